@@ -78,11 +78,6 @@ tCharacterLogic::~tCharacterLogic()
     mUnitPath.fRelease();
 }
 
-Ekr::tLogic* tCharacterLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
 f32 tCharacterLogic::fRandomAnimInterval()
 {
     const f32 r = fRandom().fFloatZeroToOne();

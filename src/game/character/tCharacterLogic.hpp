@@ -22,6 +22,7 @@
 #include "game/world/tCoverLogic.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -38,7 +39,7 @@ namespace Gav
 {
 class tContextBoxLogic;
 
-class tCharacterLogic : public tUnitLogic
+class tCharacterLogic : public tDerivedLogic<tCharacterLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -101,7 +102,6 @@ public:
     // The script class "CharacterLogic" (derived from "UnitLogic") and the infantry goal classes.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override
     {
         return fOwnScriptInstanceAs(vm, this);

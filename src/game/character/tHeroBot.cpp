@@ -47,17 +47,6 @@ tHeroBot::tHeroBot()
 
 tHeroBot::~tHeroBot() = default;
 
-Ekr::tLogic* tHeroBot::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
-tHeroBot* tHeroBot::fFromEntity(Ekr::tEntity* entity) noexcept
-{
-    Ekr::tLogic* const logic = entity != nullptr ? entity->fLogic() : nullptr;
-    return logic != nullptr ? static_cast<tHeroBot*>(logic->fQueryDerived(cClassToken)) : nullptr;
-}
-
 void tHeroBot::fSetHero(Ekr::tEntity* hero)
 {
     mHero = hero;

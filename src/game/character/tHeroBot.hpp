@@ -20,6 +20,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <array>
 
@@ -28,7 +29,7 @@ namespace Gav
 class tUnitLogic;
 class tUserControllableCharacterLogic;
 
-class tHeroBot : public Ekr::tLogic
+class tHeroBot : public tDerivedLogic<tHeroBot, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -39,9 +40,6 @@ public:
 
     tHeroBot();
     ~tHeroBot() override;
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    // The hero bot the entity carries; null for none.
-    static tHeroBot* fFromEntity(Ekr::tEntity* entity) noexcept;
     void fOnSpawn() override { fRunListInsert(Ekr::cRunListActST); }
     // Takes the hero for the player, then follows the targets and chooses the goal.
     void fActST(Ekr::f32 dt) override;

@@ -52,11 +52,6 @@ void fTurnOwner(tCharacterLogic& character, const tVec3f& direction, f32 rate, f
 }
 } // namespace
 
-Ekr::AI::tGoal* tInfantryGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tEkrAIGoal::fQueryDerived(token);
-}
-
 void tInfantryGoal::fOnInsertion(Ekr::tLogic* owner)
 {
     tEkrAIGoal::fOnInsertion(owner);
@@ -185,11 +180,6 @@ void tInfantryGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
     tEkrAIGoal::fOnProcess(self, dt);
 }
 
-Ekr::AI::tGoal* tInfantryMoveForward::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tInfantryGoal::fQueryDerived(token);
-}
-
 void tInfantryMoveForward::fOnActivate()
 {
     tInfantryGoal::fOnActivate();
@@ -208,11 +198,6 @@ void tInfantryMoveForward::fOnSuspend()
     tInfantryGoal::fOnSuspend();
 }
 
-Ekr::AI::tGoal* tInfantryAimGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tInfantryGoal::fQueryDerived(token);
-}
-
 void tInfantryAimGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
 {
     if (mCharacter != nullptr)
@@ -224,11 +209,6 @@ void tInfantryAimGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
         }
     }
     tEkrAIGoal::fOnProcess(self, dt);
-}
-
-Ekr::AI::tGoal* tDummyInfantryGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tEkrAIGoal::fQueryDerived(token);
 }
 
 void tDummyInfantryGoal::fOnInsertion(Ekr::tLogic* owner)

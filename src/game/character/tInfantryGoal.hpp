@@ -8,6 +8,7 @@
 // pushed on a unit that is not a soldier keeps no character and its steps move nothing.
 
 #include "engine/scene/goals/tEkrAIGoal.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -18,7 +19,7 @@ namespace Gav
 {
 class tCharacterLogic;
 
-class tInfantryGoal : public Ekr::AI::tEkrAIGoal
+class tInfantryGoal : public tDerivedLogic<tInfantryGoal, Ekr::AI::tEkrAIGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
@@ -26,7 +27,6 @@ public:
     static constexpr Ekr::u32 cAudioFootstepsStart = 0x8A5E753B;
     static constexpr Ekr::u32 cAudioFootstepsStop = 0xD02C6EFD;
 
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnInsertion(Ekr::tLogic* owner) override;
     void fOnActivate() override;
     void fOnSuspend() override;
@@ -50,28 +50,25 @@ protected:
     Ekr::f32 mOneShotTimer = 0.0f;
 };
 
-class tInfantryMoveForward : public tInfantryGoal
+class tInfantryMoveForward : public tDerivedLogic<tInfantryMoveForward, tInfantryGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     void fOnSuspend() override;
 };
 
-class tInfantryAimGoal : public tInfantryGoal
+class tInfantryAimGoal : public tDerivedLogic<tInfantryAimGoal, tInfantryGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
 };
 
-class tDummyInfantryGoal : public Ekr::AI::tEkrAIGoal
+class tDummyInfantryGoal : public tDerivedLogic<tDummyInfantryGoal, Ekr::AI::tEkrAIGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnInsertion(Ekr::tLogic* owner) override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
 

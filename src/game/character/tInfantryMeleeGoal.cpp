@@ -13,11 +13,6 @@ namespace Gav
 {
 const Ekr::AI::tGoalClassToken tInfantryMeleeGoal::cClassToken{"tInfantryMeleeGoal"};
 
-Ekr::AI::tGoal* tInfantryMeleeGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tEkrAIGoal::fQueryDerived(token);
-}
-
 bool tInfantryMeleeGoal::fAuthority() const noexcept
 {
     const tStateEventSyncComponent* net = mCharacter != nullptr ? mCharacter->fStateEvents() : nullptr;

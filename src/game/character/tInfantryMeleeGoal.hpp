@@ -7,6 +7,7 @@
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <optional>
 
@@ -19,7 +20,7 @@ namespace Gav
 {
 class tCharacterLogic;
 
-class tInfantryMeleeGoal : public Ekr::AI::tEkrAIGoal
+class tInfantryMeleeGoal : public tDerivedLogic<tInfantryMeleeGoal, Ekr::AI::tEkrAIGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
@@ -28,7 +29,6 @@ public:
     static constexpr Ekr::u32 cKeyFrameLunge = 16;
     static constexpr Ekr::u32 cKeyFrameEnd = 17;
 
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     void fOnSuspend() override;
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;

@@ -17,11 +17,6 @@ const Ekr::AI::tGoalClassToken tInfantryFireGoal::cClassToken{"tInfantryFireGoal
 const Ekr::AI::tGoalClassToken tInfantryContinuousFireGoal::cClassToken{"tInfantryContinuousFireGoal"};
 const Ekr::AI::tGoalClassToken tInfantryLockingFireGoal::cClassToken{"tInfantryLockingFireGoal"};
 
-Ekr::AI::tGoal* tUserCharacterGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tEkrAIGoal::fQueryDerived(token);
-}
-
 void tUserCharacterGoal::fFindCharacter()
 {
     if (mCharacter != nullptr)
@@ -57,11 +52,6 @@ bool tUserCharacterGoal::fLocalPlayerHoldsTheStation() const
     return station != nullptr && mCharacter->fOwnedByLocalUser() && station->fPlayer() != nullptr;
 }
 
-Ekr::AI::tGoal* tInfantryFireGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tUserCharacterGoal::fQueryDerived(token);
-}
-
 void tInfantryFireGoal::fOnActivate()
 {
     tUserCharacterGoal::fOnActivate();
@@ -78,11 +68,6 @@ void tInfantryFireGoal::fOnSuspend()
     {
         mCharacter->mFiring = false;
     }
-}
-
-Ekr::AI::tGoal* tInfantryContinuousFireGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tInfantryFireGoal::fQueryDerived(token);
 }
 
 void tInfantryContinuousFireGoal::fOnActivate()
@@ -122,11 +107,6 @@ void tInfantryContinuousFireGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 
     {
         bank->fFireLockVolleyStep();
     }
-}
-
-Ekr::AI::tGoal* tInfantryLockingFireGoal::fQueryDerived(const Ekr::AI::tGoalClassToken& token)
-{
-    return &token == &cClassToken ? this : tInfantryFireGoal::fQueryDerived(token);
 }
 
 void tInfantryLockingFireGoal::fOnActivate()

@@ -9,6 +9,7 @@
 // fires by its AI. The other goals of the controlled soldier are not here yet.
 
 #include "engine/scene/goals/tEkrAIGoal.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -20,14 +21,13 @@ namespace Gav
 class tUserControllableCharacterLogic;
 class tWeaponBank;
 
-class tUserCharacterGoal : public Ekr::AI::tEkrAIGoal
+class tUserCharacterGoal : public tDerivedLogic<tUserCharacterGoal, Ekr::AI::tEkrAIGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
     // The trigger's input set of a controlled soldier.
     static constexpr Ekr::u32 cInputSet = 0;
 
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     tUserControllableCharacterLogic* fCharacter() const noexcept { return mCharacter; }
     // The character's current bank of station 0; null without one.
@@ -44,32 +44,29 @@ protected:
 };
 
 // Marks the character firing while active.
-class tInfantryFireGoal : public tUserCharacterGoal
+class tInfantryFireGoal : public tDerivedLogic<tInfantryFireGoal, tUserCharacterGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     void fOnSuspend() override;
 };
 
-class tInfantryContinuousFireGoal : public tInfantryFireGoal
+class tInfantryContinuousFireGoal : public tDerivedLogic<tInfantryContinuousFireGoal, tInfantryFireGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
     // Fires while the aim is raised past this blend.
     static constexpr Ekr::f32 cAimBlendToFire = 0.75f;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     void fOnSuspend() override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
 };
 
-class tInfantryLockingFireGoal : public tInfantryFireGoal
+class tInfantryLockingFireGoal : public tDerivedLogic<tInfantryLockingFireGoal, tInfantryFireGoal>
 {
 public:
     static const Ekr::AI::tGoalClassToken cClassToken;
-    tGoal* fQueryDerived(const Ekr::AI::tGoalClassToken& token) override;
     void fOnActivate() override;
     void fOnSuspend() override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;

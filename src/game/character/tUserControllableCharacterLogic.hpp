@@ -9,20 +9,17 @@
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tUserControllableCharacterLogic : public tCharacterLogic
+class tUserControllableCharacterLogic : public tDerivedLogic<tUserControllableCharacterLogic, tCharacterLogic>
 {
 public:
     static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
     static inline const Ekr::tLogicClassToken cClassToken{"tUserControllableCharacterLogic"};
 
     tUserControllableCharacterLogic() { fSetUserControllable(true); }
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override
-    {
-        return &token == &cClassToken ? this : tCharacterLogic::fQueryDerived(token);
-    }
     bool fIsUserControllable() const override { return true; }
     // Script class "UserControllableCharacterLogic" (its leg targets, "IKLegs", and
     // "Sprinting"), after "CharacterLogic"; script cannot make one.

@@ -45,6 +45,7 @@
 #include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <functional>
 #include <map>
@@ -71,7 +72,7 @@ namespace Gav
 class tTutorialEvent;
 class tLevelUnit;
 
-class tLevelLogic : public Ekr::tLogic
+class tLevelLogic : public tDerivedLogic<tLevelLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -247,10 +248,7 @@ public:
 
     // The current level logic, null while there is none.
     static tLevelLogic* fCurrent() noexcept { return gCurrent; }
-    // The entity's logic when it is a level logic.
-    static tLevelLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     // Empties every registry and list the level holds, then leaves the run lists.
     void fOnDelete() override;

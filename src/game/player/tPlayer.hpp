@@ -53,6 +53,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <memory>
 #include <ostream>
@@ -84,7 +85,7 @@ struct tPlayerViewInfo
     Ekr::u32 mIsCurrentUnit = 0;
 };
 
-class tPlayer : public Ekr::tGameEffectsListener
+class tPlayer : public tDerivedLogic<tPlayer, Ekr::tGameEffectsListener>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -185,7 +186,6 @@ public:
     bool fInGameplay() const noexcept { return mInGameplay != 0; }
 
     // Scene graph ---------------------------------------------------------------------------
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // The scene's pause reaches the player here.
     void fOnPause(Ekr::u32 pauseMask) override { fOnPauseChanged(pauseMask); }
     // The user's gamepad stops rumbling while paused or while the profile asks for no rumble.

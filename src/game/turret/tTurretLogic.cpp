@@ -89,16 +89,6 @@ tTurretLogic::tTurretLogic()
 
 tTurretLogic::~tTurretLogic() = default;
 
-tLogic* tTurretLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tTurretLogic* tTurretLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tTurretLogic*>(fLogicCast<tTurretLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 tWeaponBank* tTurretLogic::fBank0() const noexcept
 {
     const tWeaponStation* station = fStation0();

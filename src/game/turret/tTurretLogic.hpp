@@ -22,6 +22,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/controls/tWorldSpaceControl.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <array>
 #include <functional>
@@ -140,7 +141,7 @@ public:
     Ekr::Math::tMat3f mTransform = Ekr::Math::tMat3f::cIdentity;
 };
 
-class tTurretLogic : public tUnitLogic
+class tTurretLogic : public tDerivedLogic<tTurretLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -266,9 +267,7 @@ public:
 
     // "TurretLogic" (derived from "UnitLogic") and the twelve goal classes.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    static tTurretLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;

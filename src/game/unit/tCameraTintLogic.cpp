@@ -9,11 +9,6 @@ namespace Gav
 {
 const Ekr::tLogicClassToken tSpecialCamTintLogic::cClassToken{"tSpecialCamTintLogic"};
 
-Ekr::tLogic* tSpecialCamTintLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tSpecialCamTintLogic::fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out,
                                                 const Ekr::tStringPtr& name, Ekr::u32 index)
 {

@@ -91,11 +91,6 @@ void tExplosionLogic::fSetLight(f32 size, f32 collapseTime, const Math::tVec4f& 
     mLightColor = color;
 }
 
-tLogic* tExplosionLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tExplosionLogic::fOnSpawn()
 {
     fOnPause(0);

@@ -77,16 +77,6 @@ const tUnitLogic::tHost& tUnitLogic::fHost() noexcept
     return gHost;
 }
 
-tLogic* tUnitLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLevelUnit::fQueryDerived(token);
-}
-
-tUnitLogic* tUnitLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tUnitLogic*>(fLogicCast<tUnitLogic>(tLevelUnit::fFromEntity(entity)));
-}
-
 // Identity ------------------------------------------------------------------------------------
 
 void tUnitLogic::fSetTeam(s32 team)

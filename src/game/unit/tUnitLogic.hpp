@@ -36,6 +36,7 @@
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <algorithm>
 #include <array>
@@ -65,7 +66,7 @@ struct tDebrisSettings;
 class tUnitPath;
 class tPathContext;
 
-class tUnitLogic : public tLevelUnit
+class tUnitLogic : public tDerivedLogic<tUnitLogic, tLevelUnit>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -254,7 +255,6 @@ public:
     // other value or an instance that already stands for a unit.
     bool fBindScriptInstance(const Ekr::tScriptObject& instance);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     // A non-zero mask leaves the run lists ActST, AnimateMT, PreRenderST and CoRenderMT; 0 joins
@@ -295,9 +295,6 @@ public:
     // The unit was sent down a path start that is not valid.
     bool fInvalidPath() const noexcept { return mInvalidPath; }
     void fSetInvalidPath(bool invalid) noexcept { mInvalidPath = invalid; }
-
-    // The entity's unit logic (the attached logic or an extra one), null when it has none.
-    static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::s32 fTeam() const noexcept override { return mTeam; }
     // Moves a spawned unit to the level's lists of the new team and sets the entity's TEAM.

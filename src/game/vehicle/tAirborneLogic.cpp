@@ -111,17 +111,6 @@ void tAirborneLogic::fStartCrash()
     fPostAudioEvent(cAudioCrash);
 }
 
-
-Ekr::tLogic* tAirborneLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
-}
-
-tAirborneLogic* tAirborneLogic::fFromEntity(Ekr::tEntity* entity) noexcept
-{
-    return static_cast<tAirborneLogic*>(Ekr::fLogicCast<tAirborneLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 Ekr::tScriptObject tAirborneLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 {
     return Ekr::fScriptClassData<tAirborneLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tAirborneLogic>(vm, this)

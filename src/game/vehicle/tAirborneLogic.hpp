@@ -13,6 +13,7 @@
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tJetEngineFx.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -34,7 +35,7 @@ extern Ekr::tDevVarFloat gNetSpeedDownDelta;
 extern Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin;
 } // namespace AirborneDevVars
 
-class tAirborneLogic : public tVehicleLogic
+class tAirborneLogic : public tDerivedLogic<tAirborneLogic, tVehicleLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -47,9 +48,6 @@ public:
     static constexpr const char* cTableName = "AIRBORNE";
 
     tAirborneLogic();
-
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tAirborneLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::Physics::tAirbornePhysics& fPhysics() noexcept { return mFlight; }
     const Ekr::Physics::tAirbornePhysics& fPhysics() const noexcept { return mFlight; }

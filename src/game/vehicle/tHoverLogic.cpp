@@ -54,17 +54,6 @@ tHoverLogic::tHoverLogic()
     fSetPathThrottle(0.5f);
 }
 
-
-Ekr::tLogic* tHoverLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
-}
-
-tHoverLogic* tHoverLogic::fFromEntity(Ekr::tEntity* entity) noexcept
-{
-    return static_cast<tHoverLogic*>(Ekr::fLogicCast<tHoverLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 Ekr::tScriptObject tHoverLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 {
     return Ekr::fScriptClassData<tHoverLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tHoverLogic>(vm, this)

@@ -13,6 +13,7 @@
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
@@ -26,7 +27,7 @@ extern Ekr::tDevVarFloat gFlightBoxDamper;
 extern Ekr::tDevVarFloat gFlightBoxSpring;
 } // namespace HoverDevVars
 
-class tHoverLogic : public tVehicleLogic
+class tHoverLogic : public tDerivedLogic<tHoverLogic, tVehicleLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -45,9 +46,6 @@ public:
     Ekr::f32 fAudioStrain() const noexcept { return mAudioStrain; }
 
     tHoverLogic();
-
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tHoverLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::Physics::tHoverPhysics& fPhysics() noexcept { return mFlight; }
     const Ekr::Physics::tHoverPhysics& fPhysics() const noexcept { return mFlight; }

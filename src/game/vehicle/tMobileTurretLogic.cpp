@@ -41,16 +41,6 @@ bool tMobileTurretLogic::fPlayerCamera(s32 player, Math::tMat3f& camera)
     return player >= 0 && gPlayerCamera && gPlayerCamera(player, camera);
 }
 
-tLogic* tMobileTurretLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tAnimatedBreakableLogic::fQueryDerived(token);
-}
-
-tMobileTurretLogic* tMobileTurretLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tMobileTurretLogic*>(fLogicCast<tMobileTurretLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 void tMobileTurretLogic::fOnSpawn()
 {
     tWeapon::fSetTurretCopyFunction(&fOnRemoteMobileTurret);

@@ -6,12 +6,13 @@
 // player who controls the carrying vehicle.
 
 #include "game/world/tBreakableLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <functional>
 
 namespace Gav
 {
-class tMobileTurretLogic : public tAnimatedBreakableLogic
+class tMobileTurretLogic : public tDerivedLogic<tMobileTurretLogic, tAnimatedBreakableLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -25,9 +26,7 @@ public:
 
     // "MobileTurretLogic", derived from "AnimatedBreakableLogic".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    static tMobileTurretLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // The platform is the first unit logic of the entity or an ancestor; the turret takes its
     // unit id, team and country after the breakable spawn.
     void fOnSpawn() override;

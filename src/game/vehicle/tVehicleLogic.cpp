@@ -37,16 +37,6 @@ f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
     return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
 }
 
-tLogic* tVehicleLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tVehicleLogic* tVehicleLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tVehicleLogic*>(fLogicCast<tVehicleLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 tVehicleLogic* tVehicleLogic::fFromEntityOrAncestor(tEntity* entity) noexcept
 {
     for (; entity != nullptr; entity = entity->fParent())

@@ -19,6 +19,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/net/tUnitNetSync.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -80,7 +81,7 @@ struct tVehicleTurret
     void fStepYaw(bool aiming, Ekr::f32 frameTime) noexcept;
 };
 
-class tVehicleLogic : public tUnitLogic
+class tVehicleLogic : public tDerivedLogic<tVehicleLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -94,8 +95,6 @@ public:
     // The cell of the unit's row in the named table of the unit tables; 0 when missing.
     Ekr::f32 fUnitTableCell(const Ekr::tStringPtr& table, Ekr::s32 column) const;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
     // The vehicle of the entity or of its first ancestor that carries one.
     static tVehicleLogic* fFromEntityOrAncestor(Ekr::tEntity* entity) noexcept;
 

@@ -109,17 +109,6 @@ tVehiclePassengerLogic::~tVehiclePassengerLogic()
     static_cast<tPassengerIKTargets*>(mIKTargets.fGetRawPtr())->fDetach();
 }
 
-Ekr::tLogic* tVehiclePassengerLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tVehiclePassengerLogic* tVehiclePassengerLogic::fFromEntity(Ekr::tEntity* entity) noexcept
-{
-    return static_cast<tVehiclePassengerLogic*>(
-        Ekr::fLogicCast<tVehiclePassengerLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 void tVehiclePassengerLogic::fOnSpawn()
 {
     Ekr::tEntity* self = fOwnerEntity();

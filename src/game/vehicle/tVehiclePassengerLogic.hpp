@@ -13,6 +13,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
@@ -27,15 +28,13 @@ extern Ekr::tDevVarFloat gSprungMassesD;
 extern Ekr::tDevVarBool gSprungMassesDraw;
 } // namespace PassengerDevVars
 
-class tVehiclePassengerLogic : public tUnitLogic
+class tVehiclePassengerLogic : public tDerivedLogic<tVehiclePassengerLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tVehiclePassengerLogic();
     ~tVehiclePassengerLogic() override;
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tVehiclePassengerLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     static constexpr Ekr::u32 GAME_EVENT_FALL = 2;
     static constexpr Ekr::u32 GAME_EVENT_LAND = 3;

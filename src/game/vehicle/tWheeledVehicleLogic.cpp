@@ -93,17 +93,6 @@ void tWheeledVehicleLogic::fOnBlockingContact(f32, const Ekr::Physics::tContact&
     mPhysics.fAddContact(contact);
 }
 
-Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
-}
-
-tWheeledVehicleLogic* tWheeledVehicleLogic::fFromEntity(Ekr::tEntity* entity) noexcept
-{
-    return static_cast<tWheeledVehicleLogic*>(
-        Ekr::fLogicCast<tWheeledVehicleLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
 Ekr::tScriptObject tWheeledVehicleLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 {
     return Ekr::fScriptClassData<tWheeledVehicleLogic>().fIsMade()

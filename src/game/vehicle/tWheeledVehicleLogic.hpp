@@ -16,10 +16,11 @@
 #include "game/vehicle/tVehicleDriveState.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tVehicleTransmission.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tWheeledVehicleLogic : public tVehicleLogic
+class tWheeledVehicleLogic : public tDerivedLogic<tWheeledVehicleLogic, tVehicleLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -29,8 +30,6 @@ public:
 
     // A vehicle's path ends within 2 of its last point; its boost is "wheeled_vehicle_boost".
     tWheeledVehicleLogic();
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tWheeledVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::Physics::tVehicle& fDrivePhysics() noexcept { return mPhysics; }
     const Ekr::Physics::tVehicle& fDrivePhysics() const noexcept { return mPhysics; }

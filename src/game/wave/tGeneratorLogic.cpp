@@ -93,16 +93,6 @@ tGeneratorLogic::tGeneratorLogic() = default;
 
 tGeneratorLogic::~tGeneratorLogic() = default;
 
-tGeneratorLogic* tGeneratorLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tGeneratorLogic*>(fLogicCast<tGeneratorLogic>(tUnitLogic::fFromEntity(entity)));
-}
-
-tLogic* tGeneratorLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tAnimatedBreakableLogic::fQueryDerived(token);
-}
-
 bool tGeneratorLogic::fRoundBased()
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();

@@ -30,6 +30,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <functional>
 #include <vector>
@@ -54,10 +55,12 @@ struct tGeneratorPurchasedWave
     tPlayerWeakPtr mPlayer;
 };
 
-class tGeneratorLogic : public tAnimatedBreakableLogic, public tLevelGenerator
+class tGeneratorLogic : public tDerivedLogic<tGeneratorLogic, tAnimatedBreakableLogic>, public tLevelGenerator
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+    // The logic on an entity (the level's face of it has a look-up of its own).
+    using tDerivedLogic<tGeneratorLogic, tAnimatedBreakableLogic>::fFromEntity;
 
     // The logic events the generator posts to its entity.
     static constexpr Ekr::u32 cEventDoorsOpened = 48;
@@ -98,10 +101,7 @@ public:
     ~tGeneratorLogic() override;
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    // The entity's logic when it is a generator, else null.
-    static tGeneratorLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     // The breakable's lists, and the co-render list of the spawn area.

@@ -14,11 +14,6 @@ namespace Gav
 const Ekr::tLogicClassToken tBreakableLogic::cClassToken{"tBreakableLogic"};
 const Ekr::tLogicClassToken tAnimatedBreakableLogic::cClassToken{"tAnimatedBreakableLogic"};
 
-Ekr::tLogic* tBreakableLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
 void tBreakableLogic::fOnSpawn()
 {
     tUnitLogic::fOnSpawn();
@@ -75,11 +70,6 @@ tAnimatedBreakableLogic::tAnimatedBreakableLogic()
 }
 
 tAnimatedBreakableLogic::~tAnimatedBreakableLogic() = default;
-
-Ekr::tLogic* tAnimatedBreakableLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tBreakableLogic::fQueryDerived(token);
-}
 
 void tAnimatedBreakableLogic::fOnSpawn()
 {

@@ -10,6 +10,7 @@
 
 #include "engine/scene/world/tAnimatable.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -18,7 +19,7 @@ class tScriptVm;
 
 namespace Gav
 {
-class tBreakableLogic : public tUnitLogic
+class tBreakableLogic : public tDerivedLogic<tBreakableLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -29,7 +30,6 @@ public:
     // "BreakableLogic" and "AnimatedBreakableLogic".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // The unit's spawn, a default box volume, then the trigger state and the end transition.
     void fOnSpawn() override;
     // The waypoint link, then the unit's own handling.
@@ -45,7 +45,7 @@ private:
     Ekr::s32 mTriggeredBreakState = 10;
 };
 
-class tAnimatedBreakableLogic : public tBreakableLogic
+class tAnimatedBreakableLogic : public tDerivedLogic<tAnimatedBreakableLogic, tBreakableLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -53,7 +53,6 @@ public:
     tAnimatedBreakableLogic();
     ~tAnimatedBreakableLogic() override;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     // Paused: out of the animate and move lists; resumed: in both; then the unit's own lists.

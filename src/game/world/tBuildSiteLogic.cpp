@@ -8,16 +8,6 @@ using namespace Ekr;
 
 const tLogicClassToken tBuildSiteLogic::cClassToken{"tBuildSiteLogic"};
 
-tLogic* tBuildSiteLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tBuildSiteLogic* tBuildSiteLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tBuildSiteLogic*>(fLogicCast<tBuildSiteLogic>(tLevelUnit::fFromEntity(entity)));
-}
-
 void tBuildSiteLogic::fOnDelete()
 {
     mTurret.fUnlink();

@@ -8,16 +8,17 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/level/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tBuildSiteLogic : public tUnitLogic, public tLevelBuildSite
+class tBuildSiteLogic : public tDerivedLogic<tBuildSiteLogic, tUnitLogic>, public tLevelBuildSite
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+    // The logic on an entity (the level's face of it has a look-up of its own).
+    using tDerivedLogic<tBuildSiteLogic, tUnitLogic>::fFromEntity;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tBuildSiteLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
     void fOnDelete() override;
 
     tLevelBuildSite* fBuildSite() noexcept override { return this; }

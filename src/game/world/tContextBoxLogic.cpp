@@ -23,16 +23,6 @@ std::vector<tContextBoxLogic*>& fList() noexcept
 }
 } // namespace
 
-Ekr::tLogic* tContextBoxLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
-tContextBoxLogic* tContextBoxLogic::fFromEntity(const Ekr::tEntity* entity) noexcept
-{
-    return entity != nullptr ? Ekr::fLogicCast<tContextBoxLogic>(entity->fLogic()) : nullptr;
-}
-
 const std::vector<tContextBoxLogic*>& tContextBoxLogic::fSpawned() noexcept
 {
     return fList();

@@ -8,6 +8,7 @@
 
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -18,17 +19,15 @@ class tScriptVm;
 
 namespace Gav
 {
-class tContextBoxLogic : public Ekr::tLogic
+class tContextBoxLogic : public tDerivedLogic<tContextBoxLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
     static constexpr Ekr::s32 cEnumContextAnimType = 15;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
 
-    static tContextBoxLogic* fFromEntity(const Ekr::tEntity* entity) noexcept;
     // The spawned context boxes, in spawn order.
     static const std::vector<tContextBoxLogic*>& fSpawned() noexcept;
 

@@ -38,11 +38,6 @@ tObbf fCoverBoxOf(const Ekr::tShapeEntity& shape)
 }
 } // namespace
 
-Ekr::tLogic* tCoverLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 const std::vector<Ekr::tRefCounterPtr<Ekr::tShapeEntity>>& tCoverLogic::fSpawned() noexcept
 {
     return fCoverList();

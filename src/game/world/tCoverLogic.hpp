@@ -12,6 +12,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -29,12 +30,11 @@ extern Ekr::tDevVarFloat gDetectRadius;
 extern Ekr::tDevVarFloat gDiveAcrossGapDistance;
 } // namespace CoverDevVars
 
-class tCoverLogic : public Ekr::tLogic
+class tCoverLogic : public tDerivedLogic<tCoverLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // A cover whose entity is a shape entity joins the list; it leaves at its deletion.
     void fOnSpawn() override;
     void fOnDelete() override;

@@ -49,16 +49,6 @@ tGoalBoxLogic::tGoalBoxLogic()
 
 tGoalBoxLogic::~tGoalBoxLogic() = default;
 
-tLogic* tGoalBoxLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tGoalBoxLogic* tGoalBoxLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tGoalBoxLogic*>(fLogicCast<tGoalBoxLogic>(tLevelUnit::fFromEntity(entity)));
-}
-
 void tGoalBoxLogic::fExportScriptInterface(tScriptVm& vm)
 {
     vm.fRootTable().fBind(

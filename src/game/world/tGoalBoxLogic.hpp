@@ -16,6 +16,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/level/tLevelGoalBox.hpp"
 #include "game/world/tBreakableLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -24,10 +25,12 @@ class tShapeEntity;
 
 namespace Gav
 {
-class tGoalBoxLogic : public tAnimatedBreakableLogic, public tLevelGoalBox
+class tGoalBoxLogic : public tDerivedLogic<tGoalBoxLogic, tAnimatedBreakableLogic>, public tLevelGoalBox
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+    // The logic on an entity (the level's face of it has a look-up of its own).
+    using tDerivedLogic<tGoalBoxLogic, tAnimatedBreakableLogic>::fFromEntity;
 
     static constexpr const char* cEnemyScoreSound = "Play_UI_EnemyScore";
 
@@ -38,8 +41,6 @@ public:
     // "GoalBoxLogic", derived from "AnimatedBreakableLogic" (bound before it).
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tGoalBoxLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
     // The unit's spawn, the health display, then the zone among the direct children.
     void fOnSpawn() override;
     // Drops the path ends.

@@ -14,11 +14,6 @@ tSimpleAnimLogic::tSimpleAnimLogic()
 
 tSimpleAnimLogic::~tSimpleAnimLogic() = default;
 
-Ekr::tLogic* tSimpleAnimLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : Ekr::tLogic::fQueryDerived(token);
-}
-
 void tSimpleAnimLogic::fOnSpawn()
 {
     mAnimatable.fOnSpawn();

@@ -7,6 +7,7 @@
 
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -15,7 +16,7 @@ class tScriptVm;
 
 namespace Gav
 {
-class tSimpleAnimLogic : public Ekr::tLogic
+class tSimpleAnimLogic : public tDerivedLogic<tSimpleAnimLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -23,7 +24,6 @@ public:
     tSimpleAnimLogic();
     ~tSimpleAnimLogic() override;
 
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // The animatable's spawn, then the run lists joined.
     void fOnSpawn() override;
     // The animatable lets go of its animation, then the run lists are left.

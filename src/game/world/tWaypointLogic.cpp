@@ -12,16 +12,6 @@ namespace Gav
 {
 const Ekr::tLogicClassToken tWaypointLogic::cClassToken{"tWaypointLogic"};
 
-tWaypointLogic* tWaypointLogic::fFromEntity(const Ekr::tEntity* entity) noexcept
-{
-    return entity != nullptr ? fLogicCast<tWaypointLogic>(entity->fLogic()) : nullptr;
-}
-
-Ekr::tLogic* tWaypointLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : Ekr::tLogic::fQueryDerived(token);
-}
-
 void tWaypointLogic::fOnSpawn()
 {
     fOnPause(0);

@@ -6,6 +6,7 @@
 // is known to the current level by its name.
 
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -15,7 +16,7 @@ class tScriptVm;
 
 namespace Gav
 {
-class tWaypointLogic : public Ekr::tLogic
+class tWaypointLogic : public tDerivedLogic<tWaypointLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -33,10 +34,7 @@ public:
     };
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    // The entity's attached logic when it is a waypoint logic, else null.
-    static tWaypointLogic* fFromEntity(const Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // Joins the act list; a named path point is added to the current level's named points.
     void fOnSpawn() override;
     // A goal path start leaves the current level's path starts.

@@ -6,11 +6,6 @@ using namespace Ekr;
 
 const tLogicClassToken tBankAudioSource::cClassToken{"tBankAudioSource"};
 
-tLogic* tBankAudioSource::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tAudioSource::fQueryDerived(token);
-}
-
 bool tBankAudioSource::fPostOnce(u32 eventId)
 {
     if (mPosted && eventId == mLastEvent)

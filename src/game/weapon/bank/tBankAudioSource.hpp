@@ -5,17 +5,17 @@
 // on it is not posted again, so that weapons firing together start their sound once.
 
 #include "engine/audio/tAudioSource.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tBankAudioSource : public Ekr::tAudioSource
+class tBankAudioSource : public tDerivedLogic<tBankAudioSource, Ekr::tAudioSource>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    tBankAudioSource() : tAudioSource("Bank audio") {}
+    tBankAudioSource() : tDerivedLogic("Bank audio") {}
 
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // Posts the event unless it was the last one posted; true when posted.
     bool fPostOnce(Ekr::u32 eventId);
     Ekr::u32 fLastEvent() const noexcept { return mLastEvent; }
