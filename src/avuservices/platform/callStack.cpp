@@ -12,12 +12,23 @@ int captureCallStack(void** frames, int capacity) noexcept
         capacity = kMaxCallStackFrames;
     if (capacity <= 0)
         return 0;
-    // The first frame found is this function's own; the caller's comes next.
-    void* found[kMaxCallStackFrames + 1];
-    const int count = ::backtrace(found, capacity + 1) - 1;
-    for (int i = 0; i < count; ++i)
-        frames[i] = found[i + 1];
-    return count > 0 ? count : 0;
+    // The stack starts with this function's own frame, and under a sanitizer with the frame of its
+    // interceptor too; the caller's frame is the one this function returns into.
+    constexpr int kOwnFrames = 2;
+    void* found[kMaxCallStackFrames + kOwnFrames];
+    const int count = ::backtrace(found, capacity + kOwnFrames);
+    const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
+    int first = 1;
+    for (int i = 0; i <= kOwnFrames && i < count; ++i)
+        if (found[i] == caller)
+        {
+            first = i;
+            break;
+        }
+    int taken = 0;
+    for (int i = first; i < count && taken < capacity; ++i)
+        frames[taken++] = found[i];
+    return taken;
 }
 
 const char* moduleOfAddress(const void* address) noexcept
