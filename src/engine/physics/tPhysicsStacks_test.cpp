@@ -162,9 +162,11 @@ TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
         const tVec3f axis =
             tVec3f(random.fFloat(-1.f, 1.f), random.fFloat(-1.f, 1.f), random.fFloat(-1.f, 1.f))
                 .fNormalizeSafe();
-        const tVec3f at(1.2f * static_cast<f32>(i % 3) + random.fFloat(-0.2f, 0.2f),
-                        1.f + 1.3f * static_cast<f32>(i / 3),
-                        1.2f * static_cast<f32>((i / 9) % 3) + random.fFloat(-0.2f, 0.2f));
+        // Centres 1.74 m apart or more, so that no two boxes start inside each other whatever
+        // their turns (a unit box reaches 0.866 from its centre).
+        const tVec3f at(1.9f * static_cast<f32>(i % 3) + random.fFloat(-0.08f, 0.08f),
+                        1.f + 1.8f * static_cast<f32>(i / 3),
+                        1.9f * static_cast<f32>((i / 9) % 3) + random.fFloat(-0.08f, 0.08f));
         world.fAdd(tMat3f(Math::tQuatf(Math::tAxisAnglef(axis, random.fFloat(0.f, 3.f))), at));
     }
     f64 energy = world.fEnergy();

@@ -104,6 +104,8 @@ TEST(SequentialSolver, ANormalAlongTheDiagonalAtRestHasNoFriction)
     EXPECT_EQ(row.mTangent2, tVec3f(0.f));
 
     fixture.fPoint().mNormalImpulse = 0.f;
+    // Without gravity, whose shares over the substeps would move the body off the normal too.
+    fixture.mBody->fSetGravity(0.f);
     fixture.fSolve();
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[0], 0.f);
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[1], 0.f);
