@@ -7,6 +7,7 @@
 #include "engine/physics/solver/SolverDevVars.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace Ekr
@@ -344,21 +345,14 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
         normalSum += bodyB->fInverseMassAlong(row.mArmB, normal);
     }
 
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const Math::tVec3f across = row.mRelativeVelocity - normal * row.mRelativeVelocity.fDot(normal);
-    const f32 acrossSquared = across.fLengthSquared();
-    if (acrossSquared < -1e-12f || acrossSquared > 1e-12f)
-    {
-        row.mTangent1 = across / across.fLength();
-    }
-    else
-    {
-        // The normal crossed with its own components rotated: degenerate for a normal along
-        // (1, 1, 1), which then has no friction.
-        Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
-        const f32 length = fallback.fLength();
-        row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
-    }
+    // The friction directions follow from the normal alone, so that a resting contact keeps
+    // them from step to step; directions along each step's sliding, which at rest is noise,
+    // turned the friction a little every step and let stacks creep. The normal crossed with its
+    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
+    // friction.
+    const Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
+    const f32 length = fallback.fLength();
+    row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
     row.mTangent2 = normal.fCross(row.mTangent1);
 
     row.mAngularA[1] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent1));
@@ -384,10 +378,11 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
         point.mNormalImpulse = 0.f;
         point.mFrictionVector = Math::tVec3f(0.f);
     }
-    // Last step's friction, turned into this step's directions.
-    const f32 limit = bodyA.fFriction() * point.mNormalImpulse;
-    point.mFrictionImpulse[0] = std::clamp(point.mFrictionVector.fDot(row.mTangent1), -limit, limit);
-    point.mFrictionImpulse[1] = std::clamp(point.mFrictionVector.fDot(row.mTangent2), -limit, limit);
+    // Last step's friction, in this step's directions.
+    point.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
+    point.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
+    fClampFriction(point.mFrictionImpulse[0], point.mFrictionImpulse[1],
+                   bodyA.fFriction() * point.mNormalImpulse);
     point.mFrictionVector = Math::tVec3f(0.f);
 }
 
@@ -469,19 +464,29 @@ void tSequentialSolver::fSolveContact(tContactRow& row, tContactPoint& point,
     point.mNormalImpulse = std::max(0.f, oldNormal + lambda);
     fApplyNormalImpulse(point.mNormalImpulse - oldNormal, normal, row);
 
-    // Friction within body A's friction times the normal impulse, on each direction on its own
-    // (a box, not a circle).
+    // Friction within body A's friction times the normal impulse, the two directions together
+    // (a circle, so that the fixed directions pull no harder across them than along them).
     row.mRelativeVelocity = fRelativeVelocity(row);
     const f32 limit = row.mBodyA->fFriction() * point.mNormalImpulse;
     const f32 old1 = point.mFrictionImpulse[0];
     const f32 old2 = point.mFrictionImpulse[1];
-    const f32 new1 =
-        std::clamp(old1 - row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1), -limit, limit);
-    const f32 new2 =
-        std::clamp(old2 - row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2), -limit, limit);
+    f32 new1 = old1 - row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1);
+    f32 new2 = old2 - row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2);
+    fClampFriction(new1, new2, limit);
     point.mFrictionImpulse[0] = new1;
     point.mFrictionImpulse[1] = new2;
     fApplyFrictionImpulse(new1 - old1, new2 - old2, row);
+}
+
+void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
+{
+    const f32 squared = impulse1 * impulse1 + impulse2 * impulse2;
+    if (squared > limit * limit)
+    {
+        const f32 scale = limit / std::sqrt(squared);
+        impulse1 *= scale;
+        impulse2 *= scale;
+    }
 }
 
 void tSequentialSolver::fStoreFriction(const tContactRow& row, tContactPoint& point)

@@ -51,7 +51,7 @@ struct tContactRow
     Math::tVec3f mArmB{0.f};
     Math::tVec3f mAngularB[3]{};
     Math::tVec3f mRelativeVelocity{0.f};
-    // Unit, or zero where the fallback direction is degenerate.
+    // From the normal alone; unit, or zero where that direction is degenerate.
     Math::tVec3f mTangent1{0.f};
     Math::tVec3f mTangent2{0.f};
     f32 mTangentMass1 = 0.f;
@@ -109,6 +109,8 @@ public:
     static void fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row);
     static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row);
     static tSoftness fContactSoftness(f32 substep) noexcept;
+    // Scales the two friction impulses down onto the circle of the limit when they reach past it.
+    static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;
     // The manifolds an island solves, in member order (groups walked at their place), leaving
     // out transient ones.
     static void fCollectManifolds(const tIsland& island, tGrowableArray<tPersistentContactManifold*>& out);
