@@ -35,14 +35,13 @@ struct tBox
     tVec3f mAxes[3];
     tVec3f mHalf;
 
-    explicit tBox(const tObbSupportMapping& mapping) noexcept
+    tBox(const Math::tMat3f& frame, const tVec3f& half) noexcept
+        : mCentre(frame.fTranslation()), mAxes{frame.fXAxis(), frame.fYAxis(), frame.fZAxis()}, mHalf(half)
     {
-        const Math::tMat3f& frame = mapping.fTransform();
-        mCentre = frame.fTranslation();
-        mAxes[0] = frame.fXAxis();
-        mAxes[1] = frame.fYAxis();
-        mAxes[2] = frame.fZAxis();
-        mHalf = mapping.fHalfExtents() + tVec3f(mapping.fMargin());
+    }
+    explicit tBox(const tObbSupportMapping& mapping) noexcept
+        : tBox(mapping.fTransform(), mapping.fHalfExtents() + tVec3f(mapping.fMargin()))
+    {
     }
     // How far the box reaches from its centre along the unit axis.
     f32 fReach(const tVec3f& axis) const noexcept
@@ -347,9 +346,15 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
     return count;
 }
 
-bool fCastRay(const tObbSupportMapping& mapping, const Math::tRayf& segment, tNewContact& hit) noexcept
+bool fCastRay(const tObbSupportMapping& box, const Math::tRayf& segment, tNewContact& hit) noexcept
 {
-    const tBox box(mapping);
+    return fCastRay(box.fTransform(), box.fHalfExtents() + tVec3f(box.fMargin()), segment, hit);
+}
+
+bool fCastRay(const Math::tMat3f& frame, const Math::tVec3f& half, const Math::tRayf& segment,
+              tNewContact& hit) noexcept
+{
+    const tBox box(frame, half);
     const tVec3f start = segment.mOrigin - box.mCentre;
     f32 enter = -1e30f;
     f32 leave = 1e30f;

@@ -17,6 +17,7 @@
 // only its edge; when all are that far, the nearest stays, as the one point of two boxes still
 // apart.
 
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/physics/queries/tNewContact.hpp"
 
@@ -37,5 +38,8 @@ u32 fFind(const tObbSupportMapping& boxA, const tObbSupportMapping& boxB, tNewCo
 // with the normal of the face it enters through and the depth field holding the fraction along
 // the segment. False when it misses, or starts inside the box.
 bool fCastRay(const tObbSupportMapping& box, const Math::tRayf& segment, tNewContact& hit) noexcept;
+// The same for the box of the frame (its centre and unit axes) and half extents.
+bool fCastRay(const Math::tMat3f& frame, const Math::tVec3f& half, const Math::tRayf& segment,
+              tNewContact& hit) noexcept;
 } // namespace BoxContacts
 } // namespace Ekr
