@@ -32,7 +32,8 @@ inline constexpr f32 cReach = 0.05f;
 inline constexpr u32 cMaxContacts = 4;
 
 // The contacts of A and B (placed in the world), normals from B towards A, points on B's
-// surface; returns how many it wrote (1 to 4).
+// surface; returns how many it wrote, 0 only for boxes apart whose facing faces do not overlap
+// at all (apart across an edge or a corner).
 u32 fFind(const tObbSupportMapping& boxA, const tObbSupportMapping& boxB, tNewContact* contacts) noexcept;
 // The segment against the box (placed in the world), of the same sharp size: where it enters,
 // with the normal of the face it enters through and the depth field holding the fraction along

@@ -33,7 +33,10 @@ void tConvexAgent::fCollide(f32)
     if (mBoxA != nullptr)
     {
         mBoxContactCount = BoxContacts::fFind(*mBoxA, *mBoxB, mBoxContacts);
-        mContact = mBoxContacts[0];
+        if (mBoxContactCount != 0)
+        {
+            mContact = mBoxContacts[0];
+        }
         return;
     }
     mQuery.fRefresh();

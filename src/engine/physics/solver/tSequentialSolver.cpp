@@ -1,6 +1,7 @@
 #include "engine/physics/solver/tSequentialSolver.hpp"
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/Math.hpp"
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
@@ -224,10 +225,12 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     scratch.mRows.fSetCount(points);
     scratch.mPoints.fSetCount(points);
     scratch.mBodies.fSetCount(0);
-    // The bodies the rows move, each once, in the order the rows meet them.
+    // The bodies the rows move, each once, in the order the rows meet them. A body asleep in
+    // another island (one whose island lags its contacts) only takes impulses, as it would not
+    // move in the integration.
     const auto slotOf = [&scratch](tRigidBody* body) -> u32
     {
-        if (body == nullptr)
+        if (body == nullptr || body->fIsAsleep())
         {
             return cNoSlot;
         }
@@ -319,7 +322,7 @@ tSequentialSolver::tSoftness tSequentialSolver::fContactSoftness(f32 substep) no
     // A contact is a stiff, heavily damped spring whose frequency is at most a quarter of the
     // substeps' rate, so that the substeps resolve it.
     const f32 hertz = std::min(cContactHertz, 0.25f / substep);
-    const f32 omega = 2.f * 3.14159265f * hertz;
+    const f32 omega = 2.f * Math::cPi * hertz;
     const f32 a1 = 2.f * cContactDampingRatio + substep * omega;
     const f32 a2 = substep * omega * a1;
     const f32 a3 = 1.f / (1.f + a2);
