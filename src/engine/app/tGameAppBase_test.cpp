@@ -8,6 +8,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/screen/tScreenCaptures.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
@@ -43,7 +44,7 @@ public:
     void fSetCapturing(bool capturing)
     {
         fScreen() = new Gfx::tScreen(nullptr, fSceneGraph(), Gfx::tScreenCreateOpts());
-        fScreen()->fSetCapturing(capturing);
+        fScreen()->fCaptures().fSetCapturing(capturing);
     }
 
     f32 mWorldTime = 0.0f;

@@ -468,7 +468,8 @@ void tGameApp::fSpawnLevel()
         {
             mPostEffects->fForgetSceneValues(*screen);
         }
-        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(scene, *screen, false);
+        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(scene, screen->fSceneLightingTarget(),
+                                                                  false);
     }
 }
 
