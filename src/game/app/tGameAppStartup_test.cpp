@@ -2,6 +2,7 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
@@ -823,8 +824,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NEAR(sun->fDirection().z, 0.0f, 1e-5f);
     ASSERT_TRUE(app.fScreen());
     fFrames(1);
-    ASSERT_EQ(app.fScreen()->fShadows().fFrameLights().fCount(), 1u);
-    EXPECT_EQ(app.fScreen()->fShadows().fFrameLights()[0], static_cast<const Ekr::Gfx::tSceneLight*>(sun));
+    ASSERT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights().fCount(), 1u);
+    EXPECT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights()[0],
+              static_cast<const Ekr::Gfx::tSceneLight*>(sun));
     EXPECT_TRUE(app.fScreen()->fDrawsDeferred());
     const auto* crateMesh = Ekr::fLogicCast<Ekr::Gfx::tMeshEntity>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("crate_mesh"), true));
@@ -846,14 +848,14 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NE(puffs.fRenderBatch().fGetRawPtr(), nullptr) << "its quads are in a batch";
     // The world pass draws the smoke as an instance of its own: hidden, one fewer.
     ASSERT_TRUE(app.fScreen());
-    const Ekr::u32 drawn = app.fScreen()->fWorld().fStats().mInstances;
+    const Ekr::u32 drawn = app.fScreen()->fRenderer().fWorld().fStats().mInstances;
     EXPECT_GE(drawn, 1u);
     puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, true);
     fFrames(1);
-    EXPECT_EQ(app.fScreen()->fWorld().fStats().mInstances, drawn - 1);
+    EXPECT_EQ(app.fScreen()->fRenderer().fWorld().fStats().mInstances, drawn - 1);
     puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, false);
     fFrames(1);
-    EXPECT_EQ(app.fScreen()->fWorld().fStats().mInstances, drawn);
+    EXPECT_EQ(app.fScreen()->fRenderer().fWorld().fStats().mInstances, drawn);
     app.fLoadFrontEnd(0);
     fFrames(2);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
@@ -1240,7 +1242,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     ASSERT_TRUE(app.fScreen() && app.fPostEffects());
     using Ekr::Math::tVec3f;
     using Ekr::Math::tVec4f;
-    const Ekr::Gfx::tScreenPostEffects::tSceneLighting& lit = app.fScreen()->fPostEffects().fSceneLighting();
+    const Ekr::Gfx::tScreenPostEffects::tSceneLighting& lit =
+        app.fScreen()->fRenderer().fPostEffects().fSceneLighting();
     // "fog 0.6 0.65 0.7 1 40 100 0 0.3", the vertical fog left out (never fogs).
     EXPECT_EQ(lit.mFog[0], tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
@@ -1409,8 +1412,8 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
-    ASSERT_TRUE(app.fScreen() && app.fScreen()->fOutput().fSwapChain() != nullptr);
-    Ekr::Gfx::tScreen& screen = *app.fScreen();
+    ASSERT_TRUE(app.fScreen() && app.fScreen()->fRenderer().fOutput().fSwapChain() != nullptr);
+    Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
     ASSERT_TRUE(screen.fDrawsDeferred());
     ASSERT_TRUE(app.fPostEffects() && screen.fPostEffects().fManager() == app.fPostEffects().fGetRawPtr());
     EXPECT_EQ(app.fPostEffects()->fRowCount(), 1u);

@@ -9,6 +9,7 @@
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 #include "engine/scene/render/tViewport.hpp"
 

@@ -406,12 +406,6 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
 {
     static bool sMenuOpen = false;
     static u32 sCloses = 0;
-    tScreenCaptures::fSetDebugMenuHooks({[] { return sMenuOpen; },
-                                         []
-                                         {
-                                             ++sCloses;
-                                             sMenuOpen = false;
-                                         }});
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_capture_command_" + std::to_string(::getpid()));
@@ -422,6 +416,12 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     std::string label;
 
     mScreen = fScreen(*mDevice);
+    mScreen->fSetDebugMenuHooks({[] { return sMenuOpen; },
+                                 []
+                                 {
+                                     ++sCloses;
+                                     sMenuOpen = false;
+                                 }});
     sMenuOpen = true;
     command->fSetFromText("");
     ASSERT_NE(mScreen->fCaptures().fCapture(), nullptr);
@@ -465,7 +465,6 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     gamma->fValueText(label, 0);
     EXPECT_EQ(label, "50%");
 
-    tScreenCaptures::fSetDebugMenuHooks({});
     std::filesystem::current_path(before);
     std::filesystem::remove_all(root);
 }

@@ -91,6 +91,11 @@ tScreen::~tScreen()
     fReleaseTargetSets();
 }
 
+tAppScreenPtr tAppScreen::fCreate(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options)
+{
+    return tAppScreenPtr(new tScreen(device, scene, options));
+}
+
 tScreen* tScreen::fCommandScreen() noexcept
 {
     return gCommandScreen;
@@ -316,11 +321,6 @@ Math::tRect tScreen::fComputeUnsafeRect() const noexcept
     return mViewports->fComputeUnsafeRect();
 }
 
-Math::tRect tScreen::fComputeSafeRect() noexcept
-{
-    return tScreenViewports::fComputeSafeRect();
-}
-
 Gui::tCanvasFrame& tScreen::fRootCanvas() noexcept
 {
     return mCanvases->fRoot();
@@ -379,6 +379,6 @@ bool tScreen::fCapturing() const noexcept
 
 void tScreen::fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept
 {
-    tScreenCaptures::fSetDebugMenuHooks(hooks);
+    mCaptures->fSetDebugMenuHooks(hooks);
 }
 } // namespace Ekr::Gfx

@@ -8,35 +8,27 @@
 // itself runs the frame's road in its fixed order (present, hooks and agents, the lists and the
 // lights, the shadow job, the depth prepass, the world, the screen-space layer, the flush) and
 // the deferred command lists its jobs are recorded on; it is the render-target screen every
-// target set binds through and the viewport screen the viewports point back to.
+// target set binds through and the viewport screen the viewports point back to. The application
+// and the game reach it through `tAppScreen`; the renderer and its extensions through this class
+// and the parts' headers.
 //
 // The screen is made, driven and shut down from the main thread; the shadow and pre-lighting
 // jobs run on workers, each on its own deferred context.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/math/tRect.hpp"
-#include "engine/scene/render/tViewportScreen.hpp"
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
-namespace Ekr
-{
-namespace Gui
-{
-class tCanvasFrame;
-}
-
-namespace Gfx
+namespace Ekr::Gfx
 {
 class tCommandListRing;
-class tPostEffectManager;
-class tRenderScene;
-class tSceneLightingTarget;
 class tScreenCanvases;
 class tScreenCaptures;
 class tScreenDeferredShading;
@@ -47,9 +39,8 @@ class tScreenPostEffects;
 class tScreenShadows;
 class tScreenViewports;
 class tScreenWorld;
-class tViewport;
 
-class tScreen : public tThreadSafeRefCounter, public tViewportScreen, public tRenderTargetScreen
+class tScreen final : public tAppScreen, public tRenderTargetScreen
 {
 public:
     tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options);
@@ -70,19 +61,17 @@ public:
     tDevice* fDevice() const noexcept override { return mDevice.fGetRawPtr(); }
     tRenderScene* fScene() const noexcept { return mScene; }
     const tScreenCreateOpts& fOptions() const noexcept { return mOptions; }
-    // The graphics settings write the shadows flag, the sync interval and the texture detail
-    // here directly.
-    tScreenCreateOpts& fOptions() noexcept { return mOptions; }
+    tScreenCreateOpts& fOptions() noexcept override { return mOptions; }
     // The screen the debug commands (capture, gamma) act on: the newest one.
     static tScreen* fCommandScreen() noexcept;
 
     // The frame ------------------------------------------------------------------------------------
-    void fPrepareFrame() noexcept { ++mPreparedFrames; }
+    void fPrepareFrame() noexcept override { ++mPreparedFrames; }
     // Renders one frame: presents the last one, builds each drawn viewport's lists, records the
     // shadow and pre-lighting jobs, draws the world passes with the post-effect stages between
     // them, then the screen-space layer, and flushes. `canvasTick`, when set, runs on this
     // thread while the world is recorded; without the world pass it is not run.
-    void fRender(const std::function<void()>& canvasTick);
+    void fRender(const std::function<void()>& canvasTick) override;
     // The first step of a frame: the multisample setting, the device's frame, the present of
     // the last frame, then the scene target set bound, its colour cleared. Returns 1.
     u32 fBeginFrame();
@@ -109,44 +98,33 @@ public:
     void fCreateSizeTargets();
     void fReleaseSizeTargets();
 
-    // What the viewports read of the screen.
+    // What the viewports, the application and the game reach -------------------------------------
     u32 fBackBufferWidth() const override;
     u32 fBackBufferHeight() const override;
     u32 fViewportCount() const override;
     const tViewport* fViewport(u32 index) const override;
-    tViewport* fViewport(u32 index) noexcept;
-
-    // What the application and the game use --------------------------------------------------------
-    void fSetViewportCount(u32 count);
-    void fUpdateSceneCamera();
-    Math::tRect fComputeUnsafeRect() const noexcept;
-    static Math::tRect fComputeSafeRect() noexcept;
-    Gui::tCanvasFrame& fRootCanvas() noexcept;
-    void fSetDisplayMode(u32 width, u32 height, bool fullScreen);
-    void fSetGamma(f32 brightness);
+    tViewport* fViewport(u32 index) noexcept override;
+    void fSetViewportCount(u32 count) override;
+    void fUpdateSceneCamera() override;
+    Math::tRect fComputeUnsafeRect() const noexcept override;
+    Gui::tCanvasFrame& fRootCanvas() noexcept override;
+    void fSetDisplayMode(u32 width, u32 height, bool fullScreen) override;
+    void fSetGamma(f32 brightness) override;
     void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
-                            const f32 (&depthBiases)[4]);
-    void fRecreateShadowTargets();
-    void fSetPostEffectManager(tPostEffectManager* manager);
-    bool fDrawsDeferred() const noexcept;
-    // Where a level's environment (occlusion, fog, depth of field, tone mapping) is handed.
-    tSceneLightingTarget& fSceneLightingTarget() noexcept;
-    using tResizeCallback = void (*)(void* user, u32 width, u32 height);
-    void fAddResizeHandler(void* user, tResizeCallback callback);
-    bool fRemoveResizeHandler(void* user);
-    bool fCapturing() const noexcept;
-    // The debug menus live above the screen: the application tells it whether one is open and
-    // how to close them (the capture command closes them and a menu opened again stops it).
-    struct tDebugMenuHooks
-    {
-        bool (*mAnyOpen)() = nullptr;
-        void (*mCloseAll)() = nullptr;
-    };
-    static void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept;
+                            const f32 (&depthBiases)[4]) override;
+    void fRecreateShadowTargets() override;
+    void fSetPostEffectManager(tPostEffectManager* manager) override;
+    bool fDrawsDeferred() const noexcept override;
+    tSceneLightingTarget& fSceneLightingTarget() noexcept override;
+    void fAddResizeHandler(void* user, tResizeCallback callback) override;
+    bool fRemoveResizeHandler(void* user) override;
+    void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept override;
+    bool fCapturing() const noexcept override;
+    tScreen& fRenderer() noexcept override { return *this; }
 
     // Two blank frames leave nothing of the game on the window; then the screen lets go of the
     // viewports, the canvases, the target sets, the swap chain, the scene and the device.
-    void fShutdown();
+    void fShutdown() override;
 
 private:
     // Lets go of the shared geometry buffers and engine materials when this screen made them.
@@ -180,5 +158,4 @@ private:
     bool mLoadedDefaultMaterials = false;
 };
 using tScreenPtr = tRefCounterPtr<tScreen>;
-} // namespace Gfx
-} // namespace Ekr
+} // namespace Ekr::Gfx

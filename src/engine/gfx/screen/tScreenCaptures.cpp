@@ -37,7 +37,6 @@ void fOnCaptureCommand(void*, tDevVarCallbackArgs& args)
     }
 }
 tDevVarCallback gCaptureCommand("Renderer_Capture_PerformCapture", "start", {nullptr, &fOnCaptureCommand});
-tScreen::tDebugMenuHooks gDebugMenuHooks;
 } // namespace
 
 tScreenCaptures::tScreenCaptures(tScreen& screen) noexcept : mScreen(screen) {}
@@ -107,26 +106,20 @@ void tScreenCaptures::fPerformCommand(tDevVarCallbackArgs& args)
     }
     args.mText = mCapture ? "stop" : "start";
     gCaptureCommand.mLabel = args.mText;
-    if (mCapture && gCaptureAutoDevMenu && gDebugMenuHooks.mCloseAll != nullptr)
+    if (mCapture && gCaptureAutoDevMenu && mDebugMenus.mCloseAll != nullptr)
     {
-        gDebugMenuHooks.mCloseAll();
+        mDebugMenus.mCloseAll();
     }
 }
 
 bool tScreenCaptures::fShouldStop()
 {
-    if (!gCaptureAutoDevMenu || !mCapture || gDebugMenuHooks.mAnyOpen == nullptr ||
-        !gDebugMenuHooks.mAnyOpen())
+    if (!gCaptureAutoDevMenu || !mCapture || mDebugMenus.mAnyOpen == nullptr || !mDebugMenus.mAnyOpen())
     {
         return false;
     }
     gCaptureCommand.mLabel = "start";
     return true;
-}
-
-void tScreenCaptures::fSetDebugMenuHooks(const tScreen::tDebugMenuHooks& hooks) noexcept
-{
-    gDebugMenuHooks = hooks;
 }
 
 const std::string& tScreenCaptures::fCommandLabel() noexcept

@@ -7,7 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 
 #include <string>
 
@@ -17,6 +17,7 @@ struct tDevVarCallbackArgs;
 
 namespace Gfx
 {
+class tScreen;
 class tScreenCapture;
 
 class tScreenCaptures
@@ -49,7 +50,7 @@ public:
     // True when "Renderer_Capture_AutoDevMenuOnOff" is on, a capture runs and a local user's
     // debug menu is open (the command is labelled "start" again).
     bool fShouldStop();
-    static void fSetDebugMenuHooks(const tScreen::tDebugMenuHooks& hooks) noexcept;
+    void fSetDebugMenuHooks(const tAppScreen::tDebugMenuHooks& hooks) noexcept { mDebugMenus = hooks; }
     // The label the capture command shows.
     static const std::string& fCommandLabel() noexcept;
 
@@ -62,6 +63,7 @@ private:
     tScreen& mScreen;
     tRefCounterPtr<tScreenCapture> mCapture;
     u32 mCapturing = 0;
+    tAppScreen::tDebugMenuHooks mDebugMenus;
 };
 } // namespace Gfx
 } // namespace Ekr

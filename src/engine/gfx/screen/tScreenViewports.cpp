@@ -72,7 +72,7 @@ Math::tRect tScreenViewports::fComputeUnsafeRect() const noexcept
     return rect;
 }
 
-Math::tRect tScreenViewports::fComputeSafeRect() noexcept
+Math::tRect tAppScreen::fComputeSafeRect() noexcept
 {
     Math::tRect rect;
     rect.mTop = tViewport::cSafeMarginY;

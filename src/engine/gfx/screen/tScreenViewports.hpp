@@ -47,8 +47,6 @@ public:
 
     // The whole back buffer: top 0, left 0, bottom its height, right its width.
     Math::tRect fComputeUnsafeRect() const noexcept;
-    // The fixed safe frame of the 1280 x 720 space: top 36, left 64, bottom 684, right 1216.
-    static Math::tRect fComputeSafeRect() noexcept;
     // The 16:9 safe area of the scene target set in pixels.
     Math::tRect fComputeSafePixelRect() const noexcept;
     // The orthographic camera of the 1280 x 720 space.
