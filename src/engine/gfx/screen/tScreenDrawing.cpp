@@ -8,6 +8,7 @@
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderState.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
 
 #include <vector>
@@ -103,6 +104,14 @@ void tScreenDrawing::fFillPass(tPassContext& pass, tCameraMatrices& matrices, co
     pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
     pass.fSetRimLightFromSettings();
     pass.mDefaultTexture = mDefaultTextures[cWhiteTexture];
+}
+
+void tScreenDrawing::fViewportPass(tRenderToTexture& target, const tViewport& viewport, u32 passKind,
+                                   tPassContext& pass, tCameraMatrices& matrices)
+{
+    const Math::tRect& rect = viewport.fRect();
+    target.fSetViewport(mScreen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
+    fFillPass(pass, matrices, viewport.fRenderCamera(), passKind, &target, rect);
 }
 
 void tScreenDrawing::fBindWithRect(tRenderToTexture* target, const Math::tRect& rect, bool readOnlyDepth)

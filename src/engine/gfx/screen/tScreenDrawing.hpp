@@ -17,6 +17,7 @@ class tCamera;
 class tPlatformTexture;
 class tRenderToTexture;
 class tScreen;
+class tViewport;
 struct tCameraMatrices;
 struct tPassContext;
 
@@ -62,6 +63,9 @@ public:
     // A pass context for a viewport (or the whole target without one) drawn into a set.
     void fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
                    const tRenderToTexture* target, const Math::tRect& rect) const;
+    // The viewport's rectangle set on the bound target, and a pass of its render camera over it.
+    void fViewportPass(tRenderToTexture& target, const tViewport& viewport, u32 passKind, tPassContext& pass,
+                       tCameraMatrices& matrices);
     // Binds the set (nothing without one) and sets its viewport to the rectangle.
     void fBindWithRect(tRenderToTexture* target, const Math::tRect& rect, bool readOnlyDepth);
     // Clears what is bound on the calling thread's context: every colour view with the colour

@@ -92,12 +92,9 @@ void tScreenWorld::fDepthPrepass()
         {
             continue;
         }
-        target->fSetViewport(mScreen, viewport.fRect().mLeft, viewport.fRect().mTop, viewport.fRect().mRight,
-                             viewport.fRect().mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
-        drawing.fFillPass(pass, matrices, viewport.fRenderCamera(), tScreenDrawing::cPassDepth, target,
-                          viewport.fRect());
+        drawing.fViewportPass(*target, viewport, tScreenDrawing::cPassDepth, pass, matrices);
         tRenderableLists& lists = viewports.fLists(i).mDepthPrepass;
         fRenderAll(lists, *device, pass);
         mDepthPrepassStats.fAdd(lists.fTotals());
@@ -171,11 +168,9 @@ void tScreenWorld::fPreLightingJob()
         {
             continue;
         }
-        target->fSetViewport(mScreen, viewport.fRect().mLeft, viewport.fRect().mTop, viewport.fRect().mRight,
-                             viewport.fRect().mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
-        drawing.fFillPass(pass, matrices, viewport.fRenderCamera(), opaquePass, target, viewport.fRect());
+        drawing.fViewportPass(*target, viewport, opaquePass, pass, matrices);
         const std::string marker = "World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind);
         drawing.fMarker(marker.c_str());
         tRenderList& list = viewports.fLists(i).mLists.fList(tRenderableLists::cOpaque);
