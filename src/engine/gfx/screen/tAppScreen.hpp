@@ -3,11 +3,11 @@
 // The screen as the application and the game reach it: made once at the application's screen
 // start-up and shut down at its end; each frame prepared, the scene told of the first view's
 // eye, then rendered with the UI tick run inside; the viewports and the 2-D areas the UI is laid
-// out in, with the root canvas every layer hangs under; and the settings the graphics options
-// and the game change (display mode, gamma, shadows, the options copy, the post-effect manager,
-// resize handlers, the debug menus the capture command closes). The screen (`tScreen`)
-// implements it; only the renderer and the renderer's extensions include the whole class.
-// Everything here is called from the main thread.
+// out in, with the root canvas every layer hangs under; the settings the graphics options and
+// the game change (display mode, gamma, shadows, the options copy, the post-effect manager,
+// resize handlers, the debug menus the capture command closes); the window's size changes; and
+// frames saved as image files. The screen (`tScreen`) implements it; only the renderer and the
+// renderer's extensions include the whole class. Everything here is called from the main thread.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -15,6 +15,7 @@
 #include "engine/scene/render/tViewportScreen.hpp"
 
 #include <functional>
+#include <string>
 
 namespace Ekr
 {
@@ -69,6 +70,8 @@ public:
     virtual tScreenCreateOpts& fOptions() noexcept = 0;
     virtual tDevice* fDevice() const noexcept = 0;
     virtual void fSetDisplayMode(u32 width, u32 height, bool fullScreen) = 0;
+    // The window's client size changed (0 x 0 while minimised): the back buffers follow it.
+    virtual void fOnWindowResized(u32 width, u32 height) = 0;
     virtual void fSetGamma(f32 brightness) = 0;
     // Stored for the next time the shadow targets are made.
     virtual void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
@@ -93,6 +96,9 @@ public:
     virtual void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept = 0;
     // Whether a frame capture is being recorded.
     virtual bool fCapturing() const noexcept = 0;
+    // Saves the back buffer as an image file of the kind (cTextureFilePng and the others) at the
+    // host path; false (the path logged) when there is no back buffer or it cannot be written.
+    virtual bool fSaveBackBuffer(const std::string& path, u32 fileKind) = 0;
 
     // The whole screen, for the renderer's extensions the game adds (its post effects draw with
     // it); only they include its header.

@@ -331,6 +331,11 @@ void tScreen::fSetDisplayMode(u32 width, u32 height, bool fullScreen)
     mOutput->fSetDisplayMode(width, height, fullScreen);
 }
 
+void tScreen::fOnWindowResized(u32 width, u32 height)
+{
+    mOutput->fOnWindowResized(width, height);
+}
+
 void tScreen::fSetGamma(f32 brightness)
 {
     mOutput->fSetGamma(brightness);
@@ -375,6 +380,11 @@ bool tScreen::fRemoveResizeHandler(void* user)
 bool tScreen::fCapturing() const noexcept
 {
     return mCaptures->fCapturing();
+}
+
+bool tScreen::fSaveBackBuffer(const std::string& path, u32 fileKind)
+{
+    return mCaptures->fSaveBackBuffer(path, fileKind);
 }
 
 void tScreen::fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept

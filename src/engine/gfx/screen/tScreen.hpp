@@ -109,6 +109,7 @@ public:
     Math::tRect fComputeUnsafeRect() const noexcept override;
     Gui::tCanvasFrame& fRootCanvas() noexcept override;
     void fSetDisplayMode(u32 width, u32 height, bool fullScreen) override;
+    void fOnWindowResized(u32 width, u32 height) override;
     void fSetGamma(f32 brightness) override;
     void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
                             const f32 (&depthBiases)[4]) override;
@@ -120,6 +121,7 @@ public:
     bool fRemoveResizeHandler(void* user) override;
     void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept override;
     bool fCapturing() const noexcept override;
+    bool fSaveBackBuffer(const std::string& path, u32 fileKind) override;
     tScreen& fRenderer() noexcept override { return *this; }
 
     // Two blank frames leave nothing of the game on the window; then the screen lets go of the
