@@ -41,15 +41,14 @@
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/testing/PeerProgramLines.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Random.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,25 +63,14 @@ namespace
 {
 using namespace nimbral;
 using namespace nimbral::sonvel;
+using Testing::Hex;
+using Testing::OneLine;
+using Testing::ParseHex;
+using Testing::ParsePeer;
+using Testing::PrintLine;
 
 const NameId kThing("PublicPeer.Thing");
 const NameId kThings("PublicPeer.Things");
-
-void PrintLine(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-std::string OneLine(const char* text)
-{
-    std::string line = text ? text : "";
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return line;
-}
 
 // Log lines go to standard error until the "ready" line has been printed; the network thread
 // writes them too.
@@ -94,51 +82,6 @@ void PrintLog(const LogRecord& record, void*)
         PrintLine("log " + OneLine(record.text.CStr()));
     else
         std::fprintf(stderr, "%s\n", record.text.CStr());
-}
-
-std::string Hex(const U8* bytes, U32 count)
-{
-    std::string text;
-    for (U32 i = 0; i < count; ++i)
-    {
-        text += "0123456789ABCDEF"[bytes[i] >> 4];
-        text += "0123456789ABCDEF"[bytes[i] & 15];
-    }
-    return text;
-}
-
-bool ParseHex(const std::string& text, std::vector<U8>& bytes)
-{
-    bytes.clear();
-    if (text.empty() || text.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < text.size(); i += 2)
-    {
-        char* end = nullptr;
-        const std::string pair = text.substr(i, 2);
-        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-        if (!end || *end != '\0')
-            return false;
-        bytes.push_back(U8(value));
-    }
-    return true;
-}
-
-// "<ip>:<port>" and a guid byte as a peer descriptor; false when either does not read.
-bool ParsePeer(const std::string& address, const std::string& guid, PeerDescriptor& peer)
-{
-    const size_t colon = address.rfind(':');
-    const unsigned long port =
-        colon == std::string::npos ? 0 : std::strtoul(address.c_str() + colon + 1, nullptr, 10);
-    const unsigned long id = std::strtoul(guid.c_str(), nullptr, 10);
-    if (port == 0 || port > 0xFFFF || id > 0xFF)
-        return false;
-    IpAddress ip;
-    ip.SetAddressText(address.substr(0, colon).c_str(), U16(port));
-    const U8 guidByte = U8(id);
-    peer.address.Set(ip);
-    peer.peerGuid.Set(&guidByte, 1);
-    return true;
 }
 
 const char* ShortName(const Event& event)
@@ -290,15 +233,9 @@ private:
 
 struct Options
 {
-    std::string address;
-    U8 guid = 0;
-    S32 logLevel = 1;
+    Testing::PeerProgramOptions common{1};
     U32 lossPercent = 0;
     S32 seed = 1;
-    U32 silenceMs = 0;
-    U32 deathRowMs = 0;
-    U32 migrationMs = 0;
-    U32 rejoinMs = 0;
 };
 
 class Program
@@ -435,7 +372,7 @@ int RunProgram(const Options& options)
     Core* core = CreateCore();
     CoreSettings settings;
     settings.logOutput = output;
-    settings.defaultLogLevel = options.logLevel;
+    settings.defaultLogLevel = options.common.logLevel;
     if (!core || core->Startup(settings).HasFailed())
     {
         PrintLine("error core");
@@ -451,28 +388,18 @@ int RunProgram(const Options& options)
         Vorn::List<ChannelLevelEntry> levels;
         engine::SEngineParamInit init;
         engine::SEngineParamStartUp parameters;
-        std::strncpy(parameters.bindAddress, options.address.c_str(), sizeof(parameters.bindAddress) - 1);
-        parameters.useBindAddress = true;
-        parameters.localPort = 0;
-        parameters.key[0] = options.guid;
-        parameters.keyLength = 1;
-        if (options.silenceMs)
-            parameters.peerConnectedTimeoutMs = options.silenceMs;
-        if (options.deathRowMs)
-            parameters.deathRowDurationMs = options.deathRowMs;
-        if (options.migrationMs)
-            parameters.sessionHostMigrationTimeoutMs = options.migrationMs;
-        if (options.rejoinMs)
-            parameters.sessionRejoinTimeoutMs = options.rejoinMs;
+        options.common.Apply(parameters);
         parameters.emulatorEnabled = options.lossPercent != 0;
         parameters.emulatorPacketLimit = 512;
         DefaultApplicationDescriptor application;
         application.applicationId.Set(0x5055424C49430001ull);
         const bool started =
-            global.Initialize(core, output, options.logLevel, levels).GetCode() >= EResult::Ok &&
+            global.Initialize(core, output, options.common.logLevel, levels).GetCode() >= EResult::Ok &&
             Await(program, relayer,
-                  [&]
-                  { return global.CreateEngine(relayer, core, init, output, options.logLevel, levels); }) &&
+                  [&] {
+                      return global.CreateEngine(relayer, core, init, output, options.common.logLevel,
+                                                 levels);
+                  }) &&
             // The game's object types are declared before the engine starts.
             registry::inEvent::PostAddObjectGroupType(kThings, game.GetRefId(), 0).GetCode() >= EResult::Ok &&
             registry::inEvent::PostAddObjectType(kThing, NameId(ObjectDescriptor::GetStaticType().GetName()),
@@ -496,30 +423,10 @@ int RunProgram(const Options& options)
         else
         {
             PrintLine("ready " + std::string(local.address.Get().ToString().CStr()) + " " +
-                      std::to_string(unsigned(options.guid)));
+                      std::to_string(unsigned(options.common.GetGuid())));
             gReady.store(true, std::memory_order_release);
-            std::string pending;
-            bool running = true;
-            while (running)
-            {
-                pollfd input{0, POLLIN, 0};
-                if (::poll(&input, 1, 0) == 1)
-                {
-                    char buffer[512];
-                    const ssize_t got = ::read(0, buffer, sizeof(buffer));
-                    if (got <= 0)
-                        running = false;
-                    else
-                        pending.append(buffer, size_t(got));
-                }
-                size_t end;
-                while (running && (end = pending.find('\n')) != std::string::npos)
-                {
-                    running = program.Run(pending.substr(0, end), game);
-                    pending.erase(0, end + 1);
-                }
-                program.Pump();
-            }
+            Testing::RunCommandLines([&](const std::string& line) { return program.Run(line, game); },
+                                     [&] { program.Pump(); }, 0);
         }
         if (global.IsEngineStarted())
             Await(program, relayer, [&] { return global.StopEngine(relayer); });
@@ -539,41 +446,21 @@ int RunProgram(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    int guid = -1;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
-        const char* value = argv[i + 1];
-        const U32 number = U32(std::strtoul(value, nullptr, 10));
-        if (option == "--address")
-            options.address = value;
-        else if (option == "--guid")
-            guid = std::atoi(value);
-        else if (option == "--log-level")
-            options.logLevel = std::atoi(value);
-        else if (option == "--loss")
-            options.lossPercent = number;
+        if (options.common.Take(option, argv[i + 1]))
+            continue;
+        if (option == "--loss")
+            options.lossPercent = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--seed")
-            options.seed = std::atoi(value);
-        else if (option == "--silence-ms")
-            options.silenceMs = number;
-        else if (option == "--death-row-ms")
-            options.deathRowMs = number;
-        else if (option == "--migration-ms")
-            options.migrationMs = number;
-        else if (option == "--rejoin-ms")
-            options.rejoinMs = number;
+            options.seed = std::atoi(argv[i + 1]);
     }
-    if (options.address.empty() || guid > 255 || options.logLevel < 0 || options.logLevel > 4 ||
-        options.lossPercent > 100)
+    if (!options.common.Complete() || options.lossPercent > 100)
     {
-        std::fprintf(stderr, "usage: nimbral_public_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                             "[--loss <percent>] [--seed <n>] [--silence-ms <ms>] [--death-row-ms <ms>] "
-                             "[--migration-ms <ms>] [--rejoin-ms <ms>]\n");
+        std::fprintf(stderr, "usage: nimbral_public_peer %s [--loss <percent>] [--seed <n>]\n",
+                     Testing::PeerProgramOptions::USAGE);
         return 2;
     }
-    if (guid < 0)
-        guid = std::atoi(options.address.c_str() + options.address.rfind('.') + 1);
-    options.guid = U8(guid);
     return RunProgram(options);
 }

@@ -232,6 +232,24 @@ void WriteRequest(Payload& payload, U32 requestId, U16 replyPort, U64 applicatio
     LanManager_Network::WriteLanObject(payload.stream, key);
 }
 
+// A reply to the request naming the session of one id byte, hosted on the address (port 4000)
+// under the GUID.
+std::vector<U8> Reply(U32 requestId, const char* hostAddress, U8 sessionByte, const std::vector<U8>& guid)
+{
+    Payload payload;
+    payload.stream.WriteBit(false);
+    payload.stream.WriteCompressedU32(requestId);
+    SessionDescriptor session;
+    session.sessionId.Set(&sessionByte, 1);
+    LanManager_Network::WriteLanObject(payload.stream, session);
+    PeerDescriptor host;
+    host.address.Set(IpAddress(hostAddress, 4000));
+    if (!guid.empty())
+        host.peerGuid.Set(guid.data(), U32(guid.size()));
+    LanManager_Network::WriteLanObject(payload.stream, host);
+    return payload.Datagram();
+}
+
 // The searcher hears the host's session once per request, with the host's descriptor and the
 // request's id; a second request brings it again; an engine of another application, which also
 // searches, hears nothing, and the host does not answer it. The host's own search reaches its own
@@ -441,19 +459,7 @@ TEST_F(LanDiscoveryTest, ForgedRepliesAndHostileDatagramsAreDropped)
     RawSocket forger("127.0.0.3");
     ASSERT_TRUE(forger.IsOpen());
     const U16 discovery = searcher->Lan().GetDiscoveryPort();
-    const auto reply = [&](U8 sessionByte)
-    {
-        Payload payload;
-        payload.stream.WriteBit(false);
-        payload.stream.WriteCompressedU32(1);
-        SessionDescriptor session;
-        session.sessionId.Set(&sessionByte, 1);
-        LanManager_Network::WriteLanObject(payload.stream, session);
-        PeerDescriptor peer;
-        peer.address.Set(IpAddress("127.0.0.3", 4000));
-        LanManager_Network::WriteLanObject(payload.stream, peer);
-        return payload.Datagram();
-    };
+    const auto reply = [](U8 sessionByte) { return Reply(1, "127.0.0.3", sessionByte, {}); };
     forger.Send(reply(0x77), discovery, "127.0.0.2");
     PumpFor(100);
     EXPECT_TRUE(searcher->Found().empty());
@@ -548,21 +554,8 @@ TEST_F(LanDiscoveryTest, RepliesAreTakenOnlyForWaitingRequestsFromTheHostsTheyNa
     RawSocket forger("127.0.0.3");
     ASSERT_TRUE(forger.IsOpen());
     const U16 discovery = searcher->Lan().GetDiscoveryPort();
-    const auto reply = [&](U32 requestId, const char* hostAddress, U8 sessionByte)
-    {
-        Payload payload;
-        payload.stream.WriteBit(false);
-        payload.stream.WriteCompressedU32(requestId);
-        SessionDescriptor session;
-        session.sessionId.Set(&sessionByte, 1);
-        LanManager_Network::WriteLanObject(payload.stream, session);
-        PeerDescriptor host;
-        host.address.Set(IpAddress(hostAddress, 4000));
-        const U8 guid[] = {3};
-        host.peerGuid.Set(guid, 1);
-        LanManager_Network::WriteLanObject(payload.stream, host);
-        return payload.Datagram();
-    };
+    const auto reply = [](U32 requestId, const char* hostAddress, U8 sessionByte)
+    { return Reply(requestId, hostAddress, sessionByte, {3}); };
     struct Case
     {
         const char* name;
