@@ -59,15 +59,7 @@ LIBRARIES = (
     Library("game", platform="platform"),
     Library("squirrel", platform=None),
     Library("vorn", platform="vorn/platform", test_support=("vorn/testing",)),
-    Library("nimbral", platform="nimbral/platform", test_support=("nimbral/testing",),
-            pending=(
-                "nimbral/net/IpAddress.cpp",
-                "nimbral/net/Socket.cpp",
-                "nimbral/net/SocketScheduler.cpp",
-                "nimbral/net/SocketScheduler.hpp",
-                "nimbral/sonvel/FindAvailablePort.cpp",
-                "nimbral/transport/PeerManager_NetworkProxies.cpp",
-            )),
+    Library("nimbral", platform="nimbral/platform", test_support=("nimbral/testing",)),
     Library("avuservices", platform="avuservices/platform", test_support=("avuservices/testSupport",)),
 )
 

@@ -98,9 +98,8 @@ protected:
 
 private:
     S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept;
-    // A socket-level option; a failure is stored and logged with the text.
-    bool ApplyOption(int option, const void* value, U32 size, const char* failure,
-                     bool closeOnFailure) noexcept;
+    // Stores and logs a failed option with the text (closing the socket when asked); false.
+    bool OptionFailed(int error, const char* failure, bool closeOnFailure) noexcept;
     void StartTimer(bool sending) noexcept;
     void StopTimer(bool sending) noexcept;
 

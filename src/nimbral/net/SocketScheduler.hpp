@@ -3,9 +3,8 @@
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/net/Socket.hpp"
+#include "nimbral/platform/SocketWait.hpp"
 #include "vorn/containers/Map.hpp"
-
-#include <poll.h>
 
 #include <vector>
 
@@ -64,7 +63,7 @@ private:
 
     LogContext* mOwner;
     Vorn::Map<int, Registration> mRegistrations;
-    std::vector<pollfd> mWorkspace;
+    platform::SocketWaitSet mWorkspace;
     std::vector<Ready> mReady;
     U32 mWaitMilliseconds = 0;
     U32 mWaitCount = 0;
