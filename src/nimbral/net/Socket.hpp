@@ -1,5 +1,10 @@
 #pragma once
 
+// Nimbral's IPv4 UDP and TCP socket with its logging and error bookkeeping, the interceptor that
+// may see every datagram, and the error numbers it stores. A socket owns its system descriptor
+// (through nimbral/platform) and is used by the thread that owns it, the network thread for the
+// engine's sockets; an interceptor is its creator's and outlives the socket.
+
 #include "nimbral/net/IpAddress.hpp"
 
 namespace nimbral

@@ -1,5 +1,10 @@
 #pragma once
 
+// The network thread's readiness wait over every registered socket, the listener interface it
+// tells, and the loopback wake-up socket that cuts the wait short. The scheduler holds pointers to
+// sockets and listeners it does not own and is used by the network thread alone; any thread may
+// wake it.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/net/Socket.hpp"
