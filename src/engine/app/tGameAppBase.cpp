@@ -443,6 +443,13 @@ void tGameAppBase::fCreateScreen()
     options.mDeviceDefaults = 1;
     options.mDepot = &fResourceDepot();
     fDisplaySettings(options);
+    if (mAppInfo.mWindowWidth != 0 && mAppInfo.mWindowHeight != 0)
+    {
+        // The program's own size (its command line) wins over the settings', windowed.
+        options.mWidth = mAppInfo.mWindowWidth;
+        options.mHeight = mAppInfo.mWindowHeight;
+        options.mFullScreen = 0;
+    }
 
     if (options.mFullScreen != 0)
     {
@@ -460,6 +467,23 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // The window's size messages (a user dragging its frame, full screen taken or left) resize
+    // the back buffers.
+    tAppWindow::fSetResizeHook(
+        [](void* context, u32 width, u32 height)
+        {
+            if (const Gfx::tScreenPtr& screen = static_cast<tGameAppBase*>(context)->fScreen())
+            {
+                screen->fOnWindowResized(width, height);
+            }
+        },
+        this);
+    // Where the frames go, in one line: a real window on the display, or nowhere (headless).
+    const bool real = Platform::fRealWindowHandle(fWindow().fWindow()) != nullptr;
+    fLogRaw(LOG_GROUP_NONE, "%s %ux%u%s%s%s%s\n", real ? "window" : "headless",
+            mCore->mScreen->fBackBufferWidth(), mCore->mScreen->fBackBufferHeight(),
+            real && options.mFullScreen != 0 ? " full screen" : "", mAppInfo.mDisplayNote.empty() ? "" : " (",
+            mAppInfo.mDisplayNote.c_str(), mAppInfo.mDisplayNote.empty() ? "" : ")");
     // Captures stop when a local user's debug menu opens and close the menus when they start.
     Gfx::tScreen::tDebugMenuHooks menus;
     menus.mAnyOpen = []
@@ -955,6 +979,7 @@ void tGameAppBase::fShutdownApp()
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     core.mDebugGeometry.fReleaseDeviceResources();
     tFreeCamera::fSetDebugTextSink(nullptr);
+    tAppWindow::fSetResizeHook(nullptr, nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();
