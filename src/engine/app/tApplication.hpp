@@ -11,8 +11,8 @@
 // Each frame: the scene graph's start of frame, the platform (messages, focus, Steam), the
 // depot's loads, input, the application states, the game's tick, then the frame hook. A frame's
 // time is measured from one reading of the clock to the next, one reading a frame; with a fixed
-// step set, every frame of the run loop takes exactly that step, back to back, and the clock is
-// not consulted. Main thread only.
+// step set, every frame of the run loop takes exactly that step, back to back, whatever the
+// clock says. Main thread only.
 
 #include "engine/app/tAppWindow.hpp"
 #include "engine/app/tApplicationState.hpp"
