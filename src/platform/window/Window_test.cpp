@@ -159,17 +159,26 @@ TEST_F(Window, HeadlessCloseComesOnTheAskedFrame)
 }
 
 #ifdef GAV_WITH_SDL2
-// SDL's dummy driver makes windows without a display; events pushed into SDL's
-// queue come out as the same messages as headless ones.
-TEST(SdlWindow, EventsBecomeMessages)
+// A window of a class of its own through SDL's dummy driver, which makes windows without a
+// display (it counts as real windows because SDL_VIDEODRIVER names it); null when either fails.
+namespace
+{
+tWindow fDummySdlWindow(const char* className)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(fUseRealWindows());
     tWindowClass windowClass;
-    windowClass.mName = "PlatformSdlTest";
+    windowClass.mName = className;
     windowClass.mProcedure = &fRecordingProcedure;
-    ASSERT_TRUE(fRegisterWindowClass(windowClass));
-    tWindow window = fCreateWindow("PlatformSdlTest", "Sdl", cWsOverlappedWindow, 0);
+    return fUseRealWindows() && fRegisterWindowClass(windowClass)
+               ? fCreateWindow(className, className, cWsOverlappedWindow, 0)
+               : nullptr;
+}
+} // namespace
+
+// Events pushed into SDL's queue come out as the same messages as headless ones.
+TEST(SdlWindow, EventsBecomeMessages)
+{
+    tWindow window = fDummySdlWindow("PlatformSdlTest");
     ASSERT_NE(window, nullptr);
     fRegisterTouchWindow(window);
     tMessage message;
@@ -214,13 +223,7 @@ TEST(SdlWindow, EventsBecomeMessages)
 // main window; and the close-after-frames count holds for real windows too.
 TEST(SdlWindow, APressWithinAFrameIsSeenOnceAndTheFocusLetsGoOfKeys)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(fUseRealWindows());
-    tWindowClass windowClass;
-    windowClass.mName = "PlatformSdlKeys";
-    windowClass.mProcedure = &fRecordingProcedure;
-    ASSERT_TRUE(fRegisterWindowClass(windowClass));
-    tWindow window = fCreateWindow("PlatformSdlKeys", "Keys", cWsOverlappedWindow, 0);
+    tWindow window = fDummySdlWindow("PlatformSdlKeys");
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(fMainWindow(), window);
     auto* const real = static_cast<SDL_Window*>(fRealWindowHandle(window));
