@@ -1,7 +1,7 @@
 // The game program in a window on a real X display (Xvfb, started here; the test is skipped
 // when it cannot start): the window of the asked size, what it shows read back through the
 // display (xwd), input injected through the display (xdotool) as the engine's keyboard and
-// mouse see it (the "Input" log group), and closing the window as a user does.
+// mouse see it (the "Input" log group), resizing it, and closing it as a user does.
 
 #include "GameTree.hpp"
 
@@ -243,7 +243,8 @@ fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after)
 // colour in its corners and the full-bright crate's texture colours before the camera; a key
 // typed and let go at once, a mouse click and a wheel notch reach the engine's keyboard and
 // mouse at the window's point (the click's window point computed from where xwininfo says the
-// window is); and closing the window ends the program through its shutdown with status 0.
+// window is); a new size of the window is the back buffers' size; and closing the window ends
+// the program through its shutdown with status 0.
 TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
 {
     const tXvfb xvfb;
@@ -262,6 +263,7 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     std::optional<tWindowInfo> window;
     tFrame shown;
     tFrame saved;
+    tFrame resizedFrame;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
@@ -297,6 +299,14 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
             // A frame or more between the events: each shows in a frame of its own.
             fWaitForFrameAfter(folder, fNewestFrame(folder));
         }
+        // A new size for the window (as a user dragging its frame would ask): the back buffers
+        // follow, so the frames saved after it have that size.
+        EXPECT_EQ(
+            fOnDisplay(xvfb.fDisplay(), "xdotool", {"windowsize", "--sync", id, "400", "240"}).fExitCode(),
+            0);
+        fWaitForFrameAfter(folder, fNewestFrame(folder));
+        const fs::path resized = fWaitForFrameAfter(folder, fNewestFrame(folder));
+        EXPECT_TRUE(!resized.empty() && fReadPngFrame(resized, resizedFrame, error)) << resized << error;
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -323,6 +333,8 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     {
         EXPECT_GE(shown.fPixelsNear(colour, 2), 20) << colour;
     }
+    EXPECT_EQ(resizedFrame.mWidth, 400u);
+    EXPECT_EQ(resizedFrame.mHeight, 240u);
     int different = 0;
     for (std::size_t i = 0; i < shown.mPixels.size(); ++i)
     {

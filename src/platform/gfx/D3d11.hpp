@@ -902,6 +902,9 @@ public:
         (void)syncInterval;
         return cOk;
     }
+    // Lets go of what the back end keeps of a resource for itself (a GL framebuffer holding its
+    // views), so that only the callers' references count when a swap chain resizes its buffers.
+    virtual void fForgetCachedUses(tResource* resource) { (void)resource; }
 
 protected:
     tDevice(eBackEnd backEnd, std::uint32_t level) noexcept;

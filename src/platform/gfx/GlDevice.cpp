@@ -453,6 +453,14 @@ void tGlDevice::fMakeCurrent() noexcept
     }
 }
 
+void tGlDevice::fForgetCachedUses(tResource* resource)
+{
+    tDeviceContext* immediate = nullptr;
+    GetImmediateContext(&immediate);
+    static_cast<tGlImmediateContext*>(immediate)->fForgetFramebuffersOf(resource);
+    immediate->Release();
+}
+
 tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
 {
     // Only the GL thread's context draws on the window, and only into the window it was made on.

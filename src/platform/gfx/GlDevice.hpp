@@ -188,6 +188,7 @@ public:
     ~tGlDevice() override;
 
     tResult fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval) override;
+    void fForgetCachedUses(tResource* resource) override;
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
     // Makes the device's context current on the GL thread (another device may have taken it).
@@ -246,6 +247,9 @@ public:
     // (row 0 of a texture is the top one) and scaled to fill it; a texture of several samples
     // is resolved first.
     void fCopyToWindow(tGlTexture& buffer, GLint width, GLint height);
+    // Retires the framebuffers that hold views of the resource (they are made again when drawn
+    // into).
+    void fForgetFramebuffersOf(const tResource* resource);
 
     void IASetInputLayout(tInputLayout* layout) override { mState.mInputLayout = layout; }
     void IASetVertexBuffers(std::uint32_t slot, std::uint32_t count, tBuffer* const* buffers,

@@ -875,6 +875,33 @@ void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
     }
 }
 
+void tGlImmediateContext::fForgetFramebuffersOf(const tResource* resource)
+{
+    const auto holds = [resource](const tFramebuffer& framebuffer)
+    {
+        for (const tRef<tRenderTargetView>& colour : framebuffer.mColour)
+        {
+            if (colour && colour->GetResource() == resource)
+            {
+                return true;
+            }
+        }
+        return framebuffer.mDepth && framebuffer.mDepth->GetResource() == resource;
+    };
+    for (auto at = mFramebuffers.begin(); at != mFramebuffers.end();)
+    {
+        if (holds(*at))
+        {
+            mRetiredFramebuffers.push_back(at->mName);
+            at = mFramebuffers.erase(at);
+        }
+        else
+        {
+            ++at;
+        }
+    }
+}
+
 void tGlImmediateContext::ClearState()
 {
     mState = tBoundState();

@@ -83,7 +83,12 @@ tResult tSwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std:
     }
     if (mBuffer != nullptr)
     {
-        // Buffers still referenced elsewhere (a view, a caller) keep the chain as it is.
+        // Buffers still referenced elsewhere (a view, a caller) keep the chain as it is; what the
+        // back end keeps for itself does not count.
+        if (mDevice != nullptr)
+        {
+            mDevice->fForgetCachedUses(mBuffer);
+        }
         mBuffer->AddRef();
         if (mBuffer->Release() > 1)
         {
