@@ -276,9 +276,15 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
         {
             return;
         }
-        // Two saved frames later the window has been presented to many times.
+        // Two saved frames later the window has its size (it is made before the screen is) and
+        // has been presented to many times.
         const fs::path first = fWaitForFrameAfter(folder, {});
         const fs::path frame = fWaitForFrameAfter(folder, first);
+        window = fFindWindow(xvfb.fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
         const TestSupport::tChildResult dump =
             fOnDisplay(xvfb.fDisplay(), "xwd", {"-id", std::to_string(window->mId), "-silent"});
         std::string error;

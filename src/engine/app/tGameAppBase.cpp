@@ -221,8 +221,9 @@ tGameAppBase::tGameAppBase() : mCore(new tAppCore)
 
 tGameAppBase::~tGameAppBase()
 {
-    // No line may reach the warnings once they are gone.
+    // No line may reach the warnings once they are gone, nor a size message the screen.
     fRemoveLogOutput(&fOnLogLine);
+    tAppWindow::fClearResizeHook(this);
     if (tDebugDraw::fInstance() == &mCore->mDebugGeometry)
     {
         tDebugDraw::fSetInstance(nullptr);
@@ -979,7 +980,7 @@ void tGameAppBase::fShutdownApp()
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     core.mDebugGeometry.fReleaseDeviceResources();
     tFreeCamera::fSetDebugTextSink(nullptr);
-    tAppWindow::fSetResizeHook(nullptr, nullptr);
+    tAppWindow::fClearResizeHook(this);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();
