@@ -247,6 +247,9 @@ fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after)
 // the program through its shutdown with status 0.
 TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
 {
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
     const tXvfb xvfb;
     if (xvfb.fDisplay().empty())
     {
