@@ -17,7 +17,7 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
-#include "game/level/tResourceSwaps.hpp"
+#include "game/level/data/tResourceSwaps.hpp"
 
 #include <algorithm>
 #include <cmath>
