@@ -1,13 +1,13 @@
 #include "platform/gfx/GlContexts.hpp"
 
+#include "platform/kernel/Environment.hpp"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
 #endif
-
-#include <cstdlib>
 
 namespace Platform
 {
@@ -22,7 +22,7 @@ EGLDisplay fSurfacelessDisplay() noexcept
 {
     static const EGLDisplay display = []
     {
-        fPrepareGlDriver();
+        fSetGlDriverDefaults();
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr)
@@ -148,15 +148,6 @@ void fAskForCoreContext(bool shareWithCurrent) noexcept
 #endif
 } // namespace
 
-void fPrepareGlDriver() noexcept
-{
-    // Mesa's software rasteriser (llvmpipe, up to at least 22.3) lets its worker threads signal a
-    // frame's fence after the drawing thread, seeing the fence complete without taking its lock,
-    // has freed it: the late unlock writes into freed memory and corrupts the C heap. Rasterising
-    // on the drawing thread has no such race. Read when the driver's screen starts.
-    ::setenv("LP_NUM_THREADS", "0", 0);
-}
-
 std::unique_ptr<tGlContexts> fMakeSurfacelessContexts(std::string& error)
 {
     const EGLDisplay display = fSurfacelessDisplay();
@@ -194,7 +185,7 @@ std::unique_ptr<tGlContexts> fMakeWindowContexts(tWindow window, std::string& er
         error = "the window has no real window to draw on";
         return nullptr;
     }
-    fPrepareGlDriver();
+    fSetGlDriverDefaults();
     fAskForCoreContext(false);
     SDL_GLContext context = SDL_GL_CreateContext(real);
     if (context == nullptr)

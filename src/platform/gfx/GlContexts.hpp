@@ -56,10 +56,6 @@ std::unique_ptr<tGlContexts> fMakeSurfacelessContexts(std::string& error);
 // Both contexts on the real window (a window of the window layer that has an SDL window), or
 // null with the reason in `error`. The first context is current on the calling thread.
 std::unique_ptr<tGlContexts> fMakeWindowContexts(tWindow window, std::string& error);
-
-// Settings the GL driver reads as it starts; whoever may start it (the device, the window layer
-// making GL windows) calls this first. A value the user set stays.
-void fPrepareGlDriver() noexcept;
 } // namespace Gl
 } // namespace D3d11
 } // namespace Platform

@@ -3,7 +3,6 @@
 
 #include "platform/window/WindowBackend.hpp"
 
-#include "platform/gfx/GlContexts.hpp"
 #include "platform/kernel/CodePage.hpp"
 #include "platform/kernel/Environment.hpp"
 
@@ -453,7 +452,7 @@ const tWindowBackend* fSdlBackend(std::string& why) noexcept
         // Termination signals are the window layer's (fCloseOnTerminationSignals), not SDL's.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The GL driver may start as the first GL window is made.
-        D3d11::Gl::fPrepareGlDriver();
+        fSetGlDriverDefaults();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
             found = std::string("no display: ") + SDL_GetError();
