@@ -4,7 +4,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
@@ -412,7 +412,7 @@ int main(int argc, char** argv)
         app->fSetFrameHook(
             [app, every, folder](Ekr::u32 frame)
             {
-                const Ekr::Gfx::tScreenPtr& screen = app->fScreen();
+                const Ekr::Gfx::tAppScreenPtr& screen = app->fScreen();
                 if (frame % every != 0 || !screen)
                 {
                     return;

@@ -25,7 +25,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
