@@ -5,6 +5,7 @@ print("tab[\t] quote[\"] backslash[\\] hex[\x41] nul-free\n");
 print(@"verbatim \n ""quoted""" + "\n");
 print("s[0] = " + s[0] + ", s[4] = " + s[4] + "\n");
 try { print(s[5]); } catch (e) { print("s[5]: " + e + "\n"); }
+try { print(s[-1]); } catch (e) { print("s[-1]: " + e + "\n"); }
 print("" + 1 + 2 + "\n");
 print(1 + 2 + "" + "\n");
 print("true: " + true + ", null: " + null + ", float: " + 2.0 + ", small: " + 0.000015 + "\n");
