@@ -575,8 +575,9 @@ TEST_F(SquirrelCollector, FreesCyclesAndRunsEachReleaseHookOnce)
     // A weak reference in a global reads as its object.
     EXPECT_EQ(eval("typeof weak == \"table\" ? 1 : 0"), 1);
 
-    // Two instances, the table, the user data, the array and its instance.
-    EXPECT_EQ(collect(), 6);
+    // Two instances, the table, the user data, the array and its instance die. Five count, as the
+    // original counts: its sweep goes from the newest, and emptying b frees a before the sweep reaches it.
+    EXPECT_EQ(collect(), 5);
     EXPECT_EQ(gReleased, (std::map<std::uintptr_t, int>{{1, 1}, {2, 1}, {103, 1}, {4, 1}}));
     EXPECT_EQ(eval("weak == null ? 1 : 0"), 1);
     EXPECT_EQ(eval("kept.other == kept ? 1 : 0"), 1);

@@ -214,6 +214,56 @@ private:
     std::vector<Collectable*>& mPending;
 };
 
+// Counts the garbage as the original VM's collector does: it sweeps its chain of unreached objects
+// (newest first), emptying each it reaches, and an object that another one's emptying leaves without
+// references is freed on the spot and leaves the chain uncounted. So a cycle of two tables counts one.
+// Reached objects are marked by a negative work count; a garbage object's work count is its references
+// not yet dropped, and its mark says it is empty.
+class DropReferences final : public RefVisitor
+{
+public:
+    explicit DropReferences(std::vector<Collectable*>& freed) : mFreed(freed) {}
+    void visit(const SQObject& o) noexcept override
+    {
+        if (Collectable* c = collectable(o))
+            visit(c);
+    }
+    void visit(Collectable* c) noexcept override
+    {
+        if (c->mGcRefs > 0 && --c->mGcRefs == 0 && !c->mGcReached)
+            mFreed.push_back(c);
+    }
+
+private:
+    std::vector<Collectable*>& mFreed;
+};
+
+std::uint32_t countAsSwept(Collectable* chain, const std::vector<Collectable*>& garbage)
+{
+    for (Collectable* c = chain; c != nullptr; c = c->mNext)
+        c->mGcRefs = c->mGcReached ? -1 : static_cast<std::int64_t>(c->mRefs);
+    std::uint32_t count = 0;
+    std::vector<Collectable*> emptied;
+    DropReferences drop(emptied);
+    for (Collectable* c : garbage)
+    {
+        if (c->mGcReached)
+            continue;
+        ++count;
+        emptied.push_back(c);
+        while (!emptied.empty())
+        {
+            Collectable* e = emptied.back();
+            emptied.pop_back();
+            if (e->mGcReached)
+                continue;
+            e->mGcReached = true;
+            e->traverse(drop);
+        }
+    }
+    return count;
+}
+
 // Empties the objects and lets them go. Each is held while the others are emptied, so that none is
 // freed before all of them are empty.
 void finalizeTogether(const std::vector<Collectable*>& objects) noexcept
@@ -262,8 +312,9 @@ std::uint32_t SharedState::collectGarbage()
         if (!c->mGcReached)
             garbage.push_back(c);
     }
+    const std::uint32_t count = countAsSwept(mChain, garbage);
     finalizeTogether(garbage);
-    return static_cast<std::uint32_t>(garbage.size());
+    return count;
 }
 
 void SharedState::finalizeAll() noexcept
