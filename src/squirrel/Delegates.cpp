@@ -140,8 +140,10 @@ SQInteger numberToChar(HSQUIRRELVM v)
 
 // ---- Strings -------------------------------------------------------------------------------------------
 
-// The number a string starts with: a float when the text has a '.', else a decimal integer (saturated
-// to the 32-bit range). False when the text does not start with a number.
+// The number a string starts with: a float when the text has a '.', else a decimal integer, read as
+// 2.2.5 reads it: into a 64-bit long (saturated there), then cut to its low 32 bits, so that
+// "2147483648" wraps to -2147483648 as the literal does. False when the text does not start with a
+// number.
 bool stringToNumber(const String* s, ObjectPtr& number)
 {
     const char* text = s->c_str();
@@ -158,7 +160,7 @@ bool stringToNumber(const String* s, ObjectPtr& number)
     const long long i = std::strtoll(text, &end, 10);
     if (end == text)
         return false;
-    number = static_cast<SQInteger>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
+    number = static_cast<SQInteger>(static_cast<std::uint32_t>(static_cast<unsigned long long>(i)));
     return true;
 }
 
