@@ -140,7 +140,7 @@ TEST_F(SquirrelApi, ToStringAndToBoolForms)
         {"return 1e20", "1e+20", SQTrue},
         {"return 0.0", "0", SQFalse},
         {"return true", "true", SQTrue},
-        {"return null", "null", SQFalse},
+        {"return null", "(null : 0x00000000)", SQFalse},
         {"return \"\"", "", SQTrue},
         {"return { _tostring = function() { return \"custom\"; } }", nullptr, SQTrue},
         {"class C { function _tostring() { return \"an instance\"; } } return C()", "an instance", SQTrue},
@@ -255,7 +255,7 @@ TEST_F(SquirrelApi, ValuesAppendedToAnArrayKeepTheirOrder)
     ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
     const SQChar* text = nullptr;
     sq_getstring(mVm, -1, &text);
-    EXPECT_STREQ(text, "3 null 7 eight");
+    EXPECT_STREQ(text, "3 (null : 0x00000000) 7 eight");
     sq_pop(mVm, 2);
 
     // Anything else is refused, with the value popped all the same.

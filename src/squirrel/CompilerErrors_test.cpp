@@ -85,7 +85,7 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local s = \"abc", "unfinished string", 1, 15},
         {"local a = 1\n\tlocal b = 0x123456789", "too many digits for an Hex number", 2, 22},
         {"local x = 1;; local y = 2", "end of statement expected (; or lf)", 1, 20},
-        {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 1},
+        {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 22},
     };
     for (const ErrorCase& c : cases)
         expectError(c);

@@ -28,6 +28,8 @@ set(mended
     "the error is the comparison's error" "conformance/classes.nut"
     "a compare function that resizes the array being sorted makes the sort read and write past its items"
     "the sort stops with \"array resized during sort\"" "conformance/array_delegates.nut"
+    "calling a suspended thread starts the function again on top of its suspended frames; a thread calling itself calls whatever lies below its arguments"
+    "\"cannot call a suspended thread\", \"cannot call a running thread\"" "conformance/threads.nut"
 )
 
 if(NOT EXISTS ${REFERENCE}/${NAME}.nut)
