@@ -1369,19 +1369,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
 
     op_LOADINT_CMPJZ:
     {
+        // The load, then the compare and its jump as CMPJZ does them.
         STK(ins.a) = static_cast<SQInteger>(ins.d);
-        const Instruction compare = ip[0];
-        const SQObject& x = STK(compare.b);
-        const SQObject& y = STK(compare.c);
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-        {
-            const bool r = integerOrder(static_cast<Op>(ins.b), x._unVal.nInteger, y._unVal.nInteger);
-            STK(compare.a) = r;
-            ip += 2;
-            if (!r)
-                ip += ip[-1].d;
-        }
-        DISPATCH();
+        const std::int32_t kind = ins.b;
+        ins = *ip++;
+        ins.d = kind;
+        goto op_CMPJZ;
     }
     op_LOADINT_ARITH:
     {

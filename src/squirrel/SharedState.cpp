@@ -179,28 +179,33 @@ Collectable* collectable(const SQObject& o) noexcept
     return isCollectable(o._type) ? static_cast<Collectable*>(o._unVal.pRefCounted) : nullptr;
 }
 
-// Takes the references that objects of the chain hold from their counts.
-class SubtractInternal final : public RefVisitor
+// A visitor of the container objects that values refer to.
+class ChainVisitor : public RefVisitor
 {
 public:
-    void visit(const SQObject& o) noexcept override
-    {
-        if (Collectable* c = collectable(o))
-            --c->mGcRefs;
-    }
-    void visit(Collectable* c) noexcept override { --c->mGcRefs; }
-};
-
-// Marks what a reached object refers to as reached, and queues it to be walked in turn.
-class Reach final : public RefVisitor
-{
-public:
-    explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
-    void visit(const SQObject& o) noexcept override
+    using RefVisitor::visit;
+    void visit(const SQObject& o) noexcept final
     {
         if (Collectable* c = collectable(o))
             visit(c);
     }
+
+protected:
+    ~ChainVisitor() = default;
+};
+
+// Takes the references that objects of the chain hold from their counts.
+class SubtractInternal final : public ChainVisitor
+{
+public:
+    void visit(Collectable* c) noexcept override { --c->mGcRefs; }
+};
+
+// Marks what a reached object refers to as reached, and queues it to be walked in turn.
+class Reach final : public ChainVisitor
+{
+public:
+    explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
     void visit(Collectable* c) noexcept override
     {
         if (!c->mGcReached)
@@ -219,15 +224,10 @@ private:
 // references is freed on the spot and leaves the chain uncounted. So a cycle of two tables counts one.
 // Reached objects are marked by a negative work count; a garbage object's work count is its references
 // not yet dropped, and its mark says it is empty.
-class DropReferences final : public RefVisitor
+class DropReferences final : public ChainVisitor
 {
 public:
     explicit DropReferences(std::vector<Collectable*>& freed) : mFreed(freed) {}
-    void visit(const SQObject& o) noexcept override
-    {
-        if (Collectable* c = collectable(o))
-            visit(c);
-    }
     void visit(Collectable* c) noexcept override
     {
         if (c->mGcRefs > 0 && --c->mGcRefs == 0 && !c->mGcReached)

@@ -37,7 +37,7 @@ Table::~Table()
 
 void Table::finalize() noexcept
 {
-    dropNodes();
+    replaceNodes(0);
     dropDelegate();
 }
 
@@ -229,26 +229,20 @@ std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
 void Table::clear() noexcept
 {
     // Emptied, the array is rebuilt as a full rebuild would: halved down to four nodes.
-    Node* nodes = mNodes;
-    const std::uint32_t capacity = mCapacity;
-    mNodes = nullptr;
-    mFirstFree = nullptr;
-    mCapacity = 0;
-    mCount = 0;
-    if (capacity > cMinNodes)
-        allocate(capacity / 2);
-    releaseNodes(nodes, capacity);
+    replaceNodes(mCapacity > cMinNodes ? mCapacity / 2 : 0);
 }
 
-void Table::dropNodes() noexcept
+void Table::replaceNodes(std::uint32_t capacity) noexcept
 {
     Node* nodes = mNodes;
-    const std::uint32_t capacity = mCapacity;
+    const std::uint32_t oldCapacity = mCapacity;
     mNodes = nullptr;
     mFirstFree = nullptr;
     mCapacity = 0;
     mCount = 0;
-    releaseNodes(nodes, capacity);
+    if (capacity != 0)
+        allocate(capacity);
+    releaseNodes(nodes, oldCapacity);
 }
 
 Table* Table::clone() const

@@ -116,8 +116,8 @@ private:
     // runs out or the table would outgrow its limit, leaving it as it was.
     bool rehash(bool force);
     bool allocate(std::uint32_t capacity);
-    // Leaves the table without nodes.
-    void dropNodes() noexcept;
+    // Empties the table into a new node array of that capacity (none for 0), releasing the old one.
+    void replaceNodes(std::uint32_t capacity) noexcept;
     // Destroys the nodes and keeps their block as a spare of the shared state, or frees it.
     void releaseNodes(Node* nodes, std::uint32_t capacity) noexcept;
 
