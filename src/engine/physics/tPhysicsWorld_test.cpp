@@ -227,13 +227,13 @@ TEST(PhysicsWorld, JoinedBodiesNeverTouchAndCollideAgainOnceApart)
     EXPECT_EQ(a->fManifolds().fCount() + b->fManifolds().fCount(), 0u);
     EXPECT_EQ(a->fTransform().fTranslation(), tVec3f(0.f));
 
-    // Apart, they push each other out of the overlap.
+    // Apart, they push each other out of the overlap (moved apart, not thrown apart).
     world->fRemove(joint.fGetRawPtr());
     world->fUpdate(tPhysicsWorld::cStep);
     world->fUpdate(tPhysicsWorld::cStep);
     EXPECT_EQ(a->fManifolds().fCount() + b->fManifolds().fCount(), 1u);
-    EXPECT_LT(a->fLinearVelocity().x, 0.f);
-    EXPECT_GT(b->fLinearVelocity().x, 0.f);
+    EXPECT_LT(a->fTransform().fTranslation().x, 0.f);
+    EXPECT_GT(b->fTransform().fTranslation().x, 0.5f);
 
     // Joined again (in another world too), they touch no more from the next step on.
     a->fTeleport(tMat3f::cIdentity);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <typeinfo>
 
 namespace Ekr
@@ -177,15 +179,21 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
     ray->fAddContacts(cStep);
     EXPECT_EQ(hits->fCount(), 0u);
 
-    // Two boxes overlapping by 0.05 along y.
+    // Two boxes overlapping by 0.05 along y, face on face: a point under each corner of the
+    // core of the box above.
     const tRefCounterPtr<tCollisionAgent> boxes = table.fCreate(ground, tAgentFixture::fShape(resting));
     boxes->fCollide(cStep);
     boxes->fAddContacts(cStep);
     const tPersistentContactManifold* contacts =
         static_cast<const tManifoldAgent*>(boxes.fGetRawPtr())->fManifold();
-    ASSERT_EQ(contacts->fCount(), 1u);
-    EXPECT_NEAR(contacts->fPoint(0).mDepth, 0.05f, 1e-4f);
-    EXPECT_NEAR(contacts->fPoint(0).mNormal.y, 1.f, 1e-4f);
+    ASSERT_EQ(contacts->fCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(contacts->fPoint(i).mDepth, 0.05f, 1e-4f);
+        EXPECT_NEAR(contacts->fPoint(i).mNormal.y, 1.f, 1e-4f);
+        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.x), 0.45f, 1e-4f);
+        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.z), 0.45f, 1e-4f);
+    }
 }
 } // namespace
 } // namespace Ekr

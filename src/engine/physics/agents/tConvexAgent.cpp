@@ -25,11 +25,20 @@ void tConvexAgent::fCollide(f32)
     mQuery.fRefresh();
     mQuery.fCompute();
     mContact = mQuery.fGetContact();
+    mFaceContactCount = FaceContacts::fFind(*mMappingA, *mMappingB, mContact.mNormal, mFaceContacts);
 }
 
 void tConvexAgent::fAddContacts(f32)
 {
-    if (mManifold)
+    if (!mManifold)
+    {
+        return;
+    }
+    if (mFaceContactCount != 0)
+    {
+        mManifold->fReplaceContacts(mFaceContacts, mFaceContactCount);
+    }
+    else
     {
         mManifold->fAddContact(mContact);
     }

@@ -119,19 +119,24 @@ tContactPoint tPersistentContactManifold::fMakePoint(const tNewContact& contact)
     return point;
 }
 
-void tPersistentContactManifold::fAddContact(const tNewContact& given)
+tNewContact tPersistentContactManifold::fOriented(const tNewContact& given) const noexcept
 {
-    if (!BodyDevVars::gSpeculate && given.mDepth < 0.f)
-    {
-        return;
-    }
     tNewContact contact = given;
     if (mFlip != 0)
     {
         contact.mPoint = given.mPoint - given.mNormal * given.mDepth;
         contact.mNormal = -given.mNormal;
     }
-    const tContactPoint made = fMakePoint(contact);
+    return contact;
+}
+
+void tPersistentContactManifold::fAddContact(const tNewContact& given)
+{
+    if (!BodyDevVars::gSpeculate && given.mDepth < 0.f)
+    {
+        return;
+    }
+    const tContactPoint made = fMakePoint(fOriented(given));
     for (u32 i = 0; i < mCount; ++i)
     {
         if (fMatches(mPoints[i], made))
@@ -146,6 +151,45 @@ void tPersistentContactManifold::fAddContact(const tNewContact& given)
         return;
     }
     mPoints[fReplacementIndex(made)] = made;
+}
+
+void tPersistentContactManifold::fReplaceContacts(const tNewContact* contacts, u32 count)
+{
+    tContactPoint points[cMaxPoints];
+    bool taken[cMaxPoints] = {};
+    u32 kept = 0;
+    for (u32 c = 0; c < count && kept < cMaxPoints; ++c)
+    {
+        if (!BodyDevVars::gSpeculate && contacts[c].mDepth < 0.f)
+        {
+            continue;
+        }
+        const tContactPoint made = fMakePoint(fOriented(contacts[c]));
+        u32 match = cMaxPoints;
+        f32 nearest = 0.f;
+        for (u32 i = 0; i < mCount; ++i)
+        {
+            const f32 distance = mPoints[i].mLocalB.fDistanceSquared(made.mLocalB);
+            if (!taken[i] && fMatches(mPoints[i], made) && (match == cMaxPoints || distance < nearest))
+            {
+                match = i;
+                nearest = distance;
+            }
+        }
+        if (match == cMaxPoints)
+        {
+            points[kept++] = made;
+            continue;
+        }
+        taken[match] = true;
+        points[kept] = mPoints[match];
+        points[kept++].fTakeGeometry(made);
+    }
+    for (u32 i = 0; i < cMaxPoints; ++i)
+    {
+        mPoints[i] = i < kept ? points[i] : tContactPoint();
+    }
+    mCount = kept;
 }
 
 bool tPersistentContactManifold::fMatches(const tContactPoint& stored, const tContactPoint& made) noexcept

@@ -73,6 +73,10 @@ public:
     // replaces the point the area rule picks. Without speculation a contact of negative depth is
     // dropped.
     void fAddContact(const tNewContact& contact);
+    // Takes the contacts as the whole new set of points (at most four), for agents that find a
+    // full set each step: each takes over the solver state of the stored point it matches (the
+    // nearest), and stored points that no contact matches go.
+    void fReplaceContacts(const tNewContact* contacts, u32 count);
     // Drawing, then pruning: a transient manifold drops every point, others their stale ones.
     void fUpdate();
     void fClear() noexcept;
@@ -104,6 +108,8 @@ public:
 
 private:
     tContactPoint fMakePoint(const tNewContact& contact) const;
+    // The contact turned round when the agent's shape order was swapped.
+    tNewContact fOriented(const tNewContact& contact) const noexcept;
 
     tRigidBody* mBodyA;
     tRigidBody* mBodyB;

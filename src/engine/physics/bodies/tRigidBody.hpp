@@ -130,6 +130,9 @@ public:
     // Moves the body in the next integration only, on top of its velocity.
     const Math::tVec3f& fPushVelocity() const noexcept { return mPushVelocity; }
     void fSetPushVelocity(const Math::tVec3f& velocity) noexcept { mPushVelocity = velocity; }
+    // The contact solver moves overlapping bodies apart through it, so that no speed (and so no
+    // energy) is added to part them.
+    Math::tVec3f& fPushVelocityRef() noexcept { return mPushVelocity; }
     f32 fGravity() const noexcept { return mGravity; }
     void fSetGravity(f32 gravity) noexcept { mGravity = gravity; }
     f32 fInverseMass() const noexcept { return mInvMass; }

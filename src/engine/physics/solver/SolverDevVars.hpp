@@ -6,7 +6,8 @@
 
 namespace Ekr::SolverDevVars
 {
-// Passes over the contacts of an island after the warm start.
+// Passes over the contacts of an island after the warm start (and as many push passes): ten, as
+// fewer leave a 20-row pyramid of boxes to fold up under its own weight.
 extern tDevVarU32 gIterations;
 // Islands are solved on the run-list workers.
 extern tDevVarBool gDoMT;

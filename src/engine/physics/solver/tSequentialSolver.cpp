@@ -25,6 +25,16 @@ thread_local tSolverScratch tlSolverScratch;
 
 constexpr u32 cNoUnit = 0xFFFFFFFFu;
 
+Math::tVec3f fRelativePushVelocity(const tContactRow& row) noexcept
+{
+    Math::tVec3f velocity = row.mBodyA->fPushVelocity();
+    if (row.mBodyB != nullptr)
+    {
+        velocity -= row.mBodyB->fPushVelocity();
+    }
+    return velocity;
+}
+
 Math::tVec3f fRelativeVelocity(const tContactRow& row) noexcept
 {
     Math::tVec3f velocity = row.mBodyA->fVelocityAtOffset(row.mArmA);
@@ -233,7 +243,7 @@ u32 tSequentialSolver::fSolveIsland(u32 index)
         {
             for (u32 p = 0; p < manifold->fCount(); ++p)
             {
-                fSolveNormal(scratch.mRows[row++], manifold->fPoint(p), mInverseStep);
+                fSolveFriction(scratch.mRows[row++], manifold->fPoint(p));
             }
         }
         row = 0;
@@ -241,7 +251,18 @@ u32 tSequentialSolver::fSolveIsland(u32 index)
         {
             for (u32 p = 0; p < manifold->fCount(); ++p)
             {
-                fSolveFriction(scratch.mRows[row++], manifold->fPoint(p));
+                fSolveNormal(scratch.mRows[row++], manifold->fPoint(p), mInverseStep);
+            }
+        }
+    }
+    for (u32 pass = 0; pass < iterations; ++pass)
+    {
+        row = 0;
+        for (tPersistentContactManifold* manifold : scratch.mManifolds)
+        {
+            for (u32 p = 0; p < manifold->fCount(); ++p)
+            {
+                fSolvePush(scratch.mRows[row++], manifold->fPoint(p), mInverseStep);
             }
         }
     }
@@ -307,10 +328,14 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     row.mTangentMass1 = 1.f / tangentSum1;
     row.mTangentMass2 = 1.f / tangentSum2;
 
+    row.mPushImpulse = 0.f;
     point.mFrictionImpulse[0] = 0.f;
     point.mFrictionImpulse[1] = 0.f;
     point.mFrictionVector = Math::tVec3f(0.f);
-    if (point.mDepth >= 0.f)
+    // A point that opened a little keeps its impulse too while separated points take part
+    // (speculation): the passes take back what it no longer needs, where dropping it would
+    // leave a resting body to build its support again from nothing whenever a contact wavers.
+    if (point.mDepth >= 0.f || SolverDevVars::gSpeculate)
     {
         fApplyNormalImpulse(point.mNormalImpulse, normal, row);
     }
@@ -352,12 +377,14 @@ void tSequentialSolver::fSolveNormal(tContactRow& row, tContactPoint& point, f32
     f32 lambda = 0.f;
     if (point.mDepth >= 0.f)
     {
-        // Slop 0.02, factor 0.4: a depth below the slop lets the bodies close in.
-        lambda = row.mNormalMass * ((point.mDepth - 0.02f) * 0.4f * inverseStep - normalSpeed);
+        // Touching points stop approaching; their overlap is the push passes' business.
+        lambda = -row.mNormalMass * normalSpeed;
     }
     else if (SolverDevVars::gSpeculate)
     {
-        lambda = row.mNormalMass * std::max(0.f, point.mDepth * inverseStep - normalSpeed);
+        // Only the approach that would close the gap within this step is stopped. The term may
+        // be negative, so that an impulse that an earlier pass made too large is taken back.
+        lambda = row.mNormalMass * (point.mDepth * inverseStep - normalSpeed);
     }
     const f32 old = point.mNormalImpulse;
     const f32 accumulated = std::max(0.f, old + lambda);
@@ -384,6 +411,34 @@ void tSequentialSolver::fSolveFriction(tContactRow& row, tContactPoint& point)
     point.mFrictionImpulse[0] = new1;
     point.mFrictionImpulse[1] = new2;
     fApplyFrictionImpulse(new1 - old1, new2 - old2, row);
+}
+
+void tSequentialSolver::fSolvePush(tContactRow& row, const tContactPoint& point, f32 inverseStep)
+{
+    // The overlap that the coming integration leaves at the velocities the passes came to: a
+    // point already moving apart needs less push.
+    const f32 depth = point.mDepth - fRelativeVelocity(row).fDot(point.mNormal) / inverseStep;
+    // Points within the slop take part too, with a target of 0, so that pushing one body out
+    // never drives another one in; a point left apart may close its gap.
+    f32 target = 0.f;
+    if (depth > cPenetrationSlop)
+    {
+        target = (depth - cPenetrationSlop) * cPenetrationFactor * inverseStep;
+    }
+    else if (depth < 0.f)
+    {
+        target = depth * inverseStep;
+    }
+    const f32 lambda = row.mNormalMass * (target - fRelativePushVelocity(row).fDot(point.mNormal));
+    const f32 old = row.mPushImpulse;
+    row.mPushImpulse = std::max(0.f, old + lambda);
+    const f32 impulse = row.mPushImpulse - old;
+    tRigidBody& bodyA = *row.mBodyA;
+    bodyA.fPushVelocityRef() += point.mNormal * (impulse * bodyA.fInverseMass());
+    if (tRigidBody* bodyB = row.mBodyB)
+    {
+        bodyB->fPushVelocityRef() -= point.mNormal * (impulse * bodyB->fInverseMass());
+    }
 }
 
 void tSequentialSolver::fStoreFriction(const tContactRow& row, tContactPoint& point)

@@ -3,9 +3,15 @@
 // The contact solver of a physics world: once per step, island by island, every contact point
 // of an awake island becomes a row (a normal and two friction directions), the normal impulses
 // kept from the last step are applied again (warm start), and a fixed number of sequential-
-// impulse passes change the rigid bodies' velocities directly: all normal rows of a pass before
-// its friction rows. Separated points push back only as much as would close their gap within the
-// step. Constraints are solved afterwards by the world.
+// impulse passes change the rigid bodies' velocities directly: in each pass the friction rows
+// first, then the normal rows, so that a pass ends with the contacts' approach stopped. Touching
+// points stop approaching; separated points may close only their gap within the step.
+//
+// Overlap is worked off apart from the velocities (split impulses): as many passes again drive
+// the bodies' push velocities, which move them in the coming integration only, so that each step
+// cPenetrationFactor of the overlap beyond cPenetrationSlop goes, without a speed, and so energy,
+// that would throw the bodies apart and set stacks rocking. The push moves bodies along the
+// normals without turning them.
 //
 // With `Physics_Sequential_DoMT` and a worker pool, islands are solved on the workers. Islands
 // that write a common body (a body's island can lag its contacts, since islands split only
@@ -44,11 +50,20 @@ struct tContactRow
     Math::tVec3f mTangent2{0.f};
     f32 mTangentMass1 = 0.f;
     f32 mTangentMass2 = 0.f;
+    // The push impulse accumulated in this step's push passes.
+    f32 mPushImpulse = 0.f;
 };
 
 class tSequentialSolver
 {
 public:
+    // The overlap a resting contact keeps, so that it stays a contact from step to step and the
+    // push does not hop bodies on every tremor of their contacts; a stack of n boxes sinks by
+    // n times it.
+    static constexpr f32 cPenetrationSlop = 0.002f;
+    // The share of the overlap beyond the slop that goes in one step.
+    static constexpr f32 cPenetrationFactor = 0.4f;
+
     // Solves every island of the list (serially, or on the workers; see above).
     void fSolve(const tPhysicsSpace::tObjectList& islands, tLogicThreadPool* workers, f32 step);
     // One island of the stored list: nothing when it is asleep or is a group (its island solves
@@ -60,6 +75,9 @@ public:
     static void fSolveNormal(tContactRow& row, tContactPoint& point, f32 inverseStep);
     static void fSolveFriction(tContactRow& row, tContactPoint& point);
     static void fStoreFriction(const tContactRow& row, tContactPoint& point);
+    // One push pass step: the push impulse that moves the point out of the factor of its overlap
+    // beyond the slop, as the coming integration would leave it.
+    static void fSolvePush(tContactRow& row, const tContactPoint& point, f32 inverseStep);
     static void fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row);
     static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row);
     // The manifolds an island solves, in member order (groups walked at their place), leaving

@@ -60,7 +60,8 @@ TEST(SequentialSolver, WithoutIterationsOnlyTheWarmStartActs)
         EXPECT_EQ(fixture.fPoint().mFrictionVector, tVec3f(0.f));
     }
     {
-        // A separated point loses its impulse and applies none.
+        // Without speculation, a separated point loses its impulse and applies none.
+        tScopedDevVar speculate("Physics_Sequential_Speculate", "false");
         tSolverFixture fixture(tVec3f::cYAxis, -0.03f, tVec3f(0.f));
         fixture.fPoint().mNormalImpulse = 2.f;
         fixture.fSolve();
@@ -104,12 +105,12 @@ TEST(SequentialSolver, ANormalAlongTheDiagonalAtRestHasNoFriction)
 
     fixture.fPoint().mNormalImpulse = 0.f;
     fixture.fSolve();
-    EXPECT_GT(fixture.fPoint().mNormalImpulse, 0.f);
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[0], 0.f);
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[1], 0.f);
-    // Pushed out along the normal only.
-    const tVec3f velocity = fixture.mBody->fLinearVelocity();
-    EXPECT_NEAR(velocity.fCross(diagonal).fLength(), 0.f, 1e-6f);
+    // Pushed out along the normal only, by the push that moves it in the coming integration.
+    const tVec3f push = fixture.mBody->fPushVelocity();
+    EXPECT_GT(push.fDot(diagonal), 0.f);
+    EXPECT_NEAR(push.fCross(diagonal).fLength(), 0.f, 1e-6f);
 }
 } // namespace
 } // namespace Ekr

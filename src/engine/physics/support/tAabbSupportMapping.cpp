@@ -1,5 +1,7 @@
 #include "engine/physics/support/tAabbSupportMapping.hpp"
 
+#include <cmath>
+
 namespace Ekr
 {
 const tSupportMappingClassToken tAabbSupportMapping::cClassToken{"tAabbSupportMapping"};
@@ -21,6 +23,35 @@ tSupportPoint fBoxSupport(const Math::tVec3f& halfExtents, const Math::tVec3f& d
         }
     }
     return corner;
+}
+
+u32 fBoxFace(const Math::tVec3f& halfExtents, const Math::tVec3f& direction, Math::tVec3f* corners,
+             Math::tVec3f& normal) noexcept
+{
+    // The axis the direction leans on most (the first on a tie), and its side.
+    u32 axis = 0;
+    for (u32 i = 1; i < 3; ++i)
+    {
+        if (std::fabs(direction[i]) > std::fabs(direction[axis]))
+        {
+            axis = i;
+        }
+    }
+    const f32 side = direction[axis] < 0.f ? -1.f : 1.f;
+    const u32 u = (axis + 1) % 3;
+    const u32 v = (axis + 2) % 3;
+    normal = Math::tVec3f(0.f);
+    normal[axis] = side;
+    static constexpr f32 cRound[4][2] = {{1.f, 1.f}, {-1.f, 1.f}, {-1.f, -1.f}, {1.f, -1.f}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        Math::tVec3f corner;
+        corner[axis] = side * halfExtents[axis];
+        corner[u] = cRound[i][0] * halfExtents[u];
+        corner[v] = cRound[i][1] * halfExtents[v];
+        corners[i] = corner;
+    }
+    return 4;
 }
 
 Math::tVec3f fBoxCorner(const Math::tVec3f& halfExtents, s32 mask) noexcept
@@ -50,5 +81,11 @@ tSupportPoint tAabbSupportMapping::fLocalSupport(const Math::tVec3f& direction) 
 void tAabbSupportMapping::fLocalVertex(tSupportPoint& point) const noexcept
 {
     point.mPoint = fBoxCorner(mHalfExtents, point.mId);
+}
+
+u32 tAabbSupportMapping::fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                                           Math::tVec3f& normal) const noexcept
+{
+    return fBoxFace(mHalfExtents, direction, corners, normal);
 }
 } // namespace Ekr

@@ -13,6 +13,10 @@ namespace Ekr
 tSupportPoint fBoxSupport(const Math::tVec3f& halfExtents, const Math::tVec3f& direction) noexcept;
 // The corner a sign mask names.
 Math::tVec3f fBoxCorner(const Math::tVec3f& halfExtents, s32 mask) noexcept;
+// The face of a box of half extents whose normal lies closest to the direction: four corners
+// in order round it and its unit normal. Returns 4.
+u32 fBoxFace(const Math::tVec3f& halfExtents, const Math::tVec3f& direction, Math::tVec3f* corners,
+             Math::tVec3f& normal) noexcept;
 
 class tAabbSupportMapping : public tSupportMapping, public tPooledObject<tAabbSupportMapping, 64, 1, true>
 {
@@ -27,6 +31,8 @@ public:
 
     tSupportPoint fLocalSupport(const Math::tVec3f& direction) const noexcept override;
     void fLocalVertex(tSupportPoint& point) const noexcept override;
+    u32 fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                          Math::tVec3f& normal) const noexcept override;
 
     const Math::tVec3f& fHalfExtents() const noexcept { return mHalfExtents; }
 

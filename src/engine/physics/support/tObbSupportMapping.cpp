@@ -31,6 +31,12 @@ void tObbSupportMapping::fLocalVertex(tSupportPoint& point) const noexcept
     point.mPoint = fBoxCorner(mHalfExtents, point.mId);
 }
 
+u32 tObbSupportMapping::fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                                          Math::tVec3f& normal) const noexcept
+{
+    return fBoxFace(mHalfExtents, direction, corners, normal);
+}
+
 void tObbSupportMapping::fRebuild(const Math::tObbf& box) noexcept
 {
     // A degenerate old frame inverts to zeros, and the mapping collapses to the new frame's

@@ -24,6 +24,8 @@ public:
     void fSetTransform(const Math::tMat3f& parent) noexcept override;
     tSupportPoint fLocalSupport(const Math::tVec3f& direction) const noexcept override;
     void fLocalVertex(tSupportPoint& point) const noexcept override;
+    u32 fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                          Math::tVec3f& normal) const noexcept override;
 
     // Takes a changed box, keeping the parent transform the mapping was last placed with.
     void fRebuild(const Math::tObbf& box) noexcept;

@@ -26,6 +26,23 @@ Math::tVec3f tSupportMapping::fLocalCentre() const noexcept
 
 void tSupportMapping::fLocalVertex(tSupportPoint&) const noexcept {}
 
+u32 tSupportMapping::fLocalSupportFace(const Math::tVec3f&, Math::tVec3f*, Math::tVec3f&) const noexcept
+{
+    return 0;
+}
+
+u32 tSupportMapping::fSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                                  Math::tVec3f& normal) const noexcept
+{
+    const u32 count = fLocalSupportFace(mTransform.fInverseXformVector(direction), corners, normal);
+    for (u32 i = 0; i < count; ++i)
+    {
+        corners[i] = mTransform.fXformPoint(corners[i]);
+    }
+    normal = mTransform.fXformVector(normal);
+    return count;
+}
+
 tSupportPoint tSupportMapping::fSupport(const Math::tVec3f& direction) const noexcept
 {
     tSupportPoint point = fLocalSupport(mTransform.fInverseXformVector(direction));

@@ -52,12 +52,22 @@ public:
     // Writes the local position of the vertex whose id the record holds; kinds without vertices
     // leave the record as it is.
     virtual void fLocalVertex(tSupportPoint& point) const noexcept;
+    // The flat face of the core that faces the direction most, in the mapping's own frame: its
+    // corners in order round it and its outward unit normal. Returns the number of corners, 0
+    // for kinds without flat faces (all but the boxes).
+    virtual u32 fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                                  Math::tVec3f& normal) const noexcept;
 
     // The support point for a world direction (not normalised), in world space.
     tSupportPoint fSupport(const Math::tVec3f& direction) const noexcept;
     Math::tVec3f fCentre() const noexcept;
     // Re-evaluates a support point from its id after the mapping moved.
     void fVertex(tSupportPoint& point) const noexcept;
+    // The support face for a world direction, in world space (corners at most cMaxFaceCorners).
+    u32 fSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
+                     Math::tVec3f& normal) const noexcept;
+
+    static constexpr u32 cMaxFaceCorners = 4;
 
     f32 fMargin() const noexcept { return mMargin; }
     const Math::tMat3f& fTransform() const noexcept { return mTransform; }
