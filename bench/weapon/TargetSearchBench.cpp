@@ -12,8 +12,8 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/unit/tWeaponBank.hpp"
-#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
 
 #include "support/RatioMain.hpp"
 

@@ -4,9 +4,9 @@
 // ratio says what the weapon's bookkeeping costs over the bare work.
 
 #include "LoadedTable.hpp"
-#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include "support/RatioMain.hpp"
 

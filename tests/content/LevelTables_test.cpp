@@ -2,8 +2,8 @@
 
 #include "engine/math/tRandom.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelLoadInfo.hpp"
-#include "game/level/tLevelTables.hpp"
+#include "game/level/data/tLevelLoadInfo.hpp"
+#include "game/level/data/tLevelTables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LoadedTable.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tResourceSwaps.hpp"
+#include "game/level/data/tResourceSwaps.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
-#include "game/app/tSaveUI.hpp"
+#include "game/app/session/tSaveUI.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 
 #include <gtest/gtest.h>

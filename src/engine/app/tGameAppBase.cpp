@@ -459,9 +459,9 @@ void tGameAppBase::fCreateScreen()
     {
         return;
     }
-    mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
     // Captures stop when a local user's debug menu opens and close the menus when they start.
-    Gfx::tScreen::tDebugMenuHooks menus;
+    Gfx::tAppScreen::tDebugMenuHooks menus;
     menus.mAnyOpen = []
     {
         for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
@@ -483,7 +483,7 @@ void tGameAppBase::fCreateScreen()
             }
         }
     };
-    Gfx::tScreen::fSetDebugMenuHooks(menus);
+    mCore->mScreen->fSetDebugMenuHooks(menus);
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
@@ -658,7 +658,7 @@ bool tGameAppBase::fBlackCanvasZeroAlpha()
 
 Math::tRect tGameAppBase::fComputeViewportRect(u32 index) const
 {
-    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr || index >= screen->fViewportCount())
     {
         return {};
@@ -669,7 +669,7 @@ Math::tRect tGameAppBase::fComputeViewportRect(u32 index) const
 
 Math::tRect tGameAppBase::fComputeViewportSafeRect(u32 index) const
 {
-    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr || index >= screen->fViewportCount())
     {
         return {};
@@ -745,7 +745,7 @@ void tGameAppBase::fReloadChangedResources()
 
 void tGameAppBase::fRenderStep(f32 time)
 {
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     fUpdateDevTexts();
     std::function<void()> canvasTick;
     if (gAsyncCanvasTick)
@@ -783,8 +783,8 @@ void tGameAppBase::fRenderStep(f32 time)
 void tGameAppBase::fUpdateDevTexts()
 {
     tStatsOverlay::fResetOneShots();
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
-    const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Math::tRect safe = Gfx::tAppScreen::fComputeSafeRect();
     const bool statsVisible = tStatsOverlay::fVisible(fCapturing());
     const bool watcherVisible = fWatcherReportVisible();
     for (Gui::tText* text :
@@ -864,7 +864,7 @@ void tGameAppBase::fUpdateDevTexts()
 void tGameAppBase::fTickUi(f32 time)
 {
     tFuiSystem::fInstance().fBeginFrame();
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr)
     {
         return;

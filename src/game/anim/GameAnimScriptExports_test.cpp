@@ -16,13 +16,14 @@
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
 #include "game/anim/tVehiclePassengerTrack.hpp"
-#include "game/objects/ObjectScriptExports.hpp"
-#include "game/objects/tAirborneLogic.hpp"
-#include "game/objects/tTurretLogic.hpp"
-#include "game/objects/tUnitPath.hpp"
-#include "game/objects/tUserControllableCharacterLogic.hpp"
-#include "game/objects/tVehiclePassengerLogic.hpp"
-#include "game/objects/tWheeledVehicleLogic.hpp"
+#include "game/character/tCharacterLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/world/tUnitPath.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/vehicle/tVehiclePassengerLogic.hpp"
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
 #include "game/weapon/tWeapon.hpp"
 
@@ -48,25 +49,28 @@ protected:
         fVm().fReset();
         fVm().fRegisterEngineClasses();
         // The game's rows, in their order.
-        for (void (*exporter)(tScriptVm&) :
-             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic,
-              &ObjectScriptExports::fExportCharacterLogic,
-              &ObjectScriptExports::fExportUserControllableCharacterLogic,
-              &ObjectScriptExports::fExportVehicleLogic, &ObjectScriptExports::fExportWheeledVehicleLogic,
-              &ObjectScriptExports::fExportAirborneLogic, &ObjectScriptExports::fExportVehiclePassengerLogic,
-              &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,
-              &GameAnimScriptExports::fExportUnitPathTrack,
-              &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
-              &GameAnimScriptExports::fExportUnitContextAlignTrack,
-              &GameAnimScriptExports::fExportTurretOrientTrack,
-              &GameAnimScriptExports::fExportPitchBlendTrack,
-              &GameAnimScriptExports::fExportPitchBlendMuzzleTrack,
-              &GameAnimScriptExports::fExportCharacterMoveTrackFPS,
-              &GameAnimScriptExports::fExportCharacterAimTrack,
-              &GameAnimScriptExports::fExportVelocityBlendTrack,
-              &GameAnimScriptExports::fExportAirborneAnimTrack,
-              &GameAnimScriptExports::fExportTankTreadAnimTrack,
-              &GameAnimScriptExports::fExportVehiclePassengerTrack})
+        for (void (*exporter)(tScriptVm&) : {&tUnitLogic::fExportScriptInterface,
+                                             &tTurretLogic::fExportScriptInterface,
+                                             &tCharacterLogic::fExportScriptInterface,
+                                             &tUserControllableCharacterLogic::fExportScriptInterface,
+                                             &tVehicleLogic::fExportScriptInterface,
+                                             &tWheeledVehicleLogic::fExportScriptInterface,
+                                             &tAirborneLogic::fExportScriptInterface,
+                                             &tVehiclePassengerLogic::fExportScriptInterface,
+                                             &tUnitPath::fExportScriptInterface,
+                                             &WeaponScriptExports::fExportWeapon,
+                                             &GameAnimScriptExports::fExportUnitPathTrack,
+                                             &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
+                                             &GameAnimScriptExports::fExportUnitContextAlignTrack,
+                                             &GameAnimScriptExports::fExportTurretOrientTrack,
+                                             &GameAnimScriptExports::fExportPitchBlendTrack,
+                                             &GameAnimScriptExports::fExportPitchBlendMuzzleTrack,
+                                             &GameAnimScriptExports::fExportCharacterMoveTrackFPS,
+                                             &GameAnimScriptExports::fExportCharacterAimTrack,
+                                             &GameAnimScriptExports::fExportVelocityBlendTrack,
+                                             &GameAnimScriptExports::fExportAirborneAnimTrack,
+                                             &GameAnimScriptExports::fExportTankTreadAnimTrack,
+                                             &GameAnimScriptExports::fExportVehiclePassengerTrack})
         {
             exporter(fVm());
         }

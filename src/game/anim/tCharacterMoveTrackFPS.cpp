@@ -1,7 +1,7 @@
 #include "game/anim/tCharacterMoveTrackFPS.hpp"
 
 #include "game/anim/GameAnimDevVars.hpp"
-#include "game/objects/tUserControllableCharacterLogic.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "game/anim/tAirborneAnimTrack.hpp"
 #include "game/anim/tCharacterMoveTrackFPS.hpp"
-#include "game/objects/tUserControllableCharacterLogic.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/anim/tPitchBlendTrack.hpp"
 #include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
@@ -13,10 +13,10 @@
 #include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/anim/tracks/tPose.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
-#include "game/objects/tUnitPath.hpp"
-#include "game/objects/tAirborneLogic.hpp"
-#include "game/objects/tTurretLogic.hpp"
-#include "game/objects/tWheeledVehicleLogic.hpp"
+#include "game/world/tUnitPath.hpp"
+#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "game/anim/tPitchBlendTrack.hpp"
 
-#include "game/objects/tTurretLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 namespace Gav

@@ -1,7 +1,7 @@
 #include "game/anim/tTankTreadAnimTrack.hpp"
 
-#include "game/objects/tTurretLogic.hpp"
-#include "game/objects/tWheeledVehicleLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
 
 namespace Gav
 {

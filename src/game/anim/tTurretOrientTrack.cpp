@@ -1,7 +1,7 @@
 #include "game/anim/tTurretOrientTrack.hpp"
 
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
-#include "game/objects/tTurretLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
 
 namespace Gav
 {

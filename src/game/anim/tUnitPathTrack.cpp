@@ -5,7 +5,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
 #include "game/anim/GameAnimDevVars.hpp"
-#include "game/objects/tUnitPath.hpp"
+#include "game/world/tUnitPath.hpp"
 
 namespace Gav
 {

@@ -4,33 +4,45 @@
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
 #include "game/app/tAppGraphicsSettings.hpp"
-#include "game/app/tCreditsTable.hpp"
+#include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
-#include "game/app/tLobbyInfo.hpp"
+#include "game/app/session/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/controls/tGameController.hpp"
-#include "game/level/tFlyInService.hpp"
+#include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
-#include "game/objects/ObjectScriptExports.hpp"
-#include "game/objects/tCoverLogic.hpp"
-#include "game/objects/tGoalBoxLogic.hpp"
+#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/world/tBreakableLogic.hpp"
+#include "game/character/tCharacterLogic.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
+#include "game/vehicle/tHoverLogic.hpp"
+#include "game/vehicle/tMobileTurretLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/world/tUnitPath.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+#include "game/vehicle/tVehiclePassengerLogic.hpp"
+#include "game/world/tWaypointLogic.hpp"
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
+#include "game/world/tCoverLogic.hpp"
+#include "game/world/tGoalBoxLogic.hpp"
 #include "game/projectile/ProjectileScriptExports.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
-#include "game/objects/tSimpleAnimLogic.hpp"
+#include "game/world/tSimpleAnimLogic.hpp"
 #include "game/player/tBarrage.hpp"
-#include "game/player/tFocalPrompt.hpp"
+#include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tOutOfBoundsIndicator.hpp"
-#include "game/player/tPointCaptureUI.hpp"
-#include "game/player/tPowerPoolUI.hpp"
-#include "game/player/tScreenSpaceNotification.hpp"
-#include "game/player/tHeroRewardUI.hpp"
+#include "game/hud/tOutOfBoundsIndicator.hpp"
+#include "game/hud/tPointCaptureUI.hpp"
+#include "game/hud/tPowerPoolUI.hpp"
+#include "game/hud/tScreenSpaceNotification.hpp"
+#include "game/hud/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
@@ -237,21 +249,21 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AnimGoalLogic", nullptr}, // 8
     {"", nullptr}, // 9
     {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10
-    {"TurretLogic", &fExportClass<ObjectScriptExports::fExportTurretLogic>}, // 11
-    {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
-    {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
-    {"VehicleLogic", &fExportClass<ObjectScriptExports::fExportVehicleLogic>}, // 14
-    {"VehiclePassengerLogic", &fExportClass<ObjectScriptExports::fExportVehiclePassengerLogic>}, // 15
-    {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
-    {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
-    {"HoverLogic", &fExportClass<ObjectScriptExports::fExportHoverLogic>}, // 18
-    {"PathContext, UnitPath", &fExportClass<ObjectScriptExports::fExportUnitPath>}, // 19
+    {"TurretLogic", &fExportClass<tTurretLogic::fExportScriptInterface>}, // 11
+    {"CharacterLogic", &fExportClass<tCharacterLogic::fExportScriptInterface>}, // 12
+    {"UserControllableCharacterLogic", &fExportClass<tUserControllableCharacterLogic::fExportScriptInterface>}, // 13
+    {"VehicleLogic", &fExportClass<tVehicleLogic::fExportScriptInterface>}, // 14
+    {"VehiclePassengerLogic", &fExportClass<tVehiclePassengerLogic::fExportScriptInterface>}, // 15
+    {"WheeledVehicleLogic", &fExportClass<tWheeledVehicleLogic::fExportScriptInterface>}, // 16
+    {"AirborneLogic", &fExportClass<tAirborneLogic::fExportScriptInterface>}, // 17
+    {"HoverLogic", &fExportClass<tHoverLogic::fExportScriptInterface>}, // 18
+    {"PathContext, UnitPath", &fExportClass<tUnitPath::fExportScriptInterface>}, // 19
     {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
     {"RainLogic", nullptr}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
-    {"WaypointLogic", &fExportClass<ObjectScriptExports::fExportWaypointLogic>}, // 24
-    {"GeneratorLogic", &fExportClass<ObjectScriptExports::fExportGeneratorLogic>}, // 25
+    {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
+    {"GeneratorLogic", &fExportClass<tGeneratorLogic::fExportScriptInterface>}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
     {"LaserLogic", nullptr}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
@@ -259,7 +271,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ScudMissile", &fExportClass<ProjectileScriptExports::fExportScudMissile>}, // 30
     {"SubMissile", &fExportClass<ProjectileScriptExports::fExportSubMissile>}, // 31
     {"RocketLogic, HallwayRocket", &fExportClass<ProjectileScriptExports::fExportRockets>}, // 32
-    {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<ObjectScriptExports::fExportBreakableLogic>}, // 33
+    {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<tBreakableLogic::fExportScriptInterface>}, // 33
     {"GoalBoxLogic", &fExportClass<tGoalBoxLogic::fExportScriptInterface>}, // 34
     {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
     {"PickupLogic", nullptr}, // 36
@@ -270,7 +282,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ProximityLogic", nullptr}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
-    {"MobileTurretLogic", &fExportClass<ObjectScriptExports::fExportMobileTurretLogic>}, // 44
+    {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47

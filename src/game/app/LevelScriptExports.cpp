@@ -1,6 +1,6 @@
 #include "game/app/LevelScriptExports.hpp"
 
-#include "game/level/tLevelLoadInfo.hpp"
+#include "game/level/data/tLevelLoadInfo.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/events/tEventContext.hpp"
-#include "game/objects/tContextAnimEvent.hpp"
+#include "game/world/tContextAnimEvent.hpp"
 
 namespace Ekr
 {

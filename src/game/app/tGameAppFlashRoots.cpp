@@ -6,7 +6,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
-#include "game/level/tLevelPreloads.hpp"
+#include "game/level/data/tLevelPreloads.hpp"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tPlayerKill.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 

@@ -8,7 +8,7 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "game/level/tResourceSwaps.hpp"
+#include "game/level/data/tResourceSwaps.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "game/app/tGameAppPlayerHost.hpp"
 
 #include "game/app/tGameApp.hpp"
-#include "game/level/tLevelPresentation.hpp"
+#include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/unit/tWeaponBank.hpp"
-#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
-#include "game/weapon/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 

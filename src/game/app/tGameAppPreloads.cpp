@@ -3,8 +3,8 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
-#include "game/app/tCreditsTable.hpp"
-#include "game/level/tTriggerVolumeTable.hpp"
+#include "game/app/records/tCreditsTable.hpp"
+#include "game/level/data/tTriggerVolumeTable.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "game/app/tLobbyInfo.hpp"
+#include "game/app/session/tLobbyInfo.hpp"
 #include "game/controls/tGameController.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"

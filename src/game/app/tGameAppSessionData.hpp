@@ -13,13 +13,13 @@
 #include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameAppSession.hpp"
-#include "game/app/tLobbyInfo.hpp"
-#include "game/app/tPlatformLaunch.hpp"
-#include "game/app/tSaveUI.hpp"
-#include "game/app/tUserStorageRequestHolder.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/app/session/tLobbyInfo.hpp"
+#include "game/app/session/tPlatformLaunch.hpp"
+#include "game/app/session/tSaveUI.hpp"
+#include "game/app/session/tUserStorageRequestHolder.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/multiplayer/tRankingWriter.hpp"
-#include "game/player/tLeaderboardWriteQueue.hpp"
+#include "game/player/stats/tLeaderboardWriteQueue.hpp"
 
 #include <functional>
 #include <memory>

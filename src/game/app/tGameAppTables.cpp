@@ -14,8 +14,8 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
-#include "game/weapon/tWeaponOverrides.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponOverrides.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 

@@ -6,13 +6,13 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
-#include "game/objects/tBuildSiteLogic.hpp"
-#include "game/objects/tLevelPlayerBotWorld.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
-#include "game/objects/tNetTurretSync.hpp"
-#include "game/objects/tTurretLogic.hpp"
+#include "game/turret/tNetTurretSync.hpp"
+#include "game/turret/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -145,8 +145,6 @@ void tGameApp::fInstallTurretHost()
                    : nullptr;
     };
     host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
-    host.mRadialMenuScript = [this]
-    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     // In a networked game the player's build-action queue hears of upgrades, repairs and sales
     // by the key of the turret's build site; a replacement turret is queued nothing, but gets its
     // state tree below the queue (unless its spawn already gave it one).

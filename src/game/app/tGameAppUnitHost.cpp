@@ -3,16 +3,16 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tUnitTables.hpp"
-#include "game/objects/tCharacterLogic.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/character/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
-#include "game/objects/tGeneratorLogic.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/player/tPlayerKill.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
-#include "game/unit/tRecordedWorldControls.hpp"
+#include "game/unit/controls/tRecordedWorldControls.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -183,6 +183,9 @@ void tGameApp::fInstallUnitHost()
         return Ekr::tRefCounterPtr<tUnitNamePlate>(
             new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
     };
+    // The options menu of turrets and vehicles.
+    host.mOptionsMenuScript = [this]
+    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     // The unit tint of the post-effect row of the player's viewport.
     host.mGameCameraTint = [this](Ekr::s32 index)
     {

@@ -5,7 +5,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/level/tWaveDesc.hpp"
-#include "game/objects/tWaveSpawn.hpp"
+#include "game/wave/tWaveSpawn.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/debug/Log.hpp"

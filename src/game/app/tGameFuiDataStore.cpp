@@ -1,6 +1,6 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
-#include "game/level/tGameMode.hpp"
+#include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/resource/depot/tResource.hpp"

@@ -176,16 +176,6 @@ tLevelLogic::~tLevelLogic()
     }
 }
 
-tLevelLogic* tLevelLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return entity != nullptr ? fLogicCast<tLevelLogic>(entity->fLogic()) : nullptr;
-}
-
-tLogic* tLevelLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tLevelLogic::fOnSpawn()
 {
     mStartMs = fClockMs();

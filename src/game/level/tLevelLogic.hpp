@@ -35,16 +35,17 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
-#include "game/level/tFlyInService.hpp"
-#include "game/level/tGameMode.hpp"
+#include "game/level/presentation/tFlyInService.hpp"
+#include "game/level/data/tGameMode.hpp"
 #include "game/level/tLevelGoalHud.hpp"
 #include "game/level/tLevelMatchOutlets.hpp"
-#include "game/level/tLevelPresentation.hpp"
+#include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <functional>
 #include <map>
@@ -71,7 +72,7 @@ namespace Gav
 class tTutorialEvent;
 class tLevelUnit;
 
-class tLevelLogic : public Ekr::tLogic
+class tLevelLogic : public tDerivedLogic<tLevelLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -247,10 +248,7 @@ public:
 
     // The current level logic, null while there is none.
     static tLevelLogic* fCurrent() noexcept { return gCurrent; }
-    // The entity's logic when it is a level logic.
-    static tLevelLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     // Empties every registry and list the level holds, then leaves the run lists.
     void fOnDelete() override;

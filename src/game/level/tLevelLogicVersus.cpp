@@ -2,7 +2,7 @@
 // one of its generators.
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tNetActionRecord.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"

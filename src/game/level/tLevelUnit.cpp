@@ -13,11 +13,6 @@ using namespace Ekr;
 
 const tLogicClassToken tLevelUnit::cClassToken{"tLevelUnit"};
 
-tLogic* tLevelUnit::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 tLevelUnit* tLevelUnit::fFromEntity(tEntity* entity) noexcept
 {
     if (entity == nullptr)

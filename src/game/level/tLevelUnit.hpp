@@ -8,6 +8,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -21,12 +22,10 @@ class tLevelGenerator;
 class tLevelGoalBox;
 class tTriggerVolumeSet;
 
-class tLevelUnit : public Ekr::tLogic
+class tLevelUnit : public tDerivedLogic<tLevelUnit, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
 
     // The entity's unit (the attached logic or an extra one), null when it has none.
     static tLevelUnit* fFromEntity(Ekr::tEntity* entity) noexcept;

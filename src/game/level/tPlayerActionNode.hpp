@@ -10,9 +10,9 @@
 // tree: children 0 and 1 are the player's own unit and its build actions, and the trees of the
 // player's turrets follow with the next ids.
 
-#include "game/level/tNetActionRecord.hpp"
-#include "game/level/tNetBuildActionSync.hpp"
-#include "game/level/tNetSyncComponent.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
+#include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"

@@ -3,7 +3,7 @@
 // Unit tables for tests: compiled from table source text into a temporary folder, loaded
 // through a depot and handed to the waves as the session's tables.
 
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveDesc.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"

@@ -6,7 +6,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tLevelUnit.hpp"
-#include "game/level/tTriggerVolumeTable.hpp"
+#include "game/level/data/tTriggerVolumeTable.hpp"
 
 #include <vector>
 

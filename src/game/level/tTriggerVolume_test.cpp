@@ -2,7 +2,7 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
-#include "game/level/tTriggerVolumeTable.hpp"
+#include "game/level/data/tTriggerVolumeTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/level/tTestUnitTables_test.hpp"

@@ -6,7 +6,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelGenerator.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveList.hpp"
 
 namespace Gav

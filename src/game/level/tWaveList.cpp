@@ -2,7 +2,7 @@
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/debug/Log.hpp"

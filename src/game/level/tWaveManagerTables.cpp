@@ -3,7 +3,7 @@
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 

@@ -1,6 +1,6 @@
 #include "game/multiplayer/tRankingWriter.hpp"
 
-#include "game/player/tLeaderboardWriteQueue.hpp"
+#include "game/player/stats/tLeaderboardWriteQueue.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/localisation/tDateTime.hpp"

@@ -1,7 +1,7 @@
 #include "game/multiplayer/tRankingWriter.hpp"
 
 #include "LoadedTable.hpp"
-#include "game/player/tLeaderboardWriteQueue.hpp"
+#include "game/player/stats/tLeaderboardWriteQueue.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
 

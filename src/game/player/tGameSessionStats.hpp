@@ -6,8 +6,8 @@
 // long-term values the profile keeps per hero. A new object is made for every level; while
 // frozen, updates are dropped and "Session+" reads leave this level's values out.
 
-#include "game/player/tComboRecord.hpp"
-#include "game/player/tPlayerKill.hpp"
+#include "game/player/stats/tComboRecord.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"

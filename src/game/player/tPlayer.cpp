@@ -89,11 +89,6 @@ tPlayer::~tPlayer()
     mControl->mCameraStack.fClear();
 }
 
-Ekr::tLogic* tPlayer::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tGameEffectsListener::fQueryDerived(token);
-}
-
 // Binding ---------------------------------------------------------------------------------------
 
 void tPlayer::fUnbindUser()

@@ -15,18 +15,18 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
-#include "game/level/tRadialMenu.hpp"
+#include "game/hud/tRadialMenu.hpp"
 #include "game/online/tClan.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
-#include "game/player/tHeroRewardUI.hpp"
-#include "game/player/tFocalPrompt.hpp"
+#include "game/hud/tHeroRewardUI.hpp"
+#include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tInGameMenu.hpp"
-#include "game/player/tMinimapView.hpp"
-#include "game/player/tOutOfBoundsIndicator.hpp"
-#include "game/player/tPointCaptureUI.hpp"
-#include "game/player/tPowerPoolUI.hpp"
-#include "game/player/tScreenSpaceNotification.hpp"
+#include "game/hud/tMinimapView.hpp"
+#include "game/hud/tOutOfBoundsIndicator.hpp"
+#include "game/hud/tPointCaptureUI.hpp"
+#include "game/hud/tPowerPoolUI.hpp"
+#include "game/hud/tScreenSpaceNotification.hpp"
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -53,6 +53,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <memory>
 #include <ostream>
@@ -84,7 +85,7 @@ struct tPlayerViewInfo
     Ekr::u32 mIsCurrentUnit = 0;
 };
 
-class tPlayer : public Ekr::tGameEffectsListener
+class tPlayer : public tDerivedLogic<tPlayer, Ekr::tGameEffectsListener>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -185,7 +186,6 @@ public:
     bool fInGameplay() const noexcept { return mInGameplay != 0; }
 
     // Scene graph ---------------------------------------------------------------------------
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // The scene's pause reaches the player here.
     void fOnPause(Ekr::u32 pauseMask) override { fOnPauseChanged(pauseMask); }
     // The user's gamepad stops rumbling while paused or while the profile asks for no rumble.

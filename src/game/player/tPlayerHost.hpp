@@ -6,8 +6,8 @@
 // single-player game in the front end with no tickets, no other players and no scene graph.
 
 #include "game/level/tWaveList.hpp"
-#include "game/level/tGameMode.hpp"
-#include "game/player/tPlayerKill.hpp"
+#include "game/level/data/tGameMode.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 #include "game/uidata/tScoreTable.hpp"
 
 #include "engine/base/core/Types.hpp"

@@ -3,7 +3,7 @@
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
-#include "game/player/tComboRecord.hpp"
+#include "game/player/stats/tComboRecord.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/scene/world/tEntity.hpp"

@@ -8,7 +8,7 @@
 #include "engine/scene/files/SceneDepot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
-#include "game/player/tPlayerKill.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"

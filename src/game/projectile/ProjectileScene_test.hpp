@@ -15,7 +15,7 @@
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "tablec/TableCompiler.hpp"
 

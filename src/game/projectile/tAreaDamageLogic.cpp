@@ -41,11 +41,6 @@ tAreaDamageLogic::tAreaDamageLogic() : mProximity(new tProximity())
 
 tAreaDamageLogic::~tAreaDamageLogic() = default;
 
-tLogic* tAreaDamageLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tAreaDamageLogic::fOnPause(u32 pauseMask)
 {
     fRunListsInsertOrRemove(cRunLists, 2, pauseMask != 0);
@@ -144,11 +139,6 @@ void tAreaDamageLogic::fActST(f32)
 tInstaKillAreaDamageLogic::tInstaKillAreaDamageLogic()
 {
     mShotData = tShotData(TEAM_1);
-}
-
-tLogic* tInstaKillAreaDamageLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tAreaDamageLogic::fQueryDerived(token);
 }
 
 void tInstaKillAreaDamageLogic::fActST(f32)

@@ -7,7 +7,8 @@
 // what it finds by itself. The query runs in CoRenderMT; reporting and kills in ActST.
 
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -16,7 +17,7 @@ class tProximity;
 
 namespace Gav
 {
-class tAreaDamageLogic : public Ekr::tLogic
+class tAreaDamageLogic : public tDerivedLogic<tAreaDamageLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -32,7 +33,6 @@ public:
     const tShotData& fShotData() const noexcept { return mShotData; }
     Ekr::tProximity& fProximity() const noexcept { return *mProximity; }
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -48,13 +48,12 @@ protected:
 };
 
 // Kills every live, damageable unit inside, every frame; team 1 from the start.
-class tInstaKillAreaDamageLogic : public tAreaDamageLogic
+class tInstaKillAreaDamageLogic : public tDerivedLogic<tInstaKillAreaDamageLogic, tAreaDamageLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tInstaKillAreaDamageLogic();
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fActST(Ekr::f32 frameTime) override;
 };
 } // namespace Gav

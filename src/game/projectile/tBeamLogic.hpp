@@ -6,16 +6,15 @@
 
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tBeamLogic : public Ekr::tLogic
+class tBeamLogic : public tDerivedLogic<tBeamLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
 
     void fSetShotData(const tShotData& shot) { mShotData = shot; }
     const tShotData& fShotData() const noexcept { return mShotData; }

@@ -23,11 +23,6 @@ u8 tBulletLogic::fFirstStepFractionOf(f32 r) noexcept
     return static_cast<u8>(std::floor(r * 254.98f + 0.51f + 0.5f));
 }
 
-tLogic* tBulletLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tProjectileLogic::fQueryDerived(token);
-}
-
 void tBulletLogic::fStep(f32 dt)
 {
     if (const tEntity* owner = fOwnerEntity())

@@ -6,10 +6,11 @@
 // (main thread), so that a burst fired in one frame spreads along the line of fire.
 
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tBulletLogic : public tProjectileLogic
+class tBulletLogic : public tDerivedLogic<tBulletLogic, tProjectileLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -19,7 +20,6 @@ public:
     static Ekr::u8 fFirstStepFractionOf(Ekr::f32 r) noexcept;
     void fSetFirstStepFraction(Ekr::u8 fraction) noexcept { mFirstStepFraction = fraction; }
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fStep(Ekr::f32 dt) override;
 };
 } // namespace Gav

@@ -105,11 +105,6 @@ tHallwayRocketLogic::tHallwayRocketLogic(tHallwayLevel level) : mLevel(std::move
     fAppendSegmentTargets();
 }
 
-tLogic* tHallwayRocketLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tRocketLogic::fQueryDerived(token);
-}
-
 void tHallwayRocketLogic::fAppendSegmentTargets()
 {
     const f32 shift = static_cast<f32>(mSegmentsSpawned) * mSegmentLength;

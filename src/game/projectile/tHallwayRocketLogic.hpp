@@ -7,6 +7,7 @@
 // leave the level's box as long as it stays on the hallway's side (z > 0).
 
 #include "game/projectile/tRocketLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -30,7 +31,7 @@ struct tHallwayLevel
     static void fSetGetterReader(tReader reader);
 };
 
-class tHallwayRocketLogic : public tRocketLogic
+class tHallwayRocketLogic : public tDerivedLogic<tHallwayRocketLogic, tRocketLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -50,7 +51,6 @@ public:
     tHallwayRocketLogic();
     explicit tHallwayRocketLogic(tHallwayLevel level);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fMoveST(Ekr::f32 frameTime) override;
     void fStep(Ekr::f32 dt) override;
     void fOnHit(Ekr::tEntity* entity) override;

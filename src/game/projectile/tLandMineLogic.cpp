@@ -53,11 +53,6 @@ tLandMineLogic::tLandMineLogic()
     tExplosionLogic::fSetMineDetonator(&fDetonateMine);
 }
 
-tLogic* tLandMineLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tShellLogic::fQueryDerived(token);
-}
-
 bool tLandMineLogic::fDetectsUnitType(s32 unitType) const noexcept
 {
     return unitType >= 0 && unitType <= 14 && (mDetectedUnitTypes & (1u << unitType)) != 0;

@@ -7,10 +7,11 @@
 // most three live mines: the fourth gives the oldest a short fuse.
 
 #include "game/projectile/tShellLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tLandMineLogic : public tShellLogic
+class tLandMineLogic : public tDerivedLogic<tLandMineLogic, tShellLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -31,7 +32,6 @@ public:
 
     tLandMineLogic();
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fActST(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;

@@ -71,11 +71,6 @@ tProjectileLogic::tProjectileLogic() : mProximity(new tProximity()) {}
 
 tProjectileLogic::~tProjectileLogic() = default;
 
-tLogic* tProjectileLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tProjectileLogic::fSetShotData(const tShotData& shot)
 {
     mShotData = shot;

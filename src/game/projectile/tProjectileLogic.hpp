@@ -17,7 +17,8 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/user/tCameraController.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ class tPlayer;
 class tShellCamera;
 class tUnitLogic;
 
-class tProjectileLogic : public Ekr::tLogic
+class tProjectileLogic : public tDerivedLogic<tProjectileLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -138,7 +139,6 @@ public:
     static void fInstallShellCameraHooks();
     static void fUninstallShellCameraHooks();
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;

@@ -60,11 +60,6 @@ void tRocketMotor::fStep(f32 t) noexcept
 
 const tLogicClassToken tRocketLogic::cClassToken{"tRocketLogic"};
 
-tLogic* tRocketLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tProjectileLogic::fQueryDerived(token);
-}
-
 void tRocketLogic::fOnDelete()
 {
     mTarget.fDetach();

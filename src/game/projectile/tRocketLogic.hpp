@@ -8,6 +8,7 @@
 // steering on the main thread.
 
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
@@ -24,7 +25,7 @@ struct tRocketMotor
     void fStep(Ekr::f32 t) noexcept;
 };
 
-class tRocketLogic : public tProjectileLogic
+class tRocketLogic : public tDerivedLogic<tRocketLogic, tProjectileLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -37,7 +38,6 @@ public:
 
     tRocketLogic() = default;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnDelete() override;
     void fMoveST(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;

@@ -22,11 +22,6 @@ tScudMissile::tScudMissile() : mHesitation(gHesitation)
 {
 }
 
-tLogic* tScudMissile::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tShellLogic::fQueryDerived(token);
-}
-
 void tScudMissile::fStep(f32 dt)
 {
     if (mHesitation > 0.0f)

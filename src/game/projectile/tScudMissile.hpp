@@ -5,16 +5,16 @@
 // meanwhile and unable to burst for the first second; then a shell at full time scale.
 
 #include "game/projectile/tShellLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tScudMissile : public tShellLogic
+class tScudMissile : public tDerivedLogic<tScudMissile, tShellLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tScudMissile();
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fStep(Ekr::f32 dt) override;
     void fOnHit(Ekr::tEntity* entity) override;
     bool fCanBurst() const override;

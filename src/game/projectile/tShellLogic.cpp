@@ -70,11 +70,6 @@ tShellLogic::tShellLogic() : mShellCamSteerRate(gSteerRate)
 {
 }
 
-tLogic* tShellLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tProjectileLogic::fQueryDerived(token);
-}
-
 void tShellLogic::fInitPhysics()
 {
     const tEntity* owner = fOwnerEntity();

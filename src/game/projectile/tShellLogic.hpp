@@ -9,6 +9,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -25,7 +26,7 @@ struct tShellPhysics
     Ekr::Math::tVec3f mGravity{0.0f, -9.8f, 0.0f};
 };
 
-class tShellLogic : public tProjectileLogic
+class tShellLogic : public tDerivedLogic<tShellLogic, tProjectileLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -38,7 +39,6 @@ public:
 
     tShellLogic();
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fMoveST(Ekr::f32 frameTime) override;
     void fStep(Ekr::f32 dt) override;
     void fOnHit(Ekr::tEntity* entity) override;

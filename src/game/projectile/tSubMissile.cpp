@@ -24,11 +24,6 @@ tSubMissile::tSubMissile()
                              10.0f + 40.0f * r2);
 }
 
-tLogic* tSubMissile::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tShellLogic::fQueryDerived(token);
-}
-
 void tSubMissile::fSetTarget(tEntity*, const Math::tVec3f& point)
 {
     mTargetPoint = point;

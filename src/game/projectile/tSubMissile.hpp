@@ -1,19 +1,19 @@
 #pragma once
 
 #include "game/projectile/tShellLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
 // The staged missile: two seconds of launch on its launch velocity with a time factor growing
 // from 0 to 2 (hits ignored), then a climb towards a random waypoint off to one side, level
 // flight towards the target and a dive onto it; bounces and bursts stay the shell's.
-class tSubMissile : public tShellLogic
+class tSubMissile : public tDerivedLogic<tSubMissile, tShellLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tSubMissile();
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fStep(Ekr::f32 dt) override;
     void fOnHit(Ekr::tEntity* entity) override;
     void fSetTarget(Ekr::tEntity* entity, const Ekr::Math::tVec3f& point) override;

@@ -13,11 +13,6 @@ std::atomic<s32> gLiveTracers{0};
 
 const tLogicClassToken tTracerEntity::cClassToken{"tTracerEntity"};
 
-tLogic* tTracerEntity::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tEntity::fQueryDerived(token);
-}
-
 void tTracerEntity::fOnSpawn()
 {
     tEntity::fOnSpawn();

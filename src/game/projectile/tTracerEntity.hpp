@@ -8,17 +8,17 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tTracerEntity : public Ekr::tEntity
+class tTracerEntity : public tDerivedLogic<tTracerEntity, Ekr::tEntity>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
     explicit tTracerEntity(Ekr::u32 type) noexcept : mType(type) {}
 
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
 

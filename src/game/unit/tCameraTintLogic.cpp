@@ -1,18 +1,13 @@
 #include "game/unit/tCameraTintLogic.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
-#include "game/unit/tUnitPlayerLooks.hpp"
+#include "game/unit/controls/tUnitPlayerLooks.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
 {
 const Ekr::tLogicClassToken tSpecialCamTintLogic::cClassToken{"tSpecialCamTintLogic"};
-
-Ekr::tLogic* tSpecialCamTintLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
 
 void tSpecialCamTintLogic::fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out,
                                                 const Ekr::tStringPtr& name, Ekr::u32 index)

@@ -5,6 +5,7 @@
 // drawn with the same per-player tint as the unit it belongs to. It keeps nothing of its own.
 
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -13,12 +14,11 @@ class tEntity;
 
 namespace Gav
 {
-class tSpecialCamTintLogic : public Ekr::tLogic
+class tSpecialCamTintLogic : public tDerivedLogic<tSpecialCamTintLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // "SpecialCamTint" for player index i: the unit tint of player i's game-camera post effects
     // (the development colour, alpha 0, while the post effects' dev values are on); any other
     // name, or no application to ask, the engine's default tint.

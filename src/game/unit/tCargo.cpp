@@ -3,7 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/weapon/tTableRowReader.hpp"
+#include "game/weapon/desc/tTableRowReader.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

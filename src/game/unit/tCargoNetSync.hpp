@@ -6,7 +6,7 @@
 // batches as the authority's remaining count has fallen. Units a drop spawns get a component
 // of their own, child of this one.
 
-#include "game/level/tNetSyncComponent.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 
 #include <vector>
 

@@ -17,11 +17,6 @@ constexpr u32 cDealerRunList = 0;
 const tLogicClassToken tDamageDealerEntity::cClassToken{"tDamageDealerEntity"};
 const tLogicClassToken tDamageDealerLogic::cClassToken{"tDamageDealerLogic"};
 
-tLogic* tDamageDealerLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 tRefCounterPtr<tDamageDealerEntity> tDamageDealerEntity::fCreate(const tHitRecord& hit, s32 areaOverride)
 {
     tRefCounterPtr<tDamageDealerEntity> dealer(new tDamageDealerEntity());
@@ -34,11 +29,6 @@ tRefCounterPtr<tDamageDealerEntity> tDamageDealerEntity::fCreate(const tHitRecor
 tDamageDealerEntity::~tDamageDealerEntity()
 {
     mTargets.fSetCount(0);
-}
-
-tLogic* tDamageDealerEntity::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tEntity::fQueryDerived(token);
 }
 
 void tDamageDealerEntity::fOnSpawn()

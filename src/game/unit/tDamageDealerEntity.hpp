@@ -8,11 +8,12 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/unit/tHitRecord.hpp"
+#include "game/unit/state/tHitRecord.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Gav
 {
-class tDamageDealerEntity : public Ekr::tEntity
+class tDamageDealerEntity : public tDerivedLogic<tDamageDealerEntity, Ekr::tEntity>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -27,7 +28,6 @@ public:
     Ekr::u32 fTargetCount() const noexcept { return mTargets.fCount(); }
     const tHitRecord& fHitRecord() const noexcept { return mHitRecord; }
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnPause(Ekr::u32 pauseMask) override;
     void fOnEmptyNest() override;
@@ -44,10 +44,9 @@ private:
 };
 
 // The dealer's own logic: it does nothing, so that the dealer has a logic of its own.
-class tDamageDealerLogic : public Ekr::tLogic
+class tDamageDealerLogic : public tDerivedLogic<tDamageDealerLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
 };
 } // namespace Gav

@@ -78,11 +78,6 @@ tDebrisLogic::tDebrisLogic(const tDebrisSettings& settings)
 {
 }
 
-Ekr::tLogic* tDebrisLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 tDebrisLogic* tDebrisLogic::fSpawnOn(Ekr::tEntity& piece, Ekr::tEntity* parent, const tVec3f& baseVelocity,
                                      const tVec3f& push, f32 advance, const tDebrisSettings& settings)
 {

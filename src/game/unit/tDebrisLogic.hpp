@@ -14,6 +14,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <atomic>
 
@@ -55,7 +56,7 @@ struct tDebrisBody
     Ekr::Math::tMat3f fMatrix() const noexcept;
 };
 
-class tDebrisLogic : public Ekr::tLogic
+class tDebrisLogic : public tDerivedLogic<tDebrisLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -76,7 +77,6 @@ public:
     // of the advance along the velocity.
     void fLaunch(const Ekr::Math::tVec3f& baseVelocity, const Ekr::Math::tVec3f& push, Ekr::f32 advance);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     // Counted, on the co-render and move lists, tagged, its body placed at the entity.
     void fOnSpawn() override;
     void fOnDelete() override;

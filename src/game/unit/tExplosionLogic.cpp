@@ -12,7 +12,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -89,11 +89,6 @@ void tExplosionLogic::fSetLight(f32 size, f32 collapseTime, const Math::tVec4f& 
     mLightExpandTime = 0.0f;
     mLightCollapseTime = collapseTime;
     mLightColor = color;
-}
-
-tLogic* tExplosionLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
 }
 
 void tExplosionLogic::fOnSpawn()

@@ -13,8 +13,9 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -24,7 +25,7 @@ class tScriptVm;
 
 namespace Gav
 {
-class tExplosionLogic : public Ekr::tLogic
+class tExplosionLogic : public tDerivedLogic<tExplosionLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -60,7 +61,6 @@ public:
     // new one below the level's root. Once, and only under Perf_EnableLightEffects.
     void fCreateLight(const Ekr::Math::tMat3f& transform);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;

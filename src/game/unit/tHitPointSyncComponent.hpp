@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/unit/tHitRecord.hpp"
-#include "game/level/tNetSyncComponent.hpp"
+#include "game/unit/state/tHitRecord.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 
 #include <vector>
 

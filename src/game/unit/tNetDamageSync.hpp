@@ -6,7 +6,7 @@
 // built yet: the component sends nothing of its own.
 
 #include "game/unit/tHitPointSyncComponent.hpp"
-#include "game/unit/tUnitLinkedSync.hpp"
+#include "game/unit/net/tUnitLinkedSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 namespace Gav

@@ -4,8 +4,8 @@
 // unit's use lock sends it (the authority may always send), the others apply it; the authority
 // passes a step it received on to every copy. Main thread only.
 
-#include "game/level/tNetSyncComponent.hpp"
-#include "game/unit/tUnitLinkedSync.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+#include "game/unit/net/tUnitLinkedSync.hpp"
 
 namespace Gav
 {

@@ -12,8 +12,8 @@
 // one-byte count and that many int32, at most 255 a send, the rest going in the next); a copy
 // sends (int32 request, int32 release).
 
-#include "game/level/tNetSyncComponent.hpp"
-#include "game/unit/tUnitLinkedSync.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+#include "game/unit/net/tUnitLinkedSync.hpp"
 
 #include <functional>
 #include <vector>

@@ -4,8 +4,8 @@
 // the unit's fire and overcharge records queue on it, and its authority decides whether the unit
 // runs AI fire. The records' wire form is not built yet: the component sends nothing of its own.
 
-#include "game/unit/tStateEventSyncComponent.hpp"
-#include "game/unit/tUnitLinkedSync.hpp"
+#include "game/unit/net/tStateEventSyncComponent.hpp"
+#include "game/unit/net/tUnitLinkedSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 namespace Gav

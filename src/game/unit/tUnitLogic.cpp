@@ -5,7 +5,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -75,16 +75,6 @@ void tUnitLogic::fSetHost(const tHost& host)
 const tUnitLogic::tHost& tUnitLogic::fHost() noexcept
 {
     return gHost;
-}
-
-tLogic* tUnitLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLevelUnit::fQueryDerived(token);
-}
-
-tUnitLogic* tUnitLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tUnitLogic*>(fLogicCast<tUnitLogic>(tLevelUnit::fFromEntity(entity)));
 }
 
 // Identity ------------------------------------------------------------------------------------

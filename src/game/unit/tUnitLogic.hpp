@@ -14,27 +14,29 @@
 #include "engine/fx/tGameEffectRef.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/level/tWaveList.hpp"
-#include "game/unit/tHitRecord.hpp"
+#include "game/unit/state/tHitRecord.hpp"
 #include "game/unit/tLevelEventCallbacks.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
-#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tNetRotationStepSync.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
-#include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/state/tPerkEffectState.hpp"
 #include "game/unit/tCargo.hpp"
-#include "game/unit/tUnitSaveState.hpp"
-#include "game/unit/tUnitSharedState.hpp"
-#include "game/unit/tUnitPlayerLooks.hpp"
+#include "game/unit/state/tUnitSaveState.hpp"
+#include "game/unit/state/tUnitSharedState.hpp"
+#include "game/unit/controls/tUnitPlayerLooks.hpp"
 #include "game/unit/tUnitTints.hpp"
-#include "game/unit/tUnitWorldControls.hpp"
-#include "game/unit/tWeaponStation.hpp"
+#include "game/unit/controls/tUnitWorldControls.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 #include <algorithm>
 #include <array>
@@ -64,7 +66,7 @@ struct tDebrisSettings;
 class tUnitPath;
 class tPathContext;
 
-class tUnitLogic : public tLevelUnit
+class tUnitLogic : public tDerivedLogic<tUnitLogic, tLevelUnit>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -169,6 +171,9 @@ public:
             mAddNamePlate;
         // The unit tint of the player's game-camera post effects (attached parts' tint).
         std::function<Ekr::Math::tVec4f(Ekr::s32 player)> mGameCameraTint;
+        // The preloaded script of the options radial menu of turrets and vehicles; empty
+        // without it.
+        std::function<Ekr::tResourcePtr()> mOptionsMenuScript;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -250,7 +255,6 @@ public:
     // other value or an instance that already stands for a unit.
     bool fBindScriptInstance(const Ekr::tScriptObject& instance);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     // A non-zero mask leaves the run lists ActST, AnimateMT, PreRenderST and CoRenderMT; 0 joins
@@ -291,9 +295,6 @@ public:
     // The unit was sent down a path start that is not valid.
     bool fInvalidPath() const noexcept { return mInvalidPath; }
     void fSetInvalidPath(bool invalid) noexcept { mInvalidPath = invalid; }
-
-    // The entity's unit logic (the attached logic or an extra one), null when it has none.
-    static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
     Ekr::s32 fTeam() const noexcept override { return mTeam; }
     // Moves a spawned unit to the level's lists of the new team and sets the entity's TEAM.
@@ -390,6 +391,8 @@ public:
     // What derived units answer: whether a player can use the unit, and a player's attempt to
     // use it and to stop; a spawn's last step; an upgrade's child.
     virtual bool fIsUsable() const { return false; }
+    // The unit is a turret (a turret logic or one derived from it).
+    virtual bool fIsTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
     virtual void fPostSpawnHook() {}

@@ -7,7 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntity.hpp"

@@ -2,7 +2,7 @@
 
 #include "game/unit/tUnitLogic.hpp"
 
-#include "game/unit/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
 
 namespace Gav
 {

@@ -5,6 +5,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/unit/UnitWeaponTargets.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -35,6 +36,8 @@ tDevVarBool gCheckTintChanged("Perf_CheckTintChanged", true);
 
 tUnitLogic::tUnitLogic()
 {
+    // Weapons aim at units, and read the unit that carries them, through these.
+    UnitWeaponTargets::fInstall();
     mTints.fSetLayer(tUnitTintStack::cSelection,
                      tUnitTintLayerPtr(new tUnitTintLayer(gSelectionColour.fColour(), gSelectionBlend)));
     mTints.fSetLayer(tUnitTintStack::cDamage,

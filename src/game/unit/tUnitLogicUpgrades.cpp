@@ -4,10 +4,10 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/unit/tWeaponBank.hpp"
-#include "game/unit/tWeaponStation.hpp"
-#include "game/weapon/tTableRowReader.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tTableRowReader.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"

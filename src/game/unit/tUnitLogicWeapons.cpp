@@ -6,7 +6,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 

@@ -16,10 +16,10 @@
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
-#include "game/unit/tEntityStateChange.hpp"
+#include "game/unit/state/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
-#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/net/tStateEventSyncComponent.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 

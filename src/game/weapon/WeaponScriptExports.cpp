@@ -1,7 +1,7 @@
 #include "game/weapon/WeaponScriptExports.hpp"
 
 #include "game/weapon/tWeapon.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/tWeaponTagLogic.hpp"
 
 #include "engine/base/localisation/tLocalizedString.hpp"

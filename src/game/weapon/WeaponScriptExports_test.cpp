@@ -5,10 +5,10 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponTagLogic.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 namespace Gav
 {

@@ -48,11 +48,6 @@ void tLightEffectLogic::fSpawn(tLightEffectHandle& out, const Math::tMat3f& tran
     out.fSet(logic.fGetRawPtr());
 }
 
-tLogic* tLightEffectLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 Gfx::tLightEntity* tLightEffectLogic::fLight() const noexcept
 {
     tEntity* owner = fOwnerEntity();

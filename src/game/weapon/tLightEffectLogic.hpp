@@ -12,6 +12,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -42,7 +43,7 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
 };
 
-class tLightEffectLogic : public Ekr::tLogic
+class tLightEffectLogic : public tDerivedLogic<tLightEffectLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -59,7 +60,6 @@ public:
                        const Ekr::Math::tVec4f& color, Ekr::f32 size, Ekr::f32 expandTime, Ekr::f32 collapseTime,
                        bool persistent);
 
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fOnPause(Ekr::u32 pauseMask) override;
     void fMoveST(Ekr::f32 frameTime) override;

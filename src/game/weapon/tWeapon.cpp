@@ -7,7 +7,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include <algorithm>
 #include <cmath>

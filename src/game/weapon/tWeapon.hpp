@@ -17,9 +17,9 @@
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tTargetRing.hpp"
-#include "game/weapon/tWeaponCreateParams.hpp"
-#include "game/weapon/tWeaponDesc.hpp"
-#include "game/weapon/tWeaponOverrides.hpp"
+#include "game/weapon/desc/tWeaponCreateParams.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponOverrides.hpp"
 
 #include <functional>
 #include <memory>
@@ -117,6 +117,13 @@ public:
     // reticle's friend and target-type flags. The unit library installs it.
     using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
     static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
+    // The entity's unit when a weapon of the team may take it as a target: a live unit of
+    // another team (positive hit points, targetable, and placed by the level only while a player
+    // steers it); null for anything else. The unit library installs it; without it nothing is
+    // a target.
+    using tLiveTargetFunction = Ekr::tLogic* (*)(Ekr::tEntity* entity, Ekr::s32 team);
+    static void fSetLiveTargetFunction(tLiveTargetFunction function) noexcept;
+    static Ekr::tLogic* fLiveTarget(Ekr::tEntity* entity, Ekr::s32 team);
     // Whether the weapon's owning unit is another machine's, copied here (its replicated state
     // not the authority): such a weapon's pitch comes from the network and is not steered. The
     // unit library installs it; without it every unit is its own authority.

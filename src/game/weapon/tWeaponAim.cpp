@@ -26,6 +26,7 @@ constexpr f32 cDegToRad = 0.017453292f;
 std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
 std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
 std::atomic<tWeapon::tUnitTeamTypeFunction> gUnitTeamType{nullptr};
+std::atomic<tWeapon::tLiveTargetFunction> gLiveTarget{nullptr};
 std::atomic<tWeapon::tRemoteCopyFunction> gRemoteCopy{nullptr};
 std::atomic<tWeapon::tRemoteCopyFunction> gTurretCopy{nullptr};
 std::atomic<tWeapon::tTargetGateFunction> gTargetGate{nullptr};
@@ -172,6 +173,17 @@ void tWeapon::fSetTargetCooldownFunction(tTargetCooldownFunction function) noexc
 void tWeapon::fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept
 {
     gUnitTeamType.store(function, std::memory_order_release);
+}
+
+void tWeapon::fSetLiveTargetFunction(tLiveTargetFunction function) noexcept
+{
+    gLiveTarget.store(function, std::memory_order_release);
+}
+
+tLogic* tWeapon::fLiveTarget(tEntity* entity, s32 team)
+{
+    const tLiveTargetFunction function = gLiveTarget.load(std::memory_order_acquire);
+    return function != nullptr ? function(entity, team) : nullptr;
 }
 
 void tWeapon::fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept

@@ -10,8 +10,8 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/weapon/WeaponTableFixture_test.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/WeaponTableFixture_test.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 
 #include <gtest/gtest.h>

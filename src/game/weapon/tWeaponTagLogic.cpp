@@ -23,11 +23,6 @@ void fSetName(tWeaponTagLogic& tag, const tStringPtr& name)
 
 const tLogicClassToken tWeaponTagLogic::cClassToken{"tWeaponTagLogic"};
 
-tLogic* tWeaponTagLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
-}
-
 void tWeaponTagLogic::fExportScriptInterface(tScriptVm& vm)
 {
     vm.fRootTable().fBind(

@@ -7,6 +7,7 @@
 
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
 
 namespace Ekr
 {
@@ -15,12 +16,10 @@ class tScriptVm;
 
 namespace Gav
 {
-class tWeaponTagLogic : public Ekr::tLogic
+class tWeaponTagLogic : public tDerivedLogic<tWeaponTagLogic, Ekr::tLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-
-    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
 
     // The script class, derived from "Logic", with the three names read and written.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);

@@ -1,0 +1,1502 @@
+#include "game/character/tCharacterLogic.hpp"
+
+#include "game/character/CharacterDevVars.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/world/tContextAnimEvent.hpp"
+#include "game/world/tContextBoxLogic.hpp"
+#include "game/world/tGoalBoxLogic.hpp"
+#include "game/character/tInfantryGoal.hpp"
+#include "game/character/tInfantryMeleeGoal.hpp"
+#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/weapon/desc/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSceneSkeleton.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+using Standard = Ekr::Physics::tStandard;
+
+// A run cycle that carries its soldier forward by 3 m/s at full run blend and run speed: the
+// root motion of each animate step moves the matrix along its own forward axis.
+class tRunCycle : public Ekr::tSceneSkeleton
+{
+public:
+    static constexpr f32 cSpeed = 3.0f;
+    explicit tRunCycle(const tCharacterLogic& soldier) : mSoldier(soldier) {}
+    void fAnimate(f32 dt) override { mStep = cSpeed * mSoldier.mIdleRun * mSoldier.mRunSpeed * dt; }
+    void fPostAnimate(f32) override {}
+    void fShutdown() override {}
+    void fAddListener(Ekr::tLogic*) override {}
+    void fSetReferenceMatrices(const tMat3f&, const tMat3f&) override {}
+    void fSetRecordHistory(bool) override {}
+    void fDebugText(std::ostream&) const override {}
+    bool fApplyRefFrameDelta(tMat3f& matrix) const override
+    {
+        if (mStep == 0.0f)
+        {
+            return false;
+        }
+        matrix.fSetTranslation(matrix.fTranslation() + matrix.fZAxis() * mStep);
+        return true;
+    }
+
+private:
+    const tCharacterLogic& mSoldier;
+    f32 mStep = 0.0f;
+};
+
+// Records the logic events the soldier hears (as its master goal, which hears them first).
+class tEventRecorder : public Ekr::AI::tGoal
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event.mId);
+        if (const tContextAnimEvent* record = event.fContextAs<tContextAnimEvent>())
+        {
+            mAnimBegin = record->mAnimBegin;
+            mFilterCount = record->mFilterTags.fCount();
+        }
+        return false;
+    }
+    Ekr::tStringPtr mAnimBegin;
+    u32 mFilterCount = 0;
+    u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
+    std::vector<u32> mEvents;
+};
+
+class Soldiers : public tRoadTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        Ekr::fExportGoals(fVm());
+        tCharacterLogic::fExportScriptInterface(fVm());
+        Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+        mExplosionProbability = CharacterDevVars::gExplosionProbability.mValue;
+    }
+    void TearDown() override
+    {
+        CharacterDevVars::gExplosionProbability.mValue = mExplosionProbability;
+        fRun("soldier <- null;");
+        mSoldiers.clear();
+        mKept.clear();
+        Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
+        tRoadTestLevel::TearDown();
+    }
+
+    // A soldier of team 1 spawned at the position, with the run cycle unless told otherwise;
+    // with body tags (0 or more), a box 2 high and 1 wide with those tags stands on its feet.
+    tCharacterLogic* fSoldier(const tVec3f& position, bool runCycle = true,
+                              tCharacterLogic* soldier = nullptr, Ekr::s32 bodyTags = -1)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        if (bodyTags >= 0)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(
+                Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+            box->fAddGameTags(static_cast<u32>(bodyTags));
+            box->fReparent(entity.fGetRawPtr());
+        }
+        entity->fMoveTo(position);
+        soldier = soldier != nullptr ? soldier : new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        if (runCycle)
+        {
+            soldier->fAnimatable()->fSetSkeleton(new tRunCycle(*soldier));
+        }
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        return soldier;
+    }
+    // A soldier of team 1 at the origin whose melee volume, a box 1 wide, stands 1.5 to 2.5 in
+    // front of it; the extra child (when given) hangs below it too.
+    tCharacterLogic* fSwordsman(Ekr::tEntity* extra = nullptr)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> volume(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+        volume->fSetName(Ekr::tStringPtr("melee"));
+        volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
+        volume->fReparent(entity.fGetRawPtr());
+        if (extra != nullptr)
+        {
+            extra->fReparent(entity.fGetRawPtr());
+        }
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        return soldier;
+    }
+    static tEventRecorder& fRecord(tCharacterLogic& soldier)
+    {
+        tEventRecorder* recorder = new tEventRecorder();
+        soldier.fSetMasterGoal(Ekr::AI::tGoalRef(recorder));
+        return *recorder;
+    }
+    // One frame in run-list order.
+    static void fFrame(tCharacterLogic& soldier, f32 dt)
+    {
+        soldier.fActST(dt);
+        soldier.fAnimateMT(dt);
+        soldier.fPhysicsMT(dt);
+        soldier.fMoveST(dt);
+        soldier.fThinkST(dt);
+        soldier.fCoRenderMT(dt);
+    }
+    static tVec3f fPosition(const tCharacterLogic& soldier) { return soldier.fOwnerEntity()->fGetPosition(); }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSoldiers;
+    f32 mExplosionProbability = 0.25f;
+};
+
+TEST(SoldierUnspawned, ReleasesItsPathAndMeleeStateAndKeepsScriptValues)
+{
+    Ekr::tRefCounterPtr<tCharacterLogic> soldier(new tCharacterLogic());
+    const Ekr::tRefCounterPtr<tUnitPath> path(soldier->fUnitPath());
+    const Ekr::tRefCounterPtr<tCharacterMeleeState> melee(soldier->fMelee());
+    ASSERT_NE(path.fGetRawPtr(), nullptr);
+    ASSERT_NE(melee.fGetRawPtr(), nullptr);
+    EXPECT_EQ(path->fRefCount(), 2);
+    EXPECT_EQ(soldier->fLogicType(), 1);
+    EXPECT_EQ(soldier->fTargetOffset(), tVec3f(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(soldier->fLaunchHeight(), 1.0e10f);
+    // The random idle interval lies within 5 .. 10 s.
+    EXPECT_GE(soldier->fRandomAnimTimer(), 5.0f);
+    EXPECT_LE(soldier->fRandomAnimTimer(), 10.0f);
+
+    // -1 on a fresh soldier stays -1; a smaller time keeps the larger.
+    soldier->fSetOneShotAnimating(-1.0f);
+    EXPECT_EQ(soldier->fOneShotAnimating(), -1.0f);
+    soldier->fSetOneShotAnimating(2.0f);
+    soldier->fSetOneShotAnimating(0.5f);
+    EXPECT_EQ(soldier->fOneShotAnimating(), 2.0f);
+    // A filter added twice is stored twice; the run-alt switch only turns on.
+    soldier->fAddContextAnimFilter(Ekr::tStringPtr("vault"));
+    soldier->fAddContextAnimFilter(Ekr::tStringPtr("vault"));
+    EXPECT_EQ(soldier->fContextAnimFilters().fCount(), 2u);
+    soldier->fSetAnimOutRunAltAI(true);
+    soldier->fSetAnimOutRunAltAI(false);
+    EXPECT_EQ(soldier->mRunAlt, 1.0f);
+
+    soldier.fRelease();
+    EXPECT_EQ(path->fRefCount(), 1) << "the soldier let go of its path";
+    EXPECT_EQ(melee->fRefCount(), 1) << "and of its melee state";
+}
+
+TEST(SoldierTurn, TurnsByTheRatePerSixtiethAndStopsAtAThousandthOfARadian)
+{
+    tMat3f matrix = tMat3f::cIdentity;
+    matrix.fSetTranslation(tVec3f(1.0f, 2.0f, 3.0f));
+    // 90 degrees to the right at rate 0.5 for 1/60 s: half of it, 45 degrees.
+    ASSERT_TRUE(tCharacterLogic::fTurnToward(matrix, tVec3f(1.0f, 0.0f, 0.0f), 0.5f, 1.0f / 60.0f));
+    const f32 half = std::sqrt(0.5f);
+    EXPECT_NEAR(matrix.fZAxis().x, half, 1e-5f);
+    EXPECT_NEAR(matrix.fZAxis().z, half, 1e-5f);
+    EXPECT_NEAR(matrix.fYAxis().y, 1.0f, 1e-5f);
+    EXPECT_EQ(matrix.fTranslation(), tVec3f(1.0f, 2.0f, 3.0f));
+    // A rate of 2 over 1/60 s takes the whole remaining angle.
+    ASSERT_TRUE(tCharacterLogic::fTurnToward(matrix, tVec3f(1.0f, 0.0f, 0.0f), 2.0f, 1.0f / 60.0f));
+    EXPECT_NEAR(matrix.fZAxis().x, 1.0f, 1e-5f);
+    // 0.0015 rad left at rate 0.5: a step of 0.00075 rad is no turn.
+    const tMat3f before = matrix;
+    const tVec3f nearly(std::cos(0.0015f), 0.0f, -std::sin(0.0015f));
+    EXPECT_FALSE(tCharacterLogic::fTurnToward(matrix, nearly, 0.5f, 1.0f / 60.0f));
+    EXPECT_EQ(matrix.fZAxis(), before.fZAxis());
+    // The same at rate 1 is a step of 0.0015 rad and turns.
+    EXPECT_TRUE(tCharacterLogic::fTurnToward(matrix, nearly, 1.0f, 1.0f / 60.0f));
+}
+
+// The main road: a soldier leaves its spawn under "InfantryMotionBase" and walks its route
+// by its run cycle into the enemy goal box, at 30 and at 60 frames a second, alike twice.
+TEST_F(Soldiers, ASoldierWalksItsRouteByItsRunCycleIntoTheGoalBox)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    fGoalBox(tVec3f(1.0f, -1.0f, 37.0f), tVec3f(9.0f, 3.0f, 43.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    Ekr::tPathEntity* p2 = fPoint("p2", {5, 0, 40});
+    p0->fLinkNext(*p1);
+    p1->fLinkNext(*p2);
+    for (const f32 dt : {1.0f / 30.0f, 1.0f / 60.0f})
+    {
+        std::vector<tVec3f> runs;
+        for (int run = 0; run < 2; ++run)
+        {
+            SCOPED_TRACE(testing::Message() << "dt " << dt << " run " << run);
+            tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
+            soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fStartPathSequence();
+            f32 time = 0.0f;
+            bool passedP1 = false;
+            while (time < 40.0f && !soldier->fReachedGoal())
+            {
+                fFrame(*soldier, dt);
+                time += dt;
+                const tVec3f at = fPosition(*soldier);
+                ASSERT_NEAR(at.y, 0.0f, 1e-4f) << "the soldier stays on the ground";
+                passedP1 = passedP1 || (std::fabs(at.x) < 1.0f && std::fabs(at.z - 20.0f) < 1.0f);
+            }
+            ASSERT_TRUE(soldier->fReachedGoal())
+                << "at x " << fPosition(*soldier).x << ", z " << fPosition(*soldier).z;
+            EXPECT_TRUE(passedP1) << "the route runs by p1";
+            // 41.6 m of road at 3 m/s from 1 m behind p0, less the last metre of tolerance.
+            EXPECT_GT(time, 12.0f);
+            EXPECT_LT(time, 16.0f);
+            EXPECT_EQ(soldier->fUnitPath()->fPathMode(), tUnitPath::PATH_MODE_STOP);
+            fFrame(*soldier, dt);
+            EXPECT_EQ(soldier->mIdleRun, 0.0f) << "it stands once the path ended";
+            runs.push_back(fPosition(*soldier));
+        }
+        EXPECT_EQ(runs[0], runs[1]);
+    }
+}
+
+TEST_F(Soldiers, ASoldierWithATargetIdlesItsRunAndDoesNotTurn)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {10, 0, 0});
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f});
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+    soldier->fUnitPath()->fStartPathSequence();
+    // No random targeting, which would clear the target flag.
+    soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_HAS_TARGET, 1, nullptr);
+    const tMat3f before = soldier->fOwnerEntity()->fGetMatrix();
+    for (int i = 0; i < 10; ++i)
+    {
+        soldier->fActST(1.0f / 30.0f);
+        EXPECT_EQ(soldier->mIdleRun, 0.0f);
+    }
+    EXPECT_EQ(soldier->fOwnerEntity()->fGetMatrix().fZAxis(), before.fZAxis());
+    // Without the target it runs and turns toward the point at +x.
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_HAS_TARGET, 0, nullptr);
+    soldier->fActST(1.0f / 30.0f);
+    EXPECT_EQ(soldier->mIdleRun, 1.0f);
+    EXPECT_GT(soldier->fOwnerEntity()->fGetMatrix().fZAxis().x, 0.0f);
+}
+
+TEST_F(Soldiers, TheOneShotTestFiresOncePerFrequencyOnlyWhileRunning)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 1000}, false);
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    tInfantryGoal* goal = new tInfantryGoal();
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fUnitPath()->fSetPointTarget(p0->fGetPosition());
+    soldier->mOneShotTestFrequency = 1.0f;
+    // A probability of 1 passes every draw, which is below 1.
+    soldier->mOneShotTestProbability = 1.0f;
+    u32 fired = 0;
+    for (int i = 0; i < 12; ++i)
+    {
+        soldier->mIdleRun = 1.0f;
+        soldier->fActST(0.25f);
+        if (goal->fOneShotTimer() == 0.0f)
+        {
+            ++fired;
+            EXPECT_EQ(soldier->mIdleRun, 1.0f) << "the firing frame moves nothing";
+        }
+    }
+    EXPECT_EQ(fired, 3u) << "at 1.0, 2.0 and 3.0 s";
+    // At a run blend of 0.1 or below the test never fires.
+    soldier->mOneShotTestProbability = 1.0f;
+    u32 idleFired = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_HAS_TARGET, 1, nullptr);
+        soldier->mIdleRun = 0.05f;
+        const f32 timer = goal->fOneShotTimer();
+        soldier->fActST(0.25f);
+        idleFired += goal->fOneShotTimer() == 0.0f && timer >= 0.75f && soldier->mIdleRun == 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ(idleFired, 0u);
+}
+
+TEST_F(Soldiers, FallingAndLandingSendTheirEventsButNoFallUnderUserControl)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    for (const bool controlled : {false, true})
+    {
+        SCOPED_TRACE(controlled ? "user-controlled" : "AI");
+        tCharacterLogic* soldier = fSoldier({0.0f, 6.0f, 0.0f}, false);
+        if (controlled)
+        {
+            soldier->fSetControllingPlayer(0);
+        }
+        tEventRecorder& events = fRecord(*soldier);
+        for (int i = 0; i < 90 && events.fCount(tCharacterLogic::GAME_EVENT_LAND) == 0; ++i)
+        {
+            fFrame(*soldier, 1.0f / 30.0f);
+        }
+        EXPECT_EQ(events.fCount(tCharacterLogic::GAME_EVENT_FALL), controlled ? 0u : 1u);
+        EXPECT_EQ(events.fCount(tCharacterLogic::GAME_EVENT_LAND), 1u);
+        EXPECT_NEAR(fPosition(*soldier).y, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(Soldiers, AParachutePushHasNoVerticalPartAndTheLandingEndsTheChute)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCharacterLogic* soldier = new tCharacterLogic();
+    soldier->mParachuting = 1;
+    Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tEntity());
+    body->fMoveTo({0.0f, 20.0f, 0.0f});
+    Ekr::tRefCounterPtr<Ekr::tEntity> chute(new Ekr::tEntity());
+    chute->fSetName(Ekr::tStringPtr("parachute"));
+    chute->fReparent(body.fGetRawPtr());
+    soldier->fSetTeam(TEAM_1);
+    body->fAcquireLogic(soldier);
+    body->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mSoldiers.push_back(body);
+    ASSERT_EQ(soldier->fParachute(), chute.fGetRawPtr());
+    tEventRecorder& events = fRecord(*soldier);
+
+    const f32 dt = 1.0f / 30.0f;
+    soldier->fPhysicsMT(dt);
+    ASSERT_TRUE(soldier->fPhysics().fTestFlag(Standard::STANDARD_PHYSICS_STARTED_FALLING));
+    const tVec3f before = soldier->fPhysics().mVelocity;
+    soldier->fThinkST(dt);
+    const tVec3f after = soldier->fPhysics().mVelocity;
+    EXPECT_EQ(events.fCount(tCharacterLogic::GAME_EVENT_FALL), 1u);
+    EXPECT_EQ(after.y, before.y) << "the push is horizontal";
+    const f32 push =
+        std::sqrt((after.x - before.x) * (after.x - before.x) + (after.z - before.z) * (after.z - before.z));
+    EXPECT_GT(push, 0.0f);
+    EXPECT_LE(push, 3.0f + 1e-5f) << "at most InitialSpread";
+
+    // Under the open chute the descent is held toward 6 m/s.
+    soldier->mChuteOpen = 1;
+    for (int i = 0; i < 600 && soldier->fParachute() != nullptr; ++i)
+    {
+        fFrame(*soldier, dt);
+        EXPECT_GT(soldier->fPhysics().mVelocity.y, -9.5f);
+    }
+    EXPECT_EQ(soldier->fParachute(), nullptr) << "the landing let go of the chute";
+    EXPECT_EQ(soldier->mParachuting, 0);
+    EXPECT_EQ(events.fCount(tCharacterLogic::GAME_EVENT_LAND), 1u);
+}
+
+TEST_F(Soldiers, InheritedVelocityNeverRisesFasterThanOneAndAHalf)
+{
+    // A step up by 1 m within the probe's reach, taken in one frame.
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(1.0f, 0.0f, 50.0f));
+    fGround(tVec3f(1.0f, -1.0f, -50.0f), tVec3f(50.0f, 1.0f, 50.0f));
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    const f32 dt = 1.0f / 30.0f;
+    fFrame(*soldier, dt);
+    soldier->fOwnerEntity()->fMoveTo({2.0f, 0.0f, 0.0f});
+    soldier->fPhysicsMT(dt);
+    EXPECT_NEAR(soldier->fPhysics().fPosition().y, 1.0f, 1e-5f);
+    EXPECT_EQ(soldier->fPhysics().mVelocity.y, 1.5f);
+    EXPECT_NEAR(soldier->fPhysics().mVelocity.x, 60.0f, 1e-3f);
+    // A frame time within 0.00001 inherits nothing: the grounded controller's rest stays.
+    soldier->fOwnerEntity()->fMoveTo({3.0f, 1.0f, 0.0f});
+    soldier->fPhysicsMT(0.000005f);
+    EXPECT_EQ(soldier->fPhysics().mVelocity, tVec3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(Soldiers, OnlyABlastThatKillsWithWeightAboveAHalfLaunches)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    CharacterDevVars::gExplosionProbability.mValue = 1.0f;
+    struct tCase
+    {
+        f32 mWeight;
+        bool mKilled;
+        bool mLaunches;
+    };
+    for (const tCase& c : {tCase{0.5f, true, false}, tCase{1.0f, false, false}, tCase{1.0f, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "weight " << c.mWeight << " killed " << c.mKilled);
+        tCharacterLogic* soldier = fSoldier({4.0f, 0.0f, 2.0f}, false);
+        fFrame(*soldier, 1.0f / 30.0f);
+        tHitRecord hit;
+        hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+        hit.mPosition = tVec3f(1.0f, 0.0f, 2.0f);
+        tDamageResult result;
+        result.mKilled = c.mKilled;
+        result.mFalloff = c.mWeight;
+        soldier->fApplyDamage(hit, result);
+        const Ekr::Physics::tCharacter& physics = soldier->fPhysics();
+        EXPECT_EQ(physics.fTestFlag(Standard::STANDARD_PHYSICS_PENDING_VELOCITY), c.mLaunches);
+        if (c.mLaunches)
+        {
+            // Weight 1: HorzVelMin 12 away from the blast (+x), VertVelMax 35 up.
+            EXPECT_EQ(physics.mPendingVelocity, tVec3f(12.0f, 35.0f, 0.0f));
+            EXPECT_EQ(physics.mGravity, -10.0f);
+            EXPECT_EQ(soldier->fLaunchHeight(), 0.0f);
+        }
+    }
+}
+
+TEST_F(Soldiers, AnAirborneSoldierOutsideTheLevelDiesAtTheNextActStepUnlessInExtraMode)
+{
+    for (const Ekr::s32 extraMode : {0, 1})
+    {
+        SCOPED_TRACE(extraMode);
+        // No ground: it falls, out of the box below -100.
+        tCharacterLogic* soldier = fSoldier({0.0f, -150.0f, 0.0f}, false);
+        soldier->fSetExtraMode(extraMode);
+        const f32 dt = 1.0f / 30.0f;
+        soldier->fPhysicsMT(dt);
+        soldier->fMoveST(dt);
+        soldier->fCoRenderMT(dt);
+        EXPECT_EQ(soldier->fOutOfBoundsKill(), extraMode == 0);
+        EXPECT_FALSE(soldier->fIsDestroyed());
+        soldier->fActST(dt);
+        EXPECT_EQ(soldier->fIsDestroyed(), extraMode == 0);
+        EXPECT_FALSE(soldier->fOutOfBoundsKill());
+    }
+}
+
+TEST_F(Soldiers, SwitchWeaponsTogglesTheBanksAndKeyFramesOutOfRangeAreHandled)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    tWeaponStation* station = soldier->fWeaponStation(0);
+    ASSERT_NE(station, nullptr);
+    tWeaponBank* first = station->fEnsureBank(0);
+    tWeaponBank* second = station->fEnsureBank(1);
+    soldier->fRefreshWeaponEnables();
+    EXPECT_TRUE(first->fEnabled());
+    EXPECT_FALSE(second->fEnabled());
+    soldier->fSwitchWeapons();
+    EXPECT_EQ(soldier->fCurrentBank(), 1);
+    EXPECT_FALSE(first->fEnabled());
+    EXPECT_TRUE(second->fEnabled());
+    soldier->fSwitchWeapons();
+    EXPECT_EQ(soldier->fCurrentBank(), 0);
+    EXPECT_TRUE(first->fEnabled());
+    EXPECT_FALSE(second->fEnabled());
+    EXPECT_EQ(soldier->fCurrentWeapon(), nullptr) << "the banks hold no weapons";
+
+    // Out-of-range indices count as handled; an untagged begin-fire without weapon 0 goes on.
+    EXPECT_TRUE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("5,0")));
+    EXPECT_TRUE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameBeginFire, Ekr::tStringPtr("0,3")));
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameBeginFire, Ekr::tStringPtr("")));
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameEndFire, Ekr::tStringPtr("")));
+    EXPECT_TRUE(soldier->fWeaponActionRecords().empty());
+
+    // "dropPackage" without a package goes on to the unit, which plays the tag as an effect.
+    Ekr::Anim::tKeyFrameEvent keyFrame;
+    keyFrame.mType = tUnitLogic::cKeyFrameChangeState + 100;
+    keyFrame.mTag = Ekr::tStringPtr("dropPackage");
+    EXPECT_FALSE(soldier->fHandleLogicEvent(
+        Ekr::tLogicEvent(tCharacterLogic::GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(keyFrame))));
+}
+
+TEST_F(Soldiers, ScriptSeesTheCharacterLogic)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    fVm().fRootTable().fSetInstance("soldier", soldier);
+    EXPECT_TRUE(fEval<bool>("soldier instanceof CharacterLogic && soldier instanceof UnitLogic"));
+    EXPECT_TRUE(fEval<bool>("soldier.UnitPath != null && soldier.ContextUnitPath() == null"));
+    ASSERT_TRUE(fRun("soldier.Parachuting = true; soldier.OneShotTestFrequency = 2.5; "
+                     "soldier.SetOneShotAnimating(3.0); soldier.AddContextAnimFilter(\"a\"); "
+                     "soldier.AnimOutRunAltAI = true; soldier.SingleShotWeaponID = \"RIFLE\";"));
+    EXPECT_EQ(soldier->mParachuting, 1);
+    EXPECT_EQ(soldier->mOneShotTestFrequency, 2.5f);
+    EXPECT_EQ(soldier->fOneShotAnimating(), 3.0f);
+    EXPECT_EQ(soldier->fContextAnimFilters().fCount(), 1u);
+    EXPECT_EQ(soldier->mRunAlt, 1.0f);
+    EXPECT_EQ(soldier->mSingleShotWeaponID, Ekr::tStringPtr("RIFLE"));
+    EXPECT_TRUE(
+        fEval<bool>("soldier.IsWithinLevelBounds() && !soldier.IsHero() && !soldier.IsUserControllable()"));
+    // A script-made goal steers the soldier as its master goal.
+    ASSERT_TRUE(fRun("soldier.MasterGoal = InfantryMotionBase();"));
+    EXPECT_NE(Ekr::AI::fGoalCast<tInfantryGoal>(soldier->fMasterGoal().fGoal()), nullptr);
+    EXPECT_TRUE(fEval<bool>("soldier.MasterGoal instanceof InfantryMotionBase"));
+}
+
+// Counts the fire presses that reach the soldier.
+class tCountingSoldier : public tCharacterLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mFirePresses += event.mId == tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN ? 1 : 0;
+        return tCharacterLogic::fHandleLogicEvent(event);
+    }
+    u32 mFirePresses = 0;
+};
+
+Ekr::tLogicEvent fKeyFrame(u32 kind, const char* tag)
+{
+    Ekr::Anim::tKeyFrameEvent keyFrame;
+    keyFrame.mType = kind;
+    keyFrame.mTag = Ekr::tStringPtr(tag);
+    return Ekr::tLogicEvent(tCharacterLogic::GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(keyFrame));
+}
+
+TEST_F(Soldiers, MeleeConeLungeAndTheFirePressHeldThroughTheSwing)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCountingSoldier* soldier = new tCountingSoldier();
+    fSoldier({0.0f, 0.0f, 0.0f}, false, soldier);
+    soldier->fSetControllingPlayer(0);
+    // 120 degrees and radius 1: the apex lies 1 / tan(60 degrees) behind.
+    tVec3f facing;
+    const tVec3f apex = soldier->fMeleeConeApex(facing);
+    EXPECT_EQ(facing, tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(apex.z, -0.57735f, 1e-5f);
+
+    // An enemy 1.5 ahead; one behind is never chosen.
+    tCharacterLogic* near = fSoldier({0.0f, 0.0f, 1.5f}, false);
+    tCharacterLogic* behind = fSoldier({0.0f, 0.0f, -1.0f}, false);
+    for (tCharacterLogic* enemy : {near, behind})
+    {
+        enemy->fSetTeam(TEAM_0);
+        enemy->fSetHitPoints(10.0f);
+    }
+    soldier->fMelee()->mTargetRange = 5.0f;
+    EXPECT_EQ(soldier->fChooseMeleeTarget(false), near->fOwnerEntity());
+
+    // A 0.2 s lunge at a target 1.5 away: within two radii already, speed 0; at 3.0, 1 m in
+    // 0.2 s.
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+    ASSERT_TRUE(goal->fIsActive());
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0.2")));
+    tMat3f matrix = soldier->fOwnerEntity()->fGetMatrix();
+    soldier->fLungeTransform(matrix, 1.0f / 30.0f);
+    EXPECT_EQ(soldier->fMelee()->mLungeSpeed, 0.0f);
+    EXPECT_EQ(matrix.fTranslation(), tVec3f(0.0f, 0.0f, 0.0f));
+    near->fOwnerEntity()->fMoveTo({0.0f, 0.0f, 3.0f});
+    soldier->fLungeTransform(matrix, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeSpeed, 5.0f);
+    EXPECT_NEAR(matrix.fTranslation().z, 5.0f / 30.0f, 1e-5f);
+    // Tag "0" lasts 0.2 s.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0")));
+    EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeTime, 0.2f);
+
+    // A fire press during the swing is held, then reaches the soldier once after kind 17.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(Ekr::tLogicEvent(tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN)));
+    EXPECT_TRUE(goal->fHasDeferredEvent());
+    EXPECT_EQ(soldier->mFirePresses, 1u) << "the press itself";
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameEnd, "")));
+    EXPECT_TRUE(goal->fDone());
+    EXPECT_FALSE(goal->fHasDeferredEvent());
+    EXPECT_EQ(soldier->mFirePresses, 2u) << "handed on once after the swing";
+    EXPECT_EQ(soldier->fMelee()->mLunging, 0u);
+}
+
+// Rows 0-2 of the context table: none, barbed wire (no loop, within 90 degrees, filter "wire"),
+// a jump (a loop, within 45 degrees, filters "jump" and "leap").
+const char* const cContextSource =
+    "[table ContextAnims]\n"
+    "row | Begin:s | End:s | Loop:s | MoveTo:s | AlignTo:s | Filters:s | Angle:n | NoPhysics:Int | "
+    "Jumping:Int\n"
+    "NONE\n"
+    "BARBED_WIRE | WireBegin | WireEnd | | | | wire | 90\n"
+    "JUMP_DIRECTION | JumpBegin | JumpEnd | JumpLoop | | | jump\\,leap | 45 | 0 | 0\n";
+
+const Ekr::lip::tDataTable* gContextTable = nullptr;
+
+class SoldierContexts : public Soldiers, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        Soldiers::SetUp();
+        ASSERT_TRUE(fLoad(cContextSource));
+        gContextTable = mTables.fFile()->fTable(0);
+        tCharacterLogic::fSetContextTableSource([] { return gContextTable; });
+        fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    }
+    void TearDown() override
+    {
+        tCharacterLogic::fSetContextTableSource(nullptr);
+        gContextTable = nullptr;
+        fUnload();
+        Soldiers::TearDown();
+    }
+    // A context box of the type, 2 x 2 x 2 about the centre, facing +z or -z.
+    tContextBoxLogic* fContextBox(Ekr::s32 type, const tVec3f& centre, bool facingAway = false)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tMat3f matrix = tMat3f::cIdentity;
+        if (facingAway)
+        {
+            matrix.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+        }
+        matrix.fSetTranslation(centre);
+        entity->fMoveToXForm(matrix);
+        entity->fSetEnumValue(tContextBoxLogic::cEnumContextAnimType, type);
+        tContextBoxLogic* box = new tContextBoxLogic();
+        entity->fAcquireLogic(box);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(entity);
+        return box;
+    }
+    static void fStep(tCharacterLogic& soldier)
+    {
+        soldier.fPhysicsMT(1.0f / 30.0f);
+        soldier.fThinkST(1.0f / 30.0f);
+    }
+};
+
+TEST_F(SoldierContexts, WithoutFiltersEveryContextStartsAndDisjointFiltersStartNone)
+{
+    fContextBox(1, {0.0f, 0.5f, 0.0f});
+    tCharacterLogic* free = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    tEventRecorder& heard = fRecord(*free);
+    fStep(*free);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 1u);
+    EXPECT_EQ(heard.mAnimBegin, Ekr::tStringPtr("WireBegin"));
+    EXPECT_EQ(heard.mFilterCount, 1u);
+    EXPECT_EQ(free->fContextRow(), 1);
+    EXPECT_EQ(free->mContextAnimActive, 1) << "a move without a loop holds until script ends it";
+    EXPECT_FLOAT_EQ(free->fContextCandidateDepth(), 1.5f) << "half height 1 less -0.5 up the box";
+
+    tCharacterLogic* picky = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    picky->fAddContextAnimFilter(Ekr::tStringPtr("tank"));
+    tEventRecorder& quiet = fRecord(*picky);
+    fStep(*picky);
+    EXPECT_EQ(quiet.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 0u);
+    EXPECT_EQ(picky->fContextRow(), 1) << "the row is recorded all the same";
+    EXPECT_EQ(picky->mContextAnimActive, 0);
+    // Leaving the box ends the context.
+    picky->fOwnerEntity()->fMoveTo({10.0f, 0.0f, 0.0f});
+    fStep(*picky);
+    EXPECT_EQ(quiet.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_END), 1u);
+    EXPECT_EQ(picky->fContextRow(), 0);
+}
+
+TEST_F(SoldierContexts, ARunningContextsBoxIsInflatedAndABoxFacingAwayIsSkipped)
+{
+    // 0.1 outside the box's side: not in it while nothing runs; in it while it runs.
+    fContextBox(2, {0.0f, 0.5f, 0.0f});
+    tCharacterLogic* soldier = fSoldier({1.1f, 0.0f, 0.0f}, false);
+    soldier->fAddContextAnimFilter(Ekr::tStringPtr("leap"));
+    tEventRecorder& heard = fRecord(*soldier);
+    fStep(*soldier);
+    EXPECT_EQ(soldier->fContextCandidateRow(), 0);
+    soldier->fOwnerEntity()->fMoveTo({0.5f, 0.0f, 0.0f});
+    fStep(*soldier);
+    ASSERT_EQ(soldier->fContextRow(), 2);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 1u) << "one of its filters";
+    EXPECT_EQ(soldier->mContextAnimActive, 0) << "a looped move may change at once";
+    soldier->fOwnerEntity()->fMoveTo({1.1f, 0.0f, 0.0f});
+    fStep(*soldier);
+    EXPECT_EQ(soldier->fContextCandidateRow(), 2);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_END), 0u);
+
+    // Of two boxes about the soldier, the one facing away (more than 45 degrees) is skipped.
+    fContextBox(2, {20.0f, 0.5f, 0.0f}, true);
+    fContextBox(1, {20.0f, 0.5f, 0.0f});
+    tCharacterLogic* other = fSoldier({20.0f, 0.0f, 0.0f}, false);
+    fStep(*other);
+    EXPECT_EQ(other->fContextCandidateRow(), 1);
+}
+
+TEST_F(Soldiers, TheMotionMapsRunInputsReadTheSoldiersFloats)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tRefCounterPtr<Ekr::Anim::tMotionMapInstance> map(new Ekr::Anim::tMotionMapInstance());
+    Ekr::Anim::tBlendInput& idleRun = map->fAddBlendInput(Ekr::tStringPtr("IdleRun"), false);
+    Ekr::Anim::tBlendInput& runSpeed = map->fAddBlendInput(Ekr::tStringPtr("RunSpeed"), false);
+    Ekr::Anim::tBlendInput& other = map->fAddBlendInput(Ekr::tStringPtr("Other"), false);
+    soldier->fAnimatable()->fSetMotionMapInstance(map.fGetRawPtr());
+    soldier->fAnimateMT(1.0f / 30.0f);
+    soldier->mIdleRun = 0.25f;
+    soldier->mRunSpeed = 1.5f;
+    soldier->fAnimateMT(1.0f / 30.0f);
+    EXPECT_EQ(idleRun.fValue(), 0.25f);
+    EXPECT_EQ(runSpeed.fValue(), 1.5f);
+    EXPECT_EQ(other.mValueSource, nullptr);
+}
+
+// 64 soldiers walk their road through the scene graph's run lists, spread over 4 workers, and
+// end where the same soldiers end on the main thread alone: each step touches only its soldier.
+TEST_F(Soldiers, SixtyFourSoldiersWalkAlikeOnFourWorkersAndOnTheMainThread)
+{
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 10});
+    Ekr::tPathEntity* p1 = fPoint("p1", {10, 0, 30});
+    p0->fLinkNext(*p1);
+    std::vector<std::vector<tVec3f>> ends;
+    for (const Ekr::s32 workers : {4, 0})
+    {
+        SCOPED_TRACE(workers);
+        // The one-shot tests draw from the subjective generator: both runs draw alike.
+        Ekr::tRandom::fSeedObjectiveRand(7);
+        Ekr::tRandom::fSubjectiveRand().fSetState(11);
+        Ekr::tRefCounterPtr<Ekr::tSceneGraph> graph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(workers)));
+        Ekr::tRefCounterPtr<Ekr::tEntity> floor(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-60.0f, -1.0f, -60.0f), tVec3f(60.0f, 0.0f, 60.0f)), false));
+        floor->fAddGameTags(tCharacterLogic::cTagGround);
+        floor->fAttachAndSpawn(&graph->fRootEntity());
+        std::vector<tCharacterLogic*> soldiers;
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> bodies;
+        for (u32 i = 0; i < 64; ++i)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tEntity());
+            body->fMoveTo(tVec3f(static_cast<f32>(i % 8) - 4.0f, 0.0f, static_cast<f32>(i / 8) - 8.0f));
+            tCharacterLogic* soldier = new tCharacterLogic();
+            soldier->fSetTeam(TEAM_1);
+            body->fAcquireLogic(soldier);
+            soldier->fAnimatable()->fSetSkeleton(new tRunCycle(*soldier));
+            body->fAttachAndSpawn(&graph->fRootEntity());
+            soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+            soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fStartPathSequence();
+            soldiers.push_back(soldier);
+            bodies.push_back(body);
+        }
+        for (int frame = 0; frame < 240; ++frame)
+        {
+            graph->fBeginFrame();
+            graph->fTick(1.0f / 30.0f);
+            graph->fStartCoRender();
+            graph->fJoinCoRender();
+        }
+        std::vector<tVec3f> at;
+        for (tCharacterLogic* soldier : soldiers)
+        {
+            at.push_back(fPosition(*soldier));
+            EXPECT_GT(at.back().z, 10.0f) << "past p0";
+        }
+        ends.push_back(at);
+        graph->fClear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}
+
+TEST_F(Soldiers, AReplicaCatchesUpAtOnePointEightWhenMoreThanFourBehind)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    tUnitPath& path = *soldier->fUnitPath();
+    path.fResetNetTarget(1, true);
+    struct tCase
+    {
+        f32 mBehind;
+        f32 mModifier;
+        f32 mRun;
+    };
+    // 5 behind: 25 above 16; 3 behind: 9; the run blend is the squared distance, at most 4.
+    for (const tCase& c : {tCase{5.0f, 1.8f, 4.0f}, tCase{3.0f, 1.0f, 4.0f}, tCase{0.3f, 1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.mBehind);
+        path.fSetNetSegment({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, c.mBehind});
+        soldier->fActST(1.0f / 30.0f);
+        EXPECT_EQ(soldier->fMovementSpeedModifier(), c.mModifier);
+        EXPECT_EQ(soldier->mIdleRun, c.mRun);
+    }
+}
+
+TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fWeaponStation(0)->fEnsureBank(0);
+    // A random-targeting draw with chance 0 turns targeting off.
+    soldier->fSetRandomTargetingTime(10.0f, 10.0f);
+    soldier->fSetRandomTargetingChance(0.0f);
+    soldier->fActST(1.0f / 30.0f);
+    ASSERT_FALSE(soldier->fTargetingEnabled());
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_HAS_TARGET, 1, nullptr);
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_IN_COVER, 1, nullptr);
+    soldier->fSetAIFireDelay(1.0f);
+    soldier->fUpdateAITargeting(0.25f);
+    EXPECT_FLOAT_EQ(soldier->fAIFireDelay(), 0.75f);
+    EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET), 1u);
+    EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_IN_COVER), 1u);
+}
+
+TEST_F(Soldiers, GroundNormalProbesTiltTheSoldierOntoASlope)
+{
+    // Ground turned 20 degrees about z: its up is (-sin 20, cos 20, 0).
+    const f32 angle = 20.0f * 0.017453292f;
+    Ekr::tRefCounterPtr<Ekr::tEntity> slope(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f)), false));
+    slope->fAddGameTags(tCharacterLogic::cTagGround);
+    tMat3f turned = tMat3f::cIdentity;
+    turned.fSetOrientationYX(tVec3f(-std::sin(angle), std::cos(angle), 0.0f), tVec3f(1.0f, 0.0f, 0.0f));
+    slope->fMoveToXForm(turned);
+    slope->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(slope);
+
+    // One soldier without probes, one with a probe child.
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
+    probe->fSetName(Ekr::tStringPtr("groundNormalProbe"));
+    probe->fReparent(body.fGetRawPtr());
+    tCharacterLogic* probed = new tCharacterLogic();
+    probed->fSetTeam(TEAM_1);
+    body->fAcquireLogic(probed);
+    body->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mSoldiers.push_back(body);
+    for (int i = 0; i < 60; ++i)
+    {
+        fFrame(*probed, 1.0f / 30.0f);
+        fFrame(*soldier, 1.0f / 30.0f);
+    }
+    const tVec3f up = probed->fOwnerEntity()->fGetMatrix().fYAxis();
+    EXPECT_NEAR(up.x, -std::sin(angle), 1e-3f);
+    EXPECT_NEAR(up.y, std::cos(angle), 1e-3f);
+    EXPECT_NEAR(up.z, 0.0f, 1e-3f);
+    EXPECT_EQ(soldier->fOwnerEntity()->fGetMatrix().fYAxis(), tVec3f(0.0f, 1.0f, 0.0f))
+        << "no probe, no tilt";
+}
+
+TEST_F(Soldiers, ASelectableSoldierIsRegisteredAsControllableUntilItsDeletion)
+{
+    // Entity flag 1 (selectable) makes the soldier one a player may take over; every soldier's
+    // entity gets flag 14.
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr("hero_candidate"));
+    entity->fAddGameTags(tCharacterLogic::cTagControllable);
+    entity->fAcquireLogic(new tCharacterLogic());
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_NE(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("hero_candidate")), entity.fGetRawPtr());
+    EXPECT_TRUE(entity->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    tCharacterLogic* plain = fSoldier({2.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(plain->fOwnerEntity()), nullptr);
+    EXPECT_TRUE(plain->fOwnerEntity()->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    entity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+}
+
+TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // A wall from x = 0.5 on, flagged as collision.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(0.5f, 0.0f, -3.0f), tVec3f(3.0f, 3.0f, 3.0f)), false));
+    wall->fAddGameTags(tCharacterLogic::cTagCollision);
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(wall);
+    const tUnitLogic::tHost saved = tUnitLogic::fHost();
+    tUnitLogic::tHost host = saved;
+    host.mHasUser = [](Ekr::s32 player) { return player == 0; };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::s32 mController;
+        Ekr::s32 mOwner;
+        bool mPushed;
+    };
+    for (const tCase& c :
+         {tCase{"steered by its own user", 0, 0, true}, tCase{"an AI soldier", -1, -1, false},
+          tCase{"steered, owned by nobody's user", 1, 1, false}})
+    {
+        tCharacterLogic* soldier = fSoldier({-1.0f, 0.0f, 0.0f}, false);
+        soldier->fSetControllingPlayer(c.mController);
+        soldier->fSetOwningPlayer(c.mOwner);
+        fFrame(*soldier, 1.0f / 30.0f);
+        // Moved into the wall between two steps: a sphere of radius 1 from (-1, 1, 0) to
+        // (0.8, 1, 0) is pushed back to touch the wall's face at 0.5.
+        soldier->fOwnerEntity()->fMoveTo({0.8f, 0.0f, 0.0f});
+        soldier->fPhysicsMT(1.0f / 30.0f);
+        const f32 x = soldier->fPhysics().fPosition().x;
+        if (c.mPushed)
+        {
+            EXPECT_LE(x, -0.5f + 1e-3f) << c.mWhat;
+            EXPECT_GE(x, -1.0f) << c.mWhat << ": no farther back than it came from";
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(x, 0.8f) << c.mWhat;
+        }
+        soldier->fOwnerEntity()->fDelete();
+    }
+    tUnitLogic::fSetHost(saved);
+}
+
+TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCharacterLogic* soldier = fSwordsman();
+    ASSERT_EQ(soldier->fMelee()->mHitQuery->fShapes().fCount(), 1u);
+
+    // A bayonet of 4 damage.
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    desc->mDifficultyDamage.fill(4.0f);
+    desc->mClipSize = 10;
+    desc->mAIClipSize = 10;
+    desc->mPoolSize = 100;
+    ASSERT_NE(soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true),
+              nullptr);
+    soldier->fRefreshWeaponEnables();
+
+    // An enemy inside the volume, one beyond it, a friend inside it, all with collision-tagged
+    // bodies; an enemy inside whose plain body is covered only by its default collision box.
+    const Ekr::s32 collision = 1 << 3;
+    tCharacterLogic* inside = fSoldier({0.0f, 0.0f, 2.0f}, false, nullptr, collision);
+    tCharacterLogic* beyond = fSoldier({0.0f, 0.0f, 4.0f}, false, nullptr, collision);
+    tCharacterLogic* friendly = fSoldier({0.3f, 0.0f, 2.2f}, false, nullptr, collision);
+    tCharacterLogic* plain = fSoldier({-0.4f, 0.0f, 1.8f}, false, nullptr, 0);
+    for (tCharacterLogic* other : {inside, beyond, friendly, plain})
+    {
+        other->fSetTeam(other == friendly ? TEAM_1 : TEAM_0);
+        other->fSetHitPoints(10.0f);
+    }
+
+    // Kind 11 under the melee goal queues the swing; the think step resolves it once.
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    goal->fSetUseMeleeWeapon(false);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    EXPECT_EQ(soldier->fMelee()->mPending.size(), 1u);
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_TRUE(soldier->fMelee()->mPending.empty());
+    EXPECT_FLOAT_EQ(inside->fHitPoints(), 6.0f);
+    EXPECT_FLOAT_EQ(plain->fHitPoints(), 6.0f);
+    EXPECT_FLOAT_EQ(beyond->fHitPoints(), 10.0f);
+    EXPECT_FLOAT_EQ(friendly->fHitPoints(), 10.0f);
+    // Nothing queued, nothing hit.
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(inside->fHitPoints(), 6.0f);
+
+    // A soldier without a melee volume swings at nothing.
+    tCharacterLogic* bare = fSoldier({0.0f, 0.0f, 1.0f}, false);
+    EXPECT_EQ(bare->fMelee()->mHitQuery->fShapes().fCount(), 0u);
+}
+
+TEST_F(Soldiers, AStunningBlastHoldsTheSoldierForFiveSeconds)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    const Ekr::tRefCounterPtr<tWeaponDesc> flash = tWeaponDesc::fCreate();
+    tHitRecord hit;
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    hit.mPosition = tVec3f(1.0f, 0.0f, 0.0f);
+    hit.mWeapon = flash;
+    // A plain blast leaves no hold; a stunning one holds for 5 s; a bullet of the stunning
+    // weapon holds nothing.
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), -1);
+    flash->mAfterEffectKind = 2;
+    hit.mDamageType = 0;
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), -1);
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), 2);
+    EXPECT_EQ(soldier->fPersistentTime(), 5.0f);
+}
+
+TEST_F(Soldiers, KeyFramesFireAtTheCurrentTargetAndQueueTheirRecords)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    desc->mClipSize = 10;
+    desc->mAIClipSize = 10;
+    desc->mPoolSize = 100;
+    tWeapon* weapon = soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true);
+    ASSERT_NE(weapon, nullptr);
+    soldier->fRefreshWeaponEnables();
+    EXPECT_EQ(soldier->fCurrentWeapon(), weapon);
+
+    // No current target: a shoot-once frame fires nothing and goes on to the unit.
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("0,0")));
+    EXPECT_TRUE(soldier->fWeaponActionRecords().empty());
+
+    tCharacterLogic* enemy = fSoldier({0.0f, 0.0f, 10.0f}, false);
+    weapon->fSetCurrentTarget(enemy);
+    ASSERT_EQ(weapon->fCurrentTarget(), enemy);
+    EXPECT_TRUE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("0,0")));
+    ASSERT_EQ(soldier->fWeaponActionRecords().size(), 2u);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[0].mAction, 1);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[0].mTarget, enemy->fNetId());
+    EXPECT_EQ(soldier->fWeaponActionRecords()[1].mAction, 2);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[1].mTarget, -1);
+    // An end-fire frame without a begin still ends fire and queues its record; it goes on.
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameEndFire, Ekr::tStringPtr("")));
+    ASSERT_EQ(soldier->fWeaponActionRecords().size(), 3u);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[2].mAction, 2);
+    EXPECT_FALSE(weapon->fFiring());
+}
+
+TEST_F(Soldiers, AHitFlashesTheSoldiersModelsRedForAQuarterSecondFrameByFrame)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tEntity* owner = soldier->fOwnerEntity();
+    Ekr::Gfx::tRenderableEntity* body = new Ekr::Gfx::tRenderableEntity();
+    body->fReparent(owner);
+    Ekr::Gfx::tRenderableEntity* helmet = new Ekr::Gfx::tRenderableEntity();
+    helmet->fReparent(body);
+    const Ekr::Math::tVec4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    const Ekr::Math::tVec4f red(0.87f, 0.0f, 0.0f, 1.0f);
+    const f32 dt = 1.0f / 30.0f;
+    fFrame(*soldier, dt);
+    EXPECT_EQ(body->mTint, white);
+
+    // A direct hit's flash has blend 1: the damage colour at once, for 0.25 s, i.e. frames 1-7
+    // at 1/30 s (0.25 - 7/30 is still above 0), white again on frame 8. Every model takes it.
+    soldier->fFlashDamageTint(1.0f);
+    for (u32 frame = 1; frame <= 8; ++frame)
+    {
+        fFrame(*soldier, dt);
+        const Ekr::Math::tVec4f expected = frame <= 7 ? red : white;
+        EXPECT_EQ(body->mTint, expected) << "frame " << frame;
+        EXPECT_EQ(helmet->mTint, expected) << "frame " << frame;
+    }
+    // Nothing changes afterwards: the models' tints are no longer written.
+    helmet->mTint = Ekr::Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f);
+    fFrame(*soldier, dt);
+    EXPECT_EQ(helmet->mTint, Ekr::Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    CharacterDevVars::gExplosionProbability.mValue = 1.0f;
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    std::vector<std::pair<Ekr::s32, f32>> flights;
+    host.mMaxStat = [&flights](Ekr::s32 player, const Ekr::tStringPtr& stat, f32 value)
+    {
+        EXPECT_STREQ(stat.fCStr(), "SESSION_STATS_HIGHEST_FLYING_SOLDIER");
+        flights.emplace_back(player, value);
+    };
+    tUnitLogic::fSetHost(host);
+    tCharacterLogic* soldier = fSoldier({4.0f, 0.0f, 2.0f}, false);
+    const f32 dt = 1.0f / 30.0f;
+    fFrame(*soldier, dt);
+    soldier->fSetHitPoints(10.0f);
+
+    // A blast on the soldier's own spot (weight 1) from player 2 kills it and launches it
+    // straight up at VertVelMax 35 under the blast's gravity of 10.
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = TEAM_0;
+    source.mAttackerPlayer = 2;
+    hit.fSetSource(source);
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    hit.mPosition = tVec3f(4.0f, 0.0f, 2.0f);
+    hit.mRadius = 5.0f;
+    hit.mAmount = 50.0f;
+    soldier->fReceiveHit(hit);
+    ASSERT_EQ(soldier->fKillerPlayer(), 2);
+    EXPECT_TRUE(flights.empty());
+    for (u32 frame = 0; frame < 240; ++frame)
+    {
+        fFrame(*soldier, dt);
+    }
+    tUnitLogic::fSetHost(kept);
+    ASSERT_FALSE(flights.empty());
+    f32 highest = 0.0f;
+    for (const auto& [player, value] : flights)
+    {
+        EXPECT_EQ(player, 2);
+        highest = std::max(highest, value);
+    }
+    // The peak of a 35 m/s throw against 10 m/s/s is 35^2 / 20 = 61.25 m; steps of 1/30 s
+    // sample it within a metre.
+    EXPECT_NEAR(highest, 61.25f, 1.0f);
+}
+
+TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherTeams)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mLocalPlayers = [] { return std::vector<u32>{0, 1, 2}; };
+    host.mPlayerTeam = [](u32 player) { return player == 1 ? TEAM_1 : TEAM_0; };
+    tLevelLogic::fSetHost(host);
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    p0->fLinkNext(*p1);
+    // Zones 3 ahead of the soldier's start (inside the 5 m scan): the override value decides.
+    auto zone = [this](Ekr::s32 value)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-1.0f, 0.0f, 2.0f), tVec3f(1.0f, 2.0f, 4.0f)), false));
+        box->fSetEnumValue(tCharacterLogic::cEnumRunAnimOverride, value);
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(box);
+        return box;
+    };
+    struct tCase
+    {
+        const char* mName;
+        Ekr::s32 mZoneValue; // -1: no zone
+        bool mOnPath;
+        bool mCelebrates;
+    };
+    const tCase cases[] = {
+        {"celebration zone on the path", 0, true, true},
+        {"another override", 1, true, false},
+        {"no path", 0, false, false},
+        {"no zone", -1, true, false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mHud.mCalls.clear();
+        const Ekr::tRefCounterPtr<Ekr::tEntity> box = c.mZoneValue >= 0 ? zone(c.mZoneValue) : nullptr;
+        tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+        if (c.mOnPath)
+        {
+            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fStartPathSequence();
+        }
+        fFrame(*soldier, 1.0f / 30.0f);
+        EXPECT_EQ(soldier->mRunCelebrate, c.mCelebrates ? 1.0f : 0.0f);
+        // Players 0 and 2 are of the other team; the soldier's own team (player 1) is not alerted.
+        EXPECT_EQ(mLevel->fPendingEnemyAlerts(), c.mCelebrates ? 0x5u : 0u);
+        mLevel->fThinkST(1.0f / 30.0f);
+        std::vector<Ekr::s32> alerted;
+        for (const tLevelHud::tCall& call : mHud.mCalls)
+        {
+            if (call.mPath == "tInGameRoot.fShowOnScreenMessage")
+            {
+                EXPECT_EQ(call.mArgument,
+                          ON_SCREEN_MESSAGEEnumToValueString(ON_SCREEN_MESSAGE_TOY_BOX_UNDER_ATTACK).fCStr());
+                alerted.push_back(call.mPlayer);
+            }
+        }
+        EXPECT_EQ(alerted, c.mCelebrates ? (std::vector<Ekr::s32>{0, 2}) : std::vector<Ekr::s32>{});
+        EXPECT_EQ(mLevel->fPendingEnemyAlerts(), 0u);
+        if (box)
+        {
+            box->fDeleteImmediate();
+        }
+        soldier->fOwnerEntity()->fDelete();
+    }
+}
+
+TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheWeaponsMark)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // A rifle with a linked knife from a weapons table: a stabbing weapon with damage scales of
+    // 1 (column 96) and 1 against infantry (column 86 + 3).
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(
+        Testing::fWeaponsSource(
+            {{"rifle", {{45, "10"}, {46, "100"}, {47, "10"}}},
+             {"knife", {{24, "STAB"}, {45, "10"}, {46, "100"}, {47, "10"}, {89, "1"}, {96, "1"}}}})
+            .c_str()));
+    tWeaponDescTable descs;
+    descs.fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDesc* knifeDesc = descs.fDesc(Ekr::tStringPtr("knife"));
+    ASSERT_NE(knifeDesc, nullptr);
+    knifeDesc->mDifficultyDamage.fill(7.0f);
+    knifeDesc->mEffectName = Ekr::tStringPtr("KnifeSlash");
+
+    std::vector<std::string> effects;
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    host.mSpawnEffect =
+        [&effects, this](const Ekr::tStringPtr& name, Ekr::tEntity& at, const tVec3f& point, f32)
+    {
+        std::ostringstream text;
+        text << name.fCStr() << (&at == mLevel->fOwnerEntity() ? " below the level at " : " elsewhere at ")
+             << point.x << " " << point.y << " " << point.z;
+        effects.push_back(text.str());
+        return static_cast<Ekr::tEntity*>(nullptr);
+    };
+    tUnitLogic::fSetHost(host);
+
+    // The soldier: its melee volume and the weapon's effect mark at (0, 1.5, 0.5).
+    Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
+    mark->fSetName(Ekr::tStringPtr("weaponMeleeEffectSpawn"));
+    mark->fMoveTo(tVec3f(0.0f, 1.5f, 0.5f));
+    tCharacterLogic* soldier = fSwordsman(mark.fGetRawPtr());
+    tWeapon* rifle = soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(
+        *descs.fDesc(Ekr::tStringPtr("rifle")), Ekr::tStringPtr(), true);
+    ASSERT_NE(rifle, nullptr);
+    soldier->fRefreshWeaponEnables();
+    ASSERT_EQ(soldier->fCurrentWeapon(), rifle);
+    EXPECT_EQ(soldier->fCurrentLinkedWeapon(), nullptr);
+
+    tCharacterLogic* enemy = fSoldier({0.0f, 0.0f, 2.0f}, false, nullptr, 1 << 3);
+    enemy->fSetTeam(TEAM_0);
+    enemy->fSetHitPoints(10.0f);
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    goal->fSetUseMeleeWeapon(true);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+
+    // No knife yet: a knife swing queues nothing.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    EXPECT_TRUE(soldier->fMelee()->mPending.empty());
+
+    tWeapon* knife = rifle->fSetMeleeWeapon(Ekr::tStringPtr("knife"), descs);
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(soldier->fCurrentLinkedWeapon(), knife);
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    ASSERT_EQ(soldier->fMelee()->mPending.size(), 1u);
+    EXPECT_EQ(soldier->fMelee()->mPending[0].fGetRawPtr(), knife);
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), 3.0f);
+    EXPECT_EQ(effects, (std::vector<std::string>{"KnifeSlash below the level at 0 1.5 0.5"}));
+    tUnitLogic::fSetHost(kept);
+    tables.fUnload();
+}
+
+TEST_F(Soldiers, ASoldiersVoiceSoundsAtTheEmitterHeightAboveIt)
+{
+    for (const f32 height : {1.0f, 2.5f})
+    {
+        const Ekr::tScopedDevVar raised("Gameplay_Character_Audio_EmitterHeight", std::to_string(height));
+        tCharacterLogic* soldier = fSoldier({3.0f, 0.0f, 4.0f}, false);
+        const Ekr::tAudioSource* voice = soldier->fAudioSource();
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->fParentRelative().fTranslation(), tVec3f(0.0f, height, 0.0f));
+    }
+}
+
+// The props set-up at spawn: the entity's CHARACTER_PROPS value (enumeration 27; 5 RIFLE, 14
+// SPECIAL_HELMET, 2 FLAG) picks a row of its country's props table. Without the value or without
+// a country table the three anchors stay; the columns of a row, or of a row the table lacks, that
+// name no scene delete theirs (no scene depot here, so a named scene does not spawn and its anchor
+// goes too; the sample tree's placed soldier shows a replacement). Column 2 tells of a helmet.
+TEST_F(Soldiers, TheirPropsRowDeletesTheAnchorsItLeavesEmptyAndTellsOfAHelmet)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad("[table vardia]\n"
+                             "row | c0:f | c1:f | c2:f\n"
+                             "RIFLE |  |  | \n"
+                             "SPECIAL_HELMET |  |  | units/helmet.ekrml\n"));
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    host.mCharacterProps = [&tables](const Ekr::tStringPtr& country)
+    { return tables.mTables.fFile()->fFindTable(country); };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        const char* mCountry;
+        Ekr::s32 mProps;
+        bool mAnchorsStay;
+        bool mHelmet;
+    };
+    const tCase cases[] = {{"vardia", -1, true, false},
+                           {"other", 5, true, false},
+                           {"vardia", 2, false, false},
+                           {"vardia", 5, false, false},
+                           {"vardia", 14, false, true}};
+    const char* const anchors[] = {"l_prop", "r_prop", "attach_helm0"};
+    for (const tCase& c : cases)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> children;
+        for (const char* name : anchors)
+        {
+            children.emplace_back(new Ekr::tEntity());
+            children.back()->fSetName(Ekr::tStringPtr(name));
+            children.back()->fReparent(entity.fGetRawPtr());
+        }
+        if (c.mProps >= 0)
+        {
+            entity->fSetEnumValue(27, c.mProps);
+        }
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetCountry(Ekr::tStringPtr(c.mCountry));
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        for (const Ekr::tRefCounterPtr<Ekr::tEntity>& child : children)
+        {
+            EXPECT_EQ(child->fIsDeletedOrQueued(), !c.mAnchorsStay)
+                << c.mCountry << " " << c.mProps << " " << child->fGetNameStr().fCStr();
+        }
+        EXPECT_EQ(soldier->fHasHelmetProp(), c.mHelmet) << c.mCountry << " " << c.mProps;
+    }
+    tUnitLogic::fSetHost(kept);
+    tables.fUnload();
+}
+
+// A player-controllable soldier takes ordinary hits only once user control of it has begun
+// (the event its entity is sent when a player takes it over); a forced hit always lands, and a
+// plain soldier is hit at once.
+TEST_F(Soldiers, APlayersSoldierTakesHitsOnlyOnceUserControlHasBegun)
+{
+    tCharacterLogic* hero = fSoldier({0.0f, 0.0f, 0.0f}, false, new tUserControllableCharacterLogic());
+    tCharacterLogic* plain = fSoldier({5.0f, 0.0f, 0.0f}, false);
+    const auto fHit = [](f32 amount, bool forced)
+    {
+        tHitRecord hit;
+        tDamageSource source;
+        source.mTeam = TEAM_0;
+        hit.fSetSource(source);
+        hit.mAmount = amount;
+        hit.mForced = forced;
+        return hit;
+    };
+    for (tCharacterLogic* soldier : {hero, plain})
+    {
+        soldier->fSetHitPoints(10.0f);
+    }
+    EXPECT_TRUE(hero->fUserControllable());
+    EXPECT_FALSE(hero->fIsTargetable());
+    EXPECT_FALSE(plain->fUserControllable());
+    EXPECT_TRUE(plain->fIsTargetable());
+    hero->fReceiveHit(fHit(3.0f, false));
+    plain->fReceiveHit(fHit(3.0f, false));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 10.0f) << "not taken over yet";
+    EXPECT_FLOAT_EQ(plain->fHitPoints(), 7.0f);
+    hero->fReceiveHit(fHit(2.0f, true));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 8.0f) << "a forced hit lands";
+
+    EXPECT_TRUE(hero->fOwnerEntity()->fHandleLogicEvent(
+        Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN)))
+        << "the character handles the hand-over";
+    EXPECT_TRUE(hero->fIsTargetable());
+    hero->fReceiveHit(fHit(3.0f, false));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 5.0f);
+}
+
+// "TestAndSetFireTarget" passes over a player's soldier nobody has taken over yet, however near:
+// the nearer of two enemies is picked only once user control of it has begun.
+TEST_F(Soldiers, TheFireTargetTestSkipsAPlayersSoldierUntilUserControlHasBegun)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(Testing::fWeaponsSource({{"rifle", {{27, "50"}}}}).c_str()));
+    tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"))->mTargetUnitTypes = {UNIT_TYPE_INFANTRY};
+    tCharacterLogic* shooter = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    shooter->mSingleShotWeaponID = Ekr::tStringPtr("rifle");
+    tCharacterLogic* hero = fSoldier({5.0f, 0.0f, 0.0f}, false, new tUserControllableCharacterLogic());
+    tCharacterLogic* plain = fSoldier({20.0f, 0.0f, 0.0f}, false);
+    for (tCharacterLogic* enemy : {hero, plain})
+    {
+        enemy->fSetCreationType(tUnitLogic::cCreationFromGenerator);
+        enemy->fSetTeam(TEAM_0);
+        enemy->fSetHitPoints(10.0f);
+    }
+    ASSERT_TRUE(shooter->fTestAndSetFireTarget());
+    EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.x, 20.0f) << "the hero 5 away is not taken over yet";
+    ASSERT_TRUE(hero->fOwnerEntity()->fHandleLogicEvent(
+        Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN)));
+    ASSERT_TRUE(shooter->fTestAndSetFireTarget());
+    EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.x, 5.0f);
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
+
+// "TestAndSetFireTarget" runs the weapon target search from the soldier without a weapon: the
+// descriptor's target types in priority order over the other teams' units, within its range
+// ring around the soldier; inside one priority the smaller whole number of radians off the
+// soldier's heading (+z) wins, then the nearer. Units the level placed are no target.
+TEST_F(Soldiers, TheFireTargetTestRunsTheWeaponsTargetSearchFromTheSoldier)
+{
+    struct tEnemy
+    {
+        tVec3f mAt;
+        Ekr::s32 mType;
+        bool mPlacedByLevel;
+    };
+    struct tCase
+    {
+        const char* mLabel;
+        std::vector<Ekr::u32> mTargets;
+        const char* mMinRange;
+        std::vector<tEnemy> mEnemies;
+        Ekr::s32 mPicked; // index into mEnemies, -1 none
+    };
+    const tCase cases[] = {
+        {"priority beats distance",
+         {UNIT_TYPE_TURRET, UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 30.0f}, UNIT_TYPE_TURRET, false}},
+         1},
+        {"a type the weapon does not list",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 30.0f}, UNIT_TYPE_TURRET, false}, {{0.0f, 0.0f, 40.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"ahead (0 rad) beats nearer behind (pi: 3 whole radians)",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, -5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"placed by the level",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, true}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"inside the minimum range",
+         {UNIT_TYPE_INFANTRY},
+         "8",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"beyond the range of 50",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 50.5f}, UNIT_TYPE_INFANTRY, false}},
+         -1},
+        {"no target types", {}, "0", {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}}, -1},
+    };
+    for (const tCase& c : cases)
+    {
+        tTestUnitTables tables;
+        ASSERT_TRUE(
+            tables.fLoad(Testing::fWeaponsSource({{"rifle", {{26, c.mMinRange}, {27, "50"}}}}).c_str()));
+        tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+        tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"))->mTargetUnitTypes = c.mTargets;
+        tCharacterLogic* shooter = fSoldier({0.0f, 0.0f, 0.0f}, false);
+        shooter->mSingleShotWeaponID = Ekr::tStringPtr("rifle");
+        std::vector<tCharacterLogic*> enemies;
+        for (const tEnemy& e : c.mEnemies)
+        {
+            tCharacterLogic* enemy = fSoldier(e.mAt, false);
+            enemies.push_back(enemy);
+            enemy->fSetUnitType(e.mType);
+            enemy->fSetCreationType(e.mPlacedByLevel ? tUnitLogic::cCreationFromLevel
+                                                     : tUnitLogic::cCreationFromGenerator);
+            enemy->fSetTeam(TEAM_0);
+            enemy->fSetHitPoints(10.0f);
+        }
+        const bool found = shooter->fTestAndSetFireTarget();
+        EXPECT_EQ(found, c.mPicked >= 0) << c.mLabel;
+        if (found && c.mPicked >= 0)
+        {
+            EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.z, c.mEnemies[static_cast<size_t>(c.mPicked)].mAt.z)
+                << c.mLabel;
+        }
+        // The next case's shooter shares their team: they are no target of it.
+        for (tCharacterLogic* enemy : enemies)
+        {
+            enemy->fSetTeam(TEAM_1);
+        }
+        tWeaponDescTable::fInstance().fLoadTable(nullptr);
+        tables.fUnload();
+    }
+}
+} // namespace
+} // namespace Gav

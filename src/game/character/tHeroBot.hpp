@@ -1,0 +1,91 @@
+#pragma once
+
+// The hero bot: it plays the hero of a player without a user. The player bot makes one for
+// each hero its player spawns and hands it the player and the hero. Every frame the bot makes
+// the player take the hero, keeps a short list of enemy units to go after (the hero's weapon
+// target and the killers of the player's team), and works out where the hero should stand:
+// short of the first target, or where it is without one. The hero's character asks it for its
+// sticks (movement and look) in place of a game controller's; shooting is left to the hero's
+// weapons.
+//
+// This form is a plain logic: the goal-driven AI that scripts give it comes with the simple goal
+// logic it will derive from. The hero's movement frame is the hero entity's own matrix. Main
+// thread only.
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tLogic.hpp"
+#include "game/level/tDerivedLogic.hpp"
+
+#include <array>
+
+namespace Gav
+{
+class tUnitLogic;
+class tUserControllableCharacterLogic;
+
+class tHeroBot : public tDerivedLogic<tHeroBot, Ekr::tLogic>
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+    static constexpr Ekr::u32 cMaxTargets = 5;
+    // The goal transforms: the hero, the first target, the point short of it.
+    static constexpr Ekr::s32 cGoalHold = 0;
+    static constexpr Ekr::s32 cGoalApproach = 2;
+
+    tHeroBot();
+    ~tHeroBot() override;
+    void fOnSpawn() override { fRunListInsert(Ekr::cRunListActST); }
+    // Takes the hero for the player, then follows the targets and chooses the goal.
+    void fActST(Ekr::f32 dt) override;
+
+    // The player, held weakly: the player's bot holds this bot's entity.
+    void fSetPlayer(tPlayer* player) noexcept { mPlayer.fReset(player); }
+    tPlayer* fPlayer() const noexcept { return mPlayer.fGet(); }
+    // The hero and its character logic (none when the hero is no user-controllable character);
+    // every goal transform starts at the hero.
+    void fSetHero(Ekr::tEntity* hero);
+    Ekr::tEntity* fHero() const noexcept { return mHero.fGetRawPtr(); }
+
+    // A unit of the player's team died: its killer, unless a turret, becomes a target.
+    void fOnTeamUnitKilled(const tUnitLogic* dead, tUnitLogic* killer);
+    // Appends the unit unless it is listed or the list is full.
+    void fAddTarget(tUnitLogic& unit);
+    Ekr::u32 fTargetCount() const noexcept { return mTargetCount; }
+    tUnitLogic* fTarget(Ekr::u32 index) const noexcept { return mTargets[index].mUnit; }
+
+    // The weapon's target first, gone and untargetable units dropped, the transforms anew.
+    void fUpdateTargets();
+    // Approach with a target, hold without.
+    void fChooseMode() noexcept { mGoalMode = mTargetCount != 0 ? cGoalApproach : cGoalHold; }
+    Ekr::s32 fGoalMode() const noexcept { return mGoalMode; }
+    const Ekr::Math::tMat3f& fGoalTransform(Ekr::s32 index) const noexcept { return mGoalTransforms[index]; }
+    // The hero's sticks for this frame: toward the goal (in the hero's right and forward axes)
+    // until within the tolerance, turning at a fixed rate toward it.
+    void fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look);
+    bool fArrived() const noexcept { return mArrived != 0; }
+
+private:
+    struct tTarget
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+        tUnitLogic* mUnit = nullptr;
+    };
+    bool fHolds(const tUnitLogic& unit) const noexcept;
+    void fRemoveTarget(Ekr::u32 index) noexcept;
+
+    std::array<tTarget, cMaxTargets> mTargets;
+    Ekr::u32 mTargetCount = 0;
+    Ekr::u32 mArrived = 0;
+    Ekr::s32 mGoalMode = cGoalApproach;
+    std::array<Ekr::Math::tMat3f, 3> mGoalTransforms;
+    tPlayerWeakPtr mPlayer;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mHero;
+    tUserControllableCharacterLogic* mHeroLogic = nullptr;
+};
+} // namespace Gav

@@ -1,0 +1,146 @@
+#include "game/character/tHeroBot.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/character/tCharacterLogic.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::Math::tVec2f;
+using Ekr::Math::tVec3f;
+
+// A hero (a user-controllable character facing +z at the origin) and enemy soldiers in one
+// scene graph; the bot is a plain logic the tests step by hand.
+class HeroBot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHero = fSpawn(new tUserControllableCharacterLogic(), tVec3f(0.0f, 0.0f, 0.0f));
+        mBot.fSetHero(mHero->fOwnerEntity());
+    }
+    void TearDown() override
+    {
+        mBot.fSetHero(nullptr);
+        mGraph->fClear();
+    }
+    template <typename tUnit>
+    tUnit* fSpawn(tUnit* unit, const tVec3f& at, Ekr::s32 type = UNIT_TYPE_INFANTRY)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(at);
+        unit->fSetTeam(TEAM_0);
+        unit->fSetUnitType(type);
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&mGraph->fRootEntity());
+        // The spawn reads the hit points from a unit row the tests do not have.
+        unit->fSetHitPoints(10.0f);
+        mEntities.push_back(entity);
+        return unit;
+    }
+    tCharacterLogic* fEnemy(const tVec3f& at, Ekr::s32 type = UNIT_TYPE_INFANTRY)
+    {
+        return fSpawn(new tCharacterLogic(), at, type);
+    }
+    void fFrame(tVec2f& move, tVec2f& look)
+    {
+        mBot.fActST(1.0f / 30.0f);
+        mBot.fSteer(move, look);
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> mGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(1))};
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mEntities;
+    tUserControllableCharacterLogic* mHero = nullptr;
+    tHeroBot mBot;
+};
+
+// Without enemies the goal is the hero itself: both sticks stay 0 and the hero has arrived.
+TEST_F(HeroBot, WithoutEnemiesTheHeroHoldsItsPosition)
+{
+    EXPECT_EQ(mBot.fGoalMode(), tHeroBot::cGoalApproach) << "as made";
+    tVec2f move(1.0f, 1.0f);
+    tVec2f look(1.0f, 1.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        fFrame(move, look);
+        EXPECT_EQ(mBot.fGoalMode(), tHeroBot::cGoalHold);
+        EXPECT_EQ(move, tVec2f(0.0f, 0.0f));
+        EXPECT_EQ(look, tVec2f(0.0f, 0.0f));
+        EXPECT_TRUE(mBot.fArrived());
+    }
+}
+
+// A killer 20 ahead: the hero walks (0, 1) to the point 7 short of it, 13 ahead, and stops
+// once within 1.5 of it (at 12 it is 1 away); looking straight ahead turns it not at all. A
+// killer to the right (+x) turns it at -0.75.
+TEST_F(HeroBot, TheHeroWalksToThePointShortOfItsFirstTarget)
+{
+    tCharacterLogic* const ahead = fEnemy(tVec3f(0.0f, 0.0f, 20.0f));
+    mBot.fOnTeamUnitKilled(nullptr, ahead);
+    tVec2f move;
+    tVec2f look;
+    fFrame(move, look);
+    EXPECT_EQ(mBot.fGoalMode(), tHeroBot::cGoalApproach);
+    EXPECT_EQ(mBot.fGoalTransform(2).fTranslation(), tVec3f(0.0f, 0.0f, 13.0f));
+    EXPECT_EQ(move, tVec2f(0.0f, 1.0f));
+    EXPECT_EQ(look.x, 0.0f);
+    EXPECT_FALSE(mBot.fArrived());
+
+    mHero->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 12.0f));
+    fFrame(move, look);
+    EXPECT_EQ(move, tVec2f(0.0f, 0.0f));
+    EXPECT_TRUE(mBot.fArrived());
+
+    mHero->fOwnerEntity()->fMoveTo(tVec3f(-20.0f, 0.0f, 20.0f));
+    fFrame(move, look);
+    EXPECT_FLOAT_EQ(move.x, 1.0f) << "the target is to the right";
+    EXPECT_EQ(look.x, -0.75f);
+}
+
+// Six killers: only the first five that are not turrets are listed, each once. A listed target
+// that dies is dropped at the next step; with the list empty the mode returns to holding.
+TEST_F(HeroBot, TheTargetListHoldsFiveKillersAndDropsTheDead)
+{
+    tCharacterLogic* const turret = fEnemy(tVec3f(5.0f, 0.0f, 0.0f), UNIT_TYPE_TURRET);
+    mBot.fOnTeamUnitKilled(nullptr, turret);
+    mBot.fOnTeamUnitKilled(nullptr, nullptr);
+    EXPECT_EQ(mBot.fTargetCount(), 0u);
+    std::vector<tCharacterLogic*> killers;
+    for (int i = 0; i < 6; ++i)
+    {
+        killers.push_back(fEnemy(tVec3f(static_cast<f32>(i), 0.0f, 30.0f)));
+        mBot.fOnTeamUnitKilled(nullptr, killers.back());
+        mBot.fOnTeamUnitKilled(nullptr, killers.back());
+    }
+    ASSERT_EQ(mBot.fTargetCount(), 5u);
+    for (Ekr::u32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(mBot.fTarget(i), killers[i]);
+    }
+    tVec2f move;
+    tVec2f look;
+    killers[1]->fSetHitPoints(0.0f);
+    fFrame(move, look);
+    ASSERT_EQ(mBot.fTargetCount(), 4u);
+    EXPECT_EQ(mBot.fTarget(1), killers[4]) << "the last entry fills the slot";
+    for (Ekr::u32 i : {0u, 2u, 3u, 4u})
+    {
+        killers[i]->fSetHitPoints(0.0f);
+    }
+    fFrame(move, look);
+    EXPECT_EQ(mBot.fTargetCount(), 0u);
+    EXPECT_EQ(mBot.fGoalMode(), tHeroBot::cGoalHold);
+}
+} // namespace
+} // namespace Gav

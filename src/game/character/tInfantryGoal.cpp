@@ -1,0 +1,242 @@
+#include "game/character/tInfantryGoal.hpp"
+
+#include "game/character/CharacterDevVars.hpp"
+#include "game/character/tCharacterLogic.hpp"
+
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+
+const Ekr::AI::tGoalClassToken tInfantryGoal::cClassToken{"tInfantryMotionBase"};
+const Ekr::AI::tGoalClassToken tInfantryMoveForward::cClassToken{"tInfantryMoveForward"};
+const Ekr::AI::tGoalClassToken tInfantryAimGoal::cClassToken{"tInfantryAimGoal"};
+const Ekr::AI::tGoalClassToken tDummyInfantryGoal::cClassToken{"tDummyInfantryGoal"};
+
+namespace
+{
+// The soldier the goal works for: the owner, else the logic of the owner's entity.
+tCharacterLogic* fCharacterOf(Ekr::tLogic* owner)
+{
+    if (tCharacterLogic* character = Ekr::fLogicCast<tCharacterLogic>(owner))
+    {
+        return character;
+    }
+    Ekr::tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
+    return entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(entity->fLogic()) : nullptr;
+}
+
+void fTurnOwner(tCharacterLogic& character, const tVec3f& direction, f32 rate, f32 dt)
+{
+    Ekr::tEntity* owner = character.fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    tMat3f matrix = owner->fGetMatrix();
+    if (tCharacterLogic::fTurnToward(matrix, direction, rate, dt) &&
+        character.fCreationType() != tUnitLogic::cCreationDisplayPurposes)
+    {
+        owner->fMoveToXForm(matrix);
+    }
+}
+} // namespace
+
+void tInfantryGoal::fOnInsertion(Ekr::tLogic* owner)
+{
+    tEkrAIGoal::fOnInsertion(owner);
+    fSetPathfindingMovementGoalType(1);
+    mOneShotTimer = 0.0f;
+    if (mCharacter == nullptr)
+    {
+        mCharacter = fCharacterOf(owner);
+    }
+}
+
+void tInfantryGoal::fOnActivate()
+{
+    mOneShotTimer = 0.0f;
+    if (mCharacter != nullptr)
+    {
+        mEffectKind = mCharacter->fPersistentKind();
+    }
+    tEkrAIGoal::fOnActivate();
+}
+
+void tInfantryGoal::fOnSuspend()
+{
+    mOneShotTimer = 0.0f;
+    tEkrAIGoal::fOnSuspend();
+}
+
+void tInfantryGoal::fEffectCheck()
+{
+    const Ekr::s32 kind = mCharacter->fPersistentKind();
+    if (kind != mEffectKind && mCharacter->fOwnerEntity() != nullptr)
+    {
+        mCharacter->fOwnerEntity()->fHandleLogicEvent(
+            Ekr::tLogicEvent(tCharacterLogic::GAME_EVENT_REAPPLY_MOTION_STATE));
+    }
+    mEffectKind = kind;
+}
+
+bool tInfantryGoal::fOneShotTest(f32 dt)
+{
+    const tStateEventSyncComponent* net = mCharacter->fStateEvents();
+    if ((net != nullptr && !net->fIsAuthority()) ||
+        mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_ONE_SHOT_FLAVOR_ANIMATING) != 0)
+    {
+        return false;
+    }
+    mOneShotTimer += dt;
+    if (mOneShotTimer < mCharacter->mOneShotTestFrequency)
+    {
+        return false;
+    }
+    mOneShotTimer = 0.0f;
+    const f32 r = Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne();
+    if (!(mCharacter->mOneShotTestProbability > r && mCharacter->mIdleRun > 0.1f))
+    {
+        return false;
+    }
+    if (Ekr::tEntity* owner = mCharacter->fOwnerEntity())
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(tCharacterLogic::GAME_EVENT_REAPPLY_ONESHOT_MOTION_STATE));
+    }
+    return true;
+}
+
+void tInfantryGoal::fMove(f32 dt)
+{
+    tUnitPath* path = mCharacter->fUnitPath();
+    Ekr::tEntity* owner = mCharacter->fOwnerEntity();
+    if (path == nullptr || owner == nullptr)
+    {
+        return;
+    }
+    const tVec3f position = owner->fGetPosition();
+    const bool hasTarget = mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET) != 0;
+    f32 s = 0.0f;
+    tVec3f direction(0.0f, 0.0f, 0.0f);
+    if (hasTarget)
+    {
+        s = 0.0f;
+    }
+    else if (!path->fNetDriven())
+    {
+        // Full run while the path leads somewhere; standing once it stopped or is reached.
+        direction = path->fTargetPosition() - position;
+        direction.y = 0.0f;
+        s = path->fPathMode() == tUnitPath::PATH_MODE_FOLLOW && direction.fLength() > 0.001f ? 1.0f : 0.0f;
+    }
+    else
+    {
+        const tVec3f steer = path->fNetTargetPosition();
+        if (std::fabs(steer.x) > 0.00001f || std::fabs(steer.y) > 0.00001f || std::fabs(steer.z) > 0.00001f)
+        {
+            direction = steer - position;
+            const f32 q = direction.x * direction.x + direction.z * direction.z;
+            const f32 wanted = CharacterDevVars::gNetworkSpeedFastDistance.mValue < q
+                                   ? CharacterDevVars::gNetworkSpeedFast.mValue
+                                   : CharacterDevVars::gNetworkSpeedNormal.mValue;
+            if (wanted != mCharacter->fMovementSpeedModifier())
+            {
+                mCharacter->fSetMovementSpeedModifier(wanted);
+            }
+            s = q < 0.1f ? 0.0f : q;
+        }
+    }
+    if (s > 0.0f && !hasTarget &&
+        mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_ONE_SHOT_FLAVOR_ANIMATING) == 0 &&
+        s > CharacterDevVars::gOrientationThrottleZeroEpsilon.mValue)
+    {
+        fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(direction),
+                   CharacterDevVars::gTurnLerpFactor.mValue, dt);
+    }
+    mCharacter->mIdleRun = std::clamp(s, 0.0f, CharacterDevVars::gPathThrottleMax.mValue);
+}
+
+void tInfantryGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
+{
+    if (mCharacter != nullptr)
+    {
+        fEffectCheck();
+        if (fOneShotTest(dt))
+        {
+            return;
+        }
+        fMove(dt);
+    }
+    tEkrAIGoal::fOnProcess(self, dt);
+}
+
+void tInfantryMoveForward::fOnActivate()
+{
+    tInfantryGoal::fOnActivate();
+    if (mCharacter != nullptr && CharacterDevVars::gFootsteps.mValue && mCharacter->fAudioSource() != nullptr)
+    {
+        mCharacter->fPostAudioEvent(cAudioFootstepsStart);
+    }
+}
+
+void tInfantryMoveForward::fOnSuspend()
+{
+    if (mCharacter != nullptr && mCharacter->fAudioSource() != nullptr)
+    {
+        mCharacter->fPostAudioEvent(cAudioFootstepsStop);
+    }
+    tInfantryGoal::fOnSuspend();
+}
+
+void tInfantryAimGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
+{
+    if (mCharacter != nullptr)
+    {
+        fEffectCheck();
+        if (const tUnitPath* path = mCharacter->fUnitPath())
+        {
+            fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(path->fFacing()), 0.2f, dt);
+        }
+    }
+    tEkrAIGoal::fOnProcess(self, dt);
+}
+
+void tDummyInfantryGoal::fOnInsertion(Ekr::tLogic* owner)
+{
+    tEkrAIGoal::fOnInsertion(owner);
+    fSetPathfindingMovementGoalType(2);
+    if (mCharacter == nullptr)
+    {
+        mCharacter = fCharacterOf(owner);
+    }
+}
+
+void tDummyInfantryGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
+{
+    if (mCharacter != nullptr)
+    {
+        mCharacter->mIdleRun = 0.0f;
+    }
+    tEkrAIGoal::fOnProcess(self, dt);
+}
+
+void tInfantryGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    HSQUIRRELVM sq = vm.fVm();
+    Ekr::tScriptTable& root = vm.fRootTable();
+    root.fBind("InfantryMotionBase", Ekr::tScriptDerivedClass<tInfantryGoal, Ekr::AI::tEkrAIGoal>(sq));
+    root.fBind("InfantryMoveForward", Ekr::tScriptDerivedClass<tInfantryMoveForward, tInfantryGoal>(sq));
+    root.fBind("InfantryAimGoal", Ekr::tScriptDerivedClass<tInfantryAimGoal, tInfantryGoal>(sq));
+    root.fBind("DummyInfantryGoal", Ekr::tScriptDerivedClass<tDummyInfantryGoal, Ekr::AI::tEkrAIGoal>(sq));
+}
+} // namespace Gav

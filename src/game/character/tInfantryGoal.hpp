@@ -1,0 +1,78 @@
+#pragma once
+
+// The goals that steer AI soldiers. Scripts derive from them ("InfantryMotionBase",
+// "InfantryMoveForward", "InfantryAimGoal", "DummyInfantryGoal"), set motion states and add
+// their own ticks; the native part moves the soldier each frame: the motion goals turn it
+// toward its path's target and set its run blend (so its run cycle carries it along), the aim
+// goal turns it toward its path's look direction, and the dummy goal stands it still. A goal
+// pushed on a unit that is not a soldier keeps no character and its steps move nothing.
+
+#include "engine/scene/goals/tEkrAIGoal.hpp"
+#include "game/level/tDerivedLogic.hpp"
+
+namespace Ekr
+{
+class tScriptVm;
+}
+
+namespace Gav
+{
+class tCharacterLogic;
+
+class tInfantryGoal : public tDerivedLogic<tInfantryGoal, Ekr::AI::tEkrAIGoal>
+{
+public:
+    static const Ekr::AI::tGoalClassToken cClassToken;
+    // The footstep loop of "InfantryMoveForward".
+    static constexpr Ekr::u32 cAudioFootstepsStart = 0x8A5E753B;
+    static constexpr Ekr::u32 cAudioFootstepsStop = 0xD02C6EFD;
+
+    void fOnInsertion(Ekr::tLogic* owner) override;
+    void fOnActivate() override;
+    void fOnSuspend() override;
+    void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
+
+    tCharacterLogic* fCharacter() const noexcept { return mCharacter; }
+    Ekr::f32 fOneShotTimer() const noexcept { return mOneShotTimer; }
+
+    // The script classes of the infantry goals.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+protected:
+    // A change of the unit's persistent effect re-applies the motion state.
+    void fEffectCheck();
+    // The random one-shot test; true when it fired (the frame then does nothing more).
+    bool fOneShotTest(Ekr::f32 dt);
+    void fMove(Ekr::f32 dt);
+
+    tCharacterLogic* mCharacter = nullptr;
+    Ekr::s32 mEffectKind = -1;
+    Ekr::f32 mOneShotTimer = 0.0f;
+};
+
+class tInfantryMoveForward : public tDerivedLogic<tInfantryMoveForward, tInfantryGoal>
+{
+public:
+    static const Ekr::AI::tGoalClassToken cClassToken;
+    void fOnActivate() override;
+    void fOnSuspend() override;
+};
+
+class tInfantryAimGoal : public tDerivedLogic<tInfantryAimGoal, tInfantryGoal>
+{
+public:
+    static const Ekr::AI::tGoalClassToken cClassToken;
+    void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
+};
+
+class tDummyInfantryGoal : public tDerivedLogic<tDummyInfantryGoal, Ekr::AI::tEkrAIGoal>
+{
+public:
+    static const Ekr::AI::tGoalClassToken cClassToken;
+    void fOnInsertion(Ekr::tLogic* owner) override;
+    void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
+
+private:
+    tCharacterLogic* mCharacter = nullptr;
+};
+} // namespace Gav

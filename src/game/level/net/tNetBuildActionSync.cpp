@@ -1,0 +1,256 @@
+#include "game/level/net/tNetBuildActionSync.hpp"
+
+#include "game/uidata/ProfileArchive.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+// A transform from the other side with a NaN or an infinity would poison the turret's entity.
+bool fIsFinite(const Math::tMat3f& transform) noexcept
+{
+    for (const Math::tVec4f* row : {&transform.mRow0, &transform.mRow1, &transform.mRow2})
+    {
+        if (!std::isfinite(row->x) || !std::isfinite(row->y) || !std::isfinite(row->z) ||
+            !std::isfinite(row->w))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+tPositionKey tPositionKey::fOf(const tEntity* entity) noexcept
+{
+    if (entity == nullptr)
+    {
+        return {};
+    }
+    const Math::tVec3f position = entity->fGetPosition();
+    return {static_cast<s32>(position.x), static_cast<s32>(position.z)};
+}
+
+tNetActionRecordPtr tNetBuildActionSync::fCreatePayload(u32 type)
+{
+    switch (type)
+    {
+        case 0:
+            return tNetActionRecordPtr(new tNetPlaceTurretPayload());
+        case 1:
+            return tNetActionRecordPtr(new tNetUseBuildSitePayload());
+        case 2:
+            return tNetActionRecordPtr(new tNetSellTurretPayload());
+        case 3:
+            return tNetActionRecordPtr(new tNetUpgradeTurretPayload());
+        case 4:
+            return tNetActionRecordPtr(new tNetUseUnitPayload());
+        case 5:
+            return tNetActionRecordPtr(new tNetEndUsePayload());
+        case 6:
+            return tNetActionRecordPtr(new tNetRepairTurretPayload());
+        default:
+            return tNetActionRecordPtr();
+    }
+}
+
+template <typename tPayload>
+tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site, bool eitherSide)
+{
+    if (!fIsAuthority() && !eitherSide)
+    {
+        return nullptr;
+    }
+    tPayload* payload = new tPayload();
+    payload->mKey = site;
+    (fIsAuthority() ? mAuthorityQueue : mReplicaQueue)
+        .push_back({tPayload::cActionKind, tNetActionRecordPtr(payload)});
+    return payload;
+}
+
+void tNetBuildActionSync::fPlaceTurret(const tPositionKey& site, const Math::tMat3f& transform,
+                                       s32 selectionIndex)
+{
+    if (tNetPlaceTurretPayload* payload = fQueueRecord<tNetPlaceTurretPayload>(site))
+    {
+        payload->mTransform = transform;
+        payload->mSelectionIndex = selectionIndex;
+    }
+}
+
+void tNetBuildActionSync::fUpgradeTurret(const tPositionKey& site, s32 upgradeIndex)
+{
+    if (tNetUpgradeTurretPayload* payload = fQueueRecord<tNetUpgradeTurretPayload>(site))
+    {
+        payload->mUpgradeIndex = upgradeIndex;
+    }
+}
+
+void tNetBuildActionSync::fUseBuildSite(const tPositionKey& site)
+{
+    fQueueRecord<tNetUseBuildSitePayload>(site);
+}
+void tNetBuildActionSync::fSellTurret(const tPositionKey& site)
+{
+    fQueueRecord<tNetSellTurretPayload>(site);
+}
+void tNetBuildActionSync::fUseUnit(const tPositionKey& site)
+{
+    fQueueRecord<tNetUseUnitPayload>(site);
+}
+void tNetBuildActionSync::fRepairTurret(const tPositionKey& site)
+{
+    fQueueRecord<tNetRepairTurretPayload>(site);
+}
+void tNetBuildActionSync::fEndUse(const tPositionKey& site)
+{
+    fQueueRecord<tNetEndUsePayload>(site, true);
+}
+
+bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
+{
+    std::vector<tRecord>& queue = fIsAuthority() ? mAuthorityQueue : mReplicaQueue;
+    if (queue.empty())
+    {
+        return false;
+    }
+    const std::size_t sent = std::min<std::size_t>(queue.size(), cMaxRecordsPerSend);
+    tArchiveWriter archive(stream);
+    u8 count = static_cast<u8>(sent);
+    archive.fU8(count);
+    for (std::size_t i = 0; i < sent; ++i)
+    {
+        u32 type = queue[i].mType;
+        archive.fU32(type);
+        tNetActionRecord::fWrite(stream, queue[i].mPayload.fGetRawPtr());
+    }
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(sent));
+    return true;
+}
+
+u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& handler)
+{
+    // The other side's queue serves as the scratch list, as the sender's side never fills it.
+    std::vector<tRecord>& scratch = fIsAuthority() ? mReplicaQueue : mAuthorityQueue;
+    scratch.clear();
+    tArchiveReader archive(stream);
+    u8 count = 0;
+    archive.fU8(count);
+    for (u32 i = 0; i < count && archive.fOk(); ++i)
+    {
+        tRecord record;
+        archive.fU32(record.mType);
+        u32 classId = 0;
+        archive.fU32(classId);
+        if (!archive.fOk())
+        {
+            break;
+        }
+        // The payload is read by its own class; only the seven classes are made.
+        for (u32 type = 0; type < cTypeCount && !record.mPayload; ++type)
+        {
+            tNetActionRecordPtr payload = fCreatePayload(type);
+            if (payload->fClassId() == classId)
+            {
+                record.mPayload = std::move(payload);
+            }
+        }
+        if (!record.mPayload)
+        {
+            // The fields of an unknown class cannot be skipped: the rest of the list is unreadable.
+            fLogPrint(
+                LOG_GROUP_NONE,
+                "Warning: a build action carries payload class 0x%08x; the rest of its list is dropped.\n",
+                static_cast<unsigned>(classId));
+            break;
+        }
+        record.mPayload->fSerialize(archive);
+        if (!archive.fOk())
+        {
+            break;
+        }
+        // A payload of another class than the type takes is skipped.
+        if (record.mPayload->fActionKind() == record.mType)
+        {
+            scratch.push_back(std::move(record));
+        }
+    }
+    u32 replayed = 0;
+    for (const tRecord& record : scratch)
+    {
+        replayed += fReplay(record, handler) ? 1u : 0u;
+    }
+    scratch.clear();
+    return replayed;
+}
+
+bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler)
+{
+    const tNetActionRecord& payload = *record.mPayload;
+    const auto fRun = [](const std::function<void(const tPositionKey&)>& action, const auto& typed)
+    {
+        if (!action)
+        {
+            return false;
+        }
+        action(typed.mKey);
+        return true;
+    };
+    switch (record.mType)
+    {
+        case 0:
+        {
+            const auto& place = static_cast<const tNetPlaceTurretPayload&>(payload);
+            if (!handler.mPlaceTurret || !fIsFinite(place.mTransform))
+            {
+                return false;
+            }
+            handler.mPlaceTurret(place);
+            return true;
+        }
+        case 1:
+            return fRun(handler.mUseBuildSite, static_cast<const tNetUseBuildSitePayload&>(payload));
+        case 2:
+            return fRun(handler.mSellTurret, static_cast<const tNetSellTurretPayload&>(payload));
+        case 3:
+        {
+            if (!handler.mUpgradeTurret)
+            {
+                return false;
+            }
+            const auto& upgrade = static_cast<const tNetUpgradeTurretPayload&>(payload);
+            handler.mUpgradeTurret(upgrade.mKey, upgrade.mUpgradeIndex);
+            return true;
+        }
+        case 4:
+        {
+            if (!handler.mUseUnit)
+            {
+                return false;
+            }
+            const tPositionKey key = static_cast<const tNetUseUnitPayload&>(payload).mKey;
+            if (!handler.mUseUnit(key))
+            {
+                fEndUse(key);
+            }
+            return true;
+        }
+        case 5:
+            return fRun(handler.mEndUse, static_cast<const tNetEndUsePayload&>(payload));
+        case 6:
+            return fRun(handler.mRepairTurret, static_cast<const tNetRepairTurretPayload&>(payload));
+        default:
+            return false;
+    }
+}
+} // namespace Gav

@@ -1,0 +1,173 @@
+#pragma once
+
+// What a player does to turrets and build sites in a networked game (placing, using a site,
+// selling, upgrading, using and leaving a turret, repairing), queued as records by the machine
+// that performs it and replayed by the others. The queue is the player's own: its record types
+// 0 to 6 are this queue's and have nothing to do with the kinds of the player's other actions.
+// Level objects are named by their position key. On the wire a send is a record list: a count
+// (one byte, at most 255 records a send; more wait for the next), then per record its type, the
+// class id of its payload and the payload's fields. A record whose payload class is not the one
+// its type takes is skipped; a list cut short keeps only its whole records. The queue is child 1
+// of the player's root and the parent of the state trees of the player's turrets. Main thread
+// only.
+
+#include "game/level/net/tNetActionRecord.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace Ekr
+{
+class tBinaryStream;
+class tEntity;
+} // namespace Ekr
+
+namespace Gav
+{
+// A level object named by the world x and z of its entity, each truncated toward zero;
+// (-1, -1) names none.
+struct tPositionKey
+{
+    Ekr::s32 mX = -1;
+    Ekr::s32 mZ = -1;
+    static tPositionKey fOf(const Ekr::tEntity* entity) noexcept;
+    bool operator==(const tPositionKey&) const = default;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mX);
+        archive.fS32(mZ);
+    }
+};
+
+// The payloads of the build actions: a key, then their own fields.
+template <typename tDerived, Ekr::Rtti::tClassId cId, Ekr::u32 cType>
+class tNetBuildPayload : public tNetActionRecordOf<tDerived, cId, cType>
+{
+public:
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mKey.fArchive(archive);
+        static_cast<tDerived*>(this)->fArchiveFields(archive);
+    }
+    template <typename tArchive>
+    void fArchiveFields(tArchive&)
+    {
+    }
+    tPositionKey mKey;
+};
+
+class tNetPlaceTurretPayload : public tNetBuildPayload<tNetPlaceTurretPayload, 0x81ef1446, 0>
+{
+public:
+    template <typename tArchive>
+    void fArchiveFields(tArchive& archive)
+    {
+        fArchiveTransform(archive, mTransform);
+        archive.fS32(mSelectionIndex);
+    }
+    Ekr::Math::tMat3f mTransform = Ekr::Math::tMat3f::cIdentity;
+    Ekr::s32 mSelectionIndex = 0;
+};
+class tNetUseBuildSitePayload : public tNetBuildPayload<tNetUseBuildSitePayload, 0x8be19897, 1>
+{
+};
+class tNetSellTurretPayload : public tNetBuildPayload<tNetSellTurretPayload, 0x4a0a4d1d, 2>
+{
+};
+class tNetUpgradeTurretPayload : public tNetBuildPayload<tNetUpgradeTurretPayload, 0xb60ea957, 3>
+{
+public:
+    template <typename tArchive>
+    void fArchiveFields(tArchive& archive)
+    {
+        archive.fS32(mUpgradeIndex);
+    }
+    Ekr::s32 mUpgradeIndex = 0;
+};
+class tNetUseUnitPayload : public tNetBuildPayload<tNetUseUnitPayload, 0x26687099, 4>
+{
+};
+class tNetEndUsePayload : public tNetBuildPayload<tNetEndUsePayload, 0xd69b7997, 5>
+{
+};
+class tNetRepairTurretPayload : public tNetBuildPayload<tNetRepairTurretPayload, 0xfc1b435b, 6>
+{
+};
+
+class tNetBuildActionSync : public tNetSyncComponent
+{
+public:
+    static constexpr Ekr::u32 cTypeCount = 7;
+    static constexpr Ekr::u32 cMaxRecordsPerSend = 255;
+
+    struct tRecord
+    {
+        Ekr::u32 mType = 0;
+        tNetActionRecordPtr mPayload;
+    };
+    // What the replayed records do on this machine: each finds its build site (and the turret
+    // on it) by the key and skips the record when there is none. Empty members skip theirs.
+    struct tHandler
+    {
+        std::function<void(const tNetPlaceTurretPayload&)> mPlaceTurret;
+        std::function<void(const tPositionKey&)> mUseBuildSite;
+        std::function<void(const tPositionKey&)> mSellTurret;
+        std::function<void(const tPositionKey&, Ekr::s32 upgradeIndex)> mUpgradeTurret;
+        // False when the player could not use the turret: its use ends again.
+        std::function<bool(const tPositionKey&)> mUseUnit;
+        std::function<void(const tPositionKey&)> mEndUse;
+        std::function<void(const tPositionKey&)> mRepairTurret;
+    };
+
+    static constexpr Ekr::u16 cSyncId = 1;
+
+    explicit tNetBuildActionSync(bool authority) noexcept : tNetSyncComponent(authority, cSyncId) {}
+
+    // Queued on the authority only (the action already happened there).
+    void fPlaceTurret(const tPositionKey& site, const Ekr::Math::tMat3f& transform, Ekr::s32 selectionIndex);
+    void fUseBuildSite(const tPositionKey& site);
+    void fSellTurret(const tPositionKey& site);
+    void fUpgradeTurret(const tPositionKey& site, Ekr::s32 upgradeIndex);
+    void fUseUnit(const tPositionKey& site);
+    void fRepairTurret(const tPositionKey& site);
+    // Queued on either side: a replica's end of use reaches the authority.
+    void fEndUse(const tPositionKey& site);
+
+    // This side's queue: the authority's on the authority, else the replica's.
+    const std::vector<tRecord>& fQueue() const noexcept
+    {
+        return fIsAuthority() ? mAuthorityQueue : mReplicaQueue;
+    }
+    // Writes this side's queue as a record list and empties it (the records past 255 stay for
+    // the next send); false, writing nothing, when it is empty.
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    // Reads a record list the other side wrote and replays its records in order through the
+    // handler; a placement whose transform holds a NaN or an infinity is skipped. The records
+    // replayed.
+    Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
+    // What the player's tree replays its received records through.
+    void fSetReplayHandler(tHandler handler) { mReplayHandler = std::move(handler); }
+    void fDeserialize(Ekr::tBinaryStream& stream) override { fDeserialize(stream, mReplayHandler); }
+    // Entries for turret trees not placed yet wait for them; those of ids already given out
+    // are dropped.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
+    // A new default payload of the class the type takes; null for a type outside 0 to 6.
+    static tNetActionRecordPtr fCreatePayload(Ekr::u32 type);
+
+private:
+    // The new record's payload; null, queueing nothing, on a replica unless either side may.
+    template <typename tPayload>
+    tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
+    bool fReplay(const tRecord& record, const tHandler& handler);
+
+    std::vector<tRecord> mAuthorityQueue;
+    std::vector<tRecord> mReplicaQueue;
+    tHandler mReplayHandler;
+};
+} // namespace Gav

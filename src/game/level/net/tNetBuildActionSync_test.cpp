@@ -1,0 +1,214 @@
+#include "game/level/net/tNetBuildActionSync.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::u8;
+
+std::vector<u8> fSendBuildActions(tNetBuildActionSync& sync)
+{
+    Ekr::tBinaryStream stream;
+    EXPECT_TRUE(sync.fSerialize(stream));
+    return std::vector<u8>(stream.fBuffer().fBegin(), stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+}
+
+// A handler that writes down what it replays.
+struct tBuildReplayLog
+{
+    tNetBuildActionSync::tHandler fHandler()
+    {
+        tNetBuildActionSync::tHandler handler;
+        const auto fKeyed = [this](const char* name)
+        {
+            return [this, name](const tPositionKey& key) {
+                mCalls.push_back(std::string(name) + " " + std::to_string(key.mX) + "," +
+                                 std::to_string(key.mZ));
+            };
+        };
+        handler.mPlaceTurret = [this](const tNetPlaceTurretPayload& place)
+        {
+            mCalls.push_back("place " + std::to_string(place.mKey.mX) + "," + std::to_string(place.mKey.mZ) +
+                             " " + std::to_string(place.mSelectionIndex) + " " +
+                             std::to_string(place.mTransform.fTranslation().y));
+        };
+        handler.mUseBuildSite = fKeyed("site");
+        handler.mSellTurret = fKeyed("sell");
+        handler.mUpgradeTurret = [this](const tPositionKey& key, s32 index)
+        {
+            mCalls.push_back("upgrade " + std::to_string(key.mX) + "," + std::to_string(key.mZ) + " " +
+                             std::to_string(index));
+        };
+        handler.mUseUnit = [this](const tPositionKey& key)
+        {
+            mCalls.push_back("use " + std::to_string(key.mX) + "," + std::to_string(key.mZ));
+            return mUseSucceeds;
+        };
+        handler.mEndUse = fKeyed("end");
+        handler.mRepairTurret = fKeyed("repair");
+        return handler;
+    }
+    u32 fApply(tNetBuildActionSync& sync, std::vector<u8> bytes)
+    {
+        Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+        return sync.fDeserialize(reader, fHandler());
+    }
+    std::vector<std::string> mCalls;
+    bool mUseSucceeds = true;
+};
+} // namespace
+
+// Keys truncate toward zero; no entity is (-1, -1).
+TEST(NetBuildActionSync, KeysTruncateTheWorldXAndZTowardZero)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity);
+    site->fMoveTo(Ekr::Math::tVec3f(12.7f, 5.0f, -3.9f));
+    EXPECT_EQ(tPositionKey::fOf(site.fGetRawPtr()), (tPositionKey{12, -3}));
+    EXPECT_EQ(tPositionKey::fOf(nullptr), (tPositionKey{-1, -1}));
+}
+
+// The authority's queue goes out as one list and is empty afterwards (an empty one sends
+// nothing); the replica replays the records in order: a placement before the upgrade of the
+// same site.
+TEST(NetBuildActionSync, TheAuthoritysQueueIsReplayedInOrderOnTheReplica)
+{
+    tNetBuildActionSync authority(true);
+    Ekr::Math::tMat3f transform = Ekr::Math::tMat3f::cIdentity;
+    transform.fSetTranslation(Ekr::Math::tVec3f(0.0f, 2.0f, 0.0f));
+    authority.fPlaceTurret({4, 9}, transform, 3);
+    authority.fUpgradeTurret({4, 9}, 2);
+    authority.fRepairTurret({4, 9});
+    ASSERT_EQ(authority.fQueue().size(), 3u);
+    const std::vector<u8> bytes = fSendBuildActions(authority);
+    // Count, then per record its type, class id and fields: 4 + 4 + 8 + 48 + 4, 4 + 4 + 8 + 4,
+    // 4 + 4 + 8.
+    EXPECT_EQ(bytes.size(), 1u + 68u + 20u + 16u);
+    EXPECT_EQ(bytes[0], 3u);
+    EXPECT_TRUE(authority.fQueue().empty());
+    Ekr::tBinaryStream nothing;
+    EXPECT_FALSE(authority.fSerialize(nothing));
+    EXPECT_EQ(nothing.fBuffer().fCount(), 0u);
+
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    EXPECT_EQ(log.fApply(replica, bytes), 3u);
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 3 2.000000", "upgrade 4,9 2", "repair 4,9"}));
+}
+
+// A replica queues only the end of a use, which reaches the authority; a use the replica
+// cannot make ends again from there.
+TEST(NetBuildActionSync, AReplicasEndOfUseReachesTheAuthority)
+{
+    tNetBuildActionSync replica(false);
+    replica.fSellTurret({1, 1});
+    replica.fUseUnit({1, 1});
+    EXPECT_TRUE(replica.fQueue().empty()) << "only the authority queues these";
+    replica.fEndUse({7, -2});
+    tNetBuildActionSync authority(true);
+    tBuildReplayLog atAuthority;
+    EXPECT_EQ(atAuthority.fApply(authority, fSendBuildActions(replica)), 1u);
+    EXPECT_EQ(atAuthority.mCalls, (std::vector<std::string>{"end 7,-2"}));
+
+    authority.fUseUnit({5, 5});
+    tBuildReplayLog atReplica;
+    atReplica.mUseSucceeds = false;
+    atReplica.fApply(replica, fSendBuildActions(authority));
+    ASSERT_EQ(replica.fQueue().size(), 1u);
+    EXPECT_EQ(replica.fQueue()[0].mType, 5u);
+}
+
+// A placement whose transform holds a NaN or an infinity anywhere is not replayed; the records
+// around it are.
+TEST(NetBuildActionSync, APlacementWithANonFiniteTransformIsSkipped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    tNetBuildActionSync authority(true);
+    authority.fSellTurret({1, 1});
+    Ekr::Math::tMat3f poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow1.w = nan;
+    authority.fPlaceTurret({2, 2}, poisoned, 0);
+    poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow0.x = -inf;
+    authority.fPlaceTurret({3, 3}, poisoned, 0);
+    poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow2.z = inf;
+    authority.fPlaceTurret({4, 4}, poisoned, 0);
+    Ekr::Math::tMat3f sound = Ekr::Math::tMat3f::cIdentity;
+    sound.mRow1.w = 2.0f;
+    authority.fPlaceTurret({5, 5}, sound, 1);
+    authority.fRepairTurret({6, 6});
+
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    EXPECT_EQ(log.fApply(replica, fSendBuildActions(authority)), 3u);
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"sell 1,1", "place 5,5 1 2.000000", "repair 6,6"}));
+}
+
+// At most 255 records a send; the rest wait for the next.
+TEST(NetBuildActionSync, ASendCarriesAtMost255Records)
+{
+    tNetBuildActionSync authority(true);
+    for (s32 i = 0; i < 300; ++i)
+    {
+        authority.fSellTurret({i, 0});
+    }
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    EXPECT_EQ(log.fApply(replica, fSendBuildActions(authority)), 255u);
+    EXPECT_EQ(authority.fQueue().size(), 45u);
+    EXPECT_EQ(log.fApply(replica, fSendBuildActions(authority)), 45u);
+    EXPECT_EQ(log.mCalls.back(), "sell 299,0");
+}
+
+// Hostile lists: a list cut short replays its whole records only; a payload of another class
+// than its type takes is skipped and the next record still applies; an unknown class ends
+// the list; a count larger than the bytes reads what is there.
+TEST(NetBuildActionSync, BrokenListsReplayOnlyTheirWholeRecords)
+{
+    tNetBuildActionSync authority(true);
+    authority.fSellTurret({1, 2});
+    authority.fRepairTurret({3, 4});
+    authority.fUseBuildSite({5, 6});
+    const std::vector<u8> bytes = fSendBuildActions(authority);
+    tNetBuildActionSync replica(false);
+
+    struct tCase
+    {
+        const char* mName;
+        std::vector<u8> mBytes;
+        std::vector<std::string> mCalls;
+    };
+    std::vector<u8> cut(bytes.begin(), bytes.end() - 3);
+    std::vector<u8> retyped = bytes;
+    retyped[1] = 6; // the first record says repair but carries a sale
+    std::vector<u8> unknown = bytes;
+    unknown[1 + 16 + 4] ^= 0xFFu; // the second record's class id
+    std::vector<u8> overCounted = bytes;
+    overCounted[0] = 200;
+    const tCase cases[] = {
+        {"cut short", cut, {"sell 1,2", "repair 3,4"}},
+        {"another class", retyped, {"repair 3,4", "site 5,6"}},
+        {"unknown class", unknown, {"sell 1,2"}},
+        {"count too large", overCounted, {"sell 1,2", "repair 3,4", "site 5,6"}},
+        {"empty", {}, {}},
+    };
+    for (const tCase& c : cases)
+    {
+        tBuildReplayLog log;
+        log.fApply(replica, c.mBytes);
+        EXPECT_EQ(log.mCalls, c.mCalls) << c.mName;
+    }
+}
+} // namespace Gav

@@ -1,0 +1,78 @@
+#include "game/level/net/tNetObjectRegistry.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+tNetObjectRegistry& tNetObjectRegistry::fInstance()
+{
+    // Outlives every level: the weak pointers unlink themselves from logics that die first.
+    static tNetObjectRegistry* const registry = new tNetObjectRegistry();
+    return *registry;
+}
+
+void tNetObjectRegistry::fReset()
+{
+    // Popping one by one unlinks each weak pointer; the storage stays for the next level.
+    while (!mObjects.empty())
+    {
+        mObjects.pop_back();
+    }
+    mNextNumber = {1, 1, 10000, 1000, 2000, 3000};
+}
+
+s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
+{
+    if (base == cNoId || logic == nullptr || category >= cCategoryCount)
+    {
+        return cNoId;
+    }
+    // Computed in unsigned words: a session long enough to run a counter past the 32-bit range
+    // wraps its ids instead of overflowing.
+    const u32 number = static_cast<u32>(mNextNumber[category]);
+    u32 id = 0;
+    switch (category)
+    {
+        case cCategoryPlayer:
+            id = number * 100000u;
+            break;
+        case cCategoryGenerator:
+            id = number * 1000000u;
+            break;
+        default:
+            id = static_cast<u32>(base) + number;
+            break;
+    }
+    mNextNumber[category] = static_cast<s32>(number + 1u);
+    logic->fSetNetId(static_cast<s32>(id));
+    mObjects.emplace_back(logic);
+    return static_cast<s32>(id);
+}
+
+tLogic* tNetObjectRegistry::fFind(s32 id)
+{
+    if (id == cNoId)
+    {
+        return nullptr;
+    }
+    for (size_t i = mObjects.size(); i-- > 0;)
+    {
+        tLogic* const logic = mObjects[i].fGet();
+        if (logic == nullptr)
+        {
+            // The entry moved in from the end was walked over already.
+            if (i + 1 != mObjects.size())
+            {
+                mObjects[i] = mObjects.back();
+            }
+            mObjects.pop_back();
+            continue;
+        }
+        if (logic->fNetId() == id)
+        {
+            return logic;
+        }
+    }
+    return nullptr;
+}
+} // namespace Gav

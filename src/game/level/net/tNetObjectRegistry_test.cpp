@@ -1,0 +1,97 @@
+#include "game/level/net/tNetObjectRegistry.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tEntity;
+using Ekr::tRefCounterPtr;
+
+struct NetObjectRegistry : ::testing::Test
+{
+    tEntity* fMake()
+    {
+        mEntities.emplace_back(new tEntity());
+        return mEntities.back().fGetRawPtr();
+    }
+    tNetObjectRegistry mRegistry;
+    std::vector<tRefCounterPtr<tEntity>> mEntities;
+};
+
+TEST_F(NetObjectRegistry, EachCategoryStartsAtItsOwnNumberAfterAReset)
+{
+    struct tCase
+    {
+        Ekr::u32 mCategory;
+        Ekr::s32 mBase;
+        Ekr::s32 mFirst;
+        Ekr::s32 mSecond;
+    };
+    // Players and generators multiply their counter; the others add it to the base.
+    const tCase cases[] = {
+        {0, 0, 100000, 200000},      {1, 0, 1000000, 2000000}, {2, 100000, 110000, 110001},
+        {3, 200000, 201000, 201001}, {4, 0, 2000, 2001},       {5, 300000, 303000, 303001},
+    };
+    for (const tCase& c : cases)
+    {
+        tEntity* first = fMake();
+        tEntity* second = fMake();
+        EXPECT_EQ(mRegistry.fRegister(c.mCategory, c.mBase, first), c.mFirst) << c.mCategory;
+        EXPECT_EQ(mRegistry.fRegister(c.mCategory, c.mBase, second), c.mSecond) << c.mCategory;
+        EXPECT_EQ(first->fNetId(), c.mFirst);
+        EXPECT_EQ(mRegistry.fFind(c.mSecond), second);
+    }
+    mRegistry.fReset();
+    EXPECT_EQ(mRegistry.fCount(), 0u);
+    EXPECT_EQ(mRegistry.fRegister(5, 7, fMake()), 3007);
+    EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 100000);
+}
+
+TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters)
+{
+    tEntity* entity = fMake();
+    EXPECT_EQ(mRegistry.fRegister(6, 0, entity), -1);
+    EXPECT_EQ(mRegistry.fRegister(2, -1, entity), -1);
+    EXPECT_EQ(mRegistry.fRegister(2, 0, nullptr), -1);
+    EXPECT_EQ(entity->fNetId(), -1);
+    EXPECT_EQ(mRegistry.fCount(), 0u);
+    // Category 0 ignores its base; category 2's counter is shared by every base.
+    EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 100000);
+    EXPECT_EQ(mRegistry.fRegister(0, 5, fMake()), 200000);
+    EXPECT_EQ(mRegistry.fRegister(2, 100000, fMake()), 110000);
+    EXPECT_EQ(mRegistry.fRegister(2, 200000, fMake()), 210001);
+    EXPECT_EQ(mRegistry.fFind(-1), nullptr);
+    EXPECT_EQ(mRegistry.fFind(123), nullptr);
+}
+
+TEST_F(NetObjectRegistry, ADeadEntryIsDroppedByTheLookUpThatMeetsIt)
+{
+    tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+    tEntity* a = fMake();
+    tEntity* b = fMake();
+    tEntity* c = fMake();
+    for (tEntity* entity : {a, b, c})
+    {
+        scene->fRootEntity().fAddChild(entity);
+    }
+    EXPECT_EQ(mRegistry.fRegister(5, 0, a), 3000);
+    EXPECT_EQ(mRegistry.fRegister(5, 0, b), 3001);
+    EXPECT_EQ(mRegistry.fRegister(5, 0, c), 3002);
+    b->fDeleteImmediate();
+    EXPECT_EQ(mRegistry.fFind(3001), nullptr);
+    ASSERT_EQ(mRegistry.fCount(), 2u);
+    // The last live entry took the dead one's place.
+    EXPECT_EQ(mRegistry.fEntry(0), a);
+    EXPECT_EQ(mRegistry.fEntry(1), c);
+    // Of two live logics with one id the later registered is found.
+    EXPECT_EQ(mRegistry.fFind(3002), c);
+    a->fSetNetId(3002);
+    EXPECT_EQ(mRegistry.fFind(3002), c);
+}
+} // namespace
+} // namespace Gav

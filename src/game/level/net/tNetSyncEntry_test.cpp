@@ -1,0 +1,193 @@
+#include "game/level/net/tNetSyncComponent.hpp"
+#include "game/level/net/tNetSyncEntry.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tBinaryStream;
+using Ekr::u16;
+using Ekr::u8;
+using tBytes = std::vector<u8>;
+
+// A component that writes the bytes it is given and records the bytes it is handed.
+struct tProbe : tNetSyncComponent
+{
+    tProbe(u16 id, tBytes out = {}, bool says = true)
+        : tNetSyncComponent(true, id), mOut(std::move(out)), mSays(says)
+    {
+    }
+    bool fSerialize(tBinaryStream& stream) override
+    {
+        if (!mOut.empty())
+        {
+            stream.fWrite(mOut.data(), static_cast<Ekr::u32>(mOut.size()));
+        }
+        return !mOut.empty() && mSays;
+    }
+    void fDeserialize(tBinaryStream& stream) override
+    {
+        tBytes in(stream.fBytesLeft());
+        stream.fRead(in.data(), static_cast<Ekr::u32>(in.size()));
+        mIn.push_back(in);
+    }
+    bool fIsReady() const override { return mReady; }
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
+    tBytes mOut;
+    bool mSays;
+    bool mReady = true;
+    std::vector<tBytes> mIn;
+};
+
+tBytes fWire(const tNetSyncEntry& entry)
+{
+    tBinaryStream out;
+    entry.fWrite(out);
+    return tBytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+}
+
+TEST(NetSyncEntry, ASilentTreeGivesABareRootAndOnlyWritersThatSaySoCount)
+{
+    Ekr::tRefCounterPtr<tProbe> root(new tProbe(9));
+    root->fAddChild(new tProbe(0));
+    tNetSyncEntry entry;
+    EXPECT_FALSE(root->fSerializeTree(&entry));
+    EXPECT_EQ(entry.mId, 9);
+    EXPECT_TRUE(entry.fIsSilent());
+    // Id 9, length 0, no children: 5 bytes.
+    EXPECT_EQ(fWire(entry), tBytes({9, 0, 0, 0, 0}));
+    EXPECT_FALSE(root->fSerializeTree(nullptr));
+    // Bytes written with "nothing to send" keep their entry but not the result.
+    root->fAddChild(new tProbe(1, {7}, false));
+    tNetSyncEntry second;
+    EXPECT_FALSE(root->fSerializeTree(&second));
+    ASSERT_EQ(second.mChildren.size(), 1u);
+    EXPECT_EQ(fWire(second), tBytes({9, 0, 0, 0, 1, 1, 0, 1, 0, 7, 0}));
+}
+
+TEST(NetSyncEntry, EntriesFindTheirComponentsByIdWhereverPruningPutThem)
+{
+    Ekr::tRefCounterPtr<tProbe> sender(new tProbe(3, {0xaa}));
+    sender->fAddChild(new tProbe(0));
+    sender->fAddChild(new tProbe(1, {1, 2}));
+    sender->fAddChild(new tProbe(2, {3}));
+    tNetSyncEntry entry;
+    ASSERT_TRUE(sender->fSerializeTree(&entry));
+    // The silent child 0 went; the last entry (child 2) took its place.
+    ASSERT_EQ(entry.mChildren.size(), 2u);
+    EXPECT_EQ(entry.mChildren[0].mId, 2);
+    EXPECT_EQ(entry.mChildren[1].mId, 1);
+
+    Ekr::tRefCounterPtr<tProbe> receiver(new tProbe(3));
+    auto* a = static_cast<tProbe*>(receiver->fAddChild(new tProbe(0)));
+    auto* b = static_cast<tProbe*>(receiver->fAddChild(new tProbe(1)));
+    auto* c = static_cast<tProbe*>(receiver->fAddChild(new tProbe(2)));
+    const tBytes wire = fWire(entry);
+    tBinaryStream in(wire.data(), static_cast<Ekr::u32>(wire.size()));
+    receiver->fReadEntryTree(in);
+    EXPECT_EQ(in.fBytesLeft(), 0u);
+    EXPECT_TRUE(b->mIn.empty()) << "nothing is applied on arrival";
+    receiver->fApplyPending();
+    EXPECT_TRUE(a->mIn.empty());
+    EXPECT_EQ(b->mIn, std::vector<tBytes>({{1, 2}}));
+    EXPECT_EQ(c->mIn, std::vector<tBytes>({{3}}));
+    EXPECT_EQ(receiver->mIn, std::vector<tBytes>({{0xaa}}));
+    EXPECT_EQ(receiver->fPendingEntryCount(), 0u);
+}
+
+TEST(NetSyncEntry, EntriesWaitForChildrenNotMadeOrNotReady)
+{
+    // A parent that has given out ids 0 to 4: an entry for 7 waits, one for 3 (gone) is dropped.
+    Ekr::tRefCounterPtr<tProbe> parent(new tProbe(0));
+    for (int i = 0; i < 5; ++i)
+    {
+        parent->fTakeNextChildId();
+    }
+    tNetSyncEntry message;
+    message.mChildren.resize(2);
+    message.mChildren[0].mId = 7;
+    message.mChildren[0].mData = {5};
+    message.mChildren[1].mId = 3;
+    message.mChildren[1].mData = {6};
+    parent->fQueuePendingEntry(message);
+    parent->fApplyPending();
+    EXPECT_EQ(parent->fOrphanEntryCount(), 1u);
+    while (parent->fNextChildId() < 7)
+    {
+        parent->fTakeNextChildId();
+    }
+    auto* seven = static_cast<tProbe*>(parent->fAddChild(new tProbe(parent->fTakeNextChildId())));
+    parent->fApplyPending();
+    EXPECT_EQ(seven->mIn, std::vector<tBytes>({{5}})) << "applied in the call that finds it";
+    EXPECT_EQ(parent->fOrphanEntryCount(), 0u);
+
+    // A child that is not ready keeps its entries across frames and applies them oldest first.
+    seven->mReady = false;
+    for (const u8 value : {8, 9})
+    {
+        tNetSyncEntry next;
+        next.mChildren.resize(1);
+        next.mChildren[0].mId = 7;
+        next.mChildren[0].mData = {value};
+        parent->fQueuePendingEntry(next);
+        parent->fApplyPending();
+    }
+    EXPECT_EQ(seven->fPendingEntryCount(), 2u);
+    EXPECT_EQ(seven->mIn.size(), 1u);
+    seven->mReady = true;
+    parent->fApplyPending();
+    EXPECT_EQ(seven->mIn, std::vector<tBytes>({{5}, {8}, {9}}));
+}
+
+TEST(NetSyncEntry, CutMessagesAndOversizedBlocks)
+{
+    // Id 4, length 3 with one byte there: the payload keeps its length, zero-filled; nothing
+    // after it is read.
+    const u8 cut[] = {4, 0, 3, 0, 0xee};
+    tNetSyncEntry entry;
+    tBinaryStream in(cut, sizeof(cut));
+    entry.fRead(in);
+    EXPECT_TRUE(in.fFailed());
+    EXPECT_EQ(entry.mId, 4);
+    EXPECT_EQ(entry.mData, tBytes({0, 0, 0}));
+    EXPECT_TRUE(entry.mChildren.empty());
+    // 255 children announced, one there: only the one is made.
+    const u8 lying[] = {1, 0, 0, 0, 255, 2, 0, 0, 0, 0};
+    tNetSyncEntry claimed;
+    tBinaryStream lie(lying, sizeof(lying));
+    claimed.fRead(lie);
+    EXPECT_EQ(claimed.mChildren.size(), 2u) << "the one read and the one cut short";
+    EXPECT_EQ(claimed.mChildren[0].mId, 2);
+    // A nesting deeper than 32 levels is refused there, however many bytes follow.
+    tBytes deep;
+    for (int i = 0; i < 20000; ++i)
+    {
+        deep.insert(deep.end(), {0, 0, 0, 0, 1});
+    }
+    tNetSyncEntry nested;
+    tBinaryStream nest(deep.data(), static_cast<Ekr::u32>(deep.size()));
+    nested.fRead(nest);
+    EXPECT_TRUE(nest.fFailed());
+    EXPECT_EQ(nest.fBytesLeft(), deep.size() - 33 * 5);
+    Ekr::u32 depth = 0;
+    for (const tNetSyncEntry* at = &nested; !at->mChildren.empty(); at = &at->mChildren[0])
+    {
+        ++depth;
+    }
+    EXPECT_EQ(depth, 32u);
+
+    // 65536 payload bytes or 256 children are left out, count and all.
+    tNetSyncEntry big;
+    big.mId = 1;
+    big.mData.assign(65536, 1);
+    big.mChildren.resize(256);
+    EXPECT_EQ(fWire(big), tBytes({1, 0}));
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,366 @@
+#include "game/turret/tLevelPlayerBotWorld.hpp"
+
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "game/character/tHeroBot.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tTableRowReader.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::u32;
+
+constexpr s32 cLoadoutSlots = 4;
+
+// The unit of a spawned scene: the entity's own, else that of its first child with one (a scene
+// file's units sit below the entity holding the scene).
+tUnitLogic* fUnitOf(Ekr::tEntity& entity)
+{
+    if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity))
+    {
+        return unit;
+    }
+    tUnitLogic* found = nullptr;
+    entity.fForEachChild(
+        [&](Ekr::tEntity& child)
+        {
+            if (found == nullptr)
+            {
+                found = tUnitLogic::fFromEntity(&child);
+            }
+        });
+    return found;
+}
+
+// The player's place in the session's players (the index build sites keep); -1 when not there.
+s32 fPlayerIndex(const tPlayer& player)
+{
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    if (!host.mPlayers)
+    {
+        return -1;
+    }
+    const std::vector<tPlayer*> players = host.mPlayers();
+    const auto found = std::find(players.begin(), players.end(), &player);
+    return found != players.end() ? static_cast<s32>(found - players.begin()) : -1;
+}
+
+tLevelPlayerBotWorld::tSpawnNow gSpawnNow;
+
+Ekr::tEntity* fSpawnScene(const tLevelPlayerBotWorld::tLoadoutTurret& unit, Ekr::tEntity& parent, bool now)
+{
+    if (now && gSpawnNow)
+    {
+        return !unit.mUnitId.fEmpty() ? gSpawnNow(unit.mUnitId, unit.mCountry, parent) : nullptr;
+    }
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    return host.mSpawnUnitScene && !unit.mUnitId.fEmpty() ? host.mSpawnUnitScene(unit.mUnitId, unit.mCountry, parent)
+                                                           : nullptr;
+}
+
+// Station 0's weapons, bank by bank, at most two of them.
+void fReadWeapons(const tUnitLogic& unit, tPlayerBotOption& option)
+{
+    const tWeaponStation* station = unit.fWeaponStationCount() != 0 ? unit.fWeaponStationPtr(0) : nullptr;
+    if (station == nullptr)
+    {
+        return;
+    }
+    for (u32 b = 0; b < station->fBankCount(); ++b)
+    {
+        const tWeaponBank* bank = station->fBankPtr(b);
+        for (u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
+        {
+            if (option.mWeaponCount >= tPlayerBotOption::cMaxWeapons)
+            {
+                return;
+            }
+            const tWeaponDesc& desc = bank->fWeaponPtr(w)->fDesc();
+            tPlayerBotWeapon& summary = option.mWeapons[option.mWeaponCount++];
+            summary.mRange = desc.fMaxRange();
+            for (const u32 type : desc.mTargetUnitTypes)
+            {
+                if (summary.mTargetCount >= tPlayerBotWeapon::cMaxTargetTypes)
+                {
+                    break;
+                }
+                if (summary.fAddTargetType(type) >= 0)
+                {
+                    summary.mDamage[type] = desc.fUnitTypeDamage(static_cast<s32>(type));
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+const tLevelPlayerBotWorld& tLevelPlayerBotWorld::fInstance() noexcept
+{
+    static const tLevelPlayerBotWorld world;
+    return world;
+}
+
+void tLevelPlayerBotWorld::fSetSpawnNow(tSpawnNow spawn)
+{
+    gSpawnNow = std::move(spawn);
+}
+
+bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTurret& turret)
+{
+    const tHeroConfigInfo* hero = player.fProfile().fCurrentHeroConfig();
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    if (hero == nullptr || slot < 0 || slot >= cLoadoutSlots || !host.mHeroUpgrades)
+    {
+        return false;
+    }
+    for (const tTurretLogic::tHeroUpgrades& entry : host.mHeroUpgrades())
+    {
+        if (entry.mHeroRow != hero->fRow())
+        {
+            continue;
+        }
+        const Ekr::lip::tDataTable* table = tTurretLogic::fHeroTurretsTable(entry.mFile);
+        if (table == nullptr || static_cast<u32>(slot) >= table->fRowCount())
+        {
+            return false;
+        }
+        const tTableRowReader reader(*table, slot);
+        turret.mUnitId = reader.fString(tTurretLogic::cColTurretUnitId);
+        turret.mCountry = entry.mCountry;
+        turret.mPrice = static_cast<s32>(std::min<u32>(reader.fU32(tTurretLogic::cColTurretValue), INT32_MAX));
+        return !turret.mUnitId.fEmpty();
+    }
+    return false;
+}
+
+tBuildSiteLogic* tLevelPlayerBotWorld::fSiteLogic(Ekr::tEntity& platform) noexcept
+{
+    if (tBuildSiteLogic* own = tBuildSiteLogic::fFromEntity(&platform))
+    {
+        return own;
+    }
+    return tBuildSiteLogic::fFromEntity(platform.fParent());
+}
+
+std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const
+{
+    std::vector<tSite> sites;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return sites;
+    }
+    for (const s32 size : {1, 0})
+    {
+        for (u32 i = 0; i < level->fPlatformCount(size); ++i)
+        {
+            Ekr::tEntity* platform = level->fPlatform(size, i);
+            if (platform == nullptr)
+            {
+                continue;
+            }
+            // The team is the registered site's (the platform's parent).
+            const Ekr::tEntity* site = platform->fParent() != nullptr ? platform->fParent() : platform;
+            if (site->fQueryEnumValue(tLevelLogic::cEnumTeam, -1) == team)
+            {
+                sites.push_back({platform, size == 1});
+            }
+        }
+    }
+    return sites;
+}
+
+bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const tHeroConfigInfo* hero = player.fProfile().fCurrentHeroConfig();
+    Ekr::tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (hero == nullptr || levelEntity == nullptr)
+    {
+        return false;
+    }
+    Ekr::tEntity& parent =
+        levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
+    tLoadoutTurret unit;
+    if (option.mKind == 0)
+    {
+        if (!fLoadoutTurret(player, option.mSlot, unit))
+        {
+            return false;
+        }
+    }
+    else if (option.mKind == 1)
+    {
+        unit.mUnitId = tHeroTable::fInstance().fUnitID(hero->fRow());
+        unit.mCountry = tHeroTable::fInstance().fCountry(hero->fRow());
+    }
+    Ekr::tEntity* entity = fSpawnScene(unit, parent, true);
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (const tUnitLogic* logic = fUnitOf(*entity))
+    {
+        option.mLarge = logic->fAttributeSize() == 1;
+        option.mCost = unit.mPrice;
+        fReadWeapons(*logic, option);
+    }
+    entity->fDelete();
+    return true;
+}
+
+void tLevelPlayerBotWorld::fAliveUnitPositions(s32 team, u32 type, std::vector<Ekr::Math::tVec3f>& out) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr || team < 0 || static_cast<u32>(team) >= tLevelLogic::cTeamCount ||
+        type >= tLevelLogic::cUnitTypeCount)
+    {
+        return;
+    }
+    const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& alive = level->fAliveList(static_cast<u32>(team), type);
+    for (u32 i = 0; i < alive.fCount(); ++i)
+    {
+        if (const Ekr::tEntity* unit = alive[i].fGetEntity())
+        {
+            out.push_back(unit->fGetPosition());
+        }
+    }
+}
+
+void tLevelPlayerBotWorld::fHoldSite(Ekr::tEntity& site, tPlayer& player) const
+{
+    if (tBuildSiteLogic* logic = fSiteLogic(site))
+    {
+        logic->fSetBuildingPlayer(fPlayerIndex(player));
+    }
+}
+
+bool tLevelPlayerBotWorld::fSiteOccupied(Ekr::tEntity& site) const
+{
+    const tBuildSiteLogic* logic = fSiteLogic(site);
+    if (logic != nullptr && logic->fTurret() != nullptr)
+    {
+        return true;
+    }
+    bool unit = false;
+    site.fForEachChild([&](Ekr::tEntity& child) { unit = unit || tUnitLogic::fFromEntity(&child) != nullptr; });
+    return unit;
+}
+
+bool tLevelPlayerBotWorld::fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player) const
+{
+    const tBuildSiteLogic* logic = fSiteLogic(site);
+    const s32 index = fPlayerIndex(player);
+    return logic != nullptr && index >= 0 && logic->fBuildingPlayer() == index;
+}
+
+Ekr::tRefCounterPtr<Ekr::tEntity>
+tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s32 slot,
+                                          const Ekr::Math::tMat3f& placement)
+{
+    tLoadoutTurret unit;
+    if (!fLoadoutTurret(player, slot, unit))
+    {
+        return {};
+    }
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(fSpawnScene(unit, site, false));
+    tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    if (turret == nullptr)
+    {
+        // Not a turret: nothing stays on the site.
+        if (entity)
+        {
+            entity->fDelete();
+        }
+        return {};
+    }
+    entity->fMoveToXForm(placement);
+    turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
+    turret->fSetOwnerPlayer(&player);
+    if (tBuildSiteLogic* logic = fSiteLogic(site))
+    {
+        logic->fSetTurret(entity.fGetRawPtr());
+    }
+    return entity;
+}
+
+Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
+                                                                    s32 slot) const
+{
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(site.fGetPosition());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity = fSpawnLoadoutTurret(player, site, slot, placement);
+    const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    if (turret == nullptr)
+    {
+        return {};
+    }
+    if (tPlayerActionNode* node = player.fActionNode())
+    {
+        node->fBuildActions().fPlaceTurret(tPositionKey::fOf(&site), placement, slot);
+    }
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    if (host.mTutorialEvent)
+    {
+        host.mTutorialEvent(1, false, turret->fUnitId());
+    }
+    return entity;
+}
+
+bool tLevelPlayerBotWorld::fIsTurret(Ekr::tEntity& unit) const
+{
+    return tTurretLogic::fFromEntity(&unit) != nullptr;
+}
+
+bool tLevelPlayerBotWorld::fTryToSell(tPlayer& player, Ekr::tEntity& turret) const
+{
+    tTurretLogic* logic = tTurretLogic::fFromEntity(&turret);
+    return logic != nullptr && logic->fTryToSell(&player);
+}
+Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& player,
+                                                                      Ekr::tEntity& hero) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    Ekr::tEntity* const levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (levelEntity == nullptr)
+    {
+        return {};
+    }
+    Ekr::tEntity& parent =
+        levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    tHeroBot* const bot = new tHeroBot();
+    entity->fAcquireLogic(bot);
+    bot->fSetPlayer(&player);
+    bot->fSetHero(&hero);
+    entity->fReparentDeferred(&parent);
+    return entity;
+}
+
+void tLevelPlayerBotWorld::fOnTeamUnitKilled(Ekr::tEntity& heroBot, Ekr::tEntity* dead,
+                                             Ekr::tEntity* killer) const
+{
+    if (tHeroBot* const bot = tHeroBot::fFromEntity(&heroBot))
+    {
+        bot->fOnTeamUnitKilled(tUnitLogic::fFromEntity(dead), tUnitLogic::fFromEntity(killer));
+    }
+}
+} // namespace Gav

@@ -1,0 +1,399 @@
+// A bot player in a level: the level's build sites, alive lists and the hero's loadout reach the
+// bot, which buys and places turrets on a platform and sells the one it placed there before.
+
+#include "game/turret/tLevelPlayerBotWorld.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/turret/TurretBuildActions.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "game/character/tHeroBot.hpp"
+#include "game/turret/tNetTurretSync.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::Math::tVec3f;
+
+// The hero's upgrade file: its turret table (the seventh) lists the loadout, unit id in column 2
+// and price in column 3: slot 0 a long-range gun (100), slot 1 a short-range cannon (250).
+const char* const cHeroUpgrades = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n[table p2]\nrow | c0:s\n"
+                                  "[table e0]\nrow | c0:s\n[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                  "[table t0]\n"
+                                  "row | c0:s | c1:s | c2:s | c3:n\n"
+                                  "gun | | | GUN | 100\n"
+                                  "cannon | | | CANNON | 250\n";
+
+class tBotHost final : public tPlayerHost
+{
+public:
+    const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
+};
+
+class LevelPlayerBot : public tLevelLogicTestVm, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
+        // Infantry only: the gun 10 a hit out to 20, the cannon 25 out to 5.
+        fWeapon(*mGun, 20.0f, 10.0f);
+        fWeapon(*mCannon, 5.0f, 25.0f);
+        tTurretLogic::tHost host;
+        host.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        host.mHeroUpgrades = [this]
+        { return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}}; };
+        host.mSpawnUnitScene = [this](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        {
+            ++mSpawns[unitId.fCStr()];
+            Ekr::tEntity* entity = new Ekr::tEntity();
+            tTurretLogic* turret = new tTurretLogic();
+            turret->fSetUnitId(unitId);
+            turret->fSetCountry(country);
+            turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(unitId == tStringPtr("GUN") ? *mGun : *mCannon,
+                                                                  tStringPtr(""), false);
+            entity->fAcquireLogic(turret);
+            entity->fAttachAndSpawn(&parent);
+            return entity;
+        };
+        host.mTutorialEvent = [this](s32 kind, bool, const tStringPtr& unitId)
+        { mTutorials.push_back({kind, unitId.fCStr()}); };
+        tTurretLogic::fSetHost(host);
+        tPlayerHost::fSet(&mHost);
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+
+        mPlayer->fSetTeam(0);
+        tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        record.fConfig().fSetRow(7, tStringPtr("usa"));
+        mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    }
+    void TearDown() override
+    {
+        if (mPlayer)
+        {
+            mPlayer->fResetForLevel();
+        }
+        mSceneGraph->fRootEntity().fClearChildren();
+        tPlayerHost::fSet(nullptr);
+        tTurretLogic::fSetHost(tTurretLogic::tHost());
+        mFile = Ekr::tResourcePtr();
+        tLevelLogicTestVm::TearDown();
+    }
+
+    static void fWeapon(tWeaponDesc& desc, Ekr::f32 range, Ekr::f32 damage)
+    {
+        desc.mMaxRange = range;
+        desc.mTargetUnitTypes = {UNIT_TYPE_INFANTRY};
+        desc.mUnitTypeDamage[UNIT_TYPE_INFANTRY] = damage;
+    }
+
+    // A registered site of the team (small or large) at the position, with one platform that
+    // carries the site's logic.
+    Ekr::tEntity* fSite(s32 team, s32 size, const tVec3f& position)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site = fMakeEntity("site", {{tLevelLogic::cEnumTeam, team}}, position);
+        Ekr::tEntity* platform = new Ekr::tEntity();
+        platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        platform->fAcquireLogic(new tBuildSiteLogic());
+        platform->fAttachAndSpawn(site.fGetRawPtr());
+        platform->fMoveTo(position);
+        EXPECT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), size));
+        mKeep.push_back(site);
+        return platform;
+    }
+    // An enemy infantry unit of team 1 at the position, in the level's alive lists.
+    Ekr::tEntity* fEnemy(const tVec3f& position)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetTeam(1);
+        unit->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(unit);
+        entity->fMoveTo(position);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKeep.push_back(entity);
+        return entity.fGetRawPtr();
+    }
+    // One frame: the bot's tick, then the scene graph's (its deferred deletes last).
+    void fFrame()
+    {
+        mPlayer->fPlayerBot()->fTick(1.0f / 60.0f);
+        mSceneGraph->fTick(1.0f / 60.0f);
+    }
+    static tTurretLogic* fTurretOn(Ekr::tEntity& platform)
+    {
+        tTurretLogic* found = nullptr;
+        platform.fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                if (!child.fIsDeletedOrQueued() && found == nullptr)
+                {
+                    found = tTurretLogic::fFromEntity(&child);
+                }
+            });
+        return found;
+    }
+
+    tBotHost mHost;
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tResourcePtr mFile;
+    Ekr::tRefCounterPtr<tWeaponDesc> mGun = tWeaponDesc::fCreate();
+    Ekr::tRefCounterPtr<tWeaponDesc> mCannon = tWeaponDesc::fCreate();
+    tPlayerPtr mOther{new tPlayer()};
+    tPlayerPtr mPlayer{new tPlayer()};
+    std::map<std::string, s32> mSpawns;
+    std::vector<std::pair<s32, std::string>> mTutorials;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
+};
+
+// The loadout is the hero's turret table in row order; slots past its rows are empty, and a
+// player without a hero record has none.
+TEST_F(LevelPlayerBot, TheLoadoutIsTheHerosTurretTable)
+{
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    ASSERT_TRUE(tLevelPlayerBotWorld::fLoadoutTurret(*mPlayer, 1, turret));
+    EXPECT_EQ(turret.mUnitId, tStringPtr("CANNON"));
+    EXPECT_EQ(turret.mCountry, tStringPtr("USA"));
+    EXPECT_EQ(turret.mPrice, 250);
+    EXPECT_FALSE(tLevelPlayerBotWorld::fLoadoutTurret(*mPlayer, 2, turret));
+    EXPECT_FALSE(tLevelPlayerBotWorld::fLoadoutTurret(*mPlayer, -1, turret));
+    EXPECT_FALSE(tLevelPlayerBotWorld::fLoadoutTurret(*mOther, 0, turret)) << "no hero record";
+
+    // Reading an option spawns the test turret once and deletes it; its price, range and damage
+    // are the loadout's.
+    tPlayerBotOption option(0, 0);
+    ASSERT_TRUE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, option));
+    EXPECT_EQ(option.mCost, 100);
+    EXPECT_FALSE(option.mLarge);
+    ASSERT_EQ(option.mWeaponCount, 1u);
+    EXPECT_FLOAT_EQ(option.mWeapons[0].mRange, 20.0f);
+    ASSERT_EQ(option.mWeapons[0].mTargetCount, 1u);
+    EXPECT_EQ(option.mWeapons[0].mTargetTypes[0], static_cast<Ekr::u32>(UNIT_TYPE_INFANTRY));
+    EXPECT_FLOAT_EQ(option.mWeapons[0].mDamage[UNIT_TYPE_INFANTRY], 10.0f);
+    EXPECT_EQ(mSpawns["GUN"], 1);
+    tPlayerBotOption empty(0, 3);
+    EXPECT_FALSE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, empty));
+}
+
+// With a spawner that spawns at once, test units come from it and placements still through the
+// turret host; a spawner that spawns nothing leaves the option unread.
+TEST_F(LevelPlayerBot, TestUnitsSpawnAtOnceWhenTheApplicationCan)
+{
+    std::vector<std::string> now;
+    tLevelPlayerBotWorld::fSetSpawnNow(
+        [&now](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity&) -> Ekr::tEntity*
+        {
+            now.push_back(unitId.fCStr());
+            return nullptr;
+        });
+    tPlayerBotOption option(0, 1);
+    EXPECT_FALSE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, option));
+    EXPECT_EQ(option.mCost, 0);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(tLevelPlayerBotWorld::fInstance().fPlaceTurret(*mPlayer, *platform, 0));
+    tLevelPlayerBotWorld::fSetSpawnNow({});
+    EXPECT_EQ(now, (std::vector<std::string>{"CANNON"}));
+    EXPECT_EQ(mSpawns["GUN"], 1);
+    EXPECT_EQ(mSpawns["CANNON"], 0);
+}
+
+// Only the sites of the player's team are the bot's, the large ones first.
+TEST_F(LevelPlayerBot, TheBotSeesTheSitesOfItsTeamLargeFirst)
+{
+    Ekr::tEntity* small = fSite(0, 0, tVec3f(10.0f, 0.0f, 0.0f));
+    fSite(1, 0, tVec3f(20.0f, 0.0f, 0.0f));
+    Ekr::tEntity* large = fSite(0, 1, tVec3f(30.0f, 0.0f, 0.0f));
+    const std::vector<tPlayerBotWorld::tSite> sites = tLevelPlayerBotWorld::fInstance().fSites(0);
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(sites[0].mEntity, large);
+    EXPECT_TRUE(sites[0].mLarge);
+    EXPECT_EQ(sites[1].mEntity, small);
+    EXPECT_FALSE(sites[1].mLarge);
+}
+
+// An enemy 4 from the site is within both ranges: the cannon scores 25, the gun 10, so the bot
+// buys the cannon (250 of 300 money) and places it on the platform in the same frame. At 10 only
+// the gun reaches: it is bought (100 of the 50 left: forced, the money stops at 0) and the plan
+// sells the cannon first (its refund comes in), then places the gun in the next frame.
+TEST_F(LevelPlayerBot, ABotBuysThePlacesAndReplacesTurretsOnItsSite)
+{
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(10.0f, 0.0f, 0.0f));
+    Ekr::tEntity* enemy = fEnemy(tVec3f(14.0f, 0.0f, 0.0f));
+    ASSERT_EQ(mLevel->fAliveList(1, UNIT_TYPE_INFANTRY).fCount(), 1u);
+    mPlayer->fSetMoney(300);
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    ASSERT_NE(mPlayer->fPlayerBot(), nullptr);
+    ASSERT_EQ(mPlayer->fPlayerBot()->fSites().size(), 1u);
+    EXPECT_EQ(mSpawns["GUN"], 1) << "one test spawn per loadout turret";
+    EXPECT_EQ(mSpawns["CANNON"], 1);
+    EXPECT_EQ(fTurretOn(*platform), nullptr) << "the test turrets do not stay";
+
+    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    tTurretLogic* cannon = fTurretOn(*platform);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));
+    EXPECT_EQ(cannon->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
+    EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mTutorials, (std::vector<std::pair<s32, std::string>>{{1, "CANNON"}}));
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
+    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), 50) << "the same best option buys nothing";
+
+    enemy->fMoveTo(tVec3f(20.0f, 0.0f, 0.0f));
+    const s32 refund = static_cast<s32>(cannon->fSellValue());
+    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), refund) << "the gun bought, the cannon sold";
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    fFrame();
+    tTurretLogic* gun = fTurretOn(*platform);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
+}
+
+// A site another player holds, or one a unit stands on that the bot did not place, keeps the
+// build waiting; a player with an action node queues the placement for the peers by the
+// platform's key.
+TEST_F(LevelPlayerBot, AHeldOrOccupiedSiteWaitsAndANetworkedBotQueuesThePlacement)
+{
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(10.6f, 0.0f, -3.2f));
+    fEnemy(tVec3f(12.0f, 0.0f, -3.2f));
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
+
+    Ekr::tEntity* crate = new Ekr::tEntity();
+    crate->fAcquireLogic(new tUnitLogic());
+    crate->fAttachAndSpawn(platform);
+    EXPECT_TRUE(world.fSiteOccupied(*platform));
+    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), 0) << "bought when decided, the money stopping at 0";
+    EXPECT_TRUE(world.fSiteHeldBy(*platform, *mPlayer));
+    EXPECT_FALSE(world.fSiteHeldBy(*platform, *mOther));
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << "waits for the crate";
+    crate->fDelete();
+    world.fHoldSite(*platform, *mOther);
+    fFrame();
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << "held by the other player";
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    world.fHoldSite(*platform, *mPlayer);
+    fFrame();
+    ASSERT_NE(fTurretOn(*platform), nullptr);
+    const std::vector<tNetBuildActionSync::tRecord>& queue = node->fBuildActions().fQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].mType, 0u);
+    const auto& place = static_cast<const tNetPlaceTurretPayload&>(*queue[0].mPayload);
+    EXPECT_EQ(place.mKey, (tPositionKey{10, -3}));
+    EXPECT_EQ(place.mSelectionIndex, 1);
+    EXPECT_EQ(place.mTransform.fTranslation(), tVec3f(10.6f, 0.0f, -3.2f));
+}
+
+// Another machine's placement replayed here: the record's selection 1 of the placing player's
+// loadout (the cannon) stands on the platform at the key (12, -4 for (12.7, -4.9)) where the
+// record's transform puts it, owned by him and the site's turret, with its state tree as his
+// build actions' first child (six children); no turret is bought (his money unchanged) and
+// nothing is queued again. A selection past the loadout, a key naming no site, and a player
+// without a hero record place nothing.
+TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
+{
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetMoney(300);
+    const tNetBuildActionSync::tHandler replay = TurretBuildActions::fReplayHandler(*mPlayer);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {12, -4};
+    payload.mTransform.fSetTranslation(tVec3f(12.5f, 0.25f, -4.75f));
+    payload.mSelectionIndex = 2;
+    replay.mPlaceTurret(payload);
+    payload.mSelectionIndex = 1;
+    TurretBuildActions::fReplayHandler(*mOther).mPlaceTurret(payload);
+    payload.mKey = {12, -5};
+    replay.mPlaceTurret(payload);
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(mSpawns.size(), 0u);
+
+    payload.mKey = {12, -4};
+    replay.mPlaceTurret(payload);
+    tTurretLogic* cannon = fTurretOn(*platform);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));
+    EXPECT_EQ(cannon->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(cannon->fCreationType(), tUnitLogic::cCreationFromBuildSite);
+    EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(12.5f, 0.25f, -4.75f));
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
+    EXPECT_EQ(mPlayer->fMoney(), 300);
+    const tNetBuildActionSync& actions = node->fBuildActions();
+    EXPECT_TRUE(actions.fQueue().empty());
+    ASSERT_EQ(actions.fChildComponents().size(), 1u);
+    const auto* tree = dynamic_cast<const tNetTurretSync*>(actions.fChildComponents()[0].fGetRawPtr());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), 0);
+    EXPECT_EQ(tree->fTurretEntity(), cannon->fOwnerEntity());
+    EXPECT_EQ(tree->fChildComponents().size(), 6u);
+    EXPECT_NE(cannon->fStateEvents(), nullptr);
+}
+
+// Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
+// the player (a second hero replaces the first one's bot); the killers of the player's team
+// reach it through the player.
+TEST_F(LevelPlayerBot, EachSpawnedHeroGetsAHeroBotThatHearsTheTeamsKillers)
+{
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    const auto fHero = [this]
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+        hero->fAcquireLogic(new tUserControllableCharacterLogic());
+        hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKeep.push_back(hero);
+        return hero.fGetRawPtr();
+    };
+    Ekr::tEntity* const first = fHero();
+    mPlayer->fPlayerBot()->fOnHeroSpawned(*first);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> firstBot(mPlayer->fPlayerBot()->fHeroBot());
+    tHeroBot* const bot = tHeroBot::fFromEntity(firstBot.fGetRawPtr());
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->fPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(bot->fHero(), first);
+
+    Ekr::tEntity* const killer = fEnemy(tVec3f(5.0f, 0.0f, 0.0f));
+    mPlayer->fOnTeamUnitKilled(nullptr, killer);
+    EXPECT_EQ(bot->fTargetCount(), 1u);
+
+    Ekr::tEntity* const second = fHero();
+    mPlayer->fPlayerBot()->fOnHeroSpawned(*second);
+    ASSERT_NE(mPlayer->fPlayerBot()->fHeroBot(), firstBot.fGetRawPtr());
+    EXPECT_EQ(tHeroBot::fFromEntity(mPlayer->fPlayerBot()->fHeroBot())->fHero(), second);
+}
+} // namespace
+} // namespace Gav

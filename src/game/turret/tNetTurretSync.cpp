@@ -1,0 +1,239 @@
+#include "game/turret/tNetTurretSync.hpp"
+
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/vehicle/tMobileTurretLogic.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+#include "game/uidata/ProfileArchive.hpp"
+#include "game/unit/tNetDamageSync.hpp"
+#include "game/unit/tNetRotationStepSync.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
+#include "game/unit/net/tNetWeaponAimSync.hpp"
+#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/unit/net/tNetWeaponTargetSync.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/math/Math.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+struct tAimRecord
+{
+    Math::tVec3f mPoint{0.0f, 0.0f, 0.0f};
+    f32 mYaw = 0.0f;
+    f32 mPitch = 0.0f;
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fF32(mPoint.x);
+        archive.fF32(mPoint.y);
+        archive.fF32(mPoint.z);
+        archive.fF32(mYaw);
+        archive.fF32(mPitch);
+    }
+};
+
+void fWriteAim(tBinaryStream& stream, const Math::tVec3f& point, f32 yaw, f32 pitch)
+{
+    tAimRecord record{point, yaw, pitch};
+    tArchiveWriter archive(stream);
+    record.fArchive(archive);
+}
+
+// Where a mobile turret's seat weapons are: the seats of its vehicle whose entity is the turret's.
+template <typename tFn>
+void fForEachSeatWeapon(tVehicleLogic& vehicle, const tEntity* turret, tFn&& fn)
+{
+    // A copy, so that what the walk does cannot move the seats under it.
+    const std::vector<tVehicleSeat> seats = vehicle.fSeats();
+    for (const tVehicleSeat& seat : seats)
+    {
+        if (seat.mEntity.fGetEntity() != turret)
+        {
+            continue;
+        }
+        for (const tWeaponPtr& weapon : seat.mWeapons)
+        {
+            if (weapon && fn(*weapon))
+            {
+                return;
+            }
+        }
+    }
+}
+} // namespace
+
+tNetTurretSync::~tNetTurretSync() = default;
+
+tNetTurretSync* tNetTurretSync::fAddTurretTree(tNetSyncComponent& parent, tEntity& turret, s32 ownerNetId)
+{
+    tLogic* logic = tTurretLogic::fFromEntity(&turret);
+    if (logic == nullptr)
+    {
+        logic = tMobileTurretLogic::fFromEntity(&turret);
+    }
+    if (logic == nullptr)
+    {
+        return nullptr;
+    }
+    tNetTurretSync* tree = new tNetTurretSync(parent.fIsAuthority(), parent.fTakeNextChildId());
+    tree->fBuildTree(turret);
+    parent.fAddChild(tree);
+    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryTurret, ownerNetId, logic);
+    return tree;
+}
+
+void tNetTurretSync::fBuildTree(tEntity& turret)
+{
+    mTurret.fReset(&turret);
+    tTurretLogic* unit = tTurretLogic::fFromEntity(&turret);
+    if (unit == nullptr)
+    {
+        // A mobile turret's root has no children.
+        return;
+    }
+    const bool authority = fIsAuthority();
+    auto* damage = new tNetDamageSync(authority, 0);
+    damage->fAttach(*unit);
+    mDamage = static_cast<tNetDamageSync*>(fAddChild(damage));
+    auto* targets = new tNetWeaponTargetSync(authority, 1);
+    targets->fAttach(*unit);
+    fAddChild(targets);
+    auto* bank = new tNetWeaponBankSync(authority, 2);
+    bank->fAttach(*unit);
+    mWeaponBank = static_cast<tNetWeaponBankSync*>(fAddChild(bank));
+    auto* lock = new tNetUseLockSync(authority, 3);
+    lock->fAttach(*unit);
+    mUseLock = static_cast<tNetUseLockSync*>(fAddChild(lock));
+    auto* rotation = new tNetRotationStepSync(authority, 4);
+    rotation->fAttach(*unit);
+    mRotation = static_cast<tNetRotationStepSync*>(fAddChild(rotation));
+    auto* aim = new tNetWeaponAimSync(authority, 5);
+    aim->fAttach(*unit);
+    mWeaponAim = static_cast<tNetWeaponAimSync*>(fAddChild(aim));
+}
+
+bool tNetTurretSync::fIsReady() const
+{
+    const tEntity* entity = fTurretEntity();
+    return entity == nullptr || !entity->fIsAddPending();
+}
+
+void tNetTurretSync::fDeleteOwnedObjects()
+{
+    if (tEntity* entity = fTurretEntity())
+    {
+        entity->fDelete();
+    }
+    tNetSyncComponent::fDeleteOwnedObjects();
+}
+
+bool tNetTurretSync::fSerialize(tBinaryStream& stream)
+{
+    tEntity* entity = fTurretEntity();
+    const tTurretLogic* turret = entity != nullptr ? tTurretLogic::fFromEntity(entity) : nullptr;
+    const tWeapon* weapon = turret != nullptr ? turret->fWeapon0() : nullptr;
+    if (weapon != nullptr && (fIsAuthority() || turret->fSteeringController() != nullptr))
+    {
+        const Math::tVec3f point = turret->fAimPoint();
+        const f32 yaw = weapon->fYaw();
+        if (mAimPoint.fEqual(point, cPointTolerance) && Math::fWithin(mYaw, yaw, cStaticYawTolerance))
+        {
+            return false;
+        }
+        mAimPoint = point;
+        mYaw = yaw;
+        fWriteAim(stream, mAimPoint, mYaw, 0.0f);
+        return true;
+    }
+    return turret == nullptr && fIsAuthority() && fSerializeMobile(stream);
+}
+
+bool tNetTurretSync::fSerializeMobile(tBinaryStream& stream)
+{
+    tEntity* entity = fTurretEntity();
+    if (entity == nullptr || tMobileTurretLogic::fFromEntity(entity) == nullptr)
+    {
+        return false;
+    }
+    tVehicleLogic* vehicle = tVehicleLogic::fFromEntityOrAncestor(entity);
+    if (vehicle == nullptr)
+    {
+        return false;
+    }
+    const bool userControlled = vehicle->fControllingPlayer() >= 0;
+    bool written = false;
+    fForEachSeatWeapon(*vehicle, entity,
+                       [&](const tWeapon& weapon)
+                       {
+                           const bool qualifies = userControlled || weapon.fCurrentTarget() != nullptr ||
+                                                  (weapon.fHasTarget() && weapon.fWantsToFire());
+                           if (!qualifies)
+                           {
+                               return false;
+                           }
+                           const Math::tVec3f point = weapon.fAimPoint();
+                           if (mAimPoint.fEqual(point, cPointTolerance) &&
+                               Math::fWithin(mYaw, weapon.fYaw(), cMobileYawTolerance) &&
+                               Math::fWithin(mPitch, weapon.fPitch(), cMobilePitchTolerance))
+                           {
+                               return false;
+                           }
+                           mAimPoint = point;
+                           mYaw = weapon.fYaw();
+                           mPitch = weapon.fPitch();
+                           fWriteAim(stream, mAimPoint, mYaw, mPitch);
+                           written = true;
+                           return true;
+                       });
+    return written;
+}
+
+void tNetTurretSync::fDeserialize(tBinaryStream& stream)
+{
+    tAimRecord record;
+    tArchiveReader archive(stream);
+    record.fArchive(archive);
+    tEntity* entity = fTurretEntity();
+    if (!archive.fOk() || entity == nullptr)
+    {
+        return;
+    }
+    if (tTurretLogic* turret = tTurretLogic::fFromEntity(entity))
+    {
+        if (turret->fSteeringController() == nullptr)
+        {
+            // Weapon 0's yaw follows from the point it is held on.
+            mAimPoint = record.mPoint;
+            mYaw = record.mYaw;
+            turret->fSetAimPoint(record.mPoint);
+        }
+        return;
+    }
+    if (tMobileTurretLogic::fFromEntity(entity) == nullptr)
+    {
+        return;
+    }
+    mAimPoint = record.mPoint;
+    mYaw = record.mYaw;
+    mPitch = record.mPitch;
+    tVehicleLogic* vehicle = tVehicleLogic::fFromEntityOrAncestor(entity);
+    if (vehicle == nullptr)
+    {
+        return;
+    }
+    fForEachSeatWeapon(*vehicle, entity,
+                       [&](tWeapon& weapon)
+                       {
+                           weapon.fSetForcedAimPoint(record.mPoint);
+                           weapon.fSetPitchClamped(record.mPitch);
+                           return false;
+                       });
+}
+} // namespace Gav

@@ -1,0 +1,426 @@
+// A player's direct use of a turret: taking it over with a turret camera, handing its station and
+// control to the first user, leaving it, and turning it to another facing step.
+
+#include "game/turret/tTurretLogic.hpp"
+
+#include "game/camera/tUseUnitCamera.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/turret/TurretDevVars.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+namespace
+{
+// The session's player with that index; null outside the list.
+tPlayer* fPlayerAt(s32 index)
+{
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    const std::vector<tPlayer*> players = host.mPlayers ? host.mPlayers() : std::vector<tPlayer*>();
+    return index >= 0 && static_cast<u32>(index) < players.size() ? players[static_cast<u32>(index)]
+                                                                  : nullptr;
+}
+// A player takes the primary controls unless the session has several players and another is
+// its local primary one.
+void fMarkPrimaryControl(tPlayer& player)
+{
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    const tPlayer* primary = host.mLocalPrimaryPlayer ? host.mLocalPrimaryPlayer() : nullptr;
+    player.fSetPrimaryControl(primary == nullptr || primary == &player);
+}
+} // namespace
+
+bool tTurretLogic::fTryToUse(s32 player)
+{
+    return fTryToUse(fPlayerAt(player));
+}
+
+bool tTurretLogic::fEndUse(s32 player)
+{
+    return fEndUse(fPlayerAt(player));
+}
+
+bool tTurretLogic::fUsedBy(const tPlayer* player) const noexcept
+{
+    const auto& users = mControlState->mUsers;
+    return std::any_of(users.begin(), users.end(),
+                       [player](const tTurretUser& user) { return user.mPlayer.fGetRawPtr() == player; });
+}
+
+bool tTurretLogic::fTryToUse(tPlayer* player)
+{
+    // A player already among the users takes nothing more; a driven turret takes a second
+    // player only where the level shares turrets.
+    if (player == nullptr || fUsedBy(player) ||
+        (fUnderUserControl() && !(fHost().mSharedTurrets && fHost().mSharedTurrets())))
+    {
+        return false;
+    }
+    tEntity* owner = fOwnerEntity();
+    if (player->fIsLocalUser())
+    {
+        if (player->fIsLockedIn() || player->fCurrentUnitLogic() != nullptr)
+        {
+            player->fUnlockFromUnit(true);
+        }
+        if (mRepairing || mDisrupted || mUpgrading || owner == nullptr ||
+            !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+        {
+            return false;
+        }
+        for (u32 i = 0; i < fWeaponStationCount(); ++i)
+        {
+            fWeaponStation(i)->fResetWeaponUI();
+            fWeaponStation(i)->fEndFire();
+        }
+    }
+    // The turret camera sits on the player's stack while the player uses the turret; a local
+    // player's turret first turns toward where he looks, within its constraint.
+    tTurretUser user{tPlayerPtr(player)};
+    mSkipNextCameraBlend = false;
+    if (const tUser* viewer = player->fUser(); viewer != nullptr && viewer->fViewport() != nullptr)
+    {
+        const Gfx::tTripod& view = viewer->fViewport()->fCamera().fTripod();
+        const tVec3f look = view.mLookAt - view.mEye;
+        if (player->fIsLocalUser() && look.fLength() > 1e-6f)
+        {
+            mFacing = fClampToConstraint(fWorldToLocalDir(look / look.fLength()));
+        }
+        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
+        user.mCamera = camera;
+        player->fPushCamera(camera);
+        // The first user's aim starts where the turret points.
+        if (mControlState->mUsers.empty() && owner != nullptr)
+        {
+            fInitUnitCamera(owner->fGetMatrix());
+        }
+    }
+    player->fSetCurrentUnit(this);
+    mControlState->mUsers.push_back(user);
+    fMarkPrimaryControl(*player);
+    if (mControlState->mUsers.size() == 1)
+    {
+        fSetDriver(true);
+    }
+    if (fHost().mActionNode)
+    {
+        fHost().mActionNode(*player, cActionUse, -1, *this);
+    }
+    return true;
+}
+
+bool tTurretLogic::fEndUse(tPlayer* player)
+{
+    auto& users = mControlState->mUsers;
+    const auto found =
+        std::find_if(users.begin(), users.end(),
+                     [player](const tTurretUser& user) { return user.mPlayer.fGetRawPtr() == player; });
+    if (player == nullptr || found == users.end())
+    {
+        return false;
+    }
+    const bool wasDriver = fFirstUserPlayer() == player;
+    if (player->fCurrentUnitLogic() == this)
+    {
+        player->fSetCurrentUnit(nullptr);
+    }
+    // Only the turret's own camera is popped, and only while it is on top.
+    if (found->mCamera != nullptr && player->fTopCamera() == found->mCamera)
+    {
+        player->fPopCamera();
+    }
+    const tPlayerPtr leaving = found->mPlayer;
+    users.erase(found);
+    fMarkPrimaryControl(*leaving);
+    if (!users.empty())
+    {
+        // Another user drives when the driver left.
+        if (wasDriver)
+        {
+            fSetDriver(true);
+        }
+        return false;
+    }
+    fSetDriver(false);
+    if (fHost().mActionNode)
+    {
+        fHost().mActionNode(*leaving, cActionEndUse, -1, *this);
+    }
+    return true;
+}
+
+void tTurretLogic::fEndAllUses()
+{
+    while (!mControlState->mUsers.empty())
+    {
+        const tPlayerPtr player = mControlState->mUsers.back().mPlayer;
+        if (!fEndUse(player.fGetRawPtr()))
+        {
+            // A record fEndUse could not take (no player): dropped as it is.
+            if (!mControlState->mUsers.empty() && mControlState->mUsers.back().mPlayer == player)
+            {
+                mControlState->mUsers.pop_back();
+            }
+        }
+    }
+    fSyncStationPlayer();
+}
+
+void tTurretLogic::fSetDriver(bool on)
+{
+    tPlayer* driver = on ? fFirstUserPlayer() : nullptr;
+    if (driver != nullptr)
+    {
+        if (fHasBase())
+        {
+            fUpdateAimDirection();
+        }
+        fSetControllingPlayer(driver->fPlayerId());
+        fSetSelectable(false);
+    }
+    else
+    {
+        fSetControllingPlayer(-1);
+        fSetSelectable(true);
+    }
+    fSyncStationPlayer();
+    // On a vehicle that links its turrets, the other turrets follow the driven one. The vehicle
+    // is looked up again: this also runs while the turret is deleted.
+    const tVehicleLogic* vehicle = nullptr;
+    for (tEntity* e = mOnVehicle && fOwnerEntity() != nullptr ? fOwnerEntity()->fParent() : nullptr;
+         e != nullptr && vehicle == nullptr; e = e->fParent())
+    {
+        vehicle = tVehicleLogic::fFromEntity(e);
+    }
+    if (vehicle == nullptr || !vehicle->fSlaveLinkTurrentChildren() || vehicle->fOwnerEntity() == nullptr)
+    {
+        return;
+    }
+    const tEntity& carrier = *vehicle->fOwnerEntity();
+    for (u32 i = 0; i < carrier.fChildCount(); ++i)
+    {
+        tTurretLogic* other = tTurretLogic::fFromEntity(carrier.fChild(i));
+        if (other != nullptr && other != this)
+        {
+            other->fSetMasterTurret(driver != nullptr ? this : nullptr);
+        }
+    }
+}
+
+void tTurretLogic::fRotateFacing(s32 steps, bool initialise)
+{
+    tUnitLogic::fRotateFacing(steps, initialise);
+    // The driver's camera turns onto the new step.
+    tUnitCameraState& camera = mControlState->mCamera;
+    const tVec3f from = camera.fForward();
+    camera.mYaw += static_cast<f32>(steps) * std::acos(std::clamp(from.fDot(fFacingDir()), -1.0f, 1.0f));
+    mFacing = fFacingDir();
+    // A blend of 1 starts over from 0, which turns the turret onto its new step frame by frame.
+    if (std::fabs(mAimBlend - 1.0f) <= 1e-5f)
+    {
+        mAimBlend = 0.0f;
+    }
+    if (initialise)
+    {
+        return;
+    }
+    if (tWeapon* weapon = fWeapon0())
+    {
+        weapon->fSetAimCone(fLocalToWorldDir(fFacingDir()), fFacingStepAngle());
+    }
+    fPostAudioEvent(cAudioSink);
+}
+
+namespace
+{
+constexpr f32 cDegToRad = 0.017453292f;
+constexpr f32 cRadToDeg = 57.29578f;
+
+// The signed turn about the up axis from d to v: the angle between them times the y of their
+// turn axis (the axis across d's smallest component when they are parallel).
+f32 fYawTurn(const tVec3f& d, const tVec3f& v)
+{
+    const f32 angle = std::acos(std::clamp(d.fDot(v), -1.0f, 1.0f));
+    tVec3f axis = d.fCross(v);
+    if (axis.fLength() < 1e-6f)
+    {
+        const tVec3f a(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z));
+        const tVec3f e = a.x <= a.y && a.x <= a.z ? tVec3f(1.0f, 0.0f, 0.0f)
+                         : a.y <= a.z             ? tVec3f(0.0f, 1.0f, 0.0f)
+                                                  : tVec3f(0.0f, 0.0f, 1.0f);
+        axis = d.fCross(e);
+    }
+    axis.fNormalizeSafe(tVec3f(0.0f, 1.0f, 0.0f));
+    return angle * axis.y;
+}
+} // namespace
+
+void tTurretLogic::fInitUnitCamera(const Math::tMat3f& xform)
+{
+    Math::tMat3f rotation = xform;
+    rotation.fSetTranslation(tVec3f(0.0f, 0.0f, 0.0f));
+    if (const tWeapon* weapon = fWeapon0())
+    {
+        const Math::tQuatf lower(Math::tAxisAnglef(tVec3f(1.0f, 0.0f, 0.0f), -weapon->fPitch() * cDegToRad));
+        rotation = rotation * Math::tMat3f(lower, tVec3f(0.0f, 0.0f, 0.0f));
+    }
+    tUnitCameraState& camera = mControlState->mCamera;
+    camera.fSetPitchLimits(mControlState->mCameraMinPitch, mControlState->mCameraMaxPitch);
+    camera.fSetFromMatrix(rotation);
+}
+
+void tTurretLogic::fControlStep(f32 dt)
+{
+    const tTurretUser* user = mControlState->mUsers.empty() ? nullptr : &mControlState->mUsers.front();
+    tPlayer* driver = user != nullptr ? user->mPlayer.fGetRawPtr() : nullptr;
+    if (driver == nullptr)
+    {
+        return;
+    }
+    tUnitCameraState& camera = mControlState->mCamera;
+    tWeapon* weapon = fWeapon0();
+    const bool cameraActive = user->mCamera != nullptr && driver->fTopCamera() == user->mCamera;
+    const bool blocked = weapon != nullptr && weapon->fShellCamActive();
+    const tGameController& controller = driver->fGameController();
+    if (blocked)
+    {
+        camera.mYawDelta = 0.0f;
+        camera.mPitchDelta = 0.0f;
+    }
+    else
+    {
+        if (fFacingIndex() != -1 && !mDisableYawConstraintAdjust && mAimBlend >= 1.0f)
+        {
+            if (controller.fButtonDown(cUserInputSet, cInputNextFacing))
+            {
+                fRotateFacing(1, false);
+            }
+            else if (controller.fButtonDown(cUserInputSet, cInputPreviousFacing))
+            {
+                fRotateFacing(-1, false);
+            }
+        }
+        if (cameraActive)
+        {
+            fSteerByCamera(dt, *driver);
+        }
+        else if (fFacingIndex() != -1)
+        {
+            fStepAimBlend(dt);
+        }
+    }
+    static const tStringPtr cTimeUsingTurrets("SESSION_STATS_TIME_USING_TURRETS");
+    for (const tTurretUser& each : mControlState->mUsers)
+    {
+        each.mPlayer->fStats().fAddStat(cTimeUsingTurrets, dt);
+    }
+}
+
+void tTurretLogic::fSteerByCamera(f32 dt, tPlayer& driver)
+{
+    tUnitCameraState& camera = mControlState->mCamera;
+    tWeapon* weapon = fWeapon0();
+    tEntity* owner = fOwnerEntity();
+    if (weapon != nullptr)
+    {
+        camera.mPitch = weapon->fPitch() * cDegToRad;
+    }
+    Math::tVec2f stick(0.0f, 0.0f);
+    if (mAimBlend >= 1.0f && fHost().mAimStick)
+    {
+        stick = fHost().mAimStick(driver);
+    }
+    const bool zoom = driver.fGameController().fButtonHeld(cUserInputSet, cInputZoom);
+    camera.mZoom = zoom;
+    camera.fUpdate(dt, stick.x, stick.y, owner, false);
+    if (weapon != nullptr)
+    {
+        weapon->fSetZoomed(zoom);
+        // The barrel follows the camera's pitch change from where it points.
+        const f32 offset = camera.mPitchDelta * cRadToDeg;
+        const f32 base = weapon->fPitch();
+        weapon->fSetPitchClamped(base + offset);
+        std::vector<tWeapon*> weapons;
+        fAllWeapons(weapons);
+        for (tWeapon* other : weapons)
+        {
+            if (other != weapon)
+            {
+                other->fAddPitch(offset);
+            }
+        }
+    }
+    // The turret turns toward the camera's direction, within its constraint, blending from where
+    // it points after a facing-step turn.
+    const tVec3f d = fWorldToLocalDir(camera.fForward());
+    mFacing = d;
+    tVec3f v = d;
+    if (fFacingIndex() != -1)
+    {
+        mFacing = fClampToConstraint(mFacing);
+        const tVec3f c = owner != nullptr ? fWorldToLocalDir(owner->fGetMatrix().fZAxis()) : mFacing;
+        v = c + (mFacing - c) * mAimBlend;
+        fStepAimBlend(dt);
+    }
+    v.fNormalizeSafe(d);
+    if (mAimBlend >= 1.0f)
+    {
+        camera.mYaw += fYawTurn(d, v);
+    }
+    if (fHasBase())
+    {
+        fUpdateAimDirection();
+    }
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // The body turns about its up axis only; the barrel carries the pitch.
+    tVec3f flat(v.x, 0.0f, v.z);
+    if (flat.fLength() < 1e-6f)
+    {
+        return;
+    }
+    flat = flat * (1.0f / flat.fLength());
+    Math::tMat3f orientation = Math::tMat3f::cIdentity;
+    orientation.fSetOrientation(flat, tVec3f(0.0f, 1.0f, 0.0f));
+    orientation.fSetTranslation(mBaseXForm.fTranslation());
+    const Math::tMat3f base = mBaseEntity ? mBaseEntity->fGetMatrix() : Math::tMat3f::cIdentity;
+    owner->fMoveToXForm(base * orientation);
+}
+
+void tTurretLogic::fSetOverchargeEffect(bool on)
+{
+    tWeapon* weapon = fWeapon0();
+    if (weapon == nullptr || (weapon->fInstanceParams().mOvercharged != 0) == on)
+    {
+        return;
+    }
+    // The other machines hear of the change through the unit's replicated state.
+    if (tStateEventSyncComponent* events = fStateEvents())
+    {
+        events->fQueueRecord(tNetSyncComponent::cRecordOvercharge,
+                             on ? tNetSyncComponent::cFlagOn : tNetSyncComponent::cFlagOff);
+    }
+    if (on)
+    {
+        fSendEvent(GAME_EVENT_CANCEL_RELOAD);
+    }
+    weapon->fInstanceParams().mOvercharged = on ? 1 : 0;
+}
+
+void tTurretLogic::fStepAimBlend(f32 dt) noexcept
+{
+    mAimBlend = std::min(1.0f, mAimBlend + TurretDevVars::gQuadrantLerpSpeed.mValue * dt);
+}
+} // namespace Gav

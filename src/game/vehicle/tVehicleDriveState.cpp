@@ -1,0 +1,170 @@
+#include "game/vehicle/tVehicleDriveState.hpp"
+
+#include "game/world/tUnitPath.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/scene/render/tDebugDraw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::Math::tVec3f;
+using Ekr::Physics::tVehicle;
+using Ekr::Physics::tVehicleDriveInput;
+
+namespace VehiclePathingDevVars
+{
+Ekr::tDevVarFloat gNetSpeedUpDistSqu("Gameplay_Vehicle_Pathing_NetSpeedUpDistSqu", 9.0f);
+Ekr::tDevVarFloat gNetSpeedDownDistSqu("Gameplay_Vehicle_Pathing_NetSpeedDownDistSqu", 0.5f);
+Ekr::tDevVarFloat gLookAheadMin("Gameplay_Vehicle_Pathing_LookAheadMin", 4.0f);
+Ekr::tDevVarFloat gLookAheadMax("Gameplay_Vehicle_Pathing_LookAheadMax", 10.0f);
+Ekr::tDevVarBool gSlowdownEnable("Gameplay_Vehicle_Pathing_SlowdownEnable", false);
+Ekr::tDevVarFloat gSlowdownSpeed("Gameplay_Vehicle_Pathing_SlowdownSpeed", 0.5f);
+Ekr::tDevVarFloat gSlowdownDistMult("Gameplay_Vehicle_Pathing_SlowdownDistMult", 4.0f);
+Ekr::tDevVarFloat gIntendedSpeedBlend("Gameplay_Vehicle_Pathing_IntendedSpeedBlend", 0.2f);
+Ekr::tDevVarFloat gAdditionalTargetSeparation("Gameplay_Vehicle_Pathing_AdditionalTargetSeparation", 0.0f);
+Ekr::tDevVarBool gDrawDebug("Debug_Vehicle_Pathing_DrawDebug", false);
+Ekr::tDevVarBool gDrawDebugMore("Debug_Vehicle_Pathing_DrawDebugMore", false);
+} // namespace VehiclePathingDevVars
+
+namespace
+{
+constexpr f32 cHalfPi = 1.57079633f;
+constexpr f32 cBlendFrame = 1.0f / 30.0f;
+} // namespace
+
+f32 tVehicleDriveState::fLookAhead(f32 speed) noexcept
+{
+    return std::clamp(speed, VehiclePathingDevVars::gLookAheadMin.mValue, VehiclePathingDevVars::gLookAheadMax.mValue);
+}
+
+f32 tVehicleDriveState::fCornerSpeed(f32 topSpeed, f32 angle) noexcept
+{
+    const f32 f = 1.0f - std::clamp(angle, 0.0f, cHalfPi) / cHalfPi;
+    const f32 slowest = topSpeed * VehiclePathingDevVars::gSlowdownSpeed.mValue;
+    return slowest + (topSpeed - slowest) * f;
+}
+
+void tVehicleDriveState::fDrawDebug(const tVehicle& vehicle, const tUnitPath& path, const tVec3f& aim)
+{
+    Ekr::tDebugDraw* draw = Ekr::tDebugDraw::fInstance();
+    if (draw == nullptr || !VehiclePathingDevVars::gDrawDebug.mValue)
+    {
+        return;
+    }
+    const tVec3f p = vehicle.mTransform.fTranslation();
+    const tVec3f next = path.fTargetPosition();
+    draw->fAddLine(p, next, Ekr::Math::tVec4f(1.0f, 1.0f, 0.0f, 1.0f));
+    draw->fAddSphere(Ekr::Math::tSpheref(aim, 0.5f), Ekr::Math::tVec4f(0.0f, 1.0f, 0.0f, 0.125f));
+    if (VehiclePathingDevVars::gDrawDebugMore.mValue)
+    {
+        const tVec3f pivot = vehicle.mTransform.fXformPoint(vehicle.fSteerPivot());
+        draw->fAddSphere(Ekr::Math::tSpheref(pivot, 0.25f), Ekr::Math::tVec4f(1.0f, 0.0f, 0.0f, 0.125f));
+        draw->fAddSphere(Ekr::Math::tSpheref(next, 0.5f), Ekr::Math::tVec4f(0.0f, 0.0f, 1.0f, 0.125f));
+    }
+}
+
+bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVehicle& vehicle,
+                                         const tUnitLogic& unit, tUnitPath& path, f32 dt)
+{
+    const tVec3f p = vehicle.mTransform.fTranslation();
+    const f32 s = vehicle.fForwardSpeed();
+    const f32 top = vehicle.fMaxSpeed();
+    f32 wanted = unit.fThrottleScale() * unit.fThrottle() * top * vehicle.fAiSpeedFraction();
+    controls = tVehicleDriveInput{};
+
+    // A path driven from the network steers for its replicated target, at full speed when far.
+    const bool follow = path.fNetDriven();
+    const tVec3f steerTarget = follow ? path.fNetTargetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+    if (follow)
+    {
+        const f32 d2 = (steerTarget - p).fLengthSquared();
+        if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
+        {
+            wanted = top;
+        }
+        else if (d2 < VehiclePathingDevVars::gNetSpeedDownDistSqu.mValue)
+        {
+            wanted = 0.0f;
+        }
+    }
+    if (path.fRingCount() == 0 || path.fPathMode() == tUnitPath::PATH_MODE_STOP)
+    {
+        controls.mBrake = 1.0f;
+        return true;
+    }
+
+    const f32 minRadius = vehicle.fTurnRadius(s);
+    tVec3f aim = steerTarget;
+    const bool chase = path.fChaseMode() && !follow;
+    if (chase)
+    {
+        aim = path.fChasePoint();
+    }
+    else if (!follow)
+    {
+        f32 distance = 0.0f;
+        f32 fraction = 0.0f;
+        tVec3f closest;
+        if (path.fProjectOntoPath(p, fLookAhead(s), distance, closest, aim, fraction) == 2 && path.fRingCount() >= 2)
+        {
+            path.fSetPassedTarget();
+        }
+    }
+
+    if (VehiclePathingDevVars::gSlowdownEnable.mValue)
+    {
+        const f32 angle =
+            std::acos(std::clamp(path.fSegmentDirection().fDot(path.fNextSegmentDirection()), -1.0f, 1.0f));
+        const f32 corner = fCornerSpeed(top, angle);
+        const f32 slowDistance = vehicle.fTurnRadius(top - corner) * VehiclePathingDevVars::gSlowdownDistMult.mValue;
+        if (slowDistance > (path.fTargetPosition() - p).fLength() && s > corner && !(corner > wanted))
+        {
+            wanted = corner;
+        }
+    }
+
+    // The turning circle through the steering pivot, tangent to the heading, through the aim
+    // point taken flat into the vehicle's frame.
+    const tVec3f local = vehicle.mTransform.fInverse().fXformPoint(tVec3f(aim.x, p.y, aim.z)) - vehicle.fSteerPivot();
+    const f32 dx = local.x;
+    const f32 dz = local.z;
+    const f32 h = 0.5f * std::sqrt(dx * dx + dz * dz);
+    bool backOff = false;
+    f32 steering = 0.0f;
+    if (std::fabs(h) <= 0.00001f)
+    {
+        backOff = true;
+    }
+    else
+    {
+        const f32 radius = h / std::cos(std::atan2(dz, dx));
+        steering = std::clamp(vehicle.fSteerForRadius(radius, s), -1.0f, 1.0f);
+        backOff = std::fabs(radius) <= minRadius || dz <= 0.0f;
+    }
+    if (backOff)
+    {
+        wanted *= -0.5f;
+    }
+    else if (chase)
+    {
+        wanted *= path.fChaseSpeedFactor(p, aim);
+    }
+    controls.mSteer = s < 0.0f ? -steering : steering;
+    fDrawDebug(vehicle, path, aim);
+
+    mBlendStart = mBlendEnd = VehiclePathingDevVars::gIntendedSpeedBlend.mValue;
+    const f32 t = mBlendDuration > 0.0f ? std::min(1.0f, mBlendElapsed / mBlendDuration) : 1.0f;
+    const f32 factor = mBlendStart + (mBlendEnd - mBlendStart) * t;
+    mAppliedSpeed += factor * (dt / cBlendFrame) * (wanted - mAppliedSpeed);
+    mBlendElapsed += dt;
+    if (dt > 0.0f)
+    {
+        vehicle.fComputeThrottleBrake(mAppliedSpeed, s, dt, controls, mAppliedSpeed);
+    }
+    return true;
+}
+} // namespace Gav

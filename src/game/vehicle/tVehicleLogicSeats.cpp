@@ -1,0 +1,393 @@
+// A vehicle's seats as players take and leave them.
+#include "game/vehicle/tVehicleLogic.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/world/tUnitPath.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
+tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
+tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+tDevVarBool gShowStats("Gameplay_Vehicle_ShowStats", false);
+tDevVarBool gOutOfBoundsAirDisabled("Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled", true);
+tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_VehicleRumbleDuration", 0.5f);
+tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity", 0.3f);
+constexpr s32 cColumnDrainTime = 33;
+constexpr s32 cColumnChargeTime = 34;
+constexpr s32 cTutorialEventUnitDestroyed = 2;
+} // namespace
+
+bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
+{
+    const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
+    if ((charging && !ignoreChargeWait && !static_cast<bool>(gSkipWaitTimer)) || fHitPoints() <= 0.0f)
+    {
+        return false;
+    }
+    return !mSeats.empty() && mSeats[0].mOccupied == 0;
+}
+
+f32 tVehicleLogic::fRowCell(s32 column) const
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), column) : 0.0f;
+}
+
+tPlayer* tVehicleLogic::fControllingSeatPlayer() const noexcept
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            return seat.mPlayer.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
+{
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0.0f, fTeam()));
+    timer->fSetScreenOffset(Math::tVec2f(0.0f, -30.0f));
+    return timer;
+}
+
+void tVehicleLogic::fStartChargeWait()
+{
+    const f32 chargeTime = fRowCell(cColumnChargeTime);
+    if (chargeTime > 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        mChargeTimer = fMakeTimer("Vehicle_Wait", chargeTime * (1.0f - fPowerLevel()));
+        fSetCharged(false);
+    }
+    else
+    {
+        fSetPowerLevel(1.0f);
+    }
+}
+
+bool tVehicleLogic::fTryStartCharging()
+{
+    if (fControllingPlayer() >= 0 || mChargeTimer || !(fPowerLevel() < 0.99f))
+    {
+        return false;
+    }
+    fStartChargeWait();
+    return true;
+}
+
+void tVehicleLogic::fTickChargeWait(f32 frameTime)
+{
+    if (!mChargeTimer)
+    {
+        return;
+    }
+    mChargeTimer->fTick(frameTime);
+    if (!mChargeTimer->fFinished())
+    {
+        const f32 chargeTime = fRowCell(cColumnChargeTime);
+        if (chargeTime > 0.0f)
+        {
+            fSetPowerLevel(std::min(fPowerLevel() + frameTime / chargeTime, 1.0f));
+        }
+        return;
+    }
+    mChargeTimer.fRelease();
+    fSetPowerLevel(1.0f);
+    fSetCharged(true);
+}
+
+void tVehicleLogic::fTickBattery(f32 frameTime)
+{
+    const tPlayer* driver = fControllingSeatPlayer();
+    const f32 drainTime = fRowCell(cColumnDrainTime);
+    if (driver == nullptr || drainTime <= 0.0f)
+    {
+        return;
+    }
+    if (!static_cast<bool>(gDontDrain))
+    {
+        fSetPowerLevel(fPowerLevel() - frameTime / drainTime);
+    }
+    fSetPowerLevel(std::min(fPowerLevel(), 1.0f));
+    if (driver->fIsLocalUser() && fPowerLevel() < 0.0f)
+    {
+        fSetPowerLevel(1.0f);
+        tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
+        event.mCurrentUnitId = fUnitId();
+        tTutorialEvent::fFire(event);
+        fRumble(*driver, fRumbleOf(gEmptyRumbleIntensity.mValue, gEmptyRumbleDuration.mValue, 1.0f, 0.5f));
+        fDestroy(true);
+    }
+}
+
+Ekr::tRumbleEvent tVehicleLogic::fRumbleOf(f32 intensity, f32 duration, f32 fade, f32 balance) noexcept
+{
+    Ekr::tRumbleEvent rumble;
+    rumble.mStrength = intensity;
+    rumble.mHold = duration;
+    rumble.mFade = fade;
+    rumble.mBalance = balance;
+    return rumble;
+}
+
+void tVehicleLogic::fRumble(const tPlayer& player, const Ekr::tRumbleEvent& rumble)
+{
+    const tUser* user = player.fUserPtr();
+    if (tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr)
+    {
+        pad->fRumble().fAddEvent(rumble, 1.0f);
+    }
+}
+
+void tVehicleLogic::fRumbleSeated(const Ekr::tRumbleEvent& rumble)
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            fRumble(*seat.mPlayer, rumble);
+        }
+    }
+}
+
+void tVehicleLogic::fTickExpiry(f32 frameTime)
+{
+    if (!mExpiryTimer)
+    {
+        return;
+    }
+    mExpiryTimer->fTick(frameTime);
+    // Without a network component this machine decides about the vehicle; a driven vehicle
+    // only where its driver plays.
+    const tPlayer* driver = fControllingSeatPlayer();
+    const bool decides = driver == nullptr || driver->fIsLocalUser();
+    if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        fDestroy(true);
+    }
+}
+
+void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
+{
+    out.fRelease();
+    if (!fCanEnter(false))
+    {
+        return;
+    }
+    // The menu script the turrets use: the application's one.
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : tResourcePtr(),
+                               player.fUserPtr(), &player.fGameController());
+    out->fCall("DefaultSetup", this, &player);
+}
+
+bool tVehicleLogic::fTryToUse(tPlayer* player)
+{
+    if (player == nullptr)
+    {
+        return false;
+    }
+    // A remote player is not held back by this machine's charge wait.
+    const bool ignore = player->fUserPtr() != nullptr && !player->fUserPtr()->fIsLocal();
+    tEntity* owner = fOwnerEntity();
+    if (!fCanEnter(ignore) || owner == nullptr)
+    {
+        return false;
+    }
+    for (u32 seat = 0; seat < mSeats.size(); ++seat)
+    {
+        if (mSeats[seat].mOccupied != 0 || !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+        {
+            continue;
+        }
+        fSetTeam(player->fTeam());
+        fBeginUserControl(*player, seat);
+        mUnitPath->fClearPathSequence();
+        mUnitPath->fClearPath();
+        mUnitPath->fWait();
+        player->fSetCurrentUnit(this);
+        return true;
+    }
+    return false;
+}
+
+bool tVehicleLogic::fEnterSeat(tPlayer& player, u32 seat)
+{
+    tEntity* owner = fOwnerEntity();
+    if (seat >= mSeats.size() || mSeats[seat].mOccupied != 0 || owner == nullptr ||
+        !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+    {
+        return false;
+    }
+    fBeginUserControl(player, seat);
+    return true;
+}
+
+void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
+{
+    mSeats[seat].mOccupied = 1;
+    mSeats[seat].mPlayer = tPlayerPtr(&player);
+    fRefreshControllingPlayer();
+    const u32 stations = fWeaponStationCount();
+    if (seat == 0)
+    {
+        for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
+        {
+            fWeaponStation(i)->fSetPlayer(&player);
+        }
+    }
+    else if (seat == 1 && stations > 1)
+    {
+        fWeaponStation(1)->fReleaseControl();
+        fWeaponStation(1)->fSetPlayer(&player);
+    }
+    mExpiryTimer.fRelease();
+    fOnUserControlBegin(player, seat);
+}
+
+bool tVehicleLogic::fEndUse(tPlayer& player)
+{
+    const s32 seat = fSeatOfPlayer(&player);
+    if (seat < 0)
+    {
+        return false;
+    }
+    fEndUserControl(static_cast<u32>(seat));
+    if (seat == 0 && fSeatOccupied(1))
+    {
+        fMoveSeat(1, 0);
+    }
+    player.fSetCurrentUnit(nullptr);
+    return fControllingPlayer() < 0;
+}
+
+void tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
+{
+    if (fControllingSeatPlayer() == nullptr || fWeaponStationCount() == 0 ||
+        !(static_cast<bool>(gShowStats) || alsoWhen))
+    {
+        return;
+    }
+    if (tWeaponUI* hud = fWeaponStation(0)->fWeaponUI())
+    {
+        hud->fSetVehicleStats(speed, engine, load);
+    }
+}
+
+void tVehicleLogic::fShowOutOfBoundsWarning(bool show)
+{
+    fShowOutOfBoundsWarningTo(fControllingSeatPlayer(), show);
+}
+
+void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
+{
+    if (player == nullptr || !fHost().mShowOutOfBounds)
+    {
+        return;
+    }
+    if (show && static_cast<bool>(gOutOfBoundsAirDisabled) && fUnitType() == UNIT_TYPE_AIR)
+    {
+        show = false;
+    }
+    if (show != mOutOfBoundsShown)
+    {
+        mOutOfBoundsShown = show;
+        fHost().mShowOutOfBounds(*player, show);
+    }
+}
+
+void tVehicleLogic::fEndUserControl(u32 seat)
+{
+    tVehicleSeat& left = mSeats[seat];
+    left.mOccupied = 0;
+    // The leaving player's indicator goes with him.
+    fShowOutOfBoundsWarningTo(left.mPlayer.fGetRawPtr(), false);
+    fResetTurretYaws();
+    const u32 stations = fWeaponStationCount();
+    if (seat == 0)
+    {
+        for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
+        {
+            fWeaponStation(i)->fReleaseControl();
+        }
+        if (!mExpiryTimer && !mChargeTimer && !mDontInstaDestroyOFB && fHitPoints() > 0.0f)
+        {
+            mExpiryTimer = fMakeTimer("Vehicle_Expires", gExpireTime.mValue);
+        }
+    }
+    else if (seat == 1 && stations > 1)
+    {
+        fWeaponStation(1)->fReleaseControl();
+        if (tPlayer* driver = fUsingPlayer())
+        {
+            fWeaponStation(1)->fSetPlayer(driver);
+        }
+    }
+    if (left.mPlayer)
+    {
+        const tPlayerPtr player = left.mPlayer;
+        fOnUserControlEnd(*player);
+    }
+    left.mPlayer.fRelease();
+    fRefreshControllingPlayer();
+}
+
+void tVehicleLogic::fMoveSeat(u32 from, u32 to)
+{
+    if (from >= mSeats.size() || to >= mSeats.size() || !mSeats[from].mPlayer)
+    {
+        return;
+    }
+    const tPlayerPtr player = mSeats[from].mPlayer;
+    fEndUserControl(from);
+    fBeginUserControl(*player, to);
+}
+
+void tVehicleLogic::fRefreshControllingPlayer()
+{
+    const tPlayer* player = fControllingSeatPlayer();
+    fSetControllingPlayer(player != nullptr ? player->fPlayerId() : -1);
+}
+
+void tVehicleLogic::fEjectPlayers()
+{
+    // The seated players first: a driver leaving moves the gunner into his seat.
+    std::vector<tPlayerPtr> seated;
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            seated.push_back(seat.mPlayer);
+        }
+    }
+    tEntity* owner = fOwnerEntity();
+    for (const tPlayerPtr& player : seated)
+    {
+        if (fEndUse(*player) && owner != nullptr)
+        {
+            owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_END));
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,1018 @@
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
+
+#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/vehicle/tVehicleCamera.hpp"
+#include "game/vehicle/tVehicleLagCamera.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
+
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+using Ekr::Math::tVec2f;
+using Ekr::Physics::tVehicleDriveInput;
+
+constexpr f32 cFrame = 1.0f / 30.0f;
+
+// The engine tests' car: four wheels on a wheelbase of 3, steering 0.5 rad at most about a pivot
+// on the front axle, top speed 20, acceleration 5; its chassis stands at 1 on flat ground at 0.
+// Its probes look for tag 1, the road level's ground.
+static_assert(Ekr::VehicleTest::cSolid == tRoadTestLevel::cTagGround);
+
+// Counts the special moves its entity is told to make.
+class tCountingTruck : public tWheeledVehicleLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mSpecialMoves += event.mId == GAME_EVENT_DO_SPECIAL_MOVE ? 1 : 0;
+        return tWheeledVehicleLogic::fHandleLogicEvent(event);
+    }
+    u32 mSpecialMoves = 0;
+};
+
+class VehicleRoad : public tRoadTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+        fGround(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f));
+    }
+    void TearDown() override
+    {
+        mVehicles.clear();
+        Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
+        tRoadTestLevel::TearDown();
+    }
+
+    // A vehicle of team 1 standing on the ground at (x, z), its nose along the heading (radians
+    // from +z toward +x).
+    tWheeledVehicleLogic& fVehicle(f32 x, f32 z, f32 heading = 0.0f, tWheeledVehicleLogic* vehicle = nullptr)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tMat3f at = tMat3f::cIdentity;
+        at.fSetOrientation(tVec3f(std::sin(heading), 0.0f, std::cos(heading)), tVec3f(0.0f, 1.0f, 0.0f));
+        at.fSetTranslation(tVec3f(x, 1.0f, z));
+        entity->fMoveToXForm(at);
+        vehicle = vehicle != nullptr ? vehicle : new tWheeledVehicleLogic();
+        vehicle->fSetTeam(TEAM_1);
+        vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+        EXPECT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    static void fStartPath(tWheeledVehicleLogic& vehicle, Ekr::tPathEntity* start)
+    {
+        vehicle.fUnitPath()->fAddSequenceEntry(fEntry(start));
+        vehicle.fUnitPath()->fStartPathSequence();
+    }
+    // One drive computation of a frame, its input returned.
+    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state, f32 dt = cFrame)
+    {
+        tVehicleDriveInput controls;
+        controls.mThrottle = 0.75f;
+        controls.mSteer = 0.5f;
+        state.fDriveAlongPath(controls, vehicle.fDrivePhysics(), vehicle, *vehicle.fUnitPath(), dt);
+        return controls;
+    }
+    // Frames in run-list order until the path stops or the cap runs out; the frames run.
+    static u32 fDrive(tWheeledVehicleLogic& vehicle, u32 cap, f32 dt = cFrame)
+    {
+        u32 frames = 0;
+        while (frames < cap && vehicle.fUnitPath()->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+        {
+            vehicle.fActST(dt);
+            vehicle.fPhysicsMT(dt);
+            vehicle.fMoveST(dt);
+            vehicle.fThinkST(dt);
+            ++frames;
+        }
+        return frames;
+    }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
+};
+} // namespace
+
+TEST(VehiclePathDrive, LookAheadFollowsTheSpeedWithinItsLimitsAndCornersSlowDown)
+{
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(2.0f), 4.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(6.5f), 6.5f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(20.0f), 10.0f);
+    // Straight on keeps the top speed, a right angle (or sharper) half of it, 45 deg three
+    // quarters.
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 0.0f), 20.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 1.57079633f), 10.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 3.0f), 10.0f);
+    EXPECT_NEAR(tVehicleDriveState::fCornerSpeed(20.0f, 0.785398163f), 15.0f, 1e-4f);
+}
+
+// The wheels and fenders of a spawning vehicle take the per-player camera tint; a wheel that
+// has a logic of its own keeps it, and other children get nothing.
+TEST_F(VehicleRoad, ItsWheelsAndFendersTakeTheCameraTint)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    const auto fChild = [&entity](const char* name)
+    {
+        Ekr::tEntity* child = new Ekr::tEntity();
+        child->fSetName(Ekr::tStringPtr(name));
+        entity->fAddChild(child);
+        return child;
+    };
+    Ekr::tEntity* wheel = fChild("LFW");
+    Ekr::tEntity* fender = fChild("RRF");
+    Ekr::tEntity* hatch = fChild("hatch");
+    Ekr::tEntity* owned = fChild("RFW");
+    Ekr::tLogic* other = tSpecialCamTintLogic::fAttach(owned);
+    tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
+    ASSERT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    for (Ekr::tEntity* part : {wheel, fender})
+    {
+        ASSERT_NE(part->fLogic(), nullptr);
+        EXPECT_NE(part->fLogic()->fQueryDerived(tSpecialCamTintLogic::cClassToken), nullptr);
+    }
+    EXPECT_EQ(hatch->fLogic(), nullptr);
+    EXPECT_EQ(owned->fLogic(), other);
+}
+
+TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
+{
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    tVehicleDriveState state;
+    // A fresh path has no point: the reset input with the brake on.
+    tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+    EXPECT_EQ(controls.mBrake, 1.0f);
+    EXPECT_EQ(controls.mSteer, 0.0f);
+    EXPECT_EQ(controls.mThrottle, 0.0f);
+    EXPECT_EQ(controls.mTorqueScale, 1.0f);
+    EXPECT_EQ(controls.mMaxSpeedScale, 1.0f);
+
+    // A path that waits keeps its points and still brakes.
+    fStartPath(vehicle, fPoint("a", {0, 0, 20}));
+    vehicle.fUnitPath()->fWait();
+    ASSERT_GT(vehicle.fUnitPath()->fRingCount(), 0u);
+    controls = fDriveOnce(vehicle, state);
+    EXPECT_EQ(controls.mBrake, 1.0f);
+    EXPECT_EQ(controls.mSteer, 0.0f);
+    EXPECT_EQ(controls.mThrottle, 0.0f);
+    EXPECT_EQ(state.mAppliedSpeed, 0.0f);
+}
+
+TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBehind)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
+    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+
+    // Straight ahead: no steering, wanted 1 x 20 x 1; 0.2 x 20 = 4, then 4 + 0.2 x 16 = 7.2,
+    // and half a thirtieth moves half as far: 7.2 + 0.1 x 12.8 = 8.48.
+    tWheeledVehicleLogic& ahead = fVehicle(0.0f, 0.0f);
+    fStartPath(ahead, a);
+    tVehicleDriveState state;
+    tVehicleDriveInput controls = fDriveOnce(ahead, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 4.0f, 1e-5f);
+    EXPECT_NEAR(controls.mSteer, 0.0f, 1e-5f);
+    EXPECT_GT(controls.mThrottle, 0.0f);
+    EXPECT_EQ(controls.mBrake, 0.0f);
+    fDriveOnce(ahead, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 7.2f, 1e-4f);
+    fDriveOnce(ahead, state, cFrame * 0.5f);
+    EXPECT_NEAR(state.mAppliedSpeed, 8.48f, 1e-4f);
+
+    // Facing away, the point lies behind the pivot: the wanted speed becomes -0.5 x 20, and
+    // the first frame applies a fifth of it.
+    tWheeledVehicleLogic& away = fVehicle(5.0f, 0.0f, 3.14159265f);
+    fStartPath(away, a);
+    tVehicleDriveState behind;
+    controls = fDriveOnce(away, behind);
+    EXPECT_NEAR(behind.mAppliedSpeed, -2.0f, 1e-5f);
+    EXPECT_EQ(controls.mThrottle, -1.0f);
+}
+
+TEST_F(VehicleRoad, InChaseModeTheVehicleAimsAtTheChasedPointAndSlowsAsItClosesIn)
+{
+    // The chased point 5 dead ahead of the chassis at (0, 1, 0), kept at 10: half the wanted
+    // 20, and the first frame applies a fifth of that, 2; no steering. Its path point lies
+    // off to the side and is not aimed at.
+    tWheeledVehicleLogic& chaser = fVehicle(0.0f, 0.0f);
+    fStartPath(chaser, fPoint("side", {20, 0, 0}));
+    tUnitPath& path = *chaser.fUnitPath();
+    path.fStartChase(tVec3f(0.0f, 1.0f, 5.0f), 10.0f);
+    EXPECT_TRUE(path.fChaseMode());
+    EXPECT_FLOAT_EQ(path.fChaseSpeedFactor(tVec3f(0.0f, 1.0f, 0.0f), path.fChasePoint()), 0.5f);
+    EXPECT_FLOAT_EQ(path.fChaseSpeedFactor(tVec3f(0.0f, 1.0f, -20.0f), path.fChasePoint()), 1.0f);
+    tVehicleDriveState state;
+    const tVehicleDriveInput controls = fDriveOnce(chaser, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 2.0f, 1e-5f);
+    EXPECT_NEAR(controls.mSteer, 0.0f, 1e-5f);
+    // Without a point of its own the chase falls back to the head point.
+    path.fStopChase();
+    EXPECT_FALSE(path.fChaseMode());
+    EXPECT_NEAR((path.fChasePoint() - tVec3f(20.0f, 0.0f, 0.0f)).fLength(), 0.0f, 1e-5f);
+}
+
+TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
+{
+    // From the origin toward (10, 0, 10): the look-ahead 4 gives (2.83, 2.83), 1.33 ahead of
+    // the pivot and 2.83 to the side, a circle of radius (2.83^2 + 1.33^2) / (2 x 2.83) = 1.73
+    // against the tightest 3 / tan(0.5) = 5.49 at rest: full lock, and backing off at half the
+    // wanted speed.
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    fStartPath(vehicle, fPoint("a", {10, 0, 10}));
+    tVehicleDriveState state;
+    const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+    EXPECT_FLOAT_EQ(controls.mSteer, 1.0f);
+    EXPECT_NEAR(state.mAppliedSpeed, -2.0f, 1e-5f);
+}
+
+TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
+{
+    // A -> B straight on for 40, then a 45 deg bend to C, the goal box around C.
+    fGoalBox(tVec3f(16.0f, -1.0f, 56.0f), tVec3f(24.0f, 4.0f, 64.0f));
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 40});
+    Ekr::tPathEntity* c = fPoint("c", {20, 0, 60});
+    a->fLinkNext(*b);
+    b->fLinkNext(*c);
+    tVec3f ends[2];
+    for (u32 run = 0; run < 2; ++run)
+    {
+        tWheeledVehicleLogic& vehicle = fVehicle(0.0f, -5.0f);
+        fStartPath(vehicle, a);
+        // 68 m at no more than 20 m/s and 5 m/s^2 take about 6 s; a minute is far more than
+        // enough. The path ends once the vehicle is within 1 of C.
+        const u32 frames = fDrive(vehicle, 1800);
+        EXPECT_LT(frames, 1800u) << run;
+        const tVec3f end = vehicle.fOwnerEntity()->fGetPosition();
+        EXPECT_LT(std::hypot(end.x - 20.0f, end.z - 60.0f), 2.0f) << run;
+        EXPECT_TRUE(vehicle.fReachedGoal()) << run;
+        ends[run] = end;
+        mVehicles.back()->fDelete();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}
+
+TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
+{
+    // A -> drop -> C; the drop point carries FLAG_DROP_CARGO, CARGO_INDEX 0 and a firing
+    // duration of 7; C is named "BossSmash".
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* drop = fPoint("drop", {0, 0, 20});
+    Ekr::tPathEntity* c = fPoint("BossSmash", {0, 0, 40});
+    drop->fAddGameTags(tUnitLogic::cTagDropCargo);
+    drop->fSetEnumValue(tUnitLogic::cEnumCargoIndex, 0);
+    drop->fSetEnumValue(tUnitLogic::cEnumFiringDuration, 7);
+    a->fLinkNext(*drop);
+    drop->fLinkNext(*c);
+    tCountingTruck* counting = new tCountingTruck();
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f, 0.0f, counting);
+    tCargoRecord record;
+    record.mStopCarrier = 1;
+    truck.fCargo().fAddRecord(record);
+    fStartPath(truck, a);
+    u32 frames = 0;
+    while (frames < 600 && !truck.fCargo().fHasEverDropped())
+    {
+        fDrive(truck, 1);
+        ++frames;
+    }
+    ASSERT_TRUE(truck.fCargo().fHasEverDropped());
+    EXPECT_EQ(truck.fCargo().fCurrentCargo().mTriggerWaypoint, drop);
+    // The point's firing duration became the fire delay, run down by at most a frame since.
+    EXPECT_GT(truck.fAIFireDelay(), 7.0f - 2.0f * cFrame);
+    EXPECT_LE(truck.fAIFireDelay(), 7.0f);
+    // Reached again at once: handled once.
+    truck.fSetAIFireDelay(-1.0f);
+    EXPECT_TRUE(truck.fOnWaypointReached(drop, nullptr));
+    EXPECT_EQ(truck.fAIFireDelay(), -1.0f);
+
+    // The cargo stops its carrier: the path waits and moves on; then resumes.
+    EXPECT_TRUE(truck.fHandleLogicEvent(Ekr::tLogicEvent(tCargo::GAME_EVENT_CARGO_DROP_READY)));
+    EXPECT_TRUE(truck.fCargo().fDroppingEnabled());
+    tUnitPath& path = *truck.fUnitPath();
+    ASSERT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    truck.fStopToDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    truck.fResumeFromDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    // A cargo that does not stop its carrier leaves the path alone.
+    truck.fCargo().fCurrentCargo().mStopCarrier = 0;
+    truck.fStopToDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+
+    // Driving on to the end: the point named "BossSmash" asks for the special move once.
+    EXPECT_EQ(counting->mSpecialMoves, 0u);
+    fDrive(truck, 600);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    EXPECT_EQ(counting->mSpecialMoves, 1u);
+}
+} // namespace Gav
+
+#include "game/vehicle/tVehicleLogic.hpp"
+
+#include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+namespace Gav
+{
+namespace
+{
+class VehicleScript : public Ekr::tScriptTestVm
+{
+};
+} // namespace
+
+// A wheeled vehicle's script instance reaches the members every vehicle shares through
+// "VehicleLogic": the engine switch, the plain flags and the boost effect's name.
+TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
+{
+    Ekr::fRegisterSceneScriptExporters();
+    fVm().fReset();
+    fVm().fRegisterEngineClasses();
+    tUnitLogic::fExportScriptInterface(fVm());
+    tVehicleLogic::fExportScriptInterface(fVm());
+    tWheeledVehicleLogic::fExportScriptInterface(fVm());
+    const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
+    fVm().fRootTable().fSetInstance("truck", truck.fGetRawPtr());
+    for (const char* statement :
+         {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
+          "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
+    {
+        EXPECT_TRUE(fRun(statement)) << statement;
+    }
+    EXPECT_TRUE(truck->fStarted());
+    EXPECT_TRUE(truck->fScriptFlags().mDoCollisionTest);
+    EXPECT_FALSE(truck->fScriptFlags().mAICheckForCollisions);
+    EXPECT_EQ(truck->fBoostEffect(), Ekr::tStringPtr("fx/boost"));
+    EXPECT_TRUE(truck->fDontInstaDestroyOFB());
+    EXPECT_TRUE(truck->fSlaveLinkTurrentChildren());
+    // Shutting down with false leaves the engine running; with true it stops.
+    ASSERT_TRUE(fRun("truck.ShutDown(false);"));
+    EXPECT_TRUE(truck->fStarted());
+    ASSERT_TRUE(fRun("truck.ShutDown(true);"));
+    EXPECT_FALSE(truck->fStarted());
+    EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
+}
+} // namespace Gav
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/character/tCharacterLogic.hpp"
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The row TRUCK of "VEHICLE" describes the engine tests' car: mass 1000, acceleration 5,
+// brake 10, rolling drag 1, tilt 1, spring 0.2, damping 0.3 and 0.3, top speed 20, steering
+// 28.64789 deg (0.5 rad), half of it at top speed, grip 1, gravity -11.8, travel 0.5, the full
+// dynamics springs and dampers; a four-step box up to 1 x 20. SKIDDER skid-steers (column 19)
+// and is tracked (column 40); BROKEN asks for 1e30 steps.
+std::string fVehicleSource()
+{
+    std::map<int, std::string> truck = {{0, "1000"}, {1, "1"},    {2, "5"},     {3, "10"},    {4, "20"},
+                                        {5, "1"},    {7, "1"},    {9, "1"},     {10, "0.2"},  {11, "0.3"},
+                                        {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
+                                        {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
+                                        {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
+                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"},
+                                        {26, "2"}, {27, "0.5"}};
+    std::map<int, std::string> skidder = truck;
+    skidder[19] = "1";
+    skidder[40] = "1";
+    std::map<int, std::string> broken = truck;
+    broken[28] = "1e30";
+    const std::map<int, std::string>* cells[3] = {&truck, &skidder, &broken};
+    std::string header = "row";
+    std::string rows[3] = {"TRUCK", "SKIDDER", "BROKEN"};
+    for (int column = 0; column <= 40; ++column)
+    {
+        // Column 24 is a pair of angles.
+        header += " | c" + std::to_string(column) + (column == 24 ? ":v" : ":n");
+        for (int row = 0; row < 3; ++row)
+        {
+            const auto cell = cells[row]->find(column);
+            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string(column == 24 ? "0, 0" : "0"));
+        }
+    }
+    return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
+}
+
+class VehicleFromRow : public VehicleRoad, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        VehicleRoad::SetUp();
+        ASSERT_TRUE(fLoad(fVehicleSource().c_str()));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        host.mSpawnEffect = [this](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+        {
+            mEffects.push_back(name.fCStr());
+            return nullptr;
+        };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        VehicleRoad::TearDown();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+    }
+    // A vehicle of the row at (x, z) with the named children: the wheels are boxes 1 high at
+    // the test car's wheel places, "vehicleShape" scaled to (1, 0.5, 2), the fenders 0.3 above
+    // their wheels.
+    tWheeledVehicleLogic& fFromRow(const char* unitId, std::initializer_list<const char*> children, f32 z = -5.0f)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(0.0f, 1.0f, z));
+        const std::map<std::string, tVec3f> places = {
+            {"LFW", {1.0f, -0.5f, 1.5f}},  {"RFW", {-1.0f, -0.5f, 1.5f}}, {"LRW", {1.0f, -0.5f, -1.5f}},
+            {"RRW", {-1.0f, -0.5f, -1.5f}}, {"LFF", {1.0f, -0.2f, 1.5f}}, {"RRF", {-1.0f, -0.2f, -1.5f}}};
+        for (const char* name : children)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> child;
+            tMat3f at = tMat3f::cIdentity;
+            if (std::string(name) == "vehicleShape")
+            {
+                child = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+                at.fScaleLocal(tVec3f(1.0f, 0.5f, 2.0f));
+            }
+            else
+            {
+                // The wheel's shape: the box entity's cube (-1..1) at half size.
+                child = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+                Ekr::tRefCounterPtr<Ekr::tEntity> shape(
+                    new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
+                shape->fReparent(child.fGetRawPtr());
+                tMat3f half = tMat3f::cIdentity;
+                half.fScaleLocal(tVec3f(0.2f, 0.5f, 0.5f));
+                shape->fSetParentRelativeXForm(half);
+                at.fSetTranslation(places.at(name));
+            }
+            child->fSetName(Ekr::tStringPtr(name));
+            child->fReparent(entity.fGetRawPtr());
+            child->fSetParentRelativeXForm(at);
+        }
+        tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
+        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetTeam(TEAM_1);
+        vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    // A local player with a connected pad in the live vehicle's driving seat (null seat when
+    // it could not get in).
+    static tPlayerPtr fPadDriver(tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        EXPECT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    }
+    static f32 fChannel(tWheeledVehicleLogic& vehicle, const char* name)
+    {
+        Ekr::Math::tVector4<f32> out;
+        vehicle.fQueryInstanceVector(out, Ekr::tStringPtr(name), 0);
+        EXPECT_EQ(out.x, out.w) << name;
+        return out.x;
+    }
+
+    std::vector<u32> mAudio;
+    std::vector<std::string> mEffects;
+};
+} // namespace
+
+// The row and the children make the body: values in the row's column order, the chassis from
+// "vehicleShape", a wheel entry per wheel child in slot order (radius half the box's height),
+// the front ones steering unless the vehicle skid-steers; a vehicle without a row keeps the
+// body its owner described.
+TEST_F(VehicleFromRow, TheRowAndTheChildrenDescribeTheBody)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RRW", "vehicleShape"});
+    const Ekr::Physics::tVehicleDescription& d = truck.fDrivePhysics().fDescription();
+    EXPECT_FLOAT_EQ(d.mMass, 1000.0f);
+    EXPECT_FLOAT_EQ(d.mAcceleration, 5.0f);
+    EXPECT_FLOAT_EQ(d.mBrakeDeceleration, 10.0f);
+    EXPECT_FLOAT_EQ(d.mRollingDrag, 1.0f);
+    EXPECT_FLOAT_EQ(d.mSpringForce, 0.2f);
+    EXPECT_FLOAT_EQ(d.mMaxSpeed, 20.0f);
+    EXPECT_NEAR(d.mMaxSteerAngle, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(d.mTopSpeedSteerFraction, 0.5f);
+    EXPECT_FLOAT_EQ(d.mLateralGrip, 1.0f);
+    EXPECT_FLOAT_EQ(d.mGravity, -11.8f);
+    EXPECT_FLOAT_EQ(d.mSpringMin, 0.275f);
+    EXPECT_FLOAT_EQ(d.mSpringMax, 1.68f);
+    EXPECT_FLOAT_EQ(d.mDampingMin, 0.15f);
+    EXPECT_FLOAT_EQ(d.mDampingMax, 0.4f);
+    EXPECT_EQ(d.mHalfExtents, tVec3f(1.0f, 0.5f, 2.0f));
+    EXPECT_EQ(d.mSkidSteer, 0);
+    EXPECT_FALSE(truck.fTracked());
+    // Only LFW and RRW: slots 1 and 2 stay empty.
+    ASSERT_EQ(d.mWheels.fCount(), 2u);
+    EXPECT_EQ(truck.fBodyWheel(0), 0);
+    EXPECT_EQ(truck.fBodyWheel(1), -1);
+    EXPECT_EQ(truck.fBodyWheel(2), -1);
+    EXPECT_EQ(truck.fBodyWheel(3), 1);
+    EXPECT_EQ(truck.fWheel(1), nullptr);
+    EXPECT_FLOAT_EQ(d.mWheels[0].mRadius, 0.5f);
+    EXPECT_FLOAT_EQ(d.mWheels[0].mTravel, 0.5f);
+    EXPECT_EQ(d.mWheels[0].mSteerFactor, 1.0f);
+    EXPECT_EQ(d.mWheels[1].mSteerFactor, 0.0f);
+    EXPECT_FLOAT_EQ(d.mFrontAxleZ, 1.5f);
+    EXPECT_FLOAT_EQ(d.mRearAxleZ, -1.5f);
+    EXPECT_FLOAT_EQ(d.mSteerPivotZ, 1.5f);
+    ASSERT_EQ(truck.fTransmission().mSteps.fCount(), 4u);
+    EXPECT_FLOAT_EQ(truck.fTransmission().mSteps[3].mTopSpeed, 20.0f);
+    EXPECT_FLOAT_EQ(truck.fTransmission().mShiftUpTime, 0.75f);
+
+    tWheeledVehicleLogic& skidder = fFromRow("SKIDDER", {"LFW", "RFW"});
+    const Ekr::Physics::tVehicleDescription& s = skidder.fDrivePhysics().fDescription();
+    EXPECT_EQ(s.mSkidSteer, 1);
+    EXPECT_TRUE(skidder.fTracked());
+    ASSERT_EQ(s.mWheels.fCount(), 2u);
+    EXPECT_EQ(s.mWheels[0].mSteerFactor, 0.0f);
+    EXPECT_FLOAT_EQ(s.mSteerPivotZ, 0.0f);
+
+    // A row asking for 1e30 steps gets the box's 64.
+    EXPECT_EQ(fFromRow("BROKEN", {}).fTransmission().mSteps.fCount(), 64u);
+
+    // No row: the owner's description (the test car's) stays, its wheels taken in slot order.
+    tWheeledVehicleLogic& plain = fVehicle(10.0f, -5.0f);
+    EXPECT_EQ(plain.fDrivePhysics().fDescription().mWheels.fCount(), 4u);
+    EXPECT_EQ(plain.fBodyWheel(3), 3);
+}
+
+// A truck made from its row drives its road: its wheel entities sit where the body's wheels
+// are and have turned, its fender rides with its wheel, the transmission shifts up with a shift
+// sound each time, and the brake lights burn bright once it brakes at the end.
+TEST_F(VehicleFromRow, ATruckFromItsRowDrivesItsRoadOnItsWheels)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 60});
+    a->fLinkNext(*b);
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RFW", "LRW", "RRW", "LFF", "vehicleShape"});
+    const tMat3f restWheel = truck.fWheel(0)->fGetMatrix();
+    fStartPath(truck, a);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 0.6f);
+    const u32 frames = fDrive(truck, 1800);
+    ASSERT_LT(frames, 1800u);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 0.6f) << "driving on";
+    // The road is over: the next frame brakes.
+    truck.fPhysicsMT(cFrame);
+    ASSERT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 2.0f);
+    truck.fMoveST(cFrame);
+    const tVec3f end = truck.fOwnerEntity()->fGetPosition();
+    EXPECT_LT(std::hypot(end.x, end.z - 60.0f), 3.0f);
+    for (u32 slot = 0; slot < tWheeledVehicleLogic::cWheelSlots; ++slot)
+    {
+        const tMat3f& pose = truck.fDrivePhysics().fWheels()[static_cast<u32>(truck.fBodyWheel(slot))].mPose;
+        const tMat3f& wheel = truck.fWheel(slot)->fGetMatrix();
+        EXPECT_LT((wheel.fTranslation() - pose.fTranslation()).fLength(), 1e-4f) << slot;
+        EXPECT_LT((wheel.fZAxis() - pose.fZAxis()).fLength(), 1e-4f) << slot;
+    }
+    EXPECT_GT((truck.fWheel(0)->fGetMatrix().fYAxis() - restWheel.fYAxis()).fLength(), 1e-3f) << "spun";
+    // The fender rides at its rest height plus the wheel's rise from its attachment point.
+    const tMat3f toChassis = truck.fDrivePhysics().mTransform.fInverse();
+    const f32 rise = (toChassis * truck.fWheel(0)->fGetMatrix()).fTranslation().y + 0.5f;
+    EXPECT_NEAR(truck.fFender(0)->fParentRelative().fTranslation().y, -0.2f + rise, 1e-4f);
+    // Up to 20 m/s the box went past step 0; each shift was heard.
+    const auto shifts = std::count(mAudio.begin(), mAudio.end(), tWheeledVehicleLogic::cAudioShift);
+    EXPECT_GE(shifts, 1);
+}
+
+// The engine's own sounds come before the shared ones.
+TEST_F(VehicleFromRow, TheTrucksEngineSoundsComeFirst)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    mAudio.clear();
+    truck.fStartup(true);
+    truck.fShutDown(false);
+    truck.fShutDown(true);
+    EXPECT_EQ(mAudio, (std::vector<u32>{tWheeledVehicleLogic::cAudioStart, tVehicleLogic::cAudioEngineStart,
+                                        tVehicleLogic::cAudioExhaustStart, tWheeledVehicleLogic::cAudioStop,
+                                        tVehicleLogic::cAudioEngineStop, tVehicleLogic::cAudioExhaustStop}));
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(0, false), 0x5C80E7C1u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(5, false), 0x5C80E7C6u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(9, false), 0x5C80E7C6u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(2, true), 0x9737158Fu);
+}
+
+// A driven truck runs over the enemy soldiers its box meets (100 times their hit points), not
+// its own team's or a player's hero, and plays "drove_over_infantry"; without a driver nobody.
+TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
+{
+    // The test car's box (-1, -0.5, -2) .. (1, 0.5, 2) at (0, 1, -5) reaches to z = -3.
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetHitPoints(10.0f);
+    truck.fScriptFlags().mDoCollisionTest = true;
+    truck.fScriptFlags().mAICheckForCollisions = true;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fSoldier = [&](f32 x, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> body(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.3f, 0.0f, -0.3f), tVec3f(0.3f, 2.0f, 0.3f)), false));
+        body->fReparent(entity.fGetRawPtr());
+        entity->fMoveTo(tVec3f(x, 0.0f, -3.5f));
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(team);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        soldier->fSetHitPoints(5.0f);
+        kept.push_back(entity);
+        return soldier;
+    };
+    tCharacterLogic* enemy = fSoldier(-0.5f, TEAM_0);
+    tCharacterLogic* friendly = fSoldier(0.5f, TEAM_1);
+    truck.fCollideMT(cFrame);
+    ASSERT_EQ(truck.fUnitsMet().size(), 2u);
+    EXPECT_EQ(truck.fRunOver(), 0u) << "nobody drives";
+    EXPECT_FALSE(enemy->fIsDestroyed());
+
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetTeam(TEAM_1);
+    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    truck.fCollideMT(cFrame);
+    EXPECT_EQ(truck.fRunOver(), 1u);
+    EXPECT_LE(enemy->fHitPoints(), 0.0f);
+    EXPECT_EQ(friendly->fHitPoints(), 5.0f);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"drove_over_infantry"}));
+    for (const auto& entity : kept)
+    {
+        entity->fDelete();
+    }
+}
+
+// Without the camera centring a local driver drives with his pad's left stick as a direction
+// in his camera's view (which looks along the truck): forward at full stick picks up speed
+// along the nose; full right as well turns the nose towards +x (the side the body steers to for
+// a positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
+TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetCameraAutoCentering(false);
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    ASSERT_TRUE(driver->fIsLocalUser());
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
+    const auto fFrames = [&](f32 x, f32 y, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = Ekr::Math::tVec2f(x, y);
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(0.0f, 1.0f, 60);
+    const tVec3f straight = truck.fOwnerEntity()->fGetPosition();
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_GT(straight.z, -4.0f);
+    EXPECT_NEAR(straight.x, 0.0f, 1e-3f);
+    fFrames(1.0f, 1.0f, 30);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned right";
+    const f32 fast = truck.fDrivePhysics().fForwardSpeed();
+    fFrames(0.0f, 0.0f, 30);
+    EXPECT_LT(truck.fDrivePhysics().fForwardSpeed(), fast);
+    EXPECT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
+}
+
+// The boost button pressed (not held) boosts: its sound, the "wheeled_vehicle_boost" effect,
+// and while the boost lasts (1 s) the drive pushes by fraction x 3 and may run to 1 + fraction / 2
+// of the top speed; holding the button does not boost again.
+TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    driver->fGameController().fSetGamepadBinding(tVehicleLogic::cSeatInputSet, GAME_CONTROLS_BOOST, 2);
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
+    const auto fFrame = [&](u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = buttons;
+        state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+        pad->fPushState(state);
+        truck.fPhysicsMT(cFrame);
+        truck.fThinkST(cFrame);
+    };
+    fFrame(0);
+    fFrame(0);
+    EXPECT_EQ(truck.fBoostFraction(), 0.0f);
+    mAudio.clear();
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"wheeled_vehicle_boost"}));
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mMaxSpeedScale, 1.5f);
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1) << "held";
+    // One think step since the boost: 1 - 1/30 of it is left for this frame's drive.
+    EXPECT_NEAR(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f * (1.0f - cFrame), 1e-5f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The camera centring steers by -k dt sign(v) sqrt|v|, v = cz vx - cx vz: a camera 30 degrees
+// towards +x of a truck heading +z gives v = -0.5, so at rest (k = 24) a 1/30 s frame steers
+// 0.8 x 0.70711 = 0.56569 towards +x, at speed 5 (k = 11) 0.25927; a camera along the nose none.
+// Driven so, the right stick turns the camera and the truck follows it; the left stick's x does
+// not steer, its y asks for speed.
+TEST_F(VehicleFromRow, WithTheCameraCentringTheTruckTurnsTowardsTheDriversView)
+{
+    const tVec3f view(0.5f, 0.0f, 0.8660254f);
+    const tVec3f nose(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 0.0f, cFrame), 0.565685f, 1e-5f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 5.0f, cFrame), 0.259272f, 1e-5f);
+    EXPECT_FLOAT_EQ(tWheeledVehicleLogic::fCenteringSteer(nose, nose, 5.0f, cFrame), 0.0f);
+
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    ASSERT_TRUE(truck.fCameraAutoCentering());
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    const auto fFrames = [&](tVec2f left, tVec2f right, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = left;
+        state.mRightStick = right;
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(tVec2f(1.0f, 1.0f), tVec2f(0.0f, 0.0f), 30);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mSteer, 0.0f) << "the left stick does not steer";
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_NEAR(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.0f, 1e-3f);
+    // The right stick's -x turns the camera towards +x (80 degrees/s); the truck turns after it.
+    fFrames(tVec2f(0.0f, 1.0f), tVec2f(-0.5f, 0.0f), 30);
+    EXPECT_GT(truck.fCameraState(0).mYaw, 0.5f);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned towards the view";
+    EXPECT_EQ(truck.fCameraState(0).mPosition, truck.fDrivePhysics().mTransform.fTranslation());
+    // The moving truck rumbles its driver's pad by 0.4 times its speed over its top speed.
+    pad->fRumble().fUpdate(0.0f);
+    const f32 strength = 0.4f * truck.fDrivePhysics().mVelocity.fLength() / truck.fDrivePhysics().fMaxSpeed();
+    EXPECT_GT(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), 0.0f);
+    EXPECT_LE(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), strength + 1e-5f);
+}
+
+// The row's column 24 gives both camera states their pitch limits (-10 and 30 degrees), and
+// columns 21 to 23 the lag camera's angle (45 degrees, in radians), factor and rate.
+TEST_F(VehicleFromRow, TheRowSetsTheCameraLimitsAndTheLagCamera)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    for (u32 seat = 0; seat < 2; ++seat)
+    {
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMin, -0.174533f, 1e-5f);
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMax, 0.523599f, 1e-5f);
+    }
+    EXPECT_NEAR(truck.fLagCameraAngle(), 0.785398f, 1e-5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraSpeedFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraRate(), 0.2f);
+}
+
+// A tracked vehicle's pedals are the triggers: at rest, the brake held more than 0.5 s (16
+// frames of 1/30 s: 0.533) engages the reverse, the pedals swap and the brake drives backwards;
+// at 14 frames (0.467) it still brakes. Accelerate pressed against the held brake at rest starts
+// a burnout of Gameplay_Vehicle_BurnoutFadeTime (2 s): full at once, 1 - 1/60 a frame later;
+// letting the brake go ends it.
+TEST_F(VehicleFromRow, ATrackedVehiclesPedalsReverseAndBurnOut)
+{
+    const auto fPedals = [](tWheeledVehicleLogic& tank, Ekr::tGamepad* pad, Ekr::u8 brake, Ekr::u8 accelerate)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftTrigger = brake;
+        state.mRightTrigger = accelerate;
+        pad->fPushState(state);
+        tank.fPhysicsMT(cFrame);
+        return tank.fDrivePhysics().fDriveInput();
+    };
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"});
+    ASSERT_TRUE(tank.fTracked());
+    const tPlayerPtr driver = fPadDriver(tank);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    Ekr::Physics::tVehicleDriveInput input;
+    for (int i = 0; i < 14; ++i)
+    {
+        input = fPedals(tank, pad, 255, 0);
+    }
+    EXPECT_FLOAT_EQ(input.mBrake, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 0.0f);
+    fPedals(tank, pad, 255, 0);
+    input = fPedals(tank, pad, 255, 0);
+    EXPECT_NEAR(tank.fReverseBlend(), 16.0f / 30.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.mThrottle, -1.0f);
+    EXPECT_FLOAT_EQ(input.mBrake, 0.0f);
+
+    tWheeledVehicleLogic& other = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"}, 20.0f);
+    const tPlayerPtr second = fPadDriver(other);
+    Ekr::tGamepad* pad2 = second->fUserPtr()->fGamepad();
+    fPedals(other, pad2, 255, 0);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 1.0f);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_NEAR(input.mBurnout, 1.0f - 1.0f / 60.0f, 1e-5f);
+    input = fPedals(other, pad2, 0, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// A local player with a viewport taking the truck's wheel gets the lag camera (a tracked vehicle
+// the vehicle camera); its first frame shows the view he had, (2, 3, 4) looking along +x, and the
+// view blends from there to the truck's default view in the driver's camera frame, which looks
+// along the nose from the truck's position (0, 1, -5): eye (0, 11, -30), look-at 26.6789 along
+// (0, -0.242536, 0.970143), that is (0, 4.5294, -4.1176). Leaving takes the camera off his stack.
+TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const auto fDriver = [&](tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        user->fSetViewport(nullptr, viewport.fGetRawPtr());
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    };
+    Ekr::Gfx::tCamera before;
+    before.fCopy(viewport->fCamera());
+    before.fSetTripod(Ekr::Gfx::tTripod{tVec3f(2.0f, 3.0f, 4.0f), tVec3f(3.0f, 3.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+    viewport->fSetCamera(before);
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const tPlayerPtr driver = fDriver(truck);
+    ASSERT_NE(driver->fTopCamera(), nullptr);
+    const tVehicleLagCamera* camera = driver->fTopCamera()->fCast<tVehicleLagCamera>();
+    ASSERT_NE(camera, nullptr);
+    driver->fCameraStack().fTick(cFrame);
+    const Ekr::Gfx::tTripod& view = viewport->fCamera().fTripod();
+    EXPECT_NEAR(view.mEye.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(view.mEye.z, 4.0f, 1e-4f);
+    EXPECT_NEAR(view.mLookAt.x, 3.0f, 1e-4f);
+    driver->fCameraStack().fTick(cFrame);
+    EXPECT_LT(view.mEye.z, 4.0f) << "on its way";
+    EXPECT_GT(view.mEye.z, -30.0f);
+    for (int i = 0; camera->fBlendState() == tUseUnitCamera::cBlendingIn && i < 1000; ++i)
+    {
+        driver->fCameraStack().fTick(cFrame);
+    }
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady);
+    EXPECT_NEAR(view.mEye.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.y, 11.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -30.0f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.y, 4.5294f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -4.1176f, 1e-3f);
+    // A wall at z -15 .. -14 between the truck and the eye: the view cast back from 26.926
+    // ahead of the eye (the truck's aim point's distance) meets it at (0, 7, -14); the eye stands
+    // 1.25 from there towards the look-at point, (0, 6.69683, -12.78732), the look-at 26.679 on.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -15.0f), tVec3f(5.0f, 20.0f, -14.0f)), false));
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    driver->fCameraStack().fTick(cFrame);
+    EXPECT_NEAR(view.mEye.y, 6.69683f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -12.78732f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -12.78732f + 26.6789f * 0.970143f, 1e-3f);
+    wall->fDelete();
+    truck.fEndUse(*driver);
+    EXPECT_EQ(driver->fCameraStack().fTopIndexOfClass(tVehicleLagCamera::fClassId()), -1);
+
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {}, 20.0f);
+    const tPlayerPtr gunner = fDriver(tank);
+    ASSERT_NE(gunner->fTopCamera(), nullptr);
+    EXPECT_NE(gunner->fTopCamera()->fCast<tVehicleCamera>(), nullptr);
+    tank.fEndUse(*gunner);
+    EXPECT_EQ(gunner->fCameraStack().fTopIndexOfClass(tVehicleCamera::fClassId()), -1);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// At rest the truck's box (lowest RPM 0.1) gives the pitch parameter 0.5 x 0.1^2 = 0.005 to glide
+// to at 0.2 per 1/30 s: 0.001 after one think step, 0.0018 after two; without throttle the load
+// is 0. The surface switch of the spawn has gone out.
+TEST_F(VehicleFromRow, TheEngineSoundFollowsTheRpmAndTheLoad)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    EXPECT_EQ(truck.fPendingSurface(), -1);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.001f, 1e-6f);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.0018f, 1e-6f);
+    EXPECT_FLOAT_EQ(truck.fEngineLoad(), 0.0f);
+    EXPECT_FLOAT_EQ(truck.fAudioLoad(), 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The truck's row gives an impulse cap of 2 and a hit factor of 0.5 (mass 1000). An explosion of
+// 1 at the body's centre pushes 0.5 x max(1, 0.25) x 3 = 1.5: up by 1000 x 1.5 x 30 = 45000, 45
+// m/s; the next one only the 0.5 the cap leaves (15 m/s); eight more in the same frame nothing.
+// A bullet pushes nothing. Half a second of think steps drains the budget by 1.
+TEST_F(VehicleFromRow, ExplosionsPushTheTruckUpWithinItsImpulseBudget)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const auto fHit = [&](Ekr::s32 damageType)
+    {
+        tHitRecord hit;
+        hit.mWeapon = tWeaponDesc::fCreate();
+        hit.mWeapon->mDamageType = damageType;
+        hit.mAmount = 1.0f;
+        hit.mPosition = truck.fDrivePhysics().fPosition();
+        truck.fApplyDamage(hit, tDamageResult());
+        return truck.fDrivePhysics().mVelocity.y;
+    };
+    EXPECT_FLOAT_EQ(fHit(DAMAGE_TYPE_BULLET), 0.0f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 45.0f, 1e-3f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 60.0f, 1e-3f);
+    for (int i = 0; i < 8; ++i)
+    {
+        fHit(DAMAGE_TYPE_EXPLOSION);
+    }
+    EXPECT_NEAR(truck.fDrivePhysics().mVelocity.y, 60.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(truck.fImpulseBudget(), 2.0f);
+    truck.fThinkST(0.25f);
+    truck.fThinkST(0.25f);
+    EXPECT_NEAR(truck.fImpulseBudget(), 1.0f, 1e-5f);
+    EXPECT_NEAR(truck.fAddImpulse(5.0f), 1.0f, 1e-5f);
+
+    // A forward shot's recoil of 1 pushes a fresh truck back by 1000 x 1 x 30 / 1000 = 30 m/s.
+    tWheeledVehicleLogic& gun = fFromRow("TRUCK", {}, 20.0f);
+    const f32 before = gun.fDrivePhysics().mVelocity.z;
+    gun.fApplyWeaponEffect(tVec3f(0.0f, 0.0f, 2.0f), tVec3f(0.0f, 0.0f, 0.0f), 1.0f);
+    EXPECT_NEAR(gun.fDrivePhysics().mVelocity.z - before, -30.0f, 1e-3f);
+}
+} // namespace Gav
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+
+namespace Gav
+{
+// The path driver's debug drawing: nothing while Debug_Vehicle_Pathing_DrawDebug is off; on, a
+// line to the next point and a sphere at the aim point; with ..._DrawDebugMore two spheres more.
+TEST_F(VehicleRoad, ThePathDriverDrawsItsAimWhenAsked)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    const tVec3f aim(0.0f, 1.0f, 5.0f);
+    tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+    EXPECT_EQ(draw.fCounts().mLines, 0u);
+    {
+        Ekr::tScopedDevVar on("Debug_Vehicle_Pathing_DrawDebug", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 1u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 1u);
+        Ekr::tScopedDevVar more("Debug_Vehicle_Pathing_DrawDebugMore", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 2u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 4u);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+}
+} // namespace Gav

@@ -1,0 +1,291 @@
+#include "game/wave/tWaveSpawn.hpp"
+
+#include "game/wave/tWaveTestLevel_test.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/math/tRandom.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+
+class WaveSpawn : public tWaveTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tWaveTestLevel::SetUp();
+        mGenerator = fMakeEntity("generator", {{1, 1}});
+    }
+    void TearDown() override
+    {
+        mSpawn.fRelease();
+        mGenerator.fRelease();
+        tWaveTestLevel::TearDown();
+    }
+
+    // A wave of the entries for team 1 with the unit interval, and a spawn of `count` of it.
+    tWaveSpawn& fStart(std::vector<tWaveUnitEntry> entries, u32 count, f32 interval)
+    {
+        mList.fRelease();
+        mWave = fWave(std::move(entries), count, interval);
+        mSpawn = new tWaveSpawn(*mWave, count, mGenerator.fGetRawPtr());
+        mSpawn->fSetGenerating(true);
+        return *mSpawn;
+    }
+    void fRunFor(f32 seconds, f32 dt = 0.5f)
+    {
+        for (f32 t = 0.0f; t < seconds; t += dt)
+        {
+            mTime += dt;
+            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
+        }
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> mGenerator;
+    tWaveDescPtr mWave;
+    tWaveSpawnPtr mSpawn;
+};
+
+std::string fIds(const std::vector<std::string>& ids)
+{
+    std::string text;
+    for (const std::string& id : ids)
+    {
+        text += id;
+    }
+    return text;
+}
+
+TEST_F(WaveSpawn, EntriesComeAtTheirPaceAndCycle)
+{
+    // A (1 s) and B (2 s), five units, 3 s between rounds: A, B, A, B, A with pauses 1, 5, 1, 5.
+    fStart({fEntry("A", 1.0f), fEntry("B", 2.0f)}, 5, 3.0f);
+    fRunFor(20.0f);
+    ASSERT_EQ(mProduced.size(), 5u);
+    std::vector<std::string> ids;
+    for (const tProduced& unit : mProduced)
+    {
+        ids.push_back(unit.mId);
+    }
+    EXPECT_EQ(fIds(ids), "ABABA");
+    const f32 pauses[] = {1.0f, 5.0f, 1.0f, 5.0f};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(mProduced[i + 1].mTime - mProduced[i].mTime, pauses[i]) << i;
+    }
+    EXPECT_EQ(mSpawn->fSpawnedCount(), 5u);
+    // Every unit is named after its list and belongs to the list's team.
+    EXPECT_EQ(mUnits[0]->fGetNameStr(), tStringPtr("list"));
+    EXPECT_EQ(fUnit(0).fTeam(), 1);
+    EXPECT_EQ(fUnit(0).fCreationType(), 3);
+}
+
+TEST_F(WaveSpawn, OneEntryWithoutExtraTimeComesEveryInterval)
+{
+    fStart({fEntry("A", 0.0f)}, 4, 2.0f);
+    fRunFor(10.0f);
+    ASSERT_EQ(mProduced.size(), 4u);
+    for (u32 i = 0; i + 1 < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(mProduced[i + 1].mTime - mProduced[i].mTime, 2.0f) << i;
+    }
+    // Not generating: nothing more, and a paused spawn makes nothing.
+    mSpawn->fSetGenerating(false);
+    fRunFor(10.0f);
+    EXPECT_EQ(mProduced.size(), 4u);
+}
+
+TEST_F(WaveSpawn, TheDisplayUnitComesFirstInEntryZerosPlace)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f), fEntry("B", 0.0f)}, 3, 0.0f);
+    mWave->fSetDisplayUnit(fEntry("D", 0.0f));
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 3u);
+    EXPECT_EQ(mProduced[0].mId, "D");
+    EXPECT_EQ(mProduced[1].mId, "B") << "the lead took entry 0's place";
+    EXPECT_EQ(mProduced[2].mId, "A");
+    EXPECT_EQ(spawn.fLeadUnit(), mUnits[0].fGetRawPtr());
+}
+
+TEST_F(WaveSpawn, ReadyingUnitsTakeDistinctSlotsAndLaunchTogether)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 10, 0.5f);
+    fRunFor(10.0f);
+    ASSERT_EQ(spawn.fSpawnedCount(), 10u);
+    const tWaveSpawn::tGroup* group = spawn.fGroup(tStringPtr("A"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->mHeld.size(), 10u);
+    EXPECT_TRUE(group->mFreeSlots.empty());
+    std::vector<u32> slots;
+    for (const tWaveSpawn::tHeldUnit& held : group->mHeld)
+    {
+        slots.push_back(held.mSlot);
+    }
+    std::sort(slots.begin(), slots.end());
+    for (u32 i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(slots[i], i);
+    }
+    EXPECT_FLOAT_EQ(spawn.fSlotFraction(3), 0.3f);
+    EXPECT_EQ(spawn.fAliveCount(), 0u) << "held units are not alive yet";
+    spawn.fLaunch();
+    EXPECT_TRUE(group->mHeld.empty());
+    EXPECT_EQ(group->mAliveUnits.size(), 10u);
+    EXPECT_EQ(spawn.fAliveCount(), 10u);
+    EXPECT_EQ(spawn.fAliveCountOfIcon(fEntry("A", 0.0f)), 10u);
+    EXPECT_EQ(spawn.fAliveCountOfIcon(fEntry("B", 0.0f)), 0u);
+}
+
+TEST_F(WaveSpawn, AHeldUnitLostBeforeLaunchIsMadeAgain)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    const u32 slot = spawn.fGroup(tStringPtr("A"))->mHeld[0].mSlot;
+    spawn.fOnUnitRemoved(fUnit(0), -1);
+    EXPECT_EQ(spawn.fSpawnedCount(), 1u);
+    ASSERT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots.size(), 1u);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots[0], slot);
+    fRunFor(1.0f);
+    EXPECT_EQ(mProduced.size(), 3u) << "a replacement";
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+}
+
+TEST_F(WaveSpawn, AWaveWipedOutByOnePlayerPaysHimTheBonus)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(spawn.fAliveCount(), 2u);
+    // Player 1 is of the generator's team: his kill counts for nobody.
+    spawn.fOnUnitRemoved(fUnit(0), 1);
+    EXPECT_FALSE(spawn.fFinished());
+    spawn.fOnUnitRemoved(fUnit(1), 0);
+    EXPECT_TRUE(spawn.fFinished());
+    EXPECT_TRUE(mBonuses.empty()) << "player 0 killed one of two";
+    EXPECT_TRUE(mChainResets.empty()) << "the only other player is of the generator's team";
+    EXPECT_TRUE(spawn.fIsDone());
+
+    mBonuses.clear();
+    mUnits.clear();
+    tWaveSpawn& second = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    second.fLaunch();
+    fRunFor(2.0f);
+    second.fOnUnitRemoved(fUnit(0), 0);
+    second.fOnUnitRemoved(fUnit(1), 0);
+    ASSERT_EQ(mBonuses.size(), 1u);
+    EXPECT_EQ(mBonuses[0].first, 0u);
+}
+
+// A wave kept out of the live count counts none of its units alive, and their removals leave
+// the count at 0 rather than wrapping it.
+TEST_F(WaveSpawn, AWaveOutOfTheLiveCountNeverCountsBelowZero)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    mWave->mExcludeFromLiveUnitCount = 1;
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    EXPECT_EQ(spawn.fAliveCount(), 0u);
+    spawn.fOnUnitRemoved(fUnit(0), 0);
+    spawn.fOnUnitRemoved(fUnit(1), 0);
+    EXPECT_EQ(spawn.fAliveCount(), 0u);
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+}
+
+TEST_F(WaveSpawn, CountOverrideAndUnspawnableEntries)
+{
+    {
+        Ekr::tScopedDevVar limit("Gameplay_Waves_SpawnCountOverride", "2");
+        fStart({fEntry("A", 0.0f)}, 9, 1.0f);
+    }
+    EXPECT_EQ(mSpawn->fTotal(), 2u);
+    fRunFor(10.0f);
+    EXPECT_EQ(mProduced.size(), 2u);
+
+    // An entry whose scene gives no unit, or that has no scene, counts as made.
+    mProduced.clear();
+    tWaveSpawn& spawn = fStart({fEntry("GHOST", 0.0f), fEntry("NOWHERE", 0.0f), fEntry("A", 0.0f)}, 3, 0.0f);
+    fRunFor(2.0f);
+    EXPECT_EQ(spawn.fSpawnedCount(), 3u);
+    ASSERT_NE(spawn.fGroup(tStringPtr("A")), nullptr);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("A"))->mHeld.size(), 1u);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("GHOST")), nullptr);
+}
+
+TEST_F(WaveSpawn, AGoneGeneratorStopsProductionAndRemovalsStillCount)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 4, 1.0f);
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(spawn.fAliveCount(), 2u);
+    mGenerator->fDeleteImmediate();
+    mGenerator.fRelease();
+    EXPECT_EQ(spawn.fGenerator(), nullptr);
+    fRunFor(5.0f);
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+    spawn.fOnUnitRemoved(fUnit(0), -1);
+    EXPECT_EQ(spawn.fAliveCount(), 1u);
+    // Ending all units leaves nothing counted as held or alive.
+    spawn.fRemoveAll();
+    EXPECT_TRUE(spawn.fGroup(tStringPtr("A"))->mAliveUnits.empty());
+    EXPECT_TRUE(spawn.fFinished());
+}
+
+// Units A and B of a table whose column 43 names A's focus item and leaves B's empty.
+std::string fFocusUnits()
+{
+    std::string header = "row | Entity:f";
+    std::string blanks;
+    for (int column = 1; column < tWaveSpawn::cFocusColumn; ++column)
+    {
+        header += " | c" + std::to_string(column) + ":n";
+        blanks += " | ";
+    }
+    return "[table USA]\n" + header + " | Focus:s\n" + "A | units/a.ekrb" + blanks + " | FOCUS_TANK\n" +
+           "B | units/b.ekrb" + blanks + " | \n";
+}
+
+// The camera focus is asked for once per spawn, for the focus item of the unit's column 43; a
+// unit whose column is empty asks for nothing and still uses the spawn's turn.
+TEST_F(WaveSpawn, TheCameraFocusIsAskedForOncePerSpawn)
+{
+    std::vector<std::string> focused;
+    tWaveSpawn::tHost host = tWaveSpawn::fHost();
+    host.mFocusTarget = [&](Ekr::tEntity& unit, const tStringPtr& item)
+    { focused.push_back(std::string(tUnitLogic::fFromEntity(&unit)->fUnitId().fCStr()) + ":" + item.fCStr()); };
+    tWaveSpawn::fSetHost(host);
+    const Ekr::tResourcePtr file = fLoadTableFile("focus.tab", fFocusUnits().c_str());
+    ASSERT_TRUE(file);
+    mTables.fSetFile(file);
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f), fEntry("B", 0.0f)}, 2, 1.0f);
+    spawn.fLaunch();
+    fRunFor(4.0f);
+    ASSERT_EQ(mUnits.size(), 2u);
+    EXPECT_FALSE(spawn.fFocusUsed());
+    spawn.fFocusOnce(fUnit(0));
+    spawn.fFocusOnce(fUnit(0));
+    spawn.fFocusOnce(fUnit(1));
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0], "A:FOCUS_TANK");
+
+    tWaveSpawn& other = fStart({fEntry("B", 0.0f)}, 1, 1.0f);
+    other.fFocusOnce(fUnit(1));
+    other.fFocusOnce(fUnit(0));
+    EXPECT_EQ(focused.size(), 1u) << "B's empty column used the turn";
+    EXPECT_TRUE(other.fFocusUsed());
+}
+} // namespace
+} // namespace Gav

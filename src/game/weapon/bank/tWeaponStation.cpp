@@ -1,0 +1,517 @@
+#include "game/weapon/bank/tWeaponStation.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/Math.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+tWeaponStation::tWeaponStation(Ekr::tLogic* owner) noexcept
+{
+    mOwner.fReset(owner);
+}
+
+tWeaponStation::~tWeaponStation()
+{
+    mOwner.fDetach();
+    mBanks.fSetCount(0);
+}
+
+Ekr::tLogic* tWeaponStation::fOwner() const noexcept
+{
+    return mOwner.fGet();
+}
+
+tWeaponBank* tWeaponStation::fEnsureBank(u32 index)
+{
+    if (index >= cMaxBanks)
+    {
+        fLogPrint(LOG_GROUP_SCRIPT, "Script error: weapon bank index %u is not below %u\n", index, cMaxBanks);
+        return nullptr;
+    }
+    while (index >= mBanks.fCount())
+    {
+        tWeaponBankPtr bank(new tWeaponBank(fOwner(), this, mBanks.fCount()));
+        bank->fSetTriggerHeld(mTriggerHeld);
+        mBanks.fPushBack(bank);
+    }
+    return mBanks[index].fGetRawPtr();
+}
+
+void tWeaponStation::fClearBanks()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fDeleteWeapons();
+    }
+    mBanks.fSetCount(0);
+    mWeaponUI.fRelease();
+    mOwner.fDetach();
+}
+
+void tWeaponStation::fHandWeaponUI(tWeaponUI* ui)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        for (u32 w = 0; w < mBanks[i]->fWeaponCount(); ++w)
+        {
+            mBanks[i]->fWeapon(w).fSetWeaponUI(ui);
+        }
+    }
+}
+
+void tWeaponStation::fRefresh(bool)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSpawnWeapons();
+    }
+    fRecomputeSummary();
+}
+
+void tWeaponStation::fRecomputeSummary()
+{
+    mOuterRange = 0.0f;
+    mInnerRange = 1e10f;
+    mWantsLocks = false;
+    mReticleFollowsTarget = false;
+    mTargetUnitTypes.clear();
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        tWeaponBank& bank = *mBanks[i];
+        bank.fRefreshFromWeapons();
+        mWantsLocks = mWantsLocks || bank.fWantsLocks();
+        for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+        {
+            const tWeapon& weapon = bank.fWeapon(w);
+            mReticleFollowsTarget = mReticleFollowsTarget || weapon.fDesc().mReticleFollowsTarget != 0;
+            for (const u32 type : weapon.fDesc().mTargetUnitTypes)
+            {
+                if (std::find(mTargetUnitTypes.begin(), mTargetUnitTypes.end(), type) == mTargetUnitTypes.end())
+                {
+                    mTargetUnitTypes.push_back(type);
+                }
+            }
+            mOuterRange = std::max(mOuterRange, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
+            mInnerRange = std::min(mInnerRange, weapon.fDesc().fMinRange(&weapon.fOverrides()));
+        }
+    }
+}
+
+void tWeaponStation::fSetRangeProfile(f32 start, f32 span, std::vector<f32>& inner, std::vector<f32>& outer)
+{
+    mProfileSpan = span;
+    mProfileInner.swap(inner);
+    mProfileOuter.swap(outer);
+    // A start of 0 or less is raised by the whole turns that make it positive (a non-finite
+    // one is left as it is).
+    if (start <= 0.0f && std::isfinite(start))
+    {
+        start += (std::floor(-start / Math::c2Pi) + 1.0f) * Math::c2Pi;
+    }
+    mProfileStart = start;
+}
+
+f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
+{
+    const size_t n = mProfileOuter.size();
+    if (n == 0)
+    {
+        return 0.0f;
+    }
+    if (n < 2 || mProfileInner.size() != n || mProfileSpan == 0.0f)
+    {
+        // Not a profile one can sample: its first outer value.
+        return mProfileOuter[0];
+    }
+    // Folded into [-pi, pi] by whole turns.
+    const f32 a = std::remainder(angle - mProfileStart, Math::c2Pi);
+    const f32 g = std::clamp(a / mProfileSpan, 0.0f, 1.0f);
+    const size_t i = std::min(static_cast<size_t>(static_cast<f32>(n - 1) * g), n - 2);
+    const f32 step = mProfileSpan / static_cast<f32>(n - 1);
+    const f32 f = (a - static_cast<f32>(i) * step) / step;
+    const f32 m = mProfileInner[i] + (mProfileInner[i + 1] - mProfileInner[i]) * f;
+    const f32 o = mProfileOuter[i] + (mProfileOuter[i + 1] - mProfileOuter[i]) * f;
+    return m + (o - m) * blend;
+}
+
+void tWeaponStation::fSetPlayer(tPlayer* player)
+{
+    if (player == nullptr)
+    {
+        return;
+    }
+    if (fPlayer() != nullptr)
+    {
+        fReleaseControl();
+    }
+    mPlayer.fReset(player);
+    mJustHandedOver = true;
+    mLockCooldown = -1.0f;
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fTakePlayer(player);
+    }
+    const tUser* const user = player->fUser();
+    if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
+    {
+        return;
+    }
+    if (!mWeaponUI)
+    {
+        mWeaponUI = new tWeaponUI();
+    }
+    mWeaponUI->fSetViewportIndex(user->fViewportIndex());
+    mWeaponUI->fUserControl(true, player);
+    fHandWeaponUI(mWeaponUI.fGetRawPtr());
+}
+
+void tWeaponStation::fReleaseControl()
+{
+    if (fPlayer() == nullptr)
+    {
+        return;
+    }
+    tPlayer* const player = fPlayer();
+    mPlayer.fReset(nullptr);
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReleasePlayer();
+    }
+    fHandWeaponUI(nullptr);
+    if (mWeaponUI)
+    {
+        mWeaponUI->fUserControl(false, player);
+        mWeaponUI->fClearTargets();
+    }
+    mLockCooldown = -1.0f;
+}
+
+void tWeaponStation::fResetWeaponUI()
+{
+    // The old HUD is told its player let go first, so that it holds no player once it is
+    // released (its script object may live on).
+    tPlayer* const player = fPlayer();
+    fReleaseControl();
+    mWeaponUI.fRelease();
+    if (player != nullptr)
+    {
+        fSetPlayer(player);
+    }
+}
+
+s32 tWeaponStation::fHandleBankInput(u32 bankIndex, u32 inputSet, f32 dt)
+{
+    tWeaponBank* bank = fBankPtr(bankIndex);
+    if (bank == nullptr)
+    {
+        return tWeaponBank::cInputNothing;
+    }
+    const s32 code = bank->fHandleInput(inputSet, dt);
+    if (code == tWeaponBank::cInputFire)
+    {
+        if (bank->fMaxLocks() > 0)
+        {
+            bank->fEndFire();
+        }
+        else
+        {
+            bank->fTryFire();
+        }
+    }
+    else if (code == tWeaponBank::cInputEndFire)
+    {
+        bank->fEndFire();
+    }
+    return code;
+}
+
+void tWeaponStation::fHandleInput(u32 inputSet, f32 dt)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        fHandleBankInput(i, inputSet, dt);
+    }
+    const tPlayer* const player = fPlayer();
+    if (mWeaponUI && mToggleCameraButton != -1 && player != nullptr &&
+        player->fGameController().fButtonDown(inputSet, static_cast<u32>(mToggleCameraButton)))
+    {
+        mWeaponUI->fSetScreenEffect(mWeaponUI->fScreenEffect() == tWeaponUI::cScreenEffectNormal
+                                        ? tWeaponUI::cScreenEffectSpecial
+                                        : tWeaponUI::cScreenEffectNormal);
+    }
+}
+
+bool tWeaponStation::fTryFire()
+{
+    bool fired = false;
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        fired = mBanks[i]->fTryFire() || fired;
+    }
+    return fired;
+}
+
+void tWeaponStation::fEndFire()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fEndFire();
+    }
+}
+
+void tWeaponStation::fSetAIFireOverride(bool value)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetAIFireOverride(value);
+    }
+}
+
+void tWeaponStation::fReloadIfNeeded()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReloadIfNeeded();
+    }
+}
+
+template <typename tQuery>
+bool tWeaponStation::fAnyBank(tQuery query) const noexcept
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        if (query(*mBanks[i]))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tWeaponStation::fIsContinuousFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fIsContinuousFire(); });
+}
+
+bool tWeaponStation::fAnyFiring() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyFiring(); });
+}
+
+bool tWeaponStation::fAnyReadyToShoot() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReadyToShoot(); });
+}
+
+bool tWeaponStation::fNeedsReload() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fNeedsReload(); });
+}
+
+bool tWeaponStation::fAnyBankHasTarget() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyHasTarget(); });
+}
+
+bool tWeaponStation::fAnyReloading() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReloading(); });
+}
+
+bool tWeaponStation::fAnyWantsToFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyWantsToFire(); });
+}
+
+bool tWeaponStation::fAnyCanFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyCanFire(); });
+}
+
+bool tWeaponStation::fAnyInEngageRange() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyInEngageRange(); });
+}
+
+bool tWeaponStation::fAnyBankEnabled() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fEnabled(); });
+}
+
+bool tWeaponStation::fAnyScopeEnabled() const noexcept
+{
+    return fAnyBank(
+        [](const tWeaponBank& bank)
+        {
+            for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+            {
+                if (bank.fWeapon(w).fOverrides().mEnableScope != 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        });
+}
+
+bool tWeaponStation::fAnyShellCamera() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyShellCamActive(); });
+}
+
+s32 tWeaponStation::fLastBankWithTarget() const noexcept
+{
+    for (u32 i = mBanks.fCount(); i-- > 0;)
+    {
+        if (mBanks[i]->fAnyHasTarget())
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    return -1;
+}
+
+void tWeaponStation::fSetEnabled(bool enabled)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetEnabled(enabled);
+    }
+}
+
+void tWeaponStation::fReload()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReload();
+    }
+}
+
+void tWeaponStation::fReloadAfterTimer()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReloadAfterTimer();
+    }
+}
+
+void tWeaponStation::fSpinUp(bool on)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fPlayBarrelSpin(on);
+    }
+}
+
+void tWeaponStation::fSmoothPitch(f32 dt)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fApproachTargetPitch(dt);
+    }
+}
+
+void tWeaponStation::fCollectShotRecords(std::vector<tWeaponShotRecord>& out)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fCollectShotRecords(out);
+    }
+}
+
+void tWeaponStation::fShowHideReticle(bool show)
+{
+    if (mWeaponUI)
+    {
+        mWeaponUI->fShowHideReticle(show ? 1 : 0);
+    }
+}
+
+void tWeaponStation::fSetTriggerHeld(bool held) noexcept
+{
+    mTriggerHeld = held;
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetTriggerHeld(held);
+    }
+}
+
+void tWeaponStation::fUpdate(f32 frameTime)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fUpdate(frameTime);
+    }
+    if (fPlayer() != nullptr)
+    {
+        fUpdateAmmoHud();
+        mJustHandedOver = false;
+    }
+}
+
+void tWeaponStation::fUpdateAmmoHud()
+{
+    const bool cheat = tWeapon::fInfiniteAmmoVar();
+    mAmmoHud.resize(mBanks.fCount());
+    for (u32 b = 0; b < mBanks.fCount(); ++b)
+    {
+        const tWeaponBank& bank = *mBanks[b];
+        s64 ammo = 0;
+        s64 clip = 0;
+        f32 pool = 0.0f;
+        bool unlimited = cheat;
+        bool reloading = false;
+        f32 progress = 0.0f;
+        for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+        {
+            const tWeapon& weapon = bank.fWeapon(w);
+            // An unlimited clip shows as unlimited rather than as its marker's count.
+            if (weapon.fAmmoCount() == tWeapon::cUnlimitedAmmo)
+            {
+                unlimited = true;
+            }
+            else
+            {
+                ammo += weapon.fAmmoCount();
+            }
+            clip += weapon.fClipSize(true);
+            pool += weapon.fPoolCount();
+            unlimited = unlimited || weapon.fInstanceParams().mOvercharged != 0;
+            reloading = reloading || weapon.fIsReloading();
+            if (reloading)
+            {
+                progress = weapon.fReloadProgress();
+            }
+        }
+        tAmmoHud& hud = mAmmoHud[b];
+        hud.mFill = reloading ? progress : clip != 0 ? static_cast<f32>(ammo) / static_cast<f32>(clip) : 0.0f;
+        hud.mAmmo = unlimited ? -1 : static_cast<s32>(ammo);
+        hud.mPool = pool;
+        hud.mReloading = reloading;
+        hud.mFirstFrame = mJustHandedOver;
+        if (mWeaponUI)
+        {
+            mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(pool),
+                                      hud.mReloading, hud.mFirstFrame);
+        }
+    }
+}
+
+void tWeaponStation::fUpdateTargeting(f32 frameTime)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fUpdateTargeting(frameTime);
+    }
+}
+} // namespace Gav
