@@ -139,13 +139,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    faults = check(argv[1])
-    for fault in faults:
-        print(fault)
-    if faults:
-        print(f"{len(faults)} operating-system include(s) outside a platform folder")
-        return 1
-    return 0
+    return check_layers.report(check(argv[1]), "operating-system include(s) outside a platform folder")
 
 
 if __name__ == "__main__":

@@ -3,12 +3,12 @@
 inside one, in tests and in test-support folders."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_os_headers  # noqa: E402
 from check_os_headers import Library  # noqa: E402
+from source_tree import SourceTreeTest  # noqa: E402
 
 LIBRARIES = (
     Library("engine", platform="platform"),
@@ -17,23 +17,13 @@ LIBRARIES = (
 )
 
 
-class OsHeaderCheckTest(unittest.TestCase):
+class OsHeaderCheckTest(SourceTreeTest):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.src = os.path.join(self.tmp.name, "src")
+        super().setUp()
         self.write("engine/base/tBase.hpp", "#pragma once\n")
         self.write("script/Vm.cpp", "#include <cstdio>\n")
         self.write("net/platform/Sockets.cpp", "#include <sys/socket.h>\n#include <unistd.h>\n")
         self.write("net/old/Legacy.cpp", "#include <netdb.h>\n")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, relative, text):
-        path = os.path.join(self.src, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
 
     def faults(self):
         return check_os_headers.check(self.src, LIBRARIES)
