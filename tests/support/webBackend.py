@@ -124,6 +124,9 @@ class ThreadingHTTPServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # The head and the body go out in separate writes: without this the body waits for the
+    # client's delayed acknowledgement of the head.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
