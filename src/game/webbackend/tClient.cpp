@@ -127,6 +127,14 @@ void tClient::fSetServer(const Ekr::tStringPtr& host, const tSigningKey& key)
     }
 }
 
+void tClient::fConnectToConfiguredServer()
+{
+    if (!mContext.mConnection)
+    {
+        fSetServer(fHostNameSetting(Settings::fEnvironment()), Settings::fSigningKey());
+    }
+}
+
 bool tClient::fQueueRequest(tRequestBase* request, Ekr::u32 queueIndex)
 {
     return queueIndex < cQueueCount && mQueues[queueIndex].fPush(queueIndex < 4, request);

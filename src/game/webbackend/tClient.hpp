@@ -49,6 +49,9 @@ public:
     // Steam ticket is kept) and the connection becomes the engine's one for the host (null
     // when the host cannot be opened).
     void fSetServer(const Ekr::tStringPtr& host, const tSigningKey& key);
+    // Until the online services name the backend host: a client without a connection is pointed
+    // at the host of "GameClient_Environment" with the configured signing key.
+    void fConnectToConfiguredServer();
     // Callers build requests only while it holds one.
     const Ekr::tRefCounterPtr<Ekr::tHttpServer>& fConnection() const noexcept { return mContext.mConnection; }
     // Queues a request; false (nothing changes) for an index of 6 or more or a request that
