@@ -48,6 +48,7 @@ TEST_F(tClientQueue, RequestsAreSignedAndCarryTheSession)
     const tHttpRequestPtr withQuery = tRequest::fCreate(described);
     mClient->fQueueRequest(request.fGetRawPtr(), 0);
     mClient->fQueueRequest(withQuery.fGetRawPtr(), 0);
+    EXPECT_EQ(request->fResponseBody().mData, nullptr) << "no body before the transfer finished";
     ASSERT_TRUE(fFramesUntilIdle());
     EXPECT_EQ(withQuery->fRequestLine(), "/p?a=1&b=2");
     EXPECT_EQ(withQuery->fHeaders().fValue("Checksum"), "3275143C7745532A");
