@@ -38,7 +38,8 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
-#include "engine/ui/tFlashFunctionTable.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tFreeCamera.hpp"
 #include "engine/user/tUser.hpp"
@@ -540,7 +541,11 @@ void tGameAppBase::fCreateScreen()
         mCore->mStatusCanvas.mCanvas->fAddChild(text);
     }
 
-    tFuiSystem::fInstance().fStart(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    ui.fSetResourceDepot(&fResourceDepot());
+    ui.fSetScreen(mCore->mScreen.fGetRawPtr());
+    ui.fSetHudRoot(mCore->mHudRoot.mCanvas.fGetRawPtr());
+    ui.fStartup(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
 }
 
 tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
@@ -863,7 +868,7 @@ void tGameAppBase::fUpdateDevTexts()
 
 void tGameAppBase::fTickUi(f32 time)
 {
-    tFuiSystem::fInstance().fBeginFrame();
+    tFuiSystem::fInstance().fTick();
     Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr)
     {
@@ -955,6 +960,12 @@ void tGameAppBase::fShutdownApp()
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     core.mDebugGeometry.fReleaseDeviceResources();
     tFreeCamera::fSetDebugTextSink(nullptr);
+    // The UI's players hold resize handlers of the screen and resources of the depot: they go first.
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    ui.fShutdown();
+    ui.fSetHudRoot(nullptr);
+    ui.fSetScreen(nullptr);
+    ui.fSetResourceDepot(nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();
@@ -964,7 +975,6 @@ void tGameAppBase::fShutdownApp()
     vm.fCollectGarbage();
     vm.fReset();
     mScriptStarted = 0;
-    tFuiSystem::fInstance().fShutdown();
     core.mDevice.fRelease();
     tDevice::fInstance().fRelease();
     core.mAudio.fRelease();

@@ -747,6 +747,28 @@ tArgument fNodeArgument(const tNode* node, tCallArguments& call)
     return argument;
 }
 
+tArgument fTextArgument(const tArgument& text, tCallArguments& call)
+{
+    tArgument argument = text;
+    if (text.mPointer == nullptr)
+    {
+        argument.mLength = 0;
+    }
+    if (text.mType == cTypeStringUtf8)
+    {
+        call.mTexts.emplace_back(text.mPointer != nullptr ? static_cast<const char*>(text.mPointer) : "",
+                                 argument.mLength);
+        argument.mPointer = call.mTexts.back().c_str();
+    }
+    else
+    {
+        call.mWides.emplace_back(text.mPointer != nullptr ? static_cast<const char16_t*>(text.mPointer) : u"",
+                                 argument.mLength);
+        argument.mPointer = call.mWides.back().c_str();
+    }
+    return argument;
+}
+
 tArgument fPathArgument(const tValuePath* path, tCallArguments& call)
 {
     return fNodeArgument(path != nullptr ? fResolve(path, nullptr) : nullptr, call);
@@ -1516,11 +1538,20 @@ tResult fPlayerCallFunction(tPlayer player, tArgument* result, tFastName name, s
                    values.mWides.reserve(static_cast<std::size_t>(count));
                    for (std::int32_t i = 0; i < count; ++i)
                    {
-                       fAddArgument(
-                           values,
-                           arguments[i].mType == cTypeValuePath
-                               ? fPathArgument(static_cast<const tValuePath*>(arguments[i].mPointer), values)
-                               : arguments[i]);
+                       const tArgument& argument = arguments[i];
+                       if (argument.mType == cTypeValuePath)
+                       {
+                           fAddArgument(values, fPathArgument(static_cast<const tValuePath*>(argument.mPointer), values));
+                       }
+                       else if (argument.mType == cTypeStringUtf8 || argument.mType == cTypeStringUtf16)
+                       {
+                           // Copied with a terminator, as every text a movie hands on.
+                           fAddArgument(values, fTextArgument(argument, values));
+                       }
+                       else
+                       {
+                           fAddArgument(values, argument);
+                       }
                    }
                    fRunActions(*state, offset, values.mItems, values.mCount);
                })
