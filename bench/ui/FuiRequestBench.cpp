@@ -81,8 +81,9 @@ struct tBenchUi
         tFuiDataStore& store = tFuiDataStore::fInstance();
         store.fRegisterClass("struct tBenchThing")
             .fAddFunction({"Value", tDataStoreFunction::tIntFunction(
-                                        [](void* thing, tFuiFunctionArgs& args)
-                                        { return static_cast<tBenchThing*>(thing)->mValue + args.fNextInt(); })});
+                                        [](void* thing, tFuiFunctionArgs& args) {
+                                            return static_cast<tBenchThing*>(thing)->mValue + args.fNextInt();
+                                        })});
         store.fAddInstance("benchThing", "struct tBenchThing", &mThing);
         mObject = store.fFindInstance("benchThing");
         mPlayer = ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/bench.swf"), 1);
@@ -138,7 +139,8 @@ void fRequests_Direct(benchmark::State& state)
     {
         for (u32 i = 0; i < cRequests; ++i)
         {
-            tFuiDataStore::fRequest(ui.mObject, "Value", tDataStoreResult::cInt, {static_cast<s32>(i & 7)}, result);
+            tFuiDataStore::fRequest(ui.mObject, "Value", tDataStoreResult::cInt, {static_cast<s32>(i & 7)},
+                                    result);
         }
         benchmark::DoNotOptimize(result.mInt);
     }

@@ -24,11 +24,16 @@ constexpr u32 cMaxBaseDepth = 32;
 // The answer paths in a movie, by index: 0 the UTF-8 text, 1 the UTF-16 text, 2 the integer,
 // 3 the number, 4 and 5 a Ptr answer, 6 to 9 an Instance answer, 10 the pins.
 constexpr const char* cValuePathTexts[] = {
-    "dataStorePtr.stringResult",           "dataStorePtr.stringResult",
-    "dataStorePtr.intResult",              "dataStorePtr.floatResult",
-    "dataStorePtr.instanceResultPtrHi",    "dataStorePtr.instanceResultPtrLo",
-    "dataStorePtr.instanceResultPtrHi",    "dataStorePtr.instanceResultPtrLo",
-    "dataStorePtr.instanceResultProviderHi", "dataStorePtr.instanceResultProviderLo",
+    "dataStorePtr.stringResult",
+    "dataStorePtr.stringResult",
+    "dataStorePtr.intResult",
+    "dataStorePtr.floatResult",
+    "dataStorePtr.instanceResultPtrHi",
+    "dataStorePtr.instanceResultPtrLo",
+    "dataStorePtr.instanceResultPtrHi",
+    "dataStorePtr.instanceResultPtrLo",
+    "dataStorePtr.instanceResultProviderHi",
+    "dataStorePtr.instanceResultProviderLo",
     "dataStorePtr.tempArgumentPins",
 };
 constexpr u32 cPinsPath = 10;
@@ -193,7 +198,8 @@ const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, v
     return fFindMember(name, instance, 0);
 }
 
-const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, void*& instance, u32 depth) const
+const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, void*& instance,
+                                                       u32 depth) const
 {
     for (const tDataStoreFunction& function : mFunctions)
     {
@@ -302,8 +308,8 @@ bool tFuiDataStore::fAddInstance(const char* name, std::string_view typeName, vo
         return false;
     }
     const tDataStoreClass* const found = fFindClass(typeName);
-    if (found == nullptr ||
-        std::any_of(mInstances.begin(), mInstances.end(), [&](const tInstance& i) { return i.mName == name; }))
+    if (found == nullptr || std::any_of(mInstances.begin(), mInstances.end(),
+                                        [&](const tInstance& i) { return i.mName == name; }))
     {
         return false;
     }
@@ -360,7 +366,8 @@ void tFuiDataStore::fForgetObject(const void* object)
         return;
     }
     mHandles.fRetireObject(object);
-    std::erase_if(mInstances, [object](const tInstance& instance) { return instance.mObject.mInstance == object; });
+    std::erase_if(mInstances,
+                  [object](const tInstance& instance) { return instance.mObject.mInstance == object; });
 }
 
 void tFuiDataStore::fReportBadRequestType(const char* caller, const char* typeName)
@@ -539,7 +546,8 @@ bool tFuiDataStore::fSetInstanceResult(const tDataStoreObject& object)
     // A class of another store has no id here: it goes as the null pair too.
     const bool known = object.mInstance != nullptr && fIsRegisteredClass(object.mClass);
     fAnswerInstance(known ? object : tDataStoreObject(),
-                    known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick) : 0);
+                    known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick)
+                          : 0);
     return true;
 }
 
@@ -602,12 +610,14 @@ void tFuiDataStore::fInstRequest(u32 kind, tFuiFunctionArgs& args)
     const tDataStoreClass* const provider = fClassById(words[3]);
     std::ptrdiff_t offset = 0;
     void* instance = nullptr;
-    if (entry != nullptr && entry->mClass != nullptr && provider != nullptr && entry->mClass->fOffsetOf(*provider, offset))
+    if (entry != nullptr && entry->mClass != nullptr && provider != nullptr &&
+        entry->mClass->fOffsetOf(*provider, offset))
     {
         instance = static_cast<char*>(entry->mObject) + offset;
     }
     const tStringPtr member = instance != nullptr ? args.fNextStringPtr() : tStringPtr();
-    const tDataStoreFunction* const found = instance != nullptr ? provider->fFindMember(member, instance) : nullptr;
+    const tDataStoreFunction* const found =
+        instance != nullptr ? provider->fFindMember(member, instance) : nullptr;
     if (found != nullptr)
     {
         mRequestMember = member.fView();
@@ -754,7 +764,8 @@ bool tFuiDataStore::fSetArgumentPin(const tFuiFastName& function, u32 pin, const
         return false;
     }
     const bool known = object.mInstance != nullptr && fIsRegisteredClass(object.mClass);
-    const u32 handle = known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick) : 0;
+    const u32 handle =
+        known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick) : 0;
     tFuiCallDesc call;
     call.mName = tStringPtr(cSetArgumentPinFunction);
     call.fU32(pin).fU32(tFuiObjectHandles::fHigh(handle)).fU32(handle);

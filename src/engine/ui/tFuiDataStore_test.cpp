@@ -29,7 +29,8 @@ struct tDataStoreTestDerived : tDataStoreTestPadding, tDataStoreTestBase
 
 std::ptrdiff_t fBaseOffset(tDataStoreTestDerived& object)
 {
-    return reinterpret_cast<char*>(static_cast<tDataStoreTestBase*>(&object)) - reinterpret_cast<char*>(&object);
+    return reinterpret_cast<char*>(static_cast<tDataStoreTestBase*>(&object)) -
+           reinterpret_cast<char*>(&object);
 }
 
 TEST(tFuiDataStore, CallsReachFunctionsOfTheClassAndItsBases)
@@ -155,14 +156,11 @@ TEST(tFuiDataStore, RequestsAnswerInTheRequestedKindOnly)
     // of its bases, no class, a missing member or missing words.
     tFuiDataStore other;
     const tFuiArgument forged = tFuiArgument::fNumber(store.fInstanceResultHandle() + 0x10000);
-    const tFuiArgument unrelated = tFuiArgument::fNumber(store.fRegisterClass("struct Ekr::tUnrelated").fId());
+    const tFuiArgument unrelated =
+        tFuiArgument::fNumber(store.fRegisterClass("struct Ekr::tUnrelated").fId());
     const std::initializer_list<tFuiArgument> refused[] = {
-        {0, 0, 0, provider, "Value"},
-        {0, forged, 0, provider, "Value"},
-        {0, handle, 0, unrelated, "Value"},
-        {0, handle, 0, 0, "Value"},
-        {0, handle, 0, provider, "Missing"},
-        {0},
+        {0, 0, 0, provider, "Value"}, {0, forged, 0, provider, "Value"},   {0, handle, 0, unrelated, "Value"},
+        {0, handle, 0, 0, "Value"},   {0, handle, 0, provider, "Missing"}, {0},
     };
     for (const auto& args : refused)
     {
@@ -235,19 +233,24 @@ protected:
                                        })})
             .fAddFunction({"Narrow", tDataStoreFunction::tStringFunction([](void*, tFuiFunctionArgs&)
                                                                          { return std::string("narrow"); })})
-            .fAddFunction({"Half", tDataStoreFunction::tFloatFunction([](void*, tFuiFunctionArgs&) { return 0.5f; })})
-            .fAddFunction({"Nothing", tDataStoreFunction::tVoidFunction([](void*, tFuiFunctionArgs&) { ++sCalls; })});
+            .fAddFunction(
+                {"Half", tDataStoreFunction::tFloatFunction([](void*, tFuiFunctionArgs&) { return 0.5f; })})
+            .fAddFunction(
+                {"Nothing", tDataStoreFunction::tVoidFunction([](void*, tFuiFunctionArgs&) { ++sCalls; })});
         tDataStoreClass& thing = store.fRegisterClass("struct Ekr::tMovieTestThing");
-        thing.fAddBase(base, reinterpret_cast<char*>(static_cast<tDataStoreTestBase*>(&mThing)) -
-                                 reinterpret_cast<char*>(&mThing))
+        thing
+            .fAddBase(base, reinterpret_cast<char*>(static_cast<tDataStoreTestBase*>(&mThing)) -
+                                reinterpret_cast<char*>(&mThing))
             .fAddFunction({"Self", tDataStoreFunction::tObjectFunction(
                                        [](void* instance, tFuiFunctionArgs&) {
-                                           return tFuiDataStore::fInstance().fObject(instance,
-                                                                                     "struct Ekr::tMovieTestThing");
+                                           return tFuiDataStore::fInstance().fObject(
+                                               instance, "struct Ekr::tMovieTestThing");
                                        })})
-            .fAddIntMember("count", reinterpret_cast<char*>(&mThing.mCount) - reinterpret_cast<char*>(&mThing))
-            .fAddProperty({"key", tDataStoreFunction::tStringFunction([](void* instance, tFuiFunctionArgs&)
-                                                                      { return static_cast<tThing*>(instance)->mKey; })},
+            .fAddIntMember("count",
+                           reinterpret_cast<char*>(&mThing.mCount) - reinterpret_cast<char*>(&mThing))
+            .fAddProperty({"key", tDataStoreFunction::tStringFunction(
+                                      [](void* instance, tFuiFunctionArgs&)
+                                      { return static_cast<tThing*>(instance)->mKey; })},
                           [](void* instance, tFuiFunctionArgs& args)
                           { static_cast<tThing*>(instance)->mKey = args.fNextString(); });
         mThing.mValue = 40;
@@ -287,14 +290,16 @@ protected:
     double fField(const char* name) const
     {
         double value = -1.0;
-        EXPECT_TRUE(Flash::Test::fReadNumber(mPlayer->fHandle(), std::string("dataStorePtr.") + name, value)) << name;
+        EXPECT_TRUE(Flash::Test::fReadNumber(mPlayer->fHandle(), std::string("dataStorePtr.") + name, value))
+            << name;
         return value;
     }
     // Asks for the global instance and answers its handle and class id as the movie read them.
     std::pair<u32, u32> fGlobal(const char* name)
     {
         EXPECT_TRUE(fCall("tTest.fGlobal", {fText(name)}));
-        return {static_cast<u32>(fField("instanceResultPtrLo")), static_cast<u32>(fField("instanceResultProviderLo"))};
+        return {static_cast<u32>(fField("instanceResultPtrLo")),
+                static_cast<u32>(fField("instanceResultProviderLo"))};
     }
     // A member request of the kind on the pair.
     bool fRequest(const char* kind, std::pair<u32, u32> object, const char* member,
@@ -425,7 +430,8 @@ TEST_F(FuiDataStoreMovie, HandlesOfAnswersLastUntilTheNextTickAndOfGoneObjectsNo
     const std::pair<u32, u32> self{static_cast<u32>(fField("instanceResultPtrLo")),
                                    static_cast<u32>(fField("instanceResultProviderLo"))};
     ASSERT_TRUE(fRequest("Instance", thing, "Self"));
-    EXPECT_EQ(static_cast<u32>(fField("instanceResultPtrLo")), self.first) << "one handle for the object meanwhile";
+    EXPECT_EQ(static_cast<u32>(fField("instanceResultPtrLo")), self.first)
+        << "one handle for the object meanwhile";
     tFuiSystem::fInstance().fTick();
     ASSERT_TRUE(fRequest("Int", self, "Value", {fWord(2)}));
     EXPECT_EQ(fField("intResult"), 0.0) << "stale after the tick";
@@ -491,10 +497,10 @@ TEST_F(FuiDataStoreMovie, ObjectsArePinnedIntoTheMoviesArgumentPins)
     // The pin's path as an argument passes what the pin holds: the object's handle.
     const tFuiValuePath* const pin = store.fArgumentPinPath(*mPlayer, 3);
     ASSERT_NE(pin, nullptr);
-    const Flash::tArgument arguments[] = {tFuiFunction::fNumber(0), tFuiFunction::fPath(pin->fLast()),
-                                          tFuiFunction::fNumber(0),
-                                          tFuiFunction::fNumber(object.mClass->fId()),
-                                          tFuiFunction::fString("Value"), tFuiFunction::fNumber(9)};
+    const Flash::tArgument arguments[] = {
+        tFuiFunction::fNumber(0),       tFuiFunction::fPath(pin->fLast()),
+        tFuiFunction::fNumber(0),       tFuiFunction::fNumber(object.mClass->fId()),
+        tFuiFunction::fString("Value"), tFuiFunction::fNumber(9)};
     tFuiFunction call;
     call.fCreate("tTest.fRequestInt", mPlayer.fGetRawPtr());
     call.fExecute(arguments, 6);
@@ -503,7 +509,8 @@ TEST_F(FuiDataStoreMovie, ObjectsArePinnedIntoTheMoviesArgumentPins)
 
 TEST_F(FuiDataStoreMovie, AMovieNoListedPlayerOwnsReadsAndWritesNothing)
 {
-    const tFuiPlayerPtr unlisted = tFuiSystem::fInstance().fCreatePlayer(tFilePathPtr("gui/flash/datastore.swf"));
+    const tFuiPlayerPtr unlisted =
+        tFuiSystem::fInstance().fCreatePlayer(tFilePathPtr("gui/flash/datastore.swf"));
     ASSERT_TRUE(unlisted);
     tFuiCallDesc call;
     call.mName = tStringPtr("tTest.fGlobal");

@@ -198,7 +198,7 @@ bool tFuiFuncParams::fNextFloat(f32& value) noexcept
     const f64 largest = std::numeric_limits<f32>::max();
     const f32 infinity = std::numeric_limits<f32>::infinity();
     value = std::isfinite(number) && std::abs(number) > largest ? (number > 0.0 ? infinity : -infinity)
-                                                                 : static_cast<f32>(number);
+                                                                : static_cast<f32>(number);
     return true;
 }
 

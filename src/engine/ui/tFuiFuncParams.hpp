@@ -29,7 +29,10 @@ class tFuiPlayer;
 struct tFuiArgument
 {
     tFuiArgument(s32 value) : mType(Platform::Flash::cTypeNumber), mNumber(value) {}
-    tFuiArgument(const char* text) : mType(Platform::Flash::cTypeStringUtf8), mText(text != nullptr ? text : "") {}
+    tFuiArgument(const char* text)
+        : mType(Platform::Flash::cTypeStringUtf8), mText(text != nullptr ? text : "")
+    {
+    }
     static tFuiArgument fNumber(f64 value);
     static tFuiArgument fBool(bool value);
     static tFuiArgument fWide(std::u16string_view text);

@@ -87,7 +87,8 @@ TEST(FuiFuncParams, NumbersReadAsWordsAndPointers)
         EXPECT_EQ(asInt, c.mInt) << c.mNumber;
         EXPECT_EQ(asPtr, c.mPtr) << c.mNumber;
     }
-    Fui::tFuiFuncParams floats{tFuiArgument::fNumber(1e300), tFuiArgument::fNumber(0.1), tFuiArgument::fBool(true)};
+    Fui::tFuiFuncParams floats{tFuiArgument::fNumber(1e300), tFuiArgument::fNumber(0.1),
+                               tFuiArgument::fBool(true)};
     f32 number = 0.0f;
     ASSERT_TRUE(floats.fNextFloat(number));
     EXPECT_TRUE(std::isinf(number) && number > 0.0f);

@@ -74,8 +74,9 @@ void tFuiObjectHandles::fRetireIndex(u32 index) noexcept
     {
         mTickIndex.erase({entry.mObject, entry.mClass});
     }
-    entry = tEntry{nullptr, nullptr, static_cast<u16>(entry.mGeneration == 0xFFFF ? 1 : entry.mGeneration + 1),
-                   cUntilTick, false};
+    entry =
+        tEntry{nullptr, nullptr, static_cast<u16>(entry.mGeneration == 0xFFFF ? 1 : entry.mGeneration + 1),
+               cUntilTick, false};
     --mLive;
     mFree.push_back(index);
 }

@@ -24,17 +24,17 @@ struct tKeyMapping
 
 // Gamepad button bits (the low 16 are the pad's own) to the key codes movies expect.
 constexpr tKeyMapping cGamepadKeyMap[] = {
-    {0x0010, 13},     {0x0020, 32},     {0x1000, 65},     {0x2000, 66},    {0x4000, 88},    {0x8000, 89},
-    {0x0001, 38},     {0x0002, 40},     {0x0004, 37},     {0x0008, 39},    {0x400000, 39},  {0x800000, 38},
-    {0x1000000, 37},  {0x2000000, 40},  {0x0100, 188},    {0x0200, 190},   {0x0040, 219},   {0x0080, 221},
-    {0x10000, 222},   {0x20000, 186},   {0x80000, 192},
+    {0x0010, 13},    {0x0020, 32},    {0x1000, 65},   {0x2000, 66},  {0x4000, 88},   {0x8000, 89},
+    {0x0001, 38},    {0x0002, 40},    {0x0004, 37},   {0x0008, 39},  {0x400000, 39}, {0x800000, 38},
+    {0x1000000, 37}, {0x2000000, 40}, {0x0100, 188},  {0x0200, 190}, {0x0040, 219},  {0x0080, 221},
+    {0x10000, 222},  {0x20000, 186},  {0x80000, 192},
 };
 
 // Keyboard keys to the same codes, so that the keyboard drives a movie as the gamepad does.
 constexpr tKeyMapping cKeyboardKeyMap[] = {
-    {13, 13},  {32, 32},  {27, 32},  {98, 65},  {102, 66}, {100, 88}, {104, 89}, {97, 186}, {99, 222},
-    {37, 37},  {65, 37},  {38, 38},  {87, 38},  {39, 39},  {68, 39},  {40, 40},  {83, 40},  {103, 188},
-    {105, 190}, {96, 219}, {101, 221},
+    {13, 13},  {32, 32},  {27, 32}, {98, 65},   {102, 66},  {100, 88}, {104, 89},
+    {97, 186}, {99, 222}, {37, 37}, {65, 37},   {38, 38},   {87, 38},  {39, 39},
+    {68, 39},  {40, 40},  {83, 40}, {103, 188}, {105, 190}, {96, 219}, {101, 221},
 };
 
 template <std::size_t N>
@@ -87,7 +87,8 @@ tFuiCallDesc& tFuiCallDesc::fWide(const char16_t* text, u32 count)
     return *this;
 }
 
-tFuiPlayer::tFuiPlayer(Flash::tPlayer handle, const tResourcePtr& movie) noexcept : mHandle(handle), mMovie(movie)
+tFuiPlayer::tFuiPlayer(Flash::tPlayer handle, const tResourcePtr& movie) noexcept
+    : mHandle(handle), mMovie(movie)
 {
 }
 
@@ -267,7 +268,8 @@ void tFuiPlayer::fOnMouseMove(f32 x, f32 y)
     const f32 heldX = std::isnan(x) ? mRect.mLeft : std::clamp(x, mRect.mLeft, mRect.mRight);
     const f32 heldY = std::isnan(y) ? mRect.mTop : std::clamp(y, mRect.mTop, mRect.mBottom);
     Flash::tEvent event;
-    Flash::fMakeEventMouseMove(event, static_cast<s32>(heldX - mRect.mLeft), static_cast<s32>(heldY - mRect.mTop));
+    Flash::fMakeEventMouseMove(event, static_cast<s32>(heldX - mRect.mLeft),
+                               static_cast<s32>(heldY - mRect.mTop));
     fDispatch(event);
 }
 
@@ -343,7 +345,8 @@ bool tFuiPlayer::fCallFunction(const tFuiCallDesc& call)
                 break;
             case tFuiCallDesc::cStringPtr:
             {
-                const std::string_view text = from.mString.fNull() ? std::string_view("") : from.mString.fView();
+                const std::string_view text =
+                    from.mString.fNull() ? std::string_view("") : from.mString.fView();
                 to.mType = Flash::cTypeStringUtf8;
                 to.mPointer = text.data();
                 to.mLength = static_cast<u32>(text.size());
@@ -357,8 +360,8 @@ bool tFuiPlayer::fCallFunction(const tFuiCallDesc& call)
         }
     }
     const std::string_view name = call.mName.fNull() ? std::string_view() : call.mName.fView();
-    const Flash::tFastName fastName =
-        Flash::fPlayerCreateFastName(mHandle, name.data() != nullptr ? name.data() : "", static_cast<s32>(name.size()));
+    const Flash::tFastName fastName = Flash::fPlayerCreateFastName(
+        mHandle, name.data() != nullptr ? name.data() : "", static_cast<s32>(name.size()));
     return Flash::fPlayerCallFunction(mHandle, nullptr, fastName, static_cast<s32>(arguments.size()),
                                       arguments.data()) == Flash::cSuccess;
 }

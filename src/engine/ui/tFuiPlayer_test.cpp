@@ -44,15 +44,15 @@ TEST(FuiPlayerArea, TheAreaIs16By9InsideTheBackBuffer)
         tRect mArea;
     };
     const tCase cases[] = {
-        {1920, 1080, {0, 0, 1920, 1080}},  // exactly 16:9: the second branch, top 0
+        {1920, 1080, {0, 0, 1920, 1080}},   // exactly 16:9: the second branch, top 0
         {2560, 1080, {320, 0, 1920, 1080}}, // wider: bars left and right
         {1024, 768, {0, 96, 1024, 576}},    // narrower: bars above and below
-        {1280, 1024, {0, 152, 1280, 720}},
-        {0, 0, {0, 0, 0, 0}},
+        {1280, 1024, {0, 152, 1280, 720}},  {0, 0, {0, 0, 0, 0}},
     };
     for (const tCase& c : cases)
     {
-        EXPECT_EQ(fRectOf(tFuiPlayer::fFitArea(c.mWidth, c.mHeight)), c.mArea) << c.mWidth << "x" << c.mHeight;
+        EXPECT_EQ(fRectOf(tFuiPlayer::fFitArea(c.mWidth, c.mHeight)), c.mArea)
+            << c.mWidth << "x" << c.mHeight;
     }
 }
 
@@ -141,8 +141,8 @@ TEST_F(FuiPlayer, MouseInputIsHeldInsideTheRectangle)
     mPlayer->fOnMouseWheel(-240);
     mPlayer->fOnMouseWheel(60);
     // Type, key, x, y, wheel.
-    EXPECT_EQ(fEvents(), (std::vector<std::string>{"7 0 0 360 0", "7 0 640 0 0", "7 0 200 10 0", "8 0 0 0 120",
-                                                   "8 0 0 0 -120", "8 0 0 0 60"}));
+    EXPECT_EQ(fEvents(), (std::vector<std::string>{"7 0 0 360 0", "7 0 640 0 0", "7 0 200 10 0",
+                                                   "8 0 0 0 120", "8 0 0 0 -120", "8 0 0 0 60"}));
 
     mPlayer->fOnMouseButton(0, true);
     mPlayer->fOnMouseButton(0, false);
@@ -151,8 +151,8 @@ TEST_F(FuiPlayer, MouseInputIsHeldInsideTheRectangle)
     mPlayer->fOnMouseButton(2, true);
     mPlayer->fOnMouseButton(2, false);
     mPlayer->fOnMouseButton(3, true);
-    EXPECT_EQ(fEvents(), (std::vector<std::string>{"1 0 0 0 0", "2 0 0 0 0", "5 0 0 0 0", "6 0 0 0 0", "3 0 0 0 0",
-                                                   "4 0 0 0 0"}))
+    EXPECT_EQ(fEvents(), (std::vector<std::string>{"1 0 0 0 0", "2 0 0 0 0", "5 0 0 0 0", "6 0 0 0 0",
+                                                   "3 0 0 0 0", "4 0 0 0 0"}))
         << "left, middle, right; a fourth button sends nothing";
 }
 
@@ -165,14 +165,12 @@ TEST_F(FuiPlayer, KeysAndGamepadButtonsArriveAsTheMoviesKeyCodes)
         u32 mCode;
     };
     const tCase cases[] = {
-        {false, 27, 32},        // Escape like Space
-        {false, 32, 32},        {false, 13, 13},      {false, 65, 37}, // A as Left
-        {false, 87, 38},        {false, 98, 65},      {false, 101, 221},
-        {false, 66, 0},         // not mapped
-        {true, 0x0020, 32},     // Back like Space
-        {true, 0x0010, 13},     {true, 0x1000, 65},   {true, 0x8000, 89},
-        {true, 0x400000, 39},   {true, 0x80000, 192}, {true, 0x0080, 221},
-        {true, 0x40000, 0},     // not mapped
+        {false, 27, 32},                                                               // Escape like Space
+        {false, 32, 32},      {false, 13, 13},     {false, 65, 37},                    // A as Left
+        {false, 87, 38},      {false, 98, 65},     {false, 101, 221},  {false, 66, 0}, // not mapped
+        {true, 0x0020, 32},                                                            // Back like Space
+        {true, 0x0010, 13},   {true, 0x1000, 65},  {true, 0x8000, 89}, {true, 0x400000, 39},
+        {true, 0x80000, 192}, {true, 0x0080, 221}, {true, 0x40000, 0}, // not mapped
     };
     for (const tCase& c : cases)
     {

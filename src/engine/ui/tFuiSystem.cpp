@@ -43,7 +43,8 @@ tDevVarS32Ref gDefaultRenderTargetBytes("Fui_Limits_Default_RenderTargetBytes",
                                         &tFuiSystem::fDefaultLimits().mRenderTargetBytes);
 tDevVarS32Ref gDefaultTextureHandles("Fui_Limits_Default_TextureHandles",
                                      &tFuiSystem::fDefaultLimits().mTextureHandles);
-tDevVarS32Ref gDefaultTextureBytes("Fui_Limits_Default_TextureBytes", &tFuiSystem::fDefaultLimits().mTextureBytes);
+tDevVarS32Ref gDefaultTextureBytes("Fui_Limits_Default_TextureBytes",
+                                   &tFuiSystem::fDefaultLimits().mTextureBytes);
 tDevVarS32Ref gDefaultVertexBufferHandles("Fui_Limits_Default_VertexBufferHandles",
                                           &tFuiSystem::fDefaultLimits().mVertexBufferHandles);
 tDevVarS32Ref gDefaultVertexBufferBytes("Fui_Limits_Default_VertexBuffereBytes",
@@ -160,7 +161,8 @@ void tFuiSystem::fStartup(tDevice* device, const tFuiLimits& limits)
     {
         mKit->fSetResourceLimits(Flash::tRendererKit::cRenderTargets, mLimits.mRenderTargetHandles,
                                  mLimits.mRenderTargetBytes);
-        mKit->fSetResourceLimits(Flash::tRendererKit::cTextures, mLimits.mTextureHandles, mLimits.mTextureBytes);
+        mKit->fSetResourceLimits(Flash::tRendererKit::cTextures, mLimits.mTextureHandles,
+                                 mLimits.mTextureBytes);
         mKit->fSetResourceLimits(Flash::tRendererKit::cVertexBuffers, mLimits.mVertexBufferHandles,
                                  mLimits.mVertexBufferBytes);
         mKit->fSetNotificationHook(&fNoNotification);
@@ -533,8 +535,8 @@ bool tFuiSystem::fLoadLibrary(const tFilePathPtr& path)
     {
         return false;
     }
-    const Flash::tLibrary handle =
-        Flash::fLibraryCreateFromMemory(path.fCStr(), file->base.mData.fBegin(), file->base.mData.fCount(), 0);
+    const Flash::tLibrary handle = Flash::fLibraryCreateFromMemory(path.fCStr(), file->base.mData.fBegin(),
+                                                                   file->base.mData.fCount(), 0);
     if (handle == Flash::cNoLibrary)
     {
         return false;
@@ -577,7 +579,8 @@ void tFuiSystem::fTranslateAndExecute(std::string_view name, Fui::tFuiFuncParams
 bool tFuiSystem::fOnExternalFunction(void*, Flash::tPlayer handle, const Flash::tCallRecord& call)
 {
     tFuiSystem& system = fInstance();
-    const std::string_view name(call.mName != nullptr ? call.mName : "", call.mName != nullptr ? call.mNameLength : 0);
+    const std::string_view name(call.mName != nullptr ? call.mName : "",
+                                call.mName != nullptr ? call.mNameLength : 0);
     const tFuiPlayerPtr player = system.fFindPlayer(handle);
     Fui::tFuiFuncParams params(player.fGetRawPtr(), &call);
     system.fTranslateAndExecute(name, params);
@@ -645,11 +648,13 @@ bool tFuiSystem::fTranslate(void*, const char* source, u32 sourceLength, char** 
 {
     *text = nullptr;
     *length = 0;
-    const tStringPtr id(std::string_view(source != nullptr ? source : "", source != nullptr ? sourceLength : 0));
+    const tStringPtr id(
+        std::string_view(source != nullptr ? source : "", source != nullptr ? sourceLength : 0));
     const std::string translated = StringUtil::fWideToUtf8(tLocMgr::fInstance().fLocString(id).fView());
     if (!translated.empty() && translated.size() <= std::numeric_limits<u32>::max())
     {
-        void* const block = tHeap::fInstance()->fAlloc(static_cast<u32>(translated.size()), tAllocStamp::fNoContext());
+        void* const block =
+            tHeap::fInstance()->fAlloc(static_cast<u32>(translated.size()), tAllocStamp::fNoContext());
         if (block != nullptr)
         {
             std::memcpy(block, translated.data(), translated.size());

@@ -141,7 +141,8 @@ public:
     // Fonts, textures and translation ----------------------------------------------------------------
     void fInstallFont(const tStringPtr& name, const void* bytes, u32 size, u32 flags);
     void fRemoveFont(const tStringPtr& name, u32 flags);
-    static void* fSubstituteTexture(void* user, const char* name, s32* width, s32* height, void** releaseData);
+    static void* fSubstituteTexture(void* user, const char* name, s32* width, s32* height,
+                                    void** releaseData);
     static void fReleaseSubstitutedTexture(void* user, void* releaseData, void* texture);
     // Both go at the end of the frame, the kit's texture first.
     void fDeferTextureRelease(void* kitTexture, void* providerTexture);

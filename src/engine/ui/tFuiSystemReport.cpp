@@ -148,10 +148,10 @@ const char* tFuiSystem::fResultName(s32 result) noexcept
 
 const char* tFuiSystem::fValueTypeName(u32 type) noexcept
 {
-    static constexpr const char* cNames[] = {"???",       "undefined", "null",   "boolean",    "number",
-                                             "string_UTF8", "string_UTF16", "fastname", "valuepath", "???",
-                                             "array",     "object",    "displayobj", "xml",     "namespace",
-                                             "qname",     "function",  "class"};
+    static constexpr const char* cNames[] = {
+        "???",          "undefined", "null",      "boolean", "number",   "string_UTF8",
+        "string_UTF16", "fastname",  "valuepath", "???",     "array",    "object",
+        "displayobj",   "xml",       "namespace", "qname",   "function", "class"};
     return type < std::size(cNames) ? cNames[type] : "???";
 }
 

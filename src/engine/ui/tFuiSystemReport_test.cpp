@@ -53,8 +53,9 @@ TEST(FuiSystemReport, ResultAndValueTypeNames)
     {
         EXPECT_STREQ(tFuiSystem::fResultName(code), name) << code;
     }
-    const std::pair<u32, const char*> types[] = {{1, "undefined"}, {5, "string_UTF8"}, {8, "valuepath"}, {9, "???"},
-                                                 {10, "array"},    {17, "class"},       {0, "???"},      {18, "???"}};
+    const std::pair<u32, const char*> types[] = {{1, "undefined"}, {5, "string_UTF8"}, {8, "valuepath"},
+                                                 {9, "???"},       {10, "array"},      {17, "class"},
+                                                 {0, "???"},       {18, "???"}};
     for (const auto& [type, name] : types)
     {
         EXPECT_STREQ(tFuiSystem::fValueTypeName(type), name) << type;

@@ -263,7 +263,8 @@ TEST_F(FuiSystem, CallsByPathCarryTheirArgumentsByKind)
     call.mName = tStringPtr("tMenu.fEcho");
     call.fS32(-3).fF32(1.5f).fU32(4294967295u).fBool(true).fString(tStringPtr("txt")).fWide(u"wide", 4);
     ASSERT_TRUE(player->fCallFunction(call));
-    EXPECT_EQ(sSeen, (std::vector<std::string>{"-3", "1.500000", "4294967295", "true", "txt", "wide", "valid"}));
+    EXPECT_EQ(sSeen,
+              (std::vector<std::string>{"-3", "1.500000", "4294967295", "true", "txt", "wide", "valid"}));
 
     tFuiCallDesc missing;
     missing.mName = tStringPtr("tMenu.fMissing");
@@ -370,7 +371,8 @@ TEST_F(FuiSystemDrawing, PlayersAreFittedToTheScreenAndDrawnInsideTheKitsFrame)
     ui.fEndFrame(mScreen.fGetRawPtr());
     EXPECT_EQ(ui.fRendererKit()->fFramesEnded(), 1u);
     EXPECT_FALSE(ui.fRendererKit()->fInFrame());
-    EXPECT_EQ(fContextCalls(), (std::vector<std::string>{"ClearState", "OMSetRenderTargets", "ClearDepthStencilView"}));
+    EXPECT_EQ(fContextCalls(),
+              (std::vector<std::string>{"ClearState", "OMSetRenderTargets", "ClearDepthStencilView"}));
     player->mDrawEnabled = 1;
     Flash::fPlayerDraw(player->fHandle());
     EXPECT_EQ(Flash::Test::fDraws(player->fHandle()), 1u) << "outside the kit's frame nothing counts";

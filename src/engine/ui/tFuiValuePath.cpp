@@ -110,17 +110,19 @@ bool fSetArray(const tFuiValuePath& path, u32 count, tWrite&& write)
 
 bool tFuiValuePath::fSetStringArray(const tGrowableArray<tStringPtr>& items) const
 {
-    return fSetArray(*this, items.fCount(),
-                     [&items](const Flash::tValuePath& item, u32 i)
-                     {
-                         const std::string_view text = items[i].fNull() ? std::string_view() : items[i].fView();
-                         return Flash::fValueSetStringUtf8(item, nullptr, text.data(), static_cast<s32>(text.size()));
-                     });
+    return fSetArray(
+        *this, items.fCount(),
+        [&items](const Flash::tValuePath& item, u32 i)
+        {
+            const std::string_view text = items[i].fNull() ? std::string_view() : items[i].fView();
+            return Flash::fValueSetStringUtf8(item, nullptr, text.data(), static_cast<s32>(text.size()));
+        });
 }
 
 bool tFuiValuePath::fSetU32Array(const tGrowableArray<u32>& items) const
 {
-    return fSetArray(*this, items.fCount(), [&items](const Flash::tValuePath& item, u32 i)
+    return fSetArray(*this, items.fCount(),
+                     [&items](const Flash::tValuePath& item, u32 i)
                      { return Flash::fValueSetU32(item, nullptr, items[i]); });
 }
 

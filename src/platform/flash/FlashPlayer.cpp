@@ -186,6 +186,15 @@ struct tPlayerState
     std::uint32_t mDraws = 0;
     std::uint32_t mInitializations = 0;
     std::uint32_t mDepth = 0;
+    // The nodes of the movie's own paths (scripts' reads and sets without argument indices), by
+    // where the path lies in the movie: the tree's shape never changes once built.
+    std::unordered_map<const char*, std::uint32_t, std::hash<const char*>, std::equal_to<const char*>,
+                       tFlashAllocator<std::pair<const char* const, std::uint32_t>>>
+        mPathNodes;
+    // The interned names of the native functions the scripts call, by the same key.
+    std::unordered_map<const char*, std::uint32_t, std::hash<const char*>, std::equal_to<const char*>,
+                       tFlashAllocator<std::pair<const char* const, std::uint32_t>>>
+        mNativeNames;
 };
 
 struct tLibraryState
@@ -215,6 +224,8 @@ struct tState
     tFlashVector<const tFlashString*> mNames;
     std::uint32_t mDepth = 0;
     bool mShutdownPending = false;
+    // Players destroyed while a call of theirs ran, still to be freed.
+    std::uint32_t mPendingFrees = 0;
 };
 
 alignas(tState) unsigned char gStateStorage[sizeof(tState)];
@@ -345,11 +356,16 @@ void fSweep() noexcept
         fShutdownNow();
         return;
     }
+    if (gState->mPendingFrees == 0)
+    {
+        return;
+    }
     for (tPlayerState* state : gState->mPlayers)
     {
         if (state != nullptr && state->mDestroyed && state->mDepth == 0)
         {
             fFreePlayer(state);
+            --gState->mPendingFrees;
         }
     }
 }
@@ -471,6 +487,32 @@ void fSetNumber(tNode& node, eNodeKind kind, double value) noexcept
 }
 
 // A variable named by a dotted path with indices; argument indices from the call's arguments.
+tNode* fNodeAt(tPlayerState& state, std::string_view path, const tArgument* arguments, std::int32_t count);
+
+// A path of the movie's own bytes without argument indices names the same node every time.
+tNode* fMovieNodeAt(tPlayerState& state, std::string_view path, const tArgument* arguments,
+                    std::int32_t count)
+{
+    const std::uint8_t* const text = reinterpret_cast<const std::uint8_t*>(path.data());
+    const bool own =
+        text >= state.mBytes.data() && text + path.size() <= state.mBytes.data() + state.mBytes.size();
+    if (!own || path.find('$') != std::string_view::npos)
+    {
+        return fNodeAt(state, path, arguments, count);
+    }
+    const auto found = state.mPathNodes.find(path.data());
+    if (found != state.mPathNodes.end())
+    {
+        return &state.mNodes[found->second];
+    }
+    tNode* const node = fNodeAt(state, path, arguments, count);
+    if (node != nullptr)
+    {
+        state.mPathNodes.emplace(path.data(), static_cast<std::uint32_t>(node - state.mNodes.data()));
+    }
+    return node;
+}
+
 tNode* fNodeAt(tPlayerState& state, std::string_view path, const tArgument* arguments, std::int32_t count)
 {
     tPathComponents components;
@@ -697,20 +739,53 @@ void fIndexScripts(tPlayerState& state)
 
 // Running scripts --------------------------------------------------------------------------------
 // The arguments of one native call a script makes, with the texts they point at.
-struct tCallArguments
+class tCallArguments
 {
-    tArgument mItems[cMaxActionValues * 2];
+public:
+    static constexpr std::int32_t cCapacity = cMaxActionValues * 2;
+
+    // At most `texts` texts will be copied: their storage is reserved at the first, so that none
+    // moves while the call is built.
+    explicit tCallArguments(std::size_t texts) noexcept : mTextRoom(texts) {}
+
+    const tArgument* fItems() const noexcept { return reinterpret_cast<const tArgument*>(mStorage); }
+    std::int32_t fCount() const noexcept { return mCount; }
+    void fAdd(const tArgument& argument) noexcept
+    {
+        if (mCount < cCapacity)
+        {
+            new (mStorage + sizeof(tArgument) * static_cast<std::size_t>(mCount++)) tArgument(argument);
+        }
+    }
+    tFlashString& fNewText()
+    {
+        if (mTexts.capacity() == 0)
+        {
+            mTexts.reserve(mTextRoom);
+        }
+        return mTexts.emplace_back();
+    }
+    tFlashWide& fNewWide()
+    {
+        if (mWides.capacity() == 0)
+        {
+            mWides.reserve(mTextRoom);
+        }
+        return mWides.emplace_back();
+    }
+
+private:
+    // Left uninitialised: only the arguments added are ever read.
+    alignas(tArgument) unsigned char mStorage[sizeof(tArgument) * cCapacity];
     std::int32_t mCount = 0;
+    std::size_t mTextRoom;
     tFlashVector<tFlashString> mTexts;
     tFlashVector<tFlashWide> mWides;
 };
 
 void fAddArgument(tCallArguments& call, const tArgument& argument)
 {
-    if (call.mCount < static_cast<std::int32_t>(std::size(call.mItems)))
-    {
-        call.mItems[call.mCount++] = argument;
-    }
+    call.fAdd(argument);
 }
 
 // The value of a variable as an argument (texts copied: the callback may change the variable).
@@ -729,15 +804,13 @@ tArgument fNodeArgument(const tNode* node, tCallArguments& call)
             argument.mNumber = node->mNumber;
             break;
         case eNodeKind::cText:
-            call.mTexts.emplace_back(node->mText);
             argument.mType = cTypeStringUtf8;
-            argument.mPointer = call.mTexts.back().c_str();
+            argument.mPointer = call.fNewText().assign(node->mText.data(), node->mText.size()).c_str();
             argument.mLength = static_cast<std::uint32_t>(node->mText.size());
             break;
         case eNodeKind::cWide:
-            call.mWides.emplace_back(node->mWide);
             argument.mType = cTypeStringUtf16;
-            argument.mPointer = call.mWides.back().c_str();
+            argument.mPointer = call.fNewWide().assign(node->mWide.data(), node->mWide.size()).c_str();
             argument.mLength = static_cast<std::uint32_t>(node->mWide.size());
             break;
         default:
@@ -756,15 +829,19 @@ tArgument fTextArgument(const tArgument& text, tCallArguments& call)
     }
     if (text.mType == cTypeStringUtf8)
     {
-        call.mTexts.emplace_back(text.mPointer != nullptr ? static_cast<const char*>(text.mPointer) : "",
-                                 argument.mLength);
-        argument.mPointer = call.mTexts.back().c_str();
+        argument.mPointer =
+            call.fNewText()
+                .assign(text.mPointer != nullptr ? static_cast<const char*>(text.mPointer) : "",
+                        argument.mLength)
+                .c_str();
     }
     else
     {
-        call.mWides.emplace_back(text.mPointer != nullptr ? static_cast<const char16_t*>(text.mPointer) : u"",
-                                 argument.mLength);
-        argument.mPointer = call.mWides.back().c_str();
+        argument.mPointer =
+            call.fNewWide()
+                .assign(text.mPointer != nullptr ? static_cast<const char16_t*>(text.mPointer) : u"",
+                        argument.mLength)
+                .c_str();
     }
     return argument;
 }
@@ -799,9 +876,8 @@ void fReadValue(tPlayerState& state, tMovieCursor& cursor, const tArgument* argu
         {
             std::string_view text;
             cursor.fText(text, cMaxTextBytes);
-            call.mTexts.emplace_back(text.data(), text.size());
             argument.mType = cTypeStringUtf8;
-            argument.mPointer = call.mTexts.back().c_str();
+            argument.mPointer = call.fNewText().assign(text.data(), text.size()).c_str();
             argument.mLength = static_cast<std::uint32_t>(text.size());
             break;
         }
@@ -810,10 +886,8 @@ void fReadValue(tPlayerState& state, tMovieCursor& cursor, const tArgument* argu
             const std::uint8_t* units = nullptr;
             std::uint32_t unitCount = 0;
             cursor.fWide(units, unitCount, cMaxTextBytes);
-            call.mWides.emplace_back();
-            fWideView(units, unitCount, call.mWides.back());
             argument.mType = cTypeStringUtf16;
-            argument.mPointer = call.mWides.back().c_str();
+            argument.mPointer = fWideView(units, unitCount, call.fNewWide()).data();
             argument.mLength = unitCount;
             break;
         }
@@ -837,7 +911,7 @@ void fReadValue(tPlayerState& state, tMovieCursor& cursor, const tArgument* argu
         {
             std::string_view path;
             cursor.fText(path, 1024);
-            argument = fNodeArgument(fNodeAt(state, path, nullptr, 0), call);
+            argument = fNodeArgument(fMovieNodeAt(state, path, nullptr, 0), call);
             break;
         }
     }
@@ -893,13 +967,8 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
         cursor.fU8(op);
         cursor.fText(target, 1024);
         cursor.fU32(values);
-        // Each value adds at most one text: the texts never move while the call is built.
-        tCallArguments call;
-        if (values != 0)
-        {
-            call.mTexts.reserve(values);
-            call.mWides.reserve(values);
-        }
+        // Each value adds at most one text.
+        tCallArguments call(values);
         for (std::uint32_t v = 0; v < values; ++v)
         {
             fReadValue(state, cursor, arguments, count, call);
@@ -907,22 +976,31 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
         const tPlayer handle = fHandle(state.mIndex);
         if (static_cast<eActionOp>(op) == eActionOp::cSet)
         {
-            tNode* const node = fNodeAt(state, target, arguments, count);
-            if (fIsLeaf(node) && call.mCount == 1)
+            tNode* const node = fMovieNodeAt(state, target, arguments, count);
+            if (fIsLeaf(node) && call.fCount() == 1)
             {
-                fSetFromArgument(*node, call.mItems[0]);
+                fSetFromArgument(*node, call.fItems()[0]);
             }
             continue;
         }
-        const tFlashString name(target.data(), target.size());
-        fRecord(handle, "Native " + std::string(target) + " " + std::to_string(call.mCount));
+        // The name as the callback gets it, terminated: the interned copy, found once per action.
+        auto known = state.mNativeNames.find(target.data());
+        if (known == state.mNativeNames.end())
+        {
+            known = state.mNativeNames.emplace(target.data(), fInternName(target)).first;
+        }
+        const std::string_view name = fNameText(known->second);
+        if (gRecording)
+        {
+            fRecord(handle, "Native " + std::string(target) + " " + std::to_string(call.fCount()));
+        }
         if (gState->mExternal != nullptr)
         {
             tCallRecord record;
-            record.mName = name.c_str();
+            record.mName = name.data();
             record.mNameLength = static_cast<std::uint32_t>(name.size());
-            record.mArgumentCount = call.mCount;
-            record.mArguments = call.mItems;
+            record.mArgumentCount = call.fCount();
+            record.mArguments = call.fItems();
             gState->mExternal(gState->mExternalUser, handle, record);
         }
     }
@@ -1204,6 +1282,10 @@ void fPlayerDestroy(tPlayer player)
     {
         fFreePlayer(state);
     }
+    else
+    {
+        ++gState->mPendingFrees;
+    }
 }
 
 void fPlayerSetDisplaySize(tPlayer player, std::int32_t width, std::int32_t height)
@@ -1281,7 +1363,10 @@ void fPlayerTick(tPlayer player)
     // A looping movie of one frame runs that frame's scripts on every tick.
     const bool advanced = state->mPlaying && (next != state->mFrame || state->mLayout.mLoop);
     state->mFrame = next;
-    fRecord(player, "Tick " + std::to_string(next));
+    if (gRecording)
+    {
+        fRecord(player, "Tick " + std::to_string(next));
+    }
     if (advanced)
     {
         fGuarded([state] { fRunFrame(*state); });
@@ -1526,22 +1611,25 @@ tResult fPlayerCallFunction(tPlayer player, tArgument* result, tFastName name, s
         fRecord(player, "CallTooDeep " + std::string(text));
         return cErrorProgramFlow;
     }
-    fRecord(player, "Call " + std::string(text) + " " + std::to_string(count));
+    if (gRecording)
+    {
+        fRecord(player, "Call " + std::string(text) + " " + std::to_string(count));
+    }
     const std::size_t offset = found->mOffset;
     const tRunScope running(*state);
     return fGuarded(
                [&]
                {
                    // A value path passes the value it names, as a movie reads it.
-                   tCallArguments values;
-                   values.mTexts.reserve(static_cast<std::size_t>(count));
-                   values.mWides.reserve(static_cast<std::size_t>(count));
+                   tCallArguments values(static_cast<std::size_t>(count));
                    for (std::int32_t i = 0; i < count; ++i)
                    {
                        const tArgument& argument = arguments[i];
                        if (argument.mType == cTypeValuePath)
                        {
-                           fAddArgument(values, fPathArgument(static_cast<const tValuePath*>(argument.mPointer), values));
+                           fAddArgument(
+                               values,
+                               fPathArgument(static_cast<const tValuePath*>(argument.mPointer), values));
                        }
                        else if (argument.mType == cTypeStringUtf8 || argument.mType == cTypeStringUtf16)
                        {
@@ -1553,7 +1641,7 @@ tResult fPlayerCallFunction(tPlayer player, tArgument* result, tFastName name, s
                            fAddArgument(values, argument);
                        }
                    }
-                   fRunActions(*state, offset, values.mItems, values.mCount);
+                   fRunActions(*state, offset, values.fItems(), values.fCount());
                })
                ? cSuccess
                : cErrorOutOfMemory;

@@ -624,7 +624,8 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     fFrame();
     EXPECT_EQ(sEvents, "BEBDE");
     EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
-    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceList().mRecords.fCount(), 0u) << "the list is emptied all the same";
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceList().mRecords.fCount(), 0u)
+        << "the list is emptied all the same";
     {
         const tScopedDevVar off("Renderer_Settings_RenderScreenSpace", "false");
         fFrame();
