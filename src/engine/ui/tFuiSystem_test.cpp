@@ -292,6 +292,70 @@ TEST_F(FuiSystem, AFastNameHoldsOneReferenceToItsPlayer)
     EXPECT_EQ(fCallsOf(other), std::vector<std::string>()) << "without a player nothing is called";
 }
 
+// The UI's textures by name, with their release counted.
+class tTestTextures final : public tFuiTextureProvider
+{
+public:
+    void* fFindTexture(std::string_view name, s32& width, s32& height, void*& view) override
+    {
+        if (name != "portrait")
+        {
+            return nullptr;
+        }
+        width = 64;
+        height = 32;
+        view = &mView;
+        return &mTexture;
+    }
+    void fReleaseTexture(void* texture) override
+    {
+        EXPECT_EQ(texture, &mTexture);
+        ++mReleased;
+    }
+    int mView = 0;
+    int mTexture = 0;
+    u32 mReleased = 0;
+};
+
+TEST_F(FuiSystem, SubstitutedTexturesStayUntilTheEndOfTheFrame)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    tTestTextures textures;
+    ui.fSetTextureProvider(&textures);
+    Flash::tRendererKit& kit = *ui.fRendererKit();
+    s32 width = 0;
+    s32 height = 0;
+    void* release = nullptr;
+    EXPECT_EQ(Flash::Test::fSubstituteTexture("other", width, height, release), nullptr);
+    void* const texture = Flash::Test::fSubstituteTexture("portrait", width, height, release);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    EXPECT_EQ(release, &textures.mTexture);
+    EXPECT_EQ(kit.fWrappedTextures(), 1u);
+
+    // Released by the movie in the middle of a frame: both stay until its end.
+    Flash::Test::fReleaseTexture(release, texture);
+    EXPECT_EQ(kit.fWrappedTextures(), 1u);
+    EXPECT_EQ(textures.mReleased, 0u);
+    ui.fEndFrame(nullptr);
+    EXPECT_EQ(kit.fWrappedTextures(), 0u);
+    EXPECT_EQ(textures.mReleased, 1u);
+
+    // A texture the kit cannot wrap is not substituted, and goes back at the frame's end.
+    kit.fFailWraps(1);
+    EXPECT_EQ(Flash::Test::fSubstituteTexture("portrait", width, height, release), nullptr);
+    EXPECT_EQ(textures.mReleased, 1u);
+    ui.fEndFrame(nullptr);
+    EXPECT_EQ(textures.mReleased, 2u);
+    ui.fSetTextureProvider(nullptr);
+
+    // Without string tables a text field's id translates to nothing: a null text of length 0.
+    std::string translation = "x";
+    EXPECT_TRUE(Flash::Test::fTranslate("MENU_TITLE", translation));
+    EXPECT_EQ(translation, "");
+}
+
 // A scene with nothing in it.
 class tEmptyScene final : public Gfx::tRenderScene
 {

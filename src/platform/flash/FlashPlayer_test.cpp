@@ -609,3 +609,45 @@ TEST(MovieFile, PathsSplitIntoComponentsWithIndices)
 }
 } // namespace
 } // namespace Platform::Flash
+
+namespace Platform::Flash
+{
+namespace
+{
+TEST(RendererKit, KeepsTheBooksOfItsKindsAndTextures)
+{
+    int device = 0;
+    EXPECT_EQ(tRendererKit::fCreate(nullptr, nullptr, 0, 0), nullptr) << "no kit without a device";
+    tRendererKit* const kit =
+        tRendererKit::fCreate(reinterpret_cast<D3d11::tDevice*>(&device), nullptr, 0, 0);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_TRUE(kit->fSetResourceLimits(tRendererKit::cTextures, 2, 1024));
+    EXPECT_FALSE(kit->fSetResourceLimits(3, 1, 1)) << "three kinds";
+    EXPECT_FALSE(kit->fSetResourceLimits(tRendererKit::cRenderTargets, -1, 1));
+    std::int32_t handles = -1;
+    std::int32_t bytes = -1;
+    kit->fResourceLimits(tRendererKit::cTextures, handles, bytes);
+    EXPECT_EQ(handles, 2);
+    EXPECT_EQ(bytes, 1024);
+
+    int views[3] = {};
+    D3d11::tView* const view = reinterpret_cast<D3d11::tView*>(&views[0]);
+    EXPECT_EQ(kit->fWrapTexture(nullptr), nullptr);
+    void* const first = kit->fWrapTexture(view);
+    void* const second = kit->fWrapTexture(view);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(kit->fWrapTexture(view), nullptr) << "every texture handle in use";
+    kit->fResourceUsage(tRendererKit::cTextures, handles, bytes);
+    EXPECT_EQ(handles, 2);
+    kit->fDestroyTexture(first);
+    kit->fDestroyTexture(first);
+    kit->fDestroyTexture(&views[1]);
+    EXPECT_EQ(kit->fWrappedTextures(), 1u) << "a texture goes once; what the kit never made is ignored";
+    kit->fFailWraps(1);
+    EXPECT_EQ(kit->fWrapTexture(view), nullptr);
+    EXPECT_NE(kit->fWrapTexture(view), nullptr);
+    tRendererKit::fDestroy(kit);
+}
+} // namespace
+} // namespace Platform::Flash
