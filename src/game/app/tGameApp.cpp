@@ -166,6 +166,16 @@ constexpr tGameLogGroup cGameLogGroups[] = {
     {34, "Bandwidth", "Log:Bandwidth", "LOG_GROUP_BANDWIDTH"},
 };
 
+// Registered as the program starts, as the engine's are, so that its command line can name them.
+[[maybe_unused]] const bool gGameLogGroupsRegistered = []
+{
+    for (const tGameLogGroup& group : cGameLogGroups)
+    {
+        Ekr::fRegisterLogGroup(group.mId, group.mName, group.mDisplayName, group.mEnumName);
+    }
+    return true;
+}();
+
 // Megabytes as a byte count of the UI's limits, truncated and held within the limit's range.
 Ekr::s32 fMegabytes(Ekr::f32 megabytes) noexcept
 {
@@ -425,10 +435,6 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
     fUseLevelLoadBudget();
     iconId = cIconId;
-    for (const tGameLogGroup& group : cGameLogGroups)
-    {
-        Ekr::fRegisterLogGroup(group.mId, group.mName, group.mDisplayName, group.mEnumName);
-    }
 }
 
 // Start-up ----------------------------------------------------------------------------------------
