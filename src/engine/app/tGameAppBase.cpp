@@ -862,7 +862,8 @@ void tGameAppBase::fUpdateDevTexts()
         std::ostringstream build;
         fBuildInfo(build);
         std::string statsText = tStatsOverlay::fStatsText(figures);
-        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot());
+        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot(),
+                                   tFuiSystem::fInstance());
         const f32 textHeight = mStatsTexts[1]->fSetText(statsText, tStatsOverlay::cStatsWrapWidth);
         const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
         const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);

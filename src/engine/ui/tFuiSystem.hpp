@@ -89,7 +89,7 @@ public:
     void fStartup(tDevice* device, const tFuiLimits& limits);
     void fStartupWithDefaultLimits(tDevice* device);
     // Lets go of the device and of every active and preloaded player, then stops the player.
-    // Libraries stay listed; their player objects go with the player.
+    // Libraries are not unloaded one by one: they go with the player, and their list is emptied.
     void fShutdown();
     bool fStarted() const noexcept { return mStarted; }
 
