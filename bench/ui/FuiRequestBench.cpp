@@ -29,16 +29,9 @@ using namespace Ekr;
 
 constexpr u32 cRequests = 10000;
 
+// With the data store's side (Tools::cDataStoreMovieSource).
 constexpr const char* cMovie = R"(
 movie tBenchRoot
-text dataStorePtr.stringResult
-number dataStorePtr.intResult
-number dataStorePtr.floatResult
-number dataStorePtr.instanceResultPtrHi
-number dataStorePtr.instanceResultPtrLo
-number dataStorePtr.instanceResultProviderHi
-number dataStorePtr.instanceResultProviderLo
-array dataStorePtr.tempArgumentPins 16
 function tBench.fGlobal
   call tFuiDataStore.fGlobalInstance $0
 end
@@ -62,7 +55,7 @@ struct tBenchUi
         fRegisterByteFileClasses();
         std::vector<u8> image;
         std::string error;
-        if (!Tools::fCompileMovieSource(cMovie, image, error))
+        if (!Tools::fCompileMovieSource(std::string(cMovie) + Tools::cDataStoreMovieSource, image, error))
         {
             std::abort();
         }

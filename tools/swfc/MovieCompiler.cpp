@@ -34,6 +34,20 @@ const char* const cMovieSourceHelp =
     "the movie as a handle that lasts until the next UI tick (a global instance's lasts until it is\n"
     "withdrawn): a movie asks again rather than keeping it.\n";
 
+const char* const cDataStoreMovieSource = R"(
+text dataStorePtr.stringResult
+number dataStorePtr.intResult
+number dataStorePtr.floatResult
+number dataStorePtr.instanceResultPtrHi
+number dataStorePtr.instanceResultPtrLo
+number dataStorePtr.instanceResultProviderHi
+number dataStorePtr.instanceResultProviderLo
+array dataStorePtr.tempArgumentPins 16
+function tDataStore.fSetArgumentPinToPtr
+  set dataStorePtr.tempArgumentPins[$0] $2
+end
+)";
+
 namespace
 {
 struct tToken

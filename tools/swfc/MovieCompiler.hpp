@@ -15,6 +15,9 @@
 namespace Ekr::Tools
 {
 extern const char* const cMovieSourceHelp;
+// The lines of a movie source that give a movie the UI data store's side: the answer fields of
+// `dataStorePtr`, its sixteen argument pins and the function that pins an object into one.
+extern const char* const cDataStoreMovieSource;
 
 // The movie of the source, or false with "LINE: message" naming the first fault.
 bool fParseMovieSource(std::string_view source, Platform::Flash::tMovieDesc& movie, std::string& error);

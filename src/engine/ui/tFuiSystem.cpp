@@ -193,19 +193,7 @@ void tFuiSystem::fShutdown()
     // The player's own objects go with it: nothing deferred is left to destroy.
     Flash::fShutdown();
     mDeferredPlayers.fSetCount(0);
-    for (void* texture : mDeferredKitTextures)
-    {
-        mKit->fDestroyTexture(texture);
-    }
-    mDeferredKitTextures.fSetCount(0);
-    for (void* texture : mDeferredProviderTextures)
-    {
-        if (mProvider != nullptr)
-        {
-            mProvider->fReleaseTexture(texture);
-        }
-    }
-    mDeferredProviderTextures.fSetCount(0);
+    fReleaseDeferredTextures();
     Flash::tRendererKit::fDestroy(mKit);
     mKit = nullptr;
     for (tLibrary& library : mLibraries)
@@ -320,7 +308,7 @@ void tFuiSystem::fDraw(Gfx::tScreen& screen, tFuiPlayer* player)
     }
 }
 
-void tFuiSystem::fEndFrame(Gfx::tScreen* screen)
+void tFuiSystem::fReleaseDeferredTextures()
 {
     for (void* texture : mDeferredKitTextures)
     {
@@ -338,6 +326,11 @@ void tFuiSystem::fEndFrame(Gfx::tScreen* screen)
         }
     }
     mDeferredProviderTextures.fSetCount(0);
+}
+
+void tFuiSystem::fEndFrame(Gfx::tScreen* screen)
+{
+    fReleaseDeferredTextures();
     tGrowableArray<Flash::tPlayer> players;
     players.fSwap(mDeferredPlayers);
     for (const Flash::tPlayer handle : players)

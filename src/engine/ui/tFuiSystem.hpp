@@ -196,6 +196,8 @@ private:
     static void fProfileBeforeTick();
     static void fProfileAfterTick();
     void fInstallScreenHooks(bool install) noexcept;
+    // The kit's wrapped textures first, then the provider's.
+    void fReleaseDeferredTextures();
 
     u32 mDrawnThisFrame = 0;
     tRefCounterPtr<tDevice> mDevice;

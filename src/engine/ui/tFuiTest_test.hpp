@@ -21,24 +21,14 @@
 
 namespace Ekr
 {
-// The movie's side of the data store: `dataStorePtr` with its answer fields and sixteen pins,
-// the pin function, and request functions that hand every argument on to the store's native
-// functions (one of them asks for an Int of the object the last Instance answer named).
-inline constexpr const char* cDataStoreMovie = R"(
+// The movie's side of the data store: with Tools::cDataStoreMovieSource (`dataStorePtr` with its
+// answer fields and sixteen pins, the pin function), request functions that hand every argument
+// on to the store's native functions (one of them asks for an Int of the object the last
+// Instance answer named).
+inline constexpr const char* cDataStoreMovieRequests = R"(
 movie tTestRoot
 rate 30
 frames 2
-text dataStorePtr.stringResult
-number dataStorePtr.intResult
-number dataStorePtr.floatResult
-number dataStorePtr.instanceResultPtrHi
-number dataStorePtr.instanceResultPtrLo
-number dataStorePtr.instanceResultProviderHi
-number dataStorePtr.instanceResultProviderLo
-array dataStorePtr.tempArgumentPins 16
-function tDataStore.fSetArgumentPinToPtr
-  set dataStorePtr.tempArgumentPins[$0] $2
-end
 function tTest.fGlobal
   call tFuiDataStore.fGlobalInstance $*
 end
@@ -110,7 +100,7 @@ protected:
     // A movie of the data store's side, played in the active list.
     tFuiPlayerPtr fPlayDataStoreMovie(const char* path = "gui/flash/datastore.swf")
     {
-        fWriteMovie(path, cDataStoreMovie);
+        fWriteMovie(path, std::string(cDataStoreMovieRequests) + Tools::cDataStoreMovieSource);
         return tFuiSystem::fInstance().fLoadAndPlayMovie(tFilePathPtr(path), 1);
     }
     // The texts the player recorded for the player, without its creation's.

@@ -1681,6 +1681,13 @@ const tNode* fReadNode(tPlayer player, std::string_view path)
     tPlayerState* const state = fFind(player);
     return state != nullptr ? fNodeAt(*state, path, nullptr, 0) : nullptr;
 }
+
+// The node at the path when it holds a value of the kind.
+const tNode* fReadNode(tPlayer player, std::string_view path, eNodeKind kind)
+{
+    const tNode* const node = fReadNode(player, path);
+    return node != nullptr && node->mKind == kind ? node : nullptr;
+}
 } // namespace
 
 std::vector<tCall> fCalls()
@@ -1713,46 +1720,42 @@ void fSetRecording(bool on)
 
 bool fReadNumber(tPlayer player, std::string_view path, double& value)
 {
-    const tNode* const node = fReadNode(player, path);
-    if (node == nullptr || node->mKind != eNodeKind::cNumber)
+    const tNode* const node = fReadNode(player, path, eNodeKind::cNumber);
+    if (node != nullptr)
     {
-        return false;
+        value = node->mNumber;
     }
-    value = node->mNumber;
-    return true;
+    return node != nullptr;
 }
 
 bool fReadBool(tPlayer player, std::string_view path, bool& value)
 {
-    const tNode* const node = fReadNode(player, path);
-    if (node == nullptr || node->mKind != eNodeKind::cBool)
+    const tNode* const node = fReadNode(player, path, eNodeKind::cBool);
+    if (node != nullptr)
     {
-        return false;
+        value = node->mNumber != 0.0;
     }
-    value = node->mNumber != 0.0;
-    return true;
+    return node != nullptr;
 }
 
 bool fReadString(tPlayer player, std::string_view path, std::string& value)
 {
-    const tNode* const node = fReadNode(player, path);
-    if (node == nullptr || node->mKind != eNodeKind::cText)
+    const tNode* const node = fReadNode(player, path, eNodeKind::cText);
+    if (node != nullptr)
     {
-        return false;
+        value.assign(node->mText.data(), node->mText.size());
     }
-    value.assign(node->mText.data(), node->mText.size());
-    return true;
+    return node != nullptr;
 }
 
 bool fReadWide(tPlayer player, std::string_view path, std::u16string& value)
 {
-    const tNode* const node = fReadNode(player, path);
-    if (node == nullptr || node->mKind != eNodeKind::cWide)
+    const tNode* const node = fReadNode(player, path, eNodeKind::cWide);
+    if (node != nullptr)
     {
-        return false;
+        value.assign(node->mWide.data(), node->mWide.size());
     }
-    value.assign(node->mWide.data(), node->mWide.size());
-    return true;
+    return node != nullptr;
 }
 
 std::uint32_t fTypeOf(tPlayer player, std::string_view path)
