@@ -536,7 +536,8 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept
     gFileFailures[static_cast<int>(kind)].fSet(count);
 }
 
-bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error)
+bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error,
+                       std::size_t stopAfter)
 {
     const auto fail = [&error](const std::string& what, int code)
     {
@@ -575,12 +576,12 @@ bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t 
     const auto* bytes = static_cast<const char*>(data);
     for (std::size_t done = 0; code == 0 && done < size;)
     {
-        if (fInjectedFailure(eFileFailure::cWrite))
+        if (done >= stopAfter || fInjectedFailure(eFileFailure::cWrite))
         {
             code = ENOSPC;
             break;
         }
-        const ssize_t put = ::write(descriptor, bytes + done, size - done);
+        const ssize_t put = ::write(descriptor, bytes + done, std::min(size, stopAfter) - done);
         if (put > 0)
         {
             done += static_cast<std::size_t>(put);

@@ -1,6 +1,7 @@
 #include "platform/steam/SteamUser.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/kernel/InjectedFailures.hpp"
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -25,6 +26,7 @@ struct tUserState
     std::vector<tAuthTicket> mIssuedTickets;
     tAuthTicket mNextTicket = 1;
     std::string mFolder;
+    tInjectedFailures mWriteFailures;
 };
 
 tUserState& fState()
@@ -176,22 +178,17 @@ bool fFileWrite(const char* name, const void* data, std::int32_t size)
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    // Written beside the file and renamed over it, so that a reader never sees half a file.
-    const std::string temporary = path + ".part";
-    std::FILE* const file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-    {
-        return false;
-    }
-    const bool written =
-        std::fwrite(data, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    // Written beside the file, synced and renamed over it, so that a reader never sees half a
+    // file and a write that stops leaves the file as it was.
+    const std::size_t bytes = static_cast<std::size_t>(size);
+    const std::size_t stopAfter = fState().mWriteFailures.fTake() ? bytes / 2 : SIZE_MAX;
+    std::string failure;
+    return fWriteWholeFileAt(path, data, bytes, failure, stopAfter);
+}
+
+void fInjectWriteFailures(std::uint32_t count) noexcept
+{
+    fState().mWriteFailures.fSet(count);
 }
 
 void fSetRemoteStorageFolder(const std::string& folder)
@@ -257,6 +254,7 @@ void fResetUser()
     state.mIssuedTickets.clear();
     state.mNextTicket = 1;
     state.mFolder.clear();
+    state.mWriteFailures.fSet(0);
 }
 } // namespace Test
 } // namespace Platform::Steam

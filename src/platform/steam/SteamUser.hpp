@@ -44,8 +44,13 @@ bool fFileExists(const char* name);
 std::int32_t fGetFileSize(const char* name);
 // Reads up to `size` bytes; the count read (0 for a missing file).
 std::int32_t fFileRead(const char* name, void* data, std::int32_t size);
+// The whole file or nothing: the bytes go to a new file beside it, synced, then renamed over it;
+// a write that fails leaves the file as it was.
 bool fFileWrite(const char* name, const void* data, std::int32_t size);
 void fSetRemoteStorageFolder(const std::string& folder);
+// For tests and the program's debug switch: the next `count` writes stop half-way, as a full disk
+// stops them (half the bytes reach the new file, which is then removed), and report failure.
+void fInjectWriteFailures(std::uint32_t count) noexcept;
 
 namespace Test
 {
@@ -79,7 +84,7 @@ void fSetAuthTicketScript(const tAuthTicketScript& script);
 // The handles issued so far, oldest first.
 std::vector<tAuthTicket> fIssuedAuthTickets();
 // Logged on, no overlay calls, the overlay on, the default ticket script and no tickets,
-// storage back in its default folder.
+// storage back in its default folder, no write failures left.
 void fResetUser();
 } // namespace Test
 } // namespace Platform::Steam
