@@ -22,6 +22,8 @@ struct tUsersState
     tGrowableArray<tRefCounterPtr<tUser>> mLocalUsers;
     tRefCounterPtr<tUser> mProfileUser;
     s32 mProfileLoadState = 0;
+    // Told how the profile user's load ended; taken by the load's completion.
+    std::vector<tUser::tProfileTask> mProfileReadTasks;
     const Gfx::tViewportScreen* mScreen = nullptr;
     const void* mDevMenuFont = nullptr;
     std::string mDevMenuStartPath;
@@ -471,9 +473,23 @@ void tUser::fTickDevMenu(f32 frameTime)
 
 // Profile data --------------------------------------------------------------------------------
 
-void tUser::fSetProfileUser(tUser* user)
+void tUser::fSetProfileUser(tUser* user, tProfileTask onRead)
 {
     tUsersState& users = fUsers();
+    if (user != nullptr && users.mProfileUser.fGetRawPtr() == user &&
+        (users.mProfileLoadState == 1 || users.mProfileLoadState == 2))
+    {
+        if (onRead)
+        {
+            users.mProfileReadTasks.push_back(std::move(onRead));
+        }
+        return;
+    }
+    users.mProfileReadTasks.clear();
+    if (onRead && user != nullptr)
+    {
+        users.mProfileReadTasks.push_back(std::move(onRead));
+    }
     if (users.mProfileUser)
     {
         --users.mProfileUser->mProfileLockCount;
@@ -502,6 +518,7 @@ tRefCounterPtr<tUser> tUser::fTakeProfileUser()
     }
     users.mProfileUser.fRelease();
     users.mProfileLoadState = 0;
+    users.mProfileReadTasks.clear();
     return user;
 }
 
@@ -522,7 +539,33 @@ s32 tUser::fProfileLoadState() noexcept
 
 void tUser::fStartProfileLoad()
 {
-    fQueueProfileTask(fUsers().mProfileUser.fGetRawPtr(), [](bool) {});
+    tUser* const user = fUsers().mProfileUser.fGetRawPtr();
+    if (user == nullptr)
+    {
+        return;
+    }
+    // Loaded again once this read has ended, so that the load is not taken as done before.
+    {
+        tScopedLock lock(user->mLock);
+        user->mProfileLoaded = 0;
+    }
+    // The tasks are taken when the load ends, so that those that joined it meanwhile hear too;
+    // none when the user is no longer the profile user by then.
+    fQueueProfileTask(user,
+                      [user](bool valid)
+                      {
+                          tUsersState& users = fUsers();
+                          if (users.mProfileUser.fGetRawPtr() != user)
+                          {
+                              return;
+                          }
+                          std::vector<tProfileTask> tasks;
+                          tasks.swap(users.mProfileReadTasks);
+                          for (const tProfileTask& task : tasks)
+                          {
+                              task(valid);
+                          }
+                      });
 }
 
 void tUser::fQueueProfileTask(tUser* user, tProfileTask task)
@@ -538,11 +581,12 @@ void tUser::fQueueProfileTask(tUser* user, tProfileTask task)
 void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
 {
     std::vector<u8> bytes;
-    bool valid = false;
+    tCloudProfileStore::eRead read = tCloudProfileStore::eRead::cNone;
     {
         tScopedLock storage(mDevices->mStorageLock);
-        valid = fProfileStore().fRead(bytes);
+        read = fProfileStore().fReadFile(bytes);
     }
+    const bool valid = read == tCloudProfileStore::eRead::cValid;
     // Data that fails its check is not handed on.
     if (!valid)
     {
@@ -551,6 +595,7 @@ void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
     {
         tScopedLock lock(mLock);
         mProfileData.swap(bytes);
+        mProfileRead = read;
         mProfileLoaded = 1;
     }
     // The completion takes over the job's reference, so that the user's last release happens
@@ -579,6 +624,20 @@ bool tUser::fProfileLoaded()
 {
     tScopedLock lock(mLock);
     return mProfileLoaded != 0;
+}
+
+tCloudProfileStore::eRead tUser::fProfileRead()
+{
+    tScopedLock lock(mLock);
+    return mProfileRead;
+}
+
+void tUser::fSetStoredProfileData(const u8* bytes, u32 length)
+{
+    tScopedLock lock(mLock);
+    mProfileData.assign(bytes, bytes + length);
+    mProfileRead = tCloudProfileStore::eRead::cValid;
+    mProfileLoaded = 1;
 }
 
 // Local-user list -----------------------------------------------------------------------------

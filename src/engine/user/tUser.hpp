@@ -182,8 +182,11 @@ public:
     void fTickDevMenu(f32 frameTime);
     tDebugMenu& fDevMenu() noexcept { return *mDevMenu; }
 
-    // Profile data: the profile user's save data is loaded in the background.
-    static void fSetProfileUser(tUser* user);
+    // Profile data: the profile user's save data is loaded in the background. The load starts
+    // with the next update; `onRead`, when given, hears on the main thread how it ended (the
+    // tasks of a user asked for again while its load is under way join that load). Tasks of a
+    // user who stops being the profile user before its load ends are dropped.
+    static void fSetProfileUser(tUser* user, tProfileTask onRead = {});
     static tRefCounterPtr<tUser> fTakeProfileUser();
     static void fClearProfileUser();
     static tUser* fProfileUser() noexcept;
@@ -193,6 +196,11 @@ public:
     // Copies the loaded save data; its byte count.
     u32 fCopyProfileData(std::vector<u8>& bytes);
     bool fProfileLoaded();
+    // What the last read found in storage; meaningful once `fProfileLoaded`.
+    tCloudProfileStore::eRead fProfileRead();
+    // After a save that storage accepted: the loaded data becomes what storage now holds, so
+    // that a player bound to the user later loads the saved profile, not the one first read.
+    void fSetStoredProfileData(const u8* bytes, u32 length);
     s32 fProfileLockCount() const noexcept { return mProfileLockCount; }
     // Where the user's profile is stored: Steam's copy for a local user, none for a remote one.
     tRefCounterPtr<tCloudProfileStore> fCloudProfileStore() const;
@@ -271,6 +279,7 @@ private:
     tCriticalSection mLock;
     std::vector<u8> mProfileData;
     s32 mProfileLoaded = 0;
+    tCloudProfileStore::eRead mProfileRead = tCloudProfileStore::eRead::cNone;
     tRefCounterPtr<tUserDevices> mDevices;
 };
 } // namespace Ekr

@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -418,6 +423,90 @@ TEST_F(tUserTest, ProfileLoadsInTheBackground)
     Platform::Steam::fSetRemoteStorageFolder("");
 }
 
+// The load the profile user's binding starts tells each task given for that user once, also one
+// given while the load is under way; a user replaced before its load ends tells no one. The read
+// says what storage held: nothing, a valid file or a damaged one.
+TEST_F(tUserTest, TheProfileUsersLoadTellsItsTasksHowTheReadEnded)
+{
+    tTempFolder folder;
+    Platform::Steam::fSetRemoteStorageFolder(folder.mFolder);
+    std::vector<std::string> heard;
+    const auto task = [&heard](const char* name)
+    {
+        return [&heard, name](bool valid)
+        { heard.push_back(std::string(name) + (valid ? " valid" : " invalid")); };
+    };
+    const auto load = [&]
+    {
+        tUser::fUpdateLocalUsers();
+        ASSERT_TRUE(fEventually([&] { return fLocal().fProfileLoaded(); }));
+        ASSERT_TRUE(fEventually(
+            [&]
+            {
+                tUser::fUpdateLocalUsers();
+                return tUser::fProfileLoadState() == 3 && !heard.empty();
+            }));
+    };
+
+    // No file.
+    tUser::fSetProfileUser(&fLocal(), task("first"));
+    tUser::fSetProfileUser(&fLocal(), task("joined"));
+    EXPECT_EQ(fLocal().fProfileLockCount(), 1);
+    load();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first invalid", "joined invalid"}));
+    EXPECT_EQ(fLocal().fProfileRead(), tCloudProfileStore::eRead::cNone);
+
+    // A valid file, read again by a new request for the loaded user.
+    const u8 bytes[] = {4, 5, 6};
+    ASSERT_TRUE(tCloudProfileStore().fWrite(bytes, 3));
+    heard.clear();
+    tUser::fSetProfileUser(&fLocal(), task("again"));
+    EXPECT_EQ(tUser::fProfileLoadState(), 1);
+    load();
+    EXPECT_EQ(heard, std::vector<std::string>{"again valid"});
+    EXPECT_EQ(fLocal().fProfileRead(), tCloudProfileStore::eRead::cValid);
+    std::vector<u8> copy;
+    EXPECT_EQ(fLocal().fCopyProfileData(copy), 3u);
+
+    // A damaged file (a flipped bit) is told apart from no file.
+    {
+        std::fstream file(folder.mFolder + "/profile", std::ios::in | std::ios::out | std::ios::binary);
+        file.put(static_cast<char>(4 ^ 0x01));
+    }
+    heard.clear();
+    tUser::fSetProfileUser(&fLocal(), task("damaged"));
+    load();
+    EXPECT_EQ(heard, std::vector<std::string>{"damaged invalid"});
+    EXPECT_EQ(fLocal().fProfileRead(), tCloudProfileStore::eRead::cDamaged);
+    EXPECT_EQ(fLocal().fCopyProfileData(copy), 0u);
+
+    // A save's blob becomes the loaded data.
+    fLocal().fSetStoredProfileData(bytes, 3);
+    EXPECT_EQ(fLocal().fProfileRead(), tCloudProfileStore::eRead::cValid);
+    EXPECT_EQ(fLocal().fCopyProfileData(copy), 3u);
+
+    // Replaced before its load ends: the first user's task is dropped, the second's runs.
+    heard.clear();
+    tRefCounterPtr<tUser> other(new tUser(true));
+    tUser::fSetProfileUser(&fLocal(), task("replaced"));
+    tUser::fUpdateLocalUsers();
+    tUser::fSetProfileUser(other.fGetRawPtr(), task("other"));
+    EXPECT_EQ(fLocal().fProfileLockCount(), 0);
+    tUser::fUpdateLocalUsers();
+    ASSERT_TRUE(fEventually(
+        [&]
+        {
+            tUser::fUpdateLocalUsers();
+            return other->fProfileLoaded() && heard.size() == 1;
+        }));
+    // The replaced user's own read ended too, and told no one.
+    ASSERT_TRUE(fEventually([&] { return fLocal().fProfileLoaded(); }));
+    tUser::fUpdateLocalUsers();
+    EXPECT_EQ(heard, std::vector<std::string>{"other invalid"});
+    tUser::fClearProfileUser();
+    Platform::Steam::fSetRemoteStorageFolder("");
+}
+
 TEST(tCloudProfileStoreFile, CheckByte)
 {
     tTempFolder folder;
@@ -451,6 +540,88 @@ TEST(tCloudProfileStoreFile, CheckByte)
     }
     EXPECT_FALSE(Platform::Steam::fFileWrite("../profile", bytes, 3));
     EXPECT_FALSE(Platform::Steam::fFileExists("sub/profile"));
+    Platform::Steam::fSetRemoteStorageFolder("");
+}
+
+std::set<std::string> fFileNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string fFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A write that stops half-way leaves the earlier file whole and nothing beside it; a file larger
+// than any profile reads as damaged without being read into memory.
+TEST(tCloudProfileStoreFile, AWriteStoppedHalfWayLeavesTheEarlierFile)
+{
+    tTempFolder folder;
+    Platform::Steam::fSetRemoteStorageFolder(folder.mFolder);
+    tCloudProfileStore store;
+    std::vector<u8> read;
+    EXPECT_EQ(store.fReadFile(read), tCloudProfileStore::eRead::cNone);
+    const std::vector<u8> first(100, 0x5A);
+    ASSERT_TRUE(store.fWrite(first.data(), 100));
+    const std::string written = fFileBytes(folder.mFolder + "/profile");
+
+    Platform::Steam::fInjectWriteFailures(1);
+    const std::vector<u8> second(100, 0xA5);
+    EXPECT_FALSE(store.fWrite(second.data(), 100));
+    EXPECT_EQ(fFileBytes(folder.mFolder + "/profile"), written);
+    EXPECT_EQ(fFileNames(folder.mFolder), std::set<std::string>{"profile"});
+    ASSERT_EQ(store.fReadFile(read), tCloudProfileStore::eRead::cValid);
+    EXPECT_EQ(read, first);
+    // One injected failure stops one write.
+    ASSERT_TRUE(store.fWrite(second.data(), 100));
+    ASSERT_EQ(store.fReadFile(read), tCloudProfileStore::eRead::cValid);
+    EXPECT_EQ(read, second);
+
+    std::filesystem::resize_file(folder.mFolder + "/profile", tCloudProfileStore::cMaxFileBytes + 1u);
+    EXPECT_EQ(store.fReadFile(read), tCloudProfileStore::eRead::cDamaged);
+    EXPECT_TRUE(read.empty());
+    Platform::Steam::fSetRemoteStorageFolder("");
+}
+
+// A refused file is copied byte for byte to the first free aside name, never over another kept
+// copy; with every name taken, or nothing to copy, nothing is kept.
+TEST(tCloudProfileStoreFile, ARefusedFileIsKeptAsideUnderAFreeName)
+{
+    tTempFolder folder;
+    Platform::Steam::fSetRemoteStorageFolder(folder.mFolder);
+    tCloudProfileStore store;
+    std::string aside;
+    EXPECT_FALSE(store.fKeepAside(aside));
+    EXPECT_TRUE(aside.empty());
+
+    std::vector<std::string> names;
+    for (u32 copy = 1; copy <= tCloudProfileStore::cAsideNames; ++copy)
+    {
+        const std::vector<u8> bytes(copy, static_cast<u8>(copy));
+        ASSERT_TRUE(store.fWrite(bytes.data(), copy));
+        ASSERT_TRUE(store.fKeepAside(aside)) << copy;
+        names.push_back(aside);
+        EXPECT_EQ(fFileBytes(folder.mFolder + "/" + aside), fFileBytes(folder.mFolder + "/profile"));
+    }
+    EXPECT_EQ(names.front(), "profile.damaged");
+    EXPECT_EQ(names[1], "profile.damaged.2");
+    EXPECT_EQ(names.back(), "profile.damaged.9");
+    EXPECT_EQ(fFileBytes(folder.mFolder + "/profile.damaged"), std::string(2, 1));
+
+    const std::string kept = fFileBytes(folder.mFolder + "/profile.damaged.9");
+    ASSERT_TRUE(store.fWrite(nullptr, 0));
+    aside.clear();
+    EXPECT_FALSE(store.fKeepAside(aside));
+    EXPECT_TRUE(aside.empty());
+    EXPECT_EQ(fFileBytes(folder.mFolder + "/profile.damaged.9"), kept);
+    EXPECT_EQ(fFileNames(folder.mFolder).size(), 1u + tCloudProfileStore::cAsideNames);
     Platform::Steam::fSetRemoteStorageFolder("");
 }
 } // namespace
