@@ -99,6 +99,10 @@ void tPlayer::fUnbindUser()
         return;
     }
     old->fAddBoundPlayer(-1);
+    if (old->fBoundPlayerCount() <= 0 && Ekr::tUser::fProfileUser() == old)
+    {
+        Ekr::tUser::fClearProfileUser();
+    }
     if (mInGameMenu)
     {
         mInGameMenu->fClose();
@@ -139,10 +143,23 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     fUnbindUser();
     fBindUser(user);
     fRefreshDisplayName();
-    fLoadAndApplyProfile();
+    // Nothing is saved over the stored profile before it is loaded.
+    mProfile.fAwaitStoredProfile();
+    const bool reading = fStartStoredProfileRead();
+    if (reading)
+    {
+        fApplyProfileSettings();
+    }
+    else
+    {
+        fLoadAndApplyProfile();
+    }
     fResetForLevel();
     mSessionStats->fResetListeners();
-    fGrantPendingLevelUpRewards();
+    if (!reading)
+    {
+        fGrantPendingLevelUpRewards();
+    }
 }
 
 void tPlayer::fRefreshDisplayName()

@@ -634,9 +634,17 @@ public:
     // Stores the profile's game variable and saves the profile.
     void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value);
     bool fLoadProfile() { return mProfile.fLoadProfile(fUser()); }
-    // For a player whose user has a viewport: the stored profile, or a saved default when it is
-    // refused, then its settings applied.
+    // For a player whose user has a viewport: the stored profile, or a saved default when none
+    // is stored or it is refused (and kept aside), then its settings applied.
     void fLoadAndApplyProfile();
+    // For a local user with a viewport whose stored profile has not been read: the user becomes
+    // the profile user, whose load starts with the next update of the local users, and the
+    // player loads the profile once the read has ended (`fOnStoredProfileRead`). False when no
+    // read is needed.
+    bool fStartStoredProfileRead();
+    // The user's read has ended: the profile is loaded and applied and the pending level-ups'
+    // rewards are granted.
+    void fOnStoredProfileRead();
     void fResetAndSaveProfile();
     bool fCanSaveProfile() const;
     // False, and nothing queued, when saving is not allowed.

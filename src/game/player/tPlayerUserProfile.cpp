@@ -4,6 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -48,11 +49,40 @@ void tPlayer::fLoadAndApplyProfile()
     {
         return;
     }
-    if (!fLoadProfile())
+    // A new default when nothing was loaded, saved unless the stored file has to stay in place.
+    const tPlayerProfile::eStored stored = mProfile.fLoadStoredProfile(fUser());
+    if (stored != tPlayerProfile::eStored::cLoaded && stored != tPlayerProfile::eStored::cUnread)
     {
         fResetAndSaveProfile();
     }
     fApplyProfileSettings();
+}
+
+bool tPlayer::fStartStoredProfileRead()
+{
+    Ekr::tUser* const user = fUserPtr();
+    if (user == nullptr || user->fViewport() == nullptr || !user->fCloudProfileStore() ||
+        user->fProfileLoaded())
+    {
+        return false;
+    }
+    // The player may go before the read ends, or take another user.
+    Ekr::tUser::fSetProfileUser(user,
+                                [player = tPlayerWeakPtr(this), user](bool)
+                                {
+                                    tPlayer* const waiting = player.fGet();
+                                    if (waiting != nullptr && waiting->fUserPtr() == user)
+                                    {
+                                        waiting->fOnStoredProfileRead();
+                                    }
+                                });
+    return true;
+}
+
+void tPlayer::fOnStoredProfileRead()
+{
+    fLoadAndApplyProfile();
+    fGrantPendingLevelUpRewards();
 }
 
 void tPlayer::fResetAndSaveProfile()

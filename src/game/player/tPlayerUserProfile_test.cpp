@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -93,8 +97,10 @@ protected:
         Platform::Steam::fSetRemoteStorageFolder("");
     }
 
-    // A signed-in local user whose cache holds the stored profile (or nothing).
-    Ekr::tRefCounterPtr<Ekr::tUser> fUserWithStoredProfile(tUserProfile* stored, bool withViewport = true)
+    // A signed-in local user whose storage holds the profile (or nothing), read into its cache
+    // unless the binding is to read it.
+    Ekr::tRefCounterPtr<Ekr::tUser> fUserWithStoredProfile(tUserProfile* stored, bool withViewport = true,
+                                                           bool read = true)
     {
         Ekr::tUserInfo info;
         info.mIsLocal = 1;
@@ -108,12 +114,15 @@ protected:
             fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
             EXPECT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
         }
-        Ekr::tUser::fQueueProfileTask(user.fGetRawPtr(), {});
-        for (u32 spins = 0; !user->fProfileLoaded() && spins < 100000; ++spins)
+        if (read)
         {
-            std::this_thread::yield();
+            Ekr::tUser::fQueueProfileTask(user.fGetRawPtr(), {});
+            for (u32 spins = 0; !user->fProfileLoaded() && spins < 100000; ++spins)
+            {
+                std::this_thread::yield();
+            }
+            EXPECT_TRUE(user->fProfileLoaded());
         }
-        EXPECT_TRUE(user->fProfileLoaded());
         if (withViewport)
         {
             user->fSetViewport(nullptr, mViewport.fGetRawPtr());
@@ -159,6 +168,92 @@ TEST_F(PlayerUserProfile, BindingAUserLoadsAppliesAndGrantsItsProfile)
     mHost.mPrimary = player.fGetRawPtr();
     player->fApplyProfileSettings();
     EXPECT_EQ(mHost.mApplied.size(), 2u);
+}
+
+// As in the program: binding a user whose stored profile is still to be read makes it the
+// profile user; the read starts with the users' update, and until it ends the player holds a
+// default that it never saves. Then the stored profile is loaded, applied and its level-ups
+// granted; a damaged file is kept aside and a saved default takes its place; with no file a new
+// default is saved.
+TEST_F(PlayerUserProfile, BindingAUserReadsItsStoredProfileBeforeAnythingIsSaved)
+{
+    tUserProfile stored;
+    stored.fSettings().mMusicVolume = 15;
+    stored.fCommitSettings();
+    stored.fAddTokens(77);
+    stored.mPendingLevelUpRewards = 2;
+    enum class eFile
+    {
+        cValid,
+        cDamaged,
+        cNone,
+    };
+    const struct
+    {
+        eFile mFile;
+        u32 mTokens;
+        f32 mMusic;
+        u32 mBoxes;
+        bool mKeptAside;
+    } cases[] = {
+        {eFile::cValid, 77, 0.15f, 2, false},
+        {eFile::cDamaged, 0, 1.0f, 0, true},
+        {eFile::cNone, 0, 1.0f, 0, false},
+    };
+    const std::string storage = mFolder + "/steam";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mFile));
+        std::filesystem::remove_all(storage);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user =
+            fUserWithStoredProfile(c.mFile == eFile::cNone ? nullptr : &stored, true, false);
+        if (c.mFile == eFile::cDamaged)
+        {
+            std::fstream file(storage + "/profile", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(12);
+            file.put('\x5A');
+        }
+        std::ifstream before(storage + "/profile", std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()};
+        mSaves = 0;
+        mHost.mApplied.clear();
+
+        tPlayerPtr player(new tPlayer(user));
+        EXPECT_EQ(Ekr::tUser::fProfileUser(), user.fGetRawPtr());
+        EXPECT_EQ(player->fGetUserProfile()->fTokens(), 0u);
+        EXPECT_FALSE(player->fSaveProfile());
+        player->fSetGameVar(Ekr::tStringPtr("Early"), 1);
+        EXPECT_EQ(mSaves, 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Ekr::tUser::fProfileLoadState() != 3 && std::chrono::steady_clock::now() < deadline)
+        {
+            Ekr::tUser::fUpdateLocalUsers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(Ekr::tUser::fProfileLoadState(), 3);
+
+        EXPECT_EQ(player->fGetUserProfile()->fTokens(), c.mTokens);
+        EXPECT_EQ(player->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Early"), -1), -1);
+        ASSERT_FALSE(mHost.mApplied.empty());
+        EXPECT_FLOAT_EQ(mHost.mApplied.back().mMusic, c.mMusic);
+        EXPECT_EQ(player->fHeroHost().mBlindBoxesGranted, c.mBoxes);
+        // One save: the granted level-ups, or the default that replaced what did not load.
+        EXPECT_EQ(mSaves, 1u);
+        EXPECT_EQ(std::filesystem::exists(storage + "/profile.damaged"), c.mKeptAside);
+        if (c.mKeptAside)
+        {
+            std::ifstream aside(storage + "/profile.damaged", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()),
+                      file);
+        }
+        // A player bound to the user later loads what the save stored.
+        player.fRelease();
+        EXPECT_EQ(Ekr::tUser::fProfileUser(), nullptr);
+        const tPlayerPtr next(new tPlayer(user));
+        EXPECT_EQ(next->fGetUserProfile()->fTokens(), c.mTokens);
+        EXPECT_EQ(next->fGetUserProfile()->mPendingLevelUpRewards, 0u);
+        EXPECT_EQ(Ekr::tUser::fProfileUser(), nullptr);
+    }
 }
 
 // The owner applies a setting written on its profile at once, from the working block; a profile

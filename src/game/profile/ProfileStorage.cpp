@@ -71,27 +71,39 @@ void fFrameProfileBlob(const Ekr::u8* sealed, Ekr::u32 length, Ekr::tByteArray& 
     }
 }
 
-bool fLoadProfileBlob(const Ekr::u8* blob, Ekr::u32 size, tUserProfile& profile)
+bool fLoadProfileBlob(const Ekr::u8* blob, Ekr::u32 size, tUserProfile& profile, const char** refusal)
 {
+    const auto refuse = [refusal](const char* why)
+    {
+        if (refusal != nullptr)
+        {
+            *refusal = why;
+        }
+        return false;
+    };
     if (size < 8)
     {
-        return false;
+        return refuse("is too short to be a profile");
     }
     const Ekr::u32 length = fLittleWord(blob);
     if (length == 0 || length > size - 8 || fLittleWord(blob + 4) != cProfileBlobWord)
     {
-        return false;
+        return refuse("is not framed as a profile");
     }
     Ekr::tBinaryStream stream;
     if (!stream.fUnsealInput(blob + 8, length))
     {
-        return false;
+        return refuse("is sealed wrongly");
     }
-    if (fPeekProfileVersion(stream) < cProfileArchiveVersion || gProfileForceAbandon)
+    if (fPeekProfileVersion(stream) < cProfileArchiveVersion)
     {
-        return false;
+        return refuse("is of an older version");
+    }
+    if (gProfileForceAbandon)
+    {
+        return refuse("is abandoned (Player_Profile_ForceAbandon)");
     }
     fReadProfileArchive(stream, profile);
-    return !stream.fFailed();
+    return !stream.fFailed() || refuse("is cut short or malformed");
 }
 } // namespace Gav

@@ -38,5 +38,7 @@ void fFrameProfileBlob(const Ekr::u8* sealed, Ekr::u32 length, Ekr::tByteArray& 
 // Fills `profile` (a new one) from a profile blob; false when the blob is refused: under 8
 // bytes, a length of 0 or beyond the bytes that follow, a format word other than 11, a failed
 // seal, an archive older than the newest version, the abandon switch set, or a failing read.
-bool fLoadProfileBlob(const Ekr::u8* blob, Ekr::u32 size, tUserProfile& profile);
+// `refusal`, when given, then receives why, as words that follow "the stored profile".
+bool fLoadProfileBlob(const Ekr::u8* blob, Ekr::u32 size, tUserProfile& profile,
+                      const char** refusal = nullptr);
 } // namespace Gav

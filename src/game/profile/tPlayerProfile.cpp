@@ -3,7 +3,11 @@
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/tProfileSaveTask.hpp"
 
+#include "engine/base/debug/Log.hpp"
+
 #include <atomic>
+#include <string>
+#include <string_view>
 
 namespace Gav
 {
@@ -16,6 +20,42 @@ tPlayerProfile::tSaveQueue& fQueue()
 }
 
 std::atomic<bool> gSavingEnabled{true};
+
+// A stored name as the log shows it: printable and of bounded length, whatever the file holds.
+std::string fLoggedName(std::string_view name)
+{
+    constexpr std::size_t cShown = 40;
+    std::string shown;
+    for (const char c : name.substr(0, cShown))
+    {
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return name.size() > cShown ? shown + "..." : shown;
+}
+
+// One line of what a loaded profile holds: its settings, tokens, hero and game variables.
+void fLogLoadedProfile(const tUserProfile& profile)
+{
+    constexpr std::size_t cShownVariables = 8;
+    std::string variables;
+    std::size_t shown = 0;
+    for (const auto& [name, value] : profile.mGameVars)
+    {
+        if (shown == cShownVariables)
+        {
+            variables += ", ...";
+            break;
+        }
+        variables += (shown++ == 0 ? "" : ", ") + fLoggedName(name.fView()) + " = " + std::to_string(value);
+    }
+    const tProfileSettings& settings = profile.fCommittedSettings();
+    Ekr::fLogRaw(0,
+                 "Profile read from storage: music %u %%, sound effects %u %%, brightness %u %%, "
+                 "silver tokens %u (original %u), hero \"%s\", game variables {%s}\n",
+                 settings.mMusicVolume, settings.mSfxVolume, settings.mBrightness, profile.fTokens(),
+                 profile.fOriginalTokens(), fLoggedName(profile.fSelectedHeroKey().fView()).c_str(),
+                 variables.c_str());
+}
 } // namespace
 
 void tPlayerProfile::fSetSaveQueue(tSaveQueue queue)
@@ -73,26 +113,78 @@ void tPlayerProfile::fResetProfile()
     fHold(tUserProfilePtr(new tUserProfile));
 }
 
-bool tPlayerProfile::fLoadProfile(Ekr::tUser* user)
+bool tPlayerProfile::fLoadProfile(Ekr::tUser* user, const char** refusal)
 {
     // Read into a profile of its own, so that a refused blob leaves nothing half read behind;
     // the held profile is replaced once, by the loaded one or a new default.
     tUserProfilePtr loaded(new tUserProfile);
     std::vector<Ekr::u8> blob;
+    if (refusal != nullptr)
+    {
+        *refusal = "is empty";
+    }
     const bool read = user != nullptr && user->fCopyProfileData(blob) != 0 &&
-                      fLoadProfileBlob(blob.data(), static_cast<Ekr::u32>(blob.size()), *loaded);
+                      fLoadProfileBlob(blob.data(), static_cast<Ekr::u32>(blob.size()), *loaded, refusal);
     fHold(read ? std::move(loaded) : tUserProfilePtr(new tUserProfile));
     return read;
 }
 
+tPlayerProfile::eStored tPlayerProfile::fLoadStoredProfile(Ekr::tUser* user)
+{
+    if (user == nullptr || !user->fProfileLoaded())
+    {
+        fHold(tUserProfilePtr(new tUserProfile));
+        return eStored::cUnread;
+    }
+    const Ekr::tCloudProfileStore::eRead read = user->fProfileRead();
+    if (read == Ekr::tCloudProfileStore::eRead::cNone)
+    {
+        fHold(tUserProfilePtr(new tUserProfile));
+        mSaving = eSaving::cAllowed;
+        Ekr::fLogRaw(0, "No profile is stored: a new one is used\n");
+        return eStored::cNone;
+    }
+    const char* refusal = "is damaged (its check byte does not match)";
+    if (read == Ekr::tCloudProfileStore::eRead::cValid && fLoadProfile(user, &refusal))
+    {
+        mSaving = eSaving::cAllowed;
+        fLogLoadedProfile(*mProfile);
+        return eStored::cLoaded;
+    }
+    if (read != Ekr::tCloudProfileStore::eRead::cValid)
+    {
+        fHold(tUserProfilePtr(new tUserProfile));
+    }
+    // The refused file is kept before anything may be saved over it.
+    const Ekr::tRefCounterPtr<Ekr::tCloudProfileStore> store = user->fCloudProfileStore();
+    std::string aside;
+    if (store && store->fKeepAside(aside))
+    {
+        mSaving = eSaving::cAllowed;
+        Ekr::fLogRaw(0, "Warning: the stored profile %s; it is kept as \"%s\" and a new profile is used\n",
+                     refusal, aside.c_str());
+        return eStored::cKeptAside;
+    }
+    mSaving = eSaving::cKeepingStoredFile;
+    Ekr::fLogRaw(0,
+                 "Warning: the stored profile %s and cannot be kept aside; a new profile is used and "
+                 "not saved, so the file stays as it is\n",
+                 refusal);
+    return eStored::cLeftInPlace;
+}
+
 bool tPlayerProfile::fLoadOrResetProfile(Ekr::tUser* user)
 {
-    if (fLoadProfile(user))
+    const eStored stored = fLoadStoredProfile(user);
+    if (stored == eStored::cLoaded)
     {
         return true;
     }
     // The failed load left a new default held.
-    fSaveProfile(user);
+    if (stored != eStored::cUnread)
+    {
+        fSaveProfile(user);
+    }
     return false;
 }
 
@@ -109,7 +201,8 @@ bool tPlayerProfile::fIsSignedInLocalUser(const Ekr::tUser* user) noexcept
 
 bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards) const
 {
-    return gSavingEnabled.load() && !grantingRewards && fIsSignedInLocalUser(user);
+    return gSavingEnabled.load() && !grantingRewards && mSaving == eSaving::cAllowed &&
+           fIsSignedInLocalUser(user);
 }
 
 bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion,

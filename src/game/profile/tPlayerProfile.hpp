@@ -44,13 +44,39 @@ public:
     // A new default profile replaces the held one.
     void fResetProfile();
     // A new default profile, then the user's stored blob read into it. False, with the new
-    // default kept, without a user, without stored bytes, or when the blob is refused.
-    bool fLoadProfile(Ekr::tUser* user);
-    // Loads; when that fails, resets and saves the default at once. False when the load failed.
+    // default kept, without a user, without stored bytes, or when the blob is refused (why
+    // goes to `refusal` when given, as in `fLoadProfileBlob`).
+    bool fLoadProfile(Ekr::tUser* user, const char** refusal = nullptr);
+
+    // How a load from what the user's read found in storage ended.
+    enum class eStored
+    {
+        // The user's read has not ended (or there is no user): a new default is held, and
+        // saving stays as it was.
+        cUnread,
+        cLoaded,
+        // No stored file: a new default is held, and may be saved.
+        cNone,
+        // The stored file did not load and was kept aside in the user's storage: a new
+        // default is held, and may be saved.
+        cKeptAside,
+        // The stored file did not load and could not be kept aside: a new default is held,
+        // and nothing is saved over the file while this profile is held.
+        cLeftInPlace,
+    };
+    // Saves are refused until a load from storage (`fLoadStoredProfile`) has ended: the owner
+    // calls this when it binds a user whose stored profile is still to be read, so that the
+    // profile held meanwhile is never saved over the stored one.
+    void fAwaitStoredProfile() noexcept { mSaving = eSaving::cAwaitingLoad; }
+    // Loads the profile that the user's read found; a file that does not load is kept aside.
+    // Each outcome but the unread one is logged.
+    eStored fLoadStoredProfile(Ekr::tUser* user);
+    // Loads from storage; when that finds no profile, or one that does not load, the new
+    // default is saved at once (when it may be). False when no stored profile was loaded.
     bool fLoadOrResetProfile(Ekr::tUser* user);
 
-    // Saving is on, the user is a local user who is signed in and no guest, and no rewards
-    // are being granted.
+    // Saving is on, the user is a local user who is signed in and no guest, no rewards are
+    // being granted, and no load from storage is awaited or keeps the stored file in place.
     bool fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards = false) const;
     // A local user signed in to an account of its own (no guest, not signed out).
     static bool fIsSignedInLocalUser(const Ekr::tUser* user) noexcept;
@@ -97,7 +123,15 @@ public:
 private:
     void fHold(tUserProfilePtr profile);
 
+    enum class eSaving
+    {
+        cAllowed,
+        cAwaitingLoad,
+        cKeepingStoredFile,
+    };
+
     tUserProfilePtr mProfile;
+    eSaving mSaving = eSaving::cAllowed;
     std::function<void()> mSettingsApplier;
     std::function<void()> mHeroRecordsListener;
     bool mGrantingRewards = false;

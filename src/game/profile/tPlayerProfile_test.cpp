@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +107,22 @@ protected:
         ASSERT_TRUE(user.fProfileLoaded());
     }
 
+    // The user's cache filled as the program fills it: the user becomes the profile user, whose
+    // load the users' update starts; true once the load has told its task.
+    static bool fReadAsTheProgramDoes(Ekr::tUser& user)
+    {
+        bool told = false;
+        Ekr::tUser::fSetProfileUser(&user, [&told](bool) { told = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!told && std::chrono::steady_clock::now() < deadline)
+        {
+            Ekr::tUser::fUpdateLocalUsers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Ekr::tUser::fClearProfileUser();
+        return told;
+    }
+
     u32 mQueued = 0;
 };
 
@@ -142,6 +159,8 @@ TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
     Ekr::tByteArray blob = fRestartBlob();
     blob[4] = 10;
     ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+    std::vector<u8> refused;
+    ASSERT_TRUE(user->fCloudProfileStore()->fRead(refused));
     fReadStoredProfile(*user);
 
     tPlayerProfile player;
@@ -150,6 +169,13 @@ TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
     tUserProfile fresh;
     EXPECT_EQ(fArchiveBytes(player.fProfile()), fArchiveBytes(fresh));
     EXPECT_EQ(mQueued, 1u);
+    // The refused file was kept aside first, as it was.
+    {
+        std::ifstream aside(mFolder + "/steam/profile.damaged", std::ios::binary);
+        const std::vector<u8> kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(kept.size(), refused.size() + 1);
+        EXPECT_TRUE(std::equal(refused.begin(), refused.end(), kept.begin()));
+    }
 
     // The file now holds the default profile, framed with word 11.
     std::vector<u8> file;
@@ -333,6 +359,26 @@ TEST_F(PlayerProfile, AProfileSavedSurvivesARestart)
     EXPECT_EQ(player.fProfile().fTokens(), 321u);
     EXPECT_TRUE(
         player.fCurrentHeroRecord()->fIsItemUnlocked(Ekr::tStringPtr("w"), Ekr::tStringPtr("wave_3")));
+
+    // Read as the program reads it: a profile waiting for the user's load saves nothing, then
+    // loads what the earlier run saved, and the file stays as that run left it.
+    std::ifstream storedFile(folder + "/profile", std::ios::binary);
+    const std::vector<u8> stored((std::istreambuf_iterator<char>(storedFile)),
+                                 std::istreambuf_iterator<char>());
+    Ekr::tRefCounterPtr<Ekr::tUser> bound = fLocalUser(Ekr::SIGN_IN_ONLINE);
+    tPlayerProfile waiting;
+    waiting.fAwaitStoredProfile();
+    EXPECT_FALSE(waiting.fSaveProfile(bound.fGetRawPtr()));
+    EXPECT_EQ(waiting.fLoadStoredProfile(bound.fGetRawPtr()), tPlayerProfile::eStored::cUnread);
+    EXPECT_FALSE(waiting.fLoadOrResetProfile(bound.fGetRawPtr()));
+    ASSERT_TRUE(fReadAsTheProgramDoes(*bound));
+    EXPECT_EQ(waiting.fLoadStoredProfile(bound.fGetRawPtr()), tPlayerProfile::eStored::cLoaded);
+    EXPECT_EQ(fArchiveBytes(waiting.fProfile()), saved);
+    EXPECT_EQ(mQueued, 0u);
+    std::ifstream again(folder + "/profile", std::ios::binary);
+    EXPECT_EQ(std::vector<u8>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+              stored);
+    EXPECT_TRUE(waiting.fSaveProfile(bound.fGetRawPtr()));
 }
 } // namespace
 } // namespace Gav

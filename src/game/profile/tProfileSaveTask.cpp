@@ -2,8 +2,12 @@
 
 #include "game/profile/ProfileStorage.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/workers/tWorkerJob.hpp"
 #include "engine/base/workers/tWorkerJobPool.hpp"
+
+#include "platform/steam/SteamUser.hpp"
 
 #include <atomic>
 #include <utility>
@@ -20,19 +24,28 @@ public:
     }
 
     // On the worker: stores the block and reports, failure first, so that whoever sees the
-    // work finished also sees how it went.
+    // work finished also sees how it went. The block stays for the user's copy.
     void fRun()
     {
         bool stored = false;
         if (mStore)
         {
-            Ekr::tByteArray block;
-            fFrameProfileBlob(mArchive.fBegin(), mArchive.fCount(), block);
+            fFrameProfileBlob(mArchive.fBegin(), mArchive.fCount(), mBlock);
+            if (mStopHalfWay)
+            {
+                Platform::Steam::fInjectWriteFailures(1);
+            }
             const Ekr::tRefCounterPtr<Ekr::tCloudProfileWriter> writer(new Ekr::tCloudProfileWriter(*mStore));
-            stored = writer->fWrite(block.fBegin(), block.fCount());
+            stored = writer->fWrite(mBlock.fBegin(), mBlock.fCount());
         }
         fEnd(!stored);
     }
+
+    // Once the work has ended, on the main thread: the stored blob.
+    const Ekr::tByteArray& fBlock() const noexcept { return mBlock; }
+
+    // Set before the work is posted.
+    bool mStopHalfWay = false;
 
     void fEnd(bool failed) noexcept
     {
@@ -46,12 +59,17 @@ public:
 private:
     const Ekr::tRefCounterPtr<Ekr::tCloudProfileStore> mStore;
     Ekr::tByteArray mArchive;
+    Ekr::tByteArray mBlock;
     std::atomic<Ekr::u32> mFinished{0};
     std::atomic<Ekr::u32> mFailed{0};
 };
 
 namespace
 {
+// A debug switch for tests of what a failed save leaves behind: the next this many profile saves
+// stop half-way through writing their file, as a full disk stops them.
+Ekr::tDevVarS32 gFailSaveWrites("Debug_Profile_FailSaveWrites", 0);
+
 // Runs the work once; a job deleted unrun (the pool going away at exit) ends it failed, so
 // that nothing waits on it for ever.
 class tProfileSaveJob : public Ekr::tWorkerJob
@@ -90,6 +108,11 @@ tProfileSaveTask::~tProfileSaveTask() = default;
 bool tProfileSaveTask::fStart()
 {
     tSaveTask::fStart();
+    if (gFailSaveWrites.mValue > 0)
+    {
+        --gFailSaveWrites.mValue;
+        mWork->mStopHalfWay = true;
+    }
     Ekr::fWorkerJobPool().fPost(new tProfileSaveJob(mWork.fGetRawPtr()));
     return true;
 }
@@ -103,5 +126,23 @@ bool tProfileSaveTask::fIsFinished()
     mFailed = mWork->fFailed() ? 1 : 0;
     mFinished = 1;
     return true;
+}
+
+void tProfileSaveTask::fOnFinished()
+{
+    if (!mWork->fFinished())
+    {
+        return;
+    }
+    if (mWork->fFailed())
+    {
+        Ekr::fLogRaw(0, "Warning: the profile could not be saved; the stored profile stays as it was\n");
+        return;
+    }
+    if (mUser)
+    {
+        const Ekr::tByteArray& block = mWork->fBlock();
+        mUser->fSetStoredProfileData(block.fBegin(), block.fCount());
+    }
 }
 } // namespace Gav

@@ -4,7 +4,8 @@
 // The work frames the sealed profile archive as the profile blob (ProfileStorage.hpp) and
 // stores it through the user's profile store, which adds the check byte and writes Steam's
 // "profile" file. A user without a store, a refused write, or work that a shutting-down worker
-// pool throws away unrun, all end the task failed; the task always ends.
+// pool throws away unrun, all end the task failed; the task always ends. The debug switch
+// "Debug_Profile_FailSaveWrites" makes the next saves' writes stop half-way.
 
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
@@ -23,6 +24,9 @@ public:
     bool fStart() override;
     // Once the work has ended; `fFailed` then tells whether it stored the profile.
     bool fIsFinished() override;
+    // After a stored profile the user's loaded copy becomes the stored blob; a failed save is
+    // logged.
+    void fOnFinished() override;
 
     Ekr::tUser* fUser() const noexcept { return mUser.fGetRawPtr(); }
 
