@@ -1416,6 +1416,8 @@ bool tGameApp::fLocalCameraSees(const Ekr::Math::tAabbf& worldBox) const
 
 void tGameApp::fOnLoopEnded()
 {
+    // Saves under way finish (and queued ones run) first: the shutdown may end the process at once.
+    mSessionData->mSaveUI.fRelease();
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
                  static_cast<double>(fTotalTime()));
 }
