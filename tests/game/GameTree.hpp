@@ -150,13 +150,15 @@ public:
 
     // The sample tree the build compiled, as the root, with the front end's script replaced by one
     // that never asks for the development level: the front end stays, and so does its picture
-    // (the full-bright crate before the camera, nothing else).
-    void fCopySampleTreeStayingInTheFrontEnd() const
+    // (the full-bright crate before the camera, nothing else). `andThen` is script the front end
+    // runs after it has made its level logic.
+    void fCopySampleTreeStayingInTheFrontEnd(const std::string& andThen = "") const
     {
         fs::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), fs::copy_options::recursive);
-        const char* const script = "//@import gameflags.nut\n"
+        const std::string script = "//@import gameflags.nut\n"
                                    "//@standard 0 OnFrontEndCreate\n"
-                                   "function OnFrontEndCreate(entity) { entity.Logic = LevelLogic() }\n";
+                                   "function OnFrontEndCreate(entity) { entity.Logic = LevelLogic()\n" +
+                                   andThen + " }\n";
         std::vector<Ekr::u8> image;
         std::string error;
         ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "frontend.nut", {}, image, error)) << error;
