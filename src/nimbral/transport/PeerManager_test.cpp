@@ -168,6 +168,24 @@ protected:
     {
         return DrainCount(*host.Network().GetSocketHolder()->GetRealSocket(), type);
     }
+    // Connects A and B, steps to the given time before the clock's wrap and holds B still; after
+    // what B had waiting is read away, runs the action (when there is one) and counts the
+    // datagrams of the type that A sends B in the following time.
+    size_t SentToAStillBAcrossTheWrap(U32 beforeTheWrap, U32 runMs, U32 type,
+                                      const std::function<void()>& action)
+    {
+        StartBoth();
+        Connect();
+        StepToBeforeTheWrap(beforeTheWrap);
+        frozenB = true;
+        Step(1);
+        DrainTypes(B());
+        if (action)
+            action();
+        for (U32 t = 0; t < runMs; t += 10)
+            Step(10);
+        return DrainCount(B(), type);
+    }
     bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
     {
         for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
@@ -519,37 +537,20 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
     B().Network().RemovePacketHandler(EPacketType_SessionMessage);
 }
 
-// An idle connection sends a keep-alive every 300 ms, also where the last one went out just
-// before the clock's wrap.
+// An idle connection sends a keep-alive every 300 ms, and a dropped peer is sent a drop notice
+// every 100 ms, also where the last one went out just before the clock's wrap.
 TEST_F(PeerManagerTest, KeepAlivesKeepTheirPeriodAcrossTheClocksWrap)
 {
-    StartBoth();
-    Connect();
-    StepToBeforeTheWrap(500);
-    frozenB = true;
-    Step(1);
-    DrainTypes(B());
-    for (U32 t = 0; t < 1000; t += 10)
-        Step(10);
-    const size_t keepAlives = DrainCount(B(), EPacketType_KeepAlive);
+    const size_t keepAlives = SentToAStillBAcrossTheWrap(500, 1000, EPacketType_KeepAlive, {});
     EXPECT_GE(keepAlives, 3u);
     EXPECT_LE(keepAlives, 4u);
 }
 
-// A dropped peer is sent a drop notice every 100 ms, also where the last one went out just before
-// the clock's wrap.
 TEST_F(PeerManagerTest, DropNoticesKeepTheirPeriodAcrossTheClocksWrap)
 {
-    StartBoth();
-    Connect();
-    StepToBeforeTheWrap(150);
-    frozenB = true;
-    Step(1);
-    DrainTypes(B());
-    ASSERT_EQ(A().Network().DropPeer(B().Descriptor(), kProxyKey).GetCode(), EResult::Ok);
-    for (U32 t = 0; t < 400; t += 10)
-        Step(10);
-    const size_t notices = DrainCount(B(), EPacketType_Drop);
+    const size_t notices = SentToAStillBAcrossTheWrap(
+        150, 400, EPacketType_Drop,
+        [&] { ASSERT_EQ(A().Network().DropPeer(B().Descriptor(), kProxyKey).GetCode(), EResult::Ok); });
     EXPECT_GE(notices, 3u);
     EXPECT_LE(notices, 4u);
 }
