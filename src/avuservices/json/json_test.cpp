@@ -220,20 +220,23 @@ TEST(JsonSecrets, CredentialValuesAreMaskedAtAnyDepthAndOtherTextsHidden)
 }
 
 // From the library's initialisation to its last shutdown cJSON takes and gives back every block
-// through the library's allocator; before and after, the C heap serves it.
+// through the library's allocator (the hooks name their own file); before and after, the C heap
+// serves it. The library's threads allocate meanwhile, so only the hooks' blocks are counted.
 TEST(JsonHooks, TreesComeFromTheLibraryAllocator)
 {
     RecordingHeap heap;
-    // The blocks taken and given back while a tree of one text member lives: at least the object,
-    // the member and the member's key and value texts, which a cJSON item owns.
+    const char* const hooks = "jsonHolder.cpp";
+    // The hooks' blocks taken and given back while a tree of one text member lives: at least the
+    // object, the member and the member's key and value texts, which a cJSON item owns.
     const auto treeBlocks = [&]
     {
-        const size_t taken = heap.allocations().size();
-        const size_t given = heap.releases().size();
+        const size_t taken = RecordingHeap::allocationsFrom(hooks);
+        const size_t given = RecordingHeap::releasesFrom(hooks);
         cJSON* tree = cJSON_CreateObject();
         cJSON_AddStringToObject(tree, "k", "v");
         cJSON_Delete(tree);
-        return std::pair(heap.allocations().size() - taken, heap.releases().size() - given);
+        return std::pair(RecordingHeap::allocationsFrom(hooks) - taken,
+                         RecordingHeap::releasesFrom(hooks) - given);
     };
     EXPECT_EQ(treeBlocks(), std::pair(size_t{0}, size_t{0})) << "before initialisation";
     {
@@ -242,15 +245,17 @@ TEST(JsonHooks, TreesComeFromTheLibraryAllocator)
         EXPECT_GE(taken, 4u);
         EXPECT_EQ(given, taken);
 
-        const size_t writerTaken = heap.allocations().size();
-        const size_t writerGiven = heap.releases().size();
+        const size_t writerTaken = RecordingHeap::allocationsFrom(hooks);
+        const size_t writerGiven = RecordingHeap::releasesFrom(hooks);
         {
             JsonWriter writer;
             writer["k"] = "v";
             EXPECT_EQ(writer.renderContent(0), "{\"k\":\"v\"}");
         }
-        EXPECT_GE(heap.allocations().size() - writerTaken, 5u) << "the holder and the tree";
-        EXPECT_EQ(heap.releases().size() - writerGiven, heap.allocations().size() - writerTaken);
+        const size_t writerBlocks = RecordingHeap::allocationsFrom(hooks) - writerTaken;
+        // The holder, made in the same file, goes back through its reference count elsewhere.
+        EXPECT_GE(writerBlocks, 5u) << "the holder and the tree";
+        EXPECT_EQ(RecordingHeap::releasesFrom(hooks) - writerGiven, writerBlocks - 1);
     }
     EXPECT_EQ(treeBlocks(), std::pair(size_t{0}, size_t{0})) << "after the last shutdown";
 }
