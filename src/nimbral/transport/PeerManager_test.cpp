@@ -186,6 +186,15 @@ protected:
             Step(10);
         return DrainCount(B(), type);
     }
+    // A peer that never answers: the socket, opened here, that nobody reads, and its descriptor.
+    static void MakeSilentPeer(Socket& socket, PeerDescriptor& peer)
+    {
+        ASSERT_TRUE(socket.Open());
+        ASSERT_TRUE(socket.Bind(IpAddress("127.0.0.9", 0)));
+        peer.address.Set(socket.GetIpAddress());
+        const U8 guid[] = {0x99};
+        peer.peerGuid.Set(guid, 1);
+    }
     bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
     {
         for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
@@ -291,14 +300,9 @@ TEST_F(PeerManagerTest, AContactFromAnUnknownPeerGivesDiscoveredUnlessItIsReache
 TEST_F(PeerManagerTest, ASilentPeerIsTriedDirectlyThenThroughGroupsThenDropped)
 {
     StartBoth();
-    // A peer that never answers: an open socket nobody reads.
     Socket silent(nullptr, Socket::UDP);
-    ASSERT_TRUE(silent.Open());
-    ASSERT_TRUE(silent.Bind(IpAddress("127.0.0.9", 0)));
     PeerDescriptor peer;
-    peer.address.Set(silent.GetIpAddress());
-    const U8 guid[] = {0x99};
-    peer.peerGuid.Set(guid, 1);
+    ASSERT_NO_FATAL_FAILURE(MakeSilentPeer(silent, peer));
     // Reached a second before the clock's wrap: the direct try's 5000 ms and its 300 ms contact
     // period run across it.
     StepToBeforeTheWrap(1000);
@@ -561,12 +565,8 @@ TEST_F(PeerManagerTest, APeerReachedJustAfterTheWrapIsContactedAtOnce)
 {
     StartBoth();
     Socket silent(nullptr, Socket::UDP);
-    ASSERT_TRUE(silent.Open());
-    ASSERT_TRUE(silent.Bind(IpAddress("127.0.0.9", 0)));
     PeerDescriptor peer;
-    peer.address.Set(silent.GetIpAddress());
-    const U8 guid[] = {0x99};
-    peer.peerGuid.Set(guid, 1);
+    ASSERT_NO_FATAL_FAILURE(MakeSilentPeer(silent, peer));
     StepTo(20);
     ASSERT_EQ(clock.now, 20u);
     ASSERT_EQ(A().Network().ReachPeer(peer, kProxyKey, kProxyGroup, false).GetCode(), EResult::Ok);
