@@ -181,6 +181,12 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     {
         damage = hit.mExplicitDamage;
     }
+    // A hit whose values give no number (a hostile weapon's or blast's) takes nothing: hit points
+    // that became NaN would never reach 0.
+    if (std::isnan(damage))
+    {
+        return 0.0f;
+    }
     // The authority's exact kill must not round into a survivor on the copies.
     const tHitPointSyncComponent* component = fLinkedHitPointComponent();
     if (component != nullptr && component->fIsAuthority() && std::fabs(damage - mHitPoints) < 0.001f)

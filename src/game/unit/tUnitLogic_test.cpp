@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -778,6 +779,10 @@ TEST_F(UnitLogic, TeamsFriendlyFireFloorsAndForcedHits)
     bare.mExplicit = 1;
     bare.mExplicitDamage = 5.0f;
     EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 5.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
+    // One whose damage is no number takes nothing.
+    bare.mExplicitDamage = std::numeric_limits<f32>::quiet_NaN();
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 0.0f);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
 
     // The floor holds against ordinary hits, not against forced ones.
