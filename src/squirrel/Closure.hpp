@@ -36,6 +36,10 @@ public:
     std::uint32_t mDefaultParams = 0; // trailing parameters with default values (the last free variables)
     bool mVarParams = false;
     bool mGenerator = false; // a call makes a generator
+    // The argument count of a call that only pushes a frame ("this" included): the parameter count, or
+    // none for a generator function.
+    std::uint32_t mPlainCallArgs = cNoPlainCall;
+    static constexpr std::uint32_t cNoPlainCall = 0xFFFFFFFFu;
 
 private:
     Function() = default;
