@@ -156,15 +156,24 @@ SQObject floatLiteral(std::int32_t bits) noexcept
     }
 }
 
-// The function a method call finds in the value itself: a function in a table (a global, or a method of a
-// table), a method of an instance.
-[[gnu::always_inline]] inline const ObjectPtr* fastMethod(const SQObject& self, const SQObject& key) noexcept
+// The function a method call finds without delegates or metamethods: a function in a table (a global, or a
+// method of a table), a method of an instance, a method every array or string has.
+[[gnu::always_inline]] inline const ObjectPtr* fastMethod(const SharedState& shared, const SQObject& self,
+                                                          const SQObject& key) noexcept
 {
-    if (self._type == OT_TABLE)
-        return self._unVal.pTable->find(key);
-    if (self._type == OT_INSTANCE)
-        return self._unVal.pInstance->find(key);
-    return nullptr;
+    switch (self._type)
+    {
+        case OT_TABLE:
+            return self._unVal.pTable->find(key);
+        case OT_INSTANCE:
+            return self._unVal.pInstance->find(key);
+        case OT_ARRAY:
+            return shared.defaultDelegate(DelegateKind::Array)._unVal.pTable->find(key);
+        case OT_STRING:
+            return shared.defaultDelegate(DelegateKind::String)._unVal.pTable->find(key);
+        default:
+            return nullptr;
+    }
 }
 
 // A frame's every field but the variable arguments' base (set where the frame has variable arguments).
@@ -891,7 +900,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_PREPCALL:
-        if (const ObjectPtr* v = fastMethod(STK(IB), STK(IC)))
+        if (const ObjectPtr* v = fastMethod(*mShared, STK(IB), STK(IC)))
         {
             const SQObject self = STK(IB);
             STK(static_cast<std::uint32_t>(ID)) = self;
@@ -900,7 +909,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         }
         goto prepCallSlow;
     op_PREPCALLK:
-        if (const ObjectPtr* v = fastMethod(STK(IB), literals[ID]))
+        if (const ObjectPtr* v = fastMethod(*mShared, STK(IB), literals[ID]))
         {
             const SQObject self = STK(IB);
             STK(IC) = self;
@@ -915,17 +924,6 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         const std::uint32_t thisReg = byKey ? IC : static_cast<std::uint32_t>(ID);
         ObjectPtr function;
         ci->mIp = ip;
-        if (object._type == OT_ARRAY || object._type == OT_STRING)
-        {
-            // The methods of arrays and strings, which have no slots of their own by name.
-            const DelegateKind kind = object._type == OT_ARRAY ? DelegateKind::Array : DelegateKind::String;
-            if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
-            {
-                STK(thisReg) = object;
-                STK(IA) = readThrough(*v);
-                DISPATCH();
-            }
-        }
         if (object._type == OT_CLASS)
         {
             // A member called through its class runs with the caller's "this"; the methods every class
