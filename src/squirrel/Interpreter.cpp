@@ -190,18 +190,34 @@ SQObject floatLiteral(std::int32_t bits) noexcept
     ci.mTarget = target;
     ci.mRoot = root;
     ci.mOwnsClosure = ownsClosure;
+    ci.mPlain = false;
     ci.mGenerator = nullptr;
 }
 
-// Empties a frame's registers, releasing what they hold, in order.
+// Empties a register, releasing what it held.
+[[gnu::always_inline]] inline void clearSlot(ObjectPtr& slot) noexcept
+{
+    const SQObject old = slot;
+    static_cast<SQObject&>(slot) = cNullObject;
+    ObjectPtr::dropTaken(old);
+}
+
+// Empties a frame's registers, releasing what they hold, in order. Most registers hold numbers or
+// nothing when a frame ends, so they are taken two at a time, with one test for a counted value in either.
 [[gnu::always_inline]] inline void clearSlots(ObjectPtr* slot, ObjectPtr* const end) noexcept
 {
-#pragma GCC unroll 2
-    for (; slot != end; ++slot)
+    if (((end - slot) & 1) != 0)
+        clearSlot(*slot++);
+    for (; slot != end; slot += 2)
     {
-        const SQObject old = *slot;
-        static_cast<SQObject&>(*slot) = cNullObject;
-        ObjectPtr::dropTaken(old);
+        if (isRefCounted(static_cast<SQObjectType>(slot[0]._type | slot[1]._type))) [[unlikely]]
+        {
+            clearSlot(slot[0]);
+            clearSlot(slot[1]);
+            continue;
+        }
+        static_cast<SQObject&>(slot[0]) = cNullObject;
+        static_cast<SQObject&>(slot[1]) = cNullObject;
     }
 }
 
@@ -396,6 +412,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     setFrame(ci, closure, f->mCode, base, frameTop, target, root, ownsClosure);
     ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
     ci.mVargsCount = vargs;
+    ci.mPlain = !root && !ownsClosure && vargs == 0;
     for (std::uint32_t i = 0; i < vargs; ++i)
     {
         ObjectPtr& extra = mStack[base + f->mParameterCount + i];
@@ -965,6 +982,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 ++ci;
                 ++mFrameCount;
                 setFrame(*ci, callee, f->mCode, base, top, IA, false, false);
+                ci->mPlain = true;
                 mStackBase = base;
                 mTop = top;
                 stk = mStack.data() + base;
@@ -1028,10 +1046,9 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_RETURN:
-        if (!(ci->mRoot | ci->mOwnsClosure) && (ci->mTraps | ci->mVargsCount) == 0 &&
-            ci->mGenerator == nullptr && mDebugHook._type == OT_NULL) [[likely]]
+        if (ci->mPlain && mDebugHook._type == OT_NULL) [[likely]]
         {
-            // A frame the call instruction pushed, with nothing but its registers to undo.
+            // A frame with nothing but its registers to undo.
             const SQObject value = IB != 0 ? STK(IA).take() : makeNull();
             const std::uint8_t target = ci->mTarget;
             clearSlots(stk, mStack.data() + ci->mTop);
@@ -1467,6 +1484,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_PUSHTRAP:
         mTraps.push_back(Trap{mFrameCount - 1, ip + ID, IA});
         ++ci->mTraps;
+        ci->mPlain = false;
         NEXT();
     op_POPTRAP:
         for (std::uint32_t i = 0; i < IB && ci->mTraps > 0; ++i)

@@ -41,6 +41,9 @@ struct CallInfo
     std::uint8_t mTarget; // the caller's register for the result
     bool mRoot;           // returning ends the interpreter loop that entered the frame
     bool mOwnsClosure;
+    // Nothing but the registers to undo on return: no try block open, no variable arguments, not a
+    // generator's, not the loop's root, the closure borrowed.
+    bool mPlain;
     // The generator whose frame this is, while it runs: resumed in the loop of the frame below it, to
     // which it yields and returns. Null for every other frame. Counted: the frame holds a reference,
     // which leaveFrame (or the VM's end) releases.
