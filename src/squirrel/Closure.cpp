@@ -147,6 +147,7 @@ Closure* Closure::create(SharedState* shared, Function* function)
     Closure* c = new Closure(shared);
     c->mFunction = ObjectPtr(OT_FUNCPROTO, function);
     c->mOuters.resize(function->mProto->mOuterValues.size());
+    c->mPlainCallArgs = function->mPlainCallArgs;
     return c;
 }
 

@@ -61,6 +61,8 @@ public:
     ObjectPtr mFunction;
     std::vector<ObjectPtr> mOuters;
     ObjectPtr mEnv; // a weak reference to what replaces "this" in every call, when not null
+    // The function's plain call argument count for a closure without an environment, else none.
+    std::uint32_t mPlainCallArgs = Function::cNoPlainCall;
 
 private:
     using Collectable::Collectable;

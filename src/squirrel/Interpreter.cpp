@@ -975,8 +975,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const Function* const f = closure->function();
             const std::uint32_t base = mStackBase + static_cast<std::uint32_t>(ID);
             const std::uint32_t top = base + f->mStackSize;
-            if (IC == f->mPlainCallArgs && closure->mEnv._type == OT_NULL && mDebugHook._type == OT_NULL &&
-                frameFits() && top <= cMaxStackSize && top + cStackMargin <= mStack.size()) [[likely]]
+            if (IC == closure->mPlainCallArgs && mDebugHook._type == OT_NULL && frameFits() &&
+                top <= cMaxStackSize && top + cStackMargin <= mStack.size()) [[likely]]
             {
                 ci->mIp = ip;
                 ++ci;
