@@ -112,9 +112,21 @@ SQObject floatLiteral(std::int32_t bits) noexcept
     return makeFloat(floatBits(bits));
 }
 
+// The item of an array an integer key names, or null.
+[[gnu::always_inline]] inline ObjectPtr* arrayItem(Array* array, const SQObject& key) noexcept
+{
+    std::vector<ObjectPtr>& items = array->mValues;
+    if (key._type == OT_INTEGER && static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
+        return &items[static_cast<std::uint32_t>(key._unVal.nInteger)];
+    return nullptr;
+}
+
 // The slot a read finds in the value itself, without delegates or metamethods: a table's own slot, an
-// instance's member, an array's item.
-[[gnu::always_inline]] inline const ObjectPtr* fastGet(const SQObject& self, const SQObject& key) noexcept
+// instance's member, an array's item. For a method call (method), an array's or a string's methods stand
+// in place of its items.
+template <bool method>
+[[gnu::always_inline]] inline const ObjectPtr* fastFind(const SharedState& shared, const SQObject& self,
+                                                        const SQObject& key) noexcept
 {
     switch (self._type)
     {
@@ -123,12 +135,15 @@ SQObject floatLiteral(std::int32_t bits) noexcept
         case OT_INSTANCE:
             return self._unVal.pInstance->find(key);
         case OT_ARRAY:
-        {
-            const std::vector<ObjectPtr>& items = self._unVal.pArray->mValues;
-            if (key._type == OT_INTEGER && static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
-                return &items[static_cast<std::uint32_t>(key._unVal.nInteger)];
-            return nullptr;
-        }
+            if constexpr (method)
+                return shared.defaultDelegate(DelegateKind::Array)._unVal.pTable->find(key);
+            else
+                return arrayItem(self._unVal.pArray, key);
+        case OT_STRING:
+            if constexpr (method)
+                return shared.defaultDelegate(DelegateKind::String)._unVal.pTable->find(key);
+            else
+                return nullptr;
         default:
             return nullptr;
     }
@@ -145,32 +160,7 @@ SQObject floatLiteral(std::int32_t bits) noexcept
         case OT_INSTANCE:
             return self._unVal.pInstance->field(key);
         case OT_ARRAY:
-        {
-            std::vector<ObjectPtr>& items = self._unVal.pArray->mValues;
-            if (key._type == OT_INTEGER && static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
-                return &items[static_cast<std::uint32_t>(key._unVal.nInteger)];
-            return nullptr;
-        }
-        default:
-            return nullptr;
-    }
-}
-
-// The function a method call finds without delegates or metamethods: a function in a table (a global, or a
-// method of a table), a method of an instance, a method every array or string has.
-[[gnu::always_inline]] inline const ObjectPtr* fastMethod(const SharedState& shared, const SQObject& self,
-                                                          const SQObject& key) noexcept
-{
-    switch (self._type)
-    {
-        case OT_TABLE:
-            return self._unVal.pTable->find(key);
-        case OT_INSTANCE:
-            return self._unVal.pInstance->find(key);
-        case OT_ARRAY:
-            return shared.defaultDelegate(DelegateKind::Array)._unVal.pTable->find(key);
-        case OT_STRING:
-            return shared.defaultDelegate(DelegateKind::String)._unVal.pTable->find(key);
+            return arrayItem(self._unVal.pArray, key);
         default:
             return nullptr;
     }
@@ -818,14 +808,14 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         STK(IA) = STK(IB);
         NEXT();
     op_GET:
-        if (const ObjectPtr* v = fastGet(STK(IB), STK(IC)))
+        if (const ObjectPtr* v = fastFind<false>(*mShared, STK(IB), STK(IC)))
         {
             STK(IA) = readThrough(*v);
             NEXT();
         }
         goto getSlow;
     op_GETK:
-        if (const ObjectPtr* v = fastGet(STK(IB), literals[ID]))
+        if (const ObjectPtr* v = fastFind<false>(*mShared, STK(IB), literals[ID]))
         {
             STK(IA) = readThrough(*v);
             NEXT();
@@ -917,7 +907,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_PREPCALL:
-        if (const ObjectPtr* v = fastMethod(*mShared, STK(IB), STK(IC)))
+        if (const ObjectPtr* v = fastFind<true>(*mShared, STK(IB), STK(IC)))
         {
             const SQObject self = STK(IB);
             STK(static_cast<std::uint32_t>(ID)) = self;
@@ -926,7 +916,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         }
         goto prepCallSlow;
     op_PREPCALLK:
-        if (const ObjectPtr* v = fastMethod(*mShared, STK(IB), literals[ID]))
+        if (const ObjectPtr* v = fastFind<true>(*mShared, STK(IB), literals[ID]))
         {
             const SQObject self = STK(IB);
             STK(IC) = self;
