@@ -413,6 +413,93 @@ TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
                                          eCall::cDestroyDevice, eCall::cStreamDestroy, eCall::cMemoryTerm}));
 }
 
+// What a player hears, at 20 and at 90 frames a second: the music (a 220 Hz tone of 2 s,
+// looped) plays on the audio device without a gap and without a jump in its phase, alike on
+// both sides, as the device's clock (here the test device's, moved by each frame's step) asks
+// for it.
+class GameAppMusic : public GameAppStartup, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
+{
+    for (const std::string bank : {"init", "mainbank"})
+    {
+        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
+        std::ifstream in(path);
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
+        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+    }
+    namespace Sound = Platform::Sound;
+    constexpr double cPi = 3.14159265358979323846;
+    const int rate = GetParam();
+    // The game's frames go up to 90 a second here.
+    const Ekr::tScopedDevVar maxFps{"Game_TimeStep_MaxFPS", "100"};
+    {
+        Sound::Test::fUseTestDevice(true);
+        Sound::Test::fTakeTestDevicePlayed();
+        {
+            tTestGameApp app(fRoot());
+            ASSERT_TRUE(app.fInitOnly("gavrolt"));
+            // 1.8 s of the front end, whose music starts with it.
+            double owed = 0.0;
+            for (int frame = 0; frame < rate * 18 / 10; ++frame)
+            {
+                ASSERT_TRUE(app.fPreTick(1.0f / static_cast<Ekr::f32>(rate)));
+                app.fTickApp();
+                owed += double(Sound::cSampleRate) / rate;
+                const auto frames = static_cast<std::uint32_t>(owed);
+                Sound::Test::fAdvanceTestDevice(frames);
+                owed -= frames;
+            }
+            app.fShutdown();
+        }
+        Sound::Test::fUseTestDevice(false);
+        const std::vector<std::int16_t> heard = Sound::Test::fTakeTestDevicePlayed();
+        const std::size_t frames = heard.size() / 2;
+        std::size_t first = 0;
+        while (first < frames && heard[2 * first] == 0)
+        {
+            ++first;
+        }
+        ASSERT_LT(first + Sound::cSampleRate, frames) << "a second of music at least";
+        // No run of silence over 5 ms (240 frames) once it started, and both sides alike.
+        std::size_t silent = 0;
+        std::size_t longest = 0;
+        for (std::size_t at = first; at < frames; ++at)
+        {
+            ASSERT_EQ(heard[2 * at], heard[2 * at + 1]) << at;
+            silent = heard[2 * at] == 0 ? silent + 1 : 0;
+            longest = std::max(longest, silent);
+        }
+        EXPECT_LE(longest, 240u);
+        // The tone's phase against a 220 Hz clock that started with it, over blocks of 50 ms
+        // (11 whole periods): the same in every block.
+        std::vector<double> phases;
+        for (std::size_t block = first; block + 2400 <= frames; block += 2400)
+        {
+            double i = 0.0;
+            double q = 0.0;
+            for (std::size_t at = block; at < block + 2400; ++at)
+            {
+                const double angle = 2.0 * cPi * 220.0 * double(at - first) / Sound::cSampleRate;
+                i += heard[2 * at] * std::sin(angle);
+                q += heard[2 * at] * std::cos(angle);
+            }
+            phases.push_back(std::atan2(q, i));
+        }
+        ASSERT_GE(phases.size(), 20u);
+        for (std::size_t block = 1; block < phases.size(); ++block)
+        {
+            EXPECT_NEAR(phases[block], phases[0], 0.05) << "block " << block;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(FramesASecond, GameAppMusic, ::testing::Values(20, 90));
+
 // The sound-bank mapping of the root is read with the preloads and let go at shutdown, before
 // the depot.
 TEST_F(GameAppStartup, TheSoundBankMappingLivesFromThePreloadsToShutdown)
