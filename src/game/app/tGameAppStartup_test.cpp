@@ -1692,5 +1692,94 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     }
     app.fShutdown();
 }
+
+// The dev level as a player gets it: every post effect its environment switches on (fog, depth
+// of field, tone mapping with bloom, FXAA, ambient occlusion), from the player's start view at
+// the level's camera point (5, 8, -8), 45 degrees down onto the crate. Expected values from
+// the lighting of the level's sun and ambient, worked out by hand: the sunny ground in its sand
+// colour (150, 130, 90) x (0.8 (1, 0.95, 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), as
+// the frame without post effects shows it; with them, the tone map of the frame's linear light
+// (key 0.18 over its geometric mean, the level's burn-out 3) encoded for the display keeps it
+// between 0.75 and 1.02 of that: the linear 0.376 of 165 scaled by 0.18 over a mean of 0.12 to
+// 0.25 and mapped by l (1 + l / 9) / (1 + l) encodes to 129 to 166 (a picture in linear values
+// written undecoded, the fault this guards, showed 0.31 to 0.4 of it). The
+// crate, 11.3 units from the eye, is in the level's focus (12, width 20): the step across its
+// front face's left edge (the face at ambient only, its dark or light texels x 0.3 in red, over
+// the sunny ground behind) stays sharp, at least 40 of the 98 or more levels of red it spans.
+TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffect)
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    ::setenv("LP_NUM_THREADS", "0", 1);
+    struct tBackEnd
+    {
+        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
+        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
+    } const backEnd;
+    // The smoke the level's script plays would shake the view it checks.
+    const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    EXPECT_EQ(screen.fViewport(0)->fName(), Ekr::tStringPtr("postEffectGameCam0"));
+    const Ekr::Gfx::tPostEffectSequence* const sequence =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(sequence, nullptr);
+    const auto fHas = [&](Ekr::u32 stage, const char* name)
+    {
+        for (const Ekr::Gfx::tPostEffectPass& pass : sequence->mPassLists[stage].mPasses)
+        {
+            if (pass.mName != nullptr && std::string_view(pass.mName) == name)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "DOF"));
+    EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map"));
+    const Ekr::Gfx::tCamera camera = screen.fViewport(0)->fCamera();
+    EXPECT_NEAR(camera.fEye().y, 8.0f, 1e-3f);
+    Platform::D3d11::tTexture2D* buffer = nullptr;
+    ASSERT_EQ(screen.fOutput().fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+    std::vector<Ekr::u8> bytes;
+    Ekr::u32 pitch = 0;
+    screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+    const Ekr::u32 width = buffer->GetDesc().mWidth;
+    const Ekr::u32 height = buffer->GetDesc().mHeight;
+    buffer->Release();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * height);
+    const auto fAt = [&](Ekr::u32 x, Ekr::u32 y, Ekr::u32 channel)
+    { return static_cast<Ekr::f32>(bytes[static_cast<std::size_t>(y) * pitch + x * 4u + channel]); };
+    const auto fWhere = [&](const Ekr::Math::tVec3f& world)
+    {
+        const Ekr::Math::tVec3f view = camera.fProject(world);
+        return std::pair<Ekr::u32, Ekr::u32>(static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(width)),
+                                             static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(height)));
+    };
+    const auto [gx, gy] = fWhere(Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f));
+    ASSERT_LT(gx, width);
+    ASSERT_LT(gy, height);
+    const Ekr::f32 sunny[3] = {165.0f, 137.8f, 92.7f};
+    for (Ekr::u32 c = 0; c < 3; ++c)
+    {
+        EXPECT_GE(fAt(gx, gy, c), 0.75f * sunny[c]) << "channel " << c;
+        EXPECT_LE(fAt(gx, gy, c), 1.02f * sunny[c]) << "channel " << c;
+    }
+    const auto [ex, ey] = fWhere(Ekr::Math::tVec3f(4.5f, 0.5f, -0.5f));
+    ASSERT_GE(ex, 8u);
+    ASSERT_LT(ex + 8u, width);
+    Ekr::f32 step = 0.0f;
+    for (Ekr::u32 x = ex - 8u; x < ex + 8u; ++x)
+    {
+        step = std::max(step, std::abs(fAt(x + 1u, ey, 0) - fAt(x, ey, 0)));
+    }
+    EXPECT_GE(step, 40.0f);
+    app.fShutdown();
+}
 } // namespace
 } // namespace Gav
