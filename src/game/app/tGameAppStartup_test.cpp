@@ -61,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Gav
@@ -439,32 +441,57 @@ TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
     // The game's frames go up to 90 a second here.
     const Ekr::tScopedDevVar maxFps{"Game_TimeStep_MaxFPS", "100"};
     {
-        Sound::Test::fUseTestDevice(true);
-        Sound::Test::fTakeTestDevicePlayed();
+        // The test device whatever the test's end: a later test would not hear SDL's.
+        struct tTestDevice
+        {
+            tTestDevice()
+            {
+                Sound::Test::fUseTestDevice(true);
+                Sound::Test::fTakeTestDevicePlayed();
+            }
+            ~tTestDevice() { Sound::Test::fUseTestDevice(false); }
+        } const device;
+        std::vector<std::int16_t> heard;
+        std::size_t first = 0;
         {
             tTestGameApp app(fRoot());
             ASSERT_TRUE(app.fInitOnly("gavrolt"));
-            // 1.8 s of the front end, whose music starts with it.
+            // The front end's frames until its music is heard (its banks load on their own
+            // thread, so a slow machine takes more frames first), then 1.8 s of them. The
+            // deadline only ends a wait that went wrong; what is heard never depends on it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
             double owed = 0.0;
-            for (int frame = 0; frame < rate * 18 / 10; ++frame)
+            bool started = false;
+            int after = 0;
+            while (after < rate * 18 / 10)
             {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no music";
                 ASSERT_TRUE(app.fPreTick(1.0f / static_cast<Ekr::f32>(rate)));
                 app.fTickApp();
                 owed += double(Sound::cSampleRate) / rate;
                 const auto frames = static_cast<std::uint32_t>(owed);
                 Sound::Test::fAdvanceTestDevice(frames);
                 owed -= frames;
+                const std::vector<std::int16_t> played = Sound::Test::fTakeTestDevicePlayed();
+                heard.insert(heard.end(), played.begin(), played.end());
+                if (started)
+                {
+                    ++after;
+                    continue;
+                }
+                while (first < heard.size() / 2 && heard[2 * first] == 0)
+                {
+                    ++first;
+                }
+                started = first < heard.size() / 2;
+                if (!started)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
             }
             app.fShutdown();
         }
-        Sound::Test::fUseTestDevice(false);
-        const std::vector<std::int16_t> heard = Sound::Test::fTakeTestDevicePlayed();
         const std::size_t frames = heard.size() / 2;
-        std::size_t first = 0;
-        while (first < frames && heard[2 * first] == 0)
-        {
-            ++first;
-        }
         ASSERT_LT(first + Sound::cSampleRate, frames) << "a second of music at least";
         // No run of silence over 5 ms (240 frames) once it started, and both sides alike.
         std::size_t silent = 0;
@@ -494,7 +521,7 @@ TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
         ASSERT_GE(phases.size(), 20u);
         for (std::size_t block = 1; block < phases.size(); ++block)
         {
-            EXPECT_NEAR(phases[block], phases[0], 0.05) << "block " << block;
+            EXPECT_NEAR(std::remainder(phases[block] - phases[0], 2.0 * cPi), 0.0, 0.05) << "block " << block;
         }
     }
 }
