@@ -161,6 +161,22 @@ protected:
     }
 
     std::string fRoot() { return mFolder.fPathOf("root"); }
+    // The sample sound banks (init and main, whose music is a looping 220 Hz tone), compiled
+    // from their sources into the game root.
+    void fWriteSampleSoundBanks()
+    {
+        for (const std::string bank : {"init", "mainbank"})
+        {
+            const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
+            std::ifstream in(path);
+            const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<Ekr::u8> image;
+            std::string error;
+            ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
+            mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk",
+                           std::string(image.begin(), image.end()));
+        }
+    }
     // The sample tree the build compiled copied to the game root, the game started on it and run
     // until the front end has handed over to the dev level; false when the level did not come.
     // With a local player joined first when asked (a headless run has nobody pressing a key).
@@ -373,15 +389,10 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
 // in order.
 TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
 {
-    for (const std::string bank : {"init", "mainbank"})
+    fWriteSampleSoundBanks();
+    if (HasFatalFailure())
     {
-        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
-        std::ifstream in(path);
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
-        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+        return;
     }
     namespace Sound = Platform::Sound;
     Sound::fTakeOutput();
@@ -425,15 +436,10 @@ class GameAppMusic : public GameAppStartup, public ::testing::WithParamInterface
 
 TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
 {
-    for (const std::string bank : {"init", "mainbank"})
+    fWriteSampleSoundBanks();
+    if (HasFatalFailure())
     {
-        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
-        std::ifstream in(path);
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
-        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+        return;
     }
     namespace Sound = Platform::Sound;
     constexpr double cPi = 3.14159265358979323846;
