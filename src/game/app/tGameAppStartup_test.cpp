@@ -1509,16 +1509,23 @@ TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
     Platform::XInput::Test::fReset();
 }
 
+// While it lives, new devices draw on OpenGL through Mesa's software rasteriser, pinned to the
+// drawing thread.
+struct tSoftwareOpenGl
+{
+    tSoftwareOpenGl()
+    {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        ::setenv("LP_NUM_THREADS", "0", 1);
+        Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
+    }
+    ~tSoftwareOpenGl() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
+};
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "0", 1);
-    struct tBackEnd
-    {
-        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
-        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
-    } const backEnd;
+    const tSoftwareOpenGl openGl;
     // The frame goes through the game's post effects: the player's viewport names the game
     // camera's sequence, the scene is lit into the manager's HDR target and the sequence writes
     // the screen, the sun's shadow filtered on the way. Its effects are switched off here, which
@@ -1741,14 +1748,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 // the sunny ground behind) stays sharp, at least 40 of the 98 or more levels of red it spans.
 TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffect)
 {
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "0", 1);
-    struct tBackEnd
-    {
-        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
-        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
-    } const backEnd;
+    const tSoftwareOpenGl openGl;
     // The smoke the level's script plays would shake the view it checks.
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
