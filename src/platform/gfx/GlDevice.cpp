@@ -450,6 +450,10 @@ tGlDevice::~tGlDevice()
     {
         glDeleteSync(fence);
     }
+    for (GLsync fence : mAgedSharedFences)
+    {
+        glDeleteSync(fence);
+    }
     mContexts->fReleaseCurrent();
     mContexts.reset();
 }
@@ -528,11 +532,17 @@ void tGlDevice::fRunGl(const std::function<void()>& work)
 
 void tGlDevice::fEndFrame() noexcept
 {
+    // The shared context's fences were seen complete by the thread that made them: those seen
+    // before the last frame's end go, those seen since wait one more frame.
+    std::vector<GLsync> old;
     {
         std::lock_guard<std::mutex> lock(mDeleteLock);
-        // Seen complete by the thread that made them: old enough after one more frame.
-        mFrameFences.insert(mFrameFences.begin(), mSharedFences.begin(), mSharedFences.end());
-        mSharedFences.clear();
+        old.swap(mAgedSharedFences);
+        mAgedSharedFences.swap(mSharedFences);
+    }
+    for (GLsync seen : old)
+    {
+        glDeleteSync(seen);
     }
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (fence == nullptr)

@@ -231,10 +231,12 @@ private:
     std::mutex mSharedLock;
     std::mutex mDeleteLock;
     std::vector<std::pair<eName, GLuint>> mDeletes;
-    // The last frames' fences, oldest first, and those the shared context's work waited for
-    // (kept as long, under mDeleteLock; see fEndFrame).
+    // The last frames' fences, oldest first; those the shared context's work waited for since
+    // the last frame's end, and those it waited for before (both under mDeleteLock; see
+    // fEndFrame).
     std::vector<GLsync> mFrameFences;
     std::vector<GLsync> mSharedFences;
+    std::vector<GLsync> mAgedSharedFences;
     std::atomic<std::uint32_t> mDeferredCount{0};
 };
 
