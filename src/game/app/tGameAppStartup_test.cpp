@@ -1369,8 +1369,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
     EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
     EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
-    // "tonemap 0.18 1.5 0.05 4 3 0.3": (cut-off, least, most, burn-out) with (key, bloom).
-    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 4.0f, 3.0f));
+    // "tonemap 0.18 1.5 0.05 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 0.18f, 1.0f));
     EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
     // Occlusion left out: its defaults.
     EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
@@ -1400,7 +1400,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
-    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 0.18f, 1.0f));
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
@@ -1736,16 +1736,18 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 // The dev level as a player gets it: every post effect its environment switches on (fog, depth
 // of field, tone mapping with bloom, FXAA, ambient occlusion), from the player's start view at
 // the level's camera point (5, 8, -8), 45 degrees down onto the crate. Expected values from
-// the lighting of the level's sun and ambient, worked out by hand: the sunny ground in its sand
-// colour (150, 130, 90) x (0.8 (1, 0.95, 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), as
-// the frame without post effects shows it; with them, the tone map of the frame's linear light
-// (key 0.18 over its geometric mean, the level's burn-out 3) encoded for the display keeps it
-// between 0.75 and 1.02 of that: the linear 0.376 of 165 scaled by 0.18 over a mean of 0.12 to
-// 0.25 and mapped by l (1 + l / 9) / (1 + l) encodes to 129 to 166 (a picture in linear values
-// written undecoded, the fault this guards, showed 0.31 to 0.4 of it). The
-// crate, 11.3 units from the eye, is in the level's focus (12, width 20): the step across its
-// front face's left edge (the face at ambient only, its dark or light texels x 0.3 in red, over
-// the sunny ground behind) stays sharp, at least 40 of the 98 or more levels of red it spans.
+// the lighting of the level's sun and ambient, worked out by hand, as the frame without post
+// effects shows them: the ground in its sand colour (150, 130, 90), in the sun x (0.8 (1, 0.95,
+// 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), in the crate's shadow (half a unit past its
+// +x face; the sun along (0.6, -0.8, 0) casts it 0.75 past) x (0.3, 0.3, 0.35) = (45, 39, 31.5). The tone map
+// works in linear light: each value decoded (sRGB), scaled by the key 0.18 over the frame's average luminance
+// kept within the level's 0.05 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
+// by l (1 + l / 1) / (1 + l) = l (burn-out 1) and encoded again: each value within 8 levels of the frame
+// without post effects. (The values written undecoded, the fault this guards, showed 0.31 to 0.4 of them; the
+// burn-out 3 and a view averaging 0.214 showed the sunny ground as (136, 117, 82).) The crate, 11.3 units
+// from the eye, is in the level's focus (12, width 20): the step across its front face's left edge (the face
+// at ambient only, its dark or light texels x 0.3 in red, over the sunny ground behind) stays sharp, at least
+// 40 of the 98 or more levels of red it spans.
 TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffect)
 {
     const tSoftwareOpenGl openGl;
@@ -1797,11 +1799,21 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     const auto [gx, gy] = fWhere(Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f));
     ASSERT_LT(gx, width);
     ASSERT_LT(gy, height);
-    const Ekr::f32 sunny[3] = {165.0f, 137.8f, 92.7f};
-    for (Ekr::u32 c = 0; c < 3; ++c)
+    const auto [sx, sy] = fWhere(Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+    ASSERT_LT(sx, width);
+    ASSERT_LT(sy, height);
+    const struct
     {
-        EXPECT_GE(fAt(gx, gy, c), 0.75f * sunny[c]) << "channel " << c;
-        EXPECT_LE(fAt(gx, gy, c), 1.02f * sunny[c]) << "channel " << c;
+        Ekr::u32 mX, mY;
+        Ekr::f32 mExpected[3];
+    } cGround[] = {{gx, gy, {165.0f, 137.8f, 92.7f}}, {sx, sy, {45.0f, 39.0f, 31.5f}}};
+    for (const auto& ground : cGround)
+    {
+        for (Ekr::u32 c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(fAt(ground.mX, ground.mY, c), ground.mExpected[c], 8.0f)
+                << "channel " << c << " at (" << ground.mX << ", " << ground.mY << ")";
+        }
     }
     const auto [ex, ey] = fWhere(Ekr::Math::tVec3f(4.5f, 0.5f, -0.5f));
     ASSERT_GE(ex, 8u);
