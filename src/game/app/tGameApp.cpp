@@ -592,6 +592,18 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
     options.mSyncInterval = settings.mVSync;
     options.mShadowsEnabled = settings.fShadowLevel() != 0 ? 1 : 0;
+    if (settings.fShadowLevel() != 0)
+    {
+        // The shadow maps of the settings' quality from the first frame on, as applying the
+        // settings later gives them.
+        options.mShadowResolution = static_cast<Ekr::u32>(settings.fShadowMapSize());
+        options.mShadowLayerCount = static_cast<Ekr::u32>(settings.fShadowCascadeCount());
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            options.mShadowViewPlaneSizes[i] = settings.fShadowSplitDistance(i);
+            options.mShadowDepthBiases[i] = settings.fShadowCascadeParam(i);
+        }
+    }
     options.mTextureDetail = static_cast<Ekr::u32>(settings.mTextureDetail);
     options.mFlags = 1;
 }
