@@ -94,7 +94,8 @@ Ekr::tDevVarS32 gParticlesThreshold("Particles_LOD_Threshold", 400);
 Ekr::tDevVarS32 gParticlesDropOff("Particles_LOD_DropOff", 600);
 Ekr::tDevVarFloat gParticlesMinEmission("Particles_LOD_MinEmissionPct", 0.4f);
 
-Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId", Ekr::tStringPtr(""));
+Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId",
+                                           Ekr::tStringPtr("3c61f0a4-5b2e-4d87-9a0c-17e4b6d2f953"));
 Ekr::tDevVarStringPtr gServicesBuildId("Avuservices_BuildId", Ekr::tStringPtr("1.0.0.104953"));
 Ekr::tDevVarBool gContentDeleteOnStartup("Game_ContentPackages_DeleteOnStartup", false);
 Ekr::tDevVarBool gContentPackagesEnable("Game_ContentPackages_Enable", true);
@@ -461,6 +462,8 @@ void tGameApp::fStartup()
     Ekr::tUserPlatformService::fCreate(1);
 
     fLogStep("Start-up", 6, "HTTP system");
+    // The platform client's interface comes first: the online services log in with its ticket.
+    Online::fStartOrvia();
     Ekr::tHttpSystem::fInstance().fInit(cHttpAgent);
 
     fLogStep("Start-up", 7, "networking");
@@ -471,7 +474,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
-                                      Ekr::tLocMgr::fInstance().fLanguageCode().fView());
+                                      Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
