@@ -34,8 +34,13 @@ public:
     tFrames(const tFrames&) = delete;
     tFrames& operator=(const tFrames&) = delete;
 
-    // One frame of 1/60 s: every run list once.
-    void fFrame() { mSceneGraph->fTick(1.0f / 60.0f); }
+    // One frame of 1/60 s: every run list once, the co-render list as the render would run it.
+    void fFrame()
+    {
+        mSceneGraph->fTick(1.0f / 60.0f);
+        mSceneGraph->fStartCoRender();
+        mSceneGraph->fJoinCoRender();
+    }
     // Frames (each after `between`) until `done` holds; false after 20 s of real time.
     bool fUntil(const std::function<bool()>& done, const std::function<void()>& between = {})
     {
