@@ -15,6 +15,7 @@ namespace Gav::Online
 {
 namespace
 {
+using avuservices::testing::FakeReply;
 using avuservices::testing::ServicesFake;
 
 TEST(OnlinePlayTime, RoundsHalfUpToWholeSeconds)
@@ -107,6 +108,34 @@ TEST_F(OnlineServices, ALoginThatFailsStillSignals)
     EXPECT_FALSE(mServices->fHasValidSession());
 }
 
+// A sessions service that stalls, closes early, floods or sends a lying size: the login ends
+// (failed) and signals; nothing waits for ever.
+TEST_F(OnlineServices, AHostileSessionsServiceEndsTheLoginUnsuccessful)
+{
+    const std::string session = sessionAnswer(secret("session-ticket"));
+    const FakeReply cases[] = {
+        {200, session, "stall", 0, 2},
+        {200, session, "cut"},
+        {200, session, "drop"},
+        {200, session, "oversized"},
+        {200, session, "", 0, 5, static_cast<int64_t>(session.size() / 2)},
+        {200, session.substr(0, session.size() / 2)},
+        {200, "[" + std::string(100000, '[')},
+    };
+    for (const FakeReply& reply : cases)
+    {
+        answerLogin(session, fConfiguration());
+        ServicesFake::get().setReply("POST", kSessionsPath, reply);
+        tCounted<tOnlineServices*> login;
+        mServices->mOnLogin->fConnect(&login.mListener);
+        ASSERT_EQ(mServices->fLogin(1.0f), 1) << reply.fault;
+        EXPECT_TRUE(mFrames.fUntil([&] { return login.mCalls == 1; }))
+            << reply.fault << " " << reply.declaredLength;
+        EXPECT_FALSE(mServices->fHasValidSession()) << reply.fault << " " << reply.declaredLength;
+        mServices->mOnLogin->fDisconnect(&login.mListener);
+    }
+}
+
 TEST_F(OnlineServices, TheSpaceSearchHandsOverTheEntitiesTexts)
 {
     tCounted<const tSearchResult*> search;
@@ -132,8 +161,16 @@ TEST_F(OnlineServices, TheSpaceSearchHandsOverTheEntitiesTexts)
         R"(","spaceId":")" + kSpaceId +
         R"(","type":"config","name":"loadbalancerUrl","tags":["tag1"],)"
         R"("obj":{"appServUrl":"https://backend.example"},"revision":1})";
-    ServicesFake::get().setReplies(
-        "GET", path, {{200, R"({"entities":[)" + entity + R"(],"total":1})"}, {500, errorAnswer(1, 500)}});
+    // A service that answers more than it was asked for has the entries beyond 64 left out.
+    std::string flood;
+    for (int i = 0; i < 70; ++i)
+    {
+        flood += (flood.empty() ? "" : ",") + entity;
+    }
+    ServicesFake::get().setReplies("GET", path,
+                                   {{200, R"({"entities":[)" + entity + R"(],"total":1})"},
+                                    {500, errorAnswer(1, 500)},
+                                    {200, R"({"entities":[)" + flood + R"(],"total":70})"}});
     ASSERT_EQ(mServices->fSearchSpaceEntities(kSpaceId), 1);
     ASSERT_TRUE(mFrames.fUntil([&] { return search.mCalls == 1; }));
     EXPECT_EQ(seen, (std::vector<std::string>{
@@ -145,6 +182,12 @@ TEST_F(OnlineServices, TheSpaceSearchHandsOverTheEntitiesTexts)
     ASSERT_EQ(mServices->fSearchSpaceEntities(kSpaceId), 1);
     ASSERT_TRUE(mFrames.fUntil([&] { return search.mCalls == 2; }));
     EXPECT_EQ(seen, std::vector<std::string>{"0 0"}) << "a failed search";
+
+    seen.clear();
+    ASSERT_EQ(mServices->fSearchSpaceEntities(kSpaceId), 1);
+    ASSERT_TRUE(mFrames.fUntil([&] { return search.mCalls == 3; }));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "1 64");
 }
 
 TEST_F(OnlineServices, ReleasingTheObjectDropsAPendingLogin)
