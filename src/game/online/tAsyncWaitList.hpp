@@ -11,6 +11,7 @@
 // its completions, drops what is pending: no completion runs after that. Main thread only.
 
 #include "avuservices/tasks/asyncResult.hpp"
+#include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 
@@ -115,4 +116,18 @@ private:
     // Set while a poll calls completions: cleared when one of them destroys the list.
     bool* mPollAlive = nullptr;
 };
+
+// The completion of a request whose result replaces a stored value: a successful result's value
+// is copied over `stored` and `changed` fires with the owner; a failed or cancelled one changes
+// nothing and fires nothing.
+template <class tValue, class tOwner>
+void fStoreResult(avuservices::AsyncResult<tValue>& result, tValue& stored,
+                  Ekr::tCallbackEvent<tOwner*>& changed, tOwner* owner)
+{
+    if (result.hasSucceeded())
+    {
+        stored = result.getResult();
+        changed.fFire(owner);
+    }
+}
 } // namespace Gav::Online

@@ -32,12 +32,7 @@ void tFeedCache::fOnFeedReceived(void* self,
                                  avuservices::AsyncResult<avuservices::List<avuservices::WallPost>>& result)
 {
     auto* cache = static_cast<tFeedCache*>(self);
-    if (!result.hasSucceeded())
-    {
-        return;
-    }
-    cache->mPosts = result.getResult();
-    cache->mChangedSignal.fFire(cache);
+    fStoreResult(result, cache->mPosts, cache->mChangedSignal, cache);
 }
 
 void tFeedCache::fOnPostSent(void*, avuservices::AsyncResult<avuservices::WallPost>&)

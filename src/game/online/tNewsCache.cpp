@@ -27,11 +27,6 @@ void tNewsCache::fOnNewsReceived(void* self,
                                  avuservices::AsyncResult<avuservices::List<avuservices::NewsInfo>>& result)
 {
     auto* cache = static_cast<tNewsCache*>(self);
-    if (!result.hasSucceeded())
-    {
-        return;
-    }
-    cache->mNews = result.getResult();
-    cache->mChangedSignal.fFire(cache);
+    fStoreResult(result, cache->mNews, cache->mChangedSignal, cache);
 }
 } // namespace Gav::Online

@@ -48,24 +48,14 @@ void tOrviaRewards::fOnActionsReceived(
     void* self, avuservices::AsyncResult<avuservices::List<avuservices::OrviaAction>>& result)
 {
     auto* rewards = static_cast<tOrviaRewards*>(self);
-    if (!result.hasSucceeded())
-    {
-        return;
-    }
-    rewards->mActions = result.getResult();
-    rewards->mActionsChangedSignal.fFire(rewards);
+    fStoreResult(result, rewards->mActions, rewards->mActionsChangedSignal, rewards);
 }
 
 void tOrviaRewards::fOnRewardsReceived(
     void* self, avuservices::AsyncResult<avuservices::List<avuservices::OrviaReward>>& result)
 {
     auto* rewards = static_cast<tOrviaRewards*>(self);
-    if (!result.hasSucceeded())
-    {
-        return;
-    }
-    rewards->mRewards = result.getResult();
-    rewards->mRewardsChangedSignal.fFire(rewards);
+    fStoreResult(result, rewards->mRewards, rewards->mRewardsChangedSignal, rewards);
 }
 
 void tOrviaRewards::fOnActionsCompleted(

@@ -27,9 +27,10 @@ avuservices::String fText(const Ekr::tStringPtr& text)
     return avuservices::String(std::string(text.fView()).c_str());
 }
 
-void fSetBody(avuservices::EventInfoBase& event, const avuservices::JsonWriter& body)
+// "TTPA" of a play time.
+int fTtpa(float playTime)
 {
-    event.obj = avuservices::JsonReader(body.renderContent(0));
+    return static_cast<int>(fRoundedPlayTime(playTime));
 }
 } // namespace
 
@@ -201,8 +202,15 @@ void tTelemetry::fUpdate(Ekr::f32)
     }
 }
 
-void tTelemetry::fPushEvent(const avuservices::EventInfoBase& event)
+void tTelemetry::fPushCustom(const char* name, const avuservices::JsonWriter& body)
 {
+    avuservices::EventInfoCustom event{avuservices::String(name)};
+    fPushEvent(event, body);
+}
+
+void tTelemetry::fPushEvent(avuservices::EventInfoBase& event, const avuservices::JsonWriter& body)
+{
+    event.obj = avuservices::JsonReader(body.renderContent(0));
     avuservices::EventClient* const events = mServices->mFacade.getEventClient();
     if (events == nullptr)
     {
@@ -242,10 +250,9 @@ void tTelemetry::fSendDlcEvent()
         dlcs.push_back(avuservices::DlcInfo{avuservices::String(text.c_str())});
     }
     avuservices::JsonWriter body;
-    body["TTPA"] = static_cast<int>(fRoundedPlayTime(playTime));
+    body["TTPA"] = fTtpa(playTime);
     avuservices::EventInfoPlayerDlc event(dlcs);
-    fSetBody(event, body);
-    fPushEvent(event);
+    fPushEvent(event, body);
 }
 
 void tTelemetry::fSendWalletTransaction()
@@ -254,7 +261,7 @@ void tTelemetry::fSendWalletTransaction()
     {
         const tWalletTransaction& transaction = queued.mTransaction;
         avuservices::JsonWriter body;
-        body["TTPA"] = static_cast<int>(fRoundedPlayTime(transaction.mPlayTime));
+        body["TTPA"] = fTtpa(transaction.mPlayTime);
         body["transactionID"] = fText(transaction.mTransactionId);
         body["vector"] = fText(transaction.mVector);
         body["location"] = fText(transaction.mLocation);
@@ -279,9 +286,7 @@ void tTelemetry::fSendWalletTransaction()
             body["itemSKU"] = fText(queued.mItem->mSku);
             body["itemsAcquired"] = static_cast<uint32_t>(queued.mItem->mItemsAcquired);
         }
-        avuservices::EventInfoCustom event(avuservices::String("walletTransaction"));
-        fSetBody(event, body);
-        fPushEvent(event);
+        fPushCustom("walletTransaction", body);
     }
 }
 
@@ -292,19 +297,15 @@ void tTelemetry::fSendMessageEvents()
         avuservices::JsonWriter body;
         body["messageID"] = static_cast<uint32_t>(record.mMessageId);
         body["callToAction"] = fText(record.mKey);
-        body["TTPA"] = static_cast<int>(fRoundedPlayTime(record.mPlayTime));
-        avuservices::EventInfoCustom event(avuservices::String("messageShown"));
-        fSetBody(event, body);
-        fPushEvent(event);
+        body["TTPA"] = fTtpa(record.mPlayTime);
+        fPushCustom("messageShown", body);
     }
     for (const tMessageRecord& record : mActionQueue.fTakeAll())
     {
         avuservices::JsonWriter body;
         body["messageID"] = static_cast<uint32_t>(record.mMessageId);
-        body["TTPA"] = static_cast<int>(fRoundedPlayTime(record.mPlayTime));
-        avuservices::EventInfoCustom event(avuservices::String("messageAction"));
-        fSetBody(event, body);
-        fPushEvent(event);
+        body["TTPA"] = fTtpa(record.mPlayTime);
+        fPushCustom("messageAction", body);
     }
 }
 
@@ -323,10 +324,8 @@ void tTelemetry::fSendGameResult()
         {
             body["victory"] = *record.mVictory != 0 ? 1 : 0;
         }
-        body["TTPA"] = static_cast<int>(fRoundedPlayTime(record.mPlayTime));
-        avuservices::EventInfoCustom event(avuservices::String("gameResult"));
-        fSetBody(event, body);
-        fPushEvent(event);
+        body["TTPA"] = fTtpa(record.mPlayTime);
+        fPushCustom("gameResult", body);
     }
 }
 } // namespace Gav::Online

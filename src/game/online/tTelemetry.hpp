@@ -27,7 +27,8 @@
 namespace avuservices
 {
 class EventInfoBase;
-}
+class JsonWriter;
+} // namespace avuservices
 
 namespace Gav::Online
 {
@@ -182,7 +183,9 @@ private:
     void fSendWalletTransaction();
     void fSendMessageEvents();
     void fSendGameResult();
-    void fPushEvent(const avuservices::EventInfoBase& event);
+    // The event with the body as its custom document, into the event client.
+    void fPushEvent(avuservices::EventInfoBase& event, const avuservices::JsonWriter& body);
+    void fPushCustom(const char* name, const avuservices::JsonWriter& body);
     void fEmitTransaction(const tWalletTransaction& transaction);
     void fEmitTransactionItem(const tWalletTransaction& transaction, const tWalletItem& item);
 
