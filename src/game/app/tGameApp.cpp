@@ -49,6 +49,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
+#include "game/webbackend/ClientSettings.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -95,7 +96,7 @@ Ekr::tDevVarS32 gParticlesDropOff("Particles_LOD_DropOff", 600);
 Ekr::tDevVarFloat gParticlesMinEmission("Particles_LOD_MinEmissionPct", 0.4f);
 
 Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId",
-                                           Ekr::tStringPtr("3c61f0a4-5b2e-4d87-9a0c-17e4b6d2f953"));
+                                             Ekr::tStringPtr("3c61f0a4-5b2e-4d87-9a0c-17e4b6d2f953"));
 Ekr::tDevVarStringPtr gServicesBuildId("Avuservices_BuildId", Ekr::tStringPtr("1.0.0.104953"));
 Ekr::tDevVarBool gContentDeleteOnStartup("Game_ContentPackages_DeleteOnStartup", false);
 Ekr::tDevVarBool gContentPackagesEnable("Game_ContentPackages_Enable", true);
@@ -952,7 +953,7 @@ void tGameApp::fSyncContentPackages()
         return;
     }
     const tContentListPtr list = mPendingContentList;
-    if (list->mClientVersion == Online::fGameClientVersion())
+    if (list->mClientVersion == Client::fClientVersion().fToString())
     {
         mPendingContentList.fRelease();
         return;

@@ -59,12 +59,6 @@ void fEndLibraryUse()
 }
 } // namespace
 
-const std::string& fGameClientVersion()
-{
-    static const std::string* const version = new std::string("1.0.0.104953");
-    return *version;
-}
-
 const char* fOnlineLocaleCode(Ekr::s32 language, const char* defaultCode) noexcept
 {
     static const char* const codes[] = {"en-US", "de-DE", "es-ES", "fr-FR", "it-IT", "ja-JP",

@@ -13,9 +13,6 @@
 
 namespace Gav::Online
 {
-// The version text of the game client, as content lists record it.
-const std::string& fGameClientVersion();
-
 // The locale code of the engine's language index (0 English to 10 Russian); the default text
 // itself for any other index.
 const char* fOnlineLocaleCode(Ekr::s32 language, const char* defaultCode) noexcept;
