@@ -4,6 +4,7 @@
 #include "avuservices/core/loggingHelper.hpp"
 #include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/platform/eal.hpp"
+#include "avuservices/serviceData/environment.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "game/webbackend/tClient.hpp"
 
@@ -28,6 +29,11 @@ void fApplyLogLevelCommand(void*, Ekr::tDevVarCallbackArgs&)
 Ekr::tDevVarEnum gLogLevel("Avuservices_LogLevel", 4, fLogLevelNames());
 Ekr::tDevVarBool gLogVerbose("Avuservices_LogEnableVerbose", false);
 Ekr::tDevVarCallback gApplyLogLevel("Avuservices_ApplyLogLevel", "Apply", {nullptr, &fApplyLogLevelCommand});
+// Where the services are reached: a host other than the library's own, and a PEM file of
+// authorities trusted besides the system's (a test's services run under a test authority).
+// Empty: the library's host and the system's authorities.
+Ekr::tDevVarStringPtr gServicesHost("Avuservices_ServicesHostName", Ekr::tStringPtr());
+Ekr::tDevVarStringPtr gAuthorityFile("Avuservices_CertificateAuthorityFile", Ekr::tStringPtr());
 
 // Main thread only.
 struct tOnlineLayer
@@ -83,7 +89,12 @@ bool fInitializeOnlineServices(std::string_view applicationId, std::string_view 
                                                  avuservices::String(std::string(buildId).c_str()),
                                                  avuservices::String("{}"), 2, avuservices::String());
     application.eventManagerText = "Full";
-    const avuservices::SystemSettings system;
+    if (!gServicesHost.mValue.fEmpty())
+    {
+        avuservices::setServicesHostName(avuservices::String(gServicesHost.mValue.fCStr()));
+    }
+    avuservices::SystemSettings system;
+    system.certificateAuthorityFile = avuservices::String(gAuthorityFile.mValue.fCStr());
     if (avuservices::initialize(application, system) != avuservices::InitializeSuccess)
     {
         // No instance holds the counts: they end here, not in a release that will not come.

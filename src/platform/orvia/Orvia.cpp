@@ -1,5 +1,6 @@
 #include "platform/orvia/Orvia.hpp"
 
+#include "platform/kernel/Environment.hpp"
 #include "platform/kernel/InjectedFailures.hpp"
 
 #include <deque>
@@ -26,9 +27,28 @@ struct tClient
     std::uint32_t mNextOperationId = 1;
 };
 
+// A process started with GAVROLT_ORVIA_ACCOUNT_ID set (not empty) finds the client running for
+// that account, with the ticket of GAVROLT_ORVIA_TICKET; otherwise it is not running.
+Test::tSettings fSettingsFromEnvironment()
+{
+    Test::tSettings settings;
+    settings.mRunning =
+        fEnvironmentVariable("GAVROLT_ORVIA_ACCOUNT_ID", settings.mAccountId) && !settings.mAccountId.empty();
+    if (settings.mRunning)
+    {
+        fEnvironmentVariable("GAVROLT_ORVIA_TICKET", settings.mTicket);
+    }
+    return settings;
+}
+
 tClient& fClient()
 {
-    static auto* client = new tClient;
+    static auto* client = []
+    {
+        auto* made = new tClient;
+        made->mSettings = fSettingsFromEnvironment();
+        return made;
+    }();
     return *client;
 }
 

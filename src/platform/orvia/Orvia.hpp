@@ -5,9 +5,10 @@
 // ticket, the refresh of the platform's actions and the end of the game's use of it.
 //
 // No platform client runs on Linux. This stand-in is a scripted client, not running unless a
-// test (or a host) starts it: it hands out the account id and ticket it was given, queues the
-// events it was told to, completes an overlay after a chosen number of pumps with a chosen
-// result and fails pumps on request. A call made while it is not running fails, as the real
+// test configures it or the process starts with GAVROLT_ORVIA_ACCOUNT_ID set (the account id;
+// GAVROLT_ORVIA_TICKET then gives the ticket): it hands out the account id and ticket it was
+// given, queues the events it was told to, completes an overlay after a chosen number of pumps
+// with a chosen result and fails pumps on request. A call made while it is not running fails, as the real
 // library's would. Main thread only.
 
 #include <cstdint>
