@@ -5,11 +5,24 @@
 #include "game/online/Orvia.hpp"
 #include "game/online/tOnlineRegistry.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+
 #include <cmath>
 #include <limits>
 
 namespace Gav::Online
 {
+namespace
+{
+// The game's space on the services, whose entities name the web-backend address.
+Ekr::tDevVarStringPtr gGameSpaceId("Avuservices_SpaceId", Ekr::tStringPtr(tOnlineServices::cDefaultSpaceId));
+} // namespace
+
+const char* tOnlineServices::fGameSpaceId() noexcept
+{
+    return gGameSpaceId.mValue.fCStr();
+}
+
 Ekr::s32 fRoundedPlayTime(float seconds) noexcept
 {
     // Half up in single precision, floored in double, as the services' other clients round.

@@ -57,6 +57,10 @@ public:
     // The space entities the game asks for carry this tag; at most this many are asked for.
     static constexpr const char* cSearchTag = "tag1";
     static constexpr Ekr::s32 cSearchLimit = 10;
+    // The game's space ("Avuservices_SpaceId", this GUID text by default), whose entities the
+    // players search after their login.
+    static constexpr const char* cDefaultSpaceId = "8e2f4c1a-7d3b-4a96-b0e5-2c9d61f37a48";
+    static const char* fGameSpaceId() noexcept;
 
     // The user's object, made on first use.
     static tOnlineServicesPtr fFindOrCreate(Ekr::tUser* user);
