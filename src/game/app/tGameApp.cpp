@@ -237,6 +237,7 @@ tGameApp::tGameApp()
     gInstance = this;
     fInstallPlayerHost(*this);
     tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
+    fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
@@ -360,6 +361,7 @@ tGameApp::tGameApp()
 tGameApp::~tGameApp()
 {
     tPlayerProfile::fSetSaveQueue({});
+    fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
@@ -877,11 +879,17 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
     mPlayers.fPushBack(player);
-    if (mLocalPlayerCount == 0)
+    const bool primary = mLocalPlayerCount == 0;
+    if (primary)
     {
         mFrontEndPlayer = player;
     }
     ++mLocalPlayerCount;
+    if (primary)
+    {
+        // An unbound profile takes the signed-in platform account.
+        Online::fBindProfileOrviaAccount();
+    }
     fLayOutViewports();
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
