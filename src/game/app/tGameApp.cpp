@@ -49,6 +49,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
+#include "game/webbackend/ClientSettings.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -94,7 +95,8 @@ Ekr::tDevVarS32 gParticlesThreshold("Particles_LOD_Threshold", 400);
 Ekr::tDevVarS32 gParticlesDropOff("Particles_LOD_DropOff", 600);
 Ekr::tDevVarFloat gParticlesMinEmission("Particles_LOD_MinEmissionPct", 0.4f);
 
-Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId", Ekr::tStringPtr(""));
+Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId",
+                                             Ekr::tStringPtr("3c61f0a4-5b2e-4d87-9a0c-17e4b6d2f953"));
 Ekr::tDevVarStringPtr gServicesBuildId("Avuservices_BuildId", Ekr::tStringPtr("1.0.0.104953"));
 Ekr::tDevVarBool gContentDeleteOnStartup("Game_ContentPackages_DeleteOnStartup", false);
 Ekr::tDevVarBool gContentPackagesEnable("Game_ContentPackages_Enable", true);
@@ -235,6 +237,7 @@ tGameApp::tGameApp()
     gInstance = this;
     fInstallPlayerHost(*this);
     tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
+    fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
@@ -358,6 +361,7 @@ tGameApp::tGameApp()
 tGameApp::~tGameApp()
 {
     tPlayerProfile::fSetSaveQueue({});
+    fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
@@ -463,6 +467,8 @@ void tGameApp::fStartup()
     Ekr::tUserPlatformService::fCreate(1);
 
     fLogStep("Start-up", 6, "HTTP system");
+    // The platform client's interface comes first: the online services log in with its ticket.
+    Online::fStartOrvia();
     Ekr::tHttpSystem::fInstance().fInit(cHttpAgent);
 
     fLogStep("Start-up", 7, "networking");
@@ -473,7 +479,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
-                                      Ekr::tLocMgr::fInstance().fLanguageCode().fView());
+                                      Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
@@ -885,11 +891,17 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
     mPlayers.fPushBack(player);
-    if (mLocalPlayerCount == 0)
+    const bool primary = mLocalPlayerCount == 0;
+    if (primary)
     {
         mFrontEndPlayer = player;
     }
     ++mLocalPlayerCount;
+    if (primary)
+    {
+        // An unbound profile takes the signed-in platform account.
+        Online::fBindProfileOrviaAccount();
+    }
     fLayOutViewports();
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
@@ -961,7 +973,7 @@ void tGameApp::fSyncContentPackages()
         return;
     }
     const tContentListPtr list = mPendingContentList;
-    if (list->mClientVersion == Online::fGameClientVersion())
+    if (list->mClientVersion == Client::fClientVersion().fToString())
     {
         mPendingContentList.fRelease();
         return;

@@ -612,8 +612,16 @@ public:
         cErrorMissingSave = 5,
         cErrorProfileDeviceRemoved = 8,
         cErrorDlcNotInstalled = 11,
+        // The platform client's failure: a dialog whose answer asks for nothing.
+        cErrorOrviaFailure = 12,
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
+    // player. Installed by the constructor, removed by the destructor.
+    void fInstallOrviaHooks(bool install);
+    // Script "HasNonMatchingOrviaId": the primary player's profile belongs to another platform
+    // account than the signed-in one; false without a primary player.
+    bool fHasNonMatchingOrviaId() const;
     void fShowError(Ekr::u32 kind, Ekr::u64 userId);
     // The error for the front-end player, when it has a user.
     void fShowFrontEndError(Ekr::u32 kind);
