@@ -467,7 +467,9 @@ void tGameApp::fStartup()
     fStartNetworking();
 
     fLogStep("Start-up", 8, "network manager");
-    mNetwork = new tOZMNetwork;
+    tOZMNetwork::tSettings network;
+    network.mCommandLine = fCommandLine();
+    mNetwork = new tOZMNetwork(network);
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
