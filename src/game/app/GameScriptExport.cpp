@@ -7,7 +7,7 @@
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
-#include "game/app/session/tLobbyInfo.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"

@@ -475,7 +475,9 @@ void tGameApp::fStartup()
     fStartNetworking();
 
     fLogStep("Start-up", 8, "network manager");
-    mNetwork = new tOZMNetwork;
+    tOZMNetwork::tSettings network;
+    network.mCommandLine = fCommandLine();
+    mNetwork = new tOZMNetwork(network);
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
@@ -1208,13 +1210,23 @@ void tGameApp::fTickStreamingInstall()
     data.mStreamingInstall.fRelease();
 }
 
+Ekr::u32 tGameApp::tTimedCallback::fTick(Ekr::f32 frameTime) noexcept
+{
+    mTimeLeft -= frameTime;
+    if (mTimeLeft > 0.0f)
+    {
+        return 0;
+    }
+    if (!mFunction.fIsNull())
+    {
+        mFunction.fCall();
+    }
+    return 1;
+}
+
 void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
 {
-    tTimedCallback callback;
-    callback.mTimeLeft = seconds;
-    callback.mPausable = pausable ? 1 : 0;
-    callback.mFunction = function;
-    mTimedCallbacks.fPushBack(callback);
+    mTimedCallbacks.fPushBack(tTimedCallback(seconds, function, pausable ? 1 : 0));
 }
 
 void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
@@ -1227,25 +1239,21 @@ void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
     Ekr::u32 i = 0;
     while (i < mTimedCallbacks.fCount())
     {
-        tTimedCallback& callback = mTimedCallbacks[i];
-        if (callback.mPausable != 0 && paused)
+        if (mTimedCallbacks[i].mPausable != 0 && paused)
         {
             ++i;
             continue;
         }
-        callback.mTimeLeft -= frameTime;
-        if (callback.mTimeLeft > 0.0f)
-        {
-            ++i;
-            continue;
-        }
-        // Taken out before the call: the function may add callbacks of its own.
-        const Ekr::tScriptFunction function = callback.mFunction;
+        // Taken out before its tick: the function may add callbacks or clear them all.
+        tTimedCallback callback = mTimedCallbacks[i];
         mTimedCallbacks[i] = mTimedCallbacks.fBack();
         mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
-        if (!function.fIsNull())
+        if (callback.fTick(frameTime) == 0)
         {
-            function.fCall();
+            // Not due, so nothing ran: back in its place.
+            mTimedCallbacks.fPushBack(callback);
+            std::swap(mTimedCallbacks[i], mTimedCallbacks.fBack());
+            ++i;
         }
     }
 }

@@ -78,9 +78,20 @@ public:
     static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
 
     // A script function due after a delay.
+    // A script function that runs once after a number of seconds; the default record (-1 s, no
+    // function) is due at once.
     struct tTimedCallback
     {
-        Ekr::f32 mTimeLeft = 0.0f;
+        tTimedCallback() noexcept = default;
+        tTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, Ekr::u32 pausable) noexcept
+            : mTimeLeft(seconds), mPausable(pausable), mFunction(function)
+        {
+        }
+        // Counts down; when the time is up calls the function, if any, and answers 1: the
+        // record is then to be removed.
+        Ekr::u32 fTick(Ekr::f32 frameTime) noexcept;
+
+        Ekr::f32 mTimeLeft = -1.0f;
         Ekr::u32 mPausable = 0;
         Ekr::tScriptFunction mFunction;
     };

@@ -13,7 +13,7 @@
 #include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameAppSession.hpp"
-#include "game/app/session/tLobbyInfo.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/session/tPlatformLaunch.hpp"
 #include "game/app/session/tSaveUI.hpp"
 #include "game/app/session/tUserStorageRequestHolder.hpp"

@@ -1,4 +1,4 @@
-#include "game/app/session/tLobbyInfo.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -6,9 +6,9 @@ namespace Gav
 {
 bool tLobbyInfo::fAllSlotsSet() const noexcept
 {
-    for (const tSlot& slot : mSlots)
+    for (const tLobbySlot& slot : mSlots)
     {
-        if (slot.mSlotIndex != -1 && slot.mFlag == 0)
+        if (slot.mMachineId != -1 && slot.mReady == 0)
         {
             return false;
         }
@@ -19,9 +19,9 @@ bool tLobbyInfo::fAllSlotsSet() const noexcept
 Ekr::s32 tLobbyInfo::fPlayerCount() const noexcept
 {
     Ekr::s32 count = 0;
-    for (const tSlot& slot : mSlots)
+    for (const tLobbySlot& slot : mSlots)
     {
-        count += slot.mSlotIndex != -1 ? 1 : 0;
+        count += slot.mMachineId != -1 ? 1 : 0;
     }
     return count;
 }
