@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
@@ -366,6 +367,10 @@ tGameApp::~tGameApp()
     {
         Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
     }
+    if (mProjectileServices)
+    {
+        tProjectileServices::fUninstall(*mProjectileServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
@@ -378,9 +383,7 @@ tGameApp::~tGameApp()
         tWaveManager::fSetHost(tWaveManager::tHost());
         tWaveList::fSetHost(tWaveList::tHost());
         tWaveSpawn::fSetHost(tWaveSpawn::tHost());
-        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
-        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tTurretLogic::fSetHost(tTurretLogic::tHost());
         tLevelPlayerBotWorld::fSetSpawnNow({});
         // The heroes' files belong to this application's depot; the level's menus act on it.

@@ -38,6 +38,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace Ekr
@@ -47,6 +48,8 @@ class tEntity;
 
 namespace Gav
 {
+class tGameProjectileServices;
+class tGameWeaponServices;
 class tHitRecord;
 class tUnitLogic;
 
@@ -711,13 +714,14 @@ public:
     Ekr::u32 fInviteEventsFired() const noexcept { return mInviteEventsFired; }
 
 private:
+    // The services the application provides the layers below it read its privates.
+    friend class tGameProjectileServices;
+    friend class tGameWeaponServices;
+
     // Hands units the application's answers (tGameAppUnitHost.cpp); every player of the team
     // gets the kill of the unit.
     void fInstallUnitHost();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
-    // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
-    // (tGameAppProjectileHost.cpp).
-    void fInstallProjectileHost();
     // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
     void fInstallWaveSpawnHost();
     // The level's camera focus on a unit under a row of the focus-item table; an unknown row
@@ -823,5 +827,10 @@ private:
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
+
+    // The services it provides the layers below it (tGameAppServices.hpp), installed while it
+    // lives.
+    std::unique_ptr<tGameProjectileServices> mProjectileServices;
+    std::unique_ptr<tGameWeaponServices> mWeaponServices;
 };
 } // namespace Gav

@@ -2,6 +2,8 @@
 // statistics and audio, and the kill credit of the killing team's players.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
+#include "game/projectile/tWeaponShots.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/character/tCharacterLogic.hpp"
@@ -234,12 +236,10 @@ void tGameApp::fInstallUnitHost()
         params.mTransform = &transform;
         return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
     };
-    // The hallway mini-game's rocket plays its effects on itself.
-    tHallwayRocketLogic::tHost rocket;
-    rocket.mPlayEffect = [](tHallwayRocketLogic& logic, const char* effect)
-    { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
-    tHallwayRocketLogic::fSetHost(rocket);
-    fInstallProjectileHost();
+    // Projectiles and weapon shots: their effects, tracers and muzzle flashes.
+    mProjectileServices = std::make_unique<tGameProjectileServices>(*this);
+    tProjectileServices::fInstall(*mProjectileServices);
+    tWeaponShots::fInstall();
     fInstallWaveSpawnHost();
     fInstallTurretHost();
     tWaveDesc::tHost waves;

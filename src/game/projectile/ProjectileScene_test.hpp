@@ -17,6 +17,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -76,24 +77,21 @@ protected:
         unitHost.mUnitTables = [this] { return &mTables; };
         tUnitLogic::fSetHost(unitHost);
 
-        tProjectileLogic::tHost host;
-        host.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
-                                         const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
-                                         const tShotData&)
+        mHost.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
+                                          const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
+                                          const tShotData&)
         {
             mEffects.push_back(name.fCStr());
             mEffectPositions.push_back(at.fTranslation());
             mEffectNormals.push_back(normal);
         };
-        host.mPostAudioEvent = [this](tProjectileLogic&, Ekr::u32 id) { mSounds.push_back(id); };
-        tProjectileLogic::fSetHost(host);
+        mHost.mPostAudioEvent = [this](tProjectileLogic&, Ekr::u32 id) { mSounds.push_back(id); };
     }
     void TearDown() override
     {
         mScene->fClear();
         mUnits.clear();
         mKept.clear();
-        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         mTables.fSetFile(Ekr::tResourcePtr());
     }
@@ -159,6 +157,16 @@ protected:
         return logic;
     }
 
+    // The weapon shots' answers of a test's own: no spawner, muzzle flashes, weapon sounds or
+    // film exposure of the scene's.
+    void fClearShotHost()
+    {
+        mHost.mSpawnProjectile = nullptr;
+        mHost.mSpawnMuzzleEffect = nullptr;
+        mHost.mPostWeaponAudioEvent = nullptr;
+        mHost.mFilmExposure = nullptr;
+    }
+
     // Keeps the logic readable after its entity deleted it.
     void fKeep(Ekr::tLogic* logic) { mKept.push_back(Ekr::tRefCounterPtr<Ekr::tLogic>(logic)); }
 
@@ -173,6 +181,7 @@ protected:
     std::vector<Ekr::Math::tVec3f> mEffectPositions;
     std::vector<Ekr::Math::tVec3f> mEffectNormals;
     std::vector<Ekr::u32> mSounds;
+    tFakeProjectileServices mHost;
 };
 
 // The scene with a level in it (the current level).

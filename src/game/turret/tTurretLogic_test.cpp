@@ -30,6 +30,7 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
 
 #include "engine/scene/render/tCamera.hpp"
 
@@ -131,16 +132,14 @@ protected:
         tTurretLogic::fSetHost(host);
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
-        tWeaponShotHooks hooks;
-        hooks.mFire = [this](tWeapon&, tScreenTarget* target)
+        mShotHooks.mFire = [this](tWeapon&, tScreenTarget* target)
         { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); };
-        tWeapon::fSetShotHooks(std::move(hooks));
         mWeaponDesc->mMinPitch = -10.0f;
         mWeaponDesc->mMaxPitch = 30.0f;
     }
     void TearDown() override
     {
-        tWeapon::fSetShotHooks({});
+        mShotHooks.fEnd();
         mTurrets.clear();
         mSceneGraph->fRootEntity().fClearChildren();
         tTurretLogic::fSetHost(tTurretLogic::tHost());
@@ -226,6 +225,7 @@ protected:
     Ekr::tRefCounterPtr<tWeaponDesc> mWeaponDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
     std::vector<s32> mShots;
+    tFakeWeaponShotServices mShotHooks;
     std::vector<u32> mAudio;
     std::vector<std::pair<s32, bool>> mTutorials;
     u32 mMenuRefreshes = 0;

@@ -393,6 +393,8 @@ public:
     virtual bool fIsUsable() const { return false; }
     // The unit is a turret (a turret logic or one derived from it).
     virtual bool fIsTurret() const noexcept { return false; }
+    // The unit is a vehicle's mobile turret (a mobile turret logic or one derived from it).
+    virtual bool fIsMobileTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
     virtual void fPostSpawnHook() {}

@@ -242,6 +242,7 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -261,7 +262,7 @@ TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
     rifle->mWeaponType = 0;
     rifle->mProjectileSpeed = 100.0f;
     std::vector<tBulletLogic*> bullets;
-    tWeaponShots::tHost shots;
+    tFakeProjectileServices shots;
     shots.mSpawnProjectile = [&bullets](Ekr::tEntity& root, tWeapon&, Ekr::u32) -> Ekr::tEntity*
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -271,7 +272,7 @@ TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
         bullets.push_back(bullet);
         return entity.fGetRawPtr();
     };
-    tWeaponShots::fInstall(shots);
+    tWeaponShots::fInstall();
     std::vector<std::string> effects;
     tUnitLogic::tHost host = tUnitLogic::fHost();
     host.mSpawnEffect = [&effects](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
