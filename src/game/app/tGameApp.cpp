@@ -15,6 +15,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -371,6 +372,14 @@ tGameApp::~tGameApp()
     {
         tProjectileServices::fUninstall(*mProjectileServices);
     }
+    if (mWaveListServices)
+    {
+        tWaveListServices::fUninstall(*mWaveListServices);
+    }
+    if (mWaveServices)
+    {
+        tWaveServices::fUninstall(*mWaveServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
@@ -378,11 +387,6 @@ tGameApp::~tGameApp()
         UserProfileScript::fSetLevelDlcSource({});
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
-        tWaveDesc::fSetHost(tWaveDesc::tHost());
-        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
-        tWaveManager::fSetHost(tWaveManager::tHost());
-        tWaveList::fSetHost(tWaveList::tHost());
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         tWeaponShots::fUninstall();
         tTurretLogic::fSetHost(tTurretLogic::tHost());
         tLevelPlayerBotWorld::fSetSpawnNow({});
@@ -1558,5 +1562,19 @@ void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
 Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> tGameApp::fSaveUIFrame()
 {
     return Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame>(fCore().mStatusCanvas.mCanvas.fGetRawPtr());
+}
+// The level's camera focus on a unit under a row of the focus-item table; an unknown row does
+// nothing.
+void tGameApp::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)
+{
+    const Ekr::lip::tDataTableFile* file = fKeptTable(cFocusItemsTable);
+    const Ekr::lip::tDataTable* table =
+        file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    if (table == nullptr || table->fRowIndex(item) < 0)
+    {
+        return;
+    }
+    ++mFocusRequests;
+    Ekr::fLogPrint(tWaveDesc::cLogGroup, "Focus %s on %s\n", item.fCStr(), unit.fGetName());
 }
 } // namespace Gav

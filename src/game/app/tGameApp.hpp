@@ -49,6 +49,8 @@ class tEntity;
 namespace Gav
 {
 class tGameProjectileServices;
+class tGameWaveListServices;
+class tGameWaveServices;
 class tGameWeaponServices;
 class tHitRecord;
 class tUnitLogic;
@@ -716,14 +718,14 @@ public:
 private:
     // The services the application provides the layers below it read its privates.
     friend class tGameProjectileServices;
+    friend class tGameWaveListServices;
+    friend class tGameWaveServices;
     friend class tGameWeaponServices;
 
     // Hands units the application's answers (tGameAppUnitHost.cpp); every player of the team
     // gets the kill of the unit.
     void fInstallUnitHost();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
-    // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
-    void fInstallWaveSpawnHost();
     // The level's camera focus on a unit under a row of the focus-item table; an unknown row
     // does nothing. The players' focus cameras come with their focus events: until then the
     // request is logged and counted.
@@ -832,5 +834,7 @@ private:
     // lives.
     std::unique_ptr<tGameProjectileServices> mProjectileServices;
     std::unique_ptr<tGameWeaponServices> mWeaponServices;
+    std::unique_ptr<tGameWaveListServices> mWaveListServices;
+    std::unique_ptr<tGameWaveServices> mWaveServices;
 };
 } // namespace Gav

@@ -5,7 +5,9 @@
 // installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
 // file of its name.
 
+#include "game/level/tWaveListServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
+#include "game/wave/tWaveServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 
 namespace Gav
@@ -35,6 +37,64 @@ public:
                             const Ekr::Math::tMat3f& at) override;
     void fFilmExposure(tPlayer* player, Ekr::f32 scale) override;
     void fPlayHallwayEffect(tHallwayRocketLogic& rocket, const char* effect) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The wave lists reach the application's players (their teams, skips, statistics, sounds and
+// offensive-wave queues), its rewind points, barrages and master sound, the session's unit
+// tables, the current level's wave tables and the online lobby and host.
+class tGameWaveListServices final : public tWaveListServices
+{
+public:
+    explicit tGameWaveListServices(tGameApp& app) noexcept : mApp(app) {}
+
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    bool fPlayerIsLocal(Ekr::u32 player) override;
+    bool fSkipPressed(Ekr::u32 player) override;
+    void fIncStat(Ekr::u32 player, const char* stat, Ekr::f32 value) override;
+    void fAddTimeSaved(Ekr::u32 player, Ekr::f32 seconds) override;
+    void fPostEvent(Ekr::u32 player, Ekr::u32 eventId) override;
+    bool fQueuesOffensiveWaves() const override;
+    void fQueueOffensiveWave(Ekr::s32 player, tWaveList& list) override;
+    bool fOffensiveWavesFull(Ekr::s32 player) override;
+    void fAddActiveOffensiveWave(Ekr::s32 player, tWaveSpawnRecord& spawn) override;
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew) override;
+    void fGiveBarrage(const Ekr::tStringPtr& country) override;
+    void fPostMasterSound(const Ekr::tStringPtr& name) override;
+    const tUnitTables* fUnitTables() override;
+    const Ekr::lip::tDataTableFile* fLevelTableFile() override;
+    bool fLobbySlotsSet() override;
+    tPlayerActionNodePtr fHostActionNode() override;
+
+private:
+    tGameApp& mApp;
+};
+
+// Generators find their rows in the kept Generators table, and a player's wave-list entries and
+// the players by index (online by network slot); the waves' spawns reach the players, their
+// teams and whether they sit at this machine, and the wave bonus and chain of the player who
+// wiped a wave out. Unit scenes spawn under the level's entity as the spawns do by themselves,
+// and no launch arrows ride on the units yet (the HUD has none). A unit's camera focus goes to
+// the focus-item table.
+class tGameWaveServices final : public tWaveServices
+{
+public:
+    explicit tGameWaveServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const Ekr::lip::tDataTable* fGeneratorTable() override;
+    std::vector<tOwnerWaveEntry> fPlayerWaveEntries(Ekr::s32 player) override;
+    tPlayer* fPlayer(Ekr::s32 index) override;
+    Ekr::tResourcePtr fRadialMenuScript() override;
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    Ekr::s32 fPlayerEnemyTeam(Ekr::u32 player) override;
+    bool fPlayerIsLocal(Ekr::u32 player) override;
+    void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
+    void fResetWaveChain(Ekr::u32 player) override;
+    void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
 
 private:
     tGameApp& mApp;

@@ -240,11 +240,7 @@ void tGameApp::fInstallUnitHost()
     mProjectileServices = std::make_unique<tGameProjectileServices>(*this);
     tProjectileServices::fInstall(*mProjectileServices);
     tWeaponShots::fInstall();
-    fInstallWaveSpawnHost();
     fInstallTurretHost();
-    tWaveDesc::tHost waves;
-    waves.mUnitTables = host.mUnitTables;
-    tWaveDesc::fSetHost(std::move(waves));
     tUnitLogic::fSetHost(host);
     // Soldiers read their context moves from the kept context-animation table.
     tCharacterLogic::fSetContextTableSource(
@@ -285,138 +281,13 @@ void tGameApp::fInstallUnitHost()
     };
     tCargo::fSetHost(cargo);
 
-    // Generators find their rows in the first table of the kept Generators table.
-    tGeneratorLogic::tHost generators;
-    generators.mGeneratorTable = [this]() -> const Ekr::lip::tDataTable*
-    {
-        const Ekr::lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
-        return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
-    };
-    // A player's wave-list entries, as automatic launching reads them.
-    generators.mPlayerWaveEntries = [this](Ekr::s32 index)
-    {
-        std::vector<tGeneratorLogic::tOwnerWaveEntry> entries;
-        if (const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
-        {
-            for (const tPlayer::tWaveListEntry& entry : player->fWaveLists())
-            {
-                entries.push_back({entry.mLaunchable != 0, entry.mList, entry.mUnitTypeMask});
-            }
-        }
-        return entries;
-    };
-    // The players by index, online by network slot.
-    generators.mPlayer = [this](Ekr::s32 index) -> tPlayer*
-    {
-        if (index < 0)
-        {
-            return nullptr;
-        }
-        if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
-        {
-            return fPlayer(static_cast<Ekr::u32>(index));
-        }
-        for (const tPlayerPtr& player : fPlayers())
-        {
-            if (player && player->fNetSlotIndex() == index)
-            {
-                return player.fGetRawPtr();
-            }
-        }
-        return nullptr;
-    };
-    generators.mRadialMenuScript = [this]
-    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/headtohead_wavelaunch.nutb")); };
-    tGeneratorLogic::fSetHost(generators);
+    // Generators and the waves' spawns.
+    mWaveServices = std::make_unique<tGameWaveServices>(*this);
+    tWaveServices::fInstall(*mWaveServices);
 
     // Wave lists read the level's wave tables from the current level's table file, and its
     // players from the application's list.
-    tWaveManager::tHost waveTables;
-    waveTables.mLevelTableFile = [this] { return fLevelTable(cCurrentLevelTable); };
-    // Online play: the lobby's slots, and the session host player's node (none outside one).
-    waveTables.mLobbySlotsSet = [this] { return fSecondLobbyInfo().fAllSlotsSet(); };
-    waveTables.mHostActionNode = [this] { return tPlayerActionNodePtr(fSessionHostActionNode()); };
-    tWaveManager::fSetHost(waveTables);
-    tWaveList::tHost lists;
-    lists.mPlayerCount = [this] { return fPlayers().fCount(); };
-    lists.mPlayerTeam = [this](Ekr::u32 index)
-    {
-        const tPlayer* player = fPlayer(index);
-        return player != nullptr ? player->fTeam() : -1;
-    };
-    lists.mPlayerIsLocal = [this](Ekr::u32 index)
-    {
-        const tPlayer* player = fPlayer(index);
-        return player != nullptr && player->fIsLocalUser();
-    };
-    lists.mQueueOffensiveWave = [this](Ekr::s32 index, tWaveList& list)
-    {
-        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
-        {
-            player->fQueueOffensiveWave(&list);
-        }
-    };
-    lists.mAddActiveOffensiveWave = [this](Ekr::s32 index, tWaveSpawnRecord& spawn)
-    {
-        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
-        {
-            player->fAddOffensiveWave(&spawn);
-        }
-    };
-    lists.mOffensiveWavesFull = [this](Ekr::s32 index)
-    {
-        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
-        return player != nullptr && static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >=
-                                        tPlayer::fActiveOffensiveWaveMax();
-    };
-    lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
-    lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)
-    {
-        for (const tPlayerPtr& player : fPlayers())
-        {
-            if (player && player->fCountry() == country)
-            {
-                player->fGiveBarrage(false);
-            }
-        }
-    };
-    lists.mPostMasterSound = [this](const Ekr::tStringPtr& name)
-    {
-        if (fAudio() && fAudio()->fMasterSource())
-        {
-            fAudio()->fMasterSource()->fPostEventByName(name);
-        }
-    };
-    // A wave skipped by a player: its press, the seconds it skipped, the time it saved and the
-    // skip sound on its own source.
-    lists.mSkipPressed = [this](Ekr::u32 index)
-    {
-        const tPlayer* player = fPlayer(index);
-        return player != nullptr && player->fGameController().fButtonDown(tGameController::cProfileCamera,
-                                                                          GAME_CONTROLS_LAUNCH_WAVE);
-    };
-    lists.mIncStat = [this](Ekr::u32 index, const char* stat, Ekr::f32 value)
-    {
-        if (tPlayer* player = fPlayer(index))
-        {
-            player->fStats().fIncStat(Ekr::tStringPtr(stat), value);
-        }
-    };
-    lists.mAddTimeSaved = [this](Ekr::u32 index, Ekr::f32 seconds)
-    {
-        if (tPlayer* player = fPlayer(index))
-        {
-            player->fAddTimeSaved(seconds);
-        }
-    };
-    lists.mPostEvent = [this](Ekr::u32 index, Ekr::u32 eventId)
-    {
-        const tPlayer* player = fPlayer(index);
-        if (player != nullptr && player->fAudioSource() != nullptr)
-        {
-            player->fAudioSource()->fPostEvent(eventId);
-        }
-    };
-    tWaveList::fSetHost(lists);
+    mWaveListServices = std::make_unique<tGameWaveListServices>(*this);
+    tWaveListServices::fInstall(*mWaveListServices);
 }
 } // namespace Gav

@@ -4,6 +4,8 @@
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/tWaveListServices.hpp"
+#include "game/wave/tWaveServices.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
@@ -276,21 +278,21 @@ TEST(GameAppWaveListHost, SkipsReachThePlayersStatisticsTimeAndPress)
     tGameApp app;
     const tPlayerPtr player(new tPlayer);
     app.fAddPlayer(player);
-    const tWaveList::tHost& host = tWaveList::fHost();
-    ASSERT_TRUE(host.mSkipPressed && host.mIncStat && host.mAddTimeSaved && host.mPostEvent);
-    EXPECT_FALSE(host.mSkipPressed(0));
-    EXPECT_FALSE(host.mSkipPressed(4));
-    host.mIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 4.5f);
-    host.mIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
-    host.mIncStat(3, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
+    tWaveListServices& host = tWaveListServices::fGet();
+    ASSERT_TRUE(tWaveListServices::fIsInstalled());
+    EXPECT_FALSE(host.fSkipPressed(0));
+    EXPECT_FALSE(host.fSkipPressed(4));
+    host.fIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 4.5f);
+    host.fIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
+    host.fIncStat(3, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
     EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SECONDS_SKIPPED")), 5.5f);
-    host.mAddTimeSaved(0, 12.0f);
-    host.mAddTimeSaved(0, 3.0f);
-    host.mAddTimeSaved(2, 3.0f);
+    host.fAddTimeSaved(0, 12.0f);
+    host.fAddTimeSaved(0, 3.0f);
+    host.fAddTimeSaved(2, 3.0f);
     EXPECT_FLOAT_EQ(player->fTimeSaved(), 15.0f);
     // The sound goes to the player's own source; none for a player out of range.
-    host.mPostEvent(0, tWaveList::cSkipSoundId);
-    host.mPostEvent(5, tWaveList::cSkipSoundId);
+    host.fPostEvent(0, tWaveList::cSkipSoundId);
+    host.fPostEvent(5, tWaveList::cSkipSoundId);
 }
 
 // A wave spawn of a player's list joins that player's active offensive waves, which are full at
@@ -301,21 +303,20 @@ TEST(GameAppWaveListHost, OffensiveWavesReachThePlayerAndDropsTheirWaves)
     tGameApp app;
     const tPlayerPtr player(new tPlayer);
     app.fAddPlayer(player);
-    const tWaveList::tHost& host = tWaveList::fHost();
-    ASSERT_TRUE(host.mAddActiveOffensiveWave && host.mOffensiveWavesFull && host.mSaveRewindPoint &&
-                host.mGiveBarrage && host.mPostMasterSound);
+    tWaveListServices& host = tWaveListServices::fGet();
+    ASSERT_TRUE(tWaveListServices::fIsInstalled());
     std::vector<tWaveSpawnRecordPtr> spawns;
     for (int i = 0; i < 10; ++i)
     {
-        EXPECT_FALSE(host.mOffensiveWavesFull(0)) << i;
+        EXPECT_FALSE(host.fOffensiveWavesFull(0)) << i;
         spawns.emplace_back(new tWaveSpawnRecord());
-        host.mAddActiveOffensiveWave(0, *spawns.back());
+        host.fAddActiveOffensiveWave(0, *spawns.back());
     }
     EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
-    EXPECT_TRUE(host.mOffensiveWavesFull(0));
-    host.mAddActiveOffensiveWave(3, *spawns.front());
+    EXPECT_TRUE(host.fOffensiveWavesFull(0));
+    host.fAddActiveOffensiveWave(3, *spawns.front());
     EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
-    EXPECT_FALSE(host.mOffensiveWavesFull(-1));
+    EXPECT_FALSE(host.fOffensiveWavesFull(-1));
     EXPECT_EQ(tCargo::fHost().mUnitDropped.target_type(), typeid(&tWaveSpawn::fOnCargoUnitDropped));
 }
 
@@ -331,25 +332,24 @@ TEST(GameAppUnitHost, WaveSpawnsReachThePlayersAndTheirWaveBonuses)
         remote->fSetTeam(TEAM_1);
         app.fAddPlayer(local);
         app.fAddPlayer(remote);
-        const tWaveSpawn::tHost& host = tWaveSpawn::fHost();
-        ASSERT_TRUE(host.mPlayerCount && host.mPlayerTeam && host.mPlayerEnemyTeam && host.mPlayerIsLocal &&
-                    host.mAwardWaveBonus && host.mResetWaveChain);
-        EXPECT_EQ(host.mPlayerCount(), 2u);
-        EXPECT_EQ(host.mPlayerTeam(1), TEAM_1);
-        EXPECT_EQ(host.mPlayerEnemyTeam(1), TEAM_0);
-        EXPECT_EQ(host.mPlayerTeam(2), -1);
-        EXPECT_TRUE(host.mPlayerIsLocal(0));
-        EXPECT_FALSE(host.mPlayerIsLocal(1));
+        tWaveServices& host = tWaveServices::fGet();
+        ASSERT_TRUE(tWaveServices::fIsInstalled());
+        EXPECT_EQ(host.fPlayerCount(), 2u);
+        EXPECT_EQ(host.fPlayerTeam(1), TEAM_1);
+        EXPECT_EQ(host.fPlayerEnemyTeam(1), TEAM_0);
+        EXPECT_EQ(host.fPlayerTeam(2), -1);
+        EXPECT_TRUE(host.fPlayerIsLocal(0));
+        EXPECT_FALSE(host.fPlayerIsLocal(1));
         const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity);
-        host.mAwardWaveBonus(0, *unit, 25.0f);
-        host.mAwardWaveBonus(0, *unit, 25.0f);
-        host.mAwardWaveBonus(5, *unit, 25.0f);
+        host.fAwardWaveBonus(0, *unit, 25.0f);
+        host.fAwardWaveBonus(0, *unit, 25.0f);
+        host.fAwardWaveBonus(5, *unit, 25.0f);
         EXPECT_EQ(local->fWaveChain(), 2u);
-        host.mResetWaveChain(0);
+        host.fResetWaveChain(0);
         EXPECT_EQ(local->fWaveChain(), 0u);
         EXPECT_EQ(local->fWaveBonuses().fCount(), 2u);
     }
-    EXPECT_FALSE(tWaveSpawn::fHost().mPlayerCount) << "the application takes its host with it";
+    EXPECT_FALSE(tWaveServices::fIsInstalled()) << "the application takes its host with it";
 }
 } // namespace
 } // namespace Gav

@@ -7,8 +7,6 @@
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/services/tFakeService_test.hpp"
 
-#include <functional>
-
 namespace Gav
 {
 class tFakeProjectileServices : public tFakeService<tProjectileServices>
@@ -16,121 +14,170 @@ class tFakeProjectileServices : public tFakeService<tProjectileServices>
 public:
     using tFakeService::tFakeService;
 
-    std::function<void(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform, Ekr::s32 surfaceType,
-                       const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f& direction,
-                       const tShotData& shot)>
+    tFakeAnswer<void(const Ekr::tStringPtr&, const Ekr::Math::tMat3f&, Ekr::s32, const Ekr::Math::tVec3f&,
+                     const Ekr::Math::tVec3f&, const tShotData&)>
         mSpawnWeaponEffect;
-    std::function<void(tProjectileLogic& projectile, const char* switchName, Ekr::s32 value)> mAudioSwitch;
-    std::function<void(tProjectileLogic& projectile, Ekr::u32 eventId)> mPostAudioEvent;
-    std::function<Ekr::u32()> mTracerTypeCount;
-    std::function<Ekr::s32()> mLiveTracerCount;
-    std::function<bool(tProjectileLogic& projectile, Ekr::u32 tracerType)> mAddTracer;
-    std::function<void(tProjectileLogic& projectile)> mStopTracers;
-    std::function<Ekr::f32()> mSubjectiveRand;
-    std::function<bool(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)> mSticks;
-    std::function<Ekr::Math::tVec4f(Ekr::u32 viewport)> mSpecialCamTint;
-    std::function<Ekr::tEntity*(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle)> mSpawnProjectile;
-    std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
-        mSpawnMuzzleEffect;
-    std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostWeaponAudioEvent;
-    std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
-    std::function<void(tHallwayRocketLogic& rocket, const char* effect)> mPlayEffect;
-    std::function<void(tHallwayRocketLogic& rocket, Ekr::f32 strength)> mRumble;
-    std::function<void(Ekr::u32 event)> mTutorialEvent;
+    tFakeAnswer<void(tProjectileLogic&, const char*, Ekr::s32)> mAudioSwitch;
+    tFakeAnswer<void(tProjectileLogic&, Ekr::u32)> mPostAudioEvent;
+    tFakeAnswer<Ekr::u32()> mTracerTypeCount;
+    tFakeAnswer<Ekr::s32()> mLiveTracerCount;
+    tFakeAnswer<bool(tProjectileLogic&, Ekr::u32)> mAddTracer;
+    tFakeAnswer<void(tProjectileLogic&)> mStopTracers;
+    tFakeAnswer<Ekr::f32()> mSubjectiveRand;
+    tFakeAnswer<bool(tPlayer&, Ekr::Math::tVec2f&, Ekr::Math::tVec2f&)> mSticks;
+    tFakeAnswer<void(tWeapon&, const Ekr::tFilePathPtr&, const Ekr::Math::tMat3f&)> mSpawnMuzzleEffect;
+    tFakeAnswer<void(tWeapon&, Ekr::u32)> mPostWeaponAudioEvent;
+    tFakeAnswer<void(tPlayer*, Ekr::f32)> mFilmExposure;
+    tFakeAnswer<void(tHallwayRocketLogic&, const char*)> mPlayEffect;
+    tFakeAnswer<void(tHallwayRocketLogic&, Ekr::f32)> mRumble;
+    tFakeAnswer<void(Ekr::u32)> mTutorialEvent;
+    tFakeAnswer<Ekr::Math::tVec4f(Ekr::u32 viewport)> mSpecialCamTint;
+    tFakeAnswer<Ekr::tEntity*(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle)> mSpawnProjectile;
 
     void fSpawnWeaponEffect(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
                             Ekr::s32 surfaceType, const Ekr::Math::tVec3f& normal,
                             const Ekr::Math::tVec3f& direction, const tShotData& shot) override
     {
-        mSpawnWeaponEffect
-            ? mSpawnWeaponEffect(name, transform, surfaceType, normal, direction, shot)
-            : fBase().fSpawnWeaponEffect(name, transform, surfaceType, normal, direction, shot);
+        return fAnswer(
+            mSpawnWeaponEffect,
+            [&] { return fBase().fSpawnWeaponEffect(name, transform, surfaceType, normal, direction, shot); },
+            [&] {
+                return tProjectileServices::fSpawnWeaponEffect(name, transform, surfaceType, normal,
+                                                               direction, shot);
+            },
+            name, transform, surfaceType, normal, direction, shot);
     }
     bool fPlaysProjectileSounds() const override
     {
-        return mPostAudioEvent || fBase().fPlaysProjectileSounds();
+        return mPostAudioEvent            ? true
+               : mPostAudioEvent.fUnset() ? fBase().fPlaysProjectileSounds()
+                                          : tProjectileServices::fPlaysProjectileSounds();
     }
     void fAudioSwitch(tProjectileLogic& projectile, const char* switchName, Ekr::s32 value) override
     {
-        mAudioSwitch ? mAudioSwitch(projectile, switchName, value)
-                     : fBase().fAudioSwitch(projectile, switchName, value);
+        return fAnswer(
+            mAudioSwitch, [&] { return fBase().fAudioSwitch(projectile, switchName, value); },
+            [&] { return tProjectileServices::fAudioSwitch(projectile, switchName, value); }, projectile,
+            switchName, value);
     }
     void fPostAudioEvent(tProjectileLogic& projectile, Ekr::u32 eventId) override
     {
-        mPostAudioEvent ? mPostAudioEvent(projectile, eventId) : fBase().fPostAudioEvent(projectile, eventId);
+        return fAnswer(
+            mPostAudioEvent, [&] { return fBase().fPostAudioEvent(projectile, eventId); },
+            [&] { return tProjectileServices::fPostAudioEvent(projectile, eventId); }, projectile, eventId);
     }
-    bool fShowsTracers() const override { return mAddTracer || fBase().fShowsTracers(); }
+    bool fShowsTracers() const override
+    {
+        return mAddTracer            ? true
+               : mAddTracer.fUnset() ? fBase().fShowsTracers()
+                                     : tProjectileServices::fShowsTracers();
+    }
     Ekr::u32 fTracerTypeCount() const override
     {
-        return mTracerTypeCount ? mTracerTypeCount() : fBase().fTracerTypeCount();
+        return fAnswer(
+            mTracerTypeCount, [&] { return fBase().fTracerTypeCount(); },
+            [&] { return tProjectileServices::fTracerTypeCount(); });
     }
     Ekr::s32 fLiveTracerCount() const override
     {
-        return mLiveTracerCount ? mLiveTracerCount() : fBase().fLiveTracerCount();
+        return fAnswer(
+            mLiveTracerCount, [&] { return fBase().fLiveTracerCount(); },
+            [&] { return tProjectileServices::fLiveTracerCount(); });
     }
     bool fAddTracer(tProjectileLogic& projectile, Ekr::u32 tracerType) override
     {
-        return mAddTracer ? mAddTracer(projectile, tracerType) : fBase().fAddTracer(projectile, tracerType);
+        return fAnswer(
+            mAddTracer, [&] { return fBase().fAddTracer(projectile, tracerType); },
+            [&] { return tProjectileServices::fAddTracer(projectile, tracerType); }, projectile, tracerType);
     }
     void fStopTracers(tProjectileLogic& projectile) override
     {
-        mStopTracers ? mStopTracers(projectile) : fBase().fStopTracers(projectile);
+        return fAnswer(
+            mStopTracers, [&] { return fBase().fStopTracers(projectile); },
+            [&] { return tProjectileServices::fStopTracers(projectile); }, projectile);
     }
     Ekr::f32 fSubjectiveRand() override
     {
-        return mSubjectiveRand ? mSubjectiveRand() : fBase().fSubjectiveRand();
+        return fAnswer(
+            mSubjectiveRand, [&] { return fBase().fSubjectiveRand(); },
+            [&] { return tProjectileServices::fSubjectiveRand(); });
     }
-    bool fReadsSticks() const override { return mSticks || fBase().fReadsSticks(); }
+    bool fReadsSticks() const override
+    {
+        return mSticks            ? true
+               : mSticks.fUnset() ? fBase().fReadsSticks()
+                                  : tProjectileServices::fReadsSticks();
+    }
     bool fSticks(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move) override
     {
-        return mSticks ? mSticks(player, aim, move) : fBase().fSticks(player, aim, move);
-    }
-    bool fSpecialCamTint(Ekr::u32 viewport, Ekr::Math::tVec4f& tint) override
-    {
-        if (!mSpecialCamTint)
-        {
-            return fBase().fSpecialCamTint(viewport, tint);
-        }
-        tint = mSpecialCamTint(viewport);
-        return true;
-    }
-    bool fSpawnProjectile(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle,
-                          Ekr::tEntity*& spawned) override
-    {
-        if (!mSpawnProjectile)
-        {
-            return fBase().fSpawnProjectile(root, weapon, muzzle, spawned);
-        }
-        spawned = mSpawnProjectile(root, weapon, muzzle);
-        return true;
+        return fAnswer(
+            mSticks, [&] { return fBase().fSticks(player, aim, move); },
+            [&] { return tProjectileServices::fSticks(player, aim, move); }, player, aim, move);
     }
     void fSpawnMuzzleEffect(tWeapon& weapon, const Ekr::tFilePathPtr& effect,
                             const Ekr::Math::tMat3f& at) override
     {
-        mSpawnMuzzleEffect ? mSpawnMuzzleEffect(weapon, effect, at)
-                           : fBase().fSpawnMuzzleEffect(weapon, effect, at);
+        return fAnswer(
+            mSpawnMuzzleEffect, [&] { return fBase().fSpawnMuzzleEffect(weapon, effect, at); },
+            [&] { return tProjectileServices::fSpawnMuzzleEffect(weapon, effect, at); }, weapon, effect, at);
     }
-    bool fPlaysWeaponSounds() const override { return mPostWeaponAudioEvent || fBase().fPlaysWeaponSounds(); }
+    bool fPlaysWeaponSounds() const override
+    {
+        return mPostWeaponAudioEvent            ? true
+               : mPostWeaponAudioEvent.fUnset() ? fBase().fPlaysWeaponSounds()
+                                                : tProjectileServices::fPlaysWeaponSounds();
+    }
     void fPostWeaponAudioEvent(tWeapon& weapon, Ekr::u32 eventId) override
     {
-        mPostWeaponAudioEvent ? mPostWeaponAudioEvent(weapon, eventId)
-                              : fBase().fPostWeaponAudioEvent(weapon, eventId);
+        return fAnswer(
+            mPostWeaponAudioEvent, [&] { return fBase().fPostWeaponAudioEvent(weapon, eventId); },
+            [&] { return tProjectileServices::fPostWeaponAudioEvent(weapon, eventId); }, weapon, eventId);
     }
     void fFilmExposure(tPlayer* player, Ekr::f32 scale) override
     {
-        mFilmExposure ? mFilmExposure(player, scale) : fBase().fFilmExposure(player, scale);
+        return fAnswer(
+            mFilmExposure, [&] { return fBase().fFilmExposure(player, scale); },
+            [&] { return tProjectileServices::fFilmExposure(player, scale); }, player, scale);
     }
     void fPlayHallwayEffect(tHallwayRocketLogic& rocket, const char* effect) override
     {
-        mPlayEffect ? mPlayEffect(rocket, effect) : fBase().fPlayHallwayEffect(rocket, effect);
+        return fAnswer(
+            mPlayEffect, [&] { return fBase().fPlayHallwayEffect(rocket, effect); },
+            [&] { return tProjectileServices::fPlayHallwayEffect(rocket, effect); }, rocket, effect);
     }
     void fRumble(tHallwayRocketLogic& rocket, Ekr::f32 strength) override
     {
-        mRumble ? mRumble(rocket, strength) : fBase().fRumble(rocket, strength);
+        return fAnswer(
+            mRumble, [&] { return fBase().fRumble(rocket, strength); },
+            [&] { return tProjectileServices::fRumble(rocket, strength); }, rocket, strength);
     }
     void fHallwayTutorialEvent(Ekr::u32 event) override
     {
-        mTutorialEvent ? mTutorialEvent(event) : fBase().fHallwayTutorialEvent(event);
+        return fAnswer(
+            mTutorialEvent, [&] { return fBase().fHallwayTutorialEvent(event); },
+            [&] { return tProjectileServices::fHallwayTutorialEvent(event); }, event);
+    }
+    bool fSpecialCamTint(Ekr::u32 viewport, Ekr::Math::tVec4f& tint) override
+    {
+        if (mSpecialCamTint)
+        {
+            tint = mSpecialCamTint(viewport);
+            return true;
+        }
+        return mSpecialCamTint.fUnset() ? fBase().fSpecialCamTint(viewport, tint)
+                                        : tProjectileServices::fSpecialCamTint(viewport, tint);
+    }
+    bool fSpawnProjectile(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle,
+                          Ekr::tEntity*& spawned) override
+    {
+        if (mSpawnProjectile)
+        {
+            spawned = mSpawnProjectile(root, weapon, muzzle);
+            return true;
+        }
+        return mSpawnProjectile.fUnset()
+                   ? fBase().fSpawnProjectile(root, weapon, muzzle, spawned)
+                   : tProjectileServices::fSpawnProjectile(root, weapon, muzzle, spawned);
     }
 };
 } // namespace Gav

@@ -5,6 +5,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/world/tUnitPath.hpp"
+#include "game/wave/tWaveServices.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
@@ -398,10 +399,7 @@ void tVehicleLogic::fRespawn()
     const tFilePathPtr path = tables->fPath(fUnitId(), fCountry(), tUnitTables::cEntityColumn);
     // Spawned as the waves spawn their units.
     tEntity& root = *level->fOwnerEntity();
-    const tWaveSpawn::tHost& spawns = tWaveSpawn::fHost();
-    tEntity* entity = path.fEmpty()        ? nullptr
-                      : spawns.mSpawnScene ? spawns.mSpawnScene(root, path)
-                                           : root.fSpawnChild(path);
+    tEntity* entity = path.fEmpty() ? nullptr : tWaveServices::fGet().fSpawnScene(root, path);
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr)
     {

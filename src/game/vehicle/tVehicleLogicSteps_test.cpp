@@ -483,6 +483,7 @@ TEST_F(VehicleSteps, TheUnitsTheSweptBoxMeetsGoToTheCrusher)
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 
 namespace Gav
@@ -507,8 +508,7 @@ protected:
         tUnitLogic::tHost host;
         host.mUnitTables = [this] { return &mTables; };
         tUnitLogic::fSetHost(host);
-        tWaveSpawn::tHost spawns;
-        spawns.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+        mSpawnHost.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
         {
             mPaths.push_back(path.fCStr());
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -520,17 +520,16 @@ protected:
             mSpawned.push_back(entity);
             return entity.fGetRawPtr();
         };
-        tWaveSpawn::fSetHost(spawns);
     }
     void TearDown() override
     {
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         mSpawned.clear();
         VehicleSteps::TearDown();
         fUnload();
     }
     std::vector<std::string> mPaths;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSpawned;
+    tFakeWaveServices mSpawnHost{tFakeWaveServices::cOverInstalled};
 };
 } // namespace
 

@@ -2,10 +2,8 @@
 
 // The weapon target services a test gives the answers it sets.
 
-#include "game/services/tFakeService_test.hpp"
 #include "game/weapon/tWeaponTargetServices.hpp"
-
-#include <functional>
+#include "game/services/tFakeService_test.hpp"
 
 namespace Gav
 {
@@ -14,40 +12,57 @@ class tFakeWeaponTargetServices : public tFakeService<tWeaponTargetServices>
 public:
     using tFakeService::tFakeService;
 
-    std::function<void(Ekr::tLogic& target, Ekr::Math::tVec3f& point, Ekr::Math::tVec3f& velocity)>
-        mTargetPoint;
-    std::function<Ekr::f32(Ekr::tLogic& target)> mTargetCooldown;
-    std::function<bool(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType)> mUnitTeamType;
-    std::function<Ekr::tLogic*(Ekr::tEntity* entity, Ekr::s32 team)> mLiveTarget;
-    std::function<bool(const tWeapon& weapon)> mRemoteCopy;
-    std::function<bool(const tWeapon& weapon)> mTurretCopy;
-    std::function<bool()> mTargetGate;
+    tFakeAnswer<void(Ekr::tLogic&, Ekr::Math::tVec3f&, Ekr::Math::tVec3f&)> mTargetPoint;
+    tFakeAnswer<Ekr::f32(Ekr::tLogic&)> mTargetCooldown;
+    tFakeAnswer<bool(Ekr::tLogic&, Ekr::s32&, Ekr::s32&)> mUnitTeamType;
+    tFakeAnswer<Ekr::tLogic*(Ekr::tEntity*, Ekr::s32)> mLiveTarget;
+    tFakeAnswer<bool(const tWeapon&)> mRemoteCopy;
+    tFakeAnswer<bool(const tWeapon&)> mTurretCopy;
+    tFakeAnswer<bool()> mTargetGate;
 
     void fTargetPoint(Ekr::tLogic& target, Ekr::Math::tVec3f& point, Ekr::Math::tVec3f& velocity) override
     {
-        mTargetPoint ? mTargetPoint(target, point, velocity) : fBase().fTargetPoint(target, point, velocity);
+        return fAnswer(
+            mTargetPoint, [&] { return fBase().fTargetPoint(target, point, velocity); },
+            [&] { return tWeaponTargetServices::fTargetPoint(target, point, velocity); }, target, point,
+            velocity);
     }
     Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target) override
     {
-        return mTargetCooldown ? mTargetCooldown(target) : fBase().fTakeTargetCooldown(target);
+        return fAnswer(
+            mTargetCooldown, [&] { return fBase().fTakeTargetCooldown(target); },
+            [&] { return tWeaponTargetServices::fTakeTargetCooldown(target); }, target);
     }
     bool fUnitTeamType(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType) override
     {
-        return mUnitTeamType ? mUnitTeamType(target, team, unitType)
-                             : fBase().fUnitTeamType(target, team, unitType);
+        return fAnswer(
+            mUnitTeamType, [&] { return fBase().fUnitTeamType(target, team, unitType); },
+            [&] { return tWeaponTargetServices::fUnitTeamType(target, team, unitType); }, target, team,
+            unitType);
     }
     Ekr::tLogic* fLiveTarget(Ekr::tEntity* entity, Ekr::s32 team) override
     {
-        return mLiveTarget ? mLiveTarget(entity, team) : fBase().fLiveTarget(entity, team);
+        return fAnswer(
+            mLiveTarget, [&] { return fBase().fLiveTarget(entity, team); },
+            [&] { return tWeaponTargetServices::fLiveTarget(entity, team); }, entity, team);
     }
     bool fIsRemoteCopy(const tWeapon& weapon) override
     {
-        return mRemoteCopy ? mRemoteCopy(weapon) : fBase().fIsRemoteCopy(weapon);
+        return fAnswer(
+            mRemoteCopy, [&] { return fBase().fIsRemoteCopy(weapon); },
+            [&] { return tWeaponTargetServices::fIsRemoteCopy(weapon); }, weapon);
     }
     bool fIsTurretCopy(const tWeapon& weapon) override
     {
-        return mTurretCopy ? mTurretCopy(weapon) : fBase().fIsTurretCopy(weapon);
+        return fAnswer(
+            mTurretCopy, [&] { return fBase().fIsTurretCopy(weapon); },
+            [&] { return tWeaponTargetServices::fIsTurretCopy(weapon); }, weapon);
     }
-    bool fTargetsCount() override { return mTargetGate ? mTargetGate() : fBase().fTargetsCount(); }
+    bool fTargetsCount() override
+    {
+        return fAnswer(
+            mTargetGate, [&] { return fBase().fTargetsCount(); },
+            [&] { return tWeaponTargetServices::fTargetsCount(); });
+    }
 };
 } // namespace Gav

@@ -2,10 +2,8 @@
 
 // The weapon services a test gives the answers it sets.
 
-#include "game/services/tFakeService_test.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
-
-#include <functional>
+#include "game/services/tFakeService_test.hpp"
 
 namespace Gav
 {
@@ -14,16 +12,20 @@ class tFakeWeaponServices : public tFakeService<tWeaponServices>
 public:
     using tFakeService::tFakeService;
 
-    std::function<void(const Ekr::tFilePathPtr& path)> mPreloadUpgradeFile;
-    std::function<void(tWeaponBank& bank, const tWeaponFireRecord& record)> mFireRecord;
+    tFakeAnswer<void(const Ekr::tFilePathPtr&)> mPreloadUpgradeFile;
+    tFakeAnswer<void(tWeaponBank&, const tWeaponFireRecord&)> mFireRecord;
 
     void fPreloadUpgradeFile(const Ekr::tFilePathPtr& path) override
     {
-        mPreloadUpgradeFile ? mPreloadUpgradeFile(path) : fBase().fPreloadUpgradeFile(path);
+        return fAnswer(
+            mPreloadUpgradeFile, [&] { return fBase().fPreloadUpgradeFile(path); },
+            [&] { return tWeaponServices::fPreloadUpgradeFile(path); }, path);
     }
     void fOnFireRecord(tWeaponBank& bank, const tWeaponFireRecord& record) override
     {
-        mFireRecord ? mFireRecord(bank, record) : fBase().fOnFireRecord(bank, record);
+        return fAnswer(
+            mFireRecord, [&] { return fBase().fOnFireRecord(bank, record); },
+            [&] { return tWeaponServices::fOnFireRecord(bank, record); }, bank, record);
     }
 };
 } // namespace Gav
