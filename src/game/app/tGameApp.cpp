@@ -380,6 +380,10 @@ tGameApp::~tGameApp()
     {
         tWaveServices::fUninstall(*mWaveServices);
     }
+    if (mTurretServices)
+    {
+        tTurretServices::fUninstall(*mTurretServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
@@ -388,8 +392,6 @@ tGameApp::~tGameApp()
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWeaponShots::fUninstall();
-        tTurretLogic::fSetHost(tTurretLogic::tHost());
-        tLevelPlayerBotWorld::fSetSpawnNow({});
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();

@@ -49,6 +49,7 @@ class tEntity;
 namespace Gav
 {
 class tGameProjectileServices;
+class tGameTurretServices;
 class tGameWaveListServices;
 class tGameWaveServices;
 class tGameWeaponServices;
@@ -718,6 +719,7 @@ public:
 private:
     // The services the application provides the layers below it read its privates.
     friend class tGameProjectileServices;
+    friend class tGameTurretServices;
     friend class tGameWaveListServices;
     friend class tGameWaveServices;
     friend class tGameWeaponServices;
@@ -732,7 +734,7 @@ private:
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
-    // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
+    // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
     void fInstallTurretHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
@@ -836,5 +838,6 @@ private:
     std::unique_ptr<tGameWeaponServices> mWeaponServices;
     std::unique_ptr<tGameWaveListServices> mWaveListServices;
     std::unique_ptr<tGameWaveServices> mWaveServices;
+    std::unique_ptr<tGameTurretServices> mTurretServices;
 };
 } // namespace Gav

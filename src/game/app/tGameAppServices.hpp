@@ -7,6 +7,7 @@
 
 #include "game/level/tWaveListServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
+#include "game/turret/tTurretServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 
@@ -95,6 +96,46 @@ public:
     void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
     void fResetWaveChain(Ekr::u32 player) override;
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The upgrade rows, the build clock of the player's hero and the scenes that replace a turret
+// (each spawned only once its file has loaded), the session's players with their fire buttons,
+// sounds and charge displays, the tutorial events and the match's mode, and the users the
+// turrets' world-space controls are made for.
+class tGameTurretServices final : public tTurretServices
+{
+public:
+    explicit tGameTurretServices(tGameApp& app) noexcept : mApp(app) {}
+
+    std::vector<tHeroUpgrades> fHeroUpgrades() override;
+    const Ekr::lip::tDataTable* fUpgradesTable() override;
+    bool fTurretsInvulnerable() override;
+    bool fFireLockout() override;
+    bool fSharedTurrets() override;
+    bool fPurchasesIgnoreMoney() override;
+    bool fVersusOrCustomize() override;
+    bool fRoundBasedVersus() override;
+    bool fStepLocked(tPlayer& player, const Ekr::tStringPtr& stepKey) override;
+    void fTutorialEvent(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId) override;
+    void fActionNode(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret) override;
+    void fJoinOnlineTree(tTurretLogic& turret) override;
+    bool fSpawnClock(tPlayer* player, bool large, Ekr::tEntity& parent, Ekr::tEntity*& clock) override;
+    Ekr::tEntity* fSpawnUnitScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                  Ekr::tEntity& parent) override;
+    bool fSpawnsScenesNow() const override;
+    Ekr::tEntity* fSpawnUnitSceneNow(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                     Ekr::tEntity& parent) override;
+    std::vector<tPlayer*> fPlayers() override;
+    tPlayer* fLocalPrimaryPlayer() override;
+    bool fOverchargeActive(tPlayer& player) override;
+    void fPlayerAudio(tPlayer& player, Ekr::u32 eventId) override;
+    bool fFireHeld(tPlayer& player) override;
+    Ekr::Math::tVec2f fAimStick(tPlayer& player) override;
+    void fChargeDisplay(tPlayer& player, Ekr::f32 value, bool threshold) override;
+    std::vector<Ekr::s32> fControlViewers(bool remote) override;
 
 private:
     tGameApp& mApp;

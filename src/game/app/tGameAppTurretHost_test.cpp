@@ -10,6 +10,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/turret/tTurretLogic.hpp"
+#include "game/turret/tTurretServices.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -47,15 +48,15 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     tTurretLogic* turret = new tTurretLogic;
     gun->fAcquireLogic(turret);
 
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    ASSERT_TRUE(host.mActionNode);
-    host.mActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
+    tTurretServices& host = tTurretServices::fGet();
+    ASSERT_TRUE(tTurretServices::fIsInstalled());
+    host.fActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
     const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
     player->fSetActionNode(node);
-    host.mActionNode(*player, tTurretLogic::cActionUpgrade, 2, *turret);
-    host.mActionNode(*player, tTurretLogic::cActionRepair, -1, *turret);
-    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
-    host.mActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
+    host.fActionNode(*player, tTurretLogic::cActionUpgrade, 2, *turret);
+    host.fActionNode(*player, tTurretLogic::cActionRepair, -1, *turret);
+    host.fActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
+    host.fActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
     const std::vector<tNetBuildActionSync::tRecord>& queue = node->fBuildActions().fQueue();
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_EQ(queue[0].mType, 3u);
@@ -71,7 +72,7 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     EXPECT_EQ(tree->fSyncId(), 0);
     EXPECT_EQ(tree->fTurretEntity(), gun);
     EXPECT_EQ(turret->fNetId(), -1);
-    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
+    host.fActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
     EXPECT_EQ(node->fBuildActions().fChildComponents().size(), 1u);
     tNetObjectRegistry::fInstance().fReset();
     tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, player.fGetRawPtr());
@@ -79,7 +80,7 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     Ekr::tEntity* second = new Ekr::tEntity;
     mount->fAddChild(second);
     second->fAcquireLogic(replacement);
-    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *replacement);
+    host.fActionNode(*player, tTurretLogic::cActionReplaced, -1, *replacement);
     EXPECT_EQ(node->fBuildActions().fChildComponents().size(), 2u);
     EXPECT_EQ(replacement->fNetId(), 103000);
     tNetObjectRegistry::fInstance().fReset();
@@ -94,55 +95,59 @@ TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded
         const tPlayerPtr remote(new tPlayer);
         app.fAddPlayer(local);
         app.fAddPlayer(remote);
-        const tTurretLogic::tHost& host = tTurretLogic::fHost();
-        ASSERT_TRUE(host.mUpgradesTable && host.mVersusOrCustomize && host.mRoundBasedVersus &&
-                    host.mPlayers && host.mPlayerAudio && host.mFireHeld && host.mChargeDisplay &&
-                    host.mTutorialEvent && host.mSpawnClock && host.mSpawnUnitScene);
+        tTurretServices& host = tTurretServices::fGet();
+        ASSERT_TRUE(tTurretServices::fIsInstalled());
 
-        EXPECT_EQ(host.mPlayers(), (std::vector<tPlayer*>{local.fGetRawPtr(), remote.fGetRawPtr()}));
+        EXPECT_EQ(host.fPlayers(), (std::vector<tPlayer*>{local.fGetRawPtr(), remote.fGetRawPtr()}));
         // No tables loaded and no match: no upgrade rows, neither versus nor round-based.
-        EXPECT_EQ(host.mUpgradesTable(), nullptr);
-        EXPECT_FALSE(host.mVersusOrCustomize());
-        EXPECT_FALSE(host.mRoundBasedVersus());
+        EXPECT_EQ(host.fUpgradesTable(), nullptr);
+        EXPECT_FALSE(host.fVersusOrCustomize());
+        EXPECT_FALSE(host.fRoundBasedVersus());
         // Nothing pressed; a player without an audio source hears nothing, and nothing fails.
-        EXPECT_FALSE(host.mFireHeld(*local));
-        host.mPlayerAudio(*remote, tTurretLogic::cAudioSold);
+        EXPECT_FALSE(host.fFireHeld(*local));
+        host.fPlayerAudio(*remote, tTurretLogic::cAudioSold);
 
         // Only a local player's HUD shows the charge (player index 0) or the threshold.
         tLevelHud& hud = tLevelLogic::fHud();
         hud.mCalls.clear();
-        host.mChargeDisplay(*local, 0.5f, false);
-        host.mChargeDisplay(*local, 0.75f, true);
-        host.mChargeDisplay(*remote, 0.25f, false);
+        host.fChargeDisplay(*local, 0.5f, false);
+        host.fChargeDisplay(*local, 0.75f, true);
+        host.fChargeDisplay(*remote, 0.25f, false);
         hudCalls = hud.mCalls;
 
         // Without a hero, a unit row or a loaded scene nothing is spawned.
         const Ekr::tRefCounterPtr<Ekr::tEntity> parent(new Ekr::tEntity);
-        EXPECT_EQ(host.mSpawnClock(local.fGetRawPtr(), true, *parent), nullptr);
-        EXPECT_EQ(host.mSpawnClock(nullptr, false, *parent), nullptr);
-        EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_02"), Ekr::tStringPtr("USA"), *parent),
+        const auto spawnClock = [&host](tPlayer* player, bool large, Ekr::tEntity& below)
+        {
+            Ekr::tEntity* clock = nullptr;
+            EXPECT_TRUE(host.fSpawnClock(player, large, below, clock)) << "the game spawns clocks";
+            return clock;
+        };
+        EXPECT_EQ(spawnClock(local.fGetRawPtr(), true, *parent), nullptr);
+        EXPECT_EQ(spawnClock(nullptr, false, *parent), nullptr);
+        EXPECT_EQ(host.fSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_02"), Ekr::tStringPtr("USA"), *parent),
                   nullptr);
         EXPECT_EQ(parent->fChildCount(), 0u);
 
         // The level's tutorial switches keep turrets whole and make upgrades free.
-        ASSERT_TRUE(host.mTurretsInvulnerable && host.mPurchasesIgnoreMoney);
-        EXPECT_FALSE(host.mTurretsInvulnerable()) << "no level";
+        ASSERT_TRUE(tTurretServices::fIsInstalled());
+        EXPECT_FALSE(host.fTurretsInvulnerable()) << "no level";
         const tLevelLogicPtr level(new tLevelLogic);
-        EXPECT_FALSE(host.mTurretsInvulnerable());
-        EXPECT_FALSE(host.mPurchasesIgnoreMoney());
+        EXPECT_FALSE(host.fTurretsInvulnerable());
+        EXPECT_FALSE(host.fPurchasesIgnoreMoney());
         level->mTutDisableDepleteTurretHealth = 1;
         level->mTutFreeUpgrades = 1;
-        EXPECT_TRUE(host.mTurretsInvulnerable());
-        EXPECT_TRUE(host.mPurchasesIgnoreMoney());
+        EXPECT_TRUE(host.fTurretsInvulnerable());
+        EXPECT_TRUE(host.fPurchasesIgnoreMoney());
         // Shared turrets under "TutAllowCoopTurrets"; players' turrets hold fire under
         // "TutDisableUse", which the script sets through its setter.
-        ASSERT_TRUE(host.mSharedTurrets && host.mFireLockout);
-        EXPECT_FALSE(host.mSharedTurrets());
-        EXPECT_FALSE(host.mFireLockout());
+        ASSERT_TRUE(tTurretServices::fIsInstalled());
+        EXPECT_FALSE(host.fSharedTurrets());
+        EXPECT_FALSE(host.fFireLockout());
         level->mTutAllowCoopTurrets = 1;
         level->mTutDisableUse = 1;
-        EXPECT_TRUE(host.mSharedTurrets());
-        EXPECT_TRUE(host.mFireLockout());
+        EXPECT_TRUE(host.fSharedTurrets());
+        EXPECT_TRUE(host.fFireLockout());
     }
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[0].mPlayer, 0);
@@ -151,7 +156,7 @@ TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded
     EXPECT_EQ(hudCalls[1].mPath, "tInGameRoot.fChargeThreshold");
     EXPECT_EQ(std::stof(hudCalls[1].mArgument), 0.75f);
     // The application takes its hooks with it.
-    EXPECT_FALSE(tTurretLogic::fHost().mPlayers);
+    EXPECT_FALSE(tTurretServices::fIsInstalled());
 }
 
 // A turret's replacement is the scene of its unit row, spawned below the parent only once that
@@ -179,17 +184,17 @@ TEST_F(GameAppTurretScenes, AReplacementSpawnsOnlyOnceItsSceneHasLoaded)
                                                     "[table USA]\n"
                                                     "row | Entity:f\n"
                                                     "TURRET_MG_02 | units/turret_mg_02.ekrml\n"));
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    tTurretServices& host = tTurretServices::fGet();
     Ekr::tEntity& parent = mApp.fSceneGraph()->fRootEntity();
     const Ekr::tStringPtr unit("TURRET_MG_02");
     const Ekr::tStringPtr usa("USA");
-    EXPECT_EQ(host.mSpawnUnitScene(unit, usa, parent), nullptr) << "not loaded yet";
+    EXPECT_EQ(host.fSpawnUnitScene(unit, usa, parent), nullptr) << "not loaded yet";
     EXPECT_EQ(parent.fChildCount(), 0u);
     const Ekr::tResourcePtr scene = mApp.fResourceDepot().fQueryLoadBlock(
         Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units/turret_mg_02.ekrml")), this);
     ASSERT_TRUE(scene && scene->fIsLoaded());
-    EXPECT_NE(host.mSpawnUnitScene(unit, usa, parent), nullptr);
-    EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_03"), usa, parent), nullptr) << "no such row";
+    EXPECT_NE(host.fSpawnUnitScene(unit, usa, parent), nullptr);
+    EXPECT_EQ(host.fSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_03"), usa, parent), nullptr) << "no such row";
 }
 
 // The UI data store lists each hero whose "HeroTable" names a file the depot has; turrets take
@@ -208,9 +213,9 @@ TEST_F(GameAppHeroFiles, TurretsTakeTheHeroesDataFilesAndTheProfilesUnlocks)
                                                       "usa | USA | datatables/heroes/usa_hero.tab\n"
                                                       "lost | UK | datatables/heroes/missing.tab\n"));
     mApp.fSharePlayerTables();
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    ASSERT_TRUE(host.mHeroUpgrades && host.mStepLocked);
-    const std::vector<tTurretLogic::tHeroUpgrades> heroes = host.mHeroUpgrades();
+    tTurretServices& host = tTurretServices::fGet();
+    ASSERT_TRUE(tTurretServices::fIsInstalled());
+    const std::vector<tTurretLogic::tHeroUpgrades> heroes = host.fHeroUpgrades();
     ASSERT_EQ(heroes.size(), 1u) << "a hero without a file, or with a missing one, has no entry";
     EXPECT_EQ(heroes[0].mCountry, Ekr::tStringPtr("USA"));
     EXPECT_EQ(heroes[0].mHeroRow, 1);
@@ -220,19 +225,19 @@ TEST_F(GameAppHeroFiles, TurretsTakeTheHeroesDataFilesAndTheProfilesUnlocks)
 
     tPlayer player;
     const Ekr::tStringPtr step("RANGE1");
-    EXPECT_FALSE(host.mStepLocked(player, step)) << "no hero record";
+    EXPECT_FALSE(host.fStepLocked(player, step)) << "no hero record";
     tUserProfile& profile = *player.fGetUserProfile();
     tHeroRecord& record = profile.fAddHeroRecord(Ekr::tStringPtr("usa"));
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
-    EXPECT_TRUE(host.mStepLocked(player, step));
+    EXPECT_TRUE(host.fStepLocked(player, step));
     record.fUnlockItem(Ekr::tStringPtr("t0"), step);
-    EXPECT_TRUE(host.mStepLocked(player, step)) << "unlocked as a turret, not as an upgrade";
+    EXPECT_TRUE(host.fStepLocked(player, step)) << "unlocked as a turret, not as an upgrade";
     record.fUnlockItem(Ekr::tStringPtr("tu"), step);
-    EXPECT_FALSE(host.mStepLocked(player, step));
+    EXPECT_FALSE(host.fStepLocked(player, step));
 
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
-    EXPECT_TRUE(host.mHeroUpgrades().empty()) << "the list follows the hero table";
+    EXPECT_TRUE(host.fHeroUpgrades().empty()) << "the list follows the hero table";
 }
 } // namespace
 } // namespace Gav
