@@ -342,7 +342,7 @@ tGameApp::tGameApp()
     fAddLevelHostHooks(host);
     tLevelLogic::fSetHost(host);
 
-    fInstallUnitHost();
+    fInstallServices();
 }
 
 tGameApp::~tGameApp()
@@ -384,12 +384,15 @@ tGameApp::~tGameApp()
     {
         tTurretServices::fUninstall(*mTurretServices);
     }
+    if (mUnitServices)
+    {
+        tUnitServices::fUninstall(*mUnitServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         UserProfileScript::fSetLevelDlcSource({});
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWeaponShots::fUninstall();
         // The heroes' files belong to this application's depot; the level's menus act on it.

@@ -50,6 +50,7 @@ namespace Gav
 {
 class tGameProjectileServices;
 class tGameTurretServices;
+class tGameUnitServices;
 class tGameWaveListServices;
 class tGameWaveServices;
 class tGameWeaponServices;
@@ -720,13 +721,15 @@ private:
     // The services the application provides the layers below it read its privates.
     friend class tGameProjectileServices;
     friend class tGameTurretServices;
+    friend class tGameUnitServices;
     friend class tGameWaveListServices;
     friend class tGameWaveServices;
     friend class tGameWeaponServices;
 
-    // Hands units the application's answers (tGameAppUnitHost.cpp); every player of the team
-    // gets the kill of the unit.
-    void fInstallUnitHost();
+    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
+    // waves and wave lists; tGameUnitServices.cpp); every player of the team gets the kill of
+    // the unit.
+    void fInstallServices();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
     // The level's camera focus on a unit under a row of the focus-item table; an unknown row
     // does nothing. The players' focus cameras come with their focus events: until then the
@@ -735,7 +738,7 @@ private:
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
     // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
-    void fInstallTurretHost();
+    void fInstallTurretServices();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
@@ -839,5 +842,6 @@ private:
     std::unique_ptr<tGameWaveListServices> mWaveListServices;
     std::unique_ptr<tGameWaveServices> mWaveServices;
     std::unique_ptr<tGameTurretServices> mTurretServices;
+    std::unique_ptr<tGameUnitServices> mUnitServices;
 };
 } // namespace Gav

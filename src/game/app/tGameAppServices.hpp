@@ -8,6 +8,7 @@
 #include "game/level/tWaveListServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"
+#include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 
@@ -138,6 +139,57 @@ public:
     std::vector<Ekr::s32> fControlViewers(bool remote) override;
 
 private:
+    tGameApp& mApp;
+};
+
+// The session's units file, difficulty and tables, the application's players (their teams,
+// users, views, statistics and sounds), the kill credit of the killing team, the recorded bars,
+// markers and name plates over units, the units' game effects, the kept Cargo table and the
+// waves and focus handling that dropped units join.
+class tGameUnitServices final : public tUnitServices
+{
+public:
+    explicit tGameUnitServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const tUnitTables* fUnitTables() override;
+    const tDebrisSettings* fDebrisSettings(Ekr::s32 type) override;
+    const Ekr::lip::tDataTable* fCharacterProps(const Ekr::tStringPtr& country) override;
+    Ekr::tResourcePtr fOptionsMenuScript() override;
+    Ekr::s32 fDifficulty() override;
+    Ekr::s32 fDifficultyOverride() override;
+    void fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit) override;
+    Ekr::tEntity* fSpawnEffect(const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point,
+                               Ekr::f32 scale) override;
+    Ekr::tRefCounterPtr<tUnitHealthBar> fCreateHealthBar(tUnitLogic& unit) override;
+    bool fMakesIconMarkers() const override { return true; }
+    Ekr::tRefCounterPtr<tUnitIconMarker> fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex) override;
+    bool fShowsOutOfBounds() const override { return true; }
+    void fShowOutOfBounds(const tPlayer& player, bool show) override;
+    Ekr::u32 fPlayerCount() override;
+    bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
+    Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
+                                                      bool ownTeam) override;
+    Ekr::Math::tVec4f fGameCameraTint(Ekr::s32 player) override;
+    Ekr::s32 fMainPlayerTeam() override;
+    Ekr::s32 fPlayerTeam(Ekr::s32 player) override;
+    bool fIsLocalUser(Ekr::s32 player) override;
+    bool fHasUser(Ekr::s32 player) override;
+    void fReleaseFromPlayer(Ekr::s32 player, tUnitLogic& unit) override;
+    void fPlayerAudioSwitch(Ekr::s32 player, Ekr::u32 group, Ekr::u32 value) override;
+    void fPostPlayerAudio(Ekr::s32 player, const Ekr::tStringPtr& event) override;
+    void fCountStat(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount) override;
+    void fMaxStat(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 value) override;
+    void fCountDistance(Ekr::s32 player, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity,
+                        Ekr::f32 dt) override;
+    bool fCargoRow(const Ekr::tStringPtr& row, tCargoRecord& out) override;
+    Ekr::tFilePathPtr fUnitScene(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row) override;
+    void fUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& at,
+                      const Ekr::tStringPtr& pathName) override;
+    void fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& name) override;
+
+private:
+    std::vector<Ekr::s32> fViewers() const;
+
     tGameApp& mApp;
 };
 

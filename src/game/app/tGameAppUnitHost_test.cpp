@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveListServices.hpp"
 #include "game/wave/tWaveServices.hpp"
@@ -11,9 +12,10 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
-#include "game/unit/tCargo.hpp"
 #include "game/unit/controls/tRecordedWorldControls.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
@@ -26,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 namespace Gav
@@ -46,43 +47,41 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     {
         app.fAddPlayer(player);
     }
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    ASSERT_TRUE(host.mMainPlayerTeam && host.mPlayerTeam && host.mCountStat && host.mIsLocalUser &&
-                host.mPostPlayerAudio && host.mPlayerAudioSwitch && host.mReleaseFromPlayer &&
-                host.mKillCredit);
-    EXPECT_EQ(host.mMainPlayerTeam(), TEAM_1);
-    EXPECT_EQ(host.mPlayerTeam(2), TEAM_0);
-    EXPECT_EQ(host.mPlayerTeam(3), -1);
-    EXPECT_EQ(host.mPlayerTeam(-1), -1);
-    EXPECT_TRUE(host.mIsLocalUser(0));
-    EXPECT_FALSE(host.mIsLocalUser(1));
-    EXPECT_FALSE(host.mIsLocalUser(7));
-    ASSERT_TRUE(host.mHasUser);
-    EXPECT_TRUE(host.mHasUser(0));
-    EXPECT_FALSE(host.mHasUser(1));
-    host.mCountStat(1, SessionStatIds::fHitsTaken(), 1.0f);
-    host.mCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
+    tUnitServices& host = tUnitServices::fGet();
+    ASSERT_TRUE(tUnitServices::fIsInstalled());
+    EXPECT_EQ(host.fMainPlayerTeam(), TEAM_1);
+    EXPECT_EQ(host.fPlayerTeam(2), TEAM_0);
+    EXPECT_EQ(host.fPlayerTeam(3), -1);
+    EXPECT_EQ(host.fPlayerTeam(-1), -1);
+    EXPECT_TRUE(host.fIsLocalUser(0));
+    EXPECT_FALSE(host.fIsLocalUser(1));
+    EXPECT_FALSE(host.fIsLocalUser(7));
+    ASSERT_TRUE(tUnitServices::fIsInstalled());
+    EXPECT_TRUE(host.fHasUser(0));
+    EXPECT_FALSE(host.fHasUser(1));
+    host.fCountStat(1, SessionStatIds::fHitsTaken(), 1.0f);
+    host.fCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fHitsTaken()), 0.0f);
     // A soldier's flight keeps the killer's highest; a hero soldier's run counts its distance.
-    ASSERT_TRUE(host.mMaxStat && host.mCountDistance);
-    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 12.5f);
-    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 4.0f);
-    host.mMaxStat(9, SessionStatIds::fHighestFlyingSoldier(), 40.0f);
+    ASSERT_TRUE(tUnitServices::fIsInstalled());
+    host.fMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 12.5f);
+    host.fMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 4.0f);
+    host.fMaxStat(9, SessionStatIds::fHighestFlyingSoldier(), 40.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fHighestFlyingSoldier()), 12.5f);
-    host.mCountDistance(0, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
-    host.mCountDistance(-1, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    host.fCountDistance(0, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    host.fCountDistance(-1, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 2.5f);
     // Players without audio sources hear nothing, and nothing fails.
-    host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
-    host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
-    host.mPlayerAudioSwitch(-1, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
+    host.fPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
+    host.fPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
+    host.fPlayerAudioSwitch(-1, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
 
     // Unit effects play as game effects: with no effects table bound nothing plays. A player
     // without cameras sees no effect.
-    ASSERT_TRUE(host.mSpawnEffect);
+    ASSERT_TRUE(tUnitServices::fIsInstalled());
     const Ekr::tRefCounterPtr<Ekr::tEntity> at(new Ekr::tEntity);
-    EXPECT_EQ(host.mSpawnEffect(Ekr::tStringPtr("Voc_Death"), *at, Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f), 1.0f),
+    EXPECT_EQ(host.fSpawnEffect(Ekr::tStringPtr("Voc_Death"), *at, Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f), 1.0f),
               nullptr);
     const Ekr::tGameEffectViewer viewer = local->fEffectViewer(at.fGetRawPtr());
     EXPECT_FALSE(viewer.mCamera);
@@ -92,9 +91,9 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     const Ekr::tRefCounterPtr<tUnitLogic> held(new tUnitLogic());
     const Ekr::tRefCounterPtr<tUnitLogic> another(new tUnitLogic());
     local->fSetCurrentUnitLogic(held.fGetRawPtr());
-    host.mReleaseFromPlayer(0, *another);
+    host.fReleaseFromPlayer(0, *another);
     EXPECT_EQ(local->fCurrentUnitLogic(), held.fGetRawPtr());
-    host.mReleaseFromPlayer(0, *held);
+    host.fReleaseFromPlayer(0, *held);
     EXPECT_EQ(local->fCurrentUnitLogic(), nullptr);
 
     // A kill by the remote player: both players of team 1 take part, only the killer counts
@@ -107,7 +106,7 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     source.mTeam = TEAM_1;
     source.mAttackerPlayer = 1;
     hit.fSetSource(source);
-    host.mKillCredit(TEAM_1, hit, 100.0f, *unit);
+    host.fKillCredit(TEAM_1, hit, 100.0f, *unit);
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
@@ -128,13 +127,12 @@ TEST(GameAppUnitHost, AVehicleOutsideItsTeamsAreaWarnsItsLocalDriver)
     app.fAddPlayer(remote);
     local->fCreateOutOfBoundsIndicator();
     ASSERT_NE(local->fOutOfBoundsIndicator(), nullptr);
-    ASSERT_TRUE(tUnitLogic::fHost().mShowOutOfBounds);
-    // The host outlives the test: it shares the edge.
+    ASSERT_TRUE(tUnitServices::fGet().fShowsOutOfBounds());
+    // The team area is the test's, the rest the application's.
     const auto area = std::make_shared<Ekr::f32>(1000.0f);
     Ekr::f32& edge = *area;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mInsideTeamArea = [area](Ekr::s32, const Ekr::Math::tVec3f& at) { return at.x < *area; };
-    tUnitLogic::fSetHost(host);
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> entities;
     const auto fVehicle = [&]() -> tVehicleLogic&
@@ -209,11 +207,11 @@ TEST(GameAppUnitHost, TheControlsAboveUnitsHaveOneEntryForEachUserThatSeesThem)
         app.fAddPlayer(player);
         players.push_back(player);
     }
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    ASSERT_TRUE(host.mCreateHealthBar && host.mCreateIconMarker);
+    tUnitServices& host = tUnitServices::fGet();
+    ASSERT_TRUE(tUnitServices::fIsInstalled());
     const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
 
-    const Ekr::tRefCounterPtr<tUnitHealthBar> made = host.mCreateHealthBar(*unit);
+    const Ekr::tRefCounterPtr<tUnitHealthBar> made = host.fCreateHealthBar(*unit);
     const tRecordedHealthBar* bar = dynamic_cast<const tRecordedHealthBar*>(made.fGetRawPtr());
     ASSERT_NE(bar, nullptr);
     made->fSetSize(1.5f, 0.25f);
@@ -229,7 +227,7 @@ TEST(GameAppUnitHost, TheControlsAboveUnitsHaveOneEntryForEachUserThatSeesThem)
     }
 
     // The marker starts hidden and disabled; a player in the strategy view may see it.
-    const Ekr::tRefCounterPtr<tUnitIconMarker> marked = host.mCreateIconMarker(*unit, 37);
+    const Ekr::tRefCounterPtr<tUnitIconMarker> marked = host.fCreateIconMarker(*unit, 37);
     const tRecordedIconMarker* marker = dynamic_cast<const tRecordedIconMarker*>(marked.fGetRawPtr());
     ASSERT_NE(marker, nullptr);
     ASSERT_EQ(marker->fEntries().size(), 2u);
@@ -317,7 +315,20 @@ TEST(GameAppWaveListHost, OffensiveWavesReachThePlayerAndDropsTheirWaves)
     host.fAddActiveOffensiveWave(3, *spawns.front());
     EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
     EXPECT_FALSE(host.fOffensiveWavesFull(-1));
-    EXPECT_EQ(tCargo::fHost().mUnitDropped.target_type(), typeid(&tWaveSpawn::fOnCargoUnitDropped));
+    // A unit a carrier of a wave drops joins that wave (tWaveSpawn::fOnCargoUnitDropped).
+    const tWaveDescPtr wave(new tWaveDesc());
+    const Ekr::tRefCounterPtr<tWaveSpawn> spawn(new tWaveSpawn(*wave, 1, nullptr));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> carrierEntity(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> droppedEntity(new Ekr::tEntity());
+    tUnitLogic* carrier = new tUnitLogic();
+    tUnitLogic* dropped = new tUnitLogic();
+    carrierEntity->fAcquireLogic(carrier);
+    droppedEntity->fAcquireLogic(dropped);
+    carrier->fSetWaveSpawn(spawn.fGetRawPtr());
+    tUnitServices::fGet().fUnitDropped(*carrier, *dropped, Ekr::Math::tVec3f(1.0f, 0.0f, 4.0f),
+                                       Ekr::tStringPtr());
+    EXPECT_EQ(dropped->fWaveSpawn(), spawn.fGetRawPtr());
+    EXPECT_EQ(spawn->fAliveCount(), 1u);
 }
 
 // The waves' spawns see the application's players: their count, teams and seats, and a wave

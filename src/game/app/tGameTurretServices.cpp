@@ -320,7 +320,7 @@ Ekr::tEntity* tGameTurretServices::fSpawnUnitSceneNow(const Ekr::tStringPtr& uni
     return fSpawnLoaded(mApp.fResourceDepot(), mApp.fDataTableFilePath(unitId, country), parent, true);
 }
 
-void tGameApp::fInstallTurretHost()
+void tGameApp::fInstallTurretServices()
 {
     mTurretServices = std::make_unique<tGameTurretServices>(*this);
     tTurretServices::fInstall(*mTurretServices);

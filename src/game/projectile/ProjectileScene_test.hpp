@@ -18,6 +18,7 @@
 #include "game/level/data/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,7 @@ protected:
         fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
         mTables.fSetFile(
             mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(unitHost);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
 
         mHost.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
                                           const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
@@ -92,7 +91,6 @@ protected:
         mScene->fClear();
         mUnits.clear();
         mKept.clear();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         mTables.fSetFile(Ekr::tResourcePtr());
     }
 
@@ -173,6 +171,7 @@ protected:
     Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
     Ekr::tResourceDepot mDepot;
     tUnitTables mTables;
+    tFakeUnitServices mUnitHost;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene;
     std::vector<Ekr::tRefCounterPtr<Ekr::tLogic>> mKept;
     // The units' entities, kept so that a test can look at a unit after its removal.

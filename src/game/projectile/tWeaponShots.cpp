@@ -27,6 +27,7 @@
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -466,9 +467,8 @@ tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
     {
         velocity = toward->fGetPosition() - node->fGetPosition();
     }
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    const tDebrisSettings* settings =
-        host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
+    tUnitServices& host = tUnitServices::fGet();
+    const tDebrisSettings* settings = host.fDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5));
     tDebrisLogic::fSpawnOn(*casing, root, weapon.fCarrierVelocity(), velocity, 0.033333335f,
                            settings != nullptr ? *settings : tDebrisSettings());
     return casing;

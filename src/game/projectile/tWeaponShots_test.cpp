@@ -26,6 +26,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include <cmath>
 #include <map>
@@ -49,9 +50,7 @@ protected:
     void SetUp() override
     {
         tProjectileLevelScene::SetUp();
-        tUnitLogic::tHost unitHost = tUnitLogic::fHost();
-        unitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
-        tUnitLogic::fSetHost(unitHost);
+        mShotUnitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
         mHost.mTracerTypeCount = [] { return 8u; };
         mHost.mAddTracer = [this](tProjectileLogic& projectile, u32 type)
         {
@@ -108,6 +107,7 @@ protected:
     }
 
     Ekr::tRandom mRandom{1};
+    tFakeUnitServices mShotUnitHost{tFakeUnitServices::cOverInstalled};
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<tWeapon>> mWeapons;
     tUnitLogic* mShooter = nullptr;
@@ -400,7 +400,7 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
     spawning.mSpawnChildImmediate = &fSpawnNamedScene;
     Ekr::tEntity::fSetSceneFileSpawning(spawning);
     Ekr::s32 askedType = -1;
-    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    tFakeUnitServices unitHost(tFakeUnitServices::cOverInstalled);
     static tDebrisSettings sStill;
     sStill.mScatterSpeed = 0.0f;
     sStill.mUpSpeedMin = sStill.mUpSpeedMax = 0.0f;
@@ -411,7 +411,6 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
         askedType = type;
         return &sStill;
     };
-    tUnitLogic::fSetHost(unitHost);
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> nodes;
     for (const tVec3f& at : {tVec3f(0.0f, 1.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(3.0f, 1.0f, 0.0f)})
@@ -1023,9 +1022,8 @@ protected:
 TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
 {
     Ekr::tRandom random(3);
-    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    tFakeUnitServices unitHost(tFakeUnitServices::cOverInstalled);
     unitHost.mRandom = [&random]() -> Ekr::tRandom& { return random; };
-    tUnitLogic::fSetHost(unitHost);
     fClearShotHost();
     mHost.mSpawnProjectile = [](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
     {

@@ -7,6 +7,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/turret/tTurretServices.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
@@ -378,11 +379,7 @@ void tTurretLogic::fCoRenderMT(f32 frameTime)
 void tTurretLogic::fPreRenderST(f32 frameTime)
 {
     tUnitLogic::fPreRenderST(frameTime);
-    const tUnitLogic::tHost& units = tUnitLogic::fHost();
-    if (!units.mPlayerView)
-    {
-        return;
-    }
+    tUnitServices& units = tUnitServices::fGet();
     for (tTurretStatusIndicator* indicator : {mStatusIndicator.fGetRawPtr(), mVersusMarker.fGetRawPtr()})
     {
         const tEntity* entity = indicator != nullptr ? indicator->fEntity() : nullptr;
@@ -393,7 +390,7 @@ void tTurretLogic::fPreRenderST(f32 frameTime)
         for (const tTurretStatusIndicator::tViewer& viewer : indicator->mViewers)
         {
             tUnitPlayerLooks::tView view;
-            if (units.mPlayerView(viewer.mPlayer, view) && view.mLocalUser)
+            if (units.fPlayerView(viewer.mPlayer, view) && view.mLocalUser)
             {
                 indicator->mControl.fFollow(viewer.mPlayer, view, entity->fGetMatrix());
             }
@@ -466,9 +463,8 @@ const tTurretUser* tTurretLogic::fAnyUser() const noexcept
 
 void tTurretLogic::fCreateMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
 {
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : Ekr::tResourcePtr(),
-                               player.fUserPtr(), &player.fGameController());
+    tUnitServices& host = tUnitServices::fGet();
+    out = new Gui::tRadialMenu(host.fOptionsMenuScript(), player.fUserPtr(), &player.fGameController());
     out->fCall("DefaultSetup", this, &player);
 }
 

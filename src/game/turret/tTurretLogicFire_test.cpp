@@ -11,6 +11,7 @@
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -84,9 +85,7 @@ protected:
     {
         tRoadTestLevel::SetUp();
         ASSERT_TRUE(fLoad(fUnits().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(unitHost);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
         mShotHost.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
         {
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -116,7 +115,6 @@ protected:
         tWeaponShots::fUninstall();
         mSceneGraph->fRootEntity().fClearChildren();
         mTurretEntity.fRelease();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tRoadTestLevel::TearDown();
     }
@@ -171,6 +169,7 @@ protected:
         mSceneGraph->fJoinCoRender();
     }
 
+    tFakeUnitServices mUnitHost;
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
     Ekr::tRefCounterPtr<Ekr::tEntity> mTurretEntity;
     u32 mShots = 0;

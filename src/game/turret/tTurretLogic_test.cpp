@@ -33,6 +33,7 @@
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/render/tCamera.hpp"
 
@@ -121,10 +122,8 @@ protected:
         tLevelLogicTestVm::SetUp();
         tUnitLogic::fExportScriptInterface(fVm());
         ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        unitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
-        tUnitLogic::fSetHost(unitHost);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
         mTurretHost.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) {
             mTutorials.push_back({kind, flag});
         };
@@ -142,7 +141,6 @@ protected:
         mShotHooks.fEnd();
         mTurrets.clear();
         mSceneGraph->fRootEntity().fClearChildren();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tLevelLogicTestVm::TearDown();
     }
@@ -221,6 +219,7 @@ protected:
     };
 
     tLevelLogic* mLevel = nullptr;
+    tFakeUnitServices mUnitHost;
     Ekr::tRefCounterPtr<tWeaponDesc> mWeaponDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
     std::vector<s32> mShots;
@@ -1446,7 +1445,7 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     tripod.mEye = tVec3f(5.0f, 0.0f, -10.0f);
     tripod.mLookAt = tVec3f(5.0f, 0.0f, 0.0f);
     camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), tripod);
-    tUnitLogic::tHost units = tUnitLogic::fHost();
+    tFakeUnitServices units(tFakeUnitServices::cOverInstalled);
     units.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
     {
         view.mLocalUser = player != 1;
@@ -1455,7 +1454,6 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
         view.mHeight = 1000.0f;
         return true;
     };
-    tUnitLogic::fSetHost(units);
     rival->fPreRenderST(1.0f / 30.0f);
     for (const s32 player : {0, 2})
     {
@@ -1466,8 +1464,6 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
         EXPECT_NEAR(at->mPoint.y, 425.0f, 1e-2f);
     }
     EXPECT_EQ(marker->mControl.fPlacement(1), nullptr) << "a viewer of another machine";
-    units.mPlayerView = nullptr;
-    tUnitLogic::fSetHost(units);
 }
 } // namespace
 } // namespace Gav

@@ -10,6 +10,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxSystem.hpp"
@@ -337,13 +338,11 @@ bool tVehicleLogic::fBoost(bool force)
     {
         mBoostFx.fResetAll();
     }
-    else if (fHost().mSpawnEffect)
+    else if (tEntity* effect =
+                 tUnitServices::fGet().fSpawnEffect(mBoostEffect, *owner, owner->fGetPosition(), 1.0f))
     {
-        if (tEntity* effect = fHost().mSpawnEffect(mBoostEffect, *owner, owner->fGetPosition(), 1.0f))
-        {
-            Effects::tFxSystemCollector(mBoostFx).fVisitTree(*effect);
-            mBoostFx.fPauseAll(false);
-        }
+        Effects::tFxSystemCollector(mBoostFx).fVisitTree(*effect);
+        mBoostFx.fPauseAll(false);
     }
     return true;
 }
@@ -388,7 +387,7 @@ void tVehicleLogic::fRespawn()
 {
     tEntity* owner = fOwnerEntity();
     tLevelLogic* level = tLevelLogic::fCurrent();
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     if (owner == nullptr || level == nullptr || level->fOwnerEntity() == nullptr || tables == nullptr ||
         !owner->fHasAnyGameTag(cTagSelectable) || !owner->fHasAnyGameTag(cTagParkVehicle) ||
         level->mTutDisableVehicleRespawn != 0)

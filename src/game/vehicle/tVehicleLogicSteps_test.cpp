@@ -33,15 +33,12 @@ protected:
     void SetUp() override
     {
         tRoadTestLevel::SetUp();
-        tUnitLogic::tHost host;
-        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
-        host.mInsideTeamArea = [this](Ekr::s32, const tVec3f& at) { return at.x < mAreaEdge; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        mUnitHost.mInsideTeamArea = [this](Ekr::s32, const tVec3f& at) { return at.x < mAreaEdge; };
     }
     void TearDown() override
     {
         mVehicles.clear();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         tRoadTestLevel::TearDown();
     }
 
@@ -88,6 +85,7 @@ protected:
 
     std::vector<u32> mAudio;
     f32 mAreaEdge = 1000.0f;
+    tFakeUnitServices mUnitHost;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
 };
 } // namespace
@@ -505,9 +503,7 @@ protected:
             jeep += column == 0 ? " | units/jeep.ekrb" : column == 34 ? " | 10" : " | 0";
         }
         ASSERT_TRUE(fLoad(("[table USA]\n" + header + "\n" + jeep + "\n").c_str()));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(host);
+        mRespawnUnitHost.mUnitTables = [this] { return &mTables; };
         mSpawnHost.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
         {
             mPaths.push_back(path.fCStr());
@@ -527,6 +523,7 @@ protected:
         VehicleSteps::TearDown();
         fUnload();
     }
+    tFakeUnitServices mRespawnUnitHost;
     std::vector<std::string> mPaths;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSpawned;
     tFakeWaveServices mSpawnHost{tFakeWaveServices::cOverInstalled};
@@ -574,6 +571,7 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
 
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 namespace Gav
 {
@@ -677,9 +675,9 @@ namespace Gav
 TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
 {
     std::vector<std::pair<Ekr::s32, bool>> shown;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mShowOutOfBounds = [&shown](const tPlayer& player, bool show) { shown.emplace_back(player.fPlayerId(), show); };
-    tUnitLogic::fSetHost(host);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mShowOutOfBounds = [&shown](const tPlayer& player, bool show)
+    { shown.emplace_back(player.fPlayerId(), show); };
     tMovingVehicle& jeep = fVehicle(tVec3f(100.0f, 0.0f, 0.0f));
     const tPlayerPtr driver(new tPlayer());
     driver->fSetPlayerId(3);

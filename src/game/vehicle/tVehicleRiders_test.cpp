@@ -17,14 +17,10 @@ protected:
     void SetUp() override
     {
         tRoadTestLevel::SetUp();
-        mSaved = tUnitLogic::fHost();
-        tUnitLogic::tHost host = mSaved;
-        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
     }
     void TearDown() override
     {
-        tUnitLogic::fSetHost(mSaved);
         mVehicles.clear();
         tRoadTestLevel::TearDown();
     }
@@ -70,7 +66,7 @@ protected:
     static tVec3f fAnchor(Ekr::tEntity* entity) { return fPassenger(entity).fSprungFrame().fTranslation(); }
 
     Ekr::tRandom mRandom{7};
-    tUnitLogic::tHost mSaved;
+    tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
 };
 
@@ -243,6 +239,7 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -274,13 +271,12 @@ TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
     };
     tWeaponShots::fInstall();
     std::vector<std::string> effects;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mSpawnEffect = [&effects](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
     {
         effects.push_back(name.fCStr());
         return static_cast<Ekr::tEntity*>(nullptr);
     };
-    tUnitLogic::fSetHost(host);
 
     std::vector<Ekr::tEntity*> made;
     fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true}}, made);

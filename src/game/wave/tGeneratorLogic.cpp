@@ -15,6 +15,7 @@
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/level/tWaveListServices.hpp"
 #include "game/wave/tWaveServices.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -276,9 +277,8 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
     mWaveSpawns.emplace_back(spawn);
     if (const tLevelLogic* level = tLevelLogic::fCurrent())
     {
-        const tUnitLogic::tHost& host = tUnitLogic::fHost();
-        spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
-                             level->fGameMode().fHas(tGameMode::cRoundBased));
+        tUnitServices& host = tUnitServices::fGet();
+        spawn->fWatchByLevel(host.fMainPlayerTeam(), level->fGameMode().fHas(tGameMode::cRoundBased));
     }
     // The wave of a list this machine sends for its player counts among that player's active
     // offensive waves until it is finished.

@@ -4,6 +4,7 @@
 #include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveTestLevel_test.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -432,9 +433,8 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
 {
     for (const Ekr::s32 primaryTeam : {0, 1})
     {
-        tUnitLogic::tHost host;
+        tFakeUnitServices host;
         host.mMainPlayerTeam = [primaryTeam] { return primaryTeam; };
-        tUnitLogic::fSetHost(host);
         mList = nullptr;
         tGeneratorLogic& generator = fMakeGenerator();
         const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
@@ -444,7 +444,6 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
         mGeneratorEntity->fDeleteImmediate();
         mGenerator = nullptr;
     }
-    tUnitLogic::fSetHost(tUnitLogic::tHost());
 }
 
 // A wave of a list this machine sends for its player joins that player's active offensive

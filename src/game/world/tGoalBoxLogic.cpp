@@ -8,6 +8,7 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -117,11 +118,11 @@ void tGoalBoxLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& res
         if (fWarnsTeam(hit))
         {
             const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
-            const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
+            tUnitServices& unitHost = tUnitServices::fGet();
             const u32 players = levelHost.mPlayerCount ? levelHost.mPlayerCount() : 0;
             for (u32 player = 0; player < players; ++player)
             {
-                if (unitHost.mPlayerTeam && unitHost.mPlayerTeam(static_cast<s32>(player)) == fTeam())
+                if (unitHost.fPlayerTeam(static_cast<s32>(player)) == fTeam())
                 {
                     tLevelLogic::fHud().fCall(
                         static_cast<s32>(player), "tInGameRoot.fShowOnScreenMessage",
@@ -202,7 +203,7 @@ void tGoalBoxLogic::fRefreshHealthUI()
 {
     ++mHealthUIRefreshes;
     const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
-    const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
+    tUnitServices& unitHost = tUnitServices::fGet();
     if (!levelHost.mLocalPlayers)
     {
         return;
@@ -211,7 +212,7 @@ void tGoalBoxLogic::fRefreshHealthUI()
     const std::string team = std::to_string(fTeam());
     for (const u32 player : levelHost.mLocalPlayers())
     {
-        const s32 playerTeam = unitHost.mPlayerTeam ? unitHost.mPlayerTeam(static_cast<s32>(player)) : -1;
+        const s32 playerTeam = unitHost.fPlayerTeam(static_cast<s32>(player));
         if (playerTeam == fTeam())
         {
             tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_GOALBOXTICKETSCHANGED, -1);

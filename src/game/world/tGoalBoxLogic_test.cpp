@@ -3,6 +3,7 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -256,10 +257,8 @@ protected:
     {
         GoalBox::SetUp();
         ASSERT_TRUE(fLoad(fArrivalUnits().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        unitHost.mPlayerTeam = [](Ekr::s32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
-        tUnitLogic::fSetHost(unitHost);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mPlayerTeam = [](Ekr::s32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
         tLevelLogic::tHost host = tLevelLogic::fHost();
         host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
         host.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
@@ -271,7 +270,6 @@ protected:
     {
         mKept.clear();
         mSceneGraph->fRootEntity().fClearChildren();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         GoalBox::TearDown();
     }
@@ -325,6 +323,7 @@ protected:
         return count;
     }
 
+    tFakeUnitServices mUnitHost;
     tLevelMatchOutlets mMatch;
 };
 
