@@ -273,74 +273,7 @@ tGameApp::tGameApp()
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
 
-    tLevelLogic::tHost host;
-    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
-    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level)
-    {
-        mCurrentLevel = &level;
-        for (const tPlayerPtr& player : mPlayers)
-        {
-            player->fOnLevelSpawned();
-        }
-    };
-    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
-    host.mIsPaused = [this] { return fIsPaused(); };
-    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
-    host.mPlayerCount = [this] { return mPlayers.fCount(); };
-    host.mPrimaryPlayerTeam = [this]
-    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
-    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
-    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
-    host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
-    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
-    {
-        if (player < mPlayers.fCount() && mPlayers[player])
-        {
-            mPlayers[player]->fSetMoney(money);
-        }
-    };
-    host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
-    {
-        matchTime = mCurrentLevelLoadInfo.mTime;
-        overtime = mCurrentLevelLoadInfo.mOvertime;
-    };
-    // The players the match end reads and sets.
-    const auto player = [this](Ekr::u32 index) -> tPlayer*
-    { return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr; };
-    host.mLocalPlayers = [this]
-    {
-        std::vector<Ekr::u32> local;
-        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
-        {
-            if (mPlayers[i] && mPlayers[i]->fIsLocalUser())
-            {
-                local.push_back(i);
-            }
-        }
-        return local;
-    };
-    host.mPlayerTeam = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fTeam() : -1; };
-    host.mVictorious = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fVictorious() : 0; };
-    host.mSetVictorious = [player](Ekr::u32 index, Ekr::s32 victorious)
-    {
-        if (tPlayer* found = player(index))
-        {
-            found->fSetVictorious(victorious);
-        }
-    };
-    host.mNetworkSlot = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fNetSlotIndex() : -1; };
-    // The level's environment scene, loaded at once below the level's entity.
-    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
-    {
-        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
-        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
-    };
-    fAddLevelHostHooks(host);
-    tLevelLogic::fSetHost(host);
+    fInstallLevelServices();
 
     fInstallServices();
 }
@@ -359,7 +292,8 @@ tGameApp::~tGameApp()
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
     if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+        experience && experience->fIsLoaded() &&
+        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
@@ -388,10 +322,13 @@ tGameApp::~tGameApp()
     {
         tUnitServices::fUninstall(*mUnitServices);
     }
+    if (mLevelServices)
+    {
+        tLevelServices::fUninstall(*mLevelServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
-        tLevelLogic::fSetHost(tLevelLogic::tHost());
         UserProfileScript::fSetLevelDlcSource({});
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWeaponShots::fUninstall();

@@ -51,6 +51,7 @@ namespace Gav
 class tGameProjectileServices;
 class tGameTurretServices;
 class tGameUnitServices;
+class tGameLevelServices;
 class tGameWaveListServices;
 class tGameWaveServices;
 class tGameWeaponServices;
@@ -302,10 +303,9 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
-    // What the level asks of the application beside the players' money and the match end
-    // (tGameAppLevelHost.cpp): the HUD's player, the level's players, the cinematic flag, the
-    // profile saves, the level's identity, the players' texts and the outlets.
-    void fAddLevelHostHooks(tLevelLogic::tHost& host);
+    // Installs what the level asks of the application (tGameLevelServices.cpp) with its profile
+    // and match-end outlets.
+    void fInstallLevelServices();
     // The action node of the session's host player (this machine's front-end player when it
     // hosts, else its secondary player); null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
@@ -719,6 +719,7 @@ public:
 
 private:
     // The services the application provides the layers below it read its privates.
+    friend class tGameLevelServices;
     friend class tGameProjectileServices;
     friend class tGameTurretServices;
     friend class tGameUnitServices;
@@ -843,5 +844,6 @@ private:
     std::unique_ptr<tGameWaveServices> mWaveServices;
     std::unique_ptr<tGameTurretServices> mTurretServices;
     std::unique_ptr<tGameUnitServices> mUnitServices;
+    std::unique_ptr<tGameLevelServices> mLevelServices;
 };
 } // namespace Gav

@@ -13,6 +13,7 @@
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/level/tLevelServices.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -50,38 +51,38 @@ protected:
     }
 
     tGameApp mApp;
-    const tLevelLogic::tHost& mHost = tLevelLogic::fHost();
+    tLevelServices& mHost = tLevelServices::fGet();
 };
 
 TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
 {
-    mHost.mSetHudPlayer(1);
+    mHost.fSetHudPlayer(1);
     EXPECT_EQ(mApp.fHudPlayerIndex(), 1);
-    mHost.mSetHudPlayer(5);
+    mHost.fSetHudPlayer(5);
     EXPECT_EQ(mApp.fHudPlayerIndex(), 1) << "at most the last player";
-    mHost.mSetHudPlayer(0);
+    mHost.fSetHudPlayer(0);
     EXPECT_EQ(mApp.fHudPlayerIndex(), 0);
 
-    mHost.mRefillLevelPlayers(true);
+    mHost.fRefillLevelPlayers(true);
     ASSERT_EQ(mApp.fLevelPlayers().fCount(), 2u);
     EXPECT_EQ(mApp.fLevelPlayers()[0].fGetRawPtr(), mApp.fPlayer(0));
     EXPECT_EQ(mApp.fLevelPlayers()[1].fGetRawPtr(), mApp.fPlayer(1));
-    mHost.mRefillLevelPlayers(true);
+    mHost.fRefillLevelPlayers(true);
     EXPECT_EQ(mApp.fLevelPlayers().fCount(), 2u) << "emptied before it is filled";
-    mHost.mRefillLevelPlayers(false);
+    mHost.fRefillLevelPlayers(false);
     EXPECT_EQ(mApp.fLevelPlayers().fCount(), 0u) << "the front end has none";
 
     EXPECT_FALSE(mApp.fCinematic());
-    mHost.mSetCinematic(true);
+    mHost.fSetCinematic(true);
     EXPECT_TRUE(mApp.fCinematic());
-    mHost.mSetCinematic(false);
+    mHost.fSetCinematic(false);
     EXPECT_FALSE(mApp.fCinematic());
 
-    EXPECT_TRUE(mHost.mIsSessionHost()) << "outside a session the game is its own host";
+    EXPECT_TRUE(mHost.fIsSessionHost()) << "outside a session the game is its own host";
 
     Ekr::s32 number = -5;
     Ekr::s32 sub = -5;
-    mHost.mLevelIdentity(number, sub);
+    mHost.fLevelIdentity(number, sub);
     EXPECT_EQ(number, 2);
     EXPECT_EQ(sub, -1) << "no rewind point yet";
 }
@@ -91,31 +92,31 @@ TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
 TEST_F(tGameAppLevelHost, PurchasesFindThePlayersAndTheRewardScreensTheEndGameMenu)
 {
     tPlayer* const second = mApp.fPlayer(1);
-    EXPECT_EQ(mHost.mPlayerIndexOf(*second), 1);
-    EXPECT_EQ(mHost.mPlayerIndexOfUser(*second->fUserPtr()), 1);
+    EXPECT_EQ(mHost.fPlayerIndexOf(*second), 1);
+    EXPECT_EQ(mHost.fPlayerIndexOfUser(*second->fUserPtr()), 1);
     const Ekr::tRefCounterPtr<Ekr::tUser> stranger = fLocalUser(Ekr::SIGN_IN_OFFLINE);
-    EXPECT_EQ(mHost.mPlayerIndexOfUser(*stranger), -1);
+    EXPECT_EQ(mHost.fPlayerIndexOfUser(*stranger), -1);
     second->fAddInGameMoney(500);
     const Ekr::s32 money = second->fMoney();
-    EXPECT_TRUE(mHost.mAttemptPurchase(1, 300));
+    EXPECT_TRUE(mHost.fAttemptPurchase(1, 300));
     EXPECT_EQ(second->fMoney(), money - 300);
-    EXPECT_EQ(mHost.mAttemptPurchase(1, money - 299), false) << "one more than is left";
+    EXPECT_EQ(mHost.fAttemptPurchase(1, money - 299), false) << "one more than is left";
     EXPECT_EQ(second->fMoney(), money - 300);
     Ekr::f32 increments[3] = {};
-    EXPECT_FALSE(mHost.mOffensiveWaveEntry(1, nullptr, increments));
-    EXPECT_EQ(mHost.mPlayerSelectedUnit(1), nullptr);
+    EXPECT_FALSE(mHost.fOffensiveWaveEntry(1, nullptr, increments));
+    EXPECT_EQ(mHost.fPlayerSelectedUnit(1), nullptr);
 
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     tGameMode level;
     level.mState = tGameMode::cStateNormal;
     store.fCreateInGameMenus(level);
     ASSERT_NE(store.fEndGameMenu(), nullptr);
-    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", false);
+    mHost.fRewardsScreen("tEndGameRoot.fShowHeroRewards", false);
     EXPECT_TRUE(store.fEndGameMenu()->fMovieCalls().empty()) << "the front end's own movie";
-    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
+    mHost.fRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
     EXPECT_EQ(store.fEndGameMenu()->fMovieCalls(), std::vector<std::string>{"tEndGameRoot.fShowHeroRewards"});
     store.fReleaseInGameMenus();
-    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
+    mHost.fRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
 }
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view
@@ -130,11 +131,11 @@ TEST_F(tGameAppLevelHost, TheTiltShiftCameraGoesOnAndOffForEveryLocalPlayer)
     {
         mApp.fPlayer(i)->fUserPtr()->fSetViewport(nullptr, views[i].fGetRawPtr());
     }
-    ASSERT_TRUE(mHost.mTiltShiftCameras);
-    mHost.mTiltShiftCameras(true);
+    ASSERT_TRUE(tLevelServices::fIsInstalled());
+    mHost.fTiltShiftCameras(true);
     EXPECT_EQ(mApp.fPlayer(0)->fCameraStack().fCount(), 1u);
     EXPECT_EQ(mApp.fPlayer(1)->fCameraStack().fCount(), 1u);
-    mHost.mTiltShiftCameras(false);
+    mHost.fTiltShiftCameras(false);
     EXPECT_TRUE(mApp.fPlayer(0)->fCameraStack().fEmpty());
     EXPECT_TRUE(mApp.fPlayer(1)->fCameraStack().fEmpty());
 }
@@ -165,7 +166,7 @@ TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
     };
     for (const tCase& c : cases)
     {
-        mHost.mPushStandardCameras(c.mPoints);
+        mHost.fPushStandardCameras(c.mPoints);
         for (Ekr::u32 i = 0; i < 2; ++i)
         {
             SCOPED_TRACE(i);
@@ -189,47 +190,47 @@ TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
 TEST(tGameAppLevelHostEmpty, WithoutPlayersTheHudHasNone)
 {
     tGameApp app;
-    tLevelLogic::fHost().mSetHudPlayer(0);
+    tLevelServices::fGet().fSetHudPlayer(0);
     EXPECT_EQ(app.fHudPlayerIndex(), -1);
-    EXPECT_EQ(tLevelLogic::fHost().mSpawnPlayerText(0, tLevelText()), nullptr);
-    EXPECT_FALSE(tLevelLogic::fHost().mMaySaveStats(0));
-    EXPECT_EQ(tLevelLogic::fHost().mLevelScores(0), nullptr);
+    EXPECT_EQ(tLevelServices::fGet().fSpawnPlayerText(0, tLevelText()), nullptr);
+    EXPECT_FALSE(tLevelServices::fGet().fMaySaveStats(0));
+    EXPECT_EQ(tLevelServices::fGet().fLevelScores(0), nullptr);
 }
 
 // Statistics are saved for a signed-in player until it is kept from saving them, never for a
 // guest; each player has its own scores; the profiles are saved for every player that may save.
 TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
 {
-    EXPECT_TRUE(mHost.mMaySaveStats(0));
-    EXPECT_FALSE(mHost.mMaySaveStats(1)) << "a guest";
-    EXPECT_FALSE(mHost.mMaySaveStats(2)) << "no such player";
+    EXPECT_TRUE(mHost.fMaySaveStats(0));
+    EXPECT_FALSE(mHost.fMaySaveStats(1)) << "a guest";
+    EXPECT_FALSE(mHost.fMaySaveStats(2)) << "no such player";
     mApp.fPlayer(0)->fSetNotAllowedToSaveStats();
     mApp.fPlayer(0)->fSetMoney(40);
-    EXPECT_FALSE(mHost.mMaySaveStats(0));
+    EXPECT_FALSE(mHost.fMaySaveStats(0));
     const tGameSessionStats* const oldStats = &mApp.fPlayer(0)->fStats();
-    mHost.mResetPlayerForLevel(0);
-    EXPECT_TRUE(mHost.mMaySaveStats(0)) << "a new level allows it again";
+    mHost.fResetPlayerForLevel(0);
+    EXPECT_TRUE(mHost.fMaySaveStats(0)) << "a new level allows it again";
     EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 0);
     EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
-    mHost.mResetPlayerForLevel(2);
+    mHost.fResetPlayerForLevel(2);
 
-    tLevelScores* const scores = mHost.mLevelScores(1);
+    tLevelScores* const scores = mHost.fLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
     scores->fSetGoalComplete(1);
-    EXPECT_FALSE(mHost.mLevelScores(0)->fGoalComplete(1));
-    EXPECT_EQ(mHost.mLevelScores(2), nullptr);
+    EXPECT_FALSE(mHost.fLevelScores(0)->fGoalComplete(1));
+    EXPECT_EQ(mHost.fLevelScores(2), nullptr);
     mApp.fPlayer(1)->fResetForLevel();
     EXPECT_FALSE(scores->fGoalComplete(1)) << "cleared for the next level";
 
     tLevelText text;
     text.mText = "+50";
-    EXPECT_EQ(mHost.mSpawnPlayerText(1, text), nullptr) << "no text entities";
+    EXPECT_EQ(mHost.fSpawnPlayerText(1, text), nullptr) << "no text entities";
     EXPECT_EQ(mApp.fPlayer(1)->mTextsSpawned, 1u);
     EXPECT_EQ(mApp.fPlayer(0)->mTextsSpawned, 0u);
-    EXPECT_EQ(mHost.mSpawnPlayerText(7, text), nullptr);
+    EXPECT_EQ(mHost.fSpawnPlayerText(7, text), nullptr);
 
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
-    mHost.mSaveProfiles();
+    mHost.fSaveProfiles();
     EXPECT_EQ(mApp.fPlayer(0)->mProfileSaves, before[0] + 1);
     EXPECT_EQ(mApp.fPlayer(1)->mProfileSaves, before[1] + 1);
 }
@@ -277,9 +278,9 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     EXPECT_FALSE(mApp.fPlayer(0)->fIsDone());
     // The level's launch-point drawing reads the primary player's open radial menu.
     Ekr::Math::tVec3f at(0.0f, 0.0f, 0.0f);
-    EXPECT_FALSE(tLevelLogic::fHost().mRadialMenuPosition(at));
+    EXPECT_FALSE(tLevelServices::fGet().fRadialMenuPosition(at));
     mApp.fPlayer(0)->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {4.0f, 1.0f, -2.0f});
-    ASSERT_TRUE(tLevelLogic::fHost().mRadialMenuPosition(at));
+    ASSERT_TRUE(tLevelServices::fGet().fRadialMenuPosition(at));
     EXPECT_EQ(at, Ekr::Math::tVec3f(4.0f, 1.0f, -2.0f));
     tLevelLogic::fHud().mCalls.clear();
     // The level's in-game HUD is active from its start until the match ends.
@@ -364,11 +365,11 @@ TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
     tPlayerActionNode& node = *mApp.fPlayer(1)->fActionNode();
     const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
     const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
-    mHost.mTrackControllableUnit(1, *turret, true);
-    mHost.mTrackControllableUnit(1, *turret, false);
-    mHost.mTrackControllableUnit(1, *tank, false);
-    mHost.mTrackControllableUnit(0, *tank, false);
-    mHost.mTrackControllableUnit(6, *tank, false);
+    mHost.fTrackControllableUnit(1, *turret, true);
+    mHost.fTrackControllableUnit(1, *turret, false);
+    mHost.fTrackControllableUnit(1, *tank, false);
+    mHost.fTrackControllableUnit(0, *tank, false);
+    mHost.fTrackControllableUnit(6, *tank, false);
     EXPECT_EQ(node.fTrackedUnitCount(), 2u);
     EXPECT_EQ(node.fTrackedAsTurret(*turret), 1) << "the first registration stands";
     EXPECT_EQ(node.fTrackedAsTurret(*tank), 0);
@@ -376,14 +377,14 @@ TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
     const Ekr::tRefCounterPtr<Ekr::tEntity> gate(new Ekr::tEntity);
     const Ekr::tRefCounterPtr<Ekr::tEntity> owned(new Ekr::tEntity);
     owned->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
-    mHost.mOnlineGenerator(*gate, true);
-    mHost.mOnlineGenerator(*owned, true);
-    mHost.mOnlineGenerator(*owned, true);
+    mHost.fOnlineGenerator(*gate, true);
+    mHost.fOnlineGenerator(*owned, true);
+    mHost.fOnlineGenerator(*owned, true);
     EXPECT_EQ(node.fGeneratorCount(), 1u) << "the unowned gate goes to player 0, who has no node";
     mApp.fPlayer(0)->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(0, true)));
-    mHost.mOnlineGenerator(*gate, true);
+    mHost.fOnlineGenerator(*gate, true);
     EXPECT_TRUE(mApp.fPlayer(0)->fActionNode()->fHasGenerator(*gate));
-    mHost.mOnlineGenerator(*gate, false);
+    mHost.fOnlineGenerator(*gate, false);
     EXPECT_EQ(mApp.fPlayer(0)->fActionNode()->fGeneratorCount(), 0u);
 
     // Online the slot is the network slot.
@@ -394,14 +395,14 @@ TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
     EXPECT_EQ(mApp.fPlayerBySlot(5), mApp.fPlayer(1));
     EXPECT_EQ(mApp.fPlayerBySlot(1), nullptr);
     const Ekr::tRefCounterPtr<Ekr::tEntity> jeep(new Ekr::tEntity);
-    mHost.mTrackControllableUnit(5, *jeep, false);
+    mHost.fTrackControllableUnit(5, *jeep, false);
     EXPECT_TRUE(node.fTracksUnit(*jeep));
 
     // Breakable units go to the session host's node: none outside a session; a node keeps
     // each once.
     const Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tEntity);
-    ASSERT_TRUE(mHost.mSyncBreakableUnit);
-    mHost.mSyncBreakableUnit(*wall);
+    ASSERT_TRUE(tLevelServices::fIsInstalled());
+    mHost.fSyncBreakableUnit(*wall);
     EXPECT_EQ(mApp.fSessionHostActionNode(), nullptr);
     EXPECT_EQ(node.fDamageTreeCount(), 0u);
     node.fAddDamageTree(*wall);
@@ -506,15 +507,15 @@ TEST_F(GameAppChallengeStats, TheToyBoxIconOfATeamIsItsThemePlayersHeros)
     const tPlayerPtr player(new tPlayer);
     player->mTeam = 1;
     mApp.fAddPlayer(player);
-    const tLevelLogic::tHost& host = tLevelLogic::fHost();
-    ASSERT_TRUE(host.mToyBoxIconForTeam);
-    EXPECT_TRUE(host.mToyBoxIconForTeam(1).fEmpty()) << "no hero";
+    tLevelServices& host = tLevelServices::fGet();
+    ASSERT_TRUE(tLevelServices::fIsInstalled());
+    EXPECT_TRUE(host.fToyBoxIconForTeam(1).fEmpty()) << "no hero";
     tUserProfile& profile = *player->fGetUserProfile();
     profile.fAddHeroRecord(Ekr::tStringPtr("usa")).fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
-    EXPECT_EQ(host.mToyBoxIconForTeam(1), Ekr::tFilePathPtr("gui/icons/usa_box.png"));
-    EXPECT_TRUE(host.mToyBoxIconForTeam(0).fEmpty()) << "nobody on team 0";
-    EXPECT_TRUE(host.mToyBoxIconForTeam(7).fEmpty());
+    EXPECT_EQ(host.fToyBoxIconForTeam(1), Ekr::tFilePathPtr("gui/icons/usa_box.png"));
+    EXPECT_TRUE(host.fToyBoxIconForTeam(0).fEmpty()) << "nobody on team 0";
+    EXPECT_TRUE(host.fToyBoxIconForTeam(7).fEmpty());
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
 }

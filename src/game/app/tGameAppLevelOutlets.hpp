@@ -6,7 +6,7 @@
 // level's own outlets record it.
 
 #include "game/level/tLevelMatchOutlets.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/tLevelOutlets.hpp"
 
 namespace Gav
 {

@@ -9,6 +9,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/level/tLevelServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -90,9 +91,9 @@ TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
     local->fSelectUnit(entity.fGetRawPtr());
     EXPECT_TRUE(unit->fSelected());
     EXPECT_EQ(weapon->fPlayer(), local.fGetRawPtr());
-    const tLevelLogic::tHost& level = tLevelLogic::fHost();
-    ASSERT_TRUE(level.mSelectedUnit);
-    EXPECT_EQ(level.mSelectedUnit(), nullptr) << "the primary player selected nothing";
+    tLevelServices& level = tLevelServices::fGet();
+    ASSERT_TRUE(tLevelServices::fIsInstalled());
+    EXPECT_EQ(level.fSelectedUnit(), nullptr) << "the primary player selected nothing";
     local->fSelectUnit(nullptr);
     EXPECT_FALSE(unit->fSelected());
     EXPECT_FALSE(weapon->fHasPlayer());
@@ -101,7 +102,7 @@ TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
     remote->fSelectUnit(entity.fGetRawPtr());
     EXPECT_FALSE(unit->fSelected());
     EXPECT_FALSE(weapon->fHasPlayer());
-    EXPECT_EQ(level.mSelectedUnit(), entity.fGetRawPtr());
+    EXPECT_EQ(level.fSelectedUnit(), entity.fGetRawPtr());
 }
 
 // New hero records of a player in the front end set up the level's display record of the

@@ -5,6 +5,7 @@
 // installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
 // file of its name.
 
+#include "game/level/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"
@@ -15,6 +16,69 @@
 namespace Gav
 {
 class tGameApp;
+
+// The level being played (the current load record), the application's players and their
+// money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
+// the timed callbacks, the cinematic flag, the network session and the profile and match-end
+// outlets of the session data.
+class tGameLevelServices final : public tLevelServices
+{
+public:
+    explicit tGameLevelServices(tGameApp& app) noexcept : mApp(app) {}
+
+    std::optional<tGameMode> fGameMode() override;
+    std::optional<tLevelLoadInfo> fLevelLoadInfo() override;
+    std::optional<Ekr::s32> fMapType() override;
+    void fLevelIdentity(Ekr::s32& levelNumber, Ekr::s32& subIndex) override;
+    bool fHasLevelDescription() override;
+    void fVersusTimes(Ekr::f32& matchTime, Ekr::f32& overtime) override;
+    void fLevelSpawned(tLevelLogic& level) override;
+    Ekr::tEntity* fLoadEnvironmentScene(Ekr::tEntity& owner) override;
+    void fTickTimedCallbacks(Ekr::f32 frameTime) override;
+    bool fIsPaused() override;
+    bool fIsSessionHost() override;
+    void fSyncBreakableUnit(Ekr::tEntity& unit) override;
+    void fOnlineGenerator(Ekr::tEntity& generator, bool joins) override;
+    void fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret) override;
+    void fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b) override;
+    void fEndMatch(Ekr::s32 reason, Ekr::s32 outcome) override;
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPrimaryPlayerTeam() override;
+    Ekr::s32 fStartingMoney() override;
+    void fResetPlayerForLevel(Ekr::u32 player) override;
+    void fSetPlayerMoney(Ekr::u32 player, Ekr::s32 money) override;
+    std::vector<Ekr::u32> fLocalPlayers() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    Ekr::s32 fNetworkSlot(Ekr::u32 player) override;
+    Ekr::s32 fVictorious(Ekr::u32 player) override;
+    void fSetVictorious(Ekr::u32 player, Ekr::s32 victorious) override;
+    Ekr::s32 fPlayerIndexOf(const tPlayer& player) override;
+    Ekr::s32 fPlayerIndexOfUser(const Ekr::tUser& user) override;
+    void fSetHudPlayer(Ekr::u32 player) override;
+    void fRefillLevelPlayers(bool inLevel) override;
+    void fSetCinematic(bool on) override;
+    void fTiltShiftCameras(bool push) override;
+    void fPushStandardCameras(const std::vector<Ekr::tEntity*>& cameraPoints) override;
+    void fFocusTarget(Ekr::tEntity& entity, const Ekr::tStringPtr& item) override;
+    Ekr::tEntity* fSpawnPlayerText(Ekr::u32 player, const tLevelText& text) override;
+    Ekr::tEntity* fSelectedUnit() override;
+    Ekr::tEntity* fPlayerSelectedUnit(Ekr::u32 player) override;
+    bool fRadialMenuPosition(Ekr::Math::tVec3f& position) override;
+    Ekr::tFilePathPtr fToyBoxIconForTeam(Ekr::s32 team) override;
+    bool fMaySaveStats(Ekr::u32 player) override;
+    tLevelScores* fLevelScores(Ekr::u32 player) override;
+    void fSaveProfiles() override;
+    void fRewardsScreen(const char* function, bool inMatch) override;
+    bool fOffensiveWaveEntry(Ekr::u32 player, const tWaveList* list, tIncrements& increments) override;
+    bool fAttemptPurchase(Ekr::u32 player, Ekr::s32 cost) override;
+    tPlayerActionNode* fActionNode(Ekr::u32 player) override;
+    bool fGeneratorAcceptsWave(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player) override;
+    tLevelProfile& fProfile() override;
+    tLevelMatchOutlets& fMatchOutlets() override;
+
+private:
+    tGameApp& mApp;
+};
 
 // Impact effects played as game effects below the level, tracers of the tracer table's types
 // riding on the projectiles, the subjective generator for the tracer budget, the projectiles'

@@ -14,6 +14,7 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/level/tFakeLevelServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -1131,10 +1132,9 @@ TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
 TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherTeams)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mLocalPlayers = [] { return std::vector<u32>{0, 1, 2}; };
     host.mPlayerTeam = [](u32 player) { return player == 1 ? TEAM_1 : TEAM_0; };
-    tLevelLogic::fSetHost(host);
     Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
     Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
     p0->fLinkNext(*p1);

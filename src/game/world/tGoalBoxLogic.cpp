@@ -9,6 +9,7 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/level/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -117,9 +118,9 @@ void tGoalBoxLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& res
     {
         if (fWarnsTeam(hit))
         {
-            const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
+            tLevelServices& levelHost = tLevelServices::fGet();
             tUnitServices& unitHost = tUnitServices::fGet();
-            const u32 players = levelHost.mPlayerCount ? levelHost.mPlayerCount() : 0;
+            const u32 players = levelHost.fPlayerCount();
             for (u32 player = 0; player < players; ++player)
             {
                 if (unitHost.fPlayerTeam(static_cast<s32>(player)) == fTeam())
@@ -202,15 +203,11 @@ void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
 void tGoalBoxLogic::fRefreshHealthUI()
 {
     ++mHealthUIRefreshes;
-    const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
+    tLevelServices& levelHost = tLevelServices::fGet();
     tUnitServices& unitHost = tUnitServices::fGet();
-    if (!levelHost.mLocalPlayers)
-    {
-        return;
-    }
     const tLevelLogic* level = tLevelLogic::fCurrent();
     const std::string team = std::to_string(fTeam());
-    for (const u32 player : levelHost.mLocalPlayers())
+    for (const u32 player : levelHost.fLocalPlayers())
     {
         const s32 playerTeam = unitHost.fPlayerTeam(static_cast<s32>(player));
         if (playerTeam == fTeam())
