@@ -30,6 +30,7 @@ HTTP routes (the query is not part of a route, except under /fake):
                     agent (User-Agent), extra (X-Extra), body; a missing header is null
   /status/<n>       status n, body "status <n>"
   /redirect302      302 to /echo
+  /redirect?to=<u>  302 (or the query's status=<n>) to the address u, as given
   /bytes/<n>        n bytes, byte i = i % 251
   /nolength         200 "no length here" without a Content-Length, the connection closed after it
   /etag             200 "tagged" with the header ETag: "v1-abc"
@@ -38,6 +39,7 @@ HTTP routes (the query is not part of a route, except under /fake):
   /slow             10 bytes, one every 300 ms
   /short            announces 100 bytes, sends 50 and closes
   /huge             announces 100 GB and sends until the client goes away
+  /announce/<n>     announces n bytes, sends 10, waits a second and closes
   /upload           200, body "<byte count>:<sum of the bytes>"
   /latin1header     200 with a header X-Note of 4000 bytes 0xE9 (no ASCII), body "ok"
   /ok/v2/profiles/sessions
@@ -238,6 +240,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(int(path[8:]), ("status " + path[8:]).encode())
         elif path == "/redirect302":
             self.reply(302, headers=[("Location", "/echo")])
+        elif path == "/redirect":
+            self.reply(int(query.get("status", ["302"])[0]), headers=[("Location", query.get("to", [""])[0])])
         elif path.startswith("/bytes/"):
             self.reply(200, bytes(i % 251 for i in range(int(path[7:]))))
         elif path == "/nolength":
@@ -268,6 +272,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
             except OSError:
                 pass
+            self.close_connection = True
+        elif path.startswith("/announce/"):
+            self.reply(200, b"a" * 10, length=int(path[10:]))
+            time.sleep(1)
             self.close_connection = True
         elif path == "/upload":
             self.reply(200, ("%d:%d" % (len(data), sum(data))).encode())
@@ -350,7 +358,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
         reply = fake_reply("GET", path.split("?")[0])
         if reply is not None:
-            self.reply(reply.get("status", 200), reply.get("body", "").encode("utf-8"))
+            self.reply(reply.get("status", 200), reply.get("body", "").encode("utf-8"),
+                       [tuple(header) for header in reply.get("headers", [])])
             return
         key = (self.headers.get("Sec-WebSocket-Key") or "").encode()
         accept = base64.b64encode(hashlib.sha1(key + GUID).digest()).decode()

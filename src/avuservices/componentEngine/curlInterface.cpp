@@ -31,6 +31,11 @@ CURLcode CurlImpl::easyGetInfo(CURL* easy, CURLINFO info, long* value)
     return curl_easy_getinfo(easy, info, value);
 }
 
+CURLcode CurlImpl::easyGetInfo(CURL* easy, CURLINFO info, char** value)
+{
+    return curl_easy_getinfo(easy, info, value);
+}
+
 CURLcode CurlImpl::easySetOptOffset(CURL* easy, CURLoption option, curl_off_t value)
 {
     return curl_easy_setopt(easy, option, value);

@@ -24,6 +24,7 @@ public:
     virtual CURL* easyInit() = 0;
     virtual void easyCleanup(CURL* easy) = 0;
     virtual CURLcode easyGetInfo(CURL* easy, CURLINFO info, long* value) = 0;
+    virtual CURLcode easyGetInfo(CURL* easy, CURLINFO info, char** value) = 0;
     // curl_off_t and long are one type here: the 64-bit form has a name of its own.
     virtual CURLcode easySetOptOffset(CURL* easy, CURLoption option, curl_off_t value) = 0;
     virtual CURLcode easySetOpt(CURL* easy, CURLoption option, long value) = 0;
@@ -54,6 +55,7 @@ public:
     CURL* easyInit() override;
     void easyCleanup(CURL* easy) override;
     CURLcode easyGetInfo(CURL* easy, CURLINFO info, long* value) override;
+    CURLcode easyGetInfo(CURL* easy, CURLINFO info, char** value) override;
     CURLcode easySetOptOffset(CURL* easy, CURLoption option, curl_off_t value) override;
     CURLcode easySetOpt(CURL* easy, CURLoption option, long value) override;
     CURLcode easySetOpt(CURL* easy, CURLoption option, const char* value) override;

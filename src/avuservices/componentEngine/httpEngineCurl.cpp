@@ -244,6 +244,11 @@ void HttpEngineCurl::completeRequest(const CURLMsg& message)
     const String prefix = request->getContext()->getLogPrefix();
     AVU_LOG(Debug, Http, prefix << "HttpEngineCurl completing request.");
     const CURLcode result = message.data.result;
+    if (request->isRedirectRefused())
+    {
+        request->setToError(request->getRedirectRefusal());
+        return;
+    }
     if (result == CURLE_OK)
     {
         request->updateStatusCode();

@@ -120,6 +120,30 @@ TEST_F(CurlEngineTest, GetAndPostCompleteWithStatusHeadersAndBody)
     EXPECT_EQ(progress.bytesReceived, 21u);
 }
 
+// A redirect to another origin (the same server as "localhost") is refused and never followed.
+TEST_F(CurlEngineTest, RedirectsToAnotherOriginAreRefused)
+{
+    HttpEngine engine;
+    ASSERT_TRUE(engine.initialize(shortConfig()));
+    const std::string other = HttpTestServers::get().otherOriginUrl("");
+    HttpRequestContextPtr sameOrigin = engine.createRequest(
+        HttpGet(serverUrl(HttpTestServers::redirectPath(HttpTestServers::get().url("/echo")))));
+    HttpRequestContextPtr otherOrigin = engine.createRequest(
+        HttpGet(serverUrl(HttpTestServers::redirectPath(other + "/echo?component-leak", 307))));
+    ASSERT_TRUE(waitFinal(sameOrigin));
+    EXPECT_EQ(sameOrigin->getState(), HttpRequestState::Success);
+    EXPECT_EQ(text(sameOrigin->makeHttpResponse().getBody()), "GET|gavrolt-test|");
+    ASSERT_TRUE(waitFinal(otherOrigin));
+    EXPECT_EQ(otherOrigin->getState(), HttpRequestState::Error);
+    EXPECT_EQ(otherOrigin->getError().code, 83);
+    EXPECT_EQ(text(otherOrigin->getError().message), "The answer redirects the request from " +
+                                                         HttpTestServers::get().url("") + " to " + other +
+                                                         ", another origin: the redirect is refused.");
+    HttpRequestContextPtr seen = engine.createRequest(HttpGet(serverUrl("/seen")));
+    ASSERT_TRUE(waitFinal(seen));
+    EXPECT_EQ(text(seen->makeHttpResponse().getBody()).find("/echo?component-leak"), std::string::npos);
+}
+
 TEST_F(CurlEngineTest, FailedTransfersEndInError)
 {
     struct Case

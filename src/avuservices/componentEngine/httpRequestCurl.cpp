@@ -3,6 +3,7 @@
 #include "avuservices/http/proxyInfo.hpp"
 #include "avuservices/http/certificateNames.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
+#include "avuservices/httpEngine/redirectOrigin.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 #include <openssl/ssl.h>
@@ -301,6 +302,24 @@ size_t HttpRequestCurl::headerCallback(char* buffer, size_t size, size_t count, 
         return n;
     const String line(buffer, n - 2);
     HttpResponseDescription& response = request->getContext()->getResponse();
+    // A redirect may only lead within the origin the request was made for; libcurl would follow
+    // it anywhere.
+    long status = 0;
+    request->m_curlImpl->easyGetInfo(request->m_easyHandle, CURLINFO_RESPONSE_CODE, &status);
+    const auto current = [request]
+    {
+        char* url = nullptr;
+        request->m_curlImpl->easyGetInfo(request->m_easyHandle, CURLINFO_EFFECTIVE_URL, &url);
+        return String(url ? url : "");
+    };
+    if (isRefusedRedirect(static_cast<int32_t>(status), buffer, n - 2,
+                          request->getContext()->getRequest().url.toString(), current,
+                          request->m_redirectRefusal))
+    {
+        request->m_redirectRefused = true;
+        AVU_LOG(Error, Http, request->getContext()->getLogPrefix() << request->m_redirectRefusal.message);
+        return 0;
+    }
     // A status line opens a new answer (after "100 Continue" or a redirect): only the headers of
     // the last answer are kept.
     if (n >= 5 && std::string(buffer, 5) == "HTTP/")

@@ -2,7 +2,8 @@
 // One transfer of the component engine over a libcurl easy handle: the options come from the
 // request and the engine configuration, the body moves through the entity reader and writer, and
 // the steps follow the transfer until libcurl reports it done. A read or write that finds no room
-// or no data pauses the transfer until the streaming side resumes the request.
+// or no data pauses the transfer until the streaming side resumes the request. A redirect to
+// another origin than the request's is refused.
 #include "avuservices/componentEngine/curlInterface.hpp"
 #include "avuservices/componentEngine/httpEntityReader.hpp"
 #include "avuservices/http/proxyInfo.hpp"
@@ -46,6 +47,9 @@ public:
 
     HttpCertificateValidator& getValidator() noexcept { return m_certificateValidator; }
     bool isCertificateValidationEnabled() const noexcept { return m_validationEnabled; }
+    // Set when the header callback refused a redirect to another origin (the transfer then fails).
+    bool isRedirectRefused() const noexcept { return m_redirectRefused; }
+    const ErrorDetails& getRedirectRefusal() const noexcept { return m_redirectRefusal; }
 
     // The libcurl callbacks; `data` is the request (the reader for the seek).
     static size_t headerCallback(char* buffer, size_t size, size_t count, void* data);
@@ -69,6 +73,8 @@ private:
     HttpCertificateValidator m_certificateValidator;
     bool m_validationEnabled = true;
     uint32_t m_maxResponseBytes = UINT32_MAX;
+    bool m_redirectRefused = false;
+    ErrorDetails m_redirectRefusal;
 };
 
 } // namespace avuservices

@@ -115,6 +115,23 @@ TEST_F(Connections, RefusedOpeningsGiveTheConnectionCodes)
     EXPECT_FALSE(connectedLink());
 }
 
+// The link carries the session's ticket: a redirect of its opening to another origin (the same
+// server as "localhost") is refused, and no second opening goes out with the ticket.
+TEST_F(Connections, TheLinkIsNeverRedirectedAwayFromTheServices)
+{
+    const std::string services = testing::HttpTestServers::get().url("");
+    const std::string other = testing::HttpTestServers::get().otherOriginUrl("");
+    const std::string away = "wss" + other.substr(5) + "/fake" + kWebSocketPath;
+    ServicesFake::get().setReply("GET", kWebSocketPath, FakeReply(301).withHeader("Location", away));
+    const AsyncResult<void> result = waited(connections().initiateConnection(textList({"chat"}), ""));
+    EXPECT_EQ(result.getError().code, 2048);
+    EXPECT_EQ(text(result.getError().message),
+              "Refusing to redirect a websocket connection that carries credentials from wss" +
+                  services.substr(5) + " to wss" + other.substr(5) + ", another origin.");
+    EXPECT_EQ(openings().size(), 1u);
+    EXPECT_FALSE(connectedLink());
+}
+
 TEST_F(Connections, ASecondInitiationWhileConnectedGives2050AndOneDrainingJobRuns)
 {
     AssertRecorder asserts;

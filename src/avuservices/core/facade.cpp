@@ -154,6 +154,7 @@ ApplicationFacts Facade::getApplicationFacts()
         facts.applicationBuildId = instance->getApplicationBuildId();
         facts.environment = instance->getEnvironment();
         facts.localeCode = instance->getLocaleCode();
+        facts.sessionRenewalFloorMs = instance->getSessionRenewalFloorMs();
     }
     return facts;
 }

@@ -81,6 +81,7 @@ InstancesManager::InstancesManager(const ApplicationSettings& application, const
     : m_environment(application.environment), m_threadSettings(system.threadSettings),
       m_applicationId(application.applicationId), m_proxy(system.proxy),
       m_httpEngineFlag(system.httpEngineFlag), m_certificateAuthorityFile(system.certificateAuthorityFile),
+      m_sessionRenewalFloorMs(system.sessionRenewalFloorMs),
       m_applicationBuildId(application.applicationBuildId), m_eventManagerText(application.eventManagerText),
       m_eventManagerJson(application.eventManagerJson)
 {

@@ -84,6 +84,7 @@ public:
     int32_t getEnvironment() const noexcept { return m_environment; }
     const ProxyInfo& getProxy() const noexcept { return m_proxy; }
     const ThreadSettings& getThreadSettings() const noexcept { return m_threadSettings; }
+    uint64_t getSessionRenewalFloorMs() const noexcept { return m_sessionRenewalFloorMs; }
 
     // True when the scheduler has nothing queued, waiting or running (no scheduler: idle).
     bool isSchedulerIdle();
@@ -137,6 +138,7 @@ private:
     HttpInternalClient* m_httpInternalClient = nullptr;
     HTTPModule* m_httpModule = nullptr;
     String m_certificateAuthorityFile;
+    uint64_t m_sessionRenewalFloorMs;
     WebSocketReadWorker* m_webSocketReadWorker = nullptr;
     ClockServer* m_serverClock = nullptr;
     String m_applicationBuildId;

@@ -3,6 +3,7 @@
 // The start-up records the application hands to `avuservices::initialize`.
 
 #include "avuservices/http/proxyInfo.hpp"
+#include "avuservices/services/serviceHub.hpp"
 #include "avuservices/threads/objectThreadRoot.hpp"
 #include "avuservices/types/guid.hpp"
 #include "avuservices/log/string.hpp"
@@ -38,6 +39,9 @@ struct SystemSettings
     uint8_t httpEngineFlag = 0;
     // PEM file of authorities trusted besides the system store (empty: the system store only).
     String certificateAuthorityFile;
+    // The shortest wait between two renewals of a session, whatever lifetime the services give
+    // it: a session said to last a second is renewed no more often than this.
+    uint64_t sessionRenewalFloorMs = kDefaultSessionRenewalFloorMs;
 };
 
 } // namespace avuservices

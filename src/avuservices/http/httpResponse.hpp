@@ -41,6 +41,13 @@ private:
 
 StringStream& operator<<(StringStream& stream, const HttpResponse& response);
 
+// Why the headers of an answer whose body should be JSON say it is not, or "" when they do not:
+// a "Content-Type" other than "application/json" or a "+json" type (ASCII letter case and
+// parameters aside), a charset other than UTF-8, or a "Content-Encoding" other than "identity"
+// (the library asks for no encoding, so a coded body is none it can read). An absent header, or
+// an empty body, passes.
+String describeNonJsonAnswer(const HttpResponse& response);
+
 // The library error for an HTTP status: code 0 for 200 and 202, 91 to 104 for the statuses the
 // services answer with, 105 for any other.
 ErrorDetails getHttpStatusError(int32_t statusCode);

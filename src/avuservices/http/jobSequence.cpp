@@ -82,7 +82,11 @@ void JobSequenceBase::waitAsyncRest(const AsyncResult<HttpResponse>& result, std
             const HttpResponse& response = result.getResult();
             if (response.isSuccessful())
             {
-                setStep(step);
+                const String refusal = describeNonJsonAnswer(response);
+                if (refusal.isEmpty())
+                    setStep(step);
+                else
+                    refuseAnswer(step.description, refusal);
                 return;
             }
             // Stored first, so that the handler names the step this call was for.
@@ -110,10 +114,12 @@ void JobSequenceBase::pollWaitAsyncRest()
             failWith(m_pendingStep.description, waited.getError());
             break;
         case AsyncResultBase::CallSuccess:
-            if (waited.getResult().isSuccessful())
-                resumePendingStep();
-            else
+            if (!waited.getResult().isSuccessful())
                 handleRestError(waited.getResult(), m_pendingStep.description);
+            else if (const String refusal = describeNonJsonAnswer(waited.getResult()); !refusal.isEmpty())
+                refuseAnswer(m_pendingStep.description, refusal);
+            else
+                resumePendingStep();
             break;
         default:
             setWaitDelay(kPollDelayMs);
@@ -127,6 +133,12 @@ void JobSequenceBase::failWith(const String& description, const ErrorDetails& er
 {
     onAsyncFailure(description, error);
     completeJob(error);
+}
+
+void JobSequenceBase::refuseAnswer(const String& description, const String& reason)
+{
+    AVU_LOG(Error, Job, description << ": " << reason << " The answer is refused.");
+    failWith(description, ErrorDetails(6, reason, String(__FILE__), __LINE__));
 }
 
 void JobSequenceBase::handleRestError(const HttpResponse& response, const String& description)

@@ -43,8 +43,10 @@ protected:
         waitAsync(result, bind(routine), description);
     }
 
-    // Goes on with the step once the REST call answered with a status from 200 to 299; any other
-    // outcome ends the job with an error. The job takes over the handler (null: the plain one).
+    // Goes on with the step once the REST call answered with a status from 200 to 299 and a body
+    // its headers do not call other than JSON (`describeNonJsonAnswer`); any other outcome ends
+    // the job with an error (6 for a body that is not JSON by its headers). The job takes over the
+    // handler (null: the plain one).
     void waitAsyncRest(const AsyncResult<HttpResponse>& result, std::function<void()> routine,
                        const char* description, const HttpRequest& request, RestErrorHandler* errorHandler);
     template <class J>
@@ -94,6 +96,7 @@ private:
     void resumePendingStep() { setStep(m_pendingStep); }
     void removeChild(const AsyncResultBase& result);
     void failWith(const String& description, const ErrorDetails& error);
+    void refuseAnswer(const String& description, const String& reason);
     void handleRestError(const HttpResponse& response, const String& description);
 
     AsyncResultBase m_result;

@@ -67,6 +67,51 @@ TEST_F(HttpClientTest, MethodsRoundTripWithTheLibraryUserAgent)
     }
 }
 
+// A redirect is followed only within the origin of the request: scheme, host and port. One that
+// leaves it fails the request with a message naming both origins, and the other origin never
+// sees the request (the same server under the name "localhost" counts the requests it got).
+TEST_F(HttpClientTest, RedirectsStayOnTheOriginOfTheRequest)
+{
+    const std::string self = HttpTestServers::get().url("");
+    const std::string other = HttpTestServers::get().otherOriginUrl("");
+    const std::string port = self.substr(self.rfind(':') + 1);
+    const std::string agent = "AvuServices_SDK_HTTP_Client_2.2.17.130364_PC";
+    const std::string refusal = "The answer redirects the request from " + self + " to " + other +
+                                ", another origin: the redirect is refused.";
+    struct Case
+    {
+        std::string location;
+        int status;
+        bool followed;
+    };
+    const Case cases[] = {
+        {self + "/echo", 302, true},
+        {"HTTPS://127.0.0.1:" + port + "/echo", 301, true},
+        {"echo", 303, true},
+        {other + "/echo?leak", 302, false},
+        {other + "/echo?leak", 307, false},
+        {"//localhost:" + port + "/echo?leak", 302, false},
+        {"https://127.0.0.1:" + port + "@localhost:" + port + "/echo?leak", 302, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        const AsyncResult<HttpResponse> result =
+            send(HttpPost(clientUrl(HttpTestServers::redirectPath(c.location, c.status)), String("body")));
+        if (c.followed)
+        {
+            EXPECT_TRUE(result.hasSucceeded()) << text(result.getError().toString());
+            EXPECT_EQ(result.getResult().getStatusCode(), 200);
+            EXPECT_NE(text(result.getResult().getBody()).find("|" + agent + "|"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(result.hasFailed());
+        EXPECT_EQ(result.getError().code, 83);
+        EXPECT_EQ(text(result.getError().message), refusal);
+    }
+    EXPECT_EQ(seen().find("/echo?leak"), std::string::npos) << seen();
+}
+
 TEST_F(HttpClientTest, InactivityEndsStalledTransfersOnly)
 {
     const uint64_t timeoutMs = 1500;

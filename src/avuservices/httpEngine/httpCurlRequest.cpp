@@ -8,6 +8,7 @@
 #include "avuservices/httpEngine/httpEngineConfiguration.hpp"
 #include "avuservices/httpEngine/httpModule.hpp"
 #include "avuservices/httpEngine/httpStream.hpp"
+#include "avuservices/httpEngine/redirectOrigin.hpp"
 #include "avuservices/log/logMacros.hpp"
 
 #include <openssl/ssl.h>
@@ -115,6 +116,8 @@ bool HttpCurlRequest::configure(CURLSH* share, const HttpRequest& request, const
     // and a secure request is never redirected to plain HTTP.
     AVU_VERIFY(setOption(CURLOPT_PROTOCOLS_STR, "http,https"));
     m_secureUrl = url.scheme.toLower() == "https";
+    m_originUrl = url.toString();
+    m_redirectRefused = false;
     AVU_VERIFY(setOption(CURLOPT_MAXREDIRS, kMaxRedirects));
     AVU_VERIFY(setOption(CURLOPT_REDIR_PROTOCOLS_STR, m_secureUrl ? "https" : "http,https"));
     return setOption(CURLOPT_URL, url.toString());
@@ -227,6 +230,21 @@ size_t HttpCurlRequest::headerCallback(char* buffer, size_t size, size_t count, 
     const String line(buffer, n - 2);
     if (line.find(String(":")) == -1)
         return n;
+    // A redirect may only lead within the origin the request was made for; libcurl would follow
+    // it anywhere.
+    const auto current = [request]
+    {
+        char* url = nullptr;
+        curl_easy_getinfo(request->m_pRequest, CURLINFO_EFFECTIVE_URL, &url);
+        return String(url ? url : "");
+    };
+    if (isRefusedRedirect(request->getResponseCode(), buffer, n - 2, request->m_originUrl, current,
+                          request->m_redirectRefusal))
+    {
+        request->m_redirectRefused = true;
+        AVU_LOG(Error, HttpInternal, request->m_redirectRefusal.message);
+        return 0;
+    }
     // Only the name is compared, without regard to ASCII letter case; the value's bytes, whatever
     // they are, pass through as received.
     const String name = request->m_responseHeaders.addHeaderLine(line);

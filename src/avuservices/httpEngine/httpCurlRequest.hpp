@@ -1,12 +1,13 @@
 #pragma once
 // One libcurl easy handle of the engine: the options every request gets, the response headers
-// collected by the header callback, the inactivity deadline the engine checks, and the request's
-// certificate validator. Every libcurl call goes through setters that keep the last result: after
-// one failure every later call is reported (and still made).
+// collected by the header callback (which also refuses a redirect to another origin), the
+// inactivity deadline the engine checks, and the request's certificate validator. Every libcurl call goes
+// through setters that keep the last result: after one failure every later call is reported (and still made).
 #include "avuservices/http/httpHeader.hpp"
 #include "avuservices/http/httpMethod.hpp"
 #include "avuservices/http/httpCertificateValidator.hpp"
 #include "avuservices/memory/rootObject.hpp"
+#include "avuservices/tasks/asyncResult.hpp"
 
 #include <curl/curl.h>
 
@@ -72,6 +73,9 @@ public:
     CURLcode getLastResult() const noexcept { return m_lastResult; }
     bool isCertificateValidationWanted() const noexcept { return m_certificateValidationWanted; }
     HttpCertificateValidator& getValidator() noexcept { return m_validator; }
+    // Set when the header callback refused a redirect to another origin (the transfer then fails).
+    bool isRedirectRefused() const noexcept { return m_redirectRefused; }
+    const ErrorDetails& getRedirectRefusal() const noexcept { return m_redirectRefusal; }
 
     // The inactivity watch of the engine's time-out pass.
     uint64_t getTimeout() const noexcept { return m_timeoutMs; }
@@ -100,6 +104,10 @@ private:
     bool m_certificateValidationWanted = true;
     bool m_secureUrl = false;
     HttpCertificateValidator m_validator;
+    // The address the request was made for: redirects must keep its origin.
+    String m_originUrl;
+    bool m_redirectRefused = false;
+    ErrorDetails m_redirectRefusal;
 };
 
 // True when the header name or value holds a CR or LF (such a line could smuggle headers).

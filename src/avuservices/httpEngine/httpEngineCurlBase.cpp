@@ -546,6 +546,8 @@ void HTTPEngineCurlBase::completionPass()
             AVU_LOG(Error, HttpInternal, "HTTPEngineCurlBase: certification error.");
             completeRequest(easy, request->getValidator().getError());
         }
+        else if (request && request->isRedirectRefused())
+            completeRequest(easy, request->getRedirectRefusal());
         else if (code == CURLE_OK)
             completeRequest(easy, ErrorDetails(0, String("http success")));
         else

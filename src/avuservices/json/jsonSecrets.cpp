@@ -10,6 +10,24 @@
 
 namespace avuservices
 {
+namespace
+{
+
+// The longest log form of a body: a longer one is cut (at a character boundary) and says how
+// long it was, so that a huge answer never becomes a huge log line.
+constexpr size_t kLogFormBytes = 16 * 1024;
+
+String boundedLogForm(const String& masked)
+{
+    if (masked.getLength() <= kLogFormBytes)
+        return masked;
+    size_t cut = kLogFormBytes;
+    while (cut > 0 && (static_cast<unsigned char>(masked.getUtf8()[cut]) & 0xC0) == 0x80)
+        --cut;
+    return String(masked.getUtf8(), cut) + String::formatText("... <%zu bytes in all>", masked.getLength());
+}
+
+} // namespace
 
 bool isSecretJsonMember(const char* name) noexcept
 {
@@ -56,7 +74,8 @@ String maskJsonSecrets(const String& text)
         }
     }
     const String masked = reader.renderContent(0);
-    return masked.isEmpty() ? String::formatText("<%zu bytes of JSON>", text.getLength()) : masked;
+    return masked.isEmpty() ? String::formatText("<%zu bytes of JSON>", text.getLength())
+                            : boundedLogForm(masked);
 }
 
 } // namespace avuservices

@@ -2,8 +2,8 @@
 
 // The log form of a body that may carry credentials: a JSON text is walked and the value of every
 // member named "ticket", "otherTicket", "token" or "password" (ASCII letter case ignored), at any
-// depth, becomes "***"; the result is printed compact. A text that is not JSON is never shown:
-// only its length.
+// depth, becomes "***"; the result is printed compact, and cut after 16 KiB with a note of its
+// whole length. A text that is not JSON is never shown: only its length.
 
 #include "avuservices/log/string.hpp"
 

@@ -200,6 +200,18 @@ TEST(JsonSecrets, CredentialValuesAreMaskedAtAnyDepthAndOtherTextsHidden)
     const std::string masked = text(maskJsonSecrets(String(deep.c_str())));
     EXPECT_EQ(masked.find("deep"), std::string::npos);
     EXPECT_NE(masked.find("\"token\":\"***\""), std::string::npos);
+
+    // A long log form is cut after 16 KiB, never inside a character, and says how long it was;
+    // the cut comes after the masking. The masked form starts with 21 bytes ({"ticket":"***","n":")
+    // and here puts the two bytes of an e acute at 16383 and 16384.
+    const std::string prefix = R"({"ticket":"secret","n":")";
+    const std::string head = R"({"ticket":"***","n":")" + std::string(16362, 'a');
+    const std::string body = prefix + std::string(16362, 'a') + "\xC3\xA9" + std::string(100, 'b') + "\"}";
+    // 21 + 16362 + 2 + 100 + 2 bytes masked.
+    EXPECT_EQ(text(maskJsonSecrets(String(body.c_str()))), head + "... <16487 bytes in all>");
+    // A form of exactly 16 KiB stays whole.
+    EXPECT_EQ(text(maskJsonSecrets(String((prefix + std::string(16361, 'a') + "\"}").c_str()))).size(),
+              16384u);
 }
 
 TEST(JsonHooks, TreesComeFromTheLibraryAllocator)

@@ -2,20 +2,24 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/serviceData/fieldLimits.hpp"
 
 namespace avuservices
 {
 namespace
 {
 
-// A text member: null leaves the default and counts as seen, a string sets it.
-bool readIssueText(const JsonReader& member, String& target)
+// A text member: null leaves the default and counts as seen, a string that fits its kind sets it.
+bool readIssueText(const JsonReader& member, FieldKind kind, String& target)
 {
     if (member.isTypeNull())
         return true;
     if (!member.isTypeString())
         return false;
-    target = member.getValueString();
+    const String value = member.getValueString();
+    if (!fitsField(value, kind, member.getName(), LogCategory::Authentication))
+        return false;
+    target = value;
     return true;
 }
 
@@ -56,15 +60,15 @@ bool AccountIssue::parseJson(const JsonReader& element)
                 isBlocking = member.getValueBool();
             seen |= kBlocking;
         }
-        else if (key == "localeCode" && readIssueText(member, localeCode))
+        else if (key == "localeCode" && readIssueText(member, FieldKind::Name, localeCode))
             seen |= kLocale;
-        else if (key == "title" && readIssueText(member, title))
+        else if (key == "title" && readIssueText(member, FieldKind::Text, title))
             seen |= kTitle;
-        else if (key == "content" && readIssueText(member, content))
+        else if (key == "content" && readIssueText(member, FieldKind::Text, content))
             seen |= kContent;
-        else if (key == "urlRef" && readIssueText(member, linkUrl))
+        else if (key == "urlRef" && readIssueText(member, FieldKind::Address, linkUrl))
             seen |= kLinkUrl;
-        else if (key == "urlText" && readIssueText(member, linkText))
+        else if (key == "urlText" && readIssueText(member, FieldKind::Text, linkText))
             seen |= kLinkText;
     }
     return seen == kAll;

@@ -23,8 +23,8 @@ struct AccountIssue
     };
 
     // Reads one element of a session's "accountIssues": true when all seven members were seen
-    // ("type" a number, "blocking" a literal or null, the five texts a string or null). A type
-    // outside 1 to 3 is logged and read as Unhandled.
+    // ("type" a number, "blocking" a literal or null, the five texts a string within its kind's
+    // size limit, or null). A type outside 1 to 3 is logged and read as Unhandled.
     bool parseJson(const JsonReader& element);
 
     int32_t type = Unhandled;

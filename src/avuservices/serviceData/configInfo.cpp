@@ -3,6 +3,7 @@
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/serviceData/environment.hpp"
+#include "avuservices/serviceData/fieldLimits.hpp"
 
 #include <strings.h>
 
@@ -21,10 +22,20 @@ void addDefaultResource(Map<String, ConfigInfoResource>& map, const char* key, c
     map[String(key)] = resource;
 }
 
-// The text of a string member, an empty text for any other kind.
-String configText(const JsonReader& member)
+// The text of a string member, an empty text for any other kind of value or for a text longer
+// than its kind can need (logged).
+String configText(const JsonReader& member, FieldKind kind)
 {
-    return member.isTypeString() ? member.getValueString() : String();
+    if (!member.isTypeString())
+        return String();
+    const String value = member.getValueString();
+    return fitsField(value, kind, member.getName(), LogCategory::Configuration) ? value : String();
+}
+
+// A member name the configuration stores as a key: no longer than a name can need.
+bool isConfigKey(const String& name)
+{
+    return fitsField(name, FieldKind::Name, name, LogCategory::Configuration);
 }
 
 // The "name" and "url" texts of an element; any other member is logged (Info) after `unused`.
@@ -34,11 +45,11 @@ void readNameAndUrl(const JsonReader& element, const char* unused, String& name,
     {
         const String key = member.getName();
         if (key == "name")
-            name = configText(member);
+            name = configText(member, FieldKind::Name);
         else if (key == "url")
-            url = configText(member);
+            url = configText(member, FieldKind::Address);
         else
-            AVU_LOG(Info, Configuration, unused << key);
+            AVU_LOG(Info, Configuration, unused << key.left(64));
     }
 }
 
@@ -74,11 +85,16 @@ bool ConfigInfoResource::parseJson(const JsonReader& element)
         {
             name = member.getValueString();
             hasName = true;
+            // Refused at once: the element is not printed whole into the log below.
+            if (!fitsField(name, FieldKind::Name, key, LogCategory::Configuration))
+                return false;
         }
         else if (key == "url" && member.isTypeString())
         {
             url = member.getValueString();
             hasUrl = true;
+            if (!fitsField(url, FieldKind::Address, key, LogCategory::Configuration))
+                return false;
         }
         else if (key == "version" && member.isTypeNumber())
         {
@@ -132,7 +148,10 @@ void ConfigInfo::readSection(const JsonReader& member)
     const bool isArray = member.isTypeArray();
     if (key == "platformConfig" && isObject)
         for (const JsonReader& value : member.getItems())
-            platformConfig[value.getName()] = configText(value);
+        {
+            if (isConfigKey(value.getName()))
+                platformConfig[value.getName()] = configText(value, FieldKind::Address);
+        }
     else if (key == "resources" && isArray)
         readResources(member, resources);
     else if (key == "legacyUrls" && isArray)
@@ -148,17 +167,22 @@ void ConfigInfo::readSection(const JsonReader& member)
     else if (key == "featuresSwitches" && isArray)
         readFeatureSwitches(member);
     else if (key == "gatewayResources" && isArray)
-        readResources(member, gatewayResources);
+        downloadedGatewayResources += readResources(member, gatewayResources);
 }
 
-void ConfigInfo::readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target)
+size_t ConfigInfo::readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target)
 {
+    size_t stored = 0;
     for (const JsonReader& element : list.getItems())
     {
         ConfigInfoResource resource;
         if (resource.parseJson(element) && isSecureConfiguredAddress(resource.name, resource.url))
+        {
             target[resource.name] = resource;
+            ++stored;
+        }
     }
+    return stored;
 }
 
 void ConfigInfo::readLegacyUrls(const JsonReader& list)
@@ -186,11 +210,11 @@ void ConfigInfo::readSandboxes(const JsonReader& list)
         {
             const String key = member.getName();
             if (key == "name")
-                name = configText(member);
+                name = configText(member, FieldKind::Name);
             else if (key == "friendlyName" || key == "url")
-                attributes[key] = configText(member);
+                attributes[key] = configText(member, key == "url" ? FieldKind::Address : FieldKind::Name);
             else
-                AVU_LOG(Info, Configuration, "Unused json field for sandboxes category: " << key);
+                AVU_LOG(Info, Configuration, "Unused json field for sandboxes category: " << key.left(64));
         }
         if (name.isEmpty())
             AVU_LOG(Error, Configuration, "Sandbox name unset");
@@ -217,8 +241,14 @@ void ConfigInfo::readPunch(const JsonReader& object)
 {
     for (const JsonReader& member : object.getItems())
     {
+        if (!isConfigKey(member.getName()))
+            continue;
         if (member.isTypeString())
-            punch[member.getName()] = member.getValueString();
+        {
+            if (fitsField(member.getValueString(), FieldKind::Address, member.getName(),
+                          LogCategory::Configuration))
+                punch[member.getName()] = member.getValueString();
+        }
         else if (member.isTypeNull())
             punch[member.getName()] = String();
         else
@@ -239,7 +269,7 @@ void ConfigInfo::readSdkConfig(const JsonReader& object)
         else if (key == "ticketTTL")
             ticketTTL = value;
         else if (key != "lspPort" && key != "httpSafetySleepTime")
-            AVU_LOG(Info, Configuration, "Unused json field for SDKConfig category: " << key);
+            AVU_LOG(Info, Configuration, "Unused json field for SDKConfig category: " << key.left(64));
     }
 }
 
@@ -253,11 +283,12 @@ void ConfigInfo::readFeatureSwitches(const JsonReader& list)
         {
             const String key = member.getName();
             if (key == "name")
-                name = configText(member);
+                name = configText(member, FieldKind::Name);
             else if (key == "value")
                 value = member.isTypeBool() && member.getValueBool();
             else
-                AVU_LOG(Info, Configuration, "Unused json field for FeatureSwitch category: " << key);
+                AVU_LOG(Info, Configuration,
+                        "Unused json field for FeatureSwitch category: " << key.left(64));
         }
         if (name.isEmpty())
             AVU_LOG(Error, Configuration, "The feature switch has no name");

@@ -39,7 +39,8 @@ public:
     // Adds what a configuration answer holds: entries it names replace those of the same key
     // (defaults included). False only when the root is not an object with exactly one member;
     // problems inside the sections are logged and skipped. An address whose scheme is not https
-    // (wss for "websocket/server") is refused with an Error and not stored.
+    // (wss for "websocket/server") is refused with an Error and not stored, and so is a name or a
+    // value longer than its kind can need (fieldLimits.hpp).
     bool parseJson(const JsonReader& root);
 
     Map<String, String> platformConfig;
@@ -53,10 +54,14 @@ public:
     int32_t keepAliveTimeoutMin = 0;
     int32_t ticketTTL = 10800000;
     Map<String, bool> featureSwitchStates;
+    // The gateway entries the answer stored (0: the defaults alone, with which no service of
+    // the application can be reached).
+    size_t downloadedGatewayResources = 0;
 
 private:
     void readSection(const JsonReader& member);
-    void readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target);
+    // The number of entries stored.
+    size_t readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target);
     void readLegacyUrls(const JsonReader& list);
     void readSandboxes(const JsonReader& list);
     void readOrviaServices(const JsonReader& list);

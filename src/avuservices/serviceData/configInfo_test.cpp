@@ -117,6 +117,40 @@ TEST(ConfigInfoReading, SectionsReplaceEntriesAndSkipBrokenOnes)
     EXPECT_TRUE(library.lines().contains("Orvia service url is missing a name."));
 }
 
+// Names are held to 1 KiB and addresses and values to 8 KiB: an entry with a longer one is
+// logged and left out (a value stored by its key becomes empty), the rest is read.
+TEST(ConfigInfoReading, TextsAreHeldToWhatTheirKindCanNeed)
+{
+    LibraryScope library;
+    const std::string fitting = "https://h/" + std::string(8192 - 10, 'a');
+    const std::string tooLong = fitting + "a";
+    const std::string longName(1025, 'n');
+    ConfigInfo info;
+    ASSERT_TRUE(readConfiguration(
+        info, inConfiguration(
+                  R"("gatewayResources":[{"name":"fits","url":")" + fitting + R"(","version":1},)" +
+                  R"({"name":"long","url":")" + tooLong + R"(","version":1},)" + R"({"name":")" + longName +
+                  R"(","url":"https://h/x","version":1}],)" + R"("platformConfig":{"spaceId":")" + tooLong +
+                  R"(",")" + longName + R"(":"x"},)" + R"("punch":{"detectUrl1":")" + tooLong + R"("},)" +
+                  R"("featuresSwitches":[{"name":")" + longName + R"(","value":true}],)" +
+                  R"("sandboxes":[{"name":"s","friendlyName":")" + longName + R"(","url":"https://s"}])")));
+    EXPECT_EQ(info.downloadedGatewayResources, 1u);
+    EXPECT_EQ(text(info.gatewayResources.at("fits").url), fitting);
+    EXPECT_EQ(info.gatewayResources.count("long"), 0u);
+    EXPECT_EQ(info.gatewayResources.size(), 5u); // the four defaults and "fits"
+    EXPECT_EQ(info.platformConfig.size(), 1u);
+    EXPECT_EQ(text(info.platformConfig.at("spaceId")), "");
+    EXPECT_EQ(info.punch.count("detectUrl1"), 0u);
+    EXPECT_TRUE(info.featureSwitchStates.empty());
+    EXPECT_EQ(text(info.sandboxes.at("s").at("friendlyName")), "");
+    EXPECT_TRUE(
+        library.lines().contains("The answer's 'url' holds 8193 bytes, more than its kind can need (8192)"));
+    EXPECT_TRUE(library.lines().contains("holds 1025 bytes, more than its kind can need (1024)"));
+    // No line carries a refused text whole.
+    for (const std::string& line : library.lines().get())
+        EXPECT_LT(line.size(), 1024u) << line.substr(0, 200);
+}
+
 TEST(ConfigInfoReading, MutatedAnswersReadSafely)
 {
     LibraryScope library;

@@ -3,6 +3,7 @@
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/serviceData/fieldLimits.hpp"
 #include "avuservices/types/guid.hpp"
 
 #include <iterator>
@@ -39,6 +40,10 @@ bool ProfileInfo::parseJson(const JsonReader& object)
             if (key != known.key || !member.isTypeString())
                 continue;
             const String value = member.getValueString();
+            // Too long for its kind: logged here and counted as missing.
+            used = true;
+            if (!fitsField(value, FieldKind::Name, key, LogCategory::Profile))
+                break;
             this->*known.field = !known.guid || Guid::isValidText(value, true) ? value : String();
             found |= 1u << index;
             used = true;
@@ -109,12 +114,37 @@ bool ProfilesLookupHelper::parse(const String& body, List<MemberTable>& tables, 
                     "Unexpected JSON format. Ignoring user " << maskJsonSecrets(element.renderContent(0)));
             continue;
         }
+        // Every member of a profile is an id, a type or a name: a record with a longer one is no
+        // profile.
         MemberTable table;
+        bool fits = true;
         for (const JsonReader& member : element.getItems())
-            table[member.getName()] = member.isTypeString() ? member.getValueString() : String();
-        tables.push_back(table);
+        {
+            const String value = member.isTypeString() ? member.getValueString() : String();
+            fits = fitsField(member.getName(), FieldKind::Name, member.getName(), LogCategory::Profile) &&
+                   fitsField(value, FieldKind::Name, member.getName(), LogCategory::Profile);
+            if (!fits)
+                break;
+            table[member.getName()] = value;
+        }
+        if (fits)
+            tables.push_back(table);
     }
     return true;
+}
+
+bool ProfilesLookupHelper::answersLookup(const List<String>& askedIds, const String& returnedId,
+                                         LogCategory category)
+{
+    if (!returnedId.isEmpty())
+        for (const String& asked : askedIds)
+            if (asked.compare(returnedId) == 0)
+                return true;
+    // The id is the service's text: only its start goes into the log.
+    AVU_LOG_AT(LogLevel::Warning, category, __FILE__, __LINE__,
+               "The look-up answered a profile for '" << returnedId.left(64)
+                                                      << "', which it did not ask for: it is left out.");
+    return false;
 }
 
 } // namespace avuservices

@@ -3,6 +3,7 @@
 // A profile: one identity of a player on one platform, owned by a user (the player's account),
 // as the profile and user services list it; and the reader of a profile look-up answer.
 
+#include "avuservices/log/logTypes.hpp"
 #include "avuservices/log/string.hpp"
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
@@ -25,9 +26,9 @@ struct ProfileInfo
     // The JSON key of the platform's own id.
     static const char* getPlatformIdKey() { return "idOnPlatform"; }
 
-    // Reads one object: true when all five members came as strings (an id that is not a GUID
-    // counts and stays empty). Other members are logged as unused; a missing one is logged with
-    // the object, and what was read stays.
+    // Reads one object: true when all five members came as strings no longer than a name can
+    // need (an id that is not a GUID counts and stays empty). Other members are logged as unused;
+    // a missing one is logged with the object, and what was read stays.
     bool parseJson(const JsonReader& object);
 };
 
@@ -47,8 +48,14 @@ public:
 
     // Reads a look-up answer: an object with no member (no entry), or an object with one member
     // whose value is an array; each object element becomes a member table, any other element is
-    // logged and skipped. False, with the reason and the (masked) body in `errors`, otherwise.
+    // logged and skipped, and so is an object with a member name or text longer than a name can
+    // need (fieldLimits.hpp). False, with the reason and the (masked) body in `errors`, otherwise.
     static bool parse(const String& body, List<MemberTable>& tables, StringStream& errors);
+
+    // True when a record filed under `returnedId` answers the look-up of `askedIds`: the id is one
+    // of them (ASCII letter case aside). An empty id (one the service gave in no valid form)
+    // answers nothing; otherwise the record's id is logged at Warning in `category`.
+    static bool answersLookup(const List<String>& askedIds, const String& returnedId, LogCategory category);
 };
 
 } // namespace avuservices

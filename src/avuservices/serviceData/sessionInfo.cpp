@@ -5,6 +5,7 @@
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/serviceData/environment.hpp"
+#include "avuservices/serviceData/fieldLimits.hpp"
 
 namespace avuservices
 {
@@ -34,6 +35,23 @@ bool readSessionGuid(const JsonReader& member, const char* errorText, String& ta
 bool isOneOf(const String& key, const char* first, const char* second = nullptr)
 {
     return key == first || (second && key == second);
+}
+
+// The kind of a text member the reader takes, for its size limit; false for any other member.
+bool sessionFieldKind(const String& key, FieldKind& kind)
+{
+    if (isOneOf(key, "ticket", "token"))
+        kind = FieldKind::Ticket;
+    else if (isOneOf(key, "profileId", "userId") || isOneOf(key, "spaceId", "productId") ||
+             key == "sessionId")
+        kind = FieldKind::Id;
+    else if (isOneOf(key, "expiration", "serverTime"))
+        kind = FieldKind::Date;
+    else if (isOneOf(key, "nameOnPlatform", "environment") || isOneOf(key, "clientIp", "platformType"))
+        kind = FieldKind::Name;
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -87,6 +105,11 @@ bool SessionInfo::parseJson(const JsonReader& root, int32_t applicationEnvironme
         const String key = member.getName();
         const bool isText = member.isTypeString();
         const bool isFlag = member.isTypeBool();
+        // A text past what its kind can need refuses the whole record: the caller drops it.
+        FieldKind kind;
+        if (isText && sessionFieldKind(key, kind) &&
+            !fitsField(member.getValueString(), kind, key, LogCategory::Authentication))
+            return false;
         if (key == "token" && isText)
             token = member.getValueString();
         else if (key == "ticket" && isText)

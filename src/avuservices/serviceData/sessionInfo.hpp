@@ -59,8 +59,9 @@ public:
     // Fills the record from a sessions answer (a JSON object) and sets the local expiry from the
     // answer's "serverTime" and "expiration" (3 hours when they cannot say). False when a
     // mandatory member is missing (a non-empty ticket, profileId, hasAcceptedLegalOptins, spaceId
-    // or productId, environment, expiration) or when "profileId", "userId" (when not empty) or
-    // "spaceId" is not a GUID: such a record must not be used. `applicationEnvironment` is the environment the
+    // or productId, environment, expiration), when "profileId", "userId" (when not empty) or
+    // "spaceId" is not a GUID, or when a text member it reads is longer than its kind can need
+    // (fieldLimits.hpp): such a record must not be used. `applicationEnvironment` is the environment the
     // application started the library with (automatic-cn maps names to their -cn twins).
     bool parseJson(const JsonReader& root, int32_t applicationEnvironment);
     // Logs the missing mandatory members with the (masked) answer; true when none is missing.
@@ -73,6 +74,14 @@ public:
     SmartPointer<const PlayerCredentials> getPlayerCredentials() const;
     bool hasValidSessionId() const { return Guid::isValidText(sessionId, false); }
     bool hasValidUserId() const { return Guid::isValidText(userId, false); }
+    // True when this record, answered to a request of the player of `stored`, is that player's:
+    // the same profile and, when `stored` has an account, the same user (ids compared without
+    // regard to letter case).
+    bool isSamePlayerAs(const SessionInfo& stored) const
+    {
+        return profileId.compare(stored.profileId) == 0 &&
+               (stored.userId.isEmpty() || userId.compare(stored.userId) == 0);
+    }
     bool getInitializeUser() const noexcept { return initializeUser; }
     const String& getNameOnPlatform() const noexcept { return nameOnPlatform; }
     // The older name of nameOnPlatform (logged as deprecated).

@@ -201,6 +201,69 @@ TEST_F(SessionRecords, EdgesOfTheAnswer)
     }
 }
 
+// Each text member is held to what its kind can need: tickets and tokens 16 KiB, ids 256 bytes,
+// names, types and addresses of machines 1 KiB, dates 64 bytes. One byte more refuses the whole
+// session, with an Error that names the member and says how long it was.
+TEST_F(SessionRecords, TextsAreHeldToWhatTheirKindCanNeed)
+{
+    auto quoted = [](size_t length, char fill) { return "\"" + std::string(length, fill) + "\""; };
+    // A GUID, then blanks up to the length (still no GUID text, but within an id's limit it is
+    // the GUID check that answers).
+    auto paddedId = [](const char* id, size_t length)
+    { return "\"" + std::string(id) + std::string(length - std::char_traits<char>::length(id), ' ') + "\""; };
+    struct Case
+    {
+        const char* member;
+        std::string value;
+        bool read;
+        size_t length; // the length the Error names (0: no such Error)
+    };
+    const Case cases[] = {
+        {"ticket", quoted(16384, 'T'), true, 0},
+        {"ticket", quoted(16385, 'T'), false, 16385},
+        {"token", quoted(16385, 'o'), false, 16385},
+        {"nameOnPlatform", quoted(1024, 'n'), true, 0},
+        {"nameOnPlatform", quoted(1025, 'n'), false, 1025},
+        {"platformType", quoted(1025, 'p'), false, 1025},
+        {"clientIp", quoted(1025, '1'), false, 1025},
+        {"environment", quoted(1025, 'P'), false, 1025},
+        {"expiration", "\"2026-05-01T02:00:00" + std::string(45, ' ') + "\"", true, 0},
+        {"expiration", "\"2026-05-01T02:00:00" + std::string(46, ' ') + "\"", false, 65},
+        {"serverTime", quoted(65, '0'), false, 65},
+        {"sessionId", paddedId(kSession, 256), true, 0},
+        {"sessionId", paddedId(kSession, 257), false, 257},
+        {"profileId", paddedId(kProfile, 257), false, 257},
+        {"userId", paddedId(kUser, 257), false, 257},
+        {"spaceId", paddedId(kSpace, 257), false, 257},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.member) + " of " + std::to_string(c.value.size() - 2) + " bytes");
+        m_library.lines().clear();
+        SessionInfo session(PlayerCredentials("ticket", PlayerCredentials::OrviaPC));
+        EXPECT_EQ(read(session, answerWith(c.member, c.value)), c.read);
+        const std::string refusal = "The answer's '" + std::string(c.member) + "' holds " +
+                                    std::to_string(c.length) + " bytes, more than its kind can need (";
+        if (c.length)
+        {
+            EXPECT_TRUE(m_library.lines().contains(refusal));
+        }
+        else
+        {
+            EXPECT_FALSE(m_library.lines().contains("more than its kind can need"));
+        }
+    }
+
+    // The texts of an account issue likewise: one past its limit leaves the issue out.
+    const std::string issue = R"({"type":2,"blocking":true,"localeCode":"fr-FR","title":"t","content":)";
+    const std::string tail = R"(,"urlRef":"https://x","urlText":"x"})";
+    SessionInfo session(PlayerCredentials("ticket", PlayerCredentials::OrviaPC));
+    ASSERT_TRUE(read(session, answerWith("accountIssues", "[" + issue + quoted(65536, 'c') + tail + "," +
+                                                              issue + quoted(65537, 'c') + tail + "]")));
+    EXPECT_EQ(session.accountIssues.size(), 1u);
+    EXPECT_TRUE(m_library.lines().contains("The answer's 'content' holds 65537 bytes"));
+}
+
 TEST_F(SessionRecords, EnvironmentNamesAndTheirChineseTwins)
 {
     AssertRecorder asserts;

@@ -2,6 +2,7 @@
 
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/serviceData/fieldLimits.hpp"
 #include "avuservices/types/guid.hpp"
 
 #include <iterator>
@@ -61,7 +62,8 @@ bool UserStatus::parseJson(const JsonReader& object)
     for (const JsonReader& member : object.getItems())
     {
         const String key = member.getName();
-        if (key == "generalStatus" && member.isTypeString())
+        if (key == "generalStatus" && member.isTypeString() &&
+            fitsField(member.getValueString(), FieldKind::Name, key, LogCategory::User))
         {
             generalStatus = member.getValueString();
             found |= kGeneralStatus;
@@ -137,7 +139,11 @@ bool UserInfoOwn::parseJson(const JsonReader& object)
         const String key = member.getName();
         if (member.isTypeString())
         {
+            // Every text of the record is a name, an id, a code or a date: one longer than a name
+            // can need counts as absent.
             const String value = member.getValueString();
+            if (!fitsField(value, FieldKind::Name, key, LogCategory::User))
+                continue;
             if (key == "userId")
             {
                 userId = Guid::isValidText(value, true) ? value : String();

@@ -271,6 +271,9 @@ TEST_F(UserRecords, OwnAccountNeedsItsAddressOptInsIdAndAReadableProfile)
         {"no readable profile", ownAnswer("profiles", R"([{"profileId":"x"},7])"), false, "m_profiles, "},
         {"a number for an opt-in", ownAnswer("communicationOptIn", "1"), false, "m_commOptIn, "},
         {"no e-mail address", ownAnswer("email", ""), false, "m_email, "},
+        // A text longer than a name can need counts as absent.
+        {"an e-mail address past 1 KiB", ownAnswer("email", "\"" + std::string(1025, 'e') + "\""), false,
+         "m_email, "},
         {"a user id that is no GUID still counts", ownAnswer("userId", "\"nope\""), true, nullptr},
         {"an unknown gender still counts", ownAnswer("gender", "\"X\""), true, nullptr},
         {"an incomplete status is only logged", ownAnswer("status", R"({"generalStatus":"ok"})"), true,
@@ -353,6 +356,24 @@ TEST_F(UserRecords, ProfilesAndLookupAnswers)
         }
     }
     EXPECT_TRUE(m_library.lines().contains("Unexpected JSON format. Ignoring user 4"));
+
+    // Every member of a profile is held to a name's 1 KiB: a record with a longer one is left out.
+    const std::string fits(1024, 'n');
+    List<ProfilesLookupHelper::MemberTable> tables;
+    StringStream errors;
+    EXPECT_TRUE(ProfilesLookupHelper::parse(
+        String((R"({"profiles":[{"nameOnPlatform":")" + fits + R"("},{"nameOnPlatform":")" + fits +
+                R"(n"},{")" + fits + R"(n":"x"}]})")
+                   .c_str()),
+        tables, errors));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(text(tables.front()[String("nameOnPlatform")]), fits);
+    EXPECT_EQ(m_library.lines().countContaining("holds 1025 bytes, more than its kind can need (1024)"), 2u);
+    ProfileInfo longName;
+    EXPECT_FALSE(longName.parseJson(
+        json(R"({"profileId":"7b7b7b7b-1111-2222-3333-444444444444","userId":")" + std::string(kAccountUser) +
+             R"(","platformType":"orvia","idOnPlatform":"i","nameOnPlatform":")" + fits + R"(n"})")));
+    EXPECT_TRUE(longName.nameOnPlatform.isEmpty());
 }
 
 TEST_F(UserRecords, ValidationFindings)

@@ -195,7 +195,9 @@ void JobRequestProfilesBatch::reportOutcome()
         profile.platformType = memberOf(table, "platformType");
         profile.idOnPlatform = memberOf(table, "idOnPlatform");
         profile.nameOnPlatform = memberOf(table, "nameOnPlatform");
-        records[keyOf(profile, m_kind)] = profile;
+        const String& key = keyOf(profile, m_kind);
+        if (ProfilesLookupHelper::answersLookup(m_ids, key, LogCategory::Profile))
+            records[key] = profile;
     }
     completeJob(success(), records);
 }

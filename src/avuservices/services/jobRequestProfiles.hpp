@@ -2,8 +2,9 @@
 
 // Profile look-ups. An entry job per kind of id runs one `JobRequestProfiles`, which cuts the ids
 // into batches of at most 50 and runs them one after the other (`JobRequestProfilesBatch`, one
-// GET each), and turns the records into the map its caller asked for. A failing batch fails the
-// whole look-up with its code and message.
+// GET each), and turns the records into the map its caller asked for. A batch keeps only the
+// records filed under an id it asked for. A failing batch fails the whole look-up with its code
+// and message.
 
 #include "avuservices/services/profileClient.hpp"
 #include "avuservices/services/serviceJob.hpp"

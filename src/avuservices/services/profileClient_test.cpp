@@ -183,6 +183,45 @@ TEST_F(ProfileRequests, LookUpsEncodeTheirIdsAndFileTheAnswersByKind)
     EXPECT_TRUE(m_library->lines().contains("Unexpected JSON format. Ignoring user 7"));
 }
 
+// A record filed under an id the look-up did not ask for (another one, or one the service gave
+// as a number) is no answer to it: it is left out, whatever the kind of id.
+TEST_F(ProfileRequests, RecordsOfIdsNotAskedForAreLeftOut)
+{
+    const std::string asked = profileIdNumber(1);
+    const std::string other = profileIdNumber(2);
+    const std::string numeric = R"({"profileId":12345,"userId":"9c9c9c9c-1111-2222-3333-444444444444",)"
+                                R"("platformType":"orvia","idOnPlatform":"i","nameOnPlatform":"n"})";
+    ServicesFake::get().setReply("GET", "/v2/profiles?profileId=" + asked,
+                                 {200, R"({"profiles":[)" + profileAnswer(other, "i") + "," + numeric + "," +
+                                           profileAnswer(asked, "i") + "]}"});
+    const AsyncResult<ProfilesByProfileId> byProfile =
+        waited(profiles().requestProfiles(List<ProfileId>{ProfileId{asked.c_str()}}));
+    ASSERT_TRUE(byProfile.hasSucceeded()) << text(byProfile.getError().message);
+    ASSERT_EQ(byProfile.getResult().size(), 1u);
+    EXPECT_EQ(text(byProfile.getResult().begin()->second.profileId), asked);
+
+    // A user id look-up answered with another user's profile finds nothing.
+    const std::string otherUser = "9c9c9c9c-9999-2222-3333-444444444444";
+    ServicesFake::get().setReply(
+        "GET", std::string("/v2/profiles?idOnPlatform=") + otherUser + "&platformType=orvia",
+        {200, R"({"profiles":[)" + profileAnswer(asked, "i") + "]}"});
+    const AsyncResult<ProfilesByUserId> byUser =
+        waited(profiles().requestProfiles(List<UserId>{UserId{otherUser.c_str()}}));
+    ASSERT_TRUE(byUser.hasSucceeded()) << text(byUser.getError().message);
+    EXPECT_TRUE(byUser.getResult().empty());
+
+    // Names are told apart without regard to letter case; a name not asked is left out.
+    ServicesFake::get().setReply("GET", "/v2/profiles?platformType=orvia&nameOnPlatform=dellquist",
+                                 {200, R"({"profiles":[)" + profileAnswer(asked, "i", "Dellquist") + "," +
+                                           profileAnswer(other, "j", "Mallory") + "]}"});
+    const AsyncResult<ProfilesByText> byName =
+        waited(profiles().requestOrviaProfiles(testing::textList({"dellquist"})));
+    ASSERT_TRUE(byName.hasSucceeded()) << text(byName.getError().message);
+    ASSERT_EQ(byName.getResult().size(), 1u);
+    EXPECT_EQ(text(byName.getResult().begin()->first), "Dellquist");
+    EXPECT_EQ(m_library->lines().countContaining("which it did not ask for: it is left out."), 4u);
+}
+
 TEST_F(ProfileRequests, SwitchesSessionAndBusySlotsRefuseAtOnce)
 {
     ASSERT_TRUE(logIn(sessionAnswer(kTicket), configurationAnswer(allSwitches({"Profiles"}))));

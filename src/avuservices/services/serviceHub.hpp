@@ -26,6 +26,9 @@ class UserClient;
 class UserJobs;
 class WebSocketClient;
 
+// The shortest wait between two renewals of a session unless the start-up sets another.
+inline constexpr uint64_t kDefaultSessionRenewalFloorMs = 60000;
+
 // What the application gave the library at initialisation.
 struct ApplicationFacts
 {
@@ -36,6 +39,8 @@ struct ApplicationFacts
     int32_t environment = 0;
     // The library's locale code ("en-US"), sent with the requests whose answers are localised.
     String localeCode;
+    // The shortest wait between two session renewals (the start-up's system setting).
+    uint64_t sessionRenewalFloorMs = kDefaultSessionRenewalFloorMs;
 };
 
 class ServiceHub

@@ -17,17 +17,36 @@ namespace avuservices
 
 JobExtendSession::JobExtendSession(const AsyncResult<int32_t>& result, ServiceHub& facade,
                                    uint64_t remainingMs)
-    : JobSequence<int32_t>(result), m_facade(facade), m_remainingMs(remainingMs), m_httpResult(String())
+    : JobSequence<int32_t>(result), m_facade(facade), m_remainingMs(remainingMs),
+      m_floorMs(facade.getApplicationFacts().sessionRenewalFloorMs), m_httpResult(String())
 {
     setState(JobState::Waiting);
-    setWaitDelay(getPeriodMs() + kServiceStartDelayMs);
+    // No time left: one renewal at once, and no more (the floor paces repeated renewals only).
+    setWaitDelay((m_remainingMs == 0 ? 0 : getPeriodMs()) + kServiceStartDelayMs);
     setStep(&JobExtendSession::extendSession, String("JobExtendSession::extendSession"));
 }
 
-void JobExtendSession::waitForNextCycle()
+uint64_t JobExtendSession::getPeriodMs() const noexcept
 {
+    const uint64_t period = 8 * m_remainingMs / 10;
+    return period > m_floorMs ? period : m_floorMs;
+}
+
+uint64_t JobExtendSession::getRetryDelayMs(uint32_t failures) const noexcept
+{
+    const uint64_t period = getPeriodMs();
+    const uint64_t ceiling = period > kBackOffCeilingMs ? period : kBackOffCeilingMs;
+    uint64_t delay = period;
+    for (uint32_t i = 0; i < failures && delay < ceiling; ++i)
+        delay = delay > ceiling / 2 ? ceiling : 2 * delay;
+    return delay;
+}
+
+void JobExtendSession::waitForNextCycle(bool read)
+{
+    m_failures = read ? 0 : m_failures + 1;
     setState(JobState::Waiting);
-    setWaitDelay(getPeriodMs());
+    setWaitDelay(getRetryDelayMs(m_failures));
     setStep(&JobExtendSession::extendSession, String("JobExtendSession::extendSession"));
 }
 
@@ -77,21 +96,33 @@ void JobExtendSession::reportOutcome()
         if (m_remainingMs == 0)
             completeJob(ErrorDetails(0, String("OK"), String(__FILE__), __LINE__));
         else
-            waitForNextCycle();
+            waitForNextCycle(false);
         return;
     }
     const String& body = m_httpResult.getResult().getBody();
     const JsonReader reader(body);
+    bool read = false;
     if (reader.isTypeObject())
     {
         SessionInfo* renewed = AVU_NEW SessionInfo();
         renewed->credentials = stored->getPlayerCredentials();
         const SmartPointer<SessionInfo> held(renewed);
-        if (renewed->parseJson(reader, m_facade.getApplicationFacts().environment))
+        const bool parsed = renewed->parseJson(reader, m_facade.getApplicationFacts().environment);
+        // A renewal answers for the player whose session it renews: a session of another player
+        // is no answer to it and is not stored.
+        if (parsed && !renewed->isSamePlayerAs(*stored))
+        {
+            AVU_LOG(Error, Authentication,
+                    "The session renewal answered a session of another player (profile "
+                        << renewed->profileId << ", user " << renewed->userId << "): it is not stored.");
+            authentication->updateSessionInfo(nullptr);
+        }
+        else if (parsed)
         {
             renewed->initializeUser = stored->initializeUser;
             // The new ticket goes out with the next request of any service.
             authentication->updateSessionInfo(renewed);
+            read = true;
         }
         else
         {
@@ -115,7 +146,7 @@ void JobExtendSession::reportOutcome()
     if (m_remainingMs == 0)
         completeJob(ErrorDetails(0, String("OK"), String(__FILE__), __LINE__));
     else
-        waitForNextCycle();
+        waitForNextCycle(read);
 }
 
 } // namespace avuservices

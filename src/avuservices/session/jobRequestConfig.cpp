@@ -58,6 +58,16 @@ void JobRequestConfig::processRequest()
         completeJob(ErrorDetails(6, String("Unexpected JSON object"), String(__FILE__), __LINE__));
         return;
     }
+    if (downloaded.downloadedGatewayResources == 0)
+    {
+        // The defaults alone reach no service of this application: a login on them would succeed
+        // with nothing to talk to.
+        static const char kNoGateway[] =
+            "The configuration names no gateway resources: the services cannot be reached.";
+        AVU_LOG(Error, Configuration, kNoGateway << " JSON: " << maskJsonSecrets(body));
+        completeJob(ErrorDetails(6, String(kNoGateway), String(__FILE__), __LINE__));
+        return;
+    }
     AVU_LOG(Debug, Configuration,
             "JobRequestConfig JSON Content:\n"
                 << maskJsonSecrets(reader.renderContent(0)));

@@ -2,8 +2,9 @@
 
 // Downloads the application's online configuration with one GET, reads it into a fresh
 // `ConfigInfo`, checks its platform and space against this library and the login, stores it whole
-// in the configuration client and recomputes the feature switches. A failure leaves the stored
-// configuration and switches as they were.
+// in the configuration client and recomputes the feature switches. An answer that names no
+// gateway resource fails (code 6). A failure leaves the stored configuration and switches as they
+// were.
 
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/jobSequence.hpp"

@@ -260,6 +260,15 @@ TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
         {"unknown server code", {400, errorAnswer(6, 400)}, 256, nullptr},
         {"connection cut mid-body", {200, full, "cut"}, 83, nullptr},
         {"announced past the cap", {200, full, "oversized", 0, 5, int64_t{1} << 40}, 83, nullptr},
+        // Past what a ticket can need: refused as it is read, before any request carries it.
+        {"a ticket of 4 MiB",
+         {200, sessionAnswer(std::string(4 << 20, 'T') + kSessionTicket)},
+         6,
+         "Failed to parse profile/sessions response."},
+        {"a name of 1 MiB",
+         {200, withMember("nameOnPlatform", ("\"" + std::string(1 << 20, 'N') + "\"").c_str())},
+         6,
+         "Failed to parse profile/sessions response."},
     };
     for (const Case& c : cases)
     {
@@ -276,6 +285,86 @@ TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
         }
     }
     EXPECT_TRUE(m_library->lines().contains("\"ticket\":\"***\""));
+    // Huge answers leave no huge log line.
+    for (const std::string& line : m_library->lines().get())
+        EXPECT_LT(line.size(), 64u * 1024) << line.substr(0, 200);
+}
+
+// A sessions answer is read only when its headers allow JSON: an absent header says nothing, a
+// JSON media type passes with any letter case and a UTF-8 charset, and a coded body (the library
+// asks for no coding) is refused like any other type.
+TEST_F(Login, AnAnswerIsReadOnlyWhenItsHeadersAllowJson)
+{
+    struct Case
+    {
+        const char* header;
+        const char* value;
+        const char* refusal; // null: the session is read
+    };
+    const Case cases[] = {
+        {"Content-Type", "application/json", nullptr},
+        {"Content-Type", "Application/JSON; charset=UTF-8", nullptr},
+        {"Content-Type", "application/json;charset=\"utf-8\"", nullptr},
+        {"Content-Type", "application/vnd.avu.session+json", nullptr},
+        {"Content-Encoding", "identity", nullptr},
+        {"Content-Type", "text/html", "The answer's Content-Type 'text/html' is not JSON."},
+        {"Content-Type", "text/plain; charset=utf-8",
+         "The answer's Content-Type 'text/plain; charset=utf-8' is not JSON."},
+        {"Content-Type", "application/jsonp", "The answer's Content-Type 'application/jsonp' is not JSON."},
+        {"Content-Type", "application/json; charset=iso-8859-1",
+         "The answer's Content-Type 'application/json; charset=iso-8859-1' is not JSON."},
+        {"Content-Type", "", "The answer's Content-Type '' is not JSON."},
+        {"Content-Encoding", "gzip", "The answer's Content-Encoding 'gzip' was not asked for."},
+        {"Content-Encoding", "br", "The answer's Content-Encoding 'br' was not asked for."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.header) + ": " + c.value);
+        ServicesFake::get().reset();
+        answerLogin(sessionAnswer(kSessionTicket));
+        ServicesFake::get().setReply(
+            "POST", kSessionsPath,
+            FakeReply(200, sessionAnswer(kSessionTicket)).withHeader(c.header, c.value));
+        const AsyncResult<int32_t> result =
+            login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+        if (!c.refusal)
+        {
+            EXPECT_TRUE(result.hasSucceeded()) << text(result.getError().message);
+            authentication().clearSessionInfo();
+            kindsOf(*m_listener);
+            continue;
+        }
+        expectFailedSessionLogin(result, 6);
+        EXPECT_EQ(text(result.getError().message), c.refusal);
+    }
+}
+
+// The session request may be redirected within the services' origin, never away from it: the
+// login then fails with a message naming both origins, and the other origin (the same server as
+// "localhost") gets no request.
+TEST_F(Login, ARedirectAwayFromTheServicesFailsTheLogin)
+{
+    const std::string services = testing::HttpTestServers::get().url("");
+    const std::string other = testing::HttpTestServers::get().otherOriginUrl("");
+    answerLogin(sessionAnswer(kSessionTicket));
+    ServicesFake::get().setReply("POST", kSessionsPath,
+                                 FakeReply(307).withHeader("Location", other + "/fake" + kSessionsPath));
+    const AsyncResult<int32_t> refused =
+        login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+    expectFailedSessionLogin(refused, 83);
+    EXPECT_EQ(text(refused.getError().message), "The answer redirects the request from " + services + " to " +
+                                                    other + ", another origin: the redirect is refused.");
+    EXPECT_EQ(ServicesFake::get().records("POST", kSessionsPath).size(), 1u);
+
+    ServicesFake::get().reset();
+    answerLogin(sessionAnswer(kSessionTicket));
+    ServicesFake::get().setReply("POST", kSessionsPath, FakeReply(307).withHeader("Location", "/fake/moved"));
+    ServicesFake::get().setReply("POST", "/moved", {200, sessionAnswer(kSessionTicket)});
+    const AsyncResult<int32_t> moved = login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+    EXPECT_TRUE(moved.hasSucceeded()) << text(moved.getError().message);
+    const std::vector<FakeRequest> followed = ServicesFake::get().records("POST", "/moved");
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0].header("Authorization"), "orviapc_v1 t=" + kTicket);
 }
 
 TEST_F(Login, AStalledAnswerTimesOutAndAnAnswerPastTheCapIsRefused)
@@ -302,11 +391,23 @@ TEST_F(Login, AFailedConfigurationLogsTheSessionOut)
         const char* what;
         FakeReply reply;
         int32_t code;
+        const char* message; // null: not checked
     };
+    const char* const noGateway =
+        "The configuration names no gateway resources: the services cannot be reached.";
     const Case cases[] = {
-        {"server error", {500, errorAnswer(100, 500)}, 101},
-        {"empty configuration", {200, ""}, 6},
-        {"two root members", {200, R"({"configuration":{},"more":1})"}, 6},
+        {"server error", {500, errorAnswer(100, 500)}, 101, nullptr},
+        {"empty configuration", {200, ""}, 6, nullptr},
+        {"two root members", {200, R"({"configuration":{},"more":1})"}, 6, nullptr},
+        // Answers that would leave every service off and only the built-in addresses.
+        {"configuration not an object", {200, R"({"configuration":[]})"}, 6, noGateway},
+        {"configuration empty", {200, R"({"configuration":{}})"}, 6, noGateway},
+        {"no gateway resource readable",
+         {200,
+          R"({"configuration":{"gatewayResources":[{"name":"sessions","url":"https://h/s"},)"
+          R"({"name":"users","url":"http://h/u","version":2}],"featuresSwitches":[{"name":"Everything","value":true}]}})"},
+         6,
+         noGateway},
     };
     for (const Case& c : cases)
     {
@@ -318,6 +419,10 @@ TEST_F(Login, AFailedConfigurationLogsTheSessionOut)
             login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
         EXPECT_TRUE(result.hasFailed());
         EXPECT_EQ(result.getError().code, c.code) << text(result.getError().message);
+        if (c.message)
+        {
+            EXPECT_EQ(text(result.getError().message), c.message);
+        }
         EXPECT_FALSE(authentication().getSessionInfo());
         EXPECT_EQ(kindsOf(*m_listener), (std::vector<int32_t>{AuthenticationNotification::SessionStored,
                                                               AuthenticationNotification::SessionCleared}));

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace avuservices
@@ -18,6 +20,7 @@ namespace
 
 using testing::FakeReply;
 using testing::FakeRequest;
+using testing::jsonQuote;
 using testing::ServicesFake;
 using testing::text;
 
@@ -71,6 +74,8 @@ protected:
             AVU_NEW SessionInfo(PlayerCredentials(ticketNumber(0).c_str(), PlayerCredentials::OrviaPC));
         session->sessionId = kSessionId;
         session->ticket = ticketNumber(1).c_str();
+        session->profileId = kProfileId;
+        session->userId = kUserId;
         session->spaceId = kSpaceId;
         session->localExpiryMs = ClockSteady::getTimeMs() + validityMs;
         authentication().setSessionInfo(session);
@@ -102,6 +107,16 @@ protected:
         const uint64_t now = ClockSteady::getTimeMs();
         ASSERT_LE(now, targetMs);
         advanceMs(targetMs - now);
+    }
+
+    // Runs the jobs 20 ms and 1 ms before `dueMs`: a renewal due before then has sent its PUT
+    // by the second pass (its request job waits 10 ms before it sends).
+    void runUntilJustBefore(uint64_t dueMs)
+    {
+        advanceTo(dueMs - 20);
+        runDueJobs();
+        advanceTo(dueMs - 1);
+        runDueJobs();
     }
 
     std::vector<FakeRequest> renewals() { return ServicesFake::get().records("PUT", kSessionsPath); }
@@ -242,6 +257,122 @@ TEST_F(Renewal, AnUnreadableAnswerKeepsTheSessionUntilTheNextPeriod)
     EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
     EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
     EXPECT_EQ(renewals().size(), 4u);
+}
+
+// A server that gives sessions of one second: the renewal still waits the floor (60 s by
+// default) between two requests, and the session each answer brings does not shorten it.
+TEST_F(Renewal, ASessionOfASecondIsRenewedNoMoreOftenThanTheFloor)
+{
+    const std::string oneSecond = "2026-05-01T00:00:01";
+    ServicesFake::get().setReplies(
+        "PUT", kSessionsPath,
+        {{200, sessionAnswer(ticketNumber(2), oneSecond)}, {200, sessionAnswer(ticketNumber(3), oneSecond)}});
+    signIn(1000);
+    const uint64_t start = ClockSteady::getTimeMs();
+    authentication().startSessionExtension();
+
+    // Ten seconds pass without a request (the lifetime alone would have asked twelve times).
+    for (int second = 1; second <= 10; ++second)
+    {
+        advanceTo(start + second * 1000ull);
+        runDueJobs();
+    }
+    EXPECT_TRUE(renewals().empty());
+    runUntilJustBefore(start + kDefaultSessionRenewalFloorMs + 10);
+    EXPECT_TRUE(renewals().empty());
+    advanceMs(1);
+    const auto [kind, renewedAt] = nextNotification();
+    EXPECT_EQ(kind, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
+
+    runUntilJustBefore(renewedAt + kDefaultSessionRenewalFloorMs);
+    EXPECT_EQ(renewals().size(), 1u);
+    advanceMs(1);
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(renewals().size(), 2u);
+}
+
+// Unreadable answers in a row each double the wait, from the floor up to an hour; the first
+// answer read brings the wait back to the floor.
+TEST_F(Renewal, UnreadableAnswersInARowBackOffUntilOneIsRead)
+{
+    constexpr uint64_t kSecond = 1000;
+    const uint64_t waits[] = {120 * kSecond,  240 * kSecond,  480 * kSecond, 960 * kSecond,
+                              1920 * kSecond, 3600 * kSecond, 3600 * kSecond};
+    std::vector<FakeReply> replies(std::size(waits), FakeReply{200, "<html>busy</html>"});
+    replies.push_back(renewedAnswer(2));
+    replies.push_back(renewedAnswer(3));
+    ServicesFake::get().setReplies("PUT", kSessionsPath, replies);
+    signIn(1000);
+    authentication().startSessionExtension();
+    advanceMs(kDefaultSessionRenewalFloorMs + 10);
+    auto [kind, at] = nextNotification();
+    EXPECT_EQ(kind, AuthenticationNotification::ExtensionFailed);
+    size_t sent = 1;
+    for (const uint64_t wait : waits)
+    {
+        SCOPED_TRACE(wait);
+        runUntilJustBefore(at + wait);
+        EXPECT_EQ(renewals().size(), sent);
+        advanceMs(1);
+        std::tie(kind, at) = nextNotification();
+        EXPECT_EQ(renewals().size(), ++sent);
+    }
+    EXPECT_EQ(kind, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
+    runUntilJustBefore(at + kDefaultSessionRenewalFloorMs);
+    EXPECT_EQ(renewals().size(), sent);
+    advanceMs(1);
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(3));
+}
+
+// A renewal answer for another profile or user is no answer to this session's renewal: the
+// stored session stays (kind 4) and the next cycle asks again.
+TEST_F(Renewal, ASessionOfAnotherPlayerIsNotStored)
+{
+    const std::string otherProfile = "7b7b7b7b-9999-2222-3333-444444444444";
+    const std::string otherUser = "9c9c9c9c-9999-2222-3333-444444444444";
+    ServicesFake::get().setReplies(
+        "PUT", kSessionsPath,
+        {{200, sessionAnswerWith(ticketNumber(2), "profileId", jsonQuote(otherProfile))},
+         {200, sessionAnswerWith(ticketNumber(3), "userId", jsonQuote(otherUser))},
+         renewedAnswer(4)});
+    signIn(kThreeHoursMs);
+    const uint64_t start = ClockSteady::getTimeMs();
+    authentication().startSessionExtension();
+    advanceTo(start + kPeriodMs + 10);
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        const auto [kind, at] = nextNotification();
+        EXPECT_EQ(kind, AuthenticationNotification::ExtensionFailed) << cycle;
+        EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(1));
+        EXPECT_EQ(text(authentication().getSessionInfo()->profileId), kProfileId);
+        advanceTo(at + kPeriodMs);
+    }
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(4));
+    EXPECT_TRUE(m_library->lines().contains(
+        "The session renewal answered a session of another player (profile " + otherProfile));
+}
+
+// The floor is a start-up setting.
+class RenewalWithAShortFloor : public Renewal
+{
+protected:
+    RenewalWithAShortFloor() { m_sessionRenewalFloorMs = 5000; }
+};
+
+TEST_F(RenewalWithAShortFloor, TheFloorComesFromTheStartUp)
+{
+    ServicesFake::get().setReply("PUT", kSessionsPath, renewedAnswer(2));
+    signIn(1000);
+    const uint64_t start = ClockSteady::getTimeMs();
+    authentication().startSessionExtension();
+    runUntilJustBefore(start + 5010);
+    EXPECT_TRUE(renewals().empty());
+    advanceMs(1);
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
 }
 
 } // namespace

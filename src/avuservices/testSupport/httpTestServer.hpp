@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,26 @@ public:
     std::string url(const std::string& path, bool secondAddress = false) const
     {
         return m_server.fUrl("https", secondAddress ? "127.0.0.2" : "127.0.0.1", path);
+    }
+    // The server on 127.0.0.1 under the name "localhost", which its certificate names too: another
+    // origin than `url`'s, for redirects that leave it.
+    std::string otherOriginUrl(const std::string& path) const
+    {
+        return m_server.fUrl("https", "127.0.0.1", path).replace(8, 9, "localhost");
+    }
+    // The path of the route that redirects to `target` with `status`.
+    static std::string redirectPath(const std::string& target, int status = 302)
+    {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string encoded;
+        for (const unsigned char c : target)
+        {
+            if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+                encoded += static_cast<char>(c);
+            else
+                encoded += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+        }
+        return "/redirect?status=" + std::to_string(status) + "&to=" + encoded;
     }
     bool ready() const { return m_server.fRunning(); }
     // The plain HTTP port on 127.0.0.1 through which tests script the services fake.

@@ -5,10 +5,10 @@
 // (method, path, headers, body). A reply may carry a scripted fault: "stall" (half the body, then
 // silence), "cut" (half the body, then the connection closes), a declared length shorter than the
 // body (the answer ends early), "oversized" (a huge declared length, sent until the client
-// goes), or "drop" (the request read, then the connection closed without a reply). A path ending
-// in "/websocket" opens a websocket link instead (unless a canned reply for its path refuses it)
-// that sends the texts the test gives it. Tests script it through a plain HTTP control port on
-// 127.0.0.1, never through the library.
+// goes), or "drop" (the request read, then the connection closed without a reply), and header
+// lines of its own. A path ending in "/websocket" opens a websocket link instead (unless a canned
+// reply for its path refuses it) that sends the texts the test gives it. Tests script it through
+// a plain HTTP control port on 127.0.0.1, never through the library.
 #include "avuservices/core/facade.hpp"
 #include "avuservices/core/settings.hpp"
 #include "avuservices/json/jsonWriter.hpp"
@@ -65,6 +65,14 @@ struct FakeReply
     int stallSeconds = 5;
     // The Content-Length sent; -1: the body's own length.
     int64_t declaredLength = -1;
+    // Header lines sent besides the Content-Length.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    FakeReply& withHeader(const std::string& name, const std::string& value)
+    {
+        headers.emplace_back(name, value);
+        return *this;
+    }
 };
 
 struct FakeRequest
@@ -171,6 +179,12 @@ public:
                     ",\"stallSeconds\":" + std::to_string(reply.stallSeconds);
             if (reply.declaredLength >= 0)
                 list += ",\"declaredLength\":" + std::to_string(reply.declaredLength);
+            std::string headers;
+            for (const auto& [name, value] : reply.headers)
+                headers += (headers.empty() ? "[" : ",") + std::string("[") + jsonQuote(name) + "," +
+                           jsonQuote(value) + "]";
+            if (!headers.empty())
+                list += ",\"headers\":" + headers + "]";
             list += "}";
         }
         exchange("POST", "/reply",
@@ -305,6 +319,7 @@ protected:
         setServicesHostName(String(ServicesFake::get().host().c_str()));
         SystemSettings system;
         system.certificateAuthorityFile = HttpTestServers::get().authorityFile().c_str();
+        system.sessionRenewalFloorMs = m_sessionRenewalFloorMs;
         m_library = std::make_unique<LibraryScope>(
             LogLevel::Debug, !m_injectedClock,
             ApplicationSettings(kApplicationId, "", "{}", static_cast<int32_t>(9), "Full"), system);
@@ -526,6 +541,8 @@ protected:
 
     std::unique_ptr<LibraryScope> m_library;
     std::unique_ptr<Facade> m_facade;
+    // The start-up's renewal floor; a test's constructor may change it.
+    uint64_t m_sessionRenewalFloorMs = kDefaultSessionRenewalFloorMs;
 
 private:
     static const char*& localeText()

@@ -67,6 +67,13 @@ void JobAcceptLegalOptins::onHttpResponse()
         completeJob(ErrorDetails(6, message, String(__FILE__), __LINE__));
         return;
     }
+    if (!renewed->isSamePlayerAs(*current))
+    {
+        const String message("accepteLegalOptins: the session returned by server is another player's");
+        AVU_LOG(Error, User, message << " (profile " << renewed->profileId << ")");
+        completeJob(ErrorDetails(6, message, String(__FILE__), __LINE__));
+        return;
+    }
     if (!authentication->replaceSessionInfo(renewed))
     {
         refuseLoggedOut();

@@ -22,6 +22,7 @@ void JobRequestOwnUserInfo::sendRequest()
                        "The currently logged in player has no user account linked to his profile");
     if (!session)
         return;
+    m_askedUserId = session->userId;
     const HttpGet request(URLInfo(getAccountUrl(*session)), buildRequestHeaders(m_facade, *session));
     UserServiceJob::sendRequest(request, LogCategory::User, "JobRequestOwnUserInfo",
                                 &JobRequestOwnUserInfo::onHttpResponse,
@@ -45,6 +46,14 @@ void JobRequestOwnUserInfo::onHttpResponse()
     {
         AVU_LOG(Error, User, "JobRequestOwnUserInfo Json returned by server is invalid");
         completeJob(ErrorDetails(6, invalid, String(__FILE__), __LINE__));
+        return;
+    }
+    if (user.userId.isEmpty() || user.userId.compare(m_askedUserId) != 0)
+    {
+        static const char kOtherAccount[] = "The account answered is not the player's.";
+        AVU_LOG(Error, User,
+                kOtherAccount << " Asked for " << m_askedUserId << ", answered " << user.userId.left(64));
+        completeJob(ErrorDetails(6, String(kOtherAccount), String(__FILE__), __LINE__));
         return;
     }
     AVU_LOG(Info, User, user);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads the logged-in player's own account from the users resource. The player's profile must
-// have an account (a GUID user id).
+// have an account (a GUID user id), and the answer must be that account: one with another user id
+// is refused.
 
 #include "avuservices/serviceData/userInfo.hpp"
 #include "avuservices/users/userServiceJob.hpp"
@@ -17,6 +18,8 @@ public:
 private:
     void sendRequest();
     void onHttpResponse();
+
+    String m_askedUserId;
 };
 
 } // namespace avuservices

@@ -77,6 +77,8 @@ void JobRequestUsersBatch::reportOutcome()
         profile.platformType = memberOf(table, "platformType");
         profile.idOnPlatform = memberOf(table, "idOnPlatform");
         profile.nameOnPlatform = memberOf(table, "nameOnPlatform");
+        if (!ProfilesLookupHelper::answersLookup(m_userIds, profile.userId, LogCategory::User))
+            continue;
         const auto [entry, inserted] = users.try_emplace(profile.userId);
         if (inserted)
             entry->second.userId = profile.userId;

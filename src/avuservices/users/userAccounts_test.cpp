@@ -364,6 +364,16 @@ TEST_F(UserAccounts, AcceptingLegalOptInsReplacesTheSession)
     }
     EXPECT_EQ(text(authentication().getSessionInfo()->ticket), kNewTicket);
 
+    // A session of another profile is no answer to the player's acceptance: the player's stays.
+    ServicesFake::get().setReply("PUT", policies,
+                                 {200, sessionAnswerWith(secret("other-ticket"), "profileId",
+                                                         "\"7b7b7b7b-9999-2222-3333-444444444444\"")});
+    const AsyncResult<int32_t> other = waited(users().acceptLegalOptIns(shownLegal()));
+    EXPECT_EQ(other.getError().code, 6);
+    EXPECT_EQ(text(other.getError().message),
+              "accepteLegalOptins: the session returned by server is another player's");
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), kNewTicket);
+
     // After a logout nothing is sent.
     ASSERT_TRUE(waited(m_facade->logout()).hasSucceeded());
     ServicesFake::get().reset();

@@ -44,9 +44,10 @@ std::string profileOf(const std::string& userId, const std::string& platform)
 }
 
 std::string ownAnswer(const std::string& profiles, const std::string& extra = "",
-                      const std::string& commOptIn = "true")
+                      const std::string& commOptIn = "true",
+                      const std::string& userId = testing::ServicesFakeTest::kUserId)
 {
-    return std::string(R"({"userId":)") + jsonQuote(testing::ServicesFakeTest::kUserId) +
+    return std::string(R"({"userId":)") + jsonQuote(userId) +
            R"(,"email":"p@example.test","communicationOptIn":)" + commOptIn +
            R"(,"communicationThirdPartyOptIn":false,"profiles":)" + profiles + extra + "}";
 }
@@ -86,27 +87,34 @@ protected:
 TEST_F(UserInformation, OwnAccountIsReadAndHeldToItsRequiredMembers)
 {
     ASSERT_TRUE(logIn(sessionAnswer(kSessionTicket)));
+    const char* const invalid = "Invalid Json returned by server";
+    const char* const otherAccount = "The account answered is not the player's.";
+    const std::string profiles = "[" + profileOf(kUserId, "orvia") + "]";
     struct Case
     {
         const char* name;
         std::string answer;
         int32_t code;
+        const char* message; // null: not checked
     };
     const Case cases[] = {
-        {"complete", ownAnswer("[" + profileOf(kUserId, "orvia") + "]", R"(,"gender":"M")"), 0},
-        {"no profile", ownAnswer("[]"), 6},
-        {"a number for an opt-in", ownAnswer("[" + profileOf(kUserId, "orvia") + "]", "", "1"), 6},
-        {"an array", "[]", 6},
-        {"not JSON", "user", 6},
+        {"complete", ownAnswer(profiles, R"(,"gender":"M")"), 0, nullptr},
+        {"no profile", ownAnswer("[]"), 6, invalid},
+        {"a number for an opt-in", ownAnswer(profiles, "", "1"), 6, invalid},
+        {"an array", "[]", 6, invalid},
+        {"not JSON", "user", 6, invalid},
+        // The account of another user, or of none, is no answer to the player's request.
+        {"another user's account", ownAnswer(profiles, "", "true", userIdNumber(7)), 6, otherAccount},
+        {"a user id that is no GUID", ownAnswer(profiles, "", "true", "12345"), 6, otherAccount},
     };
     for (const Case& c : cases)
     {
         ServicesFake::get().setReply("GET", ownPath(), {200, c.answer});
         const AsyncResult<UserInfoOwn> own = waited(users().requestUserInfo());
         EXPECT_EQ(own.getError().code, c.code) << c.name;
-        if (c.code == 6)
+        if (c.message)
         {
-            EXPECT_EQ(text(own.getError().message), "Invalid Json returned by server") << c.name;
+            EXPECT_EQ(text(own.getError().message), c.message) << c.name;
         }
     }
     const AsyncResult<UserInfoOwn> own = waited(users().requestUserInfo());
@@ -129,13 +137,15 @@ TEST_F(UserInformation, UsersAreAskedFiftyAtATimeOneBatchAfterTheOther)
     ServicesFake::get().reset();
     List<String> ids;
     std::vector<std::string> paths(3, "/v2/profiles?userId=");
-    for (int n = 0; n < 120; ++n)
+    // The first user is asked twice: again at the end of the last batch.
+    for (int n = 0; n < 121; ++n)
     {
-        ids.push_back(userIdNumber(n).c_str());
+        const std::string id = userIdNumber(n % 120);
+        ids.push_back(id.c_str());
         std::string& path = paths[static_cast<size_t>(n / 50)];
-        path += (n % 50 ? "," : "") + userIdNumber(n);
+        path += (n % 50 ? "," : "") + id;
     }
-    // Each batch answers for its first user; the last one also for a user of the first batch.
+    // Each batch answers for its first user; the last one also for the first user again.
     for (size_t batch = 0; batch < 3; ++batch)
     {
         std::string answer =
@@ -177,6 +187,28 @@ TEST_F(UserInformation, UsersAreAskedFiftyAtATimeOneBatchAfterTheOther)
     EXPECT_TRUE(m_library->lines().contains("RequestUserInfoFromUserIds failed for the following reason: '"));
     const AsyncResult<UserInfosById> none = waited(users().requestUserInfo(List<String>()));
     EXPECT_EQ(none.getError().code, 2563);
+}
+
+// Profiles of users the batch did not ask for, or whose user id is no GUID text (a number here),
+// are no answer to it and are left out.
+TEST_F(UserInformation, ProfilesOfUsersNotAskedForAreLeftOut)
+{
+    ASSERT_TRUE(logIn(sessionAnswer(kSessionTicket)));
+    ServicesFake::get().reset();
+    const std::string asked = userIdNumber(1);
+    const std::string numeric =
+        std::string(R"({"profileId":"7b7b7b7b-1111-2222-3333-444444444444",)") +
+        R"("userId":12345,"platformType":"orvia","idOnPlatform":"i","nameOnPlatform":"n"})";
+    ServicesFake::get().setReply("GET", "/v2/profiles?userId=" + asked,
+                                 {200, R"({"profiles":[)" + profileOf(userIdNumber(2), "orvia") + "," +
+                                           numeric + "," + profileOf(asked, "orvia") + "]}"});
+    const AsyncResult<UserInfosById> found =
+        waited(users().requestUserInfo(testing::textList({asked.c_str()})));
+    ASSERT_TRUE(found.hasSucceeded()) << text(found.getError().message);
+    ASSERT_EQ(found.getResult().size(), 1u);
+    EXPECT_EQ(text(found.getResult().begin()->first), asked);
+    EXPECT_EQ(found.getResult().begin()->second.profiles.size(), 1u);
+    EXPECT_EQ(m_library->lines().countContaining("which it did not ask for: it is left out."), 2u);
 }
 
 TEST_F(UserInformation, IssuesTheLibraryDoesNotRepairEndTheRepairAtOnce)

@@ -177,6 +177,19 @@ TEST(WebSocketHandshakeResponseTest, RedirectsAndStatusCodes)
     EXPECT_EQ(followWebSocketRedirect(secure, String("ws://h/x"), 0, next).code, 3074);
     EXPECT_EQ(followWebSocketRedirect(secure, String("wss://h/x"), 0, next).code, 0);
     EXPECT_EQ(followWebSocketRedirect(plain, String("http://h/x"), 0, next).code, 3074);
+    // A handshake with credentials stays on its origin: the scheme's own port and the host's
+    // letter case make no other origin.
+    const URLInfo service(String("wss://Services.Example:443/link"));
+    EXPECT_EQ(followWebSocketRedirect(service, String("wss://services.example/moved"), 0, next, true).code,
+              0);
+    const ErrorDetails away =
+        followWebSocketRedirect(service, String("wss://other.example/link"), 0, next, true);
+    EXPECT_EQ(away.code, 3074);
+    EXPECT_EQ(text(away.message), "Refusing to redirect a websocket connection that carries credentials from "
+                                  "wss://services.example:443 to wss://other.example:443, another origin.");
+    EXPECT_EQ(
+        followWebSocketRedirect(service, String("wss://services.example:8443/link"), 0, next, true).code,
+        3074);
 
     const ErrorDetails malformed = validateWebSocketURL(URLInfo(String("http://h/")));
     EXPECT_EQ(malformed.code, 3074);

@@ -344,7 +344,8 @@ void JobWebSocketOpenConnection::reportOutcome()
     {
         URLInfo next;
         const ErrorDetails redirect = followWebSocketRedirect(
-            m_request.getURL(), response.getHeader().getEntries().at(String("location")), m_redirects, next);
+            m_request.getURL(), response.getHeader().getEntries().at(String("location")), m_redirects, next,
+            m_request.carriesCredentials());
         if (redirect.code != 0)
         {
             fail(redirect.message, redirect.code);

@@ -34,6 +34,18 @@ bool handshakeSchemeIs(const URLInfo& url, const char* scheme)
     return std::strcmp(url.scheme.getUtf8(), scheme) == 0;
 }
 
+// "scheme://host:port", host in lower case and the scheme's own port when none is given.
+std::string handshakeOrigin(const URLInfo& url)
+{
+    const int32_t port = url.port != 0 ? url.port : (handshakeSchemeIs(url, "wss") ? 443 : 80);
+    std::string origin = std::string(url.scheme.getUtf8(), url.scheme.getLength()) + "://" +
+                         std::string(url.host.getUtf8(), url.host.getLength()) + ":" + std::to_string(port);
+    for (char& c : origin)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return origin;
+}
+
 } // namespace
 
 WebSocketHandshakeRequest::WebSocketHandshakeRequest(const URLInfo& url, const HttpHeader& extraHeaders,
@@ -182,7 +194,7 @@ ErrorDetails validateWebSocketURL(const URLInfo& url)
 }
 
 ErrorDetails followWebSocketRedirect(const URLInfo& from, const String& location, int32_t redirects,
-                                     URLInfo& to)
+                                     URLInfo& to, bool sameOriginOnly)
 {
     if (redirects >= kMaxWebSocketRedirects)
         return ErrorDetails(kWebSocketOpenError,
@@ -194,6 +206,16 @@ ErrorDetails followWebSocketRedirect(const URLInfo& from, const String& location
     if (handshakeSchemeIs(from, "wss") && !handshakeSchemeIs(next, "wss"))
         return ErrorDetails(kWebSocketOpenError,
                             "Refusing to redirect a secure websocket connection to a plain one.");
+    if (sameOriginOnly && handshakeOrigin(next) != handshakeOrigin(from))
+    {
+        // The target comes from the server: only its start goes into the message.
+        const std::string target = handshakeOrigin(next).substr(0, 256);
+        return ErrorDetails(
+            kWebSocketOpenError,
+            String(("Refusing to redirect a websocket connection that carries credentials from " +
+                    handshakeOrigin(from) + " to " + target + ", another origin.")
+                       .c_str()));
+    }
     to = next;
     return ErrorDetails(0, "OK");
 }

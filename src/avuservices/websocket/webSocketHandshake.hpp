@@ -62,6 +62,12 @@ public:
     uint16_t getPort() const { return m_port; }
     const String& getExpectedAccept() const { return m_expectedAccept; }
     const HttpHeader& getHeader() const { return m_header; }
+    // True when the caller's headers carry credentials ("Authorization" or "Cookie"): such a
+    // handshake is never redirected to another origin.
+    bool carriesCredentials() const
+    {
+        return m_header.contains(String("Authorization")) || m_header.contains(String("Cookie"));
+    }
 
 private:
     URLInfo m_url;
@@ -102,8 +108,10 @@ size_t findHandshakeEnd(const WebSocketBuffer& received);
 ErrorDetails validateWebSocketURL(const URLInfo& url);
 
 // The URL a redirect leads to, after `redirects` earlier ones; refuses a secure connection going
-// plain, a location that is no websocket URL, and more than kMaxWebSocketRedirects redirects.
+// plain, a location that is no websocket URL, more than kMaxWebSocketRedirects redirects and,
+// when `sameOriginOnly` (a handshake that carries credentials), another origin than `from`'s
+// (scheme, host without regard to ASCII letter case, port with the scheme's own by default).
 ErrorDetails followWebSocketRedirect(const URLInfo& from, const String& location, int32_t redirects,
-                                     URLInfo& to);
+                                     URLInfo& to, bool sameOriginOnly = false);
 
 } // namespace avuservices

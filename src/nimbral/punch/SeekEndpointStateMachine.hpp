@@ -1,5 +1,8 @@
 #pragma once
 
+// The search for a direct path to one remote client, its events, and what it asks the traversal
+// engine to send. The engine owns its seeks; network thread only.
+
 #include "nimbral/punch/PunchStateMachine.hpp"
 #include "nimbral/punch/TraversalEndpoint.hpp"
 #include "nimbral/punch/PunchGuid.hpp"
@@ -96,6 +99,9 @@ public:
         U32 smallestRoundTrip = ~0u;
     };
     static constexpr U8 PROBE_SWEEP_LIMIT = 10;
+    // Addresses one seek probes at most: the endpoint's local and public ones and a few that the
+    // remote client's probe requests came from.
+    static constexpr U32 MAX_CANDIDATES = 4;
 
     SeekEndpointStateMachine(PunchHost& host, SeekEndpointSender& sender) noexcept;
 

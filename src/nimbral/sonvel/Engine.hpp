@@ -1,5 +1,10 @@
 #pragma once
 
+// The requests to the engine itself (initialise, start, stop, terminate, the bandwidth regulator)
+// and their answers. Requests are posted from the game's thread (the controllers) to the engine,
+// and answers and notifications come back to the game's handlers on that thread; an event built on
+// the stack stays the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
@@ -102,6 +107,8 @@ public:
 using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
 // The maker of the main half of engines created from now on (null: engines have none).
 void SetEngineHalfFactory(EngineHalfFactory factory) noexcept;
+// Installs the maker unless one is installed already (a test's own, say); true when installed.
+bool SetDefaultEngineHalfFactory(EngineHalfFactory factory) noexcept;
 
 // One engine instance of the process, as its users see it: the core it was created for, the
 // factory of replicated classes, the handler that serves its requests on the network side, and its

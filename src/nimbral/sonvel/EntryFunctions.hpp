@@ -1,5 +1,9 @@
 #pragma once
 
+// The library's plain entry functions for the game and the default controllers: the process-wide
+// engine instances, port tests, and driving and querying the current engine. The instance table
+// owns the engines; the game calls these from its own thread, as its engine's main half needs.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 
@@ -22,8 +26,9 @@ EResult Initialize() noexcept;
 // Gives the slot back; always Ok, also when none is held.
 EResult Terminate() noexcept;
 // A version other than 1.6 stops the process. Fills the instance table's place at the current
-// index when it is empty; Ok when there is a current engine afterwards, else Failed (also before
-// Initialize).
+// index when it is empty, with an engine whose main half is the product's (unless another maker
+// of main halves was installed); Ok when there is a current engine afterwards, else Failed (also
+// before Initialize). Defined with the product (product/ProductEntryFunctions.cpp), which it starts.
 EResult CreateInstance(Core* creator, const InterfaceVersion& version = InterfaceVersion()) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is no current engine.
 EResult DestroyInstance() noexcept;
@@ -41,7 +46,8 @@ EResult FindAvailablePort(IpAddress& address, S32 kind, U16 first, U16 end) noex
 // The life-cycle steps: each posts its request to the current engine, whose answer reaches the
 // result handler with the user value. EngineNotCreated without an engine, and for the shutdown
 // until the engine's initialisation has completed.
-EResult EngineInit(const engine::SEngineParamInit& parameters, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult EngineInit(const engine::SEngineParamInit& parameters, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
 EResult EngineStartUp(const engine::SEngineParamStartUp& parameters, const ApplicationDescriptor& descriptor,
                       S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult EngineShutdown(S32 resultHandlerRefId, U64 userValue) noexcept;
