@@ -5,7 +5,7 @@
 // installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
 // file of its name.
 
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"

@@ -14,7 +14,7 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/audio/tAudioSource.hpp"

@@ -2,7 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

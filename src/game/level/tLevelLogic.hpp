@@ -38,14 +38,14 @@
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/tLevelGoalHud.hpp"
-#include "game/level/tLevelMatchOutlets.hpp"
+#include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelScores.hpp"
-#include "game/level/tLevelOutlets.hpp"
-#include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
+#include "game/level/units/tTriggerVolumeSet.hpp"
 #include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 #include <map>

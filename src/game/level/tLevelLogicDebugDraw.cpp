@@ -1,7 +1,7 @@
 // The level's debug drawing: its vehicle launch points and the paths its units walk.
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"

@@ -5,7 +5,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 

@@ -2,7 +2,7 @@
 // the menus' calls to it.
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 namespace Gav
 {

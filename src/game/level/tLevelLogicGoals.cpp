@@ -2,7 +2,7 @@
 // save statistics, the per-player progress the HUD shows, and the rank progress.
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"

@@ -6,9 +6,9 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGoalBox.hpp"
-#include "game/level/tLevelUnit.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"

@@ -1,7 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

@@ -2,11 +2,11 @@
 // what units report while they live, and the queries over both.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelBuildSite.hpp"
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelBuildSite.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelUnit.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

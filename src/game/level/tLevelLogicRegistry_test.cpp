@@ -2,7 +2,7 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

@@ -3,7 +3,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"

@@ -5,7 +5,7 @@
 // calls.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 #include "game/level/tLevelLogic.hpp"
 
 #include "engine/scene/goals/GoalScriptExports.hpp"

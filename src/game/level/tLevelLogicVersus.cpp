@@ -6,7 +6,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 

@@ -4,7 +4,7 @@
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tPlayerActionNode.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"

@@ -5,7 +5,7 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveListServices.hpp"

@@ -1,6 +1,6 @@
 #include "game/level/tWaveList.hpp"
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"

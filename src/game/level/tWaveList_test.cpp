@@ -3,7 +3,7 @@
 #include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tFakeWaveListServices_test.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveManager.hpp"
 

@@ -1,7 +1,7 @@
 // The wave manager's wave tables: the level's wave-list tables with their "METADATA" table,
 // and a player's wave table.
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"

@@ -3,7 +3,7 @@
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"

@@ -7,7 +7,7 @@
 // leave the level's box as long as it stays on the hallway's side (z > 0).
 
 #include "game/projectile/tRocketLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

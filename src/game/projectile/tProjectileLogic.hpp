@@ -18,7 +18,7 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/user/tCameraController.hpp"
 #include "game/unit/state/tShotData.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 

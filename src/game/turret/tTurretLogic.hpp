@@ -22,7 +22,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/controls/tWorldSpaceControl.hpp"
 #include "game/weapon/tWeapon.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <array>
 #include <functional>

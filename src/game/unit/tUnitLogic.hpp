@@ -17,7 +17,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/unit/state/tHitRecord.hpp"
 #include "game/unit/tLevelEventCallbacks.hpp"
@@ -36,7 +36,7 @@
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <algorithm>
 #include <array>

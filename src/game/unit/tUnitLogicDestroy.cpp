@@ -1,7 +1,7 @@
 // The unit's damage states, debris, destruction explosion and breaking into parts.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/data/tUnitTables.hpp"

@@ -1,6 +1,6 @@
 #include "game/unit/tUnitLogic.hpp"
 
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 

@@ -6,7 +6,7 @@
 // player who controls the carrying vehicle.
 
 #include "game/world/tBreakableLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 

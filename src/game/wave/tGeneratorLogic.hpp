@@ -18,7 +18,7 @@
 // its radial menu (to buy in round-based play, else to launch), and it can launch them by
 // itself through its own wave manager. The flare goes out through the host.
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/world/tBreakableLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
@@ -30,7 +30,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/unit/tUnitServices.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"

@@ -4,7 +4,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"

@@ -9,7 +9,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
-#include "game/level/tFakeLevelServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include <gtest/gtest.h>
 

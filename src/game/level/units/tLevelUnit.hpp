@@ -8,7 +8,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -1,7 +1,7 @@
-#include "game/level/tTriggerVolume.hpp"
+#include "game/level/units/tTriggerVolume.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/units/tTriggerVolumeSet.hpp"
 #include "game/level/data/tTriggerVolumeTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 

@@ -17,8 +17,8 @@
 #include "engine/math/tVector.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
-#include "game/level/tLevelMatchOutlets.hpp"
-#include "game/level/tLevelOutlets.hpp"
+#include "game/level/services/tLevelMatchOutlets.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 #include "game/services/tService.hpp"
 
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "game/player/PlayerScript.hpp"
+#include "game/player/script/PlayerScript.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/script/tScriptFunction.hpp"

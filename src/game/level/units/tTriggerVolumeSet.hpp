@@ -8,7 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/level/tTriggerVolume.hpp"
+#include "game/level/units/tTriggerVolume.hpp"
 
 namespace Gav
 {

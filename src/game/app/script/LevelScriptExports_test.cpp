@@ -1,4 +1,4 @@
-#include "game/app/LevelScriptExports.hpp"
+#include "game/app/script/LevelScriptExports.hpp"
 
 #include "game/app/tGameApp.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 
 #include "game/camera/tGamePostEffectManager.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/units/tTriggerVolumeSet.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 

@@ -13,7 +13,7 @@
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"

@@ -1,4 +1,4 @@
-#include "game/player/PlayerFui.hpp"
+#include "game/player/script/PlayerFui.hpp"
 
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tTableProgress.hpp"

@@ -1,4 +1,4 @@
-#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tScreen.hpp"

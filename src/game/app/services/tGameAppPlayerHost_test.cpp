@@ -9,7 +9,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 

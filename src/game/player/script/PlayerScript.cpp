@@ -1,4 +1,4 @@
-#include "game/player/PlayerScript.hpp"
+#include "game/player/script/PlayerScript.hpp"
 
 #include "game/player/tPlayerHost.hpp"
 

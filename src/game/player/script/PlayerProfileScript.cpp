@@ -1,4 +1,4 @@
-#include "game/player/PlayerProfileScript.hpp"
+#include "game/player/script/PlayerProfileScript.hpp"
 
 namespace Gav::PlayerProfileScript
 {

@@ -1,11 +1,11 @@
-#include "game/level/tTriggerVolume.hpp"
+#include "game/level/units/tTriggerVolume.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/data/tTriggerVolumeTable.hpp"
 
 #include <vector>

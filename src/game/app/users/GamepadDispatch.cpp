@@ -1,4 +1,4 @@
-#include "game/app/GamepadDispatch.hpp"
+#include "game/app/users/GamepadDispatch.hpp"
 
 namespace Gav
 {

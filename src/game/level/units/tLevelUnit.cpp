@@ -1,8 +1,8 @@
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 
-#include "game/level/tLevelBuildSite.hpp"
-#include "game/level/tLevelGoalBox.hpp"
-#include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/units/tLevelBuildSite.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
+#include "game/level/units/tTriggerVolumeSet.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"

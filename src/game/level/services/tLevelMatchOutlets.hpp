@@ -9,7 +9,7 @@
 // real services derive from this class and install themselves on the level's host.
 
 #include "engine/base/core/Types.hpp"
-#include "game/level/tLevelOutlets.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "game/level/tLevelMatchOutlets.hpp"
+#include "game/level/services/tLevelMatchOutlets.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 

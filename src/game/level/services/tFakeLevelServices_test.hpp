@@ -3,7 +3,7 @@
 // The level services a test gives the answers it sets; the outlets it points at record the
 // level's sound, HUD, post-effect, profile and match-end calls.
 
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 #include "game/services/tFakeService_test.hpp"
 
 namespace Gav

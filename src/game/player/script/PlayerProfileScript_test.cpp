@@ -1,4 +1,4 @@
-#include "game/player/PlayerProfileScript.hpp"
+#include "game/player/script/PlayerProfileScript.hpp"
 
 #include "game/profile/UserProfileScript.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/app/ScriptEventTables.hpp"
+#include "game/app/script/ScriptEventTables.hpp"
 
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/script/tScriptClass.hpp"
