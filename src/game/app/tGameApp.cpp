@@ -302,8 +302,7 @@ tGameApp::~tGameApp()
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
     if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() &&
-        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }

@@ -104,8 +104,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
 
 void tLevelLogic::fActivateTiltShiftCamera(bool on)
 {
-    const char* const call =
-        on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
+    const char* const call = on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
     fDeferCall([call] { fHud().fCall(0, call); });
     tLevelServices::fGet().fTiltShiftCameras(on);
 }
@@ -124,9 +123,8 @@ f32 tLevelLogic::fGameTimer() const noexcept
     {
         return -1.0f;
     }
-    const f32 left = mToyBoxTimerElapsed < mToyBoxTimerLimit
-                         ? mToyBoxTimerLimit - mToyBoxTimerElapsed
-                         : mToyBoxOvertime + mToyBoxTimerLimit - mToyBoxTimerElapsed;
+    const f32 left = mToyBoxTimerElapsed < mToyBoxTimerLimit ? mToyBoxTimerLimit - mToyBoxTimerElapsed
+                                                              : mToyBoxOvertime + mToyBoxTimerLimit - mToyBoxTimerElapsed;
     return std::max(left + 0.9f, 0.0f);
 }
 
@@ -509,8 +507,7 @@ void tLevelLogic::fOnWaveLaunched(const tWaveLaunch& wave)
 void tLevelLogic::fOnWaveUnitSpawned(const tEntity& unit, s32 unitType, const tFilePathPtr& icon,
                                      const tFilePathPtr& unitTypeIcon)
 {
-    const bool listed =
-        unitType == UNIT_TYPE_VEHICLE || unitType == UNIT_TYPE_INFANTRY || unitType == UNIT_TYPE_AIR;
+    const bool listed = unitType == UNIT_TYPE_VEHICLE || unitType == UNIT_TYPE_INFANTRY || unitType == UNIT_TYPE_AIR;
     if (mLevelRunning == 0 || !listed || unit.fHasAllGameTags(0x2 | 0x40))
     {
         return;
