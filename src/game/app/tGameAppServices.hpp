@@ -230,6 +230,7 @@ public:
     bool fShowsOutOfBounds() const override { return true; }
     void fShowOutOfBounds(const tPlayer& player, bool show) override;
     Ekr::u32 fPlayerCount() override;
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) override;
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
     Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
                                                       bool ownTeam) override;

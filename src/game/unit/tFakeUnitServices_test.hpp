@@ -49,6 +49,7 @@ public:
     tFakeAnswer<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic&, Ekr::s32, bool)> mAddNamePlate;
     tFakeAnswer<Ekr::Math::tVec4f(Ekr::s32)> mGameCameraTint;
     tFakeAnswer<Ekr::s32()> mMainPlayerTeam;
+    tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerBySlot;
     tFakeAnswer<Ekr::s32(Ekr::s32)> mPlayerTeam;
     tFakeAnswer<bool(Ekr::s32)> mIsLocalUser;
     tFakeAnswer<bool(Ekr::s32)> mHasUser;
@@ -253,6 +254,12 @@ public:
         return fAnswer(
             mPlayerCount, [&] { return fBase().fPlayerCount(); },
             [&] { return tUnitServices::fPlayerCount(); });
+    }
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) override
+    {
+        return fAnswer(
+            mPlayerBySlot, [&] { return fBase().fPlayerBySlot(slot); },
+            [&] { return tUnitServices::fPlayerBySlot(slot); }, slot);
     }
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override
     {

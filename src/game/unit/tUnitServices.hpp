@@ -153,6 +153,8 @@ public:
     // The team of the game's main player, and of a player; -1 for none.
     virtual Ekr::s32 fMainPlayerTeam() { return -1; }
     virtual Ekr::s32 fPlayerTeam(Ekr::s32 /*player*/) { return -1; }
+    // The player of a network slot (use locks name their holders by it); null for none.
+    virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

@@ -19,7 +19,6 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/unit/tNetUseLockSync.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -324,7 +323,5 @@ void tGameApp::fInstallTurretServices()
 {
     mTurretServices = std::make_unique<tGameTurretServices>(*this);
     tTurretServices::fInstall(*mTurretServices);
-    // Use locks name their holders by network slot.
-    tNetUseLockSync::fSetPlayerBySlot([this](Ekr::s32 slot) { return fPlayerBySlot(slot); });
 }
 } // namespace Gav

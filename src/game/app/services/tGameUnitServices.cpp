@@ -170,6 +170,11 @@ Ekr::u32 tGameUnitServices::fPlayerCount()
     return mApp.mPlayers.fCount();
 }
 
+tPlayer* tGameUnitServices::fPlayerBySlot(Ekr::s32 slot)
+{
+    return mApp.fPlayerBySlot(slot);
+}
+
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)
 {
     const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
