@@ -329,6 +329,9 @@ TEST(GameAppWaveListHost, OffensiveWavesReachThePlayerAndDropsTheirWaves)
                                        Ekr::tStringPtr());
     EXPECT_EQ(dropped->fWaveSpawn(), spawn.fGetRawPtr());
     EXPECT_EQ(spawn->fAliveCount(), 1u);
+    // The spawn holds the dropped unit's entity and the units hold the spawn: let go of it.
+    dropped->fSetWaveSpawn(nullptr);
+    carrier->fSetWaveSpawn(nullptr);
 }
 
 // The waves' spawns see the application's players: their count, teams and seats, and a wave
