@@ -1,9 +1,9 @@
 #include "game/app/GameScriptExport.hpp"
 
 #include "game/anim/GameAnimScriptExports.hpp"
-#include "game/app/LevelScriptExports.hpp"
-#include "game/app/ScriptEventTables.hpp"
-#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/script/LevelScriptExports.hpp"
+#include "game/app/script/ScriptEventTables.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
@@ -14,6 +15,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -286,76 +288,9 @@ tGameApp::tGameApp()
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
 
-    tLevelLogic::tHost host;
-    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
-    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level)
-    {
-        mCurrentLevel = &level;
-        for (const tPlayerPtr& player : mPlayers)
-        {
-            player->fOnLevelSpawned();
-        }
-    };
-    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
-    host.mIsPaused = [this] { return fIsPaused(); };
-    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
-    host.mPlayerCount = [this] { return mPlayers.fCount(); };
-    host.mPrimaryPlayerTeam = [this]
-    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
-    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
-    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
-    host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
-    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
-    {
-        if (player < mPlayers.fCount() && mPlayers[player])
-        {
-            mPlayers[player]->fSetMoney(money);
-        }
-    };
-    host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
-    {
-        matchTime = mCurrentLevelLoadInfo.mTime;
-        overtime = mCurrentLevelLoadInfo.mOvertime;
-    };
-    // The players the match end reads and sets.
-    const auto player = [this](Ekr::u32 index) -> tPlayer*
-    { return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr; };
-    host.mLocalPlayers = [this]
-    {
-        std::vector<Ekr::u32> local;
-        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
-        {
-            if (mPlayers[i] && mPlayers[i]->fIsLocalUser())
-            {
-                local.push_back(i);
-            }
-        }
-        return local;
-    };
-    host.mPlayerTeam = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fTeam() : -1; };
-    host.mVictorious = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fVictorious() : 0; };
-    host.mSetVictorious = [player](Ekr::u32 index, Ekr::s32 victorious)
-    {
-        if (tPlayer* found = player(index))
-        {
-            found->fSetVictorious(victorious);
-        }
-    };
-    host.mNetworkSlot = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fNetSlotIndex() : -1; };
-    // The level's environment scene, loaded at once below the level's entity.
-    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
-    {
-        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
-        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
-    };
-    fAddLevelHostHooks(host);
-    tLevelLogic::fSetHost(host);
+    fInstallLevelServices();
 
-    fInstallUnitHost();
+    fInstallServices();
 }
 
 tGameApp::~tGameApp()
@@ -373,8 +308,7 @@ tGameApp::~tGameApp()
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
     if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() &&
-        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
@@ -383,23 +317,36 @@ tGameApp::~tGameApp()
     {
         Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
     }
+    if (mProjectileServices)
+    {
+        tProjectileServices::fUninstall(*mProjectileServices);
+    }
+    if (mWaveListServices)
+    {
+        tWaveListServices::fUninstall(*mWaveListServices);
+    }
+    if (mWaveServices)
+    {
+        tWaveServices::fUninstall(*mWaveServices);
+    }
+    if (mTurretServices)
+    {
+        tTurretServices::fUninstall(*mTurretServices);
+    }
+    if (mUnitServices)
+    {
+        tUnitServices::fUninstall(*mUnitServices);
+    }
+    if (mLevelServices)
+    {
+        tLevelServices::fUninstall(*mLevelServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
-        tLevelLogic::fSetHost(tLevelLogic::tHost());
         UserProfileScript::fSetLevelDlcSource({});
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
-        tWaveDesc::fSetHost(tWaveDesc::tHost());
-        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
-        tWaveManager::fSetHost(tWaveManager::tHost());
-        tWaveList::fSetHost(tWaveList::tHost());
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
-        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
-        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
-        tTurretLogic::fSetHost(tTurretLogic::tHost());
-        tLevelPlayerBotWorld::fSetSpawnNow({});
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();
@@ -1596,5 +1543,19 @@ void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
 Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> tGameApp::fSaveUIFrame()
 {
     return Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame>(fCore().mStatusCanvas.mCanvas.fGetRawPtr());
+}
+// The level's camera focus on a unit under a row of the focus-item table; an unknown row does
+// nothing.
+void tGameApp::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)
+{
+    const Ekr::lip::tDataTableFile* file = fKeptTable(cFocusItemsTable);
+    const Ekr::lip::tDataTable* table =
+        file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    if (table == nullptr || table->fRowIndex(item) < 0)
+    {
+        return;
+    }
+    ++mFocusRequests;
+    Ekr::fLogPrint(tWaveDesc::cLogGroup, "Focus %s on %s\n", item.fCStr(), unit.fGetName());
 }
 } // namespace Gav

@@ -7,9 +7,9 @@
 #include "engine/base/os/OsUtil.hpp"
 #include "engine/ui/DataTableFuiExports.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "game/app/LevelScriptExports.hpp"
+#include "game/app/script/LevelScriptExports.hpp"
 #include "game/online/Orvia.hpp"
-#include "game/player/PlayerFui.hpp"
+#include "game/player/script/PlayerFui.hpp"
 
 namespace Gav
 {

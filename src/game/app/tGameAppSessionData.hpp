@@ -10,7 +10,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/resource/depot/tResourceLoadGroup.hpp"
-#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/uidata/tLobbyInfo.hpp"

@@ -54,7 +54,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <memory>
 #include <ostream>
