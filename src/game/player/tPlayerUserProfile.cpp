@@ -4,6 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -27,8 +28,8 @@ void fReloadProfileCommand(void*, Ekr::tDevVarCallbackArgs& args)
     tPlayer* const player = fPlayerHost().fPrimaryPlayer();
     if (player != nullptr && player->fUserPtr() != nullptr)
     {
-        Ekr::tUser::fQueueProfileTask(player->fUserPtr(), [held = tPlayerPtr(player)](bool)
-                                      { held->fLoadAndApplyProfile(); });
+        Ekr::tUser::fQueueProfileTask(player->fUserPtr(),
+                                      [held = tPlayerPtr(player)](bool) { held->fLoadAndApplyProfile(); });
     }
     args.mText = "Reload";
 }
@@ -82,7 +83,14 @@ bool tPlayer::fStartStoredProfileRead()
 void tPlayer::fOnStoredProfileRead()
 {
     fLoadAndApplyProfile();
+    fOnProfileLoaded();
+}
+
+void tPlayer::fOnProfileLoaded()
+{
     fGrantPendingLevelUpRewards();
+    // A login that does not start chooses the web-backend host the profile stores.
+    mOnline->fLogin();
 }
 
 void tPlayer::fResetAndSaveProfile()
