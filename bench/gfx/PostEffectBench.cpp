@@ -9,6 +9,7 @@
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "engine/scene/render/tCamera.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "mtlc/MaterialCompiler.hpp"
 #include "platform/gfx/D3d11.hpp"

@@ -4,7 +4,8 @@
 //   boxes    1,000 boxes dropped on a ground box, stepped for 30 s;
 //   pyramid  a 20-row pyramid of 1 m boxes standing on the ground, stepped for 60 s (with a
 //            column of ten boxes beside it);
-//   rays     200 ray casts a step against 1,000 static boxes, for 100 steps.
+//   rays     200 ray casts a step against 1,000 static boxes, for 100 steps, each engine's world
+//            ray query after its step.
 // Time per step is compared as a ratio (below 1.00: ours is faster). After the timings the
 // program prints, for each engine, what the scenes came to, measured from the bodies' poses
 // alone so that both engines are judged alike: boxes still moving above 1 cm/s at 10 s and 30 s
@@ -18,10 +19,8 @@
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tRay.hpp"
-#include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
-#include "engine/physics/shapes/tRayShape.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
 #include "support/RatioMain.hpp"
 
@@ -307,50 +306,22 @@ public:
         {
             mWorld->fRemove(body.fGetRawPtr());
         }
-        for (tRefCounterPtr<tRigidBody>& body : mRays)
-        {
-            mWorld->fRemove(body.fGetRawPtr());
-        }
     }
 
     void fStep() override { mWorld->fUpdate(cStep); }
     tMat3f fPose(u32 body) const override { return mBodies[body]->fTransform(); }
 
-    // Each ray is a weightless body holding a ray shape along its x axis, put in place before the
-    // step; the step's ray agents find the hits, which the bodies' manifolds hold until the next
-    // step.
+    // The world's own ray query after the step, as Bullet's below.
     void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
     {
-        while (mRays.size() < rays.size())
-        {
-            tRefCounterPtr<tRigidBody> body(new tRigidBody());
-            body->fAddShape(new tRayShape(Math::tRayf(tVec3f(0.f), tVec3f(cRayLength, 0.f, 0.f)), 0.f));
-            body->fSetGravity(0.f);
-            mWorld->fAdd(body.fGetRawPtr());
-            mRays.push_back(body);
-        }
-        for (u32 i = 0; i < rays.size(); ++i)
-        {
-            const tVec3f x = rays[i].mExtent / cRayLength;
-            const tVec3f helper = std::fabs(x.y) < 0.9f ? tVec3f::cYAxis : tVec3f::cXAxis;
-            const tVec3f z = x.fCross(helper).fNormalizeSafe();
-            mRays[i]->fTeleport(tMat3f(x, z.fCross(x), z, rays[i].mOrigin));
-        }
         mWorld->fUpdate(cStep);
         distances.assign(rays.size(), -1.f);
         for (u32 i = 0; i < rays.size(); ++i)
         {
-            f32 nearest = 2.f;
-            for (const tRefCounterPtr<tPersistentContactManifold>& manifold : mRays[i]->fManifolds())
+            tPhysicsRayHit hit;
+            if (mWorld->fCastRay(rays[i], hit))
             {
-                for (u32 p = 0; p < manifold->fCount(); ++p)
-                {
-                    nearest = std::min(nearest, manifold->fPoint(p).mDepth);
-                }
-            }
-            if (nearest <= 1.f)
-            {
-                distances[i] = nearest * cRayLength;
+                distances[i] = hit.mFraction * cRayLength;
             }
         }
     }
@@ -358,7 +329,6 @@ public:
 private:
     tRefCounterPtr<tPhysicsWorld> mWorld;
     std::vector<tRefCounterPtr<tRigidBody>> mBodies;
-    std::vector<tRefCounterPtr<tRigidBody>> mRays;
 };
 
 btVector3 fBt(const tVec3f& v)

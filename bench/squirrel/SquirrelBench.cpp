@@ -1,17 +1,24 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
-// operations, method calls on class instances, string building and sorting. Each Squirrel script is
-// compiled once and its main function timed in the library; its Lua twin runs in the lua5.4 interpreter,
-// timed from outside less the interpreter's start-up. Both print a checksum, which must agree.
-// Each script also runs as a whole process, through the smallest host of the library and through sqrun,
-// timed from outside with their peak memory: what sqrun adds to every run.
+// operations, method calls on class instances, string building, sorting and closures. Each Squirrel
+// script is compiled once and its main function timed in the library; its Lua twin runs in the lua5.4
+// interpreter. Both print a checksum, which must agree.
+//
+// Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
+// twin, so that both see the machine in the same state, and the table gives the median of the rounds'
+// ratios beside the medians of each side. A Lua run is its process's processor time less the
+// interpreter's own start-up (the least of a few empty runs).
+//
+// Each script also runs as a whole process (compiling included) through the smallest host of the
+// library, through sqrun and through lua5.4, for their peak memory, and the host and sqrun run an
+// empty script, for what a run of sqrun costs before any script does.
 
 #include "squirrel/squirrel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -26,31 +33,43 @@
 namespace
 {
 
-constexpr const char* cCases[] = {"fib", "loops", "tables", "methods", "strings", "sort"};
+constexpr const char* cCases[] = {"fib", "loops", "tables", "methods", "strings", "sort", "closures"};
 
-using Clock = std::chrono::steady_clock;
-
-// The runs of one case; the tables give their medians.
-struct Timing
+// Values of the rounds of one measure; the tables give their medians.
+struct Samples
 {
-    std::vector<double> mSeconds;
-    long mPeakKb = 0; // the largest peak resident size of a run (processes only)
-    void add(double seconds) { mSeconds.push_back(seconds); }
+    std::vector<double> mValues;
+    void add(double value) { mValues.push_back(value); }
     double median() const
     {
-        if (mSeconds.empty())
+        if (mValues.empty())
             return 0.0;
-        std::vector<double> sorted = mSeconds;
+        std::vector<double> sorted = mValues;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t n = sorted.size();
         return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
     }
 };
 
-std::map<std::string, Timing> gSquirrel;
-std::map<std::string, Timing> gLua;
-std::map<std::string, Timing> gHost;
-std::map<std::string, Timing> gSqrun;
+// One pair of runs per round.
+struct Paired
+{
+    Samples mOurs;
+    Samples mTheirs;
+    Samples mRatio;
+    void add(double ours, double theirs)
+    {
+        mOurs.add(ours);
+        mTheirs.add(theirs);
+        if (theirs > 0.0)
+            mRatio.add(ours / theirs);
+    }
+};
+
+std::map<std::string, Paired> gLua;     // in-process Squirrel against lua5.4
+std::map<std::string, long> gPeakKb[3]; // host, sqrun, lua5.4: the largest peak resident size
+Paired gStartup;                        // sqrun against the host on an empty script
+long gStartupPeakKb[2] = {0, 0};
 std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
@@ -64,44 +83,83 @@ std::string readFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Runs lua5.4 on a script; its standard output (trimmed) and the wall time. False when it cannot run.
-bool runLua(const std::string& arguments, std::string& output, double& seconds)
+double threadSeconds()
 {
-    const std::string command = "lua5.4 " + arguments + " 2>/dev/null";
-    const Clock::time_point start = Clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    output.clear();
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    const int status = pclose(pipe);
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    return status == 0;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The interpreter's start-up and exit, taken off every Lua time (the best of a few runs).
+struct ProcessRun
+{
+    double mSeconds = 0.0; // processor time, user and system
+    long mPeakKb = 0;
+    std::string mOutput; // trimmed
+};
+
+// Runs a program with the arguments, its standard output captured (or thrown away) and its standard
+// error thrown away. False when it cannot run or fails.
+bool runProcess(const std::vector<std::string>& command, ProcessRun& run, bool capture)
+{
+    int out[2] = {-1, -1};
+    if (capture && pipe(out) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(capture ? out[1] : null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        std::vector<char*> arguments;
+        for (const std::string& a : command)
+            arguments.push_back(const_cast<char*>(a.c_str()));
+        arguments.push_back(nullptr);
+        execvp(arguments[0], arguments.data());
+        _exit(127);
+    }
+    run.mOutput.clear();
+    if (capture)
+    {
+        close(out[1]);
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+            run.mOutput.append(buffer, static_cast<std::size_t>(n));
+        close(out[0]);
+        while (!run.mOutput.empty() && (run.mOutput.back() == '\n' || run.mOutput.back() == '\r'))
+            run.mOutput.pop_back();
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return false;
+    run.mSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.mPeakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The processor time of the interpreter's start-up and exit, taken off every Lua run.
 double luaStartup()
 {
     static const double startup = []
     {
         double best = 1e9;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 7; ++i)
         {
-            std::string output;
-            double seconds = 0.0;
-            if (runLua("-e \"\"", output, seconds) && seconds < best)
-                best = seconds;
+            ProcessRun run;
+            if (runProcess({"lua5.4", "-e", ""}, run, false))
+                best = std::min(best, run.mSeconds);
         }
         return best < 1e9 ? best : 0.0;
     }();
     return startup;
 }
 
-void squirrelCase(benchmark::State& state, const std::string& name)
+// A round runs the Squirrel case in the library and then its Lua twin.
+void pairedCase(benchmark::State& state, const std::string& name)
 {
     const std::string source = readFile(scriptPath(name, ".nut"));
     HSQUIRRELVM v = sq_open(1024);
@@ -112,11 +170,11 @@ void squirrelCase(benchmark::State& state, const std::string& name)
         sq_close(v);
         return;
     }
-    Timing& timing = gSquirrel[name];
-    std::string checksum;
+    const double startup = luaStartup();
+    Paired& paired = gLua[name];
     for (auto _ : state)
     {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         sq_push(v, -1);
         sq_pushroottable(v);
         if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)))
@@ -124,110 +182,101 @@ void squirrelCase(benchmark::State& state, const std::string& name)
             state.SkipWithError("the script failed");
             break;
         }
-        timing.add(std::chrono::duration<double>(Clock::now() - start).count());
+        const double ours = threadSeconds() - start;
         sq_tostring(v, -1);
         const SQChar* text = nullptr;
         sq_getstring(v, -1, &text);
-        checksum = text != nullptr ? text : "";
+        const std::string checksum = text != nullptr ? text : "";
         sq_pop(v, 3);
-    }
-    gChecksum[name] = checksum;
-    sq_close(v);
-}
 
-void luaCase(benchmark::State& state, const std::string& name)
-{
-    const std::string path = scriptPath(name, ".lua");
-    const double startup = luaStartup();
-    Timing& timing = gLua[name];
-    for (auto _ : state)
-    {
-        std::string output;
-        double seconds = 0.0;
-        if (!runLua("\"" + path + "\"", output, seconds))
+        ProcessRun lua;
+        if (!runProcess({"lua5.4", scriptPath(name, ".lua")}, lua, true))
         {
             state.SkipWithError("lua5.4 did not run the script (is lua5.4 installed?)");
             break;
         }
-        const auto expected = gChecksum.find(name);
-        if (expected != gChecksum.end() && expected->second != output)
+        if (lua.mOutput != checksum)
         {
-            state.SkipWithError(
-                ("checksums differ: squirrel " + expected->second + ", lua " + output).c_str());
+            state.SkipWithError(("checksums differ: squirrel " + checksum + ", lua " + lua.mOutput).c_str());
             break;
         }
-        seconds = seconds > startup ? seconds - startup : 0.0;
-        state.SetIterationTime(seconds);
-        timing.add(seconds);
+        gChecksum[name] = checksum;
+        state.SetIterationTime(ours);
+        paired.add(ours, std::max(lua.mSeconds - startup, 0.0));
     }
+    sq_close(v);
 }
 
-// Runs a program on a script with its output thrown away: the wall time and the peak resident size of
-// the child. False when it cannot run or fails.
-bool runProcess(const char* program, const std::string& script, double& seconds, long& peakKb)
+// The script as a whole process through the host, sqrun and lua5.4, for their peak memory.
+void memoryCase(benchmark::State& state, const std::string& name)
 {
-    const Clock::time_point start = Clock::now();
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDOUT_FILENO);
-        execl(program, program, script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void processCase(benchmark::State& state, const std::string& name, const char* program, Timing& timing)
-{
-    const std::string path = scriptPath(name, ".nut");
+    const std::vector<std::vector<std::string>> commands = {{SQ_BENCH_HOST, scriptPath(name, ".nut")},
+                                                            {SQ_BENCH_SQRUN, scriptPath(name, ".nut")},
+                                                            {"lua5.4", scriptPath(name, ".lua")}};
     for (auto _ : state)
     {
         double seconds = 0.0;
-        long peakKb = 0;
-        if (!runProcess(program, path, seconds, peakKb))
+        for (std::size_t i = 0; i < commands.size(); ++i)
         {
-            state.SkipWithError((std::string(program) + " did not run the script").c_str());
-            break;
+            ProcessRun run;
+            if (!runProcess(commands[i], run, false))
+            {
+                state.SkipWithError((commands[i][0] + " did not run the script").c_str());
+                return;
+            }
+            gPeakKb[i][name] = std::max(gPeakKb[i][name], run.mPeakKb);
+            seconds += run.mSeconds;
         }
         state.SetIterationTime(seconds);
-        timing.add(seconds);
-        timing.mPeakKb = std::max(timing.mPeakKb, peakKb);
     }
 }
 
-void printRatios()
+// sqrun against the host on a script that does nothing: what a run of sqrun costs up front.
+void startupCase(benchmark::State& state)
 {
-    std::printf("\n%-10s %14s %14s %18s\n", "case", "squirrel (ms)", "lua5.4 (ms)", "squirrel / lua");
+    const std::string empty = scriptPath("empty", ".nut");
+    for (auto _ : state)
+    {
+        ProcessRun host;
+        ProcessRun sqrun;
+        if (!runProcess({SQ_BENCH_HOST, empty}, host, false) ||
+            !runProcess({SQ_BENCH_SQRUN, empty}, sqrun, false))
+        {
+            state.SkipWithError("the empty script did not run");
+            return;
+        }
+        gStartupPeakKb[0] = std::max(gStartupPeakKb[0], host.mPeakKb);
+        gStartupPeakKb[1] = std::max(gStartupPeakKb[1], sqrun.mPeakKb);
+        gStartup.add(sqrun.mSeconds, host.mSeconds);
+        state.SetIterationTime(sqrun.mSeconds);
+    }
+}
+
+void printTables()
+{
+    std::printf("\nprocessor time, paired rounds (medians)\n");
+    std::printf("%-10s %8s %14s %14s %16s\n", "case", "rounds", "squirrel (ms)", "lua5.4 (ms)",
+                "squirrel / lua");
     for (const char* name : cCases)
     {
-        const double sq = gSquirrel[name].median();
-        const double lua = gLua[name].median();
-        if (sq > 0.0 && lua > 0.0)
-            std::printf("%-10s %14.2f %14.2f %18.2f\n", name, sq * 1e3, lua * 1e3, sq / lua);
-        else
-            std::printf("%-10s %14.2f %14.2f %18s\n", name, sq * 1e3, lua * 1e3, "n/a");
+        const Paired& p = gLua[name];
+        std::printf("%-10s %8zu %14.2f %14.2f %16.2f\n", name, p.mRatio.mValues.size(),
+                    p.mOurs.median() * 1e3, p.mTheirs.median() * 1e3, p.mRatio.median());
     }
-    std::printf("\n%-10s %12s %12s %14s %12s %12s\n", "process", "host (ms)", "sqrun (ms)", "sqrun / host",
-                "host (MB)", "sqrun (MB)");
+    std::printf("\npeak resident memory of a whole run (MB)\n");
+    std::printf("%-10s %10s %10s %10s %14s\n", "case", "host", "sqrun", "lua5.4", "host / lua");
     for (const char* name : cCases)
     {
-        const Timing& host = gHost[name];
-        const Timing& sqrun = gSqrun[name];
-        const double ratio = host.median() > 0.0 ? sqrun.median() / host.median() : 0.0;
-        std::printf("%-10s %12.2f %12.2f %14.3f %12.1f %12.1f\n", name, host.median() * 1e3,
-                    sqrun.median() * 1e3, ratio, static_cast<double>(host.mPeakKb) / 1024.0,
-                    static_cast<double>(sqrun.mPeakKb) / 1024.0);
+        const double host = static_cast<double>(gPeakKb[0][name]) / 1024.0;
+        const double sqrun = static_cast<double>(gPeakKb[1][name]) / 1024.0;
+        const double lua = static_cast<double>(gPeakKb[2][name]) / 1024.0;
+        std::printf("%-10s %10.1f %10.1f %10.1f %14.2f\n", name, host, sqrun, lua,
+                    lua > 0.0 ? host / lua : 0.0);
     }
+    std::printf(
+        "\nan empty script: sqrun %.2f ms, host %.2f ms (median ratio %.2f); peak %.1f MB against %.1f MB\n",
+        gStartup.mOurs.median() * 1e3, gStartup.mTheirs.median() * 1e3, gStartup.mRatio.median(),
+        static_cast<double>(gStartupPeakKb[1]) / 1024.0, static_cast<double>(gStartupPeakKb[0]) / 1024.0);
 }
 
 } // namespace
@@ -237,35 +286,26 @@ int main(int argc, char** argv)
     for (const char* name : cCases)
     {
         const std::string caseName = name;
-        benchmark::RegisterBenchmark(("squirrel/" + caseName).c_str(),
-                                     [caseName](benchmark::State& s) { squirrelCase(s, caseName); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark(("lua5.4/" + caseName).c_str(),
-                                     [caseName](benchmark::State& s) { luaCase(s, caseName); })
+        benchmark::RegisterBenchmark(("paired/" + caseName).c_str(),
+                                     [caseName](benchmark::State& s) { pairedCase(s, caseName); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->MinTime(1.0);
-        // The host and sqrun alternate, so that both see the machine in the same state.
-        for (int round = 0; round < 3; ++round)
-        {
-            benchmark::RegisterBenchmark(("host/" + caseName).c_str(), [caseName](benchmark::State& s)
-                                         { processCase(s, caseName, SQ_BENCH_HOST, gHost[caseName]); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(0.5);
-            benchmark::RegisterBenchmark(("sqrun/" + caseName).c_str(), [caseName](benchmark::State& s)
-                                         { processCase(s, caseName, SQ_BENCH_SQRUN, gSqrun[caseName]); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(0.5);
-        }
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark(("memory/" + caseName).c_str(),
+                                     [caseName](benchmark::State& s) { memoryCase(s, caseName); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
     }
+    benchmark::RegisterBenchmark("startup/sqrun", startupCase)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(31);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
+    printTables();
     return 0;
 }

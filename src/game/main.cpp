@@ -1,24 +1,81 @@
-// The game program.
+// The game program and its command line.
 
 #include "game/app/tGameApp.hpp"
 
-#include "engine/base/core/Time.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/text/StringUtil.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/sound/SoundEngine.hpp"
 #include "platform/window/Window.hpp"
+#include "platform/xinput/XInput.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace
 {
+// Aliases of --frames and --fast that scripts used before the command line had them.
 constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
-// "1": frames follow each other at once, each one sixtieth of a second of game time, so that a
-// headless run plays seconds of game in a fraction of that; "0" or unset: frames keep real time.
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
+// The game time of one fast frame.
+constexpr float cFastStep = 1.0f / 60.0f;
+// The largest window side asked for on the command line.
+constexpr unsigned long cMaxSide = 16384;
+
+struct tOption
+{
+    const char* mName;
+    // Shown after the name in the help; null for a switch without a value.
+    const char* mValue;
+    const char* mHelp;
+};
+
+constexpr tOption cOptions[] = {
+    {"--headless", nullptr, "draw without a window (EGL without a display), also where a display is there"},
+    {"--window", nullptr, "draw in a window on the display; without one the program stops with status 1"},
+    {"--size", "WxH", "the window's client size (or the headless back buffer's), windowed, e.g. 1280x720"},
+    {"--frames", "N",
+     "close the window after N frames, 1 to 4294967295 (also GAVROLT_HEADLESS_CLOSE_FRAMES=N)"},
+    {"--fast", nullptr,
+     "frames back to back, each 1/60 s of game time (also GAVROLT_HEADLESS_FAST_FRAMES=1)"},
+    {"--root", "DIR", "the game root (by default <tree>/game/pcdx11 for the program in <tree>/bin)"},
+    {"--save-frames", "DIR", "save frames as PNG files in DIR, named frame-NNNNNN.png by frame number"},
+    {"--save-every", "N",
+     "with --save-frames: save every N-th frame, 1 to 4294967295 (by default every one)"},
+    {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
+    {"--version", nullptr, "print the version line and stop"},
+    {"--help", nullptr, "print this text and stop"},
+};
+
+// What the command line (and its two variables) asked for.
+struct tCommandLine
+{
+    bool mHelp = false;
+    bool mVersion = false;
+    bool mHeadless = false;
+    bool mWindow = false;
+    bool mFast = false;
+    std::uint32_t mWidth = 0;
+    std::uint32_t mHeight = 0;
+    std::uint32_t mCloseFrames = 0;
+    std::string mRoot;
+    std::string mSaveFolder;
+    std::uint32_t mSaveEvery = 0;
+    std::vector<Ekr::u32> mLogGroups;
+    // What follows "--": the engine's own options, handed to it as they are.
+    std::vector<const char*> mEngineArguments;
+};
 
 // Every log line reaches standard error, whatever other outputs the game adds.
 void fWriteToStandardError(const char* line) noexcept
@@ -26,67 +83,349 @@ void fWriteToStandardError(const char* line) noexcept
     std::fputs(line, stderr);
 }
 
-// The frames after which the headless window closes: unset leaves it open; otherwise a whole
-// number from 1 to 4294967295, digits only. False for anything else, which would otherwise
-// leave the game running for ever unnoticed.
-bool fReadCloseFrames(const char* text, unsigned long& frames) noexcept
+void fPrintHelp()
 {
-    if (text[0] < '0' || text[0] > '9')
+    std::printf("Usage: gavrolt [options] [-- engine options]\n"
+                "%s %s: a window where a display is there, headless otherwise.\n\n",
+                Gav::tGameApp::cAppName, Gav::tGameApp::cVersion);
+    for (const tOption& option : cOptions)
+    {
+        const std::string name = std::string(option.mName) + (option.mValue != nullptr ? " " : "") +
+                                 (option.mValue != nullptr ? option.mValue : "");
+        std::printf("  %-19s %s\n", name.c_str(), option.mHelp);
+    }
+    std::printf(
+        "\nKeys today: any key or mouse button in the front end brings in the first player; C held\n"
+        "with Esc opens and closes the debug menu (not drawn yet); closing the window or Ctrl-C ends\n"
+        "the game.\n");
+}
+
+// A whole number from 1 to `maximum`, digits only.
+bool fReadCount(std::string_view text, unsigned long maximum, unsigned long& value) noexcept
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
     {
         return false;
     }
-    char* end = nullptr;
+    const std::string digits(text);
     errno = 0;
-    frames = std::strtoul(text, &end, 10);
-    return errno == 0 && *end == '\0' && frames >= 1 && frames <= 0xFFFFFFFFul;
+    value = std::strtoul(digits.c_str(), nullptr, 10);
+    return errno == 0 && value >= 1 && value <= maximum;
+}
+
+bool fReadSize(std::string_view text, std::uint32_t& width, std::uint32_t& height) noexcept
+{
+    const std::size_t cross = text.find('x');
+    unsigned long w = 0;
+    unsigned long h = 0;
+    if (cross == std::string_view::npos || !fReadCount(text.substr(0, cross), cMaxSide, w) ||
+        !fReadCount(text.substr(cross + 1), cMaxSide, h))
+    {
+        return false;
+    }
+    width = static_cast<std::uint32_t>(w);
+    height = static_cast<std::uint32_t>(h);
+    return true;
+}
+
+// The ids of the log groups named (case ignored); false with the unknown name otherwise.
+bool fReadLogGroups(std::string_view text, std::vector<Ekr::u32>& ids, std::string& unknown)
+{
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name(text.substr(start, comma - start));
+        start = comma + 1;
+        bool found = false;
+        for (Ekr::u32 id = 0; id < Ekr::cMaxLogGroups && !name.empty(); ++id)
+        {
+            const Ekr::tLogGroupDesc& group = Ekr::fLogGroup(id);
+            if (group.mName != nullptr && Ekr::StringUtil::fCompareNoCase(group.mName, name.c_str()) == 0)
+            {
+                ids.push_back(id);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+        {
+            unknown = name;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string fLogGroupNames()
+{
+    std::string names;
+    for (Ekr::u32 id = 0; id < Ekr::cMaxLogGroups; ++id)
+    {
+        if (const char* name = Ekr::fLogGroup(id).mName)
+        {
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        }
+    }
+    return names;
+}
+
+// Reads the arguments; on a fault returns the one line that tells it (the program then ends
+// with status 2).
+std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine& line)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string_view argument = argv[i];
+        if (argument == "--")
+        {
+            line.mEngineArguments.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        // "--size=320x180" is "--size 320x180".
+        std::string_view value;
+        bool hasValue = false;
+        if (const std::size_t equals = argument.find('=');
+            argument.starts_with("--") && equals != argument.npos)
+        {
+            value = argument.substr(equals + 1);
+            argument = argument.substr(0, equals);
+            hasValue = true;
+        }
+        const tOption* option = nullptr;
+        for (const tOption& known : cOptions)
+        {
+            option = argument == known.mName ? &known : option;
+        }
+        const std::string name(argument);
+        if (option == nullptr)
+        {
+            return "gavrolt: unknown option \"" + std::string(argv[i]) + "\" (gavrolt --help lists them)";
+        }
+        if (option->mValue == nullptr && hasValue)
+        {
+            return "gavrolt: " + name + " takes no value";
+        }
+        if (option->mValue != nullptr && !hasValue)
+        {
+            if (i + 1 >= argc)
+            {
+                return "gavrolt: " + name + " needs a value (" + option->mValue + ")";
+            }
+            value = argv[++i];
+        }
+        unsigned long count = 0;
+        std::string unknown;
+        if (name == "--help")
+        {
+            line.mHelp = true;
+        }
+        else if (name == "--version")
+        {
+            line.mVersion = true;
+        }
+        else if (name == "--headless")
+        {
+            line.mHeadless = true;
+        }
+        else if (name == "--window")
+        {
+            line.mWindow = true;
+        }
+        else if (name == "--fast")
+        {
+            line.mFast = true;
+        }
+        else if (name == "--size")
+        {
+            if (!fReadSize(value, line.mWidth, line.mHeight))
+            {
+                return "gavrolt: --size is \"" + std::string(value) + "\"; it takes WxH, each side 1 to " +
+                       std::to_string(cMaxSide);
+            }
+        }
+        else if (name == "--frames" || name == "--save-every")
+        {
+            if (!fReadCount(value, 0xFFFFFFFFul, count))
+            {
+                return "gavrolt: " + name + " is \"" + std::string(value) +
+                       "\"; it takes a number from 1 to 4294967295";
+            }
+            (name == "--frames" ? line.mCloseFrames : line.mSaveEvery) = static_cast<std::uint32_t>(count);
+        }
+        else if (name == "--root")
+        {
+            std::error_code error;
+            if (value.empty() || !std::filesystem::is_directory(std::filesystem::path(value), error))
+            {
+                return "gavrolt: --root is \"" + std::string(value) + "\", which is no folder";
+            }
+            line.mRoot =
+                std::filesystem::absolute(std::filesystem::path(value), error).lexically_normal().string();
+        }
+        else if (name == "--save-frames")
+        {
+            std::error_code error;
+            const std::filesystem::path folder(value);
+            if (value.empty() || (!std::filesystem::create_directories(folder, error) && error) ||
+                !std::filesystem::is_directory(folder, error))
+            {
+                return "gavrolt: --save-frames is \"" + std::string(value) +
+                       "\", a folder that cannot be made";
+            }
+            line.mSaveFolder = std::string(value);
+        }
+        else if (name == "--log")
+        {
+            if (!fReadLogGroups(value, line.mLogGroups, unknown))
+            {
+                return "gavrolt: --log names \"" + unknown + "\", which is no log group (" +
+                       fLogGroupNames() + ")";
+            }
+        }
+    }
+    if (line.mHeadless && line.mWindow)
+    {
+        return std::string("gavrolt: --headless and --window exclude each other");
+    }
+    if (line.mSaveEvery != 0 && line.mSaveFolder.empty())
+    {
+        return std::string("gavrolt: --save-every needs --save-frames");
+    }
+    return std::nullopt;
+}
+
+// The two variables, where the command line does not say otherwise.
+std::optional<std::string> fReadVariables(tCommandLine& line)
+{
+    if (const char* closeFrames = std::getenv(cCloseFramesVariable))
+    {
+        unsigned long frames = 0;
+        if (!fReadCount(closeFrames, 0xFFFFFFFFul, frames))
+        {
+            return std::string("gavrolt: ") + cCloseFramesVariable + " is \"" + closeFrames +
+                   "\"; it takes a number of frames from 1 to 4294967295";
+        }
+        line.mCloseFrames = line.mCloseFrames != 0 ? line.mCloseFrames : static_cast<std::uint32_t>(frames);
+    }
+    if (const char* fast = std::getenv(cFastFramesVariable))
+    {
+        if (std::strcmp(fast, "0") != 0 && std::strcmp(fast, "1") != 0)
+        {
+            return std::string("gavrolt: ") + cFastFramesVariable + " is \"" + fast + "\"; it takes 0 or 1";
+        }
+        line.mFast = line.mFast || fast[0] == '1';
+    }
+    return std::nullopt;
+}
+
+// Where the frames go: a window when a display opens (and the program is not told to stay
+// headless), headless otherwise, never one in place of the other without saying so. Sets the
+// note the start-up line adds; false when --window asked for a display there is not.
+bool fChooseWindowSystem(const tCommandLine& line, std::string& note)
+{
+    if (line.mHeadless)
+    {
+        note = "--headless";
+        return true;
+    }
+    if (Platform::fUseRealWindows(&note))
+    {
+        // The window's game controllers come with it; headless runs keep scripted pads.
+        Platform::XInput::fUseSdlControllers();
+        return true;
+    }
+    if (line.mWindow)
+    {
+        std::fprintf(stderr, "gavrolt: --window, but %s\n", note.c_str());
+        return false;
+    }
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const char* closeFrames = std::getenv(cCloseFramesVariable))
+    tCommandLine line;
+    std::optional<std::string> fault = fReadCommandLine(argc, argv, line);
+    if (!fault && !line.mHelp && !line.mVersion)
     {
-        unsigned long frames = 0;
-        if (!fReadCloseFrames(closeFrames, frames))
-        {
-            std::fprintf(stderr, "gavrolt: %s is \"%s\"; it takes a number of frames from 1 to 4294967295\n",
-                         cCloseFramesVariable, closeFrames);
-            return 2;
-        }
-        Platform::fSetHeadlessCloseAfterFrames(static_cast<std::uint32_t>(frames));
+        fault = fReadVariables(line);
     }
-    bool fastFrames = false;
-    if (const char* fast = std::getenv(cFastFramesVariable))
+    if (fault)
     {
-        if (std::strcmp(fast, "0") != 0 && std::strcmp(fast, "1") != 0)
-        {
-            std::fprintf(stderr, "gavrolt: %s is \"%s\"; it takes 0 or 1\n", cFastFramesVariable, fast);
-            return 2;
-        }
-        fastFrames = fast[0] == '1';
+        std::fprintf(stderr, "%s\n", fault->c_str());
+        return 2;
+    }
+    if (line.mHelp)
+    {
+        fPrintHelp();
+        return 0;
+    }
+    if (line.mVersion)
+    {
+        std::printf("%s %s\n", Gav::tGameApp::cAppName, Gav::tGameApp::cVersion);
+        return 0;
+    }
+    if (line.mCloseFrames != 0)
+    {
+        Platform::fSetHeadlessCloseAfterFrames(line.mCloseFrames);
+    }
+    for (const Ekr::u32 group : line.mLogGroups)
+    {
+        Ekr::fEnableLogGroup(group, true);
     }
     Ekr::fAddLogOutput(&fWriteToStandardError);
     // Ctrl-C or a termination request closes the window, ending the game in order.
     Platform::fCloseOnTerminationSignals();
+    std::string displayNote;
+    if (!fChooseWindowSystem(line, displayNote))
+    {
+        return 1;
+    }
     // The program draws with OpenGL; a GL start that fails is a device that cannot be made.
     Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
     // The game is heard: in builds with SDL2 the sound engine plays its mix on an audio device.
     Platform::Sound::fUseDeviceOutput(true);
-    Gav::tGameApp* app = new Gav::tGameApp;
-    // The game's clock, read once as a frame starts and once as it ends: every reading moves
-    // it on by a sixtieth of a second.
-    Ekr::Time::tStamp gameTime = Ekr::Time::fGetStamp();
-    if (fastFrames)
+
+    auto* app = new Gav::tGameApp;
+    Ekr::tApplicationInfo& info = app->fAppInfo();
+    info.mWindowTitle = std::string(Gav::tGameApp::cAppName) + " " + Gav::tGameApp::cVersion;
+    info.mWindowWidth = line.mWidth;
+    info.mWindowHeight = line.mHeight;
+    info.mDisplayNote = displayNote;
+    if (!line.mRoot.empty())
     {
-        app->fSetClock(
-            [&gameTime]
+        Platform::fSetDriveFolder(Ekr::tApplication::cGameRootDrive, line.mRoot);
+        info.mRootPath = Ekr::tFilePathPtr(std::string(1, Ekr::tApplication::cGameRootDrive) + ":");
+    }
+    if (line.mFast)
+    {
+        app->fSetFixedStep(cFastStep);
+    }
+    if (!line.mSaveFolder.empty())
+    {
+        const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
+        // The folder as the user named it, before the game root became the working folder.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(line.mSaveFolder, error);
+        app->fSetFrameHook(
+            [app, every, folder](Ekr::u32 frame)
             {
-                const Ekr::Time::tStamp now = gameTime;
-                gameTime = Ekr::Time::fAddSeconds(gameTime, 1.0f / 60.0f);
-                return now;
+                const Ekr::Gfx::tAppScreenPtr& screen = app->fScreen();
+                if (frame % every != 0 || !screen)
+                {
+                    return;
+                }
+                char name[32];
+                std::snprintf(name, sizeof(name), "frame-%06u.png", static_cast<unsigned>(frame));
+                screen->fSaveBackBuffer((folder / name).string(), Ekr::Gfx::cTextureFilePng);
             });
     }
-    const int status = Ekr::fApplicationMain(app, argc, argv);
+
+    std::vector<const char*> arguments{argv[0]};
+    arguments.insert(arguments.end(), line.mEngineArguments.begin(), line.mEngineArguments.end());
+    const int status = Ekr::fApplicationMain(app, static_cast<int>(arguments.size()), arguments.data());
     if (status != 0)
     {
         std::fprintf(stderr, "%s did not start (exit status %d)\n", Gav::tGameApp::cAppName, status & 0xFF);

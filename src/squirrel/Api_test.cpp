@@ -140,7 +140,7 @@ TEST_F(SquirrelApi, ToStringAndToBoolForms)
         {"return 1e20", "1e+20", SQTrue},
         {"return 0.0", "0", SQFalse},
         {"return true", "true", SQTrue},
-        {"return null", "null", SQFalse},
+        {"return null", "(null : 0x00000000)", SQFalse},
         {"return \"\"", "", SQTrue},
         {"return { _tostring = function() { return \"custom\"; } }", nullptr, SQTrue},
         {"class C { function _tostring() { return \"an instance\"; } } return C()", "an instance", SQTrue},
@@ -255,7 +255,7 @@ TEST_F(SquirrelApi, ValuesAppendedToAnArrayKeepTheirOrder)
     ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
     const SQChar* text = nullptr;
     sq_getstring(mVm, -1, &text);
-    EXPECT_STREQ(text, "3 null 7 eight");
+    EXPECT_STREQ(text, "3 (null : 0x00000000) 7 eight");
     sq_pop(mVm, 2);
 
     // Anything else is refused, with the value popped all the same.
@@ -575,8 +575,9 @@ TEST_F(SquirrelCollector, FreesCyclesAndRunsEachReleaseHookOnce)
     // A weak reference in a global reads as its object.
     EXPECT_EQ(eval("typeof weak == \"table\" ? 1 : 0"), 1);
 
-    // Two instances, the table, the user data, the array and its instance.
-    EXPECT_EQ(collect(), 6);
+    // Two instances, the table, the user data, the array and its instance die. Five count, as the
+    // original counts: its sweep goes from the newest, and emptying b frees a before the sweep reaches it.
+    EXPECT_EQ(collect(), 5);
     EXPECT_EQ(gReleased, (std::map<std::uintptr_t, int>{{1, 1}, {2, 1}, {103, 1}, {4, 1}}));
     EXPECT_EQ(eval("weak == null ? 1 : 0"), 1);
     EXPECT_EQ(eval("kept.other == kept ? 1 : 0"), 1);

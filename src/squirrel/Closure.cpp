@@ -19,6 +19,49 @@ ObjectPtr weakly(const SQObject& env)
     return isRefCounted(env._type) ? ObjectPtr(OT_WEAKREF, WeakRef::of(env)) : ObjectPtr(env);
 }
 
+bool isCompare(Op op)
+{
+    return op == Op::LT || op == Op::LE || op == Op::GT || op == Op::GE;
+}
+
+bool readsRegister(const Instruction& ins, std::uint8_t reg)
+{
+    return ins.b == reg || ins.c == reg;
+}
+
+// The code a function runs: its prototype's, with the run-time fusions (see Op) put in place.
+std::vector<Instruction> runCode(const std::vector<Instruction>& code)
+{
+    std::vector<Instruction> run = code;
+    const std::size_t n = code.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const Instruction& ins = code[i];
+        const Instruction* next = i + 1 < n ? &code[i + 1] : nullptr;
+        const Instruction* after = i + 2 < n ? &code[i + 2] : nullptr;
+        if (ins.op == Op::LOADINT && next != nullptr && isCompare(next->op) && readsRegister(*next, ins.a) &&
+            after != nullptr && after->op == Op::JZ && after->a == next->a)
+        {
+            run[i].op = Op::LOADINT_CMPJZ;
+            run[i].b = static_cast<std::uint8_t>(next->op);
+        }
+        else if ((ins.op == Op::LOADINT || ins.op == Op::LOADFLOAT) && next != nullptr &&
+                 (next->op == Op::ADD || next->op == Op::SUB || next->op == Op::MUL || next->op == Op::DIV ||
+                  (next->op == Op::MOD && ins.op == Op::LOADINT)) &&
+                 readsRegister(*next, ins.a))
+        {
+            run[i].op = ins.op == Op::LOADINT ? Op::LOADINT_ARITH : Op::LOADFLOAT_ARITH;
+            run[i].b = static_cast<std::uint8_t>(next->op);
+        }
+        else if (isCompare(ins.op) && next != nullptr && next->op == Op::JZ && next->a == ins.a)
+        {
+            run[i].op = Op::CMPJZ;
+            run[i].d = static_cast<std::int32_t>(ins.op);
+        }
+    }
+    return run;
+}
+
 void traverseClosure(RefVisitor& visitor, const std::vector<ObjectPtr>& outers, const ObjectPtr& env)
 {
     for (const ObjectPtr& o : outers)
@@ -57,7 +100,8 @@ Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto
     if (!p.mName.empty())
         f->mName = stringObject(strings, p.mName);
     f->mSourceName = stringObject(strings, p.mSourceName);
-    f->mCode = p.mInstructions.data();
+    f->mRunCode = runCode(p.mInstructions);
+    f->mCode = f->mRunCode.data();
     f->mParameterCount = static_cast<std::uint32_t>(p.mParameters.size());
     f->mStackSize = p.mStackSize;
     f->mVarParams = p.mVarParams;

@@ -28,6 +28,8 @@ public:
     std::vector<ObjectPtr> mFunctions; // nested functions
     ObjectPtr mName;                   // string, or null for an anonymous function
     ObjectPtr mSourceName;
+    // The code that runs: the prototype's instructions, position for position, with run-time fusions.
+    std::vector<Instruction> mRunCode;
     const Instruction* mCode = nullptr;
     std::uint32_t mParameterCount = 0; // "this" included
     std::uint32_t mStackSize = 0;

@@ -47,7 +47,6 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"x = (1 + 2", "expected ')'", 1, 11},
         {"local 5", "expected 'IDENTIFIER'", 1, 8},
         {"foo() bar()", "end of statement expected (; or lf)", 1, 10},
-        {"if (x) a = 1 else b = 2", "end of statement expected (; or lf)", 1, 18},
         {"return 1 2", "end of statement expected (; or lf)", 1, 11},
         {"local x; x <- 1", "can't 'create' a local slot", 1, 14},
         {"5 = 3", "can't assign expression", 1, 4},
@@ -71,7 +70,7 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"function f(..., a) {}", "expected ')'", 1, 16},
         {"function f(a b) {}", "expected ')' or ','", 1, 15},
         {"function a::() {}", "expected 'IDENTIFIER'", 1, 14},
-        {"local function 5() {}", "expected 'IDENTIFIER'", 1, 17},
+        {"local function f() {}", "expected 'IDENTIFIER'", 1, 15},
         {"f(1,)", "expression expected, found ')'", 1, 6},
         {"local t = { a = 1 b }", "expected '='", 1, 22},
         {"local a = [1, 2", "expression expected", 1, 16},
@@ -86,7 +85,7 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local s = \"abc", "unfinished string", 1, 15},
         {"local a = 1\n\tlocal b = 0x123456789", "too many digits for an Hex number", 2, 22},
         {"local x = 1;; local y = 2", "end of statement expected (; or lf)", 1, 20},
-        {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 1},
+        {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 22},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
@@ -113,6 +112,12 @@ TEST(CompilerErrors, StatementsSeparateAsTheTopLevelRuleSays)
         "local t = {a = 1} return t.a",
         "local t = {a = 1}\n; return t.a",
         "function f() {} return f()",
+        "if (x) a = 1 else b = 2",
+        "if (x) a = 1\nelse b = 2",
+        "do x <- 1 while (0)",
+        "try x <- 1 catch (e) y <- 2",
+        "if (x) a = 1; else if (y) a = 2; else a = 3\nb = 4",
+        "function f(x) { if (x) return 1 else return 2 }",
     };
     for (const char* source : compiles)
         EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
@@ -129,6 +134,21 @@ TEST(CompilerErrors, StatementsSeparateAsTheTopLevelRuleSays)
         expectError(c);
         const std::string inBody = "function f() { " + c.mSource + " }";
         EXPECT_NE(compile(inBody, "good.nut"), nullptr) << inBody;
+    }
+    // An if branch followed by neither else nor '}', and every else branch, takes a separator, even after
+    // a '}'; do and try bodies take none, so a ';' stands where 'while' or 'catch' must come. Inside a
+    // function body too.
+    const ErrorCase branches[] = {
+        {"if (c) {} y = 2", "end of statement expected (; or lf)", 1, 12},
+        {"if (c) {} else {} y = 2", "end of statement expected (; or lf)", 1, 20},
+        {"if (c) x = 1; else if (d) x = 2; else x = 3; y = 2", "end of statement expected (; or lf)", 1, 47},
+        {"do x <- 1; while (0)", "expected 'while'", 1, 11},
+        {"try x <- 1; catch (e) {}", "expected 'catch'", 1, 12},
+    };
+    for (const ErrorCase& c : branches)
+    {
+        expectError(c);
+        expectError({"function f() { " + c.mSource + " }", c.mMessage, c.mLine, c.mColumn + 15});
     }
     // A loop body still needs its separator from the list around the loop, wherever that is.
     expectError({"for (local i = 0; i < 2; i++) x = i y = 2", "end of statement expected (; or lf)", 1, 38});

@@ -140,8 +140,10 @@ SQInteger numberToChar(HSQUIRRELVM v)
 
 // ---- Strings -------------------------------------------------------------------------------------------
 
-// The number a string starts with: a float when the text has a '.', else a decimal integer (saturated
-// to the 32-bit range). False when the text does not start with a number.
+// The number a string starts with: a float when the text has a '.', else a decimal integer, read as
+// 2.2.5 reads it: into a 64-bit long (saturated there), then cut to its low 32 bits, so that
+// "2147483648" wraps to -2147483648 as the literal does. False when the text does not start with a
+// number.
 bool stringToNumber(const String* s, ObjectPtr& number)
 {
     const char* text = s->c_str();
@@ -158,7 +160,7 @@ bool stringToNumber(const String* s, ObjectPtr& number)
     const long long i = std::strtoll(text, &end, 10);
     if (end == text)
         return false;
-    number = static_cast<SQInteger>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
+    number = static_cast<SQInteger>(static_cast<std::uint32_t>(static_cast<unsigned long long>(i)));
     return true;
 }
 
@@ -355,20 +357,28 @@ SQInteger arraySlice(HSQUIRRELVM v)
 }
 
 // The order of two items for sort: the VM's comparison, or the script's compare function (called with
-// the root table as "this"), which must return a number.
+// the root table as "this"), which must return a number. The array is sorted where it lies, as the
+// original sorts it (a compare function sees it part-sorted, and a failing one leaves it so), so after
+// every comparison that can run script code the array must still have its size.
 class SortOrder
 {
 public:
-    SortOrder(HSQUIRRELVM v, const ObjectPtr& compare) : mVm(v), mCompare(compare) {}
+    SortOrder(HSQUIRRELVM v, Array& array, const ObjectPtr& compare)
+        : mVm(v), mArray(array), mSize(array.size()), mCompare(compare)
+    {
+    }
 
     bool fail(const char* message) { return mVm->raise("%s", message); }
 
-    // The order of a against b: negative, zero or positive.
-    bool order(const SQObject& a, const SQObject& b, SQInteger& order)
+    // The order of the items at i and j: negative, zero or positive.
+    bool order(std::size_t i, std::size_t j, SQInteger& order)
     {
+        const SQObject& a = mArray.mValues[i];
+        const SQObject& b = mArray.mValues[j];
         if (mCompare._type == OT_NULL)
         {
-            // Integers, the common items, are ordered here; everything else as the VM compares.
+            // Integers, the common items, are ordered here; everything else as the VM compares, which
+            // may call _cmp: on copies, as the items may move meanwhile.
             if (a._type == OT_INTEGER && b._type == OT_INTEGER)
             {
                 order = a._unVal.nInteger == b._unVal.nInteger
@@ -376,9 +386,10 @@ public:
                             : (a._unVal.nInteger < b._unVal.nInteger ? -1 : 1);
                 return true;
             }
-            return mVm->compare(a, b, &order);
+            const ObjectPtr x = a;
+            const ObjectPtr y = b;
+            return mVm->compare(x, y, &order) && unchanged();
         }
-        // The items are the sort's own copies, never stack slots, so they stay put when the stack grows.
         if (!mVm->reserve(3))
             return mVm->raise("stack overflow");
         ObjectPtr* const arguments = mVm->mStack.data() + mVm->mTop;
@@ -399,18 +410,25 @@ public:
         if (!(r._type & SQOBJECT_NUMERIC))
             return mVm->raise("numeric value expected as return value of the compare function");
         order = toInteger(r);
-        return true;
+        return unchanged();
     }
 
+    void swap(std::size_t i, std::size_t j) noexcept { std::swap(mArray.mValues[i], mArray.mValues[j]); }
+
 private:
+    // The original reads and writes past the items of an array that a compare function resized: refused.
+    bool unchanged() { return mArray.size() == mSize || mVm->raise("array resized during sort"); }
+
     HSQUIRRELVM mVm;
+    Array& mArray;
+    const std::size_t mSize;
     const ObjectPtr& mCompare;
 };
 
 // Heap sort over items[0..bottom] whose node i has the children 2i and 2i + 1 (so the root is its own
 // first child). This exact shape decides the order of ties and how often the compare function runs,
 // which scripts can observe.
-bool siftDown(SortOrder& sort, std::vector<ObjectPtr>& items, std::size_t root, std::size_t bottom)
+bool siftDown(SortOrder& sort, std::size_t root, std::size_t bottom)
 {
     for (std::size_t child; (child = root * 2) <= bottom;)
     {
@@ -418,47 +436,44 @@ bool siftDown(SortOrder& sort, std::vector<ObjectPtr>& items, std::size_t root, 
         SQInteger order = 0;
         if (child != bottom)
         {
-            if (!sort.order(items[child], items[child + 1], order))
+            if (!sort.order(child, child + 1, order))
                 return false;
             larger = order > 0 ? child : child + 1;
         }
-        if (!sort.order(items[root], items[larger], order))
+        if (!sort.order(root, larger, order))
             return false;
         if (order >= 0)
             return true;
         // Only a compare function that answers a < a gets here with the root as its own larger child.
         if (larger == root)
             return sort.fail("inconsistent compare function");
-        std::swap(items[root], items[larger]);
+        sort.swap(root, larger);
         root = larger;
     }
     return true;
 }
 
-// sort([compare]). The items are sorted in a copy that is stored back at the end, so a compare function
-// that changes the array meanwhile cannot make the sort read or write outside it. The compare function
-// is used only when it is the one argument.
+// sort([compare]), in place. The compare function is used only when it is the one argument.
 SQInteger arraySort(HSQUIRRELVM v)
 {
     const ObjectPtr array = v->at(1);
     const ObjectPtr compare = sq_gettop(v) == 2 ? ObjectPtr(v->at(2)) : ObjectPtr();
-    std::vector<ObjectPtr> items = array._unVal.pArray->mValues;
+    Array& items = *array._unVal.pArray;
     const std::size_t n = items.size();
     if (n < 2)
         return 0;
-    SortOrder sort(v, compare);
+    SortOrder sort(v, items, compare);
     for (std::size_t i = n / 2 + 1; i-- > 0;)
     {
-        if (!siftDown(sort, items, i, n - 1))
+        if (!siftDown(sort, i, n - 1))
             return SQ_ERROR;
     }
     for (std::size_t i = n - 1; i >= 1; --i)
     {
-        std::swap(items[0], items[i]);
-        if (!siftDown(sort, items, 0, i - 1))
+        sort.swap(0, i);
+        if (!siftDown(sort, 0, i - 1))
             return SQ_ERROR;
     }
-    array._unVal.pArray->mValues.swap(items);
     return 0;
 }
 
@@ -509,14 +524,17 @@ SQInteger closureArrayCallProtected(HSQUIRRELVM v)
     return closureArrayCall(v, false);
 }
 
-// bindenv(env): a copy of the function that always runs with env as "this".
+// bindenv(env): a copy of the function that always runs with env as "this". The copy holds env weakly,
+// and the call lets go of its env argument as the original's does (it pops it to push the copy): an
+// environment made for the call alone is gone when the copy runs, which then runs with a null "this".
 SQInteger closureBindEnv(HSQUIRRELVM v)
 {
     const SQObject& self = v->at(1);
-    const SQObject& env = v->at(2);
-    if (self._type == OT_CLOSURE)
-        return result(v, ObjectPtr(OT_CLOSURE, self._unVal.pClosure->bind(env)));
-    return result(v, ObjectPtr(OT_NATIVECLOSURE, self._unVal.pNativeClosure->bind(env)));
+    ObjectPtr bound = self._type == OT_CLOSURE
+                          ? ObjectPtr(OT_CLOSURE, self._unVal.pClosure->bind(v->at(2)))
+                          : ObjectPtr(OT_NATIVECLOSURE, self._unVal.pNativeClosure->bind(v->at(2)));
+    v->at(2).setNull();
+    return result(v, bound);
 }
 
 // getinfos(): a script function's name, source, parameters ("this" first, "..." for variable

@@ -21,6 +21,22 @@ std::uint32_t typeBit(SQObjectType t)
     return static_cast<std::uint32_t>(t) & 0x00FFFFFFu;
 }
 
+// The result of the compare opcode on two integers.
+[[gnu::always_inline]] inline bool integerOrder(Op op, SQInteger x, SQInteger y)
+{
+    switch (op)
+    {
+        case Op::LT:
+            return x < y;
+        case Op::LE:
+            return x <= y;
+        case Op::GT:
+            return x > y;
+        default:
+            return x >= y;
+    }
+}
+
 } // namespace
 
 // ---- Calls -----------------------------------------------------------------------------------------
@@ -546,7 +562,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         SQ_OPCODES(SQ_OPCODE_HANDLER)
 #undef SQ_OPCODE_HANDLER
             && op_Count,
+        &&op_LOADINT_CMPJZ,
+        &&op_LOADINT_ARITH,
+        &&op_LOADFLOAT_ARITH,
+        &&op_CMPJZ,
     };
+    static_assert(sizeof(cHandlers) / sizeof(cHandlers[0]) == static_cast<std::size_t>(Op::RunCount));
 // A plain goto to the one dispatch point: unlike a computed goto, it runs the destructors of the
 // handler's locals. The compiler copies the dispatch into the handlers.
 #define DISPATCH() goto dispatch
@@ -556,8 +577,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     {
     dispatch:
         ins = *ip++;
-        // Every opcode is below Op::Count: the compiler emits no other, and a prototype from outside is
-        // validated before it runs.
+        // Every opcode is below Op::RunCount: the compiler emits none from Count on, a prototype from
+        // outside is validated before it runs, and only the run-time fusions follow Count.
         goto* cHandlers[static_cast<std::uint8_t>(ins.op)];
 
     op_LINE:
@@ -1345,6 +1366,98 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     op_Count:
         raise("invalid instruction");
         goto error;
+
+    op_LOADINT_CMPJZ:
+    {
+        // The load, then the compare and its jump as CMPJZ does them.
+        STK(ins.a) = static_cast<SQInteger>(ins.d);
+        const std::int32_t kind = ins.b;
+        ins = *ip++;
+        ins.d = kind;
+        goto op_CMPJZ;
+    }
+    op_LOADINT_ARITH:
+    {
+        STK(ins.a) = static_cast<SQInteger>(ins.d);
+        const Instruction arith = ip[0];
+        const SQObject& x = STK(arith.b);
+        const SQObject& y = STK(arith.c);
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+        {
+            const SQInteger n = y._unVal.nInteger;
+            const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
+            const std::uint32_t b = static_cast<std::uint32_t>(n);
+            switch (static_cast<Op>(ins.b))
+            {
+                case Op::ADD:
+                    STK(arith.a) = static_cast<SQInteger>(a + b);
+                    break;
+                case Op::SUB:
+                    STK(arith.a) = static_cast<SQInteger>(a - b);
+                    break;
+                case Op::MUL:
+                    STK(arith.a) = static_cast<SQInteger>(a * b);
+                    break;
+                default:
+                    // Division by zero and the minimum divided by -1 are left to the instruction.
+                    if (n == 0 || n == -1)
+                        DISPATCH();
+                    STK(arith.a) =
+                        static_cast<Op>(ins.b) == Op::DIV ? x._unVal.nInteger / n : x._unVal.nInteger % n;
+                    break;
+            }
+            ++ip;
+        }
+        DISPATCH();
+    }
+    op_LOADFLOAT_ARITH:
+    {
+        SQFloat f;
+        std::memcpy(&f, &ins.d, sizeof f);
+        STK(ins.a) = f;
+        const Instruction arith = ip[0];
+        const SQObject& x = STK(arith.b);
+        const SQObject& y = STK(arith.c);
+        if (x._type & y._type & SQOBJECT_NUMERIC)
+        {
+            const SQFloat a = toFloat(x);
+            const SQFloat b = toFloat(y);
+            switch (static_cast<Op>(ins.b))
+            {
+                case Op::ADD:
+                    STK(arith.a) = a + b;
+                    break;
+                case Op::SUB:
+                    STK(arith.a) = a - b;
+                    break;
+                case Op::MUL:
+                    STK(arith.a) = a * b;
+                    break;
+                default:
+                    STK(arith.a) = a / b;
+                    break;
+            }
+            ++ip;
+        }
+        DISPATCH();
+    }
+    op_CMPJZ:
+    {
+        const SQObject& x = STK(ins.b);
+        const SQObject& y = STK(ins.c);
+        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+        {
+            const bool r = integerOrder(static_cast<Op>(ins.d), x._unVal.nInteger, y._unVal.nInteger);
+            STK(ins.a) = r;
+            ++ip;
+            if (!r)
+                ip += ip[-1].d;
+            DISPATCH();
+        }
+        // The compare as compiled; the jump follows.
+        ins.op = static_cast<Op>(ins.d);
+        goto op_LT;
+    }
 
     error:
         if (mSuspending) [[unlikely]]

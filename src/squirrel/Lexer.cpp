@@ -139,12 +139,13 @@ std::string tokenName(SQInteger token)
 
 Lexer::Lexer(std::string_view source) noexcept : mSource(source) {}
 
-void Lexer::advance() noexcept
+void Lexer::advance(bool newColumn) noexcept
 {
     if (peek() == '\n')
     {
         ++mLine;
-        mLineStart = mPos + 1;
+        if (newColumn)
+            mLineStart = mPos + 1;
     }
     ++mPos;
 }
@@ -172,7 +173,7 @@ bool Lexer::skipBlank()
             mNewlineBefore = true;
             advance();
         }
-        else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f')
+        else if (c == ' ' || c == '\t' || c == '\r')
         {
             advance();
         }
@@ -191,7 +192,8 @@ bool Lexer::skipBlank()
                     return false;
                 if (peek() == '\n')
                     mNewlineBefore = true;
-                advance();
+                // Lines inside a comment are counted, but its columns run on from where it started.
+                advance(false);
             }
             advance();
             advance();
@@ -287,8 +289,10 @@ SQInteger Lexer::next()
             advance();
             return mToken = c;
         default:
-            // Any other printable character is a token of its own, which no rule of the grammar accepts.
-            if (c < 0x20 || c >= 0x7F)
+            // Any other character is a token of its own, which no rule of the grammar accepts: also the
+            // bytes 0x80-0xFF, which are no control characters in the C locale. Control characters
+            // (\v and \f among them) are refused.
+            if (c < 0x20 || c == 0x7F)
                 return fail("unexpected character(control)");
             advance();
             return mToken = c;
@@ -476,7 +480,8 @@ SQInteger Lexer::readString(int quote, bool verbatim)
             continue;
         }
         value += static_cast<char>(c);
-        advance();
+        // The lines of a verbatim string are counted, but its columns run on from where it started.
+        advance(!verbatim);
     }
 
     if (quote == '"')

@@ -117,7 +117,8 @@ private:
     {
         return mPos + ahead < mSource.size() ? static_cast<unsigned char>(mSource[mPos + ahead]) : 0;
     }
-    void advance() noexcept;
+    // Moves past the current character; a line break starts a new line, and with newColumn also column 1.
+    void advance(bool newColumn = true) noexcept;
     // Ends lexing with an error found at the current character, or at the token's start.
     SQInteger fail(const char* message, bool atTokenStart = false);
     bool skipBlank();

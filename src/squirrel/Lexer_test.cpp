@@ -194,16 +194,16 @@ TEST(Lexer, ReadsStringsWithEscapesAndVerbatimStrings)
 TEST(Lexer, TracksLinesColumnsAndLineEnds)
 {
     // Tabs count as one column; CR LF is one line end; comments of both kinds are skipped and a line
-    // end inside a block comment or verbatim string still counts.
+    // end inside a block comment or verbatim string still counts, though the columns run on there.
     const std::string source =
         "local x\r\n\tx = 1 // rest\r\n// line comment\n/* a\r\nb */ y @\"v\nw\" z\n\n  end";
     const std::vector<Lexed> lexed = lexAll(source);
     const std::vector<Lexed> expected = {
-        {TK_LOCAL, 1, 1, false},          {TK_IDENTIFIER, 1, 7, false},
-        {TK_IDENTIFIER, 2, 2, true},      {'=', 2, 4, false},
-        {TK_INTEGER, 2, 6, false},        {TK_IDENTIFIER, 5, 6, true},
-        {TK_STRING_LITERAL, 5, 8, false}, {TK_IDENTIFIER, 6, 4, false},
-        {TK_IDENTIFIER, 8, 3, true},      {TK_EOF, 8, 6, false},
+        {TK_LOCAL, 1, 1, false},           {TK_IDENTIFIER, 1, 7, false},
+        {TK_IDENTIFIER, 2, 2, true},       {'=', 2, 4, false},
+        {TK_INTEGER, 2, 6, false},         {TK_IDENTIFIER, 5, 12, true},
+        {TK_STRING_LITERAL, 5, 14, false}, {TK_IDENTIFIER, 6, 21, false},
+        {TK_IDENTIFIER, 8, 3, true},       {TK_EOF, 8, 6, false},
     };
     ASSERT_EQ(lexed.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -213,6 +213,17 @@ TEST(Lexer, TracksLinesColumnsAndLineEnds)
         EXPECT_EQ(lexed[i].mColumn, expected[i].mColumn) << i;
         EXPECT_EQ(lexed[i].mNewlineBefore, expected[i].mNewlineBefore) << i;
     }
+}
+
+// Bytes 0x80-0xFF are no control characters in the C locale the original runs in: outside strings each is
+// a token of its own (which the grammar then refuses), inside strings a character.
+TEST(Lexer, BytesAboveAsciiAreTokensOfTheirOwn)
+{
+    EXPECT_EQ(tokens("x \xE9\x80\xFF"), (std::vector<SQInteger>{TK_IDENTIFIER, 0xE9, 0x80, 0xFF, TK_EOF}));
+    EXPECT_EQ(tokens("\xC3\xA9"), (std::vector<SQInteger>{0xC3, 0xA9, TK_EOF}));
+    Lexer lexer("\"\xE9\"");
+    ASSERT_EQ(lexer.next(), TK_STRING_LITERAL);
+    EXPECT_EQ(lexer.text(), "\xE9");
 }
 
 TEST(Lexer, AZeroByteEndsTheText)
@@ -242,13 +253,17 @@ TEST(Lexer, ReportsErrorsWhereTheyAreFound)
         {"0128", "invalid octal number", 1, 4},
         {"1e", "exponent expected", 1, 3},
         {"1.5e+x", "exponent expected", 1, 6},
-        {"a /* open\ncomment", "missing \"*/\" in comment", 2, 8},
+        // Inside a block comment and a verbatim string, lines count but columns run on.
+        {"a /* open\ncomment", "missing \"*/\" in comment", 2, 18},
+        {"x = @\"a\nb", "unfinished string", 2, 10},
+        {"/* a\n */ x = \"q", "unfinished string", 2, 16},
         {"x \x01", "unexpected character(control)", 1, 3},
         {"x = @y", "string expected", 1, 5},
         {"\"", "error parsing the string", 1, 2},
         {"a..b", "invalid token '..'", 1, 2},
-        {"\xC3\xA9", "unexpected character(control)", 1, 1},
         {"\x7F", "unexpected character(control)", 1, 1},
+        {"x\v", "unexpected character(control)", 1, 2},
+        {"x \f y", "unexpected character(control)", 1, 3},
     };
     for (const Case& c : cases)
     {

@@ -108,7 +108,20 @@ enum class Op : std::uint8_t
 #define SQ_OPCODE_ENUM(name, operands) name,
     SQ_OPCODES(SQ_OPCODE_ENUM)
 #undef SQ_OPCODE_ENUM
-        Count
+        Count,
+    // Run-time fusions, which only the code a function runs holds (never a prototype or a stream): each
+    // stands in place of the first instruction of a common sequence, does the whole sequence when its
+    // operands are integers, and else only that first instruction, after which the sequence runs as
+    // compiled. The instructions it covers stay in place, so jumps into the sequence land as before.
+    //   LOADINT_CMPJZ   LOADINT a d; compare; JZ on the result. b: the compare's opcode
+    //   LOADINT_ARITH   LOADINT a d; ADD, SUB, MUL, DIV or MOD reading a. b: the arithmetic opcode
+    //   LOADFLOAT_ARITH LOADFLOAT a d; ADD, SUB, MUL or DIV reading a (done when both are numbers)
+    //   CMPJZ           compare a b c; JZ on a. d: the compare's opcode
+    LOADINT_CMPJZ,
+    LOADINT_ARITH,
+    LOADFLOAT_ARITH,
+    CMPJZ,
+    RunCount
 };
 
 // The register operand that means "no register".

@@ -297,7 +297,7 @@ void Parser::statement()
             break;
         case TK_LOCAL:
             lex();
-            localDeclaration(true);
+            localDeclaration();
             break;
         case TK_RETURN:
         case TK_YIELD:
@@ -347,15 +347,17 @@ void Parser::statement()
 // token before the current one is '}' (or, inside a block, also ';'), a ';' is taken, or else the
 // statement must end at a line break, before '}' or at the end ("end of statement expected (; or lf)");
 // a line break counts as a token of its own there. A ';' where a statement starts is an empty statement.
-// The branches of if and else take the ';' that follows them (scopedStatement); the body of a while, for
-// or foreach loop and of a catch takes none (bodyStatement): the list around the loop takes it.
+// The branch of an if takes the ';' that follows it unless 'else' or '}' follows; the branch of an else
+// always takes it, even after a '}'. The bodies of loops, of do ... while, of try and of catch take none:
+// "do x++ while (c)" and "try f() catch (e) g()" compile, "do x++; while (c)" does not.
 // So at the top level:
 //   "for (...) s += i; return s", "while (c) c--; x = 1"   compile (the list takes the ';')
 //   "x = 1;; y = 2"                                         refused (';' after an empty statement)
 //   "local t = {a = 1}; y = 2", "for (...) {}; y = 2"       refused: after '}' no ';' is taken, so it is
 //                                                           an empty statement, and the same applies
 //   "if (c) x = 1; y = 2"                                   refused: the if took the ';'
-// Inside a block all of them compile.
+//   "if (c) {} y = 2", "if (c) {} else {} y = 2"            refused on one line, in a block too
+// Inside a block all of them but the last compile.
 void Parser::nestedStatement()
 {
     statement();
@@ -371,13 +373,6 @@ void Parser::lineHook()
         fs.mLastHookLine = mLexer.line();
         emit(Op::LINE, 0, 0, 0, mLexer.line());
     }
-}
-
-void Parser::scopedStatement()
-{
-    const u32 scope = localCount();
-    nestedStatement();
-    closeScope(scope);
 }
 
 void Parser::bodyStatement()
@@ -400,12 +395,19 @@ u32 Parser::condition()
 
 void Parser::ifStatement()
 {
+    // An else-if chain is parsed in a loop, not by recursion; each else of it still takes its ';' (or
+    // line break) once the innermost branch is done, as nested ifs do.
     std::vector<u32> toEnd;
+    u32 elses = 0;
     for (;;)
     {
         lex();
         const u32 toElse = condition();
-        scopedStatement();
+        u32 scope = localCount();
+        statement();
+        if (mToken != '}' && mToken != TK_ELSE)
+            optionalSemicolon();
+        closeScope(scope);
         if (mToken != TK_ELSE)
         {
             patchHere(toElse);
@@ -414,15 +416,20 @@ void Parser::ifStatement()
         toEnd.push_back(emitJump(Op::JMP));
         patchHere(toElse);
         lex();
+        ++elses;
         if (mToken != TK_IF)
         {
-            scopedStatement();
+            scope = localCount();
+            statement();
+            closeScope(scope);
             break;
         }
         lineHook();
     }
     for (const u32 pc : toEnd)
         patchHere(pc);
+    for (; elses > 0; --elses)
+        optionalSemicolon();
 }
 
 void Parser::openBreakTarget(bool isSwitch)
@@ -457,7 +464,7 @@ void Parser::doWhileStatement()
     lex();
     const u32 start = mFs->pc();
     openBreakTarget(false);
-    scopedStatement();
+    bodyStatement();
     expect(TK_WHILE);
     const u32 continueTarget = mFs->pc();
     expect('(');
@@ -479,7 +486,7 @@ void Parser::forStatement()
     if (mToken == TK_LOCAL)
     {
         lex();
-        localDeclaration(false);
+        localDeclaration();
     }
     else if (mToken != ';')
     {
@@ -636,7 +643,7 @@ void Parser::tryStatement()
     const u32 caught = localCount();
     const u32 trap = emitJump(Op::PUSHTRAP, caught);
     ++fs.mTraps;
-    scopedStatement();
+    bodyStatement();
     --fs.mTraps;
     emit(Op::POPTRAP, 0, 1);
     const u32 toEnd = emitJump(Op::JMP);
@@ -708,17 +715,9 @@ void Parser::breakStatement()
     (isBreak ? target->mBreaks : target->mContinues).push_back(emitJump(Op::JMP));
 }
 
-void Parser::localDeclaration(bool allowFunction)
+// "local" names only variables: 2.2 has no "local function" form ("expected 'IDENTIFIER'").
+void Parser::localDeclaration()
 {
-    if (allowFunction && mToken == TK_FUNCTION)
-    {
-        lex();
-        const std::string name = expectIdentifier();
-        Exp f;
-        functionBody(f, name);
-        declareLocal(name, toNextReg(f));
-        return;
-    }
     for (;;)
     {
         if (mFs->mTop >= cMaxRegisters)
@@ -1291,6 +1290,12 @@ void Parser::primary(Exp& e)
         case TK_THIS:
             lex();
             e = makeExp(ExpKind::Reg, 0);
+            return;
+        case TK_PARENT:
+            // Bare "parent" is this.parent.
+            lex();
+            e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::GETPARENT, 0, 0)));
+            e.mParent = true;
             return;
         case TK_CONSTRUCTOR:
             // The constructor is a slot of "this" like any other name.

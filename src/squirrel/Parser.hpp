@@ -65,11 +65,8 @@ private:
     // Marks where a statement starts a new source line, for the debug hook.
     void lineHook();
 
-    // A statement whose locals end with it, and its separator (a branch of if or else, the body of do
-    // and try).
-    void scopedStatement();
-    // A statement whose locals end with it, leaving its separator to the enclosing list (the body of
-    // while, for, foreach and catch). See nestedStatement.
+    // A statement whose locals end with it, taking no separator (the body of while, for, foreach, do,
+    // try and catch). See nestedStatement.
     void bodyStatement();
 
     // Evaluates "( condition )" and returns a jump taken when it is false.
@@ -89,8 +86,8 @@ private:
     void returnStatement();
     void breakStatement();
 
-    // local a [= value], b ...  or  local function name(...) body
-    void localDeclaration(bool allowFunction);
+    // local a [= value], b ...
+    void localDeclaration();
 
     // function name[::name ...](params) body: a new slot in "this" (or in the named table).
     void functionStatement();

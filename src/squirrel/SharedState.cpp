@@ -179,28 +179,33 @@ Collectable* collectable(const SQObject& o) noexcept
     return isCollectable(o._type) ? static_cast<Collectable*>(o._unVal.pRefCounted) : nullptr;
 }
 
-// Takes the references that objects of the chain hold from their counts.
-class SubtractInternal final : public RefVisitor
+// A visitor of the container objects that values refer to.
+class ChainVisitor : public RefVisitor
 {
 public:
-    void visit(const SQObject& o) noexcept override
-    {
-        if (Collectable* c = collectable(o))
-            --c->mGcRefs;
-    }
-    void visit(Collectable* c) noexcept override { --c->mGcRefs; }
-};
-
-// Marks what a reached object refers to as reached, and queues it to be walked in turn.
-class Reach final : public RefVisitor
-{
-public:
-    explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
-    void visit(const SQObject& o) noexcept override
+    using RefVisitor::visit;
+    void visit(const SQObject& o) noexcept final
     {
         if (Collectable* c = collectable(o))
             visit(c);
     }
+
+protected:
+    ~ChainVisitor() = default;
+};
+
+// Takes the references that objects of the chain hold from their counts.
+class SubtractInternal final : public ChainVisitor
+{
+public:
+    void visit(Collectable* c) noexcept override { --c->mGcRefs; }
+};
+
+// Marks what a reached object refers to as reached, and queues it to be walked in turn.
+class Reach final : public ChainVisitor
+{
+public:
+    explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
     void visit(Collectable* c) noexcept override
     {
         if (!c->mGcReached)
@@ -213,6 +218,51 @@ public:
 private:
     std::vector<Collectable*>& mPending;
 };
+
+// Counts the garbage as the original VM's collector does: it sweeps its chain of unreached objects
+// (newest first), emptying each it reaches, and an object that another one's emptying leaves without
+// references is freed on the spot and leaves the chain uncounted. So a cycle of two tables counts one.
+// Reached objects are marked by a negative work count; a garbage object's work count is its references
+// not yet dropped, and its mark says it is empty.
+class DropReferences final : public ChainVisitor
+{
+public:
+    explicit DropReferences(std::vector<Collectable*>& freed) : mFreed(freed) {}
+    void visit(Collectable* c) noexcept override
+    {
+        if (c->mGcRefs > 0 && --c->mGcRefs == 0 && !c->mGcReached)
+            mFreed.push_back(c);
+    }
+
+private:
+    std::vector<Collectable*>& mFreed;
+};
+
+std::uint32_t countAsSwept(Collectable* chain, const std::vector<Collectable*>& garbage)
+{
+    for (Collectable* c = chain; c != nullptr; c = c->mNext)
+        c->mGcRefs = c->mGcReached ? -1 : static_cast<std::int64_t>(c->mRefs);
+    std::uint32_t count = 0;
+    std::vector<Collectable*> emptied;
+    DropReferences drop(emptied);
+    for (Collectable* c : garbage)
+    {
+        if (c->mGcReached)
+            continue;
+        ++count;
+        emptied.push_back(c);
+        while (!emptied.empty())
+        {
+            Collectable* e = emptied.back();
+            emptied.pop_back();
+            if (e->mGcReached)
+                continue;
+            e->mGcReached = true;
+            e->traverse(drop);
+        }
+    }
+    return count;
+}
 
 // Empties the objects and lets them go. Each is held while the others are emptied, so that none is
 // freed before all of them are empty.
@@ -262,8 +312,9 @@ std::uint32_t SharedState::collectGarbage()
         if (!c->mGcReached)
             garbage.push_back(c);
     }
+    const std::uint32_t count = countAsSwept(mChain, garbage);
     finalizeTogether(garbage);
-    return static_cast<std::uint32_t>(garbage.size());
+    return count;
 }
 
 void SharedState::finalizeAll() noexcept

@@ -61,7 +61,8 @@ public:
     // Empties every container object so that cycles fall apart; used when the VM closes.
     void finalizeAll() noexcept;
     // The cycle collector: frees the container objects that nothing outside the chain of objects reaches
-    // (through counted references) and returns their number.
+    // (through counted references) and returns their number as the original VM counts them: an object
+    // that the emptying of another one frees is not counted (a cycle of two counts one).
     std::uint32_t collectGarbage();
 
     // The compiler's view of the constant table.

@@ -28,11 +28,31 @@ StringTable::~StringTable()
 
 std::uint32_t StringTable::hash(std::string_view text) noexcept
 {
-    // FNV-1a over the text; a long text is sampled at up to 64 places, so that interning the results of
-    // string building does not hash every byte again.
-    std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(text.size());
-    const std::size_t step = (text.size() >> 6) + 1;
-    for (std::size_t i = 0; i < text.size(); i += step)
+    // The original VM's string hash, which decides where a string key sits in a table: seeded with the
+    // length, it takes one character in `step` of the length from the front, so at most 63 characters
+    // (all of them below 64). Characters are signed, and enter sign-extended to 16 bits.
+    std::size_t length = text.size();
+    std::uint32_t h = static_cast<std::uint32_t>(length);
+    const std::size_t step = (length >> 5) | 1;
+    const char* c = text.data();
+    for (; length >= step; length -= step)
+    {
+        const auto unit = static_cast<std::uint16_t>(static_cast<signed char>(*c++));
+        h ^= (h << 5) + (h >> 2) + unit;
+    }
+    return h;
+}
+
+std::uint32_t StringTable::bucketHash(std::uint32_t hash, std::string_view text) noexcept
+{
+    // The hash leaves out most of a long text's characters (texts differing only past their first
+    // characters are common: numbered names, built strings), so the buckets also take a sample spread
+    // over the whole of a long text.
+    if (text.size() < 64)
+        return hash;
+    std::uint32_t h = hash;
+    const std::size_t step = text.size() / 64;
+    for (std::size_t i = text.size() - 1; i >= step && i > 0; i -= step)
         h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
     return h;
 }
@@ -40,7 +60,8 @@ std::uint32_t StringTable::hash(std::string_view text) noexcept
 String* StringTable::intern(std::string_view text)
 {
     const std::uint32_t h = hash(text);
-    for (String* s = mBuckets[h & (mBucketCount - 1)]; s != nullptr; s = s->mNextInBucket)
+    const std::uint32_t bucketKey = bucketHash(h, text);
+    for (String* s = mBuckets[bucketKey & (mBucketCount - 1)]; s != nullptr; s = s->mNextInBucket)
     {
         if (s->mHash == h && s->view() == text)
             return s;
@@ -55,7 +76,7 @@ String* StringTable::intern(std::string_view text)
     if (!text.empty())
         std::memcpy(s->mData, text.data(), text.size());
     s->mData[text.size()] = 0;
-    String*& bucket = mBuckets[h & (mBucketCount - 1)];
+    String*& bucket = mBuckets[bucketKey & (mBucketCount - 1)];
     s->mNextInBucket = bucket;
     bucket = s;
     if (++mCount > mBucketCount)
@@ -65,7 +86,7 @@ String* StringTable::intern(std::string_view text)
 
 void StringTable::remove(String* s) noexcept
 {
-    for (String** link = &mBuckets[s->mHash & (mBucketCount - 1)]; *link != nullptr;
+    for (String** link = &mBuckets[bucketHash(s->mHash, s->view()) & (mBucketCount - 1)]; *link != nullptr;
          link = &(*link)->mNextInBucket)
     {
         if (*link == s)
@@ -88,7 +109,7 @@ void StringTable::grow()
         for (String* s = mBuckets[i]; s != nullptr;)
         {
             String* next = s->mNextInBucket;
-            String*& bucket = buckets[s->mHash & (count - 1)];
+            String*& bucket = buckets[bucketHash(s->mHash, s->view()) & (count - 1)];
             s->mNextInBucket = bucket;
             bucket = s;
             s = next;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Interned strings: every text exists once per VM, so strings compare and hash by address, and the hash
-// is computed once, when the text is first interned.
+// Interned strings: every text exists once per VM, so strings compare by address, and the hash is
+// computed once, when the text is first interned.
 
 #include "squirrel/Object.hpp"
 
@@ -45,9 +45,13 @@ public:
     String* intern(std::string_view text);
     void remove(String* s) noexcept;
 
+    // The hash of a text as a table key.
     static std::uint32_t hash(std::string_view text) noexcept;
 
 private:
+    // The bucket of a text of that hash in this table.
+    static std::uint32_t bucketHash(std::uint32_t hash, std::string_view text) noexcept;
+
     void grow();
 
     String** mBuckets = nullptr;

@@ -12,11 +12,6 @@ namespace Sq
 namespace
 {
 
-bool isRemovedHead(const ObjectPtr& key, const ObjectPtr& value)
-{
-    return key._type == OT_NULL && value._type == OT_INTEGER;
-}
-
 std::uint32_t capacityFor(std::uint32_t count)
 {
     std::uint32_t capacity = 4;
@@ -42,7 +37,7 @@ Table::~Table()
 
 void Table::finalize() noexcept
 {
-    clear();
+    replaceNodes(0);
     dropDelegate();
 }
 
@@ -66,17 +61,6 @@ bool Table::set(const SQObject& key, const SQObject& value) noexcept
     return true;
 }
 
-Table::Node* Table::freeNode() noexcept
-{
-    while (mFirstFree > mNodes)
-    {
-        --mFirstFree;
-        if (mFirstFree->mKey._type == OT_NULL && !isRemovedHead(mFirstFree->mKey, mFirstFree->mValue))
-            return mFirstFree;
-    }
-    return nullptr;
-}
-
 bool Table::newSlot(const SQObject& key, const SQObject& value)
 {
     if (key._type == OT_NULL)
@@ -93,16 +77,16 @@ bool Table::insert(const SQObject& key, const SQObject& value)
     Node* target = mainNode(key);
     if (target->mKey._type != OT_NULL)
     {
-        Node* free = freeNode();
-        if (free == nullptr)
+        Node* free = mFirstFree;
+        if (free->mKey._type != OT_NULL || free->mNext != nullptr)
         {
-            // Every node is taken: rebuild, then place the key in the new array.
-            if (mCount + 1 > cMaxSlots || !rehash())
+            // Only after a rebuild failed: the table is full.
+            if (!rehash(true))
                 return false;
             return insert(key, value);
         }
         Node* owner = mainNode(target->mKey);
-        if (owner != target)
+        if (target > free && owner != target)
         {
             // The node holds a key of another chain: move it to the free node and take its place.
             while (owner->mNext != target)
@@ -112,21 +96,35 @@ bool Table::insert(const SQObject& key, const SQObject& value)
             free->mValue = std::move(target->mValue);
             free->mNext = target->mNext;
             target->mNext = nullptr;
-            target->mKey.setNull();
-            target->mValue.setNull();
         }
         else
         {
-            // The key joins the chain of its main position in the free node.
+            // The key joins the chain of the node in the way, in the free node.
             free->mNext = target->mNext;
             target->mNext = free;
             target = free;
         }
     }
     target->mKey = key;
-    target->mValue = value;
-    ++mCount;
-    return true;
+    for (;;)
+    {
+        if (mFirstFree->mKey._type == OT_NULL && mFirstFree->mNext == nullptr)
+        {
+            target->mValue = value;
+            ++mCount;
+            return true;
+        }
+        if (mFirstFree == mNodes)
+            break;
+        --mFirstFree;
+    }
+    // No free node is left: rebuild with the key in its node (its value not stored yet), then store it.
+    if (!rehash(true))
+    {
+        target->mKey.setNull();
+        return false;
+    }
+    return set(key, value);
 }
 
 bool Table::remove(const SQObject& key) noexcept
@@ -134,25 +132,12 @@ bool Table::remove(const SQObject& key) noexcept
     Node* n = findNode(key);
     if (n == nullptr)
         return false;
-    // Move the key and value out before releasing them: their release may run code that reads the table.
-    ObjectPtr oldKey = std::move(n->mKey);
-    ObjectPtr oldValue = std::move(n->mValue);
-    Node* head = mainNode(oldKey);
-    if (n != head)
-    {
-        // Unlink it: the node is free again. No other node moves, so an iteration goes on undisturbed.
-        Node* before = head;
-        while (before->mNext != n)
-            before = before->mNext;
-        before->mNext = n->mNext;
-        n->mNext = nullptr;
-    }
-    else if (n->mNext != nullptr)
-    {
-        // The head of a chain stays linked until the table is rebuilt.
-        n->mValue = SQInteger(1);
-    }
+    // Move the key and value out, to be released when the table is in order again: their release may run
+    // code that reads the table.
+    const ObjectPtr oldKey = std::move(n->mKey);
+    const ObjectPtr oldValue = std::move(n->mValue);
     --mCount;
+    rehash(false);
     return true;
 }
 
@@ -170,27 +155,36 @@ bool Table::allocate(std::uint32_t capacity)
         new (&nodes[i]) Node();
     mNodes = nodes;
     mCapacity = capacity;
-    mShift = 32 - static_cast<std::uint32_t>(std::countr_zero(capacity));
-    mFirstFree = nodes + capacity;
+    mFirstFree = nodes + capacity - 1;
     mCount = 0;
     return true;
 }
 
-bool Table::rehash()
+bool Table::rehash(bool force)
 {
-    std::uint32_t capacity = mCapacity;
+    const std::uint32_t oldCapacity = mCapacity;
+    std::uint32_t capacity = oldCapacity;
     if (mCount >= capacity - capacity / 4)
         capacity *= 2;
     else if (mCount <= capacity / 4 && capacity > cMinNodes)
         capacity /= 2;
-    Node* old = mNodes;
-    const std::uint32_t oldCapacity = mCapacity;
+    else if (!force)
+        return true;
+    if (capacity > cMaxSlots)
+        return false;
+    Node* const old = mNodes;
+    Node* const oldFirstFree = mFirstFree;
+    const std::uint32_t oldCount = mCount;
     if (!allocate(capacity))
     {
         mNodes = old;
+        mCapacity = oldCapacity;
+        mFirstFree = oldFirstFree;
+        mCount = oldCount;
         return false;
     }
-    // Every key is new to the new array: no look-up before inserting it.
+    // Every key is new to the new array: no look-up before inserting it, and no rebuild while inserting
+    // (the new array has room to spare).
     for (std::uint32_t i = 0; i < oldCapacity; ++i)
     {
         if (old[i].mKey._type != OT_NULL)
@@ -234,19 +228,27 @@ std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
 
 void Table::clear() noexcept
 {
+    // Emptied, the array is rebuilt as a full rebuild would: halved down to four nodes.
+    replaceNodes(mCapacity > cMinNodes ? mCapacity / 2 : 0);
+}
+
+void Table::replaceNodes(std::uint32_t capacity) noexcept
+{
     Node* nodes = mNodes;
-    const std::uint32_t capacity = mCapacity;
+    const std::uint32_t oldCapacity = mCapacity;
     mNodes = nullptr;
     mFirstFree = nullptr;
     mCapacity = 0;
-    mShift = 32;
     mCount = 0;
-    releaseNodes(nodes, capacity);
+    if (capacity != 0)
+        allocate(capacity);
+    releaseNodes(nodes, oldCapacity);
 }
 
 Table* Table::clone() const
 {
-    Table* t = create(mShared, mCount);
+    // The copy has as many nodes and takes the keys in iteration order.
+    Table* t = create(mShared, mCapacity);
     for (std::uint32_t i = 0; i < mCapacity; ++i)
     {
         if (mNodes[i].mKey._type != OT_NULL)

@@ -1,12 +1,21 @@
 #pragma once
 
-// The script table: a chained scatter table of key/value nodes with a delegate. Keys compare by type and
-// raw value (strings are interned, so by address; 1 and 1.0 are different keys). A key that collides
-// goes to a free node linked from its main position; a node whose key does not belong to the position
-// it sits in is moved away when that position's own key arrives, so each chain holds the keys of one
-// main position. The node array is a power of two that fills completely before it is rebuilt: doubled
-// when at least three quarters of it are live, halved when at most a quarter is, else compacted.
-
+// The script table: a chained scatter table of key/value nodes with a delegate, laid out as the original
+// VM lays out its tables, because scripts see the layout: foreach walks the nodes in array order, and a
+// slot deleted during a foreach can rebuild the array under the loop. Keys compare by type and raw value
+// (strings are interned, so by address; 1 and 1.0 are different keys).
+//
+// - A key's main node is its hash masked by the node count (a power of two of at least four). Hashes:
+//   a string's own (see StringTable::hash), an integer or bool its value, a float its value converted
+//   to an integer, anything else its address divided by eight.
+// - A key whose main node is taken goes to the free node below which no node is free (the free mark
+//   moves only downwards), linked from the main node. When the node in the way sits outside its own
+//   main position and above the free mark, it moves to the free node instead and the key takes its
+//   place.
+// - When the free mark cannot move below a taken first node, the array is rebuilt with the pending key:
+//   doubled when at least three quarters of the nodes are live, halved when at most a quarter are (and
+//   more than four), else rebuilt at the same size. Keys are placed again in the order of their old
+//   nodes. A removal only empties its node, then rebuilds by the same rule, but only to double or halve.
 #include "squirrel/Object.hpp"
 #include "squirrel/String.hpp"
 
@@ -39,6 +48,8 @@ public:
     bool set(const SQObject& key, const SQObject& value) noexcept;
     // Creates or changes a slot. False when the key is null or the table cannot grow.
     bool newSlot(const SQObject& key, const SQObject& value);
+    // Removes a slot; the array may be rebuilt (see above), and an iteration goes on from its position in
+    // the new one.
     bool remove(const SQObject& key) noexcept;
     // The slot after the one at iterator position `position` (start at 0). Returns the position to continue
     // from, or -1 when no slot is left.
@@ -47,6 +58,7 @@ public:
     // Nodes allocated (0, or a power of two of at least four).
     std::uint32_t capacity() const noexcept { return mCapacity; }
     void clear() noexcept;
+    // A copy with as many nodes, given the keys in iteration order, and the same delegate.
     Table* clone() const;
 
     void finalize() noexcept override;
@@ -58,8 +70,7 @@ public:
 private:
     struct Node
     {
-        // A null key marks a free node, or (with the integer 1 as value) the removed head of a chain,
-        // which stays linked.
+        // A null key marks an empty node; an emptied one may still link a chain.
         ObjectPtr mKey;
         ObjectPtr mValue;
         Node* mNext = nullptr;
@@ -72,16 +83,20 @@ private:
 
     static std::uint32_t hashKey(const SQObject& key) noexcept
     {
-        if (key._type == OT_STRING)
-            return key._unVal.pString->mHash;
-        const std::uint64_t raw = key._unVal.raw;
-        return static_cast<std::uint32_t>(raw ^ (raw >> 32) ^ (raw >> 4)) ^
-               static_cast<std::uint32_t>(key._type);
+        switch (key._type)
+        {
+            case OT_STRING:
+                return key._unVal.pString->mHash;
+            case OT_INTEGER:
+            case OT_BOOL:
+                return static_cast<std::uint32_t>(key._unVal.raw);
+            case OT_FLOAT:
+                return static_cast<std::uint32_t>(floatToInteger(key._unVal.fFloat));
+            default:
+                return static_cast<std::uint32_t>(key._unVal.raw >> 3);
+        }
     }
-    Node* mainNode(const SQObject& key) const noexcept
-    {
-        return &mNodes[(hashKey(key) * 0x9E3779B1u) >> mShift];
-    }
+    Node* mainNode(const SQObject& key) const noexcept { return &mNodes[hashKey(key) & (mCapacity - 1)]; }
     // Look-ups run on every global and member access: inline.
     Node* findNode(const SQObject& key) const noexcept
     {
@@ -95,20 +110,21 @@ private:
         }
         return nullptr;
     }
-    Node* freeNode() noexcept;
     // Adds a slot for a key the table does not have.
     bool insert(const SQObject& key, const SQObject& value);
-    // Rebuilds the node array for the live slots (see above); false when memory runs out.
-    bool rehash();
+    // Rebuilds the node array by the rule above (at the same size only when forced); false when memory
+    // runs out or the table would outgrow its limit, leaving it as it was.
+    bool rehash(bool force);
     bool allocate(std::uint32_t capacity);
+    // Empties the table into a new node array of that capacity (none for 0), releasing the old one.
+    void replaceNodes(std::uint32_t capacity) noexcept;
     // Destroys the nodes and keeps their block as a spare of the shared state, or frees it.
     void releaseNodes(Node* nodes, std::uint32_t capacity) noexcept;
 
     Node* mNodes = nullptr;
-    Node* mFirstFree = nullptr;  // free nodes are searched for below this one
-    std::uint32_t mCapacity = 0; // 0 or a power of two
-    std::uint32_t mShift = 32;
-    std::uint32_t mCount = 0; // live slots
+    Node* mFirstFree = nullptr;  // the free mark: a free node, or the first node
+    std::uint32_t mCapacity = 0; // 0 (no node yet) or a power of two of at least four
+    std::uint32_t mCount = 0;    // live slots
 };
 
 } // namespace Sq

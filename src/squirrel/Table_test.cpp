@@ -80,22 +80,92 @@ TEST(SquirrelTable, KeysCompareByTypeAndValue)
     EXPECT_EQ(t->find(shared.string("1"))->_unVal.pString->view(), "string");
 }
 
-// The node array fills up before it doubles, so a table holds n keys in the smallest power of two of
-// at least n nodes (and at least four).
-TEST(SquirrelTable, GrowsOnlyWhenFull)
+// The growth and shrink points decide where keys sit, so scripts see them in foreach order. The node
+// array is rebuilt when an insert takes its last free node, so n keys live in the smallest power of two
+// above n; removals halve it once at most a quarter of it is live. (The points come from a model of the
+// original's tables that reproduces its foreach orders in the reference corpus.)
+TEST(SquirrelTable, GrowsAndShrinksAtTheOriginalsPoints)
 {
     SharedState shared;
     ObjectPtr holder(OT_TABLE, Table::create(&shared, 0));
     Table* t = holder._unVal.pTable;
-    const std::pair<std::uint32_t, std::uint32_t> expected[] = {
-        {1, 4}, {4, 4}, {5, 8}, {1000, 1024}, {196608, 262144}, {196609, 262144}, {262145, 524288}};
+    const std::pair<std::uint32_t, std::uint32_t> grown[] = {
+        {1, 4},       {3, 4},       {4, 8},           {7, 8},           {8, 16},         {1000, 1024},
+        {1023, 1024}, {1024, 2048}, {196608, 262144}, {262143, 262144}, {262144, 524288}};
     std::uint32_t inserted = 0;
-    for (const auto& [keys, capacity] : expected)
+    for (const auto& [keys, capacity] : grown)
     {
         for (; inserted < keys; ++inserted)
             ASSERT_TRUE(t->newSlot(makeInteger(static_cast<SQInteger>(inserted)), makeInteger(1)));
         EXPECT_EQ(t->capacity(), capacity) << keys << " keys";
     }
+
+    ObjectPtr small(OT_TABLE, Table::create(&shared, 0));
+    t = small._unVal.pTable;
+    for (SQInteger i = 0; i < 32; ++i)
+        ASSERT_TRUE(t->newSlot(makeInteger(i), makeInteger(1)));
+    EXPECT_EQ(t->capacity(), 64u);
+    const std::pair<std::uint32_t, std::uint32_t> shrunk[] = {{17, 64}, {16, 32}, {9, 32}, {8, 16}, {5, 16},
+                                                              {4, 8},   {3, 8},   {2, 4},  {0, 4}};
+    SQInteger removed = 0;
+    for (const auto& [keys, capacity] : shrunk)
+    {
+        for (; t->count() > keys; ++removed)
+            ASSERT_TRUE(t->remove(makeInteger(removed)));
+        EXPECT_EQ(t->capacity(), capacity) << keys << " keys left";
+    }
+}
+
+// Deleting each slot a walk reaches: a removal that halves the array moves the keys under the walk, so
+// it sees fewer than it deletes (16 of 20 integer keys, 12 of 20 string keys "k0".."k19", as the
+// original does in the reference corpus), and the rest stay in the table.
+TEST(SquirrelTable, RemovingDuringAWalkFollowsTheRebuiltArray)
+{
+    SharedState shared;
+    for (const bool strings : {false, true})
+    {
+        ObjectPtr holder(OT_TABLE, Table::create(&shared, 0));
+        Table* t = holder._unVal.pTable;
+        for (int i = 0; i < 20; ++i)
+        {
+            const ObjectPtr k = strings ? shared.string("k" + std::to_string(i)) : ObjectPtr(SQInteger(i));
+            ASSERT_TRUE(t->newSlot(k, makeInteger(i)));
+        }
+        std::uint32_t seen = 0;
+        ObjectPtr key;
+        ObjectPtr value;
+        for (std::int32_t position = t->next(0, key, value); position >= 0;
+             position = t->next(position, key, value))
+        {
+            ASSERT_TRUE(t->remove(key));
+            ++seen;
+        }
+        EXPECT_EQ(seen, strings ? 12u : 16u);
+        EXPECT_EQ(t->count(), 20u - seen);
+    }
+}
+
+// A clone has as many nodes as its original and takes its keys in iteration order; clearing halves the
+// node array (down to four nodes).
+TEST(SquirrelTable, CloneKeepsTheSizeAndClearHalvesIt)
+{
+    SharedState shared;
+    ObjectPtr holder(OT_TABLE, Table::create(&shared, 0));
+    Table* t = holder._unVal.pTable;
+    for (SQInteger i = 0; i < 9; ++i)
+        ASSERT_TRUE(t->newSlot(makeInteger(i * 16), makeInteger(i)));
+    for (SQInteger i = 0; i < 4; ++i)
+        ASSERT_TRUE(t->remove(makeInteger(i * 16)));
+    ASSERT_EQ(t->capacity(), 16u);
+    // Five keys would fit in eight nodes, but a copy keeps all sixteen.
+    ObjectPtr copy(OT_TABLE, t->clone());
+    EXPECT_EQ(copy._unVal.pTable->capacity(), 16u);
+    EXPECT_EQ(copy._unVal.pTable->count(), 5u);
+    EXPECT_NE(copy._unVal.pTable->find(makeInteger(128)), nullptr);
+    t->clear();
+    EXPECT_EQ(t->capacity(), 8u);
+    EXPECT_EQ(t->count(), 0u);
+    EXPECT_EQ(t->find(makeInteger(128)), nullptr);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ bool isDelegable(SQObjectType t)
 }
 
 // The text of a value without metamethods: numbers as the original's printf forms, objects as their type
-// and address.
+// and address, null as the original's 32-bit build writes its null pointer.
 std::string plainText(const SQObject& o)
 {
     char buffer[64];
@@ -44,7 +44,7 @@ std::string plainText(const SQObject& o)
         case OT_BOOL:
             return o._unVal.nInteger ? "true" : "false";
         case OT_NULL:
-            return "null";
+            return "(null : 0x00000000)";
         default:
             std::snprintf(buffer, sizeof buffer, "(%s : 0x%016" PRIXPTR ")", typeName(o._type),
                           reinterpret_cast<std::uintptr_t>(o._unVal.pUserPointer));

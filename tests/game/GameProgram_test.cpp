@@ -2,6 +2,8 @@
 // sits in "<tree>/bin", so its root is "<tree>/game/pcdx11"), judged by its exit status and by
 // what it writes to standard error.
 
+#include "GameTree.hpp"
+
 #include "pakbuild/PackageBuilder.hpp"
 #include "scriptc/ScriptCompiler.hpp"
 #include "tablec/TableCompiler.hpp"
@@ -29,6 +31,9 @@
 namespace
 {
 namespace fs = std::filesystem;
+using GameTests::fLinesWith;
+using GameTests::fStoppedAfter;
+using GameTests::tGameTree;
 
 constexpr const char* cProject =
     "<EkrProj><EngineConfig><Renderer><EnableLOD>1</EnableLOD></Renderer></EngineConfig></EkrProj>";
@@ -38,98 +43,6 @@ std::vector<Ekr::u8> fBytes(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
-
-// The number of lines of the text that hold every one of the parts.
-int fLinesWith(const std::string& text, std::initializer_list<const char*> parts)
-{
-    int count = 0;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line(text.data() + start, end - start);
-        bool all = true;
-        for (const char* part : parts)
-        {
-            all = all && line.find(part) != std::string_view::npos;
-        }
-        count += all ? 1 : 0;
-        start = end + 1;
-    }
-    return count;
-}
-
-// A copy of the program (a hard link where the file system allows) in a tree of its own below
-// the working folder, which is in the build tree with the program, removed at the end.
-class tGameTree
-{
-public:
-    explicit tGameTree(bool withRoot = true)
-    {
-        fs::create_directories(mTree / "bin");
-        std::error_code error;
-        fs::create_hard_link(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt", error);
-        if (error)
-        {
-            fs::copy_file(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt");
-        }
-        if (withRoot)
-        {
-            fs::create_directories(fRoot());
-        }
-        // The program keeps its user folder in the tree, never in the user's own data folder;
-        // it draws on the machine's software OpenGL into a small window without shadows, which
-        // no test here looks at, so that a run costs little processor time.
-        const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
-        fs::create_directories(userFolder);
-        std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
-            << "<GraphicsSettings Width=\"320\" Height=\"180\" FullScreen=\"0\" VSync=\"0\" Shadows=\"0\" "
-               "ShadowQuality=\"0\"/>\n";
-    }
-    fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
-    void fWrite(const std::string& name, const std::string& bytes) const
-    {
-        fs::create_directories((fRoot() / name).parent_path());
-        std::ofstream(fRoot() / name, std::ios::binary) << bytes;
-    }
-    void fWritePackage(const std::string& name, const std::vector<Ekr::pak::tSourceFile>& files) const
-    {
-        std::string error;
-        const std::vector<Ekr::u8> bytes = Ekr::pak::fBuildPackage(files, {}, error);
-        ASSERT_FALSE(bytes.empty()) << error;
-        fWrite(name, std::string(bytes.begin(), bytes.end()));
-    }
-    TestSupport::tChildResult fRun(std::vector<std::string> environment = {"GAVROLT_HEADLESS_CLOSE_FRAMES=3"},
-                                   bool terminate = false) const
-    {
-        TestSupport::tChildRun run;
-        run.mProgram = (mTree / "bin" / "gavrolt").string();
-        // SDL's silent audio driver, unless the test names one: the machine's sound device, or
-        // its absence, changes nothing a test sees.
-        if (std::none_of(environment.begin(), environment.end(),
-                         [](const std::string& setting) { return setting.starts_with("SDL_AUDIODRIVER="); }))
-        {
-            environment.push_back("SDL_AUDIODRIVER=dummy");
-        }
-        if (std::none_of(environment.begin(), environment.end(),
-                         [](const std::string& setting) { return setting.starts_with("XDG_DATA_HOME="); }))
-        {
-            environment.push_back("XDG_DATA_HOME=" + (mTree / "user").string());
-        }
-        run.mEnvironment = std::move(environment);
-        if (terminate)
-        {
-            // Sent at once; it waits, blocked, for the program's own handler.
-            run.mBlockedSignals = {SIGTERM};
-            run.mWhileRunning = [](pid_t pid) { ::kill(pid, SIGTERM); };
-        }
-        return TestSupport::fRunChild(run);
-    }
-
-private:
-    const TestSupport::tTempFolder mTemp{"game-tree", fs::current_path()};
-    const fs::path mTree = mTemp.fPath();
-};
 
 TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
 {
@@ -344,17 +257,6 @@ std::vector<tLevelLine> fLevelLines(const std::string& text)
     return levels;
 }
 
-double fStoppedAfter(const std::string& text)
-{
-    const std::size_t at = text.find("Gavrolt: Dellquist stopped after ");
-    double seconds = -1.0;
-    if (at != std::string::npos)
-    {
-        std::sscanf(text.c_str() + at, "Gavrolt: Dellquist stopped after %lf", &seconds);
-    }
-    return seconds;
-}
-
 // The sample tree the build compiled, from its loose files, run in the tree with the files given
 // (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
 // to back, until the level's script ends the game.
@@ -446,7 +348,7 @@ TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
     {
         SCOPED_TRACE(c.mWhat);
         const tGameTree tree;
-        const TestSupport::tChildResult result = fRunSampleTree(tree, {{c.mName, c.mBytes}}, "300");
+        const TestSupport::tChildResult result = fRunSampleTree(tree, {{c.mName, c.mBytes}}, "150");
         std::string engineName = c.mName;
         std::replace(engineName.begin(), engineName.end(), '/', '\\');
         const int named = fLinesWith(result.mErrors,

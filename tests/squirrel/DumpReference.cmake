@@ -2,7 +2,11 @@
 # of ours, and has the corpus folder's stream dumper check them all: each must parse to its last byte,
 # every operand in range.
 #   -DSQRUN=<sqrun> -DREFERENCE=<corpus folder> -DPYTHON=<python3> -DOUT=<folder for our streams>
+#   [-DDUMPER=<cnutdump.py>, when it is not in the corpus folder]
 include(${CMAKE_CURRENT_LIST_DIR}/CompileScript.cmake)
+if(NOT DUMPER)
+    set(DUMPER ${REFERENCE}/cnutdump.py)
+endif()
 file(MAKE_DIRECTORY ${OUT})
 file(GLOB references ${REFERENCE}/compiled/*.cnut)
 set(streams)
@@ -15,7 +19,7 @@ if(NOT streams)
     message(FATAL_ERROR "no reference streams at ${REFERENCE}/compiled")
 endif()
 execute_process(
-    COMMAND ${PYTHON} ${REFERENCE}/cnutdump.py --verify ${streams}
+    COMMAND ${PYTHON} ${DUMPER} --verify ${streams}
     OUTPUT_VARIABLE dump
     ERROR_VARIABLE dump_err
     RESULT_VARIABLE rc)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,13 +28,13 @@ struct Compared
     std::shared_ptr<FuncProto> mReference;
 };
 
-// Our prototype of a reference script and the prototype read from the reference's stream of it; both null
-// when the corpus is not at hand.
-Compared compiledBothWays(const Scripts::CorpusFile& script)
+// Our prototype of a reference script and the prototype read from the reference's stream of it (from the
+// script's folder: the corpus or its pending scripts); both null when the corpus is not at hand.
+Compared compiledBothWays(const Scripts::CorpusFile& script, const std::string& folder = SQ_REFERENCE_DIR)
 {
     Compared both;
-    static const std::vector<Scripts::CorpusFile> streams =
-        Scripts::corpusFiles(SQ_REFERENCE_DIR "/compiled", ".cnut");
+    const std::vector<Scripts::CorpusFile> streams =
+        Scripts::corpusFiles((folder + "/compiled").c_str(), ".cnut");
     const std::string streamName = script.mName.substr(0, script.mName.size() - 4) + ".cnut";
     for (const Scripts::CorpusFile& stream : streams)
     {
@@ -94,16 +95,19 @@ void forEachPair(const FuncProto& ours, const FuncProto& reference, const std::s
 TEST(ReferenceStreams, TryBlocksAreLeftWhereTheReferenceLeavesThem)
 {
     int scripts = 0;
-    for (const Scripts::CorpusFile& script : Scripts::corpusFiles(SQ_REFERENCE_DIR))
+    for (const std::string folder : {SQ_REFERENCE_DIR, SQ_REFERENCE_DIR "/pending"})
     {
-        const Compared both = compiledBothWays(script);
-        if (both.mReference == nullptr)
-            continue;
-        ASSERT_NE(both.mOurs, nullptr) << script.mName;
-        ++scripts;
-        forEachPair(*both.mOurs, *both.mReference, script.mName,
-                    [](const FuncProto& ours, const FuncProto& reference, const std::string& path)
-                    { EXPECT_EQ(trapShape(ours), trapShape(reference)) << path; });
+        for (const Scripts::CorpusFile& script : Scripts::corpusFiles(folder.c_str()))
+        {
+            const Compared both = compiledBothWays(script, folder);
+            if (both.mReference == nullptr)
+                continue;
+            ASSERT_NE(both.mOurs, nullptr) << script.mName;
+            ++scripts;
+            forEachPair(*both.mOurs, *both.mReference, script.mName,
+                        [](const FuncProto& ours, const FuncProto& reference, const std::string& path)
+                        { EXPECT_EQ(trapShape(ours), trapShape(reference)) << path; });
+        }
     }
     if (scripts == 0)
         GTEST_SKIP() << "reference streams not found at " SQ_REFERENCE_DIR "/compiled";

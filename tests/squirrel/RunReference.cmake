@@ -14,6 +14,24 @@ set(deviations
     # script | reference line | our line | why
 )
 
+# Faults of the reference that we mend. No corpus script meets them (the corpus leaves them out); the
+# project's conformance scripts named here show what we do instead.
+set(mended
+    # what the reference does | what we do | where it is shown
+    "(-2147483647 - 1) / -1 and % -1 die with a floating point exception"
+    "the quotient wraps to -2147483648, the remainder is 0" "conformance/arithmetic.nut"
+    "\"abc\"[-1] computes len - index and reads past the string"
+    "the index does not exist" "conformance/strings.nut"
+    "array(-1) and resize(-1) allocate from a negative size"
+    "\"negative array size\", \"negative size\"" "conformance/arrays.nut, array_delegates.nut"
+    "an error raised in _cmp (in a comparison or a sort) is dropped and the items are ordered by address"
+    "the error is the comparison's error" "conformance/classes.nut"
+    "a compare function that resizes the array being sorted makes the sort read and write past its items"
+    "the sort stops with \"array resized during sort\"" "conformance/array_delegates.nut"
+    "calling a suspended thread starts the function again on top of its suspended frames; a thread calling itself calls whatever lies below its arguments"
+    "\"cannot call a suspended thread\", \"cannot call a running thread\"" "conformance/threads.nut"
+)
+
 if(NOT EXISTS ${REFERENCE}/${NAME}.nut)
     message("squirrel reference corpus not found at ${REFERENCE}: skipped")
     return()

@@ -197,7 +197,12 @@ void tTraversalServer::fAnswer(const std::vector<uint8_t>& bytes, const std::str
                 fReply(ip, port, 110, result != 0 ? result : 2, 0, serverGuid, payload);
                 break;
             }
-            mSocket.fSend(found->second.ip, found->second.port, bytes);
+            // The addressed client gets the request under the signature it was given at login
+            // (every client gets the same one here).
+            std::vector<uint8_t> forwarded(bytes);
+            for (int i = 0; i < 4; ++i)
+                forwarded[6 + i] = uint8_t(mSignature >> (24 - 8 * i));
+            mSocket.fSend(found->second.ip, found->second.port, forwarded);
             break;
         }
         default:

@@ -36,6 +36,8 @@ public:
         fWrite("garbage.nut", std::string("\x01\x02\xff{{|||\n\x00\x7f", 10));
         fWrite("ok.nut", "function Answer() { return 42; }\n//@export Answer\n");
         fWrite("bad.nut", "local a = ;\n");
+        // The head of a script-file image and nothing after it.
+        fWrite("cut.nutb", std::string("\0\0\0\0!EkrB!\t\0\0\0\0\0", 16));
         fWrite("ok.sklml", "skeleton\nbone root -\nbone tip root pos 0 1 0\n");
         fWrite("ok.anipk", "pack\nanim idle length 1\nbone 0\npos 0 0 0 0\n");
         fWrite("bad.sklml", "skeleton\nbone a - pos 1 2\n");
@@ -168,6 +170,7 @@ const tBadInput cBadInputs[] = {
     {"sqrun: a folder", GAV_SQRUN, {"folder"}, 0, 2, "cannot open folder"},
     {"sqrun: an unknown option", GAV_SQRUN, {"--fast"}, 0, 2, "unknown option --fast"},
     {"sqrun: a full disk", GAV_SQRUN, {"-c", "ok.nut", "-o", "out.cnut"}, 16, 2, "cannot write out.cnut"},
+    {"sqrun: a cut script-file image", GAV_SQRUN, {"cut.nutb"}, 0, 1, "cut.nutb: not a script file"},
 };
 
 TEST(ToolInputs, BadInputEndsWithAMessageAndLeavesNothingBehind)

@@ -25,7 +25,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 # Flags of GCC's alone, which clang refuses or warns about.
-GCC_ONLY = ("-fno-var-tracking-assignments", "-Wno-subobject-linkage", "--param")
+GCC_ONLY = ("-fno-var-tracking-assignments", "-fno-crossjumping", "-Wno-subobject-linkage", "--param")
 # Flags that make an object file or its dependency list; a syntax check makes neither.
 OUTPUT_WITH_VALUE = ("-o", "-MT", "-MF", "-MQ")
 OUTPUT_ALONE = ("-c", "-MD", "-MMD")

@@ -1,5 +1,6 @@
 #include "ScriptFileImage.hpp"
 
+#include "ImageSignature.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tScriptFile.hpp"
 
@@ -9,13 +10,31 @@
 
 namespace SqRun
 {
+namespace
+{
+constexpr bool sameSignature()
+{
+    for (std::size_t i = 0; i < sizeof cImageSignature; ++i)
+    {
+        if (cImageSignature[i] != Ekr::lip::cSignature[i])
+            return false;
+    }
+    return sizeof cImageSignature == sizeof Ekr::lip::cSignature;
+}
+static_assert(sameSignature() && cImageSignatureOffset == offsetof(Ekr::lip::tBinaryFileBase, mSignature),
+              "sqrun must know the engine's image signature");
+} // namespace
+
 ImageKind readScriptFileImage(const std::string& bytes, std::string& code, std::string& message)
 {
     using namespace Ekr;
-    if (bytes.size() < sizeof(lip::tBinaryFileBase) ||
-        std::memcmp(bytes.data() + offsetof(lip::tBinaryFileBase, mSignature), lip::cSignature,
-                    sizeof(lip::cSignature)) != 0)
+    if (!hasImageSignature(bytes))
         return ImageKind::None;
+    if (bytes.size() < sizeof(lip::tBinaryFileBase))
+    {
+        message = "not a script file: shorter than its header";
+        return ImageKind::Refused;
+    }
     // The loader works on a 16-byte aligned block of exactly the file's size.
     const std::size_t room = (bytes.size() + 15) / 16 * 16;
     std::unique_ptr<u8, decltype(&std::free)> block(static_cast<u8*>(std::aligned_alloc(16, room)),

@@ -1,22 +1,30 @@
 // sqrun FILE: runs a script, a compiled closure (a file that starts with the closure-stream tag), or
-// the code of a script-file image (".nutb").
+// the code of a script-file image (".nutb"), which the engine's loader reads in a helper program,
+// sqrun_image beside this one: running scripts neither links nor starts the engine.
 // What the script prints goes to standard output exactly as printed; a compile error, an unreadable
 // closure or an error no script catches goes to standard error (a runtime error with its source, line
 // and call stack), and the exit code is 1. A file that cannot be read gives exit code 2.
 // sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream.
 
-#include "ScriptFileImage.hpp"
+#include "ImageSignature.hpp"
 #include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
 #include "platform/file/FileSystem.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -136,32 +144,78 @@ HSQUIRRELVM openVm()
     return v;
 }
 
-// Pushes the main closure of a script or of a closure stream.
-bool load(HSQUIRRELVM v, const char* path, const std::string& bytes);
-
-// Pushes the main closure of the code a script-file image holds; false for no such image.
-bool loadScriptFileImage(HSQUIRRELVM v, const char* path, const std::string& bytes, bool& loaded)
+// The program that reads script-file images: sqrun_image in this program's folder.
+std::string imageReader()
 {
-    std::string code, message;
-    switch (SqRun::readScriptFileImage(bytes, code, message))
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof self)
+        return {};
+    const std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + "sqrun_image";
+}
+
+// The code of the script-file image at path (of size bytes), as the image reader gives it; false with
+// the reason when the loader refuses the file or the reader cannot run.
+bool readImage(const char* path, std::size_t size, std::string& code, std::string& message)
+{
+    const std::string reader = imageReader();
+    int out[2];
+    if (reader.empty() || pipe2(out, O_CLOEXEC) != 0)
     {
-        case SqRun::ImageKind::None:
-            return false;
-        case SqRun::ImageKind::Code:
-            loaded = load(v, path, code);
-            return true;
-        case SqRun::ImageKind::Refused:
-            std::fprintf(stderr, "sqrun: %s: %s\n", path, message.c_str());
-            loaded = false;
-            return true;
+        message = "cannot run the image reader";
+        return false;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    char* const arguments[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, reader.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0)
+    {
+        close(out[0]);
+        message = "cannot run " + reader + ": " + std::strerror(spawned);
+        return false;
+    }
+    // The code lies inside the file, so the reader never writes more than the file's size (a reason for
+    // a refusal is a line).
+    const std::size_t limit = size + 4096;
+    std::string text;
+    bool tooLong = false;
+    char buffer[65536];
+    for (;;)
+    {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (text.size() + static_cast<std::size_t>(n) > limit)
+            tooLong = true;
+        else
+            text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitCode == 0 && !tooLong && text.size() <= size)
+    {
+        code = std::move(text);
+        return true;
+    }
+    message = exitCode == 1 && !tooLong ? text : "the image reader failed";
     return false;
 }
 
-bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
+// Pushes the main closure of a script's text or of a closure stream.
+bool loadCode(HSQUIRRELVM v, const char* path, const std::string& bytes)
 {
-    if (bool loaded = false; loadScriptFileImage(v, path, bytes, loaded))
-        return loaded;
     if (!isClosureStream(bytes))
         return SQ_SUCCEEDED(
             sq_compilebuffer(v, bytes.data(), static_cast<SQInteger>(bytes.size()), path, SQTrue));
@@ -173,6 +227,20 @@ bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
     sq_getstring(v, -1, &error);
     std::fprintf(stderr, "sqrun: %s: %s\n", path, error != nullptr ? error : "unreadable");
     sq_pop(v, 1);
+    return false;
+}
+
+// Pushes the main closure of a script, a closure stream or the code a script-file image holds (which
+// is run as it is: an image inside an image is text).
+bool load(HSQUIRRELVM v, const char* path, const std::string& bytes)
+{
+    if (!SqRun::hasImageSignature(bytes))
+        return loadCode(v, path, bytes);
+    std::string code;
+    std::string message;
+    if (readImage(path, bytes.size(), code, message))
+        return loadCode(v, path, code);
+    std::fprintf(stderr, "sqrun: %s: %s\n", path, message.c_str());
     return false;
 }
 

@@ -212,6 +212,15 @@ void tAppWindow::fSetResizeHook(tResizeHook hook, void* context) noexcept
     gResizeContext = context;
 }
 
+void tAppWindow::fClearResizeHook(const void* context) noexcept
+{
+    if (gResizeContext == context)
+    {
+        gResizeHook = nullptr;
+        gResizeContext = nullptr;
+    }
+}
+
 void tAppWindow::fSetMessageSink(tAppMessageSink* sink) noexcept
 {
     gMessageSink = sink;

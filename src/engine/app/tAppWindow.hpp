@@ -54,6 +54,8 @@ public:
     // exists).
     using tResizeHook = void (*)(void* context, u32 clientWidth, u32 clientHeight);
     static void fSetResizeHook(tResizeHook hook, void* context) noexcept;
+    // Removes the hook when it was installed with that context (its owner is going).
+    static void fClearResizeHook(const void* context) noexcept;
     // The sink offered every message first (the application's); null offers them to nobody.
     static void fSetMessageSink(tAppMessageSink* sink) noexcept;
     static tAppMessageSink* fMessageSink() noexcept;

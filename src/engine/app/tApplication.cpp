@@ -48,6 +48,7 @@
 #include "platform/thread/Thread.hpp"
 #include "platform/user/MessageBox.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -193,6 +194,12 @@ s32 tApplication::fRun(std::string_view commandLine)
     Time::tStamp deadline = fNow();
     while (mKeepRunning != 0)
     {
+        if (mFixedStep > 0.0f)
+        {
+            // A step below the minimum would be refused for ever.
+            fStep(std::max(mFixedStep, mAppInfo.mMinFrameTime));
+            continue;
+        }
         const f32 period = mAppInfo.mMinFrameTime;
         if (period > 0.0f && !mClock && mTimerRunning != 0)
         {
@@ -381,17 +388,28 @@ void tApplication::fAddResource(tResourcePtr& out, const tResourceId& id, bool b
 
 void tApplication::fResetFrameTimer()
 {
-    mTimerStamp = fNow();
+    fResetFrameTimerAt(fNow());
+}
+
+void tApplication::fResetFrameTimerAt(Time::tStamp now) noexcept
+{
+    mTimerStamp = now;
     mTimerElapsed = 0.0f;
 }
 
 bool tApplication::fPreTick(f32 time)
 {
-    if (!(time > 0.0f))
+    // One reading of the clock a frame: the time it measures is where the next frame's begins,
+    // so no time passes unmeasured between the two (a clock that moves on with every reading
+    // would otherwise count each frame twice).
+    const bool measured = !(time > 0.0f);
+    Time::tStamp now = mTimerStamp;
+    if (measured)
     {
         if (mTimerRunning != 0)
         {
-            mTimerElapsed = Time::fStampDeltaSeconds(mTimerStamp, fNow());
+            now = fNow();
+            mTimerElapsed = Time::fStampDeltaSeconds(mTimerStamp, now);
         }
         time = mTimerElapsed;
     }
@@ -403,7 +421,14 @@ bool tApplication::fPreTick(f32 time)
     {
         time = mAppInfo.mMaxFrameTime;
     }
-    fResetFrameTimer();
+    if (measured && mTimerRunning != 0)
+    {
+        fResetFrameTimerAt(now);
+    }
+    else
+    {
+        fResetFrameTimer();
+    }
     mFrameDeltaTime = time;
     mTotalTime += time;
     return true;
@@ -435,6 +460,11 @@ void tApplication::fTick()
     fTickStates();
     fTickApp();
     fEndFramePlatform();
+    ++mFrameCount;
+    if (mFrameHook)
+    {
+        mFrameHook(mFrameCount);
+    }
 }
 
 void tApplication::fTickStates()
@@ -527,9 +557,19 @@ bool tApplication::fInitPlatform()
     Platform::fUdpStartup();
     if (mHostWindowCallback == nullptr)
     {
-        return mWindow.fCreate(mAppInfo.mAppName.c_str(), cWindowWidth, cWindowHeight, mWindowIconId, 4,
-                               Platform::cWsCaption | Platform::cWsSysMenu | Platform::cWsMinimizeBox,
-                               cWsExAppWindow, tAppWindow::cCentred, tAppWindow::cCentred);
+        // A frame the user can resize; the screen's back buffers follow its size.
+        if (!mWindow.fCreate(mAppInfo.mAppName.c_str(), cWindowWidth, cWindowHeight, mWindowIconId, 4,
+                             Platform::cWsCaption | Platform::cWsSysMenu | Platform::cWsMinimizeBox |
+                                 Platform::cWsMaximizeBox | Platform::cWsThickFrame,
+                             cWsExAppWindow, tAppWindow::cCentred, tAppWindow::cCentred))
+        {
+            return false;
+        }
+        if (!mAppInfo.mWindowTitle.empty())
+        {
+            Platform::fSetWindowText(mWindow.fWindow(), mAppInfo.mWindowTitle.c_str());
+        }
+        return true;
     }
     const Platform::tWindow host = mHostWindowCallback(mHostWindowUserData);
     if (host == nullptr)

@@ -9,7 +9,10 @@
 // the determinism recorder, the game root as working folder, the root's option files, the
 // resource providers, the depot's option files, the scene graph, then the game's own start-up.
 // Each frame: the scene graph's start of frame, the platform (messages, focus, Steam), the
-// depot's loads, input, the application states, then the game's tick. Main thread only.
+// depot's loads, input, the application states, the game's tick, then the frame hook. A frame's
+// time is measured from one reading of the clock to the next, one reading a frame; with a fixed
+// step set, every frame of the run loop takes exactly that step, back to back, whatever the
+// clock says. Main thread only.
 
 #include "engine/app/tAppWindow.hpp"
 #include "engine/app/tApplicationState.hpp"
@@ -38,8 +41,16 @@ class tCamera;
 
 struct tApplicationInfo
 {
-    // The window's title and class name.
+    // The window's class name, and its title unless one is given.
     std::string mAppName = "DidOvezedGame";
+    std::string mWindowTitle;
+    // The window's client size asked for by the program (its command line); 0 x 0 leaves it to
+    // the game's graphics settings. A size asked for is windowed.
+    u32 mWindowWidth = 0;
+    u32 mWindowHeight = 0;
+    // Why the frames go where they go (a display found, none, the program told to stay
+    // headless), added to the start-up line that says so.
+    std::string mDisplayNote;
     // A frame does not start before this much time has passed since the last one.
     f32 mMinFrameTime = 0.0f;
     // The time handed to a frame never exceeds this.
@@ -168,6 +179,15 @@ public:
         mHostWindowUserData = userData;
     }
     void fSetClock(tClock clock);
+    // Frames of the run loop follow each other at once, each `seconds` of game time (at least
+    // the minimum frame time, at most the maximum); 0 goes back to real time.
+    void fSetFixedStep(f32 seconds) noexcept { mFixedStep = seconds > 0.0f ? seconds : 0.0f; }
+    f32 fFixedStep() const noexcept { return mFixedStep; }
+    // Called at the end of every frame, after the game's tick (the frame is drawn by then), with
+    // the number of frames run so far, this one included.
+    using tFrameHook = std::function<void(u32 frame)>;
+    void fSetFrameHook(tFrameHook hook) { mFrameHook = std::move(hook); }
+    u32 fFrameCount() const noexcept { return mFrameCount; }
 
     // The position of a viewer, from which renderables measure their fade and sort distances:
     // the eye of its camera.
@@ -238,6 +258,7 @@ private:
     void fUpdateMouse();
     void fTickUsersDevMenus();
     Time::tStamp fNow() const { return mClock ? mClock() : Time::fGetStamp(); }
+    void fResetFrameTimerAt(Time::tStamp now) noexcept;
 
     static tApplication* gInstance;
     static inline char gClassIdentity = 0;
@@ -260,6 +281,9 @@ private:
     tResourceLoadList mAppResources;
     tGrowableArray<tOptionFilePtr> mOptionsFiles;
     tClock mClock;
+    f32 mFixedStep = 0.0f;
+    tFrameHook mFrameHook;
+    u32 mFrameCount = 0;
     Time::tStamp mTimerStamp = 0;
     f32 mTimerElapsed = 0.0f;
     u32 mTimerRunning = 1;

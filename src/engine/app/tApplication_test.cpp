@@ -176,6 +176,66 @@ TEST_F(Application, FramesKeepToTheMinimumAndMaximumTimes)
     EXPECT_EQ(app.mFrames, 1u);
 }
 
+// One reading of the clock a frame: the reading that ends a frame begins the next, so the game's
+// time is the clock's. The clock moves 4 ms with each reading, so each frame takes five readings
+// to pass the 1/60 s minimum (by hand: 4 x 4 = 16 ms is short of 16.7, 5 x 4 = 20 ms is not);
+// ten frames are then 200 ms of game time and of clock time alike. (Read once more to restart
+// the timer, the clock ran 24 ms a frame while the game counted 20.)
+TEST_F(Application, EachFrameReadsTheClockOnceAndLosesNoTime)
+{
+    tTestApp app;
+    mClock.mStepPerRead = 0.004f;
+    const Time::tStamp start = mClock.mNow;
+    app.fSetClock(mClock.fClock());
+    app.fAppInfo().mMinFrameTime = 1.0f / 60.0f;
+    u32 refused = 0;
+    for (u32 accepted = 0; accepted < 10;)
+    {
+        if (app.fPreTick(-1.0f))
+        {
+            ++accepted;
+            EXPECT_NEAR(app.fFrameDeltaTime(), 0.020f, 1e-5f);
+        }
+        else
+        {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 40u);
+    const f32 clockTime = Time::fStampDeltaSeconds(start, mClock.mNow) - mClock.mStepPerRead;
+    EXPECT_NEAR(clockTime, 0.2f, 1e-4f);
+    EXPECT_NEAR(app.fTotalTime(), clockTime, 1e-4f);
+}
+
+// A fixed step: the run loop's frames follow each other at once, each exactly the step, whatever
+// the clock says (here it jumps half a second a reading); a step below the minimum frame time
+// is taken as the minimum rather than refused for ever. By hand: 120 frames of 1/60 s are 2 s.
+TEST_F(Application, AFixedStepMakesEveryFrameOfTheRunThatStep)
+{
+    for (const f32 step : {1.0f / 60.0f, 1.0f / 1000.0f})
+    {
+        mClock.mStepPerRead = 0.5f;
+        tTestApp app(120);
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(step);
+        std::vector<f32> times;
+        app.fSetFrameHook(
+            [&](u32 frame)
+            {
+                EXPECT_EQ(frame, times.size() + 1);
+                times.push_back(app.fFrameDeltaTime());
+            });
+        EXPECT_EQ(app.fRun("game"), 0);
+        ASSERT_EQ(times.size(), 120u);
+        for (const f32 time : times)
+        {
+            EXPECT_EQ(time, 1.0f / 60.0f);
+        }
+        EXPECT_NEAR(app.fTotalTime(), 2.0f, 1e-4f);
+        EXPECT_EQ(app.fFrameCount(), 120u);
+    }
+}
+
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
 {
     tTestApp app;

@@ -221,8 +221,9 @@ tGameAppBase::tGameAppBase() : mCore(new tAppCore)
 
 tGameAppBase::~tGameAppBase()
 {
-    // No line may reach the warnings once they are gone.
+    // No line may reach the warnings once they are gone, nor a size message the screen.
     fRemoveLogOutput(&fOnLogLine);
+    tAppWindow::fClearResizeHook(this);
     if (tDebugDraw::fInstance() == &mCore->mDebugGeometry)
     {
         tDebugDraw::fSetInstance(nullptr);
@@ -443,6 +444,13 @@ void tGameAppBase::fCreateScreen()
     options.mDeviceDefaults = 1;
     options.mDepot = &fResourceDepot();
     fDisplaySettings(options);
+    if (mAppInfo.mWindowWidth != 0 && mAppInfo.mWindowHeight != 0)
+    {
+        // The program's own size (its command line) wins over the settings', windowed.
+        options.mWidth = mAppInfo.mWindowWidth;
+        options.mHeight = mAppInfo.mWindowHeight;
+        options.mFullScreen = 0;
+    }
 
     if (options.mFullScreen != 0)
     {
@@ -459,9 +467,26 @@ void tGameAppBase::fCreateScreen()
     {
         return;
     }
-    mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // The window's size messages (a user dragging its frame, full screen taken or left) resize
+    // the back buffers.
+    tAppWindow::fSetResizeHook(
+        [](void* context, u32 width, u32 height)
+        {
+            if (const Gfx::tAppScreenPtr& screen = static_cast<tGameAppBase*>(context)->fScreen())
+            {
+                screen->fOnWindowResized(width, height);
+            }
+        },
+        this);
+    // Where the frames go, in one line: a real window on the display, or nowhere (headless).
+    const bool real = Platform::fRealWindowHandle(fWindow().fWindow()) != nullptr;
+    fLogRaw(LOG_GROUP_NONE, "%s %ux%u%s%s%s%s\n", real ? "window" : "headless",
+            mCore->mScreen->fBackBufferWidth(), mCore->mScreen->fBackBufferHeight(),
+            real && options.mFullScreen != 0 ? " full screen" : "", mAppInfo.mDisplayNote.empty() ? "" : " (",
+            mAppInfo.mDisplayNote.c_str(), mAppInfo.mDisplayNote.empty() ? "" : ")");
     // Captures stop when a local user's debug menu opens and close the menus when they start.
-    Gfx::tScreen::tDebugMenuHooks menus;
+    Gfx::tAppScreen::tDebugMenuHooks menus;
     menus.mAnyOpen = []
     {
         for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
@@ -483,7 +508,7 @@ void tGameAppBase::fCreateScreen()
             }
         }
     };
-    Gfx::tScreen::fSetDebugMenuHooks(menus);
+    mCore->mScreen->fSetDebugMenuHooks(menus);
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
@@ -658,7 +683,7 @@ bool tGameAppBase::fBlackCanvasZeroAlpha()
 
 Math::tRect tGameAppBase::fComputeViewportRect(u32 index) const
 {
-    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr || index >= screen->fViewportCount())
     {
         return {};
@@ -669,7 +694,7 @@ Math::tRect tGameAppBase::fComputeViewportRect(u32 index) const
 
 Math::tRect tGameAppBase::fComputeViewportSafeRect(u32 index) const
 {
-    const Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr || index >= screen->fViewportCount())
     {
         return {};
@@ -745,7 +770,7 @@ void tGameAppBase::fReloadChangedResources()
 
 void tGameAppBase::fRenderStep(f32 time)
 {
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     fUpdateDevTexts();
     std::function<void()> canvasTick;
     if (gAsyncCanvasTick)
@@ -783,8 +808,8 @@ void tGameAppBase::fRenderStep(f32 time)
 void tGameAppBase::fUpdateDevTexts()
 {
     tStatsOverlay::fResetOneShots();
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
-    const Math::tRect safe = Gfx::tScreen::fComputeSafeRect();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
+    const Math::tRect safe = Gfx::tAppScreen::fComputeSafeRect();
     const bool statsVisible = tStatsOverlay::fVisible(fCapturing());
     const bool watcherVisible = fWatcherReportVisible();
     for (Gui::tText* text :
@@ -864,7 +889,7 @@ void tGameAppBase::fUpdateDevTexts()
 void tGameAppBase::fTickUi(f32 time)
 {
     tFuiSystem::fInstance().fBeginFrame();
-    Gfx::tScreen* const screen = mCore->mScreen.fGetRawPtr();
+    Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr)
     {
         return;
@@ -955,6 +980,7 @@ void tGameAppBase::fShutdownApp()
     core.mDebugGeometry.fSetup(nullptr, nullptr);
     core.mDebugGeometry.fReleaseDeviceResources();
     tFreeCamera::fSetDebugTextSink(nullptr);
+    tAppWindow::fClearResizeHook(this);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();

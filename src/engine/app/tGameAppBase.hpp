@@ -25,7 +25,8 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tFuiSystem.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
 #include "engine/gfxscene/tDebugGeometry.hpp"
@@ -77,7 +78,7 @@ class tAppCore : public tRefCounter
 {
 public:
     tDevicePtr mDevice;
-    Gfx::tScreenPtr mScreen;
+    Gfx::tAppScreenPtr mScreen;
     tCanvasLayer mHudRoot;
     tCanvasLayer mLoadingCanvas;
     tCanvasLayer mWarningCanvas;
@@ -190,7 +191,7 @@ public:
     void fLoadProjectSettings();
 
     tAppCore& fCore() noexcept { return *mCore; }
-    Gfx::tScreenPtr& fScreen() noexcept { return mCore->mScreen; }
+    Gfx::tAppScreenPtr& fScreen() noexcept { return mCore->mScreen; }
     tAudioSystemPtr& fAudio() noexcept { return mCore->mAudio; }
     tAppStartupSettings& fStartupSettings() noexcept { return mCore->mStartupSettings; }
     // Whether the screen records a frame capture.

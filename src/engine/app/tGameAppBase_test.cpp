@@ -8,6 +8,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCaptures.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
@@ -43,7 +45,7 @@ public:
     void fSetCapturing(bool capturing)
     {
         fScreen() = new Gfx::tScreen(nullptr, fSceneGraph(), Gfx::tScreenCreateOpts());
-        fScreen()->fSetCapturing(capturing);
+        fScreen()->fRenderer().fCaptures().fSetCapturing(capturing);
     }
 
     f32 mWorldTime = 0.0f;
@@ -327,7 +329,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 
     // A frame ticks the canvas tree inside the screen's render and renders once.
     app.fStep(0.02f);
-    EXPECT_EQ(core.mScreen->fRenderedFrames(), 1u);
+    EXPECT_EQ(core.mScreen->fRenderer().fRenderedFrames(), 1u);
     EXPECT_EQ(layers[0]->fTickedTime(), 0.02f);
     app.fSetWorldActive(false);
     app.fStep(0.02f);
@@ -354,7 +356,7 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
         tScopedDevVar stats("Debug_Stats_Render", "true");
         tScopedDevVar watcher("Debug_Watcher_Visible", "true");
         app.fStep(0.02f);
-        EXPECT_EQ(core.mScreen->fRenderedFrames(), 3u);
+        EXPECT_EQ(core.mScreen->fRenderer().fRenderedFrames(), 3u);
         EXPECT_EQ(devTextsShown(), "++++");
         watcher.fRestore();
         app.fStep(0.02f);

@@ -5,6 +5,9 @@
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
+#include "engine/gfx/screen/tScreenFrameHooks.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 
 #include <cmath>
@@ -61,7 +64,7 @@ tGroundCoverStampMap::tGroundCoverStampMap(tDevice* device)
     : mStampMaterial(new tPostEffectMaterial()), mCamera(fStampCamera())
 {
     // Every screen draws the maps at the start of its frames.
-    tScreen::fAddFrameStartRenderer([](tScreen& screen) { fRenderAll(&screen); });
+    tScreenFrameHooks::fAddFrameStartRenderer([](tScreen& screen) { fRenderAll(&screen); });
     mStampMaterial->mVertexShader = cStampVertexShader;
     mStampMaterial->mKind = cStampKind;
     if (device != nullptr)
@@ -126,7 +129,7 @@ void tGroundCoverStampMap::fRender(tScreen* screen)
         {
             mTarget->fApply(*screen, 0, false);
             mTarget->fSetViewport(*screen, 0.f, 0.f, 1.f, 1.f);
-            screen->fClear(true, false, Math::tVec4f(0.f, 0.f, 0.f, 0.f), 0);
+            screen->fDrawing().fClear(true, false, Math::tVec4f(0.f, 0.f, 0.f, 0.f), 0);
         }
         ++mClearCount;
         mNeedsClear = 0;
@@ -149,9 +152,9 @@ void tGroundCoverStampMap::fDrawStamps(tScreen& screen)
     {
         return;
     }
-    if (mStampMaterial->fMaterialFile() == nullptr && screen.fPostEffectManager() != nullptr)
+    if (mStampMaterial->fMaterialFile() == nullptr && screen.fPostEffects().fManager() != nullptr)
     {
-        mStampMaterial->fSetMaterialFileResource(screen.fPostEffectManager()->fMaterialFile());
+        mStampMaterial->fSetMaterialFileResource(screen.fPostEffects().fManager()->fMaterialFile());
     }
     if (!mStampMaterial->fBatch())
     {

@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "platform/window/Window.hpp"
 
 #include <cstring>
@@ -106,6 +107,7 @@ void tKeyboard::fCaptureFrame(f32) noexcept
 
 void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
 {
+    const tKeyStates before = mStates;
     if (hasFocus || !gKeyboardRequireFocus)
     {
         mStates = gKeyStates;
@@ -113,6 +115,20 @@ void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
     else
     {
         std::memset(&mStates, 0, sizeof(mStates));
+    }
+    // The "Input" log group tells what the game's keyboard sees: each key that goes down or up.
+    if (this != &fInstance() || !fLogGroupEnabled(LOG_GROUP_INPUT))
+    {
+        return;
+    }
+    for (u32 key = 0; key < 256; ++key)
+    {
+        if ((before.mDown[key] != 0) != (mStates.mDown[key] != 0))
+        {
+            const tStringPtr& name = fKeyNameFromCode(key);
+            fLogPrint(LOG_GROUP_INPUT, "Input: key %u (%s) %s\n", key,
+                      name.fEmpty() ? "unnamed" : name.fCStr(), mStates.mDown[key] != 0 ? "down" : "up");
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "platform/window/Cursor.hpp"
 
@@ -175,14 +176,18 @@ void tMouse::fLockCursor(bool lock) noexcept
     {
         return;
     }
+    // A real window's cursor is held by the window system's relative mode, which reports
+    // movement beyond the screen's edges; the capture reads and warps it as it does any other.
     if (lock && gCursorLocked == 0)
     {
         gCursorLocked = 1;
         Platform::fShowCursor(false);
+        Platform::fSetRelativeMouseMode(true);
     }
     else if (!lock && gCursorLocked != 0)
     {
         gCursorLocked = 0;
+        Platform::fSetRelativeMouseMode(false);
         Platform::fShowCursor(true);
     }
 }
@@ -239,6 +244,25 @@ void tMouse::fUpdate(f32, bool hasFocus)
     }
     mStates.fPushBack(sample);
     fTrackButtons();
+    // The "Input" log group tells what the game's mouse sees: presses and releases where they
+    // happen, and the wheel.
+    if (this != &fInstance() || !fLogGroupEnabled(LOG_GROUP_INPUT))
+    {
+        return;
+    }
+    const tMouseState& now = fState(0);
+    for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
+    {
+        if (fButtonDown(button) || fButtonUp(button))
+        {
+            fLogPrint(LOG_GROUP_INPUT, "Input: mouse %s %s at %d,%d\n", fNameFromButton(button).fCStr(),
+                      fButtonDown(button) ? "down" : "up", now.mX, now.mY);
+        }
+    }
+    if (now.mWheelDelta != 0)
+    {
+        fLogPrint(LOG_GROUP_INPUT, "Input: mouse wheel %+d at %d,%d\n", now.mWheelDelta, now.mX, now.mY);
+    }
 }
 
 void tMouse::fSetPosition(s32 x, s32 y) noexcept

@@ -105,30 +105,59 @@ struct tBoxWorld
     }
 };
 
-// Placed touching, a stack's boxes keep their heights: each contact may keep at most the 2 mm
-// the solver lets a resting contact overlap, so a box n boxes up sinks by at most n · 2 mm, and
-// the 2 cm allowed holds a top ten boxes up. The tops stay upright.
-TEST(PhysicsStacks, APyramidAndAColumnStand)
+// Placed touching, stacks keep their places, with sleeping and without: after 20 s each top box
+// lies within 2 cm of where it started in every coordinate, and upright. A contact keeps the
+// overlap its soft spring needs to carry the boxes above (g / (2 pi 45 Hz)^2, 0.15 mm a box),
+// so a column of ten sinks by about a centimetre. Sleeping, the stacks are asleep by then;
+// without sleeping a stack of five moves its top by less than 1 mm over the last 10 s.
+TEST(PhysicsStacks, PyramidsColumnsAndStacksStandWithAndWithoutSleeping)
 {
-    tBoxWorld world;
-    world.fAddPyramid(10, 0.f);
-    const tRigidBody& pyramidTop = *world.mBoxes.back();
-    for (u32 i = 0; i < 10; ++i)
+    for (const bool sleeping : {true, false})
     {
-        world.fAdd(fPlacedAt(tVec3f(20.f, 0.5f + static_cast<f32>(i), 0.f)));
-    }
-    const tRigidBody& columnTop = *world.mBoxes.back();
-    world.fStep(cTwentySeconds);
-    for (const tRigidBody* top : {&pyramidTop, &columnTop})
-    {
-        EXPECT_NEAR(top->fTransform().fTranslation().y, 9.5f, 0.02f);
-        EXPECT_GT(top->fTransform().fYAxis().y, 0.999f);
-        EXPECT_TRUE(top->fIsAsleep());
+        const tScopedDevVar sleep("Physics_RigidBody_Sleeping_Enable", sleeping ? "true" : "false");
+        tBoxWorld world;
+        world.fAddPyramid(10, 0.f);
+        const tRigidBody& pyramidTop = *world.mBoxes.back();
+        for (u32 i = 0; i < 10; ++i)
+        {
+            world.fAdd(fPlacedAt(tVec3f(20.f, 0.5f + static_cast<f32>(i), 0.f)));
+        }
+        const tRigidBody& columnTop = *world.mBoxes.back();
+        for (u32 i = 0; i < 5; ++i)
+        {
+            world.fAdd(fPlacedAt(tVec3f(-20.f, 0.5f + static_cast<f32>(i), 0.f)));
+        }
+        const tRigidBody& stackTop = *world.mBoxes.back();
+        const struct
+        {
+            const tRigidBody* mTop;
+            tVec3f mStart;
+        } tops[] = {{&pyramidTop, tVec3f(0.f, 9.5f, 0.f)},
+                    {&columnTop, tVec3f(20.f, 9.5f, 0.f)},
+                    {&stackTop, tVec3f(-20.f, 4.5f, 0.f)}};
+        world.fStep(cTwentySeconds / 2);
+        const tVec3f stackAtTen = stackTop.fTransform().fTranslation();
+        world.fStep(cTwentySeconds / 2);
+        for (const auto& top : tops)
+        {
+            const tVec3f at = top.mTop->fTransform().fTranslation();
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_NEAR(at[axis], top.mStart[axis], 0.02f) << "sleeping " << sleeping << " axis " << axis;
+            }
+            EXPECT_GT(top.mTop->fTransform().fYAxis().y, 0.999f);
+            EXPECT_EQ(top.mTop->fIsAsleep(), sleeping);
+        }
+        if (!sleeping)
+        {
+            EXPECT_LT(stackTop.fTransform().fTranslation().fDistance(stackAtTen), 0.001f);
+        }
     }
 }
 
-// The 20-row pyramid of the benchmark, on 1, 2 and 4 workers: its top box, 19.5 m up, stands,
-// and every worker count gives the same bits as stepping on the calling thread.
+// The 20-row pyramid of the benchmark, on 1, 2 and 4 workers: its top box, 19.5 m up, stands
+// within 2 cm of its start in every coordinate, and every worker count gives the same bits as
+// stepping on the calling thread.
 TEST(PhysicsStacks, ATwentyRowPyramidStandsAlikeOnAnyNumberOfWorkers)
 {
     tScopedDevVar collision("Physics_Collision_DoMT", "true");
@@ -138,7 +167,10 @@ TEST(PhysicsStacks, ATwentyRowPyramidStandsAlikeOnAnyNumberOfWorkers)
         tBoxWorld world(workers);
         world.fAddPyramid(20, 0.f);
         world.fStep(cTwentySeconds);
-        EXPECT_NEAR(world.mBoxes.back()->fTransform().fTranslation().y, 19.5f, 0.02f);
+        const tVec3f top = world.mBoxes.back()->fTransform().fTranslation();
+        EXPECT_NEAR(top.x, 0.f, 0.02f);
+        EXPECT_NEAR(top.y, 19.5f, 0.02f);
+        EXPECT_NEAR(top.z, 0.f, 0.02f);
         return world.fBits();
     };
     const std::vector<u32> serial = run(nullptr);
@@ -151,8 +183,8 @@ TEST(PhysicsStacks, ATwentyRowPyramidStandsAlikeOnAnyNumberOfWorkers)
 
 // Boxes dropped in a heap, turned at random: the energy (motion and height) never rises above
 // what it was at the step before by more than rounding, the heap comes to rest, asleep, within
-// 20 s, and no box rests in the ground deeper than the 2 mm slop (its lowest corner no lower than
-// -0.002, with half a millimetre for rounding).
+// 20 s, and no box rests in the ground deeper than 2.5 mm (what its contacts' springs need to
+// carry the boxes above, 0.15 mm a box, in a heap of nine layers).
 TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
 {
     tBoxWorld world;
@@ -162,9 +194,11 @@ TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
         const tVec3f axis =
             tVec3f(random.fFloat(-1.f, 1.f), random.fFloat(-1.f, 1.f), random.fFloat(-1.f, 1.f))
                 .fNormalizeSafe();
-        const tVec3f at(1.2f * static_cast<f32>(i % 3) + random.fFloat(-0.2f, 0.2f),
-                        1.f + 1.3f * static_cast<f32>(i / 3),
-                        1.2f * static_cast<f32>((i / 9) % 3) + random.fFloat(-0.2f, 0.2f));
+        // Centres 1.74 m apart or more, so that no two boxes start inside each other whatever
+        // their turns (a unit box reaches 0.866 from its centre).
+        const tVec3f at(1.9f * static_cast<f32>(i % 3) + random.fFloat(-0.08f, 0.08f),
+                        1.f + 1.8f * static_cast<f32>(i / 3),
+                        1.9f * static_cast<f32>((i / 9) % 3) + random.fFloat(-0.08f, 0.08f));
         world.fAdd(tMat3f(Math::tQuatf(Math::tAxisAnglef(axis, random.fFloat(0.f, 3.f))), at));
     }
     f64 energy = world.fEnergy();

@@ -1,11 +1,17 @@
 #include "engine/physics/tPhysicsWorld.hpp"
 
 #include "engine/physics/PhysicsDevVars.hpp"
+#include "engine/physics/agents/BoxContacts.hpp"
+#include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/agents/tCollisionAgentTable.hpp"
 #include "engine/physics/bodies/tConstraint.hpp"
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/queries/tGjkRaycast.hpp"
+#include "engine/physics/shapes/tBoxShape.hpp"
 #include "engine/physics/shapes/tCollisionShape.hpp"
+#include "engine/physics/shapes/tTriangleSourceShape.hpp"
+#include "engine/physics/support/tTriangleSupportMapping.hpp"
 
 namespace Ekr
 {
@@ -101,6 +107,91 @@ void tPhysicsWorld::fStep(f32 step)
     {
         static_cast<tIsland*>(island.fGetRawPtr())->fEndStep();
     }
+}
+
+bool tPhysicsWorld::fCastRay(const Math::tRayf& segment, tPhysicsRayHit& hit, const tBody* ignore)
+{
+    mRayCandidates.fSetCount(0);
+    fBroadPhase().fQueryRay(segment, mRayCandidates);
+    bool found = false;
+    tRefCounterPtr<tTriangleSupportMapping> triangleMapping;
+    const auto take =
+        [&](tCollisionShape* shape, const Math::tVec3f& point, const Math::tVec3f& normal, f32 fraction)
+    {
+        if (!found || fraction < hit.mFraction)
+        {
+            found = true;
+            hit.mShape = shape;
+            hit.mPoint = point;
+            hit.mNormal = normal;
+            hit.mFraction = fraction;
+        }
+    };
+    for (tSweepProxy* proxy : mRayCandidates)
+    {
+        tCollisionShape* shape = proxy->fShape();
+        if (shape == nullptr || proxy->fBody() == ignore || shape->fKind() == tCollisionShape::cShapeRay)
+        {
+            continue;
+        }
+        if (shape->fKind() == tCollisionShape::cShapeBox)
+        {
+            const Math::tObbf& box = static_cast<const tBoxShape*>(shape)->fBox();
+            tNewContact contact;
+            if (BoxContacts::fCastRay(shape->fOwnerWorldMatrix() * box.fToMatrix(),
+                                      box.mExtents + Math::tVec3f(shape->fMargin()), segment, contact))
+            {
+                take(shape, contact.mPoint, contact.mNormal, contact.mDepth);
+            }
+            continue;
+        }
+        if (const auto* mesh = dynamic_cast<const tTriangleSourceShape*>(shape))
+        {
+            tTriangleSource* source = mesh->fSource();
+            if (source == nullptr)
+            {
+                continue;
+            }
+            mRayTriangles.fSetCount(0);
+            source->fTrianglesInBox(Math::tAabbf(segment), mRayTriangles);
+            if (!triangleMapping)
+            {
+                triangleMapping = tTriangleSupportMapping::fCreate(Math::tVec3f(0.f), Math::tVec3f(0.f),
+                                                                   Math::tVec3f(0.f), 0.f);
+                if (!triangleMapping)
+                {
+                    continue;
+                }
+            }
+            tGjkRaycast cast(triangleMapping.fGetRawPtr(), segment);
+            cast.fSetDrawEnabled(false);
+            for (const Math::tTrianglef& triangle : mRayTriangles)
+            {
+                triangleMapping->fSetVertices(triangle.mA, triangle.mB, triangle.mC);
+                cast.fCast();
+                if (cast.fHit())
+                {
+                    take(shape, cast.fHitPoint(), cast.fHitNormal(), cast.fHitFraction());
+                }
+            }
+            continue;
+        }
+        const tSupportMappingPtr mapping = ShapeMappings::fCreate(*shape);
+        if (!mapping)
+        {
+            continue;
+        }
+        mapping->fSetTransform(shape->fOwnerWorldMatrix());
+        tGjkRaycast cast(mapping.fGetRawPtr(), segment);
+        cast.fSetDrawEnabled(false);
+        cast.fSetMarginCounted(true);
+        cast.fCast();
+        if (cast.fHit())
+        {
+            take(shape, cast.fHitPoint(), cast.fHitNormal(), cast.fHitFraction());
+        }
+    }
+    return found;
 }
 
 void tPhysicsWorld::fDebugDraw() const

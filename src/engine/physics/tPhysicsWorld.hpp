@@ -15,6 +15,8 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/tRay.hpp"
+#include "engine/math/tTriangle.hpp"
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/solver/tSequentialSolver.hpp"
 
@@ -22,6 +24,18 @@
 
 namespace Ekr
 {
+class tCollisionShape;
+
+// What a ray cast through the world met first: the shape, where on its surface, the surface
+// normal there (facing the segment's start) and the fraction of the segment.
+struct tPhysicsRayHit
+{
+    tCollisionShape* mShape = nullptr;
+    Math::tVec3f mPoint{0.f};
+    Math::tVec3f mNormal{0.f, 1.f, 0.f};
+    f32 mFraction = 1.f;
+};
+
 class tPhysicsWorld : public tPhysicsSpace
 {
 public:
@@ -43,6 +57,14 @@ public:
     // The statistics lines: this world's objects, then the process's live ones of the kind.
     void fStatsText(std::string& out) const;
     void fDebugDraw() const;
+    // The nearest shape the segment (start and displacement) meets, without a body or an agent
+    // of its own: the broad phase names the shapes whose boxes it crosses, and each is met on
+    // its surface, margin included (a box with sharp edges, as boxes meet), a height field or a
+    // mesh on its triangles. Ray shapes, the shapes of the body to ignore and shapes the
+    // segment starts inside are passed by. Of hits at equal fractions the first found stays.
+    // False when it meets none. Not locked: call it from the thread that steps the world,
+    // between steps.
+    bool fCastRay(const Math::tRayf& segment, tPhysicsRayHit& hit, const tBody* ignore = nullptr);
 
     tLogicThreadPool* fWorkers() const noexcept { return mWorkers.fGetRawPtr(); }
     u32 fUpdateCount() const noexcept { return mUpdateCount; }
@@ -55,6 +77,8 @@ private:
 
     tRefCounterPtr<tLogicThreadPool> mWorkers;
     tSequentialSolver mSolver;
+    tGrowableArray<tSweepProxy*> mRayCandidates;
+    tGrowableArray<Math::tTrianglef> mRayTriangles;
     f32 mCollideStep = cStep;
     u32 mUpdateCount = 0;
 };

@@ -5,12 +5,17 @@
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/bodies/tTestSpace_test.hpp"
+#include "engine/math/tQuaternion.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
+#include "engine/physics/shapes/tRayShape.hpp"
+#include "engine/physics/shapes/tSphereShape.hpp"
+#include "engine/physics/shapes/tTriangleSourceShape.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace Ekr
@@ -21,6 +26,8 @@ using Math::tMat3f;
 using Math::tVec3f;
 using PhysicsTest::fNewBox;
 using PhysicsTest::fPlacedAt;
+using PhysicsTest::fSquare;
+using PhysicsTest::tTriangleList;
 
 // A box of unit mass and the given half size, in the world at the position.
 tRigidBody* fDropBox(tPhysicsWorld& world, const tVec3f& position, f32 half = 0.5f)
@@ -282,6 +289,80 @@ TEST(PhysicsWorld, ABodyOutlivesItsWorld)
         next->fUpdate(tPhysicsWorld::cStep);
     }
     EXPECT_GE(box->fManifolds().fCount(), 1u);
+}
+// The world's ray cast meets each kind of shape on its surface, margin included: a box as the
+// box itself, with sharp corners (a turned box's corner, 0.5 times the square root of two out
+// from its centre, is met there), a sphere shape at its radius, a mesh on its triangles; the
+// nearest of several; not a shape the segment starts inside, a ray shape or the ignored body's.
+TEST(PhysicsWorld, ARayCastMeetsTheNearestSurface)
+{
+    tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld());
+    fAddGround(*world);
+    tCollisionShape* ground = world->fWorldBody()->fShapes()[0].fGetRawPtr();
+    tBoxShape* box = fNewBox(tVec3f(0.5f));
+    box->fTransform(fPlacedAt(tVec3f(0.f, 3.f, 0.f)));
+    world->fWorldBody()->fAddShape(box);
+    tBoxShape* turned = fNewBox(tVec3f(0.5f));
+    turned->fTransform(
+        tMat3f(Math::tQuatf(Math::tAxisAnglef(tVec3f::cYAxis, Math::cPi / 4.f)), tVec3f(-4.f, 0.5f, 0.f)));
+    world->fWorldBody()->fAddShape(turned);
+    tRefCounterPtr<tTriangleList> triangles(new tTriangleList(fSquare(5.f, 0.25f)));
+    tCollisionShape* mesh = new tMeshShape(*triangles);
+    world->fWorldBody()->fAddShape(mesh);
+    tRigidBody* ball = fFloatingBox(*world, tVec3f(4.f, 1.f, 0.f));
+    ball->fRemoveAllShapes();
+    tCollisionShape* sphere = new tSphereShape(tVec3f(0.f), 0.5f);
+    ball->fAddShape(sphere);
+    tRigidBody* crate = fFloatingBox(*world, tVec3f(8.f, 2.f, 0.f));
+    tCollisionShape* crateShape = crate->fShapes()[0].fGetRawPtr();
+    tRigidBody* probe = fFloatingBox(*world, tVec3f(0.f, 8.f, 0.f));
+    probe->fRemoveAllShapes();
+    probe->fAddShape(new tRayShape(Math::tRayf(tVec3f(-20.f, 0.f, 0.f), tVec3f(20.f, 0.f, 0.f)), 0.f));
+
+    const tVec3f up = tVec3f::cYAxis;
+    const tVec3f down(0.f, -20.f, 0.f);
+    struct tCase
+    {
+        const char* mName;
+        tVec3f mStart;
+        tVec3f mDisplacement;
+        const tBody* mIgnore;
+        tCollisionShape* mShape;
+        f32 mFraction;
+        tVec3f mNormal;
+    };
+    const f32 side = 0.5f * std::sqrt(2.f) - 0.1f;
+    const tCase cases[] = {
+        {"the mesh above the box", tVec3f(0.f, 10.f, 0.f), down, nullptr, mesh, 0.25f, up},
+        {"the box's top beside the mesh", tVec3f(0.4f, 10.f, 0.f), down, nullptr, box, 6.5f / 20.f, up},
+        {"out of the box it starts in, onto the ground", tVec3f(0.f, 3.f, 0.f), down, nullptr, ground,
+         3.f / 20.f, up},
+        {"the sphere's top", tVec3f(4.f, 10.f, 0.f), down, nullptr, sphere, 8.5f / 20.f, up},
+        {"the crate", tVec3f(8.f, 10.f, 0.f), down, nullptr, crateShape, 7.5f / 20.f, up},
+        {"past the ignored crate", tVec3f(8.f, 10.f, 0.f), down, crate, ground, 0.5f, up},
+        {"the turned box's side, next to its corner", tVec3f(-8.f, 0.6f, 0.1f), tVec3f(8.f, 0.f, 0.f),
+         nullptr, turned, (4.f - side) / 8.f, tVec3f(-1.f, 0.f, 1.f) / std::sqrt(2.f)},
+    };
+    for (const tCase& c : cases)
+    {
+        tPhysicsRayHit hit;
+        ASSERT_TRUE(world->fCastRay(Math::tRayf(c.mStart, c.mStart + c.mDisplacement), hit, c.mIgnore))
+            << c.mName;
+        EXPECT_EQ(hit.mShape, c.mShape) << c.mName;
+        EXPECT_NEAR(hit.mFraction, c.mFraction, 1e-3f) << c.mName;
+        EXPECT_TRUE(hit.mNormal.fEqual(c.mNormal, 1e-3f)) << c.mName;
+        EXPECT_TRUE(hit.mPoint.fEqual(c.mStart + c.mDisplacement * c.mFraction, 2e-3f)) << c.mName;
+    }
+    tPhysicsRayHit hit;
+    EXPECT_FALSE(world->fCastRay(Math::tRayf(tVec3f(0.f, 10.f, 10.f), tVec3f(0.f, 10.f, -10.f)), hit))
+        << "only the ray shape lies on the way";
+    EXPECT_FALSE(world->fCastRay(Math::tRayf(tVec3f(0.4f, 10.f, 0.f), tVec3f(0.4f, 4.f, 0.f)), hit))
+        << "the box lies beyond the end";
+
+    // The tree of the static shapes is built again once one of them goes.
+    world->fWorldBody()->fRemoveShape(box);
+    EXPECT_TRUE(world->fCastRay(Math::tRayf(tVec3f(0.4f, 10.f, 0.f), tVec3f(0.4f, -10.f, 0.f)), hit));
+    EXPECT_EQ(hit.mShape, ground);
 }
 } // namespace
 } // namespace Ekr

@@ -3,7 +3,8 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/gfx/device/tDevice.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/xml/tXml.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -216,7 +217,7 @@ void tAppGraphicsSettings::fApplyGroundCover() const noexcept
     Ekr::Gfx::tGroundCoverCloud::fApplyGrassDistanceSetting(static_cast<Ekr::u32>(mGrassDistance));
 }
 
-void tAppGraphicsSettings::fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectManager* postEffects)
+void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects)
 {
     const bool modeChanged =
         mAppliedWidth != mWidth || mAppliedHeight != mHeight || mAppliedFullScreen != fLowByte(mFullScreen);
@@ -241,7 +242,7 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectMana
     }
     if (screen != nullptr && !modeChanged && postEffects != nullptr)
     {
-        postEffects->fRebuildSequences(*screen);
+        postEffects->fRebuildSequences(screen->fRenderer());
     }
     else if (screen != nullptr && modeChanged)
     {
@@ -295,7 +296,7 @@ tAppGraphicsSettings::fDisplayModes() noexcept
     return fModes();
 }
 
-void tAppGraphicsSettings::fBuildDisplayModeList(Ekr::Gfx::tScreen* screen)
+void tAppGraphicsSettings::fBuildDisplayModeList(Ekr::Gfx::tAppScreen* screen)
 {
     Ekr::tGrowableArray<Ekr::tDisplayMode> modes;
     Ekr::tDevice* const device = screen != nullptr ? screen->fDevice() : nullptr;
@@ -361,7 +362,7 @@ const tAppGraphicsSettings& tAppGraphicsSettings::fCommitted() noexcept
     return fCommittedCopy();
 }
 
-void tAppGraphicsSettings::fSetToDefault(Ekr::Gfx::tScreen* screen)
+void tAppGraphicsSettings::fSetToDefault(Ekr::Gfx::tAppScreen* screen)
 {
     *this = tAppGraphicsSettings();
     if (screen != nullptr)
@@ -370,7 +371,7 @@ void tAppGraphicsSettings::fSetToDefault(Ekr::Gfx::tScreen* screen)
     }
 }
 
-void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tScreen* screen)
+void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tAppScreen* screen)
 {
     if (screen != nullptr)
     {
@@ -390,7 +391,7 @@ void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tScreen* screen)
 }
 
 void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder,
-                                           Ekr::Gfx::tScreen* screen, tGamePostEffectManager* postEffects)
+                                           Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects)
 {
     if (keep)
     {
@@ -414,7 +415,7 @@ void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& f
     fApply(screen, postEffects);
 }
 
-void tAppGraphicsSettings::fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tScreen* screen)
+void tAppGraphicsSettings::fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tAppScreen* screen)
 {
     if (brightness != mBrightness && std::isfinite(brightness))
     {
@@ -437,7 +438,7 @@ void tAppGraphicsSettings::fSetResolutionIndex(Ekr::s32 index) noexcept
     }
 }
 
-void tAppGraphicsSettings::fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tScreen* screen) noexcept
+void tAppGraphicsSettings::fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tAppScreen* screen) noexcept
 {
     if (detail != mTextureDetail)
     {
@@ -477,7 +478,7 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
 }
 
 void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
-                                             Ekr::Gfx::tScreen* screen) noexcept
+                                             Ekr::Gfx::tAppScreen* screen) noexcept
 {
     const tOption* const entry = fOption(setting);
     if (entry == nullptr || entry->mType != cOptionList || (setting != 0 && !fHasOption(*entry, option)))

@@ -26,7 +26,7 @@ struct tDisplayMode;
 }
 namespace Ekr::Gfx
 {
-class tScreen;
+class tAppScreen;
 }
 
 namespace Gav
@@ -54,7 +54,7 @@ public:
     // when their quality changed, the post effects' occlusion and anti-aliasing, a new display
     // mode when the size or full screen changed (else the post effects rebuild their sequences),
     // vertical sync when it changed, the ground cover; then notes what was applied.
-    void fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectManager* postEffects);
+    void fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects);
 
     // The shadows of the quality (0 off, 1 low, 2 medium, 3 high): the maps' side, the cascade
     // count, the split distances and the cascades' values; 0 for quality 0 and indices above 3.
@@ -78,7 +78,7 @@ public:
     };
     static const Ekr::tGrowableArray<tDisplayModeEntry>& fDisplayModes() noexcept;
     // The modes of the screen's device (1280 x 720 without one).
-    static void fBuildDisplayModeList(Ekr::Gfx::tScreen* screen);
+    static void fBuildDisplayModeList(Ekr::Gfx::tAppScreen* screen);
     // Adds the sizes the list lacks and sorts it; empties it.
     static void fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisplayMode>& modes);
     static void fClearDisplayModes() noexcept;
@@ -88,15 +88,15 @@ public:
 
     // The options screen's operations. A setting or option index outside its entry reads 0 or
     // the empty text and sets nothing.
-    void fSetToDefault(Ekr::Gfx::tScreen* screen);
-    void fCaptureSettings(Ekr::Gfx::tScreen* screen);
-    void fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder, Ekr::Gfx::tScreen* screen,
+    void fSetToDefault(Ekr::Gfx::tAppScreen* screen);
+    void fCaptureSettings(Ekr::Gfx::tAppScreen* screen);
+    void fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder, Ekr::Gfx::tAppScreen* screen,
                          tGamePostEffectManager* postEffects);
-    void fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tScreen* screen);
+    void fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tAppScreen* screen);
     void fSetResolutionIndex(Ekr::s32 index) noexcept;
-    void fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tScreen* screen) noexcept;
+    void fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tAppScreen* screen) noexcept;
     Ekr::s32 fSettingOption(Ekr::s32 setting) const noexcept;
-    void fSetSettingOption(Ekr::s32 setting, Ekr::s32 option, Ekr::Gfx::tScreen* screen) noexcept;
+    void fSetSettingOption(Ekr::s32 setting, Ekr::s32 option, Ekr::Gfx::tAppScreen* screen) noexcept;
     static Ekr::s32 fSettingType(Ekr::s32 setting) noexcept;
     static Ekr::s32 fSettingOptionCount(Ekr::s32 setting) noexcept;
     // The localisation keys of a setting's name, description, option names and option

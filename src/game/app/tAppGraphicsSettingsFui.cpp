@@ -6,7 +6,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "platform/steam/SteamClient.hpp"
 
@@ -26,7 +26,7 @@ tAppGraphicsSettings& fSettings(void* instance)
     return *static_cast<tAppGraphicsSettings*>(instance);
 }
 
-Ekr::Gfx::tScreen* fScreen()
+Ekr::Gfx::tAppScreen* fScreen()
 {
     tGameApp* const app = tGameApp::fInstance();
     return app != nullptr ? app->fScreen().fGetRawPtr() : nullptr;

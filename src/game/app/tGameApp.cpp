@@ -25,7 +25,7 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -165,6 +165,16 @@ constexpr tGameLogGroup cGameLogGroups[] = {
     {33, "Orvia", "Log:Orvia", "LOG_GROUP_ORVIA"},
     {34, "Bandwidth", "Log:Bandwidth", "LOG_GROUP_BANDWIDTH"},
 };
+
+// Registered as the program starts, as the engine's are, so that its command line can name them.
+[[maybe_unused]] const bool gGameLogGroupsRegistered = []
+{
+    for (const tGameLogGroup& group : cGameLogGroups)
+    {
+        Ekr::fRegisterLogGroup(group.mId, group.mName, group.mDisplayName, group.mEnumName);
+    }
+    return true;
+}();
 
 Ekr::u32 fMegabytes(Ekr::f32 megabytes) noexcept
 {
@@ -357,7 +367,8 @@ tGameApp::~tGameApp()
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
     if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+        experience && experience->fIsLoaded() &&
+        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
@@ -422,10 +433,6 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
     fUseLevelLoadBudget();
     iconId = cIconId;
-    for (const tGameLogGroup& group : cGameLogGroups)
-    {
-        Ekr::fRegisterLogGroup(group.mId, group.mName, group.mDisplayName, group.mEnumName);
-    }
 }
 
 // Start-up ----------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -460,15 +460,16 @@ void tGameApp::fSpawnLevel()
     }
     // The map's environment (fog, depth of field, tone mapping, occlusion) becomes the scene's.
     // A map without one shows none, not the last level's.
-    if (Ekr::Gfx::tScreen* screen = fScreen().fGetRawPtr())
+    if (Ekr::Gfx::tAppScreen* screen = fScreen().fGetRawPtr())
     {
         const auto* scene =
             mLevelMap->fFileAs<Ekr::lip::tSceneGraphFile>(Ekr::Rtti::FixedId::tSceneGraphFile);
         if (mPostEffects && (scene == nullptr || scene->mDefaultAtmosphere.get() == nullptr))
         {
-            mPostEffects->fForgetSceneValues(*screen);
+            mPostEffects->fForgetSceneValues(screen->fRenderer());
         }
-        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(scene, *screen, false);
+        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(scene, screen->fSceneLightingTarget(),
+                                                                  false);
     }
 }
 
@@ -548,7 +549,7 @@ void tGameApp::fStartLevel()
     // A row of post effects per player: their viewports name its sequences.
     if (mPostEffects && fScreen())
     {
-        mPostEffects->fCreateViewportRows(*fScreen(), mPlayers.fCount());
+        mPostEffects->fCreateViewportRows(fScreen()->fRenderer(), mPlayers.fCount());
     }
 }
 

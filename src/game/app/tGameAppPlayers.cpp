@@ -7,7 +7,7 @@
 #include "engine/fx/tGameEffects.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -385,7 +385,7 @@ tGameApp::tViewportSplit tGameApp::fSplitViewports(const Math::tRect& full, bool
 
 void tGameApp::fLayOutViewports()
 {
-    Gfx::tScreen* const screen = fScreen().fGetRawPtr();
+    Gfx::tAppScreen* const screen = fScreen().fGetRawPtr();
     if (screen == nullptr)
     {
         return;

@@ -13,7 +13,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -360,7 +360,7 @@ SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "AC130BarrageData takes a viewport index");
     }
-    Ekr::Gfx::tScreen* const screen = app->fScreen().fGetRawPtr();
+    Ekr::Gfx::tAppScreen* const screen = app->fScreen().fGetRawPtr();
     if (screen == nullptr || index < 0 || static_cast<Ekr::u32>(index) >= screen->fViewportCount())
     {
         sq_pushnull(vm);
@@ -426,7 +426,7 @@ void fScriptSetBrightness(tGameApp* app, Ekr::f32 brightness)
 
 Ekr::Math::tRect fScriptComputeScreenSafeRect(tGameApp*)
 {
-    return Ekr::Gfx::tScreen::fComputeSafeRect();
+    return Ekr::Gfx::tAppScreen::fComputeSafeRect();
 }
 
 // Without a screen the rectangle is empty.

@@ -2,6 +2,11 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/gfx/screen/tScreenWorld.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -819,8 +824,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NEAR(sun->fDirection().z, 0.0f, 1e-5f);
     ASSERT_TRUE(app.fScreen());
     fFrames(1);
-    ASSERT_EQ(app.fScreen()->fFrameLights().fCount(), 1u);
-    EXPECT_EQ(app.fScreen()->fFrameLights()[0], static_cast<const Ekr::Gfx::tSceneLight*>(sun));
+    ASSERT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights().fCount(), 1u);
+    EXPECT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights()[0],
+              static_cast<const Ekr::Gfx::tSceneLight*>(sun));
     EXPECT_TRUE(app.fScreen()->fDrawsDeferred());
     const auto* crateMesh = Ekr::fLogicCast<Ekr::Gfx::tMeshEntity>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("crate_mesh"), true));
@@ -842,14 +848,14 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NE(puffs.fRenderBatch().fGetRawPtr(), nullptr) << "its quads are in a batch";
     // The world pass draws the smoke as an instance of its own: hidden, one fewer.
     ASSERT_TRUE(app.fScreen());
-    const Ekr::u32 drawn = app.fScreen()->fWorldStats().mInstances;
+    const Ekr::u32 drawn = app.fScreen()->fRenderer().fWorld().fStats().mInstances;
     EXPECT_GE(drawn, 1u);
     puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, true);
     fFrames(1);
-    EXPECT_EQ(app.fScreen()->fWorldStats().mInstances, drawn - 1);
+    EXPECT_EQ(app.fScreen()->fRenderer().fWorld().fStats().mInstances, drawn - 1);
     puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, false);
     fFrames(1);
-    EXPECT_EQ(app.fScreen()->fWorldStats().mInstances, drawn);
+    EXPECT_EQ(app.fScreen()->fRenderer().fWorld().fStats().mInstances, drawn);
     app.fLoadFrontEnd(0);
     fFrames(2);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
@@ -1236,7 +1242,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     ASSERT_TRUE(app.fScreen() && app.fPostEffects());
     using Ekr::Math::tVec3f;
     using Ekr::Math::tVec4f;
-    const Ekr::Gfx::tScreen::tSceneLighting& lit = app.fScreen()->fSceneLighting();
+    const Ekr::Gfx::tScreenPostEffects::tSceneLighting& lit =
+        app.fScreen()->fRenderer().fPostEffects().fSceneLighting();
     // "fog 0.6 0.65 0.7 1 40 100 0 0.3", the vertical fog left out (never fogs).
     EXPECT_EQ(lit.mFog[0], tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
@@ -1405,10 +1412,10 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
-    ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);
-    Ekr::Gfx::tScreen& screen = *app.fScreen();
+    ASSERT_TRUE(app.fScreen() && app.fScreen()->fRenderer().fOutput().fSwapChain() != nullptr);
+    Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
     ASSERT_TRUE(screen.fDrawsDeferred());
-    ASSERT_TRUE(app.fPostEffects() && screen.fPostEffectManager() == app.fPostEffects().fGetRawPtr());
+    ASSERT_TRUE(app.fPostEffects() && screen.fPostEffects().fManager() == app.fPostEffects().fGetRawPtr());
     EXPECT_EQ(app.fPostEffects()->fRowCount(), 1u);
     const Ekr::Gfx::tPostEffectSequence* const sequence =
         app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
@@ -1448,7 +1455,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         }
         EXPECT_EQ(screen.fViewport(0)->fName(), Ekr::tStringPtr("postEffectGameCam0"));
         Platform::D3d11::tTexture2D* buffer = nullptr;
-        EXPECT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+        EXPECT_EQ(screen.fOutput().fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
         bytes.clear();
         if (buffer != nullptr)
         {

@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/scene/render/tTexturePlatformHandle.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/ScriptStack.hpp"
@@ -191,13 +192,14 @@ TEST_F(GamePostEffectManager, TheScreenHandsTheLevelsCommittedValuesDown)
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
     const tVec4f fog[4] = {tVec4f(0.5f, 0.6f, 0.7f, 0.25f), tVec4f(10.0f, 90.0f, 0.0f, 0.5f),
                            tVec4f(0.1f, 0.2f, 0.3f, 1.0f), tVec4f(-2.0f, 8.0f, 0.0f, 0.4f)};
-    mScreen->fSetFog(fog);
-    mScreen->fSetDepthOfField(tVec4f(40.0f, 10.0f, 15.0f, 60.0f));
-    mScreen->fSetToneMapping(tVec4f(0.7f, 0.05f, 8.0f, 3.0f), Ekr::Math::tVec3f(0.3f, 1.5f, 0.0f));
-    mScreen->fCommitLightingAlt();
+    mScreen->fPostEffects().fSetFog(fog);
+    mScreen->fPostEffects().fSetDepthOfField(tVec4f(40.0f, 10.0f, 15.0f, 60.0f));
+    mScreen->fPostEffects().fSetToneMapping(tVec4f(0.7f, 0.05f, 8.0f, 3.0f),
+                                            Ekr::Math::tVec3f(0.3f, 1.5f, 0.0f));
+    mScreen->fPostEffects().fCommitLightingAlt();
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr)
         << "a spawned scene's values are not the level's";
-    mScreen->fCommitLighting();
+    mScreen->fPostEffects().fCommitLighting();
     ASSERT_NE(fGameCam(0), nullptr);
     const tPostEffectPass* fogPass = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog");
     ASSERT_NE(fogPass, nullptr);

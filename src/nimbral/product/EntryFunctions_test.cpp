@@ -3,6 +3,7 @@
 // and groups); the port tests on a loopback address of their own.
 #include "nimbral/sonvel/EntryFunctions.hpp"
 
+#include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/net/Socket.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
@@ -250,6 +251,66 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
 
         StopAndDestroy(*core, *product, answers);
     }
+    SetEngineHalfFactory(nullptr);
+    Terminate();
+    core->Destroy();
+}
+
+// A game starts the library as documented, installing nothing itself: the global controller
+// creates the engine through the public CreateInstance, whose main half is then the product's, and
+// starts it; the start succeeds and the engine runs until the controller stops and frees it. A
+// maker of main halves installed before is kept.
+TEST_F(EntryFunctionsTest, TheDocumentedStartRunsTheEngine)
+{
+    SetEngineHalfFactory(nullptr);
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        GlobalController global;
+        ResultRelayer relayer(*core);
+        Vorn::List<ChannelLevelEntry> levels;
+        ASSERT_EQ(global.Initialize(core, nullptr, 1, levels).GetCode(), EResult::Ok);
+        engine::SEngineParamInit init;
+        ASSERT_GE(global.CreateEngine(relayer, core, init, nullptr, 1, levels).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(*core, [&] { return relayer.HasResult(); }));
+        EXPECT_EQ(relayer.GetResult().GetCode(), EResult::Ok);
+        ASSERT_NE(GetEngineInstance(), nullptr);
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        EXPECT_TRUE(global.IsEngineInitialised());
+
+        engine::SEngineParamStartUp parameters = Testing::PeerManagerHost::Parameters("127.0.0.2", 0xC5);
+        parameters.regulatorEnabled = false;
+        DefaultApplicationDescriptor application;
+        application.applicationId.Set(0x0102030405060708ull);
+        ASSERT_GE(global.StartEngine(relayer, application, parameters).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(*core, [&] { return relayer.HasResult(); }));
+        EXPECT_EQ(relayer.GetResult().GetCode(), EResult::Ok);
+        EXPECT_TRUE(global.IsEngineStarted());
+        bool started = false;
+        EXPECT_EQ(IsEngineStarted(started).GetCode(), EResult::Ok);
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(PumpUntil(*core, [&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }));
+
+        ASSERT_GE(global.StopEngine(relayer).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(*core, [&] { return relayer.HasResult(); }));
+        EXPECT_FALSE(global.IsEngineStarted());
+        ASSERT_GE(global.DestroyEngine(relayer).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(*core, [&] { return relayer.HasResult(); }));
+        EXPECT_EQ(GetEngineInstance(), nullptr);
+        EXPECT_EQ(global.Teardown().GetCode(), EResult::Ok);
+    }
+
+    // Another maker installed first stays the maker.
+    ASSERT_EQ(Initialize().GetCode(), EResult::Ok);
+    SetEngineHalfFactory([](Engine&) noexcept -> EngineHalf* { return NewObject<EngineHalf>(); });
+    ASSERT_EQ(CreateInstance(core).GetCode(), EResult::Ok);
+    EXPECT_EQ(dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf()), nullptr);
+    EXPECT_NE(GetEngineInstance()->GetMainHalf(), nullptr);
+    EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
     SetEngineHalfFactory(nullptr);
     Terminate();
     core->Destroy();

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -88,7 +89,8 @@ protected:
         engine::SEngineParamInit init;
         if (SonvelInitEngine(init, -1, 0).HasFailed())
             return nullptr;
-        engine::SEngineParamStartUp parameters = Testing::PeerManagerHost::Parameters(address, U8(0xC0 + raw->slot));
+        engine::SEngineParamStartUp parameters =
+            Testing::PeerManagerHost::Parameters(address, U8(0xC0 + raw->slot));
         parameters.regulatorEnabled = false;
         parameters.lanEnabled = true;
         parameters.lanLoopback = true;
@@ -126,7 +128,8 @@ protected:
         engine.Select();
         ASSERT_EQ(lan::inEvent::SetLanDiscoveryHandler(engine.answers.GetRefId(), -1, 0).GetCode(),
                   EResult::OkAsync);
-        ASSERT_TRUE(PumpUntil([&] { return engine.Lan().GetDiscoveryHandler() == engine.answers.GetRefId(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return engine.Lan().GetDiscoveryHandler() == engine.answers.GetRefId(); }));
         engine.Select();
         ASSERT_EQ(lan::inEvent::RequestLanDiscovery(requestId, engine.answers.GetRefId(), 0).GetCode(),
                   EResult::OkAsync);
@@ -227,6 +230,24 @@ void WriteRequest(Payload& payload, U32 requestId, U16 replyPort, U64 applicatio
     payload.stream.WriteCompressed(port, 2, true);
     SecureKey key;
     LanManager_Network::WriteLanObject(payload.stream, key);
+}
+
+// A reply to the request naming the session of one id byte, hosted on the address (port 4000)
+// under the GUID.
+std::vector<U8> Reply(U32 requestId, const char* hostAddress, U8 sessionByte, const std::vector<U8>& guid)
+{
+    Payload payload;
+    payload.stream.WriteBit(false);
+    payload.stream.WriteCompressedU32(requestId);
+    SessionDescriptor session;
+    session.sessionId.Set(&sessionByte, 1);
+    LanManager_Network::WriteLanObject(payload.stream, session);
+    PeerDescriptor host;
+    host.address.Set(IpAddress(hostAddress, 4000));
+    if (!guid.empty())
+        host.peerGuid.Set(guid.data(), U32(guid.size()));
+    LanManager_Network::WriteLanObject(payload.stream, host);
+    return payload.Datagram();
 }
 
 // The searcher hears the host's session once per request, with the host's descriptor and the
@@ -420,8 +441,9 @@ TEST_F(LanDiscoveryTest, HostAnswersOncePerDiscoverableSession)
     EXPECT_TRUE(ask(12).empty());
 }
 
-// Replies forged to the searcher's discovery socket: one for a session the searcher is itself in
-// gives no event ("Session exist"), one for another session gives one; hostile datagrams (cut
+// Replies forged to the searcher's discovery socket, for its request and naming their sender as
+// host: one for a session the searcher is itself in gives no event ("Session exist"), one for
+// another session gives one; hostile datagrams (cut
 // headers, lying sizes, unknown and wrong-kind objects, cut objects, random bytes behind a valid
 // header, a flood) are dropped and discovery still works after them.
 TEST_F(LanDiscoveryTest, ForgedRepliesAndHostileDatagramsAreDropped)
@@ -437,26 +459,15 @@ TEST_F(LanDiscoveryTest, ForgedRepliesAndHostileDatagramsAreDropped)
     RawSocket forger("127.0.0.3");
     ASSERT_TRUE(forger.IsOpen());
     const U16 discovery = searcher->Lan().GetDiscoveryPort();
-    const auto reply = [&](U8 sessionByte)
-    {
-        Payload payload;
-        payload.stream.WriteBit(false);
-        payload.stream.WriteCompressedU32(21);
-        SessionDescriptor session;
-        session.sessionId.Set(&sessionByte, 1);
-        LanManager_Network::WriteLanObject(payload.stream, session);
-        PeerDescriptor peer;
-        peer.address.Set(IpAddress("127.0.0.3", 4000));
-        LanManager_Network::WriteLanObject(payload.stream, peer);
-        return payload.Datagram();
-    };
+    const auto reply = [](U8 sessionByte) { return Reply(1, "127.0.0.3", sessionByte, {}); };
     forger.Send(reply(0x77), discovery, "127.0.0.2");
     PumpFor(100);
     EXPECT_TRUE(searcher->Found().empty());
-    EXPECT_TRUE(searcher->log.Contains("LanManager_Network::HandlePacket - Session exist(RequestId 21)(SessionId 77)"));
+    EXPECT_TRUE(searcher->log.Contains(
+        "LanManager_Network::HandlePacket - Session exist(RequestId 1)(SessionId 77)"));
     forger.Send(reply(0x78), discovery, "127.0.0.2");
     ASSERT_TRUE(PumpUntil([&] { return searcher->Found().size() == 1; }, 1000));
-    EXPECT_EQ(searcher->Found()[0]->requestId, 21u);
+    EXPECT_EQ(searcher->Found()[0]->requestId, 1u);
     searcher->answers.Clear();
 
     std::vector<std::vector<U8>> hostile;
@@ -527,6 +538,83 @@ TEST_F(LanDiscoveryTest, ForgedRepliesAndHostileDatagramsAreDropped)
                     return true;
             return false;
         }));
+}
+
+// Anyone can send to the searcher's discovery socket. Replies are taken only for a request the
+// searcher sent, only from the host they name (its address may differ in the port only), and only
+// once per host and session for that request; a flood of mutated replies plants no session that
+// points anywhere but at its sender.
+TEST_F(LanDiscoveryTest, RepliesAreTakenOnlyForWaitingRequestsFromTheHostsTheyName)
+{
+    LanEngine* searcher = Start("127.0.0.2");
+    ASSERT_NE(searcher, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Discover(*searcher, 40));
+    PumpFor(100);
+    searcher->answers.Clear();
+    RawSocket forger("127.0.0.3");
+    ASSERT_TRUE(forger.IsOpen());
+    const U16 discovery = searcher->Lan().GetDiscoveryPort();
+    const auto reply = [](U32 requestId, const char* hostAddress, U8 sessionByte)
+    { return Reply(requestId, hostAddress, sessionByte, {3}); };
+    struct Case
+    {
+        const char* name;
+        std::vector<U8> datagram;
+        size_t found;
+    };
+    const Case cases[] = {
+        {"a request never sent", reply(41, "127.0.0.3", 1), 0},
+        {"a host that is not the sender", reply(40, "127.0.0.4", 2), 0},
+        {"a host elsewhere", reply(40, "10.1.2.3", 3), 0},
+        {"the sender as host", reply(40, "127.0.0.3", 4), 1},
+        {"the same host and session again", reply(40, "127.0.0.3", 4), 1},
+        {"another session of that host", reply(40, "127.0.0.3", 5), 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        forger.Send(c.datagram, discovery, "127.0.0.2");
+        PumpFor(50);
+        EXPECT_EQ(searcher->Found().size(), c.found);
+    }
+    for (const auto* found : searcher->Found())
+    {
+        EXPECT_EQ(found->requestId, 40u);
+        EXPECT_EQ(found->hostPeerDescriptor.address.Get().GetIPv4(), IpAddress("127.0.0.3", 0).GetIPv4());
+    }
+    searcher->answers.Clear();
+
+    // Mutants of a good reply: whatever reads, names the sender and is new for the request.
+    const std::vector<U8> good = reply(40, "127.0.0.3", 6);
+    std::mt19937 random(139);
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::vector<U8> bytes = good;
+        for (size_t b = 26; b < bytes.size(); ++b)
+            if (random() % 8 == 0)
+                bytes[b] = U8(random());
+        forger.Send(bytes, discovery, "127.0.0.2");
+        if (i % 100 == 0)
+            PumpFor(5);
+    }
+    PumpFor(300);
+    std::vector<std::vector<U8>> seen;
+    for (const auto* found : searcher->Found())
+    {
+        EXPECT_EQ(found->requestId, 40u);
+        EXPECT_EQ(found->hostPeerDescriptor.address.Get().GetIPv4(), IpAddress("127.0.0.3", 0).GetIPv4());
+        const ByteVectorMember& guid = found->hostPeerDescriptor.peerGuid;
+        std::vector<U8> key{U8(guid.GetCount())};
+        key.insert(key.end(), guid.GetData(), guid.GetData() + guid.GetCount());
+        key.push_back(U8(found->sessionKey.Count()));
+        key.insert(key.end(), found->sessionKey.begin(), found->sessionKey.end());
+        const U16 port = found->hostPeerDescriptor.address.Get().GetPort();
+        key.push_back(U8(port >> 8));
+        key.push_back(U8(port));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0);
+        seen.push_back(key);
+    }
+    EXPECT_LE(searcher->Found().size(), size_t(LanManager_Network::REPLIES_PER_SEARCH));
 }
 
 // The requests' answers: DiscoverSession without a discovery handler fails; with one it is Ok.

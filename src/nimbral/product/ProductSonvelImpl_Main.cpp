@@ -69,14 +69,15 @@ namespace
 std::atomic<const MillisecondClock*> gEngineHalfClock{nullptr};
 }
 
+EngineHalf* ProductSonvelImpl_Main::MakeEngineHalf(Engine& engine) noexcept
+{
+    return NewObject<ProductSonvelImpl_Main>(gEngineHalfClock.load(std::memory_order_acquire), &engine);
+}
+
 void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noexcept
 {
     gEngineHalfClock.store(clock, std::memory_order_release);
-    SetEngineHalfFactory(
-        [](Engine& engine) noexcept -> EngineHalf* {
-            return NewObject<ProductSonvelImpl_Main>(gEngineHalfClock.load(std::memory_order_acquire),
-                                                     &engine);
-        });
+    SetEngineHalfFactory(&MakeEngineHalf);
 }
 
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main()

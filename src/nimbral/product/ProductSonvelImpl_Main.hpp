@@ -25,8 +25,8 @@ namespace nimbral::sonvel
 // teardown go to the network half first, then to its own managers. The engine's start-up record
 // and application descriptor are copied at Configure; the managers read the copies.
 //
-// An engine instance makes its main half through the hook UseAsEngineHalf installs; that half
-// keeps the instance it belongs to.
+// An engine instance makes its main half through the hook UseAsEngineHalf installs (the public
+// CreateInstance installs it when no other maker is); that half keeps the instance it belongs to.
 //
 // As the engine's request handler (registered with the main thread's dispatcher by the init step,
 // and made the engine's serving handler) it routes every request to the manager that owns its
@@ -56,6 +56,8 @@ public:
     // Engines created from now on get a product half of this class, whose managers read the clock
     // (their own when null).
     static void UseAsEngineHalf(const MillisecondClock* clock = nullptr) noexcept;
+    // The main half of a new engine instance, as the installed maker makes it.
+    static EngineHalf* MakeEngineHalf(Engine& engine) noexcept;
     Engine* GetEngine() const noexcept { return mEngine; }
 
     // Before the init step: the start-up record (Failed for another class) and, for the managers

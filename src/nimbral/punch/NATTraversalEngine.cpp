@@ -262,9 +262,36 @@ void NATTraversalEngine::SendLoginCommand(const TraversalHeader& body) noexcept
     SendToServer(message, TraversalHeader::Size);
 }
 
+bool NATTraversalEngine::TakeProbeBudget() noexcept
+{
+    const U32 now = mHost.GetClockMilliseconds();
+    if (now - mProbeSecondStart >= 1000)
+    {
+        mProbeSecondStart = now;
+        mProbesThisSecond = 0;
+    }
+    if (mProbesThisSecond >= PROBES_PER_SECOND)
+        return false;
+    ++mProbesThisSecond;
+    return true;
+}
+
 void NATTraversalEngine::SendProbeRequest(const PunchGuid& target, const IpAddress& address,
                                           U32 time) noexcept
 {
+    // Relayed requests name the addresses to probe: whatever arrives, this client probes only so
+    // often.
+    if (!TakeProbeBudget())
+    {
+        Log(LOG_TRACE,
+            [&](Vorn::String& line)
+            {
+                line << "ProbeRequest to PunchGUID(" << target.ToString() << ") Address("
+                     << address.ToString() << ") not sent: " << PROBES_PER_SECOND
+                     << " probes were sent in this second.";
+            });
+        return;
+    }
     U8 message[TraversalMessage::PROBE_SIZE];
     TraversalMessage::WriteProbe(message, TraversalHeader::ProbeRequest, mPunchGuid, target, time);
     Log(LOG_TRACE,
@@ -914,7 +941,18 @@ EResult NATTraversalEngine::ProcessTraversalServerCommand(const IpAddress& sourc
                     });
             else if (header.result != TraversalHeader::Ok)
                 unsupported();
-            else if (count >= TraversalMessage::RELAY_SIZE)
+            else if (count < TraversalMessage::RELAY_SIZE)
+                return EResult::Ok;
+            // A relay makes this client probe the addresses it names: it counts only when it carries
+            // the signature the server gave this client at login.
+            else if (!mLoggedIn || mSignature == 0 || header.signature != mSignature)
+                Log(LOG_TRACE,
+                    [&](Vorn::String& line)
+                    {
+                        line << "Rejecting Command(RelayHolePunchRequest), Signature(" << header.signature
+                             << ") is not the one of this login.";
+                    });
+            else
                 HandleRelay(header, bytes);
             return EResult::Ok;
         default:

@@ -12,8 +12,9 @@ namespace nimbral::punch
 // the traversal server, keeps the login alive and restores it when the server forgets the client,
 // lends the session layer's socket ("Mpe") to traversal traffic through a registered packet
 // handler, resolves that socket's public address, and keeps one endpoint seek per remote client.
-// Server commands are taken only from the configured server's address; probes and keep-alives of
-// other clients from anywhere.
+// Server commands are taken only from the configured server's address, and relayed hole-punch
+// requests only with this login's signature; probes and keep-alives of other clients from anywhere.
+// What others can make it probe is bounded: a few addresses per seek, so many probes per second.
 class NATTraversalEngine : public Handler,
                            public TimerClient,
                            public SocketListener,
@@ -31,6 +32,9 @@ public:
     static constexpr U32 CLEANUP_MS = 1000;
     static constexpr U32 RECEIVE_AREA = 2048;
     static constexpr U32 MIN_KEEP_ALIVE_MS = 8000;
+    // Probe requests sent in one second at most, over every seek: room for a full session of
+    // peers sought at once, a bound on what relayed requests can make this client send.
+    static constexpr U32 PROBES_PER_SECOND = 256;
 
     explicit NATTraversalEngine(PunchHost& host) noexcept;
     ~NATTraversalEngine() override;
@@ -113,6 +117,8 @@ private:
     void HandleProbe(const TraversalHeader& header, const IpAddress& source, const U8* bytes) noexcept;
     void HandleRelay(const TraversalHeader& header, const U8* bytes) noexcept;
     void CleanupExhaustedEndpoints() noexcept;
+    // Counts a probe against this second's budget; false when the budget is spent.
+    bool TakeProbeBudget() noexcept;
     bool IsFromServer(const IpAddress& source) const noexcept;
     // Sends a message to the server on the traversal socket (only while started).
     void SendToServer(U8* message, U32 count) noexcept;
@@ -156,6 +162,8 @@ private:
     U32 mKeepAlivePeriod = 300000;
     U32 mProbeKeepAlivePeriod = 8000;
     U32 mRelayedLifetime = 60000;
+    U32 mProbeSecondStart = 0;
+    U32 mProbesThisSecond = 0;
     U32 mKeepAliveTimer;
     U32 mCleanupTimer;
     U32 mEchoTimer;

@@ -268,13 +268,14 @@ TEST_F(TraversalEngineTest, DispatcherCases)
     a->host.Pump();
     EXPECT_EQ(a->rig->sent, int(before) + 1);
 
-    // Relays: result 2 only logged, 99 bytes ignored, a stranger's ignored, 100 bytes start a seek.
+    // Relays: result 2 only logged, 99 bytes ignored, a stranger's ignored, 100 bytes under the
+    // login's signature start a seek.
     Feed(*a, Server(), TraversalHeader::RelayHolePunchRequest, TraversalHeader::InvalidDestination, 24);
     EXPECT_TRUE(a->host.Logged(
         "Server reject Command(RelayHolePunchRequest), the destination PunchGuid is invalid."));
     std::vector<U8> relay(100, 0);
     U8 guidAddress[4] = {10, 0, 0, 9};
-    TraversalMessage::WriteRelay(relay.data(), 0, PunchGuid(3074, guidAddress, 3074),
+    TraversalMessage::WriteRelay(relay.data(), a->engine.GetSignature(), PunchGuid(3074, guidAddress, 3074),
                                  a->engine.GetPunchGuid(), IpAddress("127.0.0.3", 4001),
                                  IpAddress("81.2.3.5", 4002), "far");
     EXPECT_EQ(a->engine.ProcessTraversalServerCommand(Server(), relay.data(), 99).GetCode(), EResult::Ok);
@@ -298,6 +299,65 @@ TEST_F(TraversalEngineTest, DispatcherCases)
     Feed(*a, stranger, TraversalHeader::ChallengeResult, TraversalHeader::InvalidPunchGuid, 24);
     EXPECT_TRUE(a->engine.IsLoggedIn());
     EXPECT_EQ(a->engine.GetSignature(), signature);
+}
+
+// Relayed hole-punch requests from the server's address make this client probe whatever they
+// name: one under another signature than this login's, or while logged out, starts nothing; a
+// flood of requests under the right one (each for another client, each probing twice) and a seek's
+// probe requests from many addresses leave what the client probes bounded per seek and per second.
+TEST_F(TraversalEngineTest, RelayedRequestsNeedTheSignatureAndProbeWithinBounds)
+{
+    ASSERT_TRUE(LogIn(*a));
+    ASSERT_EQ(a->rig->Register().GetCode(), EResult::Ok);
+    const U32 signature = a->engine.GetSignature();
+    ASSERT_NE(signature, 0u);
+    const auto relay = [&](U32 withSignature, U32 client)
+    {
+        std::vector<U8> bytes(100, 0);
+        U8 guidAddress[4] = {10, U8(client >> 16), U8(client >> 8), U8(client)};
+        TraversalMessage::WriteRelay(bytes.data(), withSignature, PunchGuid(3074, guidAddress, 3074),
+                                     a->engine.GetPunchGuid(),
+                                     IpAddress("127.0.0.3", U16(4000 + client % 1000)),
+                                     IpAddress("127.0.0.6", U16(5000 + client % 1000)), "");
+        return a->engine.ProcessTraversalServerCommand(Server(), bytes.data(), 100);
+    };
+    for (const U32 other : {0u, signature + 1, signature ^ 0x80000000u})
+    {
+        EXPECT_EQ(relay(other, 1).GetCode(), EResult::Ok);
+        EXPECT_EQ(a->engine.GetSeekCount(), 0u) << other;
+    }
+    EXPECT_TRUE(a->host.Logged("Rejecting Command(RelayHolePunchRequest), Signature("));
+
+    // 400 requests at once, 200 more a second later: each second's probes stay within the budget.
+    const int before = a->rig->sent;
+    for (U32 client = 1; client <= 400; ++client)
+        relay(signature, client);
+    a->host.Pump();
+    EXPECT_EQ(a->engine.GetSeekCount(), 400u);
+    EXPECT_LE(a->rig->sent - before, int(NATTraversalEngine::PROBES_PER_SECOND));
+    Run(999, {a.get()});
+    EXPECT_LE(a->rig->sent - before, int(NATTraversalEngine::PROBES_PER_SECOND));
+    Run(2, {a.get()});
+    for (U32 client = 401; client <= 600; ++client)
+        relay(signature, client);
+    Run(998, {a.get()});
+    EXPECT_LE(a->rig->sent - before, 2 * int(NATTraversalEngine::PROBES_PER_SECOND));
+
+    // Probe requests of the sought client from twenty addresses: the seek keeps a few of them.
+    U8 guidAddress[4] = {10, 0, 0, 1};
+    std::vector<U8> probe(18, 0);
+    a->engine.GetPunchGuid().Write(probe.data());
+    for (U16 port = 6000; port < 6020; ++port)
+    {
+        std::vector<U8> bytes(42, 0);
+        TraversalMessage::WriteHeader(bytes.data(), 42, TraversalHeader::ProbeRequest, 0, 0,
+                                      PunchGuid(3074, guidAddress, 3074));
+        std::copy(probe.begin(), probe.end(), bytes.begin() + 24);
+        a->engine.ProcessTraversalServerCommand(IpAddress("127.0.0.7", port), bytes.data(), 42);
+    }
+    const SeekEndpointStateMachine* seek = a->engine.FindSeek(PunchGuid(3074, guidAddress, 3074));
+    ASSERT_NE(seek, nullptr);
+    EXPECT_EQ(seek->GetCandidates().Count(), SeekEndpointStateMachine::MAX_CANDIDATES);
 }
 
 // Three endpoints, the first and third with all-zero GUIDs: the first failure is the answer, the

@@ -49,6 +49,9 @@ void SeekEndpointStateMachine::AddCandidate(const IpAddress& address) noexcept
     for (const ProbeCandidate& candidate : mCandidates)
         if (TraversalMessage::SameAddress(candidate.address, address))
             return;
+    // Probe requests from anywhere add their senders: a seek probes only so many addresses.
+    if (mCandidates.Count() >= MAX_CANDIDATES)
+        return;
     ProbeCandidate candidate;
     candidate.address = address;
     mCandidates.PushBack(candidate);

@@ -96,6 +96,9 @@ public:
         U32 smallestRoundTrip = ~0u;
     };
     static constexpr U8 PROBE_SWEEP_LIMIT = 10;
+    // Addresses one seek probes at most: the endpoint's local and public ones and a few that the
+    // remote client's probe requests came from.
+    static constexpr U32 MAX_CANDIDATES = 4;
 
     SeekEndpointStateMachine(PunchHost& host, SeekEndpointSender& sender) noexcept;
 

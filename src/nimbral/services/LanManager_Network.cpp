@@ -125,6 +125,7 @@ EResult LanManager_Network::OnShutdown() noexcept
 {
     CloseSocket(mDiscovery);
     CloseSocket(mMatchmaking);
+    mSearches.Clear();
     for (auto walk = mSessions.Begin(); walk != mSessions.End(); ++walk)
         DeleteObject(walk->second);
     mSessions.Clear();
@@ -289,8 +290,10 @@ EResult LanManager_Network::BroadcastLanDiscovery(U32 requestId) noexcept
     payload.WriteCompressedU32(requestId);
     if (!mApplication || !mPeerManager)
     {
-        Trace([&](Vorn::String& line)
-              { line << "LanManager_Network::BroadcastLanDiscovery - Failed (RequestId " << requestId << ")"; });
+        Trace(
+            [&](Vorn::String& line) {
+                line << "LanManager_Network::BroadcastLanDiscovery - Failed (RequestId " << requestId << ")";
+            });
         return EResult::Failed;
     }
     CopyableContainer<PeerDescriptor> local;
@@ -308,11 +311,68 @@ EResult LanManager_Network::BroadcastLanDiscovery(U32 requestId) noexcept
     Trace(
         [&](Vorn::String& line)
         {
-            line << "LanManager_Network::BroadcastLanDiscovery - SendTo (RequestId " << requestId << ")(IPAddress "
-                 << destination.ToString() << ")";
+            line << "LanManager_Network::BroadcastLanDiscovery - SendTo (RequestId " << requestId
+                 << ")(IPAddress " << destination.ToString() << ")";
         });
+    RememberSearch(requestId);
     SendUnreliablePacketToAddress(mDiscovery, destination, payload);
     return EResult::Ok;
+}
+
+void LanManager_Network::RememberSearch(U32 requestId) noexcept
+{
+    // The same id asked again starts over: every host may answer it anew.
+    for (U32 i = 0; i < mSearches.Count(); ++i)
+        if (mSearches[i].requestId == requestId)
+        {
+            mSearches.EraseAt(i);
+            break;
+        }
+    if (mSearches.Count() >= SEARCHES_KEPT)
+        mSearches.EraseAt(0);
+    Search search;
+    search.requestId = requestId;
+    search.sentTime = mClock.GetElapsedMilliseconds();
+    mSearches.PushBack(std::move(search));
+}
+
+bool LanManager_Network::TakeReply(U32 requestId, const IpAddress& source, const PeerDescriptor& host,
+                                   const SessionDescriptor& session) noexcept
+{
+    const U32 now = mClock.GetElapsedMilliseconds();
+    Search* search = nullptr;
+    for (Search& kept : mSearches)
+        if (kept.requestId == requestId && now - kept.sentTime <= SEARCH_WAIT_MS)
+            search = &kept;
+    if (!search)
+        return false;
+    // The host named is the sender: its own address, or the local one behind its public address.
+    const auto sameHost = [&](const IpAddress& address)
+    { return address.GetFamily() == source.GetFamily() && address.GetRawBytes() == source.GetRawBytes(); };
+    if (!sameHost(host.address.Get()) && !sameHost(host.localAddress.Get()))
+        return false;
+    // One reply per host and session: the host's address, port and GUID, then the session's id,
+    // each part behind its length.
+    Vorn::Vector<U8> key;
+    const auto append = [&](const U8* bytes, U32 count)
+    {
+        key.PushBack(U8(count));
+        for (U32 i = 0; i < count; ++i)
+            key.PushBack(bytes[i]);
+    };
+    const IpAddress& address = host.address.Get();
+    const U8 port[2] = {U8(address.GetPort() >> 8), U8(address.GetPort())};
+    append(address.GetRawBytes().Data(), address.GetRawBytes().Count());
+    append(port, 2);
+    append(host.peerGuid.GetData(), host.peerGuid.GetCount());
+    append(session.sessionId.GetData(), session.sessionId.GetCount());
+    for (const Vorn::Vector<U8>& taken : search->replies)
+        if (taken == key)
+            return false;
+    if (search->replies.Count() >= REPLIES_PER_SEARCH)
+        return false;
+    search->replies.PushBack(std::move(key));
+    return true;
 }
 
 bool LanManager_Network::CheckForData(Socket* socket) noexcept
@@ -327,7 +387,8 @@ bool LanManager_Network::CheckForData(Socket* socket) noexcept
         Trace(
             [&](Vorn::String& line)
             {
-                line << "LanManager_Network::CheckForData - Socket error detected with UDP select (socket error = "
+                line << "LanManager_Network::CheckForData - Socket error detected with UDP select (socket "
+                        "error = "
                      << socket->GetLastError() << ")";
             });
         return false;
@@ -351,7 +412,8 @@ EResult LanManager_Network::Run(Socket* socket) noexcept
             Trace(
                 [&](Vorn::String& line)
                 {
-                    line << "LanManager_Network::Run - Socket error detected on UDP ReceiveFrom (socket error = "
+                    line << "LanManager_Network::Run - Socket error detected on UDP ReceiveFrom (socket "
+                            "error = "
                          << socket->GetLastError() << ")";
                 });
             // A datagram that cannot be read ends this run; the socket is asked again next update.
@@ -422,8 +484,8 @@ EResult LanManager_Network::HandleRequest(Socket* socket, const IpAddress& sourc
             [&](Vorn::String& line)
             {
                 line << "LanManager_Network dropping request because it is coming from ourself. (LocalAddr: "
-                     << local.address.Get().ToString() << ")(RequestAddr: " << requester->address.Get().ToString()
-                     << ")";
+                     << local.address.Get().ToString()
+                     << ")(RequestAddr: " << requester->address.Get().ToString() << ")";
             });
         Release(requester);
         return EResult::Ok;
@@ -498,7 +560,11 @@ EResult LanManager_Network::HandleReply(const IpAddress& source, BitStream& read
                 AppendId(line, *session);
             });
     };
-    if (IsOwnSession(*session))
+    if (!TakeReply(requestId, source, *host, *session))
+        trace(
+            "LanManager_Network::HandlePacket - Reply not taken: no such request waits, the host is not its "
+            "sender or answered already");
+    else if (IsOwnSession(*session))
         trace("LanManager_Network::HandlePacket - Session exist");
     else if (mDiscoveryHandler != -1 && mCore)
     {
@@ -540,8 +606,8 @@ bool LanManager_Network::IsOwnSession(const SessionDescriptor& descriptor) const
 EResult LanManager_Network::OnDiscoverSession(const Event& event) noexcept
 {
     Trace([](Vorn::String& line) { line << "LanManager_Network::OnDiscoverSession"; });
-    if (!mParameters || mParameters->internetMode != 0 || !mParameters->lanEnabled || mDiscoveryHandler == -1 ||
-        !mCore)
+    if (!mParameters || mParameters->internetMode != 0 || !mParameters->lanEnabled ||
+        mDiscoveryHandler == -1 || !mCore)
         return EResult::Failed;
     auto* broadcast = NewObject<lan::inEvent::internal::BroadcastLanDiscovery2>();
     if (!broadcast)
@@ -596,8 +662,9 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
     const bool deleted = IsA<in::SessionDeleted>(event);
     if (deleted || IsA<session::internal::outEvent::Leave>(event))
     {
-        const S32 sessionRefId = deleted ? static_cast<const in::SessionDeleted&>(event).sessionRefId
-                                         : static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId;
+        const S32 sessionRefId =
+            deleted ? static_cast<const in::SessionDeleted&>(event).sessionRefId
+                    : static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId;
         traceRef(deleted ? "LanManager_Network::OnSessionDeleted " : "LanManager_Network::OnSessionLeave ",
                  sessionRefId);
         auto found = mSessions.Find(sessionRefId);
@@ -672,12 +739,15 @@ EResult LanManager_Network::OnEvent(Event& event) noexcept
         const DynamicType& type;
         const char* name;
     } sessionKinds[] = {
-        {session::internal::inEvent::SessionCreated::GetStaticType(), "session::internal::inEvent::SessionCreated"},
-        {session::internal::inEvent::SessionDeleted::GetStaticType(), "session::internal::inEvent::SessionDeleted"},
+        {session::internal::inEvent::SessionCreated::GetStaticType(),
+         "session::internal::inEvent::SessionCreated"},
+        {session::internal::inEvent::SessionDeleted::GetStaticType(),
+         "session::internal::inEvent::SessionDeleted"},
         {session::internal::outEvent::Leave::GetStaticType(), "session::internal::outEvent::Leave"},
         {session::outEvent::HostMigrationStart::GetStaticType(), "session::outEvent::HostMigrationStart"},
         {session::outEvent::HostMigrationEnd::GetStaticType(), "session::outEvent::HostMigrationEnd"},
-        {session::outEvent::SessionDescriptorUpdate::GetStaticType(), "session::outEvent::SessionDescriptorUpdate"},
+        {session::outEvent::SessionDescriptorUpdate::GetStaticType(),
+         "session::outEvent::SessionDescriptorUpdate"},
     };
     for (const auto& kind : sessionKinds)
         if (event.GetType().Contains(kind.type))
@@ -688,7 +758,8 @@ EResult LanManager_Network::OnEvent(Event& event) noexcept
     if (IsA<lan::inEvent::internal::BroadcastLanDiscovery2>(event))
     {
         line("lan::internal::inEvent::BroadcastLanDiscovery2");
-        return BroadcastLanDiscovery(static_cast<const lan::inEvent::internal::BroadcastLanDiscovery2&>(event).requestId);
+        return BroadcastLanDiscovery(
+            static_cast<const lan::inEvent::internal::BroadcastLanDiscovery2&>(event).requestId);
     }
     if (IsA<lan::inEvent::DiscoverSession>(event))
     {

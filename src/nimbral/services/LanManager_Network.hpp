@@ -34,8 +34,8 @@ namespace lan::inEvent::internal
 class BroadcastLanDiscovery2 : public nimbral::Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(BroadcastLanDiscovery2, "nimbral::sonvel::lan::inEvent::internal::BroadcastLanDiscovery2",
-                         nimbral::Event)
+    NIMBRAL_DYNAMIC_TYPE(BroadcastLanDiscovery2,
+                         "nimbral::sonvel::lan::inEvent::internal::BroadcastLanDiscovery2", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 requestId = 0;
 };
@@ -58,9 +58,12 @@ struct LanSessionEntry
 // peer hosts (not while it migrates, nor when the session's descriptor is not LAN-discoverable);
 // the discovery socket sends requests (broadcast, or to 127.0.0.1 in loopback mode) and takes the
 // replies, each of which becomes a DiscoveredSession event for the discovery handler unless the
-// local peer is in that session. Every datagram starts with the LAN packet header; one whose header,
-// payload or objects do not read (unregistered types, wrong kinds, lying lengths) is dropped and
-// the next one is read. It follows the sessions through the session manager's notices.
+// local peer is in that session. Any sender can reach the discovery socket, so a reply is taken only
+// for a request this peer sent and still waits for, only once per host and session for that
+// request, and only when the host it names is its sender. Every datagram starts with the LAN packet
+// header; one whose header, payload or objects do not read (unregistered types, wrong kinds, lying
+// lengths) is dropped and the next one is read. It follows the sessions through the session
+// manager's notices.
 class LanManager_Network : public ModuleManager
 {
 public:
@@ -70,6 +73,11 @@ public:
     static constexpr U32 RECEIVE_BUFFER_BYTES = 65536;
     // Time a run may spend on datagrams of one socket before it leaves the rest for the next update.
     static constexpr U32 RUN_BUDGET_MS = 3;
+    // How long a request takes replies; the requests kept at once (a newer one pushes the oldest
+    // out) and the replies taken for one request.
+    static constexpr U32 SEARCH_WAIT_MS = 5000;
+    static constexpr U32 SEARCHES_KEPT = 8;
+    static constexpr U32 REPLIES_PER_SEARCH = 64;
 
     LanManager_Network() noexcept;
     ~LanManager_Network() override;
@@ -116,6 +124,12 @@ private:
     EResult HandleRequest(Socket* socket, const IpAddress& source, BitStream& reader) noexcept;
     EResult HandleReply(const IpAddress& source, BitStream& reader) noexcept;
     bool IsOwnSession(const SessionDescriptor& descriptor) const noexcept;
+    // Files the request as waiting for replies.
+    void RememberSearch(U32 requestId) noexcept;
+    // Whether a reply for the request, from the source, naming the host and the session, is taken:
+    // the request waits, the host is the sender and has not answered it for that session yet.
+    bool TakeReply(U32 requestId, const IpAddress& source, const PeerDescriptor& host,
+                   const SessionDescriptor& session) noexcept;
     // Reads an object that must be of kind T; null (and nothing kept) otherwise.
     template <class T>
     T* ReadKind(BitStream& reader) noexcept;
@@ -133,6 +147,14 @@ private:
     U16 mDiscoveryPort = 0;
     SecureKey mLocalSecureKey;
     Vorn::Map<S32, LanSessionEntry*> mSessions;
+    // A request this peer sent: its id, when it left, and the host and session of each reply taken.
+    struct Search
+    {
+        U32 requestId = 0;
+        U32 sentTime = 0;
+        Vorn::Vector<Vorn::Vector<U8>> replies;
+    };
+    Vorn::Vector<Search> mSearches;
     PeerManager_Network* mPeerManager = nullptr;
     const engine::SEngineParamStartUp* mParameters = nullptr;
     const ApplicationDescriptor* mApplication = nullptr;

@@ -37,7 +37,7 @@ void AppendVector(Vorn::String& line, const Float3& v) noexcept
     line << v.x << "," << v.y << "," << v.z;
 }
 
-void InvokeLog(LogContext* log, const char* text, const void* object, bool function) noexcept
+void CameraInvokeLog(LogContext* log, const char* text, const void* object, bool function) noexcept
 {
     CameraLog(log,
               [&](Vorn::String& line)
@@ -89,7 +89,7 @@ EResult SimulationCamera::OnEvent(Event& event) noexcept
     if (mEngine && !mEngine->IsStarted())
         return EResult::Ok;
     if (object::IsObjectEvent(event))
-        InvokeLog(mLog, "netEvent.IsA<object::outEvent::Event> ", &event, false);
+        CameraInvokeLog(mLog, "netEvent.IsA<object::outEvent::Event> ", &event, false);
     if (IsA<object::outEvent::ReadMemento>(event))
     {
         const auto& read = static_cast<const object::outEvent::ReadMemento&>(event);
@@ -115,7 +115,7 @@ EResult SimulationCamera::OnEvent(Event& event) noexcept
     }
     if (IsA<object::outEvent::ReplicaResolved>(event))
         return OnReplicaResolved(static_cast<const object::outEvent::ReplicaResolved&>(event).peer);
-    InvokeLog(mLog, "Not Implemented ", &event, false);
+    CameraInvokeLog(mLog, "Not Implemented ", &event, false);
     return EResult::Ok;
 }
 
@@ -125,13 +125,13 @@ EResult SimulationCamera::OnSyncEvent(const CallRecord&, void* data) noexcept
     if (!function)
         return EResult::Failed;
     if (object::IsObjectEvent(*function))
-        InvokeLog(mLog, "netEvent.IsA<object::outEvent::Function> ", function, true);
+        CameraInvokeLog(mLog, "netEvent.IsA<object::outEvent::Function> ", function, true);
     if (IsA<object::outFunc::WriteMemento>(*function))
     {
         DataContainer* memento = static_cast<object::outFunc::WriteMemento*>(function)->container;
         return memento ? OnWriteMemento(*memento) : EResult(EResult::Failed);
     }
-    InvokeLog(mLog, "Not Implemented ", function, true);
+    CameraInvokeLog(mLog, "Not Implemented ", function, true);
     return EResult::Ok;
 }
 

@@ -61,6 +61,12 @@ void SetEngineHalfFactory(EngineHalfFactory factory) noexcept
     gEngineHalfFactory.store(factory, std::memory_order_release);
 }
 
+bool SetDefaultEngineHalfFactory(EngineHalfFactory factory) noexcept
+{
+    EngineHalfFactory none = nullptr;
+    return gEngineHalfFactory.compare_exchange_strong(none, factory, std::memory_order_acq_rel);
+}
+
 Engine::Engine(Core& core, S32 requestHandler) noexcept : mCore(core), mRequestHandler(requestHandler)
 {
     if (EngineHalfFactory factory = gEngineHalfFactory.load(std::memory_order_acquire))

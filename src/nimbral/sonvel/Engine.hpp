@@ -102,6 +102,8 @@ public:
 using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
 // The maker of the main half of engines created from now on (null: engines have none).
 void SetEngineHalfFactory(EngineHalfFactory factory) noexcept;
+// Installs the maker unless one is installed already (a test's own, say); true when installed.
+bool SetDefaultEngineHalfFactory(EngineHalfFactory factory) noexcept;
 
 // One engine instance of the process, as its users see it: the core it was created for, the
 // factory of replicated classes, the handler that serves its requests on the network side, and its

@@ -3,7 +3,6 @@
 #include "nimbral/net/Socket.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
-#include "nimbral/sonvel/RuntimeTypeList.hpp"
 
 namespace nimbral::sonvel
 {
@@ -38,17 +37,6 @@ EResult Initialize() noexcept
 EResult Terminate() noexcept
 {
     return DetachEngineThreadBinding();
-}
-
-EResult CreateInstance(Core* creator, const InterfaceVersion& version) noexcept
-{
-    CheckInterfaceVersion(version);
-    // Two types of the layer that one id names would mistake each other's events.
-    if (!CheckRuntimeTypeList())
-        return EResult::Failed;
-    if (creator)
-        CreateEngineInstance(*creator);
-    return GetEngineInstance() ? EResult::Ok : EResult::Failed;
 }
 
 EResult DestroyInstance() noexcept

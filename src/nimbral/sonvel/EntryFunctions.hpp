@@ -22,8 +22,9 @@ EResult Initialize() noexcept;
 // Gives the slot back; always Ok, also when none is held.
 EResult Terminate() noexcept;
 // A version other than 1.6 stops the process. Fills the instance table's place at the current
-// index when it is empty; Ok when there is a current engine afterwards, else Failed (also before
-// Initialize).
+// index when it is empty, with an engine whose main half is the product's (unless another maker
+// of main halves was installed); Ok when there is a current engine afterwards, else Failed (also
+// before Initialize). Defined with the product (product/ProductEntryFunctions.cpp), which it starts.
 EResult CreateInstance(Core* creator, const InterfaceVersion& version = InterfaceVersion()) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is no current engine.
 EResult DestroyInstance() noexcept;
@@ -41,7 +42,8 @@ EResult FindAvailablePort(IpAddress& address, S32 kind, U16 first, U16 end) noex
 // The life-cycle steps: each posts its request to the current engine, whose answer reaches the
 // result handler with the user value. EngineNotCreated without an engine, and for the shutdown
 // until the engine's initialisation has completed.
-EResult EngineInit(const engine::SEngineParamInit& parameters, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult EngineInit(const engine::SEngineParamInit& parameters, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
 EResult EngineStartUp(const engine::SEngineParamStartUp& parameters, const ApplicationDescriptor& descriptor,
                       S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult EngineShutdown(S32 resultHandlerRefId, U64 userValue) noexcept;

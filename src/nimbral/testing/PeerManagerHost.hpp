@@ -91,33 +91,49 @@ private:
     }
 };
 
+// The bytes of a peer packet of the type: the header fields as the caller sets them on the
+// packet (after they were cleared), then the content the writer appends.
+template <class Fill, class Write>
+std::vector<U8> BuildPeerPacket(U8 type, U64 applicationId, Fill fill, Write write)
+{
+    using namespace sonvel;
+    PacketBuffer buffer{};
+    PeerPacket packet;
+    packet.AttachBuffer(&buffer);
+    packet.ResetHeader(type, applicationId);
+    packet.ResetPeer();
+    fill(packet);
+    std::vector<U8> bytes;
+    if (!packet.RewriteHeader() || !write(packet.stream) || !packet.RewriteHeader())
+        return bytes;
+    bytes.assign(buffer.bytes, buffer.bytes + packet.GetByteCount());
+    return bytes;
+}
+
 // The bytes of a contact packet as a peer with the given descriptor and key sends it first (no
 // activation id known for the receiver yet).
 inline std::vector<U8> BuildContact(const sonvel::PeerDescriptor& source, U64 secureKey, U64 applicationId,
                                     U16 sourceActivationId = 0x4242, U16 sourceConnectionId = 1)
 {
     using namespace sonvel;
-    PacketBuffer buffer{};
-    PeerPacket packet;
-    packet.AttachBuffer(&buffer);
-    packet.ResetHeader(EPacketType_Contact, applicationId);
-    packet.ResetPeer();
-    packet.sourceDescriptor.AssignFrom(source);
-    packet.secureKey = secureKey;
-    packet.sourceConnectionId = sourceConnectionId;
-    packet.sourceActivationId = sourceActivationId;
-    packet.sendId = PeerTransmissionAgent::FIRST_SEND_ID;
-    packet.confirmId = PeerTransmissionAgent::FIRST_SEND_ID - 1;
-    packet.historyBits = 0xFFFFFFFFu;
-    std::vector<U8> bytes;
-    if (!packet.RewriteHeader() || !packet.stream.WriteU32(8 * 1464))
-        return bytes;
-    DefaultApplicationDescriptor descriptor;
-    descriptor.applicationId.Set(applicationId);
-    if (SerializeObject(descriptor, packet.stream).HasFailed() || !packet.RewriteHeader())
-        return bytes;
-    bytes.assign(buffer.bytes, buffer.bytes + packet.GetByteCount());
-    return bytes;
+    return BuildPeerPacket(
+        EPacketType_Contact, applicationId,
+        [&](PeerPacket& packet)
+        {
+            packet.sourceDescriptor.AssignFrom(source);
+            packet.secureKey = secureKey;
+            packet.sourceConnectionId = sourceConnectionId;
+            packet.sourceActivationId = sourceActivationId;
+            packet.sendId = PeerTransmissionAgent::FIRST_SEND_ID;
+            packet.confirmId = PeerTransmissionAgent::FIRST_SEND_ID - 1;
+            packet.historyBits = 0xFFFFFFFFu;
+        },
+        [&](BitStream& stream)
+        {
+            DefaultApplicationDescriptor descriptor;
+            descriptor.applicationId.Set(applicationId);
+            return stream.WriteU32(8 * 1464) && SerializeObject(descriptor, stream).HasSucceeded();
+        });
 }
 
 class PeerManagerHost

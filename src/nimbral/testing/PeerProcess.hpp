@@ -1,7 +1,7 @@
 #pragma once
 
-// Peer programs (nimbral_peer) run as processes of their own, for the tests that need several
-// engines on several addresses.
+// Peer programs (nimbral_peer, or another one given) run as processes of their own, for the tests
+// that need several engines on several addresses.
 #include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,20 @@ class PeerProcess
 {
 public:
     ~PeerProcess() { Stop(); }
+#ifdef NIMBRAL_PEER_PROGRAM
     bool Start(const char* address, const std::vector<std::string>& options = {})
+    {
+        return StartProgram(NIMBRAL_PEER_PROGRAM, address, options);
+    }
+#endif
+    // Any peer program that takes "--address" and prints "ready <address>:<port> <guid>" first.
+    bool StartProgram(const char* program, const char* address, const std::vector<std::string>& options = {})
     {
         // A program that died makes a write to it fail, rather than end the tests.
         static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
         (void)pipeSignalIgnored;
         TestSupport::tChildRun run;
-        run.mProgram = NIMBRAL_PEER_PROGRAM;
+        run.mProgram = program;
         run.mArguments = {"--address", address};
         run.mArguments.insert(run.mArguments.end(), options.begin(), options.end());
         run.mKeepOutput = true;
@@ -58,7 +65,10 @@ public:
             });
         return true;
     }
-    void Send(const std::string& command) { EXPECT_TRUE(mProcess.fSendLine(command)) << command; }
+    void Send(const std::string& command)
+    {
+        EXPECT_TRUE(mProcess.fSendLine(command)) << command;
+    }
     // Waits until a line read now or before holds the piece (the time in milliseconds at most).
     bool Await(const std::string& piece, int milliseconds = 15000)
     {
@@ -121,7 +131,10 @@ public:
         mProcess.fStop();
     }
     // "<address>:<port> <guid>"
-    const std::string& Peer() const { return mPeer; }
+    const std::string& Peer() const
+    {
+        return mPeer;
+    }
 
 private:
     TestSupport::tServerProcess mProcess;
@@ -132,6 +145,9 @@ private:
     std::condition_variable mArrived;
     std::vector<std::string> mLines;
 };
+
+#ifdef NIMBRAL_PEER_PROGRAM
+// The helpers below drive nimbral_peer by its commands.
 
 // The joiner's home session asks the host for a ticket to the host's session 0c0d (its session
 // 1), the host's game accepts, the joiner joins with the ticket and, once the host's game has been
@@ -220,7 +236,10 @@ struct Mesh
             EXPECT_TRUE(peer->Await("bye"));
     }
 };
+#endif
 } // namespace nimbral::Testing
+
+#ifdef NIMBRAL_PEER_PROGRAM
 
 namespace nimbral::sonvel
 {
@@ -230,3 +249,4 @@ using Testing::PeerProcess;
 using Testing::QuitBoth;
 using Testing::StartAndJoin;
 } // namespace nimbral::sonvel
+#endif

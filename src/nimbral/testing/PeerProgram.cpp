@@ -79,6 +79,7 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/ChannelTestMessage.hpp"
+#include "nimbral/testing/PeerProgramLines.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
@@ -86,9 +87,6 @@
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Random.hpp"
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -108,6 +106,12 @@ namespace
 {
 using namespace nimbral;
 using namespace nimbral::sonvel;
+using Testing::Hex;
+using Testing::OneLine;
+using Testing::ParseAddress;
+using Testing::ParseHex;
+using Testing::ParsePeer;
+using Testing::PrintLine;
 
 // The routing key both sides of a "reach" use.
 constexpr U64 PROGRAM_KEY = 0x5E55100u;
@@ -120,7 +124,10 @@ const NameId kBroadcast("Test.Broadcast");
 
 const char* EntryName(const NameId& entry)
 {
-    return entry == kOrdered ? "ordered" : entry == kUnreliable ? "unreliable" : entry == kBroadcast ? "broadcast" : "?";
+    return entry == kOrdered      ? "ordered"
+           : entry == kUnreliable ? "unreliable"
+           : entry == kBroadcast  ? "broadcast"
+                                  : "?";
 }
 
 // A session's peer channels that can write a forged section once to a peer in place of its
@@ -228,22 +235,6 @@ private:
 };
 ProgramChannels* gChannels = nullptr;
 
-void PrintLine(const std::string& line)
-{
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-std::string OneLine(const char* text)
-{
-    std::string line = text ? text : "";
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    return line;
-}
-
 // Log lines go to standard error until the "ready" line has been printed.
 bool gReady = false;
 // The last ticket a ticket request brought.
@@ -256,19 +247,6 @@ void PrintLog(const LogRecord& record, void*)
     else
         std::fprintf(stderr, "%s\n", record.text.CStr());
 }
-
-// Bytes in upper-case hexadecimal, two digits each.
-std::string Hex(const U8* bytes, U32 count)
-{
-    std::string text;
-    for (U32 i = 0; i < count; ++i)
-    {
-        text += "0123456789ABCDEF"[bytes[i] >> 4];
-        text += "0123456789ABCDEF"[bytes[i] & 15];
-    }
-    return text;
-}
-
 
 // The test objects, over the plain descriptor, in one group: a type without entries, and one with
 // a pulled memento of four numbers and an ordered broadcast and unicast of test messages.
@@ -285,7 +263,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ThingState, "test::ThingState", DataContainer)
     static constexpr U32 COUNT = 4;
     auto Members() noexcept { return std::tie(values[0], values[1], values[2], values[3]); }
-    UInt32Member values[COUNT] = {UInt32Member(this), UInt32Member(this), UInt32Member(this), UInt32Member(this)};
+    UInt32Member values[COUNT] = {UInt32Member(this), UInt32Member(this), UInt32Member(this),
+                                  UInt32Member(this)};
 };
 
 // The state each master of this program shows its memento, by object reference id.
@@ -314,10 +293,11 @@ void PostObjectRequest(Event& request, S32 handler)
 void OnObjectCreated(const object::resultEvent::Create& answer, S32 handler)
 {
     const DataContainer* data = answer.descriptor.Get();
-    const auto* descriptor = data && IsA<ObjectDescriptor>(*data) ? static_cast<const ObjectDescriptor*>(data) : nullptr;
+    const auto* descriptor =
+        data && IsA<ObjectDescriptor>(*data) ? static_cast<const ObjectDescriptor*>(data) : nullptr;
     std::ostringstream line;
-    line << "ocreated " << answer.GetResult().GetCode() << " " << answer.sessionRefId << " " << answer.objectRefId
-         << " " << (answer.role == 0 ? "master" : "replica") << " "
+    line << "ocreated " << answer.GetResult().GetCode() << " " << answer.sessionRefId << " "
+         << answer.objectRefId << " " << (answer.role == 0 ? "master" : "replica") << " "
          << (descriptor ? GuidText(descriptor->GetGuid()) : std::string("-"));
     PrintLine(line.str());
     const auto kind = gMasterKinds.find(answer.GetCookie());
@@ -382,8 +362,8 @@ bool PrintObjectEvent(Event& event, S32 handler)
     if (IsA<objectObserver::outEvent::Discovered>(event))
     {
         const auto& found = static_cast<const objectObserver::outEvent::Discovered&>(event);
-        PrintLine("discovered " + std::to_string(found.sessionRefId) + " " + GuidText(found.descriptor.GetGuid()) +
-                  " " + std::to_string(found.masterPeerId));
+        PrintLine("discovered " + std::to_string(found.sessionRefId) + " " +
+                  GuidText(found.descriptor.GetGuid()) + " " + std::to_string(found.masterPeerId));
         gDescriptors.emplace_back();
         gDescriptors.back().AssignFrom(found.descriptor);
         object::inEvent::Create create;
@@ -444,8 +424,9 @@ bool PrintObjectEvent(Event& event, S32 handler)
                                : nullptr;
         const auto& notice = static_cast<const object::outEvent::Event&>(event);
         std::ostringstream line;
-        line << "omessage " << (broadcast ? "broadcast " : "unicast ") << notice.objectRefId << " " << notice.peer
-             << " " << (test ? S64(test->index.Get()) : -1) << " " << (test ? test->payload.GetLength() : 0) << " "
+        line << "omessage " << (broadcast ? "broadcast " : "unicast ") << notice.objectRefId << " "
+             << notice.peer << " " << (test ? S64(test->index.Get()) : -1) << " "
+             << (test ? test->payload.GetLength() : 0) << " "
              << (test && test->IsWhole() ? "whole" : "broken");
         PrintLine(line.str());
         return true;
@@ -530,7 +511,8 @@ public:
                 gTicket =
                     static_cast<const session::internal::resultEvent::RequestTicket&>(event).request.ticket;
         }
-        else if (IsA<peerChannel::outEvent::PeerBroadcast>(event) || IsA<peerChannel::outEvent::PeerUnicast>(event))
+        else if (IsA<peerChannel::outEvent::PeerBroadcast>(event) ||
+                 IsA<peerChannel::outEvent::PeerUnicast>(event))
         {
             const auto& message = static_cast<const peerChannel::outEvent::Message&>(event);
             const DataContainer* data = message.container.Get();
@@ -539,7 +521,8 @@ public:
                                    : nullptr;
             line << "channel " << message.sessionRefId << " " << message.peer << " "
                  << EntryName(message.protocolEntryId) << " " << (test ? S64(test->index.Get()) : -1) << " "
-                 << (test ? test->payload.GetLength() : 0) << " " << (test && test->IsWhole() ? "whole" : "broken");
+                 << (test ? test->payload.GetLength() : 0) << " "
+                 << (test && test->IsWhole() ? "whole" : "broken");
         }
         else if (session::outEvent::IsNotification(event))
         {
@@ -558,8 +541,8 @@ public:
         {
             // A player's GUID follows its notice: " player=A0NN".
             const auto& notice = static_cast<const group::outEvent::Notification&>(event);
-            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " " << notice.peerId
-                 << " -1 " << OneLine(notice.reason.CStr()) << " req=" << notice.requestId;
+            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " "
+                 << notice.peerId << " -1 " << OneLine(notice.reason.CStr()) << " req=" << notice.requestId;
             const auto* player = notice.player.Get() && IsA<PlayerDescriptor>(*notice.player.Get())
                                      ? static_cast<const PlayerDescriptor*>(notice.player.Get())
                                      : nullptr;
@@ -573,7 +556,8 @@ public:
             // The host as a "ready" line names it: "<address>:<port> <guid>".
             const auto& found = static_cast<const lan::outEvent::DiscoveredSession&>(event);
             const PeerDescriptor& host = found.hostPeerDescriptor;
-            line << "discovered req=" << found.requestId << " key=" << Hex(found.sessionKey.Data(), found.sessionKey.Count());
+            line << "discovered req=" << found.requestId
+                 << " key=" << Hex(found.sessionKey.Data(), found.sessionKey.Count());
             const DataContainer* data = found.data.Get();
             if (data && IsA<SessionDescriptor>(*data))
                 line << " name=" << static_cast<const SessionDescriptor*>(data)->name.Get().CStr();
@@ -712,53 +696,6 @@ private:
 
     session::SessionManager_Main& mSessions;
 };
-
-bool ParseHex(const std::string& text, std::vector<U8>& bytes)
-{
-    bytes.clear();
-    if (text.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < text.size(); i += 2)
-    {
-        char* end = nullptr;
-        const std::string pair = text.substr(i, 2);
-        const unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-        if (!end || *end != '\0')
-            return false;
-        bytes.push_back(U8(value));
-    }
-    return true;
-}
-
-// "<ip>:<port>" as an address; false when it does not read.
-bool ParseAddress(const std::string& address, IpAddress& ip)
-{
-    const size_t colon = address.rfind(':');
-    if (colon == std::string::npos)
-        return false;
-    const unsigned long port = std::strtoul(address.c_str() + colon + 1, nullptr, 10);
-    if (port == 0 || port > 0xFFFF)
-        return false;
-    ip.SetAddressText(address.substr(0, colon).c_str(), U16(port));
-    return true;
-}
-
-// "<ip>:<port>" and a guid byte as a peer descriptor, the byte followed by "/<punch GUID>" for a
-// peer found through NAT traversal; false when either does not read.
-bool ParsePeer(const std::string& address, const std::string& guid, CopyableContainer<PeerDescriptor>& peer)
-{
-    IpAddress ip;
-    const size_t slash = guid.find('/');
-    const unsigned long id = std::strtoul(guid.substr(0, slash).c_str(), nullptr, 10);
-    if (!ParseAddress(address, ip) || id > 0xFF)
-        return false;
-    const U8 guidByte = U8(id);
-    peer.address.Set(ip);
-    peer.peerGuid.Set(&guidByte, 1);
-    if (slash != std::string::npos)
-        peer.punchGuid.Set(guid.substr(slash + 1).c_str());
-    return true;
-}
 
 class PeerProgram
 {
@@ -1008,7 +945,8 @@ public:
             S32 peer = -1;
             std::string kind;
             words >> sessionRefId >> peer >> kind;
-            ForgingChannel* channel = gChannels && U32(sessionRefId) < 128 ? gChannels->sessions[sessionRefId] : nullptr;
+            ForgingChannel* channel =
+                gChannels && U32(sessionRefId) < 128 ? gChannels->sessions[sessionRefId] : nullptr;
             if (!channel || (kind != "size" && kind != "index" && kind != "far" && kind != "endless"))
                 return Error("arguments");
             mCore.GetHolder().GetMain().Lock();
@@ -1330,8 +1268,8 @@ private:
                         std::ostringstream line;
                         line << "object " << sessionRefId << " " << object.GetGuid().ToString().CStr() << " "
                              << (object.GetRole() == NetObject::ROLE_MASTER ? "master" : "replica") << " "
-                             << S32(object.GetState()) << " " << object.majorVersion << "." << object.minorVersion
-                             << " " << (object.IsReady() ? "ready" : "unready");
+                             << S32(object.GetState()) << " " << object.majorVersion << "."
+                             << object.minorVersion << " " << (object.IsReady() ? "ready" : "unready");
                         lines.push_back(line.str());
                         ++count;
                     });
@@ -1398,7 +1336,8 @@ private:
                 object::inEvent::SendMasterUnicast unicast;
                 unicast.peer = peer;
                 object::inEvent::ObjectMessageEvent& send =
-                    verb == "obroadcast" ? static_cast<object::inEvent::ObjectMessageEvent&>(broadcast) : unicast;
+                    verb == "obroadcast" ? static_cast<object::inEvent::ObjectMessageEvent&>(broadcast)
+                                         : unicast;
                 send.objectRefId = objectRefId;
                 broadcast.entryId = kThingBroadcast;
                 unicast.entryId = kThingUnicast;
@@ -1456,7 +1395,8 @@ private:
         {
             S32 count = 0;
             words >> count;
-            PrintLine(std::string("lready ") + (latency->IsLatencyGroupReady(sessionRefId, count) ? "yes" : "no"));
+            PrintLine(std::string("lready ") +
+                      (latency->IsLatencyGroupReady(sessionRefId, count) ? "yes" : "no"));
             return true;
         }
         std::string id;
@@ -1467,7 +1407,8 @@ private:
         ByteVector guid;
         for (U8 byte : bytes)
             guid.PushBack(byte);
-        PrintLine("lstart " + std::to_string(latency->StartLatencyMetrics(sessionRefId, guid, printer).GetCode()));
+        PrintLine("lstart " +
+                  std::to_string(latency->StartLatencyMetrics(sessionRefId, guid, printer).GetCode()));
         return true;
     }
 
@@ -1485,14 +1426,7 @@ private:
 
 struct Options
 {
-    std::string address;
-    U8 guid = 0;
-    S32 logLevel = 3;
-    // 0: the engine's default.
-    U32 silenceMs = 0;
-    U32 deathRowMs = 0;
-    U32 migrationMs = 0;
-    U32 rejoinMs = 0;
+    Testing::PeerProgramOptions common{3};
     // 0: no emulator; otherwise the seed of its random numbers.
     S32 emulateSeed = 0;
     // "<ip>:<port>" of a traversal server: peers are then found through NAT traversal.
@@ -1506,9 +1440,8 @@ struct Options
 
 int RunProgram(const Options& options)
 {
-    const std::string& address = options.address;
-    const U8 guid = options.guid;
-    const S32 logLevel = options.logLevel;
+    const U8 guid = options.common.GetGuid();
+    const S32 logLevel = options.common.logLevel;
     Vorn::StartUp vorn;
     LogOutput* output = CreateCallbackOutput(&PrintLog, nullptr);
     Core* core = CreateCore();
@@ -1537,20 +1470,23 @@ int RunProgram(const Options& options)
         ObjectTypeRegistry_Common& registry = product->GetRegistry();
         registry.AddPeerChannelType(kChannel);
         const NameId messageType("test::ChannelTestMessage");
-        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType, "ReliableOrdered", 0);
-        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable", 0);
-        registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType, "ReliableOrdered",
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType,
+                                             "ReliableOrdered", 0);
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable",
                                              0);
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType,
+                                             "ReliableOrdered", 0);
         registry.AddObjectGroupType(kThings);
         registry.AddObjectType(kThing, NameId(ObjectDescriptor::GetStaticType().GetName()), 0);
         const U32 defaultRates[3] = {0, 0, 0};
         registry.AddObjectType(kStatefulThing, NameId(ObjectDescriptor::GetStaticType().GetName()), 0);
         registry.AddObjectMementoEntry(kStatefulThing, "PullMemento", kThingState,
-                                       NameId(ThingState::GetStaticType().GetName()), "NetDataContainerStream", 0,
-                                       defaultRates);
-        registry.AddObjectProtocolEntry(kStatefulThing, "broadcast", kThingBroadcast, messageType, "ReliableOrdered",
-                                        0);
-        registry.AddObjectProtocolEntry(kStatefulThing, "unicast", kThingUnicast, messageType, "ReliableOrdered", 0);
+                                       NameId(ThingState::GetStaticType().GetName()),
+                                       "NetDataContainerStream", 0, defaultRates);
+        registry.AddObjectProtocolEntry(kStatefulThing, "broadcast", kThingBroadcast, messageType,
+                                        "ReliableOrdered", 0);
+        registry.AddObjectProtocolEntry(kStatefulThing, "unicast", kThingUnicast, messageType,
+                                        "ReliableOrdered", 0);
         elementHolder = std::make_unique<ProgramChannels>(registry, &quiet);
         ProgramChannels& elements = *elementHolder;
         elements.core = &core->GetHolder().GetMain();
@@ -1582,20 +1518,8 @@ int RunProgram(const Options& options)
             SonvelInitEngine(init, printer.GetRefId(), 0);
         }
         engine::SEngineParamStartUp parameters;
-        std::strncpy(parameters.bindAddress, address.c_str(), sizeof(parameters.bindAddress) - 1);
-        parameters.useBindAddress = true;
-        parameters.localPort = 0;
-        parameters.key[0] = guid;
-        parameters.keyLength = 1;
+        options.common.Apply(parameters);
         parameters.regulatorEnabled = false;
-        if (options.silenceMs)
-            parameters.peerConnectedTimeoutMs = options.silenceMs;
-        if (options.deathRowMs)
-            parameters.deathRowDurationMs = options.deathRowMs;
-        if (options.migrationMs)
-            parameters.sessionHostMigrationTimeoutMs = options.migrationMs;
-        if (options.rejoinMs)
-            parameters.sessionRejoinTimeoutMs = options.rejoinMs;
         if (options.lanPort)
         {
             parameters.lanEnabled = true;
@@ -1647,28 +1571,9 @@ int RunProgram(const Options& options)
             PrintLine("ready " + std::string(local.address.Get().ToString().CStr()) + " " +
                       std::to_string(unsigned(guid)) + (punchGuid.empty() ? "" : "/" + punchGuid));
             gReady = true;
-            std::string pending;
-            bool running = true;
-            while (running)
-            {
-                pollfd input{0, POLLIN, 0};
-                if (::poll(&input, 1, 1) == 1)
-                {
-                    char buffer[512];
-                    const ssize_t got = ::read(0, buffer, sizeof(buffer));
-                    if (got <= 0)
-                        running = false;
-                    else
-                        pending.append(buffer, size_t(got));
-                }
-                size_t end;
-                while (running && (end = pending.find('\n')) != std::string::npos)
-                {
-                    running = program.Run(pending.substr(0, end), printer.GetRefId());
-                    pending.erase(0, end + 1);
-                }
-                program.Pump();
-            }
+            Testing::RunCommandLines([&](const std::string& line)
+                                     { return program.Run(line, printer.GetRefId()); },
+                                     [&] { program.Pump(); }, 1);
             SonvelStopEngine(-1, 0);
             program.PumpUntil([&] { return product->GetInitState() == Actor::SHUT_DOWN; }, 5000);
             SonvelTerminateEngine(-1, 0);
@@ -1698,27 +1603,12 @@ int RunProgram(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    std::string& address = options.address;
-    int guid = -1;
-    int level = 3;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (option == "--address")
-            address = argv[i + 1];
-        else if (option == "--guid")
-            guid = std::atoi(argv[i + 1]);
-        else if (option == "--log-level")
-            level = std::atoi(argv[i + 1]);
-        else if (option == "--silence-ms")
-            options.silenceMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (option == "--death-row-ms")
-            options.deathRowMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (option == "--migration-ms")
-            options.migrationMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (option == "--rejoin-ms")
-            options.rejoinMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (option == "--emulate")
+        if (options.common.Take(option, argv[i + 1]))
+            continue;
+        if (option == "--emulate")
             options.emulateSeed = std::atoi(argv[i + 1]);
         else if (option == "--traversal")
             options.traversal = argv[i + 1];
@@ -1729,18 +1619,13 @@ int main(int argc, char** argv)
         else if (option == "--application")
             options.applicationId = std::strtoull(argv[i + 1], nullptr, 16);
     }
-    if (address.empty() || guid > 255 || level < 0 || level > 4)
+    if (!options.common.Complete())
     {
         std::fprintf(stderr,
-                     "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                     "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
-                     "[--emulate <seed>] [--traversal <ip>:<port>] [--groups 1] [--lan <port>] "
-                     "[--application <hex id>]\n");
+                     "usage: nimbral_peer %s [--emulate <seed>] [--traversal <ip>:<port>] [--groups 1] "
+                     "[--lan <port>] [--application <hex id>]\n",
+                     Testing::PeerProgramOptions::USAGE);
         return 2;
     }
-    if (guid < 0)
-        guid = std::atoi(address.c_str() + address.rfind('.') + 1);
-    options.guid = U8(guid);
-    options.logLevel = level;
     return RunProgram(options);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -384,6 +385,287 @@ TEST_F(HostilePeerTest, EveryHostileDatagramIsRefusedWithItsLineAndTheExchangeGo
     EXPECT_EQ(a->Network().GetDiscoveredHalfOpenCount(), 0u);
     EXPECT_EQ(a->Network().GetConnectionCount(), 1u);
     EXPECT_LE(a->Network().GetBuffersInUse(), baseBuffers + 32);
+}
+
+// A spoofer that sees the session in clear: it keeps B's datagrams before A gets them (a sniffer
+// on the path), hands A the genuine ones from B's own address and adds forged ones from that
+// address too.
+class SpoofingPeerTest : public HostilePeerTest
+{
+protected:
+    // Header fields of a data packet of B's (connection form, not routed).
+    static constexpr U32 SEND_ID_BIT = 101;
+    static constexpr U32 CONFIRM_ID_BIT = 133;
+    static constexpr U32 HISTORY_BIT = 165;
+
+    // A datagram as B's socket sends it: A sees B's own address.
+    void SendAsB(const Datagram& datagram)
+    {
+        Socket* socket = b->Network().GetSocketHolder()->GetRealSocket();
+        ASSERT_EQ(socket->SendTo(a->Descriptor().address.Get(), datagram.data(), S32(datagram.size())),
+                  S32(datagram.size()));
+    }
+    // B's next datagrams, given to A as they were sent; the last one of the type is kept.
+    Datagram PassOn(U32 count, U32 type)
+    {
+        Datagram last;
+        for (const Datagram& datagram : CaptureFromB(count))
+        {
+            SendAsB(datagram);
+            if (datagram[0] >> 4 == type)
+                last = datagram;
+        }
+        clock.now += 1;
+        a->Pump();
+        return last;
+    }
+    // An acknowledged packet of B's (the exchange itself sends ordered ones only).
+    void SendStreamFromB()
+    {
+        const U16 connection = b->Network().GetConnectionId(a->Descriptor(), kHostileKey);
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(b->Network().GetPacket(EPacketType_Stream, connection, kHostileGroup, packet));
+        packet->stream.WriteU32(0x5EA3u);
+        b->Network().SendPacket(nullptr, packet, kHostileGroup);
+    }
+    static U64 Field(const Datagram& datagram, U32 position, U32 bits)
+    {
+        U64 value = 0;
+        for (U32 i = 0; i < bits; ++i)
+        {
+            const U32 bit = position + i;
+            value = value << 1 | ((datagram[bit / 8] >> (7 - bit % 8)) & 1u);
+        }
+        return value;
+    }
+    PeerProxy* ProxyOfB() { return a->Network().FindPeerProxy(b->Descriptor(), kHostileKey); }
+    // B keeps sending; true once A delivered everything B sent and B everything A sent.
+    bool ExchangeCompletes(U32 more, U32 limitMs)
+    {
+        const U32 targetA = sentA + more;
+        const U32 targetB = sentB + more;
+        return Run(
+                   limitMs, [&] { return sentA >= targetA && sentB >= targetB; }, true) &&
+               Run(limitMs, [&] { return sinkB->numbers.size() == sentA && sinkA->numbers.size() == sentB; });
+    }
+};
+
+// A copy of B's latest reliable or acknowledged packet whose send id lies far ahead must not make
+// every later packet of B's a duplicate.
+TEST_F(SpoofingPeerTest, ASendIdFarAheadIsRefusedAndTheExchangeGoesOn)
+{
+    for (const U32 type : {U32(EPacketType_SessionMessage), U32(EPacketType_Stream)})
+        for (const U64 raise : {U64(100000), U64(0x7FFFFFFF)})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << " raised by " << raise);
+            ExchangeAWhile();
+            if (type == EPacketType_Stream)
+                SendStreamFromB();
+            Datagram copy = PassOn(40, type);
+            ASSERT_FALSE(copy.empty());
+            Patch(copy, SEND_ID_BIT, 32, U32(Field(copy, SEND_ID_BIT, 32) + raise));
+            SendAsB(copy);
+            ASSERT_TRUE(ExchangeCompletes(100, 20000));
+            ExpectInOrder();
+        }
+}
+
+// B's datagrams reach A only as copies whose acknowledgement bits were flipped: A must not take
+// packets B never received for confirmed, nor let the copies keep B alive.
+TEST_F(SpoofingPeerTest, FlippedAcknowledgementBitsLoseNothing)
+{
+    std::mt19937 random(139);
+    ExchangeAWhile();
+    for (U32 round = 0; round < 100; ++round)
+    {
+        for (Datagram datagram : CaptureFromB(20))
+        {
+            if (round % 2)
+                SendAsB(datagram);
+            const U32 type = datagram[0] >> 4;
+            if (type == EPacketType_SessionMessage || type == EPacketType_Stream)
+                for (U32 flips = 1 + random() % 4; flips; --flips)
+                {
+                    const U32 bit = HISTORY_BIT + random() % 32;
+                    datagram[bit / 8] ^= U8(0x80 >> (bit % 8));
+                }
+            SendAsB(datagram);
+        }
+        clock.now += 1;
+        a->Pump();
+    }
+    ASSERT_TRUE(ExchangeCompletes(100, 20000));
+    ExpectInOrder();
+}
+
+// Copies of B's packets, new ids beyond the window and old ones, keep B alive no longer than its
+// own packets would: once B falls silent A gives it up after the connected time-out.
+TEST_F(SpoofingPeerTest, SpoofedPacketsDoNotKeepASilentPeerAlive)
+{
+    ExchangeAWhile();
+    const Datagram copy = PassOn(40, EPacketType_SessionMessage);
+    ASSERT_FALSE(copy.empty());
+    Datagram ahead = copy;
+    Patch(ahead, SEND_ID_BIT, 32, U32(Field(copy, SEND_ID_BIT, 32) + 1000));
+    const U32 timeout = a->Settings().peerConnectedTimeoutMs;
+    const U32 start = clock.now;
+    // B is held still from now on; only the spoofer speaks in its name.
+    for (U32 elapsed = 0;
+         elapsed < timeout + 1000 && ProxyOfB() && ProxyOfB()->state == PeerProxyState_Connected; ++elapsed)
+    {
+        if (elapsed % 20 == 0)
+        {
+            SendAsB(copy);
+            SendAsB(ahead);
+        }
+        clock.now += 1;
+        a->Pump();
+    }
+    ASSERT_TRUE(!ProxyOfB() || ProxyOfB()->state != PeerProxyState_Connected);
+    EXPECT_GE(clock.now - start, timeout);
+}
+
+// System packets forged in B's name with B's ids: a contact of another relation from another
+// address, a drop notice and a confirmation request whose numbers lie outside B's windows. None
+// changes the relation.
+TEST_F(SpoofingPeerTest, ForgedSystemPacketsChangeNothing)
+{
+    ExchangeAWhile();
+    PassOn(10, EPacketType_SessionMessage);
+    PeerProxy* proxy = ProxyOfB();
+    ASSERT_NE(proxy, nullptr);
+    const U16 ourAid = proxy->activationId;
+    const U16 theirAid = proxy->remoteActivationId;
+    const U32 unreliable = proxy->agent.GetHighestUnreliableReceived();
+    const U32 highest = proxy->agent.GetHighestReceivedId();
+    const auto system = [&](U8 type, U32 sendId, auto write)
+    {
+        return Testing::BuildPeerPacket(
+            type, kHostileApplication,
+            [&](PeerPacket& packet)
+            {
+                packet.sourceDescriptor.AssignFrom(b->Descriptor());
+                packet.secureKey = kHostileKey;
+                packet.sourceActivationId = theirAid;
+                packet.destinationActivationId = ourAid;
+                packet.sendId = sendId;
+            },
+            write);
+    };
+    const auto drop = [&](BitStream& stream)
+    { return stream.WriteU32(GoneReason::Invalid().GetId()) && stream.WriteString("forged"); };
+    const auto request = [&](U32 lastSent)
+    {
+        return [lastSent, highest](BitStream& stream)
+        { return stream.WriteU32(highest) && stream.WriteU32(~0u) && stream.WriteU32(lastSent); };
+    };
+    struct Case
+    {
+        const char* name;
+        Datagram datagram;
+        bool fromStranger;
+    };
+    const Case cases[] = {
+        {"drop ahead", system(EPacketType_Drop, unreliable + 100000, drop), false},
+        {"drop behind", system(EPacketType_Drop, unreliable - 1, drop), false},
+        {"drop repeated", system(EPacketType_Drop, unreliable, drop), false},
+        {"request far ahead",
+         system(EPacketType_ConfirmationRequest, unreliable + 1, request(highest + 100000)), false},
+        {"request number ahead", system(EPacketType_ConfirmationRequest, unreliable + 5000, request(highest)),
+         false},
+        // A contact of a relation that starts over, from an address that is not B's.
+        {"contact",
+         Testing::BuildContact(b->Descriptor(), kHostileKey, kHostileApplication, U16(theirAid + 1)), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.datagram.empty());
+        if (c.fromStranger)
+            ASSERT_EQ(
+                stranger.SendTo(a->Descriptor().address.Get(), c.datagram.data(), S32(c.datagram.size())),
+                S32(c.datagram.size()));
+        else
+            SendAsB(c.datagram);
+        clock.now += 1;
+        a->Pump();
+        ASSERT_EQ(ProxyOfB(), proxy);
+        ASSERT_EQ(proxy->state, PeerProxyState_Connected);
+        EXPECT_EQ(proxy->agent.GetHighestReceivedId(), highest);
+        EXPECT_EQ(proxy->agent.GetHighestUnreliableReceived(), unreliable);
+    }
+    ASSERT_TRUE(ExchangeCompletes(100, 20000));
+    ExpectInOrder();
+}
+
+// C relays for A in another routing group than B's. Routed packets that C makes up in B's name
+// (with every id of B's in place) are refused; once B's connection is in C's group too, the same
+// packet is B's through its relay and is delivered.
+TEST_F(SpoofingPeerTest, ARelayCarriesOnlyTheSendersOfItsGroup)
+{
+    constexpr U32 kOtherGroup = 7;
+    PeerManagerHost c(PeerManagerHost::Parameters("127.0.0.4", 0xC3), clock, kHostileApplication);
+    ASSERT_TRUE(c.Start());
+    a->Network().ReachPeer(c.Descriptor(), kHostileKey, kOtherGroup, false);
+    c.Network().ReachPeer(a->Descriptor(), kHostileKey, kOtherGroup, false);
+    const auto connected = [&]
+    {
+        PeerProxy* ac = a->Network().FindPeerProxy(c.Descriptor(), kHostileKey);
+        PeerProxy* ca = c.Network().FindPeerProxy(a->Descriptor(), kHostileKey);
+        return ac && ca && ac->state == PeerProxyState_Connected && ca->state == PeerProxyState_Connected;
+    };
+    for (U32 i = 0; i < 3000 && !connected(); ++i)
+    {
+        clock.now += 1;
+        a->Pump();
+        b->Pump();
+        c.Pump();
+    }
+    ASSERT_TRUE(connected());
+    const U16 toC = a->Network().GetConnectionId(c.Descriptor(), kHostileKey);
+    a->Network().SetRoutingConnection(kOtherGroup, toC);
+    ExchangeAWhile();
+    PassOn(10, EPacketType_SessionMessage);
+
+    const auto forged = [&]
+    {
+        PeerProxy* ofB = ProxyOfB();
+        PeerProxy* ofC = a->Network().FindPeerProxy(c.Descriptor(), kHostileKey);
+        return Testing::BuildPeerPacket(
+            EPacketType_SessionMessage, kHostileApplication,
+            [&](PeerPacket& packet)
+            {
+                // The hop's activation ids are C's, as a relay sets them.
+                packet.sourceActivationId = ofC->remoteActivationId;
+                packet.destinationActivationId = ofC->activationId;
+                packet.connectionId = ofB->localConnectionId;
+                packet.routed = true;
+                packet.routingDestination.AssignFrom(a->Descriptor());
+                packet.routingConnectionId = ofC->remoteConnectionId;
+                packet.sendId = ofB->agent.GetHighestReceivedId() + 1;
+                packet.confirmId = ofB->agent.GetNextConfirmId() - 1;
+                packet.historyBits = ~0u;
+                packet.orderNumber = ofB->orderWindow.GetNextExpected();
+                packet.orderAssigned = true;
+            },
+            [](BitStream& stream) { return stream.WriteU32(0xF00Du); });
+    };
+    const auto delivered = [&] { return std::count(sinkA->numbers.begin(), sinkA->numbers.end(), 0xF00Du); };
+    const auto fromC = [&](const Datagram& datagram)
+    {
+        Socket* socket = c.Network().GetSocketHolder()->GetRealSocket();
+        ASSERT_EQ(socket->SendTo(a->Descriptor().address.Get(), datagram.data(), S32(datagram.size())),
+                  S32(datagram.size()));
+        clock.now += 1;
+        a->Pump();
+    };
+    fromC(forged());
+    EXPECT_EQ(delivered(), 0);
+    EXPECT_TRUE(Connected());
+
+    a->Network().FindConnection(ProxyOfB()->localConnectionId)->AddRoutingGroup(kOtherGroup);
+    fromC(forged());
+    EXPECT_EQ(delivered(), 1);
 }
 } // namespace
 } // namespace nimbral::sonvel

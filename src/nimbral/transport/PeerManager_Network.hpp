@@ -285,11 +285,18 @@ private:
                                       PeerPacket* packet, bool& accepted) noexcept;
     void ReceivePacketInConnectedState(const IpAddress& from, PeerProxy& proxy, PeerPacket* packet,
                                        bool& accepted) noexcept;
-    // True once the request's three values were read.
+    // True once the request was taken: its three values read, its sequence number and last sent
+    // id within the peer's windows.
     bool HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet, const char* handler) noexcept;
     bool ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid) noexcept;
     void SetRemoteConnectionId(PeerProxy& proxy, U16 id) noexcept;
     void UpdateTransmissionAgent(PeerProxy& proxy, PeerPacket* packet, bool* accepted, bool armAck) noexcept;
+    // Whether a routed packet of the sender (none when unknown) may come through the relay: a
+    // connected relay of a routing group, and of one of the sender's groups when it has any.
+    bool IsRelayFor(const PeerProxy* relay, const PeerProxy* sender) const noexcept;
+    // Whether a drop notice is new and within the peer's unreliable window (logged when not).
+    bool TakeDropNotice(PeerProxy& proxy, const PeerPacket& packet) noexcept;
+    void LogBeyondWindow(PeerProxy& proxy, const PeerPacket& packet, U32 id) noexcept;
     EResult StartAckTimer(PeerProxy& proxy) noexcept;
     void CancelAckTimer(PeerProxy& proxy) noexcept;
 

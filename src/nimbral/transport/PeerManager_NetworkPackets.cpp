@@ -524,12 +524,14 @@ S32 PeerManager_Network::SendBasePacket(const IpAddress& address, BasePacket* pa
     return sent;
 }
 
-EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const U8* bytes, U32 count) noexcept
+EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const U8* bytes,
+                                             U32 count) noexcept
 {
     Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
     if (!socket || !bytes || count == 0 || count > PACKET_BUFFER_BYTES)
         return EResult::Failed;
-    return socket->SendTo(destination, bytes, S32(count)) < 0 ? EResult(EResult::Failed) : EResult(EResult::Ok);
+    return socket->SendTo(destination, bytes, S32(count)) < 0 ? EResult(EResult::Failed)
+                                                              : EResult(EResult::Ok);
 }
 
 S32 PeerManager_Network::SendToMainSocket(const IpAddress& address, const U8* data, U32 count,
@@ -601,7 +603,7 @@ void PeerManager_Network::RaiseSocketError(PeerTransmissionAgent& agent, BasePac
             AppendLocal(line);
             line << "PeerManager_Network::RaiseSocketError - NACK peer packet " << sendId;
         });
-    agent.ConfirmManyTransmission(sendId, 0, true);
+    agent.ReportLostThrough(sendId);
 }
 
 void PeerManager_Network::OnTransmissionResult(bool lost, U32 packetId, PeerTransmissionAgent&,
@@ -863,12 +865,11 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
                      << ") forwarding packet (type:" << type << ",Id:" << routable.packetId << ") to ("
                      << routable.routingDestination.ToString() << ") with (SecureKey: ***) ";
             });
-        bool refused = sender == nullptr;
-        if (sender)
+        // The sender's address first: the activation-id check tears a relation down on a contact.
+        bool refused = sender == nullptr || !sender->resolvedAddressValid ||
+                       !AddressMember::IsSameAddress(sender->resolvedAddress, from);
+        if (!refused)
             ValidatePeerActivationId(sender, routable, refused);
-        if (!refused &&
-            (!sender->resolvedAddressValid || !AddressMember::IsSameAddress(sender->resolvedAddress, from)))
-            refused = true;
         if (refused || !IsA<PeerPacket>(routable))
         {
             Log(LOG_PACKET, LOG_INFO,
@@ -908,17 +909,14 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     auto* peerPacket = static_cast<PeerPacket*>(packet);
     PeerProxy* proxy = FindPeerProxy(routable.sourceDescriptor, routable.secureKey);
     PeerProxy* checked = routable.routed ? FindPeerProxyByAddress(from, routable.secureKey) : proxy;
-    bool invalid = false;
-    ValidatePeerActivationId(checked, routable, invalid);
     // Ids can be copied: a known peer's packets come from its own address, and routed ones from a
-    // connected relay of the routing table.
-    if (!invalid && !routable.routed && proxy && proxy->resolvedAddressValid &&
-        !AddressMember::IsSameAddress(proxy->resolvedAddress, from))
-        invalid = true;
-    U32 relayGroup = NO_GROUP;
-    if (!invalid && routable.routed &&
-        (!checked || checked->state != PeerProxyState_Connected ||
-         GetRoutingGroupOfConnection(checked->localConnectionId, relayGroup).HasFailed()))
+    // connected relay of one of the sender's routing groups. The address goes first, since the
+    // activation-id check tears a relation down on a contact.
+    bool invalid = !routable.routed && proxy && proxy->resolvedAddressValid &&
+                   !AddressMember::IsSameAddress(proxy->resolvedAddress, from);
+    if (!invalid)
+        ValidatePeerActivationId(checked, routable, invalid);
+    if (!invalid && routable.routed && !IsRelayFor(checked, proxy))
         invalid = true;
     if (invalid)
     {
@@ -948,7 +946,7 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
                 ReceivePacketInConnectedState(from, *proxy, peerPacket, accepted);
                 break;
             case PeerProxyState_Dropped:
-                if (type == EPacketType_Drop)
+                if (type == EPacketType_Drop && TakeDropNotice(*proxy, *peerPacket))
                     ChangeState(*proxy, PeerProxyState_Deleted);
                 break;
             default:
@@ -982,6 +980,26 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     acceptLine("Accepts", "");
     delivered = packet;
     return true;
+}
+
+bool PeerManager_Network::IsRelayFor(const PeerProxy* relay, const PeerProxy* sender) const noexcept
+{
+    U32 relayGroup = NO_GROUP;
+    if (!relay || relay->state != PeerProxyState_Connected ||
+        GetRoutingGroupOfConnection(relay->localConnectionId, relayGroup).HasFailed())
+        return false;
+    // A sender not known yet, or known in no group, takes the relay's group on reception.
+    const Connection* connection = sender ? FindConnection(sender->localConnectionId) : nullptr;
+    if (!connection || connection->routingGroups.Count() == 0)
+        return true;
+    for (const U32 group : connection->routingGroups)
+    {
+        U16 relayConnection = NO_CONNECTION;
+        if (GetRoutingConnection(group, relayConnection).HasSucceeded() &&
+            relayConnection == relay->localConnectionId)
+            return true;
+    }
+    return false;
 }
 
 bool PeerManager_Network::SwapPacketToType(BasePacket*& packet) noexcept

@@ -1360,6 +1360,8 @@ void PeerManager_Network::ReceivePacketInConnectedState(const IpAddress&, PeerPr
             return;
         case EPacketType_Drop:
         {
+            if (!TakeDropNotice(proxy, *packet))
+                return;
             U32 hash = 0;
             if (!packet->stream.ReadU32(hash))
             {
@@ -1403,16 +1405,25 @@ void PeerManager_Network::ReceivePacketInConnectedState(const IpAddress&, PeerPr
 bool PeerManager_Network::HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet,
                                                     const char* handler) noexcept
 {
-    bool accepted = false;
-    UpdateTransmissionAgent(proxy, packet, &accepted, false);
-    if (!accepted)
-        return false;
     U32 confirmed = 0;
     U32 history = 0;
     U32 lastSent = 0;
     if (!packet->stream.ReadU32(confirmed) || !packet->stream.ReadU32(history) ||
         !packet->stream.ReadU32(lastSent))
         return false;
+    // The last id the peer sent lies within its window, or the request is forged.
+    if (!proxy.agent.IsWithinWindow(lastSent))
+    {
+        LogBeyondWindow(proxy, *packet, lastSent);
+        return false;
+    }
+    const PeerTransmissionAgent::ReceiveVerdict verdict = proxy.agent.ReceiveUnreliableId(packet->sendId);
+    if (verdict != PeerTransmissionAgent::RECEIVE_TAKEN && verdict != PeerTransmissionAgent::RECEIVE_REPEATED)
+    {
+        if (verdict == PeerTransmissionAgent::RECEIVE_AHEAD)
+            LogBeyondWindow(proxy, *packet, packet->sendId);
+        return false;
+    }
     if (!proxy.agent.ConfirmManyTransmission(confirmed, history, false))
         Log(LOG_PEERMANAGER, LOG_INFO,
             [&](Vorn::String& line)
@@ -1425,7 +1436,9 @@ bool PeerManager_Network::HandleConfirmationRequest(PeerProxy& proxy, PeerPacket
                      << ",NextSendId:" << proxy.agent.GetNextSendId()
                      << ",NextConfirmId:" << proxy.agent.GetNextConfirmId() << ")";
             });
-    if (!proxy.agent.ReceiveId(Now(), lastSent, false))
+    // A request repeated under the same sequence number is answered, but keeps nobody alive.
+    if (proxy.agent.ReceiveId(Now(), lastSent, false, verdict == PeerTransmissionAgent::RECEIVE_TAKEN) !=
+        PeerTransmissionAgent::RECEIVE_TAKEN)
         Log(LOG_PEERMANAGER, LOG_INFO,
             [&](Vorn::String& line)
             {
@@ -1441,24 +1454,34 @@ bool PeerManager_Network::HandleConfirmationRequest(PeerProxy& proxy, PeerPacket
 void PeerManager_Network::UpdateTransmissionAgent(PeerProxy& proxy, PeerPacket* packet, bool* accepted,
                                                   bool armAck) noexcept
 {
+    if (accepted)
+        *accepted = false;
     if (packet->deliveryMode == EDeliveryMode_Unreliable)
     {
-        const bool fresh = proxy.agent.ReceiveUnreliableId(packet->sendId);
+        const PeerTransmissionAgent::ReceiveVerdict verdict = proxy.agent.ReceiveUnreliableId(packet->sendId);
+        if (verdict == PeerTransmissionAgent::RECEIVE_AHEAD)
+            LogBeyondWindow(proxy, *packet, packet->sendId);
         if (accepted)
-            *accepted = fresh;
+            *accepted = verdict == PeerTransmissionAgent::RECEIVE_TAKEN ||
+                        verdict == PeerTransmissionAgent::RECEIVE_REPEATED;
         return;
     }
-    if (!proxy.agent.ReceiveSendId(Now(), packet->sendId))
+    switch (proxy.agent.ReceiveSendId(Now(), packet->sendId))
     {
-        if (accepted)
-            *accepted = false;
-        Log(LOG_PACKET, LOG_INFO,
-            [&](Vorn::String& line)
-            {
-                AppendLocal(line);
-                line << "UpdateTransmissionAgent " << proxy.GetText() << ": DUP  <- " << packet->ToString();
-            });
-        return;
+        case PeerTransmissionAgent::RECEIVE_TAKEN:
+            break;
+        case PeerTransmissionAgent::RECEIVE_AHEAD:
+            LogBeyondWindow(proxy, *packet, packet->sendId);
+            return;
+        default:
+            Log(LOG_PACKET, LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    AppendLocal(line);
+                    line << "UpdateTransmissionAgent " << proxy.GetText() << ": DUP  <- "
+                         << packet->ToString();
+                });
+            return;
     }
     if (accepted)
         *accepted = true;
@@ -1476,6 +1499,38 @@ void PeerManager_Network::UpdateTransmissionAgent(PeerProxy& proxy, PeerPacket* 
             });
     if (armAck)
         StartAckTimer(proxy);
+}
+
+void PeerManager_Network::LogBeyondWindow(PeerProxy& proxy, const PeerPacket& packet, U32 id) noexcept
+{
+    Log(LOG_PEERMANAGER, LOG_INFO,
+        [&](Vorn::String& line)
+        {
+            AppendLocal(line);
+            line << "UpdateTransmissionAgent ";
+            AppendPeer(line, proxy);
+            line << "Packet (type:" << U32(packet.type) << ",Id:" << packet.packetId << ") refused: id " << id
+                 << " lies beyond the window (highest received " << proxy.agent.GetHighestReceivedId()
+                 << ", unreliable " << proxy.agent.GetHighestUnreliableReceived() << ")";
+        });
+}
+
+bool PeerManager_Network::TakeDropNotice(PeerProxy& proxy, const PeerPacket& packet) noexcept
+{
+    // A drop notice ends the relation: only a new one, within the window, counts.
+    const PeerTransmissionAgent::ReceiveVerdict verdict = proxy.agent.ReceiveUnreliableId(packet.sendId);
+    if (verdict == PeerTransmissionAgent::RECEIVE_TAKEN)
+        return true;
+    if (verdict == PeerTransmissionAgent::RECEIVE_AHEAD)
+        LogBeyondWindow(proxy, packet, packet.sendId);
+    else
+        Log(LOG_PACKET, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << "UpdateTransmissionAgent " << proxy.GetText() << ": DUP  <- " << packet.ToString();
+            });
+    return false;
 }
 
 EResult PeerManager_Network::StartAckTimer(PeerProxy& proxy) noexcept

@@ -32,6 +32,7 @@ void PeerTransmissionAgent::Reset(U32 now) noexcept
     mUnreliableCounter = 1;
     mOrderCounter = 0;
     mNextConfirmId = FIRST_SEND_ID;
+    mPeerConfirmedId = FIRST_SEND_ID - 1;
     mHighestReceivedId = FIRST_SEND_ID - 1;
     mHistoryBits = 0xFFFFFFFFu;
     mHighestUnreliableReceived = 0;
@@ -75,7 +76,8 @@ void PeerTransmissionAgent::SetLastSendTime(U32 type, U32 time) noexcept
 
 bool PeerTransmissionAgent::HasRoom() noexcept
 {
-    const bool full = mEntries[mWritePosition].state == ENTRY_AWAITING;
+    const bool full =
+        mEntries[mWritePosition].state == ENTRY_AWAITING || mNextSendId - mPeerConfirmedId > WINDOW_SIZE;
     if (full != mWindowFull)
     {
         mWindowFull = full;
@@ -114,10 +116,22 @@ U32 PeerTransmissionAgent::NextUnreliableId(U32 time, U32 type) noexcept
 
 bool PeerTransmissionAgent::ConfirmManyTransmission(U32 confirmId, U32 historyBits, bool) noexcept
 {
-    if (IsAfter(mNextConfirmId, confirmId))
-        return true; // nothing new
+    return Settle(confirmId, historyBits, true);
+}
+
+void PeerTransmissionAgent::ReportLostThrough(U32 sendId) noexcept
+{
+    Settle(sendId, 0, false);
+}
+
+bool PeerTransmissionAgent::Settle(U32 confirmId, U32 historyBits, bool fromPeer) noexcept
+{
     if (!IsAfter(mNextSendId, confirmId))
         return false; // from the future
+    if (fromPeer && IsAfter(confirmId, mPeerConfirmedId))
+        mPeerConfirmedId = confirmId;
+    if (IsAfter(mNextConfirmId, confirmId))
+        return true; // nothing new
     // Every id from the next one to confirm up to the confirm id is settled now; the results go
     // out after the window is updated, since a lost packet may be sent again at once.
     struct Result
@@ -171,29 +185,44 @@ void PeerTransmissionAgent::Shift(U32 id, bool mark) noexcept
     mHighestReceivedId = id;
 }
 
-bool PeerTransmissionAgent::ReceiveSendId(U32 now, U32 sendId) noexcept
+bool PeerTransmissionAgent::IsWithinWindow(U32 id) const noexcept
 {
-    mLastReceiveTime = now;
+    return !IsAfter(id, mHighestReceivedId) || id - mHighestReceivedId <= WINDOW_SIZE;
+}
+
+PeerTransmissionAgent::ReceiveVerdict PeerTransmissionAgent::ReceiveSendId(U32 now, U32 sendId) noexcept
+{
     if (!IsAfter(sendId, mHighestReceivedId))
-        return false;
-    Shift(sendId, true);
-    return true;
-}
-
-bool PeerTransmissionAgent::ReceiveUnreliableId(U32 sequence) noexcept
-{
-    if (IsAfter(mHighestUnreliableReceived, sequence))
-        return false;
-    mHighestUnreliableReceived = sequence;
-    return true;
-}
-
-bool PeerTransmissionAgent::ReceiveId(U32 now, U32 id, bool mark) noexcept
-{
+        return RECEIVE_OLD;
+    if (!IsWithinWindow(sendId))
+        return RECEIVE_AHEAD;
     mLastReceiveTime = now;
+    Shift(sendId, true);
+    return RECEIVE_TAKEN;
+}
+
+PeerTransmissionAgent::ReceiveVerdict PeerTransmissionAgent::ReceiveUnreliableId(U32 sequence) noexcept
+{
+    if (sequence == mHighestUnreliableReceived)
+        return RECEIVE_REPEATED;
+    if (!IsAfter(sequence, mHighestUnreliableReceived))
+        return RECEIVE_OLD;
+    if (sequence - mHighestUnreliableReceived > UNRELIABLE_WINDOW)
+        return RECEIVE_AHEAD;
+    mHighestUnreliableReceived = sequence;
+    return RECEIVE_TAKEN;
+}
+
+PeerTransmissionAgent::ReceiveVerdict PeerTransmissionAgent::ReceiveId(U32 now, U32 id, bool mark,
+                                                                       bool refresh) noexcept
+{
+    if (!IsWithinWindow(id))
+        return RECEIVE_AHEAD;
+    if (refresh)
+        mLastReceiveTime = now;
     if (!IsAfter(id, mHighestReceivedId))
-        return false;
+        return RECEIVE_REPEATED;
     Shift(id, mark);
-    return true;
+    return RECEIVE_TAKEN;
 }
 } // namespace nimbral::sonvel

@@ -33,11 +33,30 @@ public:
 //
 // Send ids, sequence numbers and confirm ids count modulo 2^32 and are compared as such: an id is
 // above another when it lies less than half the range ahead of it.
+//
+// Ids are in clear on the wire and an address can be spoofed, so the receive side takes an id only
+// within what the peer can have sent: no sender runs more than a window of send ids ahead of the
+// highest confirm id it heard from its peer, so a send id more than a window beyond the highest one
+// received is forged and changes nothing; unreliable sequence numbers have a wider window of their
+// own, since nothing paces them. Only an id taken refreshes the peer's last receive time.
 class PeerTransmissionAgent
 {
 public:
     static constexpr U32 WINDOW_SIZE = 32;
     static constexpr U32 FIRST_SEND_ID = 33;
+    // Unreliable packets a peer may have sent since the last one that arrived: far more than the
+    // few it sends before its relation times out.
+    static constexpr U32 UNRELIABLE_WINDOW = 1024;
+
+    // What became of an id the peer sent.
+    enum ReceiveVerdict : U8
+    {
+        RECEIVE_TAKEN = 0,    // new: it moved the receive state on
+        RECEIVE_REPEATED = 1, // an unreliable sequence number equal to the last one, or a
+                              // confirmation request's id that was already reached
+        RECEIVE_OLD = 2,      // a duplicate or a late one
+        RECEIVE_AHEAD = 3,    // beyond the window: forged
+    };
 
     enum EntryState : U8
     {
@@ -65,31 +84,43 @@ public:
     void Reset(U32 now) noexcept;
 
     // Send side.
-    // Not full: the entry at the write position does not await confirmation. Raises and clears the
-    // window-full notice through the owner, once per change.
+    // Not full: the entry at the write position does not await confirmation, and the next send id
+    // lies at most a window beyond the highest confirm id the peer reported (they differ only after
+    // sends failed here). Raises and clears the window-full notice through the owner, once per
+    // change.
     bool HasRoom() noexcept;
     // Files the packet under the next send id; false when the window is full.
     bool AddToWindow(U32 time, TransmissionResultListener* listener, PeerPacket* packet, U32 packetId,
                      U32& sendId) noexcept;
     // The next unreliable sequence number; records the send time of the type's family.
     U32 NextUnreliableId(U32 time, U32 type) noexcept;
-    // Applies a confirm id and its history: every unsettled id up to it is confirmed or lost,
-    // newest first (ids more than 32 below it count as lost). False, changing nothing, for a
+    // Applies the peer's confirm id and its history: every unsettled id up to it is confirmed or
+    // lost, newest first (ids more than 32 below it count as lost). False, changing nothing, for a
     // confirm id at or beyond the next send id.
     bool ConfirmManyTransmission(U32 confirmId, U32 historyBits, bool quiet) noexcept;
+    // A send that failed here: the packet and every older unsettled one are lost. The peer heard
+    // nothing of it, so the window the peer holds us to does not move.
+    void ReportLostThrough(U32 sendId) noexcept;
     // Forgets the listener wherever the window holds it.
     void ClearResultListener(TransmissionResultListener* listener) noexcept;
 
     // Receive side.
-    // A packet with a send id from the peer: false for a duplicate or late one; a new one moves the
-    // highest received id up to it (in one step, whatever the distance) and marks it received.
-    bool ReceiveSendId(U32 now, U32 sendId) noexcept;
-    // An unreliable sequence number: accepted unless below the highest one received.
-    bool ReceiveUnreliableId(U32 sequence) noexcept;
-    // Moves the highest received id up to the id, marking it only when asked; false when the id is
-    // not above it.
-    bool ReceiveId(U32 now, U32 id, bool mark) noexcept;
-    void Touch(U32 now) noexcept { mLastReceiveTime = now; }
+    // A packet with a send id from the peer. Taken (and the last receive time refreshed) when it
+    // lies above the highest received id and at most a window beyond it: the highest received id
+    // moves up to it and marks it received. Old for a duplicate or late one, ahead beyond the
+    // window; neither changes anything.
+    ReceiveVerdict ReceiveSendId(U32 now, U32 sendId) noexcept;
+    // An unreliable sequence number: taken when above the highest one received and within the
+    // unreliable window (it becomes the highest), repeated when equal to it, old below it, ahead
+    // beyond the window.
+    ReceiveVerdict ReceiveUnreliableId(U32 sequence) noexcept;
+    // A confirmation request's last sent id: ahead beyond the window (nothing changes); otherwise
+    // the last receive time is refreshed when asked and the highest received id moves up to the id
+    // (taken), marking it only when asked, or stays where it is when the id is not above it
+    // (repeated).
+    ReceiveVerdict ReceiveId(U32 now, U32 id, bool mark, bool refresh) noexcept;
+    // Whether a send id of the peer's lies at most a window beyond the highest one received.
+    bool IsWithinWindow(U32 id) const noexcept;
 
     // The last send of a packet type's family (contact, keep-alive, drop, confirmation request, and
     // one time for types 5, 6, 11 and 12); 0 for a type without one.
@@ -101,6 +132,9 @@ public:
     U32 GetNextConfirmId() const noexcept { return mNextConfirmId; }
     U32 GetOutstanding() const noexcept { return mOutstanding; }
     U32 GetHighestReceivedId() const noexcept { return mHighestReceivedId; }
+    U32 GetHighestUnreliableReceived() const noexcept { return mHighestUnreliableReceived; }
+    // The highest confirm id the peer reported.
+    U32 GetPeerConfirmedId() const noexcept { return mPeerConfirmedId; }
     U32 GetHistoryBits() const noexcept { return mHistoryBits; }
     U32 GetLastReceiveTime() const noexcept { return mLastReceiveTime; }
     bool IsConfirmed() const noexcept { return mConfirmed; }
@@ -125,6 +159,9 @@ private:
     static Family FamilyOf(U32 type) noexcept;
     void ReleaseHeld() noexcept;
     void Shift(U32 id, bool mark) noexcept;
+    // Settles every unsettled id up to the confirm id by its history bit; the peer's own report
+    // also moves the confirm id it holds us to.
+    bool Settle(U32 confirmId, U32 historyBits, bool fromPeer) noexcept;
 
     TransmissionAgentOwner* mOwner;
     Entry mEntries[WINDOW_SIZE];
@@ -138,6 +175,7 @@ private:
     bool mWindowFull = false;
 
     U32 mNextConfirmId = FIRST_SEND_ID;
+    U32 mPeerConfirmedId = FIRST_SEND_ID - 1;
     U32 mHighestReceivedId = FIRST_SEND_ID - 1;
     U32 mHistoryBits = 0xFFFFFFFFu;
     U32 mLastReceiveTime = 0;

@@ -56,33 +56,72 @@ TEST(PeerTransmissionAgent, NumbersFromTheResetValuesAndFillsAWindowOf32)
 
 TEST(PeerTransmissionAgent, ReceivedIdsMakeTheHistory)
 {
+    using A = PeerTransmissionAgent;
     AgentTestOwner owner;
     PeerTransmissionAgent agent(&owner, 0);
-    EXPECT_TRUE(agent.ReceiveSendId(1, 33));
+    EXPECT_EQ(agent.ReceiveSendId(1, 33), A::RECEIVE_TAKEN);
     EXPECT_EQ(agent.GetHighestReceivedId(), 33u);
     EXPECT_EQ(agent.GetHistoryBits(), 0xFFFFFFFFu);
-    EXPECT_FALSE(agent.ReceiveSendId(2, 33)); // duplicate
-    EXPECT_TRUE(agent.ReceiveSendId(3, 34));
-    EXPECT_TRUE(agent.ReceiveSendId(4, 36)); // 35 lost
+    EXPECT_EQ(agent.ReceiveSendId(2, 33), A::RECEIVE_OLD); // duplicate
+    EXPECT_EQ(agent.ReceiveSendId(3, 34), A::RECEIVE_TAKEN);
+    EXPECT_EQ(agent.ReceiveSendId(4, 36), A::RECEIVE_TAKEN); // 35 lost
     EXPECT_EQ(agent.GetHighestReceivedId(), 36u);
-    EXPECT_EQ(agent.GetHistoryBits() & 0x7u, 0b101u); // 36, not 35, 34
-    EXPECT_FALSE(agent.ReceiveSendId(5, 35));         // late
-    EXPECT_EQ(agent.GetLastReceiveTime(), 5u);
+    EXPECT_EQ(agent.GetHistoryBits() & 0x7u, 0b101u);      // 36, not 35, 34
+    EXPECT_EQ(agent.ReceiveSendId(5, 35), A::RECEIVE_OLD); // late
+    // Only ids taken keep the peer alive.
+    EXPECT_EQ(agent.GetLastReceiveTime(), 4u);
 
-    // Any distance in one step: far ahead, and the history starts over.
-    EXPECT_TRUE(agent.ReceiveSendId(6, 36 + 0x7FFFFFF0u));
-    EXPECT_EQ(agent.GetHistoryBits(), 1u);
-    EXPECT_FALSE(agent.ReceiveSendId(7, 40)); // now far behind
+    // A whole window ahead is the most a sender can be; one more is forged and changes nothing.
+    for (const U32 ahead : {33u, 100000u, 0x7FFFFFFFu})
+    {
+        EXPECT_EQ(agent.ReceiveSendId(6, 36 + ahead), A::RECEIVE_AHEAD) << ahead;
+        EXPECT_EQ(agent.GetHighestReceivedId(), 36u);
+    }
+    EXPECT_EQ(agent.GetLastReceiveTime(), 4u);
+    EXPECT_EQ(agent.ReceiveSendId(7, 36 + 32), A::RECEIVE_TAKEN);
+    EXPECT_EQ(agent.GetHistoryBits(), 1u); // the 31 ids before it were not seen
+    EXPECT_EQ(agent.ReceiveSendId(8, 40), A::RECEIVE_OLD);
 
-    // The requester's last sent id marks nothing it did not see.
+    // The requester's last sent id marks nothing it did not see, and may not lie beyond the window.
     PeerTransmissionAgent requested(&owner, 0);
-    EXPECT_TRUE(requested.ReceiveId(1, 35, false));
+    EXPECT_EQ(requested.ReceiveId(1, 35, false, true), A::RECEIVE_TAKEN);
     EXPECT_EQ(requested.GetHistoryBits() & 0xFu, 0b1000u); // 35 to 33 unseen, 32 from the reset
-    EXPECT_FALSE(requested.ReceiveId(1, 35, false));
+    EXPECT_EQ(requested.ReceiveId(2, 35, false, true), A::RECEIVE_REPEATED);
+    EXPECT_EQ(requested.GetLastReceiveTime(), 2u);
+    EXPECT_EQ(requested.ReceiveId(3, 35, false, false), A::RECEIVE_REPEATED);
+    EXPECT_EQ(requested.ReceiveId(4, 35 + 33, false, true), A::RECEIVE_AHEAD);
+    EXPECT_EQ(requested.GetHighestReceivedId(), 35u);
+    EXPECT_EQ(requested.GetLastReceiveTime(), 2u);
 
-    EXPECT_TRUE(requested.ReceiveUnreliableId(5));
-    EXPECT_TRUE(requested.ReceiveUnreliableId(5));
-    EXPECT_FALSE(requested.ReceiveUnreliableId(4));
+    // Unreliable sequence numbers: the same one again, an older one, one beyond their window.
+    EXPECT_EQ(requested.ReceiveUnreliableId(5), A::RECEIVE_TAKEN);
+    EXPECT_EQ(requested.ReceiveUnreliableId(5), A::RECEIVE_REPEATED);
+    EXPECT_EQ(requested.ReceiveUnreliableId(4), A::RECEIVE_OLD);
+    EXPECT_EQ(requested.ReceiveUnreliableId(5 + 1025), A::RECEIVE_AHEAD);
+    EXPECT_EQ(requested.ReceiveUnreliableId(5 + 1024), A::RECEIVE_TAKEN);
+    EXPECT_EQ(requested.GetHighestUnreliableReceived(), 5u + 1024u);
+}
+
+// Sends that fail here move nothing the peer knows of: the sender stays within a window of the
+// highest confirm id the peer reported, so the peer never takes its packets for forged ones.
+TEST(PeerTransmissionAgent, FailedSendsDoNotRunAheadOfThePeer)
+{
+    AgentTestOwner owner;
+    PeerTransmissionAgent agent(&owner, 0);
+    U32 sendId = 0;
+    for (U32 round = 0; round < 3; ++round)
+        while (agent.HasRoom())
+        {
+            ASSERT_TRUE(agent.AddToWindow(0, nullptr, nullptr, 0, sendId));
+            agent.ReportLostThrough(sendId); // the socket refused it
+        }
+    EXPECT_EQ(sendId, 64u);
+    EXPECT_EQ(agent.GetOutstanding(), 0u);
+    EXPECT_EQ(agent.GetPeerConfirmedId(), 32u);
+    // The peer's confirmation of the last id opens the next window.
+    ASSERT_TRUE(agent.ConfirmManyTransmission(64, 0, true));
+    EXPECT_EQ(agent.GetPeerConfirmedId(), 64u);
+    EXPECT_TRUE(agent.HasRoom());
 }
 
 TEST(PeerTransmissionAgent, ConfirmationsSettleNewestFirst)

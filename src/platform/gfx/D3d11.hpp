@@ -9,9 +9,9 @@
 //   (with and without the debug layer), the best feature level (10.x or 11.0), which DXGI links
 //   exist, the display modes of the first output, and failures of single create calls. It
 //   draws nothing.
-// - OpenGL: OpenGL 4.5 core through EGL without a display (Mesa's software rasteriser on a
-//   machine without a GPU), so that frames become pixels. Shader byte code is GLSL 4.50 text
-//   (GlBindings.hpp fixes attribute locations and binding points). Deferred contexts record
+// - OpenGL: OpenGL 4.5 core, through EGL without a display or on the program's real window
+//   (Mesa's software rasteriser on a machine without a GPU), so that frames become pixels. Shader byte code
+//   is GLSL 4.50 text (GlBindings.hpp fixes attribute locations and binding points). Deferred contexts record
 //   commands that the immediate context replays; every GL call runs on the thread that made
 //   the device.
 // The back end is this layer's own setting; tests leave it on recording, the program chooses
@@ -796,7 +796,9 @@ struct tSwapChainDesc
 };
 
 // The chain of back buffers a window is presented from. Its buffer is a texture of the device
-// (an off-screen target on OpenGL that tests read back); presenting counts frames.
+// (an off-screen target on OpenGL that tests read back); presenting counts frames and shows the
+// buffer where the device draws on the window. On a real window of the window layer the
+// window's mode follows the chain: full-screen state and target sizes are the window's.
 class tSwapChain : public tObject
 {
 public:
@@ -890,6 +892,19 @@ public:
     tResult CreateInputLayout(const tInputElementDesc* elements, std::uint32_t count, const void* code,
                               std::size_t size, tInputLayout** layout);
     tResult CheckFormatSupport(std::uint32_t format, std::uint32_t* support);
+    // A swap chain's present: shows its back buffer in the window (a Platform::tWindow) when
+    // the device draws on that real window; the recording back end and a device without a
+    // window show nothing.
+    virtual tResult fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
+    {
+        (void)buffer;
+        (void)window;
+        (void)syncInterval;
+        return cOk;
+    }
+    // Lets go of what the back end keeps of a resource for itself (a GL framebuffer holding its
+    // views), so that only the callers' references count when a swap chain resizes its buffers.
+    virtual void fForgetCachedUses(tResource* resource) { (void)resource; }
 
 protected:
     tDevice(eBackEnd backEnd, std::uint32_t level) noexcept;

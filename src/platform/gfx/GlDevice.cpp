@@ -1,9 +1,8 @@
 #include "platform/gfx/GlDevice.hpp"
 
 #include "platform/gfx/GlBindings.hpp"
+#include "platform/gfx/GlContexts.hpp"
 #include "platform/gfx/GlFunctions.hpp"
-
-#include <EGL/eglext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,47 +16,6 @@ namespace Gl
 {
 namespace
 {
-// The display of the process: made once, never terminated (other devices may still use it).
-EGLDisplay fDisplay() noexcept
-{
-    static const EGLDisplay display = []
-    {
-        // Mesa's software rasteriser (llvmpipe, up to at least 22.3) lets its worker threads
-        // signal a frame's fence after the drawing thread, seeing the fence complete without
-        // taking its lock, has freed it: the late unlock writes into freed memory and corrupts
-        // the C heap. Rasterising on the drawing thread has no such race. Read when the
-        // display starts; a value the user set stays.
-        ::setenv("LP_NUM_THREADS", "0", 0);
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay == nullptr)
-        {
-            return EGL_NO_DISPLAY;
-        }
-        EGLDisplay made = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major = 0;
-        EGLint minor = 0;
-        if (made == EGL_NO_DISPLAY || eglInitialize(made, &major, &minor) != EGL_TRUE)
-        {
-            return EGL_NO_DISPLAY;
-        }
-        return made;
-    }();
-    return display;
-}
-
-EGLContext fMakeContext(EGLDisplay display, EGLContext shareWith) noexcept
-{
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                 4,
-                                 EGL_CONTEXT_MINOR_VERSION,
-                                 5,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
-    return eglCreateContext(display, EGL_NO_CONFIG_KHR, shareWith, attributes);
-}
-
 void fLogProgram(GLuint program, const char* stage)
 {
     GLint length = 0;
@@ -472,9 +430,8 @@ tGlShader::~tGlShader()
 
 // The device -------------------------------------------------------------------------------------
 
-tGlDevice::tGlDevice(std::uint32_t level, EGLDisplay display, EGLContext context, EGLContext shared)
-    : tDevice(eBackEnd::cOpenGL, level), mDisplay(display), mContext(context), mShared(shared),
-      mGlThread(std::this_thread::get_id())
+tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
+    : tDevice(eBackEnd::cOpenGL, level), mContexts(std::move(contexts)), mGlThread(std::this_thread::get_id())
 {
     fSetImmediateContext(new tGlImmediateContext(this));
 }
@@ -484,17 +441,48 @@ tGlDevice::~tGlDevice()
     fMakeCurrent();
     fReleaseImmediateContext();
     fDeleteQueued();
-    eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(mDisplay, mShared);
-    eglDestroyContext(mDisplay, mContext);
+    mContexts->fReleaseCurrent();
+    mContexts.reset();
 }
 
 void tGlDevice::fMakeCurrent() noexcept
 {
-    if (eglGetCurrentContext() != mContext)
+    if (!mContexts->fIsCurrent())
     {
-        eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mContext);
+        mContexts->fMakeCurrent();
     }
+}
+
+void tGlDevice::fForgetCachedUses(tResource* resource)
+{
+    tDeviceContext* immediate = nullptr;
+    GetImmediateContext(&immediate);
+    static_cast<tGlImmediateContext*>(immediate)->fForgetFramebuffersOf(resource);
+    immediate->Release();
+}
+
+tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
+{
+    // Only the GL thread's context draws on the window, and only into the window it was made on.
+    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
+    {
+        return cOk;
+    }
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    mContexts->fDrawableSize(width, height);
+    if (width <= 0 || height <= 0)
+    {
+        // A minimised window has nothing to show.
+        return cOk;
+    }
+    tDeviceContext* immediate = nullptr;
+    GetImmediateContext(&immediate);
+    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*static_cast<tGlTexture*>(buffer), width,
+                                                                height);
+    immediate->Release();
+    mContexts->fSwap(syncInterval);
+    return cOk;
 }
 
 void tGlDevice::fRunGl(const std::function<void()>& work)
@@ -506,11 +494,11 @@ void tGlDevice::fRunGl(const std::function<void()>& work)
         return;
     }
     std::lock_guard<std::mutex> lock(mSharedLock);
-    eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mShared);
+    mContexts->fMakeSharedCurrent();
     work();
     // What was made here is complete before any other context uses it.
     glFinish();
-    eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    mContexts->fReleaseShared();
 }
 
 void tGlDevice::fQueueDelete(eName kind, GLuint name)
@@ -675,34 +663,30 @@ tResult tGlDevice::fCreateInputLayout(const tInputElementDesc* elements, std::ui
 tResult fCreateGlDevice(std::uint32_t level, tDevice** device)
 {
     *device = nullptr;
-    const EGLDisplay display = Gl::fDisplay();
-    if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE)
+    // The program's window, when the window layer shows a real one, is what the device draws
+    // on; without one it draws into no surface at all. Either way a context that cannot be made
+    // is a device that cannot be made: it never falls back to the other.
+    const tWindow window = fMainWindow();
+    std::string error;
+    std::unique_ptr<Gl::tGlContexts> contexts = window != nullptr && fRealWindowHandle(window) != nullptr
+                                                    ? Gl::fMakeWindowContexts(window, error)
+                                                    : Gl::fMakeSurfacelessContexts(error);
+    if (!contexts)
     {
-        fLogLine("no EGL display without a window system");
+        fLogLine(error);
         return cUnsupported;
     }
-    const EGLContext context = Gl::fMakeContext(display, EGL_NO_CONTEXT);
-    const EGLContext shared = context != EGL_NO_CONTEXT ? Gl::fMakeContext(display, context) : EGL_NO_CONTEXT;
-    if (context == EGL_NO_CONTEXT || shared == EGL_NO_CONTEXT ||
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE || !Gl::fLoadFunctions())
+    if (!Gl::fLoadFunctions())
     {
-        fLogLine("no OpenGL 4.5 core context (EGL error " + std::to_string(eglGetError()) + ")");
-        if (shared != EGL_NO_CONTEXT)
-        {
-            eglDestroyContext(display, shared);
-        }
-        if (context != EGL_NO_CONTEXT)
-        {
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
-        }
+        fLogLine("the OpenGL 4.5 core functions cannot all be found");
+        contexts->fReleaseCurrent();
         return cUnsupported;
     }
     // Direct3D's conventions: the first row is the top one, depth runs from 0 to 1.
     Gl::glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     Gl::glEnable(GL_FRAMEBUFFER_SRGB);
     Gl::glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-    *device = new Gl::tGlDevice(level, display, context, shared);
+    *device = new Gl::tGlDevice(level, std::move(contexts));
     return cOk;
 }
 } // namespace D3d11

@@ -1,10 +1,13 @@
 #pragma once
 
-// The OpenGL back end of the device layer: OpenGL 4.5 core through EGL without a display.
+// The OpenGL back end of the device layer: OpenGL 4.5 core, through EGL without a display, or
+// on the program's real window when the window layer shows one (GlContexts.hpp).
 //
-// - The device owns an EGL context made current on the thread that creates the device (the GL
+// - The device owns a context made current on the thread that creates the device (the GL
 //   thread), and a second context sharing its objects for the few create calls other threads
 //   make that need GL at once (shaders are compiled when they are created).
+// - On a real window, a present copies the swap chain's back buffer into the window's default
+//   framebuffer (turned upright and scaled to the window) and swaps its buffers.
 // - Buffers keep their bytes in CPU storage: maps hand it out, unmaps and updates mark the
 //   range they touched, and the immediate context sends the marked range before the buffer is
 //   used. Textures, samplers and the GL buffer objects are made on the GL thread on first use.
@@ -19,7 +22,6 @@
 #include "platform/gfx/D3d11.hpp"
 
 #include <GL/glcorearb.h>
-#include <EGL/egl.h>
 
 #include <atomic>
 #include <functional>
@@ -37,6 +39,7 @@ tResult fCreateGlDevice(std::uint32_t level, tDevice** device);
 namespace Gl
 {
 class tGlDevice;
+class tGlContexts;
 
 // How a format is stored in GL: as a texture, and as a vertex attribute.
 struct tGlFormat
@@ -181,8 +184,11 @@ private:
 class tGlDevice final : public tDevice
 {
 public:
-    tGlDevice(std::uint32_t level, EGLDisplay display, EGLContext context, EGLContext shared);
+    tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts);
     ~tGlDevice() override;
+
+    tResult fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval) override;
+    void fForgetCachedUses(tResource* resource) override;
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
     // Makes the device's context current on the GL thread (another device may have taken it).
@@ -214,9 +220,7 @@ protected:
                                tInputLayout** layout) override;
 
 private:
-    EGLDisplay mDisplay;
-    EGLContext mContext;
-    EGLContext mShared;
+    std::unique_ptr<tGlContexts> mContexts;
     std::thread::id mGlThread;
     std::mutex mSharedLock;
     std::mutex mDeleteLock;
@@ -239,6 +243,13 @@ public:
     void fUnmapStorage(tResource* resource, std::uint32_t subresource);
     // Takes the bytes a deferred context's map handed out as the subresource's storage.
     void fUnmapBlock(tResource* resource, std::uint32_t subresource, const std::vector<std::uint8_t>& bytes);
+    // Copies the texture into the default framebuffer of `width` x `height` pixels, upright
+    // (row 0 of a texture is the top one) and scaled to fill it; a texture of several samples
+    // is resolved first.
+    void fCopyToWindow(tGlTexture& buffer, GLint width, GLint height);
+    // Retires the framebuffers that hold views of the resource (they are made again when drawn
+    // into).
+    void fForgetFramebuffersOf(const tResource* resource);
 
     void IASetInputLayout(tInputLayout* layout) override { mState.mInputLayout = layout; }
     void IASetVertexBuffers(std::uint32_t slot, std::uint32_t count, tBuffer* const* buffers,
@@ -392,6 +403,10 @@ private:
     GLuint mPipeline = 0;
     GLuint mScratchFramebuffer = 0;
     GLuint mScratchReadFramebuffer = 0;
+    // The single-sample copy a multisampled back buffer is resolved into before it is shown.
+    GLuint mResolveTexture = 0;
+    GLint mResolveWidth = 0;
+    GLint mResolveHeight = 0;
     static constexpr std::size_t cFramebufferCount = 16;
     std::vector<tFramebuffer> mFramebuffers;
     std::uint64_t mFramebufferUses = 0;

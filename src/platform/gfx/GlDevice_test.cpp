@@ -113,6 +113,49 @@ TEST_F(GlDevice, RowZeroIsTheTopAndClockwiseFacesTheViewer)
     EXPECT_EQ(fPixel(10, 10), fRgba(0, 0, 0, 255));
 }
 
+// A swap chain's buffers take a new size once the callers let go of their views, also after a
+// view was drawn into (the context keeps the framebuffer it drew through, with the view, for
+// itself); a view the caller still holds keeps the old buffers.
+TEST_F(GlDevice, TheSwapChainResizesOnceTheCallersLetGoOfTheBuffer)
+{
+    const tRef<tFactory> factory = tRef<tFactory>::fAdopt(new tFactory);
+    tSwapChainDesc desc;
+    desc.mBufferDesc.mWidth = 32;
+    desc.mBufferDesc.mHeight = 16;
+    desc.mBufferCount = 2;
+    tSwapChain* made = nullptr;
+    ASSERT_EQ(factory->CreateSwapChain(mDevice.fGet(), desc, &made), cOk);
+    const tRef<tSwapChain> chain = tRef<tSwapChain>::fAdopt(made);
+    const auto view = [&]
+    {
+        tTexture2D* buffer = nullptr;
+        EXPECT_EQ(chain->GetBuffer(0, &buffer), cOk);
+        tRenderTargetView* made = nullptr;
+        EXPECT_EQ(mDevice->CreateRenderTargetView(buffer, nullptr, &made), cOk);
+        buffer->Release();
+        return tRef<tRenderTargetView>::fAdopt(made);
+    };
+    {
+        const tRef<tRenderTargetView> drawn = view();
+        const float red[4] = {1, 0, 0, 1};
+        fBindTriangles(*mContext, {-1, -1, 0, -1, 1, 0, 1, 1, 0}, red);
+        tRenderTargetView* target = drawn.fGet();
+        mContext->OMSetRenderTargets(1, &target, nullptr);
+        mContext->Draw(3, 0);
+        mContext->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    EXPECT_EQ(chain->ResizeBuffers(2, 48, 24, 0, 0), cOk);
+    tSwapChainDesc after;
+    chain->GetDesc(&after);
+    EXPECT_EQ(after.mBufferDesc.mWidth, 48u);
+    EXPECT_EQ(after.mBufferDesc.mHeight, 24u);
+
+    const tRef<tRenderTargetView> held = view();
+    EXPECT_EQ(chain->ResizeBuffers(2, 64, 32, 0, 0), cFail);
+    chain->GetDesc(&after);
+    EXPECT_EQ(after.mBufferDesc.mWidth, 48u);
+}
+
 TEST_F(GlDevice, AFailedCompileGivesNoShaderAndLogsTheInfoLog)
 {
     const std::string text =

@@ -178,6 +178,10 @@ tGlImmediateContext::~tGlImmediateContext()
     mAppliedLayout = nullptr;
     glDeleteFramebuffers(1, &mScratchFramebuffer);
     glDeleteFramebuffers(1, &mScratchReadFramebuffer);
+    if (mResolveTexture != 0)
+    {
+        glDeleteTextures(1, &mResolveTexture);
+    }
     glDeleteProgramPipelines(1, &mPipeline);
     glDeleteVertexArrays(1, &mVertexArray);
 }
@@ -800,6 +804,50 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
                            height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+void tGlImmediateContext::fCopyToWindow(tGlTexture& buffer, GLint width, GLint height)
+{
+    fBegin();
+    if (buffer.fRealise() == 0)
+    {
+        return;
+    }
+    const auto sourceWidth = static_cast<GLint>(buffer.GetDesc().mWidth);
+    const auto sourceHeight = static_cast<GLint>(buffer.GetDesc().mHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The back buffer already holds display-encoded values: they are copied as they are.
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    fAttachSubresource(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, buffer, 0);
+    glNamedFramebufferReadBuffer(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0);
+    if (buffer.GetDesc().mSampleDesc.mCount > 1)
+    {
+        // A blit from several samples neither flips nor scales: resolve into a copy first.
+        if (mResolveTexture == 0 || mResolveWidth != sourceWidth || mResolveHeight != sourceHeight)
+        {
+            if (mResolveTexture != 0)
+            {
+                glDeleteTextures(1, &mResolveTexture);
+            }
+            glCreateTextures(GL_TEXTURE_2D, 1, &mResolveTexture);
+            glTextureStorage2D(mResolveTexture, 1, buffer.fFormat().mInternal, sourceWidth, sourceHeight);
+            mResolveWidth = sourceWidth;
+            mResolveHeight = sourceHeight;
+        }
+        glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+        glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, mResolveTexture, 0);
+        const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+        glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
+        glBlitNamedFramebuffer(mScratchReadFramebuffer, mScratchFramebuffer, 0, 0, sourceWidth, sourceHeight,
+                               0, 0, sourceWidth, sourceHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glNamedFramebufferTexture(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, mResolveTexture, 0);
+    }
+    // Row 0 of the texture is the top row, of the window's framebuffer the bottom one.
+    const bool sameSize = width == sourceWidth && height == sourceHeight;
+    glBlitNamedFramebuffer(mScratchReadFramebuffer, 0, 0, 0, sourceWidth, sourceHeight, 0, height, width, 0,
+                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+}
+
 void tGlImmediateContext::fAttachSubresource(GLuint framebuffer, GLenum attachment, tGlTexture& texture,
                                              std::uint32_t subresource)
 {
@@ -824,6 +872,33 @@ void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
     if (texture != nullptr && texture->fRealise() != 0)
     {
         glGenerateTextureMipmap(texture->fRealise());
+    }
+}
+
+void tGlImmediateContext::fForgetFramebuffersOf(const tResource* resource)
+{
+    const auto holds = [resource](const tFramebuffer& framebuffer)
+    {
+        for (const tRef<tRenderTargetView>& colour : framebuffer.mColour)
+        {
+            if (colour && colour->GetResource() == resource)
+            {
+                return true;
+            }
+        }
+        return framebuffer.mDepth && framebuffer.mDepth->GetResource() == resource;
+    };
+    for (auto at = mFramebuffers.begin(); at != mFramebuffers.end();)
+    {
+        if (holds(*at))
+        {
+            mRetiredFramebuffers.push_back(at->mName);
+            at = mFramebuffers.erase(at);
+        }
+        else
+        {
+            ++at;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/gfx/D3d11.hpp"
 
+#include "platform/window/Window.hpp"
+
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -56,7 +58,7 @@ tResult tSwapChain::Present(std::uint32_t syncInterval, std::uint32_t flags)
 {
     fRecordCall("Present " + std::to_string(syncInterval) + " " + std::to_string(flags));
     ++mPresents;
-    return cOk;
+    return mDevice != nullptr ? mDevice->fPresent(mBuffer, mDesc.mOutputWindow, syncInterval) : cOk;
 }
 
 tResult tSwapChain::GetBuffer(std::uint32_t index, tTexture2D** buffer)
@@ -81,7 +83,12 @@ tResult tSwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std:
     }
     if (mBuffer != nullptr)
     {
-        // Buffers still referenced elsewhere (a view, a caller) keep the chain as it is.
+        // Buffers still referenced elsewhere (a view, a caller) keep the chain as it is; what the
+        // back end keeps for itself does not count.
+        if (mDevice != nullptr)
+        {
+            mDevice->fForgetCachedUses(mBuffer);
+        }
         mBuffer->AddRef();
         if (mBuffer->Release() > 1)
         {
@@ -106,6 +113,14 @@ tResult tSwapChain::ResizeTarget(const tModeDesc& mode)
 {
     fRecordCall("ResizeTarget " + std::to_string(mode.mWidth) + " " + std::to_string(mode.mHeight));
     mTarget = mode;
+    // A real window takes the size at once (and reports it as a size message); while it is full
+    // screen it keeps the display's.
+    const auto window = static_cast<tWindow>(mDesc.mOutputWindow);
+    if (!mFullScreen && mode.mWidth != 0 && mode.mHeight != 0 && fRealWindowHandle(window) != nullptr)
+    {
+        fSetClientSize(window, static_cast<std::int32_t>(mode.mWidth),
+                       static_cast<std::int32_t>(mode.mHeight));
+    }
     return cOk;
 }
 
@@ -118,6 +133,7 @@ tResult tSwapChain::SetFullscreenState(bool fullScreen, tOutput* output)
     }
     mFullScreen = fullScreen;
     mDesc.mWindowed = !fullScreen;
+    fSetWindowFullScreen(static_cast<tWindow>(mDesc.mOutputWindow), fullScreen);
     return cOk;
 }
 
@@ -159,6 +175,10 @@ tResult tFactory::CreateSwapChain(tDevice* device, const tSwapChainDesc& desc, t
     {
         made->Release();
         return result;
+    }
+    if (!desc.mWindowed)
+    {
+        fSetWindowFullScreen(static_cast<tWindow>(desc.mOutputWindow), true);
     }
     *swapChain = made;
     return cOk;

@@ -12,6 +12,7 @@ std::int32_t gCursorX = 0;
 std::int32_t gCursorY = 0;
 std::int32_t gShowCount = 0;
 bool gSwapped = false;
+bool gRelative = false;
 
 bool fSdlCursor() noexcept
 {
@@ -26,6 +27,18 @@ bool fSdlCursor() noexcept
 void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept
 {
 #ifdef GAV_WITH_SDL2
+    if (fSdlCursor() && gRelative)
+    {
+        // The movement since the last reading pushes this layer's own cursor.
+        int moveX = 0;
+        int moveY = 0;
+        SDL_GetRelativeMouseState(&moveX, &moveY);
+        gCursorX += moveX;
+        gCursorY += moveY;
+        x = gCursorX;
+        y = gCursorY;
+        return;
+    }
     if (fSdlCursor())
     {
         int sdlX = 0;
@@ -43,7 +56,7 @@ void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept
 void fSetCursorPos(std::int32_t x, std::int32_t y) noexcept
 {
 #ifdef GAV_WITH_SDL2
-    if (fSdlCursor())
+    if (fSdlCursor() && !gRelative)
     {
         SDL_WarpMouseGlobal(x, y);
         return;
@@ -91,17 +104,46 @@ void fSetMouseButtonsSwapped(bool swapped) noexcept
 
 std::uint16_t fMouseButtonState(std::uint32_t virtualKey) noexcept
 {
+    return fAsyncKeyState(virtualKey);
+}
+
+void fSetRelativeMouseMode(bool relative) noexcept
+{
+    if (relative == gRelative)
+    {
+        return;
+    }
 #ifdef GAV_WITH_SDL2
     if (fSdlCursor())
     {
-        const std::uint32_t buttons = SDL_GetGlobalMouseState(nullptr, nullptr);
-        const std::uint32_t mask = virtualKey == cVkLButton   ? SDL_BUTTON_LMASK
-                                   : virtualKey == cVkRButton ? SDL_BUTTON_RMASK
-                                   : virtualKey == cVkMButton ? SDL_BUTTON_MMASK
-                                                              : 0;
-        return (buttons & mask) != 0 ? 0x8000 : 0;
+        if (relative)
+        {
+            // This layer's cursor starts where the real one is; movement before now is dropped.
+            int realX = 0;
+            int realY = 0;
+            SDL_GetGlobalMouseState(&realX, &realY);
+            gCursorX = realX;
+            gCursorY = realY;
+            SDL_GetRelativeMouseState(nullptr, nullptr);
+        }
+        if (SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE) != 0)
+        {
+            return;
+        }
+        gRelative = relative;
+        if (!relative)
+        {
+            // The real cursor comes back where the game last put its own.
+            SDL_WarpMouseGlobal(gCursorX, gCursorY);
+        }
     }
+#else
+    (void)relative;
 #endif
-    return fAsyncKeyState(virtualKey);
+}
+
+bool fRelativeMouseMode() noexcept
+{
+    return gRelative;
 }
 } // namespace Platform

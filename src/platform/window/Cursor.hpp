@@ -4,10 +4,14 @@
 // window's client area, moving it, the show counter, and the physical state of the mouse
 // buttons.
 //
-// Headless, the cursor is where the program (or a test) puts it, the buttons are the key
-// states of the three mouse virtual keys (fSetKeyDown), and the system setting that swaps the
-// buttons is a flag. With real SDL2 windows the cursor and buttons are SDL's; SDL already
-// reports the buttons as the user's setting names them, so the swap flag then reads false.
+// The buttons are the key states of the mouse virtual keys (fSetKeyDown): headless, what the
+// program (or a test) sets; with real windows, what the window layer's events set. Headless, the
+// cursor is where the program puts it and the system setting that swaps the buttons is a flag.
+// With real SDL2 windows the cursor is SDL's; SDL already reports the buttons as the user's
+// setting names them, so the swap flag then reads false. In relative mode (a game holding the
+// cursor for mouse look) the window system hides the cursor and reports only movement: the
+// position read is then a cursor of this layer's own that the movement pushes and that
+// fSetCursorPos puts back, so that reading and warping work as without it.
 
 #include "platform/window/Window.hpp"
 
@@ -32,4 +36,7 @@ bool fMouseButtonsSwapped() noexcept;
 void fSetMouseButtonsSwapped(bool swapped) noexcept;
 // A physical mouse button's state as GetAsyncKeyState reports it: bit 15 while down.
 std::uint16_t fMouseButtonState(std::uint32_t virtualKey) noexcept;
+// Relative mode on or off (real windows only; headless the cursor is the program's anyway).
+void fSetRelativeMouseMode(bool relative) noexcept;
+bool fRelativeMouseMode() noexcept;
 } // namespace Platform

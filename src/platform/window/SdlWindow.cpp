@@ -4,12 +4,15 @@
 #include "platform/window/WindowBackend.hpp"
 
 #include "platform/kernel/CodePage.hpp"
+#include "platform/kernel/Environment.hpp"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace Platform
 {
@@ -17,6 +20,11 @@ namespace
 {
 std::unordered_map<Uint32, tNativeWindow*> gWindows;
 std::uint32_t gFingersDown = 0;
+// Keys and mouse buttons (virtual keys) that went down during the current frame's pumps, and
+// those let go in the same frame after going down: their release waits for the next frame, so
+// that a press shorter than a frame is still seen by one frame's poll.
+std::vector<std::uint32_t> gPressedThisFrame;
+std::vector<std::uint32_t> gReleaseNextFrame;
 
 SDL_Window* fReal(const tNativeWindow& window) noexcept
 {
@@ -40,8 +48,14 @@ bool fCreate(tNativeWindow& window)
     {
         flags |= SDL_WINDOW_BORDERLESS;
     }
+    // OpenGL draws on the window where the driver has it (SDL's dummy driver has not).
     SDL_Window* real = SDL_CreateWindow(window.mTitle.c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, 1, 1, flags);
+                                        SDL_WINDOWPOS_UNDEFINED, 1, 1, flags | SDL_WINDOW_OPENGL);
+    if (real == nullptr)
+    {
+        real = SDL_CreateWindow(window.mTitle.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                flags);
+    }
     if (real == nullptr)
     {
         return false;
@@ -79,6 +93,16 @@ void fShow(tNativeWindow& window)
     {
         SDL_MaximizeWindow(fReal(window));
     }
+}
+
+void fSetTitle(tNativeWindow& window)
+{
+    SDL_SetWindowTitle(fReal(window), window.mTitle.c_str());
+}
+
+void fSetFullScreen(tNativeWindow& window, bool fullScreen)
+{
+    SDL_SetWindowFullscreen(fReal(window), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void fDisplay(std::int32_t& width, std::int32_t& height, tRect& workArea)
@@ -212,6 +236,24 @@ std::uint32_t fVirtualKey(SDL_Keycode key) noexcept
     }
 }
 
+// A key or button goes down at once; it goes up at once too unless it went down in this frame.
+void fPress(std::uint32_t virtualKey, bool down) noexcept
+{
+    if (down)
+    {
+        fSetKeyDown(virtualKey, true);
+        gPressedThisFrame.push_back(virtualKey);
+        std::erase(gReleaseNextFrame, virtualKey);
+        return;
+    }
+    if (std::find(gPressedThisFrame.begin(), gPressedThisFrame.end(), virtualKey) != gPressedThisFrame.end())
+    {
+        gReleaseNextFrame.push_back(virtualKey);
+        return;
+    }
+    fSetKeyDown(virtualKey, false);
+}
+
 void fOnKey(SDL_Keycode key, bool down) noexcept
 {
     const std::uint32_t virtualKey = fVirtualKey(key);
@@ -219,14 +261,46 @@ void fOnKey(SDL_Keycode key, bool down) noexcept
     {
         return;
     }
-    fSetKeyDown(virtualKey, down);
+    fPress(virtualKey, down);
     // Either side also reads as the plain shift, control or alt key.
     if (virtualKey >= 160 && virtualKey <= 165)
     {
         const std::uint32_t either = 16 + (virtualKey - 160) / 2;
         const std::uint32_t other = virtualKey ^ 1;
-        fSetKeyDown(either, down || (fAsyncKeyState(other) & 0x8000) != 0);
+        fPress(either, down || (fAsyncKeyState(other) & 0x8000) != 0);
     }
+}
+
+// The virtual key of an SDL mouse button; 0 for buttons the engine does not name.
+std::uint32_t fButtonKey(Uint8 button) noexcept
+{
+    switch (button)
+    {
+        case SDL_BUTTON_LEFT:
+            return 0x01;
+        case SDL_BUTTON_RIGHT:
+            return 0x02;
+        case SDL_BUTTON_MIDDLE:
+            return 0x04;
+        case SDL_BUTTON_X1:
+            return 0x05;
+        case SDL_BUTTON_X2:
+            return 0x06;
+        default:
+            return 0;
+    }
+}
+
+// Without the focus nothing is held: the window system sends no release for keys let go
+// elsewhere.
+void fReleaseAll() noexcept
+{
+    for (std::uint32_t key = 0; key < 256; ++key)
+    {
+        fSetKeyDown(key, false);
+    }
+    gPressedThisFrame.clear();
+    gReleaseNextFrame.clear();
 }
 
 // Typed text arrives as UTF-8; each UTF-16 unit becomes one character message.
@@ -292,6 +366,9 @@ void fOnWindowEvent(const SDL_WindowEvent& event) noexcept
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             fOnRealResize(*window, event.data1, event.data2);
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            fOnRealMove(*window, event.data1, event.data2);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             fSetForegroundWindow(window);
             break;
@@ -300,19 +377,32 @@ void fOnWindowEvent(const SDL_WindowEvent& event) noexcept
             {
                 fSetForegroundWindow(nullptr);
             }
+            fReleaseAll();
             break;
         default:
             break;
     }
 }
 
-void fPump()
+void fPump(bool frameStart)
 {
+    if (frameStart)
+    {
+        for (const std::uint32_t key : gReleaseNextFrame)
+        {
+            fSetKeyDown(key, false);
+        }
+        gReleaseNextFrame.clear();
+        gPressedThisFrame.clear();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
         switch (event.type)
         {
+            case SDL_QUIT:
+                fPostCloseOfMainWindow();
+                break;
             case SDL_WINDOWEVENT:
                 fOnWindowEvent(event.window);
                 break;
@@ -329,7 +419,18 @@ void fPump()
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                fOnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+                // Held keys repeat; the key state needs the first press only.
+                if (event.key.repeat == 0)
+                {
+                    fOnKey(event.key.keysym.sym, event.type == SDL_KEYDOWN);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (const std::uint32_t key = fButtonKey(event.button.button); key != 0)
+                {
+                    fPress(key, event.type == SDL_MOUSEBUTTONDOWN);
+                }
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
@@ -343,18 +444,51 @@ void fPump()
 }
 } // namespace
 
-const tWindowBackend* fSdlBackend() noexcept
+const tWindowBackend* fSdlBackend(std::string& why) noexcept
 {
+    static std::string found;
     static const bool ready = []
     {
+        // Termination signals are the window layer's (fCloseOnTerminationSignals), not SDL's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The GL driver may start as the first GL window is made.
+        fSetGlDriverDefaults();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
+            found = std::string("no display: ") + SDL_GetError();
             return false;
         }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        std::string asked;
+        fEnvironmentVariable("SDL_VIDEODRIVER", asked);
+        // Without a display SDL falls back to drivers that show nothing; those count only when
+        // the user named them.
+        if ((driver == "dummy" || driver == "offscreen") && asked != driver)
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            found = "no display: SDL found only its " + driver + " driver";
+            return false;
+        }
+        std::string display;
+        if (driver == "x11")
+        {
+            fEnvironmentVariable("DISPLAY", display);
+        }
+        else if (driver == "wayland")
+        {
+            fEnvironmentVariable("WAYLAND_DISPLAY", display);
+        }
+        found = "SDL's " + driver + " driver" + (display.empty() ? "" : " on display " + display);
+        // The default framebuffer of a GL window only receives the presented back buffer.
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_StartTextInput();
         return true;
     }();
-    static const tWindowBackend backend{&fCreate, &fDestroy, &fMove, &fShow, &fPump, &fDisplay};
+    static const tWindowBackend backend{&fCreate,   &fDestroy,       &fMove, &fShow,
+                                        &fSetTitle, &fSetFullScreen, &fPump, &fDisplay};
+    why = found;
     return ready ? &backend : nullptr;
 }
 } // namespace Platform

@@ -70,6 +70,8 @@ const tWindowBackend* gBackend = nullptr;
 std::uint32_t gCloseFramesLeft = 0;
 bool gCloseFramesRead = false;
 volatile std::sig_atomic_t gCloseSignalled = 0;
+// The last peek found the queue empty: the next one begins a frame.
+bool gQueueDrained = true;
 
 void fOnTerminationSignal(int) noexcept
 {
@@ -96,9 +98,6 @@ void fReadCloseFrames() noexcept
         }
     }
 }
-
-// Posts what closing the program's window would post.
-void fPostCloseOfOldestWindow() noexcept;
 
 tClassRecord* fFindClass(tWindows& state, const char* name) noexcept
 {
@@ -264,6 +263,36 @@ void fDestroyWindow(tWindow window) noexcept
     delete window;
 }
 
+tWindow fMainWindow() noexcept
+{
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mWindows.empty() ? nullptr : state.mWindows.front();
+}
+
+void* fRealWindowHandle(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mReal : nullptr;
+}
+
+void fSetWindowText(tWindow window, const char* title) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return;
+    }
+    window->mTitle = title != nullptr ? title : "";
+    if (gBackend != nullptr)
+    {
+        gBackend->mSetTitle(*window);
+    }
+}
+
+std::string fWindowText(tWindow window)
+{
+    return fIsWindow(window) ? window->mTitle : std::string();
+}
+
 bool fIsWindow(tWindow window) noexcept
 {
     tWindows& state = fState();
@@ -341,6 +370,47 @@ void fMoveWindow(tWindow window, std::int32_t x, std::int32_t y, std::int32_t wi
         fSendMessage(window, cWmSize, window->mMaximised ? cSizeMaximized : cSizeRestored,
                      fSizeParameter(after.mRight, after.mBottom));
     }
+}
+
+void fSetClientSize(tWindow window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept
+{
+    if (!fIsWindow(window))
+    {
+        return;
+    }
+    const tRect frame = fFrameFor(window->mStyle, fHasMenu(*window));
+    const std::int32_t width = clientWidth + frame.mLeft + frame.mRight;
+    const std::int32_t height = clientHeight + frame.mTop + frame.mBottom;
+    if (window->mReal == nullptr)
+    {
+        fMoveWindow(window, window->mRect.mLeft, window->mRect.mTop, width, height);
+        return;
+    }
+    // The window system answers with a size event when it grants the size.
+    const tRect before = window->mRect;
+    window->mRect.mRight = window->mRect.mLeft + width;
+    window->mRect.mBottom = window->mRect.mTop + height;
+    gBackend->mMove(*window);
+    window->mRect = before;
+}
+
+void fSetWindowFullScreen(tWindow window, bool fullScreen) noexcept
+{
+    if (fIsWindow(window) && window->mReal != nullptr)
+    {
+        gBackend->mSetFullScreen(*window, fullScreen);
+    }
+}
+
+void fOnRealMove(tNativeWindow& window, std::int32_t clientX, std::int32_t clientY) noexcept
+{
+    const tRect frame = fFrameFor(window.mStyle, fHasMenu(window));
+    const std::int32_t width = window.mRect.fWidth();
+    const std::int32_t height = window.mRect.fHeight();
+    window.mRect.mLeft = clientX - frame.mLeft;
+    window.mRect.mTop = clientY - frame.mTop;
+    window.mRect.mRight = window.mRect.mLeft + width;
+    window.mRect.mBottom = window.mRect.mTop + height;
 }
 
 void fOnRealResize(tNativeWindow& window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept
@@ -475,52 +545,42 @@ void fCloseOnTerminationSignals() noexcept
     pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-namespace
+void fPostCloseOfMainWindow() noexcept
 {
-void fPostCloseOfOldestWindow() noexcept
-{
-    tWindow oldest = nullptr;
+    if (const tWindow main = fMainWindow())
     {
-        tWindows& state = fState();
-        std::lock_guard lock(state.mLock);
-        if (!state.mWindows.empty())
-        {
-            oldest = state.mWindows.front();
-        }
-    }
-    if (oldest != nullptr)
-    {
-        fPostMessage(oldest, cWmClose, 0, 0);
+        fPostMessage(main, cWmClose, 0, 0);
     }
     else
     {
         fPostQuitMessage(0);
     }
 }
-} // namespace
 
 bool fPeekMessage(tMessage& message) noexcept
 {
     if (gBackend != nullptr)
     {
-        gBackend->mPump();
+        gBackend->mPump(gQueueDrained);
+        gQueueDrained = false;
     }
     if (gCloseSignalled != 0)
     {
         gCloseSignalled = 0;
-        fPostCloseOfOldestWindow();
+        fPostCloseOfMainWindow();
     }
-    if (tQueue.empty() && gBackend == nullptr)
+    if (tQueue.empty())
     {
-        // The pump drained the queue: one headless frame has passed.
+        // The pump drained the queue: one frame has passed.
         fReadCloseFrames();
         if (gCloseFramesLeft != 0 && --gCloseFramesLeft == 0)
         {
-            fPostCloseOfOldestWindow();
+            fPostCloseOfMainWindow();
         }
     }
     if (tQueue.empty())
     {
+        gQueueDrained = true;
         return false;
     }
     message = tQueue.front();
@@ -636,11 +696,21 @@ void fInjectTouchReadFailures(std::uint32_t count) noexcept
     gTouchReadFailures.fSet(count);
 }
 
-bool fUseRealWindows() noexcept
+bool fUseRealWindows(std::string* why) noexcept
 {
+    std::string found = "the program was built without SDL2";
 #ifdef GAV_WITH_SDL2
-    gBackend = fSdlBackend();
+    gBackend = fSdlBackend(found);
 #endif
+    if (why != nullptr)
+    {
+        *why = std::move(found);
+    }
+    return gBackend != nullptr;
+}
+
+bool fRealWindowsInUse() noexcept
+{
     return gBackend != nullptr;
 }
 } // namespace Platform

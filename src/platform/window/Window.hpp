@@ -6,9 +6,12 @@
 // By default every window is headless: it exists only in this layer, messages reach its
 // procedure only through the queue (posted) or a direct send, and the display, the focus, the
 // key state and touch input are what the program (or a test) sets. A program built with SDL2
-// may switch to real windows at start-up (`fUseRealWindows`); their events then arrive as the
-// same messages: close, size, typed characters as UTF-16 units, wheel and touch, with the key
-// state and the focus following the keyboard.
+// may switch to real windows at start-up (`fUseRealWindows`), which OpenGL can draw on; their
+// events then arrive as the same messages: close, size, typed characters as UTF-16 units, wheel
+// and touch, with the key state (keyboard and mouse buttons) and the focus following the
+// window system. A key or button pressed and let go within one frame (one pump drained to
+// empty) reads as held until the next frame, so that no press is lost between frames; losing
+// the focus lets go of every held key.
 //
 // Windows and messages belong to the thread that made them (the main thread).
 
@@ -91,12 +94,20 @@ bool fRegisterWindowClass(const tWindowClass& windowClass) noexcept;
 bool fUnregisterWindowClass(const char* name) noexcept;
 
 // A hidden window of a registered class at the default position; null when the class is not
-// registered (or, for tests, when a failure was injected).
+// registered, the window system refuses it (or, for tests, when a failure was injected).
 tWindow fCreateWindow(const char* className, const char* title, std::uint32_t style,
                       std::uint32_t exStyle) noexcept;
 void fInjectWindowCreateFailures(std::uint32_t count) noexcept;
 void fDestroyWindow(tWindow window) noexcept;
 bool fIsWindow(tWindow window) noexcept;
+
+// The program's main window: the oldest one still alive (null when there is none).
+tWindow fMainWindow() noexcept;
+// The window system's own window behind a real window (an SDL_Window*); null for a headless one.
+void* fRealWindowHandle(tWindow window) noexcept;
+// The title (a real window's caption).
+void fSetWindowText(tWindow window, const char* title) noexcept;
+std::string fWindowText(tWindow window);
 
 tWindowProcedure fWindowProcedure(tWindow window) noexcept;
 // Returns the procedure it replaces.
@@ -115,6 +126,12 @@ void fAdjustWindowRect(tRect& rect, std::uint32_t style, bool hasMenu, std::uint
 // sends it cWmSize at once.
 void fMoveWindow(tWindow window, std::int32_t x, std::int32_t y, std::int32_t width,
                  std::int32_t height) noexcept;
+// Asks for a client size, the position kept: a headless window takes it at once (as fMoveWindow,
+// cWmSize sent), a real one once the window system grants it (cWmSize posted then).
+void fSetClientSize(tWindow window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept;
+// A real window fills its display (full screen on the desktop's mode) or goes back to its own
+// size; the new size arrives as cWmSize. Headless windows keep theirs.
+void fSetWindowFullScreen(tWindow window, bool fullScreen) noexcept;
 tRect fWindowRect(tWindow window) noexcept;
 // (0, 0, client width, client height).
 tRect fClientRect(tWindow window) noexcept;
@@ -174,16 +191,20 @@ bool fGetTouchInputInfo(tLParam handle, std::uint32_t count, tTouchInput* inputs
 void fCloseTouchInputHandle(tLParam handle) noexcept;
 void fInjectTouchReadFailures(std::uint32_t count) noexcept;
 
-// Closing headless. A headless window has no close button, so the layer closes it on two
-// stand-in requests: after a number of frames (one frame is one message pump drained to empty;
-// the environment variable GAVROLT_HEADLESS_CLOSE_FRAMES gives the number, read at the first
-// pump; 0 or unset is never), and when the process receives SIGINT or SIGTERM once
-// `fCloseOnTerminationSignals` has been called. Either way the oldest live window is posted
-// cWmClose (a quit message when there is none), as a user closing it would.
+// Closing without a user. A headless window has no close button, so the layer closes the main
+// window on two stand-in requests, which hold for real windows too: after a number of frames
+// (one frame is one message pump drained to empty; the environment variable
+// GAVROLT_HEADLESS_CLOSE_FRAMES gives the number, read at the first pump; 0 or unset is never),
+// and when the process receives SIGINT or SIGTERM once `fCloseOnTerminationSignals` has been
+// called. Either way the oldest live window is posted cWmClose (a quit message when there is
+// none), as a user closing it would.
 void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept;
 void fCloseOnTerminationSignals() noexcept;
 
-// Switches to real windows when the program was built with SDL2 and a display is there;
-// false (staying headless) otherwise.
-bool fUseRealWindows() noexcept;
+// Switches to real windows when the program was built with SDL2 and SDL opens a display (X11 or
+// Wayland; SDL's dummy and off-screen drivers show nothing and do not count); false, staying
+// headless, otherwise. Called before the first window is made. Either way `why` (when not null)
+// says what was found: the driver and display, or why there is none.
+bool fUseRealWindows(std::string* why = nullptr) noexcept;
+bool fRealWindowsInUse() noexcept;
 } // namespace Platform

@@ -29,8 +29,11 @@ struct tWindowBackend
     void (*mDestroy)(tNativeWindow& window);
     void (*mMove)(tNativeWindow& window);
     void (*mShow)(tNativeWindow& window);
-    // Turns the back end's waiting events into messages and state.
-    void (*mPump)();
+    void (*mSetTitle)(tNativeWindow& window);
+    void (*mSetFullScreen)(tNativeWindow& window, bool fullScreen);
+    // Turns the back end's waiting events into messages and state; `frameStart` for the first
+    // pump after the queue was last drained (a new frame).
+    void (*mPump)(bool frameStart);
     void (*mDisplay)(std::int32_t& width, std::int32_t& height, tRect& workArea);
 };
 
@@ -38,9 +41,14 @@ struct tWindowBackend
 tRect fFrameFor(std::uint32_t style, bool hasMenu) noexcept;
 // A real window was resized by its user: records it and queues the size message.
 void fOnRealResize(tNativeWindow& window, std::int32_t clientWidth, std::int32_t clientHeight) noexcept;
+// A real window was moved: its client area now begins at that screen point.
+void fOnRealMove(tNativeWindow& window, std::int32_t clientX, std::int32_t clientY) noexcept;
+// Closes the main window as a user closing it would (the window system asked the program to quit).
+void fPostCloseOfMainWindow() noexcept;
 
 #ifdef GAV_WITH_SDL2
-// The SDL2 back end, or null when SDL cannot show windows here.
-const tWindowBackend* fSdlBackend() noexcept;
+// The SDL2 back end, or null when SDL cannot show windows here; `why` says which display it
+// opened or why none.
+const tWindowBackend* fSdlBackend(std::string& why) noexcept;
 #endif
 } // namespace Platform

@@ -159,17 +159,26 @@ TEST_F(Window, HeadlessCloseComesOnTheAskedFrame)
 }
 
 #ifdef GAV_WITH_SDL2
-// SDL's dummy driver makes windows without a display; events pushed into SDL's
-// queue come out as the same messages as headless ones.
-TEST(SdlWindow, EventsBecomeMessages)
+// A window of a class of its own through SDL's dummy driver, which makes windows without a
+// display (it counts as real windows because SDL_VIDEODRIVER names it); null when either fails.
+namespace
+{
+tWindow fDummySdlWindow(const char* className)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_TRUE(fUseRealWindows());
     tWindowClass windowClass;
-    windowClass.mName = "PlatformSdlTest";
+    windowClass.mName = className;
     windowClass.mProcedure = &fRecordingProcedure;
-    ASSERT_TRUE(fRegisterWindowClass(windowClass));
-    tWindow window = fCreateWindow("PlatformSdlTest", "Sdl", cWsOverlappedWindow, 0);
+    return fUseRealWindows() && fRegisterWindowClass(windowClass)
+               ? fCreateWindow(className, className, cWsOverlappedWindow, 0)
+               : nullptr;
+}
+} // namespace
+
+// Events pushed into SDL's queue come out as the same messages as headless ones.
+TEST(SdlWindow, EventsBecomeMessages)
+{
+    tWindow window = fDummySdlWindow("PlatformSdlTest");
     ASSERT_NE(window, nullptr);
     fRegisterTouchWindow(window);
     tMessage message;
@@ -205,6 +214,88 @@ TEST(SdlWindow, EventsBecomeMessages)
     EXPECT_NE(fAsyncKeyState(16) & 0x8000, 0);
     fDestroyWindow(window);
     fUnregisterWindowClass("PlatformSdlTest");
+}
+
+// The key state a frame's poll reads (the poll comes once the pump drained the queue):
+// a key pressed and let go within one frame is held for that frame and let go at the next, also
+// when other events make the frame take several peeks; a mouse button is a key state as it is
+// headless; losing the focus lets go of everything held; the window system's quit closes the
+// main window; and the close-after-frames count holds for real windows too.
+TEST(SdlWindow, APressWithinAFrameIsSeenOnceAndTheFocusLetsGoOfKeys)
+{
+    tWindow window = fDummySdlWindow("PlatformSdlKeys");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(fMainWindow(), window);
+    auto* const real = static_cast<SDL_Window*>(fRealWindowHandle(window));
+    ASSERT_NE(real, nullptr);
+    gSeen.clear();
+    const auto frame = []
+    {
+        std::vector<tMessage> messages;
+        tMessage message;
+        while (fPeekMessage(message))
+        {
+            messages.push_back(message);
+        }
+        return messages;
+    };
+    const auto push = [](Uint32 type, auto fill)
+    {
+        SDL_Event event{};
+        event.type = type;
+        fill(event);
+        SDL_PushEvent(&event);
+    };
+    const auto key = [&](Uint32 type, SDL_Keycode sym)
+    { push(type, [sym](SDL_Event& e) { e.key.keysym.sym = sym; }); };
+    frame();
+
+    // Down and up in one frame, with typed text between them (a second peek of the frame).
+    key(SDL_KEYDOWN, SDLK_a);
+    push(SDL_TEXTINPUT, [](SDL_Event& e) { SDL_strlcpy(e.text.text, "a", sizeof(e.text.text)); });
+    key(SDL_KEYUP, SDLK_a);
+    push(SDL_MOUSEBUTTONDOWN, [](SDL_Event& e) { e.button.button = SDL_BUTTON_RIGHT; });
+    push(SDL_MOUSEBUTTONUP, [](SDL_Event& e) { e.button.button = SDL_BUTTON_RIGHT; });
+    EXPECT_EQ(frame().size(), 1u) << "the typed character";
+    EXPECT_NE(fAsyncKeyState('A') & 0x8000, 0);
+    EXPECT_NE(fAsyncKeyState(0x02) & 0x8000, 0) << "the right button";
+    frame();
+    EXPECT_EQ(fAsyncKeyState('A') & 0x8000, 0);
+    EXPECT_EQ(fAsyncKeyState(0x02) & 0x8000, 0);
+
+    // Held over frames until the focus goes: the release of a key let go elsewhere never comes.
+    key(SDL_KEYDOWN, SDLK_LEFT);
+    push(SDL_MOUSEBUTTONDOWN, [](SDL_Event& e) { e.button.button = SDL_BUTTON_LEFT; });
+    frame();
+    frame();
+    EXPECT_NE(fAsyncKeyState(37) & 0x8000, 0);
+    EXPECT_NE(fAsyncKeyState(0x01) & 0x8000, 0);
+    push(SDL_WINDOWEVENT,
+         [real](SDL_Event& e)
+         {
+             e.window.windowID = SDL_GetWindowID(real);
+             e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+         });
+    frame();
+    EXPECT_EQ(fAsyncKeyState(37) & 0x8000, 0);
+    EXPECT_EQ(fAsyncKeyState(0x01) & 0x8000, 0);
+
+    // The window system's quit is the main window's close.
+    push(SDL_QUIT, [](SDL_Event&) {});
+    std::vector<tMessage> messages = frame();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].mMessage, cWmClose);
+    EXPECT_EQ(messages[0].mWindow, window);
+
+    // The frame after the asked count closes it too.
+    fSetHeadlessCloseAfterFrames(2);
+    EXPECT_TRUE(frame().empty());
+    messages = frame();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].mMessage, cWmClose);
+
+    fDestroyWindow(window);
+    fUnregisterWindowClass("PlatformSdlKeys");
 }
 #endif
 } // namespace Platform

@@ -31,6 +31,20 @@ std::int16_t fFlipAxis(std::int16_t value) noexcept
     return static_cast<std::int16_t>(value == -32768 ? 32767 : -value);
 }
 
+bool fHeldByAnotherSlot(std::uint32_t index, SDL_JoystickID joystick) noexcept
+{
+    for (std::uint32_t other = 0; other < cMaxControllers; ++other)
+    {
+        SDL_GameController* const held = gSlots[other].mController;
+        if (other != index && held != nullptr &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(held)) == joystick)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void fReadSdl(std::uint32_t index, tSlot& slot) noexcept
 {
     SDL_GameControllerUpdate();
@@ -41,11 +55,12 @@ void fReadSdl(std::uint32_t index, tSlot& slot) noexcept
     }
     if (slot.mController == nullptr)
     {
-        // The n-th game controller SDL knows of takes slot n.
-        std::uint32_t seen = 0;
+        // An empty slot takes the first game controller that no other slot holds, so that a
+        // pad plugged in later fills the slot a pad left and never shows in two slots.
         for (int joystick = 0; joystick < SDL_NumJoysticks(); ++joystick)
         {
-            if (SDL_IsGameController(joystick) && seen++ == index)
+            if (SDL_IsGameController(joystick) &&
+                !fHeldByAnotherSlot(index, SDL_JoystickGetDeviceInstanceID(joystick)))
             {
                 slot.mController = SDL_GameControllerOpen(joystick);
                 break;

@@ -65,3 +65,19 @@ try { print(1.5 | 1); } catch (e) { print("1.5 | 1: " + e + "\n"); }
 try { print(-{}); } catch (e) { print("-{}: " + e + "\n"); }
 try { print(1 < "a"); } catch (e) { print("1 < a: " + e + "\n"); }
 show("null < 1", null < 1);
+
+// A literal operand next to values of every kind, in comparisons that jump and in arithmetic.
+local mixed = "";
+foreach (v in [1, 2.5, "s", null]) {
+    try { if (v < 2) mixed += "<"; else mixed += ">="; } catch (e) { mixed += "!"; }
+    try { mixed += (v - 1) + ","; } catch (e) { mixed += "e,"; }
+    try { mixed += (v * 0.5) + ","; } catch (e) { mixed += "e,"; }
+    try { mixed += (v / 3) + "," + (v % 5) + ";"; } catch (e) { mixed += "e;"; }
+}
+print("literal operands: " + mixed + "\n");
+local zero = "";
+foreach (d in [0, -1]) {
+    try { zero += (7 / d) + " "; } catch (e) { zero += e + "; "; }
+    try { zero += (7 % d) + " "; } catch (e) { zero += e + "; "; }
+}
+print("literal divisors: " + zero + "\n");

@@ -79,9 +79,17 @@ local mixed = [3, "x", 1];
 try { mixed.sort(); } catch (err) { print("sort mixed: " + err + "\n"); }
 try { [2, 1].sort(function(x, y) { return "no"; }); } catch (err) { print("bad compare result: " + err + "\n"); }
 try { [2, 1].sort(function(x, y) { throw "stop"; }); } catch (err) { print("compare throws: " + err + "\n"); }
+// The sort works in place: a compare function sees the array part-sorted, one that throws leaves it so,
+// and one that resizes it stops the sort with an error.
+::watched <- [3, 1, 2];
+::seen <- "";
+::watched.sort(function(x, y) { ::seen += " " + ::watched[0] + ::watched[1] + ::watched[2]; return x - y; });
+print("the array at each comparison:" + ::seen + "\n");
+local halfway = [4, 1, 3, 2, 5];
+try { halfway.sort(function(x, y) { if (x == 1 || y == 1) throw "stop"; return x - y; }); } catch (err) { show("left by a compare that throws", halfway); }
 local shrinking = [5, 4, 3, 2, 1];
-shrinking.sort(function(x, y) : (shrinking) { shrinking.clear(); return x - y; });
-show("compare that clears the array", shrinking);
+try { shrinking.sort(function(x, y) : (shrinking) { shrinking.clear(); return x - y; }); } catch (err) { print("compare that clears the array: " + err + "\n"); }
+show("after it", shrinking);
 local big = [];
 for (local i = 0; i < 100; i++) big.push((i * 37) % 101);
 big.sort();

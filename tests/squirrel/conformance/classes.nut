@@ -77,6 +77,11 @@ local u = Vec(1, 2);
 local w = Vec(3, 4);
 print("" + (u + w) + " " + (w - u) + " " + (u * 2) + " " + (w / 2) + " " + (w % 3) + " " + (-u) + "\n");
 print("cmp: " + (u < w) + " " + (w <= u) + " " + (u == Vec(1, 2)) + "\n");
+// An error in _cmp is the comparison's error, in an operator and in sort (2.2.5 drops it and orders by
+// address).
+class Unordered { function _cmp(o) { throw "no order"; } }
+try { print(Unordered() < Unordered()); } catch (e) { print("_cmp throws in <: " + e + "\n"); }
+try { [Unordered(), Unordered()].sort(); } catch (e) { print("_cmp throws in sort: " + e + "\n"); }
 print("typeof " + typeof u + ", call " + u(10) + ", _get " + u.sum + "\n");
 u.undefined = 1;
 local uc = clone u;

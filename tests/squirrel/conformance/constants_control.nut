@@ -1,4 +1,4 @@
-// Constants, enumerations, the loops not covered elsewhere, local functions and comment forms.
+// Constants, enumerations, the loops not covered elsewhere, functions in locals and comment forms.
 /* A block
    comment. */
 const SPEED = 12;
@@ -13,7 +13,7 @@ print("enum: " + Colour.Red + " " + Colour.Green + " " + Colour.Blue + " " + Col
 compilestring("const DECLARED = 12\nenum Shades { Dark, Light }")();
 print("in the constant table: " + getconsttable().DECLARED + " " + getconsttable().Shades.Light + "\n");
 print("const in an expression: " + (SPEED * 2 + Colour.Blue) + "\n");
-local function inner() { return SPEED + 1; }
+local inner = function() { return SPEED + 1; };
 print("const inside a function: " + inner() + "\n");
 try { compilestring("const SPEED = 1\nSPEED = 2;")(); } catch (e) { print("assigning a const: " + e + "\n"); }
 
@@ -33,8 +33,8 @@ print("do-while with continue and break:");
 foreach (s in steps) print(" " + s);
 print("\n");
 
-// Local functions are locals; recursion goes through the free variable or the root.
-local function fact(k) { return k <= 1 ? 1 : k * ::factRoot(k - 1); }
+// Functions held in locals; recursion goes through the free variable or the root.
+local fact = function(k) { return k <= 1 ? 1 : k * ::factRoot(k - 1); };
 ::factRoot <- fact;
 print("local recursion through the root: " + fact(6) + "\n");
 function fib(k) { return k < 2 ? k : fib(k - 1) + fib(k - 2); }

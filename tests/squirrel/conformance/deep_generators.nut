@@ -13,7 +13,10 @@ foreach (d in [1, 70, 80, 98, 99, 150, 1000, 10000])
 }
 
 // Each level resumes the next once: the innermost yields 1, every level adds 1.
-function chain(d) { if (d == 0) { yield 1; return; } yield (resume chain(d - 1)) + 1; }
+function chain(d) {
+    if (d == 0) { yield 1; return; }
+    yield (resume chain(d - 1)) + 1;
+}
 print("resume chain 500: " + (resume chain(500)) + "\n");
 
 // The innermost generator recurses 2000 calls deep while 100 generator frames wait below it.

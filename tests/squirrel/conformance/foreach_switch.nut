@@ -34,7 +34,8 @@ out = "";
 foreach (i, v in arr) { if (i + 1 < 3) arr[i + 1] = v * 10; out += v + " "; }
 print("modified " + out + "\n");
 
-// Deleting the current slot of a table during foreach is allowed.
+// Deleting the current slot of a table during foreach is allowed; a deletion that halves the table moves
+// keys behind the loop, which then never sees them (2.2.5 sees 16 of the 20 keys here).
 local big = {};
 for (local i = 0; i < 20; i++) big[i] <- i;
 local seen = 0;

@@ -21,8 +21,10 @@ print("find: " + s.find("o") + " " + s.find("o", 5) + " " + s.find("World") + " 
       s.find("") + " " + s.find("o", 100) + " " + s.find("o", -1) + " " + s.find("d", 11) + "\n");
 try { s.find(1); } catch (e) { print("find(1): " + e + "\n"); }
 
-// tointeger and tofloat: the number the text starts with.
-foreach (t in ["42", "-17", "  8", "12abc", "3.75", "-0.5x", "2147483648", "-2147483649", "007"]) {
+// tointeger and tofloat: the number the text starts with. An integer outside 32 bits keeps its low 32
+// bits, as 2.2.5 does (past 64 bits it saturates there first).
+foreach (t in ["42", "-17", "  8", "12abc", "3.75", "-0.5x", "2147483648", "-2147483649", "007", "99999999999",
+               "99999999999999999999"]) {
     print("\"" + t + "\": " + t.tointeger() + " " + t.tofloat() + "\n");
 }
 foreach (t in ["", "abc", ".", "x1"]) {

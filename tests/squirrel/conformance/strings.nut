@@ -5,9 +5,12 @@ print("tab[\t] quote[\"] backslash[\\] hex[\x41] nul-free\n");
 print(@"verbatim \n ""quoted""" + "\n");
 print("s[0] = " + s[0] + ", s[4] = " + s[4] + "\n");
 try { print(s[5]); } catch (e) { print("s[5]: " + e + "\n"); }
+try { print(s[-1]); } catch (e) { print("s[-1]: " + e + "\n"); }
 print("" + 1 + 2 + "\n");
 print(1 + 2 + "" + "\n");
 print("true: " + true + ", null: " + null + ", float: " + 2.0 + ", small: " + 0.000015 + "\n");
+// null as text is the pointer form of the original 32-bit build, on either side of + and in tostring.
+print((null + "a") + " " + ("a" + null) + "\n");
 print("compare: " + ("abc" < "abd") + " " + ("b" > "abc") + " " + ("" < "a") + "\n");
 local t = "x";
 t += "y";

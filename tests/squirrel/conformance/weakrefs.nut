@@ -32,6 +32,8 @@ local bound = (function() { return this; }).bindenv(env);
 print("bound: " + bound().n + "\n");
 env = null;
 print("bound after the environment is gone: " + bound() + "\n");
+// An environment made for the bindenv call alone is gone before the copy runs.
+print("bound to a table made for the call: this is null " + (function() { return this == null; }).bindenv({ k = 43 })() + "\n");
 
 // The cycle collector frees what only cycles keep alive; weak references to it then read null.
 local a = { name = "a" };

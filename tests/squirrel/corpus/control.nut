@@ -5,7 +5,7 @@ if (n == 1) n = 4; else if (n == 2) n = 5; else n = 6
 while (n < 10) n++
 while (true) { if (n > 20) break; n++; continue }
 do { n-- } while (n > 0)
-do n++; while (n < 3)
+do n++ while (n < 3)
 for (local i = 0; i < 10; i++) { if (i % 2) continue; n += i }
 for (n = 0; n < 5; n++) {}
 for (;;) { break }

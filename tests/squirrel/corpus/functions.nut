@@ -8,7 +8,7 @@ function varargs(first, ...)
     return total
 }
 function onlyvarargs(...) { return vargc }
-local function localfn(x) { return x * 2 }
+local localfn = function(x) { return x * 2 }
 local anon = function(x, y) { return x - y }
 local x = 10, y = 20
 local captured = function(z) : (x, y) { return x + y + z }

@@ -11,6 +11,7 @@
 #include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
 #include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/drawing/tDefaultAllocatorSizes.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
 #include <functional>
@@ -22,19 +23,6 @@ class tResourceDepot;
 
 namespace Ekr::Gfx
 {
-// Budgets in MiB (1 MiB = 1,048,576 bytes).
-struct tDefaultAllocatorSizes
-{
-    f32 mFontMB = 1.5f;
-    f32 mFullBrightMB = 4.7f;
-    f32 mSolidColorMB = 3.0f;
-    f32 mParticleMB = 6.0f;
-    f32 mDecalMB = 5.0f;
-    f32 mProjCursorMB = 0.01f;
-    f32 mPositionMB = 0.2f;
-    f32 mIndexMB = 3.0f;
-};
-
 class tDefaultAllocators
 {
 public:

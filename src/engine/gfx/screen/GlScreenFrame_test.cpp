@@ -12,7 +12,14 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
+#include "engine/gfx/screen/tScreenCanvases.hpp"
+#include "engine/gfx/screen/tScreenCapture.hpp"
+#include "engine/gfx/screen/tScreenCaptures.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/ImageFile.hpp"
 
 #include <gtest/gtest.h>
@@ -130,7 +137,7 @@ protected:
         options.mHeight = cHeight;
         options.mShadowResolution = 4;
         mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
-        ASSERT_NE(mScreen->fSwapChain(), nullptr);
+        ASSERT_NE(mScreen->fOutput().fSwapChain(), nullptr);
         mScreen->fSetViewportCount(2);
         Math::tRect left;
         left.mBottom = 1.0f;
@@ -164,7 +171,7 @@ protected:
         tRenderRecord item;
         item.mInstance = &mOverlay;
         item.mBatch = mScene.mBatch;
-        mScreen->fAddScreenSpaceItem(item);
+        mScreen->fCanvases().fAddScreenSpaceItem(item);
         mScreen->fRender({});
         return fReadBackBuffer(*mDevice, *mScreen);
     }
@@ -223,7 +230,7 @@ TEST_F(GlScreenFrame, ASavedFrameReadsBackAsTheBackBuffer)
     std::filesystem::create_directories(root);
     const std::string path = tScreenCapture::fFrameFileName(root.string(), "shot", "png", 7);
     EXPECT_EQ(std::filesystem::path(path).filename(), "shot_0007.png");
-    ASSERT_TRUE(mScreen->fSaveBackBuffer(path, cTextureFilePng));
+    ASSERT_TRUE(mScreen->fCaptures().fSaveBackBuffer(path, cTextureFilePng));
     std::ifstream file(path, std::ios::binary);
     const std::vector<u8> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Platform::D3d11::ImageFile::tImage image;
@@ -234,7 +241,7 @@ TEST_F(GlScreenFrame, ASavedFrameReadsBackAsTheBackBuffer)
     ASSERT_TRUE(Platform::D3d11::ImageFile::fConvert(image, Platform::D3d11::cFormatR8G8B8A8Unorm));
     EXPECT_EQ(image.mSubresources[0], bytes);
     std::filesystem::remove_all(root);
-    EXPECT_FALSE(mScreen->fSaveBackBuffer((root / "missing" / "x.png").string(), cTextureFilePng))
+    EXPECT_FALSE(mScreen->fCaptures().fSaveBackBuffer((root / "missing" / "x.png").string(), cTextureFilePng))
         << "a folder that does not exist";
 }
 
@@ -253,7 +260,7 @@ protected:
         }
         mLightFile = fPlaceDeferredShadingFile(*mDevice);
         ASSERT_TRUE(mLightFile);
-        mScreen->fCreateDeferredResources(&mLightFile->fFile());
+        mScreen->fDeferred().fCreateResources(&mLightFile->fFile());
 
         ASSERT_TRUE(mScreen->fDrawsDeferred());
         mScene.mLights.push_back(&mLight);

@@ -18,6 +18,11 @@
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -303,13 +308,13 @@ protected:
         options.mShadowResolution = 64;
         options.mShadowLayerCount = 1;
         mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
-        ASSERT_NE(mScreen->fSwapChain(), nullptr);
+        ASSERT_NE(mScreen->fOutput().fSwapChain(), nullptr);
         mScreen->fSetViewportCount(1);
         mScreen->fViewport(0)->fSetCamera(
             tCamera(tLens::fPerspective(1.0f, 10.0f, static_cast<f32>(cWidth) / cHeight, 1.2f),
                     tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
                             Math::tVec3f(0.0f, 0.0f, 1.0f)}));
-        mScreen->fCreateDeferredResources(&mLightFile->fFile());
+        mScreen->fDeferred().fCreateResources(&mLightFile->fFile());
         ASSERT_TRUE(mScreen->fDrawsDeferred());
     }
     void TearDown() override
@@ -408,7 +413,7 @@ TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
 {
     const std::vector<u8> bytes = fFrame();
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
-    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
     for (f32 z : {-1.0f, 0.0f, 1.0f})
     {
         EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(-1.0f, 0.0f, z)), fExpected(false), 2.0f))
@@ -446,11 +451,12 @@ TEST_F(GlScreenShadows, ASphereOverTheGroundShadowsTheDiscUnderIt)
     mSun.mCasters.mRecords.fPushBack(record);
     const std::vector<u8> bytes = fFrame();
     mSun.mCasters.mRecords.fSetCount(0);
-    for (const Math::tVec3f under : {Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.5f, 0.0f, 0.0f),
-                                     Math::tVec3f(-0.5f, 0.0f, 0.0f), Math::tVec3f(-1.0f, 0.0f, 0.5f),
-                                     Math::tVec3f(-1.0f, 0.0f, -0.5f)})
+    for (const Math::tVec3f under :
+         {Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.5f, 0.0f, 0.0f), Math::tVec3f(-0.5f, 0.0f, 0.0f),
+          Math::tVec3f(-1.0f, 0.0f, 0.5f), Math::tVec3f(-1.0f, 0.0f, -0.5f)})
     {
-        EXPECT_TRUE(fNear(fAt(bytes, under), fExpected(false), 2.0f)) << "under " << under.x << ", " << under.z;
+        EXPECT_TRUE(fNear(fAt(bytes, under), fExpected(false), 2.0f))
+            << "under " << under.x << ", " << under.z;
     }
     for (const Math::tVec3f beside : {Math::tVec3f(0.5f, 0.0f, 0.0f), Math::tVec3f(1.5f, 0.0f, 1.0f),
                                       Math::tVec3f(-1.0f, 0.0f, 1.6f), Math::tVec3f(-1.0f, 0.0f, -1.6f)})
@@ -522,7 +528,7 @@ TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
     const std::vector<u8> bytes = fFrame();
     mScene.mLight = &mSun;
     point.mCasters.mRecords.fSetCount(0);
-    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
     fExpectTheBoardsPointShadow(bytes);
 }
 
@@ -548,7 +554,8 @@ TEST_F(GlScreenShadows, InstancedCastersShadowThroughTheParaboloidMapToo)
     ASSERT_NE(rows, nullptr);
     for (u32 i = 0; i < count; ++i)
     {
-        std::memcpy(rows + static_cast<std::size_t>(i) * instances.fStride(), &tiles[i], sizeof(Math::tMat3f));
+        std::memcpy(rows + static_cast<std::size_t>(i) * instances.fStride(), &tiles[i],
+                    sizeof(Math::tMat3f));
     }
     instances.fUnlock(0, count);
     instances.fSetNumInstances(count);

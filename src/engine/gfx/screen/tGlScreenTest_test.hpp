@@ -7,6 +7,9 @@
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +78,8 @@ inline std::unique_ptr<tPlacedMaterialFile> fPlaceDeferredShadingFile(tDevice& d
 inline std::vector<u8> fReadBackBuffer(tDevice& device, tScreen& screen)
 {
     Platform::D3d11::tTexture2D* buffer = nullptr;
-    if (screen.fSwapChain() == nullptr ||
-        screen.fSwapChain()->GetBuffer(0, &buffer) != Platform::D3d11::cOk || buffer == nullptr)
+    if (screen.fOutput().fSwapChain() == nullptr ||
+        screen.fOutput().fSwapChain()->GetBuffer(0, &buffer) != Platform::D3d11::cOk || buffer == nullptr)
     {
         return {};
     }

@@ -4,7 +4,14 @@
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include <algorithm>
 #include <string>
@@ -406,8 +413,9 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
     }
     // The first pass sends every state again.
     device->fSetStateInvalid(1);
-    const tCameraMatrices matrices = tScreen::fCameraMatrices(screen.fScreenCamera());
-    const tCameraMatrices scene = sceneCamera != nullptr ? tScreen::fCameraMatrices(*sceneCamera) : matrices;
+    const tCameraMatrices matrices = tScreenDrawing::fCameraMatrices(screen.fViewports().fScreenCamera());
+    const tCameraMatrices scene =
+        sceneCamera != nullptr ? tScreenDrawing::fCameraMatrices(*sceneCamera) : matrices;
     tPassContext pass;
     pass.mCamera = &matrices;
     pass.mSceneCamera = &scene;
@@ -439,8 +447,8 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         {
             target->fSetViewport(screen, 0.0f, 0.0f, 1.0f, 1.0f);
             const f32* c = record.mClearValue;
-            screen.fClear(record.mClearColor != 0, record.mClearDepth != 0,
-                          Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
+            screen.fDrawing().fClear(record.mClearColor != 0, record.mClearDepth != 0,
+                                     Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
         }
         target->fSetViewport(screen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
         if (!material->fBatch())
@@ -505,7 +513,7 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
                                                     std::max<u32>(height, 1), format, depth, 0, 0, unordered);
     };
     mDisplayTargets[0] = make(w, h, cTextureFormatR8G8B8A8, nullptr, false);
-    mDisplayTargets[1] = make(w, h, cTextureFormatR8G8B8A8, screen.fDepthTarget(), false);
+    mDisplayTargets[1] = make(w, h, cTextureFormatR8G8B8A8, screen.fOutput().fDepthTarget(), false);
     for (tRenderToTexture::tPtr& target : mHdrTargets)
     {
         target = make(w, h, cTextureFormatR16G16B16A16Float, nullptr, false);
@@ -527,8 +535,8 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
     {
         mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
     }
-    mHdrSceneTarget =
-        tRenderToTexture::fCreateFromColor(mHdrTargets[0]->fColorTarget(0), screen.fDepthTarget(), 0);
+    mHdrSceneTarget = tRenderToTexture::fCreateFromColor(mHdrTargets[0]->fColorTarget(0),
+                                                         screen.fOutput().fDepthTarget(), 0);
 }
 
 void tPostEffectManager::fReleaseTargets()
@@ -575,7 +583,7 @@ bool tPostEffectManager::fCreateSequence(const tPostEffectSettings& settings, tP
                                             ? mHdrTargets[0].fGetRawPtr()
                                             : preAlpha.mPasses[preAlpha.fCount() - 1].mTarget.fGetRawPtr();
     sequence->mStageTarget =
-        tRenderToTexture::fCreateFromColor(drawnOver->fColorTarget(0), screen.fDepthTarget(), 0);
+        tRenderToTexture::fCreateFromColor(drawnOver->fColorTarget(0), screen.fOutput().fDepthTarget(), 0);
     if (total == 0)
     {
         return false;
@@ -601,7 +609,7 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     tPostEffectPassList& preLighting = sequence.mPassLists[cPreLightingStage];
     tPostEffectPassList& preAlpha = sequence.mPassLists[cPreAlphaStage];
     tPostEffectPassList& postAlpha = sequence.mPassLists[cPostAlphaStage];
-    tRenderToTexture* const depth = screen.fDepthPrepassTargets();
+    tRenderToTexture* const depth = screen.fOutput().fDepthPrepassTargets();
     if (settings.mAmbientOcclusion != 0 && mAoTargets[0] && mAoTargets[1] && depth != nullptr &&
         tPostEffectSwitches::fAllowAmbientOcclusion())
     {
@@ -688,7 +696,7 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
 
 void tPostEffectManager::fFinishSequence(tPostEffectSequence& sequence, tScreen& screen)
 {
-    tRenderToTexture* const scene = screen.fSceneTargets();
+    tRenderToTexture* const scene = screen.fOutput().fSceneTargets();
     sequence.mOutputTarget = tRenderToTexture::fCreateFromColor(
         scene != nullptr ? scene->fColorTarget(0) : mDisplayTargets[0]->fColorTarget(0), nullptr, 0);
     tPostEffectPassList& preAlpha = sequence.mPassLists[cPreAlphaStage];
@@ -780,11 +788,11 @@ const char* tPostEffectManager::fDebugViewName(u32 view) noexcept
 void tPostEffectManager::fAddDebugViews(tScreen& screen)
 {
     tDebugViewSources sources;
-    sources.mGBuffer = screen.fGBuffer();
-    sources.mShadowMaps[0] = screen.fShadowTargets(0);
-    sources.mShadowMaps[1] = screen.fShadowTargets(1);
-    sources.mDepth = screen.fDepthPrepassTargets();
-    sources.mOutput = screen.fSceneTargets();
+    sources.mGBuffer = screen.fDeferred().fGBuffer();
+    sources.mShadowMaps[0] = screen.fShadows().fTargets(0);
+    sources.mShadowMaps[1] = screen.fShadows().fTargets(1);
+    sources.mDepth = screen.fOutput().fDepthPrepassTargets();
+    sources.mOutput = screen.fOutput().fSceneTargets();
     fAddDebugViews(screen, sources);
 }
 

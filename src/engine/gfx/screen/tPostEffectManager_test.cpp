@@ -4,6 +4,13 @@
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCapture.hpp"
+#include "engine/gfx/screen/tScreenCaptures.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 
@@ -199,7 +206,7 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     const tPostEffectPass& copy = sequence->mPassLists[tPostEffectManager::cPostAlphaStage].mPasses[0];
     EXPECT_EQ(std::string(copy.mName), "Copy");
     EXPECT_EQ(copy.mTarget, sequence->mOutputTarget);
-    EXPECT_EQ(copy.mTarget->fColorTarget(0), mScreen->fBackBufferTarget());
+    EXPECT_EQ(copy.mTarget->fColorTarget(0), mScreen->fOutput().fBackBufferTarget());
     EXPECT_EQ(copy.mMaterial->fInput(0).mTexture, &mManager->fHdrTarget(0)->fTexture(0));
     EXPECT_TRUE(mManager->fHasPasses(plain, tPostEffectManager::cPostAlphaStage));
     EXPECT_FALSE(mManager->fHasPasses(plain, tPostEffectManager::cPreAlphaStage));
@@ -310,7 +317,7 @@ TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
     tDebugViewSources sources;
     sources.mGBuffer = one.fGetRawPtr();
     sources.mShadowMaps[0] = layers.fGetRawPtr();
-    sources.mOutput = mScreen->fSceneTargets();
+    sources.mOutput = mScreen->fOutput().fSceneTargets();
     mManager->fAddDebugViews(*mScreen, sources);
     const auto has = [this](const char* name)
     { return mManager->fFindSequence(tStringPtr(name)) != nullptr; };
@@ -352,15 +359,15 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     mScreen->fSetViewportCount(2);
     const tStringPtr game("gameCam");
     mScreen->fViewport(0)->fSetName(game);
-    mScreen->fApplyDebugView();
+    mScreen->fPostEffects().fApplyDebugView();
     EXPECT_EQ(mScreen->fViewport(0)->fName(), game) << "None leaves the names";
     {
         const tScopedDevVar view("Renderer_Debug_GBufferDebugDisplay", "SpecPower (Buffer0.A)");
-        mScreen->fApplyDebugView();
+        mScreen->fPostEffects().fApplyDebugView();
         EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
         EXPECT_EQ(mScreen->fViewport(1)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
     }
-    mScreen->fApplyDebugView();
+    mScreen->fPostEffects().fApplyDebugView();
     EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"))
         << "nothing restores it";
 
@@ -368,14 +375,14 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_screen_capture_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    mScreen->fStartCaptureNow(root.string());
-    ASSERT_NE(mScreen->fCapture(), nullptr);
-    const std::filesystem::path folder = mScreen->fCapture()->fFolder();
+    mScreen->fCaptures().fStart(root.string());
+    ASSERT_NE(mScreen->fCaptures().fCapture(), nullptr);
+    const std::filesystem::path folder = mScreen->fCaptures().fCapture()->fFolder();
     EXPECT_EQ(folder.parent_path(), root);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    mScreen->fRecordCaptureCameras();
-    mScreen->fStopCapture();
-    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    mScreen->fCaptures().fRecordCameras();
+    mScreen->fCaptures().fStop();
+    EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
     std::ifstream file(folder / "camera.txt", std::ios::binary);
     std::string line;
     u32 lines = 0;
@@ -389,8 +396,8 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
 
     // Full screen: nothing starts.
     fReplaceWithFullScreen();
-    mScreen->fStartCaptureNow(root.string());
-    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    mScreen->fCaptures().fStart(root.string());
+    EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root));
 }
 // The capture command starts a capture in "~captures" and stops it; with the debug menu switch on,
@@ -399,12 +406,6 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
 {
     static bool sMenuOpen = false;
     static u32 sCloses = 0;
-    tScreen::fSetDebugMenuHooks({[] { return sMenuOpen; },
-                                 []
-                                 {
-                                     ++sCloses;
-                                     sMenuOpen = false;
-                                 }});
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_capture_command_" + std::to_string(::getpid()));
@@ -415,20 +416,26 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     std::string label;
 
     mScreen = fScreen(*mDevice);
+    mScreen->fSetDebugMenuHooks({[] { return sMenuOpen; },
+                                 []
+                                 {
+                                     ++sCloses;
+                                     sMenuOpen = false;
+                                 }});
     sMenuOpen = true;
     command->fSetFromText("");
-    ASSERT_NE(mScreen->fCapture(), nullptr);
+    ASSERT_NE(mScreen->fCaptures().fCapture(), nullptr);
     command->fValueText(label, 0);
     EXPECT_EQ(label, "stop");
     EXPECT_EQ(sCloses, 1u);
     EXPECT_FALSE(sMenuOpen);
-    EXPECT_EQ(std::filesystem::path(mScreen->fCapture()->fFolder()).parent_path(), "~captures");
+    EXPECT_EQ(std::filesystem::path(mScreen->fCaptures().fCapture()->fFolder()).parent_path(), "~captures");
     mScreen->fEndFrame();
-    ASSERT_NE(mScreen->fCapture(), nullptr) << "the menu is closed";
-    EXPECT_EQ(mScreen->fCapture()->mFrameCounter, 1u);
+    ASSERT_NE(mScreen->fCaptures().fCapture(), nullptr) << "the menu is closed";
+    EXPECT_EQ(mScreen->fCaptures().fCapture()->mFrameCounter, 1u);
     sMenuOpen = true;
     mScreen->fEndFrame();
-    EXPECT_EQ(mScreen->fCapture(), nullptr) << "opening the menu stopped it";
+    EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr) << "opening the menu stopped it";
     command->fValueText(label, 0);
     EXPECT_EQ(label, "start");
 
@@ -436,11 +443,11 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     {
         const tScopedDevVar manual("Renderer_Capture_AutoDevMenuOnOff", "false");
         command->fSetFromText("");
-        EXPECT_NE(mScreen->fCapture(), nullptr);
+        EXPECT_NE(mScreen->fCaptures().fCapture(), nullptr);
         mScreen->fEndFrame();
-        EXPECT_NE(mScreen->fCapture(), nullptr);
+        EXPECT_NE(mScreen->fCaptures().fCapture(), nullptr);
         command->fSetFromText("");
-        EXPECT_EQ(mScreen->fCapture(), nullptr);
+        EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
         EXPECT_TRUE(sMenuOpen);
         EXPECT_EQ(sCloses, 1u);
     }
@@ -448,7 +455,7 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     // Full screen: nothing starts and the label stays "start".
     fReplaceWithFullScreen();
     command->fSetFromText("");
-    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
     command->fValueText(label, 0);
     EXPECT_EQ(label, "start");
     // The gamma commands keep their labels.
@@ -458,7 +465,6 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     gamma->fValueText(label, 0);
     EXPECT_EQ(label, "50%");
 
-    tScreen::fSetDebugMenuHooks({});
     std::filesystem::current_path(before);
     std::filesystem::remove_all(root);
 }
@@ -470,13 +476,13 @@ TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
 {
     mScreen = fScreen(*mDevice, 32, 16, 2);
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
-    ASSERT_EQ(mScreen->fShadowFilterCount(), 2u);
-    tRenderToTexture* const layers = mScreen->fShadowTargets(0);
-    tRenderToTexture* const depth = mScreen->fShadowTargets(2);
-    tRenderToTexture* const temporary = mScreen->fShadowTargets(3);
+    ASSERT_EQ(mScreen->fShadows().fFilterCount(), 2u);
+    tRenderToTexture* const layers = mScreen->fShadows().fTargets(0);
+    tRenderToTexture* const depth = mScreen->fShadows().fTargets(2);
+    tRenderToTexture* const temporary = mScreen->fShadows().fTargets(3);
     for (u32 layer = 0; layer < 2; ++layer)
     {
-        const tPostEffectPassList* const filter = mScreen->fShadowFilter(layer);
+        const tPostEffectPassList* const filter = mScreen->fShadows().fFilter(layer);
         ASSERT_NE(filter, nullptr);
         ASSERT_EQ(filter->fCount(), 2u);
         const tPostEffectPass& across = filter->mPasses[0];
@@ -490,27 +496,28 @@ TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
         EXPECT_EQ(down.mTarget.fGetRawPtr(), layers);
         EXPECT_EQ(down.mSlice, layer);
     }
-    EXPECT_EQ(mScreen->fShadowFilter(2), nullptr);
+    EXPECT_EQ(mScreen->fShadows().fFilter(2), nullptr);
 
-    mScreen->fBeginShadowLayer(1, true, 0.25f, 0.375f, 0.75f, 0.625f);
+    mScreen->fShadows().fBeginShadowLayer(1, true, 0.25f, 0.375f, 0.75f, 0.625f);
     EXPECT_EQ(fBound().mDepthTarget.fGet(), depth->fDepthTarget()->fView(0)) << "a cascade into set 2";
-    mScreen->fEndShadowLayer();
-    mScreen->fBeginShadowLayer(1, false, 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadowTargets(1)->fDepthTarget()->fView(1))
+    mScreen->fShadows().fEndShadowLayer();
+    mScreen->fShadows().fBeginShadowLayer(1, false, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadows().fTargets(1)->fDepthTarget()->fView(1))
         << "a point light's second half into slice 1 of set 1";
-    mScreen->fEndShadowLayer();
+    mScreen->fShadows().fEndShadowLayer();
 
     // Cascade 1 of extents 8 x 4 within 16, lens 1 to 9, blur 4: window left (1 - 8/16) / 2,
     // top (1 - 4/16) / 2, pixels 4 to 12 and 6 to 10 of 16; scale 4/16, depth range 8.
     Platform::D3d11::fClearRecordedCalls();
-    mScreen->fFinishShadowCascade(1, Math::tVec2f(8.0f, 4.0f), 16.0f, 1.0f, 9.0f, 4.0f);
-    for (const tPostEffectPass& pass : mScreen->fShadowFilter(1)->mPasses)
+    mScreen->fShadows().fFinishShadowCascade(1, Math::tVec2f(8.0f, 4.0f), 16.0f, 1.0f, 9.0f, 4.0f);
+    for (const tPostEffectPass& pass : mScreen->fShadows().fFilter(1)->mPasses)
     {
         EXPECT_EQ(pass.mMaterial->mBlurScale[0], 0.25f);
         EXPECT_EQ(pass.mMaterial->mBlurScale[1], 0.25f);
         EXPECT_EQ(pass.mMaterial->mTransformMul, Math::tVec4f(8, 8, 8, 8));
     }
-    EXPECT_EQ(mScreen->fShadowFilter(0)->mPasses[0].mMaterial->mBlurScale[0], 1.0f) << "layer 0 untouched";
+    EXPECT_EQ(mScreen->fShadows().fFilter(0)->mPasses[0].mMaterial->mBlurScale[0], 1.0f)
+        << "layer 0 untouched";
     EXPECT_EQ(fCalls("immediate.RSSetViewports 1 4,6,8,4,0,1").size(), 2u) << "both passes over the window";
     const std::vector<std::string> clears = fCalls("immediate.ClearRenderTargetView");
     ASSERT_EQ(clears.size(), 1u) << "only the layer is cleared";
@@ -520,10 +527,10 @@ TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
 
     // Without a manager there are no filters and a cascade is drawn into slice 0 of set 1.
     mScreen->fSetPostEffectManager(nullptr);
-    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u);
-    mScreen->fBeginShadowLayer(1, true, 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadowTargets(1)->fDepthTarget()->fView(0));
-    mScreen->fEndShadowLayer();
+    EXPECT_EQ(mScreen->fShadows().fFilterCount(), 0u);
+    mScreen->fShadows().fBeginShadowLayer(1, true, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadows().fTargets(1)->fDepthTarget()->fView(0));
+    mScreen->fShadows().fEndShadowLayer();
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -6,9 +6,22 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
+#include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/screen/tFuiSystem.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tRenderToTextureAgent.hpp"
+#include "engine/gfx/screen/tScreenCanvases.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenFrameHooks.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
@@ -193,8 +206,8 @@ TEST_F(ScreenFrame, TheDepthPrepassRunsBeforeTheWorldAndKeepsItsDepth)
                                         "Marker DepthPrepass", "ClearDepthStencilView",
                                         "Marker PreLightingJob", "Marker World 0 pass 0"}));
     // Each drawn viewport's prepass set holds its opaque records.
-    EXPECT_EQ(mScreen->fViewportLists(0).mDepthPrepass.fList(tRenderableLists::cOpaque).mRecords.fCount(),
-              1u);
+    EXPECT_EQ(
+        mScreen->fViewports().fLists(0).mDepthPrepass.fList(tRenderableLists::cOpaque).mRecords.fCount(), 1u);
 }
 
 TEST_F(ScreenFrame, PostEffectStagesRunBetweenThePassesWithFirstAndLastViewport)
@@ -258,7 +271,7 @@ TEST_F(ScreenFrame, HiddenAndEmptyViewportsAreSkippedButKeepTheirRecords)
             << c.mName;
         EXPECT_EQ(mScene.mBuilt, c.mBuilt) << c.mName;
         // The skipped viewport's record stays, filled only when the viewport is not hidden.
-        EXPECT_EQ(mScreen->fViewportLists(1).mLists.fList(tRenderableLists::cOpaque).mRecords.fCount(),
+        EXPECT_EQ(mScreen->fViewports().fLists(1).mLists.fList(tRenderableLists::cOpaque).mRecords.fCount(),
                   c.mHidden ? 0u : 1u)
             << c.mName;
     }
@@ -268,11 +281,11 @@ TEST_F(ScreenFrame, SettingTheViewportCountGivesFreshEmptyRecords)
 {
     fFrame();
     tViewport* const first = mScreen->fViewport(0);
-    ASSERT_FALSE(mScreen->fViewportLists(0).fIsEmpty());
+    ASSERT_FALSE(mScreen->fViewports().fLists(0).fIsEmpty());
     mScreen->fSetViewportCount(2);
     EXPECT_EQ(mScreen->fViewport(0), first) << "the viewports stay";
-    EXPECT_TRUE(mScreen->fViewportLists(0).fIsEmpty());
-    EXPECT_TRUE(mScreen->fViewportLists(1).fIsEmpty());
+    EXPECT_TRUE(mScreen->fViewports().fLists(0).fIsEmpty());
+    EXPECT_TRUE(mScreen->fViewports().fLists(1).fIsEmpty());
     mScreen->fSetViewportCount(1);
     EXPECT_EQ(mScreen->fViewportCount(), 1u);
     const std::vector<std::string> lines = fFrame();
@@ -339,7 +352,7 @@ TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
         tRenderToTexture::fCreateColorAndDepth(*mDevice, 8, 8, formats, 1, cDepthFormatForTests, 1, 0, false);
     ASSERT_TRUE(agent->mTargets);
     agent->mClearColour = Math::tVec4f(0.25f, 0.5f, 0.75f, 1.0f);
-    mScreen->fAddRenderToTextureAgent(agent.fGetRawPtr());
+    mScreen->fHooks().fAddAgent(agent.fGetRawPtr());
     fFrame();
     std::vector<std::string> steps;
     for (const std::string& call : D3d::fRecordedCalls())
@@ -366,12 +379,12 @@ TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
     }
     // On its own: a frame of its own around it.
     D3d::fClearRecordedCalls();
-    mScreen->fRenderAgent(*agent);
+    mScreen->fHooks().fRenderAgent(*agent);
     EXPECT_EQ(agent->mGathered, 2u);
     EXPECT_EQ(fCalls("Present").size(), 1u);
     EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
-    EXPECT_TRUE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
-    EXPECT_FALSE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+    EXPECT_TRUE(mScreen->fHooks().fRemoveAgent(agent.fGetRawPtr()));
+    EXPECT_FALSE(mScreen->fHooks().fRemoveAgent(agent.fGetRawPtr()));
 }
 
 // A material whose instances blend into the G-buffer from a list of their own.
@@ -404,7 +417,7 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
 {
     // The default screen has no lighting objects: it draws forward.
     EXPECT_FALSE(mScreen->fDrawsDeferred());
-    EXPECT_EQ(mScreen->fGBuffer(), nullptr);
+    EXPECT_EQ(mScreen->fDeferred().fGBuffer(), nullptr);
 
     tPlacedMaterialFile file(fCompileEngineMaterial("deferredshading.mtlml"));
     ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk);
@@ -429,13 +442,13 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
     screen->fSetViewportCount(2);
     screen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
     screen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
-    screen->fCreateDeferredResources(&file.fFile());
+    screen->fDeferred().fCreateResources(&file.fFile());
     ASSERT_TRUE(screen->fDrawsDeferred());
     // Two surfaces of the scene set's size over its depth target.
-    tRenderToTexture* const gBuffer = screen->fGBuffer();
+    tRenderToTexture* const gBuffer = screen->fDeferred().fGBuffer();
     ASSERT_EQ(gBuffer->fColorTargetCount(), 2u);
     EXPECT_EQ(gBuffer->fWidth(), 1280u);
-    EXPECT_EQ(gBuffer->fDepthTarget(), screen->fDepthTarget());
+    EXPECT_EQ(gBuffer->fDepthTarget(), screen->fOutput().fDepthTarget());
 
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
     D3d::fClearRecordedCalls();
@@ -458,7 +471,7 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
                                                "Alpha 0 pass 3", "Alpha 0 pass 0", "Alpha 1 pass 0",
                                                "Alpha 1 pass 3", "Alpha 1 pass 0", "ScreenSpace"}));
     // The unlit instance waits for the lit result in list 4; the blending one is in list 1.
-    const tRenderableLists& lists = screen->fViewportLists(0).mLists;
+    const tRenderableLists& lists = screen->fViewports().fLists(0).mLists;
     EXPECT_EQ(lists.fList(tRenderableLists::cOwnList).mRecords.fCount(), 1u);
     EXPECT_EQ(lists.fList(tRenderableLists::cBlendOwnList).mRecords.fCount(), 1u);
     EXPECT_EQ(lists.fList(tRenderableLists::cOpaque).mRecords.fCount(), 0u);
@@ -477,12 +490,12 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
         EXPECT_TRUE(fCalls("immediate.Marker Lighting").empty());
     }
     // A resize makes the G-buffer again at the new size.
-    screen->fOnWindowResized(640, 360);
-    ASSERT_NE(screen->fGBuffer(), nullptr);
-    EXPECT_EQ(screen->fGBuffer()->fWidth(), 640u);
-    EXPECT_EQ(screen->fGBuffer()->fDepthTarget(), screen->fDepthTarget());
+    screen->fOutput().fOnWindowResized(640, 360);
+    ASSERT_NE(screen->fDeferred().fGBuffer(), nullptr);
+    EXPECT_EQ(screen->fDeferred().fGBuffer()->fWidth(), 640u);
+    EXPECT_EQ(screen->fDeferred().fGBuffer()->fDepthTarget(), screen->fOutput().fDepthTarget());
     screen->fShutdown();
-    EXPECT_EQ(screen->fGBuffer(), nullptr);
+    EXPECT_EQ(screen->fDeferred().fGBuffer(), nullptr);
 }
 
 // A shadow-casting sun that draws one caster twice into the middle of slice 0.
@@ -534,7 +547,7 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     mScene.mLights.push_back(&sun);
 
     const std::vector<std::string> lines = fFrame();
-    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
     EXPECT_EQ(sun.mRendered, 1u);
     EXPECT_EQ(sun.mPassKinds, (std::vector<u32>{1, 1})) << "the shadow pass";
     // On the shadow job's context, after the clears: each layer bound depth only, at the middle
@@ -565,8 +578,8 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     EXPECT_EQ(*(layer + 1), "RSSetViewports 1 1,1,2,2,0,1") << "pixels 1 to 3 of 4";
     EXPECT_EQ(*(layer + 2), "ClearDepthStencilView set 3 1 0");
     // Each draw of the casters counts.
-    EXPECT_EQ(mScreen->fShadowStats().mRuns, 2u);
-    EXPECT_EQ(mScreen->fShadowStats().mPrimitives[0], 6u);
+    EXPECT_EQ(mScreen->fShadows().fStats().mRuns, 2u);
+    EXPECT_EQ(mScreen->fShadows().fStats().mPrimitives[0], 6u);
 
     {
         const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
@@ -590,19 +603,20 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     item.mBatch = tRenderBatch::fFindOrCreate(desc);
     tFuiSystem& ui = tFuiSystem::fInstance();
     const u32 ended = ui.fDrawsEnded();
-    mScreen->fAddScreenSpaceItem(item);
+    mScreen->fCanvases().fAddScreenSpaceItem(item);
     fFrame();
-    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 1u) << "without the UI the list is drawn";
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 1u) << "without the UI the list is drawn";
     EXPECT_EQ(ui.fDrawsEnded(), ended + 1);
 
     static u32 drawn = 0;
     ui.fSetDraw(nullptr, [](void*, tScreen&) { ++drawn; });
-    mScreen->fAddScreenSpaceItem(item);
+    mScreen->fCanvases().fAddScreenSpaceItem(item);
     fFrame();
     ui.fSetDraw(nullptr, nullptr);
     EXPECT_EQ(drawn, 1u);
-    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
-    EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u) << "the list is emptied all the same";
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceList().mRecords.fCount(), 0u)
+        << "the list is emptied all the same";
     EXPECT_EQ(ui.fDrawsEnded(), ended + 2);
 }
 
@@ -666,9 +680,9 @@ TEST_F(ScreenFrame, WorldCanvasesDrawWithTheWorldAndAfterTheAlphaPasses)
     opaque->fSetPosition(Math::tVec3f(0.0f, 0.0f, 2.0f));
     nearer->fSetPosition(Math::tVec3f(0.0f, 0.0f, 5.0f));
     farther->fSetPosition(Math::tVec3f(0.0f, 0.0f, 10.0f));
-    mScreen->fAddWorldCanvas(opaque.fGetRawPtr(), false);
-    mScreen->fAddWorldCanvas(nearer.fGetRawPtr(), true);
-    mScreen->fAddWorldCanvas(farther.fGetRawPtr(), true);
+    mScreen->fCanvases().fAddWorldCanvas(opaque.fGetRawPtr(), false);
+    mScreen->fCanvases().fAddWorldCanvas(nearer.fGetRawPtr(), true);
+    mScreen->fCanvases().fAddWorldCanvas(farther.fGetRawPtr(), true);
     tNotedCanvas::sDrawn.clear();
     const std::vector<std::string> lines = fFrame();
     // The opaque one with the world pass, the translucent ones back to front after the alpha
@@ -680,8 +694,8 @@ TEST_F(ScreenFrame, WorldCanvasesDrawWithTheWorldAndAfterTheAlphaPasses)
     EXPECT_LT(at("immediate.Marker Alpha 0 pass 0"), at("immediate.Marker Canvases 0"));
     EXPECT_LT(at("immediate.Marker Canvases 0"), at("immediate.Marker ScreenSpace"));
     // Both lists are emptied by the world pass.
-    EXPECT_EQ(mScreen->fWorldCanvasCount(false), 0u);
-    EXPECT_EQ(mScreen->fWorldCanvasCount(true), 0u);
+    EXPECT_EQ(mScreen->fCanvases().fWorldCanvasCount(false), 0u);
+    EXPECT_EQ(mScreen->fCanvases().fWorldCanvasCount(true), 0u);
     tNotedCanvas::sDrawn.clear();
     fFrame();
     EXPECT_TRUE(tNotedCanvas::sDrawn.empty());
@@ -689,8 +703,8 @@ TEST_F(ScreenFrame, WorldCanvasesDrawWithTheWorldAndAfterTheAlphaPasses)
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
 {
-    mScreen->fAddScreenSpaceItem(tRenderRecord());
-    EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u);
+    mScreen->fCanvases().fAddScreenSpaceItem(tRenderRecord());
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceList().mRecords.fCount(), 0u);
 }
 } // namespace
 } // namespace Ekr::Gfx

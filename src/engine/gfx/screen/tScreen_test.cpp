@@ -3,7 +3,14 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,12 +74,12 @@ protected:
 
 TEST(ScreenModes, ScoresPreferSixtyHertzUnscaled)
 {
-    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60000, 1001)), 1.0f) << "59.94 Hz rounds to 60";
-    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60, 1)), 1.0f);
-    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 120, 1)), 2.0f);
-    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 30, 1)), 2.0f);
-    EXPECT_EQ(tScreen::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingStretched)), 4.0f);
-    EXPECT_NEAR(tScreen::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingCentered)), 2.05f, 1e-6f);
+    EXPECT_EQ(tScreenOutput::fModeScore(fMode(1920, 1080, 60000, 1001)), 1.0f) << "59.94 Hz rounds to 60";
+    EXPECT_EQ(tScreenOutput::fModeScore(fMode(1920, 1080, 60, 1)), 1.0f);
+    EXPECT_EQ(tScreenOutput::fModeScore(fMode(1920, 1080, 120, 1)), 2.0f);
+    EXPECT_EQ(tScreenOutput::fModeScore(fMode(1920, 1080, 30, 1)), 2.0f);
+    EXPECT_EQ(tScreenOutput::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingStretched)), 4.0f);
+    EXPECT_NEAR(tScreenOutput::fModeScore(fMode(1920, 1080, 60, 1, D3d::cScalingCentered)), 2.05f, 1e-6f);
 }
 
 TEST_F(ScreenWindow, DisplayModeChoice)
@@ -82,14 +89,14 @@ TEST_F(ScreenWindow, DisplayModeChoice)
     D3d::tOutput* output = mDevice->fOutput();
     ASSERT_NE(output, nullptr);
     // Both exact modes score 1: the one listed first wins.
-    const D3d::tModeDesc exact = tScreen::fChooseDisplayMode(output, 1920, 1080, true);
+    const D3d::tModeDesc exact = tScreenOutput::fChooseDisplayMode(output, 1920, 1080, true);
     EXPECT_EQ(exact.mRefreshNumerator, 60000u);
     // No exact size: the output's closest match.
-    const D3d::tModeDesc closest = tScreen::fChooseDisplayMode(output, 1600, 901, true);
+    const D3d::tModeDesc closest = tScreenOutput::fChooseDisplayMode(output, 1600, 901, true);
     EXPECT_EQ(closest.mWidth, 1600u);
     EXPECT_EQ(closest.mHeight, 900u);
     // Windowed: the size as asked, no refresh rate.
-    const D3d::tModeDesc windowed = tScreen::fChooseDisplayMode(output, 800, 600, false);
+    const D3d::tModeDesc windowed = tScreenOutput::fChooseDisplayMode(output, 800, 600, false);
     EXPECT_EQ(windowed.mWidth, 800u);
     EXPECT_EQ(windowed.mRefreshNumerator, 0u);
     EXPECT_EQ(windowed.mRefreshDenominator, 1u);
@@ -97,9 +104,9 @@ TEST_F(ScreenWindow, DisplayModeChoice)
 
 TEST(ScreenGamma, RampsFromBrightness)
 {
-    const Gamma::tRamp half = tScreen::fGammaRamp(0.5f);
-    const Gamma::tRamp full = tScreen::fGammaRamp(1.0f);
-    const Gamma::tRamp none = tScreen::fGammaRamp(0.0f);
+    const Gamma::tRamp half = tScreenOutput::fGammaRamp(0.5f);
+    const Gamma::tRamp full = tScreenOutput::fGammaRamp(1.0f);
+    const Gamma::tRamp none = tScreenOutput::fGammaRamp(0.0f);
     for (u32 i = 0; i < 256; ++i)
     {
         EXPECT_EQ(half[0][i], i * 255);
@@ -109,7 +116,7 @@ TEST(ScreenGamma, RampsFromBrightness)
     EXPECT_EQ(full[1][171], 65493);
     EXPECT_EQ(full[1][172], 65535);
     EXPECT_EQ(full[1][255], 65535);
-    EXPECT_EQ(tScreen::fGammaRamp(-1.0f)[0][255], 0) << "a falling ramp stays black";
+    EXPECT_EQ(tScreenOutput::fGammaRamp(-1.0f)[0][255], 0) << "a falling ramp stays black";
 }
 
 TEST_F(ScreenWindow, GammaReachesTheDesktopUnlessIgnored)
@@ -129,25 +136,25 @@ TEST_F(ScreenWindow, GammaReachesTheDesktopUnlessIgnored)
 TEST_F(ScreenWindow, ResizesFollowTheWindow)
 {
     fMakeScreen(64, 32);
-    ASSERT_NE(mScreen->fSwapChain(), nullptr);
+    ASSERT_NE(mScreen->fOutput().fSwapChain(), nullptr);
     std::vector<std::pair<u32, u32>> first, second;
     mScreen->fAddResizeHandler(&first, &fHeard);
     mScreen->fAddResizeHandler(&second, &fHeard);
 
     // The same size, and a minimised window, change nothing.
-    mScreen->fOnWindowResized(64, 32);
-    mScreen->fOnWindowResized(0, 0);
+    mScreen->fOutput().fOnWindowResized(64, 32);
+    mScreen->fOutput().fOnWindowResized(0, 0);
     EXPECT_TRUE(fCalls("ResizeBuffers").empty());
     EXPECT_EQ(mScreen->fBackBufferWidth(), 64u);
     EXPECT_TRUE(first.empty());
 
-    mScreen->fOnWindowResized(48, 16);
+    mScreen->fOutput().fOnWindowResized(48, 16);
     ASSERT_EQ(fCalls("ResizeBuffers").size(), 1u);
     EXPECT_EQ(fCalls("ResizeBuffers")[0], "ResizeBuffers 2 48 16");
     EXPECT_EQ(first, (std::vector<std::pair<u32, u32>>{{48, 16}}));
     EXPECT_EQ(second, first);
     D3d::tTexture2D* buffer = nullptr;
-    ASSERT_EQ(mScreen->fSwapChain()->GetBuffer(0, &buffer), D3d::cOk);
+    ASSERT_EQ(mScreen->fOutput().fSwapChain()->GetBuffer(0, &buffer), D3d::cOk);
     EXPECT_EQ(buffer->GetDesc().mWidth, 48u);
     buffer->Release();
 
@@ -155,8 +162,8 @@ TEST_F(ScreenWindow, ResizesFollowTheWindow)
     D3d::fMachine().mResizeBuffersResult = D3d::cFail;
     {
         const tLogCapture log;
-        mScreen->fOnWindowResized(20, 20);
-        mScreen->fOnWindowResized(24, 24);
+        mScreen->fOutput().fOnWindowResized(20, 20);
+        mScreen->fOutput().fOnWindowResized(24, 24);
         EXPECT_EQ(log.fText().find("back buffers"), log.fText().rfind("back buffers"));
         EXPECT_NE(log.fText().find("back buffers"), std::string::npos);
     }
@@ -165,7 +172,7 @@ TEST_F(ScreenWindow, ResizesFollowTheWindow)
 
     EXPECT_FALSE(mScreen->fRemoveResizeHandler(this));
     EXPECT_TRUE(mScreen->fRemoveResizeHandler(&first));
-    mScreen->fOnWindowResized(50, 50);
+    mScreen->fOutput().fOnWindowResized(50, 50);
     EXPECT_EQ(first.size(), 1u);
     EXPECT_EQ(second.size(), 2u);
 }
@@ -174,40 +181,40 @@ TEST_F(ScreenWindow, MultisampleWaitsForWindowedMode)
 {
     fMakeScreen(64, 32);
     const tScopedDevVar samples("Renderer_Settings_MultiSample", "2");
-    mScreen->fSwapChain()->SetFullscreenState(true, nullptr);
-    mScreen->fOnWindowResized(64, 32);
-    ASSERT_TRUE(mScreen->fFullScreen());
+    mScreen->fOutput().fSwapChain()->SetFullscreenState(true, nullptr);
+    mScreen->fOutput().fOnWindowResized(64, 32);
+    ASSERT_TRUE(mScreen->fOutput().fFullScreen());
     mScreen->fRender({});
-    EXPECT_EQ(mScreen->fMultiSample(), 0u);
-    EXPECT_EQ(mScreen->fMakeSwapChainDesc().mSampleDesc.mCount, 1u);
+    EXPECT_EQ(mScreen->fOutput().fMultiSample(), 0u);
+    EXPECT_EQ(mScreen->fOutput().fMakeSwapChainDesc().mSampleDesc.mCount, 1u);
 
     mScreen->fSetDisplayMode(64, 32, false);
-    mScreen->fOnWindowResized(64, 32);
-    ASSERT_FALSE(mScreen->fFullScreen());
+    mScreen->fOutput().fOnWindowResized(64, 32);
+    ASSERT_FALSE(mScreen->fOutput().fFullScreen());
     mScreen->fRender({});
-    EXPECT_EQ(mScreen->fMultiSample(), 2u);
-    const D3d::tSwapChainDesc desc = mScreen->fMakeSwapChainDesc();
+    EXPECT_EQ(mScreen->fOutput().fMultiSample(), 2u);
+    const D3d::tSwapChainDesc desc = mScreen->fOutput().fMakeSwapChainDesc();
     EXPECT_EQ(desc.mSampleDesc.mCount, 4u);
     EXPECT_EQ(desc.mSampleDesc.mQuality, D3d::cStandardMultisamplePattern);
-    EXPECT_EQ(mScreen->fSwapChain()->fPresentCount(), 2u) << "each frame presents the one before";
+    EXPECT_EQ(mScreen->fOutput().fSwapChain()->fPresentCount(), 2u) << "each frame presents the one before";
 }
 
 TEST_F(ScreenWindow, SizeTargetsFollowTheBackBuffer)
 {
     fMakeScreen(64, 32);
-    ASSERT_NE(mScreen->fBackBufferTarget(), nullptr);
-    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 64u);
-    ASSERT_NE(mScreen->fSceneTargets(), nullptr);
-    EXPECT_EQ(mScreen->fSceneTargets()->fColorTarget(0), mScreen->fBackBufferTarget());
-    EXPECT_EQ(mScreen->fSceneTargets()->fDepthTarget(), mScreen->fDepthTarget());
-    ASSERT_NE(mScreen->fDepthPrepassTargets(), nullptr);
-    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fDepthTarget(), mScreen->fDepthTarget());
-    EXPECT_EQ(mScreen->fDepthPrepassTargets()->fColorTargetCount(), 0u);
+    ASSERT_NE(mScreen->fOutput().fBackBufferTarget(), nullptr);
+    EXPECT_EQ(mScreen->fOutput().fBackBufferTarget()->fWidth(), 64u);
+    ASSERT_NE(mScreen->fOutput().fSceneTargets(), nullptr);
+    EXPECT_EQ(mScreen->fOutput().fSceneTargets()->fColorTarget(0), mScreen->fOutput().fBackBufferTarget());
+    EXPECT_EQ(mScreen->fOutput().fSceneTargets()->fDepthTarget(), mScreen->fOutput().fDepthTarget());
+    ASSERT_NE(mScreen->fOutput().fDepthPrepassTargets(), nullptr);
+    EXPECT_EQ(mScreen->fOutput().fDepthPrepassTargets()->fDepthTarget(), mScreen->fOutput().fDepthTarget());
+    EXPECT_EQ(mScreen->fOutput().fDepthPrepassTargets()->fColorTargetCount(), 0u);
 
-    mScreen->fOnWindowResized(40, 24);
-    EXPECT_EQ(mScreen->fBackBufferTarget()->fWidth(), 40u);
-    EXPECT_EQ(mScreen->fDepthTarget()->fHeight(), 24u);
-    EXPECT_EQ(mScreen->fSceneTargets()->fWidth(), 40u);
+    mScreen->fOutput().fOnWindowResized(40, 24);
+    EXPECT_EQ(mScreen->fOutput().fBackBufferTarget()->fWidth(), 40u);
+    EXPECT_EQ(mScreen->fOutput().fDepthTarget()->fHeight(), 24u);
+    EXPECT_EQ(mScreen->fOutput().fSceneTargets()->fWidth(), 40u);
 }
 
 TEST_F(ScreenWindow, ShadowTargets)
@@ -226,14 +233,14 @@ TEST_F(ScreenWindow, ShadowTargets)
         SCOPED_TRACE(c.mLayers);
         const tScopedDevVar simple("Renderer_Debug_SimpleShadows", c.mSimple);
         fMakeScreen(32, 32, c.mResolution, c.mLayers);
-        for (u32 set = 0; set < tScreen::cShadowSetCount; ++set)
+        for (u32 set = 0; set < tScreenShadows::cSetCount; ++set)
         {
-            ASSERT_NE(mScreen->fShadowTargets(set), nullptr) << set;
-            EXPECT_EQ(mScreen->fShadowTargets(set)->fWidth(), c.mSide);
-            EXPECT_EQ(mScreen->fShadowTargets(set)->fHeight(), c.mSide);
+            ASSERT_NE(mScreen->fShadows().fTargets(set), nullptr) << set;
+            EXPECT_EQ(mScreen->fShadows().fTargets(set)->fWidth(), c.mSide);
+            EXPECT_EQ(mScreen->fShadows().fTargets(set)->fHeight(), c.mSide);
         }
-        EXPECT_EQ(mScreen->fShadowTargets(0)->fSliceCount(), c.mExpectedLayers);
-        EXPECT_EQ(mScreen->fShadowTargets(1)->fSliceCount(), 2u);
+        EXPECT_EQ(mScreen->fShadows().fTargets(0)->fSliceCount(), c.mExpectedLayers);
+        EXPECT_EQ(mScreen->fShadows().fTargets(1)->fSliceCount(), 2u);
         mScreen->fShutdown();
         mScreen.fRelease();
     }
@@ -252,8 +259,8 @@ public:
         mSets = {sets[0], sets[1], sets[2]};
         return tPostEffectPassListPtr(new tPostEffectPassList);
     }
-    void fRenderShadowFilter(tScreen&, tPostEffectPassList&, const Math::tRect& window, const Math::tVec2f& scale,
-                             const Math::tVec4f& range) override
+    void fRenderShadowFilter(tScreen&, tPostEffectPassList&, const Math::tRect& window,
+                             const Math::tVec2f& scale, const Math::tVec4f& range) override
     {
         mWindow = window;
         mScale = scale;
@@ -271,17 +278,17 @@ public:
 TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
 {
     fMakeScreen(32, 32, 8, 3);
-    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u) << "no manager, no sequences";
-    mScreen->fFilterShadowLayer(0, Math::tVec2f(2, -4), 8, 1, 5, 2);
+    EXPECT_EQ(mScreen->fShadows().fFilterCount(), 0u) << "no manager, no sequences";
+    mScreen->fShadows().fFilterLayer(0, Math::tVec2f(2, -4), 8, 1, 5, 2);
 
     tRefCounterPtr<tFilterPostEffects> manager(new tFilterPostEffects);
     mScreen->fSetPostEffectManager(manager.fGetRawPtr());
     EXPECT_EQ(manager->mLayers, (std::vector<u32>{0, 1, 2}));
-    EXPECT_EQ(manager->mSets,
-              (std::vector<tRenderToTexture*>{mScreen->fShadowTargets(0), mScreen->fShadowTargets(2),
-                                              mScreen->fShadowTargets(3)}));
+    EXPECT_EQ(manager->mSets, (std::vector<tRenderToTexture*>{mScreen->fShadows().fTargets(0),
+                                                              mScreen->fShadows().fTargets(2),
+                                                              mScreen->fShadows().fTargets(3)}));
     // Offset (2, -4) of an extent of 8: top (1 + 0.5) / 2, left (1 - 0.25) / 2.
-    mScreen->fFilterShadowLayer(1, Math::tVec2f(2, -4), 8, 1, 5, 2);
+    mScreen->fShadows().fFilterLayer(1, Math::tVec2f(2, -4), 8, 1, 5, 2);
     ASSERT_EQ(manager->mRendered, 1u);
     EXPECT_EQ(manager->mWindow.mTop, 0.75f);
     EXPECT_EQ(manager->mWindow.mLeft, 0.375f);
@@ -289,7 +296,7 @@ TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
     EXPECT_EQ(manager->mWindow.mRight, 0.625f);
     EXPECT_EQ(manager->mScale, Math::tVec2f(0.25f, 0.25f));
     EXPECT_EQ(manager->mRange, Math::tVec4f(4, 4, 4, 4));
-    mScreen->fFilterShadowLayer(3, Math::tVec2f(0, 0), 8, 1, 5, 2);
+    mScreen->fShadows().fFilterLayer(3, Math::tVec2f(0, 0), 8, 1, 5, 2);
     EXPECT_EQ(manager->mRendered, 1u) << "a layer beyond the sequences is not filtered";
 
     // New settings take effect when the shadow targets are made again; the view-plane sizes
@@ -299,16 +306,16 @@ TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
     const f32 oldBias = tShadowLayerTable::fInstance().mDepthBiases[0];
     const tScopedDevVar keepSize("Renderer_Shadows_2_ViewPlaneSize", "200");
     mScreen->fSetShadowSettings(4, 7, sizes, biases);
-    EXPECT_EQ(mScreen->fShadowTargets(0)->fWidth(), 8u);
+    EXPECT_EQ(mScreen->fShadows().fTargets(0)->fWidth(), 8u);
     manager->mLayers.clear();
     mScreen->fRecreateShadowTargets();
-    EXPECT_EQ(mScreen->fShadowTargets(0)->fWidth(), 4u);
-    EXPECT_EQ(mScreen->fShadowTargets(0)->fSliceCount(), 4u);
+    EXPECT_EQ(mScreen->fShadows().fTargets(0)->fWidth(), 4u);
+    EXPECT_EQ(mScreen->fShadows().fTargets(0)->fSliceCount(), 4u);
     EXPECT_EQ(manager->mLayers, (std::vector<u32>{0, 1, 2, 3}));
     EXPECT_EQ(tShadowLayerTable::fInstance().mViewPlaneSizes[2], 3.0f);
     EXPECT_EQ(tShadowLayerTable::fInstance().mDepthBiases[0], oldBias);
     mScreen->fSetPostEffectManager(nullptr);
-    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u);
+    EXPECT_EQ(mScreen->fShadows().fFilterCount(), 0u);
 }
 
 TEST_F(ScreenWindow, TargetSetsComeFromPagesOfThirtyTwo)
@@ -348,9 +355,9 @@ TEST_F(ScreenWindow, AFailedSwapChainIsLoggedAndLeavesNone)
     D3d::fMachine().mSwapChainResult = D3d::cFail;
     const tLogCapture log;
     fMakeScreen(64, 32);
-    EXPECT_EQ(mScreen->fSwapChain(), nullptr);
+    EXPECT_EQ(mScreen->fOutput().fSwapChain(), nullptr);
     EXPECT_NE(log.fText().find("swap chain"), std::string::npos);
-    mScreen->fOnWindowResized(10, 10);
+    mScreen->fOutput().fOnWindowResized(10, 10);
     mScreen->fRender({});
 }
 } // namespace

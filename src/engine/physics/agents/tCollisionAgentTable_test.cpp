@@ -161,7 +161,7 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
     tRigidBody* probe = world.fRigid(new tRayShape(down, 0.f));
     tRigidBody* resting = world.fRigid(fNewBox(tVec3f(0.5f)), tVec3f(0.f, 0.95f, 0.f));
 
-    // The ray meets the box's core (margins play no part) at y = 0.45: fraction 1.55 / 4.
+    // The ray meets the box (its margin included) at y = 0.5: fraction 1.5 / 4.
     const tRefCounterPtr<tCollisionAgent> ray = table.fCreate(tAgentFixture::fShape(probe), ground);
     ray->fCollide(cStep);
     ray->fAddContacts(cStep);
@@ -169,7 +169,7 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
     ASSERT_NE(hits, nullptr);
     EXPECT_TRUE(hits->fTransient());
     ASSERT_EQ(hits->fCount(), 1u);
-    EXPECT_NEAR(hits->fPoint(0).mDepth, 1.55f / 4.f, 1e-3f);
+    EXPECT_NEAR(hits->fPoint(0).mDepth, 1.5f / 4.f, 1e-6f);
     // A transient manifold keeps nothing into the next step; moved aside, the ray misses and
     // adds nothing.
     hits->fUpdate();
@@ -180,7 +180,7 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
     EXPECT_EQ(hits->fCount(), 0u);
 
     // Two boxes overlapping by 0.05 along y, face on face: a point under each corner of the
-    // core of the box above.
+    // box above.
     const tRefCounterPtr<tCollisionAgent> boxes = table.fCreate(ground, tAgentFixture::fShape(resting));
     boxes->fCollide(cStep);
     boxes->fAddContacts(cStep);
@@ -191,8 +191,8 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
     {
         EXPECT_NEAR(contacts->fPoint(i).mDepth, 0.05f, 1e-4f);
         EXPECT_NEAR(contacts->fPoint(i).mNormal.y, 1.f, 1e-4f);
-        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.x), 0.45f, 1e-4f);
-        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.z), 0.45f, 1e-4f);
+        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.x), 0.5f, 1e-4f);
+        EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.z), 0.5f, 1e-4f);
     }
 }
 } // namespace

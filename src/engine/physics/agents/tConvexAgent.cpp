@@ -1,6 +1,7 @@
 #include "engine/physics/agents/tConvexAgent.hpp"
 
 #include "engine/physics/agents/ShapeMappings.hpp"
+#include "engine/physics/support/tObbSupportMapping.hpp"
 
 namespace Ekr
 {
@@ -12,6 +13,13 @@ tConvexAgent::tConvexAgent(tSupportMapping* mappingA, tSupportMapping* mappingB,
     mContact.mNormal = Math::tVec3f(1.f, 0.f, 0.f);
     mContact.mDepth = 0.f;
     mQuery.fReset();
+    mBoxA = fMappingCast<tObbSupportMapping>(mappingA);
+    mBoxB = fMappingCast<tObbSupportMapping>(mappingB);
+    if (mBoxA == nullptr || mBoxB == nullptr)
+    {
+        mBoxA = nullptr;
+        mBoxB = nullptr;
+    }
 }
 
 void tConvexAgent::fCollide(f32)
@@ -22,10 +30,18 @@ void tConvexAgent::fCollide(f32)
     }
     mMappingA->fSetTransform(mShapeA->fOwnerWorldMatrix());
     mMappingB->fSetTransform(mShapeB->fOwnerWorldMatrix());
+    if (mBoxA != nullptr)
+    {
+        mBoxContactCount = BoxContacts::fFind(*mBoxA, *mBoxB, mBoxContacts);
+        if (mBoxContactCount != 0)
+        {
+            mContact = mBoxContacts[0];
+        }
+        return;
+    }
     mQuery.fRefresh();
     mQuery.fCompute();
     mContact = mQuery.fGetContact();
-    mFaceContactCount = FaceContacts::fFind(*mMappingA, *mMappingB, mContact.mNormal, mFaceContacts);
 }
 
 void tConvexAgent::fAddContacts(f32)
@@ -34,9 +50,9 @@ void tConvexAgent::fAddContacts(f32)
     {
         return;
     }
-    if (mFaceContactCount != 0)
+    if (mBoxA != nullptr)
     {
-        mManifold->fReplaceContacts(mFaceContacts, mFaceContactCount);
+        mManifold->fReplaceContacts(mBoxContacts, mBoxContactCount);
     }
     else
     {

@@ -2,11 +2,11 @@
 
 // The agent of two convex shapes: each step it places the two support mappings where the
 // shapes' bodies are, runs the distance query warm-started from last step's simplex, and hands
-// the one contact it finds to the manifold. Where the contact's normal lies close to a face of
-// one of two shapes with flat faces (boxes), the two faces are clipped instead and their
-// contacts become the manifold's whole set of points (FaceContacts.hpp).
+// the one contact it finds to the manifold. Two boxes are met by their separating axes instead,
+// and the up to four contacts found become the manifold's whole set of points
+// (BoxContacts.hpp).
 
-#include "engine/physics/agents/FaceContacts.hpp"
+#include "engine/physics/agents/BoxContacts.hpp"
 #include "engine/physics/agents/tManifoldAgent.hpp"
 #include "engine/physics/queries/tGjkQuery.hpp"
 
@@ -24,9 +24,9 @@ public:
     void fRefreshShapes() override;
 
     const tNewContact& fContact() const noexcept { return mContact; }
-    // The face contacts of the last collide, 0 when there were none.
-    u32 fFaceContactCount() const noexcept { return mFaceContactCount; }
-    const tNewContact& fFaceContact(u32 index) const noexcept { return mFaceContacts[index]; }
+    // The box contacts of the last collide, 0 unless both shapes are boxes.
+    u32 fBoxContactCount() const noexcept { return mBoxContactCount; }
+    const tNewContact& fBoxContact(u32 index) const noexcept { return mBoxContacts[index]; }
     const tGjkQuery& fQuery() const noexcept { return mQuery; }
     tSupportMapping* fMappingA() const noexcept { return mMappingA.fGetRawPtr(); }
     tSupportMapping* fMappingB() const noexcept { return mMappingB.fGetRawPtr(); }
@@ -34,8 +34,11 @@ public:
 private:
     tGjkQuery mQuery;
     tNewContact mContact;
-    tNewContact mFaceContacts[FaceContacts::cMaxContacts];
-    u32 mFaceContactCount = 0;
+    tNewContact mBoxContacts[BoxContacts::cMaxContacts];
+    u32 mBoxContactCount = 0;
+    // Both mappings are boxes.
+    const tObbSupportMapping* mBoxA = nullptr;
+    const tObbSupportMapping* mBoxB = nullptr;
     tSupportMappingPtr mMappingA;
     tSupportMappingPtr mMappingB;
 };

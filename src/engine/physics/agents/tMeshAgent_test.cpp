@@ -17,48 +17,8 @@ using Math::tTrianglef;
 using Math::tVec3f;
 using PhysicsTest::fNewBox;
 using PhysicsTest::fPlacedAt;
-
-// A plain list of world triangles that counts its queries.
-class tTriangleList final : public tTriangleSource, public tThreadSafeRefCounter
-{
-public:
-    explicit tTriangleList(std::vector<tTrianglef> triangles) : mTriangles(std::move(triangles)) {}
-    Math::tAabbf fTriangleSourceBox() override
-    {
-        Math::tAabbf box;
-        box.fInvalidate();
-        for (const tTrianglef& t : mTriangles)
-        {
-            box.fGrow(t.mA).fGrow(t.mB).fGrow(t.mC);
-        }
-        return box;
-    }
-    void fTrianglesInBox(const Math::tAabbf& box, tGrowableArray<tTrianglef>& out) override
-    {
-        ++mQueries;
-        for (const tTrianglef& t : mTriangles)
-        {
-            Math::tAabbf bounds;
-            bounds.fInvalidate();
-            bounds.fGrow(t.mA).fGrow(t.mB).fGrow(t.mC);
-            if (bounds.fIntersects(box))
-            {
-                out.fPushBack(t);
-            }
-        }
-    }
-    tThreadSafeRefCounter& fTriangleSourceObject() noexcept override { return *this; }
-
-    std::vector<tTrianglef> mTriangles;
-    u32 mQueries = 0;
-};
-
-// A square of two triangles at the height, facing up, over [-half, half] in x and z.
-std::vector<tTrianglef> fSquare(f32 y, f32 half)
-{
-    const tVec3f a(-half, y, -half), b(-half, y, half), c(half, y, half), d(half, y, -half);
-    return {tTrianglef(a, b, c), tTrianglef(a, c, d)};
-}
+using PhysicsTest::fSquare;
+using PhysicsTest::tTriangleList;
 
 tCollisionAgent* fAgentOf(tPhysicsWorld& world)
 {

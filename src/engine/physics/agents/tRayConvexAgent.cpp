@@ -2,13 +2,16 @@
 
 #include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/shapes/tRayShape.hpp"
+#include "engine/physics/support/tObbSupportMapping.hpp"
 
 namespace Ekr
 {
 tRayConvexAgent::tRayConvexAgent(tCollisionShape* ray, tCollisionShape* shapeB, tSupportMapping* mappingB)
     : tManifoldAgent(ray, shapeB), mCast(mappingB, static_cast<const tRayShape*>(ray)->fRay()),
-      mLocalRay(static_cast<const tRayShape*>(ray)->fRay()), mMappingB(mappingB)
+      mLocalRay(static_cast<const tRayShape*>(ray)->fRay()), mMappingB(mappingB),
+      mBox(fMappingCast<tObbSupportMapping>(mappingB))
 {
+    mCast.fSetMarginCounted(true);
 }
 
 void tRayConvexAgent::fCollide(f32)
@@ -23,18 +26,23 @@ void tRayConvexAgent::fCollide(f32)
     segment.mExtent = world.fXformVector(mLocalRay.mExtent);
     mCast.fSetSegment(segment);
     mMappingB->fSetTransform(mShapeB->fOwnerWorldMatrix());
+    if (mBox != nullptr)
+    {
+        mHit = BoxContacts::fCastRay(*mBox, segment, mHitContact);
+        return;
+    }
     mCast.fCast();
+    mHit = mCast.fHit();
+    mHitContact.mPoint = mCast.fHitPoint();
+    mHitContact.mNormal = mCast.fHitNormal();
+    mHitContact.mDepth = mCast.fHitFraction();
 }
 
 void tRayConvexAgent::fAddContacts(f32)
 {
-    if (mManifold && mCast.fHit())
+    if (mManifold && mHit)
     {
-        tNewContact contact;
-        contact.mPoint = mCast.fHitPoint();
-        contact.mNormal = mCast.fHitNormal();
-        contact.mDepth = mCast.fHitFraction();
-        mManifold->fAddContact(contact);
+        mManifold->fAddContact(mHitContact);
     }
 }
 

@@ -105,6 +105,7 @@ void tRigidBody::fTeleport(const Math::tMat3f& transform)
     mForce = Math::tVec3f(0.f);
     mLinearVelocity = Math::tVec3f(0.f);
     mPushVelocity = Math::tVec3f(0.f);
+    mPushAngularVelocity = Math::tVec3f(0.f);
     mAngularAcceleration = Math::tVec3f(0.f);
     mAngularVelocity = Math::tVec3f(0.f);
     fWake();
@@ -373,7 +374,7 @@ void tRigidBody::fIntegrate(f32 step)
         const Math::tVec3f translation = mTransform.fTranslation() + (mLinearVelocity + mPushVelocity) * step;
         Math::tQuatf q(mTransform);
         q.fNormalizeSafe(Math::tQuatf::cIdentity);
-        const Math::tVec3f half = mAngularVelocity * 0.5f;
+        const Math::tVec3f half = (mAngularVelocity + mPushAngularVelocity) * 0.5f;
         q = q + fQuatProduct(Math::tQuatf(half.x, half.y, half.z, 0.f), q) * step;
         q.fNormalizeSafe(Math::tQuatf::cIdentity);
         Math::tMat3f moved;
@@ -381,6 +382,7 @@ void tRigidBody::fIntegrate(f32 step)
         moved.fSetTranslation(translation);
         fSetTransformOnly(moved);
         mPushVelocity = Math::tVec3f(0.f);
+        mPushAngularVelocity = Math::tVec3f(0.f);
         fUpdateWorldInertia();
     }
     if (fIsSlow())

@@ -34,6 +34,8 @@ public:
     {
         u32 mStamp = 0;
         u32 mUnit = 0;
+        // The body's place in the list of the solve that moves it.
+        u32 mSlot = 0;
     };
 
     // Damping, friction, restitution and sleep thresholds from the dev variables; at rest at
@@ -130,9 +132,13 @@ public:
     // Moves the body in the next integration only, on top of its velocity.
     const Math::tVec3f& fPushVelocity() const noexcept { return mPushVelocity; }
     void fSetPushVelocity(const Math::tVec3f& velocity) noexcept { mPushVelocity = velocity; }
-    // The contact solver moves overlapping bodies apart through it, so that no speed (and so no
-    // energy) is added to part them.
+    // The contact solver moves a body through its substeps by other than its final velocity
+    // times the step (it parts overlaps, and gravity comes in shares): it adds the difference
+    // here, and the same for the turn below.
     Math::tVec3f& fPushVelocityRef() noexcept { return mPushVelocity; }
+    // Turns the body in the next integration only, on top of its angular velocity.
+    const Math::tVec3f& fPushAngularVelocity() const noexcept { return mPushAngularVelocity; }
+    Math::tVec3f& fPushAngularVelocityRef() noexcept { return mPushAngularVelocity; }
     f32 fGravity() const noexcept { return mGravity; }
     void fSetGravity(f32 gravity) noexcept { mGravity = gravity; }
     f32 fInverseMass() const noexcept { return mInvMass; }
@@ -163,6 +169,7 @@ private:
     Math::tVec3f mForce{0.f};
     Math::tVec3f mLinearVelocity{0.f};
     Math::tVec3f mPushVelocity{0.f};
+    Math::tVec3f mPushAngularVelocity{0.f};
     Math::tVec3f mAngularAcceleration{0.f};
     Math::tVec3f mAngularVelocity{0.f};
     f32 mGravity = -11.8f;

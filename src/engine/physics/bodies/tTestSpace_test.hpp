@@ -1,13 +1,16 @@
 #pragma once
 
 // What the physics tests share: a bare world of objects (no step of its own), placed matrices,
-// contacts and box shapes.
+// contacts, box shapes and a list of triangles as a triangle source.
 
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/queries/tNewContact.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
+#include "engine/physics/shapes/tTriangleSource.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Ekr::PhysicsTest
 {
@@ -42,5 +45,47 @@ inline tBoxShape* fNewBox(const Math::tVec3f& half)
 {
     return new tBoxShape(Math::tObbf(Math::tVec3f(0.f), Math::tVec3f::cXAxis, Math::tVec3f::cYAxis,
                                      Math::tVec3f::cZAxis, half));
+}
+
+// A plain list of world triangles that counts its queries.
+class tTriangleList final : public tTriangleSource, public tThreadSafeRefCounter
+{
+public:
+    explicit tTriangleList(std::vector<Math::tTrianglef> triangles) : mTriangles(std::move(triangles)) {}
+    Math::tAabbf fTriangleSourceBox() override
+    {
+        Math::tAabbf box;
+        box.fInvalidate();
+        for (const Math::tTrianglef& t : mTriangles)
+        {
+            box.fGrow(t.mA).fGrow(t.mB).fGrow(t.mC);
+        }
+        return box;
+    }
+    void fTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out) override
+    {
+        ++mQueries;
+        for (const Math::tTrianglef& t : mTriangles)
+        {
+            Math::tAabbf bounds;
+            bounds.fInvalidate();
+            bounds.fGrow(t.mA).fGrow(t.mB).fGrow(t.mC);
+            if (bounds.fIntersects(box))
+            {
+                out.fPushBack(t);
+            }
+        }
+    }
+    tThreadSafeRefCounter& fTriangleSourceObject() noexcept override { return *this; }
+
+    std::vector<Math::tTrianglef> mTriangles;
+    u32 mQueries = 0;
+};
+
+// A square of two triangles at the height, facing up, over [-half, half] in x and z.
+inline std::vector<Math::tTrianglef> fSquare(f32 y, f32 half)
+{
+    const Math::tVec3f a(-half, y, -half), b(-half, y, half), c(half, y, half), d(half, y, -half);
+    return {Math::tTrianglef(a, b, c), Math::tTrianglef(a, c, d)};
 }
 } // namespace Ekr::PhysicsTest

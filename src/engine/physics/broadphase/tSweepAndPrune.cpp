@@ -103,6 +103,42 @@ void tSweepAndPrune::fReset()
         }
     }
     mNextId = 0;
+    mStaticTree.fClear();
+    mStaticTreeStale = true;
+}
+
+void tSweepAndPrune::fMarkStaticTree(const tSweepProxy& proxy) noexcept
+{
+    if ((proxy.mFlags & tSweepProxy::cFlagStatic) != 0)
+    {
+        mStaticTreeStale = true;
+    }
+}
+
+void tSweepAndPrune::fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProxy*>& out)
+{
+    if (mStaticTreeStale)
+    {
+        mStaticTreeStale = false;
+        mTreeScratch.fSetCount(0);
+        for (const tRefCounterPtr<tSweepProxy>& proxy : mProxies)
+        {
+            if ((proxy->mFlags & tSweepProxy::cFlagStatic) != 0)
+            {
+                mTreeScratch.fPushBack(proxy.fGetRawPtr());
+            }
+        }
+        mStaticTree.fBuild(mTreeScratch);
+        mTreeScratch.fSetCount(0);
+    }
+    mStaticTree.fQueryRay(segment, out);
+    for (const tRefCounterPtr<tSweepProxy>& proxy : mProxies)
+    {
+        if ((proxy->mFlags & tSweepProxy::cFlagStatic) == 0 && proxy->mBox.fTestRay(segment))
+        {
+            out.fPushBack(proxy.fGetRawPtr());
+        }
+    }
 }
 
 void tSweepAndPrune::fInsert(tSweepProxy* proxy, bool isStatic, const Math::tAabbf& box)
@@ -155,6 +191,7 @@ void tSweepAndPrune::fInsertBatch(const tBatch& given)
     {
         proxy->mId = fTakeId();
         proxy->mState = tSweepProxy::cInserted;
+        fMarkStaticTree(*proxy);
         for (const tRefCounterPtr<tSweepProxy>& other : mProxies)
         {
             if (other->mBody != proxy->mBody && tCollisionPairList::fOverlap(proxy->mBox, other->mBox))
@@ -267,6 +304,7 @@ u32 tSweepAndPrune::fRemove(tSweepProxy* proxy)
     }
     mPairs.fRemoveProxy(*proxy);
     proxy->mState = tSweepProxy::cRemoved;
+    fMarkStaticTree(*proxy);
     const u32 index = proxy->mArrayIndex;
     const u32 last = mProxies.fCount() - 1;
     if (index != last)
@@ -321,6 +359,7 @@ void tSweepAndPrune::fUpdateBox(tSweepProxy* proxy, const Math::tAabbf& box)
         return;
     }
     proxy->mBox = box;
+    fMarkStaticTree(*proxy);
     for (u32 slot = 0; slot < 6; ++slot)
     {
         const u32 axis = slot % 3;

@@ -15,7 +15,9 @@
 // workers only reads the active pairs and works on their agents.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/math/tRay.hpp"
 #include "engine/physics/broadphase/tCollisionPair.hpp"
+#include "engine/physics/broadphase/tProxyTree.hpp"
 
 namespace Ekr
 {
@@ -71,6 +73,10 @@ public:
     // Once per world step, before the narrow phase: re-tests flagged pairs (or pairs every two
     // proxies under `Physics_Sweep_TestAll`) and rebuilds the active list.
     void fUpdatePairs();
+    // Appends every inserted proxy whose box the segment crosses, touches or starts in: the
+    // static ones through a tree of their boxes (built again here when a static proxy came,
+    // went or moved since the last query), the others box by box, in array order.
+    void fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProxy*>& out);
     // Proxies green while active, red while not; each bucket's span and upper bound.
     void fDebugDraw() const;
 
@@ -101,6 +107,8 @@ private:
     };
 
     void fInsertAxis(const tBatch& batch, u32 axis);
+    // The static tree is built again at the next query when the proxy is static.
+    void fMarkStaticTree(const tSweepProxy& proxy) noexcept;
     u32 fTakeId();
     void fRenumber();
     void fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB);
@@ -126,5 +134,8 @@ private:
     tPairKeyIndex mCandidateKeys;
     tGrowableArray<tSweepEndpoint> mNewEndpoints;
     tGrowableArray<tSweepEndpoint> mMerged;
+    tProxyTree mStaticTree;
+    bool mStaticTreeStale = true;
+    tGrowableArray<tSweepProxy*> mTreeScratch;
 };
 } // namespace Ekr

@@ -311,6 +311,33 @@ TEST(SweepAndPrune, RandomWorkLeavesExactlyTheBruteForcePairs)
             ASSERT_EQ(fListedPairs(broadPhase), expected) << "seed " << seed << " round " << round;
             ASSERT_EQ(broadPhase.fActivePairs().fCount(), expected.size());
             ASSERT_EQ(broadPhase.fProxyCount(), live.size());
+
+            // A ray query names exactly the proxies whose boxes the segment crosses, static
+            // ones (through their tree, built again after the round's changes) and others alike.
+            for (u32 ray = 0; ray < 8; ++ray)
+            {
+                const tVec3f start(random.fFloat(-1600.f, 1600.f), random.fFloat(-400.f, 400.f),
+                                   random.fFloat(-1600.f, 1600.f));
+                const tVec3f end(random.fFloat(-1600.f, 1600.f), random.fFloat(-400.f, 400.f),
+                                 random.fFloat(-1600.f, 1600.f));
+                const Math::tRayf segment(start, end);
+                std::multiset<u32> wanted;
+                for (const tEntry& entry : live)
+                {
+                    if (entry.mBox.fTestRay(segment))
+                    {
+                        wanted.insert(entry.mProxy->fId());
+                    }
+                }
+                tGrowableArray<tSweepProxy*> found;
+                broadPhase.fQueryRay(segment, found);
+                std::multiset<u32> named;
+                for (tSweepProxy* proxy : found)
+                {
+                    named.insert(proxy->fId());
+                }
+                ASSERT_EQ(named, wanted) << "seed " << seed << " round " << round << " ray " << ray;
+            }
         }
     }
 }

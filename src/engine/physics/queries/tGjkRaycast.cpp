@@ -62,6 +62,7 @@ void tGjkRaycast::fCast() noexcept
     }
     const f32 tolerance = GjkDevVars::gRaycastTolerance.fValue();
     const f32 toleranceSquared = tolerance * tolerance;
+    const f32 margin = mMarginCounted ? mQuery.fShapeA()->fMargin() : 0.f;
     Math::tVec3f normal = Math::tVec3f::cYAxis;
     bool advanced = false;
     Math::tVec3f point = mSegment.mOrigin;
@@ -74,7 +75,7 @@ void tGjkRaycast::fCast() noexcept
         {
             if (advanced)
             {
-                fSetHit(normal);
+                fSetHit(normal, margin);
             }
             return;
         }
@@ -82,9 +83,25 @@ void tGjkRaycast::fCast() noexcept
         const Math::tVec3f gap = point - closest;
         const f32 gapSquared = gap.fLengthSquared();
         // No gap at all is the surface whatever the tolerance (and gives no direction).
-        if (gapSquared < toleranceSquared || gapSquared == 0.f)
+        if (gapSquared == 0.f)
         {
-            fSetHit(normal);
+            fSetHit(normal, margin);
+            return;
+        }
+        if (margin == 0.f && gapSquared < toleranceSquared)
+        {
+            fSetHit(normal, margin);
+            return;
+        }
+        const f32 distance = fLengthInDouble(gap);
+        if (margin != 0.f && distance - margin < tolerance)
+        {
+            // A segment that starts inside the margin starts inside the shape.
+            if (!advanced && distance - margin < -tolerance)
+            {
+                return;
+            }
+            fSetHit(advanced ? normal : gap / distance, margin);
             return;
         }
         if (mSegment.mExtent.fDot(gap) >= GjkDevVars::gRaycastDotTolerance.fValue())
@@ -93,21 +110,22 @@ void tGjkRaycast::fCast() noexcept
             // as closely as the distance query resolves it (its progress test needs the squared
             // distance to fall by its tolerance squared each step), and the gap's direction says
             // nothing any more: the segment has reached the shape.
-            if (advanced && gapSquared < 4.f * toleranceSquared)
+            if (advanced && distance - margin < 2.f * tolerance)
             {
-                fSetHit(normal);
+                fSetHit(normal, margin);
             }
             return;
         }
         advanced = true;
-        normal = gap / fLengthInDouble(gap);
+        normal = gap / distance;
         if (normal.fDot(mSegment.mExtent) == 0.f)
         {
             // A plane along the segment is never reached (only a dot tolerance above zero lets
             // such a step through).
             return;
         }
-        const f32 fraction = fPlaneHitFraction(mSegment, normal, closest, mDebugColour, mDrawEnabled);
+        const f32 fraction =
+            fPlaneHitFraction(mSegment, normal, closest + normal * margin, mDebugColour, mDrawEnabled);
         mHitFraction = fraction;
         if (mDrawEnabled && GjkDevVars::gRaycastDraw)
         {
@@ -121,11 +139,11 @@ void tGjkRaycast::fCast() noexcept
     }
 }
 
-void tGjkRaycast::fSetHit(const Math::tVec3f& normal) noexcept
+void tGjkRaycast::fSetHit(const Math::tVec3f& normal, f32 margin) noexcept
 {
     mHit = true;
     mHitNormal = normal;
-    mHitPoint = mQuery.fClosestPointA();
+    mHitPoint = mQuery.fClosestPointA() + normal * margin;
     mHitFraction = fPlaneHitFraction(mSegment, normal, mHitPoint, mDebugColour, false);
 }
 

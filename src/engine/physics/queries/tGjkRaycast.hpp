@@ -4,8 +4,12 @@
 // advancement: a point moves along the segment, a distance query measures the gap from it to
 // the shape's core, and the point jumps to where the segment meets the plane through the
 // closest point facing it, until the gap is within `Physics_Collision_GJK_RaycastTolerance`.
-// Margins play no part. The advancement is capped at cMaxSteps steps; a cast that has not
-// closed the gap by then misses.
+// The advancement is capped at cMaxSteps steps; a cast that has not closed the gap by then
+// misses.
+//
+// The target's margin plays no part unless the cast is told to count it: then the segment meets
+// the core grown by the margin (a sphere shape is a point whose margin is its radius, a box
+// shape's core is its box less the margin), the gap being measured to that surface.
 //
 // A cast belongs to one thread at a time; it shares only the dev variables and the debug
 // geometry.
@@ -38,9 +42,10 @@ public:
     // The segment for the next cast (the target is moved through its own transform).
     void fSetSegment(const Math::tRayf& segment) noexcept { mSegment = segment; }
     void fSetDrawEnabled(bool enabled) noexcept { mDrawEnabled = enabled; }
+    void fSetMarginCounted(bool counted) noexcept { mMarginCounted = counted; }
 
     bool fHit() const noexcept { return mHit; }
-    // On the shape's core.
+    // On the shape's core, or on its surface when the margin counts.
     const Math::tVec3f& fHitPoint() const noexcept { return mHitPoint; }
     // From the shape towards the segment's origin side.
     const Math::tVec3f& fHitNormal() const noexcept { return mHitNormal; }
@@ -51,7 +56,7 @@ public:
     const Math::tVec4f& fDebugColour() const noexcept { return mDebugColour; }
 
 private:
-    void fSetHit(const Math::tVec3f& normal) noexcept;
+    void fSetHit(const Math::tVec3f& normal, f32 margin) noexcept;
     void fDrawStep(const Math::tVec3f& closest) const noexcept;
 
     bool mHit = false;
@@ -59,6 +64,7 @@ private:
     Math::tVec3f mHitNormal{0.f, 1.f, 0.f};
     f32 mHitFraction = 0.f;
     bool mDrawEnabled = true;
+    bool mMarginCounted = false;
     Math::tRayf mSegment;
     tRefCounterPtr<tPointSupportMapping> mPointMapping;
     tGjkQuery mQuery;

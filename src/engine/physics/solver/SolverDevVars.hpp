@@ -6,11 +6,12 @@
 
 namespace Ekr::SolverDevVars
 {
-// Passes over the contacts of an island after the warm start (and as many push passes): ten, as
-// fewer leave a 20-row pyramid of boxes to fold up under its own weight.
+// Substeps of the contact solver, each a warm start, a pass and a relax pass over the contacts:
+// eight, as fewer let a ten-box column or a 20-row pyramid sway and creep when they do not
+// sleep.
 extern tDevVarU32 gIterations;
-// Islands are solved on the run-list workers.
+// Units of islands are solved on the run-list workers.
 extern tDevVarBool gDoMT;
-// Separated points take the impulse that would close their gap within the step.
+// Separated points take the impulse that would close their gap within the substep.
 extern tDevVarBool gSpeculate;
 } // namespace Ekr::SolverDevVars

@@ -1,12 +1,14 @@
 #include "engine/physics/solver/tSequentialSolver.hpp"
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/Math.hpp"
 #include "engine/physics/bodies/tIsland.hpp"
 #include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/solver/SolverDevVars.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace Ekr
@@ -19,21 +21,13 @@ struct tSolverScratch
 {
     tGrowableArray<tPersistentContactManifold*> mManifolds;
     tGrowableArray<tContactRow> mRows;
+    tGrowableArray<tContactPoint*> mPoints;
+    tGrowableArray<tSequentialSolver::tSolverBody> mBodies;
 };
 
 thread_local tSolverScratch tlSolverScratch;
 
 constexpr u32 cNoUnit = 0xFFFFFFFFu;
-
-Math::tVec3f fRelativePushVelocity(const tContactRow& row) noexcept
-{
-    Math::tVec3f velocity = row.mBodyA->fPushVelocity();
-    if (row.mBodyB != nullptr)
-    {
-        velocity -= row.mBodyB->fPushVelocity();
-    }
-    return velocity;
-}
 
 Math::tVec3f fRelativeVelocity(const tContactRow& row) noexcept
 {
@@ -80,16 +74,17 @@ void tSequentialSolver::fSolve(const tPhysicsSpace::tObjectList& islands, tLogic
 {
     mIslands = &islands;
     mInverseStep = 1.f / step;
-    if (SolverDevVars::gDoMT && workers != nullptr && islands.fCount() > 1)
+    fBuildUnits();
+    const u32 units = mUnitStart.fCount() - 1;
+    if (SolverDevVars::gDoMT && workers != nullptr && units > 1)
     {
-        fBuildUnits();
         const tLogicThreadCallback job{this, &fSolveUnitItem};
-        workers->fRunCallback(job, mUnitStart.fCount() - 1, false);
+        workers->fRunCallback(job, units, false);
         return;
     }
-    for (u32 i = 0; i < islands.fCount(); ++i)
+    for (u32 unit = 0; unit < units; ++unit)
     {
-        fSolveIsland(i);
+        fSolveUnit(unit);
     }
 }
 
@@ -198,83 +193,140 @@ void tSequentialSolver::fBuildUnits()
 
 u32 tSequentialSolver::fSolveUnitItem(void* solver, u32 unit)
 {
-    tSequentialSolver& self = *static_cast<tSequentialSolver*>(solver);
-    for (u32 i = self.mUnitStart[unit]; i < self.mUnitStart[unit + 1]; ++i)
-    {
-        self.fSolveIsland(self.mUnitIslands[i]);
-    }
+    static_cast<tSequentialSolver*>(solver)->fSolveUnit(unit);
     return 1;
 }
 
-u32 tSequentialSolver::fSolveIsland(u32 index)
+void tSequentialSolver::fSolveUnit(u32 unit)
 {
-    if (!fSolvesIsland(index))
-    {
-        return 1;
-    }
-    const tIsland& island = *static_cast<const tIsland*>((*mIslands)[index].fGetRawPtr());
     tSolverScratch& scratch = tlSolverScratch;
     scratch.mManifolds.fSetCount(0);
-    fCollectManifolds(island, scratch.mManifolds);
-
+    for (u32 i = mUnitStart[unit]; i < mUnitStart[unit + 1]; ++i)
+    {
+        fCollectManifolds(*static_cast<const tIsland*>((*mIslands)[mUnitIslands[i]].fGetRawPtr()),
+                          scratch.mManifolds);
+    }
     u32 points = 0;
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
         points += manifold->fCount();
+        // Not yet given a slot.
+        manifold->fBodyA()->fSolveTag().mSlot = cNoSlot;
+        if (tRigidBody* bodyB = manifold->fBodyB())
+        {
+            bodyB->fSolveTag().mSlot = cNoSlot;
+        }
+    }
+    if (points == 0)
+    {
+        return;
     }
     scratch.mRows.fSetCount(0);
     scratch.mRows.fSetCount(points);
+    scratch.mPoints.fSetCount(points);
+    scratch.mBodies.fSetCount(0);
+    // The bodies the rows move, each once, in the order the rows meet them. A body asleep in
+    // another island (one whose island lags its contacts) only takes impulses, as it would not
+    // move in the integration.
+    const auto slotOf = [&scratch](tRigidBody* body) -> u32
+    {
+        if (body == nullptr || body->fIsAsleep())
+        {
+            return cNoSlot;
+        }
+        u32& slot = body->fSolveTag().mSlot;
+        if (slot == cNoSlot)
+        {
+            slot = scratch.mBodies.fCount();
+            scratch.mBodies.fPushBack(tSolverBody{body, Math::tVec3f(0.f), Math::tVec3f(0.f)});
+        }
+        return slot;
+    };
 
     // Rows are met in the same order in every pass: manifolds in order, points in order.
     u32 row = 0;
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
+        const u32 slotA = slotOf(manifold->fBodyA());
+        const u32 slotB = slotOf(manifold->fBodyB());
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
-            fPrepareContact(scratch.mRows[row++], manifold->fPoint(p), *manifold->fBodyA(),
-                            manifold->fBodyB());
+            tContactPoint& point = manifold->fPoint(p);
+            tContactRow& contact = scratch.mRows[row];
+            fPrepareContact(contact, point, *manifold->fBodyA(), manifold->fBodyB());
+            contact.mSlotA = slotA;
+            contact.mSlotB = slotB;
+            scratch.mPoints[row++] = &point;
         }
     }
-    const u32 iterations = SolverDevVars::gIterations.fValue();
-    for (u32 pass = 0; pass < iterations; ++pass)
+
+    const u32 substeps = SolverDevVars::gIterations.fValue();
+    if (substeps == 0)
     {
-        row = 0;
-        for (tPersistentContactManifold* manifold : scratch.mManifolds)
+        for (u32 i = 0; i < points; ++i)
         {
-            for (u32 p = 0; p < manifold->fCount(); ++p)
-            {
-                fSolveFriction(scratch.mRows[row++], manifold->fPoint(p));
-            }
+            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
+            fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
         }
-        row = 0;
-        for (tPersistentContactManifold* manifold : scratch.mManifolds)
-        {
-            for (u32 p = 0; p < manifold->fCount(); ++p)
-            {
-                fSolveNormal(scratch.mRows[row++], manifold->fPoint(p), mInverseStep);
-            }
-        }
+        return;
     }
-    for (u32 pass = 0; pass < iterations; ++pass)
+    const f32 step = 1.f / mInverseStep;
+    const f32 substep = step / static_cast<f32>(substeps);
+    const tSoftness soft = fContactSoftness(substep);
+    // The pre-step gave each body the whole step's gravity at once; the substeps take it in
+    // their shares instead, so that each share meets the support that carries it.
+    for (tSolverBody& body : scratch.mBodies)
     {
-        row = 0;
-        for (tPersistentContactManifold* manifold : scratch.mManifolds)
-        {
-            for (u32 p = 0; p < manifold->fCount(); ++p)
-            {
-                fSolvePush(scratch.mRows[row++], manifold->fPoint(p), mInverseStep);
-            }
-        }
+        body.mBody->fLinearVelocityRef().y -= body.mBody->fGravity() * step;
     }
-    row = 0;
-    for (tPersistentContactManifold* manifold : scratch.mManifolds)
+    for (u32 pass = 0; pass < substeps; ++pass)
     {
-        for (u32 p = 0; p < manifold->fCount(); ++p)
+        for (tSolverBody& body : scratch.mBodies)
         {
-            fStoreFriction(scratch.mRows[row++], manifold->fPoint(p));
+            body.mBody->fLinearVelocityRef().y += body.mBody->fGravity() * substep;
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, true);
+        }
+        for (tSolverBody& body : scratch.mBodies)
+        {
+            body.mMoved += body.mBody->fLinearVelocity() * substep;
+            body.mTurned += body.mBody->fAngularVelocity() * substep;
+        }
+        for (u32 i = 0; i < points; ++i)
+        {
+            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, false);
         }
     }
-    return 1;
+    for (u32 i = 0; i < points; ++i)
+    {
+        fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
+    }
+    // The integration after the solver moves each body by its velocity and its push: the push
+    // makes up the difference to where the substeps took it.
+    for (const tSolverBody& body : scratch.mBodies)
+    {
+        tRigidBody& rigid = *body.mBody;
+        rigid.fPushVelocityRef() += body.mMoved * mInverseStep - rigid.fLinearVelocity();
+        rigid.fPushAngularVelocityRef() += body.mTurned * mInverseStep - rigid.fAngularVelocity();
+    }
+}
+
+tSequentialSolver::tSoftness tSequentialSolver::fContactSoftness(f32 substep) noexcept
+{
+    // A contact is a stiff, heavily damped spring whose frequency is at most a quarter of the
+    // substeps' rate, so that the substeps resolve it.
+    const f32 hertz = std::min(cContactHertz, 0.25f / substep);
+    const f32 omega = 2.f * Math::cPi * hertz;
+    const f32 a1 = 2.f * cContactDampingRatio + substep * omega;
+    const f32 a2 = substep * omega * a1;
+    const f32 a3 = 1.f / (1.f + a2);
+    return tSoftness{omega / a1, a2 * a3, a3};
 }
 
 void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA,
@@ -296,21 +348,14 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
         normalSum += bodyB->fInverseMassAlong(row.mArmB, normal);
     }
 
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const Math::tVec3f across = row.mRelativeVelocity - normal * row.mRelativeVelocity.fDot(normal);
-    const f32 acrossSquared = across.fLengthSquared();
-    if (acrossSquared < -1e-12f || acrossSquared > 1e-12f)
-    {
-        row.mTangent1 = across / across.fLength();
-    }
-    else
-    {
-        // The normal crossed with its own components rotated: degenerate for a normal along
-        // (1, 1, 1), which then has no friction.
-        Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
-        const f32 length = fallback.fLength();
-        row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
-    }
+    // The friction directions follow from the normal alone, so that a resting contact keeps
+    // them from step to step; directions along each step's sliding, which at rest is noise,
+    // turned the friction a little every step and let stacks creep. The normal crossed with its
+    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
+    // friction.
+    const Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
+    const f32 length = fallback.fLength();
+    row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
     row.mTangent2 = normal.fCross(row.mTangent1);
 
     row.mAngularA[1] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent1));
@@ -328,21 +373,20 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     row.mTangentMass1 = 1.f / tangentSum1;
     row.mTangentMass2 = 1.f / tangentSum2;
 
-    row.mPushImpulse = 0.f;
-    point.mFrictionImpulse[0] = 0.f;
-    point.mFrictionImpulse[1] = 0.f;
-    point.mFrictionVector = Math::tVec3f(0.f);
-    // A point that opened a little keeps its impulse too while separated points take part
-    // (speculation): the passes take back what it no longer needs, where dropping it would
-    // leave a resting body to build its support again from nothing whenever a contact wavers.
-    if (point.mDepth >= 0.f || SolverDevVars::gSpeculate)
-    {
-        fApplyNormalImpulse(point.mNormalImpulse, normal, row);
-    }
-    else
+    row.mBaseDepth = point.mDepth;
+    // Separated points without speculation neither keep nor take an impulse.
+    row.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
+    if (row.mActive == 0)
     {
         point.mNormalImpulse = 0.f;
+        point.mFrictionVector = Math::tVec3f(0.f);
     }
+    // Last step's friction, in this step's directions.
+    point.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
+    point.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
+    fClampFriction(point.mFrictionImpulse[0], point.mFrictionImpulse[1],
+                   bodyA.fFriction() * point.mNormalImpulse);
+    point.mFrictionVector = Math::tVec3f(0.f);
 }
 
 void tSequentialSolver::fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row)
@@ -370,74 +414,81 @@ void tSequentialSolver::fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const 
     }
 }
 
-void tSequentialSolver::fSolveNormal(tContactRow& row, tContactPoint& point, f32 inverseStep)
+void tSequentialSolver::fWarmStart(const tContactRow& row, const tContactPoint& point)
 {
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const f32 normalSpeed = row.mRelativeVelocity.fDot(point.mNormal);
-    f32 lambda = 0.f;
-    if (point.mDepth >= 0.f)
-    {
-        // Touching points stop approaching; their overlap is the push passes' business.
-        lambda = -row.mNormalMass * normalSpeed;
-    }
-    else if (SolverDevVars::gSpeculate)
-    {
-        // Only the approach that would close the gap within this step is stopped. The term may
-        // be negative, so that an impulse that an earlier pass made too large is taken back.
-        lambda = row.mNormalMass * (point.mDepth * inverseStep - normalSpeed);
-    }
-    const f32 old = point.mNormalImpulse;
-    const f32 accumulated = std::max(0.f, old + lambda);
-    point.mNormalImpulse = accumulated;
-    fApplyNormalImpulse(accumulated - old, point.mNormal, row);
+    fApplyNormalImpulse(point.mNormalImpulse, point.mNormal, row);
+    fApplyFrictionImpulse(point.mFrictionImpulse[0], point.mFrictionImpulse[1], row);
 }
 
-void tSequentialSolver::fSolveFriction(tContactRow& row, tContactPoint& point)
+void tSequentialSolver::fSolveContact(tContactRow& row, tContactPoint& point,
+                                      const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft,
+                                      f32 substep, bool bias)
 {
-    f32 lambda1 = 0.f;
-    f32 lambda2 = 0.f;
-    if (point.mNormalImpulse > 0.f)
+    if (row.mActive == 0)
     {
-        row.mRelativeVelocity = fRelativeVelocity(row);
-        lambda1 = -row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1);
-        lambda2 = -row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2);
+        return;
     }
-    // Body A's friction only; each direction is limited on its own (a box, not a circle).
+    const Math::tVec3f& normal = point.mNormal;
+    // The overlap now: the overlap at the start of the step less how far the substeps have
+    // moved the two points apart since.
+    Math::tVec3f moved(0.f);
+    if (row.mSlotA != cNoSlot)
+    {
+        const tSolverBody& body = bodies[row.mSlotA];
+        moved += body.mMoved + body.mTurned.fCross(row.mArmA);
+    }
+    if (row.mSlotB != cNoSlot)
+    {
+        const tSolverBody& body = bodies[row.mSlotB];
+        moved -= body.mMoved + body.mTurned.fCross(row.mArmB);
+    }
+    const f32 depth = row.mBaseDepth - normal.fDot(moved);
+
+    // A point apart may close its gap within the substep (speculation); an overlap is worked
+    // off softly, and the relax pass (no bias) takes back the speed that cost.
+    row.mRelativeVelocity = fRelativeVelocity(row);
+    const f32 normalSpeed = row.mRelativeVelocity.fDot(normal);
+    f32 target = 0.f;
+    f32 massScale = 1.f;
+    f32 impulseScale = 0.f;
+    if (depth < 0.f)
+    {
+        target = depth / substep;
+    }
+    else if (bias)
+    {
+        target = std::min(depth * soft.mBiasRate, cMaxPushSpeed);
+        massScale = soft.mMassScale;
+        impulseScale = soft.mImpulseScale;
+    }
+    const f32 lambda =
+        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * point.mNormalImpulse;
+    const f32 oldNormal = point.mNormalImpulse;
+    point.mNormalImpulse = std::max(0.f, oldNormal + lambda);
+    fApplyNormalImpulse(point.mNormalImpulse - oldNormal, normal, row);
+
+    // Friction within body A's friction times the normal impulse, the two directions together
+    // (a circle, so that the fixed directions pull no harder across them than along them).
+    row.mRelativeVelocity = fRelativeVelocity(row);
     const f32 limit = row.mBodyA->fFriction() * point.mNormalImpulse;
     const f32 old1 = point.mFrictionImpulse[0];
     const f32 old2 = point.mFrictionImpulse[1];
-    const f32 new1 = std::clamp(old1 + lambda1, -limit, limit);
-    const f32 new2 = std::clamp(old2 + lambda2, -limit, limit);
+    f32 new1 = old1 - row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1);
+    f32 new2 = old2 - row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2);
+    fClampFriction(new1, new2, limit);
     point.mFrictionImpulse[0] = new1;
     point.mFrictionImpulse[1] = new2;
     fApplyFrictionImpulse(new1 - old1, new2 - old2, row);
 }
 
-void tSequentialSolver::fSolvePush(tContactRow& row, const tContactPoint& point, f32 inverseStep)
+void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
 {
-    // The overlap that the coming integration leaves at the velocities the passes came to: a
-    // point already moving apart needs less push.
-    const f32 depth = point.mDepth - fRelativeVelocity(row).fDot(point.mNormal) / inverseStep;
-    // Points within the slop take part too, with a target of 0, so that pushing one body out
-    // never drives another one in; a point left apart may close its gap.
-    f32 target = 0.f;
-    if (depth > cPenetrationSlop)
+    const f32 squared = impulse1 * impulse1 + impulse2 * impulse2;
+    if (squared > limit * limit)
     {
-        target = (depth - cPenetrationSlop) * cPenetrationFactor * inverseStep;
-    }
-    else if (depth < 0.f)
-    {
-        target = depth * inverseStep;
-    }
-    const f32 lambda = row.mNormalMass * (target - fRelativePushVelocity(row).fDot(point.mNormal));
-    const f32 old = row.mPushImpulse;
-    row.mPushImpulse = std::max(0.f, old + lambda);
-    const f32 impulse = row.mPushImpulse - old;
-    tRigidBody& bodyA = *row.mBodyA;
-    bodyA.fPushVelocityRef() += point.mNormal * (impulse * bodyA.fInverseMass());
-    if (tRigidBody* bodyB = row.mBodyB)
-    {
-        bodyB->fPushVelocityRef() -= point.mNormal * (impulse * bodyB->fInverseMass());
+        const f32 scale = limit / std::sqrt(squared);
+        impulse1 *= scale;
+        impulse2 *= scale;
     }
 }
 

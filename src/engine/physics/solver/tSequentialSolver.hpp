@@ -1,23 +1,29 @@
 #pragma once
 
-// The contact solver of a physics world: once per step, island by island, every contact point
-// of an awake island becomes a row (a normal and two friction directions), the normal impulses
-// kept from the last step are applied again (warm start), and a fixed number of sequential-
-// impulse passes change the rigid bodies' velocities directly: in each pass the friction rows
-// first, then the normal rows, so that a pass ends with the contacts' approach stopped. Touching
-// points stop approaching; separated points may close only their gap within the step.
+// The contact solver of a physics world: once per step, every contact point of an awake island
+// becomes a row (a normal and two friction directions), and the step is cut into substeps
+// (`Physics_Sequential_Iterations` of them). Each substep gives the bodies their share of
+// gravity, applies the points' impulses kept so far again (warm start: the impulses are those
+// of one substep, kept from substep to substep and from step to step), works every point once
+// (normal, then friction), moves the bodies by their velocities and works every point once more
+// without working off overlap (relax). A point's overlap is measured again in each substep from
+// how far the substeps have moved its bodies, without a new collision test.
 //
-// Overlap is worked off apart from the velocities (split impulses): as many passes again drive
-// the bodies' push velocities, which move them in the coming integration only, so that each step
-// cPenetrationFactor of the overlap beyond cPenetrationSlop goes, without a speed, and so energy,
-// that would throw the bodies apart and set stacks rocking. The push moves bodies along the
-// normals without turning them.
+// Overlap is worked off softly, as by a stiff spring damped well past critical: a resting
+// contact under load keeps a fraction of a millimetre of overlap and stacks hold still, where a
+// hard push of the whole overlap rings through a stack and sets it rocking. The relax pass takes
+// back the speed that working off the overlap cost, so that parting bodies gains them no
+// energy. Points apart (speculation) may close only their gap within the substep.
 //
-// With `Physics_Sequential_DoMT` and a worker pool, islands are solved on the workers. Islands
-// that write a common body (a body's island can lag its contacts, since islands split only
-// partially) are solved as one job item, in island order, so that no body is written by two
-// workers and the results equal those of solving the islands one after another. Each worker
-// keeps its row and manifold lists between solves.
+// The bodies' transforms move only in the integration after the solver: each body the rows move
+// is given the push (velocity and turn) that takes it from its final velocity to where its
+// substeps took it.
+//
+// Islands that write a common body (a body's island can lag its contacts, since islands split
+// only partially) are solved together as one unit, in island order, so that each body moves
+// once per substep. With `Physics_Sequential_DoMT` and a worker pool, units are solved on the
+// workers; no body is written by two of them, and the results equal those of solving the units
+// one after another. Each thread keeps its row and body lists between solves.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/math/tVector.hpp"
@@ -45,41 +51,66 @@ struct tContactRow
     Math::tVec3f mArmB{0.f};
     Math::tVec3f mAngularB[3]{};
     Math::tVec3f mRelativeVelocity{0.f};
-    // Unit, or zero where the fallback direction is degenerate.
+    // From the normal alone; unit, or zero where that direction is degenerate.
     Math::tVec3f mTangent1{0.f};
     Math::tVec3f mTangent2{0.f};
     f32 mTangentMass1 = 0.f;
     f32 mTangentMass2 = 0.f;
-    // The push impulse accumulated in this step's push passes.
-    f32 mPushImpulse = 0.f;
+    // The overlap at the start of the step.
+    f32 mBaseDepth = 0.f;
+    // The places of the two bodies in the solve's body list (cNoSlot without B).
+    u32 mSlotA = 0;
+    u32 mSlotB = 0;
+    // 0 for a separated point while speculation is off: it takes no impulse.
+    u32 mActive = 1;
 };
 
 class tSequentialSolver
 {
 public:
-    // The overlap a resting contact keeps, so that it stays a contact from step to step and the
-    // push does not hop bodies on every tremor of their contacts; a stack of n boxes sinks by
-    // n times it.
-    static constexpr f32 cPenetrationSlop = 0.002f;
-    // The share of the overlap beyond the slop that goes in one step.
-    static constexpr f32 cPenetrationFactor = 0.4f;
+    static constexpr u32 cNoSlot = 0xFFFFFFFFu;
+    // How stiff and how damped a contact works off its overlap: a spring of at most this
+    // frequency, damped well past critical.
+    static constexpr f32 cContactHertz = 45.f;
+    static constexpr f32 cContactDampingRatio = 10.f;
+    // The fastest that an overlap is worked off.
+    static constexpr f32 cMaxPushSpeed = 3.f;
+
+    // A body the rows of one solve move: how far the substeps have moved and turned it so far.
+    struct tSolverBody
+    {
+        tRigidBody* mBody;
+        Math::tVec3f mMoved;
+        Math::tVec3f mTurned;
+    };
+    // A soft contact for one substep: the speed at which it works off each metre of overlap,
+    // and how much of its mass and of its impulse so far the solve takes.
+    struct tSoftness
+    {
+        f32 mBiasRate;
+        f32 mMassScale;
+        f32 mImpulseScale;
+    };
 
     // Solves every island of the list (serially, or on the workers; see above).
     void fSolve(const tPhysicsSpace::tObjectList& islands, tLogicThreadPool* workers, f32 step);
-    // One island of the stored list: nothing when it is asleep or is a group (its island solves
-    // it). Returns 1.
-    u32 fSolveIsland(u32 index);
 
-    // The row operations on one point.
+    // The row operations on one point. Preparing fills the row and turns the point's friction
+    // impulse of the last step into the row's directions; nothing is applied.
     static void fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA, tRigidBody* bodyB);
-    static void fSolveNormal(tContactRow& row, tContactPoint& point, f32 inverseStep);
-    static void fSolveFriction(tContactRow& row, tContactPoint& point);
+    // Applies the point's impulses as they are.
+    static void fWarmStart(const tContactRow& row, const tContactPoint& point);
+    // One substep's pass on the point: normal, then friction. With the bias an overlap is
+    // worked off; without it (relaxing) the point only stops approaching.
+    static void fSolveContact(tContactRow& row, tContactPoint& point,
+                              const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft, f32 substep,
+                              bool bias);
     static void fStoreFriction(const tContactRow& row, tContactPoint& point);
-    // One push pass step: the push impulse that moves the point out of the factor of its overlap
-    // beyond the slop, as the coming integration would leave it.
-    static void fSolvePush(tContactRow& row, const tContactPoint& point, f32 inverseStep);
     static void fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row);
     static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row);
+    static tSoftness fContactSoftness(f32 substep) noexcept;
+    // Scales the two friction impulses down onto the circle of the limit when they reach past it.
+    static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;
     // The manifolds an island solves, in member order (groups walked at their place), leaving
     // out transient ones.
     static void fCollectManifolds(const tIsland& island, tGrowableArray<tPersistentContactManifold*>& out);
@@ -90,6 +121,8 @@ private:
     void fBuildUnits();
     u32 fFindRoot(u32 index) noexcept;
     static u32 fSolveUnitItem(void* solver, u32 unit);
+    // Solves the islands of one unit together.
+    void fSolveUnit(u32 unit);
     bool fSolvesIsland(u32 index) const;
 
     const tPhysicsSpace::tObjectList* mIslands = nullptr;

@@ -86,10 +86,12 @@ TEST(SequentialSolver, FrictionStaysWithinTheBodysShareOfTheNormalImpulse)
     const tContactPoint& point = fixture.fPoint();
     ASSERT_GT(point.mNormalImpulse, 0.f);
     const f32 limit = fixture.mBody->fFriction() * point.mNormalImpulse;
-    // Sliding fast, friction along the slide is at its limit, against the motion.
-    EXPECT_FLOAT_EQ(point.mFrictionImpulse[0], -limit);
+    // Sliding fast, friction is at its limit, all of it against the motion, whichever way the
+    // two friction directions lie across it.
+    EXPECT_LE(std::fabs(point.mFrictionImpulse[0]), limit);
     EXPECT_LE(std::fabs(point.mFrictionImpulse[1]), limit);
     EXPECT_NEAR(point.mFrictionVector.x, -limit, 1e-6f);
+    EXPECT_NEAR(point.mFrictionVector.z, 0.f, 1e-6f);
     EXPECT_GT(fixture.mBody->fLinearVelocity().x, 0.f);
     EXPECT_LT(fixture.mBody->fLinearVelocity().x, 5.f);
 }
@@ -104,6 +106,8 @@ TEST(SequentialSolver, ANormalAlongTheDiagonalAtRestHasNoFriction)
     EXPECT_EQ(row.mTangent2, tVec3f(0.f));
 
     fixture.fPoint().mNormalImpulse = 0.f;
+    // Without gravity, whose shares over the substeps would move the body off the normal too.
+    fixture.mBody->fSetGravity(0.f);
     fixture.fSolve();
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[0], 0.f);
     EXPECT_EQ(fixture.fPoint().mFrictionImpulse[1], 0.f);

@@ -27,6 +27,9 @@ public:
     u32 fLocalSupportFace(const Math::tVec3f& direction, Math::tVec3f* corners,
                           Math::tVec3f& normal) const noexcept override;
 
+    // Of the core, without the margin.
+    const Math::tVec3f& fHalfExtents() const noexcept { return mHalfExtents; }
+
     // Takes a changed box, keeping the parent transform the mapping was last placed with.
     void fRebuild(const Math::tObbf& box) noexcept;
 

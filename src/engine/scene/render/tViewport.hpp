@@ -10,23 +10,10 @@
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/render/tViewportScreen.hpp"
 
 namespace Ekr::Gfx
 {
-// What a viewport reads of the screen that owns it.
-class tViewport;
-class tViewportScreen
-{
-public:
-    virtual u32 fBackBufferWidth() const = 0;
-    virtual u32 fBackBufferHeight() const = 0;
-    virtual u32 fViewportCount() const = 0;
-    virtual const tViewport* fViewport(u32 index) const = 0;
-
-protected:
-    ~tViewportScreen() = default;
-};
-
 class tViewport : public tRefCounter
 {
 public:

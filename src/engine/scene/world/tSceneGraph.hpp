@@ -27,8 +27,8 @@ namespace Ekr
 {
 namespace Gfx
 {
+class tAppScreen;
 class tCamera;
-class tScreen;
 } // namespace Gfx
 
 class tRunListEvents;
@@ -154,8 +154,8 @@ public:
     tScenePhysicsWorld* fPhysicsWorld() const noexcept { return mPhysicsWorld.fGetRawPtr(); }
     tSceneSphereList* fSphereList() const noexcept { return mSphereList.fGetRawPtr(); }
     tSceneVisibilitySets* fVisibilitySets() const noexcept { return mVisibilitySets.fGetRawPtr(); }
-    Gfx::tScreen* fScreen() const noexcept { return mScreen; }
-    void fSetScreen(Gfx::tScreen* screen) noexcept { mScreen = screen; }
+    Gfx::tAppScreen* fScreen() const noexcept { return mScreen; }
+    void fSetScreen(Gfx::tAppScreen* screen) noexcept { mScreen = screen; }
     // The renderable groups spawned in the scene (ground cover): each is given the first
     // viewport's camera once a frame and hands its render instances to the renderer.
     void fAddRenderableGroup(tRenderableGroup* group);
@@ -232,7 +232,7 @@ private:
     u32 mNextLogicId = 0;
     tRefCounterPtr<tScenePhysicsWorld> mPhysicsWorld;
     tRefCounterPtr<tRunListEvents> mRunListEvents;
-    Gfx::tScreen* mScreen = nullptr;
+    Gfx::tAppScreen* mScreen = nullptr;
     tGrowableArray<tRefCounterPtr<tSpatialSet>> mSpatialSets;
     u32 mNextSphereHandle = 0;
     tLogicCounts mLogicCountReference;

@@ -1,0 +1,2 @@
+// Nothing: what a run costs before a script does anything.
+return 0;

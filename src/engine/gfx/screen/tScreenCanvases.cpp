@@ -1,0 +1,170 @@
+#include "engine/gfx/screen/tScreenCanvases.hpp"
+
+#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+#include <algorithm>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// Files a world canvas's draw items at the canvas's distance from the near plane.
+class tWorldCanvasTarget final : public Gui::tCanvasDrawTarget
+{
+public:
+    tWorldCanvasTarget(tRenderableLists& lists, f32 sortValue) : mLists(lists), mSortValue(sortValue) {}
+    void fAddScreenSpaceItem(const tRenderRecord& item) override
+    {
+        if (item.mBatch)
+        {
+            tRenderRecord filed = item;
+            filed.mSortDistance = mSortValue;
+            mLists.fAddInstance(filed);
+        }
+    }
+
+private:
+    tRenderableLists& mLists;
+    f32 mSortValue;
+};
+} // namespace
+
+tScreenCanvases::tScreenCanvases(tScreen& screen) : mScreen(screen), mRoot(new Gui::tCanvasFrame)
+{
+    mScreenSpace.mRecords.fReserve(128);
+    // The root holds a second frame of its own from the start.
+    mRoot->fAddChild(new Gui::tCanvasFrame);
+}
+
+tScreenCanvases::~tScreenCanvases() = default;
+
+void tScreenCanvases::fDrawRoot()
+{
+    if (mRoot && !mRoot->fInvisible())
+    {
+        mRoot->fDraw(*this);
+    }
+}
+
+void tScreenCanvases::fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent)
+{
+    if (canvas != nullptr)
+    {
+        mWorldCanvases[translucent ? 1 : 0].push_back(Gui::tCanvasPtr(canvas));
+    }
+}
+
+void tScreenCanvases::fFileWorldCanvases(bool translucent, const tViewport& viewport,
+                                         tRenderableLists& lists) const
+{
+    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
+    for (const Gui::tCanvasPtr& canvas : mWorldCanvases[translucent ? 1 : 0])
+    {
+        if (!canvas->fInvisible())
+        {
+            tWorldCanvasTarget target(lists, -frustum.mPlanes[4].fSignedDistance(canvas->fPosition()));
+            canvas->fDraw(target);
+        }
+    }
+}
+
+void tScreenCanvases::fClearWorldCanvases()
+{
+    for (std::vector<Gui::tCanvasPtr>& canvases : mWorldCanvases)
+    {
+        canvases.clear();
+    }
+}
+
+void tScreenCanvases::fAddScreenSpaceItem(const tRenderRecord& item)
+{
+    if (item.mBatch)
+    {
+        mScreenSpace.mRecords.fPushBack(item);
+    }
+}
+
+void tScreenCanvases::fBeginSafeAreaDrawing()
+{
+    tRenderToTexture* const scene = mScreen.fOutput().fSceneTargets();
+    if (scene == nullptr)
+    {
+        return;
+    }
+    scene->fApply(mScreen, 0, false);
+    const Math::tRect safe = mScreen.fViewports().fComputeSafePixelRect();
+    mScreen.tRenderTargetScreen::fSetViewport(safe.mLeft, safe.mTop, safe.mRight - safe.mLeft,
+                                              safe.mBottom - safe.mTop);
+    if (tDevice* const device = mScreen.fDevice())
+    {
+        device->fSetStateInvalid(1);
+        device->fSetBoundPass(nullptr);
+    }
+}
+
+void tScreenCanvases::fRenderScreenSpace()
+{
+    tRenderToTexture* const scene = mScreen.fOutput().fSceneTargets();
+    tDevice* const device = mScreen.fDevice();
+    if (scene == nullptr || device == nullptr)
+    {
+        mScreenSpace.mRecords.fSetCount(0);
+        return;
+    }
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    drawing.fMarker("ScreenSpace");
+    fBeginSafeAreaDrawing();
+    drawing.fClearBound(false, true);
+    std::stable_sort(mScreenSpace.mRecords.fBegin(), mScreenSpace.mRecords.fEnd(),
+                     [](const tRenderRecord& a, const tRenderRecord& b)
+                     { return a.mSortDistance > b.mSortDistance; });
+    tPassContext pass;
+    tCameraMatrices matrices;
+    const Math::tRect safe = mScreen.fViewports().fComputeSafePixelRect();
+    const f32 width = static_cast<f32>(std::max<u32>(scene->fWidth(), 1));
+    const f32 height = static_cast<f32>(std::max<u32>(scene->fHeight(), 1));
+    Math::tRect rect;
+    rect.mTop = safe.mTop / height;
+    rect.mLeft = safe.mLeft / width;
+    rect.mBottom = safe.mBottom / height;
+    rect.mRight = safe.mRight / width;
+    drawing.fFillPass(pass, matrices, mScreen.fViewports().fScreenCamera(), tScreenDrawing::cPassWorld, scene,
+                      rect);
+    mScreenSpace.mStats = tRenderStats();
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    if (ui.fDrawsScreen())
+    {
+        ui.fDraw(mScreen);
+    }
+    else
+    {
+        fRenderList(mScreenSpace, *device, pass);
+    }
+    ui.fEndDraw();
+    mScreenSpaceStats = mScreenSpace.mStats;
+    mScreenSpace.mRecords.fSetCount(0);
+}
+
+void tScreenCanvases::fDropScreenSpace() noexcept
+{
+    mScreenSpace.mRecords.fSetCount(0);
+}
+
+void tScreenCanvases::fClear()
+{
+    mScreenSpace.mRecords.fSetCount(0);
+    if (mRoot)
+    {
+        mRoot->fClearChildren();
+    }
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,77 @@
+#pragma once
+
+// The screen's 2-D side: the root canvas frame every layer hangs under (drawn onto the screen
+// once per frame), the world-space canvases of the next world pass, and the screen-space list
+// of draw items with the layer drawn from it (or by the Flash UI) at the 16:9 safe area after
+// the world. Canvases are added from the main thread.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/canvas/tCanvasDrawTarget.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+
+#include <vector>
+
+namespace Ekr
+{
+namespace Gui
+{
+class tCanvas;
+class tCanvasFrame;
+} // namespace Gui
+
+namespace Gfx
+{
+class tScreen;
+class tViewport;
+
+class tScreenCanvases final : public Gui::tCanvasDrawTarget
+{
+public:
+    explicit tScreenCanvases(tScreen& screen);
+    ~tScreenCanvases();
+    tScreenCanvases(const tScreenCanvases&) = delete;
+    tScreenCanvases& operator=(const tScreenCanvases&) = delete;
+
+    Gui::tCanvasFrame& fRoot() noexcept { return *mRoot; }
+    // The root frame draws itself onto the screen-space list unless it is invisible.
+    void fDrawRoot();
+
+    // World-space canvases for the next world pass: opaque ones are drawn with the world's
+    // opaque instances, translucent ones after the alpha passes over a cleared depth, both
+    // ordered by their distance from the near plane of each viewport's camera. Both lists are
+    // emptied after every world pass.
+    void fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent);
+    u32 fWorldCanvasCount(bool translucent) const noexcept
+    {
+        return static_cast<u32>(mWorldCanvases[translucent ? 1 : 0].size());
+    }
+    // Files the world canvases of one kind for a viewport into lists.
+    void fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const;
+    void fClearWorldCanvases();
+
+    // Screen-space items: an item without a render batch is dropped.
+    void fAddScreenSpaceItem(const tRenderRecord& item) override;
+    const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
+    // The draw counts of the last frame's screen-space layer.
+    const tRenderStats& fScreenSpaceStats() const noexcept { return mScreenSpaceStats; }
+    // The scene target set at the 16:9 safe pixel rectangle, the device's bindings forgotten.
+    void fBeginSafeAreaDrawing();
+    // The screen-space layer: depth cleared, the list sorted by sort value and drawn with the
+    // screen camera (or handed to the Flash UI when it draws), then emptied.
+    void fRenderScreenSpace();
+    // Empties the list of a frame without the layer.
+    void fDropScreenSpace() noexcept;
+
+    // Lets go of the root's children and the screen-space items.
+    void fClear();
+
+private:
+    tScreen& mScreen;
+    tRefCounterPtr<Gui::tCanvasFrame> mRoot;
+    std::vector<tRefCounterPtr<Gui::tCanvas>> mWorldCanvases[2];
+    tRenderList mScreenSpace;
+    tRenderStats mScreenSpaceStats;
+};
+} // namespace Gfx
+} // namespace Ekr

@@ -1,0 +1,348 @@
+#include "engine/gfx/screen/tScreenShadows.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCreateOpts.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
+#include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/gfx/screen/tShadowLayerTable.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+tDevVarBool gSimpleShadows("Renderer_Debug_SimpleShadows", false);
+tDevVarBool gRenderShadowmaps("Renderer_Settings_RenderShadowmaps", true);
+
+// The formats of the shadow maps: their single colour channel and their depth.
+constexpr u32 cShadowColourFormat = 10;
+constexpr u32 cShadowDepthFormat = 15;
+} // namespace
+
+tScreenShadows::tScreenShadows(tScreen& screen) noexcept : mScreen(screen) {}
+
+tScreenShadows::~tScreenShadows() = default;
+
+u32 tScreenShadows::fLayers(u32 layerCount, bool simpleShadows) noexcept
+{
+    return simpleShadows ? 1 : std::clamp<u32>(layerCount, 1, cMaxLayers);
+}
+
+Math::tRect tScreenShadows::fLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept
+{
+    Math::tRect window;
+    window.mTop = (1.0f - offset.y / extent) * 0.5f;
+    window.mLeft = (1.0f - offset.x / extent) * 0.5f;
+    window.mBottom = 1.0f - window.mTop;
+    window.mRight = 1.0f - window.mLeft;
+    return window;
+}
+
+void tScreenShadows::fCreateTargets()
+{
+    tDevice* const device = mScreen.fDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    const tScreenCreateOpts& options = mScreen.fOptions();
+    const u32 side = std::max<u32>(options.mShadowResolution, 1);
+    const u32 layers = fLayers(options.mShadowLayerCount, gSimpleShadows);
+    // The colour sets draw straight into the textures the lighting samples (no resolve).
+    mTargets[0] = tRenderToTexture::fCreateSingleColor(*device, side, side, cShadowColourFormat, nullptr, 0,
+                                                       layers, false);
+    mTargets[1] = tRenderToTexture::fCreateDepthOnly(*device, side, side, cShadowDepthFormat, 2);
+    mTargets[2] = tRenderToTexture::fCreateDepthOnly(*device, side, side, cShadowDepthFormat, 0);
+    mTargets[3] =
+        tRenderToTexture::fCreateSingleColor(*device, side, side, cShadowColourFormat, nullptr, 0, 0, false);
+    fRebuildFilters();
+    tShadowLayerTable& table = tShadowLayerTable::fInstance();
+    std::copy(std::begin(options.mShadowViewPlaneSizes), std::end(options.mShadowViewPlaneSizes),
+              std::begin(table.mViewPlaneSizes));
+}
+
+void tScreenShadows::fReleaseTargets()
+{
+    mFilters.clear();
+    for (tRefCounterPtr<tRenderToTexture>& set : mTargets)
+    {
+        set.fRelease();
+    }
+}
+
+void tScreenShadows::fSetSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
+                                  const f32 (&depthBiases)[4])
+{
+    tScreenCreateOpts& options = mScreen.fOptions();
+    options.mShadowResolution = resolution;
+    options.mShadowLayerCount = layerCount;
+    std::copy(std::begin(viewPlaneSizes), std::end(viewPlaneSizes),
+              std::begin(options.mShadowViewPlaneSizes));
+    std::copy(std::begin(depthBiases), std::end(depthBiases), std::begin(options.mShadowDepthBiases));
+}
+
+void tScreenShadows::fRecreateTargets()
+{
+    fReleaseTargets();
+    fCreateTargets();
+}
+
+void tScreenShadows::fRebuildFilters()
+{
+    mFilters.clear();
+    tPostEffectManager* const manager = mScreen.fPostEffects().fManager();
+    if (manager == nullptr || !mTargets[0])
+    {
+        return;
+    }
+    tRenderToTexture* const sets[3] = {mTargets[0].fGetRawPtr(), mTargets[2].fGetRawPtr(),
+                                       mTargets[3].fGetRawPtr()};
+    const u32 layers = std::max<u32>(mTargets[0]->fSliceCount(), 1);
+    for (u32 layer = 0; layer < layers; ++layer)
+    {
+        mFilters.push_back(manager->fMakeShadowFilterSequence(mScreen, layer, sets));
+    }
+}
+
+tPostEffectPassList* tScreenShadows::fFilter(u32 layer) const noexcept
+{
+    return layer < mFilters.size() ? mFilters[layer].fGetRawPtr() : nullptr;
+}
+
+void tScreenShadows::fFilterLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
+                                  f32 farDepth, f32 filterWidth)
+{
+    tPostEffectManager* const manager = mScreen.fPostEffects().fManager();
+    if (manager == nullptr || fFilter(layer) == nullptr)
+    {
+        return;
+    }
+    const f32 scale = filterWidth / extent;
+    const f32 range = farDepth - nearDepth;
+    manager->fRenderShadowFilter(mScreen, *mFilters[layer], fLayerWindow(offset, extent),
+                                 Math::tVec2f(scale, scale), Math::tVec4f(range, range, range, range));
+    fEndShadowLayer();
+}
+
+tLightShadowSetup tScreenShadows::fLightShadowSetup() const noexcept
+{
+    const tScreenCreateOpts& options = mScreen.fOptions();
+    const tScreenViewports& viewports = mScreen.fViewports();
+    tLightShadowSetup setup;
+    setup.mShadowsOn = options.mShadowsEnabled != 0;
+    const u32 side = std::max<u32>(options.mShadowResolution, 1);
+    if (mTargets[0])
+    {
+        setup.mDirectional = {fLayers(options.mShadowLayerCount, gSimpleShadows), side};
+    }
+    if (mTargets[1])
+    {
+        setup.mPoint = {2, side};
+    }
+    if (viewports.fCount() != 0)
+    {
+        setup.mViewCamera = &viewports.fViewport(0)->fRenderCamera();
+    }
+    std::copy(std::begin(tShadowLayerTable::fInstance().mViewPlaneSizes),
+              std::end(tShadowLayerTable::fInstance().mViewPlaneSizes), std::begin(setup.mViewPlaneSizes));
+    setup.mMaxLayers = cMaxLayers;
+    return setup;
+}
+
+void tScreenShadows::fChooseFrameLights()
+{
+    tScreenViewports& viewports = mScreen.fViewports();
+    tRenderScene* const scene = mScreen.fScene();
+    mFrameLights.fSetCount(0);
+    for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+    {
+        if (!viewports.fViewport(i)->fIsHidden())
+        {
+            fMergeFrameLights(viewports.fLists(i).mLights, mFrameLights);
+        }
+    }
+    const Math::tVec3f reference = viewports.fCount() != 0
+                                       ? viewports.fViewport(0)->fRenderCamera().fTripod().mLookAt
+                                       : Math::tVec3f(0.0f, 0.0f, 0.0f);
+    const f32 step = scene != nullptr ? scene->fLastFrameStep() : 0.0f;
+    const tLightShadowSetup setup = fLightShadowSetup();
+    fChooseShadowCasters(mFrameLights, setup, reference, mScreen.fOptions().mShadowsEnabled, step,
+                         mPointSelector, mCasters);
+    for (tSceneLight* caster : mCasters)
+    {
+        caster->fGatherShadowCasters(setup);
+    }
+}
+
+bool tScreenShadows::fShadowsDrawn() const noexcept
+{
+    return mScreen.fOptions().mShadowsEnabled != 0 && gRenderShadowmaps;
+}
+
+void tScreenShadows::fRenderJob()
+{
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    drawing.fMarker("ShadowJob");
+    // Every layer of every shadow set starts cleared.
+    if (tRenderToTexture* set = mTargets[0].fGetRawPtr())
+    {
+        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
+        {
+            set->fApply(mScreen, layer, false);
+            set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
+            drawing.fClearBound(true, false);
+        }
+    }
+    if (tRenderToTexture* set = mTargets[1].fGetRawPtr())
+    {
+        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
+        {
+            set->fApply(mScreen, layer, false);
+            drawing.fClearBound(false, true);
+        }
+    }
+    if (tRenderToTexture* set = mTargets[2].fGetRawPtr())
+    {
+        set->fApplySingle(mScreen, 0);
+        set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    if (tRenderToTexture* set = mTargets[3].fGetRawPtr())
+    {
+        set->fApply(mScreen, 0, false);
+        set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
+        drawing.fClearBound(true, false);
+    }
+    mScreen.fSetCurrentTargetSet(nullptr);
+    if (fShadowsDrawn())
+    {
+        for (tSceneLight* caster : mCasters)
+        {
+            caster->fRenderShadowMaps(*this);
+        }
+    }
+}
+
+void tScreenShadows::fUnbindShaderInputs()
+{
+    tDevice* const device = mScreen.fDevice();
+    Platform::D3d11::tDeviceContext* const context =
+        device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    Platform::D3d11::tShaderResourceView* const none[16] = {};
+    context->PSSetShaderResources(0, 16, none);
+    context->VSSetShaderResources(0, 16, none);
+    device->fSetBoundPass(nullptr);
+}
+
+void tScreenShadows::fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 top, f32 right, f32 bottom)
+{
+    const bool filtered = cascade && fFilter(slice) != nullptr;
+    tRenderToTexture* const set = mTargets[filtered ? 2 : 1].fGetRawPtr();
+    if (set == nullptr)
+    {
+        return;
+    }
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    drawing.fMarker(("ShadowLayer " + std::to_string(slice)).c_str());
+    set->fApplySingle(mScreen, cascade ? 0 : slice);
+    set->fSetViewport(mScreen, left, top, right, bottom);
+    drawing.fClearBound(false, true);
+}
+
+void tScreenShadows::fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera)
+{
+    mScreen.fDrawing().fFillPass(pass, matrices, camera, tScreenDrawing::cPassShadow,
+                                 mTargets[1].fGetRawPtr(), tScreenDrawing::fFullRect());
+}
+
+void tScreenShadows::fDrawShadowCasters(tRenderList& casters, const tPassContext& pass)
+{
+    tDevice* const device = mScreen.fDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    // The list may be drawn more than once a frame (a point light's two halves): count each draw.
+    const tRenderStats before = casters.mStats;
+    casters.mStats = tRenderStats();
+    fRenderList(casters, *device, pass);
+    mStats.fAdd(casters.mStats);
+    casters.mStats.fAdd(before);
+}
+
+void tScreenShadows::fEndShadowLayer()
+{
+    tDevice* const device = mScreen.fDevice();
+    if (device != nullptr && device->fContextForThread() != nullptr)
+    {
+        device->fContextForThread()->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    mScreen.fSetCurrentTargetSet(nullptr);
+}
+
+void tScreenShadows::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
+                                          f32 farDepth, f32 filterWidth)
+{
+    if (mScreen.fPostEffects().fManager() != nullptr && fFilter(layer) != nullptr)
+    {
+        fFilterLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
+        return;
+    }
+    tRenderToTexture* const layers = mTargets[0].fGetRawPtr();
+    tRenderToTexture* const depth = mTargets[1].fGetRawPtr();
+    tScreenDeferredShading& deferred = mScreen.fDeferred();
+    tDeferredShadingMaterial* const lighting = deferred.fLighting();
+    if (layers == nullptr || depth == nullptr || lighting == nullptr || deferred.fLightQuad() == nullptr ||
+        lighting->fMaterialFile() == nullptr || layer >= std::max<u32>(layers->fSliceCount(), 1) ||
+        !(size > 0.0f))
+    {
+        return;
+    }
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    drawing.fMarker(("ShadowCopy " + std::to_string(layer)).c_str());
+    const Math::tRect window = fCascadeViewport(extents, size);
+    layers->fApply(mScreen, layer, false);
+    layers->fSetViewport(mScreen, window.mLeft, window.mTop, window.mRight, window.mBottom);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    drawing.fFillPass(pass, matrices, mScreen.fViewports().fScreenCamera(), tScreenDrawing::cPassWorld,
+                      layers, window);
+    pass.mShadowMap = depth->fTexture(0);
+    pass.mShadowMap.fSetSampler(static_cast<u8>(cFilterPoint), cAddressModeClamp);
+    lighting->fDrawShadowCopy(*mScreen.fDevice(), pass, *deferred.fLightQuad());
+    fEndShadowLayer();
+}
+
+const tTextureReference& tScreenShadows::fShadowMapTexture(bool point) const
+{
+    static const tTextureReference cNone;
+    const tRenderToTexture* const set = mTargets[point ? 1 : 0].fGetRawPtr();
+    return set != nullptr ? set->fTexture(0) : cNone;
+}
+
+const f32* tScreenShadows::fShadowDepthBiases() const
+{
+    return tShadowLayerTable::fInstance().mDepthBiases;
+}
+
+const f32* tScreenShadows::fShadowViewPlaneSizes() const
+{
+    return tShadowLayerTable::fInstance().mViewPlaneSizes;
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,319 @@
+#include "engine/gfx/screen/tScreenWorld.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/RenderStateApply.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tLightCombos.hpp"
+#include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCanvases.hpp"
+#include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
+#include "engine/gfx/screen/tScreenFrameHooks.hpp"
+#include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
+#include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
+#include "engine/scene/render/tViewport.hpp"
+
+#include <string>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+tDevVarBool gRenderDepthPrepass("Renderer_Settings_RenderWorldDepthPrepass", false);
+tDevVarBool gRenderWorld("Renderer_Settings_RenderWorld", true);
+tDevVarBool gDrawBoundingVolumes("Debug_SceneGraph_BVH_Render", false);
+tDevVarBool gBoundingVolumeObjectsOnly("Debug_SceneGraph_BVH_RenderObjectsOnly", true);
+tDevVarS32 gBoundingVolumeLevel("Debug_SceneGraph_BVH_RenderLevel", -1, -1, 16);
+tDevVarBool gDrawKdTrees("Debug_SceneGraph_BVH_RenderKDTrees", false);
+tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
+} // namespace
+
+tScreenWorld::tScreenWorld(tScreen& screen) noexcept : mScreen(screen) {}
+
+tScreenWorld::~tScreenWorld() = default;
+
+void tScreenWorld::fBuildLists()
+{
+    tScreenViewports& viewports = mScreen.fViewports();
+    tRenderScene* const scene = mScreen.fScene();
+    if (viewports.fCount() != 0 && scene != nullptr)
+    {
+        scene->fPrepareForCamera(viewports.fViewport(0)->fRenderCamera());
+    }
+    for (u32 i = 0; i < viewports.fListCount(); ++i)
+    {
+        viewports.fLists(i).fReset();
+    }
+    if (scene != nullptr)
+    {
+        tListBuildOptions options;
+        // Forward while deferred shading has no lighting objects yet.
+        options.mDeferred = mScreen.fDeferred().fFrameDeferred();
+        options.mDepthPrepass = mScreen.fOutput().fDepthPrepassTargets() != nullptr;
+        for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+        {
+            if (!viewports.fViewport(i)->fIsHidden())
+            {
+                fBuildViewportLists(*scene, *viewports.fViewport(i), viewports.fLists(i), options);
+            }
+        }
+    }
+}
+
+void tScreenWorld::fDepthPrepass()
+{
+    mDepthPrepassRan = false;
+    if (!gRenderDepthPrepass)
+    {
+        return;
+    }
+    tRenderToTexture* const target = mScreen.fOutput().fDepthPrepassTargets();
+    tDevice* const device = mScreen.fDevice();
+    if (target == nullptr || device == nullptr)
+    {
+        return;
+    }
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    tScreenViewports& viewports = mScreen.fViewports();
+    drawing.fMarker("DepthPrepass");
+    drawing.fBindWithRect(target, tScreenDrawing::fFullRect(), false);
+    drawing.fClearBound(false, true);
+    for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+    {
+        const tViewport& viewport = *viewports.fViewport(i);
+        if (!tScreenViewports::fIsDrawn(viewport))
+        {
+            continue;
+        }
+        tPassContext pass;
+        tCameraMatrices matrices;
+        drawing.fViewportPass(*target, viewport, tScreenDrawing::cPassDepth, pass, matrices);
+        tRenderableLists& lists = viewports.fLists(i).mDepthPrepass;
+        fRenderAll(lists, *device, pass);
+        mDepthPrepassStats.fAdd(lists.fTotals());
+    }
+    mDepthPrepassRan = true;
+}
+
+void tScreenWorld::fPreLightingJob()
+{
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    tScreenViewports& viewports = mScreen.fViewports();
+    tScreenDeferredShading& deferred = mScreen.fDeferred();
+    tRenderScene* const scene = mScreen.fScene();
+    drawing.fMarker("PreLightingJob");
+    mScreen.fHooks().fRun(tScreenFrameHooks::cPreLighting);
+    if (scene != nullptr)
+    {
+        tSceneDebugDrawing debugDrawing;
+        debugDrawing.mBoundingVolumes = gDrawBoundingVolumes && !scene->fIsLocked();
+        debugDrawing.mObjectsOnly = gBoundingVolumeObjectsOnly;
+        debugDrawing.mBoundingVolumeLevel = gBoundingVolumeLevel.mValue;
+        debugDrawing.mKdTrees = gDrawKdTrees;
+        debugDrawing.mKdTreeLevel = gKdTreeLevel.mValue;
+        if (debugDrawing.mBoundingVolumes || debugDrawing.mKdTrees)
+        {
+            scene->fDrawDebug(debugDrawing);
+        }
+    }
+    const bool frameDeferred = deferred.fFrameDeferred();
+    tRenderToTexture* const target = frameDeferred ? deferred.fGBuffer() : mScreen.fOutput().fSceneTargets();
+    tDevice* const device = mScreen.fDevice();
+    if (target == nullptr || device == nullptr)
+    {
+        return;
+    }
+    drawing.fBindWithRect(target, tScreenDrawing::fFullRect(), false);
+    drawing.fClearBound(true, !mDepthPrepassRan);
+    for (u32 i = 0; i < viewports.fCount() && i < mFrameLists.size(); ++i)
+    {
+        tViewport& viewport = *viewports.fViewport(i);
+        if (tScreenViewports::fIsDrawn(viewport))
+        {
+            mScreen.fCanvases().fFileWorldCanvases(false, viewport, *mFrameLists[i]);
+        }
+        if (tScreenViewports::fIsDrawn(viewport) && scene != nullptr)
+        {
+            if (frameDeferred)
+            {
+                // Filed as the viewport's own lists are: unlit opaque instances over the lit
+                // result.
+                tLitInstanceCollector collector(*mFrameLists[i], viewports.fLists(i).mCombos, nullptr, 0,
+                                                true);
+                scene->fAddGroupRenderables(viewport, collector);
+            }
+            else
+            {
+                scene->fAddGroupRenderables(viewport, *mFrameLists[i]);
+            }
+            mFrameLists[i]->fSort();
+        }
+    }
+    // The G-buffer pass of the world's opaque instances (the forward pass without deferred
+    // shading).
+    const u32 opaquePass = !frameDeferred ? tScreenDrawing::cPassWorld
+                                          : (mDepthPrepassRan ? tScreenDrawing::cPassGBufferAfterPrepass
+                                                              : tScreenDrawing::cPassGBuffer);
+    for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+    {
+        const tViewport& viewport = *viewports.fViewport(i);
+        if (!tScreenViewports::fIsDrawn(viewport))
+        {
+            continue;
+        }
+        tPassContext pass;
+        tCameraMatrices matrices;
+        drawing.fViewportPass(*target, viewport, opaquePass, pass, matrices);
+        const std::string marker = "World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind);
+        drawing.fMarker(marker.c_str());
+        tRenderList& list = viewports.fLists(i).mLists.fList(tRenderableLists::cOpaque);
+        tRenderList& frameList = mFrameLists[i]->fList(tRenderableLists::cOpaque);
+        fRenderList(list, *device, pass);
+        fRenderList(frameList, *device, pass);
+        tRenderList& blending = viewports.fLists(i).mLists.fList(tRenderableLists::cBlendOwnList);
+        if (frameDeferred && blending.mRecords.fCount() != 0)
+        {
+            // Instances blending into the G-buffer: each surface on its own.
+            tRenderToTexture* const gBuffer = deferred.fGBuffer();
+            const u32 passes[2] = {tScreenDrawing::cPassGBufferDiffuse, tScreenDrawing::cPassGBufferNormal};
+            for (u32 surface = 0; surface < 2; ++surface)
+            {
+                gBuffer->fApplyColor(mScreen, surface);
+                pass.mPassKind = passes[surface];
+                drawing.fMarker(
+                    ("World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind)).c_str());
+                fRenderList(blending, *device, pass);
+            }
+            gBuffer->fApply(mScreen, 0, false);
+        }
+    }
+    if (tScreenPostEffects::fEnabled())
+    {
+        mScreen.fPostEffects().fRunStage(tPostEffectManager::cPreLightingStage);
+    }
+    mScreen.fSetCurrentTargetSet(nullptr);
+}
+
+void tScreenWorld::fRender(const std::function<void()>& canvasTick)
+{
+    if (!gRenderWorld)
+    {
+        return;
+    }
+    tScreenViewports& viewports = mScreen.fViewports();
+    mFrameLists.clear();
+    for (u32 i = 0; i < viewports.fCount(); ++i)
+    {
+        mFrameLists.push_back(std::make_unique<tRenderableLists>());
+    }
+    if (!mScreen.fSubmitJob([this] { fPreLightingJob(); }))
+    {
+        fPreLightingJob();
+    }
+    if (canvasTick)
+    {
+        canvasTick();
+    }
+    mScreen.fCanvases().fDrawRoot();
+    mScreen.fWaitForJobs();
+    tRenderToTexture* const sceneTarget = mScreen.fOutput().fSceneTargets();
+    tScreenDeferredShading& deferred = mScreen.fDeferred();
+    if (sceneTarget != nullptr && mScreen.fDevice() != nullptr)
+    {
+        const bool frameDeferred = deferred.fFrameDeferred();
+        mScreen.fDrawing().fBindWithRect(frameDeferred ? deferred.fGBuffer() : sceneTarget,
+                                         tScreenDrawing::fFullRect(), false);
+        if (frameDeferred)
+        {
+            for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+            {
+                if (tScreenViewports::fIsDrawn(*viewports.fViewport(i)))
+                {
+                    deferred.fLightViewport(i, *mFrameLists[i]);
+                }
+            }
+        }
+        if (tScreenPostEffects::fEnabled())
+        {
+            mScreen.fPostEffects().fRunStage(tPostEffectManager::cPreAlphaStage);
+        }
+        for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+        {
+            if (tScreenViewports::fIsDrawn(*viewports.fViewport(i)))
+            {
+                fAlphaPasses(i);
+            }
+        }
+        if (tScreenPostEffects::fEnabled())
+        {
+            mScreen.fPostEffects().fRunStage(tPostEffectManager::cPostAlphaStage);
+        }
+    }
+    mFrameLists.clear();
+    mScreen.fCanvases().fClearWorldCanvases();
+}
+
+void tScreenWorld::fAlphaPasses(u32 index)
+{
+    tDevice& device = *mScreen.fDevice();
+    tScreenDrawing& drawing = mScreen.fDrawing();
+    tScreenCanvases& canvases = mScreen.fCanvases();
+    const tViewport& viewport = *mScreen.fViewports().fViewport(index);
+    tRenderToTexture* const target = mScreen.fPostEffects().fViewportTarget(viewport);
+    drawing.fBindWithRect(target, viewport.fRect(), false);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    drawing.fFillPass(pass, matrices, viewport.fRenderCamera(), tScreenDrawing::cPassWorld, target,
+                      viewport.fRect());
+    tRenderableLists& lists = mScreen.fViewports().fLists(index).mLists;
+    tRenderableLists& frameLists = *mFrameLists[index];
+    const std::string number = std::to_string(index);
+    drawing.fMarker(("Alpha " + number + " pass 0").c_str());
+    fRenderList(lists.fList(tRenderableLists::cBlended), device, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cBlended), device, pass);
+    RenderStateApply::fSetColorWriteMask(device, false);
+    tPassContext depthPass = pass;
+    depthPass.mPassKind = tScreenDrawing::cPassDepthVariants;
+    drawing.fMarker(("Alpha " + number + " pass 3").c_str());
+    fRenderList(lists.fList(tRenderableLists::cDepthVariants), device, depthPass);
+    fRenderList(frameLists.fList(tRenderableLists::cDepthVariants), device, depthPass);
+    RenderStateApply::fSetColorWriteMask(device, true);
+    drawing.fMarker(("Alpha " + number + " pass 0").c_str());
+    fRenderList(lists.fList(tRenderableLists::cBlendedWithDepth), device, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cBlendedWithDepth), device, pass);
+    if (canvases.fWorldCanvasCount(true) != 0)
+    {
+        drawing.fMarker(("Canvases " + number).c_str());
+        drawing.fClearBound(false, true);
+        tRenderableLists filed;
+        canvases.fFileWorldCanvases(true, viewport, filed);
+        // One list, back to front by the canvases' distances (without the copies the filing
+        // makes for shadows and depth variants).
+        tRenderList translucent;
+        for (u32 list = 0; list < tRenderableLists::cListCount; ++list)
+        {
+            if (list == tRenderableLists::cShadowCasters || list == tRenderableLists::cDepthVariants)
+            {
+                continue;
+            }
+            for (const tRenderRecord& record : filed.fList(list).mRecords)
+            {
+                translucent.mRecords.fPushBack(record);
+            }
+        }
+        translucent.fSortBackToFront();
+        fRenderList(translucent, device, pass);
+        mStats.fAdd(translucent.mStats);
+    }
+    mScreen.fHooks().fRunViewportHooks(viewport, pass);
+    mStats.fAdd(lists.fTotals());
+    mStats.fAdd(frameLists.fTotals());
+}
+} // namespace Ekr::Gfx

@@ -1,0 +1,61 @@
+#pragma once
+
+// The world's passes of the screen's frame: each viewport's render lists built from the scene,
+// the depth prepass, the pre-lighting job (the world's opaque or G-buffer pass with the opaque
+// world canvases, on a worker while the main thread runs the UI tick and the root canvas), the
+// light pass of each viewport when deferred, and the alpha passes with the translucent world
+// canvases and the viewport hooks, the post-effect stages between them.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ekr::Gfx
+{
+class tScreen;
+
+class tScreenWorld
+{
+public:
+    explicit tScreenWorld(tScreen& screen) noexcept;
+    ~tScreenWorld();
+    tScreenWorld(const tScreenWorld&) = delete;
+    tScreenWorld& operator=(const tScreenWorld&) = delete;
+
+    // The first viewport's camera to the scene, every viewport's record reset, then the lists of
+    // each viewport that is not hidden built (deferred when the frame is).
+    void fBuildLists();
+    // With "Renderer_Settings_RenderWorldDepthPrepass": the depth-prepass set cleared and each
+    // drawn viewport's prepass lists drawn with pass 2.
+    void fDepthPrepass();
+    // The world: the pre-lighting job, `canvasTick` and the root canvas on this thread, the
+    // wait for the jobs, the light passes, then the alpha passes; the world canvases are
+    // emptied after it.
+    void fRender(const std::function<void()>& canvasTick);
+    // Forgets the frame's lists.
+    void fClear() noexcept { mFrameLists.clear(); }
+
+    // Draw counts of the last frame: depth prepass, world.
+    const tRenderStats& fDepthPrepassStats() const noexcept { return mDepthPrepassStats; }
+    const tRenderStats& fStats() const noexcept { return mStats; }
+    void fResetStats() noexcept
+    {
+        mDepthPrepassStats = tRenderStats();
+        mStats = tRenderStats();
+    }
+
+private:
+    void fPreLightingJob();
+    void fAlphaPasses(u32 index);
+
+    tScreen& mScreen;
+    // The pre-lighting job's lists of each viewport for the frame being drawn.
+    std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;
+    tRenderStats mDepthPrepassStats;
+    tRenderStats mStats;
+    bool mDepthPrepassRan = false;
+};
+} // namespace Ekr::Gfx

@@ -1,0 +1,397 @@
+#include "engine/physics/agents/BoxContacts.hpp"
+
+#include "engine/physics/support/tObbSupportMapping.hpp"
+
+#include <cmath>
+
+namespace Ekr::BoxContacts
+{
+namespace
+{
+using Math::tVec3f;
+
+// An edge crossing is taken over the best face normal only when it parts the boxes clearly
+// more: by this share of the face's separation and this distance on top.
+constexpr f32 cEdgeRelativeTolerance = 0.95f;
+constexpr f32 cEdgeAbsoluteTolerance = 0.0025f;
+// A's face is taken over B's only when it parts the boxes by this much more, so that two
+// equal faces keep one choice from step to step.
+constexpr f32 cFaceTolerance = 1e-3f;
+// Crossings of edges closer to parallel than this (the sine of their angle) are no axes.
+constexpr f32 cParallel = 1e-4f;
+// Clipping a face of four corners by four sides leaves at most eight.
+constexpr u32 cMaxClipped = 8;
+
+struct tPolygon
+{
+    tVec3f mCorners[cMaxClipped + 4];
+    u32 mCount = 0;
+};
+
+// A box in the world, of its whole size: the core grown by the margin on every side.
+struct tBox
+{
+    tVec3f mCentre;
+    tVec3f mAxes[3];
+    tVec3f mHalf;
+
+    tBox(const Math::tMat3f& frame, const tVec3f& half) noexcept
+        : mCentre(frame.fTranslation()), mAxes{frame.fXAxis(), frame.fYAxis(), frame.fZAxis()}, mHalf(half)
+    {
+    }
+    explicit tBox(const tObbSupportMapping& mapping) noexcept
+        : tBox(mapping.fTransform(), mapping.fHalfExtents() + tVec3f(mapping.fMargin()))
+    {
+    }
+    // How far the box reaches from its centre along the unit axis.
+    f32 fReach(const tVec3f& axis) const noexcept
+    {
+        return mHalf.x * std::fabs(mAxes[0].fDot(axis)) + mHalf.y * std::fabs(mAxes[1].fDot(axis)) +
+               mHalf.z * std::fabs(mAxes[2].fDot(axis));
+    }
+};
+
+// Keeps the part of the polygon on the inner side of the plane (normal · (p − point) ≤ 0).
+void fClip(const tPolygon& in, const tVec3f& normal, const tVec3f& point, tPolygon& out) noexcept
+{
+    out.mCount = 0;
+    for (u32 i = 0; i < in.mCount; ++i)
+    {
+        const tVec3f& a = in.mCorners[i];
+        const tVec3f& b = in.mCorners[(i + 1) % in.mCount];
+        const f32 da = normal.fDot(a - point);
+        const f32 db = normal.fDot(b - point);
+        if (da <= 0.f)
+        {
+            out.mCorners[out.mCount++] = a;
+        }
+        if ((da <= 0.f) != (db <= 0.f) && out.mCount < cMaxClipped)
+        {
+            out.mCorners[out.mCount++] = a + (b - a) * (da / (da - db));
+        }
+        if (out.mCount == cMaxClipped)
+        {
+            break;
+        }
+    }
+}
+
+// The signed area of the triangle (a, b, p) seen along the normal, times two.
+f32 fArea(const tVec3f& a, const tVec3f& b, const tVec3f& p, const tVec3f& normal) noexcept
+{
+    return (b - a).fCross(p - a).fDot(normal);
+}
+
+// Picks at most four of the contacts: the deepest, the one farthest from it, the one making the
+// largest triangle with those two, and the one lying farthest outside that triangle.
+u32 fReduce(tNewContact* contacts, u32 count, const tVec3f& normal) noexcept
+{
+    if (count <= cMaxContacts)
+    {
+        return count;
+    }
+    u32 chosen[cMaxContacts];
+    chosen[0] = 0;
+    for (u32 i = 1; i < count; ++i)
+    {
+        if (contacts[i].mDepth > contacts[chosen[0]].mDepth)
+        {
+            chosen[0] = i;
+        }
+    }
+    const tVec3f& first = contacts[chosen[0]].mPoint;
+    chosen[1] = chosen[0];
+    f32 farthest = -1.f;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f32 distance = contacts[i].mPoint.fDistanceSquared(first);
+        if (distance > farthest)
+        {
+            farthest = distance;
+            chosen[1] = i;
+        }
+    }
+    const tVec3f& second = contacts[chosen[1]].mPoint;
+    chosen[2] = chosen[0];
+    f32 largest = -1.f;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f32 area = std::fabs(fArea(first, second, contacts[i].mPoint, normal));
+        if (area > largest)
+        {
+            largest = area;
+            chosen[2] = i;
+        }
+    }
+    const tVec3f& third = contacts[chosen[2]].mPoint;
+    const tVec3f* corners[3] = {&first, &second, &third};
+    const f32 winding = fArea(first, second, third, normal) < 0.f ? -1.f : 1.f;
+    u32 kept = 3;
+    f32 outside = 0.f;
+    for (u32 i = 0; i < count; ++i)
+    {
+        for (u32 edge = 0; edge < 3; ++edge)
+        {
+            const f32 area =
+                -winding * fArea(*corners[edge], *corners[(edge + 1) % 3], contacts[i].mPoint, normal);
+            if (area > outside)
+            {
+                outside = area;
+                chosen[3] = i;
+                kept = 4;
+            }
+        }
+    }
+    tNewContact picked[cMaxContacts];
+    for (u32 i = 0; i < kept; ++i)
+    {
+        picked[i] = contacts[chosen[i]];
+    }
+    for (u32 i = 0; i < kept; ++i)
+    {
+        contacts[i] = picked[i];
+    }
+    return kept;
+}
+// The face of the box that faces the direction most: its corners in order round it.
+void fFace(const tBox& box, const tVec3f& direction, tPolygon& face) noexcept
+{
+    u32 axis = 0;
+    f32 best = box.mAxes[0].fDot(direction);
+    for (u32 i = 1; i < 3; ++i)
+    {
+        const f32 along = box.mAxes[i].fDot(direction);
+        if (std::fabs(along) > std::fabs(best))
+        {
+            axis = i;
+            best = along;
+        }
+    }
+    const u32 u = (axis + 1) % 3;
+    const u32 v = (axis + 2) % 3;
+    const tVec3f centre = box.mCentre + box.mAxes[axis] * (best < 0.f ? -box.mHalf[axis] : box.mHalf[axis]);
+    const tVec3f du = box.mAxes[u] * box.mHalf[u];
+    const tVec3f dv = box.mAxes[v] * box.mHalf[v];
+    face.mCorners[0] = centre + du + dv;
+    face.mCorners[1] = centre - du + dv;
+    face.mCorners[2] = centre - du - dv;
+    face.mCorners[3] = centre + du - dv;
+    face.mCount = 4;
+}
+
+// The face contacts when the reference box's face along the axis (towards the other box)
+// parts them most; flip: the reference is B.
+u32 fFaceContacts(const tBox& reference, const tBox& incident, u32 axis, const tVec3f& towards, bool flip,
+                  tNewContact* found) noexcept
+{
+    const tVec3f normal = reference.mAxes[axis] * (reference.mAxes[axis].fDot(towards) < 0.f ? -1.f : 1.f);
+    const tVec3f faceCentre = reference.mCentre + normal * reference.mHalf[axis];
+    tPolygon clipped[2];
+    fFace(incident, -normal, clipped[0]);
+    u32 current = 0;
+    for (u32 side = 1; side < 3 && clipped[current].mCount != 0; ++side)
+    {
+        const u32 other = (axis + side) % 3;
+        const tVec3f& along = reference.mAxes[other];
+        const f32 half = reference.mHalf[other];
+        fClip(clipped[current], along, faceCentre + along * half, clipped[1 - current]);
+        current = 1 - current;
+        fClip(clipped[current], -along, faceCentre - along * half, clipped[1 - current]);
+        current = 1 - current;
+    }
+    // The contact normal points from B towards A.
+    const tVec3f contactNormal = flip ? normal : -normal;
+    u32 count = 0;
+    u32 nearest = 0;
+    f32 nearestApart = 0.f;
+    for (u32 i = 0; i < clipped[current].mCount; ++i)
+    {
+        const tVec3f& corner = clipped[current].mCorners[i];
+        const f32 apart = normal.fDot(corner - faceCentre);
+        if (i == 0 || apart < nearestApart)
+        {
+            nearest = i;
+            nearestApart = apart;
+        }
+        if (apart > cReach)
+        {
+            continue;
+        }
+        tNewContact& contact = found[count++];
+        contact.mNormal = contactNormal;
+        contact.mDepth = -apart;
+        // On B's surface: the corner itself when B is incident, else taken onto B's face.
+        contact.mPoint = flip ? corner - normal * apart : corner;
+    }
+    if (count == 0 && clipped[current].mCount != 0)
+    {
+        const tVec3f& corner = clipped[current].mCorners[nearest];
+        found[0].mNormal = contactNormal;
+        found[0].mDepth = -nearestApart;
+        found[0].mPoint = flip ? corner - normal * nearestApart : corner;
+        count = 1;
+    }
+    return fReduce(found, count, contactNormal);
+}
+
+// The closest points of two segments, each a centre and a half extent along a unit direction.
+void fClosestOnEdges(const tVec3f& centreA, const tVec3f& directionA, f32 halfA, const tVec3f& centreB,
+                     const tVec3f& directionB, f32 halfB, tVec3f& onA, tVec3f& onB) noexcept
+{
+    const tVec3f between = centreB - centreA;
+    const f32 cosine = directionA.fDot(directionB);
+    const f32 alongA = directionA.fDot(between);
+    const f32 alongB = directionB.fDot(between);
+    const f32 denominator = 1.f - cosine * cosine;
+    f32 s = denominator > 1e-6f ? (alongA - cosine * alongB) / denominator : 0.f;
+    s = std::fmax(-halfA, std::fmin(halfA, s));
+    const f32 t = std::fmax(-halfB, std::fmin(halfB, cosine * s - alongB));
+    s = std::fmax(-halfA, std::fmin(halfA, alongA + cosine * t));
+    onA = centreA + directionA * s;
+    onB = centreB + directionB * t;
+}
+
+// The centre of the box's edge along its axis that lies farthest in the direction.
+tVec3f fEdgeCentre(const tBox& box, u32 axis, const tVec3f& direction) noexcept
+{
+    tVec3f centre = box.mCentre;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        if (i != axis)
+        {
+            centre += box.mAxes[i] * (box.mAxes[i].fDot(direction) < 0.f ? -box.mHalf[i] : box.mHalf[i]);
+        }
+    }
+    return centre;
+}
+} // namespace
+
+u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB,
+          tNewContact* contacts) noexcept
+{
+    const tBox a(mappingA);
+    const tBox b(mappingB);
+    const tVec3f between = b.mCentre - a.mCentre;
+    // Separations along the axes: positive apart, negative overlapping.
+    f32 faceA = -1e30f;
+    f32 faceB = -1e30f;
+    u32 axisA = 0;
+    u32 axisB = 0;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const f32 apartA = std::fabs(between.fDot(a.mAxes[i])) - a.mHalf[i] - b.fReach(a.mAxes[i]);
+        if (apartA > faceA)
+        {
+            faceA = apartA;
+            axisA = i;
+        }
+        const f32 apartB = std::fabs(between.fDot(b.mAxes[i])) - b.mHalf[i] - a.fReach(b.mAxes[i]);
+        if (apartB > faceB)
+        {
+            faceB = apartB;
+            axisB = i;
+        }
+    }
+    f32 edge = -1e30f;
+    u32 edgeA = 0;
+    u32 edgeB = 0;
+    tVec3f edgeAxis(0.f);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        for (u32 j = 0; j < 3; ++j)
+        {
+            tVec3f axis = a.mAxes[i].fCross(b.mAxes[j]);
+            const f32 length = axis.fLength();
+            if (length < cParallel)
+            {
+                continue;
+            }
+            axis /= length;
+            const f32 apart = std::fabs(between.fDot(axis)) - a.fReach(axis) - b.fReach(axis);
+            if (apart > edge)
+            {
+                edge = apart;
+                edgeA = i;
+                edgeB = j;
+                edgeAxis = axis;
+            }
+        }
+    }
+
+    const bool referenceIsB = faceB + cFaceTolerance >= faceA;
+    const f32 face = referenceIsB ? faceB : faceA;
+    if (edge > cEdgeRelativeTolerance * face + cEdgeAbsoluteTolerance)
+    {
+        // From A towards B.
+        if (edgeAxis.fDot(between) < 0.f)
+        {
+            edgeAxis = -edgeAxis;
+        }
+        tVec3f onA;
+        tVec3f onB;
+        fClosestOnEdges(fEdgeCentre(a, edgeA, edgeAxis), a.mAxes[edgeA], a.mHalf[edgeA],
+                        fEdgeCentre(b, edgeB, -edgeAxis), b.mAxes[edgeB], b.mHalf[edgeB], onA, onB);
+        contacts[0].mNormal = -edgeAxis;
+        contacts[0].mDepth = edgeAxis.fDot(onA - onB);
+        contacts[0].mPoint = onB;
+        return 1;
+    }
+    tNewContact found[cMaxClipped];
+    const u32 count = referenceIsB ? fFaceContacts(b, a, axisB, -between, true, found)
+                                   : fFaceContacts(a, b, axisA, between, false, found);
+    for (u32 i = 0; i < count; ++i)
+    {
+        contacts[i] = found[i];
+    }
+    return count;
+}
+
+bool fCastRay(const tObbSupportMapping& box, const Math::tRayf& segment, tNewContact& hit) noexcept
+{
+    return fCastRay(box.fTransform(), box.fHalfExtents() + tVec3f(box.fMargin()), segment, hit);
+}
+
+bool fCastRay(const Math::tMat3f& frame, const Math::tVec3f& half, const Math::tRayf& segment,
+              tNewContact& hit) noexcept
+{
+    const tBox box(frame, half);
+    const tVec3f start = segment.mOrigin - box.mCentre;
+    f32 enter = -1e30f;
+    f32 leave = 1e30f;
+    u32 enterAxis = 0;
+    f32 enterSide = 1.f;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const f32 origin = box.mAxes[i].fDot(start);
+        const f32 along = box.mAxes[i].fDot(segment.mExtent);
+        const f32 half = box.mHalf[i];
+        if (along == 0.f)
+        {
+            if (origin < -half || origin > half)
+            {
+                return false;
+            }
+            continue;
+        }
+        // Entering through the face that faces the segment's start.
+        const f32 side = along < 0.f ? 1.f : -1.f;
+        const f32 near = (side * half - origin) / along;
+        const f32 far = (-side * half - origin) / along;
+        if (near > enter)
+        {
+            enter = near;
+            enterAxis = i;
+            enterSide = side;
+        }
+        leave = std::fmin(leave, far);
+    }
+    if (enter < 0.f || enter > 1.f || enter > leave)
+    {
+        return false;
+    }
+    hit.mPoint = segment.mOrigin + segment.mExtent * enter;
+    hit.mNormal = box.mAxes[enterAxis] * enterSide;
+    hit.mDepth = enter;
+    return true;
+}
+} // namespace Ekr::BoxContacts

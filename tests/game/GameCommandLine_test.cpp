@@ -1,0 +1,175 @@
+// The game program's command line, as a person types it: its options and what they do in a
+// headless run, the faults it refuses with status 2, its help and its version line.
+
+#include "GameTree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GameTests;
+
+// The options the program has, as its help must list them.
+const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
+                                           "--fast",     "--root",    "--save-frames", "--save-every",
+                                           "--log",      "--version", "--help"};
+
+TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
+{
+    const tGameTree tree;
+    const TestSupport::tChildResult help = tree.fRunWith({"--help"});
+    EXPECT_EQ(help.fExitCode(), 0) << help.mErrors;
+    for (const std::string& option : cOptions)
+    {
+        EXPECT_EQ(fLinesWith(help.mOutput, {("  " + option + " ").c_str()}), 1) << option << "\n"
+                                                                                << help.mOutput;
+    }
+    // Neither starts the game.
+    EXPECT_EQ(fLinesWith(help.mErrors, {"game root"}), 0) << help.mErrors;
+
+    const TestSupport::tChildResult version = tree.fRunWith({"--version"});
+    EXPECT_EQ(version.fExitCode(), 0) << version.mErrors;
+    EXPECT_EQ(version.mOutput, "Gavrolt: Dellquist 1.0.0.104953\n");
+    EXPECT_EQ(version.mErrors, "");
+}
+
+// Each fault is one line naming the option (or the variable) and status 2; the game never starts.
+TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem)
+{
+    const tGameTree tree;
+    const struct
+    {
+        std::vector<std::string> mArguments;
+        std::vector<std::string> mEnvironment;
+        const char* mNamed;
+    } faults[] = {
+        {{"--bogus"}, {}, "\"--bogus\""},
+        {{"headless"}, {}, "\"headless\""},
+        {{"--size", "0x180"}, {}, "--size is \"0x180\""},
+        {{"--size", "320"}, {}, "--size is \"320\""},
+        {{"--size", "320x180x2"}, {}, "--size is \"320x180x2\""},
+        {{"--size", "16385x100"}, {}, "--size is \"16385x100\""},
+        {{"--size"}, {}, "--size needs a value"},
+        {{"--frames", "0"}, {}, "--frames is \"0\""},
+        {{"--frames=4294967296"}, {}, "--frames is \"4294967296\""},
+        {{"--frames", "-5"}, {}, "--frames is \"-5\""},
+        {{"--save-every", "0", "--save-frames", "frames"}, {}, "--save-every is \"0\""},
+        {{"--save-every", "60"}, {}, "--save-every needs --save-frames"},
+        {{"--fast=1"}, {}, "--fast takes no value"},
+        {{"--headless", "--window"}, {}, "--headless and --window exclude each other"},
+        {{"--root", "no such folder"}, {}, "--root is \"no such folder\""},
+        {{"--log", "Client,Nonsense"}, {}, "--log names \"Nonsense\""},
+        {{"--log", ""}, {}, "--log names \"\""},
+        {{"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=many"}, "GAVROLT_HEADLESS_CLOSE_FRAMES is \"many\""},
+        {{"--headless"}, {"GAVROLT_HEADLESS_FAST_FRAMES=yes"}, "GAVROLT_HEADLESS_FAST_FRAMES is \"yes\""},
+    };
+    for (const auto& fault : faults)
+    {
+        const TestSupport::tChildResult result = tree.fRunWith(fault.mArguments, fault.mEnvironment);
+        EXPECT_EQ(result.fExitCode(), 2) << fault.mNamed << "\n" << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"gavrolt: ", fault.mNamed}), 1) << result.mErrors;
+        EXPECT_EQ(std::count(result.mErrors.begin(), result.mErrors.end(), '\n'), 1) << result.mErrors;
+    }
+    // A folder that cannot be made for the frames: a file stands where it would be.
+    tree.fWrite("blocked", "");
+    const TestSupport::tChildResult blocked =
+        tree.fRunWith({"--save-frames", (tree.fRoot() / "blocked" / "frames").string()});
+    EXPECT_EQ(blocked.fExitCode(), 2) << blocked.mErrors;
+    EXPECT_EQ(fLinesWith(blocked.mErrors, {"gavrolt: --save-frames is "}), 1) << blocked.mErrors;
+}
+
+// A fast frame is one sixtieth of a second of game time, each frame once: N frames end the game
+// after N / 60 s, whether the command line or the old variables ask for them (the command line
+// wins over a variable). By hand: 120 / 60 = 2.0, 90 / 60 = 1.5, 30 / 60 = 0.5.
+TEST(GameCommandLine, FastFramesTakeOneSixtiethOfASecondEach)
+{
+    const tGameTree tree;
+    const struct
+    {
+        std::vector<std::string> mArguments;
+        std::vector<std::string> mEnvironment;
+        double mSeconds;
+    } runs[] = {
+        {{"--headless", "--fast", "--frames", "120"}, {}, 2.0},
+        {{"--headless"}, {"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=90"}, 1.5},
+        {{"--headless", "--frames=30"},
+         {"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=600"},
+         0.5},
+    };
+    for (const auto& run : runs)
+    {
+        const TestSupport::tChildResult result = tree.fRunWith(run.mArguments, run.mEnvironment);
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_DOUBLE_EQ(fStoppedAfter(result.mErrors), run.mSeconds) << result.mErrors;
+        // The settings' size, headless as asked.
+        EXPECT_EQ(fLinesWith(result.mErrors, {"headless 320x180 (--headless)"}), 1) << result.mErrors;
+    }
+}
+
+// The frames the issue's own command saves: two PNG files of the asked size, named by frame
+// number, showing the front end as it is drawn: the clear colour in the corners and the
+// full-bright crate's texture colours before the camera (within 2 of 255 for the blending at
+// the crate's edges, which leaves most of its pixels exact).
+TEST(GameCommandLine, SavedFramesArePngFilesOfTheAskedSizeShowingTheFrontEnd)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "120", "--size", "256x144", "--save-frames",
+                       folder.string(), "--save-every", "60"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"headless 256x144 (--headless)"}), 1) << result.mErrors;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000060.png", "frame-000120.png"}));
+    const std::set<tRgb> crate = fCrateColours();
+    ASSERT_EQ(crate.size(), 2u) << "the crate's texture is a checker of two colours";
+    for (const std::string& name : names)
+    {
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+        EXPECT_EQ(frame.mWidth, 256u) << name;
+        EXPECT_EQ(frame.mHeight, 144u) << name;
+        for (const tRgb& corner : frame.fCorners())
+        {
+            EXPECT_TRUE(fNear(corner, cClearColour, 2)) << name << " " << corner;
+        }
+        for (const tRgb& colour : crate)
+        {
+            EXPECT_GE(frame.fPixelsNear(colour, 2), 20) << name << " " << colour;
+        }
+    }
+}
+
+// The game root and the log groups come from the command line too: "--root" points the program
+// at a folder of its own (it says so in its first line), "--log" switches on groups by name in
+// any case (the client group tells the start-up steps).
+TEST(GameCommandLine, TheRootAndTheLogGroupsAreTheCommandLines)
+{
+    const tGameTree tree(false);
+    const fs::path elsewhere = tree.fTree() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const TestSupport::tChildResult quiet =
+        tree.fRunWith({"--headless", "--frames", "3", "--root", elsewhere.string()});
+    EXPECT_EQ(quiet.fExitCode(), 0) << quiet.mErrors;
+    EXPECT_EQ(fLinesWith(quiet.mErrors, {"game root ", elsewhere.c_str(), ", package res.sacb not mounted"}),
+              1)
+        << quiet.mErrors;
+    EXPECT_EQ(fLinesWith(quiet.mErrors, {"Start-up step 1: content query"}), 0) << quiet.mErrors;
+
+    const TestSupport::tChildResult told =
+        tree.fRunWith({"--headless", "--frames", "3", "--root", elsewhere.string(), "--log", "client,Input"});
+    EXPECT_EQ(told.fExitCode(), 0) << told.mErrors;
+    EXPECT_EQ(fLinesWith(told.mErrors, {"Start-up step 1: content query"}), 1) << told.mErrors;
+}
+} // namespace

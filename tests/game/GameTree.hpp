@@ -1,0 +1,247 @@
+#pragma once
+
+// What the tests of the game program share: a tree of its own for each run (the program in
+// "<tree>/bin", its game root in "<tree>/game/pcdx11", its user folder in "<tree>/user"), the
+// program's runs in it, and readings of what it wrote.
+
+#include "pakbuild/PackageBuilder.hpp"
+#include "platform/gfx/ImageFile.hpp"
+#include "scriptc/ScriptCompiler.hpp"
+#include "support/ChildProcess.hpp"
+#include "support/TempFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace GameTests
+{
+namespace fs = std::filesystem;
+
+// The number of lines of the text that hold every one of the parts.
+inline int fLinesWith(const std::string& text, std::initializer_list<const char*> parts)
+{
+    int count = 0;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line(text.data() + start, end - start);
+        bool all = true;
+        for (const char* part : parts)
+        {
+            all = all && line.find(part) != std::string_view::npos;
+        }
+        count += all ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
+}
+
+// The game time of the run as the program's last line tells it; -1 without that line.
+inline double fStoppedAfter(const std::string& text)
+{
+    const std::size_t at = text.find("Gavrolt: Dellquist stopped after ");
+    double seconds = -1.0;
+    if (at != std::string::npos)
+    {
+        std::sscanf(text.c_str() + at, "Gavrolt: Dellquist stopped after %lf", &seconds);
+    }
+    return seconds;
+}
+
+// A copy of the program (a hard link where the file system allows) in a tree of its own below
+// the working folder, which is in the build tree with the program, removed at the end.
+class tGameTree
+{
+public:
+    explicit tGameTree(bool withRoot = true)
+    {
+        fs::create_directories(mTree / "bin");
+        std::error_code error;
+        fs::create_hard_link(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt", error);
+        if (error)
+        {
+            fs::copy_file(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt");
+        }
+        if (withRoot)
+        {
+            fs::create_directories(fRoot());
+        }
+        // The program keeps its user folder in the tree, never in the user's own data folder;
+        // it draws on the machine's software OpenGL into a small window without shadows, so that
+        // a run costs little processor time.
+        const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
+        fs::create_directories(userFolder);
+        std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
+            << "<GraphicsSettings Width=\"320\" Height=\"180\" FullScreen=\"0\" VSync=\"0\" Shadows=\"0\" "
+               "ShadowQuality=\"0\"/>\n";
+    }
+    const fs::path& fTree() const { return mTree; }
+    fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
+    void fWrite(const std::string& name, const std::string& bytes) const
+    {
+        fs::create_directories((fRoot() / name).parent_path());
+        std::ofstream(fRoot() / name, std::ios::binary) << bytes;
+    }
+    void fWritePackage(const std::string& name, const std::vector<Ekr::pak::tSourceFile>& files) const
+    {
+        std::string error;
+        const std::vector<Ekr::u8> bytes = Ekr::pak::fBuildPackage(files, {}, error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        fWrite(name, std::string(bytes.begin(), bytes.end()));
+    }
+    // A run of the program in the tree with the arguments, and the environment settings added to
+    // the test's: SDL's silent audio driver, unless the test names one (the machine's sound
+    // device, or its absence, changes nothing a test sees), and the tree's user folder.
+    TestSupport::tChildRun fProgramRun(std::vector<std::string> arguments,
+                                       std::vector<std::string> environment) const
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = (mTree / "bin" / "gavrolt").string();
+        run.mArguments = std::move(arguments);
+        const std::pair<std::string, std::string> defaults[] = {
+            {"SDL_AUDIODRIVER=", "dummy"}, {"XDG_DATA_HOME=", (mTree / "user").string()}};
+        for (const auto& [name, value] : defaults)
+        {
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&name](const std::string& setting) { return setting.starts_with(name); }))
+            {
+                environment.push_back(name + value);
+            }
+        }
+        run.mEnvironment = std::move(environment);
+        return run;
+    }
+    // A headless run (whatever display the machine has), optionally asked to stop at once.
+    TestSupport::tChildResult fRun(std::vector<std::string> environment = {"GAVROLT_HEADLESS_CLOSE_FRAMES=3"},
+                                   bool terminate = false) const
+    {
+        TestSupport::tChildRun run = fProgramRun({"--headless"}, std::move(environment));
+        if (terminate)
+        {
+            // Sent at once; it waits, blocked, for the program's own handler.
+            run.mBlockedSignals = {SIGTERM};
+            run.mWhileRunning = [](pid_t pid) { ::kill(pid, SIGTERM); };
+        }
+        return TestSupport::fRunChild(run);
+    }
+    TestSupport::tChildResult fRunWith(std::vector<std::string> arguments,
+                                       std::vector<std::string> environment = {}) const
+    {
+        return TestSupport::fRunChild(fProgramRun(std::move(arguments), std::move(environment)));
+    }
+
+    // The sample tree the build compiled, as the root, with the front end's script replaced by one
+    // that never asks for the development level: the front end stays, and so does its picture
+    // (the full-bright crate before the camera, nothing else).
+    void fCopySampleTreeStayingInTheFrontEnd() const
+    {
+        fs::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), fs::copy_options::recursive);
+        const char* const script = "//@import gameflags.nut\n"
+                                   "//@standard 0 OnFrontEndCreate\n"
+                                   "function OnFrontEndCreate(entity) { entity.Logic = LevelLogic() }\n";
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "frontend.nut", {}, image, error)) << error;
+        fs::remove(fRoot() / "levels/frontend/frontend.nutb");
+        fWrite("levels/frontend/frontend.nutb", std::string(image.begin(), image.end()));
+    }
+
+private:
+    const TestSupport::tTempFolder mTemp{"game-tree", fs::current_path()};
+    const fs::path mTree = mTemp.fPath();
+};
+
+// Frames as the program saved them or the display showed them: 8-bit colour, top row first.
+struct tRgb
+{
+    int mRed = 0;
+    int mGreen = 0;
+    int mBlue = 0;
+    bool operator<(const tRgb& other) const
+    {
+        return std::tie(mRed, mGreen, mBlue) < std::tie(other.mRed, other.mGreen, other.mBlue);
+    }
+};
+
+inline bool fNear(const tRgb& a, const tRgb& b, int tolerance)
+{
+    return std::abs(a.mRed - b.mRed) <= tolerance && std::abs(a.mGreen - b.mGreen) <= tolerance &&
+           std::abs(a.mBlue - b.mBlue) <= tolerance;
+}
+
+inline std::ostream& operator<<(std::ostream& stream, const tRgb& colour)
+{
+    return stream << "(" << colour.mRed << ", " << colour.mGreen << ", " << colour.mBlue << ")";
+}
+
+struct tFrame
+{
+    std::uint32_t mWidth = 0;
+    std::uint32_t mHeight = 0;
+    std::vector<tRgb> mPixels;
+
+    const tRgb& fAt(std::uint32_t x, std::uint32_t y) const { return mPixels[y * mWidth + x]; }
+    int fPixelsNear(const tRgb& colour, int tolerance) const
+    {
+        return static_cast<int>(std::count_if(mPixels.begin(), mPixels.end(),
+                                              [&](const tRgb& pixel)
+                                              { return fNear(pixel, colour, tolerance); }));
+    }
+    // The four corners.
+    std::vector<tRgb> fCorners() const
+    {
+        return {fAt(0, 0), fAt(mWidth - 1, 0), fAt(0, mHeight - 1), fAt(mWidth - 1, mHeight - 1)};
+    }
+};
+
+// A PNG file's pixels (through the image reader the textures use); false with the reason.
+inline bool fReadPngFrame(const fs::path& path, tFrame& frame, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Platform::D3d11::ImageFile::tImage image;
+    if (!Platform::D3d11::ImageFile::fReadPng(bytes.data(), bytes.size(), image, error))
+    {
+        return false;
+    }
+    // Read images are B8G8R8A8.
+    frame.mWidth = image.mWidth;
+    frame.mHeight = image.mHeight;
+    frame.mPixels.clear();
+    const std::vector<std::uint8_t>& texels = image.mSubresources.at(0);
+    for (std::size_t i = 0; i + 3 < texels.size(); i += 4)
+    {
+        frame.mPixels.push_back({texels[i + 2], texels[i + 1], texels[i]});
+    }
+    return true;
+}
+
+// The colours of the crate's texture in the sample tree's sources: the crate is drawn full
+// bright, so a frame that shows it shows these colours as they are.
+inline std::set<tRgb> fCrateColours()
+{
+    tFrame texture;
+    std::string error;
+    EXPECT_TRUE(fReadPngFrame(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/props/crate_d.png", texture, error))
+        << error;
+    return {texture.mPixels.begin(), texture.mPixels.end()};
+}
+
+// The colour the screen clears its back buffer to before anything is drawn: black.
+constexpr tRgb cClearColour{0, 0, 0};
+} // namespace GameTests

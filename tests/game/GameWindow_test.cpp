@@ -1,0 +1,363 @@
+// The game program in a window on a real X display (Xvfb, started here; the test is skipped
+// when it cannot start): the window of the asked size, what it shows read back through the
+// display (xwd), input injected through the display (xdotool) as the engine's keyboard and
+// mouse see it (the "Input" log group), resizing it, and closing it as a user does.
+
+#include "GameTree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace GameTests;
+using tClock = std::chrono::steady_clock;
+
+// How long anything the test waits for may take (a software-drawn window under the sanitizers
+// is slow to come up).
+constexpr std::chrono::seconds cPatience{60};
+
+// An X display of our own for the test's life.
+class tXvfb
+{
+public:
+    tXvfb()
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = "Xvfb";
+        // A white root under the windows: what a window shows that nobody drew stands out from
+        // the black the game clears to. The server prints its display number once it listens.
+        run.mArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-wr", "-nolisten", "tcp"};
+        run.mTimeoutMs = 20000;
+        if (mServer.fStart(run))
+        {
+            mDisplay = ":" + mServer.fFirstLine();
+        }
+    }
+    // Empty when the server did not start.
+    const std::string& fDisplay() const noexcept { return mDisplay; }
+
+private:
+    TestSupport::tServerProcess mServer;
+    std::string mDisplay;
+};
+
+// A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
+TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
+                                     std::vector<std::string> arguments)
+{
+    TestSupport::tChildRun run;
+    run.mProgram = program;
+    run.mArguments = std::move(arguments);
+    run.mEnvironment = {"DISPLAY=" + display};
+    run.mTimeoutMs = 20000;
+    return TestSupport::fRunChild(run);
+}
+
+struct tWindowInfo
+{
+    unsigned long mId = 0;
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+// The window of that title as xwininfo tells it; nothing while there is none.
+std::optional<tWindowInfo> fFindWindow(const std::string& display, const std::string& title)
+{
+    const TestSupport::tChildResult found = fOnDisplay(display, "xwininfo", {"-name", title});
+    if (found.fExitCode() != 0)
+    {
+        return std::nullopt;
+    }
+    tWindowInfo info;
+    std::istringstream lines(found.mOutput);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::sscanf(line.c_str(), "xwininfo: Window id: %lx", &info.mId);
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &info.mX);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &info.mY);
+        std::sscanf(line.c_str(), "  Width: %d", &info.mWidth);
+        std::sscanf(line.c_str(), "  Height: %d", &info.mHeight);
+    }
+    return info;
+}
+
+std::uint32_t fBigEndian(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+// The pixels of an X window dump (xwd's file: a header of big-endian words, the colour map,
+// then the image in the server's byte order), for the 24-bit true- and direct-colour visuals
+// of Xvfb. A direct-colour window's pixel holds an index per channel into its colour map.
+bool fReadWindowDump(const std::string& bytes, tFrame& frame, std::string& error)
+{
+    if (bytes.size() < 100)
+    {
+        error = "no header";
+        return false;
+    }
+    std::uint32_t word[25];
+    for (std::size_t i = 0; i < 25; ++i)
+    {
+        word[i] = fBigEndian(bytes, 4 * i);
+    }
+    const std::uint32_t headerSize = word[0], width = word[4], height = word[5], byteOrder = word[7],
+                        bitsPerPixel = word[11], bytesPerLine = word[12], visualClass = word[13],
+                        colours = word[19];
+    const std::uint32_t masks[3] = {word[14], word[15], word[16]};
+    const std::size_t pixels = headerSize + static_cast<std::size_t>(colours) * 12;
+    if (bitsPerPixel != 32 || bytes.size() < pixels + static_cast<std::size_t>(bytesPerLine) * height)
+    {
+        error = "not a whole 32-bit image (" + std::to_string(bitsPerPixel) + " bits)";
+        return false;
+    }
+    // Each channel's shift, and for a direct-colour visual its colour map by channel index.
+    int shifts[3] = {};
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        while (masks[channel] != 0 && ((masks[channel] >> shifts[channel]) & 1) == 0)
+        {
+            ++shifts[channel];
+        }
+    }
+    std::vector<int> maps[3];
+    if (visualClass == DirectColor)
+    {
+        for (auto& map : maps)
+        {
+            map.assign(256, -1);
+        }
+        for (std::uint32_t i = 0; i < colours; ++i)
+        {
+            const std::size_t at = headerSize + 12 * static_cast<std::size_t>(i);
+            const std::uint32_t pixel = fBigEndian(bytes, at);
+            const int values[3] = {static_cast<unsigned char>(bytes[at + 4]),
+                                   static_cast<unsigned char>(bytes[at + 6]),
+                                   static_cast<unsigned char>(bytes[at + 8])};
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                maps[channel][((pixel & masks[channel]) >> shifts[channel]) & 255] = values[channel];
+            }
+        }
+    }
+    frame.mWidth = width;
+    frame.mHeight = height;
+    frame.mPixels.clear();
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::size_t at = pixels + static_cast<std::size_t>(y) * bytesPerLine + 4 * x;
+            std::uint32_t value = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i]));
+                value |= byteOrder == LSBFirst ? byte << (8 * i) : byte << (8 * (3 - i));
+            }
+            int channels[3];
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const int index = static_cast<int>((value & masks[channel]) >> shifts[channel]) & 255;
+                channels[channel] =
+                    maps[channel].empty() || maps[channel][index] < 0 ? index : maps[channel][index];
+            }
+            frame.mPixels.push_back({channels[0], channels[1], channels[2]});
+        }
+    }
+    return true;
+}
+
+// Asks the window to close as a window manager's close button does: the WM_DELETE_WINDOW
+// message of the window's protocols.
+bool fAskToClose(const std::string& display, unsigned long window)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+    {
+        return false;
+    }
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return sent;
+}
+
+// The newest frame the program saved in the folder, by its number; empty before the first.
+fs::path fNewestFrame(const fs::path& folder)
+{
+    fs::path newest;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        if (entry.path().extension() == ".png" && entry.path().filename() > newest.filename())
+        {
+            newest = entry.path();
+        }
+    }
+    return newest;
+}
+
+// Waits for a frame saved after the given one (the program has run the frames between).
+fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after)
+{
+    const auto deadline = tClock::now() + cPatience;
+    fs::path newest = fNewestFrame(folder);
+    while (newest.filename() <= after.filename() && tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        newest = fNewestFrame(folder);
+    }
+    // A frame is written whole before the next exists; the newest may still be being written.
+    return newest.filename() > after.filename() ? newest : fs::path();
+}
+
+// The game in a 320 x 180 window on the front end, which stays (its picture does not change),
+// saving every 20th frame. While it runs: the window has that size; what the display shows in
+// it equals the back buffer the program saved (within 2 of 255 per channel), with the clear
+// colour in its corners and the full-bright crate's texture colours before the camera; a key
+// typed and let go at once, a mouse click and a wheel notch reach the engine's keyboard and
+// mouse at the window's point (the click's window point computed from where xwininfo says the
+// window is); a new size of the window is the back buffers' size; and closing the window ends
+// the program through its shutdown with status 0.
+TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
+                                                   "--save-frames", folder.string(), "--save-every", "20"},
+                                                  {"DISPLAY=" + xvfb.fDisplay()});
+    run.mTimeoutMs = 180000;
+    std::optional<tWindowInfo> window;
+    tFrame shown;
+    tFrame saved;
+    tFrame resizedFrame;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const auto deadline = tClock::now() + cPatience;
+        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window)
+        {
+            return;
+        }
+        // Two saved frames later the window has its size (it is made before the screen is) and
+        // has been presented to many times.
+        const fs::path first = fWaitForFrameAfter(folder, {});
+        const fs::path frame = fWaitForFrameAfter(folder, first);
+        window = fFindWindow(xvfb.fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
+        const TestSupport::tChildResult dump =
+            fOnDisplay(xvfb.fDisplay(), "xwd", {"-id", std::to_string(window->mId), "-silent"});
+        std::string error;
+        EXPECT_TRUE(fReadWindowDump(dump.mOutput, shown, error)) << error << dump.mErrors;
+        EXPECT_TRUE(!frame.empty() && fReadPngFrame(frame, saved, error)) << frame << error;
+
+        // Input goes to the window with the keyboard's focus (there is no window manager).
+        const std::string id = std::to_string(window->mId);
+        const std::string x = std::to_string(window->mX + 100);
+        const std::string y = std::to_string(window->mY + 50);
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"windowfocus", "--sync", id},
+                                                        {"key", "--delay", "0", "a"},
+                                                        {"mousemove", "--sync", x, y},
+                                                        {"click", "1"},
+                                                        {"click", "4"}})
+        {
+            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
+            // A frame or more between the events: each shows in a frame of its own.
+            fWaitForFrameAfter(folder, fNewestFrame(folder));
+        }
+        // A new size for the window (as a user dragging its frame would ask): the back buffers
+        // follow, so the frames saved after it have that size.
+        EXPECT_EQ(
+            fOnDisplay(xvfb.fDisplay(), "xdotool", {"windowsize", "--sync", id, "400", "240"}).fExitCode(),
+            0);
+        fWaitForFrameAfter(folder, fNewestFrame(folder));
+        const fs::path resized = fWaitForFrameAfter(folder, fNewestFrame(folder));
+        EXPECT_TRUE(!resized.empty() && fReadPngFrame(resized, resizedFrame, error)) << resized << error;
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+
+    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(
+        fLinesWith(result.mErrors, {"window 320x180 (SDL's x11 driver on display ", xvfb.fDisplay().c_str()}),
+        1)
+        << result.mErrors;
+    EXPECT_EQ(window->mWidth, 320);
+    EXPECT_EQ(window->mHeight, 180);
+
+    ASSERT_EQ(shown.mWidth, 320u);
+    ASSERT_EQ(shown.mHeight, 180u);
+    ASSERT_EQ(saved.mWidth, 320u);
+    ASSERT_EQ(saved.mHeight, 180u);
+    for (const tRgb& corner : shown.fCorners())
+    {
+        EXPECT_TRUE(fNear(corner, cClearColour, 2)) << corner;
+    }
+    for (const tRgb& colour : fCrateColours())
+    {
+        EXPECT_GE(shown.fPixelsNear(colour, 2), 20) << colour;
+    }
+    EXPECT_EQ(resizedFrame.mWidth, 400u);
+    EXPECT_EQ(resizedFrame.mHeight, 240u);
+    int different = 0;
+    for (std::size_t i = 0; i < shown.mPixels.size(); ++i)
+    {
+        different += fNear(shown.mPixels[i], saved.mPixels[i], 2) ? 0 : 1;
+    }
+    EXPECT_EQ(different, 0) << "pixels the display shows otherwise than the back buffer holds them";
+
+    // The engine's keyboard and mouse, as the "Input" log group tells them.
+    for (const char* line :
+         {"Input: key 65 (A) down", "Input: key 65 (A) up", "Input: mouse L down at 100,50",
+          "Input: mouse L up at 100,50", "Input: mouse wheel +120 at 100,50"})
+    {
+        EXPECT_EQ(fLinesWith(result.mErrors, {line}), 1) << line << "\n" << result.mErrors;
+    }
+    EXPECT_GT(fStoppedAfter(result.mErrors), 0.0) << result.mErrors;
+}
+} // namespace
