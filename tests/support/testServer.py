@@ -39,6 +39,7 @@ HTTP routes (the query is not part of a route, except under /fake):
   /slow             10 bytes, one every 300 ms
   /short            announces 100 bytes, sends 50 and closes
   /huge             announces 100 GB and sends until the client goes away
+  /announce/<n>     announces n bytes, sends 10, waits a second and closes
   /upload           200, body "<byte count>:<sum of the bytes>"
   /latin1header     200 with a header X-Note of 4000 bytes 0xE9 (no ASCII), body "ok"
   /ok/v2/profiles/sessions
@@ -271,6 +272,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.write(chunk)
             except OSError:
                 pass
+            self.close_connection = True
+        elif path.startswith("/announce/"):
+            self.reply(200, b"a" * 10, length=int(path[10:]))
+            time.sleep(1)
             self.close_connection = True
         elif path == "/upload":
             self.reply(200, ("%d:%d" % (len(data), sum(data))).encode())

@@ -146,6 +146,16 @@ def print_graph(src, library):
     return 0
 
 
+def report(faults, summary):
+    """Prints each fault and, when there is any, the summary after their count; the exit code."""
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} {summary}")
+        return 1
+    return 0
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == "--graph":
         library = argv[3].strip("/")
@@ -154,13 +164,7 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     src, layers = argv[1], argv[2]
-    faults = check(src, layers)
-    for fault in faults:
-        print(fault)
-    if faults:
-        print(f"{len(faults)} include(s) against the folder layers ({layers})")
-        return 1
-    return 0
+    return report(check(src, layers), f"include(s) against the folder layers ({layers})")
 
 
 if __name__ == "__main__":

@@ -2,11 +2,11 @@
 """The folder-layer check finds a wrong-way include in every form the compiler accepts."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
+from source_tree import SourceTreeTest  # noqa: E402
 
 LAYERS = """\
 # the bottom layer first
@@ -15,25 +15,15 @@ game: low mid/inner mid .
 """
 
 
-class LayerCheckTest(unittest.TestCase):
+class LayerCheckTest(SourceTreeTest):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.src = os.path.join(self.tmp.name, "src")
+        super().setUp()
         self.layers = os.path.join(self.tmp.name, "layers.txt")
         with open(self.layers, "w", encoding="utf-8") as f:
             f.write(LAYERS)
         for header in ("base/tBase.hpp", "game/low/tLow.hpp", "game/mid/tMid.hpp", "game/mid/inner/tInner.hpp",
                        "game/tTop.hpp"):
             self.write(header, "#pragma once\n")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def write(self, relative, text):
-        path = os.path.join(self.src, relative)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
 
     def faults(self):
         return check_layers.check(self.src, self.layers)

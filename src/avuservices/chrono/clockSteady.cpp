@@ -1,9 +1,9 @@
 #include "avuservices/chrono/clockSteady.hpp"
 
 #include "avuservices/platform/eal.hpp"
+#include "avuservices/platform/monotonicClock.hpp"
 
 #include <atomic>
-#include <time.h>
 
 namespace avuservices
 {
@@ -12,19 +12,12 @@ namespace
 
 std::atomic<ClockSteady::Source> s_source{nullptr};
 
-uint64_t readMonotonic() noexcept
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
-}
-
 } // namespace
 
 TimePoint ClockSteady::getTime() noexcept
 {
     const Source source = s_source.load(std::memory_order_acquire);
-    return source ? source() : readMonotonic();
+    return source ? source() : readMonotonicNanoseconds();
 }
 
 void ClockSteady::setSource(Source source) noexcept

@@ -1,14 +1,13 @@
 #include "avuservices/diagnostics/stackTracer.hpp"
 
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/platform/callStack.hpp"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 
 namespace avuservices
 {
@@ -16,12 +15,11 @@ namespace avuservices
 String StackTracer::getLocationText(const void* address)
 {
     char text[600];
-    Dl_info info{};
     const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
-    if (dladdr(address, &info) != 0 && info.dli_fname && *info.dli_fname)
+    if (const char* path = moduleOfAddress(address))
     {
-        const char* slash = std::strrchr(info.dli_fname, '/');
-        const char* module = slash ? slash + 1 : info.dli_fname;
+        const char* slash = std::strrchr(path, '/');
+        const char* module = slash ? slash + 1 : path;
         std::snprintf(text, sizeof text, "%s!0x%016" PRIX64, module, value);
     }
     else
@@ -33,12 +31,12 @@ String StackTracer::getLocationText(const void* address)
 
 String StackTracer::getSymbolName(const void* address)
 {
-    Dl_info info{};
-    if (dladdr(address, &info) == 0 || !info.dli_sname)
+    const char* symbol = symbolOfAddress(address);
+    if (!symbol)
         return String("?");
     int status = 0;
-    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    String name(status == 0 && demangled ? demangled : info.dli_sname);
+    char* demangled = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+    String name(status == 0 && demangled ? demangled : symbol);
     std::free(demangled);
     return name;
 }
@@ -46,8 +44,8 @@ String StackTracer::getSymbolName(const void* address)
 void StackTracer::printCallStack(const char* label, bool includeFirst)
 {
     AVU_LOG(Always, Core, "Call Stack for assertion failure: " << (label ? label : ""));
-    void* frames[64];
-    const int count = backtrace(frames, 64);
+    void* frames[kMaxCallStackFrames];
+    const int count = captureCallStack(frames, kMaxCallStackFrames);
     for (int i = includeFirst ? 0 : 1; i < count; ++i)
     {
         if (!frames[i])

@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes the call stack of a failed check to the log. No dump file is written and nothing provokes
-// a fault: the stack is read with backtrace() and the names with dladdr().
+// a fault: the stack and the names come from the system's loader (platform/callStack.hpp).
 
 #include "avuservices/log/string.hpp"
 

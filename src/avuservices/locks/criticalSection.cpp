@@ -1,9 +1,8 @@
 #include "avuservices/locks/criticalSection.hpp"
 
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/platform/recursiveMutex.hpp"
 #include "avuservices/platform/threadId.hpp"
-
-#include <pthread.h>
 
 namespace avuservices
 {
@@ -15,12 +14,12 @@ namespace
 
 struct PlatformSection : RootObject
 {
-    pthread_mutex_t mutex;
+    RecursiveMutex mutex;
 };
 
-pthread_mutex_t* mutexOf(void* section)
+RecursiveMutex& mutexOf(void* section)
 {
-    return &static_cast<PlatformSection*>(section)->mutex;
+    return static_cast<PlatformSection*>(section)->mutex;
 }
 
 } // namespace
@@ -28,14 +27,7 @@ pthread_mutex_t* mutexOf(void* section)
 CriticalSection::CriticalSection(const String& name, uint32_t level) : m_level(level), m_name(name)
 {
     if (PlatformSection* section = AVU_NEW PlatformSection())
-    {
-        pthread_mutexattr_t attributes;
-        pthread_mutexattr_init(&attributes);
-        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-        pthread_mutex_init(&section->mutex, &attributes);
-        pthread_mutexattr_destroy(&attributes);
         m_platformSection = section;
-    }
     AVU_ASSERT(!m_name.isEmpty(), "Critical section shall have a name.");
 }
 
@@ -43,7 +35,6 @@ CriticalSection::~CriticalSection()
 {
     if (auto* section = static_cast<PlatformSection*>(m_platformSection))
     {
-        pthread_mutex_destroy(&section->mutex);
         AVU_DELETE(section);
         m_platformSection = nullptr;
     }
@@ -53,14 +44,14 @@ void CriticalSection::enter()
 {
     AVU_ASSERT(m_platformSection != nullptr, "Mutex is null");
     if (m_platformSection && s_lockingEnabled.load(std::memory_order_relaxed))
-        pthread_mutex_lock(mutexOf(m_platformSection));
+        mutexOf(m_platformSection).lock();
 }
 
 void CriticalSection::leave()
 {
     AVU_ASSERT(m_platformSection != nullptr, "Mutex is null");
     if (m_platformSection && s_lockingEnabled.load(std::memory_order_relaxed))
-        pthread_mutex_unlock(mutexOf(m_platformSection));
+        mutexOf(m_platformSection).unlock();
 }
 
 uint32_t CriticalSection::lock()

@@ -1,6 +1,7 @@
 #include "avuservices/services/jobRequestNews.hpp"
 
 #include "avuservices/http/urlCoding.hpp"
+#include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/services/requestHeaders.hpp"
 

@@ -4,12 +4,6 @@
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/threads/spinTest.hpp"
 
-#include <cerrno>
-#include <ctime>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace avuservices
 {
 namespace
@@ -34,24 +28,6 @@ int niceOf(uint32_t priority)
         default:
             return 0;
     }
-}
-
-uint32_t toMask(const cpu_set_t& set)
-{
-    uint32_t mask = 0;
-    for (int cpu = 0; cpu < 32; ++cpu)
-        if (CPU_ISSET(cpu, &set))
-            mask |= 1u << cpu;
-    return mask;
-}
-
-uint32_t allowedProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(::getpid(), sizeof(set), &set) != 0)
-        return 0;
-    return toMask(set);
 }
 
 } // namespace
@@ -81,7 +57,7 @@ ObjectThreadRoot::~ObjectThreadRoot()
                "Make sure the thread is deleted once finished if it has been launched.");
     // A thread that was never joined must not be left joinable.
     if (m_hasThread.exchange(false))
-        pthread_detach(m_thread);
+        m_thread.detach();
 }
 
 bool ObjectThreadRoot::start()
@@ -90,19 +66,15 @@ bool ObjectThreadRoot::start()
         return false;
     m_running.store(false);
     s_threadCount.fetch_add(1);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, &ObjectThreadRoot::threadEntry, this) != 0)
+    NativeThread thread;
+    if (!thread.start(&ObjectThreadRoot::threadEntry, this))
     {
         s_threadCount.fetch_sub(1);
         return false;
     }
     m_thread = thread;
     m_hasThread.store(true);
-    char shortName[16] = {};
-    const char* name = m_name.getUtf8();
-    for (size_t i = 0; i < 15 && name[i] != '\0'; ++i)
-        shortName[i] = name[i];
-    pthread_setname_np(thread, shortName);
+    thread.setName(m_name.getUtf8());
     m_launched.store(true);
     m_syncThread.store(true, std::memory_order_release);
     return true;
@@ -149,29 +121,8 @@ bool ObjectThreadRoot::join(uint64_t milliseconds)
 {
     if (!m_hasThread.load())
         return true;
-    int result = 0;
-    if (milliseconds == kInfinite || milliseconds == 0xFFFFFFFFu)
-    {
-        result = pthread_join(m_thread, nullptr);
-    }
-    else if (milliseconds == 0)
-    {
-        result = pthread_tryjoin_np(m_thread, nullptr);
-    }
-    else
-    {
-        timespec deadline{};
-        clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += static_cast<time_t>(milliseconds / 1000);
-        deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L)
-        {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
-        result = pthread_timedjoin_np(m_thread, nullptr, &deadline);
-    }
-    if (result != 0)
+    const bool forever = milliseconds == kInfinite || milliseconds == 0xFFFFFFFFu;
+    if (!m_thread.join(forever ? NativeThread::kWaitForever : milliseconds))
         return false;
     m_hasThread.store(false);
     return true;
@@ -184,20 +135,12 @@ uint32_t ObjectThreadRoot::setAffinity(uint32_t mask)
         AVU_LOG(Error, Task, "setAffinity called on an invalid thread handle.");
         return 0;
     }
-    const pthread_t thread = isCurrentThread() ? pthread_self() : m_thread;
-    cpu_set_t current;
-    CPU_ZERO(&current);
-    pthread_getaffinity_np(thread, sizeof(current), &current);
-    const uint32_t previous = toMask(current);
-    const uint32_t applied = mask & allowedProcessors();
+    NativeThread thread = isCurrentThread() ? NativeThread::current() : m_thread;
+    const uint32_t previous = thread.getAffinity();
+    const uint32_t applied = mask & getProcessAffinity();
     if (applied == 0)
         return previous;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu = 0; cpu < 32; ++cpu)
-        if (applied & (1u << cpu))
-            CPU_SET(cpu, &set);
-    const int error = pthread_setaffinity_np(thread, sizeof(set), &set);
+    const int error = thread.setAffinity(applied);
     if (error != 0)
     {
         AVU_LOG(Error, Task,
@@ -227,8 +170,8 @@ void ObjectThreadRoot::setPriority(uint32_t priority)
         AVU_LOG(Error, Task, "Trying to call SetPriority on an invalid thread handle.");
         return;
     }
-    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), niceOf(priority)) != 0)
-        AVU_LOG(Debug, Task, "Thread priority " << priority << " not applied, errno = " << errno);
+    if (const int error = setThreadNiceValue(threadId, niceOf(priority)))
+        AVU_LOG(Debug, Task, "Thread priority " << priority << " not applied, errno = " << error);
     m_priority.store(priority);
 }
 

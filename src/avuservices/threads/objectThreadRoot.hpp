@@ -8,10 +8,10 @@
 
 #include "avuservices/threads/threadVariable.hpp"
 #include "avuservices/log/string.hpp"
+#include "avuservices/platform/nativeThread.hpp"
 
 #include <atomic>
 #include <cstdint>
-#include <pthread.h>
 
 namespace avuservices
 {
@@ -89,7 +89,7 @@ private:
     static void* threadEntry(void* root);
     void threadMain();
 
-    pthread_t m_thread{};
+    NativeThread m_thread;
     std::atomic<bool> m_hasThread{false};
     std::atomic<uint32_t> m_threadId{0};
     std::atomic<uint32_t> m_priority;

@@ -1,4 +1,4 @@
-#include "avuservices/websocket/socketPrimitives.hpp"
+#include "avuservices/platform/socketPrimitives.hpp"
 #include "avuservices/websocket/tcpSocket.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
 

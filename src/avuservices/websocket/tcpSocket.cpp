@@ -1,7 +1,5 @@
 #include "avuservices/websocket/tcpSocket.hpp"
 
-#include <arpa/inet.h>
-
 namespace avuservices
 {
 
@@ -206,9 +204,7 @@ bool TcpSocket::GetSocketError(int* out)
 
 const char* TcpSocket::GetAddressText()
 {
-    if (!inet_ntop(AF_INET, &m_address.address.sin_addr, m_address.text, sizeof m_address.text))
-        m_address.text[0] = '\0';
-    return m_address.text;
+    return m_address.writeText();
 }
 
 TcpSocket* TcpSocket::Accept()

@@ -5,7 +5,7 @@
 // Operations never throw or log; the reason of the last failure stays in `getLastError`.
 
 #include "avuservices/memory/rootObject.hpp"
-#include "avuservices/websocket/socketPrimitives.hpp"
+#include "avuservices/platform/socketPrimitives.hpp"
 
 #include <cstdint>
 

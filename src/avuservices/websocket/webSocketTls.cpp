@@ -13,11 +13,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cerrno>
 #include <mutex>
 #include <set>
 #include <string>
-#include <sys/socket.h>
 
 namespace avuservices
 {
@@ -42,19 +40,21 @@ int wsTlsStreamIndex()
 int wsTlsBioWrite(BIO* bio, const char* data, int length)
 {
     BIO_clear_retry_flags(bio);
-    const ssize_t sent = ::send(BIO_get_fd(bio, nullptr), data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    bool retry = false;
+    const int sent = socketSendOnce(data, length, BIO_get_fd(bio, nullptr), retry);
+    if (retry)
         BIO_set_retry_write(bio);
-    return static_cast<int>(sent);
+    return sent;
 }
 
 int wsTlsBioRead(BIO* bio, char* data, int length)
 {
     BIO_clear_retry_flags(bio);
-    const ssize_t received = ::recv(BIO_get_fd(bio, nullptr), data, static_cast<size_t>(length), 0);
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    bool retry = false;
+    const int received = socketReceiveOnce(data, length, BIO_get_fd(bio, nullptr), retry);
+    if (retry)
         BIO_set_retry_read(bio);
-    return static_cast<int>(received);
+    return received;
 }
 
 int wsTlsBioPuts(BIO* bio, const char* text)

@@ -247,6 +247,8 @@ void tHttpRequest::fExecute()
     }
     mReceived = 0;
     mSpace = mBuffer.fCount();
+    // Where the body's end leaves the request: failed for an error reply.
+    u32 end = HTTP_REQUEST_STATE_DONE;
     for (;;)
     {
         u32 read = 0;
@@ -255,14 +257,19 @@ void tHttpRequest::fExecute()
             fFinish(HTTP_REQUEST_STATE_FAILED);
             return;
         }
-        if (mStatus == 0 && !fCheckResponse())
+        if (mStatus == 0)
         {
-            fFinish(HTTP_REQUEST_STATE_FAILED);
-            return;
+            const eResponse response = fCheckResponse();
+            if (response == eResponse::cFail)
+            {
+                fFinish(HTTP_REQUEST_STATE_FAILED);
+                return;
+            }
+            end = response == eResponse::cRead ? HTTP_REQUEST_STATE_DONE : HTTP_REQUEST_STATE_FAILED;
         }
         if (read == 0)
         {
-            fFinish(HTTP_REQUEST_STATE_DONE);
+            fFinish(end);
             return;
         }
         mLastRead = read;
@@ -272,13 +279,13 @@ void tHttpRequest::fExecute()
         mSpace = toBufferEnd < toContentEnd ? toBufferEnd : toContentEnd;
         if (mSpace == 0)
         {
-            fFinish(HTTP_REQUEST_STATE_DONE);
+            fFinish(end);
             return;
         }
     }
 }
 
-bool tHttpRequest::fCheckResponse()
+tHttpRequest::eResponse tHttpRequest::fCheckResponse()
 {
     std::string text;
     if (mRequestHandle.fQueryHeader("ETag", text))
@@ -287,27 +294,29 @@ bool tHttpRequest::fCheckResponse()
     }
     else if (Platform::fInetLastError() != Platform::cInetErrorHeaderNotFound)
     {
-        return false;
+        return eResponse::cFail;
     }
     u32 status = 0;
     if (!mRequestHandle.fQueryStatusCode(status))
     {
-        return false;
+        return eResponse::cFail;
     }
     mStatus = status;
-    // The status's dev variable is filed by the owner's tick, not on this thread.
-    if (status >= 400)
-    {
-        return false;
-    }
+    // The status's dev variable is filed by the owner's tick, not on this thread. An error
+    // reply's body is read like any other, and the request then fails.
+    const bool error = status >= 400;
     u32 length = 0;
     if (!mRequestHandle.fQueryHeader("Content-Length", text) ||
         !StringUtil::fParseInt(&length, text.c_str(), static_cast<u32>(text.size())))
     {
-        return false;
+        return eResponse::cFail;
+    }
+    // A body that does not fit fails rather than arriving cut.
+    if (length > cMaxResponseSize || (length > mBuffer.fCount() && !mBuffer.fResize(length)))
+    {
+        return eResponse::cFail;
     }
     mContentLength = length;
-    // A body that does not fit fails rather than arriving cut.
-    return length <= mBuffer.fCount() || mBuffer.fResize(length);
+    return error ? eResponse::cReadThenFail : eResponse::cRead;
 }
 } // namespace Ekr

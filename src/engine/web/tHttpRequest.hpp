@@ -3,7 +3,9 @@
 // One request of the engine HTTP system. The owner's thread builds it (verb, path, headers,
 // body) and starts it; the downloader thread performs it with one attempt and writes the
 // response into the request's buffer; the owner polls it for the end. Status codes of 400 and
-// above, and responses without a Content-Length, fail it; the status stays readable.
+// above, and responses without a Content-Length, fail it; the status stays readable, and so
+// does the body of an error reply. No response body may be larger than cMaxResponseSize: a
+// larger Content-Length fails the request before any buffer grows.
 //
 // The downloader writes the counters, the buffer and the ETag first and the final state last,
 // so a finished request's results may be read without a lock.
@@ -36,6 +38,8 @@ class tHttpRequest : public tThreadSafeRefCounter
 public:
     // The response buffer when 0 is given.
     static constexpr u32 cDefaultBufferSize = 16384;
+    // The largest response body a request reads.
+    static constexpr u32 cMaxResponseSize = 64u << 20;
 
     explicit tHttpRequest(u32 bufferSize = 0);
     ~tHttpRequest() override;
@@ -67,6 +71,13 @@ public:
     const u8* fBuffer() const noexcept { return mBuffer.begin(); }
     u32 fBufferSize() const noexcept { return mBuffer.fCount(); }
     u32 fContentLength() const noexcept { return mContentLength; }
+    // The body bytes that arrived in the buffer: the whole body once done; after a failure
+    // those that came before it (all of an error reply's body when it arrived whole).
+    u32 fBodySize() const noexcept
+    {
+        const u32 size = mReceived < mContentLength ? mReceived : mContentLength;
+        return size < mBuffer.fCount() ? size : mBuffer.fCount();
+    }
     // The response's ETag, or null when it had none.
     const char* fETag() const noexcept { return mETag.empty() ? nullptr : mETag.c_str(); }
     // A response header of a finished request.
@@ -97,7 +108,15 @@ public:
     tHttpServer* mServer = nullptr;
 
 private:
-    bool fCheckResponse();
+    // What the status line and headers decide: read the body, then finish as done or as
+    // failed (an error reply whose body is still wanted), or fail at once.
+    enum class eResponse
+    {
+        cRead,
+        cReadThenFail,
+        cFail,
+    };
+    eResponse fCheckResponse();
     void fFinish(u32 state) noexcept;
 
     u32 mBufferSize;

@@ -129,6 +129,31 @@ TEST_F(tHttpSystemTest, FailingStatusFilesItsVariableOnTheOwnersTick)
     EXPECT_EQ(tDevMenu::fInstance().fFindVariable(name), variable) << "filed once";
 }
 
+TEST_F(tHttpSystemTest, ErrorRepliesKeepTheirBody)
+{
+    const tRefCounterPtr<tHttpRequest> request = fFetch("/status/404");
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->fFailed());
+    EXPECT_EQ(request->mStatus, 404u);
+    EXPECT_EQ(request->fBodySize(), 10u);
+    EXPECT_EQ(fBody(*request), "status 404");
+    const tRefCounterPtr<tHttpRequest> unknown = fFetch("/no/such/route");
+    EXPECT_EQ(unknown->mStatus, 400u);
+    EXPECT_EQ(fBody(*unknown), "unknown");
+}
+
+TEST_F(tHttpSystemTest, LengthAboveTheCapFailsBeforeTheBufferGrows)
+{
+    const u32 above = tHttpRequest::cMaxResponseSize + 1;
+    const tRefCounterPtr<tHttpRequest> request = fFetch(("/announce/" + std::to_string(above)).c_str());
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->fFailed());
+    EXPECT_EQ(request->mStatus, 200u);
+    EXPECT_EQ(request->fBufferSize(), tHttpRequest::cDefaultBufferSize);
+    EXPECT_EQ(request->fContentLength(), 0u);
+    EXPECT_EQ(request->fBodySize(), 0u);
+}
+
 TEST_F(tHttpSystemTest, StatusClasses)
 {
     const struct

@@ -1,6 +1,6 @@
 #include "game/online/OnlineServices.hpp"
 
-#include "engine/web/tHttpSystem.hpp"
+#include "game/webbackend/tClient.hpp"
 
 #include <thread>
 
@@ -72,8 +72,8 @@ void fPumpWebRequests()
     if (layer.mRunning)
     {
         ++layer.mRecord.mHttpPumps;
-        Ekr::tHttpSystem::fInstance().fTick();
     }
+    Client::tClient::fTickAll(layer.mRunning);
 }
 
 const tOnlineServicesRecord& fOnlineServicesRecord() noexcept

@@ -2,9 +2,8 @@
 
 // The game's online layer as the application drives it: the online-services client started
 // with the game's application id and build, the per-frame pump of the game's web requests, and
-// the wait for the client to finish at shutdown. The web-backend clients and the
-// online-services session come later; until then no client is listed and the start only
-// switches the layer on.
+// the wait for the client to finish at shutdown. The online-services session comes later;
+// until then the start only switches the layer on.
 
 #include <string>
 #include <string_view>

@@ -111,6 +111,7 @@ void tPlayer::fUnbindUser()
     }
     mControl->mStorageStateDelegate.fDisconnectAll();
     mAudioListener->fUnregisterAudioListener();
+    mWebClient.fRelease();
 }
 
 void tPlayer::fBindUser(Ekr::tUser* user)
@@ -124,8 +125,10 @@ void tPlayer::fBindUser(Ekr::tUser* user)
     // A player has a user or a bot, never both.
     mBot.fRelease();
     mAudioListener->fRegisterAudioListener();
-    // The user's online services (web backend, clans, platform rewards) are not bound yet:
-    // their clients do not exist, so the delegates stay unconnected.
+    mWebClient = Client::tClient::fForUser(user);
+    mWebClient->fConnectToConfiguredServer();
+    // The user's other online services (clans, platform rewards) are not bound yet: their
+    // clients do not exist, so the delegates stay unconnected.
 }
 
 void tPlayer::fSetUser(Ekr::tUser* user)

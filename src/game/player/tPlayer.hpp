@@ -29,6 +29,7 @@
 #include "game/hud/tScreenSpaceNotification.hpp"
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
+#include "game/webbackend/tClient.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
@@ -238,6 +239,8 @@ public:
     void fOnClanOperationComplete(const Client::tClanReply& reply);
     // UI "requestLeaveClan": false without a current clan, else whether the request was queued.
     bool fRequestLeaveClan();
+    // The user's client of the game's web backend, taken while a user is bound; null without one.
+    Client::tClient* fWebClient() const noexcept { return mWebClient.fGetRawPtr(); }
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
     // The country of the player's current hero; "GERMAN_EMPIRE" before a hero is chosen.
@@ -930,6 +933,7 @@ private:
     Ekr::Math::tVec3f mRadialMenuPosition{0.0f, 0.0f, 0.0f};
     Ekr::tEntityWeakPtr mCursor;
     Client::tClanPtr mClan;
+    Client::tClientPtr mWebClient;
     Ekr::u8 mVehicleShown = 0;
     Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;

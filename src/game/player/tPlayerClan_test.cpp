@@ -38,6 +38,20 @@ tPlayerPtr fSignedInPlayer()
     return tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
 }
 
+// A bound player holds its user's web-backend client, which it lets go with the user.
+TEST(PlayerClan, BindingTakesTheUsersWebClient)
+{
+    tClanHost host;
+    const tPlayerPtr player = fSignedInPlayer();
+    ASSERT_NE(player->fWebClient(), nullptr);
+    EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(player->fUser()).fGetRawPtr());
+    EXPECT_FALSE(player->fWebClient()->fConnection()) << "no host is configured by default";
+    const Ekr::tRefCounterPtr<Ekr::tUser> other(new Ekr::tUser(false));
+    player->fSetUser(other.fGetRawPtr());
+    EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(other.fGetRawPtr()).fGetRawPtr());
+    EXPECT_EQ(Client::tClient::fFirst()->fNext(), nullptr) << "the first user's client went with it";
+}
+
 // Only a change of the player's own clan that leaves it a name renames the player.
 TEST(PlayerClan, OnlyItsOwnNamedClanRenamesThePlayer)
 {

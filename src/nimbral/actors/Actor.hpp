@@ -1,5 +1,10 @@
 #pragma once
 
+// Actors, every long-lived part of the library, with their five-step life cycle (initialise, start
+// up, update, shut down, tear down), the parameter and result blocks of those steps, and the parent
+// actor that runs children in order. An actor runs on the thread of the core half that drives it; a
+// parent holds pointers to its children, which their creators own.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/types/DynamicType.hpp"
 

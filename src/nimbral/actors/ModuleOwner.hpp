@@ -1,5 +1,8 @@
 #pragma once
 
+// What a module of the engine asks of the module that owns it: whether that one has started. An
+// interface; the owner answers on the module's thread.
+
 namespace nimbral
 {
 // What a module of the engine asks of the module that owns it: whether that one has started, so

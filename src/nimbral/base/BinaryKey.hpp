@@ -1,9 +1,12 @@
 #pragma once
 
-#include "nimbral/base/TextUtil.hpp"
-
 // Binary keys: byte vectors built from integers, each written most significant byte first, and
 // read back the same way. Peers compare and hash them as plain bytes.
+//
+// Plain values and functions over the caller's bytes; any thread may use them on data it owns.
+
+#include "nimbral/base/TextUtil.hpp"
+
 namespace nimbral
 {
 ByteVector MakeKey(U32 a) noexcept;

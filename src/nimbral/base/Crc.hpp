@@ -1,11 +1,14 @@
 #pragma once
 
+// CRC-32 (reflected 0xEDB88320, as zlib) for name ids and byte checks, and a 64-bit CRC
+// (reflected ISO 3309 polynomial, start 0, no final complement).
+//
+// Pure functions: any thread may call them.
+
 #include "vorn/base/Types.hpp"
 
 #include <cstddef>
 
-// CRC-32 (reflected 0xEDB88320, as zlib) for name ids and byte checks, and a 64-bit CRC
-// (reflected ISO 3309 polynomial, start 0, no final complement).
 namespace nimbral
 {
 // Over the characters up to the terminator.

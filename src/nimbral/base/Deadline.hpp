@@ -1,5 +1,8 @@
 #pragma once
 
+// A moment on the 32-bit millisecond tick count that stays right across the count's wrap. A plain
+// value that its owner keeps; it reads no clock itself.
+
 #include "vorn/base/Types.hpp"
 
 namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// The outcome every Nimbral operation answers: a code from one closed table and an error feed text
+// that copies share. A value that one thread uses at a time; a result handed to another thread goes
+// inside an event.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/text/String.hpp"

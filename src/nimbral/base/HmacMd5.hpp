@@ -1,5 +1,8 @@
 #pragma once
 
+// HMAC-MD5 with a key set at run time, and the byte-vector key it keeps. An object owns its key and
+// digest state and is used by one thread at a time.
+
 #include "nimbral/base/TextUtil.hpp"
 
 namespace nimbral

@@ -1,5 +1,8 @@
 #pragma once
 
+// MD5 in steps or in one call. A context owns only its running state and is used by one thread at a
+// time; the one-shot digest may be called from any thread.
+
 #include "vorn/base/Types.hpp"
 
 namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// Name ids, the CRC-32 of a name kept with its text, and the process-wide registry of the texts,
+// which lives for the process: any thread may register and look up names under its spin lock, and a
+// text handed out never dangles.
+
 #include "vorn/base/Types.hpp"
 
 #include <atomic>

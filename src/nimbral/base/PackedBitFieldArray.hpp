@@ -1,5 +1,8 @@
 #pragma once
 
+// Elements of 1 to 32 bits packed back to back in 32-bit words. It owns its words; one thread at a
+// time uses an array.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/containers/Vector.hpp"

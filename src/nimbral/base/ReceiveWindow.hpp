@@ -1,5 +1,9 @@
 #pragma once
 
+// Puts items arriving under 16-bit sequence numbers back into order. It holds pointers to the items
+// and never frees one itself: what it drops or clears goes to its owner's release function. Not
+// locked: the owner's thread alone uses it.
+
 #include "vorn/containers/Map.hpp"
 #include "vorn/containers/Vector.hpp"
 

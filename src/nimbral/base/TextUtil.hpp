@@ -1,11 +1,15 @@
 #pragma once
 
+// The append operators log statements chain to build their lines, and small text helpers.
+//
+// They work on the caller's strings and buffers and keep no state; a joined block belongs to the
+// caller, who frees it with FreeBytes.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
-// The append operators log statements chain to build their lines, and small text helpers.
 namespace nimbral
 {
 using ByteVector = Vorn::Vector<Vorn::U8>;

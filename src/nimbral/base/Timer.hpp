@@ -1,5 +1,8 @@
 #pragma once
 
+// Millisecond clocks: the interface of the core's clock (which tests replace) and a timer on the
+// base library's counter. A timer keeps only its start; any thread may read one.
+
 #include "vorn/base/Types.hpp"
 
 namespace nimbral

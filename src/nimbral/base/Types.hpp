@@ -1,8 +1,9 @@
 #pragma once
 
+// The fixed-width names of the base library, used unqualified throughout Nimbral.
+
 #include "vorn/base/Types.hpp"
 
-// The fixed-width names of the base library, used unqualified throughout Nimbral.
 namespace nimbral
 {
 using Vorn::F32;

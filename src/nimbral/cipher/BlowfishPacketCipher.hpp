@@ -1,5 +1,8 @@
 #pragma once
 
+// The Blowfish packet cipher. It owns its key schedule and is used by the one peer manager that
+// made it, on the network thread.
+
 #include "nimbral/cipher/PacketCipher.hpp"
 
 namespace nimbral::sonvel

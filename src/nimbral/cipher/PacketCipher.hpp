@@ -1,5 +1,10 @@
 #pragma once
 
+// The packet cipher interface the peer manager enciphers and deciphers with, and the factory that
+// makes a cipher from the start-up parameters' id and key. The caller owns the cipher made and
+// frees it with DestroyPacketCipher; a cipher is used by one thread (the network thread's peer
+// manager).
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/NameId.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The XTEA packet cipher over the base library's block cipher. It owns its key and is used by the
+// one peer manager that made it, on the network thread.
+
 #include "nimbral/cipher/PacketCipher.hpp"
 
 #include "vorn/system/XteaCipher.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The handler with the life cycle the global controller drives, and the base of the default
+// controllers. Everything runs on the thread that owns the core (the game's); the global controller
+// holds its controllers without owning them.
+
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "vorn/containers/Vector.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Creates, owns and deletes this peer's replicated objects (one handler each) and makes the
+// handlers of other peers' replicas through the game's replica factory, which stays the game's.
+// Main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/DefaultObjectHandler.hpp"
 #include "nimbral/controllers/SessionController.hpp"

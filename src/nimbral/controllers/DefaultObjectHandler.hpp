@@ -1,5 +1,8 @@
 #pragma once
 
+// One replicated object as this peer sees it, which games derive their object classes from. The
+// object controller owns its handlers; each runs on the main thread.
+
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
 
@@ -16,7 +19,6 @@ class Core;
 class DefaultObjectHandler : public sonvel::ObjectHandler
 {
 public:
-
     static constexpr U32 ROLE_MASTER = 0;
     static constexpr U32 ROLE_REPLICA = 1;
 

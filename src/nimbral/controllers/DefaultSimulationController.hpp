@@ -1,5 +1,8 @@
 #pragma once
 
+// Gives this peer one simulation camera and keeps the last state reported for each camera. It owns
+// its camera handler and states; main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/DefaultSimulationHandler.hpp"
 #include "nimbral/controllers/SessionController.hpp"

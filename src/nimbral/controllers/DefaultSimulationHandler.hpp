@@ -1,5 +1,7 @@
 #pragma once
 
+// This peer's simulation camera as the game answers it. Its controller owns it; main thread only.
+
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/sonvel/SimulationHandler.hpp"
 #include "nimbral/sonvel/SimulationHandlerAdapter.hpp"

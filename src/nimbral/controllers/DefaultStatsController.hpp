@@ -1,5 +1,8 @@
 #pragma once
 
+// Collects the library's network statistics while started and writes them to the statistics file.
+// It owns its file writer and counters; listeners stay theirs. Main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/stats/StatsFileWriter.hpp"
 

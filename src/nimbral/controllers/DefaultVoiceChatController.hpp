@@ -1,5 +1,8 @@
 #pragma once
 
+// The game's view of voice chat: the local chatter's requests and one record per chatter. It owns
+// its records; main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/sonvel/DefaultPlayer.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Brings the engine and the NAT-punch client up and down and takes the registered controllers and
+// actors through their life cycles. It holds the registered ones without owning them; everything
+// runs on the game's thread.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/LogFilter.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"

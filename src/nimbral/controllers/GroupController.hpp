@@ -1,5 +1,8 @@
 #pragma once
 
+// The default controller of groups, with its records of groups and discovered peers and the
+// listener told of them. It owns its records; listeners stay theirs. Main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"

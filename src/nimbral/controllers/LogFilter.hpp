@@ -1,5 +1,9 @@
 #pragma once
 
+// The logger the global controller hands to every controller: per-channel levels over a default,
+// writing to one output, which stays its configurer's and must outlive the filter's use. Used on
+// the game's thread.
+
 #include "nimbral/log/Logger.hpp"
 #include "vorn/containers/List.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Keeps one memento of a replicated object and its last sent copy. Its object handler owns it; main
+// thread only.
+
 #include "nimbral/controllers/DefaultObjectHandler.hpp"
 
 namespace nimbral

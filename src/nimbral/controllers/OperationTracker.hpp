@@ -1,5 +1,9 @@
 #pragma once
 
+// Gives each asynchronous operation a name, a time limit and its own relayer, and reports its start
+// and end. It owns its entries and their relayers; the clock it reads is the given one or its own.
+// Main thread only.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Sends application messages to a session's peers and receives theirs, counting each message
+// identifier. It owns its counts; main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/controllers/SessionController.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The quality-of-service and NAT controllers: pings with the latest round trip per session, and the
+// local NAT type and public address. Each owns its records; main thread only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/punch/Client.hpp"

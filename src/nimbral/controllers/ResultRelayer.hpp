@@ -1,5 +1,9 @@
 #pragma once
 
+// The result handler the game hands to an asynchronous operation, registered with the core for its
+// whole life. It keeps a copy of each result and calls its target and callback on the main thread;
+// the target stays its owner's.
+
 #include "nimbral/events/Handler.hpp"
 
 namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// The default controller of sessions, its records of the sessions this peer is in, and the listener
+// and provider interfaces the game implements. A record owns copies of its players; main thread
+// only.
+
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/sonvel/DefaultPlayer.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The game's entry to the networking library, the interface version it checks, and the holder that
+// serialises the facade's calls against start-up and shutdown. The facade owns the core's main half
+// (and through it everything else); its calls come from the game's thread, and the holder's lock is
+// never held across a call into the core, so handlers run from Update may call the facade again.
+
 #include "nimbral/core/CoreImplMain.hpp"
 #include "vorn/threads/CriticalSection.hpp"
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// What the core's two halves share: the pools every log statement and packet borrows from, and the
+// common base of the halves (an actor tree on one thread, the log context of everything that runs
+// there, the entry to the event dispatchers). Each half runs on its own thread; the main half owns
+// the shared services.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/core/CoreSettings.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The core's main half: it owns the main thread's event dispatcher, the pools, the main-side logger
+// and the network half, drives the network half's life cycle (on the network thread when the
+// settings ask for one) and updates the products' main actors once per frame. Main thread only.
+
 #include "nimbral/core/CoreImplNetwork.hpp"
 
 namespace nimbral

@@ -1,5 +1,10 @@
 #pragma once
 
+// The core's network half: the socket scheduler and wake-up socket, the network-side logger, the
+// timer actor and the products' network actors, which it owns. It runs on the network thread, or
+// without one on the caller's thread through the main half, each update pass under its network
+// lock.
+
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/core/ProductImpl.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the game gives the core at start-up, and the core's own copy with what the game cannot set.
+// Plain values; the core keeps its copy for its lifetime.
+
 #include "nimbral/log/Logger.hpp"
 #include "vorn/containers/List.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The logging module: the requests that change log levels and its two halves, one per core half,
+// each the handler through which changes reach its logger. The main half forwards a change to the
+// network half and answers once that one has; each half runs on its core half's thread.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The thread that runs the network half. The main half owns it and hands it its life-cycle steps as
+// synchronous requests; between start-up and shutdown the thread updates the network half in a loop
+// paced by the socket scheduler's wait.
+
 #include "nimbral/actors/Actor.hpp"
 #include "vorn/threads/Event.hpp"
 #include "vorn/threads/Thread.hpp"

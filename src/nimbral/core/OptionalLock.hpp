@@ -1,5 +1,8 @@
 #pragma once
 
+// A critical section that exists only while locking is enabled, and its scoped hold. It owns its
+// section; any thread may lock it while it exists, and locking a disabled one does nothing.
+
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "vorn/threads/CriticalSection.hpp"
 

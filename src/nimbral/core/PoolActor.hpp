@@ -1,5 +1,8 @@
 #pragma once
 
+// The actor that keeps one of the core's pools open from its initialisation to its teardown. It
+// runs on the main half's thread; the pool it opens belongs to the core's services.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/memory/PoolHolder.hpp"
 

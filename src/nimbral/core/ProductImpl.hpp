@@ -1,5 +1,10 @@
 #pragma once
 
+// The product halves' interface: the steps by which a product's main actor drives its network
+// actor, the parameter roots and the events and results they travel in, and the lists the core
+// halves keep of their products. Main actors run on the main thread and network actors on the
+// network thread; the core halves own their product actors.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Event.hpp"
 #include "vorn/containers/List.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A table-driven state machine over name-id states, with transitions keyed by the incoming event's
+// type. It owns its table, not the actions it calls; used by one thread, without a lock.
+
 #include "nimbral/events/Event.hpp"
 #include "vorn/containers/Map.hpp"
 #include "vorn/text/String.hpp"

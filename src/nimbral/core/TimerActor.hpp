@@ -1,5 +1,9 @@
 #pragma once
 
+// One-shot timers and per-update callbacks on the network thread, and the client interface that
+// arms them. The actor owns its timer records (a client's are killed when the client goes) and the
+// clock when it made its own; network thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "vorn/containers/List.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The network half's traffic statistics table as a child actor. It owns the table and runs on the
+// network thread.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/net/TrafficStats.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Array members of data containers: arrays of scalar, reference or record elements with their
+// stream form. An array owns its elements; like every member it is used by the thread that uses its
+// container.
+
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 

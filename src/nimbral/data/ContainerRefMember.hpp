@@ -1,5 +1,9 @@
 #pragma once
 
+// A data member that holds at most one container of a class under a declared base, made and
+// destroyed by the factory, so that a received reference is rebuilt by type id. The member owns the
+// container it holds and is used by the thread that uses its own container.
+
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The process-wide file of copy and free functions by class id, through which data of any factory
+// class is copied via a base reference. Any thread may file and copy under its lock; the file lives
+// for the process, and a copy belongs to whoever asked for it.
+
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 
@@ -57,7 +61,10 @@ public:
     }
 
 private:
-    static U32 GetMostDerivedId(const DynamicType& type) noexcept { return type.GetEntry(type.GetDepth() - 1).GetId(); }
+    static U32 GetMostDerivedId(const DynamicType& type) noexcept
+    {
+        return type.GetEntry(type.GetDepth() - 1).GetId();
+    }
     static void File(U32 typeId, CopyFunction copy, DeleteFunction destroy) noexcept;
 };
 } // namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// Data containers, the classes whose members replicate between peers, with their member base and
+// the visitors that walk, touch and collect members. A container owns its members; one thread at a
+// time uses it (events carry containers between threads as copies).
+
 #include "nimbral/data/TouchedMask.hpp"
 #include "nimbral/types/DynamicType.hpp"
 

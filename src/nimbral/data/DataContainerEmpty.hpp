@@ -1,5 +1,7 @@
 #pragma once
 
+// The data container of a message without content. It holds nothing.
+
 #include "nimbral/data/DataContainer.hpp"
 
 namespace nimbral

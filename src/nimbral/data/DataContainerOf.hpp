@@ -1,5 +1,9 @@
 #pragma once
 
+// The walk and the copy of a container class made from one list of its members, and the copyable
+// container held by value in events. No state of their own beyond the container's; used as the
+// container is.
+
 #include "nimbral/data/DataContainer.hpp"
 
 #include <tuple>

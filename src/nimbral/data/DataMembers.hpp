@@ -1,14 +1,18 @@
 #pragma once
 
+// The member kinds of data containers and their stream forms. Texts and buffers are followed by the
+// sentinel byte 0xAB; readers take it back without looking at it. Each kind's CopyFrom takes the
+// value of another member of its kind by the setting rule: only a different value is stored, and
+// then the member is touched.
+//
+// Each member owns its value (a buffer member its block from the library's allocator) and is used
+// by the thread that uses its container.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/data/DataContainer.hpp"
 
 #include "vorn/text/String.hpp"
 
-// The member kinds of data containers and their stream forms. Texts and buffers are followed by the
-// sentinel byte 0xAB; readers take it back without looking at it. Each kind's CopyFrom takes the
-// value of another member of its kind by the setting rule: only a different value is stored, and
-// then the member is touched.
 namespace nimbral
 {
 constexpr U8 DATA_SENTINEL = 0xAB;

@@ -1,5 +1,9 @@
 #pragma once
 
+// The factory entries that create and destroy the products of one class and keep the set still
+// alive. An entry owns its live products and belongs to the factory once registered, which
+// serialises its use under the factory's lock.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/data/DataClassCopies.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"

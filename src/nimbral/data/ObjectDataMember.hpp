@@ -1,5 +1,8 @@
 #pragma once
 
+// The data member that holds an application payload of any factory class, chosen at run time. It
+// owns the payload it holds and is used as its container is.
+
 #include "nimbral/data/ContainerRefMember.hpp"
 
 namespace nimbral

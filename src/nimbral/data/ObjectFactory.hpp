@@ -1,5 +1,9 @@
 #pragma once
 
+// The engine's object factory, with its entries by type id, and the polymorphic streaming of
+// objects through it. The factory owns its registered entries and, through them, their products;
+// any thread may register, create and destroy under the factory's lock.
+
 #include "nimbral/data/FactoryEntry.hpp"
 
 #include "vorn/threads/CriticalSection.hpp"

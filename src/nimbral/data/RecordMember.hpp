@@ -1,5 +1,8 @@
 #pragma once
 
+// A data container held in place inside another, whose members appear in the walk where it stands.
+// It owns the record and is used as its container is.
+
 #include "nimbral/data/DataContainer.hpp"
 
 namespace nimbral

@@ -1,5 +1,8 @@
 #pragma once
 
+// The bit mask of the members of a container that are selected or touched, up to 128. A plain
+// value; one thread at a time uses it.
+
 #include "nimbral/base/EResult.hpp"
 
 #include "vorn/text/String.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Events, the root of everything posted between handlers, with their results, synchronous calls and
+// the reference ids that name handlers and their threads. An event built on the stack stays its
+// caller's; a queued one is cloned first and the dispatcher that delivers it deletes it.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/types/DynamicType.hpp"
 

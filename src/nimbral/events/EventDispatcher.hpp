@@ -1,5 +1,10 @@
 #pragma once
 
+// The per-thread event dispatcher: one thread's handler table and event queue. Any thread may
+// register, look up and post without a lock (the table grows in segments that never move, the queue
+// is multi-producer, single-consumer); only the owning thread delivers. The dispatcher owns the
+// events queued in it until they are delivered, never its handlers.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/memory/LockFreePool.hpp"

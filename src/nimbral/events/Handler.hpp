@@ -1,5 +1,9 @@
 #pragma once
 
+// Handlers, the receivers of events, and their delegating, sender-aware and result-holding forms. A
+// handler runs on the thread of the dispatcher it is registered with; its owner keeps it alive
+// until it is removed.
+
 #include "nimbral/events/Event.hpp"
 
 namespace nimbral

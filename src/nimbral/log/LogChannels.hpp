@@ -1,5 +1,8 @@
 #pragma once
 
+// The log channels in registration order and their name ids, registered with their texts on first
+// use. Constant data and look-ups: any thread may call them.
+
 #include "nimbral/base/NameId.hpp"
 
 namespace nimbral

@@ -1,5 +1,10 @@
 #pragma once
 
+// Where log lines go: the counted output base and its callback, stream, multiple and file outputs,
+// the line format, and the clock and file manager the outputs use. An output is shared by counted
+// references and released by the last one; any thread may write to it, each output serialising its
+// writes and changes under its own lock.
+
 #include "nimbral/log/Logger.hpp"
 
 #include "vorn/containers/Map.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// Log levels, the logger's per-channel thresholds, the context a log statement runs in (which the
+// core halves implement) and the borrowed line a statement builds. Any thread may log: the levels
+// are atomic and the channel map is read under a short lock; the logger owns its map, and a line is
+// the statement's for its scope only.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/NameId.hpp"
 

@@ -1,9 +1,13 @@
 #pragma once
 
-#include "vorn/memory/Allocation.hpp"
-
 // The library's two allocator slots. Every object and buffer of the library comes from the first;
 // the application may replace either before the library's threads start.
+//
+// The slots hold allocators the application owns (Vorn's default until it sets its own); it
+// replaces them before the library's threads start, after which any thread may allocate and free.
+
+#include "vorn/memory/Allocation.hpp"
+
 namespace nimbral
 {
 // The first slot's allocator; an empty slot is set to the base library's default allocator first.

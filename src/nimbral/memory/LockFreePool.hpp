@@ -1,5 +1,9 @@
 #pragma once
 
+// Lock-free stacks of indexed nodes and the pool of items built on them: any thread may push and
+// pop at once without a lock. The node table owns its chunks (they never move while it lives); a
+// pool holds pointers to items it does not own until they are taken out.
+
 #include "vorn/base/Types.hpp"
 
 #include <atomic>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The pools that log lines and packet building borrow from, and the scoped borrow of a buffer. Each
+// pool owns the items pooled in it and frees them when it closes; the core's pool actors open and
+// close the pools, and any thread may borrow and return while they are open.
+
 #include "nimbral/memory/LockFreePool.hpp"
 
 #include "vorn/text/String.hpp"

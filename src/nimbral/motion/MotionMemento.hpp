@@ -1,5 +1,8 @@
 #pragma once
 
+// The motion memento, a moving object's quantised position and velocity as peers exchange it, and
+// the float triple it is made of. Data containers that one thread at a time uses.
+
 #include "nimbral/motion/QuantisedFloatMember.hpp"
 
 namespace nimbral

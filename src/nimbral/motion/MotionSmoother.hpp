@@ -1,5 +1,9 @@
 #pragma once
 
+// Turns another peer's motion mementos into a continuous local motion and tells the sender when a
+// new memento is due. A smoother keeps copies of the motions it blends and is used by the thread
+// that simulates its object.
+
 #include "nimbral/motion/MotionMemento.hpp"
 
 namespace nimbral

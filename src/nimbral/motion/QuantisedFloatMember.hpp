@@ -1,5 +1,8 @@
 #pragma once
 
+// A data member holding a float in a fixed range as an integer of N bits, the precision its stream
+// form carries. Used as its container is.
+
 #include "nimbral/data/DataContainer.hpp"
 
 namespace nimbral

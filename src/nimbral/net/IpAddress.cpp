@@ -1,26 +1,17 @@
 #include "nimbral/net/IpAddress.hpp"
 
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/platform/SocketAddress.hpp"
 
 #include "vorn/base/FormatString.hpp"
 #include "vorn/net/Socket.hpp"
 
-#include <arpa/inet.h>
 #include <cstring>
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace nimbral
 {
 namespace
 {
-constexpr U32 kBlockSize4 = sizeof(sockaddr_in);
-constexpr U32 kBlockSize6 = sizeof(sockaddr_storage); // 128 bytes
 
 struct Range
 {
@@ -85,7 +76,7 @@ IpAddress& IpAddress::operator=(const IpAddress& other) noexcept
         return *this;
     SetFamily(other.mFamily);
     if (mBlock && other.mBlock)
-        std::memcpy(mBlock, other.mBlock, mFamily == IPV4 ? kBlockSize4 : kBlockSize6);
+        std::memcpy(mBlock, other.mBlock, platform::SocketAddressBlockSize(mFamily == IPV6));
     mPort = other.mPort;
     RebuildRawBytes();
     return *this;
@@ -118,13 +109,9 @@ void IpAddress::SetFamily(Family family) noexcept
     mFamily = family;
     if (!mBlock)
     {
-        const U32 size = family == IPV4 ? kBlockSize4 : kBlockSize6;
-        mBlock = static_cast<U8*>(AllocateBytes(size));
+        mBlock = static_cast<U8*>(AllocateBytes(platform::SocketAddressBlockSize(family == IPV6)));
         if (mBlock)
-        {
-            std::memset(mBlock, 0, size);
-            reinterpret_cast<sockaddr*>(mBlock)->sa_family = family == IPV4 ? AF_INET : AF_INET6;
-        }
+            platform::InitSocketAddress(mBlock, family == IPV6);
         mPort = 0;
         mRawBytes.Reserve(family == IPV4 ? 4 : 16);
     }
@@ -134,20 +121,7 @@ void IpAddress::SetFamily(Family family) noexcept
 void IpAddress::SetAddressText(const char* text, U16 port) noexcept
 {
     if (text && mBlock)
-    {
-        if (mFamily == IPV4)
-        {
-            in_addr parsed;
-            if (inet_pton(AF_INET, text, &parsed) == 1)
-                reinterpret_cast<sockaddr_in*>(mBlock)->sin_addr = parsed;
-        }
-        else
-        {
-            in6_addr parsed;
-            if (inet_pton(AF_INET6, text, &parsed) == 1)
-                reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_addr = parsed;
-        }
-    }
+        platform::ParseSocketAddress(mBlock, mFamily == IPV6, text);
     SetPort(port);
     RebuildRawBytes();
 }
@@ -207,7 +181,7 @@ S32 IpAddress::SetIPv4(U32 networkOrder) noexcept
 {
     if (mFamily != IPV4 || !mBlock)
         return 0;
-    reinterpret_cast<sockaddr_in*>(mBlock)->sin_addr.s_addr = networkOrder;
+    std::memcpy(platform::SocketAddressBytes(mBlock, false), &networkOrder, 4);
     RebuildRawBytes();
     return 1;
 }
@@ -223,39 +197,27 @@ void IpAddress::SetBroadcast() noexcept
 void IpAddress::SetLoopback() noexcept
 {
     if (mFamily == IPV4)
-        SetIPv4(htonl(INADDR_LOOPBACK));
+        SetIPv4(platform::HostToNetwork32(platform::LOOPBACK_IPV4));
     else if (mBlock)
     {
-        reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_addr = in6addr_loopback;
+        platform::SetIPv6Loopback(mBlock);
         RebuildRawBytes();
     }
 }
 
 void IpAddress::SetPort(U16 port) noexcept
 {
-    mPort = htons(port);
-    if (!mBlock)
-        return;
-    if (mFamily == IPV4)
-        reinterpret_cast<sockaddr_in*>(mBlock)->sin_port = mPort;
-    else
-        reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_port = mPort;
+    mPort = platform::HostToNetwork16(port);
+    if (mBlock)
+        platform::SetSocketAddressPort(mBlock, mFamily == IPV6, mPort);
 }
 
 void IpAddress::FromSockAddr(const sockaddr* address) noexcept
 {
     if (!address || !mBlock)
         return;
-    if (mFamily == IPV4)
-    {
-        std::memcpy(mBlock, address, kBlockSize4);
-        mPort = reinterpret_cast<sockaddr_in*>(mBlock)->sin_port;
-    }
-    else
-    {
-        std::memcpy(mBlock, address, sizeof(sockaddr_in6));
-        mPort = reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_port;
-    }
+    std::memcpy(mBlock, address, platform::SocketAddressLength(mFamily == IPV6));
+    mPort = platform::GetSocketAddressPort(mBlock, mFamily == IPV6);
     RebuildRawBytes();
 }
 
@@ -263,9 +225,7 @@ void IpAddress::FromRawBytes(const ByteVector& bytes) noexcept
 {
     if (!mBlock)
         return;
-    U8* address = mFamily == IPV4
-                      ? reinterpret_cast<U8*>(&reinterpret_cast<sockaddr_in*>(mBlock)->sin_addr)
-                      : reinterpret_cast<U8*>(&reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_addr);
+    U8* address = platform::SocketAddressBytes(mBlock, mFamily == IPV6);
     const U32 size = mFamily == IPV4 ? 4 : 16;
     for (U32 i = 0; i < size && i < bytes.Count(); ++i)
         address[size - 1 - i] = bytes[i];
@@ -274,7 +234,7 @@ void IpAddress::FromRawBytes(const ByteVector& bytes) noexcept
 
 U16 IpAddress::GetPort() const noexcept
 {
-    return ntohs(mPort);
+    return platform::NetworkToHost16(mPort);
 }
 
 const sockaddr* IpAddress::GetSockAddr() const noexcept
@@ -284,14 +244,16 @@ const sockaddr* IpAddress::GetSockAddr() const noexcept
 
 U32 IpAddress::GetSockAddrLength() const noexcept
 {
-    return mFamily == IPV4 ? kBlockSize4 : U32(sizeof(sockaddr_in6));
+    return platform::SocketAddressLength(mFamily == IPV6);
 }
 
 U32 IpAddress::GetIPv4() const noexcept
 {
     if (mFamily != IPV4 || !mBlock)
         return 0;
-    return reinterpret_cast<const sockaddr_in*>(mBlock)->sin_addr.s_addr;
+    U32 networkOrder;
+    std::memcpy(&networkOrder, platform::SocketAddressBytes(mBlock, false), 4);
+    return networkOrder;
 }
 
 bool IpAddress::IsSet() const noexcept
@@ -303,16 +265,12 @@ Vorn::String IpAddress::ToString(bool withPort) const noexcept
 {
     if (!mBlock)
         return Vorn::String();
-    char address[INET6_ADDRSTRLEN] = {};
-    if (mFamily == IPV4)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(mBlock)->sin_addr, address, sizeof(address));
-    else
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(mBlock)->sin6_addr, address,
-                  sizeof(address));
+    char address[platform::ADDRESS_TEXT_ROOM];
+    platform::SocketAddressText(mBlock, mFamily == IPV6, address);
     char port[8] = {};
     if (withPort)
         Vorn::FormatString(port, sizeof(port), ":%u", U32(GetPort()));
-    char text[INET6_ADDRSTRLEN + 8];
+    char text[platform::ADDRESS_TEXT_ROOM + 8];
     Vorn::FormatString(text, sizeof(text), "%s%s", address, port);
     return Vorn::String(text);
 }
@@ -322,9 +280,7 @@ void IpAddress::RebuildRawBytes() noexcept
     mRawBytes.Clear();
     if (!mBlock)
         return;
-    const U8* address =
-        mFamily == IPV4 ? reinterpret_cast<const U8*>(&reinterpret_cast<sockaddr_in*>(mBlock)->sin_addr)
-                        : reinterpret_cast<const U8*>(&reinterpret_cast<sockaddr_in6*>(mBlock)->sin6_addr);
+    const U8* address = platform::SocketAddressBytes(mBlock, mFamily == IPV6);
     const U32 size = mFamily == IPV4 ? 4 : 16;
     for (U32 i = size; i > 0; --i)
         mRawBytes.PushBack(address[i - 1]);
@@ -332,7 +288,7 @@ void IpAddress::RebuildRawBytes() noexcept
 
 bool IpAddress::IsValid(const IpAddress& address, const char** description) noexcept
 {
-    const U32 host = ntohl(address.GetIPv4());
+    const U32 host = platform::NetworkToHost32(address.GetIPv4());
     for (const Range& range : kRanges)
         if (range.special && InRange(host, range))
         {
@@ -349,7 +305,7 @@ bool IpAddress::IsPublic() const noexcept
 {
     if (mFamily == IPV6)
         return true;
-    const U32 host = ntohl(GetIPv4());
+    const U32 host = platform::NetworkToHost32(GetIPv4());
     for (const Range& range : kRanges)
         if (InRange(host, range))
             return false;
@@ -358,54 +314,57 @@ bool IpAddress::IsPublic() const noexcept
 
 IpAddress IpAddress::GetLocalAddress() noexcept
 {
-    IpAddress result;
-    char name[257] = {};
-    if (gethostname(name, 256) != 0)
-        return result;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_protocol = IPPROTO_UDP;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
-        return result;
-    const addrinfo* chosen = found;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
+    // The first address of the name that is usable, else the first one.
+    struct Choice
     {
+        IpAddress first;
+        IpAddress chosen;
+        bool any = false;
+        bool usable = false;
+    } choice;
+    const auto consider = [](void* context, const void* socketAddress) noexcept
+    {
+        Choice& choice = *static_cast<Choice*>(context);
         IpAddress candidate;
-        candidate.FromSockAddr(entry->ai_addr);
-        if (IsValid(candidate, nullptr))
+        candidate.FromSockAddr(static_cast<const sockaddr*>(socketAddress));
+        if (!choice.any)
         {
-            chosen = entry;
-            break;
+            choice.first = candidate;
+            choice.any = true;
         }
-    }
-    result.FromSockAddr(chosen->ai_addr);
+        if (!IsValid(candidate, nullptr))
+            return false;
+        choice.chosen = candidate;
+        choice.usable = true;
+        return true;
+    };
+    IpAddress result;
+    if (!platform::VisitLocalHostAddresses(consider, &choice) || !choice.any)
+        return result;
+    result = choice.usable ? choice.chosen : choice.first;
     result.SetPort(0);
-    freeaddrinfo(found);
     return result;
 }
 
 EResult IpAddress::GetMacAddress(U8 out[6]) noexcept
 {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return EResult::Failed;
-    EResult result = EResult::Failed;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+    struct Search
     {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET)
-            continue;
-        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-        if (link->sll_halen == 6 && IsNonZeroMac(link->sll_addr))
-        {
-            std::memcpy(out, link->sll_addr, 6);
-            result = EResult::Ok;
-            break;
-        }
-    }
-    freeifaddrs(list);
-    return result;
+        U8* out;
+        bool found = false;
+    } search{out};
+    const auto take = [](void* context, const U8* address, U32 length) noexcept
+    {
+        Search& search = *static_cast<Search*>(context);
+        if (length != 6 || !IsNonZeroMac(address))
+            return false;
+        std::memcpy(search.out, address, 6);
+        search.found = true;
+        return true;
+    };
+    if (!platform::VisitHardwareAddresses(take, &search))
+        return EResult::Failed;
+    return search.found ? EResult::Ok : EResult::Failed;
 }
 
 bool IpAddress::IsNonZeroMac(const U8 mac[6]) noexcept

@@ -1,5 +1,9 @@
 #pragma once
 
+// A network endpoint, IPv4 or IPv6 with a port, kept as the system's socket address (a block the
+// address owns, filled through nimbral/platform) and as raw bytes for the wire, with the look-ups
+// of the local host's address and hardware address. A value that one thread at a time uses.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/TextUtil.hpp"
 

@@ -4,14 +4,10 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/net/TrafficStats.hpp"
+#include "nimbral/platform/SocketAddress.hpp"
+#include "nimbral/platform/Sockets.hpp"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace nimbral
 {
@@ -147,9 +143,9 @@ void Socket::DestroySocket(Socket* socket) noexcept
 bool Socket::Open(bool detachStatistics) noexcept
 {
     const bool tcp = mProtocol == TCP;
+    int error = 0;
     const int handle =
-        ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, tcp ? IPPROTO_TCP : IPPROTO_UDP);
-    const int error = errno;
+        platform::OpenSocket(tcp ? platform::SocketProtocol::TCP : platform::SocketProtocol::UDP, error);
     Log(LOG_INFO, [&](Vorn::String& line)
         { line << "Socket::Open() IpAddress( " << mLocalAddress.ToString() << (tcp ? ",tcp)" : ",udp)"); });
     if (handle < 0)
@@ -165,16 +161,16 @@ bool Socket::Open(bool detachStatistics) noexcept
 
     struct Buffer
     {
-        int option;
+        bool receive;
         S32 wanted;
         const char* getError;
         const char* setError;
         const char* change;
     };
     const Buffer buffers[] = {
-        {SO_RCVBUF, 128 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_RCVBUF error ",
+        {true, 128 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_RCVBUF error ",
          "Socket::Open(): setsockopt() SO_RCVBUF error ", "Set receive buffer size from "},
-        {SO_SNDBUF, 32 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_SNDBUF error ",
+        {false, 32 * mMaxDatagramSize, "Socket::Open(): getsockopt() SO_SNDBUF error ",
          "Socket::Open(): setsockopt() SO_SNDBUF error ", "Set send buffer size from "},
     };
     for (const Buffer& buffer : buffers)
@@ -182,9 +178,8 @@ bool Socket::Open(bool detachStatistics) noexcept
         if (mHandle < 0)
             return false;
         int size = 0;
-        socklen_t length = sizeof(size);
         const char* failure = nullptr;
-        if (::getsockopt(mHandle, SOL_SOCKET, buffer.option, &size, &length) != 0)
+        if (!platform::GetSocketBufferSize(mHandle, buffer.receive, size, error))
             failure = buffer.getError;
         else if (size < buffer.wanted)
         {
@@ -193,13 +188,12 @@ bool Socket::Open(bool detachStatistics) noexcept
                     line << "Socket::Open()" << buffer.change << S32(size) << " bytes to " << buffer.wanted
                          << " bytes.";
                 });
-            const int wanted = buffer.wanted;
-            if (::setsockopt(mHandle, SOL_SOCKET, buffer.option, &wanted, sizeof(wanted)) != 0)
+            if (!platform::SetSocketBufferSize(mHandle, buffer.receive, buffer.wanted, error))
                 failure = buffer.setError;
         }
         if (failure)
         {
-            StoreError(errno);
+            StoreError(error);
             Log(LOG_ERROR, [&](Vorn::String& line) { line << failure << mLastError; });
             Close();
             return false;
@@ -221,10 +215,10 @@ bool Socket::Close() noexcept
     mLocalAddress = IpAddress();
     if (mStats)
         mStats->Close();
-    const int result = ::close(mHandle);
-    const int error = errno;
+    int error = 0;
+    const bool closed = platform::CloseSocket(mHandle, error);
     mHandle = -1;
-    if (result == 0)
+    if (closed)
         return true;
     StoreError(error);
     Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Close(): socket() error " << mLastError; });
@@ -233,9 +227,10 @@ bool Socket::Close() noexcept
 
 bool Socket::Bind(const IpAddress& address) noexcept
 {
-    if (::bind(mHandle, address.GetSockAddr(), address.GetSockAddrLength()) != 0)
+    int error = 0;
+    if (!platform::BindSocket(mHandle, address.GetSockAddr(), address.GetSockAddrLength(), error))
     {
-        StoreError(errno);
+        StoreError(error);
         Log(LOG_ERROR,
             [&](Vorn::String& line) {
                 line << "Socket::Bind(): bind() error " << mLastError << " binding to " << address.ToString();
@@ -243,17 +238,16 @@ bool Socket::Bind(const IpAddress& address) noexcept
         Close();
         return false;
     }
-    sockaddr_storage assigned{};
-    socklen_t length = sizeof(sockaddr_in);
-    if (::getsockname(mHandle, reinterpret_cast<sockaddr*>(&assigned), &length) != 0)
+    alignas(8) U8 assigned[platform::SOCKET_ADDRESS_ROOM] = {};
+    if (!platform::GetSocketName(mHandle, assigned, platform::SocketAddressLength(false), error))
     {
-        StoreError(errno);
+        StoreError(error);
         Log(LOG_ERROR,
             [&](Vorn::String& line) { line << "Socket::Bind(): getsockname() error " << mLastError; });
         Close();
         return false;
     }
-    mLocalAddress.FromSockAddr(reinterpret_cast<const sockaddr*>(&assigned));
+    mLocalAddress.FromSockAddr(reinterpret_cast<const sockaddr*>(assigned));
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {
@@ -267,34 +261,15 @@ bool Socket::Select(bool* readable, bool* writable, bool* exception, S32 timeout
 {
     int error = 0;
     int result = -1;
-    fd_set sets[3];
-    bool* flags[3] = {readable, writable, exception};
     if (!readable && !writable && !exception)
         error = EINVAL; // a wait without any set is refused, as peers' systems do
-    else if (mHandle < 0 || mHandle >= FD_SETSIZE)
-        error = EBADF;
     else
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            FD_ZERO(&sets[i]);
-            if (flags[i])
-                FD_SET(mHandle, &sets[i]);
-        }
-        const S32 milliseconds = timeoutMilliseconds < 0 ? 0 : timeoutMilliseconds;
-        timeval limit{milliseconds / 1000, (milliseconds % 1000) * 1000};
-        result = ::select(mHandle + 1, readable ? &sets[0] : nullptr, writable ? &sets[1] : nullptr,
-                          exception ? &sets[2] : nullptr, &limit);
-        error = errno;
-    }
+        result = platform::WaitOnSocket(mHandle, readable, writable, exception, timeoutMilliseconds, error);
     if (result == 0)
     {
         mLastError = 0;
         return true;
     }
-    for (int i = 0; i < 3; ++i)
-        if (flags[i])
-            *flags[i] = result > 0 && FD_ISSET(mHandle, &sets[i]);
     if (result > 0)
         return true;
     StoreError(error);
@@ -311,9 +286,9 @@ bool Socket::EnableBroadcast(bool enable) noexcept
                  << "(IpAddress " << mLocalAddress.ToString() << ")"
                  << "(Enable " << YesNo(enable) << ")";
         });
-    const int value = enable ? 1 : 0;
-    return ApplyOption(SO_BROADCAST, &value, sizeof(value), "Socket::EnableBroadcast(): setsockopt() error ",
-                       true);
+    int error = 0;
+    return platform::SetSocketFlag(mHandle, platform::SocketFlag::BROADCAST, enable, error) ||
+           OptionFailed(error, "Socket::EnableBroadcast(): setsockopt() error ", true);
 }
 
 bool Socket::SetReuseAddress(bool reuse) noexcept
@@ -325,9 +300,9 @@ bool Socket::SetReuseAddress(bool reuse) noexcept
                  << "(IpAddress " << mLocalAddress.ToString() << ")"
                  << "(Reuse " << YesNo(reuse) << ")";
         });
-    const int value = reuse ? 1 : 0;
-    return ApplyOption(SO_REUSEADDR, &value, sizeof(value), "Socket::SetReuseAddress(): setsockopt() error ",
-                       false);
+    int error = 0;
+    return platform::SetSocketFlag(mHandle, platform::SocketFlag::REUSE_ADDRESS, reuse, error) ||
+           OptionFailed(error, "Socket::SetReuseAddress(): setsockopt() error ", false);
 }
 
 bool Socket::SetLingerOption(bool enable, U16 seconds) noexcept
@@ -340,17 +315,14 @@ bool Socket::SetLingerOption(bool enable, U16 seconds) noexcept
                  << "(Enable " << YesNo(enable) << ")"
                  << "(Linger " << seconds << ")";
         });
-    const linger value{enable ? 1 : 0, seconds};
-    return ApplyOption(SO_LINGER, &value, sizeof(value), "Socket::SetLingerOption(): setsockopt() error ",
-                       true);
+    int error = 0;
+    return platform::SetSocketLinger(mHandle, enable, seconds, error) ||
+           OptionFailed(error, "Socket::SetLingerOption(): setsockopt() error ", true);
 }
 
-bool Socket::ApplyOption(int option, const void* value, U32 size, const char* failure,
-                         bool closeOnFailure) noexcept
+bool Socket::OptionFailed(int error, const char* failure, bool closeOnFailure) noexcept
 {
-    if (::setsockopt(mHandle, SOL_SOCKET, option, value, socklen_t(size)) == 0)
-        return true;
-    StoreError(errno);
+    StoreError(error);
     Log(LOG_ERROR, [&](Vorn::String& line) { line << failure << mLastError; });
     if (closeOnFailure)
         Close();
@@ -366,10 +338,10 @@ bool Socket::SetBlocking(bool blocking) noexcept
                  << "(IpAddress " << mLocalAddress.ToString() << ")"
                  << "(Blocking " << YesNo(blocking) << ")";
         });
-    const int flags = ::fcntl(mHandle, F_GETFL);
-    if (flags >= 0 && ::fcntl(mHandle, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0)
+    int error = 0;
+    if (platform::SetSocketBlocking(mHandle, blocking, error))
         return true;
-    StoreError(errno);
+    StoreError(error);
     Log(LOG_ERROR,
         [&](Vorn::String& line) { line << "Socket::SetBlocking(): ioctlsocket() error " << mLastError; });
     Close();
@@ -378,9 +350,10 @@ bool Socket::SetBlocking(bool blocking) noexcept
 
 bool Socket::Listen(S32 backlog) noexcept
 {
-    if (::listen(mHandle, backlog < 0 ? SOMAXCONN : backlog) == 0)
+    int error = 0;
+    if (platform::ListenSocket(mHandle, backlog, error))
         return true;
-    StoreError(errno);
+    StoreError(error);
     Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Listen(): listen() error " << mLastError; });
     return false;
 }
@@ -389,16 +362,18 @@ bool Socket::Shutdown(bool first, bool second) noexcept
 {
     if (mStats)
         mStats->Close();
-    const int how = !second ? SHUT_RD : !first ? SHUT_WR : SHUT_RDWR;
-    const int result = ::shutdown(mHandle, how);
-    const int error = errno;
+    const platform::ShutdownDirection direction = !second  ? platform::ShutdownDirection::RECEIVE
+                                                  : !first ? platform::ShutdownDirection::SEND
+                                                           : platform::ShutdownDirection::BOTH;
+    int error = 0;
+    const bool shut = platform::ShutdownSocket(mHandle, direction, error);
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {
             line << "Socket::Shutdown(): shutdown()"
                  << "(IpAddress " << mLocalAddress.ToString(false) << ")";
         });
-    if (result == 0)
+    if (shut)
         return true;
     StoreError(error);
     Log(LOG_ERROR,
@@ -408,9 +383,9 @@ bool Socket::Shutdown(bool first, bool second) noexcept
 
 bool Socket::Connect(const IpAddress& remote) noexcept
 {
-    if (::connect(mHandle, remote.GetSockAddr(), remote.GetSockAddrLength()) != 0)
+    int error = 0;
+    if (!platform::ConnectSocket(mHandle, remote.GetSockAddr(), remote.GetSockAddrLength(), error))
     {
-        int error = errno;
         if (IsWouldBlock(error))
         {
             for (;;)
@@ -423,9 +398,9 @@ bool Socket::Connect(const IpAddress& remote) noexcept
                     break;
             }
             // A refused or failed connect also shows as writable: its outcome is the pending error.
-            socklen_t length = sizeof(error);
-            if (::getsockopt(mHandle, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-                error = errno;
+            int pending = 0;
+            if (platform::GetPendingSocketError(mHandle, pending, error))
+                error = pending;
         }
         if (error != 0)
         {
@@ -452,24 +427,22 @@ bool Socket::Connect(const IpAddress& remote) noexcept
 
 Socket* Socket::Accept(IpAddress& remote) noexcept
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof(sockaddr_in);
+    alignas(8) U8 address[platform::SOCKET_ADDRESS_ROOM] = {};
     // An accepted connection keeps the listener's blocking mode.
-    const int flags = ::fcntl(mHandle, F_GETFL);
-    const int handle = ::accept4(mHandle, reinterpret_cast<sockaddr*>(&address), &length,
-                                 SOCK_CLOEXEC | (flags >= 0 && (flags & O_NONBLOCK) ? SOCK_NONBLOCK : 0));
+    int error = 0;
+    const int handle = platform::AcceptSocket(mHandle, address, error);
     if (handle < 0)
     {
-        StoreError(errno);
+        StoreError(error);
         Log(LOG_ERROR,
             [&](Vorn::String& line) { line << "Socket::Accept(): accept() error " << mLastError; });
         return nullptr;
     }
-    remote.FromSockAddr(reinterpret_cast<const sockaddr*>(&address));
+    remote.FromSockAddr(reinterpret_cast<const sockaddr*>(address));
     Socket* accepted = CreateSocket(mOwner, TCP, 0, nullptr);
     if (!accepted)
     {
-        ::close(handle);
+        platform::CloseSocket(handle, error);
         return nullptr;
     }
     accepted->mHandle = handle;
@@ -502,10 +475,11 @@ S32 Socket::Send(const IpAddress& peer, const void* data, S32 size) noexcept
 {
     StartTimer(true);
     // No SIGPIPE for a peer that went away: the error comes back as a result.
-    const S32 result = S32(::send(mHandle, data, size_t(size < 0 ? 0 : size), MSG_NOSIGNAL));
+    int error = 0;
+    const S32 result = S32(platform::SendSocket(mHandle, data, size_t(size < 0 ? 0 : size), error));
     if (result < 0)
     {
-        StoreError(errno);
+        StoreError(error);
         Log(LOG_ERROR, [&](Vorn::String& line) { line << "Socket::Send(): send error " << mLastError; });
     }
     else if (result > 0 && mStats)
@@ -525,11 +499,13 @@ S32 Socket::Send(const IpAddress& peer, const void* data, S32 size) noexcept
 S32 Socket::SendTo(const IpAddress& destination, const void* data, S32 size) noexcept
 {
     StartTimer(true);
-    const S32 result = S32(::sendto(mHandle, data, size_t(size < 0 ? 0 : size), MSG_NOSIGNAL,
-                                    destination.GetSockAddr(), destination.GetSockAddrLength()));
+    int error = 0;
+    const S32 result =
+        S32(platform::SendSocketTo(mHandle, data, size_t(size < 0 ? 0 : size), destination.GetSockAddr(),
+                                   destination.GetSockAddrLength(), error));
     if (result < 0)
     {
-        StoreError(errno);
+        StoreError(error);
         Log(LOG_ERROR, [&](Vorn::String& line)
             { line << "Socket::SendTo(): sendto error " << mLastError << destination.ToString(); });
     }
@@ -550,10 +526,10 @@ S32 Socket::SendTo(const IpAddress& destination, const void* data, S32 size) noe
 S32 Socket::Receive(const IpAddress& peer, void* buffer, S32 size) noexcept
 {
     StartTimer(false);
-    const S32 result = S32(::recv(mHandle, buffer, size_t(size < 0 ? 0 : size), 0));
+    int error = 0;
+    const S32 result = S32(platform::ReceiveSocket(mHandle, buffer, size_t(size < 0 ? 0 : size), error));
     if (result < 0)
     {
-        const int error = errno;
         if (error == ECONNRESET)
             Log(LOG_ERROR,
                 [&](Vorn::String& line)
@@ -587,13 +563,12 @@ S32 Socket::Receive(const IpAddress& peer, void* buffer, S32 size) noexcept
 S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept
 {
     StartTimer(false);
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    S32 result = S32(::recvfrom(mHandle, buffer, size_t(size < 0 ? 0 : size), 0,
-                                reinterpret_cast<sockaddr*>(&address), &length));
+    alignas(8) U8 address[platform::SOCKET_ADDRESS_ROOM] = {};
+    int error = 0;
+    S32 result =
+        S32(platform::ReceiveSocketFrom(mHandle, buffer, size_t(size < 0 ? 0 : size), address, error));
     if (result < 0)
     {
-        const int error = errno;
         // A refused datagram comes back as a reset on some systems and as a refusal on others.
         if (error == ECONNRESET || error == ECONNREFUSED)
         {
@@ -618,8 +593,8 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcep
     }
     else
     {
-        source.FromSockAddr(reinterpret_cast<const sockaddr*>(&address));
-        if (mLoopbackFilter && source.GetIPv4() == htonl(INADDR_LOOPBACK))
+        source.FromSockAddr(reinterpret_cast<const sockaddr*>(address));
+        if (mLoopbackFilter && source.GetIPv4() == platform::HostToNetwork32(platform::LOOPBACK_IPV4))
             result = 0;
         if (result > 0 && mStats)
             mStats->Received(result);
@@ -643,11 +618,7 @@ S32 Socket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept
 
 bool Socket::IsPortAvailable(const IpAddress& address) noexcept
 {
-    const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (handle < 0)
-        return false;
-    const bool free = ::bind(handle, address.GetSockAddr(), address.GetSockAddrLength()) == 0;
-    ::close(handle);
+    const bool free = platform::CanBindDatagramSocket(address.GetSockAddr(), address.GetSockAddrLength());
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {

@@ -1,5 +1,10 @@
 #pragma once
 
+// Nimbral's IPv4 UDP and TCP socket with its logging and error bookkeeping, the interceptor that
+// may see every datagram, and the error numbers it stores. A socket owns its system descriptor
+// (through nimbral/platform) and is used by the thread that owns it, the network thread for the
+// engine's sockets; an interceptor is its creator's and outlives the socket.
+
 #include "nimbral/net/IpAddress.hpp"
 
 namespace nimbral
@@ -98,9 +103,8 @@ protected:
 
 private:
     S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept;
-    // A socket-level option; a failure is stored and logged with the text.
-    bool ApplyOption(int option, const void* value, U32 size, const char* failure,
-                     bool closeOnFailure) noexcept;
+    // Stores and logs a failed option with the text (closing the socket when asked); false.
+    bool OptionFailed(int error, const char* failure, bool closeOnFailure) noexcept;
     void StartTimer(bool sending) noexcept;
     void StopTimer(bool sending) noexcept;
 

@@ -4,8 +4,6 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 
-#include <poll.h>
-
 namespace nimbral
 {
 SocketScheduler::~SocketScheduler() = default;
@@ -56,24 +54,24 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
     Log(LOG_TRACE,
         [&](Vorn::String& line) { line << "SocketScheduler::OnUpdate(" << mWaitMilliseconds << ")."; });
     // Every registered socket is watched, however many there are and whatever their handles.
-    mWorkspace.clear();
+    mWorkspace.Clear();
     for (const auto& registration : mRegistrations)
-        mWorkspace.push_back(pollfd{registration.first, POLLIN | POLLPRI, 0});
-    if (mWorkspace.empty() && mWaitMilliseconds == 0)
+        mWorkspace.Add(registration.first);
+    if (mWorkspace.IsEmpty() && mWaitMilliseconds == 0)
         return EResult::Ok;
     ++mWaitCount;
-    const int count = ::poll(mWorkspace.data(), mWorkspace.size(), int(mWaitMilliseconds));
+    const int count = mWorkspace.Wait(int(mWaitMilliseconds));
     if (count <= 0)
         return EResult::Ok; // time-out, or a failure that the next pass retries
 
     // The listeners are told from a copy: a callback may add or remove registrations.
     mReady.clear();
-    for (const pollfd& entry : mWorkspace)
+    for (size_t i = 0; i < mWorkspace.Count(); ++i)
     {
-        const bool exception = (entry.revents & (POLLPRI | POLLERR | POLLNVAL)) != 0;
-        const bool read = (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        const bool exception = mWorkspace.IsExceptional(i);
+        const bool read = mWorkspace.IsReadable(i);
         if (read || exception)
-            mReady.push_back(Ready{entry.fd, read, exception});
+            mReady.push_back(Ready{mWorkspace.Descriptor(i), read, exception});
     }
     for (const Ready& ready : mReady)
     {

@@ -1,11 +1,15 @@
 #pragma once
 
+// The network thread's readiness wait over every registered socket, the listener interface it
+// tells, and the loopback wake-up socket that cuts the wait short. The scheduler holds pointers to
+// sockets and listeners it does not own and is used by the network thread alone; any thread may
+// wake it.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/net/Socket.hpp"
+#include "nimbral/platform/SocketWait.hpp"
 #include "vorn/containers/Map.hpp"
-
-#include <poll.h>
 
 #include <vector>
 
@@ -64,7 +68,7 @@ private:
 
     LogContext* mOwner;
     Vorn::Map<int, Registration> mRegistrations;
-    std::vector<pollfd> mWorkspace;
+    platform::SocketWaitSet mWorkspace;
     std::vector<Ready> mReady;
     U32 mWaitMilliseconds = 0;
     U32 mWaitCount = 0;

@@ -1,5 +1,9 @@
 #pragma once
 
+// Traffic statistics: rate counters, operation timers and the traffic of each socket or peer, by id
+// with the process totals. Plain counters without a lock, kept by the network thread that sends and
+// receives; the clock they read is their owner's.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/Timer.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// One carrier of a net object's traffic (the message agent or a memento agent), with one
+// transmission history per session peer. The object's agent set owns its agents, and each agent its
+// histories. Network thread only.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/packer/CTransmissionHistory.hpp"
 #include "nimbral/types/DynamicType.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The memento agents that sample, send, receive and deliver an object's replicated state, the
+// memento operator the application registers, and the refresh settings. An agent owns its mementos
+// and histories; the operator's class is the application's, made by the factory. Network thread
+// only.
+
 #include "nimbral/data/TouchedMask.hpp"
 #include "nimbral/objects/Agent.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"

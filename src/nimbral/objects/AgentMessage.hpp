@@ -1,5 +1,9 @@
 #pragma once
 
+// The agent of an object's application messages: queued parts toward the master or the replicas,
+// packing, and the reassembly of received messages. It owns its queues, histories and received
+// parts. Network thread only.
+
 #include "nimbral/objects/Agent.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
@@ -107,7 +111,8 @@ public:
     ~AgentMessage() override;
 
     // The entries sent by the master (broadcasts and unicasts) and by replicas.
-    void SetProtocolTables(const ProtocolEntries* masterEntries, const ProtocolEntries* replicaEntries) noexcept;
+    void SetProtocolTables(const ProtocolEntries* masterEntries,
+                           const ProtocolEntries* replicaEntries) noexcept;
     const ProtocolEntries* GetMessageEntries() const noexcept { return mReplicaEntries; }
     const ProtocolEntries* GetBroadcastAndUnicastEntries() const noexcept { return mMasterEntries; }
     // The row of the entry in the master's (or the replicas') table, or null.
@@ -194,14 +199,18 @@ private:
     IncomingMessage* MakeMessage(const ProtocolEntry& row, ReadPart& part, U32 sender) noexcept;
     EResult ReadMessage(LogContext* engine, const ProtocolEntry& row, ReadPart& part, U32 sender,
                         BitStream& stream) noexcept;
-    EResult ReceiveReliable(LogContext* engine, const ProtocolEntry& row, ReadPart& part, U32 sender) noexcept;
-    EResult ReceiveUnreliable(LogContext* engine, const ProtocolEntry& row, ReadPart& part, U32 sender) noexcept;
+    EResult ReceiveReliable(LogContext* engine, const ProtocolEntry& row, ReadPart& part,
+                            U32 sender) noexcept;
+    EResult ReceiveUnreliable(LogContext* engine, const ProtocolEntry& row, ReadPart& part,
+                              U32 sender) noexcept;
     bool StoreMessageForDelivery(LogContext* engine, IncomingMessage* message, const ProtocolEntry& row,
                                  U32 sender) noexcept;
     EResult Assemble(LogContext* engine, U32 sender) noexcept;
-    EResult JoinStoredParts(StoredQueue& stored, U32 through, BitStream* scratch, ObjectFactory* factory) noexcept;
+    EResult JoinStoredParts(StoredQueue& stored, U32 through, BitStream* scratch,
+                            ObjectFactory* factory) noexcept;
     bool PushDelivery(IncomingMessage* message) noexcept;
-    void HandleServiceMessaging(LogContext* engine, const ProtocolEntry& row, const IncomingMessage& message) noexcept;
+    void HandleServiceMessaging(LogContext* engine, const ProtocolEntry& row,
+                                const IncomingMessage& message) noexcept;
     void DeliverMessageToHandler(LogContext* engine, const ProtocolEntry& row, const IncomingMessage& message,
                                  S32 objectRefId) noexcept;
 

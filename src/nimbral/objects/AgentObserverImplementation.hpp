@@ -1,5 +1,10 @@
 #pragma once
 
+// Stands between the agents of one object and the object manager's observer of it, collapsing
+// repeated requests into one call, and the object's port to it. The object owns both; the request
+// latches are atomic because the agents on the network thread set them while the object's pass
+// clears them.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/data/TouchedMask.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The agents of one net object and the visitors that walk them. The set owns its agents. Network
+// thread only.
+
 #include "nimbral/objects/AgentMessage.hpp"
 
 #include "vorn/containers/Vector.hpp"

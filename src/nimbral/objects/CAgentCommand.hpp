@@ -1,5 +1,8 @@
 #pragma once
 
+// The commands a net object hands its agent list, each run once per selected agent. Short-lived
+// values the object builds and runs on the network thread.
+
 #include "nimbral/objects/AgentSet.hpp"
 
 namespace nimbral

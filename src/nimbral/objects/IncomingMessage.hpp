@@ -1,5 +1,9 @@
 #pragma once
 
+// One received part of an object message and the pool it comes from. The pool owns its messages; a
+// taken message holds (and destroys on release) the container its payload became. Network thread
+// only.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/memory/TypedPool.hpp"
@@ -43,11 +47,15 @@ class IncomingMessagePool
 {
 public:
     explicit IncomingMessagePool(U32 maximum) noexcept
-        : mPool("IncomingMessage", maximum < 32 ? (maximum ? maximum : 1) : 32, maximum, 0.0f), mMaximum(maximum)
+        : mPool("IncomingMessage", maximum < 32 ? (maximum ? maximum : 1) : 32, maximum, 0.0f),
+          mMaximum(maximum)
     {
     }
     // Null when the maximum is reached.
-    IncomingMessage* Acquire() noexcept { return mPool.GetInUseCount() < mMaximum ? mPool.Acquire() : nullptr; }
+    IncomingMessage* Acquire() noexcept
+    {
+        return mPool.GetInUseCount() < mMaximum ? mPool.Acquire() : nullptr;
+    }
     // Destroys the message's container through its factory.
     void Release(IncomingMessage* message) noexcept;
     U32 GetInUseCount() const noexcept { return mPool.GetInUseCount(); }

@@ -1,5 +1,9 @@
 #pragma once
 
+// One replicated object as this peer knows it, master or replica: identity, ids per peer, roles,
+// version, modes, routes and agents. The session's object table owns it and it owns its agents; the
+// network half runs it, and what the main half reads of it is kept under the object's own lock.
+
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/AgentObserverImplementation.hpp"
 #include "nimbral/objects/AgentSet.hpp"
@@ -79,7 +83,8 @@ public:
     void AddRoute(U32 peer, U32 clockMs) noexcept;
     // The same for a peer the agents now reach over the link: they make the peer's records, and
     // the object asks for an update and to be serialised to the peer.
-    void AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link, U32 clockMs) noexcept;
+    void AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link,
+                  U32 clockMs) noexcept;
     bool HasRoute(U32 peer) const noexcept { return mRoutes.GetRoute(peer) != nullptr; }
     // The route is gone: the agents forget the peer, a master tells its handler the replica went,
     // and an object given to the peer alone is given to every peer again.
@@ -96,13 +101,17 @@ public:
     // The three sends of the application's messages; the message's reference is released in all
     // cases. A master message older than the object's readiness is refused; a unicast toward a
     // peer without a route answers Ok and sends nothing.
-    EResult SendReplicaMessage(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
-    EResult SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
-    EResult SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
+    EResult SendReplicaMessage(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                               U32 sequence) noexcept;
+    EResult SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                                U32 sequence) noexcept;
+    EResult SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                              U32 sequence) noexcept;
     // A session host migration, told to the object's handler.
     // The poster given (none: the services') carries the notice.
     EResult OnSessionMigrationStart(LogContext* engine, ObjectEventPoster* poster = nullptr) noexcept;
-    EResult OnSessionMigrationEnd(LogContext* engine, U32 hostPeer, ObjectEventPoster* poster = nullptr) noexcept;
+    EResult OnSessionMigrationEnd(LogContext* engine, U32 hostPeer,
+                                  ObjectEventPoster* poster = nullptr) noexcept;
     void SetRouteWord(U32 peer, U32 word) noexcept { mRoutes.SetRouteWord(peer, word); }
     // The descriptor's text and the roles.
     Vorn::String Describe() const noexcept;

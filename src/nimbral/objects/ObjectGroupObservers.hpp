@@ -1,5 +1,9 @@
 #pragma once
 
+// The object-group observers of one session and where their notifications go. The observers are
+// added by the main half and activated by the network half; every access takes the observers' lock,
+// and the table owns its observer handlers.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/core/OptionalLock.hpp"

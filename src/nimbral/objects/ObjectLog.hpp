@@ -1,5 +1,8 @@
 #pragma once
 
+// The log lines of the object managers and replication agents, and the details they print. Helpers
+// over the caller's log context, called on the thread that logs.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/log/LogChannels.hpp"

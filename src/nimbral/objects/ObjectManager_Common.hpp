@@ -1,5 +1,9 @@
 #pragma once
 
+// The object table of one session, shared by its two object-manager halves: every live object by
+// GUID, the net ids per peer, the objects waiting to be destroyed and the delayed deletions. The
+// main half owns the shared part; the halves reach the table under its lock.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's half of one session's object manager, and the factory of both halves: it takes
+// the application's object requests, answers some itself and hands the rest to the network half. It
+// owns the session's shared part from the session's creation to its leave; main thread only.
+
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The network thread's half of one session's object manager: every request about the session's
+// objects, the main half's internal requests and the peers' replication messages reach it as
+// events. It owns the proxies that join object reference ids to net objects, kept under its proxy
+// lock; network thread only.
+
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectProxy.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
@@ -145,7 +150,8 @@ public:
     void SetTicks(const MillisecondClock* ticks) noexcept { mTicks = ticks; }
     EResult AcquireMasterRole(const object::inEvent::AcquireMasterRole& request) noexcept;
     // Grant: the give answers a replica's acquire request.
-    EResult GiveMasterRole(S32 objectRefId, S32 newMaster, const DataContainer* userData, bool grant) noexcept;
+    EResult GiveMasterRole(S32 objectRefId, S32 newMaster, const DataContainer* userData,
+                           bool grant) noexcept;
     EResult AcceptGiveMasterRoleTransaction(const object::inEvent::AcceptGiveMasterRole& request) noexcept;
     EResult RefuseGiveMasterRole(const object::inEvent::RefuseGiveMasterRole& request) noexcept;
     // Fails every offer older than the time-out (not while a session host migration runs).
@@ -234,7 +240,8 @@ private:
     EResult OnGiveMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
     // The object a give's (or an acquire's) failure message names, with its reason; null, traced
     // and logged, when it is unknown or has no handler.
-    NetObject* FindFailedObject(const DataContainer* message, S32 sender, bool give, EResult& reason) noexcept;
+    NetObject* FindFailedObject(const DataContainer* message, S32 sender, bool give,
+                                EResult& reason) noexcept;
     // The application's give: refusals tell its handler.
     void PostGiveMasterRoleFail(const ObjectProxy& proxy, S32 newMaster, const EResult& reason) noexcept;
     bool IsSessionHost() const noexcept;

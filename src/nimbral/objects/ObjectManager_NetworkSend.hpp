@@ -1,6 +1,8 @@
 #pragma once
 
-// What the network half's translation units share to send replication messages.
+// What the network half's translation units share to send replication messages. A helper called on
+// the network thread; the message is the caller's.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The register of a session's objects and of the work pending for them, with the interface the
+// object manager and agents tell. Each list has its own lock and the peer records share one, so the
+// two halves may reach it; the register points at objects it does not own.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// One part of a replicated object's application message on its way out, shared by counted reference
+// among the queues of every peer it goes to; the last release frees it and reports its delivery
+// when asked. Network thread only.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/packer/OutgoingMessage.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the application asked of one object under its handle, and the net object it stands for. The
+// network half owns one per object reference id; it points at its net object without owning it.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"

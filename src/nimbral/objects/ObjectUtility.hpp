@@ -1,5 +1,8 @@
 #pragma once
 
+// The peers one net object is replicated to, one route slot per peer index. The object owns it;
+// network thread only.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/containers/Vector.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the agents of a session's objects use of their manager, and the handler of a replica's
+// held-back messages. The services record points at parts its manager owns; network thread only.
+
 #include "nimbral/base/Types.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/packer/CTransmissionHistoryTouchedBits.hpp"

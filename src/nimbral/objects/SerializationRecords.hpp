@@ -1,5 +1,8 @@
 #pragma once
 
+// One object's part of one packet to or from one peer, as its agents write and read it. Short-lived
+// records on the network thread.
+
 #include "nimbral/base/Types.hpp"
 
 namespace nimbral::sonvel

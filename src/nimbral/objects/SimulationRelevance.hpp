@@ -1,5 +1,8 @@
 #pragma once
 
+// Whether an object seen through simulation cameras matters to a session peer. An interface the
+// simulation manager implements, asked by the object manager on the network thread.
+
 #include "nimbral/base/Types.hpp"
 
 namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// What one packet carried for one history, which learns the packet's fate, and the owner told when
+// it ends. Transmissions belong to the history that made them and are kept on its list until
+// settled; network thread only.
+
 #include "nimbral/packer/TransmissionSlot.hpp"
 #include "nimbral/types/DynamicType.hpp"
 

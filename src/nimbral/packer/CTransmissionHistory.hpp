@@ -1,5 +1,9 @@
 #pragma once
 
+// A sender's record, for one destination peer, of the packets that carry its content and are not
+// settled yet, with the listener interfaces of its owner. It owns its outstanding transmissions and
+// listens to slots it does not own; network thread only.
+
 #include "nimbral/packer/CTransmission.hpp"
 
 #include "vorn/text/String.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// One destination peer's queue of outgoing messages and the transmissions of those sent and not
+// settled. The queue holds counted references to its messages and owns its transmissions; network
+// thread only.
+
 #include "nimbral/packer/CTransmissionHistory.hpp"
 #include "nimbral/packer/OutgoingMessage.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// One destination peer's touched bits of a replicated object's memento, and the transmissions that
+// carried them. The history owns its transmissions and its bit sets; network thread only.
+
 #include "nimbral/data/TouchedMask.hpp"
 #include "nimbral/packer/CTransmissionHistory.hpp"
 

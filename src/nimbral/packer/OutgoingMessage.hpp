@@ -1,5 +1,9 @@
 #pragma once
 
+// A message an owner sends to peers, shared by an atomic reference count among the queues and
+// transmissions of every peer it goes to, and a queue's counted hold on it. The last release frees
+// the message; the sender waits on its completion result.
+
 #include "nimbral/base/EResult.hpp"
 
 #include <atomic>

@@ -1,5 +1,9 @@
 #pragma once
 
+// What both halves of a session's peer channels share: the outgoing fragments, the received
+// fragments waiting for their turn, the receiver of whole messages and the channel slots. The main
+// half owns the shared part; the halves reach it under the engine lock.
+
 #include "nimbral/base/ReceiveWindow.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
@@ -180,7 +184,8 @@ private:
     EResult DeserializeMessage(S32 sender, BitStream& reader, bool& invalid) noexcept;
     EResult Reassemble(S32 sender, bool& invalid) noexcept;
     // Makes the message of the entry from the bits and hands it to the receiver.
-    EResult Deliver(S32 sender, U32 channel, U32 entry, const U8* bits, U32 sizeBits, U32 sessionTime) noexcept;
+    EResult Deliver(S32 sender, U32 channel, U32 entry, const U8* bits, U32 sizeBits,
+                    U32 sessionTime) noexcept;
     U32 HeaderBits(const PeerChannelMessage& message, U16 sequence) const noexcept;
     bool IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept;
     void ReleaseReceiveState(Peer& peer) noexcept;

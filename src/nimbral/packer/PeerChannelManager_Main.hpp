@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's half of one session's peer channels and the owner of the session's shared part,
+// and the factory of the peer-channel halves. It attaches the application's handlers (which stay
+// the application's) and hands requests to the network half; main thread only.
+
 #include "nimbral/packer/PeerChannelManager_Common.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
 
@@ -39,8 +43,8 @@ public:
     {
         mCommon.DeserializeContent(context, reader);
     }
-    void OnSessionPeerDiscovered(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor& peer, U32 sessionStep,
-                                 U32 service, TransmissionWindow& window) noexcept override;
+    void OnSessionPeerDiscovered(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor& peer,
+                                 U32 sessionStep, U32 service, TransmissionWindow& window) noexcept override;
     void OnSessionPeerGone(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor& peer,
                            U32 service) noexcept override;
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's half of one session's peer channels: it serialises and fragments outgoing
+// messages onto the session's peer streams and hands whole received messages to their channel's
+// handler. It owns the fragments it holds; network thread only.
+
 #include "nimbral/packer/PeerChannelManager_Common.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
 
@@ -51,7 +55,8 @@ public:
     // The main half owns the session's blocks.
     bool SerializeContent(const PackContext&, BitStream&) noexcept override { return false; }
     void DeserializeContent(const UnpackContext&, BitStream&) noexcept override {}
-    void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32, TransmissionWindow&) noexcept override
+    void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32,
+                                 TransmissionWindow&) noexcept override
     {
     }
     void OnSessionPeerGone(S32, S32, const PeerDescriptor&, U32) noexcept override {}

@@ -1,5 +1,9 @@
 #pragma once
 
+// The owner of one block of every stream packet of a session (peer channels, replicated objects or
+// voice), with what it is told when it packs and unpacks. An interface the element managers
+// implement; the packer calls it on the network thread.
+
 #include "nimbral/base/EResult.hpp"
 
 namespace nimbral

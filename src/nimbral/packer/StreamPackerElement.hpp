@@ -1,5 +1,9 @@
 #pragma once
 
+// A manager's element of one session as the stream packer holds it, the kinds of element tables and
+// the factory they come from. The packer's halves own the elements they make; each runs on the
+// thread of the half that holds it.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/packer/StreamContent.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The stream packer's notices and requests. A posted event is cloned, and the clone belongs to the
+// dispatcher that delivers it on the receiving half's thread.
+
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 
 namespace nimbral::sonvel

@@ -1,5 +1,8 @@
 #pragma once
 
+// The stream packer halves' initialisation and start-up records. A record holds pointers it does
+// not own, whose targets outlive the half's run, and is read on that half's thread.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 

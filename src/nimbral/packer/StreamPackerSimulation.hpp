@@ -1,5 +1,8 @@
 #pragma once
 
+// The simulation manager as the stream packer's main half holds it. An interface the simulation
+// manager implements, called on the main thread under the engine lock.
+
 #include "nimbral/base/EResult.hpp"
 
 namespace nimbral

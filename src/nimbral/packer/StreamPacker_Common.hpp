@@ -1,5 +1,9 @@
 #pragma once
 
+// What the stream packer's halves share: one peer stream per remote peer of a session, the session
+// entries and the start-up state. The shared part owns its pooled peer streams for the packer's
+// life; the halves use it under the engine lock.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/packer/StreamContent.hpp"
 #include "nimbral/packer/TransmissionSlot.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's half of the stream packer: it keeps the shared peer streams in step with the
+// sessions and forwards requests to the element of their session. It owns its per-session elements;
+// main thread only, every session step under the engine lock.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/actors/ModuleOwner.hpp"
 #include "nimbral/events/Handler.hpp"

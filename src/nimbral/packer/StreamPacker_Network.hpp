@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's half of the stream packer: each sending tick one packing pass over the peer
+// streams of every session, and the reading of every stream packet received. It owns its
+// per-session elements and the regulator; network thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/actors/ModuleOwner.hpp"
 #include "nimbral/base/Timer.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// What the stream packer asks of the peer manager (stream packets, their sending with a
+// transmission slot, releases) and the port of a peer manager's network half. The port points at
+// the peer manager without owning it; network thread only.
+
 #include "nimbral/transport/PeerManagerListener.hpp"
 #include "nimbral/transport/PeerTransmissionAgent.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// A peer stream's 64 transmission slots, one per packet on its way, and the listener interface of
+// those that put content into a packet. The stream owns its slots, which never move while the peer
+// manager may hold their addresses; network thread only.
+
 #include "nimbral/transport/PeerTransmissionAgent.hpp"
 
 #include "vorn/containers/Vector.hpp"

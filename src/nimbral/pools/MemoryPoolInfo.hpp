@@ -1,5 +1,8 @@
 #pragma once
 
+// The names and report thresholds of the library's typed pools, the rules that fix their sizes, and
+// application lock hooks the library itself never takes. Plain values; any thread may read them.
+
 #include "vorn/text/String.hpp"
 
 namespace nimbral

@@ -1,5 +1,8 @@
 #pragma once
 
+// The bookkeeping of the network half's timed runs: gap warnings, heartbeats and the minimum
+// interval. A plain record the network half keeps, on its thread.
+
 #include "nimbral/log/Logger.hpp"
 
 namespace nimbral::sonvel

@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine's per-session elements, asking the application's own factory first. Each element goes
+// back to the factory that made it; used on the thread of the half that asks.
+
 #include "nimbral/objects/ObjectManager_Main.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/packer/PeerChannelManager_Main.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's half of an engine, the product the core drives: it makes and owns the main
+// managers and the network half, and runs the network half's steps before or after its own. Main
+// thread only.
+
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The network thread's half of an engine: it makes and owns the managers that run on the network
+// thread and drives them on every network tick. Network thread only.
+
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/product/NetworkUpdatePacer.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The data member of a network address with its port, read only whole and consistent. Used as its
+// container is.
+
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/net/IpAddress.hpp"
 

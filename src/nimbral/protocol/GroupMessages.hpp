@@ -1,5 +1,9 @@
 #pragma once
 
+// The messages between the members of a group and the base of the application's join attachment.
+// Wire classes: data containers that the factory makes from their type ids on receipt and that the
+// thread handling them (the network thread's group code) owns while it uses them.
+
 #include "nimbral/data/ContainerRefMember.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
@@ -38,7 +42,8 @@ public:
     const GroupJoinAttachment* GetJoinAttachment() const noexcept
     {
         const DataContainer* held = joinAttachment.Get();
-        return held && IsA<GroupJoinAttachment>(*held) ? static_cast<const GroupJoinAttachment*>(held) : nullptr;
+        return held && IsA<GroupJoinAttachment>(*held) ? static_cast<const GroupJoinAttachment*>(held)
+                                                       : nullptr;
     }
 
     // The requesting group manager's GUID and the requesting group's reference id.
@@ -95,7 +100,7 @@ public:
         const PlayerDescriptor* GetPlayer() const noexcept                                                   \
         {                                                                                                    \
             const DataContainer* held = player.Get();                                                        \
-            return held && IsA<PlayerDescriptor>(*held) ? static_cast<const PlayerDescriptor*>(held)        \
+            return held && IsA<PlayerDescriptor>(*held) ? static_cast<const PlayerDescriptor*>(held)         \
                                                         : nullptr;                                           \
         }                                                                                                    \
         ContainerRefMember player{nullptr, PlayerDescriptor::GetStaticType()};                               \

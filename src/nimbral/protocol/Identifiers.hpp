@@ -1,15 +1,18 @@
 #pragma once
 
-#include "nimbral/base/NameId.hpp"
-#include "nimbral/base/TextUtil.hpp"
-
-#include <type_traits>
-
 // The small identifier values by which the session and replication managers name sessions, peers,
 // objects, connections, channels and activations. Each is its own class around one integer, so that
 // one kind can never be passed for another; the raw integer is there for the wire and for logs.
 // Ordering compares the raw values as unsigned integers of the identifier's width, so an invalid
 // value (all bits set) sorts after every valid one.
+//
+// Plain values; any thread may use them.
+
+#include "nimbral/base/NameId.hpp"
+#include "nimbral/base/TextUtil.hpp"
+
+#include <type_traits>
+
 namespace nimbral::sonvel
 {
 namespace Detail

@@ -1,5 +1,8 @@
 #pragma once
 
+// The header in front of every LAN discovery datagram and its checks. A plain value that the LAN
+// manager builds and reads on its own thread.
+
 #include "nimbral/base/EResult.hpp"
 
 namespace nimbral

@@ -1,5 +1,8 @@
 #pragma once
 
+// The three peers every net object knows: the host, its master's peer and this peer. A plain value,
+// kept under its object's lock where the object is shared.
+
 #include "nimbral/protocol/Identifiers.hpp"
 
 namespace nimbral::sonvel

@@ -1,5 +1,9 @@
 #pragma once
 
+// The descriptor that names a peer (its addresses, NAT type, GUID and traversal id) and the
+// identity that keys maps by it. Data containers and values that one thread at a time uses; copies
+// travel in events and messages.
+
 #include "nimbral/protocol/AddressMember.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"

@@ -1,13 +1,17 @@
 #pragma once
 
+// The players that ride on the session protocol: a joining peer's local players on its join
+// request, the players that come along on a ticket request. Each player travels as a reference to
+// its descriptor's own class; an attachment carries at most 127 of them.
+//
+// Wire classes used by the thread that handles them; owned copies handed out belong to the caller,
+// who destroys them through the factory.
+
 #include "nimbral/data/ArrayMember.hpp"
 #include "nimbral/data/ContainerRefMember.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/SessionAttachments.hpp"
 
-// The players that ride on the session protocol: a joining peer's local players on its join
-// request, the players that come along on a ticket request. Each player travels as a reference to
-// its descriptor's own class; an attachment carries at most 127 of them.
 namespace nimbral::sonvel::player
 {
 // The player arrays' two operations: filling one from a list (null empties an entry, a copy that
@@ -27,8 +31,14 @@ public:
                          SessionJoinAttachment)
 
     auto Members() noexcept { return std::tie(players); }
-    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept { SetPlayersFromList(players, list); }
-    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept { CopyPlayerContainers(players, copies); }
+    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept
+    {
+        SetPlayersFromList(players, list);
+    }
+    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept
+    {
+        CopyPlayerContainers(players, copies);
+    }
 
     ArrayMember<ContainerRefMember> players{nullptr, &PlayerDescriptor::GetStaticType()};
 };
@@ -44,8 +54,14 @@ public:
     PlayerTicketAttachment() noexcept { joinAttachment.Set(&SessionJoinAttachment::GetDefault()); }
 
     auto Members() noexcept { return std::tie(players, joinAttachment); }
-    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept { SetPlayersFromList(players, list); }
-    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept { CopyPlayerContainers(players, copies); }
+    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept
+    {
+        SetPlayersFromList(players, list);
+    }
+    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept
+    {
+        CopyPlayerContainers(players, copies);
+    }
 
     ArrayMember<ContainerRefMember> players{nullptr, &PlayerDescriptor::GetStaticType()};
     ContainerRefMember joinAttachment{nullptr, SessionJoinAttachment::GetStaticType()};

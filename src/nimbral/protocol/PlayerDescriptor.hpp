@@ -1,5 +1,8 @@
 #pragma once
 
+// The bases of the game's player and voice chatter descriptions. Data containers the game derives
+// from and registers on every peer; one thread at a time uses each.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 

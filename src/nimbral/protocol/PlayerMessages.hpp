@@ -1,14 +1,18 @@
 #pragma once
 
+// The player protocol between the peers of a session: requests to add a player, the host's answer,
+// the withdrawal, and the announcements of players joining, leaving and changing. Each names its
+// session by the session's id, always its first member; a player travels as a reference to its
+// descriptor's own class, or is named by its GUID.
+//
+// Wire classes made by the factory on receipt and owned by the thread handling them, the session
+// managers' network thread.
+
 #include "nimbral/data/ContainerRefMember.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 
-// The player protocol between the peers of a session: requests to add a player, the host's answer,
-// the withdrawal, and the announcements of players joining, leaving and changing. Each names its
-// session by the session's id, always its first member; a player travels as a reference to its
-// descriptor's own class, or is named by its GUID.
 namespace nimbral::sonvel::player
 {
 // A message of the session id and a player's whole descriptor.

@@ -1,11 +1,15 @@
 #pragma once
 
-#include "nimbral/data/ObjectFactory.hpp"
-
 // The factory entries of the session protocol, registered by the managers that own the classes so
 // that a receiver creates each by its type id. Each registration first checks that no two type
 // names of the protocol, and no other name of the process, share a type id: on a clash it answers
 // Failed and registers nothing. A class already registered keeps its entry.
+//
+// The managers that own the classes call these from their own start-up, on their thread; the
+// factory then owns the entries.
+
+#include "nimbral/data/ObjectFactory.hpp"
+
 namespace nimbral::sonvel
 {
 // The session manager's: the join attachment, the 28 session messages, the session descriptor,

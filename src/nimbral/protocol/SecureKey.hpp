@@ -1,5 +1,8 @@
 #pragma once
 
+// The 64-bit key that admits a peer into a session, which never reaches a log. A data container
+// used as its holder (a ticket, a descriptor) is.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "nimbral/data/DataContainerOf.hpp"
-
 // The data a session carries opaquely on join and ticket requests. The three classes have no
 // members: on the wire an instance is only its type id in the reference that holds it. Layers
 // above derive their own data from them (and register the derived classes on every peer).
+//
+// Wire classes without members, used as the message holding them is.
+
+#include "nimbral/data/DataContainerOf.hpp"
+
 namespace nimbral::sonvel
 {
 class SessionJoinAttachment : public DataContainerOf<SessionJoinAttachment>

@@ -1,14 +1,17 @@
 #pragma once
 
+// The bases of the session messages peers exchange. A message travels as one framed object
+// (SerializeObject): its type id, its length, then its members in wire order, the base's first.
+// Message members have no owner flag.
+//
+// Wire classes made by the factory on receipt and owned by the thread handling them.
+
 #include "nimbral/data/ArrayMember.hpp"
 #include "nimbral/data/ContainerRefMember.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/data/RecordMember.hpp"
 
-// The bases of the session messages peers exchange. A message travels as one framed object
-// (SerializeObject): its type id, its length, then its members in wire order, the base's first.
-// Message members have no owner flag.
 namespace nimbral::sonvel::session
 {
 // Never sent as itself.

@@ -1,5 +1,8 @@
 #pragma once
 
+// The session descriptor, what a session is as its creator describes it and its host hands it on. A
+// data container; one thread at a time uses each copy.
+
 #include "nimbral/protocol/SecureKey.hpp"
 #include "nimbral/data/RecordMember.hpp"
 

@@ -1,10 +1,13 @@
 #pragma once
 
+// The messages that hand the host role over, announce the elected host, end a migration and
+// spread a changed session descriptor.
+//
+// Wire classes owned by the thread handling them, the session managers' network thread.
+
 #include "nimbral/protocol/SessionBaseMessage.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 
-// The messages that hand the host role over, announce the elected host, end a migration and
-// spread a changed session descriptor.
 namespace nimbral::sonvel::session
 {
 class SessionHostTransferMessage : public DataContainerOf<SessionHostTransferMessage, SessionRefIdBaseMessage>

@@ -1,11 +1,14 @@
 #pragma once
 
+// The messages of joining, readiness, leaving and rejoining a session.
+//
+// Wire classes owned by the thread handling them, the session managers' network thread.
+
 #include "nimbral/protocol/SessionAttachments.hpp"
 #include "nimbral/protocol/SessionBaseMessage.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 
-// The messages of joining, readiness, leaving and rejoining a session.
 namespace nimbral::sonvel::session
 {
 // A joiner to the host: the ticket it obtained and its own data.

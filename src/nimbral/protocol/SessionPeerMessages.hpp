@@ -1,10 +1,13 @@
 #pragma once
 
+// The messages by which the peers of a session learn who joins, connects, goes, cannot be reached,
+// and to whom each is linked.
+//
+// Wire classes owned by the thread handling them, the session managers' network thread.
+
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionBaseMessage.hpp"
 
-// The messages by which the peers of a session learn who joins, connects, goes, cannot be reached,
-// and to whom each is linked.
 namespace nimbral::sonvel::session
 {
 // The host to every member: a peer joins.

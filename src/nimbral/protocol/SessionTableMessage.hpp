@@ -1,5 +1,8 @@
 #pragma once
 
+// The session table in parts, peer entry by peer entry. Wire classes owned by the thread handling
+// them, the session managers' network thread.
+
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionBaseMessage.hpp"
 

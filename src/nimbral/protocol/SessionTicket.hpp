@@ -1,5 +1,8 @@
 #pragma once
 
+// The ticket a host issues to a peer that asked to join, with its descriptor and key held in place.
+// A data container used as the message holding it is.
+
 #include "nimbral/data/RecordMember.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SecureKey.hpp"

@@ -1,10 +1,13 @@
 #pragma once
 
+// The ticket exchange that admits a peer into a session before it joins.
+//
+// Wire classes owned by the thread handling them, the session managers' network thread.
+
 #include "nimbral/protocol/SessionAttachments.hpp"
 #include "nimbral/protocol/SessionBaseMessage.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 
-// The ticket exchange that admits a peer into a session before it joins.
 namespace nimbral::sonvel::session
 {
 // A peer that wants to join asks the host for a ticket.

@@ -1,5 +1,10 @@
 #pragma once
 
+// The NAT-punch client's parameters and its start, stop and detection requests with their results.
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/core/Core.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "vorn/text/String.hpp"

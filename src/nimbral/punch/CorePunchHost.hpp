@@ -1,5 +1,9 @@
 #pragma once
 
+// The network half of a core as the punch client's host: its log, clock, timers, socket scheduler
+// and dispatcher, and a random source of its own. It points at the core without owning it; network
+// thread only.
+
 #include "nimbral/punch/PunchHost.hpp"
 #include "vorn/system/Random.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The NAT type detection: datagrams exchanged between a socket of its own and two detection
+// servers, and its events. The machine owns its socket and timers; network thread only.
+
 #include "nimbral/net/SocketScheduler.hpp"
 #include "nimbral/punch/PunchStateMachine.hpp"
 

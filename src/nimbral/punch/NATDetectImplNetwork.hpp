@@ -1,5 +1,8 @@
 #pragma once
 
+// The detection actor of the punch client's network half, which runs the client's one NAT type
+// detection and owns its machine. Network thread only.
+
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/DetectNatTypeStateMachine.hpp"
 

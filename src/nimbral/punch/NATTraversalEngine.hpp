@@ -1,5 +1,9 @@
 #pragma once
 
+// The network-thread heart of the traversal client: it owns the traversal socket, the login to the
+// traversal server and one endpoint seek per remote client, and lends the session layer's socket to
+// traversal traffic. Network thread only.
+
 #include "nimbral/net/SocketScheduler.hpp"
 #include "nimbral/punch/PunchClient.hpp"
 #include "nimbral/punch/SeekEndpointStateMachine.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The traversal actor of the punch client's network half, which owns the traversal engine and hands
+// it the traversal requests. Network thread only.
+
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/NATTraversalEngine.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// How the NAT in front of this machine maps and filters, what that makes of it for players, and the
+// texts of both. Plain values and functions; any thread may use them.
+
 #include "nimbral/base/Types.hpp"
 #include "vorn/text/String.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The traversal adapter's datagrams over the peer manager's main socket. It points at the peer
+// manager without owning it; network thread only.
+
 #include "nimbral/punch/PunchTraversalAdapter.hpp"
 
 namespace nimbral::sonvel

@@ -1,5 +1,8 @@
 #pragma once
 
+// The punch client's main-thread half, which runs the network half's steps for the client's start
+// and stop requests, and its start step event. It holds handler ids only; main thread only.
+
 #include "nimbral/punch/ProductPunchClientImpl_Network.hpp"
 
 #include <atomic>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The punch client's network-thread half: it owns the detection and traversal actors, on the
+// network core's log, clock, timers and sockets. Network thread only.
+
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/punch/CorePunchHost.hpp"
 #include "nimbral/punch/NATDetectImplNetwork.hpp"

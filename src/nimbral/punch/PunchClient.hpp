@@ -1,13 +1,17 @@
 #pragma once
 
+// The traversal module as its users see it: its requests, the events it answers with, and the
+// client that checks each request and posts it to the module's handler.
+//
+// Requests come from the thread that drives the punch client; posted events belong to the
+// dispatcher that delivers them.
+
 #include "nimbral/core/Core.hpp"
 #include "nimbral/punch/TraversalEndpoint.hpp"
 #include "vorn/containers/Vector.hpp"
 
 #include <atomic>
 
-// The traversal module as its users see it: its requests, the events it answers with, and the
-// client that checks each request and posts it to the module's handler.
 namespace nimbral::punch
 {
 namespace Traversal

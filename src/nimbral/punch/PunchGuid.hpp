@@ -1,5 +1,8 @@
 #pragma once
 
+// The 14 bytes that name a logged-in traversal client, in their wire form. A plain value; any
+// thread may use it.
+
 #include "nimbral/base/Types.hpp"
 #include "vorn/text/String.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// What the punch client's network side needs of the thread it runs on: log, clock, timers, socket
+// scheduler, event delivery and a random source. An interface the host's owner implements and keeps
+// alive while the client runs.
+
 #include "nimbral/events/Handler.hpp"
 
 namespace nimbral

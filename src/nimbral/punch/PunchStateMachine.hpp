@@ -1,5 +1,9 @@
 #pragma once
 
+// The common ground of the punch client's protocol machines: a state machine on the host's log with
+// named one-shot timers. A machine owns its timers (killed when it goes) and runs on the network
+// thread.
+
 #include "nimbral/core/StateMachine.hpp"
 #include "nimbral/core/TimerActor.hpp"
 #include "nimbral/log/LogChannels.hpp"

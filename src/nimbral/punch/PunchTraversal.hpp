@@ -1,5 +1,9 @@
 #pragma once
 
+// The peer manager's link to the traversal module: log-in, the local peer's public address, one
+// probe per peer and the module's datagrams over the peer manager's socket. It owns its probes and
+// adapter; network thread only.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Carries the traversal module's datagrams over the peer manager's socket, and what it needs of
+// that socket. It owns the packets it is handed; network thread only.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The search for a direct path to one remote client, its events, and what it asks the traversal
+// engine to send. The engine owns its seeks; network thread only.
+
 #include "nimbral/punch/PunchStateMachine.hpp"
 #include "nimbral/punch/TraversalEndpoint.hpp"
 #include "nimbral/punch/PunchGuid.hpp"

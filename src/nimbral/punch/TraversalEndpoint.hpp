@@ -1,5 +1,7 @@
 #pragma once
 
+// One end the traversal module punches towards. A plain value.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "vorn/text/String.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The header every traversal message begins with, written and read over the caller's buffer. A
+// plain value.
+
 #include "nimbral/punch/PunchGuid.hpp"
 
 namespace nimbral::punch

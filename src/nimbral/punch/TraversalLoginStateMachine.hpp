@@ -1,5 +1,8 @@
 #pragma once
 
+// The login to the traversal server, its events and result, and where its commands go. The
+// traversal engine owns the machine; network thread only.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/punch/PunchStateMachine.hpp"
 #include "nimbral/punch/TraversalHeader.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Builders and readers of the traversal payloads and of the two detection datagrams, over buffers
+// the caller owns. Stateless; any thread may call them.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/punch/TraversalHeader.hpp"
 

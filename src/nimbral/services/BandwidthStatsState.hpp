@@ -1,5 +1,8 @@
 #pragma once
 
+// Builds the per-frame statistics records from what the packing code reports of each datagram. It
+// owns the record being built until it hands it on; network thread only.
+
 #include "nimbral/stats/FrameStats.hpp"
 
 namespace nimbral::sonvel::stats

@@ -1,5 +1,9 @@
 #pragma once
 
+// The bandwidth regulator: how many bits the stream packer may send per run and per peer stream,
+// with the traffic source it reads and the sink of its compression ratio. It keeps pointers to its
+// source and sink, which its parameters' owner keeps alive; network thread only.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 

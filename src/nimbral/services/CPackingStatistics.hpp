@@ -1,5 +1,8 @@
 #pragma once
 
+// The stream packer's record of its runs and the sliding sums they feed. Plain counters the packer
+// owns; network thread only.
+
 #include "nimbral/base/Types.hpp"
 
 #include "vorn/containers/Ring.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One member-to-member link of a group, as a state machine over one peer connection, and what it
+// needs of the group manager. Each group owns its connections; network thread only.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/core/StateMachine.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"

@@ -1,5 +1,12 @@
 #pragma once
 
+// The events the group layer feeds its connection state machines: the peer connection's (reach,
+// reached, unreachable, discovered, gone, drop) and the group connection's (requests, responses,
+// connection, disconnection, drop). Each names the peer manager's connection id of the peer.
+//
+// Built and handled by the group manager on the network thread; an event is the caller's for the
+// transition it triggers.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/events/Event.hpp"
@@ -10,9 +17,6 @@
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
-// The events the group layer feeds its connection state machines: the peer connection's (reach,
-// reached, unreachable, discovered, gone, drop) and the group connection's (requests, responses,
-// connection, disconnection, drop). Each names the peer manager's connection id of the peer.
 namespace nimbral::sonvel::group::ConnectionEvents
 {
 constexpr U16 NO_CONNECTION = 0xFFFF;
@@ -91,7 +95,8 @@ public:
 class RequestAccepted : public PeerEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(RequestAccepted, "nimbral::sonvel::group::ConnectionEvents::RequestAccepted", PeerEvent)
+    NIMBRAL_DYNAMIC_TYPE(RequestAccepted, "nimbral::sonvel::group::ConnectionEvents::RequestAccepted",
+                         PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::Vector<U8> guid;
     U32 senderSessionRefId = NO_ID;
@@ -130,7 +135,8 @@ public:
 class ResponseAccepted : public PeerEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ResponseAccepted, "nimbral::sonvel::group::ConnectionEvents::ResponseAccepted", PeerEvent)
+    NIMBRAL_DYNAMIC_TYPE(ResponseAccepted, "nimbral::sonvel::group::ConnectionEvents::ResponseAccepted",
+                         PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 sessionRefId = NO_ID;
     U32 sessionPeerId = NO_ID;

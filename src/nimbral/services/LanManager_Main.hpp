@@ -1,5 +1,8 @@
 #pragma once
 
+// The main thread's half of LAN discovery, which hands the game's discovery requests to the network
+// half. It holds handler ids only; main thread only.
+
 #include "nimbral/services/ModuleManager.hpp"
 
 #include "vorn/containers/Vector.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's half of LAN discovery: it owns the matchmaking and discovery sockets,
+// answers discovery requests for the sessions this peer hosts and reports the replies. Network
+// thread only.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The latency measurement's entry functions, each reaching the current engine's latency manager on
+// the caller's thread (the game's). They own nothing.
+
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/base/EResult.hpp"
 

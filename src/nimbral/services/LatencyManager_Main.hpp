@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's latency manager and the handler of one latency object: the replication path's
+// stages stamp a probe, the replicas answer it and the master reports each answered probe. It owns
+// its latency objects' handlers; main thread only.
+
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/services/ModuleManager.hpp"
 #include "nimbral/sonvel/ObjectAdapters.hpp"
@@ -57,7 +61,10 @@ public:
     EResult OnMasterRoleMigrated(const ObjectEvent& event) noexcept override;
     // A gone master is replaced by accepting the candidacy.
     EResult OnReplaceGoneMaster(const ObjectEvent& event) noexcept override;
-    EResult OnWriteMemento(object::outFunc::WriteMemento&, BitStream*) noexcept override { return EResult::Ok; }
+    EResult OnWriteMemento(object::outFunc::WriteMemento&, BitStream*) noexcept override
+    {
+        return EResult::Ok;
+    }
     EResult OnWriteSimulationInfo(object::outFunc::WriteSimulationInfo&, BitStream*) noexcept override
     {
         return EResult::Ok;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The probe a latency measurement carries along the replication path. A data container that the
+// latency manager's objects own; one thread at a time uses it.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/data/RecordMember.hpp"

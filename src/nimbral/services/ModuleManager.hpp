@@ -1,5 +1,8 @@
 #pragma once
 
+// A manager of the engine that starts and stops with it and has a handler of its own, but takes no
+// requests yet. It runs on the thread of the half that owns it and holds nothing.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Handler.hpp"
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The group layer's view of the transport link to one remote peer, a state machine shared by the
+// group connections that run over it, and the member-function actions of such machines. The group
+// manager owns it and feeds it on the network thread; it points at the peer manager without owning
+// it.
+
 #include "nimbral/core/StateMachine.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The per-session table of 128 elements and the routing of events and calls to the element of their
+// session. The table owns its elements (made and ended by its rule) and is used on the thread of
+// the half that owns it.
+
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/LogChannels.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// Records, on the network thread, how every outgoing datagram was filled, and hands finished frames
+// and interval sums to the statistics handler. It owns the records it builds until they are posted;
+// network thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Handler.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One group of the group manager as the local peer sees it: its members, descriptor and handlers.
+// The group manager owns its groups; a group owns its connections. Network thread only.
+
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/services/GroupConnection.hpp"
 #include "nimbral/session/IdPool.hpp"

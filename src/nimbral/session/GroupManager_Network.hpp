@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's group manager, made instead of the session and player managers in group
+// mode: it owns the groups, the peer connections they need, the join requests waiting for an answer
+// and the local players, and points at the peer manager without owning it. Network thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/session/Group.hpp"
@@ -34,7 +38,7 @@ namespace player::inEvent
 {
 class PlayerDataRequest;
 class RemovePlayer;
-}
+} // namespace player::inEvent
 
 // The network thread's group manager, made instead of the session and player managers in group
 // mode. It keeps the groups the local peer is a member of, one peer connection per remote peer

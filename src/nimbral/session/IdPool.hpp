@@ -1,5 +1,8 @@
 #pragma once
 
+// Free ids handed out oldest-free first. Every operation takes the pool's own lock, so that the
+// main and network threads may share a pool; it owns only its queue of ids.
+
 #include "nimbral/base/EResult.hpp"
 #include "vorn/containers/Vector.hpp"
 

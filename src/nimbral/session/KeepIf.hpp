@@ -1,5 +1,8 @@
 #pragma once
 
+// Keeps the elements of a container for which a test answers true. A function over the caller's
+// container.
+
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session

@@ -1,5 +1,8 @@
 #pragma once
 
+// The session manager's one record of a remote peer, shared by every session that holds the peer
+// and counted by them. The manager owns the records on its two lists; network thread only.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SecureKey.hpp"

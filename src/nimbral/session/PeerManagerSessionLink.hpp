@@ -1,5 +1,8 @@
 #pragma once
 
+// The session manager's drops, made at the peer manager. It points at the peer manager without
+// owning it; network thread only.
+
 #include "nimbral/session/SessionManager_Common.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
@@ -33,7 +36,10 @@ public:
     }
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
                                            DataContainer& message) noexcept override;
-    EResult RemoveRoutingGroup(U32 routingGroup) noexcept override { return mPeers.RemoveRoutingGroup(routingGroup); }
+    EResult RemoveRoutingGroup(U32 routingGroup) noexcept override
+    {
+        return mPeers.RemoveRoutingGroup(routingGroup);
+    }
     EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept override
     {
         return mPeers.SetRoutingConnection(routingGroup, connectionId);

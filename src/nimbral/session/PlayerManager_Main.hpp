@@ -1,5 +1,8 @@
 #pragma once
 
+// The main thread's player manager, which hands the game's player requests to the network half's.
+// It holds a handler id only; main thread only.
+
 #include "nimbral/events/Handler.hpp"
 
 namespace nimbral

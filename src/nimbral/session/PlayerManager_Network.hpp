@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's player manager: the players each peer of a session carries, admitted,
+// announced and followed between sessions. It owns its player records and queued messages. Network
+// thread only.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
@@ -209,8 +213,9 @@ private:
     void Notify(S32 sessionRefId, Event* event, const char* what, const Vorn::Vector<U8>& guid) noexcept;
     void NotifyPlayer(const DynamicType& kind, S32 sessionRefId, S32 peerId, const DataContainer* player,
                       const Vorn::Vector<U8>& guid, const char* what) noexcept;
-    void PostAddPlayerResult(const PendingAddPlayer& pending, const EResult& result, const DataContainer* player,
-                             const char* reasonText, const NameId& reasonId) noexcept;
+    void PostAddPlayerResult(const PendingAddPlayer& pending, const EResult& result,
+                             const DataContainer* player, const char* reasonText,
+                             const NameId& reasonId) noexcept;
     // Queues a message for the peer on the connection in the session (the home session, an unknown
     // session and no connection queue nothing); it takes the message either way.
     void Queue(U16 connectionId, S32 sessionRefId, DataContainer* message, const char* what,

@@ -1,5 +1,9 @@
 #pragma once
 
+// One session this peer takes part in: its summary, its peers, its descriptor and key, its id pools
+// and its state. The session manager creates it, holds it under its reference id and destroys it; a
+// session owns its peers and ticket requests. Network thread only.
+
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One session's clock, which moves its offset toward each new value and never runs back. A plain
+// value its session time manager keeps, on that manager's thread.
+
 #include "nimbral/base/Types.hpp"
 
 namespace nimbral::sonvel::session

@@ -1,5 +1,8 @@
 #pragma once
 
+// The session manager's sessions by reference id and the release of their shared peer records to
+// the death row. It owns its sessions; network thread only.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Event.hpp"
 #include "nimbral/session/Session.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The session manager's lists of shared peer records (live and on the death row), and what it asks
+// of the peer manager. The manager owns the records on its lists; network thread only.
+
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/session/PeerInfo.hpp"
@@ -36,7 +39,10 @@ public:
         return EResult::Failed;
     }
     // The same as a player packet (peer packet type 11).
-    virtual EResult SendPlayerMessageOnConnection(U16, U32, DataContainer&) noexcept { return EResult::Failed; }
+    virtual EResult SendPlayerMessageOnConnection(U16, U32, DataContainer&) noexcept
+    {
+        return EResult::Failed;
+    }
     // Routes the routing group (a session's reference id) through the connection.
     virtual EResult SetRoutingConnection(U32, U16) noexcept { return EResult::Failed; }
     // Forgets how the routing group is routed (the local peer hosts it).

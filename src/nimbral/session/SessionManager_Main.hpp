@@ -1,5 +1,10 @@
 #pragma once
 
+// The main thread's session manager: it hands the game's session requests to the network half and
+// keeps the main thread's copies of the sessions' summaries. It owns the copies, kept under the
+// map's own lock so that a reader on any thread sees whole records; requests arrive on the main
+// thread.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/session/Session.hpp"
 

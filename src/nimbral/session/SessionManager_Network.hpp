@@ -1,5 +1,9 @@
 #pragma once
 
+// The network thread's session manager: it takes the shared peer records for sessions, sweeps the
+// death row, routes other peers' session messages to their session and keeps the home session. It
+// owns its sessions and the records. Network thread only.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/session/SessionManager.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// One peer as one session sees it. The session owns its peers; a peer points at the manager's
+// shared record without owning it. Network thread only.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/session/PeerInfo.hpp"
 #include "nimbral/types/DynamicType.hpp"

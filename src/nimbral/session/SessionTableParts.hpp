@@ -1,5 +1,8 @@
 #pragma once
 
+// The parts of one version of the session table. The list owns its parts and destroys them through
+// the factory that made them; network thread only.
+
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/protocol/SessionTableMessage.hpp"
 #include "nimbral/session/SessionPeer.hpp"

@@ -1,10 +1,13 @@
 #pragma once
 
+// What the two session time managers share besides their tables: the checks and lines of a read of
+// a missing clock, of a removal, and of their event entries.
+//
+// Functions that keep no state, called on each manager's thread.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/log/Logger.hpp"
 
-// What the two session time managers share besides their tables: the checks and lines of a read of
-// a missing clock, of a removal, and of their event entries.
 namespace nimbral::sonvel::session::time_common
 {
 // The warning of a read of a session without a clock.

@@ -1,9 +1,13 @@
 #pragma once
 
-#include "nimbral/events/Event.hpp"
-
 // What the network side's session clocks tell the main thread's copies: each change with the system
 // time at which it was measured, so that both copies head for the same target.
+//
+// Posted by the network half; the clone belongs to the dispatcher that delivers it on the main
+// thread.
+
+#include "nimbral/events/Event.hpp"
+
 namespace nimbral::sonvel::session_time::internal::inEvent
 {
 // The base of the internal clock events.

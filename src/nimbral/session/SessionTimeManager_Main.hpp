@@ -1,5 +1,8 @@
 #pragma once
 
+// The main thread's copies of the session clocks, changed only by what the network side posts. It
+// owns its copies; main thread only.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"

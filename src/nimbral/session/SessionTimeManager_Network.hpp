@@ -1,5 +1,8 @@
 #pragma once
 
+// The network thread's session clocks, one per session with the requester that keeps it in step
+// with the host. It owns its clocks and requesters. Network thread only.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"

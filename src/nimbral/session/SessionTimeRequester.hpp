@@ -1,5 +1,8 @@
 #pragma once
 
+// Asks a session's host for its session time and turns the answers into the session's clock. Its
+// manager owns it; network thread only.
+
 #include "nimbral/session/SessionClock.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

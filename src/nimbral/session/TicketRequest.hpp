@@ -1,5 +1,8 @@
 #pragma once
 
+// One ticket request a session keeps, with its state and time-out. The session owns its requests;
+// network thread only.
+
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/PeerInfo.hpp"

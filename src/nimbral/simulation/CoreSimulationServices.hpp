@@ -1,5 +1,8 @@
 #pragma once
 
+// What the simulation manager asks of the engine through a core half: object requests, answers and
+// camera states. It points at the core half without owning it and runs on that half's thread.
+
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 
 namespace nimbral

@@ -1,5 +1,10 @@
 #pragma once
 
+// What both halves of the simulation manager share: the camera entries (each owning its camera),
+// the sessions with their cameras, the camera shapes, and what the manager asks of the object
+// manager. The engine's main half owns the shared part; the shapes have a lock of their own and a
+// second lock guards the sessions' local cameras and the camera pass, so both threads may reach it.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The main-thread side of the simulation manager: it takes the application's camera shapes and
+// camera requests and registers the camera's types and classes. It holds handler ids and the shared
+// part it was given; main thread only.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/packer/StreamPackerSimulation.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"

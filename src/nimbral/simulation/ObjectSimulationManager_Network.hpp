@@ -1,5 +1,9 @@
 #pragma once
 
+// The network side of the simulation manager: it creates and updates this peer's and other peers'
+// cameras, reports their states and answers how relevant an object is to a peer. It owns its
+// pending cameras until they move into their session's map. Network thread only.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/objects/SimulationRelevance.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"

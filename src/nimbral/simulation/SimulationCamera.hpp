@@ -1,5 +1,9 @@
 #pragma once
 
+// A simulation camera: one player's replicated point of view, its state and shape, and the sender
+// of its object-shape overrides. The simulation manager's entries own the cameras; a camera is a
+// handler of the core it is attached to and runs on that core's thread.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/motion/MotionMemento.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A camera's replicated state and the message that applies a camera shape to a type of object. Data
+// containers used as their objects' agents use them, on the network thread.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/motion/QuantisedFloatMember.hpp"

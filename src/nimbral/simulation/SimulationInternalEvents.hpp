@@ -1,9 +1,13 @@
 #pragma once
 
-#include "nimbral/sonvel/SimulationEvents.hpp"
-
 // The request the simulation manager's main half hands its network half for a camera it has
 // registered the state handler of.
+//
+// Posted by the main half; the clone belongs to the dispatcher that delivers it on the network
+// thread.
+
+#include "nimbral/sonvel/SimulationEvents.hpp"
+
 namespace nimbral::sonvel::simulation::internal::inEvent
 {
 class CreateCamera : public simulation::inEvent::Event

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the simulation manager keeps of one object seen through simulation cameras. A plain record
+// its manager owns, on the network thread.
+
 #include "nimbral/base/Types.hpp"
 #include "vorn/containers/Map.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the application tells its peers about itself at engine start-up, and the default with its
+// 64-bit id. Data containers that one thread at a time uses; the start-up parameters carry a copy.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 

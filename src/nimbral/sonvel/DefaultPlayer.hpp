@@ -1,5 +1,8 @@
 #pragma once
 
+// The player and voice chatter descriptions used unless the game registers its own. Data containers
+// registered with the factory on every peer; one thread at a time uses each.
+
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 
 namespace nimbral

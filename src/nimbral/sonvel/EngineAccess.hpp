@@ -1,12 +1,15 @@
 #pragma once
 
+// The checks the library's public entry functions make before they touch the engine: whether there
+// is one for the calling thread, whether its main half has initialised, whether it has started.
+//
+// They read the instance table and own nothing; called from the game's thread.
+
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 
 #include <type_traits>
 
-// The checks the library's public entry functions make before they touch the engine: whether there
-// is one for the calling thread, whether its main half has initialised, whether it has started.
 namespace nimbral::sonvel::EngineAccess
 {
 // The engine the calling thread finds (its bound engine, else the current slot's); none before the

@@ -1,11 +1,14 @@
 #pragma once
 
+// The engine's synchronous functions and its factory as the controllers use them. A function is an
+// event object handed to the engine's serving handler at once (its OnSyncEvent), which fills it in.
+//
+// The caller owns the function object.
+
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/text/String.hpp"
 
-// The engine's synchronous functions and its factory as the controllers use them. A function is an
-// event object handed to the engine's serving handler at once (its OnSyncEvent), which fills it in.
 namespace nimbral::sonvel
 {
 namespace engine::inFunc

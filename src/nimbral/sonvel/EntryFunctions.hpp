@@ -1,5 +1,9 @@
 #pragma once
 
+// The library's plain entry functions for the game and the default controllers: the process-wide
+// engine instances, port tests, and driving and querying the current engine. The instance table
+// owns the engines; the game calls these from its own thread, as its engine's main half needs.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 

@@ -1,8 +1,7 @@
 #include "nimbral/sonvel/FindAvailablePort.hpp"
 
+#include "nimbral/platform/Random.hpp"
 #include "nimbral/sonvel/EntryFunctions.hpp"
-
-#include <sys/random.h>
 
 namespace nimbral
 {
@@ -22,7 +21,7 @@ EResult PickPortAndKey(sonvel::engine::SEngineParamStartUp& parameters, const Ip
 {
     const EResult result = PickPort(parameters, local);
     U8 key[4];
-    if (getrandom(key, sizeof(key), 0) != ssize_t(sizeof(key)))
+    if (!platform::FillRandomBytes(key, sizeof(key)))
         return EResult::Failed;
     for (U32 i = 0; i < 4; ++i)
         parameters.key[i] = key[i];

@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine start-up's choice of a free local port and of its secure key bytes. Functions over the
+// caller's parameter block, called on the thread that starts the engine.
+
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 

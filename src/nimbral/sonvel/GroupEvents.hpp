@@ -1,11 +1,16 @@
 #pragma once
 
+// The group module's descriptor, requests, answers and notifications, with the fields the group
+// controller fills and reads. Groups are the peer sets below sessions.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/data/RecordMember.hpp"
 #include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 
-// The group module's descriptor, requests, answers and notifications, with the fields the group
-// controller fills and reads. Groups are the peer sets below sessions.
 namespace nimbral::sonvel
 {
 // The key that admits a peer into a group: the bytes of the group's name.

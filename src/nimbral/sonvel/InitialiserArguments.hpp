@@ -1,8 +1,11 @@
 #pragma once
 
+// What the events' initialisers make of their parameters.
+//
+// Pure helpers over the caller's values.
+
 #include "vorn/text/String.hpp"
 
-// What the events' initialisers make of their parameters.
 namespace nimbral::sonvel
 {
 // A text parameter: a copy, empty for none.

@@ -1,5 +1,8 @@
 #pragma once
 
+// One latency measurement the latency layer sends to the statistics handler. A posted event: the
+// clone belongs to the dispatcher that delivers it on the handler's thread.
+
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/stats/FrameStats.hpp"
 

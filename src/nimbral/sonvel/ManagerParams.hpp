@@ -1,5 +1,15 @@
 #pragma once
 
+// The records through which the product implementation hands each manager half what it needs of
+// its siblings at initialisation and start-up: other managers (plain pointers the record does not
+// own), their handler ids (-1: absent) and values taken from the engine's parameters; and the
+// records the game hands the product implementation and its two halves exchange. A receiving step
+// refuses a null record or one of another class with Failed. The records of the peer manager and
+// the stream packer are declared with them.
+//
+// A record holds plain pointers and handler ids it does not own and is read once, on the thread of
+// the half it is given to.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/SEngineParamInit.hpp"
@@ -7,12 +17,6 @@
 
 #include "vorn/containers/Vector.hpp"
 
-// The records through which the product implementation hands each manager half what it needs of
-// its siblings at initialisation and start-up: other managers (plain pointers the record does not
-// own), their handler ids (-1: absent) and values taken from the engine's parameters; and the
-// records the game hands the product implementation and its two halves exchange. A receiving step
-// refuses a null record or one of another class with Failed. The records of the peer manager and
-// the stream packer are declared with them.
 namespace nimbral
 {
 class Core;

@@ -1,5 +1,7 @@
 #pragma once
 
+// How an object's master role may move between peers. A plain value kept with its object.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/NameId.hpp"
 

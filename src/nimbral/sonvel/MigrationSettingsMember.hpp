@@ -1,5 +1,7 @@
 #pragma once
 
+// An object's migration settings as a data member. Used as its container is.
+
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 

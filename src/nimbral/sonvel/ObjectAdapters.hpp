@@ -1,5 +1,9 @@
 #pragma once
 
+// What the game hears about the objects of an observed object group, and the handler that hands the
+// dispatcher's events to it. The observer is the game's and outlives its binding; both run on the
+// thread the binding is registered with.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The description every replicated object carries, which games derive from and register with the
+// engine's factory. A data container; the object keeps its own, and copies travel in events.
+
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 

@@ -1,5 +1,11 @@
 #pragma once
 
+// The replication module's requests, results, notifications and calls about one replicated object.
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it. Notifications reach
+// the object's handler on the thread it is registered with.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/sonvel/InitialiserArguments.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The callbacks of one replicated object, and the binding that hands the dispatcher's events and
+// calls to it. The handler is the game's and outlives its binding; both run on the thread the
+// binding is registered with.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 

@@ -1,12 +1,17 @@
 #pragma once
 
+// The requests and notifications of object-group observers: the application names a group type
+// and instance, and hears of the replicas of that group's objects as they come and go.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/ReplicationMode.hpp"
 
-// The requests and notifications of object-group observers: the application names a group type
-// and instance, and hears of the replicas of that group's objects as they come and go.
 namespace nimbral::sonvel::objectObserver
 {
 namespace inEvent

@@ -1,5 +1,10 @@
 #pragma once
 
+// What the application declares about its networked objects and peer channels before the engine
+// starts: object and group types, protocol entries, memento operators and peer-channel types. The
+// registry owns its records; it is filled before start-up and only read afterwards, on either
+// thread.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
@@ -102,7 +107,8 @@ public:
     EResult AddObjectGroupType(const NameId& groupTypeId) noexcept;
     EResult AddObjectType(const NameId& typeId, const NameId& descriptorTypeId, U8 flag) noexcept;
     EResult AddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                   const NameId& messageTypeId, const char* transport, U8 sessionTime) noexcept;
+                                   const NameId& messageTypeId, const char* transport,
+                                   U8 sessionTime) noexcept;
     EResult AddObjectMementoEntry(const NameId& typeId, const char* kind, const NameId& entryId,
                                   const NameId& mementoTypeId, const char* transport, U8 sessionTime,
                                   const U32 (&parameters)[3]) noexcept;
@@ -144,8 +150,9 @@ protected:
     }
 
 private:
-    EResult AddEntry(const NameId& typeId, const char* kind, const NameId& entryId, const NameId& messageTypeId,
-                     const char* transport, U8 sessionTime, const U32 (&parameters)[3]) noexcept;
+    EResult AddEntry(const NameId& typeId, const char* kind, const NameId& entryId,
+                     const NameId& messageTypeId, const char* transport, U8 sessionTime,
+                     const U32 (&parameters)[3]) noexcept;
     // Sorts the entries by hash and checks them against the factory.
     static bool CheckEntries(ProtocolEntries& entries, ObjectFactory* factory) noexcept;
     void Clear() noexcept;
@@ -163,5 +170,6 @@ private:
 // "PeerChannel.ObjectManager" with its broadcast and unicast entries, and the factory entries of
 // their messages (in the factory given, else the current one). The first failure is answered; the
 // sequence goes on past it.
-EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry, ObjectFactory* factory = nullptr) noexcept;
+EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry,
+                                      ObjectFactory* factory = nullptr) noexcept;
 } // namespace nimbral::sonvel

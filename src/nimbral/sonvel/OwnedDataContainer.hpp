@@ -1,5 +1,10 @@
 #pragma once
 
+// The data container an event carries, as its own copy or shared with its sender, and the form an
+// object notification carries. An owned copy is made and freed by functions filed for its class; a
+// shared one stays its sender's, which keeps it alive while a handler on the raising thread takes
+// it.
+
 #include "nimbral/data/DataClassCopies.hpp"
 #include "vorn/containers/Vector.hpp"
 

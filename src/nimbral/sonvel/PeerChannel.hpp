@@ -1,12 +1,18 @@
 #pragma once
 
+// The peer-channel module's requests and notifications, and the observer through which a game
+// hears of the messages other peers send it.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it. The observer is the
+// game's.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/InitialiserArguments.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 
-// The peer-channel module's requests and notifications, and the observer through which a game
-// hears of the messages other peers send it.
 namespace nimbral::sonvel
 {
 // Names a kind of application message: the first word is its key, the second travels beside it.

@@ -1,5 +1,10 @@
 #pragma once
 
+// The quality-of-service requests (pings, reply data) and their answers. Requests are posted from
+// the game's thread (the controllers) to the engine, and answers and notifications come back to the
+// game's handlers on that thread; an event built on the stack stays the caller's, and a queued
+// clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"

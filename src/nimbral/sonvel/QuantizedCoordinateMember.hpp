@@ -1,5 +1,7 @@
 #pragma once
 
+// A simulated object's world coordinate as a quantised data member. Used as its container is.
+
 #include "nimbral/motion/QuantisedFloatMember.hpp"
 
 namespace nimbral::sonvel

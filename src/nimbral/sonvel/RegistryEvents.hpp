@@ -1,5 +1,11 @@
 #pragma once
 
+// The requests through which the application declares its object types, group types, protocol
+// entries, peer-channel types and simulation cameras before the engine starts. Requests are posted
+// from the game's thread (the controllers) to the engine, and answers and notifications come back
+// to the game's handlers on that thread; an event built on the stack stays the caller's, and a
+// queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Event.hpp"
 #include "nimbral/sonvel/InitialiserArguments.hpp"

@@ -1,5 +1,9 @@
 #pragma once
 
+// The messages the object managers exchange on their peer channel and the service containers of the
+// built-in object entries. Wire classes made by the factory on receipt and owned by the thread
+// handling them, the object managers' network half.
+
 #include "nimbral/data/ContainerRefMember.hpp"
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which peers receive an object. A plain value kept with its object.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/base/Types.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The layer's list of run-time types and its start-up clash check, made once per process. Constant
+// data; any thread may read it.
+
 #include "nimbral/base/Types.hpp"
 
 namespace nimbral::sonvel

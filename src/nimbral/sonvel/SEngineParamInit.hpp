@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine's initialisation parameters. A record the game fills and the engine copies on the
+// thread that initialises it.
+
 #include "nimbral/core/ProductImpl.hpp"
 
 namespace nimbral::punch

@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine's start-up parameters as the game fills them. A record the engine copies at start-up,
+// on the thread that starts it; the controllers and the peer manager read their copy.
+
 #include "nimbral/core/ProductImpl.hpp"
 
 namespace nimbral::sonvel::engine

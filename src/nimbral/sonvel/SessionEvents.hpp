@@ -1,5 +1,12 @@
 #pragma once
 
+// The session module's requests, answers and notifications, with the fields the session controller
+// fills and reads.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
@@ -11,8 +18,6 @@
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
-// The session module's requests, answers and notifications, with the fields the session controller
-// fills and reads.
 namespace nimbral::sonvel
 {
 
@@ -137,8 +142,10 @@ public:
     NameId reasonId;
 };
 
-NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy", Event)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy", Event)
+NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
+                          Event)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
+                          Event)
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", Event)
 
 // The elected host's game acknowledges its election, with the session's descriptor as it
@@ -146,7 +153,8 @@ NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart",
 class HostElectAcknowledge : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge", Event)
+    NIMBRAL_DYNAMIC_TYPE(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
+                         Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     void Init(LogContext* context, S32 session, const DataContainer* next, S32 replyTo, U64 cookie) noexcept
     {
@@ -292,8 +300,8 @@ public:
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
                              PlayerDataRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerDataRequest,
-                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer",
+                             PlayerDataRequest, Event)
 
 // A local player leaves, by its GUID.
 class RemovePlayer : public Event
@@ -407,7 +415,8 @@ public:
     S32 sessionRefId = -1;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest,
-                             "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest", AddPlayerAnswer, Event)
+                             "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest", AddPlayerAnswer,
+                             Event)
 
 // The refusal gives its reason to the player's peer.
 class RefuseAddPlayerRequest : public AddPlayerAnswer

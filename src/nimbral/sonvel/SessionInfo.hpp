@@ -1,5 +1,8 @@
 #pragma once
 
+// A session's summary as its record, the main thread's copy and peer notices hold it, and the key
+// the tables use. Plain values, copied between threads inside events.
+
 #include "nimbral/data/DataMembers.hpp"
 #include "vorn/containers/Vector.hpp"
 

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "nimbral/data/DataContainerOf.hpp"
-#include "nimbral/protocol/SessionDescriptor.hpp"
-#include "nimbral/protocol/SessionTicket.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
-
 // The events that the session protocol's halves post to each other and to the stream packer and
 // the player manager: requests (session::inEvent), the session's internal requests and notices
 // (session::internal), and the session's results. Every class copies its payload when it is cloned:
@@ -12,6 +7,15 @@
 // containers as new copies of their own class. A clone asks for no result (reply-to -1, cookie 0)
 // unless the class keeps its routing: AcceptJoinRequest and RequestJoin do, so that a request
 // posted from the stack still reaches its requester's result handler.
+//
+// Each class copies its payload when it is cloned; the clone belongs to the dispatcher that
+// delivers it on the receiving half's thread.
+
+#include "nimbral/data/DataContainerOf.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
+#include "nimbral/sonvel/SessionEvents.hpp"
+
 namespace nimbral::sonvel
 {
 namespace session::inEvent

@@ -1,5 +1,10 @@
 #pragma once
 
+// The simulation module's requests and notifications about this peer's cameras. Requests are posted
+// from the game's thread (the controllers) to the engine, and answers and notifications come back
+// to the game's handlers on that thread; an event built on the stack stays the caller's, and a
+// queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"

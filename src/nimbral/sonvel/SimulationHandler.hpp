@@ -1,5 +1,8 @@
 #pragma once
 
+// The receiver of one simulation camera's notifications. The game's, called on the thread its
+// adapter is registered with.
+
 #include "nimbral/sonvel/SimulationEvents.hpp"
 
 namespace nimbral

@@ -1,5 +1,8 @@
 #pragma once
 
+// The handler that receives the simulation module's events for one camera and calls its handler. It
+// holds the game's handler without owning it and runs on the thread it is registered with.
+
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/SimulationHandler.hpp"
 

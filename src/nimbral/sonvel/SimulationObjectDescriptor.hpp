@@ -1,5 +1,8 @@
 #pragma once
 
+// The descriptor of an object that simulation cameras see: the base members and its position. A
+// data container used as any object descriptor is.
+
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/QuantizedCoordinateMember.hpp"
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The statistics module's records and requests. Requests are posted from the game's thread (the
+// controllers) to the engine, and answers and notifications come back to the game's handlers on
+// that thread; an event built on the stack stays the caller's, and a queued clone belongs to the
+// dispatcher that delivers it.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/stats/FrameStats.hpp"
 

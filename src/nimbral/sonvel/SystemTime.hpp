@@ -1,5 +1,9 @@
 #pragma once
 
+// The engine's system and session time: the clock it reads (the core's unless one is installed),
+// the requests that set a session's clock and the synchronous time functions. The installed clock
+// is its installer's; the session time managers take requests on either thread.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Event.hpp"

@@ -1,11 +1,16 @@
 #pragma once
 
+// The voice engine's requests, results and notifications about chatters.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 
 #include "vorn/text/String.hpp"
 
-// The voice engine's requests, results and notifications about chatters.
 namespace nimbral::sonvel::voicechat
 {
 namespace inEvent

@@ -1,5 +1,9 @@
 #pragma once
 
+// The counters modules report: their ids, kinds and periods, the samples of one or two values, and
+// the owned arrays that carry them in counter events. Values and containers that one thread at a
+// time uses; an array owns its elements.
+
 #include "nimbral/base/Types.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/types/DynamicType.hpp"

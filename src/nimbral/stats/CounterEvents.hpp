@@ -1,5 +1,9 @@
 #pragma once
 
+// The events a reporting module sends to its counter destination: the list of its counters and the
+// samples of one report. Each event owns copies of what it carries and, posted, belongs to the
+// dispatcher that delivers it to the statistics controller on the main thread.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/stats/CounterDescriptor.hpp"
 

@@ -1,13 +1,17 @@
 #pragma once
 
+// The statistics records of one network frame (or one interval): its packets and, inside each,
+// the parts the packing code reported. Positions and sizes are as the statistics module measures them.
+//
+// Plain records the network half's statistics manager fills and hands on, owned by whoever holds
+// them.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/net/IpAddress.hpp"
 
 #include "vorn/containers/Vector.hpp"
 
-// The statistics records of one network frame (or one interval): its packets and, inside each,
-// the parts the packing code reported. Positions and sizes are as the statistics module measures them.
 namespace nimbral
 {
 // "count" is 0 in a frame's record and counts the merged occurrences in an interval's; "values"

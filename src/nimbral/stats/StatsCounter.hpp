@@ -1,5 +1,9 @@
 #pragma once
 
+// What the statistics file keeps of one counter between snapshots: water marks, performance
+// counters and profiling sums. Counters without a lock, kept by the statistics controller on the
+// main thread; the clock they read is their owner's.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/stats/CounterDescriptor.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The comma-separated statistics file of a run, the counters whose snapshots go into it, and the
+// listener interface every record reaches. The writer owns its file and counters and is used by the
+// statistics controller on the main thread; listeners are their owners' and must not keep a record.
+
 #include "nimbral/stats/FrameStats.hpp"
 #include "nimbral/stats/StatsCounter.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// The bit stream every packet is built and parsed in: the wire format peers share bit for bit. A
+// stream owns the buffer it allocated (one given to it stays the giver's); one thread at a time
+// writes or reads a stream.
+
 #include "nimbral/base/EResult.hpp"
 
 namespace nimbral
@@ -137,9 +141,9 @@ private:
     // Fields of 8, 16 and 32 bits are written inline while a byte beyond the field lies in the
     // buffer, and read inline while eight written bytes lie ahead; the rest take the general way,
     // which is given the buffer and positions rather than the stream, so that the stream's
-    // address never leaves an inline caller and a run of fields keeps the positions in registers. A write merges the field into
-    // the first and last bytes it touches (the bytes between are whole field bytes) and stores the
-    // first byte apart from the others: the next field's first byte is this field's last, and
+    // address never leaves an inline caller and a run of fields keeps the positions in registers. A write
+    // merges the field into the first and last bytes it touches (the bytes between are whole field bytes) and
+    // stores the first byte apart from the others: the next field's first byte is this field's last, and
     // reading it back from a store that holds it whole costs no stall.
     template <class T>
     bool WriteField(T value) noexcept
@@ -154,8 +158,8 @@ private:
             return true;
         }
         U8* out = mData + (position >> 3);
-        const U32 above = position & 7;  // the bits of the first byte before the field
-        const U32 keepLow = 0xFFu >> above; // the bits of the last byte after it
+        const U32 above = position & 7;               // the bits of the first byte before the field
+        const U32 keepLow = 0xFFu >> above;           // the bits of the last byte after it
         const U64 placed = U64(value) << (8 - above); // the field in the bits from out[0] on
         // The bytes after the first take the field's low bits and the last byte's own; they do
         // not depend on the first byte, so one field's store never waits on the one before.

@@ -1,11 +1,17 @@
 #pragma once
 
+// The application's requests to the ban list: ban or forgive a peer or an address. A duration is in
+// milliseconds of the engine clock; -1 bans indefinitely.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it. The ban list takes
+// them on the network thread.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 
-// The application's requests to the ban list: ban or forgive a peer or an address. A duration is in
-// milliseconds of the engine clock; -1 bans indefinitely.
 namespace nimbral::sonvel::ban::inEvent
 {
 class Event : public nimbral::Event

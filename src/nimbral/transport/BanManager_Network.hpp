@@ -1,5 +1,9 @@
 #pragma once
 
+// The engine's ban list of peers and addresses, each banned until a time of the engine clock or for
+// good. It owns its entries and runs on the network thread, where the peer manager asks it about
+// every datagram; the clock it reads is the engine's unless it made its own.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/actors/ModuleOwner.hpp"
 #include "nimbral/base/Timer.hpp"

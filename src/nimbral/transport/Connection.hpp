@@ -1,5 +1,9 @@
 #pragma once
 
+// One link of the peer manager to a remote peer, filed under its connection id, and the modes
+// packets reach the peer in. The peer manager owns its connections; a connection points at its
+// peer's proxy without owning it. Network thread only.
+
 #include "nimbral/base/TextUtil.hpp"
 
 namespace nimbral::sonvel

@@ -1,8 +1,14 @@
 #pragma once
 
+// The network emulator's settings and its statistics report.
+//
+// Requests are posted from the game's thread (the controllers) to the engine, and answers and
+// notifications come back to the game's handlers on that thread; an event built on the stack stays
+// the caller's, and a queued clone belongs to the dispatcher that delivers it. The emulator takes
+// them on the network thread.
+
 #include "nimbral/events/Event.hpp"
 
-// The network emulator's settings and its statistics report.
 namespace nimbral::sonvel::emulator
 {
 namespace inEvent

@@ -1,5 +1,9 @@
 #pragma once
 
+// The switch that decides which socket the peer manager talks to: the real UDP main socket or the
+// network emulator in front of it. It owns the emulator it makes, not the main socket; network
+// thread only.
+
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/transport/UDPEmulator_Network.hpp"
 

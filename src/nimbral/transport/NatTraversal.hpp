@@ -1,5 +1,9 @@
 #pragma once
 
+// What the peer manager asks of NAT traversal: starting with it, the local peer's public address
+// and a probe per peer. An interface; its implementation is the owner's and is called on the
+// network thread.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "nimbral/net/IpAddress.hpp"
-#include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/stream/BitStream.hpp"
-
 // The packets that travel on the peer manager's main socket and their wire format: one bit stream,
 // most significant bit first, integers big-endian, no alignment. Every packet starts with the base
 // header (type, the two activation ids, for contacts and pings a version block, the end of the
 // enciphered region); all but NAT packets continue with the routable header, peer packets with the
 // peer header that carries the acknowledgement state.
+//
+// Plain values and functions over the caller's bit streams, used on the network thread.
+
+#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/stream/BitStream.hpp"
+
 namespace nimbral::sonvel
 {
 enum EPacketType : U8

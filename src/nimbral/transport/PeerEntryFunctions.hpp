@@ -1,11 +1,14 @@
 #pragma once
 
-#include "nimbral/base/EResult.hpp"
-#include "nimbral/base/Types.hpp"
-
 // The posting functions of the peer manager's requests: each builds its request, posts it with
 // the result handler and the user value its answer carries back, and answers the posting's result
 // (Failed without an engine).
+//
+// Called from the game's thread; each posts to the engine and owns nothing.
+
+#include "nimbral/base/EResult.hpp"
+#include "nimbral/base/Types.hpp"
+
 namespace nimbral::sonvel::peer::inEvent
 {
 // The local peer's NAT type as the game's NAT detection classified it; the local peer descriptor

@@ -1,13 +1,17 @@
 #pragma once
 
+// The events of the peer manager: its start-up between the halves, the packets other modules hand
+// it, the quality-of-service notices, the peer settings and the transmission-window notices. Each
+// family has a base of its own, so that a dispatcher routes a family with one test.
+//
+// A posted event is cloned, and the clone belongs to the dispatcher that delivers it on the
+// receiving half's thread.
+
 #include "nimbral/events/Event.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 
-// The events of the peer manager: its start-up between the halves, the packets other modules hand
-// it, the quality-of-service notices, the peer settings and the transmission-window notices. Each
-// family has a base of its own, so that a dispatcher routes a family with one test.
 namespace nimbral::sonvel
 {
 class BasePacket;

@@ -1,5 +1,9 @@
 #pragma once
 
+// What the peer manager tells the one module that listens to it about its peers, and the handler of
+// delivered packets of one type, which owns each packet it is given. Interfaces their implementers
+// own, called on the network thread.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 

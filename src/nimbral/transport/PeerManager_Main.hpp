@@ -1,5 +1,9 @@
 #pragma once
 
+// The main thread's half of the peer manager: it forwards the application's peer and
+// quality-of-service requests to the network half and reports the end of the network start-up. It
+// holds handler ids only; main thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The network thread's half of the peer manager: the main UDP socket, a proxy and a connection per
+// remote peer, the routing table of relays and the protocol that reaches peers, keeps them alive
+// and drops them. It owns its socket holder, proxies, connections, cipher and ping agents; what its
+// start-up parameters point at must outlive its run. Network thread only.
+
 #include "nimbral/actors/ModuleOwner.hpp"
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/core/TimerActor.hpp"

@@ -4,10 +4,9 @@
 
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/platform/Random.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 #include "nimbral/transport/SecureKeyManager_Network.hpp"
-
-#include <sys/random.h>
 
 #include <cstring>
 
@@ -55,7 +54,7 @@ bool PeerManager_Network::DrawActivationId(U16& activationId) const noexcept
     U16 candidate = 0;
     for (U32 draw = 0; draw < 64; ++draw)
     {
-        if (getrandom(&candidate, sizeof(candidate), 0) != ssize_t(sizeof(candidate)))
+        if (!platform::FillRandomBytes(&candidate, sizeof(candidate)))
             break;
         if (candidate != 0 && !inUse(candidate))
         {

@@ -1,5 +1,9 @@
 #pragma once
 
+// One remote peer as the peer manager sees it, with its states, the reasons peers go, and the
+// delayed acknowledgement timer. The peer manager owns its proxies; a proxy owns its transmission
+// agent and its timer. Network thread only.
+
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/base/ReceiveWindow.hpp"
 #include "nimbral/core/TimerActor.hpp"

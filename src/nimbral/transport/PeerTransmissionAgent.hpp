@@ -1,5 +1,10 @@
 #pragma once
 
+// Per peer: the numbering and confirmation of the packets sent to it and the acknowledgement state
+// of what it sent, with the listener told of each packet's fate and what an agent asks of its
+// owner. The proxy owns its agent, and the agent the packets awaiting confirmation; network thread
+// only.
+
 #include "nimbral/transport/Packets.hpp"
 
 namespace nimbral::sonvel

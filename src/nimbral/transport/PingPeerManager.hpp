@@ -1,5 +1,9 @@
 #pragma once
 
+// The peer manager's ping agents, one per peer and key, and where ping replies find the sessions
+// this peer hosts. The manager owns its agents and belongs to the peer manager; network thread
+// only.
+
 #include "nimbral/protocol/PeerDescriptor.hpp"
 
 #include "vorn/containers/Map.hpp"

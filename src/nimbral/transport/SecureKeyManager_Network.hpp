@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the peer manager learns the address at which to connect a peer. An actor of the network
+// half that keeps the addresses handed out until their proxy goes; network thread only.
+
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SecureKey.hpp"

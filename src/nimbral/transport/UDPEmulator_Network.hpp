@@ -1,5 +1,9 @@
 #pragma once
 
+// A bad network made from a good one, for tests: a socket in front of the peer manager's main
+// socket that drops, delays, reorders, duplicates and corrupts. It owns the datagrams it holds
+// back, wraps a socket it does not own, and runs on the network thread.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/Socket.hpp"

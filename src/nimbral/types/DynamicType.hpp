@@ -1,5 +1,9 @@
 #pragma once
 
+// Run-time types: the static descriptor of each class (built once, on first use, then only read by
+// any thread), the typed-object base every event, result and data container derives from, and the
+// IsA tests. A descriptor is never freed; an object owns nothing through its type.
+
 #include "nimbral/base/NameId.hpp"
 
 #include "vorn/text/String.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The type names of factory entries, built once per type on first use and then read by any thread.
+
 #include "vorn/base/Types.hpp"
 
 namespace nimbral

@@ -1,5 +1,9 @@
 #pragma once
 
+// The voice chat's capture devices: the base that guards each step's hooks so that each runs once,
+// and the test device that stands in for a microphone. The factory that makes a device owns it; a
+// device is used by one thread at a time, the voice engine's.
+
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/log/Logger.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Decides whether a captured block is speech. It keeps its energy history and runs in the capture
+// callback under the device's lock; the clock it reads is its owner's.
+
 #include "nimbral/base/Timer.hpp"
 #include "nimbral/base/Types.hpp"
 #include "vorn/containers/Vector.hpp"

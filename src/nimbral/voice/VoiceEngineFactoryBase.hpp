@@ -1,5 +1,8 @@
 #pragma once
 
+// Hands out the voice chat's capture devices, one per slot, and owns the devices it made. Used by
+// the voice engine on its thread; the clock it passes on is the engine's.
+
 #include "nimbral/voice/AudioCapture.hpp"
 
 namespace nimbral::sonvel::voice

@@ -1,5 +1,8 @@
 #pragma once
 
+// Received encoded voice frames put back into order before playing. It owns its frames; every
+// operation takes the buffer's lock, so a filling and a draining thread may share it.
+
 #include "nimbral/base/Types.hpp"
 
 #include <mutex>

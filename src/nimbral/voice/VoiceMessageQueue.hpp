@@ -1,5 +1,9 @@
 #pragma once
 
+// The voice engine's queue of received voice messages, filled by the network side and drained by
+// the voice thread under its lock. It holds messages from the pool until they are taken or handed
+// back.
+
 #include "nimbral/log/Logger.hpp"
 #include "vorn/containers/Vector.hpp"
 

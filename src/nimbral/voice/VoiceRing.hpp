@@ -1,5 +1,8 @@
 #pragma once
 
+// A ring of units between the capture or network side and the voice thread, each operation under
+// the ring's lock, and the rings of encoded frames and samples. A ring owns its units.
+
 #include "nimbral/base/Types.hpp"
 
 #include <cstring>

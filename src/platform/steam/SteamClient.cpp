@@ -1,6 +1,7 @@
 #include "platform/steam/SteamClient.hpp"
 
 #include "platform/kernel/Environment.hpp"
+#include "platform/steam/SteamCallbacks.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -242,6 +243,7 @@ void fRunCallbacks()
     {
         receiver->fDeliver(answer.mBytes.data(), answer.mIoFailure);
     }
+    fRunPostedCallbacks();
 }
 
 tApiCall fFindOrCreateLeaderboard(const char* name, std::int32_t sortMethod, std::int32_t)
@@ -451,6 +453,7 @@ void fReset()
     client.mDownloadCalls.clear();
     client.mUserDataFolder.clear();
     client.mBigPicture = false;
+    fResetCallbacks();
 }
 
 void fSetPersonaName(tSteamId user, const std::string& utf8Name)

@@ -145,7 +145,8 @@ private:
 // Start-up; false when no client runs.
 bool fInit() noexcept;
 bool fIsInitialised() noexcept;
-// Delivers every answered call whose call result is registered; main thread.
+// Delivers every answered call whose call result is registered, then the notices posted for
+// the callbacks registered by id (SteamCallbacks.hpp); main thread.
 void fRunCallbacks();
 
 // User statistics.
@@ -177,8 +178,9 @@ bool fInBigPictureMode() noexcept;
 // For tests and tools that stand in for the service's side.
 namespace Test
 {
-// Forgets every board, answer, registration, name and recorded call; start-up is undone, the
-// user-data folder is empty again and big-picture mode off.
+// Forgets every board, answer, registration (call results and callbacks by id), posted
+// notice, name and recorded call; start-up is undone, the user-data folder is empty again and
+// big-picture mode off.
 void fReset();
 void fSetUserDataFolder(const std::string& folder);
 void fSetBigPictureMode(bool on);

@@ -1,9 +1,11 @@
 #include "platform/steam/SteamUser.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamClient.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -17,6 +19,11 @@ struct tUserState
     std::mutex mLock;
     bool mLoggedOn = true;
     std::vector<Test::tOverlayCall> mOverlayCalls;
+    std::vector<Test::tStoreOverlayCall> mStoreOverlayCalls;
+    bool mOverlayEnabled = true;
+    Test::tAuthTicketScript mTicketScript;
+    std::vector<tAuthTicket> mIssuedTickets;
+    tAuthTicket mNextTicket = 1;
     std::string mFolder;
 };
 
@@ -72,6 +79,57 @@ void fActivateGameOverlayToUser(const char* page, std::uint64_t steamId)
     tUserState& state = fState();
     std::lock_guard lock(state.mLock);
     state.mOverlayCalls.push_back({page != nullptr ? page : "", steamId});
+}
+
+void fActivateGameOverlayToStore(std::uint32_t appId, std::int32_t flag)
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mStoreOverlayCalls.push_back({appId, flag});
+}
+
+bool fIsOverlayEnabled() noexcept
+{
+    if (!fIsInitialised())
+    {
+        return false;
+    }
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mOverlayEnabled;
+}
+
+tAuthTicket fGetAuthSessionTicket(void* buffer, std::int32_t capacity, std::uint32_t* length)
+{
+    if (length != nullptr)
+    {
+        *length = 0;
+    }
+    tGetAuthSessionTicketResponse answer;
+    {
+        tUserState& state = fState();
+        std::lock_guard lock(state.mLock);
+        const std::vector<std::uint8_t>& ticket = state.mTicketScript.mTicket;
+        if (!state.mTicketScript.mIssue || buffer == nullptr || length == nullptr || capacity < 0 ||
+            ticket.size() > static_cast<std::size_t>(capacity))
+        {
+            return cInvalidAuthTicket;
+        }
+        if (!ticket.empty())
+        {
+            std::memcpy(buffer, ticket.data(), ticket.size());
+        }
+        *length = static_cast<std::uint32_t>(ticket.size());
+        answer.mAuthTicket = state.mNextTicket++;
+        answer.mResult = state.mTicketScript.mResult;
+        state.mIssuedTickets.push_back(answer.mAuthTicket);
+        if (!state.mTicketScript.mAnswer)
+        {
+            return answer.mAuthTicket;
+        }
+    }
+    Test::fPostCallback(answer);
+    return answer.mAuthTicket;
 }
 
 bool fFileExists(const char* name)
@@ -159,12 +217,45 @@ std::vector<tOverlayCall> fOverlayCalls()
     return state.mOverlayCalls;
 }
 
+std::vector<tStoreOverlayCall> fStoreOverlayCalls()
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mStoreOverlayCalls;
+}
+
+void fSetOverlayEnabled(bool enabled) noexcept
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mOverlayEnabled = enabled;
+}
+
+void fSetAuthTicketScript(const tAuthTicketScript& script)
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    state.mTicketScript = script;
+}
+
+std::vector<tAuthTicket> fIssuedAuthTickets()
+{
+    tUserState& state = fState();
+    std::lock_guard lock(state.mLock);
+    return state.mIssuedTickets;
+}
+
 void fResetUser()
 {
     tUserState& state = fState();
     std::lock_guard lock(state.mLock);
     state.mLoggedOn = true;
     state.mOverlayCalls.clear();
+    state.mStoreOverlayCalls.clear();
+    state.mOverlayEnabled = true;
+    state.mTicketScript = tAuthTicketScript();
+    state.mIssuedTickets.clear();
+    state.mNextTicket = 1;
     state.mFolder.clear();
 }
 } // namespace Test

@@ -1,12 +1,16 @@
 #pragma once
 
+// Routines on zero-terminated character arrays, narrow and wide: lengths, copies, appends,
+// comparisons (plain, case-blind, and of paths, where "/" and "\" are one), searches, case changes
+// and wildcard matches. Sizes are buffer sizes in characters, terminator included; counts are
+// maximum numbers of characters. Narrow characters compare as signed 8-bit values (bytes from 0x80
+// up sort below ASCII), wide ones as unsigned. They touch only the caller's buffers, keep no state
+// and never allocate: any thread may call them.
+
 #include "vorn/base/CharTables.hpp"
 
 #include <cstring>
 
-// Routines on zero-terminated character arrays, narrow and wide. Sizes are buffer sizes in
-// characters, terminator included; counts are maximum numbers of characters. Narrow characters
-// compare as signed 8-bit values (bytes from 0x80 up sort below ASCII), wide ones as unsigned.
 namespace Vorn
 {
 namespace Detail

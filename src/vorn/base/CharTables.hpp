@@ -1,9 +1,11 @@
 #pragma once
 
+// Character classes and case tables of ISO 8859-1, independent of the C runtime's locale. Wide
+// characters below 256 use the same tables; above, the C library's towlower and towupper. The
+// tables are constant data of the library, so any thread may read them.
+
 #include "vorn/base/Types.hpp"
 
-// Character classes and case tables of ISO 8859-1, independent of the C runtime's locale. Wide
-// characters below 256 use the same tables; above, the C library's towlower and towupper.
 namespace Vorn
 {
 constexpr U8 CHAR_BINARY = 0x01;

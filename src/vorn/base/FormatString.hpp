@@ -1,14 +1,17 @@
 #pragma once
 
+// The library's printf-style formatters, narrow and wide. They write at most size - 1 characters
+// and a terminator (nothing when size is 0, so a null buffer measures) and answer the length of the
+// whole text. Floating-point conversions go through the library's own float writer: with a
+// precision the trailing zeros stay; without one 6 digits (8 for "l" and "L" values) with trailing
+// zeros dropped. In the narrow formatter "%s" takes a narrow text and "%S" a wide one; the wide
+// formatter swaps them. They write only the caller's buffer and keep no state: any thread may
+// format.
+
 #include "vorn/base/Types.hpp"
 
 #include <cstdarg>
 
-// The library's printf-style formatters, narrow and wide. They write at most size - 1 characters and
-// a terminator (nothing when size is 0, so a null buffer measures) and answer the length of the whole
-// text. Floating-point conversions go through the library's own float writer: with a precision the
-// trailing zeros stay; without one 6 digits (8 for "l" and "L" values) with trailing zeros dropped.
-// In the narrow formatter "%s" takes a narrow text and "%S" a wide one; the wide formatter swaps them.
 namespace Vorn
 {
 S32 FormatString(char* buffer, U32 size, const char* format, ...) noexcept

@@ -1,10 +1,12 @@
 #pragma once
 
+// Checksums of names, files and byte blocks: the CRC-32 of ISO-HDLC (reflected polynomial
+// 0xEDB88320, equal to zlib's crc32), Bob Jenkins' lookup2 hash for string-keyed tables, and small
+// bit utilities. Every CRC takes the previous value (0 to start) so that a long input can be
+// checksummed in pieces. The tables are built at compile time; any thread may call these.
+
 #include "vorn/base/Types.hpp"
 
-// Checksums of names, files and byte blocks: the CRC-32 of ISO-HDLC (reflected polynomial 0xEDB88320,
-// equal to zlib's crc32), Bob Jenkins' lookup2 hash for string-keyed tables, and small bit utilities.
-// Every CRC takes the previous value (0 to start) so that a long input can be checksummed in pieces.
 namespace Vorn
 {
 namespace Hash

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "vorn/base/Types.hpp"
-
 // Number to text and text to number without the C runtime's locale. Parsers stop at the first
 // character that does not fit and return the position after what they used; writers never write
-// past the given size (in characters, terminator included). Every form has a narrow and a wide twin.
+// past the given size (in characters, terminator included). Every form has a narrow and a wide
+// twin. They work on the caller's buffers alone and keep no state: any thread may call them.
+
+#include "vorn/base/Types.hpp"
+
 namespace Vorn
 {
 #define VORN_DECLARE_INT_TEXT(T, Char)                                                                       \

@@ -2,10 +2,9 @@
 
 #include "vorn/base/FormatString.hpp"
 #include "vorn/base/RecursiveSpinLock.hpp"
+#include "vorn/platform/Console.hpp"
 
 #include <atomic>
-#include <unistd.h>
-#include <cstring>
 
 namespace Vorn
 {
@@ -23,19 +22,6 @@ constexpr U32 kMaxOutputs = 8;
 OutputEntry gOutputs[kMaxOutputs];
 U32 gOutputCount = 0;
 RecursiveSpinLock gOutputLock;
-
-void WriteToStandardError(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0)
-    {
-        ssize_t written = ::write(2, text, left);
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-}
 } // namespace
 
 U32 GetOutputMask() noexcept
@@ -92,7 +78,7 @@ void OutputMessage(U32 category, const char* text) noexcept
     RecursiveSpinLock::Scope lock(gOutputLock);
     if (gOutputCount == 0)
     {
-        WriteToStandardError(text);
+        Platform::WriteStandardError(text);
         return;
     }
     for (U32 i = 0; i < gOutputCount; ++i)

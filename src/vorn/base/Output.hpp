@@ -1,12 +1,16 @@
 #pragma once
 
+// The library's message output: every diagnostic goes through PrintMessage under a category word,
+// and reaches every registered output (standard error when none is registered). Callers test the
+// process-wide output mask before they build a message. Any thread may print: the mask is atomic,
+// and the table of outputs (up to 8, not owned; each stays valid until removed) is read and changed
+// under a re-entrant spin lock that is held while the outputs run, so an output may print in turn
+// but must not wait for another thread that prints.
+
 #include "vorn/base/Types.hpp"
 
 #include <cstdarg>
 
-// The library's message output: every diagnostic goes through PrintMessage under a category word, and
-// reaches every registered output (standard error when none is registered). Callers test the
-// process-wide output mask before they build a message.
 namespace Vorn
 {
 // Bits of the output mask.

@@ -1,6 +1,6 @@
 #include "vorn/base/RecursiveSpinLock.hpp"
 
-#include <sched.h>
+#include "vorn/platform/Threads.hpp"
 
 namespace Vorn
 {
@@ -36,7 +36,7 @@ void RecursiveSpinLock::Lock() noexcept
     while (!TryLock())
     {
         while (mOwner.load(std::memory_order_relaxed) != 0)
-            sched_yield();
+            Platform::YieldProcessor();
     }
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// A re-entrant spin lock for the short sections the library shares between threads: the message
+// outputs, the random generators, thread states, pools and registries. It is no more than its owner
+// word and nesting depth; only the thread that locked it unlocks it. Not for waits of any length:
+// other threads spin (yielding) while it is held.
+
 #include "vorn/base/Types.hpp"
 
 #include <atomic>

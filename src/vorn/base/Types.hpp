@@ -1,10 +1,11 @@
 #pragma once
 
+// Fixed-width types of the base library. Every size a format or a rule fixes uses these; byte
+// counts of allocations are size_t.
+
 #include <cstddef>
 #include <cstdint>
 
-// Fixed-width types of the base library. Every size a format or a rule fixes uses these; byte counts
-// of allocations are size_t.
 namespace Vorn
 {
 using U8 = std::uint8_t;

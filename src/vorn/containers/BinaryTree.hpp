@@ -1,5 +1,9 @@
 #pragma once
 
+// An intrusive binary search tree for small registries: the owner's records are the nodes and the
+// tree only links them, so it allocates and frees nothing and owns no node. Not locked: the owner
+// keeps it to one thread at a time, and the stack iterator reads it while nobody changes it.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

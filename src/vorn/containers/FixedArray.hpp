@@ -1,5 +1,9 @@
 #pragma once
 
+// Containers of a fixed capacity kept inside the object: a counted array, a two-dimensional table
+// and a bit set. They never allocate and own only their inline elements. Not locked: one thread at
+// a time uses each (its owner's, or the holder of the owner's lock).
+
 #include "vorn/base/Types.hpp"
 
 #include <cstring>

@@ -1,11 +1,14 @@
 #pragma once
 
+// The small function objects and element operations the containers and algorithms share: ordering
+// and equality, minimum and maximum, swaps, construction in place and a two-argument delegate. They
+// hold no state of their own (a delegate only its function pointer); any thread may use them.
+
 #include "vorn/base/Types.hpp"
 
 #include <new>
 #include <utility>
 
-// The small function objects and element operations the containers and algorithms share.
 namespace Vorn
 {
 template <class T>

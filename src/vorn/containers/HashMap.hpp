@@ -1,5 +1,10 @@
 #pragma once
 
+// A chained hash table from 32-bit keys to plain values, with a bucket count fixed at construction.
+// It owns its buckets and nodes, taken from its allocator (not owned) through the memory manager;
+// the values are copied in and never destroyed, so they are numbers or pointers the owner manages.
+// Not locked: one thread at a time uses a table.
+
 #include "vorn/memory/Allocation.hpp"
 
 #include <type_traits>

@@ -1,5 +1,9 @@
 #pragma once
 
+// A value with its type number: copied into the object when it fits in 16 bytes and is asked to be,
+// otherwise referred to where it lies (the caller keeps it alive as long as the object). It
+// allocates nothing; a plain value that one thread uses at a time.
+
 #include "vorn/base/Types.hpp"
 
 #include <cstring>

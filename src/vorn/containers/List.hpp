@@ -1,5 +1,10 @@
 #pragma once
 
+// The doubly linked list of the library. It owns its nodes and the values copied into them, taking
+// and releasing each node through its allocator (not owned) and the memory manager. Not locked: one
+// thread at a time uses a list (the owner's, or the holder of the owner's lock), and its iterators
+// stay valid until their node is erased.
+
 #include "vorn/memory/Allocation.hpp"
 
 #include <new>

@@ -1,5 +1,10 @@
 #pragma once
 
+// The ordered containers of the library, Map, Set and MultiMap, over one typed red-black tree. A
+// tree owns its nodes and the values copied into them, taken from and given back to its allocator
+// (not owned) through the memory manager. Not locked: one thread at a time uses a tree, and
+// iterators stay valid until their node is erased.
+
 #include "vorn/containers/Functional.hpp"
 #include "vorn/containers/Pair.hpp"
 #include "vorn/containers/RBTree.hpp"

@@ -1,5 +1,10 @@
 #pragma once
 
+// The registry of named objects: records sorted by the CRC of their names, each with its parent
+// record, and the names interned in a string table. It owns the records and the name copies; the
+// objects registered stay their owners'. Not locked: one thread at a time registers, unregisters
+// and finds.
+
 #include "vorn/containers/StringTable.hpp"
 #include "vorn/containers/Vector.hpp"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// A position in paged storage (a page and an index inside it) that steps across page ends. A plain
+// value: it refers to no storage and the owner of the pages maps it to an element.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

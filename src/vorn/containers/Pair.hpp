@@ -1,5 +1,8 @@
 #pragma once
 
+// Two or three values side by side, as map entries and keyed records hold them. Plain values that
+// own what their members own.
+
 namespace Vorn
 {
 // Two values side by side: map entries and keyed records.

@@ -1,5 +1,10 @@
 #pragma once
 
+// The untyped core of the red-black tree behind every map and set: node links and colour, the
+// header (leftmost, rightmost, root), in-order steps, and linking and unlinking with rebalancing.
+// It never allocates or frees: the typed tree (Map.hpp) owns the nodes and calls these under its
+// own rule of one thread at a time.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

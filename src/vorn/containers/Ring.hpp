@@ -1,5 +1,9 @@
 #pragma once
 
+// A growable first-in first-out ring of elements. It owns its storage, from its allocator (not
+// owned) through the memory manager, and the elements in it. Not locked: one thread at a time uses
+// a ring.
+
 #include "vorn/memory/Allocation.hpp"
 
 #include <new>

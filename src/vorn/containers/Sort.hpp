@@ -1,12 +1,15 @@
 #pragma once
 
+// Introspective sort over ranges [first, last) with a less-than function, and the steps it is made
+// of. Not stable. Recursion follows only right parts and is bounded by the depth limit. It sorts
+// the caller's range in place and allocates nothing; the caller keeps the range to this thread
+// meanwhile.
+
 #include "vorn/base/Types.hpp"
 
 #include <cmath>
 #include <utility>
 
-// Introspective sort over ranges [first, last) with a less-than function, and the steps it is made
-// of. Not stable. Recursion follows only right parts and is bounded by the depth limit.
 namespace Vorn
 {
 template <class T, class LessFn>

@@ -1,5 +1,9 @@
 #pragma once
 
+// Sorts the children of every node of a tree the caller owns, in place, without recursion: the walk
+// keeps its pending nodes in a vector of its own, the only memory it takes. The caller keeps the
+// tree to this thread meanwhile.
+
 #include "vorn/containers/Sort.hpp"
 #include "vorn/containers/Vector.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Interned texts, as the object registry keeps its names: the table owns every stored copy and the
+// object pool of blocks they are packed into. Not locked beyond its pool: one thread at a time adds
+// and finds.
+
 #include "vorn/containers/HashMap.hpp"
 #include "vorn/memory/ObjectPool.hpp"
 

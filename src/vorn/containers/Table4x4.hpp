@@ -1,5 +1,8 @@
 #pragma once
 
+// A constant 4 by 4 table of 32-bit values, given column by column and read row by row. A plain
+// value, built once and then only read, by any thread.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

@@ -1,5 +1,10 @@
 #pragma once
 
+// The growable contiguous array of the library. It owns its storage, taken from its allocator (not
+// owned) through the memory manager, and the elements in it. Not locked: one thread at a time uses
+// a vector (its owner's, or the holder of the owner's lock), and pointers into it hold until it
+// grows or shrinks.
+
 #include "vorn/memory/Allocation.hpp"
 
 #include <cstring>

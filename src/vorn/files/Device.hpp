@@ -1,5 +1,11 @@
 #pragma once
 
+// A file-system device, named by a prefix such as "disk:": the interface that opens, deletes and
+// lists the files of its paths (the base supports none of it), and the list of its open files,
+// which it does not own (the file manager closes them through it). Any thread may open and close
+// files: the list is kept under the device's spin lock, and a device given a file lock serialises
+// its files' reads with it.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
 #include "vorn/system/Error.hpp"

@@ -5,13 +5,9 @@
 #include "vorn/containers/Vector.hpp"
 #include "vorn/files/File.hpp"
 #include "vorn/memory/Allocation.hpp"
+#include "vorn/platform/Files.hpp"
 
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vorn
 {
@@ -34,15 +30,16 @@ bool DiskDevice::ToSystemPath(const char* path, char* out, U32 size) noexcept
 
 namespace
 {
-// Makes every missing folder above the file; false when one cannot be made.
-bool MakeFolders(char* path)
+// Makes every missing folder above the file; false, with the system's error, when one cannot be
+// made.
+bool MakeFolders(char* path, int& error)
 {
     for (char* at = path + 1; *at; ++at)
     {
         if (*at != '/')
             continue;
         *at = 0;
-        const bool made = ::mkdir(path, 0777) == 0 || errno == EEXIST;
+        const bool made = Platform::MakeFolder(path, error);
         *at = '/';
         if (!made)
             return false;
@@ -53,35 +50,36 @@ bool MakeFolders(char* path)
 
 File* DiskDevice::Open(const char* path, U32 mode) noexcept
 {
-    char systemPath[PATH_MAX];
+    char systemPath[Platform::MAX_PATH_BYTES];
     if (!ToSystemPath(path, systemPath, sizeof(systemPath)) || systemPath[0] == 0)
     {
         ReportError(ERROR_BAD_PARAMETER);
         return nullptr;
     }
-    int flags = O_CLOEXEC;
-    if ((mode & (FILE_READ | FILE_WRITE)) == (FILE_READ | FILE_WRITE))
-        flags |= O_RDWR;
-    else if (mode & FILE_WRITE)
-        flags |= O_WRONLY;
-    else
-        flags |= O_RDONLY;
+    U32 access = 0;
+    if (mode & FILE_READ)
+        access |= Platform::ACCESS_READ;
+    if (mode & FILE_WRITE)
+        access |= Platform::ACCESS_WRITE;
     if (mode & FILE_CREATE)
-        flags |= (mode & FILE_OPEN_EXISTING) ? O_CREAT : (O_CREAT | O_TRUNC);
+        access |= (mode & FILE_OPEN_EXISTING) ? Platform::ACCESS_CREATE
+                                              : (Platform::ACCESS_CREATE | Platform::ACCESS_TRUNCATE);
+    if (mode & FILE_RANDOM_ACCESS)
+        access |= Platform::ACCESS_RANDOM;
     // Sharing bits have no meaning here: other processes are not kept out.
-    int descriptor = ::open(systemPath, flags, 0666);
-    if (descriptor < 0 && errno == ENOENT && (mode & FILE_CREATE) && MakeFolders(systemPath))
-        descriptor = ::open(systemPath, flags, 0666);
+    int error = 0;
+    int descriptor = Platform::OpenFile(systemPath, access, error);
+    if (descriptor < 0 && error == ENOENT && (mode & FILE_CREATE) && MakeFolders(systemPath, error))
+        descriptor = Platform::OpenFile(systemPath, access, error);
     if (descriptor < 0)
     {
-        ReportSystemError(errno);
+        ReportSystemError(error);
         return nullptr;
     }
-    posix_fadvise(descriptor, 0, 0, (mode & FILE_RANDOM_ACCESS) ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
     File* file = New<DiskFile>(nullptr, this, mode, descriptor);
     if (!file)
     {
-        ::close(descriptor);
+        Platform::CloseFile(descriptor);
         ReportError(ERROR_OUT_OF_MEMORY);
     }
     return file;
@@ -89,23 +87,22 @@ File* DiskDevice::Open(const char* path, U32 mode) noexcept
 
 bool DiskDevice::Exists(const char* path) noexcept
 {
-    char systemPath[PATH_MAX];
-    struct stat status;
-    return ToSystemPath(path, systemPath, sizeof(systemPath)) && ::stat(systemPath, &status) == 0 &&
-           S_ISREG(status.st_mode);
+    char systemPath[Platform::MAX_PATH_BYTES];
+    return ToSystemPath(path, systemPath, sizeof(systemPath)) && Platform::IsRegularFile(systemPath);
 }
 
 bool DiskDevice::Delete(const char* path) noexcept
 {
-    char systemPath[PATH_MAX];
+    char systemPath[Platform::MAX_PATH_BYTES];
     if (!ToSystemPath(path, systemPath, sizeof(systemPath)))
     {
         ReportError(ERROR_BAD_PARAMETER);
         return false;
     }
-    if (::unlink(systemPath) != 0)
+    int error = 0;
+    if (!Platform::DeletePath(systemPath, error))
     {
-        ReportSystemError(errno);
+        ReportSystemError(error);
         return false;
     }
     return true;
@@ -119,6 +116,24 @@ struct Entry
     bool isFile;
 };
 
+struct Listing
+{
+    const char* pattern;
+    Vector<Entry> entries;
+};
+
+// Keeps the entries that match the pattern; stops when one cannot be kept.
+bool KeepMatching(void* context, const char* name, bool isFile)
+{
+    Listing& listing = *static_cast<Listing*>(context);
+    if (listing.pattern && !WildcardMatch(listing.pattern, name))
+        return true;
+    Entry entry;
+    StrCopy(entry.name, name, sizeof(entry.name));
+    entry.isFile = isFile;
+    return listing.entries.PushBack(entry);
+}
+
 struct CaseInsensitiveLess
 {
     bool operator()(const Entry& a, const Entry& b) const noexcept
@@ -131,34 +146,20 @@ struct CaseInsensitiveLess
 
 U32 DiskDevice::FindFiles(const char* folder, const char* pattern, Visitor visit, void* context) noexcept
 {
-    char systemPath[PATH_MAX];
+    char systemPath[Platform::MAX_PATH_BYTES];
     if (!ToSystemPath(folder, systemPath, sizeof(systemPath)))
     {
         ReportError(ERROR_BAD_PARAMETER);
         return 0;
     }
-    DIR* directory = ::opendir(systemPath[0] ? systemPath : ".");
-    if (!directory)
+    Listing listing{pattern, {}};
+    int error = 0;
+    if (!Platform::ListFolder(systemPath[0] ? systemPath : ".", &KeepMatching, &listing, error))
     {
-        ReportSystemError(errno);
+        ReportSystemError(error);
         return 0;
     }
-    Vector<Entry> entries;
-    const int folderDescriptor = ::dirfd(directory);
-    while (dirent* found = ::readdir(directory))
-    {
-        if (StrCmp(found->d_name, ".") == 0 || StrCmp(found->d_name, "..") == 0)
-            continue;
-        if (pattern && !WildcardMatch(pattern, found->d_name))
-            continue;
-        Entry entry;
-        StrCopy(entry.name, found->d_name, sizeof(entry.name));
-        struct stat status;
-        entry.isFile = ::fstatat(folderDescriptor, found->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
-        if (!entries.PushBack(entry))
-            break;
-    }
-    ::closedir(directory);
+    Vector<Entry>& entries = listing.entries;
     Sort(entries.Begin(), entries.End(), CaseInsensitiveLess());
     for (const Entry& entry : entries)
         visit(context, entry.name, entry.isFile);

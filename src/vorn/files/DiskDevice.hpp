@@ -1,5 +1,9 @@
 #pragma once
 
+// The disk device: paths with or without the "disk:" prefix, "\" and "/" both separating folders,
+// served by the system's files (vorn/platform/Files.hpp). It makes the disk files it opens, and
+// keeps no state beyond the device's own, so any thread may use it as a device allows.
+
 #include "vorn/files/Device.hpp"
 
 namespace Vorn

@@ -1,12 +1,10 @@
 #include "vorn/files/File.hpp"
 
 #include "vorn/files/Device.hpp"
+#include "vorn/platform/Files.hpp"
 #include "vorn/threads/CriticalSection.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Vorn
 {
@@ -97,7 +95,7 @@ bool DiskFile::Close() noexcept
     if (mDescriptor < 0)
         return true;
     const bool written = WriteOut();
-    ::close(mDescriptor);
+    Platform::CloseFile(mDescriptor);
     mDescriptor = -1;
     return written;
 }
@@ -113,21 +111,8 @@ bool DiskFile::Fail(int systemError) noexcept
 
 bool DiskFile::WriteAll(const U8* bytes, U32 size) noexcept
 {
-    while (size > 0)
-    {
-        const ssize_t done = ::write(mDescriptor, bytes, size);
-        if (done < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return Fail(errno);
-        }
-        if (done == 0)
-            return Fail(ENOSPC);
-        bytes += done;
-        size -= U32(done);
-    }
-    return true;
+    int error = 0;
+    return Platform::WriteFile(mDescriptor, bytes, size, error) || Fail(error);
 }
 
 bool DiskFile::WriteOut() noexcept
@@ -156,20 +141,9 @@ bool DiskFile::Read(void* buffer, U32 size, U32* read) noexcept
     CriticalSection* lock = GetDevice() ? GetDevice()->GetFileLock() : nullptr;
     ScopedLock hold(lock);
     U32 total = 0;
-    U8* out = static_cast<U8*>(buffer);
-    while (total < size)
-    {
-        const ssize_t done = ::read(mDescriptor, out + total, size - total);
-        if (done < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return Fail(errno);
-        }
-        if (done == 0)
-            break;
-        total += U32(done);
-    }
+    int error = 0;
+    if (!Platform::ReadFile(mDescriptor, buffer, size, total, error))
+        return Fail(error);
     mPosition += total;
     if (read)
         *read = total;
@@ -229,23 +203,21 @@ bool DiskFile::SetPosition(U64 position) noexcept
 {
     if (!WriteOut())
         return false;
-    const off_t at = position == FILE_END ? ::lseek(mDescriptor, 0, SEEK_END)
-                                          : ::lseek(mDescriptor, off_t(position), SEEK_SET);
-    if (at < 0)
-        return Fail(errno);
-    mPosition = U64(at);
-    return true;
+    int error = 0;
+    const bool moved =
+        position == FILE_END
+            ? Platform::SeekFile(mDescriptor, 0, Platform::SeekFrom::END, mPosition, error)
+            : Platform::SeekFile(mDescriptor, S64(position), Platform::SeekFrom::START, mPosition, error);
+    return moved || Fail(error);
 }
 
 bool DiskFile::Skip(S32 distance) noexcept
 {
     if (!WriteOut())
         return false;
-    const off_t at = ::lseek(mDescriptor, distance, SEEK_CUR);
-    if (at < 0)
-        return Fail(errno);
-    mPosition = U64(at);
-    return true;
+    int error = 0;
+    return Platform::SeekFile(mDescriptor, distance, Platform::SeekFrom::CURRENT, mPosition, error) ||
+           Fail(error);
 }
 
 bool DiskFile::GetPosition(U64* position) noexcept
@@ -259,22 +231,22 @@ U64 DiskFile::GetSize() noexcept
 {
     if (!WriteOut())
         return 0;
-    struct stat status;
-    if (::fstat(mDescriptor, &status) != 0)
+    U64 size = 0;
+    int error = 0;
+    if (!Platform::GetFileSize(mDescriptor, size, error))
     {
-        Fail(errno);
+        Fail(error);
         return 0;
     }
-    return U64(status.st_size);
+    return size;
 }
 
 bool DiskFile::SetSize(U64 size) noexcept
 {
     if (!WriteOut())
         return false;
-    if (::ftruncate(mDescriptor, off_t(size)) != 0)
-        return Fail(errno);
-    return true;
+    int error = 0;
+    return Platform::SetFileSize(mDescriptor, size, error) || Fail(error);
 }
 
 bool DiskFile::AtEnd() noexcept
@@ -286,8 +258,7 @@ bool DiskFile::Flush() noexcept
 {
     if (!WriteOut())
         return false;
-    if (::fsync(mDescriptor) != 0 && errno != EINVAL)
-        return Fail(errno);
-    return true;
+    int error = 0;
+    return Platform::SyncFile(mDescriptor, error) || Fail(error);
 }
 } // namespace Vorn

@@ -1,5 +1,10 @@
 #pragma once
 
+// Files opened on a device: the base, which supports nothing, and the disk file, which owns its
+// system descriptor and a write buffer and closes the descriptor when destroyed. A file is used by
+// one thread at a time (reads also take the device's file lock when it has one); it belongs to the
+// file manager's caller until closed through the manager or its device.
+
 #include "vorn/base/Types.hpp"
 #include "vorn/system/Error.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Holds a file for a stream or serializer, owning it or only borrowing it. Releasing an owned file
+// goes through the file manager (listeners told, the device closes it); a borrowed file is only
+// forgotten. A holder and its file are used by one thread at a time.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

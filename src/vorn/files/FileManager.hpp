@@ -1,5 +1,11 @@
 #pragma once
 
+// The process's file system: devices named by prefix, "name=value" entries and listeners, none of
+// them owned (each stays registered until removed, and outlives its registration). Paths go to the
+// device of their prefix. The tables are not locked: register and remove while one thread owns the
+// manager (the start-up and its tests); afterwards any thread may open, close and find files, as
+// the devices allow.
+
 #include "vorn/base/Types.hpp"
 #include "vorn/files/Device.hpp"
 #include "vorn/files/Path.hpp"

@@ -1,5 +1,8 @@
 #pragma once
 
+// A path as the file manager takes it: an optional device prefix ("disk:") and folders separated by
+// "\" or "/". It owns its text (a library string); one thread uses a path at a time.
+
 #include "vorn/text/String.hpp"
 
 namespace Vorn

@@ -1,5 +1,12 @@
 #pragma once
 
+// The allocation templates every container and object of the library uses: nothing calls the C
+// library's heap directly; every block passes the memory manager with its kind, and is released
+// with the kind that matches. Also the allocator handle every container starts with, an owning
+// pointer and a slot allocator over a buffer its owner provides. The templates keep no state: any
+// thread may allocate through them, as the manager and allocators behind them may be called from
+// any thread; the caller owns what it allocates and frees it through the same allocator.
+
 #include "vorn/memory/Allocator.hpp"
 #include "vorn/memory/MemoryManager.hpp"
 
@@ -8,8 +15,6 @@
 #include <type_traits>
 #include <utility>
 
-// The allocation templates every container and object of the library uses: nothing calls the C
-// library's heap directly; every block passes the memory manager with its kind.
 namespace Vorn
 {
 // The first two fields of every container: the allocator that serves it and whether releases go to

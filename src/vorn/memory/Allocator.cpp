@@ -1,10 +1,11 @@
 #include "vorn/memory/Allocator.hpp"
 
+#include "vorn/platform/Memory.hpp"
+#include "vorn/platform/SystemInfo.hpp"
+
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
-#include <unistd.h>
 
 namespace Vorn
 {
@@ -46,7 +47,7 @@ void* DefaultAllocator::ReallocateAligned(void* block, size_t size, size_t align
         return nullptr;
     if (block)
     {
-        const size_t old = malloc_usable_size(block);
+        const size_t old = Platform::HeapBlockSize(block);
         std::memcpy(fresh, block, old < size ? old : size);
         std::free(block);
     }
@@ -60,7 +61,7 @@ void DefaultAllocator::Free(void* block) noexcept
 
 size_t DefaultAllocator::GetGranularity() const noexcept
 {
-    static const size_t pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    static const size_t pageSize = Platform::PageSize();
     return pageSize;
 }
 
@@ -70,12 +71,12 @@ size_t DefaultAllocator::GetBlockSize(const void* block, size_t& overhead) const
     if (!block)
         return 0;
     overhead = sizeof(size_t);
-    return malloc_usable_size(const_cast<void*>(block)) + overhead;
+    return Platform::HeapBlockSize(const_cast<void*>(block)) + overhead;
 }
 
 void DefaultAllocator::MaintainOnce(uintptr_t) noexcept
 {
-    malloc_trim(0);
+    Platform::TrimHeap();
 }
 
 void DefaultAllocator::Maintain() noexcept

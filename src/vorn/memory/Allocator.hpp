@@ -1,5 +1,11 @@
 #pragma once
 
+// Allocator objects: the interface every block of the library comes from, the general-purpose "Vorn
+// DL Malloc" over the C library's heap that serves as the default allocator, and the platform
+// allocator's interface. An allocator owns the memory it hands out until it is freed. The default
+// allocator lives for the whole process and, as the C heap does, serves any thread at once; other
+// allocators say what they allow.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

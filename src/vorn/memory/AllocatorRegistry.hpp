@@ -1,5 +1,10 @@
 #pragma once
 
+// Which allocator owns an address: the process-wide table of the address ranges that allocators
+// with memory of their own register, so that a release without an owner finds its allocator. It
+// holds the ranges only (neither the allocators nor their memory) and takes a re-entrant spin lock
+// around every look-up and change, so any thread may use it.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
 

@@ -1,14 +1,18 @@
 #pragma once
 
+// The memory debugger: installed once over the current memory manager, it records every live block
+// with its kind, size and origin, reports releases whose kind does not match, and lists the blocks
+// still alive as leaks. It owns its record table (drawn from the manager beneath it), never the
+// blocks, and lives for the rest of the process. Every request from any thread passes its
+// re-entrant spin lock; install it before other threads allocate.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/memory/MemoryManager.hpp"
 
 namespace Vorn
 {
-// The memory debugger: a manager installed over the current one that records every live block
-// with its allocation kind, size and origin, reports a release whose kind does not match the
-// allocation, and lists the blocks still alive as leaks. Blocks allocated before it was installed
-// pass through unchecked. Its own table is drawn from the manager beneath it.
+// A forwarding manager with a table of live blocks, open-addressed by block address. Blocks
+// allocated before it was installed pass through unchecked.
 class MemDebug final : public ForwardingMemoryManager
 {
 public:

@@ -1,5 +1,12 @@
 #pragma once
 
+// The memory manager, through which every allocation of the library passes with its kind and the
+// allocator that is to serve it: the chain of managers, the default manager that forwards to the
+// named allocator, the forwarding base of watching managers, and the process-wide holder whose
+// current manager serves every request. Managers hold no memory of their own. Any thread may
+// allocate through the current manager; a manager is installed (and outlives every block it serves)
+// before other threads allocate, as the holder's current pointer is not synchronised.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

@@ -1,5 +1,9 @@
 #pragma once
 
+// Fixed-size blocks for objects made and destroyed at a high rate, handed out from chunks that the
+// pool owns and takes from its allocator; blocks belong to the pool and go back to it. Every
+// operation takes the pool's re-entrant spin lock, so any thread may allocate and free.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/memory/Allocation.hpp"
 
@@ -8,7 +12,7 @@ namespace Vorn
 // Fixed-size blocks handed out from chunks taken from an allocator, so that objects made and
 // destroyed at a high rate cost no allocator call each. Chunks with free blocks stay at the front
 // of the chunk list, full ones at the back; one completely free chunk is kept as a spare and the
-// others are released as they empty. Every operation takes the pool's re-entrant lock.
+// others are released as they empty.
 //
 // A chunk is a header, padding, then the slots: a 4-byte slot index, the block body and padding, so
 // that every body is aligned. A free body's first word holds the index of the next free slot of its

@@ -1,5 +1,9 @@
 #pragma once
 
+// Pools of objects of one type over an object pool, which owns the blocks: Acquire constructs an
+// object in a block and Release destroys it and gives the block back. Any thread may acquire and
+// release, through the pool's lock; the objects acquired are the caller's until released.
+
 #include "vorn/memory/ObjectPool.hpp"
 
 #include <new>
@@ -8,7 +12,7 @@
 namespace Vorn
 {
 // Objects of one type from an object pool: Acquire constructs in a pooled block, Release destroys
-// the object (unless told not to) and gives the block back. Thread-safe through the pool's lock.
+// the object (unless told not to) and gives the block back.
 template <class T>
 class TypedPool
 {

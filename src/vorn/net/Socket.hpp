@@ -1,6 +1,13 @@
 #pragma once
 
+// Socket objects: an IPv4 stream or datagram socket that owns its system descriptor (closed when
+// the object goes) and keeps the last system error, an address with its dotted text, and a host
+// looked up by name or text. Each object is used by one thread at a time; different sockets may be
+// used by different threads. The system calls are the platform folder's
+// (vorn/platform/Sockets.hpp).
+
 #include "vorn/base/Types.hpp"
+#include "vorn/platform/Sockets.hpp"
 
 namespace Vorn
 {
@@ -39,12 +46,11 @@ public:
 
 protected:
     // Opens a descriptor of the kind (closing one held before).
-    bool OpenKind(int kind) noexcept;
-    bool Failed() noexcept;
-    S32 Count(long result) noexcept;
+    bool OpenKind(Platform::SocketKind kind) noexcept;
+
+    int mLastSystemError = 0;
 
 private:
-    int mLastSystemError = 0;
     uintptr_t mUserValue = 0;
     bool mClosed = true;
     int mHandle = -1;

@@ -1,5 +1,10 @@
 #pragma once
 
+// The binary family of serializers: writers of either byte order and a reader of both, over a
+// buffered stream each owns with its file, and the byte reversals they use. A reader allocates
+// strings only for counts the file can still hold. One thread at a time uses a serializer, as its
+// stream and id map are not locked.
+
 #include "vorn/serial/BufferedStream.hpp"
 #include "vorn/serial/Serializer.hpp"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Packs values of 1 to 8 bits into a byte buffer the caller owns and keeps alive, high bit first,
+// and reads them back; and the 7-bit variable-length form of 32-bit values. A packer is one
+// thread's at a time and allocates nothing.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

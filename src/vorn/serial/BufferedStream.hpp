@@ -1,5 +1,11 @@
 #pragma once
 
+// Buffered streams over a file: a window of memory, owned by the stream and taken from its
+// allocator, that small reads and writes touch, moved to or from the file the stream holds (owned
+// or borrowed, as a file holder holds it) when it is used up. A reader checks a stored count
+// against what the file holds before anything is allocated for it. One thread at a time uses a
+// stream.
+
 #include "vorn/files/FileHolder.hpp"
 
 namespace Vorn

@@ -1,5 +1,9 @@
 #pragma once
 
+// Text encodings told by a file's byte-order mark, and the conversion of raw bytes, chunk by chunk,
+// into the library's narrow or wide strings, which the caller owns. Stateless between calls (an
+// unfinished character is left for the next chunk): any thread may call them.
+
 #include "vorn/text/String.hpp"
 
 namespace Vorn

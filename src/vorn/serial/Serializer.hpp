@@ -1,5 +1,10 @@
 #pragma once
 
+// The interface every serializer family shares (binary, text, XML; readers and writers; narrow and
+// wide): an object is written or read by calling the same operations in the same order, and the id
+// map from 32-bit keys to values that a serializer owns. Strings a reader allocates are the
+// caller's, released with FreeText. One thread at a time uses a serializer.
+
 #include "vorn/containers/Map.hpp"
 
 namespace Vorn

@@ -1,5 +1,9 @@
 #pragma once
 
+// The text family of serializers: a writer of "name = value" lines with arrays and sub-objects, and
+// a reader of the lines it writes, each over a buffered stream it owns with its file; the XML
+// writers build on the writer. One thread at a time uses a serializer.
+
 #include "vorn/serial/BufferedStream.hpp"
 #include "vorn/serial/Serializer.hpp"
 

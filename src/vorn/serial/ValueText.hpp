@@ -1,5 +1,9 @@
 #pragma once
 
+// The text forms of typed values that the text and XML serializers share: numbers, booleans and
+// floats that read back exactly, and the 6-bit encoding of wide strings. Functions over the
+// caller's buffers and strings; they keep no state, so any thread may call them.
+
 #include "vorn/serial/Serializer.hpp"
 
 namespace Vorn

@@ -1,5 +1,10 @@
 #pragma once
 
+// A small, lenient XML reader for the files the XML serializers write, and the tree it builds: each
+// node owns its children, attributes and texts, taken from its allocator, and frees its subtree
+// without recursion; the reader is the document node and owns the whole tree and its token list.
+// One thread at a time uses a tree.
+
 #include "vorn/containers/List.hpp"
 #include "vorn/containers/Map.hpp"
 #include "vorn/containers/Vector.hpp"

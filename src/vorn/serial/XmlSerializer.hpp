@@ -1,5 +1,9 @@
 #pragma once
 
+// The XML family of serializers: a writer of one element per value under a "vorn_xmlserializer"
+// root, and a reader that walks the tree its own XML reader builds from the file. Each owns its
+// stream or reader and its stack of open levels. One thread at a time uses a serializer.
+
 #include "vorn/containers/Vector.hpp"
 #include "vorn/serial/TextSerializer.hpp"
 #include "vorn/serial/XmlReader.hpp"

@@ -1,11 +1,16 @@
 #pragma once
 
+// The start and stop of the library: Initialize builds the process-wide services (the random
+// generator, the thread-local slots and thread registry, the file manager and disk device, the
+// diagnostic stand-ins) in static storage and publishes them through CoreSystem's getters, and
+// Terminate tears them down in reverse order. A StartUp token counts the starts under a lock, so
+// any thread may take or drop one; the services are built by the first and torn down by the last,
+// while no other Vorn thread runs.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn
 {
-// Building and tearing down the library's process-wide services, which the layers below find
-// through CoreSystem's getters (vorn/system/CoreSystem.hpp).
 namespace CoreSystem
 {
 // Builds the services in order; false when they are already built.

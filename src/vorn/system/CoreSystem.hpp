@@ -1,5 +1,12 @@
 #pragma once
 
+// The process-wide services of the library, as the start-up publishes them
+// (vorn/startup/StartUp.hpp): a getter per service that answers null before start-up, the service
+// while it lives and all bits set after it was torn down; and two small helpers every layer uses
+// (warnings given once, optional callback slots). The services belong to the start-up. Any thread
+// may call a getter while the library runs; only the start-up and tear-down publish, while no other
+// Vorn thread runs.
+
 #include "vorn/base/Output.hpp"
 #include "vorn/base/Types.hpp"
 
@@ -14,10 +21,6 @@ class ThreadRegistry;
 class W32DebugSymbolDataBase;
 class WinDbgHelp;
 
-// The process-wide services of the library. Each is published through a pointer that is null
-// before start-up, valid while the service lives and all bits set after it was torn down. The
-// start-up (vorn/startup/StartUp.hpp) builds the services and publishes them here, where the
-// threads and files below it find them.
 namespace CoreSystem
 {
 Random* GetRandom() noexcept;

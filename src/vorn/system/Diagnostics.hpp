@@ -1,10 +1,12 @@
 #pragma once
 
+// The diagnostic services the core makes at start-up: the crash handler, the debugging library's
+// wrapper and the symbol database. On this system they are inert: no fault handler is installed and
+// no debugging library is loaded; they exist so that code asking for them finds the objects it
+// expects. They hold nothing but a report callback; the start-up owns them.
+
 #include "vorn/base/Types.hpp"
 
-// The diagnostic services the core makes at start-up. On this system they are inert: no fault
-// handler is installed and no debugging library is loaded; they exist so that code asking for
-// them finds the objects it expects.
 namespace Vorn
 {
 class CrashHandler

@@ -1,11 +1,15 @@
 #pragma once
 
+// The library's error codes: an operation that fails answers a plain failure value and leaves the
+// reason in the current error code, kept per thread once the core has started (the thread registry
+// installs the per-thread accessor) and process-wide before. Also the base of objects that do input
+// and output, which keep their own last error and may call back their owner; such an object is used
+// by one thread at a time.
+
 #include "vorn/base/Types.hpp"
 
 #include <cstdarg>
 
-// The library's error codes: an operation that fails answers a plain failure value and leaves the
-// reason in the current error code, kept per thread once the core has started.
 namespace Vorn
 {
 enum ErrorCode : U32

@@ -1,11 +1,15 @@
 #pragma once
 
+// Random numbers: Knuth's subtractive generator, which the start-up also builds as the core's
+// shared generator and which takes its spin lock for every draw, so any thread may draw; and a tiny
+// xorshift generator for a caller that keeps its own state on one thread. Neither allocates.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
 
 namespace Vorn
 {
-// Knuth's subtractive generator, locked so that one instance may be shared between threads.
+// Knuth's subtractive generator.
 class Random
 {
 public:

@@ -1,22 +1,17 @@
 #include "vorn/system/Time.hpp"
 
+#include "vorn/platform/Clock.hpp"
+#include "vorn/platform/SystemInfo.hpp"
+
 #include <atomic>
 #include <ctime>
 #include <mutex>
-#include <unistd.h>
 
 namespace Vorn
 {
 namespace
 {
-U64 MonotonicNanoseconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return U64(now.tv_sec) * 1000000000u + U64(now.tv_nsec);
-}
-
-std::atomic<TickSource> sSource{&MonotonicNanoseconds};
+std::atomic<TickSource> sSource{&Platform::MonotonicNanoseconds};
 std::atomic<U64> sFrequency{1000000000u};
 std::atomic<U64> sTicksPerMillisecond{1000000u};
 } // namespace
@@ -25,7 +20,7 @@ void SetTimeSource(TickSource source, U64 frequency) noexcept
 {
     if (!source || frequency < 1000)
     {
-        source = &MonotonicNanoseconds;
+        source = &Platform::MonotonicNanoseconds;
         frequency = 1000000000u;
     }
     sFrequency.store(frequency);
@@ -61,18 +56,14 @@ U64 GetTimeMicroseconds() noexcept
 
 void Sleep(U32 milliseconds) noexcept
 {
-    timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0)
-    {
-    }
+    Platform::SleepMilliseconds(milliseconds);
 }
 
 void GetLocalDateTime(LocalDateTime& out) noexcept
 {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
+    std::tm local;
+    S32 millisecond;
+    Platform::ReadLocalTime(local, millisecond);
     out.second = local.tm_sec;
     out.minute = local.tm_min;
     out.hour = local.tm_hour;
@@ -80,7 +71,7 @@ void GetLocalDateTime(LocalDateTime& out) noexcept
     out.month = local.tm_mon + 1;
     out.year = local.tm_year + 1900;
     out.dayOfWeek = local.tm_wday;
-    out.millisecond = S32(now.tv_nsec / 1000000);
+    out.millisecond = millisecond;
     out.reserved = -1;
 }
 
@@ -91,15 +82,15 @@ const SystemInfo& GetSystemInfo() noexcept
     std::call_once(filled,
                    []
                    {
-                       const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-                       info.processorCount = processors > 0 ? U32(processors) : 1u;
-                       const long page = sysconf(_SC_PAGESIZE);
+                       const U32 processors = Platform::ProcessorCount();
+                       info.processorCount = processors > 0 ? processors : 1u;
+                       const size_t page = Platform::PageSize();
                        info.allocationGranularity = page > 0 ? U32(page) : 4096u;
                        info.lowestAddress = info.allocationGranularity;
                        info.highestAddress = (uintptr_t(1) << 47) - info.allocationGranularity - 1;
                        info.addressRange = info.highestAddress - info.lowestAddress;
-                       const long line = sysconf(_SC_LEVEL1_DCACHE_LINESIZE);
-                       info.cacheLineSize = line > 0 ? U32(line) : 64u;
+                       const U32 line = Platform::CacheLineSize();
+                       info.cacheLineSize = line > 0 ? line : 64u;
                        // One drive, the root, in the double-terminated list form.
                        info.driveStrings[0] = '/';
                        for (int i = 1; i < 8; ++i)

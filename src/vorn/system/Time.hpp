@@ -1,9 +1,12 @@
 #pragma once
 
+// The time base: a monotonic tick counter, its frequency and integer conversion to microseconds,
+// sleeping, the local calendar and the machine's facts, over the system's clocks (vorn/platform).
+// Any thread may read them; tests replace the counter and frequency while no other thread reads
+// them. The machine's facts are filled once, on first use, and then only read.
+
 #include "vorn/base/Types.hpp"
 
-// The time base: a monotonic tick counter, its frequency and integer conversion to microseconds.
-// Tests inject a counter and a frequency.
 namespace Vorn
 {
 using TickSource = U64 (*)();

@@ -1,5 +1,9 @@
 #pragma once
 
+// The XTEA block cipher (64-bit blocks, 128-bit key, 32 cycles) over byte buffers the caller owns.
+// A cipher object holds only its key and is used by one thread at a time; the block functions keep
+// no state, so any thread may call them.
+
 #include "vorn/base/Types.hpp"
 
 namespace Vorn

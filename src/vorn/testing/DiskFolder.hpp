@@ -1,6 +1,9 @@
 #pragma once
 
-// A test with a fresh temporary folder and a file manager whose disk device serves it.
+// The fixture of Vorn's disk tests: a fresh temporary folder for each test, removed after it, and a
+// file manager of the test's own whose disk device serves it. Everything runs on the test's thread;
+// the fixture owns the folder, the manager and the device.
+
 #include "vorn/files/DiskDevice.hpp"
 #include "vorn/files/FileManager.hpp"
 #include "vorn/testing/LeakChecked.hpp"

@@ -1,7 +1,9 @@
 #pragma once
 
 // The fixture of Vorn's tests: the memory debugger is installed before the first test, and every
-// test must end with as many live blocks as it began with and no mismatched release.
+// test must end with as many live blocks as it began with and no mismatched release. It owns
+// nothing but the counts it starts from; the debugger stays for the rest of the test program.
+
 #include "vorn/memory/MemDebug.hpp"
 
 #include <gtest/gtest.h>

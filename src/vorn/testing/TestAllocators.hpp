@@ -1,7 +1,10 @@
 #pragma once
 
-// Allocators for Vorn's tests: one that fails on demand, and an arena that registers its address
-// range so that releases without an owner find it.
+// Allocators for Vorn's tests: one that fails on demand (and keeps the largest request), an arena
+// over a block the test owns that registers its address range so that releases without an owner
+// find it, and a capture of the library's messages while it lives. Each belongs to the test that
+// makes it and is used on that test's thread.
+
 #include "vorn/base/Output.hpp"
 #include "vorn/memory/Allocator.hpp"
 #include "vorn/memory/AllocatorRegistry.hpp"

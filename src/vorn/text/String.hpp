@@ -1,5 +1,10 @@
 #pragma once
 
+// The copy-on-write string of the library, narrow and wide. The text lives in a shared buffer taken
+// from the string's allocator through the memory manager; copies share it and the last string that
+// lets it go frees it. A string object is one thread's at a time, but strings on different threads
+// may share a buffer: its count is atomic and a shared buffer is never written.
+
 #include "vorn/memory/Allocation.hpp"
 
 #include <atomic>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Two strings side by side, each owning its share of its buffer; destroying the pair releases both.
+// One thread uses a pair at a time.
+
 #include "vorn/containers/Pair.hpp"
 #include "vorn/text/String.hpp"
 

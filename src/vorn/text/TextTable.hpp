@@ -1,5 +1,8 @@
 #pragma once
 
+// Small text tables: texts with a flag and their length, kept in a map the table owns, and a text
+// of up to 63 characters held inline. Not locked: one thread at a time uses each.
+
 #include "vorn/containers/Map.hpp"
 #include "vorn/text/String.hpp"
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// Splits a text into tokens at delimiters that are whole strings, with quoted tokens. Tokens are
+// answered in place, so the tokenizer owns a copy of the text (from its allocator) unless told to
+// cut the caller's own text, which the caller then keeps alive. One thread uses a tokenizer at a
+// time.
+
 #include "vorn/containers/Vector.hpp"
 #include "vorn/memory/Allocation.hpp"
 #include "vorn/text/String.hpp"

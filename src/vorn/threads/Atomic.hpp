@@ -1,5 +1,9 @@
 #pragma once
 
+// Atomic counters in the forms the library names (increment, reference count, compare-exchange),
+// callable from any thread, and run-time type numbers handed out in the order of first use, asked
+// from one thread only.
+
 #include "vorn/base/Types.hpp"
 
 #include <atomic>

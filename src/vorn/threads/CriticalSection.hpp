@@ -1,8 +1,12 @@
 #pragma once
 
-#include "vorn/base/Types.hpp"
+// The recursive locks of Vorn: a critical section over the system's recursive mutex, one allocated
+// apart through the memory manager and owned by its holder, one that costs nothing until its owner
+// enables it, and scoped holds of them. Any thread may lock a section; the thread that locked it
+// unlocks it.
 
-#include <pthread.h>
+#include "vorn/base/Types.hpp"
+#include "vorn/platform/Threads.hpp"
 
 namespace Vorn
 {
@@ -12,18 +16,17 @@ class Allocator;
 class CriticalSection
 {
 public:
-    CriticalSection() noexcept;
-    ~CriticalSection();
+    CriticalSection() noexcept = default;
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Lock() noexcept;
-    void Unlock() noexcept;
+    void Lock() noexcept { mMutex.Lock(); }
+    void Unlock() noexcept { mMutex.Unlock(); }
     // True when the section was entered without waiting.
-    bool TryLock() noexcept;
+    bool TryLock() noexcept { return mMutex.TryLock(); }
 
 private:
-    pthread_mutex_t mMutex;
+    Platform::RecursiveMutex mMutex;
 };
 
 // A critical section allocated apart from its owner through the memory manager, and deleted and

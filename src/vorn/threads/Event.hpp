@@ -1,5 +1,8 @@
 #pragma once
 
+// A signal that threads wait on, set and reset from any thread, manual or automatic. It owns its
+// mutex and condition; waiters must be gone before it is destroyed.
+
 #include "vorn/base/Types.hpp"
 
 #include <condition_variable>

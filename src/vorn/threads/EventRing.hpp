@@ -1,5 +1,9 @@
 #pragma once
 
+// A lock-free ring of profiler events that any thread may write into at once, and the profiler that
+// dumps what was recorded, oldest first, while the writers are quiet. The ring owns its entries;
+// the dump hands them to a visitor without copying.
+
 #include "vorn/base/Output.hpp"
 #include "vorn/base/Types.hpp"
 

@@ -6,8 +6,6 @@
 #include "vorn/system/Time.hpp"
 #include "vorn/threads/TlsSlotManager.hpp"
 
-#include <sched.h>
-
 namespace Vorn
 {
 Thread::~Thread()
@@ -19,7 +17,7 @@ Thread::~Thread()
     }
     // A started thread is always joined, so that it never outlives its object.
     if (mStarted)
-        pthread_join(mHandle, nullptr);
+        mNative.Join();
     mStarted = false;
     mState = THREAD_STOPPED;
 }
@@ -30,35 +28,6 @@ void Thread::SetStartParameters(S32 priority, U32 stackSize, U64 affinityMask) n
     if (stackSize != 0)
         mStackSize = stackSize;
     mAffinity = affinityMask;
-}
-
-namespace
-{
-// The processors of the mask that the calling thread may use; all of those when the mask names
-// none of them (no affinity). False when they cannot be read.
-bool ProcessorsOf(U64 mask, cpu_set_t& wanted) noexcept
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return false;
-    CPU_ZERO(&wanted);
-    for (int cpu = 0; cpu < 64; ++cpu)
-        if ((mask >> cpu) & 1u && CPU_ISSET(cpu, &allowed))
-            CPU_SET(cpu, &wanted);
-    if (CPU_COUNT(&wanted) == 0)
-        wanted = allowed;
-    return true;
-}
-} // namespace
-
-bool Thread::ApplyAffinity(pthread_attr_t* attributes) const noexcept
-{
-    if (mAffinity == AFFINITY_NOT_SET)
-        return true;
-    cpu_set_t wanted;
-    return ProcessorsOf(mAffinity, wanted) &&
-           pthread_attr_setaffinity_np(attributes, sizeof(wanted), &wanted) == 0;
 }
 
 bool Thread::Start() noexcept
@@ -77,23 +46,16 @@ bool Thread::Start() noexcept
     }
     if (mStarted)
     {
-        pthread_join(mHandle, nullptr);
+        mNative.Join();
         mStarted = false;
     }
     mStartedEvent.Reset();
     mFinishedEvent.Reset();
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    if (mStackSize != 0)
-        pthread_attr_setstacksize(&attributes,
-                                  mStackSize < PTHREAD_STACK_MIN ? PTHREAD_STACK_MIN : mStackSize);
-    ApplyAffinity(&attributes);
     {
         RecursiveSpinLock::Scope state(mStateLock);
         mState = THREAD_SUSPENDED;
     }
-    const int result = pthread_create(&mHandle, &attributes, &Thread::Entry, this);
-    pthread_attr_destroy(&attributes);
+    const int result = mNative.Start(&Thread::Entry, this, mStackSize, mAffinity);
     if (result != 0)
     {
         RecursiveSpinLock::Scope state(mStateLock);
@@ -142,14 +104,13 @@ bool Thread::SetAffinityMask(U64 mask) noexcept
     // A thread that is not running takes the mask when it starts.
     if (!mStarted || GetState() == THREAD_STOPPED)
         return false;
-    cpu_set_t wanted;
-    if (!ProcessorsOf(mask, wanted))
-        return false;
-    // The handle stays valid until the thread is joined, which needs the control lock held here.
-    const int result = pthread_setaffinity_np(mHandle, sizeof(wanted), &wanted);
-    if (result != 0)
-        SetError(MapSystemError(result));
-    return result == 0;
+    // The thread stays joinable until it is joined, which needs the control lock held here.
+    int error = 0;
+    if (mNative.SetAffinity(mask, error))
+        return true;
+    if (error != 0)
+        SetError(MapSystemError(error));
+    return false;
 }
 
 bool Thread::WaitUntilStarted(S32 milliseconds) noexcept
@@ -199,13 +160,7 @@ void Thread::ApplyName() noexcept
 {
     if (!mName[0])
         return;
-    // The system keeps at most 15 characters of a thread's name.
-    char shortName[16];
-    U32 i = 0;
-    for (; i < 15 && mName[i]; ++i)
-        shortName[i] = mName[i];
-    shortName[i] = 0;
-    pthread_setname_np(pthread_self(), shortName);
+    Platform::NameCurrentThread(mName);
 }
 
 void* Thread::Entry(void* argument)

@@ -1,11 +1,17 @@
 #pragma once
 
+// Thread objects and the registry of the threads that run Vorn code. A thread object owns its
+// system thread, which a subclass's Run body drives; Start, Pause, Resume and the affinity calls
+// come from the owner's threads under the object's control lock, and the object joins its thread
+// before it starts another or goes away. The registry, built by the start-up, gives each running
+// thread its object and its current error code through two thread-local slots.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
+#include "vorn/platform/Threads.hpp"
 #include "vorn/threads/Event.hpp"
 
 #include <atomic>
-#include <pthread.h>
 
 namespace Vorn
 {
@@ -23,7 +29,7 @@ public:
         THREAD_SUSPENDED = 3,
         THREAD_STOP_REQUESTED = 4,
     };
-    static constexpr U64 AFFINITY_NOT_SET = ~U64(0);
+    static constexpr U64 AFFINITY_NOT_SET = Platform::NativeThread::NO_AFFINITY;
 
     Thread() noexcept = default;
     virtual ~Thread();
@@ -71,13 +77,12 @@ protected:
 
 private:
     static void* Entry(void* argument);
-    bool ApplyAffinity(pthread_attr_t* attributes) const noexcept;
 
     RecursiveSpinLock mStateLock;
     RecursiveSpinLock mControlLock;
     Event mStartedEvent{false, true};
     Event mFinishedEvent{false, true};
-    pthread_t mHandle{};
+    Platform::NativeThread mNative;
     bool mStarted = false;
     S32 mState = THREAD_STOPPED;
     S32 mPriority = 0;

@@ -1,5 +1,9 @@
 #pragma once
 
+// Thread-local slots, as the thread registry keeps each thread's object and error code in them. Any
+// thread may take and free slots (the taken mask is atomic); each thread reads and writes only its
+// own values, which start out null. The slots hold pointers only, never owning what they point at.
+
 #include "vorn/base/Types.hpp"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #pragma once
 
-// The bottom of the library's socket code: a small portable error set with fixed texts, one
-// stateless primitive per socket call (failures land in an out-parameter, nothing throws or logs),
-// a bounded handle set for waits, the IPv4 socket address the TCP socket keeps, and host lookup.
-
-#include "avuservices/log/string.hpp"
+// The bottom of the library's socket code and its only door to the system's sockets: a small
+// portable error set with fixed texts, one stateless primitive per socket call (failures land in
+// an out-parameter, nothing throws or logs), a bounded handle set for waits, the IPv4 socket
+// address the TCP socket keeps, and host lookup. The websocket layer's TCP socket and TLS stream
+// call them; any thread may, one thread at a time per handle.
 
 #include <netinet/in.h>
 
@@ -55,7 +55,7 @@ SocketError mapSocketError(int osError);
 // The lookup code for a `getaddrinfo`/`getnameinfo` result (see HostAddress).
 int32_t mapHostLookupError(int lookupResult);
 // "No error." ... "Unknown error"; "Unknown error code" outside the set.
-String socketErrorText(int32_t error);
+const char* socketErrorText(int32_t error);
 
 // Up to 64 handles for `socketSelect`; adding a present handle or a 65th does nothing.
 class SocketSet
@@ -85,6 +85,8 @@ struct SocketAddress
 
     uint16_t getPort() const noexcept { return ntohs(address.sin_port); }
     bool isEmpty() const noexcept { return address.sin_family == 0 || address.sin_addr.s_addr == 0; }
+    // Writes the dotted text of the address into `text` (empty when it cannot be written).
+    const char* writeText() noexcept;
 
     sockaddr_in address;
     char text[16];
@@ -128,6 +130,11 @@ bool socketConnect(const SocketAddress& target, SocketAddress& peer, SocketHandl
 // Never raises SIGPIPE: a write to a reset peer fails with "Connection reset by peer.".
 int socketSend(const char* data, int length, SocketHandle s, SocketError& err);
 int socketReceive(char* buffer, int size, SocketHandle s, SocketError& err);
+// One send or receive for a transport that keeps its error state apart (the TLS stream's socket
+// BIO): the system's result, -1 on failure, with `retry` telling that the call would have blocked
+// or was interrupted and may be made again. Sending never raises SIGPIPE.
+int socketSendOnce(const char* data, int length, SocketHandle s, bool& retry);
+int socketReceiveOnce(char* buffer, int size, SocketHandle s, bool& retry);
 bool socketSetBlocking(bool blocking, SocketHandle s, SocketError& err);
 int socketBytesAvailable(SocketHandle s, SocketError& err);
 bool socketPendingError(SocketHandle s, int& value, SocketError& err);

@@ -1,4 +1,4 @@
-#include "avuservices/websocket/socketPrimitives.hpp"
+#include "avuservices/platform/socketPrimitives.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -103,6 +103,12 @@ bool writeLinger(const linger& value, SocketHandle s, SocketError& err)
     return true;
 }
 
+// Whether a failed call may simply be made again.
+bool mayRetry(int osError)
+{
+    return osError == EAGAIN || osError == EWOULDBLOCK || osError == EINTR;
+}
+
 void copyText(char* target, size_t room, const char* source)
 {
     std::strncpy(target, source, room - 1);
@@ -200,7 +206,7 @@ int32_t mapHostLookupError(int lookupResult)
     }
 }
 
-String socketErrorText(int32_t error)
+const char* socketErrorText(int32_t error)
 {
     if (error < 0 || error > SocketUnknownError)
         return "Unknown error code";
@@ -256,6 +262,13 @@ SocketAddress::SocketAddress(const char* host, uint16_t port) : SocketAddress()
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = resolved.address;
+}
+
+const char* SocketAddress::writeText() noexcept
+{
+    if (!inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        text[0] = '\0';
+    return text;
 }
 
 HostAddress::HostAddress(const char* host)
@@ -431,6 +444,20 @@ int socketReceive(char* buffer, int size, SocketHandle s, SocketError& err)
         storeError(err);
         return -1;
     }
+    return static_cast<int>(received);
+}
+
+int socketSendOnce(const char* data, int length, SocketHandle s, bool& retry)
+{
+    const ssize_t sent = send(s, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    retry = sent < 0 && mayRetry(errno);
+    return static_cast<int>(sent);
+}
+
+int socketReceiveOnce(char* buffer, int size, SocketHandle s, bool& retry)
+{
+    const ssize_t received = recv(s, buffer, static_cast<size_t>(size), 0);
+    retry = received < 0 && mayRetry(errno);
     return static_cast<int>(received);
 }
 
