@@ -11,6 +11,7 @@
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -483,6 +484,7 @@ s32 tUnitLogic::fLastExtraMode() noexcept
 
 s32 tUnitLogic::fAttributeSize() const
 {
-    return static_cast<s32>(fRowFloat(7));
+    // A table cell: any number a file holds, truncated.
+    return fTruncateSaturated<s32>(fRowFloat(7));
 }
 } // namespace Gav
