@@ -86,8 +86,10 @@ s32 tUnitLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& resul
     {
         return mDamageState;
     }
+    // The fraction left lies in [0, 1], or is NaN once outside values made the hit points NaN.
     return mFirstDamageState +
-           static_cast<s32>((1.0f - result.mAfter) * static_cast<f32>(mLastDamageState - mFirstDamageState));
+           fTruncateSaturated<s32>((1.0f - result.mAfter) *
+                                   static_cast<f32>(mLastDamageState - mFirstDamageState));
 }
 
 void tUnitLogic::fUpdateDamageState(const tHitRecord& hit, const tDamageResult& result)
