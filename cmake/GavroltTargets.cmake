@@ -11,12 +11,14 @@
 # Every CTest test has a time limit, so that a test that hangs fails on its own instead of holding
 # the whole run: one GoogleTest test alone, and a whole program or a script run. Sanitizer builds
 # run several times slower and get more. A test that sets its own TIMEOUT keeps it.
+# A whole program's limit is the backstop: the programs with hundreds of networking tests run for
+# minutes on two processors.
 if(GAV_SANITIZE STREQUAL "")
     set(GAV_TEST_TIMEOUT 120 CACHE STRING "Seconds one GoogleTest test may run")
-    set(GAV_PROGRAM_TEST_TIMEOUT 300 CACHE STRING "Seconds a whole test program or a script test may run")
+    set(GAV_PROGRAM_TEST_TIMEOUT 600 CACHE STRING "Seconds a whole test program or a script test may run")
 else()
     set(GAV_TEST_TIMEOUT 300 CACHE STRING "Seconds one GoogleTest test may run")
-    set(GAV_PROGRAM_TEST_TIMEOUT 600 CACHE STRING "Seconds a whole test program or a script test may run")
+    set(GAV_PROGRAM_TEST_TIMEOUT 1200 CACHE STRING "Seconds a whole test program or a script test may run")
 endif()
 
 # gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
@@ -190,18 +192,20 @@ function(gav_test_compile_options target)
 endfunction()
 
 # gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
-#   A GoogleTest program of the given sources, registered with CTest: one CTest test per
-#   GoogleTest test, or, with GAV_TEST_WHOLE_PROGRAMS, one per program. Every test program links
-#   the shared test support (tests/support: process starter, temporary folders, test servers).
+#   A GoogleTest program of the given sources, registered with CTest: with GAV_TEST_WHOLE_PROGRAMS,
+#   one CTest test per program, whose main (tests/support/TestMain.cpp) still holds each GoogleTest
+#   test to the time limit of one test; otherwise one CTest test per GoogleTest test. Every test
+#   program links the shared test support (tests/support: its main, process starter, temporary
+#   folders, test servers).
 function(gav_add_test_program name dir)
     cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} gav_test_support GTest::gmock GTest::gtest_main
-                                                      Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} gav_test_support GTest::gmock GTest::gtest Threads::Threads)
     gav_test_compile_options(${name})
     if(GAV_TEST_WHOLE_PROGRAMS)
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C" TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}"
+                                                TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
     else()
         gav_discover_tests(${name} WORKING_DIRECTORY ${dir})
     endif()

@@ -113,6 +113,9 @@ public:
         TestSupport::tChildRun run;
         run.mProgram = (mTree / "bin" / "gavrolt").string();
         run.mArguments = std::move(arguments);
+        // A run of seconds of game time, whose frames a loaded machine (or a sanitizer) can make
+        // many times slower; the test's own time limit still holds.
+        run.mTimeoutMs = 90000;
         const std::pair<std::string, std::string> defaults[] = {
             {"SDL_AUDIODRIVER=", "dummy"}, {"XDG_DATA_HOME=", (mTree / "user").string()}};
         for (const auto& [name, value] : defaults)

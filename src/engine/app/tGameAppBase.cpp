@@ -38,7 +38,8 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
-#include "engine/ui/tFlashFunctionTable.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tFreeCamera.hpp"
 #include "engine/user/tUser.hpp"
@@ -565,7 +566,11 @@ void tGameAppBase::fCreateScreen()
         mCore->mStatusCanvas.mCanvas->fAddChild(text);
     }
 
-    tFuiSystem::fInstance().fStart(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    ui.fSetResourceDepot(&fResourceDepot());
+    ui.fSetScreen(mCore->mScreen.fGetRawPtr());
+    ui.fSetHudRoot(mCore->mHudRoot.mCanvas.fGetRawPtr());
+    ui.fStartup(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
 }
 
 tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
@@ -857,7 +862,8 @@ void tGameAppBase::fUpdateDevTexts()
         std::ostringstream build;
         fBuildInfo(build);
         std::string statsText = tStatsOverlay::fStatsText(figures);
-        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot());
+        tStatsOverlay::fAppendTail(statsText, *tHeap::fInstance(), build.str(), fResourceDepot(),
+                                   tFuiSystem::fInstance());
         const f32 textHeight = mStatsTexts[1]->fSetText(statsText, tStatsOverlay::cStatsWrapWidth);
         const f32 screenHeight = screen != nullptr ? static_cast<f32>(screen->fBackBufferHeight()) : 0.0f;
         const f32 x = tStatsOverlay::fOverlayX(safe.mLeft, devMenuOpen);
@@ -888,7 +894,7 @@ void tGameAppBase::fUpdateDevTexts()
 
 void tGameAppBase::fTickUi(f32 time)
 {
-    tFuiSystem::fInstance().fBeginFrame();
+    tFuiSystem::fInstance().fTick();
     Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr)
     {
@@ -981,6 +987,12 @@ void tGameAppBase::fShutdownApp()
     core.mDebugGeometry.fReleaseDeviceResources();
     tFreeCamera::fSetDebugTextSink(nullptr);
     tAppWindow::fClearResizeHook(this);
+    // The UI's players hold resize handlers of the screen and resources of the depot: they go first.
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    ui.fShutdown();
+    ui.fSetHudRoot(nullptr);
+    ui.fSetScreen(nullptr);
+    ui.fSetResourceDepot(nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();
@@ -990,7 +1002,6 @@ void tGameAppBase::fShutdownApp()
     vm.fCollectGarbage();
     vm.fReset();
     mScriptStarted = 0;
-    tFuiSystem::fInstance().fShutdown();
     core.mDevice.fRelease();
     tDevice::fInstance().fRelease();
     core.mAudio.fRelease();

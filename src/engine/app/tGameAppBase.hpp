@@ -24,7 +24,6 @@
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
-#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/resource/localisation/tLocResourceSources.hpp"
@@ -32,6 +31,7 @@
 #include "engine/gfxscene/tDebugGeometry.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/script/tScriptObject.hpp"
+#include "engine/ui/tFuiLimits.hpp"
 
 #include <iosfwd>
 #include <memory>
@@ -57,7 +57,7 @@ struct tAppStartupSettings
     f32 mWorldHalfSize = 1000.0f;
     s32 mViewportCount = 1;
     tAudioSettings mAudio;
-    tFuiSettings mUi;
+    tFuiLimits mUi;
 };
 
 // A canvas layer and the script object through which scripts hold it.

@@ -15,6 +15,7 @@
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -264,6 +265,9 @@ protected:
 TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 {
     tStartupGameApp app;
+    // The game's limits before start-up, as the game's constructor writes them.
+    app.fStartupSettings().mUi.mTextureHandles = 400;
+    app.fStartupSettings().mUi.mTextureBytes = 52428800;
     ASSERT_TRUE(app.fInitOnly("game -logRes -connect_lobby 109775241021390283"));
     EXPECT_TRUE(gStartupFatalTexts.empty());
     EXPECT_EQ(app.fInviteId(), 109775241021390283ull) << "the lobby to join, for the session code";
@@ -326,6 +330,16 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
         EXPECT_EQ(root.fChild(i + 1), layers[i]) << i;
         EXPECT_EQ(layers[i]->fZPos(), depths[i]) << i;
     }
+
+    // The Flash UI runs on the device with the application's limits, depot, screen and HUD root.
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    EXPECT_TRUE(ui.fStarted());
+    EXPECT_EQ(ui.fDevice(), core.mDevice.fGetRawPtr());
+    EXPECT_EQ(ui.fLimits().mTextureHandles, 400);
+    EXPECT_EQ(ui.fLimits().mTextureBytes, 52428800);
+    EXPECT_EQ(ui.fLimits().mRenderTargetHandles, 1) << "the rest as the default record";
+    EXPECT_EQ(ui.fResourceDepot(), &app.fResourceDepot());
+    EXPECT_EQ(ui.fScreen(), core.mScreen.fGetRawPtr());
 
     // A frame ticks the canvas tree inside the screen's render and renders once.
     app.fStep(0.02f);

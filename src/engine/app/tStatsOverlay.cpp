@@ -5,6 +5,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -133,7 +134,7 @@ std::string tStatsOverlay::fStatsText(const tStatsFigures& f)
 }
 
 void tStatsOverlay::fAppendTail(std::string& text, tHeap& heap, const std::string& buildInfo,
-                                const tResourceDepot& depot)
+                                const tResourceDepot& depot, const tFuiSystem& ui)
 {
     if (gStatsMainMemPooled)
     {
@@ -144,6 +145,10 @@ void tStatsOverlay::fAppendTail(std::string& text, tHeap& heap, const std::strin
     }
     text += buildInfo;
     depot.fDescribeLoading(text);
+    // Four short lines: a small fixed text holds them without allocating.
+    tFixedStringN<512> fui;
+    ui.fReportMemory(fui);
+    text += fui.fView();
     if (text.size() > cStatsTextSize - 1)
     {
         text.resize(cStatsTextSize - 1);

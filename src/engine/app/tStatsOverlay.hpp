@@ -13,6 +13,7 @@
 namespace Ekr
 {
 struct tWarningEntry;
+class tFuiSystem;
 class tHeap;
 class tResourceDepot;
 
@@ -66,10 +67,10 @@ public:
     // "..GameTimes" switch on; every line ends with a line feed.
     static std::string fStatsText(const tStatsFigures& figures);
     // The lines after the figures: the heap's pool lines when "Debug_Memory_DisplayMainMemPooled"
-    // is set, then the build information, then the depot's loading line. The whole statistics
-    // text stays within cStatsTextSize bytes.
+    // is set, then the build information, the depot's loading line and the Flash UI's memory
+    // lines. The whole statistics text stays within cStatsTextSize bytes.
     static void fAppendTail(std::string& text, tHeap& heap, const std::string& buildInfo,
-                            const tResourceDepot& depot);
+                            const tResourceDepot& depot, const tFuiSystem& ui);
     // The shown warning lines, each followed by "(SPAM x" and its repeat count and ")" when it
     // arrived more than once in a row.
     static std::string fWarningText(const tGrowableArray<tWarningEntry>& warnings);

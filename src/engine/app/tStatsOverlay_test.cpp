@@ -8,6 +8,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,39 +106,49 @@ private:
     u32 mFiller;
 };
 
-TEST(StatsOverlay, TailAddsPoolLinesBuildInfoAndDepotLine)
+TEST(StatsOverlay, TailAddsPoolLinesBuildInfoDepotAndFlashUiLines)
 {
     tOverlayPoolHeap heap;
     tResourceDepot depot;
+    const tFuiSystem& ui = tFuiSystem::fInstance();
     const std::string pool = "Pool[___8,  512] pages: __10 objs: ______20  waste: 40800 bytes\n"
                              "Total pool usage: 0.04MB\n";
     const std::string depotLine =
         "tResourceDepot loading 0 resources... { 0 of 0, 0 of 0, 0 of 0, 0 of 0, 0 of 0 }\n";
+    // The Flash UI's own lines (their figures are its report's); here only their place is shown.
+    tFixedStringN<512> report;
+    ui.fReportMemory(report);
+    const std::string fuiLines(report.fView());
+    ASSERT_EQ(fuiLines.rfind("FUI = \n   Render Targets = ", 0), 0u) << fuiLines;
     struct tCase
     {
         const char* mPooled;
         const char* mDepotLine;
+        const char* mFui;
         std::string mExpected;
     };
     const tCase cases[] = {
-        {"false", "true", "figures\nbuild 7\n" + depotLine},
-        {"true", "true", "figures\n" + pool + "build 7\n" + depotLine},
-        {"true", "false", "figures\n" + pool + "build 7\n"},
+        {"false", "true", "false", "figures\nbuild 7\n" + depotLine},
+        {"true", "true", "false", "figures\n" + pool + "build 7\n" + depotLine},
+        {"true", "false", "false", "figures\n" + pool + "build 7\n"},
+        {"false", "true", "true", "figures\nbuild 7\n" + depotLine + fuiLines},
+        {"false", "false", "true", "figures\nbuild 7\n" + fuiLines},
     };
     for (const tCase& c : cases)
     {
         tScopedDevVar pooled("Debug_Memory_DisplayMainMemPooled", c.mPooled);
         tScopedDevVar resources("Debug_Stats_RenderResources", c.mDepotLine);
+        tScopedDevVar fui("Debug_Stats_RenderFui", c.mFui);
         std::string text = "figures\n";
-        tStatsOverlay::fAppendTail(text, heap, "build 7\n", depot);
-        EXPECT_EQ(text, c.mExpected) << c.mPooled << " " << c.mDepotLine;
+        tStatsOverlay::fAppendTail(text, heap, "build 7\n", depot, ui);
+        EXPECT_EQ(text, c.mExpected) << c.mPooled << " " << c.mDepotLine << " " << c.mFui;
     }
 
     // However long the heap's report, the whole text keeps within its 8192 bytes with the end.
     tOverlayPoolHeap bigHeap(9000);
     tScopedDevVar pooled("Debug_Memory_DisplayMainMemPooled", "true");
     std::string text = "figures\n";
-    tStatsOverlay::fAppendTail(text, bigHeap, "build 7\n", depot);
+    tStatsOverlay::fAppendTail(text, bigHeap, "build 7\n", depot, ui);
     EXPECT_EQ(text.size(), 8191u);
     EXPECT_EQ(text.compare(0, 8 + pool.size(), "figures\n" + pool), 0);
 }

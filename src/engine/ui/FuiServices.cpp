@@ -1,6 +1,7 @@
 #include "engine/ui/FuiServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/text/tEnumNames.hpp"
 
 namespace Ekr
 {
@@ -26,5 +27,12 @@ bool fFuiGroupRendering() noexcept
 bool fIsInternetAvailable() noexcept
 {
     return gInternetDoForce ? static_cast<bool>(gInternetForcedValue) : true;
+}
+
+const tEnumNames& fFuiErrorLevels() noexcept
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames levels("", cLevels, 4);
+    return levels;
 }
 } // namespace Ekr

@@ -4,67 +4,137 @@
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/text/tEnumNames.hpp"
-#include "engine/ui/tFlashFunctionTable.hpp"
-
-#include <string>
+#include "engine/ui/FuiServices.hpp"
+#include "engine/ui/tFuiFunction.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiPlayer.hpp"
+#include "engine/ui/tFuiValuePath.hpp"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace Ekr
 {
+namespace
+{
+// Base links deeper than this are a cycle, not a class.
+constexpr u32 cMaxBaseDepth = 32;
+
+// The answer paths in a movie, by index: 0 the UTF-8 text, 1 the UTF-16 text, 2 the integer,
+// 3 the number, 4 and 5 a Ptr answer, 6 to 9 an Instance answer, 10 the pins.
+constexpr const char* cValuePathTexts[] = {
+    "dataStorePtr.stringResult",
+    "dataStorePtr.stringResult",
+    "dataStorePtr.intResult",
+    "dataStorePtr.floatResult",
+    "dataStorePtr.instanceResultPtrHi",
+    "dataStorePtr.instanceResultPtrLo",
+    "dataStorePtr.instanceResultPtrHi",
+    "dataStorePtr.instanceResultPtrLo",
+    "dataStorePtr.instanceResultProviderHi",
+    "dataStorePtr.instanceResultProviderLo",
+    "dataStorePtr.tempArgumentPins",
+};
+constexpr u32 cPinsPath = 10;
+
+void fNoteRequestReports()
+{
+    static tDevVarEnum nullInstance("Fui_Errors_DataStoreNullInstance", cFuiErrorWarning, fFuiErrorLevels());
+    static tDevVarEnum noMember("Fui_Errors_DataStoreNoMember", cFuiErrorWarning, fFuiErrorLevels());
+    static_cast<void>(nullInstance);
+    static_cast<void>(noMember);
+}
+} // namespace
+
+// Functions ------------------------------------------------------------------------------------------
 tDataStoreFunction::tDataStoreFunction(const char* name, tIntFunction function)
-    : mName(name), mKind(tDataStoreResult::cInt), mInt(std::move(function))
+    : tDataStoreFunction(name, tDataStoreResult::cInt,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             tDataStoreResult result;
+                             result.mKind = tDataStoreResult::cInt;
+                             result.mInt = function(instance, args);
+                             return result;
+                         })
 {
 }
 
 tDataStoreFunction::tDataStoreFunction(const char* name, tFloatFunction function)
-    : mName(name), mKind(tDataStoreResult::cFloat), mFloat(std::move(function))
+    : tDataStoreFunction(name, tDataStoreResult::cFloat,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             tDataStoreResult result;
+                             result.mKind = tDataStoreResult::cFloat;
+                             result.mFloat = function(instance, args);
+                             return result;
+                         })
 {
 }
 
 tDataStoreFunction::tDataStoreFunction(const char* name, tTextFunction function)
-    : mName(name), mKind(tDataStoreResult::cText), mText(std::move(function))
+    : tDataStoreFunction(name, tDataStoreResult::cText,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             tDataStoreResult result;
+                             result.mKind = tDataStoreResult::cText;
+                             result.mText = function(instance, args);
+                             return result;
+                         })
+{
+}
+
+tDataStoreFunction::tDataStoreFunction(const char* name, tStringFunction function)
+    : tDataStoreFunction(name, tDataStoreResult::cString,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             tDataStoreResult result;
+                             result.mKind = tDataStoreResult::cString;
+                             result.mString = function(instance, args);
+                             return result;
+                         })
 {
 }
 
 tDataStoreFunction::tDataStoreFunction(const char* name, tObjectFunction function)
-    : mName(name), mKind(tDataStoreResult::cObject), mObject(std::move(function))
+    : tDataStoreFunction(name, tDataStoreResult::cObject,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             tDataStoreResult result;
+                             result.mKind = tDataStoreResult::cObject;
+                             result.mObject = function(instance, args);
+                             return result;
+                         })
 {
 }
 
 tDataStoreFunction::tDataStoreFunction(const char* name, tVoidFunction function)
-    : mName(name), mKind(tDataStoreResult::cNone), mVoid(std::move(function))
+    : tDataStoreFunction(name, tDataStoreResult::cNone,
+                         [function = std::move(function)](void* instance, tFuiFunctionArgs& args)
+                         {
+                             function(instance, args);
+                             return tDataStoreResult();
+                         })
+{
+}
+
+tDataStoreFunction::tDataStoreFunction(const char* name, tDataStoreResult::eKind kind, tCall call)
+    : mName(name), mKind(kind), mCall(std::move(call))
 {
 }
 
 tDataStoreResult tDataStoreFunction::fExecute(void* instance, tFuiFunctionArgs& args) const
 {
-    tDataStoreResult result;
-    result.mKind = mKind;
-    switch (mKind)
+    if (!mCall)
     {
-        case tDataStoreResult::cInt:
-            result.mInt = mInt(instance, args);
-            break;
-        case tDataStoreResult::cFloat:
-            result.mFloat = mFloat(instance, args);
-            break;
-        case tDataStoreResult::cText:
-            result.mText = mText(instance, args);
-            break;
-        case tDataStoreResult::cObject:
-            result.mObject = mObject(instance, args);
-            break;
-        case tDataStoreResult::cNone:
-            mVoid(instance, args);
-            break;
+        tDataStoreResult result;
+        result.mKind = mKind;
+        return result;
     }
-    return result;
+    return mCall(instance, args);
 }
 
+// Classes --------------------------------------------------------------------------------------------
 tDataStoreClass& tDataStoreClass::fAddFunction(tDataStoreFunction function)
 {
     const auto same =
@@ -81,6 +151,42 @@ tDataStoreClass& tDataStoreClass::fAddFunction(tDataStoreFunction function)
     return *this;
 }
 
+tDataStoreClass& tDataStoreClass::fAddProperty(tDataStoreFunction getter, tSetter setter)
+{
+    const tStringPtr name = getter.fName();
+    const tDataStoreResult::eKind kind = getter.fKind();
+    return fAddFunction(tDataStoreFunction(
+        name.fCStr(), kind,
+        [getter = std::move(getter), setter = std::move(setter)](void* instance, tFuiFunctionArgs& args)
+        {
+            if (setter && args.fHasNext())
+            {
+                setter(instance, args);
+            }
+            return getter.fExecute(instance, args);
+        }));
+}
+
+tDataStoreClass& tDataStoreClass::fAddIntMember(const char* name, std::ptrdiff_t offset)
+{
+    const auto member = [offset](void* instance) { return static_cast<char*>(instance) + offset; };
+    return fAddProperty(tDataStoreFunction(name, tDataStoreFunction::tIntFunction(
+                                                     [member](void* instance, tFuiFunctionArgs&)
+                                                     {
+                                                         s32 value = 0;
+                                                         std::memcpy(&value, member(instance), sizeof(value));
+                                                         return value;
+                                                     })),
+                        [member](void* instance, tFuiFunctionArgs& args)
+                        {
+                            u32 value = 0;
+                            if (args.fNextInt(value))
+                            {
+                                std::memcpy(member(instance), &value, sizeof(value));
+                            }
+                        });
+}
+
 tDataStoreClass& tDataStoreClass::fAddBase(const tDataStoreClass& base, std::ptrdiff_t offset)
 {
     mBases.push_back({&base, offset});
@@ -89,6 +195,12 @@ tDataStoreClass& tDataStoreClass::fAddBase(const tDataStoreClass& base, std::ptr
 
 const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, void*& instance) const
 {
+    return fFindMember(name, instance, 0);
+}
+
+const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, void*& instance,
+                                                       u32 depth) const
+{
     for (const tDataStoreFunction& function : mFunctions)
     {
         if (function.fName() == name)
@@ -96,10 +208,14 @@ const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, v
             return &function;
         }
     }
+    if (depth == cMaxBaseDepth)
+    {
+        return nullptr;
+    }
     for (const tBase& base : mBases)
     {
         void* inBase = instance != nullptr ? static_cast<char*>(instance) + base.mOffset : nullptr;
-        if (const tDataStoreFunction* found = base.mClass->fFindMember(name, inBase))
+        if (const tDataStoreFunction* found = base.mClass->fFindMember(name, inBase, depth + 1))
         {
             instance = inBase;
             return found;
@@ -108,6 +224,35 @@ const tDataStoreFunction* tDataStoreClass::fFindMember(const tStringPtr& name, v
     return nullptr;
 }
 
+bool tDataStoreClass::fOffsetOf(const tDataStoreClass& base, std::ptrdiff_t& offset) const noexcept
+{
+    offset = 0;
+    return fOffsetOf(base, offset, 0);
+}
+
+bool tDataStoreClass::fOffsetOf(const tDataStoreClass& base, std::ptrdiff_t& offset, u32 depth) const noexcept
+{
+    if (this == &base)
+    {
+        return true;
+    }
+    if (depth == cMaxBaseDepth)
+    {
+        return false;
+    }
+    for (const tBase& link : mBases)
+    {
+        std::ptrdiff_t inner = 0;
+        if (link.mClass->fOffsetOf(base, inner, depth + 1))
+        {
+            offset += link.mOffset + inner;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The store ------------------------------------------------------------------------------------------
 tFuiDataStore& tFuiDataStore::fInstance()
 {
     static tNeverDestroyed<tFuiDataStore> store;
@@ -124,18 +269,8 @@ tDataStoreClass& tFuiDataStore::fRegisterClass(const char* typeName)
         }
     }
     mClasses.push_back(std::make_unique<tDataStoreClass>(typeName));
+    mClasses.back()->mId = static_cast<u32>(mClasses.size());
     return *mClasses.back();
-}
-
-tDataStoreObject tFuiDataStore::fObject(void* instance, std::string_view typeName) const
-{
-    tDataStoreObject object;
-    if (instance != nullptr)
-    {
-        object.mInstance = instance;
-        object.mClass = fFindClass(typeName);
-    }
-    return object;
 }
 
 const tDataStoreClass* tFuiDataStore::fFindClass(std::string_view typeName) const
@@ -150,21 +285,66 @@ const tDataStoreClass* tFuiDataStore::fFindClass(std::string_view typeName) cons
     return nullptr;
 }
 
-bool tFuiDataStore::fRegisterInstance(const char* name, std::string_view typeName, void* instance)
+const tDataStoreClass* tFuiDataStore::fClassById(u32 id) const noexcept
 {
-    const tDataStoreClass* const found = fFindClass(typeName);
-    if (found == nullptr)
+    return id != 0 && id <= mClasses.size() ? mClasses[id - 1].get() : nullptr;
+}
+
+tDataStoreObject tFuiDataStore::fObject(void* instance, std::string_view typeName) const
+{
+    tDataStoreObject object;
+    if (instance != nullptr)
+    {
+        object.mInstance = instance;
+        object.mClass = fFindClass(typeName);
+    }
+    return object;
+}
+
+bool tFuiDataStore::fAddInstance(const char* name, std::string_view typeName, void* instance)
+{
+    if (name == nullptr || *name == '\0' || instance == nullptr)
     {
         return false;
     }
-    fUnregisterInstance(name);
-    mInstances.push_back({name, {instance, found}});
+    const tDataStoreClass* const found = fFindClass(typeName);
+    if (found == nullptr || std::any_of(mInstances.begin(), mInstances.end(),
+                                        [&](const tInstance& i) { return i.mName == name; }))
+    {
+        return false;
+    }
+    const u32 handle = mHandles.fIssue(instance, found, tFuiObjectHandles::cUntilRetired);
+    if (handle == 0)
+    {
+        return false;
+    }
+    mInstances.push_back({name, {instance, found}, handle});
     return true;
 }
 
-void tFuiDataStore::fUnregisterInstance(const char* name)
+bool tFuiDataStore::fRegisterInstance(const char* name, std::string_view typeName, void* instance)
 {
-    std::erase_if(mInstances, [&](const tInstance& instance) { return instance.mName == name; });
+    if (fFindClass(typeName) == nullptr)
+    {
+        return false;
+    }
+    fRemoveInstance(name != nullptr ? name : "");
+    return fAddInstance(name, typeName, instance);
+}
+
+bool tFuiDataStore::fRemoveInstance(std::string_view name)
+{
+    for (std::size_t i = 0; i < mInstances.size(); ++i)
+    {
+        if (mInstances[i].mName == name)
+        {
+            mHandles.fRetire(mInstances[i].mHandle);
+            mInstances[i] = std::move(mInstances.back());
+            mInstances.pop_back();
+            return true;
+        }
+    }
+    return false;
 }
 
 tDataStoreObject tFuiDataStore::fFindInstance(std::string_view name) const
@@ -179,11 +359,20 @@ tDataStoreObject tFuiDataStore::fFindInstance(std::string_view name) const
     return {};
 }
 
+void tFuiDataStore::fForgetObject(const void* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    mHandles.fRetireObject(object);
+    std::erase_if(mInstances,
+                  [object](const tInstance& instance) { return instance.mObject.mInstance == object; });
+}
+
 void tFuiDataStore::fReportBadRequestType(const char* caller, const char* typeName)
 {
-    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
-    static const tEnumNames levels("", cLevels, 4);
-    static tDevVarEnum report("Fui_Errors_BadRequestType", 2, levels);
+    static tDevVarEnum report("Fui_Errors_BadRequestType", cFuiErrorWarning, fFuiErrorLevels());
     const u32 level = report;
     if (level == 0)
     {
@@ -199,6 +388,7 @@ void tFuiDataStore::fReportBadRequestType(const char* caller, const char* typeNa
     fLogRaw(0, "%s%s\n", level == 2 ? "Warning: " : "", message.c_str());
 }
 
+// Native calls ---------------------------------------------------------------------------------------
 bool tFuiDataStore::fExecute(const tDataStoreObject& object, const char* function, tFuiFunctionArgs args,
                              tDataStoreResult& result)
 {
@@ -247,6 +437,7 @@ const char* tFuiDataStore::fKindName(tDataStoreResult::eKind kind) noexcept
         case tDataStoreResult::cFloat:
             return "Float";
         case tDataStoreResult::cText:
+        case tDataStoreResult::cString:
             return "String";
         case tDataStoreResult::cObject:
             return "Instance";
@@ -260,20 +451,12 @@ bool tFuiDataStore::fExecute(std::string_view instance, const char* function, tF
 {
     return fExecute(fFindInstance(instance), function, args, result);
 }
+
+// Requests of the movies -----------------------------------------------------------------------------
 const char* tFuiDataStore::fResultKindName(u32 kind) noexcept
 {
     static const char* const names[] = {"String", "LString", "Int", "Float", "Ptr", "Instance"};
     return kind < std::size(names) ? names[kind] : "Void";
-}
-
-u32 tFuiDataStore::fAddressHi(const void* address) noexcept
-{
-    return static_cast<u32>(reinterpret_cast<std::uintptr_t>(address) >> 32);
-}
-
-u32 tFuiDataStore::fAddressLo(const void* address) noexcept
-{
-    return static_cast<u32>(reinterpret_cast<std::uintptr_t>(address));
 }
 
 void tFuiDataStore::fBeginRequest(u32 kind, const char* member) noexcept
@@ -342,7 +525,16 @@ bool tFuiDataStore::fSetPtrResult(const void* pointer)
         return false;
     }
     mPtrResult = pointer;
+    mPtrHandle = mHandles.fIssue(const_cast<void*>(pointer), nullptr, tFuiObjectHandles::cUntilTick);
     return true;
+}
+
+void tFuiDataStore::fAnswerInstance(const tDataStoreObject& object, u32 handle)
+{
+    const bool whole = object.mInstance != nullptr && object.mClass != nullptr && handle != 0;
+    mInstanceResult = whole ? object : tDataStoreObject();
+    mInstanceHandle = whole ? handle : 0;
+    mInstanceProvider = whole ? object.mClass->fId() : 0;
 }
 
 bool tFuiDataStore::fSetInstanceResult(const tDataStoreObject& object)
@@ -351,8 +543,11 @@ bool tFuiDataStore::fSetInstanceResult(const tDataStoreObject& object)
     {
         return false;
     }
-    // A null object, or one without a class, goes as the null pair.
-    mInstanceResult = object.mInstance != nullptr && object.mClass != nullptr ? object : tDataStoreObject();
+    // A class of another store has no id here: it goes as the null pair too.
+    const bool known = object.mInstance != nullptr && fIsRegisteredClass(object.mClass);
+    fAnswerInstance(known ? object : tDataStoreObject(),
+                    known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick)
+                          : 0);
     return true;
 }
 
@@ -361,82 +556,219 @@ bool tFuiDataStore::fSetVoidResult()
     return fAccept(cRequestVoid, "Void");
 }
 
+void* tFuiDataStore::fResolvePtr(u32 handle) const noexcept
+{
+    const tFuiObjectHandles::tEntry* const entry = mHandles.fResolve(handle);
+    return entry != nullptr && entry->mClass == nullptr ? entry->mObject : nullptr;
+}
+
 bool tFuiDataStore::fIsRegisteredClass(const tDataStoreClass* candidate) const noexcept
 {
-    return candidate != nullptr && std::any_of(mClasses.begin(), mClasses.end(),
-                                               [&](const auto& known) { return known.get() == candidate; });
+    return candidate != nullptr && fClassById(candidate->fId()) == candidate;
 }
 
 void tFuiDataStore::fGlobalInstanceRequest(tFuiFunctionArgs& args)
 {
-    const std::string name = args.fNextString();
     fBeginRequest(cRequestInstance, "tFuiDataStore.fGlobalInstance");
-    fSetInstanceResult(fFindInstance(name));
+    if (args.fFromMovie() && args.fPlayer() == nullptr)
+    {
+        return;
+    }
+    const std::string name = args.fNextString();
+    const auto found = std::find_if(mInstances.begin(), mInstances.end(),
+                                    [&](const tInstance& instance) { return instance.mName == name; });
+    if (fAccept(cRequestInstance, "Instance"))
+    {
+        if (found != mInstances.end())
+        {
+            fAnswerInstance(found->mObject, found->mHandle);
+        }
+        else
+        {
+            fAnswerInstance(tDataStoreObject(), 0);
+        }
+    }
+    fWriteResult(args.fPlayer());
 }
 
 void tFuiDataStore::fInstRequest(u32 kind, tFuiFunctionArgs& args)
 {
+    fNoteRequestReports();
     fBeginRequest(kind);
-    const auto address = [&args]
-    {
-        const u64 hi = static_cast<u32>(args.fNextInt());
-        const u64 lo = static_cast<u32>(args.fNextInt());
-        return static_cast<std::uintptr_t>(hi << 32 | lo);
-    };
-    void* instance = reinterpret_cast<void*>(address());
-    const auto* const provider = reinterpret_cast<const tDataStoreClass*>(address());
-    if (instance == nullptr)
+    // A movie no player owns: nothing is read, nothing written.
+    if (args.fFromMovie() && args.fPlayer() == nullptr)
     {
         return;
     }
-    // The class must be one this store made: the movie's numbers are never taken on trust.
-    if (!fIsRegisteredClass(provider))
+    u32 words[4] = {};
+    for (u32& word : words)
     {
-        return;
+        args.fNextInt(word);
     }
-    const std::string member = args.fNextString();
-    mRequestMember = member;
-    const tDataStoreFunction* const found = provider->fFindMember(tStringPtr(member), instance);
-    if (found == nullptr)
+    // Only the low words count: the handle and the class's id.
+    const tFuiObjectHandles::tEntry* const entry = mHandles.fResolve(words[1]);
+    const tDataStoreClass* const provider = fClassById(words[3]);
+    std::ptrdiff_t offset = 0;
+    void* instance = nullptr;
+    if (entry != nullptr && entry->mClass != nullptr && provider != nullptr &&
+        entry->mClass->fOffsetOf(*provider, offset))
     {
-        return;
+        instance = static_cast<char*>(entry->mObject) + offset;
     }
-    const tDataStoreResult result = found->fExecute(instance, args);
-    switch (result.mKind)
+    const tStringPtr member = instance != nullptr ? args.fNextStringPtr() : tStringPtr();
+    const tDataStoreFunction* const found =
+        instance != nullptr ? provider->fFindMember(member, instance) : nullptr;
+    if (found != nullptr)
     {
-        case tDataStoreResult::cInt:
-            fSetIntResult(result.mInt);
-            break;
-        case tDataStoreResult::cFloat:
-            fSetFloatResult(result.mFloat);
-            break;
-        case tDataStoreResult::cText:
-            fSetLStringResult(result.mText);
-            break;
-        case tDataStoreResult::cObject:
-            fSetInstanceResult(result.mObject);
-            break;
-        case tDataStoreResult::cNone:
-            fSetVoidResult();
-            break;
+        mRequestMember = member.fView();
+        const tDataStoreResult result = found->fExecute(instance, args);
+        switch (result.mKind)
+        {
+            case tDataStoreResult::cInt:
+                fSetIntResult(result.mInt);
+                break;
+            case tDataStoreResult::cFloat:
+                fSetFloatResult(result.mFloat);
+                break;
+            case tDataStoreResult::cText:
+                fSetLStringResult(result.mText);
+                break;
+            case tDataStoreResult::cString:
+                fSetStringResult(result.mString);
+                break;
+            case tDataStoreResult::cObject:
+                fSetInstanceResult(result.mObject);
+                break;
+            case tDataStoreResult::cNone:
+                fSetVoidResult();
+                break;
+        }
     }
+    else
+    {
+        args.fDumpArguments(", ");
+    }
+    fWriteResult(args.fPlayer());
 }
 
 void tFuiDataStore::fRegisterNativeFunctions()
 {
-    fRegisterFlashFunction("tFuiDataStore.fGlobalInstance",
-                           [](tFuiFunctionArgs& args) { fInstance().fGlobalInstanceRequest(args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestString",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestString, args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestInt",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInt, args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestFloat",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestFloat, args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestPtr",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestPtr, args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestInstance",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInstance, args); });
-    fRegisterFlashFunction("tFuiDataStore.fInstRequestVoid",
-                           [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestVoid, args); });
+    tFuiNativeFunctions& functions = tFuiNativeFunctions::fInstance();
+    functions.fInsert("tFuiDataStore.fGlobalInstance",
+                      [](tFuiFunctionArgs& args) { fInstance().fGlobalInstanceRequest(args); });
+    functions.fInsert("tFuiDataStore.fInstRequestString",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestString, args); });
+    functions.fInsert("tFuiDataStore.fInstRequestInt",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInt, args); });
+    functions.fInsert("tFuiDataStore.fInstRequestFloat",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestFloat, args); });
+    functions.fInsert("tFuiDataStore.fInstRequestPtr",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestPtr, args); });
+    functions.fInsert("tFuiDataStore.fInstRequestInstance",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestInstance, args); });
+    functions.fInsert("tFuiDataStore.fInstRequestVoid",
+                      [](tFuiFunctionArgs& args) { fInstance().fInstRequest(cRequestVoid, args); });
+}
+
+void tFuiDataStore::fWriteResult(tFuiPlayer* player)
+{
+    const tFuiValuePath* const paths = player != nullptr ? fValuePaths(*player) : nullptr;
+    if (paths == nullptr)
+    {
+        return;
+    }
+    using tHandles = tFuiObjectHandles;
+    // Nothing answered: the neutral value, so that the movie never reads an earlier answer.
+    const bool answered = mAnswered != 0;
+    switch (mRequestedKind)
+    {
+        case cRequestString:
+            paths[0].fSetString(answered ? std::string_view(mStringResult) : std::string_view());
+            break;
+        case cRequestLString:
+            paths[1].fSetWString(answered ? mLStringResult.fView() : std::u16string_view());
+            break;
+        case cRequestInt:
+            paths[2].fSetS32(answered ? mIntResult : 0);
+            break;
+        case cRequestFloat:
+            paths[3].fSetF64(answered ? mFloatResult : 0.0f);
+            break;
+        case cRequestPtr:
+        {
+            const u32 handle = answered ? mPtrHandle : 0;
+            paths[4].fSetU32(tHandles::fHigh(handle));
+            paths[5].fSetU32(handle);
+            break;
+        }
+        case cRequestInstance:
+        {
+            const u32 handle = answered ? mInstanceHandle : 0;
+            const u32 provider = answered ? mInstanceProvider : 0;
+            paths[6].fSetU32(tHandles::fHigh(handle));
+            paths[7].fSetU32(handle);
+            paths[8].fSetU32(tHandles::fHigh(provider));
+            paths[9].fSetU32(provider);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Argument pins --------------------------------------------------------------------------------------
+void tFuiDataStore::fBuildValuePaths(tFuiPlayer& player, tFuiValuePath* paths)
+{
+    for (u32 i = 0; i <= cPinsPath; ++i)
+    {
+        if (!player.fMakeValuePath(cValuePathTexts[i], paths[i]))
+        {
+            // A path that did not resolve whole names nothing.
+            paths[i].fClear();
+        }
+    }
+    if (paths[cPinsPath].fEmpty())
+    {
+        return;
+    }
+    for (u32 k = 1; k < cArgumentPinCount; ++k)
+    {
+        paths[cPinsPath + k].fSetToCopyOf(paths[cPinsPath].fLast());
+        Platform::Flash::fValuePathSetArrayIndex(paths[cPinsPath + k].fLast(), static_cast<s32>(k));
+    }
+    Platform::Flash::fValuePathSetArrayIndex(paths[cPinsPath].fLast(), 0);
+}
+
+const tFuiValuePath* tFuiDataStore::fValuePaths(tFuiPlayer& player)
+{
+    bool made = false;
+    tFuiValuePath* const paths = player.fValuePaths(made);
+    if (made)
+    {
+        fBuildValuePaths(player, paths);
+    }
+    return paths;
+}
+
+const tFuiValuePath* tFuiDataStore::fArgumentPinPath(tFuiPlayer& player, u32 pin)
+{
+    const tFuiValuePath* const paths = fValuePaths(player);
+    return paths != nullptr && pin < cArgumentPinCount ? &paths[cPinsPath + pin] : nullptr;
+}
+
+bool tFuiDataStore::fSetArgumentPin(const tFuiFastName& function, u32 pin, const tDataStoreObject& object)
+{
+    tFuiPlayer* const player = function.fPlayer();
+    if (player == nullptr || pin >= cArgumentPinCount)
+    {
+        return false;
+    }
+    const bool known = object.mInstance != nullptr && fIsRegisteredClass(object.mClass);
+    const u32 handle =
+        known ? mHandles.fIssue(object.mInstance, object.mClass, tFuiObjectHandles::cUntilTick) : 0;
+    tFuiCallDesc call;
+    call.mName = tStringPtr(cSetArgumentPinFunction);
+    call.fU32(pin).fU32(tFuiObjectHandles::fHigh(handle)).fU32(handle);
+    return player->fCallFunction(call);
 }
 } // namespace Ekr

@@ -266,6 +266,18 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
     const std::vector<std::string> expected(std::begin(cExpectedRows), std::end(cExpectedRows));
     EXPECT_EQ(ran, expected);
 
+    // Exported again, "gameFuiDataStore" keeps its first entry: the handle movies were given holds.
+    const auto handleOfStore = [&store]
+    {
+        Ekr::Fui::tFuiFuncParams name{"gameFuiDataStore"};
+        store.fGlobalInstanceRequest(name);
+        return store.fInstanceResultHandle();
+    };
+    const Ekr::u32 storeHandle = handleOfStore();
+    EXPECT_NE(storeHandle, 0u);
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
+    EXPECT_EQ(handleOfStore(), storeHandle);
+
     // The weekly war has no menu data yet; its refresh callbacks are listed once each, and a
     // removed one takes the last one's place.
     Ekr::tDataStoreResult result;

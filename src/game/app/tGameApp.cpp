@@ -176,9 +176,11 @@ constexpr tGameLogGroup cGameLogGroups[] = {
     return true;
 }();
 
-Ekr::u32 fMegabytes(Ekr::f32 megabytes) noexcept
+// Megabytes as a byte count of the UI's limits, truncated and held within the limit's range.
+Ekr::s32 fMegabytes(Ekr::f32 megabytes) noexcept
 {
-    return static_cast<Ekr::u32>(megabytes * 1024.0f * 1024.0f);
+    const Ekr::f32 bytes = megabytes * 1024.0f * 1024.0f;
+    return bytes >= 2147483647.0f ? 2147483647 : bytes > 0.0f ? static_cast<Ekr::s32>(bytes) : 0;
 }
 
 Ekr::tFilePathPtr& fUserFolderPath()
@@ -234,12 +236,12 @@ tGameApp::tGameApp()
     fInstallPlayerHost(*this);
     tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
 
-    Ekr::tFuiSettings& ui = fStartupSettings().mUi;
-    ui.mRenderTargetHandles = static_cast<Ekr::u32>(gUiRenderTargetHandles.mValue);
+    Ekr::tFuiLimits& ui = fStartupSettings().mUi;
+    ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
     ui.mRenderTargetBytes = fMegabytes(gUiRenderTargetMb.mValue);
-    ui.mTextureHandles = static_cast<Ekr::u32>(gUiTextureHandles.mValue);
+    ui.mTextureHandles = gUiTextureHandles.mValue;
     ui.mTextureBytes = fMegabytes(gUiTextureMb.mValue);
-    ui.mVertexBufferHandles = static_cast<Ekr::u32>(gUiVertexBufferHandles.mValue);
+    ui.mVertexBufferHandles = gUiVertexBufferHandles.mValue;
     ui.mVertexBufferBytes = fMegabytes(gUiVertexBufferMb.mValue);
     Ekr::tScriptVm::fSetEngineExporter(Ekr::tScriptVm::cExportSaveUI, &Gui::tSaveUI::fExportScriptInterface);
 

@@ -75,13 +75,13 @@ TEST(tGameApp, TheDepotsLoadingTimeFollowsThePhase)
 TEST(tGameApp, SetsTheUiLimitsAndStartValues)
 {
     tGameApp app;
-    const Ekr::tFuiSettings& ui = app.fStartupSettings().mUi;
-    EXPECT_EQ(ui.mRenderTargetHandles, 10u);
-    EXPECT_EQ(ui.mRenderTargetBytes, 128u * 1024u * 1024u);
-    EXPECT_EQ(ui.mTextureHandles, 400u);
-    EXPECT_EQ(ui.mTextureBytes, 50u * 1024u * 1024u);
-    EXPECT_EQ(ui.mVertexBufferHandles, 2000u);
-    EXPECT_EQ(ui.mVertexBufferBytes, 2u * 1024u * 1024u);
+    const Ekr::tFuiLimits& ui = app.fStartupSettings().mUi;
+    EXPECT_EQ(ui.mRenderTargetHandles, 10);
+    EXPECT_EQ(ui.mRenderTargetBytes, 128 * 1024 * 1024);
+    EXPECT_EQ(ui.mTextureHandles, 400);
+    EXPECT_EQ(ui.mTextureBytes, 50 * 1024 * 1024);
+    EXPECT_EQ(ui.mVertexBufferHandles, 2000);
+    EXPECT_EQ(ui.mVertexBufferBytes, 2 * 1024 * 1024);
     EXPECT_EQ(app.fMaxLocalUsers(), 1u);
     EXPECT_EQ(app.fDifficultyOverride(), -1);
     EXPECT_EQ(app.fSessionData().mOwner, &app);

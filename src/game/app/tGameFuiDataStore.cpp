@@ -87,7 +87,8 @@ void tGameFuiDataStore::fExportFuiInterface()
                                              [](void* instance, Ekr::tFuiFunctionArgs&) {
                                                  static_cast<tGameFuiDataStore*>(instance)->fClosePauseMenu();
                                              })});
-    store.fRegisterInstance("gameFuiDataStore", cDataStoreName, this);
+    // Exported again, the first entry stays: a handle a movie holds of the store keeps working.
+    store.fAddInstance("gameFuiDataStore", cDataStoreName, this);
 }
 
 tWeeklyWarService& tWeeklyWarService::fInstance()

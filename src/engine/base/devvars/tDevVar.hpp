@@ -117,6 +117,17 @@ public:
     s32 mValue;
 };
 
+class tDevVarS32Ref : public tDevVarNumber<s32>
+{
+public:
+    tDevVarS32Ref(const char* name, s32* target, s32 minimum = 0,
+                  s32 maximum = std::numeric_limits<s32>::max(), u32 precision = 0)
+        : tDevVarNumber(name, target, minimum, maximum, precision)
+    {
+        fApplySavedValue();
+    }
+};
+
 class tDevVarFloat : public tDevVarNumber<f32>
 {
 public:

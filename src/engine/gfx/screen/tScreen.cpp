@@ -279,6 +279,16 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     ++mRenderedFrames;
 }
 
+void tScreen::fReapplyState()
+{
+    mCanvases->fBeginSafeAreaDrawing();
+}
+
+void tScreen::fClearTargets(bool clearColour, bool clearDepthStencil, const Math::tVec4f& colour, u8 stencil)
+{
+    mDrawing->fClear(clearColour, clearDepthStencil, colour, stencil);
+}
+
 // What the viewports, the application and the game reach ----------------------------------------
 
 u32 tScreen::fBackBufferWidth() const

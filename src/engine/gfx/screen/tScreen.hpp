@@ -21,6 +21,7 @@
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/math/tVector.hpp"
 
 #include <chrono>
 #include <functional>
@@ -92,6 +93,13 @@ public:
     f32 fRenderTime() const noexcept { return mRenderTime; }
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
+
+    // After drawing that went around the screen (the Flash UI's): the screen-space layer's target
+    // set and viewport bound again and the device's cached states forgotten.
+    void fReapplyState();
+    // Clears what the calling thread has bound: the colour targets with the colour, when asked,
+    // and depth to 1 with the stencil value, when asked.
+    void fClearTargets(bool clearColour, bool clearDepthStencil, const Math::tVec4f& colour, u8 stencil);
 
     // The targets that follow the back buffer's size: the output's, then the shadow sets, the
     // G-buffer and the post effects' (let go in the reverse order).

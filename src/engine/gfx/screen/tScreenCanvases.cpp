@@ -2,10 +2,10 @@
 
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
-#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenDrawing.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
+#include "engine/gfx/screen/tScreenUiHooks.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/scene/render/tPassContext.hpp"
@@ -115,9 +115,19 @@ void tScreenCanvases::fRenderScreenSpace()
 {
     tRenderToTexture* const scene = mScreen.fOutput().fSceneTargets();
     tDevice* const device = mScreen.fDevice();
+    const tScreenUiHooks& ui = fScreenUiHooks();
+    if (ui.mBeginFrame != nullptr)
+    {
+        ui.mBeginFrame(ui.mUser);
+    }
     if (scene == nullptr || device == nullptr)
     {
         mScreenSpace.mRecords.fSetCount(0);
+        // The frame still ends for the UI: what it let go of this frame goes now.
+        if (ui.mEndFrame != nullptr)
+        {
+            ui.mEndFrame(ui.mUser, mScreen);
+        }
         return;
     }
     tScreenDrawing& drawing = mScreen.fDrawing();
@@ -140,23 +150,36 @@ void tScreenCanvases::fRenderScreenSpace()
     drawing.fFillPass(pass, matrices, mScreen.fViewports().fScreenCamera(), tScreenDrawing::cPassWorld, scene,
                       rect);
     mScreenSpace.mStats = tRenderStats();
-    tFuiSystem& ui = tFuiSystem::fInstance();
-    if (ui.fDrawsScreen())
+    // Drawn as a group, the movies take the place of the list that holds their canvases' items.
+    if (ui.mGroupRendering != nullptr && ui.mGroupRendering(ui.mUser) && ui.mDraw != nullptr)
     {
-        ui.fDraw(mScreen);
+        ui.mDraw(ui.mUser, mScreen);
     }
     else
     {
         fRenderList(mScreenSpace, *device, pass);
     }
-    ui.fEndDraw();
+    if (ui.mEndFrame != nullptr)
+    {
+        ui.mEndFrame(ui.mUser, mScreen);
+    }
     mScreenSpaceStats = mScreenSpace.mStats;
     mScreenSpace.mRecords.fSetCount(0);
 }
 
-void tScreenCanvases::fDropScreenSpace() noexcept
+void tScreenCanvases::fDropScreenSpace()
 {
     mScreenSpace.mRecords.fSetCount(0);
+    // Nothing is drawn, but the UI's frame still begins and ends.
+    const tScreenUiHooks& ui = fScreenUiHooks();
+    if (ui.mBeginFrame != nullptr)
+    {
+        ui.mBeginFrame(ui.mUser);
+    }
+    if (ui.mEndFrame != nullptr)
+    {
+        ui.mEndFrame(ui.mUser, mScreen);
+    }
 }
 
 void tScreenCanvases::fClear()

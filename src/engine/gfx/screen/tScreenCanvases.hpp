@@ -58,10 +58,11 @@ public:
     // The scene target set at the 16:9 safe pixel rectangle, the device's bindings forgotten.
     void fBeginSafeAreaDrawing();
     // The screen-space layer: depth cleared, the list sorted by sort value and drawn with the
-    // screen camera (or handed to the Flash UI when it draws), then emptied.
+    // screen camera (or, while the Flash UI draws its movies as a group, the UI draws instead),
+    // then emptied; the UI's frame begins before and ends after it (tScreenUiHooks.hpp).
     void fRenderScreenSpace();
-    // Empties the list of a frame without the layer.
-    void fDropScreenSpace() noexcept;
+    // Empties the list of a frame without the layer; the UI's frame begins and ends all the same.
+    void fDropScreenSpace();
 
     // Lets go of the root's children and the screen-space items.
     void fClear();

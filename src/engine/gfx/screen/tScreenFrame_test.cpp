@@ -10,7 +10,7 @@
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/gfx/screen/tFuiSystem.hpp"
+#include "engine/gfx/screen/tScreenUiHooks.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
 #include "engine/gfx/screen/tScreenCanvases.hpp"
@@ -601,40 +601,37 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     desc.fSetPrimitives(2, 0);
     tRenderRecord item;
     item.mBatch = tRenderBatch::fFindOrCreate(desc);
-    tFuiSystem& ui = tFuiSystem::fInstance();
-    const u32 ended = ui.fDrawsEnded();
     mScreen->fCanvases().fAddScreenSpaceItem(item);
     fFrame();
     EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 1u) << "without the UI the list is drawn";
-    EXPECT_EQ(ui.fDrawsEnded(), ended + 1);
 
-    static u32 drawn = 0;
-    ui.fSetDraw(nullptr, [](void*, tScreen&) { ++drawn; });
+    // The UI's frame brackets the layer; drawn as a group, its movies take the list's place.
+    static std::string sEvents;
+    static bool sGrouped = false;
+    sEvents.clear();
+    tScreenUiHooks hooks;
+    hooks.mBeginFrame = [](void*) noexcept { sEvents += "B"; };
+    hooks.mGroupRendering = [](void*) noexcept { return sGrouped; };
+    hooks.mDraw = [](void*, tScreen&) { sEvents += "D"; };
+    hooks.mEndFrame = [](void*, tScreen&) { sEvents += "E"; };
+    fSetScreenUiHooks(hooks);
     mScreen->fCanvases().fAddScreenSpaceItem(item);
     fFrame();
-    ui.fSetDraw(nullptr, nullptr);
-    EXPECT_EQ(drawn, 1u);
+    EXPECT_EQ(sEvents, "BE");
+    EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 1u) << "not grouped: the list is drawn";
+    sGrouped = true;
+    mScreen->fCanvases().fAddScreenSpaceItem(item);
+    fFrame();
+    EXPECT_EQ(sEvents, "BEBDE");
     EXPECT_EQ(mScreen->fCanvases().fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
     EXPECT_EQ(mScreen->fCanvases().fScreenSpaceList().mRecords.fCount(), 0u)
         << "the list is emptied all the same";
-    EXPECT_EQ(ui.fDrawsEnded(), ended + 2);
-}
-
-// Geometry written into the shared allocators is sent at frame begins once the UI layer runs,
-// whether or not a movie ever loads: the writes of every frame must not pile up unsent.
-TEST_F(ScreenFrame, StartingTheUiSendsTheAllocatorsWritesAtEachFrameBegin)
-{
-    tFuiSystem& ui = tFuiSystem::fInstance();
-    const bool wasStarted = ui.fStarted();
-    const bool wasEnabled = fPendingUploadsEnabled();
-    fSetPendingUploadsEnabled(false);
-    ui.fStart(mDevice.fGetRawPtr(), tFuiSettings{});
-    EXPECT_TRUE(fPendingUploadsEnabled());
-    if (!wasStarted)
     {
-        ui.fShutdown();
+        const tScopedDevVar off("Renderer_Settings_RenderScreenSpace", "false");
+        fFrame();
     }
-    fSetPendingUploadsEnabled(wasEnabled);
+    fSetScreenUiHooks(tScreenUiHooks());
+    EXPECT_EQ(sEvents, "BEBDEBE") << "a frame without the layer still begins and ends the UI's";
 }
 
 // A world canvas of one item whose drawing is noted in order.

@@ -49,9 +49,11 @@ void fRegisterByteFileClassesOnce() noexcept
     fRegisterRecordClass(FixedId::tXmlFile, fFileRecordClass<lip::tXmlFile>());
     fRegisterRecordClass(FixedId::tSwfFile, fFileRecordClass<lip::tSwfFile>());
     fRegisterRecordClass(FixedId::tTtfFile, fFileRecordClass<lip::tTtfFile>());
-    // Font files load through the depot for the localised fonts.
+    // Font files load through the depot for the localised fonts, Flash movies for the UI.
     fRegisterLoadInPlaceResourceType(FixedId::tTtfFile,
                                      {FixedId::tTtfFile, 0, 0, &fDescriptorOf<lip::tTtfFile>});
+    fRegisterLoadInPlaceResourceType(FixedId::tSwfFile,
+                                     {FixedId::tSwfFile, 0, 0, &fDescriptorOf<lip::tSwfFile>});
 }
 } // namespace
 

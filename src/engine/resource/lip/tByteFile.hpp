@@ -42,8 +42,8 @@ EKR_RTTI_DECLARE(Ekr::lip::tTtfFile)
 
 namespace Ekr
 {
-// Enters the byte-file classes in the class table, and the font files among the depot's
-// resource types; again does nothing. The program's start-up calls it, so that the classes reach
-// the program even where nothing else names this file.
+// Enters the byte-file classes in the class table, and the font files and Flash movies among the
+// depot's resource types; again does nothing. The program's start-up calls it, so that the
+// classes reach the program even where nothing else names this file.
 void fRegisterByteFileClasses() noexcept;
 } // namespace Ekr

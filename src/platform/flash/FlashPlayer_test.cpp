@@ -1,0 +1,653 @@
+#include "platform/flash/FlashPlayer.hpp"
+
+#include "platform/flash/MovieFile.hpp"
+#include "platform/flash/RendererKit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Platform::Flash
+{
+namespace
+{
+// The program's allocator: malloc, with a switch that refuses every block.
+struct tTestMemory
+{
+    bool mRefuse = false;
+    std::size_t mBlocks = 0;
+};
+
+tAllocator fAllocator(tTestMemory& memory)
+{
+    tAllocator allocator;
+    allocator.mUser = &memory;
+    allocator.mAllocate = [](void* user, std::size_t size, std::size_t* granted) -> void*
+    {
+        tTestMemory& m = *static_cast<tTestMemory*>(user);
+        if (m.mRefuse)
+        {
+            return nullptr;
+        }
+        ++m.mBlocks;
+        *granted = size;
+        return std::malloc(size);
+    };
+    allocator.mFree = [](void* user, void* block)
+    {
+        --static_cast<tTestMemory*>(user)->mBlocks;
+        std::free(block);
+    };
+    return allocator;
+}
+
+tMovieValue fNumber(double value)
+{
+    tMovieValue v;
+    v.mKind = eValueKind::cNumber;
+    v.mNumber = value;
+    return v;
+}
+tMovieValue fText(const std::string& text)
+{
+    tMovieValue v;
+    v.mKind = eValueKind::cText;
+    v.mText = text;
+    return v;
+}
+tMovieValue fArgument(std::uint32_t index)
+{
+    tMovieValue v;
+    v.mKind = eValueKind::cArgument;
+    v.mArgument = index;
+    return v;
+}
+tMovieValue fVariable(const std::string& path)
+{
+    tMovieValue v;
+    v.mKind = eValueKind::cVariable;
+    v.mText = path;
+    return v;
+}
+tMovieValue fAll()
+{
+    tMovieValue v;
+    v.mKind = eValueKind::cAllArguments;
+    return v;
+}
+tMovieAction fCallAction(const std::string& native, std::vector<tMovieValue> values)
+{
+    return {eActionOp::cCallNative, native, std::move(values)};
+}
+tMovieAction fSetAction(const std::string& path, tMovieValue value)
+{
+    return {eActionOp::cSet, path, {std::move(value)}};
+}
+tMovieVariable fVariableOf(const std::string& path, eVariableKind kind, std::uint32_t length = 0)
+{
+    tMovieVariable v;
+    v.mPath = path;
+    v.mKind = kind;
+    v.mLength = length;
+    return v;
+}
+
+// A movie of three frames at 10 frames a second: frame 2 calls "Game.fFrame", its function
+// "tRoot.fEcho" hands its arguments and a variable on to "Game.fEcho" and keeps its first
+// argument, and "tRoot.fPin" stores its third argument into the pin its first one names.
+tMovieDesc fTestMovie()
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    movie.mFrameRate = 10.0f;
+    movie.mFrameCount = 3;
+    movie.mVariables = {fVariableOf("store.count", eVariableKind::cNumber),
+                        fVariableOf("store.name", eVariableKind::cText),
+                        fVariableOf("store.pins", eVariableKind::cArray, 4),
+                        fVariableOf("store.inner", eVariableKind::cObject)};
+    movie.mVariables[1].mText = "start";
+    movie.mFunctions = {
+        {"tRoot.fEcho",
+         0,
+         {fCallAction("Game.fEcho", {fAll(), fVariable("store.name")}),
+          fSetAction("store.count", fArgument(0))}},
+        {"tRoot.fPin", 0, {fSetAction("store.pins[$0]", fArgument(2))}},
+    };
+    movie.mFrames = {{"", 2, {fCallAction("Game.fFrame", {fNumber(2.5), fText("two")})}}};
+    return movie;
+}
+
+struct tNativeCall
+{
+    tPlayer mPlayer;
+    std::string mName;
+    std::vector<tArgument> mArguments;
+    std::vector<std::string> mTexts;
+};
+
+class FlashPlayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fInit(fAllocator(mMemory)));
+        sNow = 100.0;
+        fSetClock([](void*) { return sNow; }, nullptr);
+        fSetExternalFunctionCallback(
+            [](void* user, tPlayer player, const tCallRecord& call)
+            {
+                auto& calls = *static_cast<std::vector<tNativeCall>*>(user);
+                tNativeCall copy{player, std::string(call.mName, call.mNameLength), {}, {}};
+                for (std::int32_t i = 0; i < call.mArgumentCount; ++i)
+                {
+                    copy.mArguments.push_back(call.mArguments[i]);
+                    copy.mTexts.push_back(
+                        call.mArguments[i].mType == cTypeStringUtf8
+                            ? std::string(static_cast<const char*>(call.mArguments[i].mPointer),
+                                          call.mArguments[i].mLength)
+                            : std::string());
+                }
+                calls.push_back(copy);
+                return true;
+            },
+            &mNative);
+        Flash::Test::fClearCalls();
+    }
+    void TearDown() override
+    {
+        if (fIsRunning())
+        {
+            fShutdown();
+        }
+        fSetClock(nullptr, nullptr);
+        EXPECT_EQ(mMemory.mBlocks, 0u) << "every block goes back to the program";
+    }
+
+    tPlayer fCreate(const tMovieDesc& movie = fTestMovie())
+    {
+        const std::vector<std::uint8_t> bytes = fWriteMovie(movie);
+        tPlayerConfig config;
+        config.mFileName = "gui\\flash\\test.swfb";
+        return fPlayerCreateFromMemory(bytes.data(), bytes.size(), config);
+    }
+    static tArgument fNumberArgument(double value)
+    {
+        tArgument argument;
+        argument.mType = cTypeNumber;
+        argument.mNumber = value;
+        return argument;
+    }
+
+    static double sNow;
+    tTestMemory mMemory;
+    std::vector<tNativeCall> mNative;
+};
+double FlashPlayer::sNow = 0.0;
+
+TEST_F(FlashPlayer, MemoryComesOnlyFromTheProgramAndGoesBackAtShutdown)
+{
+    const tPlayer player = fCreate();
+    ASSERT_NE(player, tPlayer::cNone);
+    EXPECT_GT(mMemory.mBlocks, 0u);
+    EXPECT_GT(Flash::Test::fBytesInUse(), 0u);
+    fShutdown();
+    EXPECT_EQ(mMemory.mBlocks, 0u);
+    EXPECT_EQ(Flash::Test::fBytesInUse(), 0u);
+
+    // A program that refuses every block gets no player and no start.
+    ASSERT_TRUE(fInit(fAllocator(mMemory)));
+    mMemory.mRefuse = true;
+    EXPECT_EQ(fCreate(), tPlayer::cNone);
+    mMemory.mRefuse = false;
+    fShutdown();
+    mMemory.mRefuse = true;
+    EXPECT_FALSE(fInit(fAllocator(mMemory)));
+    mMemory.mRefuse = false;
+}
+
+TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
+{
+    const tPlayer destroyed = fCreate();
+    const tPlayer kept = fCreate();
+    fPlayerDestroy(destroyed);
+    Flash::Test::fClearCalls();
+    fPlayerTick(destroyed);
+    fPlayerDraw(destroyed);
+    EXPECT_EQ(fPlayerRootPath(destroyed), nullptr);
+    EXPECT_EQ(fPlayerCreateFastName(destroyed, "tRoot.fEcho", -1), 0u);
+    EXPECT_EQ(fPlayerCallFunction(destroyed, nullptr, 1, 0, nullptr), cErrorInvalidPlayer);
+    EXPECT_EQ(
+        Flash::Test::fCallsOf(destroyed),
+        (std::vector<std::string>{"Refused fPlayerTick", "Refused fPlayerDraw", "Refused fPlayerRootPath",
+                                  "Refused fPlayerCreateFastName", "Refused fPlayerCallFunction"}));
+
+    const tValuePath* const root = fPlayerRootPath(kept);
+    ASSERT_NE(root, nullptr);
+    tValuePath store;
+    ASSERT_TRUE(fValuePathMakeNameRef(store, root, "store"));
+    fShutdown();
+    EXPECT_FALSE(fIsRunning());
+    EXPECT_FALSE(fValueSetF64(store, "count", 1.0))
+        << "the root path outlives the player but answers nothing";
+    EXPECT_EQ(fPlayerCreateFastName(kept, "tRoot.fEcho", -1), 0u);
+    fPlayerInitializeAndTick(kept);
+    fShutdown();
+    const std::vector<std::string> refused = Flash::Test::fCallsOf(tPlayer::cNone);
+    EXPECT_EQ(refused.back(), "Refused fShutdown");
+    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerInitializeAndTick");
+
+    // A handle from before the shutdown never names a player of the next start.
+    ASSERT_TRUE(fInit(fAllocator(mMemory)));
+    const tPlayer next = fCreate();
+    EXPECT_NE(next, kept);
+    EXPECT_NE(next, destroyed);
+    fPlayerTick(kept);
+    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerTick");
+}
+
+TEST_F(FlashPlayer, TicksFallDueAtTheMovieFrameRateAndRunFrameScripts)
+{
+    const tPlayer player = fCreate();
+    EXPECT_FALSE(fPlayerReadyToTick(player)) << "not before it is initialised";
+    fPlayerInitializeAndTick(player);
+    fPlayerPlay(player);
+    EXPECT_EQ(Flash::Test::fFrame(player), 1u);
+    EXPECT_FALSE(fPlayerReadyToTick(player));
+    sNow += 0.099;
+    EXPECT_FALSE(fPlayerReadyToTick(player));
+    sNow += 0.002;
+    ASSERT_TRUE(fPlayerReadyToTick(player));
+    fPlayerTick(player);
+    EXPECT_FALSE(fPlayerReadyToTick(player)) << "the next frame is due a tenth of a second later";
+    EXPECT_EQ(Flash::Test::fFrame(player), 2u);
+    ASSERT_EQ(mNative.size(), 1u) << "frame 2's script";
+    EXPECT_EQ(mNative[0].mName, "Game.fFrame");
+    EXPECT_EQ(mNative[0].mPlayer, player);
+    ASSERT_EQ(mNative[0].mArguments.size(), 2u);
+    EXPECT_EQ(mNative[0].mArguments[0].mType, cTypeNumber);
+    EXPECT_EQ(mNative[0].mArguments[0].mNumber, 2.5);
+    EXPECT_EQ(mNative[0].mTexts[1], "two");
+
+    // The last frame holds: no loop, no second run of frame 2.
+    fPlayerTick(player);
+    fPlayerTick(player);
+    EXPECT_EQ(Flash::Test::fFrame(player), 3u);
+    EXPECT_EQ(mNative.size(), 1u);
+    EXPECT_EQ(Flash::Test::fTicks(player), 3u);
+
+    // After a long pause the player catches up a few frames, not the whole pause.
+    sNow += 60.0;
+    std::uint32_t catchUp = 0;
+    while (fPlayerReadyToTick(player) && catchUp < 100)
+    {
+        fPlayerTick(player);
+        ++catchUp;
+    }
+    EXPECT_EQ(catchUp, 1u) << "the backlog is dropped";
+}
+
+TEST_F(FlashPlayer, CallsByPathRunTheMovieFunctionAndUndefinedPathsFail)
+{
+    const tPlayer player = fCreate();
+    fPlayerInitializeAndTick(player);
+    const tFastName echo = fPlayerCreateFastName(player, "tRoot.fEcho", -1);
+    ASSERT_NE(echo, 0u);
+    EXPECT_EQ(fPlayerCreateFastName(player, "tRoot.fEcho", 11), echo) << "the same name twice";
+    tArgument arguments[2] = {fNumberArgument(7.0), {}};
+    arguments[1].mType = cTypeStringUtf8;
+    arguments[1].mPointer = "seven";
+    arguments[1].mLength = 5;
+    Flash::Test::fClearCalls();
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, echo, 2, arguments), cSuccess);
+    ASSERT_EQ(mNative.size(), 1u);
+    EXPECT_EQ(mNative[0].mName, "Game.fEcho");
+    ASSERT_EQ(mNative[0].mArguments.size(), 3u) << "every argument, then the variable";
+    EXPECT_EQ(mNative[0].mArguments[0].mNumber, 7.0);
+    EXPECT_EQ(mNative[0].mTexts[1], "seven");
+    EXPECT_EQ(mNative[0].mTexts[2], "start");
+    double count = 0.0;
+    ASSERT_TRUE(Flash::Test::fReadNumber(player, "store.count", count));
+    EXPECT_EQ(count, 7.0) << "its first argument kept";
+
+    const tFastName missing = fPlayerCreateFastName(player, "tRoot.fMissing", -1);
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, missing, 0, nullptr), cErrorUndefinedEntity);
+    EXPECT_EQ(Flash::Test::fCallsOf(player),
+              (std::vector<std::string>{"Call tRoot.fEcho 2", "Native Game.fEcho 3",
+                                        "CallUndefined tRoot.fMissing 0"}));
+
+    // A pin set through an argument index; an index outside the array changes nothing.
+    const tFastName pin = fPlayerCreateFastName(player, "tRoot.fPin", -1);
+    const tArgument pinned[3] = {fNumberArgument(2.0), fNumberArgument(0.0), fNumberArgument(99.0)};
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, pin, 3, pinned), cSuccess);
+    const tArgument outside[3] = {fNumberArgument(4.0), fNumberArgument(0.0), fNumberArgument(5.0)};
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, pin, 3, outside), cSuccess);
+    double value = 0.0;
+    ASSERT_TRUE(Flash::Test::fReadNumber(player, "store.pins[2]", value));
+    EXPECT_EQ(value, 99.0);
+    EXPECT_EQ(Flash::Test::fTypeOf(player, "store.pins[3]"), cTypeUndefined);
+}
+
+TEST_F(FlashPlayer, ValuePathsWriteOnlyTheVariablesTheMovieDefines)
+{
+    const tPlayer player = fCreate();
+    const tValuePath* const root = fPlayerRootPath(player);
+    tValuePath store;
+    tValuePath name;
+    tValuePath pins;
+    tValuePath pin;
+    ASSERT_TRUE(fValuePathMakeNameRef(store, root, "store"));
+    ASSERT_TRUE(fValuePathMakeNameRef(name, &store, "name"));
+    EXPECT_FALSE(fValuePathMakeNameRef(pin, &store, "missing"));
+    EXPECT_FALSE(fValuePathMakeNameRef(pin, nullptr, "store"));
+    ASSERT_TRUE(fValuePathMakeNameRef(pins, &store, "pins"));
+    ASSERT_TRUE(fValuePathMakeArrayRef(pin, &pins, 0));
+
+    EXPECT_TRUE(fValueSetStringUtf8(name, nullptr, "renamed", 7));
+    std::string text;
+    ASSERT_TRUE(Flash::Test::fReadString(player, "store.name", text));
+    EXPECT_EQ(text, "renamed");
+    EXPECT_TRUE(fValueSetStringUtf16(name, nullptr, u"wide", 4)) << "a leaf takes either kind";
+    std::u16string wide;
+    ASSERT_TRUE(Flash::Test::fReadWide(player, "store.name", wide));
+    EXPECT_EQ(wide, u"wide");
+    EXPECT_TRUE(fValueSetU32(store, "count", 0xFFFFFFFFu));
+    double count = 0.0;
+    ASSERT_TRUE(Flash::Test::fReadNumber(player, "store.count", count));
+    EXPECT_EQ(count, 4294967295.0);
+
+    for (std::int32_t i = 0; i < 4; ++i)
+    {
+        fValuePathSetArrayIndex(pin, i);
+        EXPECT_TRUE(fValueSetS32(pin, nullptr, -i)) << i;
+    }
+    fValuePathSetArrayIndex(pin, 4);
+    EXPECT_FALSE(fValueSetS32(pin, nullptr, 1)) << "past the array's length";
+    EXPECT_FALSE(fValueSetF64(store, nullptr, 1.0)) << "an object is no value";
+    EXPECT_FALSE(fValueSetF64(store, "inner", 1.0));
+    EXPECT_FALSE(fValueSetF64(store, "absent", 1.0));
+
+    int data = 0;
+    void* read = &data;
+    EXPECT_EQ(fValueGetUserData(name, nullptr, &read), cErrorValuePath);
+    EXPECT_EQ(read, nullptr);
+    EXPECT_TRUE(fValueSetUserData(name, nullptr, &data));
+    EXPECT_EQ(fValueGetUserData(name, nullptr, &read), cSuccess);
+    EXPECT_EQ(read, &data);
+}
+
+TEST_F(FlashPlayer, DrawsCountOnlyInsideAFrameOfTheKit)
+{
+    const tPlayer player = fCreate();
+    fPlayerInitializeAndTick(player);
+    fPlayerDraw(player);
+    EXPECT_EQ(Flash::Test::fDraws(player), 0u) << "no kit";
+    int device = 0;
+    tRendererKit* const kit =
+        tRendererKit::fCreate(reinterpret_cast<D3d11::tDevice*>(&device), nullptr, 0, 0);
+    fSetRendererKit(kit);
+    fPlayerDraw(player);
+    kit->fSetRenderTarget(nullptr, nullptr, nullptr, 320, 0);
+    fPlayerDraw(player);
+    fPlayerDraw(player);
+    kit->fNoMoreDrawingThisFrame();
+    fPlayerDraw(player);
+    EXPECT_EQ(Flash::Test::fDraws(player), 2u);
+    EXPECT_EQ(kit->fTileX(), 320);
+    EXPECT_EQ(kit->fFramesEnded(), 1u);
+    fSetRendererKit(nullptr);
+    tRendererKit::fDestroy(kit);
+}
+
+TEST_F(FlashPlayer, APlayerDestroyedInsideItsOwnCallbackGoesWhenTheCallReturns)
+{
+    static tPlayer sPlayer;
+    sPlayer = fCreate();
+    fSetExternalFunctionCallback(
+        [](void*, tPlayer player, const tCallRecord&)
+        {
+            fPlayerDestroy(player);
+            // Still inside the script: the handle is refused at once.
+            EXPECT_EQ(fPlayerCreateFastName(player, "tRoot.fEcho", -1), 0u);
+            return true;
+        },
+        nullptr);
+    fPlayerInitializeAndTick(sPlayer);
+    const tFastName echo = fPlayerCreateFastName(sPlayer, "tRoot.fEcho", -1);
+    const tArgument one = fNumberArgument(1.0);
+    EXPECT_EQ(fPlayerCallFunction(sPlayer, nullptr, echo, 1, &one), cSuccess);
+    EXPECT_EQ(Flash::Test::fLivePlayers(), 0u);
+    double count = 0.0;
+    EXPECT_FALSE(Flash::Test::fReadNumber(sPlayer, "store.count", count)) << "its later actions did not run";
+
+    // A shutdown asked inside a callback waits for the call to return.
+    const tPlayer second = fCreate();
+    fSetExternalFunctionCallback(
+        [](void*, tPlayer, const tCallRecord&)
+        {
+            fShutdown();
+            EXPECT_FALSE(fIsRunning());
+            return true;
+        },
+        nullptr);
+    const tFastName secondEcho = fPlayerCreateFastName(second, "tRoot.fEcho", -1);
+    EXPECT_EQ(fPlayerCallFunction(second, nullptr, secondEcho, 1, &one), cSuccess);
+    EXPECT_FALSE(fIsRunning());
+    EXPECT_EQ(mMemory.mBlocks, 0u);
+}
+
+TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
+{
+    const tPlayer player = fCreate();
+    tEvent event;
+    fMakeEventKey(event, cEventKeyDown, 65, 0);
+    fPlayerDispatchEvent(player, event, nullptr);
+    fMakeEventMouseMove(event, 12, -3);
+    fPlayerDispatchEvent(player, event, nullptr);
+    fMakeEventMouseWheel(event, -120);
+    fPlayerDispatchEvent(player, event, nullptr);
+    const std::vector<std::string> calls = Flash::Test::fCallsOf(player);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"Event 10 65 0 0 0", "Event 7 0 12 -3 0", "Event 8 0 0 0 -120"}));
+
+    Flash::Test::fClearCalls();
+    const char font[4] = {1, 2, 3, 4};
+    fFontInstallTruetype(font, sizeof(font), 0, "Font_Simple_Med", 15, 0);
+    fFontRemove("Font_Simple_Med", 15, 0);
+    const std::vector<std::uint8_t> bytes = fWriteMovie(fTestMovie());
+    const tLibrary library = fLibraryCreateFromMemory("gui\\flash\\lib.swf", bytes.data(), bytes.size(), 0);
+    EXPECT_NE(library, cNoLibrary);
+    EXPECT_EQ(fLibraryCreateFromMemory("bad", "nope", 4, 0), cNoLibrary);
+    fLibraryDestroy(library);
+    fLibraryDestroy(library);
+    EXPECT_EQ(
+        Flash::Test::fCallsOf(tPlayer::cNone),
+        (std::vector<std::string>{"FontInstall Font_Simple_Med 4 0", "FontRemove Font_Simple_Med 0",
+                                  "LibraryCreate gui\\flash\\lib.swf", "LibraryRefused bad",
+                                  "LibraryDestroy " + std::to_string(library), "Refused fLibraryDestroy"}));
+
+    static int sTexture = 0;
+    fSetTextureSubstitutionCallbacks(
+        [](void*, const char* name, std::int32_t* width, std::int32_t* height, void** release) -> void*
+        {
+            if (std::string(name) != "portrait")
+            {
+                return nullptr;
+            }
+            *width = 64;
+            *height = 32;
+            *release = &sTexture;
+            return &sTexture;
+        },
+        [](void*, void* release, void*) { EXPECT_EQ(release, &sTexture); }, nullptr);
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    void* release = nullptr;
+    EXPECT_EQ(Flash::Test::fSubstituteTexture("other", width, height, release), nullptr);
+    EXPECT_EQ(Flash::Test::fSubstituteTexture("portrait", width, height, release), &sTexture);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 32);
+    Flash::Test::fReleaseTexture(release, &sTexture);
+
+    static int sFreed = 0;
+    fSetRuntimeTranslationFunction(
+        [](void*, const char* source, std::uint32_t, char** text, std::uint32_t* length)
+        {
+            static char hello[] = "Hallo";
+            *text = std::string(source) == "hello" ? hello : nullptr;
+            *length = *text != nullptr ? 5 : 0;
+            return true;
+        },
+        nullptr, [](void*, char*, std::uint32_t) { ++sFreed; }, nullptr);
+    std::string translation;
+    EXPECT_TRUE(Flash::Test::fTranslate("hello", translation));
+    EXPECT_EQ(translation, "Hallo");
+    EXPECT_TRUE(Flash::Test::fTranslate("unknown", translation));
+    EXPECT_EQ(translation, "");
+    EXPECT_EQ(sFreed, 2) << "the free callback hears of null texts too";
+}
+
+// Movies are outside input: damaged bytes make no player, never a crash or a hang.
+TEST_F(FlashPlayer, DamagedMoviesAreRefused)
+{
+    const std::vector<std::uint8_t> good = fWriteMovie(fTestMovie());
+    tMovieLayout layout;
+    std::string error;
+    ASSERT_TRUE(fCheckMovie(good.data(), good.size(), layout, &error)) << error;
+    for (std::size_t cut = 0; cut < good.size(); ++cut)
+    {
+        EXPECT_FALSE(fCheckMovie(good.data(), cut, layout, nullptr)) << cut;
+    }
+    std::vector<std::uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_FALSE(fCheckMovie(longer.data(), longer.size(), layout, nullptr)) << "a byte after the end";
+
+    // An array far larger than the movie's bytes pay for.
+    tMovieDesc huge;
+    huge.mVariables = {fVariableOf("big", eVariableKind::cArray, 60000)};
+    const std::vector<std::uint8_t> hugeBytes = fWriteMovie(huge);
+    EXPECT_FALSE(fCheckMovie(hugeBytes.data(), hugeBytes.size(), layout, &error));
+
+    tMovieDesc clash;
+    clash.mVariables = {fVariableOf("a.b", eVariableKind::cNumber),
+                        fVariableOf("a.b.c", eVariableKind::cNumber)};
+    EXPECT_EQ(fCreate(clash), tPlayer::cNone) << "a variable below a number";
+
+    // Random damage with a fixed seed: whatever a check lets through also plays safely.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::uint32_t played = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::vector<std::uint8_t> bytes = good;
+        const std::uint32_t changes = 1 + next() % 4;
+        for (std::uint32_t c = 0; c < changes; ++c)
+        {
+            bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        }
+        const tPlayer player = fPlayerCreateFromMemory(bytes.data(), bytes.size(), tPlayerConfig());
+        if (player != tPlayer::cNone)
+        {
+            fPlayerInitializeAndTick(player);
+            fPlayerPlay(player);
+            fPlayerTick(player);
+            const tFastName echo = fPlayerCreateFastName(player, "tRoot.fEcho", -1);
+            const tArgument one = fNumberArgument(1.0);
+            fPlayerCallFunction(player, nullptr, echo, 1, &one);
+            fPlayerDestroy(player);
+            ++played;
+        }
+    }
+    EXPECT_GT(played, 100u) << "damage to values leaves movies that still play";
+}
+
+TEST(MovieFile, PathsSplitIntoComponentsWithIndices)
+{
+    struct tCase
+    {
+        const char* mPath;
+        bool mArguments;
+        bool mValid;
+        std::uint32_t mCount;
+    };
+    const tCase cases[] = {
+        {"a.b.c", false, true, 3},
+        {"dataStorePtr.tempArgumentPins[15]", false, true, 2},
+        {"pins[$3]", true, true, 1},
+        {"pins[$3]", false, false, 0},
+        {"", false, false, 0},
+        {"a..b", false, false, 0},
+        {"a.", false, false, 0},
+        {"a[", false, false, 0},
+        {"a[]", false, false, 0},
+        {"a[x]", false, false, 0},
+        {"a[$64]", true, false, 0},
+        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p", false, true, 16},
+        {"a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q", false, false, 0},
+    };
+    for (const tCase& c : cases)
+    {
+        tPathComponents components;
+        EXPECT_EQ(fSplitPath(c.mPath, c.mArguments, components), c.mValid) << c.mPath;
+        if (c.mValid)
+        {
+            EXPECT_EQ(components.mCount, c.mCount) << c.mPath;
+        }
+    }
+    tPathComponents pins;
+    ASSERT_TRUE(fSplitPath("store.pins[$2]", true, pins));
+    EXPECT_EQ(pins.mItems[1].mName, "pins");
+    EXPECT_TRUE(pins.mItems[1].mIndexIsArgument);
+    EXPECT_EQ(pins.mItems[1].mIndex, 2u);
+}
+} // namespace
+} // namespace Platform::Flash
+
+namespace Platform::Flash
+{
+namespace
+{
+TEST(RendererKit, KeepsTheBooksOfItsKindsAndTextures)
+{
+    int device = 0;
+    EXPECT_EQ(tRendererKit::fCreate(nullptr, nullptr, 0, 0), nullptr) << "no kit without a device";
+    tRendererKit* const kit =
+        tRendererKit::fCreate(reinterpret_cast<D3d11::tDevice*>(&device), nullptr, 0, 0);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_TRUE(kit->fSetResourceLimits(tRendererKit::cTextures, 2, 1024));
+    EXPECT_FALSE(kit->fSetResourceLimits(3, 1, 1)) << "three kinds";
+    EXPECT_FALSE(kit->fSetResourceLimits(tRendererKit::cRenderTargets, -1, 1));
+    std::int32_t handles = -1;
+    std::int32_t bytes = -1;
+    kit->fResourceLimits(tRendererKit::cTextures, handles, bytes);
+    EXPECT_EQ(handles, 2);
+    EXPECT_EQ(bytes, 1024);
+
+    int views[3] = {};
+    D3d11::tView* const view = reinterpret_cast<D3d11::tView*>(&views[0]);
+    EXPECT_EQ(kit->fWrapTexture(nullptr), nullptr);
+    void* const first = kit->fWrapTexture(view);
+    void* const second = kit->fWrapTexture(view);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(kit->fWrapTexture(view), nullptr) << "every texture handle in use";
+    kit->fResourceUsage(tRendererKit::cTextures, handles, bytes);
+    EXPECT_EQ(handles, 2);
+    kit->fDestroyTexture(first);
+    kit->fDestroyTexture(first);
+    kit->fDestroyTexture(&views[1]);
+    EXPECT_EQ(kit->fWrappedTextures(), 1u) << "a texture goes once; what the kit never made is ignored";
+    kit->fFailWraps(1);
+    EXPECT_EQ(kit->fWrapTexture(view), nullptr);
+    EXPECT_NE(kit->fWrapTexture(view), nullptr);
+    tRendererKit::fDestroy(kit);
+}
+} // namespace
+} // namespace Platform::Flash

@@ -1,0 +1,102 @@
+#pragma once
+
+// The Flash player's renderer kit over the graphics device: the context made on a device, the
+// resource limits and use of its three kinds (render targets, textures, vertex buffers), the
+// target and tile origin a frame's drawing goes to, the end of each frame, and textures made
+// from shader-resource views. It keeps the books only: nothing is drawn yet, and use changes
+// only with wrapped textures (one texture handle each) and through `fSetUsage`.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+namespace Platform::D3d11
+{
+class tDevice;
+class tDeviceContext;
+class tView;
+} // namespace Platform::D3d11
+
+namespace Platform::Flash
+{
+class tRendererKit
+{
+public:
+    static constexpr std::uint32_t cRenderTargets = 0;
+    static constexpr std::uint32_t cTextures = 1;
+    static constexpr std::uint32_t cVertexBuffers = 2;
+    static constexpr std::uint32_t cKindCount = 3;
+
+    // The kit of a device and the context it draws on; null without a device.
+    static tRendererKit* fCreate(D3d11::tDevice* device, D3d11::tDeviceContext* context, std::int32_t width,
+                                 std::int32_t height);
+    static void fDestroy(tRendererKit* kit);
+
+    // False for an unknown kind or a negative limit.
+    bool fSetResourceLimits(std::uint32_t kind, std::int32_t handles, std::int32_t bytes);
+    void fResourceLimits(std::uint32_t kind, std::int32_t& handles, std::int32_t& bytes) const;
+    // Handles and bytes in use of a kind (0 for an unknown kind).
+    void fResourceUsage(std::uint32_t kind, std::int32_t& handles, std::int32_t& bytes) const;
+    using tNotification = void (*)(const char* message);
+    void fSetNotificationHook(tNotification hook) noexcept { mNotification = hook; }
+    tNotification fNotificationHook() const noexcept { return mNotification; }
+
+    // Where the next drawing goes, with the tile origin; opens the frame when none is open.
+    void fSetRenderTarget(D3d11::tView* colour, D3d11::tView* depth, D3d11::tView* texture, std::int32_t x,
+                          std::int32_t y);
+    // No more drawing happens this frame.
+    void fNoMoreDrawingThisFrame();
+    bool fInFrame() const noexcept { return mInFrame; }
+    std::uint32_t fFramesEnded() const noexcept { return mFramesEnded; }
+    std::int32_t fTileX() const noexcept { return mTileX; }
+    std::int32_t fTileY() const noexcept { return mTileY; }
+    D3d11::tView* fColourTarget() const noexcept { return mColour; }
+    D3d11::tView* fDepthTarget() const noexcept { return mDepth; }
+
+    // A texture of the kit over the view: null for no view, or when the texture handles are all
+    // in use or a failure is injected.
+    void* fWrapTexture(D3d11::tView* view);
+    // Lets go of a texture this kit made; anything else is ignored.
+    void fDestroyTexture(void* texture);
+    std::uint32_t fWrappedTextures() const noexcept { return static_cast<std::uint32_t>(mWrapped.size()); }
+
+    D3d11::tDevice* fDevice() const noexcept { return mDevice; }
+    D3d11::tDeviceContext* fContext() const noexcept { return mContext; }
+
+    // Tests: use as the kit's drawing would leave it, and wraps that fail.
+    void fSetUsage(std::uint32_t kind, std::int32_t handles, std::int32_t bytes);
+    void fFailWraps(std::uint32_t count) noexcept { mFailWraps = count; }
+
+private:
+    tRendererKit(D3d11::tDevice* device, D3d11::tDeviceContext* context) noexcept
+        : mDevice(device), mContext(context)
+    {
+    }
+
+    struct tKind
+    {
+        std::int32_t mHandleLimit = 0;
+        std::int32_t mByteLimit = 0;
+        std::int32_t mHandles = 0;
+        std::int32_t mBytes = 0;
+    };
+    struct tWrapped
+    {
+        D3d11::tView* mView = nullptr;
+    };
+
+    D3d11::tDevice* mDevice;
+    D3d11::tDeviceContext* mContext;
+    tKind mKinds[cKindCount];
+    tNotification mNotification = nullptr;
+    bool mInFrame = false;
+    std::uint32_t mFramesEnded = 0;
+    std::int32_t mTileX = 0;
+    std::int32_t mTileY = 0;
+    D3d11::tView* mColour = nullptr;
+    D3d11::tView* mDepth = nullptr;
+    std::vector<tWrapped*> mWrapped;
+    std::uint32_t mFailWraps = 0;
+};
+} // namespace Platform::Flash

@@ -1,0 +1,71 @@
+// The main function of every test program: GoogleTest's, plus a time limit for each test.
+//
+// CTest runs a test program whole, as one test with the program's time limit; GAV_TEST_TIMEOUT
+// (seconds, set by the build for each program) keeps the limit of one test as well: a test that
+// runs past it is named and the program ends with a failure, rather than holding the whole program
+// until CTest stops it without saying which test hung. The limit is an alarm, so that it adds no
+// thread to the programs' own.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+
+#include <unistd.h>
+
+namespace
+{
+
+// Written before each test, read by the alarm's handler: only what a signal handler may touch.
+char gTimeoutMessage[512];
+volatile std::sig_atomic_t gTimeoutLength = 0;
+
+extern "C" void onTestTimeout(int)
+{
+    const ssize_t written = write(STDERR_FILENO, gTimeoutMessage, static_cast<size_t>(gTimeoutLength));
+    static_cast<void>(written);
+    _exit(124);
+}
+
+class tTestTimeLimit final : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit tTestTimeLimit(unsigned seconds) : mSeconds(seconds) { std::signal(SIGALRM, onTestTimeout); }
+
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        const int length = std::snprintf(gTimeoutMessage, sizeof gTimeoutMessage,
+                                         "\n[  TIMEOUT ] %s.%s ran past its time limit of %u s\n",
+                                         test.test_suite_name(), test.name(), mSeconds);
+        gTimeoutLength = length < 0 ? 0 : std::min<int>(length, sizeof gTimeoutMessage - 1);
+        alarm(mSeconds);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override { alarm(0); }
+
+private:
+    const unsigned mSeconds;
+};
+
+unsigned timeLimitSeconds()
+{
+    const char* text = std::getenv("GAV_TEST_TIMEOUT");
+    if (text == nullptr)
+        return 0;
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && seconds > 0 && seconds < 1000000 ? static_cast<unsigned>(seconds)
+                                                                           : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (const unsigned seconds = timeLimitSeconds(); seconds > 0)
+        ::testing::UnitTest::GetInstance()->listeners().Append(new tTestTimeLimit(seconds));
+    return RUN_ALL_TESTS();
+}
