@@ -63,26 +63,68 @@ function(gav_collect_sources out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# gav_add_library(<name> <dir> LIBS <lib>... [EXCLUDE <regex>])
+# gav_unity_batches(<target> <batch-size> [ALONE <regex>] <source>...)
+#   Compiles the target's sources several to a unit: most of a unit's time goes to the headers
+#   every file of a library includes. A namespace-scope using-directive reaches the files after it
+#   in its unit, so a unit holds only files with the same directives (most of the game's files open
+#   the engine's namespace): a directive reaches only files that open that namespace themselves.
+#   A batch size of 0
+#   makes one unit of each kind; 1 compiles each file alone. Files matching ALONE are compiled alone
+#   (file-local names that another file of the library uses too).
+function(gav_unity_batches target size)
+    cmake_parse_arguments(ARG "" "ALONE" "" ${ARGN})
+    if(size EQUAL 1)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    foreach(source IN LISTS ARG_UNPARSED_ARGUMENTS)
+        if(ARG_ALONE AND source MATCHES "${ARG_ALONE}")
+            continue()
+        endif()
+        file(STRINGS ${source} directives REGEX "^using namespace ")
+        string(MAKE_C_IDENTIFIER "u${directives}" kind)
+        if(NOT DEFINED count_${kind})
+            set(count_${kind} 0)
+        endif()
+        if(size EQUAL 0)
+            set(batch 0)
+        else()
+            math(EXPR batch "${count_${kind}} / ${size}")
+        endif()
+        math(EXPR count_${kind} "${count_${kind}} + 1")
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${kind}_${batch}")
+    endforeach()
+endfunction()
+
+# The standard headers most sources include (their text is most of what a unit parses): every
+# library reads them from one precompiled header, gav_library_pch, and every test program from
+# the test header that adds GoogleTest and GoogleMock to them.
+set(GAV_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+                        <cstring> <functional> <limits> <map> <memory> <mutex> <new> <string> <string_view>
+                        <thread> <type_traits> <unordered_map> <utility> <vector>)
+
+# gav_library_pch(<target>)
+#   The library reads the standard headers from the shared precompiled header.
+function(gav_library_pch target)
+    if(NOT TARGET gav_library_pch)
+        file(WRITE ${PROJECT_BINARY_DIR}/gav_library_pch.cpp "// The shared precompiled library header.\n")
+        add_library(gav_library_pch OBJECT ${PROJECT_BINARY_DIR}/gav_library_pch.cpp)
+        target_precompile_headers(gav_library_pch PRIVATE ${GAV_STD_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM gav_library_pch)
+endfunction()
+
+# gav_add_library(<name> <dir> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   A static library of every non-test .cpp below <dir> that does not match EXCLUDE, headers
-#   included from src/.
+#   included from src/, compiled several files to a unit but for those matching ALONE.
 function(gav_add_library name dir)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE;ALONE" "LIBS" ${ARGN})
     gav_collect_sources(sources ${dir} EXCLUDE "${ARG_EXCLUDE}")
     gav_include_root(include_root ${name} ${dir})
     if(sources)
         add_library(${name} STATIC ${sources})
-        # Library sources are compiled several to a unit: most of a unit's time goes to the
-        # headers every file of the library includes. A file with a namespace-scope using-directive
-        # would carry it into the files after it, so it is compiled on its own.
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAV_LIBRARY_UNITY_BATCH})
-        foreach(source IN LISTS sources)
-            file(STRINGS ${source} directives REGEX "^using namespace ")
-            if(directives)
-                set_source_files_properties(${source} TARGET_DIRECTORY ${name}
-                                            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-        endforeach()
+        gav_unity_batches(${name} ${GAV_LIBRARY_UNITY_BATCH} ALONE "${ARG_ALONE}" ${sources})
+        gav_library_pch(${name})
         target_include_directories(${name} PUBLIC ${include_root})
         target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     else()
@@ -113,28 +155,29 @@ function(gav_include_root out name dir)
     set(${out} ${root} PARENT_SCOPE)
 endfunction()
 
-# gav_add_engine_area(<area> LIBS <lib>... [EXCLUDE <regex>])
+# gav_add_engine_area(<area> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   The engine area in the calling folder (src/engine/<area>): the library ekr_<area> of its
 #   sources, sub-folders included, and the test program engine_<area>_tests of all its tests.
 #   LIBS names the libraries the area uses (other areas, platform, squirrel, system packages).
 function(gav_add_engine_area area)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
-    gav_add_library(ekr_${area} ${CMAKE_CURRENT_SOURCE_DIR} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
+    cmake_parse_arguments(ARG "" "EXCLUDE;ALONE" "LIBS" ${ARGN})
+    gav_add_library(ekr_${area} ${CMAKE_CURRENT_SOURCE_DIR} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}"
+                    ALONE "${ARG_ALONE}")
     gav_add_area_tests(engine_${area}_tests ${CMAKE_CURRENT_SOURCE_DIR} RECURSE
                        LIBS ekr_${area} EXCLUDE "${ARG_EXCLUDE}")
     set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area})
 endfunction()
 
-# gav_add_engine_layer(<area> <layer> LIBS <lib>... [EXCLUDE <regex>])
+# gav_add_engine_layer(<area> <layer> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   One layer of an engine area built as a stack of libraries: the folder <layer> below the
 #   calling one (src/engine/<area>/<layer>) becomes the library ekr_<area>_<layer>, with an include
 #   root of its own, and the test program engine_<area>_<layer>_tests of its tests. LIBS names
 #   the layers below it and the other libraries it uses: an include of a layer above, or of one
 #   not linked, fails to build.
 function(gav_add_engine_layer area layer)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "EXCLUDE;ALONE" "LIBS" ${ARGN})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${layer})
-    gav_add_library(ekr_${area}_${layer} ${dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
+    gav_add_library(ekr_${area}_${layer} ${dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}" ALONE "${ARG_ALONE}")
     gav_add_area_tests(engine_${area}_${layer}_tests ${dir} RECURSE
                        LIBS ekr_${area}_${layer} EXCLUDE "${ARG_EXCLUDE}")
     set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area}_${layer})
@@ -180,34 +223,50 @@ function(gav_test_compile_options target)
     target_compile_options(${target} PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
     # Test sources are compiled eight to a unit: each one repeats the same heavy headers.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # GoogleTest and GoogleMock are parsed once, into a header every test program shares.
+    # The standard headers, GoogleTest and GoogleMock are parsed once, into a header every test
+    # program shares.
     if(NOT TARGET gav_test_pch)
         file(WRITE ${PROJECT_BINARY_DIR}/gav_test_pch.cpp "// The shared precompiled test header.\n")
         add_library(gav_test_pch OBJECT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp)
         target_link_libraries(gav_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
         target_compile_options(gav_test_pch PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
-        target_precompile_headers(gav_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+        target_precompile_headers(gav_test_pch PRIVATE ${GAV_STD_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
     endif()
     target_precompile_headers(${target} REUSE_FROM gav_test_pch)
 endfunction()
 
-# gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>...)
+# gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>... [SHARDS <n>])
 #   A GoogleTest program of the given sources, registered with CTest: with GAV_TEST_WHOLE_PROGRAMS,
 #   one CTest test per program, whose main (tests/support/TestMain.cpp) still holds each GoogleTest
-#   test to the time limit of one test; otherwise one CTest test per GoogleTest test. Every test
-#   program links the shared test support (tests/support: its main, process starter, temporary
-#   folders, test servers).
+#   test to the time limit of one test; otherwise one CTest test per GoogleTest test. A program
+#   whose tests run for minutes is split into SHARDS CTest tests (<name>_shard<k>, GoogleTest's own
+#   sharding), so that they run side by side; GAV_TEST_SHARDS_<name> does the same for a program
+#   another function makes. Every test program links the shared test support (tests/support: its
+#   main, process starter, temporary folders, test servers).
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SOURCES" ${ARGN})
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} gav_test_support GTest::gmock GTest::gtest Threads::Threads)
     gav_test_compile_options(${name})
-    if(GAV_TEST_WHOLE_PROGRAMS)
-        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}"
-                                                TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
-    else()
+    if(NOT GAV_TEST_WHOLE_PROGRAMS)
         gav_discover_tests(${name} WORKING_DIRECTORY ${dir})
+        return()
+    endif()
+    set(environment "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}")
+    if(ARG_SHARDS GREATER 1)
+        math(EXPR last "${ARG_SHARDS} - 1")
+        foreach(shard RANGE ${last})
+            add_test(NAME ${name}_shard${shard} COMMAND ${name} WORKING_DIRECTORY ${dir})
+            set_tests_properties(${name}_shard${shard} PROPERTIES
+                                 ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                                 TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
     endif()
 endfunction()
 

@@ -8,6 +8,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "support/RatioMain.hpp"
 
@@ -28,13 +29,19 @@ constexpr f32 cFrame = 1.0f / 60.0f;
 
 tRandom gRandom(1);
 
+// The units draw from the bench's generator.
+class tBenchUnitServices final : public Gav::tUnitServices
+{
+public:
+    tRandom& fRandom() override { return gRandom; }
+};
+tBenchUnitServices gServices;
+
 struct tScene
 {
     explicit tScene(s32 workers) : mSceneGraph(new tSceneGraph(new tLogicThreadPool(workers)))
     {
-        tUnitLogic::tHost host;
-        host.mRandom = []() -> tRandom& { return gRandom; };
-        tUnitLogic::fSetHost(host);
+        Gav::tUnitServices::fInstall(gServices);
         for (u32 i = 0; i < cUnitCount; ++i)
         {
             tRefCounterPtr<tEntity> entity(new tEntity());

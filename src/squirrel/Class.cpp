@@ -282,18 +282,4 @@ void Instance::traverse(RefVisitor& visitor) const noexcept
         visitor.visit(mFields[i]);
 }
 
-bool Instance::set(const SQObject& key, const SQObject& value)
-{
-    if (mClass == nullptr || mClass->mMembers == nullptr)
-        return false;
-    const ObjectPtr* index = mClass->mMembers->find(key);
-    if (index == nullptr || !(index->_unVal.nInteger & Class::cFieldFlag))
-        return false;
-    const std::uint32_t f = static_cast<std::uint32_t>(index->_unVal.nInteger & Class::cIndexMask);
-    if (f >= mFieldCount)
-        return false;
-    mFields[f] = value;
-    return true;
-}
-
 } // namespace Sq

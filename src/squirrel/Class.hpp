@@ -121,8 +121,27 @@ public:
         }
         return &mClass->mMethods[static_cast<std::uint32_t>(i & Class::cIndexMask)].mValue;
     }
+    // The field of that name, or null when the key names no field; inline, as field assignment runs it on
+    // every use.
+    ObjectPtr* field(const SQObject& key) noexcept
+    {
+        if (mClass == nullptr || mClass->mMembers == nullptr)
+            return nullptr;
+        const ObjectPtr* index = mClass->mMembers->find(key);
+        if (index == nullptr || !(index->_unVal.nInteger & Class::cFieldFlag))
+            return nullptr;
+        const std::uint32_t f = static_cast<std::uint32_t>(index->_unVal.nInteger & Class::cIndexMask);
+        return f < mFieldCount ? &mFields[f] : nullptr;
+    }
     // Changes a field; false when the key is no field.
-    bool set(const SQObject& key, const SQObject& value);
+    bool set(const SQObject& key, const SQObject& value)
+    {
+        ObjectPtr* f = field(key);
+        if (f == nullptr)
+            return false;
+        *f = value;
+        return true;
+    }
     bool instanceOf(const Class* cls) const noexcept { return mClass->isDerivedFrom(cls); }
 
     void finalize() noexcept override;

@@ -24,9 +24,32 @@ bool isCompare(Op op)
     return op == Op::LT || op == Op::LE || op == Op::GT || op == Op::GE;
 }
 
-bool readsRegister(const Instruction& ins, std::uint8_t reg)
+bool isArith(Op op)
 {
-    return ins.b == reg || ins.c == reg;
+    return op == Op::ADD || op == Op::SUB || op == Op::MUL || op == Op::DIV || op == Op::MOD;
+}
+
+// The fusion of a compare and its JZ, or of a literal compared in it.
+Op compareJump(Op compare, bool literal)
+{
+    const int i = static_cast<int>(compare) - static_cast<int>(Op::LT);
+    return static_cast<Op>(static_cast<int>(literal ? Op::LTKJZ : Op::LTJZ) + i);
+}
+
+// The compare that holds for (y, x) when compare holds for (x, y).
+Op swapped(Op compare)
+{
+    switch (compare)
+    {
+        case Op::LT:
+            return Op::GT;
+        case Op::LE:
+            return Op::GE;
+        case Op::GT:
+            return Op::LT;
+        default:
+            return Op::LE;
+    }
 }
 
 // The code a function runs: its prototype's, with the run-time fusions (see Op) put in place.
@@ -39,24 +62,31 @@ std::vector<Instruction> runCode(const std::vector<Instruction>& code)
         const Instruction& ins = code[i];
         const Instruction* next = i + 1 < n ? &code[i + 1] : nullptr;
         const Instruction* after = i + 2 < n ? &code[i + 2] : nullptr;
-        if (ins.op == Op::LOADINT && next != nullptr && isCompare(next->op) && readsRegister(*next, ins.a) &&
-            after != nullptr && after->op == Op::JZ && after->a == next->a)
+        if (isCompare(ins.op) && next != nullptr && next->op == Op::JZ && next->a == ins.a)
         {
-            run[i].op = Op::LOADINT_CMPJZ;
-            run[i].b = static_cast<std::uint8_t>(next->op);
+            run[i].op = compareJump(ins.op, false);
+            continue;
         }
-        else if ((ins.op == Op::LOADINT || ins.op == Op::LOADFLOAT) && next != nullptr &&
-                 (next->op == Op::ADD || next->op == Op::SUB || next->op == Op::MUL || next->op == Op::DIV ||
-                  (next->op == Op::MOD && ins.op == Op::LOADINT)) &&
-                 readsRegister(*next, ins.a))
+        if (next == nullptr)
+            continue;
+        // The literal's register read by exactly one operand of the next instruction.
+        const bool right = next->c == ins.a && next->b != ins.a;
+        const bool left = next->b == ins.a && next->c != ins.a;
+        if (ins.op == Op::LOADINT && isCompare(next->op) && (right || left) && after != nullptr &&
+            after->op == Op::JZ && after->a == next->a)
         {
-            run[i].op = ins.op == Op::LOADINT ? Op::LOADINT_ARITH : Op::LOADFLOAT_ARITH;
-            run[i].b = static_cast<std::uint8_t>(next->op);
+            run[i].op = compareJump(right ? next->op : swapped(next->op), true);
+            run[i].b = right ? next->b : next->c;
+            run[i].c = next->a;
         }
-        else if (isCompare(ins.op) && next != nullptr && next->op == Op::JZ && next->a == ins.a)
+        else if ((ins.op == Op::LOADINT || ins.op == Op::LOADFLOAT) && isArith(next->op) && right &&
+                 (ins.op == Op::LOADFLOAT || (next->op != Op::DIV && next->op != Op::MOD) ||
+                  (ins.d != 0 && ins.d != -1)))
         {
-            run[i].op = Op::CMPJZ;
-            run[i].d = static_cast<std::int32_t>(ins.op);
+            const int k = static_cast<int>(next->op) - static_cast<int>(Op::ADD);
+            run[i].op = static_cast<Op>(static_cast<int>(ins.op == Op::LOADINT ? Op::ADDK : Op::ADDKF) + k);
+            run[i].b = next->b;
+            run[i].c = next->a;
         }
     }
     return run;
@@ -107,6 +137,7 @@ Function* Function::create(StringTable& strings, std::shared_ptr<const FuncProto
     f->mVarParams = p.mVarParams;
     f->mDefaultParams = p.mDefaultParams;
     f->mGenerator = p.mGenerator;
+    f->mPlainCallArgs = f->mGenerator ? cNoPlainCall : f->mParameterCount;
     f->mProto = std::move(proto);
     return f;
 }
@@ -116,6 +147,7 @@ Closure* Closure::create(SharedState* shared, Function* function)
     Closure* c = new Closure(shared);
     c->mFunction = ObjectPtr(OT_FUNCPROTO, function);
     c->mOuters.resize(function->mProto->mOuterValues.size());
+    c->mPlainCallArgs = function->mPlainCallArgs;
     return c;
 }
 

@@ -36,6 +36,10 @@ public:
     std::uint32_t mDefaultParams = 0; // trailing parameters with default values (the last free variables)
     bool mVarParams = false;
     bool mGenerator = false; // a call makes a generator
+    // The argument count of a call that only pushes a frame ("this" included): the parameter count, or
+    // none for a generator function.
+    std::uint32_t mPlainCallArgs = cNoPlainCall;
+    static constexpr std::uint32_t cNoPlainCall = 0xFFFFFFFFu;
 
 private:
     Function() = default;
@@ -57,6 +61,8 @@ public:
     ObjectPtr mFunction;
     std::vector<ObjectPtr> mOuters;
     ObjectPtr mEnv; // a weak reference to what replaces "this" in every call, when not null
+    // The function's plain call argument count for a closure without an environment, else none.
+    std::uint32_t mPlainCallArgs = Function::cNoPlainCall;
 
 private:
     using Collectable::Collectable;

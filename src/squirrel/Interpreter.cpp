@@ -7,6 +7,8 @@
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -21,19 +23,191 @@ std::uint32_t typeBit(SQObjectType t)
     return static_cast<std::uint32_t>(t) & 0x00FFFFFFu;
 }
 
-// The result of the compare opcode on two integers.
-[[gnu::always_inline]] inline bool integerOrder(Op op, SQInteger x, SQInteger y)
+// The result of a compare opcode on two integers.
+template <Op op>
+[[gnu::always_inline]] inline bool integerOrder(SQInteger x, SQInteger y) noexcept
+{
+    if constexpr (op == Op::LT)
+        return x < y;
+    else if constexpr (op == Op::LE)
+        return x <= y;
+    else if constexpr (op == Op::GT)
+        return x > y;
+    else
+        return x >= y;
+}
+
+// The result of a compare opcode from the order of its operands (-1, 0 or 1).
+bool orderHolds(Op op, SQInteger order) noexcept
 {
     switch (op)
     {
         case Op::LT:
-            return x < y;
+            return order < 0;
         case Op::LE:
-            return x <= y;
+            return order <= 0;
         case Op::GT:
-            return x > y;
+            return order > 0;
         default:
-            return x >= y;
+            return order >= 0;
+    }
+}
+
+// Arithmetic on two numbers as arith does it, into dest; false for anything else, and for the integer
+// division and modulo by 0 and -1, which arith raises or wraps. dest may be an operand.
+template <Op op>
+[[gnu::always_inline]] inline bool fastArith(const SQObject& x, const SQObject& y, ObjectPtr& dest) noexcept
+{
+    if (x._type == OT_INTEGER && y._type == OT_INTEGER)
+    {
+        // 32-bit two's complement, wrapping as the original's processor does.
+        const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
+        const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
+        if constexpr (op == Op::ADD)
+            dest = static_cast<SQInteger>(a + b);
+        else if constexpr (op == Op::SUB)
+            dest = static_cast<SQInteger>(a - b);
+        else if constexpr (op == Op::MUL)
+            dest = static_cast<SQInteger>(a * b);
+        else
+        {
+            const SQInteger n = y._unVal.nInteger;
+            if (n == 0 || n == -1)
+                return false;
+            if constexpr (op == Op::DIV)
+                dest = x._unVal.nInteger / n;
+            else
+                dest = x._unVal.nInteger % n;
+        }
+        return true;
+    }
+    if (x._type & y._type & SQOBJECT_NUMERIC)
+    {
+        const SQFloat a = toFloat(x);
+        const SQFloat b = toFloat(y);
+        if constexpr (op == Op::ADD)
+            dest = a + b;
+        else if constexpr (op == Op::SUB)
+            dest = a - b;
+        else if constexpr (op == Op::MUL)
+            dest = a * b;
+        else if constexpr (op == Op::DIV)
+            dest = a / b;
+        else
+            dest = std::fmod(a, b);
+        return true;
+    }
+    return false;
+}
+
+SQFloat floatBits(std::int32_t bits) noexcept
+{
+    SQFloat f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+SQObject floatLiteral(std::int32_t bits) noexcept
+{
+    return makeFloat(floatBits(bits));
+}
+
+// The item of an array an integer key names, or null.
+[[gnu::always_inline]] inline ObjectPtr* arrayItem(Array* array, const SQObject& key) noexcept
+{
+    std::vector<ObjectPtr>& items = array->mValues;
+    if (key._type == OT_INTEGER && static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
+        return &items[static_cast<std::uint32_t>(key._unVal.nInteger)];
+    return nullptr;
+}
+
+// The slot a read finds in the value itself, without delegates or metamethods: a table's own slot, an
+// instance's member, an array's item. For a method call (method), an array's or a string's methods stand
+// in place of its items.
+template <bool method>
+[[gnu::always_inline]] inline const ObjectPtr* fastFind(const SharedState& shared, const SQObject& self,
+                                                        const SQObject& key) noexcept
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+            return self._unVal.pTable->find(key);
+        case OT_INSTANCE:
+            return self._unVal.pInstance->find(key);
+        case OT_ARRAY:
+            if constexpr (method)
+                return shared.defaultDelegate(DelegateKind::Array)._unVal.pTable->find(key);
+            else
+                return arrayItem(self._unVal.pArray, key);
+        case OT_STRING:
+            if constexpr (method)
+                return shared.defaultDelegate(DelegateKind::String)._unVal.pTable->find(key);
+            else
+                return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+// The slot an assignment changes in the value itself: a table's existing slot, an instance's field, an
+// array's item.
+[[gnu::always_inline]] inline ObjectPtr* fastSlot(const SQObject& self, const SQObject& key) noexcept
+{
+    switch (self._type)
+    {
+        case OT_TABLE:
+            return const_cast<ObjectPtr*>(self._unVal.pTable->find(key));
+        case OT_INSTANCE:
+            return self._unVal.pInstance->field(key);
+        case OT_ARRAY:
+            return arrayItem(self._unVal.pArray, key);
+        default:
+            return nullptr;
+    }
+}
+
+// A frame's every field but the variable arguments' base (set where the frame has variable arguments).
+[[gnu::always_inline]] inline void setFrame(CallInfo& ci, const SQObject& closure, const Instruction* ip,
+                                            std::uint32_t base, std::uint32_t top, std::uint8_t target,
+                                            bool root, bool ownsClosure)
+{
+    copyValue(ci.mClosure, closure);
+    ci.mIp = ip;
+    ci.mBase = base;
+    ci.mTop = top;
+    ci.mVargsCount = 0;
+    ci.mTraps = 0;
+    ci.mTarget = target;
+    ci.mRoot = root;
+    ci.mOwnsClosure = ownsClosure;
+    ci.mPlain = false;
+    ci.mGenerator = nullptr;
+}
+
+// Empties a register, releasing what it held.
+[[gnu::always_inline]] inline void clearSlot(ObjectPtr& slot) noexcept
+{
+    const SQObject old = slot;
+    static_cast<SQObject&>(slot) = cNullObject;
+    ObjectPtr::dropTaken(old);
+}
+
+// Empties a frame's registers, releasing what they hold, in order. Most registers hold numbers or
+// nothing when a frame ends, so they are taken two at a time, with one test for a counted value in either.
+[[gnu::always_inline]] inline void clearSlots(ObjectPtr* slot, ObjectPtr* const end) noexcept
+{
+    if (((end - slot) & 1) != 0)
+        clearSlot(*slot++);
+    for (; slot != end; slot += 2)
+    {
+        if (isRefCounted(static_cast<SQObjectType>(slot[0]._type | slot[1]._type))) [[unlikely]]
+        {
+            clearSlot(slot[0]);
+            clearSlot(slot[1]);
+            continue;
+        }
+        static_cast<SQObject&>(slot[0]) = cNullObject;
+        static_cast<SQObject&>(slot[1]) = cNullObject;
     }
 }
 
@@ -93,7 +267,7 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
 {
     if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
         return raise("Native stack overflow");
-    if (mCalls.size() >= cMaxCallDepth + mHeadroom)
+    if (mFrameCount >= cMaxCallDepth + mHeadroom)
         return raise("stack overflow");
     const SQInteger check = closure->mParamsCheck;
     if ((check > 0 && static_cast<SQInteger>(nargs) != check) ||
@@ -138,10 +312,13 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         mStack[base] = readThrough(closure->mEnv);
 
     // The frame holds the closure while it runs.
-    CallInfo& ci = mCalls.emplace_back();
-    ci.mClosure = ObjectPtr(OT_NATIVECLOSURE, closure);
-    ci.mBase = base;
-    ci.mTop = mTop;
+    CallInfo& ci = pushFrame();
+    closure->addRef();
+    SQObject self;
+    self._type = OT_NATIVECLOSURE;
+    self._unVal.raw = 0;
+    self._unVal.pNativeClosure = closure;
+    setFrame(ci, self, nullptr, base, mTop, cNoReg, false, true);
     mStackBase = base;
     const SQInteger ret = closure->mFunction(this);
     const bool ok = ret >= 0;
@@ -157,7 +334,8 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         mStack[--mTop].setNull();
     mTop = savedTop;
     mStackBase = savedBase;
-    mCalls.pop_back();
+    --mFrameCount;
+    closure->release();
     return ok;
 }
 
@@ -180,7 +358,8 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
 
 // Runs on every call of a script function: inlined into the interpreter.
 [[gnu::always_inline]] inline bool SQVM::enterFrame(const SQObject& closure, std::uint32_t nargs,
-                                                    std::uint32_t base, std::uint8_t target, bool root)
+                                                    std::uint32_t base, std::uint8_t target, bool root,
+                                                    bool ownsClosure)
 {
     Function* f = closure._unVal.pClosure->function();
     std::uint32_t vargs = 0;
@@ -205,7 +384,7 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
             vargs = nargs - f->mParameterCount;
         }
     }
-    if (mCalls.size() >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
+    if (mFrameCount >= cMaxCallDepth + mHeadroom || base + f->mStackSize > cMaxStackSize) [[unlikely]]
         return raise("stack overflow");
     const std::uint32_t frameTop = base + f->mStackSize;
     if (frameTop + cStackMargin > mStack.size()) [[unlikely]]
@@ -217,15 +396,13 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
         if (!ok)
             return raise("stack overflow");
     }
-    CallInfo& ci = mCalls.emplace_back();
-    ci.mClosure = closure;
-    ci.mIp = f->mCode;
-    ci.mBase = base;
-    ci.mTop = frameTop;
-    ci.mTarget = target;
-    ci.mRoot = root;
+    CallInfo& ci = pushFrame();
+    if (ownsClosure)
+        closure._unVal.pRefCounted->addRef();
+    setFrame(ci, closure, f->mCode, base, frameTop, target, root, ownsClosure);
     ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
     ci.mVargsCount = vargs;
+    ci.mPlain = !root && !ownsClosure && vargs == 0;
     for (std::uint32_t i = 0; i < vargs; ++i)
     {
         ObjectPtr& extra = mStack[base + f->mParameterCount + i];
@@ -241,24 +418,23 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
     return true;
 }
 
-// Runs on every return: inlined into the interpreter.
+// Runs on every return but the interpreter's own of a plain frame: inlined into the interpreter.
 [[gnu::always_inline]] inline void SQVM::leaveFrame() noexcept
 {
-    CallInfo& ci = mCalls.back();
+    CallInfo& ci = frame();
     if (ci.mTraps != 0) [[unlikely]]
         mTraps.resize(mTraps.size() - ci.mTraps);
     if (ci.mVargsCount != 0) [[unlikely]]
         mVargs.resize(ci.mVargsBase);
-    ObjectPtr* const end = mStack.data() + ci.mTop;
-    for (ObjectPtr* slot = mStack.data() + ci.mBase; slot != end; ++slot)
-        slot->setNull();
-    const ObjectPtr hold = std::move(ci.mClosure);
+    clearSlots(mStack.data() + ci.mBase, mStack.data() + ci.mTop);
+    const SQObject closure = ci.mClosure;
+    const bool ownsClosure = ci.mOwnsClosure;
     Generator* const generator = ci.mGenerator;
-    mCalls.pop_back();
-    if (!mCalls.empty())
+    --mFrameCount;
+    if (mFrameCount != 0)
     {
-        mStackBase = mCalls.back().mBase;
-        mTop = mCalls.back().mTop;
+        mStackBase = frame().mBase;
+        mTop = frame().mTop;
     }
     if (generator != nullptr) [[unlikely]]
     {
@@ -267,11 +443,14 @@ bool SQVM::createInstance(Class* cls, std::uint32_t nargs, std::uint32_t base, O
             generator->finalize();
         generator->release();
     }
+    // Last: its function's code may have been running up to here.
+    if (ownsClosure)
+        closure._unVal.pRefCounted->release();
 }
 
 bool SQVM::makeClosure(Function* function, ObjectPtr& dest)
 {
-    const CallInfo& ci = mCalls.back();
+    const CallInfo& ci = frame();
     const Closure* enclosing = ci.mClosure._unVal.pClosure;
     ObjectPtr result(OT_CLOSURE, Closure::create(mShared, function));
     Closure* c = result._unVal.pClosure;
@@ -304,11 +483,11 @@ bool SQVM::makeClosure(Function* function, ObjectPtr& dest)
 
 // ---- foreach ---------------------------------------------------------------------------------------
 
-bool SQVM::foreachStep(const Instruction& ins, bool& done)
+bool SQVM::foreachStep(std::uint8_t containerReg, std::uint8_t keyReg, bool& done)
 {
     // Registers: the container, and key, value and iterator state (null before the first step) from b.
-    const ObjectPtr container = mStack[mStackBase + ins.a];
-    const std::uint32_t r = mStackBase + ins.b - 1;
+    const ObjectPtr container = mStack[mStackBase + containerReg];
+    const std::uint32_t r = mStackBase + keyReg - 1;
     const ObjectPtr state = mStack[r + 3];
     done = false;
     const std::int32_t position = state._type == OT_INTEGER ? state._unVal.nInteger : 0;
@@ -401,12 +580,12 @@ bool SQVM::execute(const SQObject& closure, std::uint32_t nargs, std::uint32_t b
     NestingLevel level(*this);
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
-    const std::uint32_t rootIndex = static_cast<std::uint32_t>(mCalls.size());
+    const std::uint32_t rootIndex = mFrameCount;
     bool ok;
     if (closure._unVal.pClosure->function()->mGenerator)
         ok = makeGenerator(closure, nargs, base, result);
     else
-        ok = enterFrame(closure, nargs, base, cNoReg, true) &&
+        ok = enterFrame(closure, nargs, base, cNoReg, true, true) &&
              run(rootIndex, savedBase, savedTop, result, raiseError);
     if (!ok && raiseError)
         callErrorHandler();
@@ -472,21 +651,18 @@ bool SQVM::enterGenerator(Generator* g, std::uint8_t target)
     if (g->mState == Generator::State::Running)
         return raise("resuming active generator");
     const Function* f = g->mClosure._unVal.pClosure->function();
-    if (mCalls.size() >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
+    if (mFrameCount >= cMaxCallDepth + mHeadroom || mTop + f->mStackSize > cMaxStackSize ||
         !reserve(f->mStackSize + cStackMargin))
         return raise("stack overflow");
 
     // The frame goes back on the stack above the resumer's, with its arguments and try blocks.
     const std::uint32_t base = mTop;
-    const std::uint32_t index = static_cast<std::uint32_t>(mCalls.size());
-    CallInfo& ci = mCalls.emplace_back();
-    ci.mClosure = g->mClosure;
+    const std::uint32_t index = mFrameCount;
+    CallInfo& ci = pushFrame();
+    // The generator holds its closure, and the frame holds the generator.
+    setFrame(ci, g->mClosure, g->mIp, base, base + f->mStackSize, target, false, false);
     ci.mGenerator = g;
     g->addRef();
-    ci.mIp = g->mIp;
-    ci.mBase = base;
-    ci.mTop = base + f->mStackSize;
-    ci.mTarget = target;
     ci.mVargsBase = static_cast<std::uint32_t>(mVargs.size());
     ci.mVargsCount = static_cast<std::uint32_t>(g->mVargs.size());
     ci.mTraps = static_cast<std::uint32_t>(g->mTraps.size());
@@ -511,8 +687,10 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
 {
     g->mRegisters.assign(std::make_move_iterator(mStack.begin() + ci.mBase),
                          std::make_move_iterator(mStack.begin() + ci.mTop));
-    g->mVargs.assign(std::make_move_iterator(mVargs.begin() + ci.mVargsBase),
-                     std::make_move_iterator(mVargs.begin() + ci.mVargsBase + ci.mVargsCount));
+    g->mVargs.clear();
+    if (ci.mVargsCount != 0)
+        g->mVargs.assign(std::make_move_iterator(mVargs.begin() + ci.mVargsBase),
+                         std::make_move_iterator(mVargs.begin() + ci.mVargsBase + ci.mVargsCount));
     for (std::size_t i = mTraps.size() - ci.mTraps; i < mTraps.size(); ++i)
         g->mTraps.push_back(Generator::Trap{mTraps[i].mIp, mTraps[i].mTarget});
     g->mIp = ci.mIp;
@@ -522,7 +700,7 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
 bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, ObjectPtr& result,
                bool raiseError)
 {
-    // The frame's state, reloaded whenever the running frame changes. ci and stk point into the call
+    // The frame's state, reloaded whenever the running frame changes. ci and stk point into the frame
     // and value stacks, which move when they grow: anything that can push a frame or a value (a call of a
     // native or a metamethod, a debug hook) is followed by RELOAD().
     CallInfo* ci;
@@ -532,7 +710,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     ObjectPtr* stk; // the frame's registers; reloaded after anything that can grow the stack
     const auto load = [&]() __attribute__((always_inline))
     {
-        ci = &mCalls.back();
+        ci = &frame();
         stk = mStack.data() + mStackBase;
         ip = ci->mIp;
         running = ci->mClosure._unVal.pClosure;
@@ -544,7 +722,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
 #define RELOAD()                                                                                             \
     do                                                                                                       \
     {                                                                                                        \
-        ci = &mCalls.back();                                                                                 \
+        ci = &frame();                                                                                       \
         stk = mStack.data() + mStackBase;                                                                    \
     } while (false)
 #define GUARD(expr)                                                                                          \
@@ -557,163 +735,152 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
 
     // Threaded dispatch: every handler jumps straight to the next one, which the processor predicts per
     // handler instead of through one shared jump.
+    // clang-format off
     static const void* const cHandlers[] = {
-#define SQ_OPCODE_HANDLER(name, operands) &&op_##name,
+#define SQ_OPCODE_HANDLER(name, ...) &&op_##name,
         SQ_OPCODES(SQ_OPCODE_HANDLER)
+        &&op_Count,
+        SQ_RUN_FUSIONS(SQ_OPCODE_HANDLER)
 #undef SQ_OPCODE_HANDLER
-            && op_Count,
-        &&op_LOADINT_CMPJZ,
-        &&op_LOADINT_ARITH,
-        &&op_LOADFLOAT_ARITH,
-        &&op_CMPJZ,
     };
+    // clang-format on
     static_assert(sizeof(cHandlers) / sizeof(cHandlers[0]) == static_cast<std::size_t>(Op::RunCount));
-// A plain goto to the one dispatch point: unlike a computed goto, it runs the destructors of the
-// handler's locals. The compiler copies the dispatch into the handlers.
+// The dispatch of the next instruction, copied into every handler that ends with it. A computed goto does
+// not run the destructors of the locals it leaves, so NEXT() stands only where no counted local
+// (ObjectPtr) is alive; the handlers that hold one end with DISPATCH(), a plain goto to the shared
+// dispatch point, which does.
+#define NEXT()                                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        std::memcpy(&ins, ip++, sizeof ins);                                                                 \
+        goto* cHandlers[ins & 0xFFu];                                                                        \
+    } while (false)
 #define DISPATCH() goto dispatch
 
-    Instruction ins;
+    // The running instruction as one word, its fields taken out where they are used (see Instruction).
+    static_assert(sizeof(Instruction) == sizeof(std::uint64_t) && offsetof(Instruction, a) == 1 &&
+                  offsetof(Instruction, b) == 2 && offsetof(Instruction, c) == 3 &&
+                  offsetof(Instruction, d) == 4);
+    std::uint64_t ins;
+#define IOP (static_cast<Op>(ins & 0xFFu))
+#define IA (static_cast<std::uint8_t>(ins >> 8))
+#define IB (static_cast<std::uint8_t>(ins >> 16))
+#define IC (static_cast<std::uint8_t>(ins >> 24))
+#define ID (static_cast<std::int32_t>(ins >> 32))
     for (;;)
     {
     dispatch:
-        ins = *ip++;
         // Every opcode is below Op::RunCount: the compiler emits none from Count on, a prototype from
         // outside is validated before it runs, and only the run-time fusions follow Count.
-        goto* cHandlers[static_cast<std::uint8_t>(ins.op)];
+        NEXT();
 
     op_LINE:
         if (debugHooked())
         {
             ci->mIp = ip;
-            callDebugHook('l', ins.d);
+            callDebugHook('l', ID);
             RELOAD();
         }
-        DISPATCH();
+        NEXT();
     op_LOADNULLS:
-        for (std::uint32_t i = 0; i < ins.b; ++i)
-            STK(ins.a + i).setNull();
-        DISPATCH();
+        for (std::uint32_t i = 0; i < IB; ++i)
+            STK(IA + i).setNull();
+        NEXT();
     op_LOADBOOL:
-        STK(ins.a) = ins.b != 0;
-        DISPATCH();
+        STK(IA) = IB != 0;
+        NEXT();
     op_LOADINT:
-        STK(ins.a) = static_cast<SQInteger>(ins.d);
-        DISPATCH();
+        STK(IA) = static_cast<SQInteger>(ID);
+        NEXT();
     op_LOADFLOAT:
-    {
-        SQFloat f;
-        std::memcpy(&f, &ins.d, sizeof f);
-        STK(ins.a) = f;
-        DISPATCH();
-    }
+        STK(IA) = floatBits(ID);
+        NEXT();
     op_LOAD:
-        STK(ins.a) = literals[ins.d];
-        DISPATCH();
+        STK(IA) = literals[ID];
+        NEXT();
     op_LOADROOT:
-        STK(ins.a) = mRootTable;
-        DISPATCH();
+        STK(IA) = mRootTable;
+        NEXT();
     op_LOADFREEVAR:
-        STK(ins.a) = running->mOuters[static_cast<std::uint32_t>(ins.d)];
-        DISPATCH();
+        STK(IA) = running->mOuters[static_cast<std::uint32_t>(ID)];
+        NEXT();
     op_MOVE:
-        STK(ins.a) = STK(ins.b);
-        DISPATCH();
+        STK(IA) = STK(IB);
+        NEXT();
     op_GET:
+        if (const ObjectPtr* v = fastFind<false>(*mShared, STK(IB), STK(IC)))
+        {
+            STK(IA) = readThrough(*v);
+            NEXT();
+        }
+        goto getSlow;
     op_GETK:
+        if (const ObjectPtr* v = fastFind<false>(*mShared, STK(IB), literals[ID]))
+        {
+            STK(IA) = readThrough(*v);
+            NEXT();
+        }
+    getSlow:
     {
-        const SQObject self = STK(ins.b);
-        const SQObject key = ins.op == Op::GET ? static_cast<const SQObject&>(STK(ins.c))
-                                               : static_cast<const SQObject&>(literals[ins.d]);
-        // The common cases: a slot of the table itself, a member of the instance, an item of the array.
-        if (self._type == OT_TABLE)
-        {
-            if (const ObjectPtr* v = self._unVal.pTable->find(key))
-            {
-                STK(ins.a) = readThrough(*v);
-                DISPATCH();
-            }
-        }
-        if (self._type == OT_INSTANCE)
-        {
-            if (const ObjectPtr* v = self._unVal.pInstance->find(key))
-            {
-                STK(ins.a) = readThrough(*v);
-                DISPATCH();
-            }
-        }
-        if (self._type == OT_ARRAY && key._type == OT_INTEGER)
-        {
-            const std::vector<ObjectPtr>& items = self._unVal.pArray->mValues;
-            if (static_cast<std::uint32_t>(key._unVal.nInteger) < items.size())
-            {
-                STK(ins.a) = readThrough(items[static_cast<std::uint32_t>(key._unVal.nInteger)]);
-                DISPATCH();
-            }
-        }
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(getOrFallback(ObjectPtr(self), ObjectPtr(key), value, ins.b == 0));
-        STK(ins.a) = std::move(value);
+        const SQObject& key = IOP == Op::GET ? static_cast<const SQObject&>(STK(IC))
+                                             : static_cast<const SQObject&>(literals[ID]);
+        GUARD(getOrFallback(ObjectPtr(STK(IB)), ObjectPtr(key), value, IB == 0));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_SET:
     {
-        const SQObject& target = STK(ins.b);
-        const SQObject& slot = STK(ins.c);
-        const SQObject& newValue = STK(static_cast<std::uint32_t>(ins.d));
+        const SQObject& target = STK(IB);
+        const SQObject& slot = STK(IC);
         // The common cases: an existing slot of the table, a field of the instance, an item of the array.
-        if ((target._type == OT_TABLE && target._unVal.pTable->set(slot, newValue)) ||
-            (target._type == OT_INSTANCE && target._unVal.pInstance->set(slot, newValue)))
+        if (ObjectPtr* v = fastSlot(target, slot))
         {
-            if (ins.a != cNoReg)
-                STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
-            DISPATCH();
+            *v = STK(static_cast<std::uint32_t>(ID));
+            if (IA != cNoReg)
+                STK(IA) = STK(static_cast<std::uint32_t>(ID));
+            NEXT();
         }
-        if (target._type == OT_ARRAY && slot._type == OT_INTEGER &&
-            static_cast<std::uint32_t>(slot._unVal.nInteger) < target._unVal.pArray->size())
-        {
-            target._unVal.pArray->mValues[static_cast<std::uint32_t>(slot._unVal.nInteger)] = newValue;
-            if (ins.a != cNoReg)
-                STK(ins.a) = STK(static_cast<std::uint32_t>(ins.d));
-            DISPATCH();
-        }
-        const ObjectPtr self = target;
-        const ObjectPtr key = slot;
-        const ObjectPtr value = newValue;
-        ci->mIp = ip;
-        GUARD(set(self, key, value, ins.b == 0));
-        if (ins.a != cNoReg)
-            STK(ins.a) = value;
-        DISPATCH();
     }
+        {
+            const ObjectPtr self = STK(IB);
+            const ObjectPtr key = STK(IC);
+            const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
+            ci->mIp = ip;
+            GUARD(set(self, key, value, IB == 0));
+            if (IA != cNoReg)
+                STK(IA) = value;
+        }
+        NEXT();
     op_NEWSLOT:
     {
-        const ObjectPtr self = STK(ins.b);
-        const ObjectPtr key = STK(ins.c);
-        const ObjectPtr value = STK(static_cast<std::uint32_t>(ins.d));
+        const ObjectPtr self = STK(IB);
+        const ObjectPtr key = STK(IC);
+        const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
         ci->mIp = ip;
         GUARD(newSlot(self, key, value, false));
-        if (ins.a != cNoReg)
-            STK(ins.a) = value;
+        if (IA != cNoReg)
+            STK(IA) = value;
         DISPATCH();
     }
     op_DELETE:
     {
-        const ObjectPtr self = STK(ins.b);
-        const ObjectPtr key = STK(ins.c);
+        const ObjectPtr self = STK(IB);
+        const ObjectPtr key = STK(IC);
         ObjectPtr removed;
         ci->mIp = ip;
         GUARD(deleteSlot(self, key, removed));
-        STK(ins.a) = std::move(removed);
+        STK(IA) = std::move(removed);
         DISPATCH();
     }
     op_NEWMEMBER:
     {
-        const ObjectPtr cls = STK(ins.a);
-        const ObjectPtr key = STK(ins.b);
-        const ObjectPtr value = STK(ins.c);
-        const std::uint32_t attributesReg = static_cast<std::uint32_t>(ins.d) & 0xFF;
-        const bool isStatic = (ins.d & cStaticMember) != 0;
+        const ObjectPtr cls = STK(IA);
+        const ObjectPtr key = STK(IB);
+        const ObjectPtr value = STK(IC);
+        const std::uint32_t attributesReg = static_cast<std::uint32_t>(ID) & 0xFF;
+        const bool isStatic = (ID & cStaticMember) != 0;
         const ObjectPtr attributes = attributesReg != cNoReg ? STK(attributesReg) : ObjectPtr();
         ci->mIp = ip;
         if (cls._type != OT_CLASS)
@@ -740,75 +907,88 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         DISPATCH();
     }
     op_PREPCALL:
+        if (const ObjectPtr* v = fastFind<true>(*mShared, STK(IB), STK(IC)))
+        {
+            const SQObject self = STK(IB);
+            STK(static_cast<std::uint32_t>(ID)) = self;
+            STK(IA) = readThrough(*v);
+            NEXT();
+        }
+        goto prepCallSlow;
     op_PREPCALLK:
+        if (const ObjectPtr* v = fastFind<true>(*mShared, STK(IB), literals[ID]))
+        {
+            const SQObject self = STK(IB);
+            STK(IC) = self;
+            STK(IA) = readThrough(*v);
+            NEXT();
+        }
+    prepCallSlow:
     {
-        const SQObject self = STK(ins.b);
-        const SQObject key = ins.op == Op::PREPCALL ? static_cast<const SQObject&>(STK(ins.c))
-                                                    : static_cast<const SQObject&>(literals[ins.d]);
-        const std::uint32_t thisReg = ins.op == Op::PREPCALL ? static_cast<std::uint32_t>(ins.d) : ins.c;
-        // The common cases: a function in the table itself (a global, or a method of a table), a
-        // method of the instance.
-        if (self._type == OT_TABLE)
-        {
-            if (const ObjectPtr* v = self._unVal.pTable->find(key))
-            {
-                STK(thisReg) = self;
-                STK(ins.a) = readThrough(*v);
-                DISPATCH();
-            }
-        }
-        if (self._type == OT_INSTANCE)
-        {
-            if (const ObjectPtr* v = self._unVal.pInstance->find(key))
-            {
-                STK(thisReg) = self;
-                STK(ins.a) = readThrough(*v);
-                DISPATCH();
-            }
-        }
-        // The methods of arrays and strings, which have no slots of their own by name.
-        if (self._type == OT_ARRAY || self._type == OT_STRING)
-        {
-            const DelegateKind kind = self._type == OT_ARRAY ? DelegateKind::Array : DelegateKind::String;
-            if (const ObjectPtr* v = mShared->defaultDelegate(kind)._unVal.pTable->find(key))
-            {
-                STK(thisReg) = self;
-                STK(ins.a) = readThrough(*v);
-                DISPATCH();
-            }
-        }
-        const ObjectPtr object = self;
+        const bool byKey = IOP == Op::PREPCALLK;
+        const ObjectPtr object = STK(IB);
+        const ObjectPtr key = byKey ? literals[ID] : STK(IC);
+        const std::uint32_t thisReg = byKey ? IC : static_cast<std::uint32_t>(ID);
         ObjectPtr function;
         ci->mIp = ip;
-        if (self._type == OT_CLASS)
+        if (object._type == OT_CLASS)
         {
             // A member called through its class runs with the caller's "this"; the methods every class
             // has (instance, getattributes ...) run with the class.
-            if (self._unVal.pClass->get(key, function))
+            if (object._unVal.pClass->get(key, function))
             {
                 STK(thisReg) = STK(0);
-                STK(ins.a) = std::move(function);
+                STK(IA) = std::move(function);
                 DISPATCH();
             }
             if (mShared->defaultDelegate(DelegateKind::Class)._unVal.pTable->get(key, function))
             {
                 STK(thisReg) = object;
-                STK(ins.a) = std::move(function);
+                STK(IA) = std::move(function);
                 DISPATCH();
             }
         }
-        GUARD(getOrFallback(object, ObjectPtr(key), function, ins.b == 0));
+        GUARD(getOrFallback(object, key, function, IB == 0));
         STK(thisReg) = object;
-        STK(ins.a) = std::move(function);
+        STK(IA) = std::move(function);
         DISPATCH();
     }
     op_CALL:
+    {
+        // The common call: a script function called with as many values as it has parameters. The callee's
+        // register lies below the new frame and is not written while it runs, so the frame borrows the
+        // closure from it; the frame's registers need no clearing, as a return leaves them null.
+        const SQObject& callee = STK(IB);
+        if (callee._type == OT_CLOSURE) [[likely]]
+        {
+            const Closure* const closure = callee._unVal.pClosure;
+            const Function* const f = closure->function();
+            const std::uint32_t base = mStackBase + static_cast<std::uint32_t>(ID);
+            const std::uint32_t top = base + f->mStackSize;
+            if (IC == closure->mPlainCallArgs && mDebugHook._type == OT_NULL && frameFits() &&
+                top <= cMaxStackSize && top + cStackMargin <= mStack.size()) [[likely]]
+            {
+                ci->mIp = ip;
+                ++ci;
+                ++mFrameCount;
+                setFrame(*ci, callee, f->mCode, base, top, IA, false, false);
+                ci->mPlain = true;
+                mStackBase = base;
+                mTop = top;
+                stk = mStack.data() + base;
+                ip = f->mCode;
+                running = closure;
+                literals = f->mLiterals.data();
+                NEXT();
+            }
+        }
+    }
     op_TAILCALL:
     {
         // The callee's register stays below the new frame, so it holds the callee during the call.
-        const SQObject callee = STK(ins.b);
-        const std::uint32_t count = ins.c;
-        const std::uint32_t frameBase = mStackBase + static_cast<std::uint32_t>(ins.d);
+        const SQObject callee = STK(IB);
+        const std::uint32_t count = IC;
+        const std::uint32_t frameBase = mStackBase + static_cast<std::uint32_t>(ID);
         ci->mIp = ip;
         if (callee._type == OT_CLOSURE)
         {
@@ -816,73 +996,97 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             const bool fits =
                 (count == f->mParameterCount || (f->mVarParams && count > f->mParameterCount)) &&
                 mStackBase + f->mStackSize <= cMaxStackSize;
-            if (ins.op == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator &&
+            if (IOP == Op::TAILCALL && !ci->mRoot && ci->mTraps == 0 && fits && !f->mGenerator &&
                 ci->mGenerator == nullptr)
             {
-                // Reuse this frame: move "this" and the arguments down to its base. The move
-                // may overwrite the callee's register, so the callee is held meanwhile.
+                // Reuse this frame: move "this" and the arguments down to its base. The move may
+                // overwrite the callee's register, so the new frame holds the callee itself.
                 const ObjectPtr held(callee);
                 const std::uint32_t from = frameBase;
                 const std::uint32_t to = mStackBase;
                 const std::uint8_t target = ci->mTarget;
                 for (std::uint32_t i = 0; i < count; ++i)
                     mStack[to + i] = std::move(mStack[from + i]);
-                mVargs.resize(ci->mVargsBase);
+                if (ci->mVargsCount != 0)
+                    mVargs.resize(ci->mVargsBase);
                 for (std::uint32_t i = to + count; i < ci->mTop; ++i)
                     mStack[i].setNull();
-                const ObjectPtr hold = std::move(ci->mClosure);
-                mCalls.pop_back();
+                const SQObject left = ci->mClosure;
+                const bool leftOwned = ci->mOwnsClosure;
+                --mFrameCount;
                 // The frame was just freed, so entering one at the same depth cannot overflow.
-                enterFrame(held, count, to, target, false);
+                enterFrame(held, count, to, target, false, true);
+                if (leftOwned)
+                    ObjectPtr::dropTaken(left);
                 load();
                 DISPATCH();
             }
-            if (!enterFrame(callee, count, frameBase, ins.a, false))
+            if (!enterFrame(callee, count, frameBase, IA, false, false))
                 goto error;
             load();
-            DISPATCH();
+            NEXT();
         }
         ObjectPtr value;
         if (callee._type == OT_NATIVECLOSURE)
             GUARD(callNative(callee._unVal.pNativeClosure, count, frameBase, value));
         else
             GUARD(call(callee, count, frameBase, value, false));
-        if (ins.a != cNoReg)
-            STK(ins.a) = std::move(value);
+        if (IA != cNoReg)
+            STK(IA) = std::move(value);
         DISPATCH();
     }
     op_RETURN:
-    {
-        ObjectPtr value;
-        if (ins.b != 0)
-            value = std::move(STK(ins.a));
-        if (debugHooked())
+        if (ci->mPlain && mDebugHook._type == OT_NULL) [[likely]]
         {
-            ci->mIp = ip;
-            callDebugHook('r', running->function()->mProto->lineAt(
-                                   static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
-            // The hook's calls may have moved the call stack.
-            ci = &mCalls.back();
+            // A frame with nothing but its registers to undo.
+            const SQObject value = IB != 0 ? STK(IA).take() : makeNull();
+            const std::uint8_t target = ci->mTarget;
+            clearSlots(stk, mStack.data() + ci->mTop);
+            --mFrameCount;
+            --ci;
+            mStackBase = ci->mBase;
+            mTop = ci->mTop;
+            stk = mStack.data() + mStackBase;
+            ip = ci->mIp;
+            running = ci->mClosure._unVal.pClosure;
+            literals = running->function()->mLiterals.data();
+            if (target != cNoReg)
+                STK(target).adopt(value);
+            else
+                ObjectPtr::dropTaken(value);
+            NEXT();
         }
-        const bool root = ci->mRoot;
-        const bool generatorEnds = ci->mGenerator != nullptr;
-        const std::uint8_t target = ci->mTarget;
-        leaveFrame();
-        if (root)
         {
-            mStackBase = savedBase;
-            mTop = savedTop;
-            result = std::move(value);
-            return true;
+            ObjectPtr value;
+            if (IB != 0)
+                value = std::move(STK(IA));
+            if (debugHooked())
+            {
+                ci->mIp = ip;
+                callDebugHook('r', running->function()->mProto->lineAt(
+                                       static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
+                // The hook's calls may have moved the call stack.
+                ci = &frame();
+            }
+            const bool root = ci->mRoot;
+            const bool generatorEnds = ci->mGenerator != nullptr;
+            const std::uint8_t target = ci->mTarget;
+            leaveFrame();
+            if (root)
+            {
+                mStackBase = savedBase;
+                mTop = savedTop;
+                result = std::move(value);
+                return true;
+            }
+            load();
+            if (target != cNoReg)
+                STK(target) = std::move(value);
+            // A generator that a foreach resumed ends the loop: what it returns is not iterated.
+            if (generatorEnds && ip[-1].op == Op::FOREACH) [[unlikely]]
+                ip += ip[-1].d;
         }
-        load();
-        if (target != cNoReg)
-            STK(target) = std::move(value);
-        // A generator that a foreach resumed ends the loop: what it returns is not iterated.
-        if (generatorEnds && ip[-1].op == Op::FOREACH) [[unlikely]]
-            ip += ip[-1].d;
-        DISPATCH();
-    }
+        NEXT();
     op_YIELD:
     {
         // The generator's frame goes back into the generator, and the frame that resumed it goes on.
@@ -894,13 +1098,13 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         }
         // A copy: the register may be a local that the frame still needs when it goes on.
         ObjectPtr value;
-        if (ins.b != 0)
-            value = STK(ins.a);
+        if (IB != 0)
+            value = STK(IA);
         if (debugHooked())
         {
             callDebugHook('r', running->function()->mProto->lineAt(
                                    static_cast<std::uint32_t>(ip - running->function()->mCode - 1)));
-            ci = &mCalls.back();
+            ci = &frame();
         }
         const std::uint8_t target = ci->mTarget;
         suspend(ci->mGenerator, *ci);
@@ -912,73 +1116,73 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     }
     op_RESUME:
     {
-        const SQObject& target = STK(ins.b);
+        const SQObject& target = STK(IB);
         ci->mIp = ip;
         if (target._type != OT_GENERATOR)
         {
             raise("trying to resume a '%s',only genenerator can be resumed", typeName(target._type));
             goto error;
         }
-        if (!enterGenerator(target._unVal.pGenerator, ins.a))
+        if (!enterGenerator(target._unVal.pGenerator, IA))
             goto error;
         load();
-        DISPATCH();
+        NEXT();
     }
     op_CLOSURE:
     {
         ObjectPtr value;
         ci->mIp = ip;
         GUARD(makeClosure(
-            running->function()->mFunctions[static_cast<std::uint32_t>(ins.d)]._unVal.pFunctionProto, value));
-        STK(ins.a) = std::move(value);
+            running->function()->mFunctions[static_cast<std::uint32_t>(ID)]._unVal.pFunctionProto, value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_NEWTABLE:
-        STK(ins.a) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ins.d)));
-        DISPATCH();
+        STK(IA) = ObjectPtr(OT_TABLE, Table::create(mShared, static_cast<std::uint32_t>(ID)));
+        NEXT();
     op_NEWARRAY:
     {
         Array* a = Array::create(mShared, 0);
-        a->mValues.reserve(static_cast<std::uint32_t>(ins.d));
-        STK(ins.a) = ObjectPtr(OT_ARRAY, a);
-        DISPATCH();
+        a->mValues.reserve(static_cast<std::uint32_t>(ID));
+        STK(IA) = ObjectPtr(OT_ARRAY, a);
+        NEXT();
     }
     op_APPENDARRAY:
         // The compiler appends only to the array it just made; code from a stream may not.
-        if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
+        if (STK(IA)._type != OT_ARRAY) [[unlikely]]
         {
             ci->mIp = ip;
-            raise("appending to a %s", typeName(STK(ins.a)._type));
+            raise("appending to a %s", typeName(STK(IA)._type));
             goto error;
         }
-        if (!STK(ins.a)._unVal.pArray->append(STK(ins.b)))
+        if (!STK(IA)._unVal.pArray->append(STK(IB)))
         {
             ci->mIp = ip;
             raise("not enough memory");
             goto error;
         }
-        DISPATCH();
+        NEXT();
     op_APPENDK:
-        if (STK(ins.a)._type != OT_ARRAY) [[unlikely]]
+        if (STK(IA)._type != OT_ARRAY) [[unlikely]]
         {
             ci->mIp = ip;
-            raise("appending to a %s", typeName(STK(ins.a)._type));
+            raise("appending to a %s", typeName(STK(IA)._type));
             goto error;
         }
-        if (!STK(ins.a)._unVal.pArray->append(literals[ins.d]))
+        if (!STK(IA)._unVal.pArray->append(literals[ID]))
         {
             ci->mIp = ip;
             raise("not enough memory");
             goto error;
         }
-        DISPATCH();
+        NEXT();
     op_CLASS:
     {
         ObjectPtr baseClass;
         ObjectPtr attributes;
-        if (ins.b != cNoReg)
+        if (IB != cNoReg)
         {
-            baseClass = STK(ins.b);
+            baseClass = STK(IB);
             if (baseClass._type != OT_CLASS)
             {
                 ci->mIp = ip;
@@ -986,8 +1190,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 goto error;
             }
         }
-        if (ins.c != cNoReg)
-            attributes = STK(ins.c);
+        if (IC != cNoReg)
+            attributes = STK(IC);
         Class* parent = baseClass._type == OT_CLASS ? baseClass._unVal.pClass : nullptr;
         ObjectPtr cls(OT_CLASS, Class::create(mShared, parent));
         cls._unVal.pClass->mAttributes = attributes;
@@ -1000,58 +1204,25 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             callMetaMethod(handler, cls, {attributes}, ignored);
             RELOAD();
         }
-        STK(ins.a) = std::move(cls);
+        STK(IA) = std::move(cls);
         DISPATCH();
     }
-    op_ADD:
-    op_SUB:
-    op_MUL:
+
+#define SQ_ARITH_HANDLER(name)                                                                               \
+    op_##name : if (fastArith<Op::name>(STK(IB), STK(IC), STK(IA))) NEXT();                                  \
+    goto arithSlow;
+        SQ_ARITH_HANDLER(ADD)
+        SQ_ARITH_HANDLER(SUB)
+        SQ_ARITH_HANDLER(MUL)
+        SQ_ARITH_HANDLER(DIV)
+        SQ_ARITH_HANDLER(MOD)
+#undef SQ_ARITH_HANDLER
+    arithSlow:
     {
-        const SQObject& x = STK(ins.b);
-        const SQObject& y = STK(ins.c);
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-        {
-            const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
-            const std::uint32_t b = static_cast<std::uint32_t>(y._unVal.nInteger);
-            const std::uint32_t r = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
-            STK(ins.a) = static_cast<SQInteger>(r);
-            DISPATCH();
-        }
-        if (x._type & y._type & SQOBJECT_NUMERIC)
-        {
-            const SQFloat a = toFloat(x);
-            const SQFloat b = toFloat(y);
-            STK(ins.a) = ins.op == Op::ADD ? a + b : (ins.op == Op::SUB ? a - b : a * b);
-            DISPATCH();
-        }
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
-        STK(ins.a) = std::move(value);
-        DISPATCH();
-    }
-    op_DIV:
-    op_MOD:
-    {
-        const SQObject& x = STK(ins.b);
-        const SQObject& y = STK(ins.c);
-        // Division by zero and the overflow of the minimum by -1 are left to arith.
-        const bool integers = x._type == OT_INTEGER && y._type == OT_INTEGER;
-        if (integers && y._unVal.nInteger != 0 && y._unVal.nInteger != -1)
-        {
-            STK(ins.a) = ins.op == Op::DIV ? x._unVal.nInteger / y._unVal.nInteger
-                                           : x._unVal.nInteger % y._unVal.nInteger;
-            DISPATCH();
-        }
-        if (ins.op == Op::DIV && !integers && (x._type & y._type & SQOBJECT_NUMERIC))
-        {
-            STK(ins.a) = toFloat(x) / toFloat(y);
-            DISPATCH();
-        }
-        ObjectPtr value;
-        ci->mIp = ip;
-        GUARD(arith(ins.op, ObjectPtr(x), ObjectPtr(y), value));
-        STK(ins.a) = std::move(value);
+        GUARD(arith(IOP, ObjectPtr(STK(IB)), ObjectPtr(STK(IC)), value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_BITAND:
@@ -1063,113 +1234,99 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
     {
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(bitwise(ins.op, STK(ins.b), STK(ins.c), value));
-        STK(ins.a) = std::move(value);
+        GUARD(bitwise(IOP, STK(IB), STK(IC), value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_EQ:
-        STK(ins.a) = equal(STK(ins.b), STK(ins.c));
-        DISPATCH();
+        STK(IA) = equal(STK(IB), STK(IC));
+        NEXT();
     op_NE:
-        STK(ins.a) = !equal(STK(ins.b), STK(ins.c));
-        DISPATCH();
+        STK(IA) = !equal(STK(IB), STK(IC));
+        NEXT();
     op_EQK:
-        STK(ins.a) = equal(STK(ins.b), literals[ins.d]);
-        DISPATCH();
+        STK(IA) = equal(STK(IB), literals[ID]);
+        NEXT();
     op_NEK:
-        STK(ins.a) = !equal(STK(ins.b), literals[ins.d]);
-        DISPATCH();
-    op_LT:
-    op_LE:
-    op_GT:
-    op_GE:
+        STK(IA) = !equal(STK(IB), literals[ID]);
+        NEXT();
+
+#define SQ_COMPARE_HANDLER(name)                                                                             \
+    op_##name : if (STK(IB)._type == OT_INTEGER && STK(IC)._type == OT_INTEGER)                              \
+    {                                                                                                        \
+        STK(IA) = integerOrder<Op::name>(STK(IB)._unVal.nInteger, STK(IC)._unVal.nInteger);                  \
+        NEXT();                                                                                              \
+    }                                                                                                        \
+    goto compareSlow;
+        SQ_COMPARE_HANDLER(LT)
+        SQ_COMPARE_HANDLER(LE)
+        SQ_COMPARE_HANDLER(GT)
+        SQ_COMPARE_HANDLER(GE)
+#undef SQ_COMPARE_HANDLER
+    compareSlow:
     {
-        const SQObject& x = STK(ins.b);
-        const SQObject& y = STK(ins.c);
         SQInteger order;
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-        {
-            order =
-                x._unVal.nInteger == y._unVal.nInteger ? 0 : (x._unVal.nInteger < y._unVal.nInteger ? -1 : 1);
-        }
-        else
-        {
-            ci->mIp = ip;
-            GUARD(compare(ObjectPtr(x), ObjectPtr(y), &order));
-        }
-        bool r;
-        switch (ins.op)
-        {
-            case Op::LT:
-                r = order < 0;
-                break;
-            case Op::LE:
-                r = order <= 0;
-                break;
-            case Op::GT:
-                r = order > 0;
-                break;
-            default:
-                r = order >= 0;
-                break;
-        }
-        STK(ins.a) = r;
-        DISPATCH();
+        ci->mIp = ip;
+        GUARD(compare(ObjectPtr(STK(IB)), ObjectPtr(STK(IC)), &order));
+        STK(IA) = orderHolds(IOP, order);
+        NEXT();
     }
     op_IN:
     {
-        const bool found = contains(ObjectPtr(STK(ins.c)), ObjectPtr(STK(ins.b)));
-        STK(ins.a) = found;
-        DISPATCH();
+        const bool found = contains(ObjectPtr(STK(IC)), ObjectPtr(STK(IB)));
+        STK(IA) = found;
+        NEXT();
     }
     op_INSTANCEOF:
     {
-        const SQObject& x = STK(ins.b);
-        const SQObject& y = STK(ins.c);
+        const SQObject& x = STK(IB);
+        const SQObject& y = STK(IC);
         if (y._type != OT_CLASS || x._type != OT_INSTANCE)
         {
             ci->mIp = ip;
             raise("cannot apply instanceof between a %s and a %s", typeName(y._type), typeName(x._type));
             goto error;
         }
-        STK(ins.a) = x._unVal.pInstance->instanceOf(y._unVal.pClass);
-        DISPATCH();
+        STK(IA) = x._unVal.pInstance->instanceOf(y._unVal.pClass);
+        NEXT();
     }
     op_NEG:
     {
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(negate(ObjectPtr(STK(ins.b)), value));
-        STK(ins.a) = std::move(value);
+        GUARD(negate(ObjectPtr(STK(IB)), value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_NOT:
-        STK(ins.a) = isFalse(STK(ins.b));
-        DISPATCH();
+        STK(IA) = isFalse(STK(IB));
+        NEXT();
     op_BITNOT:
-        if (STK(ins.b)._type != OT_INTEGER)
+        if (STK(IB)._type != OT_INTEGER)
         {
             ci->mIp = ip;
-            raise("attempt to perform a bitwise op on a %s", typeName(STK(ins.b)._type));
+            raise("attempt to perform a bitwise op on a %s", typeName(STK(IB)._type));
             goto error;
         }
-        STK(ins.a) = ~STK(ins.b)._unVal.nInteger;
-        DISPATCH();
+        STK(IA) = ~STK(IB)._unVal.nInteger;
+        NEXT();
     op_INC:
     {
-        const SQObject& x = STK(ins.b);
+        const SQObject& x = STK(IB);
         if (x._type == OT_INTEGER)
         {
-            STK(ins.a) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
-                                                static_cast<std::uint32_t>(ins.d));
-            DISPATCH();
+            STK(IA) = static_cast<SQInteger>(static_cast<std::uint32_t>(x._unVal.nInteger) +
+                                             static_cast<std::uint32_t>(ID));
+            NEXT();
         }
-        ObjectPtr value;
-        ci->mIp = ip;
-        GUARD(arith(Op::ADD, ObjectPtr(x), makeInteger(ins.d), value));
-        STK(ins.a) = std::move(value);
-        DISPATCH();
     }
+        {
+            ObjectPtr value;
+            ci->mIp = ip;
+            GUARD(arith(Op::ADD, ObjectPtr(STK(IB)), makeInteger(ID), value));
+            STK(IA) = std::move(value);
+        }
+        NEXT();
     op_PINC:
     op_SINC:
     op_COMPARITH:
@@ -1177,48 +1334,48 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         // The slot's old value, then its new one. A postfix increment yields the old value and fails
         // when the slot cannot take the new one; the others yield the new value, set as far as the slot
         // takes it.
-        const ObjectPtr self = STK(ins.b);
-        const ObjectPtr key = STK(ins.c);
+        const ObjectPtr self = STK(IB);
+        const ObjectPtr key = STK(IC);
         ObjectPtr old;
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(getOrFallback(self, key, old, ins.b == 0));
-        if (ins.op != Op::COMPARITH)
-            GUARD(arith(Op::ADD, old, makeInteger(ins.d), value));
+        GUARD(getOrFallback(self, key, old, IB == 0));
+        if (IOP != Op::COMPARITH)
+            GUARD(arith(Op::ADD, old, makeInteger(ID), value));
         else
-            GUARD(arith(static_cast<Op>(static_cast<std::uint32_t>(ins.d) >> 8), old,
-                        ObjectPtr(STK(static_cast<std::uint32_t>(ins.d) & 0xFF)), value));
-        if (ins.op == Op::PINC)
+            GUARD(arith(static_cast<Op>(static_cast<std::uint32_t>(ID) >> 8), old,
+                        ObjectPtr(STK(static_cast<std::uint32_t>(ID) & 0xFF)), value));
+        if (IOP == Op::PINC)
         {
-            GUARD(set(self, key, value, ins.b == 0));
-            STK(ins.a) = std::move(old);
+            GUARD(set(self, key, value, IB == 0));
+            STK(IA) = std::move(old);
             DISPATCH();
         }
-        set(self, key, value, ins.b == 0);
+        set(self, key, value, IB == 0);
         RELOAD();
-        STK(ins.a) = std::move(value);
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_TYPEOF:
     {
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(typeOf(ObjectPtr(STK(ins.b)), value));
-        STK(ins.a) = std::move(value);
+        GUARD(typeOf(ObjectPtr(STK(IB)), value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_CLONE:
     {
         ObjectPtr value;
         ci->mIp = ip;
-        GUARD(clone(ObjectPtr(STK(ins.b)), value));
-        STK(ins.a) = std::move(value);
+        GUARD(clone(ObjectPtr(STK(IB)), value));
+        STK(IA) = std::move(value);
         DISPATCH();
     }
     op_DELEGATE:
     {
-        const ObjectPtr delegate = STK(ins.b);
-        const ObjectPtr table = STK(ins.c);
+        const ObjectPtr delegate = STK(IB);
+        const ObjectPtr table = STK(IC);
         ci->mIp = ip;
         if (table._type != OT_TABLE)
         {
@@ -1235,12 +1392,12 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             raise("delegate cycle detected");
             goto error;
         }
-        STK(ins.a) = table;
+        STK(IA) = table;
         DISPATCH();
     }
     op_GETPARENT:
     {
-        const SQObject& x = STK(ins.b);
+        const SQObject& x = STK(IB);
         ObjectPtr parent;
         if (x._type == OT_TABLE)
         {
@@ -1258,15 +1415,15 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             raise("the %s type doesn't have a parent slot", typeName(x._type));
             goto error;
         }
-        STK(ins.a) = std::move(parent);
+        STK(IA) = std::move(parent);
         DISPATCH();
     }
     op_VARGC:
-        STK(ins.a) = static_cast<SQInteger>(ci->mVargsCount);
-        DISPATCH();
+        STK(IA) = static_cast<SQInteger>(ci->mVargsCount);
+        NEXT();
     op_GETVARGV:
     {
-        const SQObject& index = STK(ins.b);
+        const SQObject& index = STK(IB);
         if (ci->mVargsCount == 0)
         {
             ci->mIp = ip;
@@ -1286,53 +1443,54 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             raise("vargv index out of range");
             goto error;
         }
-        STK(ins.a) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
-        DISPATCH();
+        STK(IA) = mVargs[ci->mVargsBase + static_cast<std::uint32_t>(i)];
+        NEXT();
     }
     op_JMP:
-        ip += ins.d;
-        DISPATCH();
+        ip += ID;
+        NEXT();
     op_JZ:
-        if (isFalse(STK(ins.a)))
-            ip += ins.d;
-        DISPATCH();
+        if (isFalse(STK(IA)))
+            ip += ID;
+        NEXT();
     op_JNZ:
-        if (!isFalse(STK(ins.a)))
-            ip += ins.d;
-        DISPATCH();
+        if (!isFalse(STK(IA)))
+            ip += ID;
+        NEXT();
     op_AND:
-        if (isFalse(STK(ins.b)))
+        if (isFalse(STK(IB)))
         {
-            STK(ins.a) = STK(ins.b);
-            ip += ins.d;
+            STK(IA) = STK(IB);
+            ip += ID;
         }
-        DISPATCH();
+        NEXT();
     op_OR:
-        if (!isFalse(STK(ins.b)))
+        if (!isFalse(STK(IB)))
         {
-            STK(ins.a) = STK(ins.b);
-            ip += ins.d;
+            STK(IA) = STK(IB);
+            ip += ID;
         }
-        DISPATCH();
+        NEXT();
     op_PUSHTRAP:
-        mTraps.push_back(Trap{static_cast<std::uint32_t>(mCalls.size() - 1), ip + ins.d, ins.a});
+        mTraps.push_back(Trap{mFrameCount - 1, ip + ID, IA});
         ++ci->mTraps;
-        DISPATCH();
+        ci->mPlain = false;
+        NEXT();
     op_POPTRAP:
-        for (std::uint32_t i = 0; i < ins.b && ci->mTraps > 0; ++i)
+        for (std::uint32_t i = 0; i < IB && ci->mTraps > 0; ++i)
         {
             mTraps.pop_back();
             --ci->mTraps;
         }
-        DISPATCH();
+        NEXT();
     op_THROW:
         ci->mIp = ip;
-        raiseValue(STK(ins.a));
+        raiseValue(STK(IA));
         goto error;
     op_FOREACH:
     {
         ci->mIp = ip;
-        if (const SQObject& container = STK(ins.a); container._type == OT_GENERATOR)
+        if (const SQObject& container = STK(IA); container._type == OT_GENERATOR)
         {
             // Each step resumes the generator; what it yields is the value, the step count the key. Its
             // frame runs in this loop, and its yield goes on after this instruction (its return: at the
@@ -1340,124 +1498,108 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             Generator* g = container._unVal.pGenerator;
             if (g->mState == Generator::State::Dead)
             {
-                ip += ins.d;
-                DISPATCH();
+                ip += ID;
+                NEXT();
             }
             if (g->mState == Generator::State::Running)
             {
                 raise("cannot iterate a running generator");
                 goto error;
             }
-            const SQObject& state = STK(ins.b + 2);
+            const SQObject& state = STK(IB + 2);
             const SQInteger step = state._type == OT_INTEGER ? state._unVal.nInteger + 1 : 0;
-            STK(ins.b) = step;
-            STK(ins.b + 2) = step;
-            if (!enterGenerator(g, static_cast<std::uint8_t>(ins.b + 1)))
+            STK(IB) = step;
+            STK(IB + 2) = step;
+            if (!enterGenerator(g, static_cast<std::uint8_t>(IB + 1)))
                 goto error;
             load();
-            DISPATCH();
+            NEXT();
         }
         bool done;
-        GUARD(foreachStep(ins, done));
+        GUARD(foreachStep(IA, IB, done));
         if (done)
-            ip += ins.d;
-        DISPATCH();
+            ip += ID;
+        NEXT();
     }
     op_Count:
         raise("invalid instruction");
         goto error;
 
-    op_LOADINT_CMPJZ:
-    {
-        // The load, then the compare and its jump as CMPJZ does them.
-        STK(ins.a) = static_cast<SQInteger>(ins.d);
-        const std::int32_t kind = ins.b;
-        ins = *ip++;
-        ins.d = kind;
-        goto op_CMPJZ;
+        // ---- Run-time fusions (see Op) ----
+        // A compare and the JZ after it: the jump is taken here when both are integers, else the compare
+        // runs as compiled and the jump follows.
+#define SQ_COMPARE_JUMP_HANDLER(name)                                                                        \
+    op_##name##JZ : if (STK(IB)._type == OT_INTEGER && STK(IC)._type == OT_INTEGER)                          \
+    {                                                                                                        \
+        const bool holds = integerOrder<Op::name>(STK(IB)._unVal.nInteger, STK(IC)._unVal.nInteger);         \
+        STK(IA) = holds;                                                                                     \
+        ++ip;                                                                                                \
+        if (!holds)                                                                                          \
+            ip += ip[-1].d;                                                                                  \
+        NEXT();                                                                                              \
+    }                                                                                                        \
+    ins = (ins & ~std::uint64_t{0xFF}) | static_cast<std::uint8_t>(Op::name);                                \
+    goto compareSlow;
+        SQ_COMPARE_JUMP_HANDLER(LT)
+        SQ_COMPARE_JUMP_HANDLER(LE)
+        SQ_COMPARE_JUMP_HANDLER(GT)
+        SQ_COMPARE_JUMP_HANDLER(GE)
+#undef SQ_COMPARE_JUMP_HANDLER
+
+        // An integer literal, a compare of a register with it and the JZ on the result: a register b
+        // that holds an integer is compared with d, the result goes to c and the jump is taken; else the
+        // literal goes to register a and the compare runs as compiled.
+#define SQ_LITERAL_COMPARE_JUMP_HANDLER(name)                                                                \
+    op_##name##KJZ : if (STK(IB)._type == OT_INTEGER)                                                        \
+    {                                                                                                        \
+        const bool holds = integerOrder<Op::name>(STK(IB)._unVal.nInteger, ID);                              \
+        if (IC != IA)                                                                                        \
+            STK(IA) = static_cast<SQInteger>(ID);                                                            \
+        STK(IC) = holds;                                                                                     \
+        ip += 2;                                                                                             \
+        if (!holds)                                                                                          \
+            ip += ip[-1].d;                                                                                  \
+        NEXT();                                                                                              \
+    }                                                                                                        \
+    STK(IA) = static_cast<SQInteger>(ID);                                                                    \
+    NEXT();
+        SQ_LITERAL_COMPARE_JUMP_HANDLER(LT)
+        SQ_LITERAL_COMPARE_JUMP_HANDLER(LE)
+        SQ_LITERAL_COMPARE_JUMP_HANDLER(GT)
+        SQ_LITERAL_COMPARE_JUMP_HANDLER(GE)
+#undef SQ_LITERAL_COMPARE_JUMP_HANDLER
+
+        // A literal and the arithmetic that takes it as its right operand: with a number in register b,
+        // the result goes to c (and the literal to a, when that is another register); else the literal
+        // goes to a and the arithmetic runs as compiled.
+#define SQ_LITERAL_ARITH_HANDLER(name, literal, label)                                                       \
+    op_##label:                                                                                              \
+    {                                                                                                        \
+        const SQObject k = literal(ID);                                                                      \
+        if (STK(IB)._type & SQOBJECT_NUMERIC)                                                                \
+        {                                                                                                    \
+            if (IC != IA)                                                                                    \
+                STK(IA) = k;                                                                                 \
+            if (fastArith<Op::name>(STK(IB), k, STK(IC)))                                                    \
+            {                                                                                                \
+                ++ip;                                                                                        \
+                NEXT();                                                                                      \
+            }                                                                                                \
+        }                                                                                                    \
+        STK(IA) = k;                                                                                         \
+        NEXT();                                                                                              \
     }
-    op_LOADINT_ARITH:
-    {
-        STK(ins.a) = static_cast<SQInteger>(ins.d);
-        const Instruction arith = ip[0];
-        const SQObject& x = STK(arith.b);
-        const SQObject& y = STK(arith.c);
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-        {
-            const SQInteger n = y._unVal.nInteger;
-            const std::uint32_t a = static_cast<std::uint32_t>(x._unVal.nInteger);
-            const std::uint32_t b = static_cast<std::uint32_t>(n);
-            switch (static_cast<Op>(ins.b))
-            {
-                case Op::ADD:
-                    STK(arith.a) = static_cast<SQInteger>(a + b);
-                    break;
-                case Op::SUB:
-                    STK(arith.a) = static_cast<SQInteger>(a - b);
-                    break;
-                case Op::MUL:
-                    STK(arith.a) = static_cast<SQInteger>(a * b);
-                    break;
-                default:
-                    // Division by zero and the minimum divided by -1 are left to the instruction.
-                    if (n == 0 || n == -1)
-                        DISPATCH();
-                    STK(arith.a) =
-                        static_cast<Op>(ins.b) == Op::DIV ? x._unVal.nInteger / n : x._unVal.nInteger % n;
-                    break;
-            }
-            ++ip;
-        }
-        DISPATCH();
-    }
-    op_LOADFLOAT_ARITH:
-    {
-        SQFloat f;
-        std::memcpy(&f, &ins.d, sizeof f);
-        STK(ins.a) = f;
-        const Instruction arith = ip[0];
-        const SQObject& x = STK(arith.b);
-        const SQObject& y = STK(arith.c);
-        if (x._type & y._type & SQOBJECT_NUMERIC)
-        {
-            const SQFloat a = toFloat(x);
-            const SQFloat b = toFloat(y);
-            switch (static_cast<Op>(ins.b))
-            {
-                case Op::ADD:
-                    STK(arith.a) = a + b;
-                    break;
-                case Op::SUB:
-                    STK(arith.a) = a - b;
-                    break;
-                case Op::MUL:
-                    STK(arith.a) = a * b;
-                    break;
-                default:
-                    STK(arith.a) = a / b;
-                    break;
-            }
-            ++ip;
-        }
-        DISPATCH();
-    }
-    op_CMPJZ:
-    {
-        const SQObject& x = STK(ins.b);
-        const SQObject& y = STK(ins.c);
-        if (x._type == OT_INTEGER && y._type == OT_INTEGER)
-        {
-            const bool r = integerOrder(static_cast<Op>(ins.d), x._unVal.nInteger, y._unVal.nInteger);
-            STK(ins.a) = r;
-            ++ip;
-            if (!r)
-                ip += ip[-1].d;
-            DISPATCH();
-        }
-        // The compare as compiled; the jump follows.
-        ins.op = static_cast<Op>(ins.d);
-        goto op_LT;
-    }
+        SQ_LITERAL_ARITH_HANDLER(ADD, makeInteger, ADDK)
+        SQ_LITERAL_ARITH_HANDLER(SUB, makeInteger, SUBK)
+        SQ_LITERAL_ARITH_HANDLER(MUL, makeInteger, MULK)
+        SQ_LITERAL_ARITH_HANDLER(DIV, makeInteger, DIVK)
+        SQ_LITERAL_ARITH_HANDLER(MOD, makeInteger, MODK)
+        SQ_LITERAL_ARITH_HANDLER(ADD, floatLiteral, ADDKF)
+        SQ_LITERAL_ARITH_HANDLER(SUB, floatLiteral, SUBKF)
+        SQ_LITERAL_ARITH_HANDLER(MUL, floatLiteral, MULKF)
+        SQ_LITERAL_ARITH_HANDLER(DIV, floatLiteral, DIVKF)
+        SQ_LITERAL_ARITH_HANDLER(MOD, floatLiteral, MODKF)
+#undef SQ_LITERAL_ARITH_HANDLER
 
     error:
         if (mSuspending) [[unlikely]]
@@ -1465,7 +1607,7 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             // suspend() was called: the frames stay as they are, and wakeup goes on from this call.
             mSuspending = false;
             mState = ThreadState::Suspended;
-            mSuspendTarget = ins.a;
+            mSuspendTarget = IA;
             mSuspendRoot = rootIndex;
             mSuspendBase = savedBase;
             mSuspendTop = savedTop;
@@ -1477,22 +1619,22 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         if (!mTraps.empty() && mTraps.back().mCallIndex >= rootIndex)
         {
             const Trap trap = mTraps.back();
-            while (mCalls.size() - 1 > trap.mCallIndex)
+            while (mFrameCount - 1 > trap.mCallIndex)
                 leaveFrame();
             mTraps.pop_back();
-            CallInfo& frame = mCalls.back();
-            --frame.mTraps;
-            mStackBase = frame.mBase;
-            mTop = frame.mTop;
-            frame.mIp = trap.mIp;
+            CallInfo& catcher = frame();
+            --catcher.mTraps;
+            mStackBase = catcher.mBase;
+            mTop = catcher.mTop;
+            catcher.mIp = trap.mIp;
             load();
             STK(trap.mTarget) = mLastError;
-            DISPATCH();
+            NEXT();
         }
         if (raiseError)
             callErrorHandler();
         // An error that leaves a generator's frame ends the generator.
-        while (mCalls.size() > rootIndex)
+        while (mFrameCount > rootIndex)
             leaveFrame();
         mStackBase = savedBase;
         mTop = savedTop;
@@ -1501,5 +1643,11 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
 #undef STK
 #undef RELOAD
 #undef GUARD
+#undef NEXT
 #undef DISPATCH
+#undef IOP
+#undef IA
+#undef IB
+#undef IC
+#undef ID
 }

@@ -152,22 +152,30 @@ SQ_HOT const SQObject& readThrough(const SQObject& o) noexcept
     return o._type == OT_WEAKREF ? o._unVal.pWeakRef->mObject : o;
 }
 
+// Copies a value field by field. A copy of the whole struct would read and write 16 bytes at once, and
+// a 16-byte read of a value that was just written as two fields cannot take the values from the
+// processor's store buffer: it waits until the stores have reached the cache, on every register move.
+SQ_HOT void copyValue(SQObject& to, const SQObject& from) noexcept
+{
+    to._type = from._type;
+    to._unVal.raw = from._unVal.raw;
+}
+
 // A counted value handle.
 class ObjectPtr : public SQObject
 {
 public:
-    ObjectPtr() noexcept
+    ObjectPtr() noexcept { setRaw(OT_NULL, 0); }
+    ObjectPtr(const ObjectPtr& o) noexcept : ObjectPtr(static_cast<const SQObject&>(o)) {}
+    ObjectPtr(ObjectPtr&& o) noexcept : ObjectPtr(static_cast<const SQObject&>(o), Adopt{})
     {
-        _type = OT_NULL;
-        _unVal.raw = 0;
+        o.setRaw(OT_NULL, 0);
     }
-    ObjectPtr(const ObjectPtr& o) noexcept : SQObject(o) { addRef(); }
-    ObjectPtr(ObjectPtr&& o) noexcept : SQObject(o)
+    ObjectPtr(const SQObject& o) noexcept
     {
-        o._type = OT_NULL;
-        o._unVal.raw = 0;
+        copyValue(*this, o);
+        addRef();
     }
-    ObjectPtr(const SQObject& o) noexcept : SQObject(o) { addRef(); }
     explicit ObjectPtr(SQInteger i) noexcept { setRaw(OT_INTEGER, static_cast<std::uint32_t>(i)); }
     explicit ObjectPtr(SQFloat f) noexcept
     {
@@ -198,47 +206,85 @@ public:
     {
         if (this != &o)
         {
-            const SQObject old = *this;
-            static_cast<SQObject&>(*this) = o;
-            o._type = OT_NULL;
-            o._unVal.raw = 0;
-            releaseOld(old);
+            const Old old(*this);
+            copyValue(*this, o);
+            o.setRaw(OT_NULL, 0);
+            old.release();
         }
         return *this;
     }
     SQ_HOT ObjectPtr& operator=(SQInteger i) noexcept
     {
-        const SQObject old = *this;
+        const Old old(*this);
         setRaw(OT_INTEGER, static_cast<std::uint32_t>(i));
-        releaseOld(old);
+        old.release();
         return *this;
     }
     SQ_HOT ObjectPtr& operator=(SQFloat f) noexcept
     {
-        const SQObject old = *this;
+        const Old old(*this);
         std::uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
         setRaw(OT_FLOAT, bits);
-        releaseOld(old);
+        old.release();
         return *this;
     }
     SQ_HOT ObjectPtr& operator=(bool b) noexcept
     {
-        const SQObject old = *this;
+        const Old old(*this);
         setRaw(OT_BOOL, b ? 1 : 0);
-        releaseOld(old);
+        old.release();
         return *this;
     }
 
     SQ_HOT void setNull() noexcept
     {
-        const SQObject old = *this;
-        _type = OT_NULL;
-        _unVal.raw = 0;
-        releaseOld(old);
+        const Old old(*this);
+        setRaw(OT_NULL, 0);
+        old.release();
+    }
+
+    // Hands the value and its reference to the caller, leaving null: nothing is counted.
+    SQ_HOT SQObject take() noexcept
+    {
+        SQObject value;
+        copyValue(value, *this);
+        setRaw(OT_NULL, 0);
+        return value;
+    }
+    // Takes over a value whose reference the caller owns (as take gives it), releasing the old one.
+    SQ_HOT void adopt(const SQObject& owned) noexcept
+    {
+        const Old old(*this);
+        copyValue(*this, owned);
+        old.release();
+    }
+    // Releases a reference that take handed out.
+    SQ_HOT static void dropTaken(const SQObject& owned) noexcept
+    {
+        if (isRefCounted(owned._type))
+            owned._unVal.pRefCounted->release();
     }
 
 private:
+    struct Adopt
+    {
+    };
+    ObjectPtr(const SQObject& o, Adopt) noexcept { copyValue(*this, o); }
+
+    // What a replaced value held: released once the new value is in place, which the release may see.
+    struct Old
+    {
+        SQ_HOT explicit Old(const SQObject& o) noexcept : mType(o._type), mObject(o._unVal.pRefCounted) {}
+        SQ_HOT void release() const noexcept
+        {
+            if (isRefCounted(mType))
+                mObject->release();
+        }
+        SQObjectType mType;
+        RefCounted* mObject;
+    };
+
     SQ_HOT void setRaw(SQObjectType type, std::uint32_t bits) noexcept
     {
         _type = type;
@@ -254,19 +300,14 @@ private:
         if (isRefCounted(_type))
             _unVal.pRefCounted->release();
     }
-    SQ_HOT static void releaseOld(const SQObject& old) noexcept
-    {
-        if (isRefCounted(old._type))
-            old._unVal.pRefCounted->release();
-    }
     SQ_HOT ObjectPtr& assign(const SQObject& o) noexcept
     {
         // Count the new value before releasing the old, which may be the only holder of the new one.
         if (isRefCounted(o._type))
             o._unVal.pRefCounted->addRef();
-        const SQObject old = *this;
-        static_cast<SQObject&>(*this) = o;
-        releaseOld(old);
+        const Old old(*this);
+        copyValue(*this, o);
+        old.release();
         return *this;
     }
 };
@@ -288,12 +329,12 @@ inline SQObject makeFloat(SQFloat f) noexcept
     return o;
 }
 
+// Null as one value, so that a slot is emptied with a single store.
+inline constexpr SQObject cNullObject = {OT_NULL, {.raw = 0}};
+
 inline SQObject makeNull() noexcept
 {
-    SQObject o;
-    o._type = OT_NULL;
-    o._unVal.raw = 0;
-    return o;
+    return cNullObject;
 }
 
 // Same type and same raw value: identity for objects, value for scalars (strings are interned).

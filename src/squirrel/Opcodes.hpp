@@ -103,25 +103,29 @@ namespace Sq
     X(FOREACH,     "rr-j")
 // clang-format on
 
+// Run-time fusions, which only the code a function runs holds (never a prototype or a stream): each
+// stands in place of the first instruction of a common sequence, does the whole sequence when its operands
+// are numbers (integers for the compares), and else only that first instruction, after which the sequence
+// runs as compiled. The instructions it covers stay in place, so jumps into the sequence land as before.
+//   LTJZ .. GEJZ    compare a b c, then JZ on a
+//   LTKJZ .. GEKJZ  LOADINT a d; compare register b with it (written as "b op d"), result c; JZ on c
+//   ADDK .. MODK    LOADINT a d; c = b op a (the literal the right operand; DIVK and MODK: not 0 or -1)
+//   ADDKF .. MODKF  as ADDK .. MODK with LOADFLOAT a d
+// clang-format off
+#define SQ_RUN_FUSIONS(X)                                                                                    \
+    X(LTJZ)  X(LEJZ)  X(GTJZ)  X(GEJZ)                                                                       \
+    X(LTKJZ) X(LEKJZ) X(GTKJZ) X(GEKJZ)                                                                      \
+    X(ADDK)  X(SUBK)  X(MULK)  X(DIVK)  X(MODK)                                                              \
+    X(ADDKF) X(SUBKF) X(MULKF) X(DIVKF) X(MODKF)
+// clang-format on
+
 enum class Op : std::uint8_t
 {
-#define SQ_OPCODE_ENUM(name, operands) name,
-    SQ_OPCODES(SQ_OPCODE_ENUM)
+#define SQ_OPCODE_ENUM(name, ...) name,
+    SQ_OPCODES(SQ_OPCODE_ENUM) Count,
+    SQ_RUN_FUSIONS(SQ_OPCODE_ENUM)
 #undef SQ_OPCODE_ENUM
-        Count,
-    // Run-time fusions, which only the code a function runs holds (never a prototype or a stream): each
-    // stands in place of the first instruction of a common sequence, does the whole sequence when its
-    // operands are integers, and else only that first instruction, after which the sequence runs as
-    // compiled. The instructions it covers stay in place, so jumps into the sequence land as before.
-    //   LOADINT_CMPJZ   LOADINT a d; compare; JZ on the result. b: the compare's opcode
-    //   LOADINT_ARITH   LOADINT a d; ADD, SUB, MUL, DIV or MOD reading a. b: the arithmetic opcode
-    //   LOADFLOAT_ARITH LOADFLOAT a d; ADD, SUB, MUL or DIV reading a (done when both are numbers)
-    //   CMPJZ           compare a b c; JZ on a. d: the compare's opcode
-    LOADINT_CMPJZ,
-    LOADINT_ARITH,
-    LOADFLOAT_ARITH,
-    CMPJZ,
-    RunCount
+        RunCount
 };
 
 // The register operand that means "no register".

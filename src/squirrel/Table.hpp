@@ -100,10 +100,17 @@ private:
     // Look-ups run on every global and member access: inline.
     Node* findNode(const SQObject& key) const noexcept
     {
-        // Free nodes have null keys: null is never a key.
-        if (mCount == 0 || key._type == OT_NULL)
+        if (mCount == 0)
             return nullptr;
-        for (Node* n = mainNode(key); n != nullptr; n = n->mNext)
+        // Names first: globals, members and methods are looked up by name.
+        std::uint32_t hash;
+        if (key._type == OT_STRING) [[likely]]
+            hash = key._unVal.pString->mHash;
+        else if (key._type == OT_NULL)
+            return nullptr; // free nodes have null keys: null is never a key
+        else
+            hash = hashKey(key);
+        for (Node* n = &mNodes[hash & (mCapacity - 1)]; n != nullptr; n = n->mNext)
         {
             if (rawEqual(n->mKey, key))
                 return n;

@@ -79,10 +79,10 @@ bool SQVM::threadStopped(SQVM* caller, bool ok)
 bool SQVM::canSuspend() const noexcept
 {
     // This VM's outermost interpreter loop and the native: the native was called from that loop.
-    if (!mIsThread || mNativeNesting != 2 || mCalls.size() < 2)
+    if (!mIsThread || mNativeNesting != 2 || mFrameCount < 2)
         return false;
-    const CallInfo& native = mCalls.back();
-    const CallInfo& caller = mCalls[mCalls.size() - 2];
+    const CallInfo& native = frame(0);
+    const CallInfo& caller = frame(1);
     if (caller.mClosure._type != OT_CLOSURE ||
         caller.mIp == caller.mClosure._unVal.pClosure->function()->mCode)
         return false;

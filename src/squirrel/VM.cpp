@@ -125,7 +125,7 @@ MetaMethod arithMetaMethod(Op op)
 
 SQVM::SQVM(SharedState* shared) : Collectable(shared)
 {
-    mCalls.reserve(64);
+    growFrames();
 }
 
 SQVM::~SQVM()
@@ -135,16 +135,23 @@ SQVM::~SQVM()
 
 void SQVM::finalize() noexcept
 {
-    // Released only once the VM is consistent again: an empty stack and no frames.
-    std::vector<CallInfo> calls;
+    // Released only once the VM is consistent again: an empty stack and no frames. The frames' own
+    // closures go last.
+    std::vector<ObjectPtr> closures;
+    std::vector<CallInfo> calls(mFrames.begin(), mFrames.begin() + mFrameCount);
     std::vector<ObjectPtr> stack;
     std::vector<ObjectPtr> vargs;
-    calls.swap(mCalls);
+    mFrameCount = 0;
     stack.swap(mStack);
     vargs.swap(mVargs);
-    // A generator whose frame is left here can never go on: it ends.
     for (CallInfo& ci : calls)
     {
+        if (ci.mOwnsClosure)
+        {
+            closures.emplace_back().adopt(ci.mClosure);
+            ci.mOwnsClosure = false;
+        }
+        // A generator whose frame is left here can never go on: it ends.
         if (Generator* g = std::exchange(ci.mGenerator, nullptr))
         {
             if (g->mState == Generator::State::Running)
@@ -166,9 +173,12 @@ void SQVM::traverse(RefVisitor& visitor) const noexcept
 {
     for (const ObjectPtr& o : mStack)
         visitor.visit(o);
-    for (const CallInfo& ci : mCalls)
+    for (std::uint32_t i = 0; i < mFrameCount; ++i)
     {
-        visitor.visit(ci.mClosure);
+        // A borrowed closure is counted by the register that holds it.
+        const CallInfo& ci = mFrames[i];
+        if (ci.mOwnsClosure)
+            visitor.visit(ci.mClosure);
         if (ci.mGenerator != nullptr)
             visitor.visit(ci.mGenerator);
     }
@@ -190,6 +200,19 @@ bool SQVM::validIndex(SQInteger idx) const noexcept
     if (idx < 0)
         return static_cast<std::int64_t>(mTop) + idx >= static_cast<std::int64_t>(mStackBase);
     return false;
+}
+
+void SQVM::growFrames()
+{
+    mFrames.resize(mFrames.size() < 64 ? 64 : mFrames.size() * 2);
+    setHeadroom(mHeadroom);
+}
+
+void SQVM::setHeadroom(std::uint32_t headroom) noexcept
+{
+    mHeadroom = headroom;
+    const std::size_t depth = cMaxCallDepth + headroom;
+    mFrameLimit = static_cast<std::uint32_t>(mFrames.size() < depth ? mFrames.size() : depth);
 }
 
 bool SQVM::grow(std::uint32_t n)
@@ -260,9 +283,9 @@ void SQVM::callErrorHandler()
     push(error);
     ObjectPtr ignored;
     const std::uint32_t headroom = mHeadroom;
-    mHeadroom = cErrorHandlerHeadroom;
+    setHeadroom(cErrorHandlerHeadroom);
     call(handler, 2, mTop - 2, ignored, false);
-    mHeadroom = headroom;
+    setHeadroom(headroom);
     pop(2);
     mLastError = error;
     mErrorReported = true;
@@ -891,7 +914,7 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
 void SQVM::callDebugHook(SQInteger event, SQInteger line, const Function* f)
 {
     if (f == nullptr)
-        f = mCalls.back().mClosure._unVal.pClosure->function();
+        f = frame().mClosure._unVal.pClosure->function();
     // The hook's errors are its own: they neither stop the script nor replace an error being raised.
     const ObjectPtr hook = mDebugHook;
     const ObjectPtr error = mLastError;
@@ -926,9 +949,9 @@ std::uint32_t framePc(const CallInfo& ci, const Function* f)
 
 bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
 {
-    if (level >= mCalls.size())
+    if (level >= mFrameCount)
         return false;
-    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    const CallInfo& ci = frame(level);
     if (ci.mClosure._type == OT_CLOSURE)
     {
         const Function* f = ci.mClosure._unVal.pClosure->function();
@@ -949,9 +972,9 @@ bool SQVM::stackInfo(std::uint32_t level, StackInfo& info) const
 
 const char* SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& value) const
 {
-    if (level >= mCalls.size())
+    if (level >= mFrameCount)
         return nullptr;
-    const CallInfo& ci = mCalls[mCalls.size() - 1 - level];
+    const CallInfo& ci = frame(level);
     if (ci.mClosure._type != OT_CLOSURE)
         return nullptr;
     const Closure* c = ci.mClosure._unVal.pClosure;

@@ -23,22 +23,31 @@ class Generator;
 
 // One running function. Registers of a script frame are the stack slots from mBase on; a native
 // frame's values are its arguments and what it pushed.
+//
+// Frames live in an array that only grows: a call fills the next entry and a return steps back, so no
+// call allocates or constructs anything. A frame called by a script's call instruction borrows its
+// closure from the caller's callee register, which lies below the frame and is not written while the
+// frame runs; every other frame (entered from native code, a tail call, a native function) holds a
+// reference of its own.
 struct CallInfo
 {
-    ObjectPtr mClosure; // closure or native closure
-    const Instruction* mIp = nullptr;
-    std::uint32_t mBase = 0;
-    std::uint32_t mTop = 0;
-    std::uint32_t mVargsBase = 0;
-    std::uint32_t mVargsCount = 0;
-    std::uint32_t mTraps = 0;      // try blocks open in this frame
-    std::uint8_t mTarget = cNoReg; // the caller's register for the result
-    bool mRoot = false;            // returning ends the interpreter loop that entered the frame
+    SQObject mClosure; // closure or native closure; counted when mOwnsClosure
+    const Instruction* mIp;
+    std::uint32_t mBase;
+    std::uint32_t mTop;
+    std::uint32_t mVargsBase; // read only when mVargsCount is not 0
+    std::uint32_t mVargsCount;
+    std::uint32_t mTraps; // try blocks open in this frame
+    std::uint8_t mTarget; // the caller's register for the result
+    bool mRoot;           // returning ends the interpreter loop that entered the frame
+    bool mOwnsClosure;
+    // Nothing but the registers to undo on return: no try block open, no variable arguments, not a
+    // generator's, not the loop's root, the closure borrowed.
+    bool mPlain;
     // The generator whose frame this is, while it runs: resumed in the loop of the frame below it, to
     // which it yields and returns. Null for every other frame. Counted: the frame holds a reference,
-    // which leaveFrame (or the VM's end) releases; a plain pointer keeps every other frame's push and pop
-    // as cheap as before.
-    Generator* mGenerator = nullptr;
+    // which leaveFrame (or the VM's end) releases.
+    Generator* mGenerator;
 };
 
 struct Trap
@@ -196,7 +205,26 @@ struct SQVM final : public Sq::Collectable
     std::vector<Sq::ObjectPtr> mStack; // its size is the capacity
     std::uint32_t mTop = 0;
     std::uint32_t mStackBase = 0;
-    std::vector<Sq::CallInfo> mCalls;
+    // ---- Frames -------------------------------------------------------------------------------------
+    std::uint32_t callDepth() const noexcept { return mFrameCount; }
+    // The running frame (level 0) or one of its callers.
+    Sq::CallInfo& frame() noexcept { return mFrames[mFrameCount - 1]; }
+    const Sq::CallInfo& frame(std::uint32_t level) const noexcept { return mFrames[mFrameCount - 1 - level]; }
+    // A new frame on top, every field to be set by the caller; moves the frames when they grow.
+    Sq::CallInfo& pushFrame()
+    {
+        if (mFrameCount == mFrames.size()) [[unlikely]]
+            growFrames();
+        return mFrames[mFrameCount++];
+    }
+    // Whether a frame can be pushed without growing the frames or passing the call-depth limit.
+    bool frameFits() const noexcept { return mFrameCount < mFrameLimit; }
+    // Grants the error handler its extra depth, or takes it back.
+    void setHeadroom(std::uint32_t headroom) noexcept;
+
+    std::vector<Sq::CallInfo> mFrames; // entries below mFrameCount are frames; its size is the capacity
+    std::uint32_t mFrameCount = 0;
+    std::uint32_t mFrameLimit = 0; // the lesser of the frames' capacity and the call-depth limit
     std::vector<Sq::Trap> mTraps;
     std::vector<Sq::ObjectPtr> mVargs;
     Sq::ObjectPtr mRootTable;
@@ -224,12 +252,13 @@ struct SQVM final : public Sq::Collectable
 
 private:
     ~SQVM() override;
+    void growFrames();
     bool grow(std::uint32_t n);
     void pushGrowing(const SQObject& o);
     // Pushes the frame of a script function (or, for a generator function, stores the new generator in
     // the caller's target register and pushes none).
     bool enterFrame(const SQObject& closure, std::uint32_t nargs, std::uint32_t base, std::uint8_t target,
-                    bool root);
+                    bool root, bool ownsClosure);
     // The interpreter loop: runs the frames above rootIndex until the root frame returns, then restores
     // the stack base and top.
     bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Sq::ObjectPtr& result,
@@ -252,8 +281,9 @@ private:
     // an error left its frame.
     void leaveFrame() noexcept;
     bool makeClosure(Sq::Function* function, Sq::ObjectPtr& dest);
-    // One step of a foreach over anything but a generator.
-    bool foreachStep(const Sq::Instruction& ins, bool& done);
+    // One step of a foreach over anything but a generator: the container in register containerReg, the
+    // key, value and iterator state from keyReg on.
+    bool foreachStep(std::uint8_t containerReg, std::uint8_t keyReg, bool& done);
     Lookup getWithDelegates(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromMetaMethod(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);
     Lookup getFromDefaultDelegate(const SQObject& self, const SQObject& key, Sq::ObjectPtr& dest);

@@ -661,6 +661,7 @@ TEST_F(Packages, DamagedPackagesFailCleanly)
     const std::vector<u8> good = pak::fBuildPackage(files, {true}, error);
     ASSERT_FALSE(good.empty());
     std::mt19937 random(20261217);
+    u32 opened = 0;
     for (u32 round = 0; round < 60; ++round)
     {
         std::vector<u8> bytes = good;
@@ -678,6 +679,7 @@ TEST_F(Packages, DamagedPackagesFailCleanly)
         fWriteRaw("data/fuzz.sacb", fText(bytes));
         if (const tFilePackagePtr package = fOpen("fuzz.sacb"))
         {
+            ++opened;
             // Whatever the damage, a load either ends with bytes or fails.
             for (const pak::tSourceFile& file : files)
             {
@@ -687,6 +689,8 @@ TEST_F(Packages, DamagedPackagesFailCleanly)
         mPackages->fRemovePackages(mOpened);
         mOpened.fSetCount(0);
     }
+    // Flips in the entries' bytes leave the package's table sound.
+    EXPECT_GT(opened, 0u);
 }
 
 // A package entry's image is relocated and its texts interned on the file reader as its bytes

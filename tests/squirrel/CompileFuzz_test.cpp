@@ -90,8 +90,9 @@ private:
     std::mt19937 mRandom;
 };
 
-// Compiles and checks the outcome; the constant table is shared, as a VM's is.
-void compileChecked(const std::string& text, ConstTable& consts)
+// Compiles and checks the outcome, counting the texts that compile; the constant table is
+// shared, as a VM's is.
+void compileChecked(const std::string& text, ConstTable& consts, size_t& compiled)
 {
     CompileOptions options;
     options.mConsts = &consts;
@@ -99,6 +100,7 @@ void compileChecked(const std::string& text, ConstTable& consts)
     const std::shared_ptr<FuncProto> proto = compile(text, "fuzz.nut", options, &error);
     if (proto != nullptr)
     {
+        ++compiled;
         std::string why;
         ASSERT_TRUE(proto->validate(why)) << why << "\n" << text;
         return;
@@ -117,12 +119,15 @@ TEST(CompileFuzz, EveryTruncationOfTheCorpus)
     BasicConstTable consts;
     for (const Scripts::CorpusFile& file : Scripts::corpusFiles())
     {
+        size_t compiled = 0;
         for (size_t length = 0; length <= file.mText.size(); ++length)
         {
-            compileChecked(file.mText.substr(0, length), consts);
+            compileChecked(file.mText.substr(0, length), consts, compiled);
             if (HasFatalFailure())
                 return;
         }
+        // At least the empty text and the whole script compile.
+        EXPECT_GE(compiled, 2u) << file.mName;
     }
 }
 
@@ -132,30 +137,39 @@ TEST(CompileFuzz, MutatedCorpus)
     ASSERT_FALSE(files.empty());
     Fuzz fuzz(20260101);
     BasicConstTable consts;
+    size_t compiled = 0;
     for (int i = 0; i < 3000; ++i)
     {
-        compileChecked(fuzz.mutate(files[fuzz.below(files.size())].mText), consts);
+        compileChecked(fuzz.mutate(files[fuzz.below(files.size())].mText), consts, compiled);
         if (HasFatalFailure())
             return;
     }
+    // Both outcomes are met: some mutants still compile (and validate), most are refused.
+    EXPECT_GT(compiled, 0u);
+    EXPECT_LT(compiled, 3000u);
 }
 
 TEST(CompileFuzz, RandomTokensAndBytes)
 {
     Fuzz fuzz(7);
     BasicConstTable consts;
+    size_t compiled = 0;
     for (int i = 0; i < 3000; ++i)
     {
-        compileChecked(fuzz.fragments(1 + fuzz.below(200)), consts);
+        compileChecked(fuzz.fragments(1 + fuzz.below(200)), consts, compiled);
         if (HasFatalFailure())
             return;
     }
+    EXPECT_GT(compiled, 0u) << "token runs that form a program";
+    EXPECT_LT(compiled, 3000u);
+    compiled = 0;
     for (int i = 0; i < 500; ++i)
     {
-        compileChecked(fuzz.bytes(fuzz.below(400)), consts);
+        compileChecked(fuzz.bytes(fuzz.below(400)), consts, compiled);
         if (HasFatalFailure())
             return;
     }
+    EXPECT_LT(compiled, 500u);
 }
 
 } // namespace

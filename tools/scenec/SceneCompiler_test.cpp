@@ -217,7 +217,13 @@ TEST(SceneCompiler, TheScenesEnvironmentIsStoredWithDefaultsForWhatIsLeftOut)
     EXPECT_EQ(c->Fx.ParticleColor, Math::tVec4f(0.4f, 0.5f, 0.6f, 0.7f));
     EXPECT_EQ(c->Fx.TracerTrailIntensity, 3.f);
     EXPECT_EQ(c->Fx.TracerTrailColor, Math::tVec4f(0.8f, 0.9f, 1.f, 0.25f));
+    // The occlusion left out takes the renderer's defaults: angle bias 10 degrees, radius 0.5,
+    // strength 1, blur radius 32 and sharpness 8.
+    EXPECT_EQ(c->AO.AngleBias, 10.f);
+    EXPECT_EQ(c->AO.RadiusScale, 0.5f);
+    EXPECT_EQ(c->AO.Strength, 1.f);
     EXPECT_EQ(c->AO.BlurRadius, 32u) << "the occlusion left out";
+    EXPECT_EQ(c->AO.BlurSharpness, 8u);
 }
 
 TEST(SceneCompiler, ASkeletonAndLoadedFilesJoinTheResourceTable)

@@ -33,6 +33,11 @@ int32_t initialize(const ApplicationSettings& application, const SystemSettings&
                     << " " << __FILE__ << ", line " << __LINE__);
         raiseAssertFailure("conditionResult", __FILE__, __LINE__);
     }
+    else
+    {
+        // From here until the last shutdown cJSON takes its memory from the library's allocator.
+        installJsonMemoryHooks();
+    }
     InstancesManager::createInstance(application, system);
     // Failed checks without a host callback log their call stack, unless the host set a writer.
     if (!getCrashDumpWriter())

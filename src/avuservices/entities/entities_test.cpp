@@ -511,7 +511,16 @@ TEST_F(Entities, TransferCancelledMidStreamEndsCleanly)
     ServicesFake::get().setReply("PUT", "/storage/slowput", {200, "", "", 2000});
     AsyncResult<void> upload =
         client().updateExtendedStorage(stored(storageObject("slowput")), payload(50000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Cancelled while both are under way: each request has reached the provider, whose answers
+    // stall and wait.
+    ASSERT_TRUE(testing::eventually(
+        []
+        {
+            return !ServicesFake::get().records("GET", "/storage/slow").empty() &&
+                   !ServicesFake::get().records("PUT", "/storage/slowput").empty();
+        }));
+    EXPECT_FALSE(download.isFinal());
+    EXPECT_FALSE(upload.isFinal());
     download.cancel();
     upload.cancel();
     EXPECT_TRUE(download.isCanceled());

@@ -114,8 +114,12 @@ TEST_F(HttpStreamTest, CancelReturnsQueuedBuffersFrontFirst)
     const HttpBuffer buffers[] = {caller.freshBuffer(), caller.freshBuffer(), caller.freshBuffer()};
     for (const HttpBuffer& buffer : buffers)
         context.pushBuffer(buffer);
-    AsyncResult<HttpResponse> result = m_client->sendRequest(HttpStreamGet(clientUrl("/hang"), context));
-    sleepMilliseconds(100);
+    // Cancelled while the server holds the request.
+    AsyncResult<HttpResponse> result =
+        m_client->sendRequest(HttpStreamGet(clientUrl("/hang?ms=10000&tag=cancelfront"), context));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return seen().find("GET /hang?ms=10000&tag=cancelfront") != std::string::npos; }));
+    EXPECT_FALSE(result.isFinal());
     result.cancel();
     EXPECT_TRUE(result.isCanceled());
     for (const HttpBuffer& buffer : buffers)

@@ -2,10 +2,13 @@
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/testSupport/libraryScope.hpp"
+#include "avuservices/testSupport/recordingHeap.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
+
+#include <utility>
 
 namespace avuservices
 {
@@ -13,6 +16,8 @@ namespace
 {
 
 using testing::AssertRecorder;
+using testing::LibraryScope;
+using testing::RecordingHeap;
 
 TEST(JsonWriter, EmptyDocumentsAndMemberOrder)
 {
@@ -214,13 +219,45 @@ TEST(JsonSecrets, CredentialValuesAreMaskedAtAnyDepthAndOtherTextsHidden)
               16384u);
 }
 
+// From the library's initialisation to its last shutdown cJSON takes and gives back every block
+// through the library's allocator (the hooks name their own file); before and after, the C heap
+// serves it. The library's threads allocate meanwhile, so only the hooks' blocks are counted.
 TEST(JsonHooks, TreesComeFromTheLibraryAllocator)
 {
-    installJsonMemoryHooks();
-    JsonWriter writer;
-    writer["k"] = "v";
-    EXPECT_EQ(writer.renderContent(0), "{\"k\":\"v\"}");
-    resetJsonMemoryHooks();
+    RecordingHeap heap;
+    const char* const hooks = "jsonHolder.cpp";
+    // The hooks' blocks taken and given back while a tree of one text member lives: at least the
+    // object, the member and the member's key and value texts, which a cJSON item owns.
+    const auto treeBlocks = [&]
+    {
+        const size_t taken = RecordingHeap::allocationsFrom(hooks);
+        const size_t given = RecordingHeap::releasesFrom(hooks);
+        cJSON* tree = cJSON_CreateObject();
+        cJSON_AddStringToObject(tree, "k", "v");
+        cJSON_Delete(tree);
+        return std::pair(RecordingHeap::allocationsFrom(hooks) - taken,
+                         RecordingHeap::releasesFrom(hooks) - given);
+    };
+    EXPECT_EQ(treeBlocks(), std::pair(size_t{0}, size_t{0})) << "before initialisation";
+    {
+        LibraryScope library;
+        const auto [taken, given] = treeBlocks();
+        EXPECT_GE(taken, 4u);
+        EXPECT_EQ(given, taken);
+
+        const size_t writerTaken = RecordingHeap::allocationsFrom(hooks);
+        const size_t writerGiven = RecordingHeap::releasesFrom(hooks);
+        {
+            JsonWriter writer;
+            writer["k"] = "v";
+            EXPECT_EQ(writer.renderContent(0), "{\"k\":\"v\"}");
+        }
+        const size_t writerBlocks = RecordingHeap::allocationsFrom(hooks) - writerTaken;
+        // The holder, made in the same file, goes back through its reference count elsewhere.
+        EXPECT_GE(writerBlocks, 5u) << "the holder and the tree";
+        EXPECT_EQ(RecordingHeap::releasesFrom(hooks) - writerGiven, writerBlocks - 1);
+    }
+    EXPECT_EQ(treeBlocks(), std::pair(size_t{0}, size_t{0})) << "after the last shutdown";
 }
 
 } // namespace

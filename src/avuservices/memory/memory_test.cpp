@@ -1,6 +1,7 @@
 #include "avuservices/memory/containers.hpp"
 #include "avuservices/memory/sharedValue.hpp"
 #include "avuservices/memory/smartPointer.hpp"
+#include "avuservices/testSupport/recordingHeap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,48 +16,7 @@ namespace avuservices
 namespace
 {
 
-struct Request
-{
-    size_t size;
-    size_t alignment;
-    std::string file;
-    int line;
-};
-
-std::vector<Request> g_allocations;
-std::vector<Request> g_releases;
-bool g_refuse = false;
-
-void* recordAlloc(size_t size, size_t alignment, const char* file, int line)
-{
-    g_allocations.push_back({size, alignment, file ? file : "", line});
-    return g_refuse ? nullptr : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void recordFree(void* block, const char* file, int line)
-{
-    g_releases.push_back({0, 0, file ? file : "", line});
-    std::free(block);
-}
-
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Installs the recording hooks for one test.
-class HookScope
-{
-public:
-    HookScope()
-    {
-        g_allocations.clear();
-        g_releases.clear();
-        g_refuse = false;
-        ealSetAllocationHooks(&recordAlloc, &recordFree);
-    }
-    ~HookScope() { ealSetAllocationHooks(nullptr, nullptr); }
-};
+using testing::RecordingHeap;
 
 struct Counted : RefCountedObject
 {
@@ -67,19 +27,19 @@ struct Counted : RefCountedObject
 
 TEST(ContainerAllocator, EveryRequestCarriesTheAllocatorsPosition)
 {
-    HookScope hooks;
+    RecordingHeap heap;
     {
         Vector<uint32_t> values;
         values.reserve(10);
     }
-    ASSERT_EQ(g_allocations.size(), 1u);
-    EXPECT_EQ(g_allocations[0].size, 40u);
-    EXPECT_EQ(g_allocations[0].alignment, alignof(std::max_align_t));
-    EXPECT_TRUE(endsWith(g_allocations[0].file, "containerAllocator.cpp"));
-    EXPECT_EQ(g_allocations[0].line, 51);
-    ASSERT_EQ(g_releases.size(), 1u);
-    EXPECT_EQ(g_releases[0].file, g_allocations[0].file);
-    EXPECT_EQ(g_releases[0].line, 58);
+    ASSERT_EQ(heap.allocations().size(), 1u);
+    EXPECT_EQ(heap.allocations()[0].size, 40u);
+    EXPECT_EQ(heap.allocations()[0].alignment, alignof(std::max_align_t));
+    EXPECT_TRUE(RecordingHeap::endsWith(heap.allocations()[0].file, "containerAllocator.cpp"));
+    EXPECT_EQ(heap.allocations()[0].line, 51);
+    ASSERT_EQ(heap.releases().size(), 1u);
+    EXPECT_EQ(heap.releases()[0].file, heap.allocations()[0].file);
+    EXPECT_EQ(heap.releases()[0].line, 58);
 
     // Storage from one element type may go back through another.
     ContainerAllocator<uint64_t> wide;
@@ -99,19 +59,19 @@ TEST(ContainerAllocator, LargestCountsComeFromTheAddressSpace)
 
 TEST(RootObject, RefusedAllocationSkipsTheConstructor)
 {
-    HookScope hooks;
-    g_refuse = true;
+    RecordingHeap heap;
+    heap.refusing() = true;
     int destroyed = 0;
     Counted* object = AVU_NEW Counted(&destroyed);
     EXPECT_EQ(object, nullptr);
-    g_refuse = false;
+    heap.refusing() = false;
     EXPECT_EQ(RootObject::operator new(0), nullptr) << "size 0 is refused";
     EXPECT_EQ(RootObject::operator new[](0), nullptr);
 }
 
 TEST(SmartPointer, CountsFollowCopiesAndTheLastReleaseDestroysOnce)
 {
-    HookScope hooks;
+    RecordingHeap heap;
     int destroyed = 0;
     auto* object = AVU_NEW Counted(&destroyed);
     ASSERT_NE(object, nullptr);
@@ -132,9 +92,9 @@ TEST(SmartPointer, CountsFollowCopiesAndTheLastReleaseDestroysOnce)
         EXPECT_EQ(destroyed, 0);
     }
     EXPECT_EQ(destroyed, 1);
-    ASSERT_FALSE(g_releases.empty());
-    EXPECT_TRUE(endsWith(g_releases.back().file, "refCountedObject.cpp"));
-    EXPECT_EQ(g_releases.back().line, 42);
+    ASSERT_FALSE(heap.releases().empty());
+    EXPECT_TRUE(RecordingHeap::endsWith(heap.releases().back().file, "refCountedObject.cpp"));
+    EXPECT_EQ(heap.releases().back().line, 42);
 }
 
 TEST(SmartPointer, AssigningOverTheLastReferenceDestroysTheOldPointee)
@@ -195,14 +155,14 @@ TEST(RefCountedObjectDeathTest, DestroyingAnObjectThatIsStillHeldStopsTheProcess
 
 TEST(ArrayAllocation, HeaderLeadsTheElementsAndTheReleaseFindsTheBlockStart)
 {
-    HookScope hooks;
+    RecordingHeap heap;
     for (const size_t alignment : {size_t{4}, size_t{16}, size_t{64}})
     {
-        g_allocations.clear();
+        heap.allocations().clear();
         uint32_t* array = allocateArray<uint32_t>(5, alignment, "array.cpp", 3);
         ASSERT_NE(array, nullptr);
         const size_t header = alignment > 16 ? alignment : 16;
-        EXPECT_EQ(g_allocations.back().size, header + 5 * sizeof(uint32_t));
+        EXPECT_EQ(heap.allocations().back().size, header + 5 * sizeof(uint32_t));
         EXPECT_EQ(getArrayCount(array), 5u);
         EXPECT_EQ(array[4], 0u) << "elements are value-initialised";
         deleteArray(array, "array.cpp", 4);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -296,6 +298,9 @@ TEST(WallRecords, ReadersSurviveMutatedAnswers)
         R"("locale":"l","title":"t","body":"b","links":[{"type":"t","param":"p"}]})",
         R"({"profiles":[{"profileId":"7b7b7b7b-1111-2222-3333-444444444444","userId":"u",)"
         R"("platformType":"orvia","idOnPlatform":"i","nameOnPlatform":"n"},3]})"};
+    // Of the mutants, how many are still JSON, and how many some reader takes.
+    size_t json = 0;
+    size_t taken = 0;
     for (int round = 0; round < 400; ++round)
         for (const std::string& seed : seeds)
         {
@@ -303,24 +308,35 @@ TEST(WallRecords, ReadersSurviveMutatedAnswers)
             const JsonReader reader(mutated);
             List<ProfilesLookupHelper::MemberTable> tables;
             StringStream errors;
-            ProfilesLookupHelper::parse(mutated, tables, errors);
             ProfileInfo profile;
-            profile.parseJson(reader);
             WallPost post = WallPost::makeDefault();
-            post.parseJson(reader);
             WallLike like;
-            like.parseJson(reader);
             WallComment comment;
-            comment.parseJson(reader);
             PopulationInfo population;
-            population.parseJson(reader);
             FriendInfoOrvia platformFriend;
-            platformFriend.parseJson(reader);
             NewsInfo news;
-            news.parseJson(reader);
             ApplicationUsedInfo application;
-            application.parseJson(reader);
+            const bool read[] = {ProfilesLookupHelper::parse(mutated, tables, errors),
+                                 profile.parseJson(reader),
+                                 post.parseJson(reader),
+                                 like.parseJson(reader),
+                                 comment.parseJson(reader),
+                                 population.parseJson(reader),
+                                 platformFriend.parseJson(reader),
+                                 news.parseJson(reader),
+                                 application.parseJson(reader)};
+            const bool anyRead = std::find(std::begin(read), std::end(read), true) != std::end(read);
+            json += reader.isValid() ? 1 : 0;
+            taken += anyRead ? 1 : 0;
+            // A text that is not JSON is no record.
+            if (!reader.isValid())
+            {
+                EXPECT_FALSE(anyRead) << text(mutated);
+            }
         }
+    // Floors far below what the mutation gives: the readers meet trees, and take some of them.
+    EXPECT_GE(json, 200u);
+    EXPECT_GE(taken, 100u);
 }
 
 } // namespace

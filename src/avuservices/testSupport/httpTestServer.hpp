@@ -16,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace avuservices::testing
 {
@@ -71,6 +73,21 @@ private:
 
 // A library with its dispatcher thread, trusting the test authority, with a public client.
 inline constexpr uint64_t kClientWaitMs = 20000;
+
+// Waits, at most kClientWaitMs, until the condition (brought about by the server or the library's
+// threads) holds; the test then relies on the condition itself, so a busy machine only waits longer.
+template <class Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientWaitMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class HttpClientFixture : public ::testing::Test
 {

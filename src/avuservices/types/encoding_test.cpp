@@ -21,6 +21,67 @@ std::string bytesOf(const NarrowString& text)
     return std::string(text.data(), text.size());
 }
 
+std::u16string unitsOf(const WideString& text)
+{
+    return std::u16string(text.data(), text.size());
+}
+
+// Each unit alone: below 0x80 one byte, below 0x800 two (110xxxxx 10xxxxxx), else three
+// (1110xxxx 10xxxxxx 10xxxxxx).
+std::string encodedUnits(const std::u16string& units)
+{
+    std::string bytes;
+    for (const char16_t unit : units)
+    {
+        if (unit < 0x80)
+            bytes += static_cast<char>(unit);
+        else if (unit < 0x800)
+        {
+            bytes += static_cast<char>(0xC0 | unit >> 6);
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            bytes += static_cast<char>(0xE0 | unit >> 12);
+            bytes += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The units of a text made only of shortest one- to three-byte forms with continuation bytes
+// 10xxxxxx (surrogate units included, as the encoder writes them); false for any other text.
+bool wellFormedUnits(const std::string& text, std::u16string& units)
+{
+    units.clear();
+    const auto continuation = [&](size_t at) { return at < text.size() && (text[at] & 0xC0) == 0x80; };
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80)
+        {
+            units += static_cast<char16_t>(lead);
+            i += 1;
+        }
+        else if (lead >= 0xC2 && lead <= 0xDF && continuation(i + 1))
+        {
+            units += static_cast<char16_t>((lead & 0x1F) << 6 | (text[i + 1] & 0x3F));
+            i += 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF && continuation(i + 1) && continuation(i + 2) &&
+                 (lead != 0xE0 || static_cast<unsigned char>(text[i + 1]) >= 0xA0))
+        {
+            units +=
+                static_cast<char16_t>((lead & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F));
+            i += 3;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
 TEST(Encoding, Utf16ToUtf8EncodesEachUnitAlone)
 {
     struct Case
@@ -218,11 +279,14 @@ TEST(BufferConversion, Utf8ToLatin1AndWideToMultiByte)
 }
 
 // Random bytes through every converter and the date reader: nothing may read or write out of bounds
-// (the sanitizer build checks), whatever the input.
+// (the sanitizer build checks), whatever the input. Where the input is well formed its conversions
+// come back to it: UTF-8 through UTF-16, any bytes as Latin-1 through UTF-8, random units through
+// UTF-8.
 TEST(Encoding, RandomBytesAreHandledSafely)
 {
     LibraryScope library(LogLevel::Error);
     std::mt19937 random(20261217);
+    size_t wellFormed = 0;
     for (int round = 0; round < 2000; ++round)
     {
         const size_t length = random() % 24;
@@ -231,10 +295,19 @@ TEST(Encoding, RandomBytesAreHandledSafely)
             byte = static_cast<char>(random() % 256);
 
         WideString wide;
-        convertUtf8ToUtf16(bytes.data(), bytes.size(), wide);
+        const bool decoded = convertUtf8ToUtf16(bytes.data(), bytes.size(), wide);
         const NarrowString back = convertUtf16ToUtf8(wide.data(), wide.size());
+        std::u16string expectedUnits;
+        if (wellFormedUnits(bytes, expectedUnits))
+        {
+            ++wellFormed;
+            EXPECT_TRUE(decoded) << round;
+            EXPECT_EQ(unitsOf(wide), expectedUnits) << round;
+            EXPECT_EQ(bytesOf(back), bytes) << round;
+        }
         convertUtf8ToLatin1(bytes.data(), bytes.size());
-        convertLatin1ToUtf8(bytes.data(), bytes.size());
+        const NarrowString latin1AsUtf8 = convertLatin1ToUtf8(bytes.data(), bytes.size());
+        EXPECT_EQ(bytesOf(convertUtf8ToLatin1(latin1AsUtf8.data(), latin1AsUtf8.size())), bytes) << round;
         const String text(bytes.data(), bytes.size());
         text.getAnsi();
         text.getUtf16();
@@ -252,7 +325,15 @@ TEST(Encoding, RandomBytesAreHandledSafely)
             units.push_back(static_cast<char16_t>(random() % 0xFFFF + 1));
         unicodeToUtf8(units.c_str(), narrowBuffer, static_cast<int32_t>(random() % 96 + 1));
         wideToMultiByte(TextEncodingUtf8, units.c_str(), narrowBuffer, 7);
+
+        const NarrowString unitsAsUtf8 = convertUtf16ToUtf8(units.data(), units.size());
+        EXPECT_EQ(bytesOf(unitsAsUtf8), encodedUnits(units)) << round;
+        WideString unitsBack;
+        EXPECT_TRUE(convertUtf8ToUtf16(unitsAsUtf8.data(), unitsAsUtf8.size(), unitsBack)) << round;
+        EXPECT_EQ(unitsOf(unitsBack), units) << round;
     }
+    // About one text in twelve is short enough to be all ASCII or otherwise well formed.
+    EXPECT_GE(wellFormed, 50u);
 }
 
 } // namespace

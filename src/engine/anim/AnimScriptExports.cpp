@@ -255,9 +255,10 @@ SQInteger fIKPush(HSQUIRRELVM vm, const char* className)
     }
     if (desc->mAnim == nullptr || desc->mOwner == nullptr)
     {
-        return sq_throwerror(vm, (std::string(className) + " push: the description has no " +
-                                  (desc->mAnim == nullptr ? "animation" : "owner"))
-                                     .c_str());
+        std::string error = className;
+        error += " push: the description has no ";
+        error += desc->mAnim == nullptr ? "animation" : "owner";
+        return sq_throwerror(vm, error.c_str());
     }
     tTrack::fPush(*desc, *skeleton);
     return 0;

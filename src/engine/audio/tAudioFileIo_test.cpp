@@ -208,7 +208,15 @@ TEST(AudioFilePackages, LyingAndFuzzedHeadersAreRefused)
         EXPECT_FALSE(lying.fParse(entry.mBytes, entry.mPackageSize)) << entry.mWhat;
     }
 
+    // Every entry a taken header gives lies inside the package, with a block size that is not 0.
+    const auto inside = [&](const tAudioFilePackage::tEntry* entry)
+    {
+        return entry == nullptr ||
+               (entry->mBlockSize != 0 &&
+                u64(entry->mStartBlock) * entry->mBlockSize + entry->mFileSize <= good.size());
+    };
     std::mt19937 random(106);
+    u32 taken = 0;
     for (int round = 0; round < 2000; ++round)
     {
         std::vector<u8> bytes = header;
@@ -219,10 +227,20 @@ TEST(AudioFilePackages, LyingAndFuzzedHeadersAreRefused)
         tAudioFilePackage fuzzed;
         if (fuzzed.fParse(bytes, good.size()))
         {
+            ++taken;
             fuzzed.fSetLanguage(u"german");
-            fuzzed.fFindBank(1, true);
+            for (const bool languageSpecific : {true, false})
+            {
+                EXPECT_TRUE(inside(fuzzed.fFindBank(1, languageSpecific))) << round;
+                EXPECT_TRUE(inside(fuzzed.fFindBank(2, languageSpecific))) << round;
+                EXPECT_TRUE(inside(fuzzed.fFindStreamed(5, languageSpecific))) << round;
+                EXPECT_TRUE(inside(fuzzed.fFindExternal(77, languageSpecific))) << round;
+            }
         }
     }
+    // Flips in names, ids and unused words leave some headers sound; flips in sizes and counts not.
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, 2000u);
 }
 } // namespace
 } // namespace Ekr

@@ -197,7 +197,9 @@ void tParticleSystem::fSetMaterial(Gfx::tMaterial* material)
 void tParticleSystem::fSetLocalSpace(bool localSpace) noexcept
 {
     mLocalSpace = localSpace;
-    mWorldMatrix = localSpace ? &fGetMatrix() : &Math::tMat3f::cIdentity;
+    // Outside local space the vertices are written in world space; the batch handed over each
+    // frame keeps that.
+    fSetVerticesInWorldSpace(!localSpace);
 }
 
 void tParticleSystem::fUpdateVisible(bool inView) noexcept

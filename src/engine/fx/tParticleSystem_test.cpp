@@ -109,7 +109,8 @@ TEST(ParticleSystem, TheCarryLosesNoParticle)
 TEST(ParticleSystem, BurstsEmitOncePerLoopScaledAboveFive)
 {
     tParticleEmissionScale::fInstall(&fHalf);
-    for (const auto& [rate, expected] : {std::pair{"20", 10u}, std::pair{"4", 4u}})
+    // At the emission scale of one half: 20 bursts 10; 4, and 5 itself, burst unscaled.
+    for (const auto& [rate, expected] : {std::pair{"20", 10u}, std::pair{"4", 4u}, std::pair{"5", 5u}})
     {
         tSystemSpec spec;
         spec.mRate = rate;

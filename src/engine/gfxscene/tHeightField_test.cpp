@@ -318,6 +318,7 @@ TEST_F(HeightField, MutatedTerrainFilesFailCleanly)
     Tools::tHeightFieldSource source = fSmallField();
     source.mChunkQuadsX = source.mChunkQuadsZ = 1;
     const std::vector<u8> good = fTerrainImage(source);
+    u32 queried = 0;
     for (u32 seed = 1; seed <= 300; ++seed)
     {
         const lip::tHeightFieldMeshEntityDef* def = fLoad(lip::fMutatedCopy(good, seed));
@@ -333,8 +334,13 @@ TEST_F(HeightField, MutatedTerrainFilesFailCleanly)
             {
                 if (auto* chunk = fLogicCast<tHeightFieldChunkEntity>(terrain->fChild(c)))
                 {
+                    ++queried;
                     tRayCastHit hit;
                     chunk->fRayCast(Math::tRayf(tVec3f(-0.3f, 5.f, -0.2f), tVec3f(0.1f, -5.f, 0.2f)), hit);
+                    // A hit lies on the ray's segment; none leaves the fraction as it was.
+                    EXPECT_TRUE(hit.mFraction == tRayCastHit().mFraction ||
+                                (hit.mFraction >= 0.f && hit.mFraction <= 1.f))
+                        << seed << ": " << hit.mFraction;
                     tGrowableArray<Math::tTrianglef> all;
                     chunk->fCollectTrianglesInBox(Math::tAabbf(tVec3f(-9.f), tVec3f(9.f)), all);
                     chunk->fField().fHeight(0.7f, -0.3f);
@@ -343,6 +349,7 @@ TEST_F(HeightField, MutatedTerrainFilesFailCleanly)
         }
         fUnload();
     }
+    EXPECT_GT(queried, 0u) << "some mutations leave chunks to query";
 }
 
 // The first ground-cover cloud under the newest terrain, built as a spawn in a scene builds it.

@@ -256,6 +256,7 @@ TEST_F(SyncReader, DamagedFilesReadToAnEnd)
     ASSERT_TRUE(mReader.fOpenFile(tFilePathPtr("in.sync")));
     EXPECT_EQ(fLines().size(), 9u);
 
+    u32 opened = 0;
     for (u32 seed = 1; seed <= 300; ++seed)
     {
         const std::vector<u8> damaged = lip::fMutatedCopy(good, seed);
@@ -264,6 +265,7 @@ TEST_F(SyncReader, DamagedFilesReadToAnEnd)
         {
             continue;
         }
+        ++opened;
         u32 steps = 0;
         while (mReader.fHasMore() && mReader.fNext() && steps < 1000)
         {
@@ -273,5 +275,6 @@ TEST_F(SyncReader, DamagedFilesReadToAnEnd)
         EXPECT_LT(steps, 1000u) << seed;
         EXPECT_LE(steps, 9u) << seed;
     }
+    EXPECT_GT(opened, 0u) << "some mutations leave a file that opens";
 }
 } // namespace Ekr

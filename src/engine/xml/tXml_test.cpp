@@ -191,6 +191,7 @@ TEST(tXml, DamagedDocumentsFailCleanly)
         "</Project>";
     const char alphabet[] = "<>/&;'\"=!?-[]#x \n\xC3\xA9\xEF\xBB\xBF";
     std::mt19937 random(1234);
+    u32 parsed = 0;
     for (int round = 0; round < 3000; ++round)
     {
         std::string text = original;
@@ -214,6 +215,7 @@ TEST(tXml, DamagedDocumentsFailCleanly)
         tXmlReader reader;
         if (reader.fParse(text))
         {
+            ++parsed;
             tXmlNodeArray all;
             reader.fRoot().fChildren(all);
         }
@@ -222,6 +224,9 @@ TEST(tXml, DamagedDocumentsFailCleanly)
             EXPECT_TRUE(reader.fRoot().fIsNull());
         }
     }
+    // Both outcomes are met: edits inside texts and values leave documents that still parse.
+    EXPECT_GT(parsed, 0u);
+    EXPECT_LT(parsed, 3000u);
 }
 } // namespace
 } // namespace Ekr

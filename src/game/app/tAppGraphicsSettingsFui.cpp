@@ -2,7 +2,7 @@
 // the movie was given ("ProfileGraphicsSettingsForScript") and reach the application's screen,
 // post effects and user folder.
 
-#include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/tGameApp.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
@@ -14,6 +15,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -49,6 +51,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
+#include "game/webbackend/ClientSettings.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -94,7 +97,8 @@ Ekr::tDevVarS32 gParticlesThreshold("Particles_LOD_Threshold", 400);
 Ekr::tDevVarS32 gParticlesDropOff("Particles_LOD_DropOff", 600);
 Ekr::tDevVarFloat gParticlesMinEmission("Particles_LOD_MinEmissionPct", 0.4f);
 
-Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId", Ekr::tStringPtr(""));
+Ekr::tDevVarStringPtr gServicesApplicationId("Avuservices_ApplicationId",
+                                             Ekr::tStringPtr("3c61f0a4-5b2e-4d87-9a0c-17e4b6d2f953"));
 Ekr::tDevVarStringPtr gServicesBuildId("Avuservices_BuildId", Ekr::tStringPtr("1.0.0.104953"));
 Ekr::tDevVarBool gContentDeleteOnStartup("Game_ContentPackages_DeleteOnStartup", false);
 Ekr::tDevVarBool gContentPackagesEnable("Game_ContentPackages_Enable", true);
@@ -235,6 +239,7 @@ tGameApp::tGameApp()
     gInstance = this;
     fInstallPlayerHost(*this);
     tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
+    fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
@@ -283,81 +288,15 @@ tGameApp::tGameApp()
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
 
-    tLevelLogic::tHost host;
-    host.mGameMode = [this] { return mCurrentLevelLoadInfo.mGameMode; };
-    host.mMapType = [this] { return mCurrentLevelLoadInfo.mMapType; };
-    host.mLevelSpawned = [this](tLevelLogic& level)
-    {
-        mCurrentLevel = &level;
-        for (const tPlayerPtr& player : mPlayers)
-        {
-            player->fOnLevelSpawned();
-        }
-    };
-    host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { fTickTimedCallbacks(frameTime); };
-    host.mIsPaused = [this] { return fIsPaused(); };
-    host.mHasLevelDescription = [this] { return fLevelTable(cCurrentLevelTable) != nullptr; };
-    host.mPlayerCount = [this] { return mPlayers.fCount(); };
-    host.mPrimaryPlayerTeam = [this]
-    { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
-    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
-    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
-    host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
-    host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
-    {
-        if (player < mPlayers.fCount() && mPlayers[player])
-        {
-            mPlayers[player]->fSetMoney(money);
-        }
-    };
-    host.mVersusTimes = [this](Ekr::f32& matchTime, Ekr::f32& overtime)
-    {
-        matchTime = mCurrentLevelLoadInfo.mTime;
-        overtime = mCurrentLevelLoadInfo.mOvertime;
-    };
-    // The players the match end reads and sets.
-    const auto player = [this](Ekr::u32 index) -> tPlayer*
-    { return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr; };
-    host.mLocalPlayers = [this]
-    {
-        std::vector<Ekr::u32> local;
-        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
-        {
-            if (mPlayers[i] && mPlayers[i]->fIsLocalUser())
-            {
-                local.push_back(i);
-            }
-        }
-        return local;
-    };
-    host.mPlayerTeam = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fTeam() : -1; };
-    host.mVictorious = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fVictorious() : 0; };
-    host.mSetVictorious = [player](Ekr::u32 index, Ekr::s32 victorious)
-    {
-        if (tPlayer* found = player(index))
-        {
-            found->fSetVictorious(victorious);
-        }
-    };
-    host.mNetworkSlot = [player](Ekr::u32 index)
-    { return player(index) != nullptr ? player(index)->fNetSlotIndex() : -1; };
-    // The level's environment scene, loaded at once below the level's entity.
-    host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
-    {
-        const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
-        return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
-    };
-    fAddLevelHostHooks(host);
-    tLevelLogic::fSetHost(host);
+    fInstallLevelServices();
 
-    fInstallUnitHost();
+    fInstallServices();
 }
 
 tGameApp::~tGameApp()
 {
     tPlayerProfile::fSetSaveQueue({});
+    fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
@@ -369,8 +308,7 @@ tGameApp::~tGameApp()
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
     if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() &&
-        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
@@ -379,23 +317,36 @@ tGameApp::~tGameApp()
     {
         Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
     }
+    if (mProjectileServices)
+    {
+        tProjectileServices::fUninstall(*mProjectileServices);
+    }
+    if (mWaveListServices)
+    {
+        tWaveListServices::fUninstall(*mWaveListServices);
+    }
+    if (mWaveServices)
+    {
+        tWaveServices::fUninstall(*mWaveServices);
+    }
+    if (mTurretServices)
+    {
+        tTurretServices::fUninstall(*mTurretServices);
+    }
+    if (mUnitServices)
+    {
+        tUnitServices::fUninstall(*mUnitServices);
+    }
+    if (mLevelServices)
+    {
+        tLevelServices::fUninstall(*mLevelServices);
+    }
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
-        tLevelLogic::fSetHost(tLevelLogic::tHost());
         UserProfileScript::fSetLevelDlcSource({});
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
-        tWaveDesc::fSetHost(tWaveDesc::tHost());
-        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
-        tWaveManager::fSetHost(tWaveManager::tHost());
-        tWaveList::fSetHost(tWaveList::tHost());
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
-        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
-        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
-        tTurretLogic::fSetHost(tTurretLogic::tHost());
-        tLevelPlayerBotWorld::fSetSpawnNow({});
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();
@@ -463,17 +414,21 @@ void tGameApp::fStartup()
     Ekr::tUserPlatformService::fCreate(1);
 
     fLogStep("Start-up", 6, "HTTP system");
+    // The platform client's interface comes first: the online services log in with its ticket.
+    Online::fStartOrvia();
     Ekr::tHttpSystem::fInstance().fInit(cHttpAgent);
 
     fLogStep("Start-up", 7, "networking");
     fStartNetworking();
 
     fLogStep("Start-up", 8, "network manager");
-    mNetwork = new tOZMNetwork;
+    tOZMNetwork::tSettings network;
+    network.mCommandLine = fCommandLine();
+    mNetwork = new tOZMNetwork(network);
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
-                                      Ekr::tLocMgr::fInstance().fLanguageCode().fView());
+                                      Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
@@ -592,6 +547,18 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
     options.mSyncInterval = settings.mVSync;
     options.mShadowsEnabled = settings.fShadowLevel() != 0 ? 1 : 0;
+    if (settings.fShadowLevel() != 0)
+    {
+        // The shadow maps of the settings' quality from the first frame on, as applying the
+        // settings later gives them.
+        options.mShadowResolution = static_cast<Ekr::u32>(settings.fShadowMapSize());
+        options.mShadowLayerCount = static_cast<Ekr::u32>(settings.fShadowCascadeCount());
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            options.mShadowViewPlaneSizes[i] = settings.fShadowSplitDistance(i);
+            options.mShadowDepthBiases[i] = settings.fShadowCascadeParam(i);
+        }
+    }
     options.mTextureDetail = static_cast<Ekr::u32>(settings.mTextureDetail);
     options.mFlags = 1;
 }
@@ -873,11 +840,17 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
     mPlayers.fPushBack(player);
-    if (mLocalPlayerCount == 0)
+    const bool primary = mLocalPlayerCount == 0;
+    if (primary)
     {
         mFrontEndPlayer = player;
     }
     ++mLocalPlayerCount;
+    if (primary)
+    {
+        // An unbound profile takes the signed-in platform account.
+        Online::fBindProfileOrviaAccount();
+    }
     fLayOutViewports();
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
@@ -949,7 +922,7 @@ void tGameApp::fSyncContentPackages()
         return;
     }
     const tContentListPtr list = mPendingContentList;
-    if (list->mClientVersion == Online::fGameClientVersion())
+    if (list->mClientVersion == Client::fClientVersion().fToString())
     {
         mPendingContentList.fRelease();
         return;
@@ -1184,13 +1157,23 @@ void tGameApp::fTickStreamingInstall()
     data.mStreamingInstall.fRelease();
 }
 
+Ekr::u32 tGameApp::tTimedCallback::fTick(Ekr::f32 frameTime) noexcept
+{
+    mTimeLeft -= frameTime;
+    if (mTimeLeft > 0.0f)
+    {
+        return 0;
+    }
+    if (!mFunction.fIsNull())
+    {
+        mFunction.fCall();
+    }
+    return 1;
+}
+
 void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
 {
-    tTimedCallback callback;
-    callback.mTimeLeft = seconds;
-    callback.mPausable = pausable ? 1 : 0;
-    callback.mFunction = function;
-    mTimedCallbacks.fPushBack(callback);
+    mTimedCallbacks.fPushBack(tTimedCallback(seconds, function, pausable ? 1 : 0));
 }
 
 void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
@@ -1203,25 +1186,21 @@ void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
     Ekr::u32 i = 0;
     while (i < mTimedCallbacks.fCount())
     {
-        tTimedCallback& callback = mTimedCallbacks[i];
-        if (callback.mPausable != 0 && paused)
+        if (mTimedCallbacks[i].mPausable != 0 && paused)
         {
             ++i;
             continue;
         }
-        callback.mTimeLeft -= frameTime;
-        if (callback.mTimeLeft > 0.0f)
-        {
-            ++i;
-            continue;
-        }
-        // Taken out before the call: the function may add callbacks of its own.
-        const Ekr::tScriptFunction function = callback.mFunction;
+        // Taken out before its tick: the function may add callbacks or clear them all.
+        tTimedCallback callback = mTimedCallbacks[i];
         mTimedCallbacks[i] = mTimedCallbacks.fBack();
         mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
-        if (!function.fIsNull())
+        if (callback.fTick(frameTime) == 0)
         {
-            function.fCall();
+            // Not due, so nothing ran: back in its place.
+            mTimedCallbacks.fPushBack(callback);
+            std::swap(mTimedCallbacks[i], mTimedCallbacks.fBack());
+            ++i;
         }
     }
 }
@@ -1564,5 +1543,19 @@ void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
 Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> tGameApp::fSaveUIFrame()
 {
     return Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame>(fCore().mStatusCanvas.mCanvas.fGetRawPtr());
+}
+// The level's camera focus on a unit under a row of the focus-item table; an unknown row does
+// nothing.
+void tGameApp::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)
+{
+    const Ekr::lip::tDataTableFile* file = fKeptTable(cFocusItemsTable);
+    const Ekr::lip::tDataTable* table =
+        file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    if (table == nullptr || table->fRowIndex(item) < 0)
+    {
+        return;
+    }
+    ++mFocusRequests;
+    Ekr::fLogPrint(tWaveDesc::cLogGroup, "Focus %s on %s\n", item.fCStr(), unit.fGetName());
 }
 } // namespace Gav

@@ -38,6 +38,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace Ekr
@@ -47,6 +48,13 @@ class tEntity;
 
 namespace Gav
 {
+class tGameProjectileServices;
+class tGameTurretServices;
+class tGameUnitServices;
+class tGameLevelServices;
+class tGameWaveListServices;
+class tGameWaveServices;
+class tGameWeaponServices;
 class tHitRecord;
 class tUnitLogic;
 
@@ -78,9 +86,20 @@ public:
     static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
 
     // A script function due after a delay.
+    // A script function that runs once after a number of seconds; the default record (-1 s, no
+    // function) is due at once.
     struct tTimedCallback
     {
-        Ekr::f32 mTimeLeft = 0.0f;
+        tTimedCallback() noexcept = default;
+        tTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, Ekr::u32 pausable) noexcept
+            : mTimeLeft(seconds), mPausable(pausable), mFunction(function)
+        {
+        }
+        // Counts down; when the time is up calls the function, if any, and answers 1: the
+        // record is then to be removed.
+        Ekr::u32 fTick(Ekr::f32 frameTime) noexcept;
+
+        Ekr::f32 mTimeLeft = -1.0f;
         Ekr::u32 mPausable = 0;
         Ekr::tScriptFunction mFunction;
     };
@@ -297,10 +316,9 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
-    // What the level asks of the application beside the players' money and the match end
-    // (tGameAppLevelHost.cpp): the HUD's player, the level's players, the cinematic flag, the
-    // profile saves, the level's identity, the players' texts and the outlets.
-    void fAddLevelHostHooks(tLevelLogic::tHost& host);
+    // Installs what the level asks of the application (tGameLevelServices.cpp) with its profile
+    // and match-end outlets.
+    void fInstallLevelServices();
     // The action node of the session's host player (this machine's front-end player when it
     // hosts, else its secondary player); null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
@@ -614,8 +632,16 @@ public:
         cErrorMissingSave = 5,
         cErrorProfileDeviceRemoved = 8,
         cErrorDlcNotInstalled = 11,
+        // The platform client's failure: a dialog whose answer asks for nothing.
+        cErrorOrviaFailure = 12,
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
+    // player. Installed by the constructor, removed by the destructor.
+    void fInstallOrviaHooks(bool install);
+    // Script "HasNonMatchingOrviaId": the primary player's profile belongs to another platform
+    // account than the signed-in one; false without a primary player.
+    bool fHasNonMatchingOrviaId() const;
     void fShowError(Ekr::u32 kind, Ekr::u64 userId);
     // The error for the front-end player, when it has a user.
     void fShowFrontEndError(Ekr::u32 kind);
@@ -713,23 +739,28 @@ public:
     Ekr::u32 fInviteEventsFired() const noexcept { return mInviteEventsFired; }
 
 private:
-    // Hands units the application's answers (tGameAppUnitHost.cpp); every player of the team
-    // gets the kill of the unit.
-    void fInstallUnitHost();
+    // The services the application provides the layers below it read its privates.
+    friend class tGameLevelServices;
+    friend class tGameProjectileServices;
+    friend class tGameTurretServices;
+    friend class tGameUnitServices;
+    friend class tGameWaveListServices;
+    friend class tGameWaveServices;
+    friend class tGameWeaponServices;
+
+    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
+    // waves and wave lists; tGameUnitServices.cpp); every player of the team gets the kill of
+    // the unit.
+    void fInstallServices();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
-    // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
-    // (tGameAppProjectileHost.cpp).
-    void fInstallProjectileHost();
-    // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
-    void fInstallWaveSpawnHost();
     // The level's camera focus on a unit under a row of the focus-item table; an unknown row
     // does nothing. The players' focus cameras come with their focus events: until then the
     // request is logged and counted.
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
-    // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
-    void fInstallTurretHost();
+    // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
+    void fInstallTurretServices();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
@@ -825,5 +856,15 @@ private:
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
+
+    // The services it provides the layers below it (tGameAppServices.hpp), installed while it
+    // lives.
+    std::unique_ptr<tGameProjectileServices> mProjectileServices;
+    std::unique_ptr<tGameWeaponServices> mWeaponServices;
+    std::unique_ptr<tGameWaveListServices> mWaveListServices;
+    std::unique_ptr<tGameWaveServices> mWaveServices;
+    std::unique_ptr<tGameTurretServices> mTurretServices;
+    std::unique_ptr<tGameUnitServices> mUnitServices;
+    std::unique_ptr<tGameLevelServices> mLevelServices;
 };
 } // namespace Gav

@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/web/Digest.hpp"
-#include "game/online/OnlineServices.hpp"
+#include "game/webbackend/ClientSettings.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -127,7 +127,7 @@ TEST_F(ContentPackages, ForeignNamesAndTheRunningVersionChangeNothing)
         EXPECT_FALSE(fSync(fList({{name, "package a"}}))) << name;
     }
     tContentListPtr current = fList({});
-    current->mClientVersion = Online::fGameClientVersion();
+    current->mClientVersion = Client::fClientVersion().fToString();
     EXPECT_FALSE(fSync(current));
     EXPECT_EQ(fFiles(), (std::set<std::string>{"a.sacb"}));
     EXPECT_TRUE(fs::exists(mFolder.fPath() / "outside.sacb"));

@@ -7,9 +7,9 @@
 #include "engine/base/os/OsUtil.hpp"
 #include "engine/ui/DataTableFuiExports.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "game/app/LevelScriptExports.hpp"
+#include "game/app/script/LevelScriptExports.hpp"
 #include "game/online/Orvia.hpp"
-#include "game/player/PlayerFui.hpp"
+#include "game/player/script/PlayerFui.hpp"
 
 namespace Gav
 {
@@ -227,8 +227,8 @@ void tGameApp::fRegisterDataStore()
                            { return app.fCurrentLevelLoadInfo().mGameMode.fIsNetworked() ? 1 : 0; }))
         .fAddFunction(fInt("IsSplitScreen", [](tGameApp& app, tFuiFunctionArgs&)
                            { return app.fLocalPlayerCount() > 1 ? 1 : 0; }))
-        // Profiles keep no platform account yet: nothing can mismatch.
-        .fAddFunction(fInt("HasNonMatchingOrviaId", [](tGameApp&, tFuiFunctionArgs&) { return 0; }))
+        .fAddFunction(fInt("HasNonMatchingOrviaId", [](tGameApp& app, tFuiFunctionArgs&)
+                           { return app.fHasNonMatchingOrviaId() ? 1 : 0; }))
         .fAddFunction(fInt("showHUDTimer",
                            [](tGameApp& app, tFuiFunctionArgs&) {
                                return app.fCurrentLevelLoadInfo().mGameMode.fHas(tGameMode::cVersus |

@@ -5,8 +5,8 @@
 // experience) and the game session. What the game does not have yet stays recorded, as the
 // level's own outlets record it.
 
-#include "game/level/tLevelMatchOutlets.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelMatchOutlets.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 
 namespace Gav
 {

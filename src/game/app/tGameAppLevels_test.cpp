@@ -291,6 +291,12 @@ TEST_F(LevelScript, TheSpawnedLevelIsCurrentAndRunsTheTimedCallbacks)
     sceneGraph->fTick(1.0f);
     EXPECT_EQ(fEval<int>("fired"), 1);
     EXPECT_EQ(app.fTimedCallbackCount(), 0u);
+    // A callback of 0 s runs on the next tick.
+    ASSERT_TRUE(fRun("GameApp.AddTimedCallback(0, function() { ::fired += 10; });"));
+    EXPECT_EQ(fEval<int>("fired"), 1);
+    sceneGraph->fTick(0.016f);
+    EXPECT_EQ(fEval<int>("fired"), 11);
+    EXPECT_EQ(app.fTimedCallbackCount(), 0u);
 
     ASSERT_TRUE(fRun("level = null;"));
     sceneGraph->fRootEntity().fClearChildren();

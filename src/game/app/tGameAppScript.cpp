@@ -5,9 +5,9 @@
 #include "game/app/tGameApp.hpp"
 
 #include "game/app/GameScriptExport.hpp"
-#include "game/player/PlayerProfileScript.hpp"
+#include "game/player/script/PlayerProfileScript.hpp"
 #include "game/player/tBarrage.hpp"
-#include "game/player/PlayerScript.hpp"
+#include "game/player/script/PlayerScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"

@@ -10,7 +10,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "game/app/session/tLobbyInfo.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
 #include "game/controls/tGameController.hpp"
 #include "platform/shell/Shell.hpp"
 #include "platform/sound/SoundEngine.hpp"
@@ -618,8 +618,8 @@ TEST_F(tGameAppScript, TheUIsLobbyRecordAndLoadScreen)
     const Ekr::tDataStoreObject app = store.fFindInstance("gameApp");
     Ekr::tDataStoreResult result;
     tLobbyInfo& lobby = mApp.fSessionData().mLobbyInfos[1];
-    lobby.mSlots[0].mSlotIndex = 0;
-    lobby.mSlots[2].mSlotIndex = 5;
+    lobby.mSlots[0].mMachineId = 0;
+    lobby.mSlots[2].mMachineId = 5;
     ASSERT_TRUE(store.fRequest(app, "lobbyInfo", Ekr::tDataStoreResult::cObject, {}, result));
     ASSERT_EQ(result.mObject.mInstance, &lobby);
     EXPECT_EQ(&mApp.fSecondLobbyInfo(), &lobby);
@@ -651,7 +651,8 @@ TEST(tLobbyInfo, EverySlotInUseMustBeSet)
         tLobbyInfo lobby;
         for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
         {
-            lobby.mSlots[i] = {c.mIndex[i], c.mFlag[i]};
+            lobby.mSlots[i].mMachineId = c.mIndex[i];
+            lobby.mSlots[i].mReady = c.mFlag[i];
         }
         EXPECT_EQ(lobby.fAllSlotsSet(), c.mAllSet)
             << c.mIndex[0] << c.mIndex[1] << c.mIndex[2] << c.mIndex[3];

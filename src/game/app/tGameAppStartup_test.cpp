@@ -61,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Gav
@@ -159,6 +161,22 @@ protected:
     }
 
     std::string fRoot() { return mFolder.fPathOf("root"); }
+    // The sample sound banks (init and main, whose music is a looping 220 Hz tone), compiled
+    // from their sources into the game root.
+    void fWriteSampleSoundBanks()
+    {
+        for (const std::string bank : {"init", "mainbank"})
+        {
+            const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
+            std::ifstream in(path);
+            const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<Ekr::u8> image;
+            std::string error;
+            ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
+            mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk",
+                           std::string(image.begin(), image.end()));
+        }
+    }
     // The sample tree the build compiled copied to the game root, the game started on it and run
     // until the front end has handed over to the dev level; false when the level did not come.
     // With a local player joined first when asked (a headless run has nobody pressing a key).
@@ -371,15 +389,10 @@ TEST_F(GameAppStartup, TheMainPackageAndTheContentThatExistsAreMounted)
 // in order.
 TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
 {
-    for (const std::string bank : {"init", "mainbank"})
+    fWriteSampleSoundBanks();
+    if (HasFatalFailure())
     {
-        const std::string path = std::string(GAV_AUDIO_SOURCE_DIR) + "/" + bank + ".sbk";
-        std::ifstream in(path);
-        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileBankSource(path, source, image, error)) << error;
-        mFolder.fWrite("root/audio/english(us)/" + bank + ".bnk", std::string(image.begin(), image.end()));
+        return;
     }
     namespace Sound = Platform::Sound;
     Sound::fTakeOutput();
@@ -412,6 +425,113 @@ TEST_F(GameAppStartup, TheMusicPlaysOnTheSampleSoundData)
     EXPECT_EQ(stops, (std::vector<eCall>{eCall::cUnregisterAllGameObj, eCall::cMusicTerm, eCall::cTerm,
                                          eCall::cDestroyDevice, eCall::cStreamDestroy, eCall::cMemoryTerm}));
 }
+
+// What a player hears, at 20 and at 90 frames a second: the music (a 220 Hz tone of 2 s,
+// looped) plays on the audio device without a gap and without a jump in its phase, alike on
+// both sides, as the device's clock (here the test device's, moved by each frame's step) asks
+// for it.
+class GameAppMusic : public GameAppStartup, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
+{
+    fWriteSampleSoundBanks();
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    namespace Sound = Platform::Sound;
+    constexpr double cPi = 3.14159265358979323846;
+    const int rate = GetParam();
+    // The game's frames go up to 90 a second here.
+    const Ekr::tScopedDevVar maxFps{"Game_TimeStep_MaxFPS", "100"};
+    {
+        // The test device whatever the test's end: a later test would not hear SDL's.
+        struct tTestDevice
+        {
+            tTestDevice()
+            {
+                Sound::Test::fUseTestDevice(true);
+                Sound::Test::fTakeTestDevicePlayed();
+            }
+            ~tTestDevice() { Sound::Test::fUseTestDevice(false); }
+        } const device;
+        std::vector<std::int16_t> heard;
+        std::size_t first = 0;
+        {
+            tTestGameApp app(fRoot());
+            ASSERT_TRUE(app.fInitOnly("gavrolt"));
+            // The front end's frames until its music is heard (its banks load on their own
+            // thread, so a slow machine takes more frames first), then 1.8 s of them. The
+            // deadline only ends a wait that went wrong; what is heard never depends on it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            double owed = 0.0;
+            bool started = false;
+            int after = 0;
+            while (after < rate * 18 / 10)
+            {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no music";
+                ASSERT_TRUE(app.fPreTick(1.0f / static_cast<Ekr::f32>(rate)));
+                app.fTickApp();
+                owed += double(Sound::cSampleRate) / rate;
+                const auto frames = static_cast<std::uint32_t>(owed);
+                Sound::Test::fAdvanceTestDevice(frames);
+                owed -= frames;
+                const std::vector<std::int16_t> played = Sound::Test::fTakeTestDevicePlayed();
+                heard.insert(heard.end(), played.begin(), played.end());
+                if (started)
+                {
+                    ++after;
+                    continue;
+                }
+                while (first < heard.size() / 2 && heard[2 * first] == 0)
+                {
+                    ++first;
+                }
+                started = first < heard.size() / 2;
+                if (!started)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            app.fShutdown();
+        }
+        const std::size_t frames = heard.size() / 2;
+        ASSERT_LT(first + Sound::cSampleRate, frames) << "a second of music at least";
+        // No run of silence over 5 ms (240 frames) once it started, and both sides alike.
+        std::size_t silent = 0;
+        std::size_t longest = 0;
+        for (std::size_t at = first; at < frames; ++at)
+        {
+            ASSERT_EQ(heard[2 * at], heard[2 * at + 1]) << at;
+            silent = heard[2 * at] == 0 ? silent + 1 : 0;
+            longest = std::max(longest, silent);
+        }
+        EXPECT_LE(longest, 240u);
+        // The tone's phase against a 220 Hz clock that started with it, over blocks of 50 ms
+        // (11 whole periods): the same in every block.
+        std::vector<double> phases;
+        for (std::size_t block = first; block + 2400 <= frames; block += 2400)
+        {
+            double i = 0.0;
+            double q = 0.0;
+            for (std::size_t at = block; at < block + 2400; ++at)
+            {
+                const double angle = 2.0 * cPi * 220.0 * double(at - first) / Sound::cSampleRate;
+                i += heard[2 * at] * std::sin(angle);
+                q += heard[2 * at] * std::cos(angle);
+            }
+            phases.push_back(std::atan2(q, i));
+        }
+        ASSERT_GE(phases.size(), 20u);
+        for (std::size_t block = 1; block < phases.size(); ++block)
+        {
+            EXPECT_NEAR(std::remainder(phases[block] - phases[0], 2.0 * cPi), 0.0, 0.05) << "block " << block;
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(FramesASecond, GameAppMusic, ::testing::Values(20, 90));
 
 // The sound-bank mapping of the root is read with the preloads and let go at shutdown, before
 // the depot.
@@ -1249,8 +1369,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
     EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
     EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
-    // "tonemap 0.18 1.5 0.05 4 3 0.3": (cut-off, least, most, burn-out) with (key, bloom).
-    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 4.0f, 3.0f));
+    // "tonemap 0.18 1.5 0.05 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 0.18f, 1.0f));
     EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
     // Occlusion left out: its defaults.
     EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
@@ -1280,7 +1400,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
-    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 0.18f, 1.0f));
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
@@ -1389,16 +1509,23 @@ TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
     Platform::XInput::Test::fReset();
 }
 
+// While it lives, new devices draw on OpenGL through Mesa's software rasteriser, pinned to the
+// drawing thread.
+struct tSoftwareOpenGl
+{
+    tSoftwareOpenGl()
+    {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        ::setenv("LP_NUM_THREADS", "0", 1);
+        Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
+    }
+    ~tSoftwareOpenGl() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
+};
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "0", 1);
-    struct tBackEnd
-    {
-        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
-        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
-    } const backEnd;
+    const tSoftwareOpenGl openGl;
     // The frame goes through the game's post effects: the player's viewport names the game
     // camera's sequence, the scene is lit into the manager's HDR target and the sequence writes
     // the screen, the sun's shadow filtered on the way. Its effects are switched off here, which
@@ -1603,6 +1730,100 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         { return fPixel(camera, Ekr::Math::tVec3f(-5.0f + a, 0.01f, 3.0f + b)); };
         fExpectLitChecker(fQuarter, 1.0f, 0.5f, 0.8f);
     }
+    app.fShutdown();
+}
+
+// The dev level as a player gets it: every post effect its environment switches on (fog, depth
+// of field, tone mapping with bloom, FXAA, ambient occlusion), from the player's start view at
+// the level's camera point (5, 8, -8), 45 degrees down onto the crate. Expected values from
+// the lighting of the level's sun and ambient, worked out by hand, as the frame without post
+// effects shows them: the ground in its sand colour (150, 130, 90), in the sun x (0.8 (1, 0.95,
+// 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), in the crate's shadow (half a unit past its
+// +x face; the sun along (0.6, -0.8, 0) casts it 0.75 past) x (0.3, 0.3, 0.35) = (45, 39, 31.5). The tone map
+// works in linear light: each value decoded (sRGB), scaled by the key 0.18 over the frame's average luminance
+// kept within the level's 0.05 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
+// by l (1 + l / 1) / (1 + l) = l (burn-out 1) and encoded again: each value within 8 levels of the frame
+// without post effects. (The values written undecoded, the fault this guards, showed 0.31 to 0.4 of them; the
+// burn-out 3 and a view averaging 0.214 showed the sunny ground as (136, 117, 82).) The crate, 11.3 units
+// from the eye, is in the level's focus (12, width 20): the step across its front face's left edge (the face
+// at ambient only, its dark or light texels x 0.3 in red, over the sunny ground behind) stays sharp, at least
+// 40 of the 98 or more levels of red it spans.
+TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffect)
+{
+    const tSoftwareOpenGl openGl;
+    // The smoke the level's script plays would shake the view it checks.
+    const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    EXPECT_EQ(screen.fViewport(0)->fName(), Ekr::tStringPtr("postEffectGameCam0"));
+    const Ekr::Gfx::tPostEffectSequence* const sequence =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(sequence, nullptr);
+    const auto fHas = [&](Ekr::u32 stage, const char* name)
+    {
+        for (const Ekr::Gfx::tPostEffectPass& pass : sequence->mPassLists[stage].mPasses)
+        {
+            if (pass.mName != nullptr && std::string_view(pass.mName) == name)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "DOF"));
+    EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map"));
+    const Ekr::Gfx::tCamera camera = screen.fViewport(0)->fCamera();
+    EXPECT_NEAR(camera.fEye().y, 8.0f, 1e-3f);
+    Platform::D3d11::tTexture2D* buffer = nullptr;
+    ASSERT_EQ(screen.fOutput().fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+    std::vector<Ekr::u8> bytes;
+    Ekr::u32 pitch = 0;
+    screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+    const Ekr::u32 width = buffer->GetDesc().mWidth;
+    const Ekr::u32 height = buffer->GetDesc().mHeight;
+    buffer->Release();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * height);
+    const auto fAt = [&](Ekr::u32 x, Ekr::u32 y, Ekr::u32 channel)
+    { return static_cast<Ekr::f32>(bytes[static_cast<std::size_t>(y) * pitch + x * 4u + channel]); };
+    const auto fWhere = [&](const Ekr::Math::tVec3f& world)
+    {
+        const Ekr::Math::tVec3f view = camera.fProject(world);
+        return std::pair<Ekr::u32, Ekr::u32>(static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(width)),
+                                             static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(height)));
+    };
+    const auto [gx, gy] = fWhere(Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f));
+    ASSERT_LT(gx, width);
+    ASSERT_LT(gy, height);
+    const auto [sx, sy] = fWhere(Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+    ASSERT_LT(sx, width);
+    ASSERT_LT(sy, height);
+    const struct
+    {
+        Ekr::u32 mX, mY;
+        Ekr::f32 mExpected[3];
+    } cGround[] = {{gx, gy, {165.0f, 137.8f, 92.7f}}, {sx, sy, {45.0f, 39.0f, 31.5f}}};
+    for (const auto& ground : cGround)
+    {
+        for (Ekr::u32 c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(fAt(ground.mX, ground.mY, c), ground.mExpected[c], 8.0f)
+                << "channel " << c << " at (" << ground.mX << ", " << ground.mY << ")";
+        }
+    }
+    const auto [ex, ey] = fWhere(Ekr::Math::tVec3f(4.5f, 0.5f, -0.5f));
+    ASSERT_GE(ex, 8u);
+    ASSERT_LT(ex + 8u, width);
+    Ekr::f32 step = 0.0f;
+    for (Ekr::u32 x = ex - 8u; x < ex + 8u; ++x)
+    {
+        step = std::max(step, std::abs(fAt(x + 1u, ey, 0) - fAt(x, ey, 0)));
+    }
+    EXPECT_GE(step, 40.0f);
     app.fShutdown();
 }
 } // namespace

@@ -2,6 +2,7 @@
 // records, combo values and the store catalogue.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -254,12 +255,11 @@ void tGameApp::fPreloadWeapons()
     { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor); };
     weapons.fSetFileSources(std::move(sources));
     // A file an upgrade row or a script override names joins the resource list.
-    tWeaponOverrides::fSetPreloadHook(
-        [this](const tFilePathPtr& path)
-        {
-            tResourcePtr unkept;
-            fAddResource(unkept, fOverrideResourceId(path), false);
-        });
+    if (!mWeaponServices)
+    {
+        mWeaponServices = std::make_unique<tGameWeaponServices>(*this);
+    }
+    tWeaponServices::fInstall(*mWeaponServices);
     // A root without the weapons table gives no descriptors: every look-up answers null.
     weapons.fLoad(mKeptTables[cWeaponsTable]);
 }
@@ -294,7 +294,10 @@ void tGameApp::fReleaseWeapons()
     weapons.fSetTracerLookup(nullptr);
     weapons.fSetPreloadFile(nullptr);
     weapons.fSetFileSources({});
-    tWeaponOverrides::fSetPreloadHook(nullptr);
+    if (mWeaponServices)
+    {
+        tWeaponServices::fUninstall(*mWeaponServices);
+    }
 }
 
 // Reloads and the store ------------------------------------------------------------------------
@@ -427,5 +430,10 @@ void tGameApp::fRebuildStore()
         }
     }
     catalogue->fLoadAll();
+}
+void tGameWeaponServices::fPreloadUpgradeFile(const tFilePathPtr& path)
+{
+    tResourcePtr unkept;
+    mApp.fAddResource(unkept, mApp.fOverrideResourceId(path), false);
 }
 } // namespace Gav

@@ -236,6 +236,19 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
         EXPECT_EQ(options.mSyncInterval, vsync);
         EXPECT_EQ(options.mShadowsEnabled, shadows) << on << " " << quality;
     }
+    // The shadow maps take the quality's row of the shadow table: low one map of 4096 to 450
+    // units, medium two of 2048 split at 100 and 300.
+    settings.mShadowsOn = 1;
+    for (const auto& [quality, side, layers, split] :
+         {std::tuple{1, 4096u, 1u, 450.0f}, std::tuple{2, 2048u, 2u, 100.0f}})
+    {
+        settings.mShadowQuality = quality;
+        Ekr::Gfx::tScreenCreateOpts shadowed;
+        app.fDisplaySettings(shadowed);
+        EXPECT_EQ(shadowed.mShadowResolution, side) << quality;
+        EXPECT_EQ(shadowed.mShadowLayerCount, layers) << quality;
+        EXPECT_EQ(shadowed.mShadowViewPlaneSizes[0], split) << quality;
+    }
     settings.mTextureDetail = 2;
     app.fDisplaySettings(options);
     EXPECT_EQ(options.mTextureDetail, 2u);

@@ -88,6 +88,7 @@ void tGamePostEffectManager::fForgetSceneValues(Ekr::Gfx::tScreen& screen)
     std::copy(std::begin(cDefaultStoredSettings), std::end(cDefaultStoredSettings),
               std::begin(mStoredSettings));
     mValuesGiven = 0;
+    fGiveRowsTheSceneDof(tLook().mDof);
     fRebuildSequences(screen);
 }
 
@@ -202,6 +203,26 @@ void tGamePostEffectManager::fSetDofParams(const Ekr::Math::tVec4f& params)
 {
     mStoredSettings[6] = params;
     mValuesGiven |= cDofGiven;
+    fGiveRowsTheSceneDof(params);
+}
+
+void tGamePostEffectManager::fGiveRowsTheSceneDof(const Ekr::Math::tVec4f& dof)
+{
+    // A row's base look takes the scene's focus; a row that shows its base look (no camera or
+    // record set a focus of its own) shows it at once, so the level is sharp where it says.
+    for (tViewportPostEffects& row : mRows)
+    {
+        const Ekr::Math::tVec4f base = row.mBase.mDof;
+        if (row.mCurrent.mDof == base)
+        {
+            row.mCurrent.mDof = dof;
+        }
+        if (!row.mStack.empty() && row.mStack.front().mDof == base)
+        {
+            row.mStack.front().mDof = dof;
+        }
+        row.mBase.mDof = dof;
+    }
 }
 
 void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
@@ -219,6 +240,11 @@ void tGamePostEffectManager::fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr:
     for (Ekr::u32 i = 0; i < count; ++i)
     {
         mRows[i].mViewportIndex = i;
+        if ((mValuesGiven & cDofGiven) != 0)
+        {
+            mRows[i].mBase.mDof = mStoredSettings[6];
+            mRows[i].mCurrent.mDof = mStoredSettings[6];
+        }
     }
     fRebuildSequences(screen);
     fResetViewportRows();

@@ -222,6 +222,9 @@ private:
         Ekr::u32 mWidth = 1;
         Ekr::u32 mHeight = 1;
     };
+    // The scene's depth of field as every row's base look, and as the look in force of the rows
+    // that show their base look.
+    void fGiveRowsTheSceneDof(const Ekr::Math::tVec4f& dof);
     // The depot's texture of the path, loaded and waited for, with its size.
     static tSizedTexture fFetchTexture(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path,
                                        const void* requester);

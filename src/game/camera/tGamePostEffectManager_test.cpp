@@ -124,8 +124,8 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
     ASSERT_NE(fGameCam(0), nullptr);
     const tPostEffectPass* dof = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF");
     ASSERT_NE(dof, nullptr);
-    // The default record's depth of field is all ones.
-    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    // The row's base look takes the scene's depth of field.
+    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(30.0f, 30.0f, 20.0f, 100.0f));
     mManager->fSetDepthOfField(0, tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
     mManager->fTick(0.016f, false);
     EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
@@ -135,13 +135,41 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
         mManager->fTick(0.016f, false);
         EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(30.0f, 0.0f, 20.0f, 100.0f));
     }
-    // A reset goes back to the default look.
+    // A reset goes back to the base look.
     mManager->fResetViewportRows();
     mManager->fTick(0.016f, false);
-    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(30.0f, 30.0f, 20.0f, 100.0f));
     // Out of range is ignored.
     mManager->fSetDepthOfField(4, tVec4f(2.0f, 2.0f, 2.0f, 2.0f));
     EXPECT_EQ(mManager->fCurrentDepthOfField(4), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+// A level's depth of field handed down after the rows exist reaches every row that shows its
+// base look (the default look's all-ones focus blurs everything beyond 2.5 units), and leaves a
+// focus a camera or a pushed look set alone; forgetting the scene's values takes it back.
+TEST_F(GamePostEffectManager, ALevelsDepthOfFieldReachesTheRowsWithoutALookOfTheirOwn)
+{
+    mManager->fCreateViewportRows(*mScreen, 3);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    mManager->fSetDepthOfField(1, tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    tGamePostEffectsData look;
+    look.mDof = tVec4f(2.0f, 3.0f, 4.0f, 5.0f);
+    mManager->fAddPostEffectOverlay(look, 2);
+    const tVec4f level(12.0f, 20.0f, 30.0f, 150.0f);
+    mManager->fSetDofParams(level);
+    mManager->fRebuildSequences(*mScreen);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), level);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(1), tVec4f(5.0f, 6.0f, 7.0f, 8.0f)) << "a camera's own";
+    EXPECT_EQ(mManager->fCurrentDepthOfField(2), tVec4f(2.0f, 3.0f, 4.0f, 5.0f)) << "a pushed look's";
+    const tPostEffectPass* dof = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF");
+    ASSERT_NE(dof, nullptr);
+    mManager->fTick(0.016f, false);
+    EXPECT_EQ(dof->mMaterial->mDofParams, level);
+    // Removing the pushed look shows the base look under it, which has the level's focus.
+    mManager->fRemovePostEffectOverlay(2);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(2), level);
+    mManager->fForgetSceneValues(*mScreen);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt)
@@ -150,9 +178,9 @@ TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt
     mManager->fCreateViewportRows(*mScreen, 1);
     ASSERT_NE(fGameCam(0), nullptr);
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
-    // The depth of field's values are the row's, not the scene's.
+    // The depth of field's values are the row's, whose base look took the scene's.
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF")->mMaterial->mDofParams,
-              tVec4f(1.0f, 1.0f, 1.0f, 1.0f))
+              tVec4f(30.0f, 30.0f, 20.0f, 100.0f))
         << "the row's, after the tick";
     Ekr::Gfx::tPostEffectSettings defaults;
     mManager->fGetParams(defaults);
@@ -506,8 +534,9 @@ TEST_F(GamePostEffectManager, FadesHealthEffectsAndBoostsDriveTheFilmGrainSequen
     ASSERT_EQ((*passes.mFilmGrain)[1].fCount(), 1u);
     mManager->fTick(0.1f, true);
     EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(30.0f, 0.0f, 20.0f, 100.0f));
+    // Else the row's, which shows the level's (12, 20, 30, 150).
     mManager->fTick(0.1f, false);
-    EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
 }
 
 // The film grain's layers: drawn from the grain texture the look in force names by its key,

@@ -1,6 +1,7 @@
 #include "game/camera/tShellCamera.hpp"
 
 #include "game/camera/tCameraControllerStack.hpp"
+#include "game/camera/tShellCameraServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -35,12 +36,6 @@ constexpr f32 cDegreesToRadians = 0.017453292f;
 constexpr f32 cRayBack = 0.25f;
 const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 
-tShellCamera::tHooks& fHookStore()
-{
-    static tShellCamera::tHooks hooks;
-    return hooks;
-}
-
 // The frame at the position looking along the forward axis with the world up.
 tMat3f fFrame(const tVec3f& position, const tVec3f& forward)
 {
@@ -63,16 +58,6 @@ Ekr::tLogic* fShellOf(const Ekr::tEntityWeakPtr& handle)
     return handle.fGet();
 }
 } // namespace
-
-void tShellCamera::fSetHooks(tHooks hooks)
-{
-    fHookStore() = std::move(hooks);
-}
-
-const tShellCamera::tHooks& tShellCamera::fHooks() noexcept
-{
-    return fHookStore();
-}
 
 u32 tShellCamera::fClassId() noexcept
 {
@@ -108,19 +93,16 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
         mFollowed = mShells.fBack();
         Ekr::tLogic* const followed = mFollowed.fGet();
         tMat3f point;
-        if (fHooks().mAttachPoint && followed->fOwnerEntity() != nullptr &&
-            fHooks().mAttachPoint(*followed->fOwnerEntity(), point))
+        if (followed->fOwnerEntity() != nullptr &&
+            tShellCameraServices::fGet().fAttachPoint(*followed->fOwnerEntity(), point))
         {
             mFollowOffset = point;
         }
     }
-    const tHooks& hooks = fHooks();
+    tShellCameraServices& services = tShellCameraServices::fGet();
     for (u32 i = 0; i < mShells.fCount(); ++i)
     {
-        if (hooks.mFollow)
-        {
-            hooks.mFollow(*mShells[i].fGet(), this);
-        }
+        services.fFollow(*mShells[i].fGet(), this);
     }
     if (tRTSCamera* const rts = fTopRTSCamera())
     {
@@ -140,7 +122,7 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
 
 tRTSCamera* tShellCamera::fTopRTSCamera() const
 {
-    tCameraControllerStack* const stack = fHooks().mCameraStack ? fHooks().mCameraStack(fPlayer()) : nullptr;
+    tCameraControllerStack* const stack = tShellCameraServices::fGet().fCameraStack(fPlayer());
     const Ekr::s32 index = stack != nullptr ? stack->fTopIndexOfClass(tRTSCamera::fClassId()) : -1;
     return index >= 0 ? (*stack)[static_cast<u32>(index)]->fCast<tRTSCamera>() : nullptr;
 }
@@ -159,10 +141,7 @@ void tShellCamera::fAddShell(Ekr::tLogic* shell)
         return;
     }
     mShells.fPushBack(Ekr::tEntityWeakPtr(shell));
-    if (fHooks().mFollow)
-    {
-        fHooks().mFollow(*shell, this);
-    }
+    tShellCameraServices::fGet().fFollow(*shell, this);
 }
 
 void tShellCamera::fRemoveShell(Ekr::tLogic* shell)
@@ -205,7 +184,7 @@ void tShellCamera::fDropGoneShells()
 
 Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
 {
-    const tHooks& hooks = fHooks();
+    tShellCameraServices& services = tShellCameraServices::fGet();
     fDropGoneShells();
     Ekr::Gfx::tTripod tripod = mTripod;
     if (mShells.fCount() > 0)
@@ -217,11 +196,8 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
         for (u32 i = 0; i < mShells.fCount(); ++i)
         {
             Ekr::tLogic* const shell = mShells[i].fGet();
-            // The hook answers 0 for a player without a unit or a stick.
-            if (hooks.mSteer)
-            {
-                input = hooks.mSteer(*shell, fPlayer(), dt);
-            }
+            // The services answer 0 for a player without a unit or a stick.
+            input = services.fSteer(*shell, fPlayer(), dt);
             if (const Ekr::tEntity* const entity = shell->fOwnerEntity())
             {
                 position += entity->fGetMatrix().fTranslation();
@@ -268,13 +244,10 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
             axis.fNormalizeSafe();
             tripod.mUp = fTurn(cWorldUp, axis, leanAngle);
         }
-        if (hooks.mTimeInCamera)
-        {
-            hooks.mTimeInCamera(fPlayer(), dt);
-        }
+        services.fTimeInCamera(fPlayer(), dt);
         mTripod = tripod;
 
-        if (mGroundLocked && mGroundTime > gDetonateTimer.mValue && hooks.mDetonate)
+        if (mGroundLocked && mGroundTime > gDetonateTimer.mValue)
         {
             // Detonating ends shells, which may leave the camera: hold them first.
             Ekr::tGrowableArray<Ekr::tEntityWeakPtr> shells = mShells;
@@ -282,7 +255,7 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
             {
                 if (Ekr::tLogic* const shell = shells[i].fGet())
                 {
-                    hooks.mDetonate(*shell);
+                    services.fDetonate(*shell);
                 }
             }
         }
@@ -292,10 +265,7 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
         mDeathTimer -= dt;
         const f32 full = gDeathTimer.mValue;
         const f32 f = full > 0.0f ? std::clamp((full - mDeathTimer) / full, 0.0f, 1.0f) : 1.0f;
-        if (hooks.mFilmExposure)
-        {
-            hooks.mFilmExposure(fPlayer(), 1.0f + f * gDeathExposureScale.mValue);
-        }
+        services.fFilmExposure(fPlayer(), 1.0f + f * gDeathExposureScale.mValue);
     }
 
     if (!mStarted)
@@ -321,12 +291,12 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
         {
             followed = mShells[0].fGet();
         }
-        if (!mGroundLocked && hooks.mGroundRay && followed != nullptr)
+        if (!mGroundLocked && followed != nullptr)
         {
             const f32 length = gMinDistFromTerrain.mValue + cRayBack;
             const tVec3f from = tripod.mEye - direction * cRayBack;
             f32 t = 0.0f;
-            if (hooks.mGroundRay(from, direction * length, *followed, t) && t >= 0.0f && t <= 1.0f)
+            if (services.fGroundRay(from, direction * length, *followed, t) && t >= 0.0f && t <= 1.0f)
             {
                 mGroundLocked = true;
                 mLockedEye =
@@ -384,18 +354,18 @@ void tShellCamera::fOnRemoved()
     }
     mRemoved = true;
     mEnded = true;
-    const tHooks& hooks = fHooks();
+    tShellCameraServices& services = tShellCameraServices::fGet();
     for (u32 i = 0; i < mShells.fCount(); ++i)
     {
         Ekr::tLogic* const shell = mShells[i].fGet();
-        if (shell != nullptr && hooks.mFollow)
+        if (shell != nullptr)
         {
-            hooks.mFollow(*shell, nullptr);
+            services.fFollow(*shell, nullptr);
         }
     }
     mShells.fDeleteArray();
     // The RTS camera keeps its placement only when it comes back right after this camera.
-    tCameraControllerStack* const stack = hooks.mCameraStack ? hooks.mCameraStack(fPlayer()) : nullptr;
+    tCameraControllerStack* const stack = services.fCameraStack(fPlayer());
     bool rtsBelow = false;
     for (u32 i = 1; stack != nullptr && i < stack->fCount(); ++i)
     {
@@ -411,10 +381,7 @@ void tShellCamera::fOnRemoved()
         mWeapon.mShowHud(false, nullptr, false);
     }
     mOverlayShown = false;
-    if (hooks.mFilmExposure)
-    {
-        hooks.mFilmExposure(fPlayer(), 1.0f);
-    }
+    services.fFilmExposure(fPlayer(), 1.0f);
     if (mWeapon.mOnEnded)
     {
         mWeapon.mOnEnded();

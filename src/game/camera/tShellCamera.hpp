@@ -4,9 +4,9 @@
 // burst). It follows the mean frame of the shells still flying and of those that left while
 // others fly on, leans with the player's steering, backs off once a shell bursts, stops short of
 // the ground and then detonates the shells, flashes the view while it dies and ends. Releasing
-// the weapon's trigger ends it at once. The shells themselves are reached through the hooks the
-// projectile library installs; the firing weapon lends its blend values and its trigger.
-// Main thread only.
+// the weapon's trigger ends it at once. The shells themselves are reached through the shell
+// camera services, which the projectile library provides; the firing weapon lends its blend
+// values and its trigger. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -51,32 +51,6 @@ struct tShellCameraWeapon
 class tShellCamera : public tUseUnitCamera
 {
 public:
-    // How the camera reaches shells and the world; every member may be empty.
-    struct tHooks
-    {
-        // The shell's steering for the player over dt; the value is the lean input.
-        std::function<Ekr::f32(Ekr::tLogic& shell, tPlayer* player, Ekr::f32 dt)> mSteer;
-        // The shell is given the camera (null: let go, its time scale back to 1).
-        std::function<void(Ekr::tLogic& shell, tShellCamera* camera)> mFollow;
-        std::function<void(Ekr::tLogic& shell)> mDetonate;
-        // The shell's attach point for the camera, relative to the shell; false without one.
-        std::function<bool(Ekr::tEntity& shell, Ekr::Math::tMat3f& point)> mAttachPoint;
-        // The first hit of the segment from..from+delta in the followed shell's world, the
-        // tree of the unit that fired it aside, as a fraction.
-        std::function<bool(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& delta,
-                           Ekr::tLogic& followed, Ekr::f32& t)>
-            mGroundRay;
-        // The film exposure scale of the player's viewport row.
-        std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
-        // The player's time in the camera grows by dt.
-        std::function<void(tPlayer* player, Ekr::f32 dt)> mTimeInCamera;
-        // The player's camera stack, whose top RTS camera keeps its placement while the shells
-        // fly.
-        std::function<tCameraControllerStack*(tPlayer* player)> mCameraStack;
-    };
-    static void fSetHooks(tHooks hooks);
-    static const tHooks& fHooks() noexcept;
-
     static Ekr::u32 fClassId() noexcept;
     // Removes every shell camera from the stack; whether one was there.
     static bool fRemoveAll(tCameraControllerStack& stack);

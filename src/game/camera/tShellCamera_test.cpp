@@ -1,6 +1,7 @@
 #include "game/camera/tShellCamera.hpp"
 
 #include "game/camera/tCameraControllerStack.hpp"
+#include "game/camera/tFakeShellCameraServices_test.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
@@ -42,8 +43,6 @@ struct tShell
 class ShellCamera : public ::testing::Test
 {
 protected:
-    void TearDown() override { tShellCamera::fSetHooks({}); }
-
     Ekr::tRefCounterPtr<tShellCamera> fMake(std::vector<const tShell*> shells, tShellCameraWeapon weapon = {})
     {
         std::vector<const Ekr::tLogic*> logics;
@@ -74,17 +73,16 @@ TEST_F(ShellCamera, TheEyeRidesBehindTheMeanFrameOfTheShells)
     fExpectNear(shown.mLookAt, 0.0f, 0.0f, -17.0f, "look-at");
     fExpectNear(shown.mUp, 0.0f, 1.0f, 0.0f, "up");
 
-    tShellCamera::tHooks hooks;
+    tFakeShellCameraServices hooks;
     hooks.mAttachPoint = [](Ekr::tEntity&, tMat3f& point)
     {
         point = tMat3f::cIdentity;
         point.fSetTranslation(tVec3f(0.0f, 2.0f, -5.0f));
         return true;
     };
-    tShellCamera::fSetHooks(hooks);
     camera = fMake({&shell});
     fExpectNear(camera->fUpdateTripod(1.0f / 30.0f).mEye, 0.0f, 2.0f, -5.0f, "attach point");
-    tShellCamera::fSetHooks({});
+    hooks.fEnd();
 
     // Mean of (0, 0, 0) along +z and (10, 0, 0) along +x: (5, 0, 0) along (1, 0, 1)/sqrt 2.
     const tShell other(tVec3f(10.0f, 0.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f));
@@ -97,9 +95,8 @@ TEST_F(ShellCamera, TheEyeRidesBehindTheMeanFrameOfTheShells)
 // the view by 20 degrees per unit of lean; half the time step leans half as far.
 TEST_F(ShellCamera, TheViewLeansWithTheSteering)
 {
-    tShellCamera::tHooks hooks;
+    tFakeShellCameraServices hooks;
     hooks.mSteer = [](Ekr::tLogic&, tPlayer*, f32) { return 1.0f; };
-    tShellCamera::fSetHooks(hooks);
     const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));
     Ekr::tRefCounterPtr<tShellCamera> camera = fMake({&shell});
     camera->fUpdateTripod(1.0f / 30.0f);
@@ -152,7 +149,7 @@ TEST_F(ShellCamera, AShellThatLeavesKeepsItsLastFrame)
 TEST_F(ShellCamera, TheGroundStopsTheEyeAndThenDetonatesTheShells)
 {
     std::vector<const Ekr::tLogic*> detonated;
-    tShellCamera::tHooks hooks;
+    tFakeShellCameraServices hooks;
     hooks.mGroundRay = [](const tVec3f& from, const tVec3f& delta, Ekr::tLogic&, f32& t)
     {
         if (delta.z <= 0.0f)
@@ -163,7 +160,6 @@ TEST_F(ShellCamera, TheGroundStopsTheEyeAndThenDetonatesTheShells)
         return t >= 0.0f && t <= 1.0f;
     };
     hooks.mDetonate = [&detonated](Ekr::tLogic& shell) { detonated.push_back(&shell); };
-    tShellCamera::fSetHooks(hooks);
     const tShell a(tVec3f(0.0f, 0.0f, 0.0f));
     const tShell b(tVec3f(0.0f, 0.0f, 0.0f));
     Ekr::tRefCounterPtr<tShellCamera> camera = fMake({&a, &b});
@@ -207,7 +203,7 @@ TEST_F(ShellCamera, TheDeathFlashRunsThenTheCameraEnds)
 {
     std::vector<f32> exposure;
     std::vector<const Ekr::tLogic*> released;
-    tShellCamera::tHooks hooks;
+    tFakeShellCameraServices hooks;
     hooks.mFilmExposure = [&exposure](tPlayer*, f32 scale) { exposure.push_back(scale); };
     hooks.mFollow = [&released](Ekr::tLogic& shell, tShellCamera* camera)
     {
@@ -216,7 +212,6 @@ TEST_F(ShellCamera, TheDeathFlashRunsThenTheCameraEnds)
             released.push_back(&shell);
         }
     };
-    tShellCamera::fSetHooks(hooks);
     int ended = 0;
     tShellCameraWeapon weapon;
     weapon.mPresent = true;
@@ -280,9 +275,8 @@ TEST_F(ShellCamera, ReleasingTheTriggerEndsTheCamera)
 TEST_F(ShellCamera, TheRTSCameraKeepsItsPlacementOnlyWhenItComesBackNext)
 {
     tCameraControllerStack stack;
-    tShellCamera::tHooks hooks;
+    tFakeShellCameraServices hooks;
     hooks.mCameraStack = [&stack](tPlayer*) { return &stack; };
-    tShellCamera::fSetHooks(hooks);
     const Ekr::tRefCounterPtr<tRTSCamera> rts(new tRTSCamera(nullptr, nullptr, false));
     stack.fPush(rts.fGetRawPtr());
     const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));

@@ -22,7 +22,7 @@
 #include "game/world/tCoverLogic.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -272,7 +273,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
     }
     const tLevelLogic* level = tLevelLogic::fCurrent();
     Ekr::tEntity* levelRoot = level != nullptr ? level->fOwnerEntity() : nullptr;
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     for (const Ekr::tEntityWeakPtr& link : found)
     {
         tUnitLogic* unit = tUnitLogic::fFromEntity(link.fGetEntity());
@@ -284,9 +285,9 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
         {
             unit->fReceiveHit(*hit);
         }
-        if (effectSpawn != nullptr && levelRoot != nullptr && host.mSpawnEffect)
+        if (effectSpawn != nullptr && levelRoot != nullptr)
         {
-            host.mSpawnEffect(effect, *levelRoot, effectSpawn->fGetPosition(), 1.0f);
+            host.fSpawnEffect(effect, *levelRoot, effectSpawn->fGetPosition(), 1.0f);
         }
     }
 }

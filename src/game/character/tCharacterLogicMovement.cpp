@@ -14,6 +14,7 @@
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -216,11 +217,11 @@ void tCharacterLogic::fMoveST(f32 frameTime)
         mRunFire = fPersistentBehaviour() == cBehaviourFire ? 1.0f : 0.0f;
     }
     mAnimatable.fMove(dt);
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     // The player whose hit sent the soldier flying keeps its highest flight.
-    if (fKillerPlayer() >= 0 && mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING) && host.mMaxStat)
+    if (fKillerPlayer() >= 0 && mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING))
     {
-        host.mMaxStat(fKillerPlayer(), SessionStatIds::fHighestFlyingSoldier(),
+        host.fMaxStat(fKillerPlayer(), SessionStatIds::fHighestFlyingSoldier(),
                       mLastPosition.y - mLaunchHeight);
     }
     Ekr::tEntity* owner = fOwnerEntity();
@@ -236,9 +237,9 @@ void tCharacterLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mPhysics.mTransform);
     }
-    if (fUnderUserControl() && fOwningPlayer() >= 0 && host.mCountDistance)
+    if (fUnderUserControl() && fOwningPlayer() >= 0)
     {
-        host.mCountDistance(fOwningPlayer(), fUnitType(), mPhysics.mVelocity, dt);
+        host.fCountDistance(fOwningPlayer(), fUnitType(), mPhysics.mVelocity, dt);
     }
     fAlignToGround(dt);
 }

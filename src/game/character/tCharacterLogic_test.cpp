@@ -13,6 +13,8 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -906,10 +908,8 @@ TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
     wall->fAddGameTags(tCharacterLogic::cTagCollision);
     wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mKept.push_back(wall);
-    const tUnitLogic::tHost saved = tUnitLogic::fHost();
-    tUnitLogic::tHost host = saved;
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mHasUser = [](Ekr::s32 player) { return player == 0; };
-    tUnitLogic::fSetHost(host);
     struct tCase
     {
         const char* mWhat;
@@ -941,7 +941,7 @@ TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
         }
         soldier->fOwnerEntity()->fDelete();
     }
-    tUnitLogic::fSetHost(saved);
+    host.fEnd();
 }
 
 TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
@@ -1086,15 +1086,13 @@ TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
     CharacterDevVars::gExplosionProbability.mValue = 1.0f;
-    const tUnitLogic::tHost kept = tUnitLogic::fHost();
-    tUnitLogic::tHost host = kept;
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     std::vector<std::pair<Ekr::s32, f32>> flights;
     host.mMaxStat = [&flights](Ekr::s32 player, const Ekr::tStringPtr& stat, f32 value)
     {
         EXPECT_STREQ(stat.fCStr(), "SESSION_STATS_HIGHEST_FLYING_SOLDIER");
         flights.emplace_back(player, value);
     };
-    tUnitLogic::fSetHost(host);
     tCharacterLogic* soldier = fSoldier({4.0f, 0.0f, 2.0f}, false);
     const f32 dt = 1.0f / 30.0f;
     fFrame(*soldier, dt);
@@ -1118,7 +1116,7 @@ TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
     {
         fFrame(*soldier, dt);
     }
-    tUnitLogic::fSetHost(kept);
+    host.fEnd();
     ASSERT_FALSE(flights.empty());
     f32 highest = 0.0f;
     for (const auto& [player, value] : flights)
@@ -1134,10 +1132,9 @@ TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
 TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherTeams)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mLocalPlayers = [] { return std::vector<u32>{0, 1, 2}; };
     host.mPlayerTeam = [](u32 player) { return player == 1 ? TEAM_1 : TEAM_0; };
-    tLevelLogic::fSetHost(host);
     Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
     Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
     p0->fLinkNext(*p1);
@@ -1219,8 +1216,7 @@ TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheW
     knifeDesc->mEffectName = Ekr::tStringPtr("KnifeSlash");
 
     std::vector<std::string> effects;
-    const tUnitLogic::tHost kept = tUnitLogic::fHost();
-    tUnitLogic::tHost host = kept;
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mSpawnEffect =
         [&effects, this](const Ekr::tStringPtr& name, Ekr::tEntity& at, const tVec3f& point, f32)
     {
@@ -1230,7 +1226,6 @@ TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheW
         effects.push_back(text.str());
         return static_cast<Ekr::tEntity*>(nullptr);
     };
-    tUnitLogic::fSetHost(host);
 
     // The soldier: its melee volume and the weapon's effect mark at (0, 1.5, 0.5).
     Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
@@ -1265,7 +1260,7 @@ TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheW
     soldier->fThinkST(1.0f / 30.0f);
     EXPECT_FLOAT_EQ(enemy->fHitPoints(), 3.0f);
     EXPECT_EQ(effects, (std::vector<std::string>{"KnifeSlash below the level at 0 1.5 0.5"}));
-    tUnitLogic::fSetHost(kept);
+    host.fEnd();
     tables.fUnload();
 }
 
@@ -1293,11 +1288,9 @@ TEST_F(Soldiers, TheirPropsRowDeletesTheAnchorsItLeavesEmptyAndTellsOfAHelmet)
                              "row | c0:f | c1:f | c2:f\n"
                              "RIFLE |  |  | \n"
                              "SPECIAL_HELMET |  |  | units/helmet.ekrml\n"));
-    const tUnitLogic::tHost kept = tUnitLogic::fHost();
-    tUnitLogic::tHost host = kept;
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCharacterProps = [&tables](const Ekr::tStringPtr& country)
     { return tables.mTables.fFile()->fFindTable(country); };
-    tUnitLogic::fSetHost(host);
     struct tCase
     {
         const char* mCountry;
@@ -1338,7 +1331,7 @@ TEST_F(Soldiers, TheirPropsRowDeletesTheAnchorsItLeavesEmptyAndTellsOfAHelmet)
         }
         EXPECT_EQ(soldier->fHasHelmetProp(), c.mHelmet) << c.mCountry << " " << c.mProps;
     }
-    tUnitLogic::fSetHost(kept);
+    host.fEnd();
     tables.fUnload();
 }
 

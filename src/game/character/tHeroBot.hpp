@@ -20,7 +20,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 // pushed on a unit that is not a soldier keeps no character and its steps move nothing.
 
 #include "engine/scene/goals/tEkrAIGoal.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -7,7 +7,7 @@
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <optional>
 

@@ -9,7 +9,7 @@
 // fires by its AI. The other goals of the controlled soldier are not here yet.
 
 #include "engine/scene/goals/tEkrAIGoal.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -7,6 +7,7 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ protected:
         mDesc->mAIClipSize = 10;
         mDesc->mPoolSize = -1;
     }
-    ~UserCharacterGoals() override
-    {
-        tUnitLogic::fSetHost(mSavedHost);
-        mEntity->fAcquireLogic(static_cast<tLogic*>(nullptr));
-    }
+    ~UserCharacterGoals() override { mEntity->fAcquireLogic(static_cast<tLogic*>(nullptr)); }
     tWeapon& fWeapon(bool continuous, u16 locks = 0)
     {
         mDesc->mContinuousFire = continuous ? 1 : 0;
@@ -56,9 +53,7 @@ protected:
     // soldier's input set, holding station 0.
     void fHandToLocalPlayer()
     {
-        tUnitLogic::tHost host = mSavedHost;
-        host.mIsLocalUser = [](s32 player) { return player == 0; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mIsLocalUser = [](s32 player) { return player == 0; };
         mSoldier->fSetOwningPlayer(0);
         mGamepad->fSetConnected(true);
         EXPECT_TRUE(mUser->fBindGamepad(mGamepad.fGetRawPtr()));
@@ -75,7 +70,7 @@ protected:
         mGamepad->fPushState(state);
     }
 
-    tUnitLogic::tHost mSavedHost = tUnitLogic::fHost();
+    tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
     tRefCounterPtr<tEntity> mEntity{new tEntity()};
     tUserControllableCharacterLogic* mSoldier = new tUserControllableCharacterLogic();
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();

@@ -9,7 +9,7 @@
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "game/character/tCharacterLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -8,7 +8,7 @@
 // the HUD and its tests. Main thread only.
 
 #include "game/hud/HudCallText.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/gfx/canvas/tScriptObjectPtr.hpp"

@@ -4,8 +4,8 @@
 // as (wave id, count) and is clear unless told otherwise; it belongs to the player it is told of
 // and serves waves by unit types unless told otherwise.
 
-#include "game/level/tLevelGenerator.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tWaveDesc.hpp"
 
 #include <utility>

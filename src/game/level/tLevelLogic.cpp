@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -31,68 +32,33 @@ tDevVarFloat gNukeStateDuration("Gameplay_Audio_NukeStateDuration", 5.0f);
 tDevVarFloat gNukeExposureMax("Renderer_PostEffects_Nuke_ExposureMax", 1.1f);
 constexpr u32 cSoundNukeState = 700239502u;
 
-struct tHostAndOutlets
-{
-    tLevelLogic::tHost mHost;
-    tLevelSound mSound;
-    tLevelHud mHud;
-    tLevelPostEffects mPostEffects;
-    tLevelProfile mProfile;
-};
-
-tHostAndOutlets& fHostAndOutlets()
-{
-    static tNeverDestroyed<tHostAndOutlets> host;
-    return host.fGet();
-}
-
 f64 fClockMs()
 {
-    const tLevelLogic::tHost& host = tLevelLogic::fHost();
-    if (host.mClockMs)
-    {
-        return host.mClockMs();
-    }
-    static const Time::tStamp base = Time::fGetStamp();
-    return static_cast<f64>(Time::fStampDeltaMs(base, Time::fGetStamp()));
+    return tLevelServices::fGet().fClockMs();
 }
 
 constexpr u32 cActiveRunLists[] = {cRunListActST, cRunListThinkST, cRunListCoRenderMT};
 constexpr u32 cPausedRunLists[] = {cRunListActST, cRunListCoRenderMT};
 } // namespace
 
-void tLevelLogic::fSetHost(const tHost& host)
-{
-    fHostAndOutlets().mHost = host;
-}
-
-const tLevelLogic::tHost& tLevelLogic::fHost() noexcept
-{
-    return fHostAndOutlets().mHost;
-}
-
 tLevelSound& tLevelLogic::fSound() noexcept
 {
-    tHostAndOutlets& all = fHostAndOutlets();
-    return all.mHost.mSound != nullptr ? *all.mHost.mSound : all.mSound;
+    return tLevelServices::fGet().fSound();
 }
 
 tLevelHud& tLevelLogic::fHud() noexcept
 {
-    tHostAndOutlets& all = fHostAndOutlets();
-    return all.mHost.mHud != nullptr ? *all.mHost.mHud : all.mHud;
+    return tLevelServices::fGet().fHud();
 }
 
 tLevelPostEffects& tLevelLogic::fPostEffects() noexcept
 {
-    tHostAndOutlets& all = fHostAndOutlets();
-    return all.mHost.mPostEffects != nullptr ? *all.mHost.mPostEffects : all.mPostEffects;
+    return tLevelServices::fGet().fPostEffects();
 }
 
 tLevelProfile& tLevelLogic::fProfile() noexcept
 {
-    tHostAndOutlets& all = fHostAndOutlets();
-    return all.mHost.mProfile != nullptr ? *all.mHost.mProfile : all.mProfile;
+    return tLevelServices::fGet().fProfile();
 }
 
 tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(new tLevelPresentation)
@@ -102,21 +68,21 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     {
         orientation = Math::tMat3f::cIdentity;
     }
-    const tHost& host = fHost();
-    if (host.mGameMode)
+    tLevelServices& host = tLevelServices::fGet();
+    if (const std::optional<tGameMode> mode = host.fGameMode())
     {
-        mGameMode = host.mGameMode();
+        mGameMode = *mode;
     }
-    if (host.mMapType)
+    if (const std::optional<s32> mapType = host.fMapType())
     {
-        mMapType = host.mMapType();
+        mMapType = *mapType;
     }
     if (mGameMode.fIsVersus())
     {
         mVersusWaveManager = new tVersusWaveManager();
         mWaveManager = mVersusWaveManager;
     }
-    else if (host.mHasLevelDescription && host.mHasLevelDescription())
+    else if (host.fHasLevelDescription())
     {
         mWaveManager = new tWaveManager("LevelWaveManager");
     }
@@ -125,28 +91,22 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     {
         mTutAllowSpeedBonus = 1;
     }
-    if (host.mLevelLoadInfo)
+    if (const std::optional<tLevelLoadInfo> loaded = host.fLevelLoadInfo())
     {
-        const tLevelLoadInfo record = host.mLevelLoadInfo();
+        const tLevelLoadInfo& record = *loaded;
         mPresentation->mFlyInService = tFlyInService(record);
         mIsWar = record.mMissionId.fEmpty() ? 0 : 1;
         mDlcNumber = record.mDlcNumber;
     }
-    if (host.mLevelIdentity)
-    {
-        s32 subIndex = -1;
-        host.mLevelIdentity(mLevelNumber, subIndex);
-    }
+    s32 subIndex = -1;
+    host.fLevelIdentity(mLevelNumber, subIndex);
 }
 
 void tLevelLogic::fActivateTiltShiftCamera(bool on)
 {
     const char* const call = on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
     fDeferCall([call] { fHud().fCall(0, call); });
-    if (fHost().mTiltShiftCameras)
-    {
-        fHost().mTiltShiftCameras(on);
-    }
+    tLevelServices::fGet().fTiltShiftCameras(on);
 }
 
 f32 tLevelLogic::fGameTimer() const noexcept
@@ -192,24 +152,18 @@ void tLevelLogic::fOnSpawn()
 
     // Starting money: the level's amount, raised to the cheats' minimums; the second cheat
     // counts for player 0 only.
-    const tHost& host = fHost();
-    const s32 base = host.mStartingMoney ? host.mStartingMoney() : 0;
-    const u32 players = host.mPlayerCount ? host.mPlayerCount() : 0;
+    tLevelServices& host = tLevelServices::fGet();
+    const s32 base = host.fStartingMoney();
+    const u32 players = host.fPlayerCount();
     for (u32 i = 0; i < players; ++i)
     {
-        if (host.mResetPlayerForLevel)
-        {
-            host.mResetPlayerForLevel(i);
-        }
+        host.fResetPlayerForLevel(i);
         s32 money = std::max(base, gMinimumStartingMoney.fValue());
         if (i == 0)
         {
             money = std::max(money, gMinimumStartingMoneyPlayer0.fValue());
         }
-        if (host.mSetPlayerMoney)
-        {
-            host.mSetPlayerMoney(i, std::max(money, 0));
-        }
+        host.fSetPlayerMoney(i, std::max(money, 0));
     }
 
     // The level's trigger volumes; those registered before now are routed now.
@@ -224,10 +178,7 @@ void tLevelLogic::fOnSpawn()
     if (mGameMode.fIsVersus())
     {
         mLevelRunning = 0;
-        if (host.mVersusTimes)
-        {
-            host.mVersusTimes(mToyBoxTimerLimit, mToyBoxOvertime);
-        }
+        host.fVersusTimes(mToyBoxTimerLimit, mToyBoxOvertime);
     }
     // The front-end records of the local player slots.
     for (u32 i = 0; i < std::min<u32>(players, 2); ++i)
@@ -242,10 +193,7 @@ void tLevelLogic::fOnSpawn()
     {
         fHud().fCall(-1, "tInGameRoot.fSetIsVisibleLeaderboard", "false");
     }
-    if (host.mLevelSpawned)
-    {
-        host.mLevelSpawned(*this);
-    }
+    host.fLevelSpawned(*this);
 }
 
 void tLevelLogic::fOnDelete()
@@ -316,8 +264,8 @@ void tLevelLogic::fActST(f32 frameTime)
         const tTriggerVolumeSetPtr triggers(mTriggerHandler);
         triggers->fActST();
     }
-    const tHost& host = fHost();
-    const bool paused = host.mIsPaused && host.mIsPaused();
+    tLevelServices& host = tLevelServices::fGet();
+    const bool paused = host.fIsPaused();
     if (mMatchEnded == 0 && !paused && mLevelRunning != 0)
     {
         if (mGameMode.fIsSurvival())
@@ -399,10 +347,7 @@ void tLevelLogic::fThinkST(f32 frameTime)
             mWaveManager->fPauseAll();
         }
     }
-    if (fHost().mTickTimedCallbacks)
-    {
-        fHost().mTickTimedCallbacks(frameTime);
-    }
+    tLevelServices::fGet().fTickTimedCallbacks(frameTime);
 }
 
 void tLevelLogic::fOffenseCountdown(f32 frameTime)
@@ -439,14 +384,10 @@ void tLevelLogic::fNukeAudioState()
 void tLevelLogic::fSpawnTextForLocalPlayers(const tLevelText& text,
                                             tGrowableArray<tRefCounterPtr<tEntity>>* made) const
 {
-    const tHost& host = fHost();
-    if (!host.mLocalPlayers || !host.mSpawnPlayerText)
+    tLevelServices& host = tLevelServices::fGet();
+    for (const u32 player : host.fLocalPlayers())
     {
-        return;
-    }
-    for (const u32 player : host.mLocalPlayers())
-    {
-        tEntity* spawned = host.mSpawnPlayerText(player, text);
+        tEntity* spawned = host.fSpawnPlayerText(player, text);
         if (spawned != nullptr && made != nullptr)
         {
             made->fPushBack(tRefCounterPtr<tEntity>(spawned));
@@ -465,10 +406,10 @@ void tLevelLogic::fCoRenderMT(f32 frameTime)
 void tLevelLogic::fPrepareLevel()
 {
     mPhases.fPushBack("PrepareLevel");
-    const tHost& host = fHost();
-    if (host.mReplicaActive && host.mReplicaRegister && host.mReplicaActive())
+    tLevelServices& host = tLevelServices::fGet();
+    if (host.fReplicaActive())
     {
-        fRegisterWithReplica(host.mReplicaRegister);
+        fRegisterWithReplica([&host](tEntity& entity) { host.fReplicaRegister(entity); });
     }
     if (mGameMode.fIsOffense())
     {
@@ -480,19 +421,16 @@ void tLevelLogic::fPrepareLevel()
         mGoalHud = new tLevelGoalHud();
     }
     mBossHealthBarsOnHud = 1;
-    if (host.mRefillLevelPlayers)
-    {
-        host.mRefillLevelPlayers(!mGameMode.fIsFrontEnd());
-    }
+    host.fRefillLevelPlayers(!mGameMode.fIsFrontEnd());
 }
 
 void tLevelLogic::fApplyLevelBounds()
 {
     mPhases.fPushBack("ApplyLevelBounds");
     tEntity* owner = fOwnerEntity();
-    if (owner != nullptr && fHost().mLoadEnvironmentScene)
+    if (owner != nullptr)
     {
-        fTakeBounds(fHost().mLoadEnvironmentScene(*owner));
+        fTakeBounds(tLevelServices::fGet().fLoadEnvironmentScene(*owner));
     }
     fTakeBounds(mLevelBoundsVolume.fGetEntity());
 }
@@ -531,29 +469,23 @@ void tLevelLogic::fBeginPlay()
         }
     }
     mLevelStarted = 1;
-    const tHost& host = fHost();
-    if (host.mSetHudPlayer)
-    {
-        host.mSetHudPlayer(0);
-    }
+    tLevelServices& host = tLevelServices::fGet();
+    host.fSetHudPlayer(0);
     // Campaign levels are recorded in the primary player's profile.
     if (mMapType >= cMapTypeCampaign && !mGameMode.fIsCoOp())
     {
         s32 levelNumber = 0;
         s32 subIndex = -1;
-        if (host.mLevelIdentity)
-        {
-            host.mLevelIdentity(levelNumber, subIndex);
-        }
+        host.fLevelIdentity(levelNumber, subIndex);
         fProfile().fRecordLevel(levelNumber, subIndex == -1 ? 0 : subIndex);
     }
-    if (mGameMode.fIsOffense() && host.mVersusTimes)
+    if (mGameMode.fIsOffense())
     {
         f32 overtime = 0.0f;
-        host.mVersusTimes(mOffenseTime, overtime);
+        host.fVersusTimes(mOffenseTime, overtime);
     }
     if (mGameMode.fHas(tGameMode::cRoundBased) &&
-        (!mGameMode.fIsNetworked() || (fHost().mIsSessionHost && fHost().mIsSessionHost())))
+        (!mGameMode.fIsNetworked() || (tLevelServices::fGet().fIsSessionHost())))
     {
         fStartVersusRound();
     }
@@ -613,17 +545,14 @@ void tLevelLogic::fQuitMatch()
     {
         return;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     fEndMatch(true, 2);
-    if (host.mSaveProfiles)
-    {
-        host.mSaveProfiles();
-    }
+    host.fSaveProfiles();
 }
 
 void tLevelLogic::fStartVersusRound()
 {
-    const f32 r = fHost().mRandom ? fHost().mRandom() : tRandom::fObjectiveRand().fFloatZeroToOne();
+    const f32 r = tLevelServices::fGet().fRandom();
     // Rounded to the nearer of 0 and 1, slightly biased towards 0.
     const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
     mPresentation->mRound.fStart(pick == 1 ? 1 : 0);
@@ -633,10 +562,7 @@ void tLevelLogic::fEndPlay()
 {
     mPhases.fPushBack("EndPlay");
     mGoalDriven->fClearGoals();
-    if (fHost().mSetHudPlayer)
-    {
-        fHost().mSetHudPlayer(0);
-    }
+    tLevelServices::fGet().fSetHudPlayer(0);
     mBossHealthBarsOnHud = 0;
     if (mWaveManager)
     {
@@ -648,27 +574,18 @@ void tLevelLogic::fEndPlay()
 void tLevelLogic::fPathCameraStarted()
 {
     mLevelRunning = 0;
-    if (fHost().mSetCinematic)
-    {
-        fHost().mSetCinematic(true);
-    }
+    tLevelServices::fGet().fSetCinematic(true);
 }
 
 void tLevelLogic::fOnPathCameraFinished(const tStringPtr& name)
 {
-    if (fHost().mSetCinematic)
-    {
-        fHost().mSetCinematic(false);
-    }
+    tLevelServices::fGet().fSetCinematic(false);
     mLevelRunning = 1;
     if (mPathCameraDone == 0)
     {
         mPathCameraDone = 1;
-        if (fHost().mSetVoiceRelations)
-        {
-            fHost().mSetVoiceRelations(0, 0);
-            fHost().mSetVoiceRelations(1, 1);
-        }
+        tLevelServices::fGet().fSetVoiceRelations(0, 0);
+        tLevelServices::fGet().fSetVoiceRelations(1, 1);
     }
     fCallScriptHook("OnPathCameraFinished", name);
 }

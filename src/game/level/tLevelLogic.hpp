@@ -23,8 +23,8 @@
 // data store (tLevelLogicFlash.cpp), and it can draw its launch points and paths for debugging
 // (tLevelLogicDebugDraw.cpp).
 //
-// The level reaches the application only through the host the application installs, and the
-// sound, HUD and post effects through the outlets of tLevelServices.hpp.
+// The level reaches the application only through the services it installs (tLevelServices.hpp),
+// the sound, HUD and post effects among them through the outlets of tLevelOutlets.hpp.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Time.hpp"
@@ -38,14 +38,14 @@
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/tLevelGoalHud.hpp"
-#include "game/level/tLevelMatchOutlets.hpp"
+#include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelScores.hpp"
-#include "game/level/tLevelServices.hpp"
-#include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
+#include "game/level/units/tTriggerVolumeSet.hpp"
 #include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 #include <map>
@@ -110,133 +110,7 @@ public:
     static constexpr Ekr::u32 cSoundStateInPlay = 670611050u;
     static constexpr Ekr::u32 cSoundStateFrontEnd = 4212191649u;
 
-    // What the level asks of the application. Every member may be empty: the level then does
-    // without (no players, no money, nothing paused, a random draw of 0).
-    struct tHost
-    {
-        // The game mode and map type of the level being played, and its whole load record.
-        std::function<tGameMode()> mGameMode;
-        std::function<tLevelLoadInfo()> mLevelLoadInfo;
-        std::function<Ekr::s32()> mMapType;
-        // The level has spawned: the application keeps it as its current level.
-        std::function<void(tLevelLogic&)> mLevelSpawned;
-        // Advances the application's timed callbacks by the frame time.
-        std::function<void(Ekr::f32)> mTickTimedCallbacks;
-        // The simulation is paused.
-        std::function<bool()> mIsPaused;
-        // A level description is loaded: the level gets a plain wave manager.
-        std::function<bool()> mHasLevelDescription;
-        // The milliseconds of the level's clock; the high-resolution counter without it.
-        std::function<Ekr::f64()> mClockMs;
-        // A uniform draw in [0, 1).
-        std::function<Ekr::f32()> mRandom;
-        // The versus match time and overtime length of the level.
-        std::function<void(Ekr::f32& matchTime, Ekr::f32& overtime)> mVersusTimes;
-        // This machine hosts the networked session.
-        std::function<bool()> mIsSessionHost;
-
-        // Players: the count of the application's player list, the team of the primary player,
-        // the level's starting money, and the per-player calls of the level's start.
-        std::function<Ekr::u32()> mPlayerCount;
-        std::function<Ekr::s32()> mPrimaryPlayerTeam;
-        std::function<Ekr::s32()> mStartingMoney;
-        std::function<void(Ekr::u32)> mResetPlayerForLevel;
-        std::function<void(Ekr::u32, Ekr::s32)> mSetPlayerMoney;
-        // Points the application's HUD at the player index.
-        std::function<void(Ekr::u32)> mSetHudPlayer;
-        // Empties the application's level players and, in a level, fills it with its players.
-        std::function<void(bool)> mRefillLevelPlayers;
-        // The path camera switched the cinematic flags on or off.
-        std::function<void(bool)> mSetCinematic;
-        // The voice relations of the session, (0, 0) then (1, 1) after the first path camera.
-        std::function<void(Ekr::s32, Ekr::s32)> mSetVoiceRelations;
-        // Online play: the generator joins (true) or leaves (false) the action node of its
-        // owner player, or else of the host player, and the network state hears of it.
-        std::function<void(Ekr::tEntity& generator, bool joins)> mOnlineGenerator;
-        // The action node of the player in the network slot tracks the unit, as a turret or
-        // else as a vehicle.
-        std::function<void(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)> mTrackControllableUnit;
-        // The indices of the local players in the application's player list.
-        std::function<std::vector<Ekr::u32>()> mLocalPlayers;
-        // The player spawns the floating text; its entity, null when none was made.
-        std::function<Ekr::tEntity*(Ekr::u32 player, const tLevelText& text)> mSpawnPlayerText;
-        // Loads the level's environment scene and attaches it under the owner entity; the
-        // scene's entity, null when the level names none.
-        std::function<Ekr::tEntity*(Ekr::tEntity& owner)> mLoadEnvironmentScene;
-        // The level's number and the game mode's sub-index (-1 for none).
-        std::function<void(Ekr::s32& levelNumber, Ekr::s32& subIndex)> mLevelIdentity;
-        // The network manager's action node synchronises the breakable unit.
-        std::function<void(Ekr::tEntity& unit)> mSyncBreakableUnit;
-        // The level's network replica is active, and registers the logic of the entity.
-        std::function<bool()> mReplicaActive;
-        std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
-        // Every local player focuses its camera on the entity with the focus-item row's values;
-        // nothing for a name the focus-item table lacks.
-        std::function<void(Ekr::tEntity& entity, const Ekr::tStringPtr& item)> mFocusTarget;
-        // The goal-box icon of the hero of the team's theme-controlling player; empty without
-        // such a player or hero.
-        std::function<Ekr::tFilePathPtr(Ekr::s32 team)> mToyBoxIconForTeam;
-        // Every local player pushes (true) or pops (false) its tilt-shift camera.
-        std::function<void(bool push)> mTiltShiftCameras;
-        // The current player's selected unit, null for none.
-        std::function<Ekr::tEntity*()> mSelectedUnit;
-        // Saves every player's profile.
-        std::function<void()> mSaveProfiles;
-        // Versus purchases (tLevelLogicVersus.cpp): the player's index in the application's
-        // player list (-1 for a player not in it); the three per-round increments of the
-        // player's wave-list entry of the list, false without such an entry; the player pays the
-        // cost (false, nothing paid, when it cannot); the player's action node (null for none);
-        // the player's selected unit (null for none); the generator's own wave manager takes the
-        // wave for the player.
-        std::function<Ekr::s32(const tPlayer& player)> mPlayerIndexOf;
-        // The index of the player the user plays, -1 for none (the goals' script names).
-        std::function<Ekr::s32(const Ekr::tUser& user)> mPlayerIndexOfUser;
-        std::function<bool(Ekr::u32 player, const tWaveList* list, Ekr::f32 (&increments)[3])>
-            mOffensiveWaveEntry;
-        std::function<bool(Ekr::u32 player, Ekr::s32 cost)> mAttemptPurchase;
-        std::function<tPlayerActionNode*(Ekr::u32 player)> mActionNode;
-        std::function<Ekr::tEntity*(Ekr::u32 player)> mPlayerSelectedUnit;
-        std::function<bool(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player)>
-            mGeneratorAcceptsWave;
-        // The front end's reward screens: the movie function is called on the UI's current
-        // movie, or in a level on the end-game menu's.
-        std::function<void(const char* function, bool inMatch)> mRewardsScreen;
-        // The world position of the primary player's open radial menu; false while none is open.
-        std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
-        // The match ended with the reason and outcome (told after the level's own match end).
-        std::function<void(Ekr::s32 reason, Ekr::s32 outcome)> mEndMatch;
-        // The match end (tLevelLogicMatchEnd.cpp): a player's team (-1 for none) and victory
-        // flag, the network session's id ("" without one), the session's total seconds, a
-        // player's network slot (-1 while it has none), and the platform clock's seconds since
-        // 1970 UTC.
-        std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
-        std::function<Ekr::s32(Ekr::u32 player)> mVictorious;
-        std::function<void(Ekr::u32 player, Ekr::s32 victorious)> mSetVictorious;
-        std::function<std::string()> mSessionId;
-        std::function<Ekr::f32()> mSessionTime;
-        std::function<Ekr::s32(Ekr::u32 player)> mNetworkSlot;
-        std::function<Ekr::s64()> mUtcClock;
-        // The level's goals (tLevelLogicGoals.cpp): whether a player may save statistics (not a
-        // guest), and the player's scores for this level (null without them).
-        std::function<bool(Ekr::u32 player)> mMaySaveStats;
-        std::function<tLevelScores*(Ekr::u32 player)> mLevelScores;
-
-        // "PushStandardCameras": every player i of the application's list clears its camera
-        // stack and pushes the top-down camera at camera point min(i, count - 1), or at none
-        // when the level has no points.
-        std::function<void(const std::vector<Ekr::tEntity*>& cameraPoints)> mPushStandardCameras;
-
-        // The outlets; the level's own recorders stand in for those not given.
-        tLevelSound* mSound = nullptr;
-        tLevelHud* mHud = nullptr;
-        tLevelPostEffects* mPostEffects = nullptr;
-        tLevelProfile* mProfile = nullptr;
-        tLevelMatchOutlets* mMatch = nullptr;
-    };
-    // Installed by the application; an empty host answers nothing.
-    static void fSetHost(const tHost& host);
-    static const tHost& fHost() noexcept;
-    // The outlets are the host's; they need no level.
+    // The outlets are the game's (tLevelServices); they need no level.
     static tLevelSound& fSound() noexcept;
     static tLevelHud& fHud() noexcept;
     static tLevelPostEffects& fPostEffects() noexcept;

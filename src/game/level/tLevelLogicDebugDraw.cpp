@@ -1,6 +1,7 @@
 // The level's debug drawing: its vehicle launch points and the paths its units walk.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
@@ -56,13 +57,13 @@ void tLevelLogic::fDrawLaunchPoints() const
     {
         return;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     tEntity* nearest = nullptr;
     Math::tVec3f projected(0.0f);
     Math::tVec3f reference(0.0f);
-    if (host.mRadialMenuPosition && host.mRadialMenuPosition(reference))
+    if (host.fRadialMenuPosition(reference))
     {
-        const s32 team = host.mPrimaryPlayerTeam ? host.mPrimaryPlayerTeam() : 0;
+        const s32 team = host.fPrimaryPlayerTeam();
         nearest = fNearestLaunchPoint(team, reference, nullptr, &projected);
     }
     for (u32 i = 0; i < mVehicleLaunchPoints.fCount(); ++i)

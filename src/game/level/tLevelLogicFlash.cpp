@@ -5,6 +5,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -154,11 +155,9 @@ void tLevelLogic::fExportFlashInterface()
                                                    [](void*, tFuiFunctionArgs& args)
                                                    {
                                                        const s32 team = args.fNextInt();
-                                                       const tHost& host = fHost();
+                                                       tLevelServices& host = tLevelServices::fGet();
                                                        const tFilePathPtr icon =
-                                                           host.mToyBoxIconForTeam
-                                                               ? host.mToyBoxIconForTeam(team)
-                                                               : tFilePathPtr();
+                                                           host.fToyBoxIconForTeam(team);
                                                        return tLocalizedString::fFromCString(icon.fCStr());
                                                    })})
         .fAddFunction({"GetEnemyUnit", tFunction::tObjectFunction(

@@ -2,6 +2,7 @@
 // the menus' calls to it.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 namespace Gav
 {
@@ -39,18 +40,15 @@ s32 tLevelLogic::fCurrent3DUIIndex()
 void tLevelLogic::fShowBlindBoxRewardsScreen()
 {
     const tFrontEnd3DDisplay& display = fPlayerState(-1);
-    if (display.mPlayerIndex >= 0 && fHost().mRewardsScreen)
+    if (display.mPlayerIndex >= 0)
     {
-        fHost().mRewardsScreen("tEndGameRoot.fShowBlindBoxRewards", display.fState() >= 7);
+        tLevelServices::fGet().fRewardsScreen("tEndGameRoot.fShowBlindBoxRewards", display.fState() >= 7);
     }
 }
 
 void tLevelLogic::fShowHeroRewardsScreen()
 {
-    if (fHost().mRewardsScreen)
-    {
-        fHost().mRewardsScreen("tEndGameRoot.fShowHeroRewards", fPlayerState(-1).fState() >= 7);
-    }
+    tLevelServices::fGet().fRewardsScreen("tEndGameRoot.fShowHeroRewards", fPlayerState(-1).fState() >= 7);
 }
 
 void tLevelLogic::fActivateHeroPurchase()

@@ -2,6 +2,7 @@
 // save statistics, the per-player progress the HUD shows, and the rank progress.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -34,11 +35,11 @@ std::string fNumber(f32 value)
 
 std::vector<u32> tLevelLogic::fGoalPlayers() const
 {
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     std::vector<u32> players;
     for (const u32 player : fLocalPlayerList())
     {
-        if (host.mMaySaveStats && host.mMaySaveStats(player))
+        if (host.fMaySaveStats(player))
         {
             players.push_back(player);
         }
@@ -52,11 +53,11 @@ void tLevelLogic::fAwardRationTicket(s32 goal)
     {
         return;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     tLevelMatchOutlets& outlets = fMatchOutlets();
     for (const u32 player : fGoalPlayers())
     {
-        tLevelScores* scores = host.mLevelScores ? host.mLevelScores(player) : nullptr;
+        tLevelScores* scores = host.fLevelScores(player);
         if (scores == nullptr || scores->fGoalComplete(goal))
         {
             continue;
@@ -76,10 +77,10 @@ void tLevelLogic::fFailRationTicket(s32 goal)
     {
         return;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.mLevelScores ? host.mLevelScores(player) : nullptr;
+        const tLevelScores* scores = host.fLevelScores(player);
         if (scores == nullptr || player >= cGoalPlayerSlots || scores->fGoalComplete(goal) ||
             mGoalRecords[player][goal].mFailed != 0)
         {
@@ -96,10 +97,10 @@ void tLevelLogic::fRationTicketProgress(s32 goal, f32 progress, f32 maximum)
     {
         return;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.mLevelScores ? host.mLevelScores(player) : nullptr;
+        const tLevelScores* scores = host.fLevelScores(player);
         if (scores == nullptr)
         {
             // A player without scores ends the call.
@@ -127,10 +128,10 @@ bool tLevelLogic::fRationTicketActive(s32 goal) const
     {
         return false;
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.mLevelScores ? host.mLevelScores(player) : nullptr;
+        const tLevelScores* scores = host.fLevelScores(player);
         const bool failed = player < cGoalPlayerSlots && mGoalRecords[player][goal].mFailed != 0;
         if (scores != nullptr && !scores->fGoalComplete(goal) && !failed)
         {
@@ -154,7 +155,7 @@ tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
     const bool counted = record != nullptr &&
                          std::find(players.begin(), players.end(), static_cast<u32>(slot)) != players.end();
     const tLevelScores* scores =
-        counted && fHost().mLevelScores ? fHost().mLevelScores(static_cast<u32>(slot)) : nullptr;
+        counted ? tLevelServices::fGet().fLevelScores(static_cast<u32>(slot)) : nullptr;
     if (vm == nullptr || scores == nullptr)
     {
         return tScriptObject();
@@ -174,7 +175,7 @@ tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
 tScriptObject tLevelLogic::fRationTicketInfo(s32 goal) const
 {
     const HSQUIRRELVM vm = fCurrentScriptVm();
-    const tLevelScores* scores = fHost().mLevelScores ? fHost().mLevelScores(0) : nullptr;
+    const tLevelScores* scores = tLevelServices::fGet().fLevelScores(0);
     if (vm == nullptr || scores == nullptr || !tLevelScores::fIsGoal(goal))
     {
         return tScriptObject();
@@ -190,7 +191,7 @@ tScriptObject tLevelLogic::fRationTicketInfo(s32 goal) const
 
 bool tLevelLogic::fRunGoalSetupScript(s32 goal)
 {
-    const tLevelScores* scores = fHost().mLevelScores ? fHost().mLevelScores(0) : nullptr;
+    const tLevelScores* scores = tLevelServices::fGet().fLevelScores(0);
     const tEntity* owner = fOwnerEntity();
     tResourceDepot* depot = fSceneDepot();
     const HSQUIRRELVM vm = fCurrentScriptVm();
@@ -249,9 +250,9 @@ const tLevelLogic::tGoalRecord* tLevelLogic::fGoalRecord(u32 slot, s32 goal) con
 
 void tLevelLogic::fIncRankProgress(u32 player, s32 amount)
 {
-    const tHost& host = fHost();
-    tLevelScores* scores = host.mLevelScores ? host.mLevelScores(player) : nullptr;
-    if (!host.mMaySaveStats || !host.mMaySaveStats(player) || scores == nullptr)
+    tLevelServices& host = tLevelServices::fGet();
+    tLevelScores* scores = host.fLevelScores(player);
+    if (!host.fMaySaveStats(player) || scores == nullptr)
     {
         return;
     }

@@ -6,8 +6,9 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGoalBox.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -59,9 +60,7 @@ bool fUnitAlive(tEntity* entity)
 
 tLevelMatchOutlets& tLevelLogic::fMatchOutlets() noexcept
 {
-    static tNeverDestroyed<tLevelMatchOutlets> fallback;
-    tLevelMatchOutlets* installed = fHost().mMatch;
-    return installed != nullptr ? *installed : fallback.fGet();
+    return tLevelServices::fGet().fMatchOutlets();
 }
 
 u32 tLevelLogic::fProgressionState(s32 progression) noexcept
@@ -89,7 +88,7 @@ void tLevelLogic::fRaiseEnemyAlert(s32 team)
 {
     for (const u32 player : fLocalPlayerList())
     {
-        if (player < 32 && fHost().mPlayerTeam && fHost().mPlayerTeam(player) != team)
+        if (player < 32 && tLevelServices::fGet().fPlayerTeam(player) != team)
         {
             mEnemyAlerts |= 1u << player;
         }
@@ -112,12 +111,12 @@ void tLevelLogic::fShowEnemyAlerts()
 
 std::vector<u32> tLevelLogic::fLocalPlayerList() const
 {
-    return fHost().mLocalPlayers ? fHost().mLocalPlayers() : std::vector<u32>();
+    return tLevelServices::fGet().fLocalPlayers();
 }
 
 s32 tLevelLogic::fPlayerTeam(u32 player) const
 {
-    return fHost().mPlayerTeam ? fHost().mPlayerTeam(player) : -1;
+    return tLevelServices::fGet().fPlayerTeam(player);
 }
 
 std::string tLevelLogic::fMatchIdFrom(s64 utcSeconds, f32 r)
@@ -131,14 +130,14 @@ std::string tLevelLogic::fMatchIdFrom(s64 utcSeconds, f32 r)
 
 std::string tLevelLogic::fMatchId() const
 {
-    const tHost& host = fHost();
-    std::string id = host.mSessionId ? host.mSessionId() : std::string();
+    tLevelServices& host = tLevelServices::fGet();
+    std::string id = host.fSessionId();
     if (!id.empty())
     {
         return id;
     }
-    const s64 now = host.mUtcClock ? host.mUtcClock() : static_cast<s64>(std::time(nullptr));
-    const f32 r = host.mRandom ? host.mRandom() : tRandom::fObjectiveRand().fFloatZeroToOne();
+    const s64 now = host.fUtcClock();
+    const f32 r = host.fRandom();
     return fMatchIdFrom(now, r);
 }
 
@@ -158,13 +157,13 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
     }
     mMatchEnded = 1;
     mEndGameStopTimer = gEndGameStopTimer;
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     tLevelMatchOutlets& outlets = fMatchOutlets();
     const bool survival = mGameMode.fIsSurvival();
     const bool versus = mGameMode.fIsVersus();
     outlets.fNetworkMatchEnded();
 
-    const u32 players = host.mPlayerCount ? host.mPlayerCount() : 0;
+    const u32 players = host.fPlayerCount();
     if (mGameMode.fIsCoOp())
     {
         std::vector<u32> all;
@@ -191,9 +190,9 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
         report.mMatchId = matchId;
         report.mQuitReason = quit ? (versus ? "Disconnect" : "Exited") : "";
         report.mHasVictory = !survival;
-        report.mVictorious = !survival && host.mVictorious ? host.mVictorious(player) : 0;
-        report.mSessionTime = host.mSessionTime ? host.mSessionTime() : 0.0f;
-        const s32 slot = host.mNetworkSlot ? host.mNetworkSlot(player) : -1;
+        report.mVictorious = !survival ? host.fVictorious(player) : 0;
+        report.mSessionTime = host.fSessionTime();
+        const s32 slot = host.fNetworkSlot(player);
         report.mSlot = slot >= 0 ? slot : static_cast<s32>(player);
         outlets.fReportMatchEnd(report);
         fHud().fCall(static_cast<s32>(player), "tInGameRoot.fSetIsVisibleLeaderboard", "false");
@@ -214,26 +213,23 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
     }
     else
     {
-        if ((outcome == 0 || outcome == 1) && host.mSetVictorious)
+        if (outcome == 0 || outcome == 1)
         {
             for (u32 i = 0; i < players; ++i)
             {
-                host.mSetVictorious(i, outcome == 0 ? 1 : 0);
+                host.fSetVictorious(i, outcome == 0 ? 1 : 0);
             }
         }
         bool won = false;
         for (const u32 player : locals)
         {
-            won = won || (host.mVictorious && host.mVictorious(player) != 0);
+            won = won || host.fVictorious(player) != 0;
         }
         fSetLevelWon(won);
         fSetCurrentLevelProgression(won ? cProgressionVictory : cProgressionDefeat);
         mPresentation->mEndGameBeginTimer = fAtLeastZero(gBeginTransitionTime);
     }
-    if (host.mEndMatch)
-    {
-        host.mEndMatch(quit ? 1 : 0, outcome);
-    }
+    host.fEndMatch(quit ? 1 : 0, outcome);
 }
 
 void tLevelLogic::fOnGoalBoxDestroyed(tEntity* goalBox)
@@ -317,7 +313,7 @@ void tLevelLogic::fBeginEndGameTransition()
             unit->fStopForEndGame();
         }
     }
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     tLevelMatchOutlets& outlets = fMatchOutlets();
     static const tStringPtr cameraName("EndGameCamera");
     const std::vector<u32> locals = fLocalPlayerList();
@@ -344,19 +340,13 @@ void tLevelLogic::fBeginEndGameTransition()
                 });
         }
     }
-    if (host.mSetCinematic)
-    {
-        host.mSetCinematic(true);
-    }
+    host.fSetCinematic(true);
     for (const u32 player : locals)
     {
         outlets.fMatchLeft(player);
         fHud().fCall(static_cast<s32>(player), "tInGameRoot.fEndOfMatch");
     }
-    if (host.mSetVoiceRelations)
-    {
-        host.mSetVoiceRelations(1, 0);
-    }
+    host.fSetVoiceRelations(1, 0);
     mPresentation->mEndGameScreenTimer = fAtLeastZero(gShowScreenTime);
 }
 } // namespace Gav

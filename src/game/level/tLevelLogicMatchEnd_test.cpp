@@ -1,6 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -26,18 +27,17 @@ protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        tLevelLogic::tHost host = tLevelLogic::fHost();
-        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
-        host.mVictorious = [this](Ekr::u32 player) { return mVictorious[player]; };
-        host.mSetVictorious = [this](Ekr::u32 player, Ekr::s32 value) { mVictorious[player] = value; };
-        host.mUtcClock = [] { return Ekr::s64(1766102400); }; // 2025-12-19 00:00:00 UTC
-        host.mMatch = &mMatch;
-        tLevelLogic::fSetHost(host);
+        mMatchHost.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
+        mMatchHost.mVictorious = [this](Ekr::u32 player) { return mVictorious[player]; };
+        mMatchHost.mSetVictorious = [this](Ekr::u32 player, Ekr::s32 value) { mVictorious[player] = value; };
+        mMatchHost.mUtcClock = [] { return Ekr::s64(1766102400); }; // 2025-12-19 00:00:00 UTC
+        mMatchHost.mMatch = &mMatch;
         mPlayerCount = 2;
     }
 
     std::vector<Ekr::s32> mVictorious = {0, 0};
     tLevelMatchOutlets mMatch;
+    tFakeLevelServices mMatchHost{tFakeLevelServices::cOverInstalled};
 };
 
 TEST_F(LevelMatchEnd, OutcomesSetOrKeepTheFlagsAndQuitChangesNeither)
@@ -105,9 +105,8 @@ TEST_F(LevelMatchEnd, VersusQuitDisconnectsAndTheMatchIdTakesTheLow32Bits)
     EXPECT_EQ(tLevelLogic::fMatchIdFrom(1766102400, 1.0f), "2025-12-19 00:00:000");
     EXPECT_EQ(tLevelLogic::fMatchIdFrom(1766102400, 0.99999994f), "2025-12-19 00:00:004294967040");
     // A network session's id is the match id.
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mSessionId = [] { return std::string("session-7"); };
-    tLevelLogic::fSetHost(host);
     EXPECT_EQ(level->fMatchId(), "session-7");
 }
 
@@ -195,12 +194,11 @@ TEST_F(LevelMatchEnd, ARepeatedEndIsToldAtItsReportLevelAndChangesNothing)
 TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
 {
     tLevelScores scores[3];
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     // Player 2 is a local guest.
     host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
     host.mMaySaveStats = [](Ekr::u32 player) { return player != 2; };
     host.mLevelScores = [&](Ekr::u32 player) { return &scores[player]; };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
 
@@ -281,11 +279,10 @@ TEST_F(LevelMatchEnd, GoalStatusAndInfoTablesAndTheGoalsSetUpScriptAtSpawn)
     collect.mProgressLocId = Ekr::tStringPtr("Goal_Collect_Progress");
     collect.mCompleteIconPath = Ekr::tFilePathPtr("gui/goals/collect_done.png");
     collect.mIncompleteIconPath = Ekr::tFilePathPtr("gui/goals/collect.png");
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
     host.mMaySaveStats = [](Ekr::u32 player) { return player != 2; };
     host.mLevelScores = [&](Ekr::u32 player) { return &scores[player]; };
-    tLevelLogic::fSetHost(host);
     ASSERT_TRUE(fRun("setUp <- \"\"; level <- null;"));
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);

@@ -2,10 +2,11 @@
 // what units report while they live, and the queries over both.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelBuildSite.hpp"
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelBuildSite.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -37,9 +38,8 @@ void fKillCommand(void* friendly, tDevVarCallbackArgs& args)
 {
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
-        const tLevelLogic::tHost& host = tLevelLogic::fHost();
-        level->fKillTeamUnits(host.mPrimaryPlayerTeam ? host.mPrimaryPlayerTeam() : TEAM_0,
-                              friendly != nullptr);
+        tLevelServices& host = tLevelServices::fGet();
+        level->fKillTeamUnits(host.fPrimaryPlayerTeam(), friendly != nullptr);
     }
     args.mText = "Kill!";
 }
@@ -63,8 +63,8 @@ void fKillUnit(tLevelUnit& unit)
 // The debug command that kills the current player's selected unit.
 void fKillSelectedCommand(void*, tDevVarCallbackArgs& args)
 {
-    const tLevelLogic::tHost& host = tLevelLogic::fHost();
-    if (tLevelUnit* unit = tLevelUnit::fFromEntity(host.mSelectedUnit ? host.mSelectedUnit() : nullptr))
+    tLevelServices& host = tLevelServices::fGet();
+    if (tLevelUnit* unit = tLevelUnit::fFromEntity(host.fSelectedUnit()))
     {
         fKillUnit(*unit);
     }
@@ -173,16 +173,12 @@ tEntity* tLevelLogic::fCameraPoint(s32 index) const noexcept
 
 void tLevelLogic::fPushStandardCameras() const
 {
-    if (!fHost().mPushStandardCameras)
-    {
-        return;
-    }
     std::vector<tEntity*> points;
     for (u32 i = 0; i < mCameraPoints.fCount(); ++i)
     {
         points.push_back(mCameraPoints[i].fGetRawPtr());
     }
-    fHost().mPushStandardCameras(points);
+    tLevelServices::fGet().fPushStandardCameras(points);
 }
 
 bool tLevelLogic::fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], tEntity* entity)
@@ -577,10 +573,7 @@ bool tLevelLogic::fRegisterBreakableUnitForSync(tEntity* entity)
     {
         return false;
     }
-    if (fHost().mSyncBreakableUnit)
-    {
-        fHost().mSyncBreakableUnit(*entity);
-    }
+    tLevelServices::fGet().fSyncBreakableUnit(*entity);
     return true;
 }
 
@@ -634,9 +627,9 @@ bool tLevelLogic::fRegisterGenerator(tEntity* entity)
                 static_cast<int>(static_cast<s32>(position.z)));
     }
     mGenerators.fPushBack(tEntityRef(entity));
-    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    if (mGameMode.fIsNetworked())
     {
-        fHost().mOnlineGenerator(*entity, true);
+        tLevelServices::fGet().fOnlineGenerator(*entity, true);
     }
     return true;
 }
@@ -648,9 +641,9 @@ bool tLevelLogic::fUnregisterGenerator(tEntity* entity)
         return false;
     }
     fRemove(mGenerators, entity);
-    if (mGameMode.fIsNetworked() && fHost().mOnlineGenerator)
+    if (mGameMode.fIsNetworked())
     {
-        fHost().mOnlineGenerator(*entity, false);
+        tLevelServices::fGet().fOnlineGenerator(*entity, false);
     }
     return true;
 }
@@ -1087,7 +1080,7 @@ void tLevelLogic::fRemoveFromAliveLists(tLevelUnit& unit)
         unit.fSetBossWithBar(false);
         if (!mGameMode.fIsVersus())
         {
-            const s32 primaryTeam = fHost().mPrimaryPlayerTeam ? fHost().mPrimaryPlayerTeam() : TEAM_0;
+            const s32 primaryTeam = tLevelServices::fGet().fPrimaryPlayerTeam();
             fKillTeamUnits(primaryTeam, false);
         }
     }
@@ -1164,11 +1157,11 @@ void tLevelLogic::fRegisterControllableUnit(tEntity* entity)
     }
     mControllableUnits.fPushBack({tEntityRef(entity), entity->fGetMatrix()});
     const s32 slot = entity->fQueryEnumValue(cEnumPlayerId, -1);
-    if (slot >= 0 && slot <= 7 && fHost().mTrackControllableUnit)
+    if (slot >= 0 && slot <= 7)
     {
         const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
-        fHost().mTrackControllableUnit(slot, *entity,
-                                       unit != nullptr && unit->fUnitType() == UNIT_TYPE_TURRET);
+        tLevelServices::fGet().fTrackControllableUnit(
+            slot, *entity, unit != nullptr && unit->fUnitType() == UNIT_TYPE_TURRET);
     }
 }
 

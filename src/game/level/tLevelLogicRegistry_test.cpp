@@ -2,6 +2,7 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -378,9 +379,8 @@ TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
 
     // The selected unit, whatever its type; nothing without a selection.
     command("AAACheats_Kill_ASelectedUnit");
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mSelectedUnit = [&] { return friendTurret.fGetRawPtr(); };
-    tLevelLogic::fSetHost(host);
     {
         Ekr::tScopedDevVar onlyDamage("AAACheats_Kill_OnlyDamage", "true");
         command("AAACheats_Kill_ASelectedUnit");
@@ -460,7 +460,7 @@ TEST_F(LevelRegistry, TheNetworkAndThePlayersHearOfGeneratorsUnitsAndTexts)
     std::vector<std::pair<Ekr::tEntity*, bool>> generators;
     std::vector<std::tuple<Ekr::s32, Ekr::tEntity*, bool>> tracked;
     std::vector<Ekr::u32> textPlayers;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mOnlineGenerator = [&](Ekr::tEntity& generator, bool joins)
     { generators.emplace_back(&generator, joins); };
     host.mTrackControllableUnit = [&](Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
@@ -473,7 +473,6 @@ TEST_F(LevelRegistry, TheNetworkAndThePlayersHearOfGeneratorsUnitsAndTexts)
         textPlayers.push_back(player);
         return player == 0 ? text.fGetRawPtr() : nullptr;
     };
-    tLevelLogic::fSetHost(host);
 
     // Offline the network hears nothing; online it hears each registration once.
     const auto generator = fMakeEntity("generator");
@@ -559,13 +558,12 @@ TEST_F(LevelRegistry, DebugDrawingShowsLaunchPointsAndEveryPathOnce)
     Ekr::tDebugDraw::fSetInstance(&draw);
     Ekr::Math::tVec3f menu(0.0f, 0.0f, 0.0f);
     bool menuOpen = true;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mRadialMenuPosition = [&](Ekr::Math::tVec3f& at)
     {
         at = menu;
         return menuOpen;
     };
-    tLevelLogic::fSetHost(host);
     const auto enemy = fMakeEntity("enemy", {{tLevelLogic::cEnumTeam, TEAM_1}}, {1.0f, 0.0f, 0.0f});
     const auto mine = fMakeEntity("mine", {}, {-6.0f, 0.0f, 0.0f});
     mLevel->fRegisterVehicleLaunchPoint(enemy.fGetRawPtr());
@@ -662,13 +660,12 @@ TEST_F(LevelRegistry, TheReplicaTheQuitAndThePurchaseHooks)
     std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
     int saves = 0;
     std::vector<Ekr::tEntity*> synced;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mReplicaActive = [&] { return active; };
     host.mReplicaRegister = [&](Ekr::tEntity& entity) { replica.push_back(entity.fGetName()); };
     host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
     host.mSaveProfiles = [&] { ++saves; };
     host.mSyncBreakableUnit = [&](Ekr::tEntity& unit) { synced.push_back(&unit); };
-    tLevelLogic::fSetHost(host);
 
     // Goal boxes, then large platforms, then small ones, whatever the registration order.
     const auto small = fMakeEntity("smallSite");

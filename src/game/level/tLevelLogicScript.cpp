@@ -3,6 +3,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -165,9 +166,9 @@ void fScriptOnHeroDestroyed(tLevel*) {}
 
 void fScriptFocusTarget(tLevel*, tEntity* entity, const tStringPtr& item)
 {
-    if (entity != nullptr && tLevel::fHost().mFocusTarget)
+    if (entity != nullptr)
     {
-        tLevel::fHost().mFocusTarget(*entity, item);
+        tLevelServices::fGet().fFocusTarget(*entity, item);
     }
 }
 
@@ -175,8 +176,7 @@ void fScriptFocusTarget(tLevel*, tEntity* entity, const tStringPtr& item)
 // the application's list (-1: none).
 s32 fIndexOfUser(const tUser* user)
 {
-    const auto& lookUp = tLevel::fHost().mPlayerIndexOfUser;
-    return user != nullptr && lookUp ? lookUp(*user) : -1;
+    return user != nullptr ? tLevelServices::fGet().fPlayerIndexOfUser(*user) : -1;
 }
 
 s32 fScriptRationTicketHasProgress(tLevel* level, s32 goal, tUser* user)
@@ -196,8 +196,7 @@ tScriptObject fScriptRationTicketInfo(tLevel* level, tUser*, s32 goal)
 
 void fScriptIncRankProgress(tLevel* level, tPlayer* player, s32 amount)
 {
-    const auto& lookUp = tLevel::fHost().mPlayerIndexOf;
-    const s32 index = player != nullptr && lookUp ? lookUp(*player) : -1;
+    const s32 index = player != nullptr ? tLevelServices::fGet().fPlayerIndexOf(*player) : -1;
     if (index >= 0)
     {
         level->fIncRankProgress(static_cast<u32>(index), amount);

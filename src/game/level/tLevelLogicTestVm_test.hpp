@@ -1,10 +1,11 @@
 #pragma once
 
-// A level on an entity of a scene graph, made by a level script, with a host that records what
-// the level asks of the application and outlets that record its sound, HUD and post-effect
+// A level on an entity of a scene graph, made by a level script, with level services that record
+// what the level asks of the application and outlets that record its sound, HUD and post-effect
 // calls.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 #include "game/level/tLevelLogic.hpp"
 
 #include "engine/scene/goals/GoalScriptExports.hpp"
@@ -43,13 +44,12 @@ protected:
     {
         fRun("level <- null; plain <- null; bossLevel <- null; events <- null; contexts <- null;");
         mSceneGraph->fRootEntity().fClearChildren();
-        tLevelLogic::fSetHost(tLevelLogic::tHost());
         tEntityScriptTestVm::TearDown();
     }
 
     void fInstallHost()
     {
-        tLevelLogic::tHost host;
+        tFakeLevelServices& host = mLevelHost;
         host.mGameMode = [this] { return mMode; };
         host.mMapType = [this] { return mMapType; };
         host.mLevelSpawned = [this](tLevelLogic& level) { mSpawned.push_back(&level); };
@@ -65,7 +65,6 @@ protected:
         host.mSound = &mSound;
         host.mHud = &mHud;
         host.mPostEffects = &mPostEffects;
-        tLevelLogic::fSetHost(host);
     }
 
     // An entity below the root whose logic the script makes.
@@ -109,6 +108,7 @@ protected:
     tLevelSound mSound;
     tLevelHud mHud;
     tLevelPostEffects mPostEffects;
+    tFakeLevelServices mLevelHost;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mSceneGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
 };
 } // namespace Gav

@@ -6,6 +6,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -36,9 +37,9 @@ auto* fFindPurchases(tTable& table, u32 player) noexcept
 }
 
 // The player's list index, -1 for none or a player the application does not list.
-s32 fIndexOf(const tLevelLogic::tHost& host, const tPlayer* player)
+s32 fIndexOf(tLevelServices& host, const tPlayer* player)
 {
-    return player != nullptr && host.mPlayerIndexOf ? host.mPlayerIndexOf(*player) : -1;
+    return player != nullptr ? host.fPlayerIndexOf(*player) : -1;
 }
 } // namespace
 
@@ -57,16 +58,16 @@ s32 tLevelLogic::fSelectionTimeLeft(u32 player) const noexcept
 
 s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
 {
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     const s32 index = fIndexOf(host, player);
     f32 increments[3] = {0.0f, 0.0f, 0.0f};
-    if (wave == nullptr || index < 0 || !host.mOffensiveWaveEntry ||
-        !host.mOffensiveWaveEntry(static_cast<u32>(index), wave->fList(), increments) || wave->mUnits.empty())
+    if (wave == nullptr || index < 0 ||
+        !host.fOffensiveWaveEntry(static_cast<u32>(index), wave->fList(), increments) || wave->mUnits.empty())
     {
         return 0;
     }
     const u32 buyer = static_cast<u32>(index);
-    if (!host.mAttemptPurchase || !host.mAttemptPurchase(buyer, wave->fGameDollarCost()))
+    if (!host.fAttemptPurchase(buyer, wave->fGameDollarCost()))
     {
         return 0;
     }
@@ -96,13 +97,13 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
     }
 
     // The versus wave manager keeps two slots per team, in the order of the team's players.
-    const s32 team = host.mPlayerTeam ? host.mPlayerTeam(buyer) : -1;
-    const u32 players = host.mPlayerCount && host.mPlayerTeam ? host.mPlayerCount() : 0;
+    const s32 team = host.fPlayerTeam(buyer);
+    const u32 players = host.fPlayerCount();
     s32 position = 0;
     bool teammates = false;
     for (u32 i = 0; i < players; ++i)
     {
-        if (i != buyer && host.mPlayerTeam(i) == team)
+        if (i != buyer && host.fPlayerTeam(i) == team)
         {
             position += i < buyer ? 1 : 0;
             teammates = true;
@@ -113,7 +114,7 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
         static_cast<tVersusWaveManager*>(mVersusWaveManager.fGetRawPtr())
             ->fAddPlayerWave(*wave, 2 * team + position, team);
     }
-    if (tPlayerActionNode* node = host.mActionNode ? host.mActionNode(buyer) : nullptr)
+    if (tPlayerActionNode* node = host.fActionNode(buyer))
     {
         tRefCounterPtr<tOffensiveWavePurchaseAction> action(new tOffensiveWavePurchaseAction());
         if (wave->fList() != nullptr)
@@ -127,10 +128,10 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
     if (!mGameMode.fIsNetworked())
     {
         const std::string icon = wave->fIconPath().fCStr();
-        const std::vector<u32> locals = host.mLocalPlayers ? host.mLocalPlayers() : std::vector<u32>();
+        const std::vector<u32> locals = host.fLocalPlayers();
         for (u32 local : locals)
         {
-            if (teammates ? local != buyer && host.mPlayerTeam(local) == team : local == buyer)
+            if (teammates ? local != buyer && host.fPlayerTeam(local) == team : local == buyer)
             {
                 fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveSelectionAddTeamUnit", icon);
             }
@@ -141,22 +142,20 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
 
 s32 tLevelLogic::fLaunchOffensiveWave(tWaveDesc* wave, tPlayer* player)
 {
-    const tHost& host = fHost();
+    tLevelServices& host = tLevelServices::fGet();
     const s32 index = fIndexOf(host, player);
     if (wave == nullptr || index < 0)
     {
         return 0;
     }
     const u32 launcher = static_cast<u32>(index);
-    tEntity* selected = host.mPlayerSelectedUnit ? host.mPlayerSelectedUnit(launcher) : nullptr;
-    if (selected == nullptr || !host.mAttemptPurchase ||
-        !host.mAttemptPurchase(launcher, wave->fGameDollarCost()))
+    tEntity* selected = host.fPlayerSelectedUnit(launcher);
+    if (selected == nullptr || !host.fAttemptPurchase(launcher, wave->fGameDollarCost()))
     {
         return 0;
     }
-    tPlayerActionNode* node = host.mActionNode ? host.mActionNode(launcher) : nullptr;
-    if (host.mGeneratorAcceptsWave && host.mGeneratorAcceptsWave(*selected, *wave, launcher) &&
-        node != nullptr)
+    tPlayerActionNode* node = host.fActionNode(launcher);
+    if (host.fGeneratorAcceptsWave(*selected, *wave, launcher) && node != nullptr)
     {
         tRefCounterPtr<tOffensiveWaveLaunchAction> action(new tOffensiveWaveLaunchAction());
         action->mGenerator = tGeneratorKey::fAt(selected->fGetPosition());

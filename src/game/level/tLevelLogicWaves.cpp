@@ -1,4 +1,5 @@
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveListServices.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -102,21 +103,20 @@ tWaveList* tLevelLogic::fAddWaveList(const tStringPtr& name)
 
 namespace
 {
-tStringPtr fSuffixed(const tStringPtr& name, const std::function<tStringPtr()>& suffix)
+tStringPtr fSuffixed(const tStringPtr& name, const tStringPtr& part)
 {
-    const tStringPtr part = suffix ? suffix() : tStringPtr();
     return part.fEmpty() ? name : tStringPtr((std::string(name.fCStr()) + "_" + part.fCStr()).c_str());
 }
 } // namespace
 
 tWaveList* tLevelLogic::fAddAllyWaveList(const tStringPtr& name)
 {
-    return fAddWaveList(fSuffixed(name, tWaveManager::fHost().mAllyHeroRow));
+    return fAddWaveList(fSuffixed(name, tWaveListServices::fGet().fAllyHeroRow()));
 }
 
 tWaveList* tLevelLogic::fAddEnemyWaveList(const tStringPtr& name)
 {
-    return fAddWaveList(fSuffixed(name, tWaveManager::fHost().mEnemyHeroName));
+    return fAddWaveList(fSuffixed(name, tWaveListServices::fGet().fEnemyHeroName()));
 }
 
 tWaveList* tLevelLogic::fWaveList(s32 index) const noexcept

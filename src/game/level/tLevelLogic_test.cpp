@@ -4,6 +4,7 @@
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -304,10 +305,9 @@ TEST_F(LevelLogic, TheFrontEndMenusReachTheActiveRecordsCase)
 TEST_F(LevelLogic, TheRewardScreensGoToTheEndGameMenuOnlyInAMatch)
 {
     std::vector<std::pair<std::string, bool>> screens;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mRewardsScreen = [&](const char* function, bool inMatch)
     { screens.emplace_back(function, inMatch); };
-    tLevelLogic::fSetHost(host);
     mPlayerCount = 1;
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
@@ -410,7 +410,7 @@ TEST(LevelOutlets, KeepOnlyTheirLatestCalls)
 }
 TEST_F(LevelLogic, TheEnvironmentSceneGivesTheBoundsUnlessAVolumeIsRegistered)
 {
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     Ekr::tEntity* sceneOwner = nullptr;
     host.mLoadEnvironmentScene = [&](Ekr::tEntity& owner)
     {
@@ -420,7 +420,6 @@ TEST_F(LevelLogic, TheEnvironmentSceneGivesTheBoundsUnlessAVolumeIsRegistered)
         scene->fAttachAndSpawn(&owner);
         return static_cast<Ekr::tEntity*>(scene.fGetRawPtr());
     };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     level->fApplyLevelBounds();
@@ -440,10 +439,9 @@ TEST_F(LevelLogic, TheEnvironmentSceneGivesTheBoundsUnlessAVolumeIsRegistered)
 // "PushStandardCameras" hands the application the level's camera points in their order.
 TEST_F(LevelLogic, PushStandardCamerasHandsTheCameraPointsOn)
 {
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     std::vector<std::vector<Ekr::tEntity*>> calls;
     host.mPushStandardCameras = [&](const std::vector<Ekr::tEntity*>& points) { calls.push_back(points); };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     EXPECT_TRUE(fRun("level.PushStandardCameras();"));
@@ -460,7 +458,7 @@ TEST_F(LevelLogic, PushStandardCamerasHandsTheCameraPointsOn)
 TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
 {
     mMode.fAdd(tGameMode::cOffense);
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mVersusTimes = [](Ekr::f32& matchTime, Ekr::f32& overtime)
     {
         matchTime = 2.5f;
@@ -468,7 +466,6 @@ TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
     };
     std::vector<std::pair<Ekr::s32, Ekr::s32>> ends;
     host.mEndMatch = [&](Ekr::s32 reason, Ekr::s32 outcome) { ends.emplace_back(reason, outcome); };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     mHud.mCalls.clear();
@@ -499,14 +496,13 @@ TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
     };
     tLevelProfile profile;
     Ekr::s32 subIndex = -1;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mProfile = &profile;
     host.mLevelIdentity = [&](Ekr::s32& levelNumber, Ekr::s32& sub)
     {
         levelNumber = 12;
         sub = subIndex;
     };
-    tLevelLogic::fSetHost(host);
     for (const tCase& c : {tCase{7, false, -1, {{12, 0}}}, tCase{8, false, 3, {{12, 3}}},
                            tCase{6, false, 3, {}}, tCase{7, true, 3, {}}})
     {
@@ -528,14 +524,13 @@ TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
 }
 TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
 {
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mLevelLoadInfo = []
     {
         tLevelLoadInfo record;
         record.mMapDisplayName = Ekr::tLocalizedString::fFromCString("Dev Valley");
         return record;
     };
-    tLevelLogic::fSetHost(host);
     tFlyInService::fExportFuiInterface();
     tFlyInData::fExportFuiInterface();
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
@@ -577,7 +572,7 @@ TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
 TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
 {
     std::vector<std::string> focused;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mLevelLoadInfo = []
     {
         tLevelLoadInfo record;
@@ -601,7 +596,6 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     host.mTiltShiftCameras = [&](bool push) { tiltShift.push_back(push); };
     host.mToyBoxIconForTeam = [](Ekr::s32 team)
     { return team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png") : Ekr::tFilePathPtr(); };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(fEval<Ekr::s32>("level.LevelNumber * 10 + level.DlcNumber"), 62);
@@ -697,7 +691,6 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
         limit = -1.0f;
         overtime = 0.0f;
     };
-    tLevelLogic::fSetHost(host);
     tLevelLogic* endless = fSpawnLevel("endless", "DevLevel()");
     EXPECT_EQ(fUi(endless, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, -1.0f);
     EXPECT_EQ(fUi(endless, "IsNonOverTimeGame", Ekr::tDataStoreResult::cInt).mInt, 1);
@@ -807,6 +800,8 @@ TEST_F(LevelLogic, PointAtGroundDropsOntoGroundOnlyAndKeepsTheFrontEndMatrix)
 // inside a player, so the players are stand-in addresses.
 struct tVersusPlayers
 {
+    // The players' answers, over the fixture's, from the players' making.
+    tFakeLevelServices mHost{tFakeLevelServices::cOverInstalled};
     Ekr::u8 mPlayers[3] = {};
     Ekr::s32 mMoney[3] = {500, 500, 500};
     std::vector<Ekr::s32> mPaid;
@@ -820,7 +815,7 @@ struct tVersusPlayers
     {
         mList->fSetName(Ekr::tStringPtr(listName));
         const tWaveList* const list = mList.fGetRawPtr();
-        tLevelLogic::tHost host = tLevelLogic::fHost();
+        tFakeLevelServices& host = mHost;
         host.mPlayerCount = [] { return 3u; };
         host.mPlayerTeam = [](Ekr::u32 index) { return index == 1 ? 1 : 0; };
         host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
@@ -844,7 +839,6 @@ struct tVersusPlayers
         host.mActionNode = [this](Ekr::u32 index) { return index == 2 ? mNode.fGetRawPtr() : nullptr; };
         host.mPlayerSelectedUnit = [this](Ekr::u32) { return mSelected.fGetRawPtr(); };
         host.mGeneratorAcceptsWave = [this](Ekr::tEntity&, const tWaveDesc&, Ekr::u32) { return mAccepts; };
-        tLevelLogic::fSetHost(host);
     }
 
     tWaveListPtr mList{new tWaveList()};

@@ -1,6 +1,6 @@
 #include "game/level/tPlayerActionNode.hpp"
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveManager.hpp"
 

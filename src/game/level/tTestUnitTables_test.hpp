@@ -4,6 +4,7 @@
 // through a depot and handed to the waves as the session's tables.
 
 #include "game/level/data/tUnitTables.hpp"
+#include "game/level/tFakeWaveListServices_test.hpp"
 #include "game/level/tWaveDesc.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
@@ -53,19 +54,19 @@ public:
             return false;
         }
         mTables.fSetFile(file);
-        tWaveDesc::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tWaveDesc::fSetHost(host);
+        mWaveTables.mUnitTables = [this] { return &mTables; };
         return mTables.fFile() != nullptr;
     }
     void fUnload()
     {
-        tWaveDesc::fSetHost(tWaveDesc::tHost());
+        mWaveTables.mUnitTables.fReset();
         mTables.fSetFile(Ekr::tResourcePtr());
     }
 
     Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
     Ekr::tResourceDepot mDepot;
     tUnitTables mTables;
+    // The waves read the tables loaded (made over what answered before them).
+    tFakeWaveListServices mWaveTables{tFakeWaveListServices::cOverInstalled};
 };
 } // namespace Gav

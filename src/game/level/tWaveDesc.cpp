@@ -5,9 +5,10 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/tWaveListServices.hpp"
 
 namespace Gav
 {
@@ -15,7 +16,6 @@ using namespace Ekr;
 
 namespace
 {
-tWaveDesc::tHost gHost;
 
 const tStringPtr& fEmptyString()
 {
@@ -92,14 +92,9 @@ f32 fScriptTotalTimeForState(tWaveDesc& wave, s32 state)
 }
 } // namespace
 
-void tWaveDesc::fSetHost(tHost host)
-{
-    gHost = std::move(host);
-}
-
 const tUnitTables* tWaveDesc::fUnitTables()
 {
-    return gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    return tWaveListServices::fGet().fUnitTables();
 }
 
 tWaveUnitEntry::tWaveUnitEntry(const tStringPtr& unitId, const tStringPtr& uiUnitId, const tStringPtr& country,

@@ -11,7 +11,6 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace Ekr
@@ -54,12 +53,7 @@ struct tWaveUnitEntry
 class tWaveDesc : public Ekr::tRefCounter
 {
 public:
-    // What the wave reads of the game: the session's unit tables (null while there are none).
-    struct tHost
-    {
-        std::function<const tUnitTables*()> mUnitTables;
-    };
-    static void fSetHost(tHost host);
+    // The session's unit tables the wave services give (null while there are none).
     static const tUnitTables* fUnitTables();
     // The log group of the waves' own lines (the game's "WaveList" group): units coming out,
     // launches, units leaving and goal-box hits.

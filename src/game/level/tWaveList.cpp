@@ -1,9 +1,10 @@
 #include "game/level/tWaveList.hpp"
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/tWaveListServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -30,8 +31,6 @@ tDevVarFloat gHealthAdd("Gameplay_Survival_HealthAdd", 0.3f);
 tDevVarFloat gHealthMax("Gameplay_Survival_HealthMax", 4.0f);
 tDevVarFloat gTimeAdd("Gameplay_Survival_TimeAdd", 0.05f);
 tDevVarFloat gTimeMax("Gameplay_Survival_TimeMax", 2.0f);
-
-tWaveList::tHost gHost;
 
 tGameMode fMode()
 {
@@ -141,24 +140,14 @@ tWaveList& fList(void* instance)
 }
 } // namespace
 
-void tWaveList::fSetHost(tHost host)
-{
-    gHost = std::move(host);
-}
-
-const tWaveList::tHost& tWaveList::fHost() noexcept
-{
-    return gHost;
-}
-
 u32 tWaveList::fPlayerCount()
 {
-    return gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+    return tWaveListServices::fGet().fPlayerCount();
 }
 
 s32 tWaveList::fPlayerTeam(u32 player)
 {
-    return gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1;
+    return tWaveListServices::fGet().fPlayerTeam(player);
 }
 
 tWaveList::~tWaveList()
@@ -367,13 +356,13 @@ void tWaveList::fUpdate(f32 dt)
             {
                 fPrimeGenerators();
             }
-            if (fSingleOrCoOp(mode) && gHost.mAddTimeSaved)
+            if (fSingleOrCoOp(mode))
             {
                 for (u32 player = 0; player < fPlayerCount(); ++player)
                 {
                     if (fPlayerTeam(player) != mTeam)
                     {
-                        gHost.mAddTimeSaved(player, wave->mWaitingTime);
+                        tWaveListServices::fGet().fAddTimeSaved(player, wave->mWaitingTime);
                     }
                 }
             }
@@ -401,18 +390,16 @@ void tWaveList::fUpdate(f32 dt)
         bool pressed = false;
         for (u32 player = 0; player < fPlayerCount(); ++player)
         {
-            if (fPlayerTeam(player) == mTeam || !gHost.mSkipPressed || !gHost.mSkipPressed(player))
+            if (fPlayerTeam(player) == mTeam || !tWaveListServices::fGet().fSkipPressed(player))
             {
                 continue;
             }
             pressed = true;
-            if (gHost.mIncStat)
+            tWaveListServices::fGet().fIncStat(player, "SESSION_STATS_SECONDS_SKIPPED",
+                                               std::max(mTimer, 0.0f));
+            if (tWaveListServices::fGet().fPlayerIsLocal(player))
             {
-                gHost.mIncStat(player, "SESSION_STATS_SECONDS_SKIPPED", std::max(mTimer, 0.0f));
-            }
-            if (gHost.mPostEvent && gHost.mPlayerIsLocal && gHost.mPlayerIsLocal(player))
-            {
-                gHost.mPostEvent(player, cSkipSoundId);
+                tWaveListServices::fGet().fPostEvent(player, cSkipSoundId);
             }
         }
         return pressed;
@@ -425,12 +412,13 @@ void tWaveList::fUpdate(f32 dt)
             {
                 fLaunchCurrentWave();
             }
-            else if (mActionNode->fIsLocal() && !mOffensiveRegistered && gHost.mQueueOffensiveWave)
+            else if (mActionNode->fIsLocal() && !mOffensiveRegistered &&
+                     tWaveListServices::fGet().fQueuesOffensiveWaves())
             {
                 // The owner's offensive-wave queue launches the list when there is room.
                 mOffensiveRegistered = true;
-                gHost.mQueueOffensiveWave(mActionNode->fOwner(), *this);
-                if (gHost.mOffensiveWavesFull && gHost.mOffensiveWavesFull(mActionNode->fOwner()))
+                tWaveListServices::fGet().fQueueOffensiveWave(mActionNode->fOwner(), *this);
+                if (tWaveListServices::fGet().fOffensiveWavesFull(mActionNode->fOwner()))
                 {
                     fForEachGroupWave(
                         [](tWaveDesc& wave)
@@ -564,10 +552,7 @@ void tWaveList::fLaunchCurrentWave()
             if (wave.fIsBarrageSpin())
             {
                 barrage = true;
-                if (gHost.mGiveBarrage)
-                {
-                    gHost.mGiveBarrage(mCountry);
-                }
+                tWaveListServices::fGet().fGiveBarrage(mCountry);
             }
             if (!wave.mGenerators.empty() && !wave.mUnits.empty())
             {
@@ -598,27 +583,26 @@ void tWaveList::fLaunchCurrentWave()
                 level->fCallScriptHook(wave.mFunctionName.fCStr());
             }
         });
-    if (enemyLaunch && mAllowLaunchSFX && gHost.mPostMasterSound)
+    if (enemyLaunch && mAllowLaunchSFX)
     {
         for (const tStringPtr& sound : sounds)
         {
             if (!sound.fEmpty())
             {
-                gHost.mPostMasterSound(sound);
+                tWaveListServices::fGet().fPostMasterSound(sound);
             }
         }
     }
     // The level's enemy list leaves a rewind point at the start of each group.
-    if (mPlayerId == -1 && gHost.mSaveRewindPoint && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) &&
-        fManagerIndex() >= 0)
+    if (mPlayerId == -1 && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) && fManagerIndex() >= 0)
     {
-        gHost.mSaveRewindPoint(static_cast<s32>(mTotalIndex), true);
+        tWaveListServices::fGet().fSaveRewindPoint(static_cast<s32>(mTotalIndex), true);
     }
-    if (!mPlayers.empty() && !barrage && gHost.mIncStat)
+    if (!mPlayers.empty() && !barrage)
     {
         for (u32 player : mPlayers)
         {
-            gHost.mIncStat(player, "SESSION_STATS_VERSUS_WAVES_LAUNCHED", 1.0f);
+            tWaveListServices::fGet().fIncStat(player, "SESSION_STATS_VERSUS_WAVES_LAUNCHED", 1.0f);
         }
     }
     if (localNode)

@@ -19,7 +19,6 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace Ekr
@@ -68,35 +67,8 @@ public:
     // A generator whose entity carries the game tag launches no enemy sound.
     static constexpr Ekr::u32 cTagSilentLaunch = 0x1000000;
 
-    // What the list asks of the game's players. Every member may be empty: no players then.
-    struct tHost
-    {
-        std::function<Ekr::u32()> mPlayerCount;
-        std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
-        std::function<bool(Ekr::u32 player)> mPlayerIsLocal;
-        // The player's controller saw LAUNCH_WAVE go down this frame in the CAMERA profile.
-        std::function<bool(Ekr::u32 player)> mSkipPressed;
-        std::function<void(Ekr::u32 player, const char* stat, Ekr::f32 value)> mIncStat;
-        std::function<void(Ekr::u32 player, Ekr::f32 seconds)> mAddTimeSaved;
-        // The player's audio source posts the event.
-        std::function<void(Ekr::u32 player, Ekr::u32 eventId)> mPostEvent;
-        // The offensive-wave queue of the player launches the list when there is room.
-        std::function<void(Ekr::s32 player, tWaveList& list)> mQueueOffensiveWave;
-        // The player's active offensive waves have reached their maximum.
-        std::function<bool(Ekr::s32 player)> mOffensiveWavesFull;
-        // The player keeps a wave spawn of its list among its active offensive waves.
-        std::function<void(Ekr::s32 player, tWaveSpawnRecord& spawn)> mAddActiveOffensiveWave;
-        // The rewind point of the wave is written; with the flag only when the level has none
-        // yet (the application decides whether the level keeps points at all).
-        std::function<void(Ekr::s32 wave, bool onlyIfNew)> mSaveRewindPoint;
-        // Every player of the country gets a barrage (a barrage wave launched).
-        std::function<void(const Ekr::tStringPtr& country)> mGiveBarrage;
-        // The audio system's master source posts the sound event of that name.
-        std::function<void(const Ekr::tStringPtr& name)> mPostMasterSound;
-    };
-    static void fSetHost(tHost host);
-    static const tHost& fHost() noexcept;
-    // The host's player count and a player's team (-1 without one).
+    // What the list asks of the game goes to tWaveListServices; its player count and a
+    // player's team (-1 without one).
     static Ekr::u32 fPlayerCount();
     static Ekr::s32 fPlayerTeam(Ekr::u32 player);
 

@@ -2,7 +2,8 @@
 
 #include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/tFakeWaveListServices_test.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveManager.hpp"
 
@@ -35,16 +36,17 @@ protected:
         tLevelLogicTestVm::SetUp();
         tWaveList::fExportScriptInterface(fVm());
         // Player 0 of team 0 fights the lists of team 1; player 1 is of team 1.
-        tWaveList::tHost host;
-        host.mPlayerCount = [] { return 2u; };
-        host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
-        host.mPlayerIsLocal = [](u32 player) { return player == 0; };
-        host.mSkipPressed = [this](u32 player) { return mSkipPressed[player]; };
-        host.mIncStat = [this](u32 player, const char* stat, f32 value)
-        { mStats.push_back({player, std::string(stat), value}); };
-        host.mAddTimeSaved = [this](u32 player, f32 seconds) { mTimeSaved.push_back({player, seconds}); };
-        host.mPostEvent = [this](u32 player, u32 id) { mEvents.push_back({player, id}); };
-        tWaveList::fSetHost(host);
+        mListHost.mPlayerCount = [] { return 2u; };
+        mListHost.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
+        mListHost.mPlayerIsLocal = [](u32 player) { return player == 0; };
+        mListHost.mSkipPressed = [this](u32 player) { return mSkipPressed[player]; };
+        mListHost.mIncStat = [this](u32 player, const char* stat, f32 value) {
+            mStats.push_back({player, std::string(stat), value});
+        };
+        mListHost.mAddTimeSaved = [this](u32 player, f32 seconds) {
+            mTimeSaved.push_back({player, seconds});
+        };
+        mListHost.mPostEvent = [this](u32 player, u32 id) { mEvents.push_back({player, id}); };
         ASSERT_TRUE(fRun("finished <- []; nothingLeft <- 0; called <- [];"
                          "class WaveLevel extends LevelLogic {"
                          "  function OnWaveListFinished(list) { ::finished.append(list.Name()); }"
@@ -57,9 +59,11 @@ protected:
         mLists.clear();
         mGenerators.clear();
         fRun("finished <- null; called <- null;");
-        tWaveList::fSetHost(tWaveList::tHost());
         tLevelLogicTestVm::TearDown();
     }
+
+    // The players' answers to the lists, over what answered before.
+    tFakeWaveListServices mListHost{tFakeWaveListServices::cOverInstalled};
 
     tLevelLogic* fLevel()
     {
@@ -627,9 +631,8 @@ TEST_F(WaveManager, VersusPurchasesInterleaveTheTeamsSlots)
 TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
 {
     std::vector<std::pair<s32, bool>> points;
-    tWaveList::tHost host = tWaveList::fHost();
+    tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
     host.mSaveRewindPoint = [&points](s32 wave, bool onlyIfNew) { points.push_back({wave, onlyIfNew}); };
-    tWaveList::fSetHost(host);
     tLevelLogic* level = fLevel();
     tFakeGenerator& gate = fGenerator();
     tWaveList& enemy = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
@@ -763,10 +766,9 @@ TEST_F(WaveList, AtTheOffensiveCapTheGroupsGeneratorsShowTheirCapText)
     mMode.fAdd(tGameMode::cVersus);
     bool full = false;
     std::vector<s32> queued;
-    tWaveList::tHost host = tWaveList::fHost();
+    tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
     host.mQueueOffensiveWave = [&queued](s32 player, tWaveList&) { queued.push_back(player); };
     host.mOffensiveWavesFull = [&full](s32) { return full; };
-    tWaveList::fSetHost(host);
     fLevel();
     tFakeGenerator& north = fGenerator();
     tFakeGenerator& south = fGenerator();
@@ -802,10 +804,9 @@ protected:
     {
         WaveList::SetUp();
         ASSERT_TRUE(fLoad(fLaunchSoundUnits().c_str()));
-        tWaveList::tHost host = tWaveList::fHost();
-        host.mPostMasterSound = [this](const tStringPtr& name) { mSounds += std::string(name.fCStr()) + " "; };
-        host.mGiveBarrage = [this](const tStringPtr& country) { mBarrages.push_back(country.fCStr()); };
-        tWaveList::fSetHost(host);
+        mSoundHost.mPostMasterSound = [this](const tStringPtr& name)
+        { mSounds += std::string(name.fCStr()) + " "; };
+        mSoundHost.mGiveBarrage = [this](const tStringPtr& country) { mBarrages.push_back(country.fCStr()); };
     }
     void TearDown() override
     {
@@ -814,6 +815,7 @@ protected:
     }
     std::string mSounds;
     std::vector<std::string> mBarrages;
+    tFakeWaveListServices mSoundHost{tFakeWaveListServices::cOverInstalled};
 };
 
 // An enemy launch plays the first unit's second sound at once and its first only from 27 s into

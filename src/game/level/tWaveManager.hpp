@@ -12,7 +12,6 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
-#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -32,22 +31,7 @@ class tHeroConfigInfo;
 class tWaveManager : public Ekr::tRefCounter
 {
 public:
-    // What the managers ask of the game. Every member may be empty.
-    struct tHost
-    {
-        // The loaded level's data-table file that holds its wave-list tables; null without one.
-        std::function<const Ekr::lip::tDataTableFile*()> mLevelTableFile;
-        // The hero-table row of the local player's selected hero; empty without a player.
-        std::function<Ekr::tStringPtr()> mAllyHeroRow;
-        // The game mode's enemy hero name.
-        std::function<Ekr::tStringPtr()> mEnemyHeroName;
-        // Every slot in use of the application's second lobby record is set.
-        std::function<bool()> mLobbySlotsSet;
-        // The action node of the session's host player; null without one.
-        std::function<tPlayerActionNodePtr()> mHostActionNode;
-    };
-    static void fSetHost(tHost host);
-    static const tHost& fHost() noexcept;
+    // What the managers ask of the game goes to tWaveListServices.
     // Online play waits for the lobby: the host's answer; true without a host to ask.
     static bool fLobbySlotsSet();
     // The host player's node; null without one.

@@ -1,11 +1,12 @@
 // The wave manager's wave tables: the level's wave-list tables with their "METADATA" table,
 // and a player's wave table.
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/level/tWaveListServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -22,7 +23,6 @@ using namespace Ekr;
 
 namespace
 {
-tWaveManager::tHost gHost;
 
 constexpr s32 cUnitTableUIColumn = 36;
 
@@ -77,29 +77,19 @@ void fDeriveLaunchTime(tWaveDesc& wave)
 }
 } // namespace
 
-void tWaveManager::fSetHost(tHost host)
-{
-    gHost = std::move(host);
-}
-
-const tWaveManager::tHost& tWaveManager::fHost() noexcept
-{
-    return gHost;
-}
-
 bool tWaveManager::fLobbySlotsSet()
 {
-    return !gHost.mLobbySlotsSet || gHost.mLobbySlotsSet();
+    return tWaveListServices::fGet().fLobbySlotsSet();
 }
 
 tPlayerActionNodePtr tWaveManager::fHostActionNode()
 {
-    return gHost.mHostActionNode ? gHost.mHostActionNode() : tPlayerActionNodePtr();
+    return tWaveListServices::fGet().fHostActionNode();
 }
 
 tWaveList* tWaveManager::fAddWaveList(const tStringPtr& name)
 {
-    const lip::tDataTableFile* file = gHost.mLevelTableFile ? gHost.mLevelTableFile() : nullptr;
+    const lip::tDataTableFile* file = tWaveListServices::fGet().fLevelTableFile();
     return file != nullptr ? fAddWaveListFromFile(*file, name) : nullptr;
 }
 

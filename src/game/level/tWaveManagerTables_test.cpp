@@ -60,14 +60,11 @@ protected:
         tLevelLogicTestVm::SetUp();
         tWaveList::fExportScriptInterface(fVm());
         ASSERT_TRUE(fLoad(cWaveSource));
-        tWaveManager::tHost host;
-        host.mLevelTableFile = [this] { return mTables.fFile(); };
-        host.mAllyHeroRow = [this] { return mHeroRow; };
-        tWaveManager::fSetHost(host);
+        mManagerHost.mLevelTableFile = [this] { return mTables.fFile(); };
+        mManagerHost.mAllyHeroRow = [this] { return mHeroRow; };
     }
     void TearDown() override
     {
-        tWaveManager::fSetHost(tWaveManager::tHost());
         mGenerators.clear();
         fRun("level <- null;");
         fUnload();
@@ -92,6 +89,7 @@ protected:
     }
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
     tStringPtr mHeroRow;
+    tFakeWaveListServices mManagerHost{tFakeWaveListServices::cOverInstalled};
 };
 
 TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
@@ -304,10 +302,9 @@ TEST_F(WaveTables, OnlineListsFollowTheHostPlayerAndWaitForTheLobby)
 {
     const tPlayerActionNodePtr hostNode(new tPlayerActionNode(0, false));
     bool slotsSet = false;
-    tWaveManager::tHost host = tWaveManager::fHost();
+    tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
     host.mHostActionNode = [&] { return hostNode; };
     host.mLobbySlotsSet = [&] { return slotsSet; };
-    tWaveManager::fSetHost(host);
 
     const struct
     {

@@ -1,71 +1,268 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
-#include "engine/base/debug/Log.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tLobbyUserSource.hpp"
+#include "game/multiplayer/tNetObjectController.hpp"
+#include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "nimbral/controllers/GlobalController.hpp"
+#include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"
-
-#include <chrono>
-#include <thread>
+#include "nimbral/log/LogOutput.hpp"
+#include "nimbral/punch/Client.hpp"
+#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SEngineParamInit.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
 
 namespace Gav
 {
-tOZMNetwork::tOZMNetwork() : mCore(nimbral::CreateCore())
+namespace
 {
-    if (mCore == nullptr)
-    {
-        return;
-    }
-    nimbral::CoreSettings settings;
-    if (mCore->Startup(settings).GetCode() != nimbral::EResult::Ok)
-    {
-        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
-                     "WARNING: the network library did not start; the game runs without it\n");
-        mCore->Destroy();
-        mCore = nullptr;
-    }
+tOZMNetwork* gInstance = nullptr;
+} // namespace
+
+tOZMNetwork::tOZMNetwork() : tOZMNetwork(tSettings()) {}
+
+tOZMNetwork::tOZMNetwork(const tSettings& settings)
+    : mSettings(settings), mClock(settings.mClock ? settings.mClock : &tNetworkClock::fSystem())
+{
+    mSessionController = std::make_unique<tSteamLobbyController>(*this, mSettings.mCommandLine);
+    gInstance = this;
 }
 
 tOZMNetwork::~tOZMNetwork()
 {
+    // A manager whose library still runs stops it first; one never started stops nothing.
     fShutdown();
+    mFirstLocalUser = nullptr;
+    mGlobal.reset();
+    mPeerChannel.reset();
+    mSessionController.reset();
+    mNetObject.reset();
+    mUserSource.reset();
+    mNatResultRelayer.reset();
+    mNatParams.reset();
+    mVoiceChat.reset();
+    mApplicationDescriptor.reset();
+    mTracker.reset();
+    mEngineParams.reset();
+    mSessionParams.reset();
+    mDispatcherParams.reset();
+    mLogFile.reset();
+    if (mCore != nullptr && mOwnsCore)
+    {
+        mCore->Destroy();
+    }
+    mCore = nullptr;
+    if (gInstance == this)
+    {
+        gInstance = nullptr;
+    }
 }
 
-bool tOZMNetwork::fIsStarted() const noexcept
+tOZMNetwork* tOZMNetwork::fInstance() noexcept
 {
-    return mCore != nullptr && mCore->IsStarted();
+    return gInstance;
+}
+
+bool tOZMNetwork::fHasSession() const noexcept
+{
+    return mFirstLocalUser != nullptr &&
+           (mPartySession.sessionRefId != 0xFFFFFFFFu || mGameSession.sessionRefId != 0xFFFFFFFFu);
+}
+
+void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
+{
+    mFirstLocalUser = user;
+    if (mUserSource)
+    {
+        mUserSource->fSetUser(user);
+    }
+}
+
+nimbral::ResultRelayer* tOZMNetwork::fTrackRequest(const char* name, Ekr::u32 timeoutMs)
+{
+    return mTracker ? mTracker->Track(name, timeoutMs) : nullptr;
+}
+
+Ekr::u32 tOZMNetwork::fLongTimeoutMs() const noexcept
+{
+    return static_cast<Ekr::u32>(gNetworkNimbralLongTimeoutInMs.mValue);
+}
+
+Ekr::u32 tOZMNetwork::fShortTimeoutMs() const noexcept
+{
+    return static_cast<Ekr::u32>(gNetworkNimbralShortTimeoutInMs.mValue);
+}
+
+void tOZMNetwork::fSetNetworked(bool networked, const char*)
+{
+    if ((mNetworked != 0) == networked)
+    {
+        return;
+    }
+    mNetworked = networked ? 1 : 0;
+    if (!networked)
+    {
+        fHandleStateEvent(26);
+    }
+}
+
+void tOZMNetwork::fHandleStateEvent(Ekr::u32 event)
+{
+    mStateEvents.push_back(event);
+    if (event == cEventStartUpFailed)
+    {
+        mState = cStateIdle;
+    }
 }
 
 void tOZMNetwork::fTick(Ekr::f32)
 {
     ++mTicks;
-    if (mCore != nullptr)
+    if (mGlobal)
     {
-        mCore->Update();
+        mGlobal->Update();
     }
 }
 
-bool tOZMNetwork::fShutdown()
+// Messages ---------------------------------------------------------------------------------
+
+bool tOZMNetwork::fSendUnicastMessage(const tNimbralMessage& message, Ekr::s32 machine, Ekr::s32 session)
 {
-    if (mCore == nullptr)
+    if (session == -1 || !mPeerChannel)
     {
-        return true;
+        return false;
     }
-    // Never in a session: there is nothing to leave. The core refuses to stop while a call into
-    // it is in progress; it is asked again until it confirms or the wait runs out.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(cShutdownWaitMs);
-    bool confirmed = false;
-    while (!(confirmed = mCore->Shutdown().GetCode() == nimbral::EResult::Ok) &&
-           std::chrono::steady_clock::now() < limit)
+    nimbral::ResultRelayer* relayer = fTrackRequest("Unicast message", fShortTimeoutMs());
+    return relayer != nullptr &&
+           mPeerChannel->fSendUnicast(message, *relayer, session, machine).GetCode() >= 0;
+}
+
+Ekr::u32 tOZMNetwork::fSendToSessionMembers(const tNimbralMessage& message, Ekr::u32 selector)
+{
+    if (!fHasSession())
     {
-        mCore->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
     }
-    if (!confirmed)
+    const bool game = selector == cGameSession;
+    const tLobbyInfo& lobby = game ? mGameLobby : mPartyLobby;
+    const Ekr::s32 session =
+        static_cast<Ekr::s32>(game ? mGameSession.sessionRefId : mPartySession.sessionRefId);
+    Ekr::u32 sent = 0;
+    for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
     {
-        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
-                     "WARNING: the network library did not confirm its stop in %u ms\n", cShutdownWaitMs);
+        const Ekr::s32 machine = lobby.mSlots[i].mMachineId;
+        bool earlier = machine == -1;
+        for (Ekr::u32 j = 0; j < i && !earlier; ++j)
+        {
+            earlier = lobby.mSlots[j].mMachineId == machine;
+        }
+        if (!earlier && fSendUnicastMessage(message, machine, session))
+        {
+            ++sent;
+        }
     }
-    mCore->Destroy();
-    mCore = nullptr;
-    return confirmed;
+    return sent;
+}
+
+void tOZMNetwork::fOnPeerChannelMessage(const nimbral::DataContainer* container, Ekr::s32 session,
+                                        Ekr::s32 sender)
+{
+    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container))
+    {
+        return;
+    }
+    const auto& message = static_cast<const tNimbralMessage&>(*container);
+    fDispatchMessage(message.fData(), message.fSize(), session, sender);
+}
+
+template <typename tMessage>
+void tOZMNetwork::fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32, Ekr::s32 sender, tMessage message)
+{
+    // The record's defaults stand for every field the block does not hold.
+    mLastReadWhole = fReadMessage(message, data, size);
+    mLastSender = sender;
+    ++mReceivedCounts[tMessage::cType];
+}
+
+void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender)
+{
+    switch (fReadMessageType(data, size))
+    {
+        case cMsgStartLevel:
+            return fHandle(data, size, session, sender, tStartLevelMessage());
+        case cMsgLevelReady:
+            return fHandle(data, size, session, sender, tLevelReadyMessage());
+        case cMsgMatchSetUp:
+            return fHandle(data, size, session, sender, tMatchSetUpMessage());
+        case cMsgHostCamera:
+            return fHandle(data, size, session, sender, tHostCameraMessage());
+        case cMsgJoinRequest:
+        {
+            tJoinRequestMessage request;
+            request.mExpectedName = Ekr::tStringPtr(std::string(gNetworkGameName.mValue.fView()) + "_" +
+                                                    std::string(gNetworkGameVersion.mValue.fView()));
+            return fHandle(data, size, session, sender, std::move(request));
+        }
+        case cMsgJoinRefused:
+            return fHandle(data, size, session, sender, tJoinRefusedMessage());
+        case cMsgLobbyRecord:
+            return fHandle(data, size, session, sender, tLobbyRecordMessage());
+        case cMsgSlotOccupancy:
+            return fHandle(data, size, session, sender, tSlotOccupancyMessage());
+        case cMsgChangeSlot:
+            return fHandle(data, size, session, sender, tChangeSlotMessage());
+        case cMsgMapVote:
+            return fHandle(data, size, session, sender, tMapVoteMessage());
+        case cMsgHeroConfig:
+            return fHandle(data, size, session, sender, tHeroConfigMessage());
+        case cMsgGameLobbyFromParty:
+            return fHandle(data, size, session, sender, tGameLobbyFromPartyMessage());
+        case cMsgBackToParty:
+            return fHandle(data, size, session, sender, tBackToPartyMessage());
+        case cMsgFollowIntoGameLobby:
+            return fHandle(data, size, session, sender, tFollowIntoGameLobbyMessage());
+        case cMsgMatchStart:
+            return fHandle(data, size, session, sender, tMatchStartMessage());
+        case cMsgBackToLobby:
+            return fHandle(data, size, session, sender, tBackToLobbyMessage());
+        case cMsgReady:
+            return fHandle(data, size, session, sender, tReadyMessage());
+        case cMsgCountdown:
+            return fHandle(data, size, session, sender, tCountdownMessage());
+        case cMsgRemoveLocalUsers:
+            return fHandle(data, size, session, sender, tRemoveLocalUsersMessage());
+        case cMsgPlayerName:
+            return fHandle(data, size, session, sender, tPlayerNameMessage());
+        case cMsgAccountStatus:
+            return fHandle(data, size, session, sender, tAccountStatusMessage());
+        case cMsgLevelData:
+            return fHandle(data, size, session, sender, tLevelDataMessage());
+        case cMsgTeamChange:
+            return fHandle(data, size, session, sender, tTeamChangeMessage());
+        default:
+            // A block too short for a type, a command-stream packet on the peer channel, or a type
+            // this game does not send.
+            return;
+    }
+}
+
+void tOZMNetwork::fOnNetObjectMessage(const nimbral::DataContainer* container, Ekr::s32 session,
+                                      Ekr::s32 sender)
+{
+    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container) || mState != cStateInGame)
+    {
+        return;
+    }
+    const auto& message = static_cast<const tNimbralMessage&>(*container);
+    if (fReadMessageType(message.fData(), message.fSize()) != cMsgCommandStream)
+    {
+        return;
+    }
+    mReceivedBytes += message.fSize();
+    fHandle(message.fData(), message.fSize(), session, sender, tCommandStreamMessage());
 }
 } // namespace Gav

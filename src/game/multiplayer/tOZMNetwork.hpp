@@ -1,44 +1,217 @@
 #pragma once
 
-// The game's network manager over the networking library: it owns the library's core, pumps it
-// once a frame and stops it at shutdown. Sessions, lobbies and the game's messages come later:
-// until then it is never in a session.
+// The game's network manager over the networking library: one per game application. It owns
+// the game's controllers over the library (the library's global controller, the peer-channel,
+// net-object, voice-chat and Steam-lobby session controllers), starts the library with the
+// game's parameters, tracks every request it makes with a name and a time limit, carries the
+// game's own messages between the machines of a session and stops the library again.
+//
+// Start-up (`fInitialize`, in tOZMNetworkInitialize.cpp) and shutdown block the main thread
+// while they wait for the library, pumping its events themselves: up to 500 s for the library's
+// start and 5 s for the NAT client, 5 s for each stop phase. The session state machine, the
+// lobbies' flow, the voice chatters and the command streams come with the sessions; until then
+// the state events are only recorded and a received message is decoded and counted.
+//
+// Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/multiplayer/tGameMessages.hpp"
+#include "game/multiplayer/tNimbralMessage.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
+#include "nimbral/sonvel/SessionInfo.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace nimbral
 {
 class Core;
+class DataContainer;
+class GlobalController;
+class OperationTracker;
+class ResultRelayer;
+class DefaultVoiceChatController;
+class FileOutput;
+namespace punch
+{
+class ClientParams;
+}
+namespace sonvel
+{
+class DefaultApplicationDescriptor;
+namespace engine
+{
+class SEngineParamInit;
+class SEngineParamStartUp;
+} // namespace engine
+} // namespace sonvel
+struct CoreSettings;
+} // namespace nimbral
+
+namespace Ekr
+{
+class tUser;
 }
 
 namespace Gav
 {
+class tNetworkClock;
+class tPeerChannelController;
+class tNetObjectController;
+class tSteamLobbyController;
+class tLobbyUserSource;
+
 class tOZMNetwork : public Ekr::tRefCounter
 {
 public:
-    // How long the shutdown waits for the library to confirm that it stopped.
-    static constexpr Ekr::u32 cShutdownWaitMs = 5000;
+    // The session states the manager and its controllers test.
+    static constexpr Ekr::s32 cStateNone = 0;
+    static constexpr Ekr::s32 cStateIdle = 1;
+    static constexpr Ekr::s32 cStateInGame = 10;
+    // The state event of a failed start-up.
+    static constexpr Ekr::u32 cEventStartUpFailed = 1;
+    // The waits of start-up and shutdown.
+    static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
+    static constexpr Ekr::u32 cNatStartLimitMs = 5000;
+    static constexpr Ekr::u32 cStopLimitMs = 5000;
+    static constexpr Ekr::u32 cStartSonvelLimitMs = 10000;
+    static constexpr Ekr::u32 cMasterObjectLimitMs = 50000;
+    // The session selectors of `fSendToSessionMembers`.
+    static constexpr Ekr::u32 cPartySession = 0;
+    static constexpr Ekr::u32 cGameSession = 1;
 
-    // Creates and starts the core (its network thread runs from then on).
+    // What the application, or a test, gives the manager.
+    struct tSettings
+    {
+        // The application's command line ("connect_lobby").
+        std::string mCommandLine;
+        // A started core to use instead of one of the manager's own (it is then not stopped).
+        nimbral::Core* mCore = nullptr;
+        // The clock of the waits and the request tracker; null: the system's.
+        tNetworkClock* mClock = nullptr;
+        // The folder of the library's log file.
+        std::string mLogFolder = ".";
+        // The online-services server address under a key ("detectUrl1", "detectUrl2",
+        // "traversalUrl"); empty without the user's online services.
+        std::string (*mPunchUrl)(const char* key) = nullptr;
+        // The signed-in Steam user's id (online mode).
+        Ekr::u64 (*mSteamUser)() = nullptr;
+    };
+
     tOZMNetwork();
+    explicit tOZMNetwork(const tSettings& settings);
     ~tOZMNetwork() override;
     tOZMNetwork(const tOZMNetwork&) = delete;
     tOZMNetwork& operator=(const tOZMNetwork&) = delete;
 
-    // Once a frame: delivers what the network thread posted.
+    // The last manager made and not yet destroyed.
+    static tOZMNetwork* fInstance() noexcept;
+
+    // Start-up (1 online through Steam, 0 local network): creates what is missing and starts
+    // the library; a refused start leaves the manager not initialised, not networked, state 1.
+    void fInitialize(Ekr::s32 onlineMode);
+    // Once a frame.
     void fTick(Ekr::f32 frameTime);
-    // Leaves the session and waits, at most `cShutdownWaitMs`, for the library to confirm that
-    // it stopped; true when it did. The core is gone afterwards either way.
+    // Stops the library in three phases and unregisters the controllers; nothing when the
+    // library was never started. True when every phase that ran was confirmed in time.
     bool fShutdown();
 
-    bool fIsStarted() const noexcept;
+    Ekr::s32 fOnlineMode() const noexcept { return mOnlineMode; }
+    bool fIsActive() const noexcept { return mState != cStateNone; }
+    bool fIsInitialised() const noexcept { return mNotInitialised == 0; }
+    bool fIsNetworked() const noexcept { return mNetworked != 0; }
+    bool fIsStarted() const noexcept { return mLibraryStarted; }
+    // A first local user is there and the party or the game session exists.
+    bool fHasSession() const noexcept;
+
+    // A new tracked request for a library operation; null before start-up.
+    nimbral::ResultRelayer* fTrackRequest(const char* name, Ekr::u32 timeoutMs);
+    Ekr::u32 fLongTimeoutMs() const noexcept;
+    Ekr::u32 fShortTimeoutMs() const noexcept;
+    // Nothing when unchanged; else stored, and the loss of connectivity is given as event 26.
+    void fSetNetworked(bool networked, const char* reason);
+    // The session state machine's entry; until it comes, event 1 sets state 1. Recorded.
+    void fHandleStateEvent(Ekr::u32 event);
+
+    // Messages -----------------------------------------------------------------------------
+    // One message to one member of a session (nothing for session -1); false when not sent.
+    bool fSendUnicastMessage(const tNimbralMessage& message, Ekr::s32 machine, Ekr::s32 session);
+    // One unicast per distinct machine of the session's lobby, in slot order; the number sent.
+    Ekr::u32 fSendToSessionMembers(const tNimbralMessage& message, Ekr::u32 selector);
+    template <typename tMessage>
+    bool fSendMessage(tMessage& message, Ekr::s32 machine, Ekr::s32 session)
+    {
+        return session != -1 &&
+               fSendUnicastMessage(tNimbralMessage(fWriteMessage(message)), machine, session);
+    }
+    template <typename tMessage>
+    Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
+    {
+        return fSendToSessionMembers(tNimbralMessage(fWriteMessage(message)), selector);
+    }
+    // Every message received over a peer channel; containers other than game messages are
+    // ignored.
+    void fOnPeerChannelMessage(const nimbral::DataContainer* container, Ekr::s32 session, Ekr::s32 sender);
+    // Reads the type and decodes the message of types 12 to 34; any other is ignored.
+    void fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender);
+    // The command-stream packets of the net-object controller (type 10, in a match only).
+    void fOnNetObjectMessage(const nimbral::DataContainer* container, Ekr::s32 session, Ekr::s32 sender);
+    // The messages handled, per type (0 to 35), and the last one's sender and whether it read.
+    Ekr::u32 fReceivedCount(Ekr::u32 type) const noexcept
+    {
+        return type <= cMsgNone ? mReceivedCounts[type] : 0;
+    }
+    Ekr::s32 fLastSender() const noexcept { return mLastSender; }
+    bool fLastReadWhole() const noexcept { return mLastReadWhole; }
+    Ekr::u32 fReceivedBytes() const noexcept { return mReceivedBytes; }
+
+    // Sessions -----------------------------------------------------------------------------
+    nimbral::sonvel::session::SessionInfo& fPartySession() noexcept { return mPartySession; }
+    nimbral::sonvel::session::SessionInfo& fGameSession() noexcept { return mGameSession; }
+    tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
+    tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
+    void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
+    // The session controller's notices; the sessions give them their effect. Counted.
+    void fOnSearchResults() noexcept { ++mNotices.mSearchResults; }
+    void fOnSessionCreateFailed() noexcept { ++mNotices.mCreateFailed; }
+    void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
+    void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
+    struct tNotices
+    {
+        Ekr::u32 mSearchResults = 0;
+        Ekr::u32 mCreateFailed = 0;
+        Ekr::u32 mJoinFailed = 0;
+        Ekr::u32 mLeaveSessions = 0;
+    };
+    const tNotices& fNotices() const noexcept { return mNotices; }
+
+    // The owned objects, for the application and tests (null until made).
+    tSteamLobbyController* fSessionController() const noexcept { return mSessionController.get(); }
+    tPeerChannelController* fPeerChannelController() const noexcept { return mPeerChannel.get(); }
+    tNetObjectController* fNetObjectController() const noexcept { return mNetObject.get(); }
+    nimbral::OperationTracker* fRequestTracker() const noexcept { return mTracker.get(); }
+    nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
+    nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
+    {
+        return mApplicationDescriptor.get();
+    }
+    nimbral::sonvel::engine::SEngineParamStartUp* fSessionParameters() const noexcept
+    {
+        return mSessionParams.get();
+    }
+    nimbral::punch::ClientParams* fNatParameters() const noexcept { return mNatParams.get(); }
+    nimbral::FileOutput* fLogFile() const noexcept { return mLogFile.get(); }
+    const nimbral::CoreSettings* fDispatcherParameters() const noexcept { return mDispatcherParams.get(); }
+    const std::vector<Ekr::u32>& fStateEvents() const noexcept { return mStateEvents; }
+
+    // What the game application asks before sessions exist ----------------------------------
     bool fInSession() const noexcept { return false; }
     bool fIsConnected() const noexcept { return false; }
     // Whether this machine hosts the game session: outside a session the game is its own.
     bool fIsGameSessionHost() const noexcept { return !fInSession(); }
-    // The session state (0 while in none) and whether the game is played online.
-    Ekr::u32 fState() const noexcept { return 0; }
+    Ekr::u32 fState() const noexcept { return static_cast<Ekr::u32>(mState); }
     // The kind of session the lobby runs (4 for the one whose lobby is the first record); 0
     // while in none.
     Ekr::u32 fSessionMode() const noexcept { return 0; }
@@ -66,12 +239,10 @@ public:
         mVoiceRelations[1] = b;
         ++mVoiceRelationRequests;
     }
-    // The level's match ended. In a session the manager would send its state, tell its session
-    // and start the lobby's return countdown; outside one (always, yet) there is nothing to do
-    // but count the notice.
+    // The level's match ended; outside a session there is nothing to do but count the notice.
     void fOnMatchEnded() noexcept { ++mMatchEndNotices; }
     // Starts the game the lobby chose; false while the lobby is not ready, which outside a
-    // session (always, yet) it never is. The requests are counted.
+    // session it never is. The requests are counted.
     bool fStartGame() noexcept
     {
         ++mGameStartRequests;
@@ -85,7 +256,55 @@ public:
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
 private:
+    template <typename tMessage>
+    void fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender, tMessage message);
+    // Waits for the relayer's result or the limit, pumping the library; true with a result.
+    bool fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs);
+    // Start-up steps that refuse (validation, the library's start) end here.
+    void fFailStartUp(const char* why);
+    void fPrepareSessionParameters();
+    bool fValidateSessionParameters() const noexcept;
+    void fStopLibrary();
+
+    tSettings mSettings;
+    tNetworkClock* mClock;
+    Ekr::s32 mState = cStateNone;
+    Ekr::s32 mOnlineMode = 0;
+    Ekr::s32 mNetworked = 1;
+    Ekr::s32 mNotInitialised = 1;
+    bool mLibraryStarted = false;
+    Ekr::tUser* mFirstLocalUser = nullptr;
+    nimbral::sonvel::session::SessionInfo mPartySession;
+    nimbral::sonvel::session::SessionInfo mGameSession;
+    tLobbyInfo mPartyLobby{tLobbyInfo::cPartyLobby};
+    tLobbyInfo mGameLobby{tLobbyInfo::cGameLobby};
+
+    // Owned objects, destroyed in the reverse of this order after the explicit steps of the
+    // destructor.
     nimbral::Core* mCore = nullptr;
+    bool mOwnsCore = false;
+    std::unique_ptr<nimbral::GlobalController> mGlobal;
+    std::unique_ptr<tPeerChannelController> mPeerChannel;
+    std::unique_ptr<tSteamLobbyController> mSessionController;
+    std::unique_ptr<tNetObjectController> mNetObject;
+    std::unique_ptr<nimbral::DefaultVoiceChatController> mVoiceChat;
+    std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
+    std::unique_ptr<nimbral::OperationTracker> mTracker;
+    std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;
+    std::unique_ptr<nimbral::CoreSettings> mDispatcherParams;
+    std::unique_ptr<nimbral::sonvel::engine::SEngineParamInit> mEngineParams;
+    std::unique_ptr<nimbral::punch::ClientParams> mNatParams;
+    std::unique_ptr<tLobbyUserSource> mUserSource;
+    std::unique_ptr<nimbral::ResultRelayer> mNatResultRelayer;
+    std::unique_ptr<nimbral::FileOutput> mLogFile;
+
+    std::vector<Ekr::u32> mStateEvents;
+    Ekr::u32 mReceivedCounts[cMsgNone + 1] = {};
+    Ekr::s32 mLastSender = -1;
+    bool mLastReadWhole = false;
+    Ekr::u32 mReceivedBytes = 0;
+    tNotices mNotices;
+
     Ekr::u32 mTicks = 0;
     Ekr::u32 mNetworkingEnabled = 0;
     Ekr::u32 mOnlineGamesLeft = 0;

@@ -1,25 +1,32 @@
 #pragma once
 
-// The game's online layer as the application drives it: the online-services client started
-// with the game's application id and build, the per-frame pump of the game's web requests, and
-// the wait for the client to finish at shutdown. The online-services session comes later;
-// until then the start only switches the layer on.
+// The game's online layer as the application drives it: the online-services library started
+// once with the game's application id, build and locale and released at shutdown, its log
+// settings (dev variables "Avuservices_LogLevel" and "Avuservices_LogEnableVerbose", applied
+// again by the command "Avuservices_ApplyLogLevel"), and the per-frame pump of the game's web
+// requests. Main thread only.
+
+#include "engine/base/core/Types.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace Gav::Online
 {
-// The version text of the game client, as content lists record it.
-const std::string& fGameClientVersion();
+// The locale code of the engine's language index (0 English to 10 Russian); the default text
+// itself for any other index.
+const char* fOnlineLocaleCode(Ekr::s32 language, const char* defaultCode) noexcept;
 
-// Starts the online-services client: the application id is a 36-character lower-case GUID,
-// the build a version text, the language the localisation's current one.
-void fInitializeOnlineServices(std::string_view applicationId, std::string_view buildId,
-                               std::string_view language);
+// Starts the online-services library: the application id is a 36-character GUID text, the
+// build a text without any of < > * % & : \ ?, the language the engine's language index. False,
+// leaving the locale and log settings alone, when the library refuses the settings.
+bool fInitializeOnlineServices(std::string_view applicationId, std::string_view buildId, Ekr::s32 language);
 bool fOnlineServicesRunning() noexcept;
-// Asks the client to shut down and yields the thread until it reports that it is done.
-void fWaitForOnlineServices();
+// Hands the log settings to the library again: the verbose switch, then the chosen level.
+void fApplyOnlineLogLevel();
+// Releases the library and yields the thread until the release is complete (no time limit: the
+// library's jobs are cancelled and end on their own). Every facade must be gone before.
+bool fWaitForOnlineServices();
 // Once a frame (and while start-up waits for a local user): the engine HTTP system's pump when
 // the online layer is on, then every web-backend client.
 void fPumpWebRequests();
@@ -29,7 +36,7 @@ struct tOnlineServicesRecord
 {
     std::string mApplicationId;
     std::string mBuildId;
-    std::string mLanguage;
+    std::string mLocaleCode;
     unsigned mStarts = 0;
     unsigned mWaits = 0;
     unsigned mPumps = 0;

@@ -1,37 +1,191 @@
 #include "game/online/Orvia.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "platform/orvia/Orvia.hpp"
+
 namespace Gav::Online
 {
 namespace
 {
+Ekr::tDevVarFloat gUpdateFrequency("Orvia_Operation_UpdateFrequency", 5.0f);
+Ekr::tDevVarBool gMatchFail("Orvia_MatchFail", false);
+
 // Main thread only.
-tOrviaRecord gRecord;
-bool gRunning = false;
+struct tBridge
+{
+    tOrviaRecord mRecord;
+    tOrviaHooks mHooks;
+    bool mRunning = false;
+    bool mPumped = false;
+    float mAccumulator = 0.0f;
+};
+
+tBridge& fBridge() noexcept
+{
+    static auto* bridge = new tBridge;
+    return *bridge;
+}
+
+void fShowFailureDialog(const char* messageKey)
+{
+    const tOrviaHooks& hooks = fBridge().mHooks;
+    if (hooks.mQueueFailureDialog != nullptr)
+    {
+        hooks.mQueueFailureDialog(hooks.mContext, "Orvia_OpenFailure_Header", messageKey, 1);
+    }
+}
 } // namespace
+
+void fSetOrviaHooks(const tOrviaHooks& hooks) noexcept
+{
+    fBridge().mHooks = hooks;
+}
+
+bool fStartOrvia() noexcept
+{
+    tBridge& bridge = fBridge();
+    bridge.mRunning = Platform::Orvia::fStart();
+    bridge.mPumped = false;
+    bridge.mAccumulator = 0.0f;
+    return bridge.mRunning;
+}
 
 bool fOrviaIsRunning() noexcept
 {
-    return gRunning;
+    return fBridge().mRunning;
 }
 
-void fUpdateOrviaEvents(float) noexcept
+void fUpdateOrviaEvents(float frameTime) noexcept
 {
-    ++gRecord.mPumps;
+    tBridge& bridge = fBridge();
+    ++bridge.mRecord.mPumps;
+    if (!bridge.mRunning)
+    {
+        return;
+    }
+    if (!bridge.mPumped)
+    {
+        bridge.mPumped = true;
+        bridge.mAccumulator = gUpdateFrequency.mValue;
+    }
+    bridge.mAccumulator += frameTime;
+    if (bridge.mAccumulator < gUpdateFrequency.mValue)
+    {
+        return;
+    }
+    if (!Platform::Orvia::fUpdate())
+    {
+        bridge.mRunning = false;
+        fShowFailureDialog("Orvia_UpdateFailure_Msg");
+    }
+    // The events already waiting are drained even after a failed pump. The client hands out a
+    // finite queue; the bound keeps a client that never stops answering from holding the frame.
+    Platform::Orvia::tEvent event;
+    for (unsigned taken = 0; taken < 1024 && Platform::Orvia::fGetNextEvent(event); ++taken)
+    {
+        if (event.mType == cOrviaRewardsChangedEvent && bridge.mHooks.mRequestPrimaryRewards != nullptr)
+        {
+            bridge.mHooks.mRequestPrimaryRewards(bridge.mHooks.mContext);
+        }
+    }
+    bridge.mAccumulator = 0.0f;
+}
+
+std::uint32_t fShowOrviaOverlay(const Ekr::tStringPtr& item)
+{
+    if (!fBridge().mRunning)
+    {
+        return cOrviaOverlayFailed;
+    }
+    Platform::Orvia::tOverlapped operation;
+    if (!Platform::Orvia::fShowOverlay(item.fEmpty() ? 0u : 7u, operation))
+    {
+        return cOrviaOverlayFailed;
+    }
+    // No time limit: the overlay is the player's, and the client's pump is what moves it on.
+    while (!Platform::Orvia::fHasOverlappedOperationCompleted(operation))
+    {
+        Platform::Orvia::fUpdate();
+    }
+    std::uint32_t result = 0;
+    if (!Platform::Orvia::fGetOverlappedOperationResult(operation, result))
+    {
+        return cOrviaOverlayFailed;
+    }
+    return result == 0 ? cOrviaOverlaySucceeded : cOrviaOverlayFailed;
+}
+
+std::uint32_t fShowOrviaOverlay()
+{
+    return fShowOrviaOverlay(Ekr::tStringPtr());
+}
+
+std::string fOrviaAccountId()
+{
+    return fBridge().mRunning ? std::string(Platform::Orvia::fAccountIdUtf8()) : std::string();
+}
+
+bool fOrviaAccountMatches(std::string_view accountId)
+{
+    if (!fBridge().mRunning)
+    {
+        return true;
+    }
+    return !gMatchFail && accountId == fOrviaAccountId();
+}
+
+bool fBindProfileOrviaAccount()
+{
+    const tOrviaHooks& hooks = fBridge().mHooks;
+    std::string stored;
+    if (!fBridge().mRunning || hooks.mProfileAccountId == nullptr ||
+        !hooks.mProfileAccountId(hooks.mContext, stored))
+    {
+        return true;
+    }
+    const std::string current = fOrviaAccountId();
+    if (stored.empty())
+    {
+        if (hooks.mBindProfileAccountId != nullptr)
+        {
+            hooks.mBindProfileAccountId(hooks.mContext, current);
+        }
+        return true;
+    }
+    return stored == current && !gMatchFail;
+}
+
+std::int32_t fRefreshOrviaActions() noexcept
+{
+    return fBridge().mRunning ? Platform::Orvia::fRefreshActions() : 0;
+}
+
+std::string fOrviaTicket()
+{
+    return fBridge().mRunning ? std::string(Platform::Orvia::fTicketUtf8()) : std::string();
 }
 
 void fOrviaQuit() noexcept
 {
-    ++gRecord.mQuits;
-    gRunning = false;
+    tBridge& bridge = fBridge();
+    ++bridge.mRecord.mQuits;
+    if (bridge.mRunning)
+    {
+        Platform::Orvia::fQuit();
+        bridge.mRunning = false;
+    }
 }
 
 tOrviaRecord fOrviaRecord() noexcept
 {
-    return gRecord;
+    return fBridge().mRecord;
 }
 
 void fResetOrviaRecord() noexcept
 {
-    gRecord = tOrviaRecord();
+    tBridge& bridge = fBridge();
+    const tOrviaHooks hooks = bridge.mHooks;
+    bridge = tBridge();
+    bridge.mHooks = hooks;
 }
 } // namespace Gav::Online

@@ -1,15 +1,70 @@
 #pragma once
 
-// The publisher's platform client. No client exists on this machine and the game never starts
-// one, so it is not running: its event pump does nothing and its quit has nothing to stop. The
-// game still pumps it every frame and quits it at shutdown, as it would a running client.
+// The game's bridge to the publisher's platform client: the running flag, the event pump (every
+// "Orvia_Operation_UpdateFrequency" seconds of frame time), the overlay, the signed-in account
+// id with its binding to the primary player's profile, the refresh of the platform's actions and
+// the quit. Every operation answers a fixed neutral value while the client is not running; a
+// failed pump ends the client's use for the rest of the process (there is no reconnection).
+//
+// The primary player, its profile and the system menu's dialogs live above this layer: the
+// application reaches them through the hooks it installs (none: no primary player). Main thread
+// only.
+
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace Gav::Online
 {
+// Event type of the platform client that announces changed rewards.
+inline constexpr std::uint32_t cOrviaRewardsChangedEvent = 40000;
+// The overlay's answers.
+inline constexpr std::uint32_t cOrviaOverlaySucceeded = 0;
+inline constexpr std::uint32_t cOrviaOverlayFailed = 3;
+
+// What the bridge needs of the application. A null function stands for "no primary player"
+// (no profile, no system menu).
+struct tOrviaHooks
+{
+    void* mContext = nullptr;
+    // Event 40000: the primary player requests its rewards again.
+    void (*mRequestPrimaryRewards)(void* context) = nullptr;
+    // Queues the system menu's dialog for the primary player with the localised texts of the
+    // two keys and the dialog kind.
+    void (*mQueueFailureDialog)(void* context, const char* headerKey, const char* messageKey,
+                                std::uint32_t kind) = nullptr;
+    // The primary player's profile: false when there is none; else its stored platform account
+    // id (empty when unbound).
+    bool (*mProfileAccountId)(void* context, std::string& accountId) = nullptr;
+    // Stores the account id in the primary player's profile.
+    void (*mBindProfileAccountId)(void* context, std::string_view accountId) = nullptr;
+};
+void fSetOrviaHooks(const tOrviaHooks& hooks) noexcept;
+
+// Raises the running flag when the platform client has been started (application start-up).
+bool fStartOrvia() noexcept;
 bool fOrviaIsRunning() noexcept;
-// Pumps the client's events once a frame.
+// Once a frame with the frame time in seconds; pumps at once on the first call, then once
+// "Orvia_Operation_UpdateFrequency" seconds of frame time have passed since the last pump.
 void fUpdateOrviaEvents(float frameTime) noexcept;
-// Shuts the client down.
+// Opens the overlay (section 7 for a named item, 0 for none; the name itself is not passed) and
+// pumps the client until the overlay's operation has finished: 0 when it succeeded, 3 otherwise.
+std::uint32_t fShowOrviaOverlay(const Ekr::tStringPtr& item);
+std::uint32_t fShowOrviaOverlay();
+// The signed-in account id; empty while not running.
+std::string fOrviaAccountId();
+// Whether the text is the signed-in account id (true while not running; false with
+// "Orvia_MatchFail" on).
+bool fOrviaAccountMatches(std::string_view accountId);
+// Whether the primary player's profile belongs to the signed-in account, binding an unbound
+// profile to it first.
+bool fBindProfileOrviaAccount();
+// The client's answer to a refresh of the player's actions; 0 while not running.
+std::int32_t fRefreshOrviaActions() noexcept;
+// The signed-in user's ticket, for a login that passes it on at once; empty while not running.
+std::string fOrviaTicket();
 void fOrviaQuit() noexcept;
 
 // How often the game pumped and quit the client, for tests.
@@ -19,5 +74,6 @@ struct tOrviaRecord
     unsigned mQuits = 0;
 };
 tOrviaRecord fOrviaRecord() noexcept;
+// Forgets the record, the running flag and the pump's accumulator (the hooks stay).
 void fResetOrviaRecord() noexcept;
 } // namespace Gav::Online

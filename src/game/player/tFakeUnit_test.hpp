@@ -3,7 +3,7 @@
 // A unit of the level with a type, hit points and a team and nothing else, for the player's
 // tests; destroying it takes its hit points.
 
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 
 namespace Gav
 {

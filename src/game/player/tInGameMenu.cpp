@@ -2,7 +2,7 @@
 
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelServices.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"

@@ -4,10 +4,11 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerOnline.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -32,7 +33,6 @@ Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
                                                       std::numeric_limits<Ekr::s32>::max()));
 }
 
-Ekr::tDevVarFloat gFeedRefreshTime("Player_AvuFeedRefreshTime", 900.0f);
 Ekr::tDevVarBool gFakeActions("Orvia_Actions_DoFake", false);
 Ekr::tDevVarStringPtr gFakeActionId("Orvia_Actions_FakeId", Ekr::tStringPtr());
 Ekr::tDevVarBool gGameCamEffects("Renderer_PostEffects_GameCam_Enable", true);
@@ -60,6 +60,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
+    mOnline.reset(new tPlayerOnline(*this));
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     // A setting changed on the profile (a script, the options) is in effect at once.
     mProfile.fSetSettingsApplier(
@@ -111,6 +112,7 @@ void tPlayer::fUnbindUser()
     }
     mControl->mStorageStateDelegate.fDisconnectAll();
     mAudioListener->fUnregisterAudioListener();
+    mOnline->fUnbind();
     mWebClient.fRelease();
 }
 
@@ -127,8 +129,8 @@ void tPlayer::fBindUser(Ekr::tUser* user)
     mAudioListener->fRegisterAudioListener();
     mWebClient = Client::tClient::fForUser(user);
     mWebClient->fConnectToConfiguredServer();
-    // The user's other online services (clans, platform rewards) are not bound yet: their
-    // clients do not exist, so the delegates stay unconnected.
+    mOnline->fBind(user);
+    // The clan and platform-account delegates stay unconnected: their clients do not exist.
 }
 
 void tPlayer::fSetUser(Ekr::tUser* user)
@@ -143,6 +145,7 @@ void tPlayer::fSetUser(Ekr::tUser* user)
     fResetForLevel();
     mSessionStats->fResetListeners();
     fGrantPendingLevelUpRewards();
+    mOnline->fLogin();
 }
 
 void tPlayer::fRefreshDisplayName()
@@ -389,12 +392,13 @@ void tPlayer::fTick(Ekr::f32 dt)
             fApplyPendingLock();
         }
         // The first frame back in the front end refreshes the feed at once.
-        mControl->mLastFeedRefresh = -gFeedRefreshTime.mValue;
+        mControl->mLastFeedRefresh = -tPlayerOnline::fFeedRefreshTime();
     }
     else
     {
         fTickGameplay(dt);
     }
+    mOnline->fTick(dt);
     if (gFakeActions)
     {
         fCompletePlatformAction(gFakeActionId.mValue);

@@ -54,7 +54,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <memory>
 #include <ostream>
@@ -71,6 +71,7 @@ namespace Gav
 {
 class tPlayer;
 class tPlayerBot;
+class tPlayerOnline;
 class tShellCamera;
 struct tShellCameraWeapon;
 struct tFloatingText;
@@ -880,9 +881,14 @@ public:
     // under control (SESSION_STATS_BARRAGES_EARNED_FROM_TURBOCHARGE, the power pool shows it).
     void fTickOverchargeBarrage();
 
+    // The user's online services as the player uses them; never null.
+    tPlayerOnline& fOnline() const noexcept { return *mOnline; }
+
 private:
     void fUnbindUser();
     void fBindUser(Ekr::tUser* user);
+
+    std::unique_ptr<tPlayerOnline> mOnline;
 
     Ekr::tScriptObject mScriptInstance;
     Ekr::tScriptObject mSelectedUnitChangedCallback;

@@ -3,7 +3,7 @@
 // the primary player; without one they do nothing.
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

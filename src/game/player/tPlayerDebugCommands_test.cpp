@@ -3,6 +3,7 @@
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
@@ -80,9 +81,8 @@ protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        tLevelLogic::tHost host = tLevelLogic::fHost();
-        host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { mEnds.emplace_back(reason, outcome); };
-        tLevelLogic::fSetHost(host);
+        mLevelEnds.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome)
+        { mEnds.emplace_back(reason, outcome); };
         mHost.mPrimary = mPlayer.fGetRawPtr();
         tPlayerHost::fSet(&mHost);
         mPlayer->fSetTeam(0);
@@ -105,6 +105,7 @@ protected:
     tPrimaryHost mHost;
     tPlayerPtr mPlayer{new tPlayer};
     std::vector<std::pair<Ekr::s32, Ekr::s32>> mEnds;
+    tFakeLevelServices mLevelEnds{tFakeLevelServices::cOverInstalled};
 };
 
 TEST_F(PlayerDebugLevelCommands, LosingAndWinningEndTheLevel)

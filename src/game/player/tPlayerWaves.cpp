@@ -3,7 +3,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

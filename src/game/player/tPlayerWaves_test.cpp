@@ -3,7 +3,7 @@
 #include "LoadedTable.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/player/PlayerScript.hpp"
+#include "game/player/script/PlayerScript.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -70,6 +70,54 @@ Ekr::tByteArray fRestartBlob()
     return blob;
 }
 
+// The saving half of the restart test, a process of its own that no test list shows: when the
+// program is started with the restart folder in its environment, it saves the restart profile
+// into that folder's storage, writes the archive it saved beside it and ends before any test
+// runs, with status 0 when all of that succeeded.
+class tRestartSaver : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* const folder = std::getenv(cRestartFolderVariable);
+        if (folder != nullptr)
+        {
+            std::_Exit(fSave(folder) ? 0 : 1);
+        }
+    }
+
+private:
+    static bool fSave(const std::string& folder)
+    {
+        Platform::Steam::fSetRemoteStorageFolder(folder);
+        u32 queued = 0;
+        bool saved = true;
+        tPlayerProfile::fSetSaveQueue(
+            [&](Ekr::tSaveTask* task)
+            {
+                ++queued;
+                Ekr::tSaveTaskPtr held(task);
+                task->fStartOrFail();
+                task->fWait(true);
+                saved = saved && !task->fFailed();
+            });
+        Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
+        tPlayerProfile player;
+        fFillRestartProfile(player.fProfile());
+        saved = player.fSaveProfile(user.fGetRawPtr()) && saved && queued == 1;
+        tPlayerProfile::fSetSaveQueue({});
+        // The archive as this run saved it, for the loading run to compare with (the statistics
+        // carry the time they were last added to, so the loading run cannot rebuild it).
+        const std::vector<u8> archive = fArchiveBytes(player.fProfile());
+        std::ofstream out(folder + "/saved.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()),
+                  static_cast<std::streamsize>(archive.size()));
+        out.close();
+        return saved && !archive.empty() && out.good();
+    }
+};
+::testing::Environment* const gRestartSaver = ::testing::AddGlobalTestEnvironment(new tRestartSaver);
+
 // Saves run at once, on the queue's call, to their end.
 class PlayerProfile : public ::testing::Test, public Ekr::tTempFolder
 {
@@ -263,39 +311,17 @@ TEST_F(PlayerProfile, PendingLevelUpRewardsAreGrantedOnceAndSaved)
     EXPECT_EQ(applied.mListeningMode, 2);
 }
 
-// The saving half of the restart test: runs only when the loading half starts it as a program
-// of its own.
-TEST_F(PlayerProfile, RestartSavingRun)
-{
-    const char* const folder = std::getenv(cRestartFolderVariable);
-    if (folder == nullptr)
-    {
-        GTEST_SKIP() << "run by PlayerProfile.AProfileSavedSurvivesARestart";
-    }
-    Platform::Steam::fSetRemoteStorageFolder(folder);
-    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
-    tPlayerProfile player;
-    fFillRestartProfile(player.fProfile());
-    ASSERT_TRUE(player.fSaveProfile(user.fGetRawPtr()));
-    EXPECT_EQ(mQueued, 1u);
-    // The archive as this run saved it, for the loading run to compare with (the statistics
-    // carry the time they were last added to, so the loading run cannot rebuild it).
-    const std::vector<u8> saved = fArchiveBytes(player.fProfile());
-    std::ofstream(std::string(folder) + "/saved.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
-}
-
-// One run of the program saves the profile and ends; the next reads it back from the same
-// storage.
+// One run of the program saves the profile and ends (the restart saver above, started as a
+// process of its own); the next reads it back from the same storage.
 TEST_F(PlayerProfile, AProfileSavedSurvivesARestart)
 {
-    if (std::getenv(cRestartFolderVariable) != nullptr)
-    {
-        GTEST_SKIP();
-    }
+    ASSERT_EQ(std::getenv(cRestartFolderVariable), nullptr) << "the restart saver ends such a run first";
     const std::string folder = mFolder + "/restart";
     const std::string variable = std::string(cRestartFolderVariable) + "=" + folder;
-    std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=PlayerProfile.RestartSavingRun"};
+    // The filter names this test, so that the program sets its environments up (the saver among
+    // them) and runs no test.
+    std::vector<std::string> arguments = {"/proc/self/exe",
+                                          "--gtest_filter=PlayerProfile.AProfileSavedSurvivesARestart"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
     {

@@ -17,6 +17,8 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -72,29 +74,23 @@ protected:
         fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
         mTables.fSetFile(
             mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(unitHost);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
 
-        tProjectileLogic::tHost host;
-        host.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
-                                         const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
-                                         const tShotData&)
+        mHost.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
+                                          const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
+                                          const tShotData&)
         {
             mEffects.push_back(name.fCStr());
             mEffectPositions.push_back(at.fTranslation());
             mEffectNormals.push_back(normal);
         };
-        host.mPostAudioEvent = [this](tProjectileLogic&, Ekr::u32 id) { mSounds.push_back(id); };
-        tProjectileLogic::fSetHost(host);
+        mHost.mPostAudioEvent = [this](tProjectileLogic&, Ekr::u32 id) { mSounds.push_back(id); };
     }
     void TearDown() override
     {
         mScene->fClear();
         mUnits.clear();
         mKept.clear();
-        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         mTables.fSetFile(Ekr::tResourcePtr());
     }
 
@@ -159,12 +155,23 @@ protected:
         return logic;
     }
 
+    // The weapon shots' answers of a test's own: no spawner, muzzle flashes, weapon sounds or
+    // film exposure of the scene's.
+    void fClearShotHost()
+    {
+        mHost.mSpawnProjectile = nullptr;
+        mHost.mSpawnMuzzleEffect = nullptr;
+        mHost.mPostWeaponAudioEvent = nullptr;
+        mHost.mFilmExposure = nullptr;
+    }
+
     // Keeps the logic readable after its entity deleted it.
     void fKeep(Ekr::tLogic* logic) { mKept.push_back(Ekr::tRefCounterPtr<Ekr::tLogic>(logic)); }
 
     Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
     Ekr::tResourceDepot mDepot;
     tUnitTables mTables;
+    tFakeUnitServices mUnitHost;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene;
     std::vector<Ekr::tRefCounterPtr<Ekr::tLogic>> mKept;
     // The units' entities, kept so that a test can look at a unit after its removal.
@@ -173,6 +180,7 @@ protected:
     std::vector<Ekr::Math::tVec3f> mEffectPositions;
     std::vector<Ekr::Math::tVec3f> mEffectNormals;
     std::vector<Ekr::u32> mSounds;
+    tFakeProjectileServices mHost;
 };
 
 // The scene with a level in it (the current level).

@@ -8,7 +8,7 @@
 
 #include "engine/scene/world/tLogic.hpp"
 #include "game/unit/state/tShotData.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -7,7 +7,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "game/unit/state/tShotData.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -6,7 +6,7 @@
 // (main thread), so that a burst fired in one frame spreads along the line of fire.
 
 #include "game/projectile/tProjectileLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

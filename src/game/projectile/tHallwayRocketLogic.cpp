@@ -4,6 +4,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/projectile/tProjectileServices.hpp"
 
 #include <algorithm>
 
@@ -17,7 +18,6 @@ tDevVarFloat gPointsValue("Gameplay_Weapon_ShellCam_RocketHall_PointsValue", 100
 tDevVarFloat gVibeDist("Gameplay_Weapon_ShellCam_RocketHall_VibeDist", 120.0f);
 tDevVarFloat gVibeStrength("Gameplay_Weapon_ShellCam_RocketHall_VibeStrength", 1.0f);
 
-tHallwayRocketLogic::tHost gHost;
 tHallwayLevel::tReader gReader;
 } // namespace
 
@@ -80,11 +80,6 @@ tHallwayLevel tHallwayLevel::fFromCurrentLevel()
 
 const tLogicClassToken tHallwayRocketLogic::cClassToken{"tHallwayRocketLogic"};
 
-void tHallwayRocketLogic::fSetHost(const tHost& host)
-{
-    gHost = host;
-}
-
 tHallwayRocketLogic::tHallwayRocketLogic() : tHallwayRocketLogic(tHallwayLevel::fFromCurrentLevel())
 {
 }
@@ -141,16 +136,13 @@ void tHallwayRocketLogic::fMoveST(f32 frameTime)
             mLevel.mExtraMiniGamePoints(mPointsMultiplier * gPointsValue.mValue);
         }
         mPointsMultiplier += 1.0f;
-        if (gHost.mPlayEffect)
-        {
-            gHost.mPlayEffect(*this, "hallway_passed_target");
-        }
+        tProjectileServices::fGet().fPlayHallwayEffect(*this, "hallway_passed_target");
         return;
     }
     const f32 vibe = gVibeDist.mValue;
-    if (mFollowedByCamera && d < vibe && gHost.mRumble)
+    if (mFollowedByCamera && d < vibe)
     {
-        gHost.mRumble(*this, gVibeStrength.mValue * (1.0f - d / vibe));
+        tProjectileServices::fGet().fRumble(*this, gVibeStrength.mValue * (1.0f - d / vibe));
     }
 }
 
@@ -176,9 +168,6 @@ void tHallwayRocketLogic::fOnHit(tEntity* entity)
         return;
     }
     tRocketLogic::fOnHit(entity);
-    if (gHost.mTutorialEvent)
-    {
-        gHost.mTutorialEvent(cTutorialEvent);
-    }
+    tProjectileServices::fGet().fHallwayTutorialEvent(cTutorialEvent);
 }
 } // namespace Gav

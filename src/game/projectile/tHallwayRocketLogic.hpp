@@ -7,7 +7,7 @@
 // leave the level's box as long as it stays on the hallway's side (z > 0).
 
 #include "game/projectile/tRocketLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 
@@ -39,14 +39,7 @@ public:
     static constexpr Ekr::s32 cMarkedUnitType = 12;
     static constexpr Ekr::u32 cTutorialEvent = 22;
 
-    // What the mini-game plays: the passed-target effect, the pad's rumble, tutorial events.
-    struct tHost
-    {
-        std::function<void(tHallwayRocketLogic& rocket, const char* effect)> mPlayEffect;
-        std::function<void(tHallwayRocketLogic& rocket, Ekr::f32 strength)> mRumble;
-        std::function<void(Ekr::u32 event)> mTutorialEvent;
-    };
-    static void fSetHost(const tHost& host);
+    // The mini-game plays its effect, rumble and tutorial event through tProjectileServices.
 
     tHallwayRocketLogic();
     explicit tHallwayRocketLogic(tHallwayLevel level);

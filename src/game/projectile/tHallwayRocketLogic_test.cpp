@@ -16,15 +16,8 @@ protected:
     void SetUp() override
     {
         tProjectileScene::SetUp();
-        tHallwayRocketLogic::tHost host;
-        host.mRumble = [this](tHallwayRocketLogic&, f32 strength) { mRumbles.push_back(strength); };
-        host.mPlayEffect = [this](tHallwayRocketLogic&, const char* effect) { mPlayed.push_back(effect); };
-        tHallwayRocketLogic::fSetHost(host);
-    }
-    void TearDown() override
-    {
-        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
-        tProjectileScene::TearDown();
+        mHost.mRumble = [this](tHallwayRocketLogic&, f32 strength) { mRumbles.push_back(strength); };
+        mHost.mPlayEffect = [this](tHallwayRocketLogic&, const char* effect) { mPlayed.push_back(effect); };
     }
     // A hallway of segment 500 starting at 0 whose segment holds targets at the given z.
     tHallwayLevel fLevel(const std::vector<f32>& targets)

@@ -7,7 +7,7 @@
 // most three live mines: the fourth gives the oldest a short fuse.
 
 #include "game/projectile/tShellLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

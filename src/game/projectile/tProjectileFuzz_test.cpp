@@ -69,7 +69,8 @@ TEST_F(ProjectileFuzz, HostileShellsAndMinesRunClean)
         new tHalfWayTarget(tAabbf(tVec3f(-500.0f, -2.0f, -500.0f), tVec3f(500.0f, 0.0f, 500.0f)), tVec3f(0.0f, 1.0f, 0.0f));
     floor->fAddGameTags(0x1);
     floor->fAttachAndSpawn(&fRoot());
-    fSpawnUnit(tVec3f(0.0f, 0.0f, 10.0f), 1, 100.0f);
+    tUnitLogic* unit = fSpawnUnit(tVec3f(0.0f, 0.0f, 10.0f), 1, 100.0f);
+    fKeep(unit);
     for (int round = 0; round < 4; ++round)
     {
         for (int i = 0; i < 25; ++i)
@@ -110,9 +111,14 @@ TEST_F(ProjectileFuzz, HostileShellsAndMinesRunClean)
         for (int frame = 0; frame < 20; ++frame)
         {
             fFrame(1.0f / 30.0f);
+            // Whatever the blasts' values, the unit's hit points stay a number from 0 to its 100.
+            const f32 hitPoints = unit->fHitPoints();
+            EXPECT_TRUE(hitPoints >= 0.0f && hitPoints <= 100.0f) << "round " << round << ": " << hitPoints;
         }
     }
-    SUCCEED();
+    // The shells and mines got as far as their sounds and blasts: the unit lost hit points.
+    EXPECT_FALSE(mSounds.empty());
+    EXPECT_LT(unit->fHitPoints(), 100.0f);
 }
 } // namespace
 } // namespace Gav

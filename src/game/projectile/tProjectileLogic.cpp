@@ -15,6 +15,7 @@
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/projectile/tProjectileServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +41,6 @@ constexpr u32 cRunListCoRenderMT = 10;
 constexpr s32 cLogicTypeOther = 3;
 constexpr u32 cProximityTags = 0x100008;
 
-tProjectileLogic::tHost gHost;
-
 tEntity* fLevelRoot(const tLogic& logic)
 {
     if (tLevelLogic* level = tLevelLogic::fCurrent())
@@ -56,16 +55,6 @@ tEntity* fLevelRoot(const tLogic& logic)
 } // namespace
 
 const tLogicClassToken tProjectileLogic::cClassToken{"tProjectileLogic"};
-
-void tProjectileLogic::fSetHost(const tHost& host)
-{
-    gHost = host;
-}
-
-const tProjectileLogic::tHost& tProjectileLogic::fHost() noexcept
-{
-    return gHost;
-}
 
 tProjectileLogic::tProjectileLogic() : mProximity(new tProximity()) {}
 
@@ -149,9 +138,9 @@ void tProjectileLogic::fOnDelete()
     mShotData.mWeapon.fRelease();
     mHitEntity.fDetach();
     mHitLogicEntity.fDetach();
-    if (mTracerCount != 0 && gHost.mStopTracers)
+    if (mTracerCount != 0)
     {
-        gHost.mStopTracers(*this);
+        tProjectileServices::fGet().fStopTracers(*this);
     }
     mTracerCount = 0;
     mFxSystems.fPauseAll(false);
@@ -174,9 +163,8 @@ void tProjectileLogic::fStep(f32) {}
 void tProjectileLogic::fQueryInstanceVector(Math::tVector4<f32>& out, const tStringPtr& name, u32 index)
 {
     static const tStringPtr cSpecialCamTint("SpecialCamTint");
-    if (name == cSpecialCamTint && gHost.mSpecialCamTint)
+    if (name == cSpecialCamTint && tProjectileServices::fGet().fSpecialCamTint(index, out))
     {
-        out = gHost.mSpecialCamTint(index);
         return;
     }
     tLogic::fQueryInstanceVector(out, name, index);
@@ -428,14 +416,15 @@ void tProjectileLogic::fSpawnImpactEffect(const Math::tMat3f& transform, const M
                        : desc->fEffectName(mShotData.fOverrides());
         }
     }
-    if (!gHost.mSpawnWeaponEffect || name.fEmpty())
+    if (name.fEmpty())
     {
         return;
     }
     const tEntity* owner = fOwnerEntity();
     const Math::tVec3f forward =
         owner != nullptr ? owner->fGetMatrix().fZAxis() : Math::tVec3f(0.0f, 0.0f, 1.0f);
-    gHost.mSpawnWeaponEffect(name, transform, mHitSurfaceType, normal, forward, mShotData);
+    tProjectileServices::fGet().fSpawnWeaponEffect(name, transform, mHitSurfaceType, normal, forward,
+                                                   mShotData);
 }
 
 void tProjectileLogic::fSpawnExplosion(const Math::tMat3f& transform)
@@ -502,15 +491,16 @@ void tProjectileLogic::fEnd()
         mShotData.mWeapon.fRelease();
         mShotData.mDesc.fRelease();
     }
-    if (mTracerCount != 0 && gHost.mStopTracers)
+    if (mTracerCount != 0)
     {
-        gHost.mStopTracers(*this);
+        tProjectileServices::fGet().fStopTracers(*this);
     }
 }
 
 void tProjectileLogic::fUpdateSound(bool launch)
 {
-    if (!gHost.mPostAudioEvent)
+    tProjectileServices& game = tProjectileServices::fGet();
+    if (!game.fPlaysProjectileSounds())
     {
         fUpdateOwnSound(launch);
         return;
@@ -519,18 +509,15 @@ void tProjectileLogic::fUpdateSound(bool launch)
     {
         return;
     }
-    if (gHost.mAudioSwitch)
+    if (launch && mShotData.mDesc)
     {
-        if (launch && mShotData.mDesc)
-        {
-            gHost.mAudioSwitch(*this, "WEAPON_TYPE", mShotData.mDesc->mWeaponType);
-        }
-        else if (!launch && mHitSurfaceType != -1)
-        {
-            gHost.mAudioSwitch(*this, "SURFACE_TYPE", mHitSurfaceType);
-        }
+        game.fAudioSwitch(*this, "WEAPON_TYPE", mShotData.mDesc->mWeaponType);
     }
-    gHost.mPostAudioEvent(*this, launch ? cLaunchEvent : cEndEvent);
+    else if (!launch && mHitSurfaceType != -1)
+    {
+        game.fAudioSwitch(*this, "SURFACE_TYPE", mHitSurfaceType);
+    }
+    game.fPostAudioEvent(*this, launch ? cLaunchEvent : cEndEvent);
 }
 
 void tProjectileLogic::fUpdateOwnSound(bool launch)
@@ -566,7 +553,7 @@ void tProjectileLogic::fAttachTracers()
     {
         return;
     }
-    const u32 types = gHost.mTracerTypeCount ? gHost.mTracerTypeCount() : 0;
+    const u32 types = tProjectileServices::fGet().fTracerTypeCount();
     const bool alternate = mShotData.mAlternateFire;
     const u32 first = alternate ? desc->mOverchargeTracerType : desc->fTracerType(mShotData.fOverrides());
     if (first < types)
@@ -585,7 +572,8 @@ void tProjectileLogic::fAttachTracers()
 
 void tProjectileLogic::fAddTracer(u32 type)
 {
-    if (!gEnableTracers || !gHost.mAddTracer)
+    tProjectileServices& game = tProjectileServices::fGet();
+    if (!gEnableTracers || !game.fShowsTracers())
     {
         return;
     }
@@ -595,12 +583,12 @@ void tProjectileLogic::fAddTracer(u32 type)
     {
         return;
     }
-    const s32 live = gHost.mLiveTracerCount ? gHost.mLiveTracerCount() : 0;
-    const f32 r = gHost.mSubjectiveRand ? gHost.mSubjectiveRand() : 0.5f;
+    const s32 live = game.fLiveTracerCount();
+    const f32 r = game.fSubjectiveRand();
     const f32 budget = 1.0f - static_cast<f32>(std::min(std::max(live, 0), cap)) / static_cast<f32>(cap);
     // Strictly below: a full budget adds none even for a draw of 0, an empty one adds every
     // tracer.
-    if (r < budget && gHost.mAddTracer(*this, type))
+    if (r < budget && game.fAddTracer(*this, type))
     {
         ++mTracerCount;
     }

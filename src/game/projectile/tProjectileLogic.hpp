@@ -18,7 +18,7 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/user/tCameraController.hpp"
 #include "game/unit/state/tShotData.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 
@@ -52,35 +52,7 @@ public:
     // A breakable whose pieces take no impulse.
     static constexpr Ekr::u32 cTagNoPieceImpulse = 0x10000000;
 
-    // What the game supplies; every member may be empty (nothing is played then).
-    struct tHost
-    {
-        // The weapon-effect spawner: an impact effect by name (an empty name spawns nothing).
-        std::function<void(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
-                           Ekr::s32 surfaceType, const Ekr::Math::tVec3f& normal,
-                           const Ekr::Math::tVec3f& direction, const tShotData& shot)>
-            mSpawnWeaponEffect;
-        // The projectile's sound: switches before the event, the event itself. Without the
-        // event hook the projectile plays on its own source.
-        std::function<void(tProjectileLogic& projectile, const char* switchName, Ekr::s32 value)>
-            mAudioSwitch;
-        std::function<void(tProjectileLogic& projectile, Ekr::u32 eventId)> mPostAudioEvent;
-        // Tracers: the number of tracer types, the tracers alive now, and a new tracer of the
-        // type on the projectile entity (true when one was made); stopping them at the end.
-        std::function<Ekr::u32()> mTracerTypeCount;
-        std::function<Ekr::s32()> mLiveTracerCount;
-        std::function<bool(tProjectileLogic& projectile, Ekr::u32 tracerType)> mAddTracer;
-        std::function<void(tProjectileLogic& projectile)> mStopTracers;
-        // The subjective generator for looks (the tracer budget); 0.5 without it.
-        std::function<Ekr::f32()> mSubjectiveRand;
-        // The player's aim and move sticks for steering under the shell camera (false: no
-        // input); without it the user's pad is read, the right stick aiming.
-        std::function<bool(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)> mSticks;
-        // The special camera tint of the viewport's post effects in force; (0, 0, 0, 0) without.
-        std::function<Ekr::Math::tVec4f(Ekr::u32 viewport)> mSpecialCamTint;
-    };
-    static void fSetHost(const tHost& host);
-    static const tHost& fHost() noexcept;
+    // What a projectile asks of the game goes to tProjectileServices.
     // Hands the callback each of the 17 impact effects that shots play by name, in a fixed
     // order, so that the game can register their effect keys at start-up.
     static void fPreloadImpactEffects(const std::function<void(const char* effect)>& callback);
@@ -136,8 +108,8 @@ public:
     void fDetonate();
     // Gives the shell camera its way to steer, follow and detonate projectiles; fUninstall
     // takes it away.
-    static void fInstallShellCameraHooks();
-    static void fUninstallShellCameraHooks();
+    static void fInstallShellCameraServices();
+    static void fUninstallShellCameraServices();
 
     void fOnSpawn() override;
     void fOnDelete() override;

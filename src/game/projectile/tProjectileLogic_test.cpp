@@ -11,6 +11,7 @@
 #include "game/weapon/tWeapon.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/unit/tExplosionLogic.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
 
 #include <cmath>
 
@@ -204,7 +205,7 @@ TEST_F(ProjectileLogic, TracersFollowTheBudgetAndACapOfZeroAddsNone)
 {
     Ekr::s32 live = 0;
     Ekr::u32 added = 0;
-    tProjectileLogic::tHost host = tProjectileLogic::fHost();
+    tFakeProjectileServices host(tFakeProjectileServices::cOverInstalled);
     host.mTracerTypeCount = [] { return 4u; };
     host.mLiveTracerCount = [&] { return live; };
     host.mSubjectiveRand = [] { return 0.0f; };
@@ -214,7 +215,6 @@ TEST_F(ProjectileLogic, TracersFollowTheBudgetAndACapOfZeroAddsNone)
         ++added;
         return true;
     };
-    tProjectileLogic::fSetHost(host);
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mTracerType = 2;
     tShotData shot(0);
@@ -248,10 +248,9 @@ TEST_F(ProjectileLogic, TheSpecialCameraTintIsTheViewportsPostEffectTint)
     Ekr::Math::tVec4f out(9.0f, 9.0f, 9.0f, 9.0f);
     bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
     EXPECT_EQ(out.x + out.y + out.z + out.w, 0.0f) << "no host tint, none";
-    tProjectileLogic::tHost host = tProjectileLogic::fHost();
+    tFakeProjectileServices host(tFakeProjectileServices::cOverInstalled);
     host.mSpecialCamTint = [](Ekr::u32 viewport)
     { return Ekr::Math::tVec4f(f32(viewport), 0.5f, 0.25f, 1.0f); };
-    tProjectileLogic::fSetHost(host);
     bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
     EXPECT_EQ(out.x, 1.0f);
     EXPECT_EQ(out.y, 0.5f);
@@ -398,9 +397,7 @@ TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)
 // made at launch and kept by a split-off child; nothing is made under the perf switch.
 TEST_F(ProjectileInALevel, WithoutASoundHookTheProjectileSoundsFromItsOwnSource)
 {
-    tProjectileLogic::tHost host = tProjectileLogic::fHost();
-    host.mPostAudioEvent = nullptr;
-    tProjectileLogic::fSetHost(host);
+    mHost.mPostAudioEvent = nullptr;
     tShotData shot(0);
     shot.mDesc = tWeaponDesc::fCreate();
     tBulletLogic* bullet = new tBulletLogic();

@@ -6,7 +6,9 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/camera/tShellCameraServices.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/projectile/tProjectileServices.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 
 namespace Gav
@@ -92,10 +94,13 @@ void tProjectileLogic::fDetonate()
     }
 }
 
-void tProjectileLogic::fInstallShellCameraHooks()
+namespace
 {
-    tShellCamera::tHooks hooks;
-    hooks.mSteer = [](tLogic& shell, tPlayer* player, f32 dt)
+// The shell cameras' shells as the projectiles are.
+class tProjectileShellCameras final : public tShellCameraServices
+{
+public:
+    f32 fSteer(tLogic& shell, tPlayer* player, f32 dt) override
     {
         tProjectileLogic* const projectile = fProjectile(shell);
         if (projectile == nullptr)
@@ -104,9 +109,10 @@ void tProjectileLogic::fInstallShellCameraHooks()
         }
         Math::tVec2f aim(0.0f, 0.0f);
         Math::tVec2f move(0.0f, 0.0f);
-        if (player != nullptr && fHost().mSticks)
+        tProjectileServices& game = tProjectileServices::fGet();
+        if (player != nullptr && game.fReadsSticks())
         {
-            if (!fHost().mSticks(*player, aim, move))
+            if (!game.fSticks(*player, aim, move))
             {
                 aim = move = Math::tVec2f(0.0f, 0.0f);
             }
@@ -119,22 +125,22 @@ void tProjectileLogic::fInstallShellCameraHooks()
             move = pad.fLeftStick();
         }
         return projectile->fSteer(aim.x, move.y, dt);
-    };
-    hooks.mFollow = [](tLogic& shell, tShellCamera* camera)
+    }
+    void fFollow(tLogic& shell, tShellCamera* camera) override
     {
         if (tProjectileLogic* const projectile = fProjectile(shell))
         {
             projectile->fSetShellCamera(camera);
         }
-    };
-    hooks.mDetonate = [](tLogic& shell)
+    }
+    void fDetonate(tLogic& shell) override
     {
         if (tProjectileLogic* const projectile = fProjectile(shell))
         {
             projectile->fDetonate();
         }
-    };
-    hooks.mAttachPoint = [](tEntity& shell, Math::tMat3f& point)
+    }
+    bool fAttachPoint(tEntity& shell, Math::tMat3f& point) override
     {
         static const tStringPtr cName("shellCam");
         const tEntity* const attach = shell.fFirstChildWithName(cName, true);
@@ -144,23 +150,43 @@ void tProjectileLogic::fInstallShellCameraHooks()
         }
         point = attach->fParentRelative();
         return true;
-    };
-    hooks.mGroundRay = &fGroundRay;
-    hooks.mTimeInCamera = [](tPlayer* player, f32 dt)
+    }
+    bool fGroundRay(const Math::tVec3f& from, const Math::tVec3f& delta, tLogic& followed, f32& t) override
+    {
+        return Gav::fGroundRay(from, delta, followed, t);
+    }
+    void fFilmExposure(tPlayer* player, f32 scale) override
+    {
+        tProjectileServices::fGet().fFilmExposure(player, scale);
+    }
+    void fTimeInCamera(tPlayer* player, f32 dt) override
     {
         static const tStringPtr cStat("SESSION_STATS_TIME_IN_SHELLCAM");
         if (player != nullptr)
         {
             player->fStats().fIncStat(cStat, dt);
         }
-    };
-    hooks.mCameraStack = [](tPlayer* player)
-    { return player != nullptr ? &player->fCameraStack() : nullptr; };
-    tShellCamera::fSetHooks(std::move(hooks));
+    }
+    tCameraControllerStack* fCameraStack(tPlayer* player) override
+    {
+        return player != nullptr ? &player->fCameraStack() : nullptr;
+    }
+};
+
+tProjectileShellCameras& fShellCameras()
+{
+    static tProjectileShellCameras cameras;
+    return cameras;
+}
+} // namespace
+
+void tProjectileLogic::fInstallShellCameraServices()
+{
+    tShellCameraServices::fInstall(fShellCameras());
 }
 
-void tProjectileLogic::fUninstallShellCameraHooks()
+void tProjectileLogic::fUninstallShellCameraServices()
 {
-    tShellCamera::fSetHooks({});
+    tShellCameraServices::fUninstall(fShellCameras());
 }
 } // namespace Gav

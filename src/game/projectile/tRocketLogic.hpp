@@ -8,7 +8,7 @@
 // steering on the main thread.
 
 #include "game/projectile/tProjectileLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

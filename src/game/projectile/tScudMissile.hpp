@@ -5,7 +5,7 @@
 // meanwhile and unable to burst for the first second; then a shell at full time scale.
 
 #include "game/projectile/tShellLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

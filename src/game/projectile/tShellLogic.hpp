@@ -9,7 +9,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -236,13 +236,11 @@ protected:
     void SetUp() override
     {
         ShellLogic::SetUp();
-        mHost = tProjectileLogic::fHost();
-        tProjectileLogic::fInstallShellCameraHooks();
+        tProjectileLogic::fInstallShellCameraServices();
     }
     void TearDown() override
     {
-        tProjectileLogic::fUninstallShellCameraHooks();
-        tProjectileLogic::fSetHost(mHost);
+        tProjectileLogic::fUninstallShellCameraServices();
         ShellLogic::TearDown();
     }
     tShellLogic* fStillShell(const tVec3f& at)
@@ -254,8 +252,6 @@ protected:
         return Ekr::tRefCounterPtr<tShellCamera>(
             new tShellCamera(nullptr, nullptr, shells.data(), static_cast<Ekr::u32>(shells.size())));
     }
-
-    tProjectileLogic::tHost mHost;
 };
 
 // A burst hands its sub-shells to the camera and backs it off; the parent leaves it; each
@@ -301,14 +297,13 @@ TEST_F(ShellLogicUnderCamera, ABurstHandsItsSubShellsToTheCamera)
 // counts the 0.25 s.
 TEST_F(ShellLogicUnderCamera, TheCameraSteersItsShellsWithTheSticks)
 {
-    tProjectileLogic::tHost host = mHost;
+    tFakeProjectileServices host(tFakeProjectileServices::cOverInstalled);
     host.mSticks = [](tPlayer&, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)
     {
         aim = Ekr::Math::tVec2f(0.0f, 0.0f);
         move = Ekr::Math::tVec2f(0.0f, -1.0f);
         return true;
     };
-    tProjectileLogic::fSetHost(host);
     tShellLogic* shell = fStillShell(tVec3f(0.0f, 50.0f, 0.0f));
     const tPlayerPtr player(new tPlayer);
     const Ekr::tLogic* const shells[] = {shell};

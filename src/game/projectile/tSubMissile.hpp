@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/projectile/tShellLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

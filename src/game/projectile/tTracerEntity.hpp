@@ -8,7 +8,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntity.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

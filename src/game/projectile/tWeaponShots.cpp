@@ -13,6 +13,8 @@
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/projectile/tProjectileServices.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
@@ -25,6 +27,7 @@
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +42,6 @@ namespace
 {
 constexpr f32 cDegToRad = 0.017453292f;
 const tVec3f cUp(0.0f, 1.0f, 0.0f);
-
-tWeaponShots::tHost gHost;
 
 // The identity turned to look along the direction with up (0, 1, 0), at the position.
 tMat3f fLookAlong(const tVec3f& direction, const tVec3f& position)
@@ -117,18 +118,27 @@ bool fArcEnemyNear(const tCannonWeapon& weapon, const tVec3f& point, f32 radius)
 }
 } // namespace
 
-void tWeaponShots::fInstall(const tHost& host)
+namespace
 {
-    gHost = host;
-    tWeaponShotHooks hooks;
-    hooks.mFire = [](tWeapon& weapon, tScreenTarget* target) { fFire(weapon, target); };
-    hooks.mPostAudioEvent = [](tWeapon& weapon, u32 eventId)
+// The weapons' shots as the projectiles make them.
+class tProjectileWeaponShots final : public tWeaponShotServices
+{
+public:
+    bool fFire(tWeapon& weapon, tScreenTarget* target) override
     {
-        if (gHost.mPostAudioEvent)
+        tWeaponShots::fFire(weapon, target);
+        return true;
+    }
+    // Through the game's sound when it takes weapons' sound, else on the weapon's own source
+    // (once per event on a bank's shared one).
+    void fPostAudioEvent(tWeapon& weapon, u32 eventId) override
+    {
+        tProjectileServices& game = tProjectileServices::fGet();
+        if (game.fPlaysWeaponSounds())
         {
-            gHost.mPostAudioEvent(weapon, eventId);
+            game.fPostWeaponAudioEvent(weapon, eventId);
         }
-        else if (tAudioSource* source = fSoundSource(weapon))
+        else if (tAudioSource* source = tWeaponShots::fSoundSource(weapon))
         {
             if (tBankAudioSource* shared = fLogicCast<tBankAudioSource>(source))
             {
@@ -139,56 +149,84 @@ void tWeaponShots::fInstall(const tHost& host)
                 source->fPostEvent(eventId);
             }
         }
-    };
-    hooks.mSetAudioParam = [](tWeapon& weapon, const char* name, f32 value)
+    }
+    void fSetAudioParam(tWeapon& weapon, const char* name, f32 value) override
     {
         // A shared bank source is the bank's: only a weapon's own source follows it.
-        if (gHost.mPostAudioEvent || weapon.fDesc().mBankAudio != 0)
+        if (tProjectileServices::fGet().fPlaysWeaponSounds() || weapon.fDesc().mBankAudio != 0)
         {
             return;
         }
-        if (tAudioSource* source = fSoundSource(weapon))
+        if (tAudioSource* source = tWeaponShots::fSoundSource(weapon))
         {
             source->fSetAudioParamByName(name, value);
         }
-    };
-    hooks.mSpawnBeams = &fSpawnBeams;
-    hooks.mAimBeam = [](tEntity& beam, const tVec3f& start, const tVec3f& end)
+    }
+    bool fSpawnsBeams() const override { return true; }
+    bool fSpawnBeams(tWeapon& weapon) override { return tWeaponShots::fSpawnBeams(weapon); }
+    void fAimBeam(tEntity& beam, const tVec3f& start, const tVec3f& end) override
     {
         if (tBeamLogic* logic = fLogicCast<tBeamLogic>(beam.fLogic()))
         {
             logic->fSetPoints(start, end);
         }
-    };
-    hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
-    hooks.mSpawnReloadEffect = &fSpawnReloadEffect;
-    hooks.mSpawnDamageCarrier = &fSpawnDamageCarrier;
-    hooks.mAttachAreaDamage = &fAttachAreaDamage;
-    hooks.mSetAreaDamageActive = [](tLogic& logic, bool active)
+    }
+    void fSpawnMuzzleEffect(tWeapon& weapon, const tFilePathPtr& effect, const tMat3f& at) override
+    {
+        tProjectileServices::fGet().fSpawnMuzzleEffect(weapon, effect, at);
+    }
+    void fSpawnReloadEffect(tWeapon& weapon, s32 muzzle) override
+    {
+        tWeaponShots::fSpawnReloadEffect(weapon, muzzle);
+    }
+    tEntity* fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent) override
+    {
+        return tWeaponShots::fSpawnDamageCarrier(weapon, parent);
+    }
+    tLogic* fAttachAreaDamage(tWeapon& weapon, tEntity& volume) override
+    {
+        return tWeaponShots::fAttachAreaDamage(weapon, volume);
+    }
+    void fSetAreaDamageActive(tLogic& logic, bool active) override
     {
         if (tAreaDamageLogic* damage = fLogicCast<tAreaDamageLogic>(&logic))
         {
             damage->fSetActive(active);
         }
-    };
-    hooks.mDriveProjectile = [](tLogic& logic, f32 dt)
+    }
+    void fDriveProjectile(tLogic& logic, f32 dt) override
     {
         tProjectileLogic* const projectile = fLogicCast<tProjectileLogic>(&logic);
         if (projectile != nullptr && projectile->fCanBeDriven())
         {
             projectile->fDrive(dt);
         }
-    };
-    tWeapon::fSetShotHooks(std::move(hooks));
-    tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
-    tProjectileLogic::fInstallShellCameraHooks();
-    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear, {}});
-    if (host.mFilmExposure)
-    {
-        tShellCamera::tHooks camera = tShellCamera::fHooks();
-        camera.mFilmExposure = host.mFilmExposure;
-        tShellCamera::fSetHooks(std::move(camera));
     }
+    bool fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to) override
+    {
+        return tWeaponShots::fLineOfFireBlocked(weapon, from, to);
+    }
+    bool fArcGroundRay(const tCannonWeapon& weapon, const tVec3f& from, const tVec3f& to, f32& t) override
+    {
+        return Gav::fArcGroundRay(weapon, from, to, t);
+    }
+    bool fArcEnemyNear(const tCannonWeapon& weapon, const tVec3f& point, f32 radius) override
+    {
+        return Gav::fArcEnemyNear(weapon, point, radius);
+    }
+};
+
+tProjectileWeaponShots& fShots()
+{
+    static tProjectileWeaponShots shots;
+    return shots;
+}
+} // namespace
+
+void tWeaponShots::fInstall()
+{
+    tWeaponShotServices::fInstall(fShots());
+    tProjectileLogic::fInstallShellCameraServices();
 }
 
 bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
@@ -281,11 +319,8 @@ tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
 
 void tWeaponShots::fUninstall()
 {
-    tWeapon::fSetShotHooks({});
-    tWeapon::fSetLineOfFireFunction(nullptr);
-    tProjectileLogic::fUninstallShellCameraHooks();
-    tCannonWeapon::fSetArcHooks({});
-    gHost = tHost();
+    tWeaponShotServices::fUninstall(fShots());
+    tProjectileLogic::fUninstallShellCameraServices();
 }
 
 void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
@@ -432,9 +467,8 @@ tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
     {
         velocity = toward->fGetPosition() - node->fGetPosition();
     }
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    const tDebrisSettings* settings =
-        host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
+    tUnitServices& host = tUnitServices::fGet();
+    const tDebrisSettings* settings = host.fDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5));
     tDebrisLogic::fSpawnOn(*casing, root, weapon.fCarrierVelocity(), velocity, 0.033333335f,
                            settings != nullptr ? *settings : tDebrisSettings());
     return casing;
@@ -590,11 +624,8 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     }
 
     tEntity* spawned = nullptr;
-    if (gHost.mSpawnProjectile)
-    {
-        spawned = gHost.mSpawnProjectile(*root, weapon, muzzle);
-    }
-    else if (!shotDesc.fProjectileFile(&overrides).fNull())
+    if (!tProjectileServices::fGet().fSpawnProjectile(*root, weapon, muzzle, spawned) &&
+        !shotDesc.fProjectileFile(&overrides).fNull())
     {
         spawned = root->fSpawnChildImmediate(shotDesc.fProjectileFile(&overrides));
     }

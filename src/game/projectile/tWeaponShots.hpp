@@ -35,21 +35,10 @@ struct tScreenTarget;
 class tWeaponShots
 {
 public:
-    struct tHost
-    {
-        // Spawns the projectile scene of the weapon's descriptor for a shot from the muzzle
-        // below the level root; without it the descriptor's projectile file is spawned there.
-        std::function<Ekr::tEntity*(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle)> mSpawnProjectile;
-        // The muzzle flash of a shot at the muzzle transform (recorded until effects exist).
-        std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
-            mSpawnMuzzleEffect;
-        // The weapon's sound events; without it they play on the weapon's own source.
-        std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostAudioEvent;
-        // The film exposure scale of the player's viewport: the shell cameras' death flash.
-        std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
-    };
-    // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
-    static void fInstall(const tHost& host);
+    // Installs the projectiles as the weapons' shots (tWeaponShotServices) and the shell
+    // cameras' shells (tShellCameraServices); fUninstall takes them away. What the shots ask of
+    // the game goes to tProjectileServices.
+    static void fInstall();
     static void fUninstall();
     // Whether static scenery (an entity with no unit above it, outside the weapon's own unit)
     // stands on the segment; installed as the weapons' line-of-fire test. Scenery holding the

@@ -1,5 +1,6 @@
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/camera/tShellCameraServices.hpp"
 #include "game/projectile/tBeamLogic.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
@@ -25,6 +26,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include <cmath>
 #include <map>
@@ -48,19 +50,14 @@ protected:
     void SetUp() override
     {
         tProjectileLevelScene::SetUp();
-        tUnitLogic::tHost unitHost = tUnitLogic::fHost();
-        unitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
-        tUnitLogic::fSetHost(unitHost);
-        tProjectileLogic::tHost projectileHost = tProjectileLogic::fHost();
-        projectileHost.mTracerTypeCount = [] { return 8u; };
-        projectileHost.mAddTracer = [this](tProjectileLogic& projectile, u32 type)
+        mShotUnitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
+        mHost.mTracerTypeCount = [] { return 8u; };
+        mHost.mAddTracer = [this](tProjectileLogic& projectile, u32 type)
         {
             mTracers.push_back({mShotIndex[&projectile], type});
             return true;
         };
-        tProjectileLogic::fSetHost(projectileHost);
-        tWeaponShots::tHost host;
-        host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32 muzzle) -> Ekr::tEntity*
+        mHost.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32 muzzle) -> Ekr::tEntity*
         {
             mMuzzles.push_back(muzzle);
             if (!mSpawnBullets)
@@ -78,8 +75,8 @@ protected:
             mBullets.push_back(bullet);
             return entity.fGetRawPtr();
         };
-        host.mPostAudioEvent = [this](tWeapon&, u32 id) { mWeaponSounds.push_back(id); };
-        tWeaponShots::fInstall(host);
+        mHost.mPostWeaponAudioEvent = [this](tWeapon&, u32 id) { mWeaponSounds.push_back(id); };
+        tWeaponShots::fInstall();
         mShooter = fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 0, 100.0f);
         mDesc->mClipSize = 10;
         mDesc->mAIClipSize = 10;
@@ -110,6 +107,7 @@ protected:
     }
 
     Ekr::tRandom mRandom{1};
+    tFakeUnitServices mShotUnitHost{tFakeUnitServices::cOverInstalled};
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<tWeapon>> mWeapons;
     tUnitLogic* mShooter = nullptr;
@@ -289,8 +287,8 @@ TEST_F(WeaponShots, SpreadComesFromTheObjectiveGeneratorSoOneSeedGivesOneSpread)
 // first muzzle (the owning unit here), which goes with the weapon.
 TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
 {
-    tWeaponShots::tHost host;
-    tWeaponShots::fInstall(host);
+    fClearShotHost();
+    tWeaponShots::fInstall();
     tDirectFireWeapon& weapon = fWeapon(1);
     EXPECT_EQ(weapon.fSoundEntity(), nullptr) << "made on the first sound";
     weapon.fOnFireStart();
@@ -402,7 +400,7 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
     spawning.mSpawnChildImmediate = &fSpawnNamedScene;
     Ekr::tEntity::fSetSceneFileSpawning(spawning);
     Ekr::s32 askedType = -1;
-    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    tFakeUnitServices unitHost(tFakeUnitServices::cOverInstalled);
     static tDebrisSettings sStill;
     sStill.mScatterSpeed = 0.0f;
     sStill.mUpSpeedMin = sStill.mUpSpeedMax = 0.0f;
@@ -413,7 +411,6 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
         askedType = type;
         return &sStill;
     };
-    tUnitLogic::fSetHost(unitHost);
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> nodes;
     for (const tVec3f& at : {tVec3f(0.0f, 1.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(3.0f, 1.0f, 0.0f)})
@@ -453,7 +450,7 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
 // first muzzles, and a repeated event is posted once; other weapons keep their own.
 TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
 {
-    tWeaponShots::fInstall(tWeaponShots::tHost());
+    fClearShotHost();
     Ekr::tEntity* unit = mShooter->fOwnerEntity();
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> barrels;
     for (const f32 x : {-1.0f, 3.0f})
@@ -533,15 +530,16 @@ TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
 // The host's film exposure is what the shell cameras' death flash sets.
 TEST_F(WeaponShots, TheHostsFilmExposureTakesTheShellCamerasDeathFlash)
 {
-    tWeaponShots::tHost host;
+    fClearShotHost();
     const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
     tPlayer* flashed = nullptr;
     f32 scale = 0.0f;
-    host.mFilmExposure = [&](tPlayer* who, f32 value) { flashed = who, scale = value; };
-    tWeaponShots::fInstall(host);
-    ASSERT_TRUE(tShellCamera::fHooks().mFilmExposure);
-    EXPECT_TRUE(tShellCamera::fHooks().mSteer) << "beside the projectiles' own camera hooks";
-    tShellCamera::fHooks().mFilmExposure(player.fGetRawPtr(), 3.5f);
+    mHost.mFilmExposure = [&](tPlayer* who, f32 value) { flashed = who, scale = value; };
+    tWeaponShots::fInstall();
+    ASSERT_TRUE(tShellCameraServices::fIsInstalled());
+    EXPECT_NE(&tShellCameraServices::fGet(), &tShellCameraServices::fDefault())
+        << "beside the projectiles' own camera hooks";
+    tShellCameraServices::fGet().fFilmExposure(player.fGetRawPtr(), 3.5f);
     EXPECT_EQ(flashed, player.fGetRawPtr());
     EXPECT_EQ(scale, 3.5f);
 }
@@ -624,8 +622,8 @@ TEST_F(WeaponShots, TheVolleyIsDrivenInTheFrameThePlayersDriveActionGoesDown)
 TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffect)
 {
     std::vector<std::string> flashes;
-    tWeaponShots::tHost host;
-    host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    fClearShotHost();
+    mHost.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
     {
         tBulletLogic* bullet = new tBulletLogic();
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -634,9 +632,9 @@ TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffec
         fKeep(bullet);
         return entity.fGetRawPtr();
     };
-    host.mSpawnMuzzleEffect = [&flashes](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+    mHost.mSpawnMuzzleEffect = [&flashes](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
     { flashes.emplace_back(effect.fView()); };
-    tWeaponShots::fInstall(host);
+    tWeaponShots::fInstall();
     mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
     mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
     mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
@@ -685,8 +683,8 @@ protected:
         Ekr::tEntity::fSetSceneFileSpawning(spawning);
         // Shots are bullets (or, without them, entities that carry no projectile and so are
         // no shots); the one-shot muzzle effects are recorded.
-        tWeaponShots::tHost host;
-        host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+        fClearShotHost();
+        mHost.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
         {
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
             if (mSpawnBullets)
@@ -698,9 +696,9 @@ protected:
             entity->fAttachAndSpawn(&root);
             return entity.fGetRawPtr();
         };
-        host.mSpawnMuzzleEffect = [this](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+        mHost.mSpawnMuzzleEffect = [this](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
         { mOneShots.emplace_back(effect.fView()); };
-        tWeaponShots::fInstall(host);
+        tWeaponShots::fInstall();
         mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
         mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
         mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
@@ -1024,18 +1022,17 @@ protected:
 TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
 {
     Ekr::tRandom random(3);
-    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    tFakeUnitServices unitHost(tFakeUnitServices::cOverInstalled);
     unitHost.mRandom = [&random]() -> Ekr::tRandom& { return random; };
-    tUnitLogic::fSetHost(unitHost);
-    tWeaponShots::tHost host;
-    host.mSpawnProjectile = [](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    fClearShotHost();
+    mHost.mSpawnProjectile = [](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fAcquireLogic(new tBulletLogic());
         entity->fAttachAndSpawn(&root);
         return entity.fGetRawPtr();
     };
-    tWeaponShots::fInstall(host);
+    tWeaponShots::fInstall();
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mClipSize = desc->mAIClipSize = 5;
     desc->mPoolSize = -1;

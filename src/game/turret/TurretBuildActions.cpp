@@ -7,6 +7,7 @@
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/turret/tTurretServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -99,11 +100,8 @@ tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player)
         if (tTurretLogic* turret = fTurretAt(key))
         {
             turret->fRepairEffects();
-            if (tTurretLogic::fHost().mTutorialEvent)
-            {
-                tTurretLogic::fHost().mTutorialEvent(tTurretLogic::cTutorialTurretRepair, false,
-                                                     turret->fUnitId());
-            }
+            tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false,
+                                                   turret->fUnitId());
         }
     };
     return handler;

@@ -14,6 +14,7 @@
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/turret/tTurretServices.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -53,27 +54,22 @@ tUnitLogic* fUnitOf(Ekr::tEntity& entity)
 // The player's place in the session's players (the index build sites keep); -1 when not there.
 s32 fPlayerIndex(const tPlayer& player)
 {
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    if (!host.mPlayers)
-    {
-        return -1;
-    }
-    const std::vector<tPlayer*> players = host.mPlayers();
+    const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
     const auto found = std::find(players.begin(), players.end(), &player);
     return found != players.end() ? static_cast<s32>(found - players.begin()) : -1;
 }
 
-tLevelPlayerBotWorld::tSpawnNow gSpawnNow;
-
 Ekr::tEntity* fSpawnScene(const tLevelPlayerBotWorld::tLoadoutTurret& unit, Ekr::tEntity& parent, bool now)
 {
-    if (now && gSpawnNow)
+    tTurretServices& services = tTurretServices::fGet();
+    if (now && services.fSpawnsScenesNow())
     {
-        return !unit.mUnitId.fEmpty() ? gSpawnNow(unit.mUnitId, unit.mCountry, parent) : nullptr;
+        return !unit.mUnitId.fEmpty() ? services.fSpawnUnitSceneNow(unit.mUnitId, unit.mCountry, parent)
+                                      : nullptr;
     }
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    return host.mSpawnUnitScene && !unit.mUnitId.fEmpty() ? host.mSpawnUnitScene(unit.mUnitId, unit.mCountry, parent)
-                                                           : nullptr;
+    return !unit.mUnitId.fEmpty()
+               ? tTurretServices::fGet().fSpawnUnitScene(unit.mUnitId, unit.mCountry, parent)
+               : nullptr;
 }
 
 // Station 0's weapons, bank by bank, at most two of them.
@@ -118,20 +114,14 @@ const tLevelPlayerBotWorld& tLevelPlayerBotWorld::fInstance() noexcept
     return world;
 }
 
-void tLevelPlayerBotWorld::fSetSpawnNow(tSpawnNow spawn)
-{
-    gSpawnNow = std::move(spawn);
-}
-
 bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTurret& turret)
 {
     const tHeroConfigInfo* hero = player.fProfile().fCurrentHeroConfig();
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    if (hero == nullptr || slot < 0 || slot >= cLoadoutSlots || !host.mHeroUpgrades)
+    if (hero == nullptr || slot < 0 || slot >= cLoadoutSlots)
     {
         return false;
     }
-    for (const tTurretLogic::tHeroUpgrades& entry : host.mHeroUpgrades())
+    for (const tTurretLogic::tHeroUpgrades& entry : tTurretServices::fGet().fHeroUpgrades())
     {
         if (entry.mHeroRow != hero->fRow())
         {
@@ -317,11 +307,7 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
     {
         node->fBuildActions().fPlaceTurret(tPositionKey::fOf(&site), placement, slot);
     }
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    if (host.mTutorialEvent)
-    {
-        host.mTutorialEvent(1, false, turret->fUnitId());
-    }
+    tTurretServices::fGet().fTutorialEvent(1, false, turret->fUnitId());
     return entity;
 }
 

@@ -10,8 +10,6 @@
 
 #include "game/player/tPlayerBot.hpp"
 
-#include <functional>
-
 namespace Gav
 {
 class tBuildSiteLogic;
@@ -21,12 +19,8 @@ class tLevelPlayerBotWorld final : public tPlayerBotWorld
 public:
     // The one the application hands to the bots.
     static const tLevelPlayerBotWorld& fInstance() noexcept;
-    // Spawns the scene of a unit id and country below the parent at once (the bot reads a test
-    // unit's weapons right away); null while it is not loaded. Without one (empty), test units
-    // are spawned as turrets spawn their replacements (through the turret host).
-    using tSpawnNow = std::function<Ekr::tEntity*(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
-                                                  Ekr::tEntity& parent)>;
-    static void fSetSpawnNow(tSpawnNow spawn);
+    // Test units are spawned at once where the turret services can (the bot reads a test
+    // unit's weapons right away), else as turrets spawn their replacements.
 
     // The loadout turret of the slot: its unit id, country and price; false for an empty slot.
     struct tLoadoutTurret

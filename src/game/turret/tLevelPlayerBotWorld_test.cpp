@@ -9,6 +9,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/turret/TurretBuildActions.hpp"
+#include "game/turret/tFakeTurretServices_test.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/character/tHeroBot.hpp"
 #include "game/turret/tNetTurretSync.hpp"
@@ -62,11 +63,14 @@ protected:
         // Infantry only: the gun 10 a hit out to 20, the cannon 25 out to 5.
         fWeapon(*mGun, 20.0f, 10.0f);
         fWeapon(*mCannon, 5.0f, 25.0f);
-        tTurretLogic::tHost host;
-        host.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
-        host.mHeroUpgrades = [this]
-        { return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}}; };
-        host.mSpawnUnitScene = [this](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        mTurretHost.mPlayers = [this] {
+            return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()};
+        };
+        mTurretHost.mHeroUpgrades = [this] {
+            return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}};
+        };
+        mTurretHost.mSpawnUnitScene =
+            [this](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
         {
             ++mSpawns[unitId.fCStr()];
             Ekr::tEntity* entity = new Ekr::tEntity();
@@ -79,9 +83,9 @@ protected:
             entity->fAttachAndSpawn(&parent);
             return entity;
         };
-        host.mTutorialEvent = [this](s32 kind, bool, const tStringPtr& unitId)
-        { mTutorials.push_back({kind, unitId.fCStr()}); };
-        tTurretLogic::fSetHost(host);
+        mTurretHost.mTutorialEvent = [this](s32 kind, bool, const tStringPtr& unitId) {
+            mTutorials.push_back({kind, unitId.fCStr()});
+        };
         tPlayerHost::fSet(&mHost);
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
@@ -99,7 +103,6 @@ protected:
         }
         mSceneGraph->fRootEntity().fClearChildren();
         tPlayerHost::fSet(nullptr);
-        tTurretLogic::fSetHost(tTurretLogic::tHost());
         mFile = Ekr::tResourcePtr();
         tLevelLogicTestVm::TearDown();
     }
@@ -158,6 +161,7 @@ protected:
         return found;
     }
 
+    tFakeTurretServices mTurretHost;
     tBotHost mHost;
     tLevelLogic* mLevel = nullptr;
     Ekr::tResourcePtr mFile;
@@ -204,18 +208,18 @@ TEST_F(LevelPlayerBot, TheLoadoutIsTheHerosTurretTable)
 TEST_F(LevelPlayerBot, TestUnitsSpawnAtOnceWhenTheApplicationCan)
 {
     std::vector<std::string> now;
-    tLevelPlayerBotWorld::fSetSpawnNow(
-        [&now](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity&) -> Ekr::tEntity*
-        {
-            now.push_back(unitId.fCStr());
-            return nullptr;
-        });
+    tFakeTurretServices spawner(tFakeTurretServices::cOverInstalled);
+    spawner.mSpawnNow = [&now](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity&) -> Ekr::tEntity*
+    {
+        now.push_back(unitId.fCStr());
+        return nullptr;
+    };
     tPlayerBotOption option(0, 1);
     EXPECT_FALSE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, option));
     EXPECT_EQ(option.mCost, 0);
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(tLevelPlayerBotWorld::fInstance().fPlaceTurret(*mPlayer, *platform, 0));
-    tLevelPlayerBotWorld::fSetSpawnNow({});
+    spawner.fEnd();
     EXPECT_EQ(now, (std::vector<std::string>{"CANNON"}));
     EXPECT_EQ(mSpawns["GUN"], 1);
     EXPECT_EQ(mSpawns["CANNON"], 0);

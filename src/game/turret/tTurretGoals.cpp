@@ -3,6 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/turret/TurretDevVars.hpp"
 #include "game/turret/tTurretLogic.hpp"
+#include "game/turret/tTurretServices.hpp"
 
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -197,14 +198,12 @@ void tTurretControlGoal::fOnProcess(const tGoalRef& self, f32 dt)
         turret->fSyncWithMaster();
         return;
     }
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
     tPlayer* driver = turret->fFirstUserPlayer();
-    turret->fSetOverchargeEffect(driver != nullptr && host.mOverchargeActive &&
-                                 host.mOverchargeActive(*driver));
+    turret->fSetOverchargeEffect(driver != nullptr && tTurretServices::fGet().fOverchargeActive(*driver));
     tWeaponStation* station = turret->fStation0();
     if (turret->fFirstUserIsLocal() && turret->fWeapon0() != nullptr && station != nullptr)
     {
-        if (host.mFireLockout && host.mFireLockout())
+        if (tTurretServices::fGet().fFireLockout())
         {
             turret->fCancelAllWeaponFire();
         }

@@ -6,6 +6,8 @@
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/player/SessionStatIds.hpp"
+#include "game/turret/tTurretServices.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
@@ -27,7 +29,6 @@ const tLogicClassToken tTurretLogic::cClassToken{"tTurretLogic"};
 
 namespace
 {
-tTurretLogic::tHost gHost;
 
 f32 fDrawRandomAnimTime()
 {
@@ -64,16 +65,6 @@ bool fReadText(tBinaryStream& stream, tStringPtr& text)
     return !stream.fFailed();
 }
 } // namespace
-
-void tTurretLogic::fSetHost(const tHost& host)
-{
-    gHost = host;
-}
-
-const tTurretLogic::tHost& tTurretLogic::fHost() noexcept
-{
-    return gHost;
-}
 
 // Life cycle -----------------------------------------------------------------------------------
 
@@ -138,9 +129,9 @@ void tTurretLogic::fOnSpawn()
         {
             level->fRegisterControllableUnit(owner);
         }
-        if (!mOnVehicle && fStateEvents() == nullptr && fHost().mJoinOnlineTree)
+        if (!mOnVehicle && fStateEvents() == nullptr)
         {
-            fHost().mJoinOnlineTree(*this);
+            tTurretServices::fGet().fJoinOnlineTree(*this);
         }
         fAddHealthBar();
         fPostSpawnHook();
@@ -193,7 +184,7 @@ void tTurretLogic::fOnSpawn()
         mControlState->mCameraMinPitch = weapon->fMinPitch() * cDegToRad;
         mControlState->mCameraMaxPitch = weapon->fMaxPitch() * cDegToRad;
     }
-    if (gHost.mRoundBasedVersus && gHost.mRoundBasedVersus())
+    if (tTurretServices::fGet().fRoundBasedVersus())
     {
         mVersusMarker =
             new tTurretStatusIndicator(fControlViewers(true, true), owner, Ekr::Math::tVec2f(0.0f, -75.0f));
@@ -204,12 +195,9 @@ void tTurretLogic::fOnSpawn()
 std::vector<tTurretStatusIndicator::tViewer> tTurretLogic::fControlViewers(bool remote, bool visible)
 {
     std::vector<tTurretStatusIndicator::tViewer> viewers;
-    if (gHost.mControlViewers)
+    for (const s32 player : tTurretServices::fGet().fControlViewers(remote))
     {
-        for (const s32 player : gHost.mControlViewers(remote))
-        {
-            viewers.push_back({player, visible});
-        }
+        viewers.push_back({player, visible});
     }
     return viewers;
 }
@@ -327,7 +315,7 @@ void tTurretLogic::fOnUpgradeChild(tEntity* child)
 
 bool tTurretLogic::fIsAliveAndDamageable() const noexcept
 {
-    if (gHost.mTurretsInvulnerable && gHost.mTurretsInvulnerable())
+    if (tTurretServices::fGet().fTurretsInvulnerable())
     {
         return false;
     }
@@ -391,11 +379,7 @@ void tTurretLogic::fCoRenderMT(f32 frameTime)
 void tTurretLogic::fPreRenderST(f32 frameTime)
 {
     tUnitLogic::fPreRenderST(frameTime);
-    const tUnitLogic::tHost& units = tUnitLogic::fHost();
-    if (!units.mPlayerView)
-    {
-        return;
-    }
+    tUnitServices& units = tUnitServices::fGet();
     for (tTurretStatusIndicator* indicator : {mStatusIndicator.fGetRawPtr(), mVersusMarker.fGetRawPtr()})
     {
         const tEntity* entity = indicator != nullptr ? indicator->fEntity() : nullptr;
@@ -406,7 +390,7 @@ void tTurretLogic::fPreRenderST(f32 frameTime)
         for (const tTurretStatusIndicator::tViewer& viewer : indicator->mViewers)
         {
             tUnitPlayerLooks::tView view;
-            if (units.mPlayerView(viewer.mPlayer, view) && view.mLocalUser)
+            if (units.fPlayerView(viewer.mPlayer, view) && view.mLocalUser)
             {
                 indicator->mControl.fFollow(viewer.mPlayer, view, entity->fGetMatrix());
             }
@@ -464,7 +448,7 @@ const tTurretUser* tTurretLogic::fAnyUser() const noexcept
     {
         return nullptr;
     }
-    if (tPlayer* primary = gHost.mLocalPrimaryPlayer ? gHost.mLocalPrimaryPlayer() : nullptr)
+    if (tPlayer* primary = tTurretServices::fGet().fLocalPrimaryPlayer())
     {
         for (const tTurretUser& user : users)
         {
@@ -479,9 +463,8 @@ const tTurretUser* tTurretLogic::fAnyUser() const noexcept
 
 void tTurretLogic::fCreateMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
 {
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : Ekr::tResourcePtr(),
-                               player.fUserPtr(), &player.fGameController());
+    tUnitServices& host = tUnitServices::fGet();
+    out = new Gui::tRadialMenu(host.fOptionsMenuScript(), player.fUserPtr(), &player.fGameController());
     out->fCall("DefaultSetup", this, &player);
 }
 
@@ -578,7 +561,7 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
         {
             fEndAllUses();
         }
-        const std::vector<tPlayer*> players = gHost.mPlayers ? gHost.mPlayers() : std::vector<tPlayer*>();
+        const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
         if (const tPerkEffectState* perks = fPerkState())
         {
             const s32 refund =
@@ -656,7 +639,7 @@ void tTurretLogic::fDebugText(std::ostream& out)
 f32 tTurretLogic::fPowerUpTimeScale() const
 {
     tPlayer* player = fFirstUserPlayer();
-    return player != nullptr && gHost.mOverchargeActive && gHost.mOverchargeActive(*player)
+    return player != nullptr && tTurretServices::fGet().fOverchargeActive(*player)
                ? TurretDevVars::gPowerUpSpeedUp.mValue
                : 1.0f;
 }
@@ -827,19 +810,19 @@ bool tTurretLogic::fStillShouldFire() const
         const tWeaponBank* bank = fBank0();
         return bank != nullptr && bank->fAnyReadyToShoot();
     }
-    if (gHost.mFireLockout && gHost.mFireLockout())
+    if (tTurretServices::fGet().fFireLockout())
     {
         return false;
     }
     tPlayer* player = fFirstUserPlayer();
-    return player == nullptr || (gHost.mFireHeld && gHost.mFireHeld(*player));
+    return player == nullptr || (tTurretServices::fGet().fFireHeld(*player));
 }
 
 void tTurretLogic::fUserFire(f32 dt)
 {
     tWeaponStation* station = fStation0();
-    if (mFlipping || (gHost.mFireLockout && gHost.mFireLockout()) || !fUnderUserControl() ||
-        station == nullptr || station->fPlayer() == nullptr)
+    if (mFlipping || (tTurretServices::fGet().fFireLockout()) || !fUnderUserControl() || station == nullptr ||
+        station->fPlayer() == nullptr)
     {
         return;
     }
@@ -890,9 +873,7 @@ void tTurretLogic::fShowCharge(bool threshold)
         return;
     }
     ++mChargeUpdates;
-    if (gHost.mChargeDisplay)
-    {
-        gHost.mChargeDisplay(*player, threshold ? weapon->fChargeThreshold() : weapon->fCharge(), threshold);
-    }
+    tTurretServices::fGet().fChargeDisplay(
+        *player, threshold ? weapon->fChargeThreshold() : weapon->fCharge(), threshold);
 }
 } // namespace Gav

@@ -22,7 +22,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/controls/tWorldSpaceControl.hpp"
 #include "game/weapon/tWeapon.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <array>
 #include <functional>
@@ -209,58 +209,9 @@ public:
         cActionUse,
         cActionEndUse,
     };
-    // What a turret asks of the game. Every member may be empty: the turret then has no upgrade
-    // tables, nothing locks its steps, nothing spawns clocks or replacements and the recorded
-    // notices go nowhere.
-    struct tHost
-    {
-        std::function<std::vector<tHeroUpgrades>()> mHeroUpgrades;
-        // The first table of "DataTables/Upgrades.tab"; null without it.
-        std::function<const Ekr::lip::tDataTable*()> mUpgradesTable;
-        std::function<bool()> mTurretsInvulnerable;
-        std::function<bool()> mFireLockout;
-        // The level lets more than one player use a turret at once.
-        std::function<bool()> mSharedTurrets;
-        std::function<bool()> mPurchasesIgnoreMoney;
-        // Versus or customize play (upgrades unlocked while Gameplay_Turrets_UpgradesUnlockedInMP).
-        std::function<bool()> mVersusOrCustomize;
-        std::function<bool()> mRoundBasedVersus;
-        // The player's profile: whether the step key is locked for it.
-        std::function<bool(tPlayer& player, const Ekr::tStringPtr& stepKey)> mStepLocked;
-        std::function<void(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId)> mTutorialEvent;
-        std::function<void(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret)>
-            mActionNode;
-        // In an online game, a turret that is on no vehicle and has no state tree yet joins the
-        // tree of this machine's session player.
-        std::function<void(tTurretLogic& turret)> mJoinOnlineTree;
-        // The clock scene of the player's hero (large or small) below the turret's entity.
-        std::function<Ekr::tEntity*(tPlayer* player, bool large, Ekr::tEntity& parent)> mSpawnClock;
-        // The scene of a unit id and country spawned below the parent; null while it is not loaded.
-        std::function<Ekr::tEntity*(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
-                                    Ekr::tEntity& parent)>
-            mSpawnUnitScene;
-        std::function<void(tPlayer& player)> mRefreshRadialMenu;
-        // Every player of the session.
-        std::function<std::vector<tPlayer*>()> mPlayers;
-        // The session's local primary player in multiplayer sessions; null otherwise.
-        std::function<tPlayer*()> mLocalPrimaryPlayer;
-        std::function<bool(tPlayer& player)> mOverchargeActive;
-        // Posts the sound-engine event on the player's audio source.
-        std::function<void(tPlayer& player, Ekr::u32 eventId)> mPlayerAudio;
-        // Whether the player's controller holds the fire button (button 35 of input set 2).
-        std::function<bool(tPlayer& player)> mFireHeld;
-        // The player's aim stick (x right, y up); (0, 0) without one.
-        std::function<Ekr::Math::tVec2f(tPlayer& player)> mAimStick;
-        // The player's in-game charge display: the charge or, when flagged, the threshold.
-        std::function<void(tPlayer& player, Ekr::f32 value, bool threshold)> mChargeDisplay;
-        // The players whose users see world-space controls: local ones whose viewport is not
-        // virtual, and with `remote` also those of the other machines; in player order.
-        std::function<std::vector<Ekr::s32>(bool remote)> mControlViewers;
-    };
-    static void fSetHost(const tHost& host);
+    // What a turret asks of the game goes to tTurretServices.
     // The turret table of a hero's upgrade file (one row per turret), loaded first; null without it.
     static const Ekr::lip::tDataTable* fHeroTurretsTable(const Ekr::tResourcePtr& file);
-    static const tHost& fHost() noexcept;
 
     tTurretLogic();
     ~tTurretLogic() override;

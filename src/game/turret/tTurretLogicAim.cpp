@@ -7,6 +7,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/math/tAxisAngle.hpp"
 #include "engine/math/tQuaternion.hpp"
@@ -223,10 +224,10 @@ tVec3f tTurretLogic::fComputeFacing()
     }
     else if (fFacingIndex() == -1)
     {
-        const tUnitLogic::tHost& host = tUnitLogic::fHost();
-        result = !mOnVehicle && !mOnCharacter && !mOnTurret && host.mTeamFacing
-                     ? fWorldToLocalDir(host.mTeamFacing(fTeam()))
-                     : z;
+        const std::optional<tVec3f> facing = !mOnVehicle && !mOnCharacter && !mOnTurret
+                                                 ? tUnitServices::fGet().fTeamFacing(fTeam())
+                                                 : std::nullopt;
+        result = facing ? fWorldToLocalDir(*facing) : z;
     }
     else
     {

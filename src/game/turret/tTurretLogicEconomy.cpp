@@ -8,6 +8,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/turret/tTurretServices.hpp"
 
 #include "engine/math/tAxisAngle.hpp"
 #include "engine/math/tQuaternion.hpp"
@@ -67,17 +68,14 @@ const lip::tDataTable* fTableOf(const tResourcePtr& file, s32 index)
 
 void fPostHostTutorial(s32 kind, bool flag, const tStringPtr& unitId)
 {
-    if (tTurretLogic::fHost().mTutorialEvent)
-    {
-        tTurretLogic::fHost().mTutorialEvent(kind, flag, unitId);
-    }
+    tTurretServices::fGet().fTutorialEvent(kind, flag, unitId);
 }
 
 void fTellActionNode(tPlayer* player, tTurretLogic::tAction action, s32 track, tTurretLogic& turret)
 {
-    if (player != nullptr && tTurretLogic::fHost().mActionNode)
+    if (player != nullptr)
     {
-        tTurretLogic::fHost().mActionNode(*player, action, track, turret);
+        tTurretServices::fGet().fActionNode(*player, action, track, turret);
     }
 }
 } // namespace
@@ -101,11 +99,7 @@ const lip::tDataTable* tTurretLogic::fStepTable() const
 
 void tTurretLogic::fFindUpgradeTable()
 {
-    if (!fHost().mHeroUpgrades)
-    {
-        return;
-    }
-    for (const tHeroUpgrades& hero : fHost().mHeroUpgrades())
+    for (const tHeroUpgrades& hero : tTurretServices::fGet().fHeroUpgrades())
     {
         if (hero.mCountry != fCountry())
         {
@@ -211,17 +205,16 @@ bool tTurretLogic::fUpgradeLocked(tPlayer* player, s32 track) const
     {
         return true;
     }
-    if (fHost().mVersusOrCustomize && fHost().mVersusOrCustomize() &&
-        TurretDevVars::gUpgradesUnlockedInMP.mValue)
+    if (tTurretServices::fGet().fVersusOrCustomize() && TurretDevVars::gUpgradesUnlockedInMP.mValue)
     {
         return false;
     }
     const lip::tDataTable* steps = fStepTable();
-    if (player == nullptr || !fHost().mStepLocked || steps == nullptr || step < 0)
+    if (player == nullptr || steps == nullptr || step < 0)
     {
         return false;
     }
-    return fHost().mStepLocked(*player, steps->fRowName(static_cast<u32>(step)));
+    return tTurretServices::fGet().fStepLocked(*player, steps->fRowName(static_cast<u32>(step)));
 }
 
 bool tTurretLogic::fCanUpgrade(tPlayer* player, s32 track) const
@@ -309,11 +302,13 @@ void tTurretLogic::fSetStationsEnabled(bool on)
 void tTurretLogic::fSpawnClock(tPlayer* player)
 {
     tEntity* owner = fOwnerEntity();
-    if (owner == nullptr || !fHost().mSpawnClock)
+    tEntity* clock = nullptr;
+    if (owner == nullptr ||
+        !tTurretServices::fGet().fSpawnClock(player, fAttributeSize() == 1, *owner, clock))
     {
         return;
     }
-    mClockEntity = fHost().mSpawnClock(player, fAttributeSize() == 1, *owner);
+    mClockEntity = clock;
     if (mClockEntity)
     {
         Math::tMat3f matrix = mClockEntity->fGetMatrix();
@@ -329,7 +324,7 @@ bool tTurretLogic::fTryToUpgrade(tPlayer* player, s32 track)
         return false;
     }
     const s32 cost = fUpgradeCost(track);
-    const bool ignoreMoney = fHost().mPurchasesIgnoreMoney && fHost().mPurchasesIgnoreMoney();
+    const bool ignoreMoney = tTurretServices::fGet().fPurchasesIgnoreMoney();
     if (!player->fAttemptPurchase(cost, ignoreMoney))
     {
         return false;
@@ -390,7 +385,7 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
         return;
     }
     const tTableRowReader reader(*steps, row);
-    const lip::tDataTable* upgrades = fHost().mUpgradesTable ? fHost().mUpgradesTable() : nullptr;
+    const lip::tDataTable* upgrades = tTurretServices::fGet().fUpgradesTable();
     tWeapon* weapon = fWeapon0();
     if (upgrades != nullptr)
     {
@@ -440,7 +435,7 @@ bool tTurretLogic::fPreviewUpgrade(tWeaponOverrides& overrides, s32 track) const
 {
     const s32 step = fNextStep(*mControlState, track);
     const lip::tDataTable* steps = fStepTable();
-    const lip::tDataTable* upgrades = fHost().mUpgradesTable ? fHost().mUpgradesTable() : nullptr;
+    const lip::tDataTable* upgrades = tTurretServices::fGet().fUpgradesTable();
     if (step < 0 || steps == nullptr)
     {
         return false;
@@ -523,11 +518,11 @@ void tTurretLogic::fReplaceBy(const tStringPtr& unitId, bool isSwitch)
     }
     tEntity* owner = fOwnerEntity();
     tEntity* parent = owner != nullptr ? owner->fParent() : nullptr;
-    if (parent == nullptr || !fHost().mSpawnUnitScene)
+    if (parent == nullptr)
     {
         return;
     }
-    tEntity* spawned = fHost().mSpawnUnitScene(unitId, fCountry(), *parent);
+    tEntity* spawned = tTurretServices::fGet().fSpawnUnitScene(unitId, fCountry(), *parent);
     tTurretLogic* next = spawned != nullptr ? fFromEntity(spawned) : nullptr;
     if (next == nullptr)
     {
@@ -692,17 +687,14 @@ bool tTurretLogic::fTryToSell(tPlayer* player)
     if (player == nullptr || mUpgrading || mRepairing || mDisrupted || mSellingDisabled ||
         (level != nullptr && level->fTutDisableSell()))
     {
-        if (player != nullptr && fHost().mRefreshRadialMenu)
+        if (player != nullptr)
         {
-            fHost().mRefreshRadialMenu(*player);
+            tTurretServices::fGet().fRefreshRadialMenu(*player);
         }
         return false;
     }
     player->fAddInGameMoney(static_cast<s32>(fSellValue()));
-    if (fHost().mPlayerAudio)
-    {
-        fHost().mPlayerAudio(*player, cAudioSold);
-    }
+    tTurretServices::fGet().fPlayerAudio(*player, cAudioSold);
     fTellActionNode(player, cActionSell, -1, *this);
     // Last: an entity outside a scene graph is deleted at once, and this turret with it.
     fPostHostTutorial(cTutorialTurretSell, false, fUnitId());

@@ -10,6 +10,8 @@
 #include "game/world/tRoadTestLevel_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -83,11 +85,8 @@ protected:
     {
         tRoadTestLevel::SetUp();
         ASSERT_TRUE(fLoad(fUnits().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(unitHost);
-        tWeaponShots::tHost shots;
-        shots.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mShotHost.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
         {
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
             entity->fAcquireLogic(new tBulletLogic());
@@ -95,7 +94,7 @@ protected:
             ++mShots;
             return entity.fGetRawPtr();
         };
-        tWeaponShots::fInstall(shots);
+        tWeaponShots::fInstall();
         // A rifle of range 40 firing every half second, whose bullets fly at 100 (one lands
         // before the next leaves) and deal 25 a hit at every difficulty, hunting infantry.
         mDesc->mWeaponType = 0;
@@ -116,7 +115,6 @@ protected:
         tWeaponShots::fUninstall();
         mSceneGraph->fRootEntity().fClearChildren();
         mTurretEntity.fRelease();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tRoadTestLevel::TearDown();
     }
@@ -171,9 +169,11 @@ protected:
         mSceneGraph->fJoinCoRender();
     }
 
+    tFakeUnitServices mUnitHost;
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
     Ekr::tRefCounterPtr<Ekr::tEntity> mTurretEntity;
     u32 mShots = 0;
+    tFakeProjectileServices mShotHost;
 };
 
 TEST_F(TurretOnTheRoad, ATurretShootsDownTheSoldierComingDownTheRoad)

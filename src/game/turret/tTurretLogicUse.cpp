@@ -7,6 +7,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/turret/TurretDevVars.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/turret/tTurretServices.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -25,8 +26,7 @@ namespace
 // The session's player with that index; null outside the list.
 tPlayer* fPlayerAt(s32 index)
 {
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    const std::vector<tPlayer*> players = host.mPlayers ? host.mPlayers() : std::vector<tPlayer*>();
+    const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
     return index >= 0 && static_cast<u32>(index) < players.size() ? players[static_cast<u32>(index)]
                                                                   : nullptr;
 }
@@ -34,8 +34,7 @@ tPlayer* fPlayerAt(s32 index)
 // its local primary one.
 void fMarkPrimaryControl(tPlayer& player)
 {
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    const tPlayer* primary = host.mLocalPrimaryPlayer ? host.mLocalPrimaryPlayer() : nullptr;
+    const tPlayer* primary = tTurretServices::fGet().fLocalPrimaryPlayer();
     player.fSetPrimaryControl(primary == nullptr || primary == &player);
 }
 } // namespace
@@ -62,7 +61,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
     // A player already among the users takes nothing more; a driven turret takes a second
     // player only where the level shares turrets.
     if (player == nullptr || fUsedBy(player) ||
-        (fUnderUserControl() && !(fHost().mSharedTurrets && fHost().mSharedTurrets())))
+        (fUnderUserControl() && !(tTurretServices::fGet().fSharedTurrets())))
     {
         return false;
     }
@@ -112,10 +111,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
     {
         fSetDriver(true);
     }
-    if (fHost().mActionNode)
-    {
-        fHost().mActionNode(*player, cActionUse, -1, *this);
-    }
+    tTurretServices::fGet().fActionNode(*player, cActionUse, -1, *this);
     return true;
 }
 
@@ -152,10 +148,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
         return false;
     }
     fSetDriver(false);
-    if (fHost().mActionNode)
-    {
-        fHost().mActionNode(*leaving, cActionEndUse, -1, *this);
-    }
+    tTurretServices::fGet().fActionNode(*leaving, cActionEndUse, -1, *this);
     return true;
 }
 
@@ -336,9 +329,9 @@ void tTurretLogic::fSteerByCamera(f32 dt, tPlayer& driver)
         camera.mPitch = weapon->fPitch() * cDegToRad;
     }
     Math::tVec2f stick(0.0f, 0.0f);
-    if (mAimBlend >= 1.0f && fHost().mAimStick)
+    if (mAimBlend >= 1.0f)
     {
-        stick = fHost().mAimStick(driver);
+        stick = tTurretServices::fGet().fAimStick(driver);
     }
     const bool zoom = driver.fGameController().fButtonHeld(cUserInputSet, cInputZoom);
     camera.mZoom = zoom;

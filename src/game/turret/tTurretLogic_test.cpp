@@ -1,5 +1,7 @@
 #include "game/turret/tTurretLogic.hpp"
 
+#include "game/turret/tFakeTurretServices_test.hpp"
+
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
@@ -30,6 +32,8 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/render/tCamera.hpp"
 
@@ -118,33 +122,25 @@ protected:
         tLevelLogicTestVm::SetUp();
         tUnitLogic::fExportScriptInterface(fVm());
         ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        unitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
-        tUnitLogic::fSetHost(unitHost);
-        tTurretLogic::tHost host;
-        host.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) {
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        mTurretHost.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) {
             mTutorials.push_back({kind, flag});
         };
-        host.mRefreshRadialMenu = [this](tPlayer&) { ++mMenuRefreshes; };
-        host.mPlayers = [this] { return std::vector<tPlayer*>{mPlayer.fGetRawPtr()}; };
-        tTurretLogic::fSetHost(host);
+        mTurretHost.mRefreshRadialMenu = [this](tPlayer&) { ++mMenuRefreshes; };
+        mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mPlayer.fGetRawPtr()}; };
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
-        tWeaponShotHooks hooks;
-        hooks.mFire = [this](tWeapon&, tScreenTarget* target)
+        mShotHooks.mFire = [this](tWeapon&, tScreenTarget* target)
         { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); };
-        tWeapon::fSetShotHooks(std::move(hooks));
         mWeaponDesc->mMinPitch = -10.0f;
         mWeaponDesc->mMaxPitch = 30.0f;
     }
     void TearDown() override
     {
-        tWeapon::fSetShotHooks({});
+        mShotHooks.fEnd();
         mTurrets.clear();
         mSceneGraph->fRootEntity().fClearChildren();
-        tTurretLogic::fSetHost(tTurretLogic::tHost());
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tLevelLogicTestVm::TearDown();
     }
@@ -223,9 +219,12 @@ protected:
     };
 
     tLevelLogic* mLevel = nullptr;
+    tFakeUnitServices mUnitHost;
     Ekr::tRefCounterPtr<tWeaponDesc> mWeaponDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
     std::vector<s32> mShots;
+    tFakeWeaponShotServices mShotHooks;
+    tFakeTurretServices mTurretHost;
     std::vector<u32> mAudio;
     std::vector<std::pair<s32, bool>> mTutorials;
     u32 mMenuRefreshes = 0;
@@ -719,18 +718,15 @@ TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
 
     // Under the level's fire lockout a driven turret neither begins fire nor should go on.
     weapon->fEndFire();
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mFireLockout = [] { return true; };
     host.mFireHeld = [](tPlayer&) { return true; };
-    tTurretLogic::fSetHost(host);
     EXPECT_FALSE(fTrigger(false, true));
     EXPECT_FALSE(weapon->fFiring());
     EXPECT_FALSE(mTurret->fStillShouldFire());
     host.mFireLockout = nullptr;
-    tTurretLogic::fSetHost(host);
     EXPECT_TRUE(mTurret->fStillShouldFire()) << "the held button fires once the lockout ends";
     host.mFireHeld = nullptr;
-    tTurretLogic::fSetHost(host);
 
     mTurret->fRemoveUser(driver.fGetRawPtr());
     EXPECT_EQ(mTurret->fStation0()->fPlayer(), nullptr);
@@ -804,9 +800,8 @@ TEST_F(TurretGoal, TheDriversFacingButtonsTurnTheTurretOneStepAtATime)
 TEST_F(TurretGoal, TheOverchargeFollowsTheDriversAndEndsWithoutHim)
 {
     bool overcharged = false;
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mOverchargeActive = [&overcharged](tPlayer&) { return overcharged; };
-    tTurretLogic::fSetHost(host);
     const Ekr::tRefCounterPtr<tStateEventSyncComponent> net(new tStateEventSyncComponent(true));
     mTurret->fSetStateEvents(net);
     const tPlayerPtr driver(new tPlayer());
@@ -866,11 +861,10 @@ TEST_F(Turret, ThePrimaryPlayerDrivesAndItsOverchargeSpeedsThePowerUp)
     tTurretLogic* turret = fTurret("GUN");
     const tPlayerPtr first(new tPlayer());
     const tPlayerPtr primary(new tPlayer());
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     tPlayer* sessionPrimary = nullptr;
     host.mLocalPrimaryPlayer = [&] { return sessionPrimary; };
     host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
-    tTurretLogic::fSetHost(host);
     turret->fAddUser(first.fGetRawPtr());
     turret->fAddUser(primary.fGetRawPtr());
     EXPECT_EQ(turret->fFirstUserPlayer(), first.fGetRawPtr()) << "no primary player: the first";
@@ -951,11 +945,9 @@ protected:
         ASSERT_TRUE(Ekr::Tools::fCompileTableSource(cUpgradeSource, image, error)) << error;
         fWriteRaw("data/upgrades.tabb", std::string(image.begin(), image.end()));
         mFile = mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("upgrades.tab")), this);
-        tTurretLogic::tHost host = tTurretLogic::fHost();
-        host.mHeroUpgrades = [this] {
+        mUpgradeHost.mHeroUpgrades = [this] {
             return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, mFile}};
         };
-        tTurretLogic::fSetHost(host);
     }
     void TearDown() override
     {
@@ -963,6 +955,7 @@ protected:
         Turret::TearDown();
     }
     Ekr::tResourcePtr mFile;
+    tFakeTurretServices mUpgradeHost{tFakeTurretServices::cOverInstalled};
 };
 
 TEST_F(TurretUpgrades, TracksCostAndTheLastStepOfTrackTwoFiresTheTutorialFlag)
@@ -1257,12 +1250,11 @@ TEST_F(TurretUpgrades, AnUpgradeRowMovesWeaponZerosFireToTheChildItNames)
              "ARMOR2 | Armor 2 | | | | | | | 2 | 80 | | | | |\n";
     const Ekr::tResourcePtr stepFile = fLoadTableFile("twinsteps.tab", steps.c_str());
     ASSERT_TRUE(stepFile);
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mHeroUpgrades = [stepFile] {
         return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, stepFile}};
     };
     host.mUpgradesTable = [upgrades] { return upgrades; };
-    tTurretLogic::fSetHost(host);
 
     tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
     Ekr::tEntity* mount = new Ekr::tEntity();
@@ -1299,7 +1291,7 @@ TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipE
     // deletes the old turret when its flip ends; a scene not loaded yet changes nothing more.
     tTurretLogic* next = nullptr;
     bool loaded = false;
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mSpawnUnitScene = [&](const tStringPtr& unitId, const tStringPtr&,
                                Ekr::tEntity& parent) -> Ekr::tEntity*
     {
@@ -1310,7 +1302,6 @@ TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipE
         next = fTurret(unitId.fCStr(), {}, &parent);
         return next->fOwnerEntity();
     };
-    tTurretLogic::fSetHost(host);
     turret->fQuickSwitchTo(tStringPtr("ARC"));
     EXPECT_TRUE(turret->fFlipping());
     EXPECT_EQ(next, nullptr);
@@ -1412,13 +1403,12 @@ TEST_F(TurretGoal, OneShotFiresOnceAndAsksForAReloadWhenTheClipRunsDry)
 // the screen, is made visible for those and for every other machine's player as well.
 TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
 {
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mControlViewers = [](bool remote) {
         return remote ? std::vector<s32>{0, 1, 2} : std::vector<s32>{0, 2};
     };
     bool versus = false;
     host.mRoundBasedVersus = [&versus] { return versus; };
-    tTurretLogic::fSetHost(host);
     const auto fViewers = [](const tTurretStatusIndicator& control)
     {
         std::vector<std::pair<s32, bool>> viewers;
@@ -1455,7 +1445,7 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     tripod.mEye = tVec3f(5.0f, 0.0f, -10.0f);
     tripod.mLookAt = tVec3f(5.0f, 0.0f, 0.0f);
     camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), tripod);
-    tUnitLogic::tHost units = tUnitLogic::fHost();
+    tFakeUnitServices units(tFakeUnitServices::cOverInstalled);
     units.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
     {
         view.mLocalUser = player != 1;
@@ -1464,7 +1454,6 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
         view.mHeight = 1000.0f;
         return true;
     };
-    tUnitLogic::fSetHost(units);
     rival->fPreRenderST(1.0f / 30.0f);
     for (const s32 player : {0, 2})
     {
@@ -1475,8 +1464,6 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
         EXPECT_NEAR(at->mPoint.y, 425.0f, 1e-2f);
     }
     EXPECT_EQ(marker->mControl.fPlacement(1), nullptr) << "a viewer of another machine";
-    units.mPlayerView = nullptr;
-    tUnitLogic::fSetHost(units);
 }
 } // namespace
 } // namespace Gav
@@ -1512,13 +1499,12 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
     second->fSetPlayerId(4);
     bool shared = false;
     std::vector<std::pair<tPlayer*, tTurretLogic::tAction>> told;
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mSharedTurrets = [&shared] { return shared; };
     host.mActionNode = [&told](tPlayer& player, tTurretLogic::tAction action, s32, tTurretLogic&) {
         told.push_back({&player, action});
     };
     host.mPlayers = [&] { return std::vector<tPlayer*>{first.fGetRawPtr(), second.fGetRawPtr()}; };
-    tTurretLogic::fSetHost(host);
     turret->fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
     ASSERT_TRUE(turret->fSelectionEnabled());
 
@@ -1538,9 +1524,8 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
 
     // In a session whose primary local player is the first, the second takes no primary
     // controls; leaving marks each again.
-    tTurretLogic::tHost sessionHost = tTurretLogic::fHost();
+    tFakeTurretServices sessionHost(tFakeTurretServices::cOverInstalled);
     sessionHost.mLocalPrimaryPlayer = [&first] { return first.fGetRawPtr(); };
-    tTurretLogic::fSetHost(sessionHost);
     second->fSetPrimaryControl(true);
     shared = true;
     EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
@@ -1621,9 +1606,8 @@ TEST_F(Turret, ALocalPlayersTakingResetsTheStationsWeaponHud)
     const tPlayerPtr rider(new tPlayer(otherUser));
     const tPlayerPtr remote(new tPlayer());
     bool shared = false;
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mSharedTurrets = [&shared] { return shared; };
-    tTurretLogic::fSetHost(host);
     tWeaponStation& station = *turret->fStation0();
     tWeapon& weapon = *turret->fWeapon0();
 
@@ -1669,10 +1653,9 @@ TEST_F(Turret, ALocalPlayersTakingResetsTheStationsWeaponHud)
 // its direction, while his turret camera is on top of his stack.
 TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
 {
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     Ekr::Math::tVec2f stick(0.0f, 0.0f);
     host.mAimStick = [&stick](tPlayer&) { return stick; };
-    tTurretLogic::fSetHost(host);
     tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
     ASSERT_EQ(turret->fFacingIndex(), -1) << "no facing constraint";
     const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
@@ -1720,9 +1703,8 @@ TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
 // back onto the turret.
 TEST_F(Turret, TheStickStopsAtTheConstraintAndTheCameraIsTurnedBackOntoTheTurret)
 {
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     host.mAimStick = [](tPlayer&) { return Ekr::Math::tVec2f(-0.5f, 0.0f); };
-    tTurretLogic::fSetHost(host);
     tTurretLogic* arc = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
     ASSERT_NE(arc->fFacingIndex(), -1);
     const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
@@ -2104,14 +2086,13 @@ TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
 TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
 {
     tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
-    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
     std::vector<tTurretLogic*> joined;
     host.mJoinOnlineTree = [&](tTurretLogic& turret)
     {
         joined.push_back(&turret);
         tNetTurretSync::fAddTurretTree(*node, *turret.fOwnerEntity(), 0);
     };
-    tTurretLogic::fSetHost(host);
     tTurretLogic* standing = fTurret("GUN");
     ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
     EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());

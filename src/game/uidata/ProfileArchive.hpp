@@ -19,6 +19,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <map>
+#include <string>
 #include <string_view>
 
 namespace Gav
@@ -62,6 +63,10 @@ public:
         return fOk();
     }
     bool fUncheckedCount(Ekr::u32& count) { return fCount(count); }
+    // The count of a list whose elements take at least `elementBytes` each.
+    bool fCountOf(Ekr::u32& count, Ekr::u32) { return fCount(count); }
+    // A UTF-16 text: its count of code units, then the units.
+    void fWideText(std::u16string& text);
 
 private:
     void fRaw(const void* bytes, Ekr::u32 count)
@@ -110,6 +115,10 @@ public:
         fU32(count);
         return fOk();
     }
+    // A count, failing the stream when fewer than count times `elementBytes` bytes are left.
+    bool fCountOf(Ekr::u32& count, Ekr::u32 elementBytes);
+    // A UTF-16 text: its count of code units (checked against the bytes left), then the units.
+    void fWideText(std::u16string& text);
 
 private:
     template <typename T>

@@ -114,6 +114,13 @@ public:
         }
         archive.fU32(mXP);
         archive.fU32(mStartXP);
+        if constexpr (!tArchive::cReading)
+        {
+            if (mStartLevel == 0)
+            {
+                mStartLevel = 1;
+            }
+        }
         archive.fU32(mStartLevel);
         if (archive.fOk() && mStartLevel == 0)
         {

@@ -6,101 +6,119 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
 
-namespace Gav::UnitWeaponTargets
+namespace Gav
 {
 using namespace Ekr;
 using Math::tVec3f;
 
 namespace
 {
-void fUnitTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity)
-{
-    tEntity* entity = fLogicCast<tEntity>(&target);
-    entity = entity != nullptr ? entity : target.fOwnerEntity();
-    point = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
-    velocity = tVec3f(0.0f, 0.0f, 0.0f);
-    if (const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr)
-    {
-        point = point + unit->fTargetOffset();
-        velocity = unit->fVelocity();
-    }
-}
-
 tDevVarFloat gTargetCooldownMax("Gameplay_Weapon_TargetCoolDownMax", 4.0f);
 
-// The unit's target cooldown, raised by a second (up to the maximum) for the next hunter; the
-// unit's act step lowers it again with time. Main thread.
-f32 fUnitTargetCooldown(tLogic& target)
+// The unit of a target: the unit of the entity the target is, or of the target's entity.
+tUnitLogic* fTargetUnit(tLogic& target, tEntity*& entity)
 {
-    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = fLogicCast<tEntity>(&target);
     entity = entity != nullptr ? entity : target.fOwnerEntity();
-    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr)
+    return entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+}
+
+class tUnitWeaponTargets final : public tWeaponTargetServices
+{
+public:
+    // The entity's position plus the unit's target offset, at the unit's velocity.
+    void fTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity) override
     {
-        return 0.0f;
+        tEntity* entity = nullptr;
+        const tUnitLogic* const unit = fTargetUnit(target, entity);
+        point = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+        velocity = tVec3f(0.0f, 0.0f, 0.0f);
+        if (unit != nullptr)
+        {
+            point = point + unit->fTargetOffset();
+            velocity = unit->fVelocity();
+        }
     }
-    const f32 cooldown = unit->fTargetCooldown();
-    unit->fSetTargetCooldown(std::min(cooldown + 1.0f, gTargetCooldownMax.fValue()));
-    return cooldown;
-}
 
-bool fUnitTeamType(tLogic& target, s32& team, s32& unitType)
-{
-    tEntity* entity = fLogicCast<tEntity>(&target);
-    entity = entity != nullptr ? entity : target.fOwnerEntity();
-    const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr)
+    // The unit's target cooldown, raised by a second (up to the maximum) for the next hunter;
+    // the unit's act step lowers it again with time. Main thread.
+    f32 fTakeTargetCooldown(tLogic& target) override
     {
-        return false;
+        tEntity* entity = nullptr;
+        tUnitLogic* const unit = fTargetUnit(target, entity);
+        if (unit == nullptr)
+        {
+            return 0.0f;
+        }
+        const f32 cooldown = unit->fTargetCooldown();
+        unit->fSetTargetCooldown(std::min(cooldown + 1.0f, gTargetCooldownMax.fValue()));
+        return cooldown;
     }
-    team = unit->fTeam();
-    unitType = unit->fUnitType();
-    return true;
-}
 
-// A live unit of another team: positive hit points, targetable, and placed by the level only
-// while a player steers it.
-tLogic* fLiveEnemy(tEntity* entity, s32 team)
-{
-    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsTargetable() ||
-        (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
-        unit->fTeam() == team)
+    bool fUnitTeamType(tLogic& target, s32& team, s32& unitType) override
     {
-        return nullptr;
+        tEntity* entity = nullptr;
+        const tUnitLogic* const unit = fTargetUnit(target, entity);
+        if (unit == nullptr)
+        {
+            return false;
+        }
+        team = unit->fTeam();
+        unitType = unit->fUnitType();
+        return true;
     }
-    return unit;
-}
 
-// The unit of the weapon is another machine's when its replicated state is not the authority.
-bool fUnitIsRemoteCopy(const tWeapon& weapon)
-{
-    const tUnitLogic* const unit =
-        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
-    const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
-    return state != nullptr && !state->fIsAuthority();
-}
+    // A live unit of another team: positive hit points, targetable, and placed by the level
+    // only while a player steers it.
+    tLogic* fLiveTarget(tEntity* entity, s32 team) override
+    {
+        tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+        if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsTargetable() ||
+            (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
+            unit->fTeam() == team)
+        {
+            return nullptr;
+        }
+        return unit;
+    }
 
-// A round-based level counts weapons' targets only while a turn runs (its round's state 6).
-bool fLevelCountsTargets()
-{
-    constexpr s32 cTurnRunning = 6;
-    tLevelLogic* const level = tLevelLogic::fCurrent();
-    return level == nullptr || !level->fGameMode().fHas(tGameMode::cRoundBased) ||
-           level->fPresentation().mRound.mState == cTurnRunning;
-}
+    // The unit of the weapon is another machine's when its replicated state is not the authority.
+    bool fIsRemoteCopy(const tWeapon& weapon) override
+    {
+        const tUnitLogic* const unit =
+            tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+        const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
+        return state != nullptr && !state->fIsAuthority();
+    }
+
+    // A weapon on a mobile turret copied from another machine takes its aim from the network.
+    bool fIsTurretCopy(const tWeapon& weapon) override
+    {
+        const tUnitLogic* const turret =
+            tUnitLogic::fFromEntity(weapon.fInstanceParams().mTurretEntity.fGetEntity());
+        const tStateEventSyncComponent* const state =
+            turret != nullptr && turret->fIsMobileTurret() ? turret->fStateEvents() : nullptr;
+        return state != nullptr && !state->fIsAuthority();
+    }
+
+    // A round-based level counts weapons' targets only while a turn runs (its round's state 6).
+    bool fTargetsCount() override
+    {
+        constexpr s32 cTurnRunning = 6;
+        tLevelLogic* const level = tLevelLogic::fCurrent();
+        return level == nullptr || !level->fGameMode().fHas(tGameMode::cRoundBased) ||
+               level->fPresentation().mRound.mState == cTurnRunning;
+    }
+};
 } // namespace
 
-void fInstall() noexcept
+void UnitWeaponTargets::fInstall() noexcept
 {
-    tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
-    tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
-    tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
-    tWeapon::fSetLiveTargetFunction(&fLiveEnemy);
-    tWeapon::fSetRemoteCopyFunction(&fUnitIsRemoteCopy);
-    tWeapon::fSetTargetGateFunction(&fLevelCountsTargets);
+    static tUnitWeaponTargets sTargets;
+    tWeaponTargetServices::fInstallIfNone(sTargets);
 }
-} // namespace Gav::UnitWeaponTargets
+} // namespace Gav

@@ -1,9 +1,9 @@
 #pragma once
 
-// What a weapon asks of the units it aims at and of the unit that carries it: a target's aim
-// point and velocity, its target cooldown, team and unit type, whether it is a live target,
-// whether the carrying unit is another machine's copy, and whether the level counts targets
-// now. Units install these answers into the weapons' hooks as they are made.
+// The units' answers to the weapons that aim at them and carry them (the weapon target
+// services): a unit's aim point, velocity, target cooldown, team and type, whether it is a live
+// target, whether the carrying unit or its mobile turret is another machine's copy, and whether
+// the level counts targets now. Installed as a unit is made, unless another is already.
 
 namespace Gav::UnitWeaponTargets
 {

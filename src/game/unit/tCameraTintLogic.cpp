@@ -2,6 +2,7 @@
 
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/controls/tUnitPlayerLooks.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -12,10 +13,9 @@ const Ekr::tLogicClassToken tSpecialCamTintLogic::cClassToken{"tSpecialCamTintLo
 void tSpecialCamTintLogic::fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out,
                                                 const Ekr::tStringPtr& name, Ekr::u32 index)
 {
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    out = name == tUnitLogic::fCameraTintKey() && host.mGameCameraTint
-              ? host.mGameCameraTint(static_cast<Ekr::s32>(index))
-              : tUnitPlayerLooks::fDefaultTint();
+    tUnitServices& host = tUnitServices::fGet();
+    out = name == tUnitLogic::fCameraTintKey() ? host.fGameCameraTint(static_cast<Ekr::s32>(index))
+                                               : tUnitPlayerLooks::fDefaultTint();
 }
 
 tSpecialCamTintLogic* tSpecialCamTintLogic::fAttach(Ekr::tEntity* entity)

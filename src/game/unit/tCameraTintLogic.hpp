@@ -5,7 +5,7 @@
 // drawn with the same per-player tint as the unit it belongs to. It keeps nothing of its own.
 
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,7 @@
 #include "game/unit/tCameraTintLogic.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -17,7 +18,6 @@ using Ekr::Math::tVec4f;
 // tint. It is a logic of its own, no unit.
 TEST(CameraTintLogic, APartTakesTheGameCameraTintOfThePlayerItIsDrawnFor)
 {
-    const tUnitLogic::tHost kept = tUnitLogic::fHost();
     Ekr::tRefCounterPtr<Ekr::tEntity> part(new Ekr::tEntity());
     EXPECT_EQ(tSpecialCamTintLogic::fAttach(nullptr), nullptr);
     tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttach(part.fGetRawPtr());
@@ -30,15 +30,14 @@ TEST(CameraTintLogic, APartTakesTheGameCameraTintOfThePlayerItIsDrawnFor)
     logic->fQueryInstanceVector(out, tUnitLogic::fCameraTintKey(), 1);
     EXPECT_EQ(out, tVec4f(1.0f, 1.0f, 1.0f, 1.0f)) << "no application to ask";
 
-    tUnitLogic::tHost host = kept;
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mGameCameraTint = [](Ekr::s32 player)
     { return tVec4f(0.25f * static_cast<float>(player), 0.0f, 0.0f, 0.5f); };
-    tUnitLogic::fSetHost(host);
     logic->fQueryInstanceVector(out, tUnitLogic::fCameraTintKey(), 2);
     EXPECT_EQ(out, tVec4f(0.5f, 0.0f, 0.0f, 0.5f));
     logic->fQueryInstanceVector(out, Ekr::tStringPtr("Glow"), 2);
     EXPECT_EQ(out, tVec4f(1.0f, 1.0f, 1.0f, 1.0f)) << "another name";
-    tUnitLogic::fSetHost(kept);
+    host.fEnd();
 
     // A unit answers the same query with its own per-player looks (the default before spawning).
     const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());

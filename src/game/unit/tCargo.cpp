@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tTableRowReader.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -22,7 +23,6 @@ namespace Gav
 namespace
 {
 Ekr::tDevVarFloat gCarrierDamageMod("Gameplay_Vehicle_CargoCarrierDamageMod", 1.0f);
-tCargo::tHost gCargoHost;
 // The level's ground (game flag 0), which a dropped unit is snapped onto.
 constexpr Ekr::u32 cTagGround = 1u << 0;
 
@@ -45,16 +45,6 @@ void fSnapToGround(Ekr::tEntity& entity)
     }
 }
 } // namespace
-
-void tCargo::fSetHost(const tHost& host)
-{
-    gCargoHost = host;
-}
-
-const tCargo::tHost& tCargo::fHost() noexcept
-{
-    return gCargoHost;
-}
 
 tCargoRecord tCargoRecord::fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 row)
 {
@@ -80,7 +70,7 @@ tCargo::~tCargo() = default;
 void tCargo::fAddCargo(const Ekr::tStringPtr& row)
 {
     tCargoRecord record;
-    if (gCargoHost.mCargoRow && gCargoHost.mCargoRow(row, record))
+    if (tUnitServices::fGet().fCargoRow(row, record))
     {
         mRecords.fPushBack(record);
     }
@@ -93,9 +83,9 @@ void tCargo::fAddCargo(const Ekr::tStringPtr& row)
 void tCargo::fAddSimpleCargo(const Ekr::tStringPtr& unitRow, Ekr::s32 count, Ekr::f32 interval)
 {
     tCargoRecord record;
-    if (gCargoHost.mUnitScene && mOwner != nullptr)
+    if (mOwner != nullptr)
     {
-        record.mPath = gCargoHost.mUnitScene(mOwner->fCountry(), unitRow);
+        record.mPath = tUnitServices::fGet().fUnitScene(mOwner->fCountry(), unitRow);
     }
     record.mCount = count;
     record.mInterval = interval;
@@ -373,18 +363,15 @@ tUnitLogic* tCargo::fSpawnAt(Ekr::tEntity& dropPoint)
     if (mCurrent.mFocusDone == 0 && !mCurrent.mFocusName.fEmpty())
     {
         mCurrent.mFocusDone = 1;
-        if (gCargoHost.mFocusTarget)
-        {
-            gCargoHost.mFocusTarget(*unit, mCurrent.mFocusName);
-        }
+        tUnitServices::fGet().fFocusTarget(*unit, mCurrent.mFocusName);
     }
     if (mNetSync)
     {
         mNetSync->fRegisterSpawned(*unit);
     }
-    if (mOwner != nullptr && gCargoHost.mUnitDropped)
+    if (mOwner != nullptr)
     {
-        gCargoHost.mUnitDropped(*mOwner, *unit, dropPoint.fGetPosition(), mCurrent.mPathName);
+        tUnitServices::fGet().fUnitDropped(*mOwner, *unit, dropPoint.fGetPosition(), mCurrent.mPathName);
     }
     return unit;
 }

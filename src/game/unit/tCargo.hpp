@@ -72,24 +72,6 @@ public:
     static constexpr Ekr::s32 cEnumCargoIndex = 22;
     static constexpr Ekr::s32 cEnumDropValue = 35;
 
-    // What the cargo asks of the game. Every member may be empty.
-    struct tHost
-    {
-        // The record of a row of the game's Cargo table; false for a row it lacks.
-        std::function<bool(const Ekr::tStringPtr& row, tCargoRecord& out)> mCargoRow;
-        // The scene file of a unit row in the country's unit table (empty when absent).
-        std::function<Ekr::tFilePathPtr(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)>
-            mUnitScene;
-        // A dropped unit joins the carrier's wave and takes its path from the drop point.
-        std::function<void(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& at,
-                           const Ekr::tStringPtr& pathName)>
-            mUnitDropped;
-        // The level hands the first unit of a drop to its focus handling.
-        std::function<void(tUnitLogic& unit, const Ekr::tStringPtr& name)> mFocusTarget;
-    };
-    static void fSetHost(const tHost& host);
-    static const tHost& fHost() noexcept;
-
     explicit tCargo(tUnitLogic* owner = nullptr) noexcept : mOwner(owner) {}
     ~tCargo() override;
 

@@ -2,6 +2,7 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -78,8 +79,7 @@ protected:
             return entity;
         };
         Ekr::tEntity::fSetSceneFileSpawning(spawning);
-        tCargo::tHost host;
-        host.mCargoRow = [](const Ekr::tStringPtr& row, tCargoRecord& out)
+        mCargoHost.mCargoRow = [](const Ekr::tStringPtr& row, tCargoRecord& out)
         {
             if (row != Ekr::tStringPtr("paratroopers"))
             {
@@ -90,11 +90,9 @@ protected:
             out.mInterval = 1.0f;
             return true;
         };
-        tCargo::fSetHost(host);
     }
     void TearDown() override
     {
-        tCargo::fSetHost(tCargo::tHost());
         Ekr::tEntity::fSetSceneFileSpawning(Ekr::tEntity::tSceneFileSpawning());
         fRun("cargo <- null;");
         tLevelLogicTestVm::TearDown();
@@ -141,6 +139,7 @@ protected:
 
     tLevelLogic* mLevel = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
+    tFakeUnitServices mCargoHost;
 };
 
 TEST_F(CargoDrops, BatchesSpawnAtEveryDropPointOneIntervalApart)

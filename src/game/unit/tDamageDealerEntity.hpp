@@ -9,7 +9,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/state/tHitRecord.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

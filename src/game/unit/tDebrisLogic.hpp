@@ -14,7 +14,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <atomic>
 

@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 
@@ -12,23 +13,9 @@ namespace Gav
 {
 using namespace Ekr;
 
-namespace
-{
-std::function<tPlayer*(s32)>& fFinder()
-{
-    static std::function<tPlayer*(s32)> finder;
-    return finder;
-}
-} // namespace
-
-void tNetUseLockSync::fSetPlayerBySlot(std::function<tPlayer*(s32 slot)> find)
-{
-    fFinder() = std::move(find);
-}
-
 tPlayer* tNetUseLockSync::fPlayerBySlot(s32 slot)
 {
-    return slot != cNone && fFinder() ? fFinder()(slot) : nullptr;
+    return slot != cNone ? tUnitServices::fGet().fPlayerBySlot(slot) : nullptr;
 }
 
 void tNetUseLockSync::fAttach(tUnitLogic& unit)

@@ -15,7 +15,6 @@
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/unit/net/tUnitLinkedSync.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace Gav
@@ -31,8 +30,8 @@ public:
 
     using tUnitLinkedSync::tUnitLinkedSync;
 
-    // The player of a network slot (null for -1 or when no player has it).
-    static void fSetPlayerBySlot(std::function<tPlayer*(Ekr::s32 slot)> find);
+    // The player of a network slot, as the unit services name it (null for -1 or when no player
+    // has it).
     static tPlayer* fPlayerBySlot(Ekr::s32 slot);
 
     // Becomes the unit's use lock (the unit keeps it) and links the unit.

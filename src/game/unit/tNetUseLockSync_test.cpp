@@ -1,6 +1,7 @@
 #include "game/unit/tNetUseLockSync.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tNetRotationStepSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -44,8 +45,6 @@ struct NetUseLock : ::testing::Test
         }
         fOn(0);
     }
-    ~NetUseLock() override { tNetUseLockSync::fSetPlayerBySlot({}); }
-
     struct Side
     {
         tRefCounterPtr<tUnitLogic> mUnit{new tUnitLogic()};
@@ -56,9 +55,8 @@ struct NetUseLock : ::testing::Test
     // What follows runs on that machine: its players answer the slots.
     void fOn(int side)
     {
-        tNetUseLockSync::fSetPlayerBySlot(
-            [this, side](s32 slot)
-            { return slot >= 1 && slot <= 3 ? mSides[side].mPlayers[slot].fGetRawPtr() : nullptr; });
+        mUnits.mPlayerBySlot = [this, side](s32 slot)
+        { return slot >= 1 && slot <= 3 ? mSides[side].mPlayers[slot].fGetRawPtr() : nullptr; };
     }
     // What one machine's component sends, handed to another's (false: nothing sent).
     template <typename tComponent>
@@ -81,6 +79,10 @@ struct NetUseLock : ::testing::Test
     bool fSendStep(int from, int to) { return fSend(from, to, &Side::mRotation); }
     tNetUseLockSync& fLock(int side) { return *mSides[side].mLock; }
     tPlayer& fPlayer(s32 slot) { return *mSides[0].mPlayers[slot]; }
+
+    // Answers the slots for the machine the test is on (fOn).
+
+    tFakeUnitServices mUnits;
 
     Side mSides[3];
 };

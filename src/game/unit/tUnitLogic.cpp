@@ -6,6 +6,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -34,8 +35,6 @@ using namespace Ekr;
 
 namespace
 {
-tUnitLogic::tHost gHost;
-
 // The share of the maximum hit points handed to the hit-point parent, by the entity's
 // DAMAGE_TRANSFER_MULTIPLIER value (its last value, "FIFTY", gives 40).
 constexpr f32 cDamageTransfer[] = {0.1f, 0.5f, 1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 30.0f, 40.0f};
@@ -56,7 +55,7 @@ tStringArray fSplitList(const tStringPtr& text)
 
 Math::tVec3f fTeamFacing(s32 team)
 {
-    return gHost.mTeamFacing ? gHost.mTeamFacing(team) : Math::tVec3f::cZAxis;
+    return tUnitServices::fGet().fTeamFacing(team).value_or(Math::tVec3f::cZAxis);
 }
 
 bool fIsVersus()
@@ -67,16 +66,6 @@ bool fIsVersus()
 } // namespace
 
 const tLogicClassToken tUnitLogic::cClassToken{"tUnitLogic"};
-
-void tUnitLogic::fSetHost(const tHost& host)
-{
-    gHost = host;
-}
-
-const tUnitLogic::tHost& tUnitLogic::fHost() noexcept
-{
-    return gHost;
-}
 
 // Identity ------------------------------------------------------------------------------------
 
@@ -113,14 +102,14 @@ void tUnitLogic::fSetUnitId(const tStringPtr& unitId)
 
 s32 tUnitLogic::fDifficulty()
 {
-    const s32 override = gHost.mDifficultyOverride ? gHost.mDifficultyOverride() : -1;
-    const s32 d = override != -1 ? override : (gHost.mDifficulty ? gHost.mDifficulty() : 0);
+    const s32 override = tUnitServices::fGet().fDifficultyOverride();
+    const s32 d = override != -1 ? override : (tUnitServices::fGet().fDifficulty());
     return d >= DIFFICULTY_CASUAL && d <= DIFFICULTY_GENERAL ? d : DIFFICULTY_CASUAL;
 }
 
 f32 tUnitLogic::fRowFloat(s32 column) const
 {
-    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fFloat(mUnitId, mCountry, column) : 0.0f;
 }
 
@@ -140,11 +129,8 @@ f32 tUnitLogic::fMaxHitPoints() const
     f32 value = fRowFloat(column);
     if (mUnitType == UNIT_TYPE_TOY_BOX)
     {
-        if (gHost.mGoalBoxFactor)
-        {
-            value *= static_cast<f32>(gHost.mGoalBoxFactor(d));
-        }
-        const f32 percent = gHost.mGoalBoxLobbyPercent ? gHost.mGoalBoxLobbyPercent() : -1.0f;
+        value *= static_cast<f32>(tUnitServices::fGet().fGoalBoxFactor(d));
+        const f32 percent = tUnitServices::fGet().fGoalBoxLobbyPercent();
         if (percent >= 0.0f)
         {
             value *= percent / 100.0f;
@@ -184,7 +170,7 @@ void tUnitLogic::fApplyRowSettings()
             mTeam = team;
         }
     }
-    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     const bool hasRow = tables != nullptr && tables->fRow(mUnitId, mCountry) >= 0;
     const tStringPtr locKey = hasRow ? tables->fString(mUnitId, mCountry, cColumnLocKey) : tStringPtr();
     mLocKey = locKey.fEmpty() ? mUnitId : locKey;
@@ -380,13 +366,13 @@ void tUnitLogic::fTickPerks(f32 dt)
 
 bool tUnitLogic::fOwnedByUser() const
 {
-    return mSharedState->mOwningPlayer >= 0 && gHost.mHasUser && gHost.mHasUser(mSharedState->mOwningPlayer);
+    return mSharedState->mOwningPlayer >= 0 && tUnitServices::fGet().fHasUser(mSharedState->mOwningPlayer);
 }
 
 bool tUnitLogic::fOwnedByLocalUser() const
 {
-    return mSharedState->mOwningPlayer >= 0 && gHost.mIsLocalUser &&
-           gHost.mIsLocalUser(mSharedState->mOwningPlayer);
+    return mSharedState->mOwningPlayer >= 0 &&
+           tUnitServices::fGet().fIsLocalUser(mSharedState->mOwningPlayer);
 }
 
 bool tUnitLogic::fOwnedByRemoteUser() const
@@ -641,9 +627,10 @@ void tUnitLogic::fSetUpAudio()
     // A unit delivered in a box.
     if (mUseDeliveryBoxSpawnAnimation != 0)
     {
-        if (mSharedState->mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+        if (mSharedState->mOwningPlayer >= 0)
         {
-            gHost.mPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch, cDeliverySpawned);
+            tUnitServices::fGet().fPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch,
+                                                     cDeliverySpawned);
         }
         fPostMasterAudio(mSpawnAudioEvent);
     }
@@ -672,9 +659,10 @@ void tUnitLogic::fDeliveryBoxRemoved()
     {
         return;
     }
-    if (mSharedState->mOwningPlayer >= 0 && gHost.mPlayerAudioSwitch)
+    if (mSharedState->mOwningPlayer >= 0)
     {
-        gHost.mPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch, cDeliveryRemoved);
+        tUnitServices::fGet().fPlayerAudioSwitch(mSharedState->mOwningPlayer, cDeliverySwitch,
+                                                 cDeliveryRemoved);
     }
     fPostMasterAudio(mRemoveAudioEvent);
 }
@@ -694,7 +682,7 @@ void tUnitLogic::fDebugText(std::ostream& out)
 void tUnitLogic::fSetOwningPlayer(s32 player)
 {
     mSharedState->mOwningPlayer = player;
-    const s32 team = player >= 0 && gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1;
+    const s32 team = player >= 0 ? tUnitServices::fGet().fPlayerTeam(player) : -1;
     if (team >= 0)
     {
         fSetTeam(team);
@@ -717,9 +705,8 @@ void tUnitLogic::fAssignPickup(s32 pickup)
         return;
     }
     fSetPickup(pickup);
-    if (gHost.mShowPickupIcon)
+    if (tUnitServices::fGet().fShowPickupIcon(*this, pickup))
     {
-        gHost.mShowPickupIcon(*this, pickup);
         mPickupIconShown = true;
     }
 }
@@ -729,10 +716,7 @@ void tUnitLogic::fRemovePickupIcon()
     if (mPickupIconShown)
     {
         mPickupIconShown = false;
-        if (gHost.mRemovePickupIcon)
-        {
-            gHost.mRemovePickupIcon(*this);
-        }
+        tUnitServices::fGet().fRemovePickupIcon(*this);
     }
 }
 
@@ -809,9 +793,9 @@ tEntity* tUnitLogic::fHitpointLinkedChild(u32 index) const noexcept
 void tUnitLogic::fVocDeath()
 {
     tEntity* owner = fOwnerEntity();
-    if (owner != nullptr && gHost.mTakeDeathVoice && gHost.mTakeDeathVoice() && gHost.mSpawnEffect)
+    if (owner != nullptr && tUnitServices::fGet().fTakeDeathVoice())
     {
-        gHost.mSpawnEffect(tStringPtr("Voc_Death"), *owner, owner->fGetPosition(), 1.0f);
+        tUnitServices::fGet().fSpawnEffect(tStringPtr("Voc_Death"), *owner, owner->fGetPosition(), 1.0f);
     }
 }
 
@@ -823,19 +807,19 @@ bool tUnitLogic::fSelectionEnabled() const noexcept
 
 tFilePathPtr tUnitLogic::fRowPath(s32 column) const
 {
-    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fPath(mUnitId, mCountry, column) : tFilePathPtr();
 }
 
 Math::tVec2f tUnitLogic::fRowPair(s32 column) const
 {
-    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fPair(mUnitId, mCountry, column) : Math::tVec2f(0.0f, 0.0f);
 }
 
 tStringPtr tUnitLogic::fRowString(s32 column) const
 {
-    const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fString(mUnitId, mCountry, column) : tStringPtr();
 }
 
@@ -925,9 +909,9 @@ bool tUnitLogic::fHandleKeyFrameEvent(const Anim::tKeyFrameEvent& keyFrame)
     switch (keyFrame.mType)
     {
         case cKeyFrameEffect:
-            if (owner != nullptr && gHost.mSpawnEffect)
+            if (owner != nullptr)
             {
-                gHost.mSpawnEffect(keyFrame.mTag, *owner, owner->fGetPosition(), 1.0f);
+                tUnitServices::fGet().fSpawnEffect(keyFrame.mTag, *owner, owner->fGetPosition(), 1.0f);
             }
             return true;
         case cKeyFrameChangeState:
@@ -977,10 +961,7 @@ void tUnitLogic::fOnSpawn()
         (!fRowPath(cColumnStrategyCamIcon).fEmpty() || !fRowPath(cColumnStrategyCamIconTint).fEmpty()))
     {
         fAddIconMarker(cIconMarkerScript);
-        if (gHost.mRegisterIconMarker)
-        {
-            gHost.mRegisterIconMarker(*this, true);
-        }
+        tUnitServices::fGet().fRegisterIconMarker(*this, true);
     }
     if (mCreationType == cCreationGhost ||
         (fOwnerEntity() != nullptr && fOwnerEntity()->fHasAnyGameTag(cTagSelectable)))
@@ -997,9 +978,10 @@ void tUnitLogic::fOnSpawn()
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
     fSetUpAudio();
-    if ((mTeam == TEAM_0 || mTeam == TEAM_1) && gHost.mPlayerCount)
+    const u32 players = mTeam == TEAM_0 || mTeam == TEAM_1 ? tUnitServices::fGet().fPlayerCount() : 0;
+    if (players > 0)
     {
-        mPlayerLooks = std::make_unique<tUnitPlayerLooks>(gHost.mPlayerCount());
+        mPlayerLooks = std::make_unique<tUnitPlayerLooks>(players);
     }
     // A unit whose facing step has an integer part turns in steps; the others face their team's
     // direction. The cell may hold any number a file holds.
@@ -1025,7 +1007,7 @@ void tUnitLogic::fOnSpawn()
         mDamageModifier = 0.0f;
     }
     fSetLogicType(mLogicType);
-    if (const tUnitTables* tables = gHost.mUnitTables ? gHost.mUnitTables() : nullptr)
+    if (const tUnitTables* tables = tUnitServices::fGet().fUnitTables())
     {
         // The persistent-effect visuals of the row: fire, gas, stun.
         const s32 slots[] = {PERSISTENT_EFFECT_BEHAVIOR_FIRE, PERSISTENT_EFFECT_BEHAVIOR_GAS,
@@ -1048,9 +1030,9 @@ void tUnitLogic::fOnSpawn()
         mWeaponStations[i]->fRefresh(selectable);
     }
     fSetUpCrusher();
-    if (mUnitType == UNIT_TYPE_BOSS && gHost.mBossStageNotice)
+    if (mUnitType == UNIT_TYPE_BOSS)
     {
-        gHost.mBossStageNotice(*this, 0);
+        tUnitServices::fGet().fBossStageNotice(*this, 0);
     }
     // A script class of the entity's logic may tick and hear stages.
     if (owner != nullptr && owner->fLogic() == this && owner->fLogicHolder().fHasScriptObject())
@@ -1084,14 +1066,14 @@ void tUnitLogic::fOnDelete()
         mCrusher->fClearBanks();
     }
     fRemoveFromLevel();
-    if (mIconMarker && gHost.mRegisterIconMarker)
+    if (mIconMarker)
     {
-        gHost.mRegisterIconMarker(*this, false);
+        tUnitServices::fGet().fRegisterIconMarker(*this, false);
     }
     fRemoveFromAliveList();
-    if (mCreationType != cCreationGhost && mSharedState->mOwningPlayer >= 0 && gHost.mReleaseFromPlayer)
+    if (mCreationType != cCreationGhost && mSharedState->mOwningPlayer >= 0)
     {
-        gHost.mReleaseFromPlayer(mSharedState->mOwningPlayer, *this);
+        tUnitServices::fGet().fReleaseFromPlayer(mSharedState->mOwningPlayer, *this);
     }
     // The linked children credit themselves again; this unit, as a child, leaves its parent.
     for (const tEntityWeakPtr& child : mAllLinkedChildren)

@@ -17,7 +17,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/unit/state/tHitRecord.hpp"
 #include "game/unit/tLevelEventCallbacks.hpp"
@@ -36,7 +36,7 @@
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <algorithm>
 #include <array>
@@ -70,113 +70,6 @@ class tUnitLogic : public tDerivedLogic<tUnitLogic, tLevelUnit>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
-
-    // What a unit asks of the application. Every member may be empty: the unit then has no
-    // units table (no row), plays at difficulty 0 and a goal box keeps its hit points.
-    struct tHost
-    {
-        // The session's units file, one table per country.
-        std::function<const tUnitTables*()> mUnitTables;
-        // The game mode's difficulty and the session's override of it (-1: none).
-        std::function<Ekr::s32()> mDifficulty;
-        std::function<Ekr::s32()> mDifficultyOverride;
-        // The goal box's hit-point factor for the difficulty (0..4).
-        std::function<Ekr::u32(Ekr::s32)> mGoalBoxFactor;
-        // The percentage of the goal box's hit points the lobby's level data asks for; negative
-        // when it asks for none.
-        std::function<Ekr::f32()> mGoalBoxLobbyPercent;
-        // Kill credit for every player of the killing team, and the loss for every player of
-        // the unit's team.
-        std::function<void(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)>
-            mKillCredit;
-        std::function<void(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)> mUnitLost;
-        // The level's time scale of units (1 without it).
-        std::function<Ekr::f32()> mLevelUnitTimeScale;
-        // The game's deterministic generator, which the sync checks see; the engine's objective
-        // generator without it.
-        std::function<Ekr::tRandom&()> mRandom;
-        // Plays the named game effect at a point of the entity, scaled; the effect entity or null.
-        std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
-                                    const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
-            mSpawnEffect;
-        // Shows or hides the out-of-bounds indicator of the player's HUD (nothing when he has
-        // none).
-        std::function<void(const tPlayer& player, bool show)> mShowOutOfBounds;
-        // The row of the tracer table of the name, -1 for none; the game's weapon table without it.
-        std::function<Ekr::s32(const Ekr::tStringPtr& name)> mTracerIndex;
-        // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
-        std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
-        // Every local player is shown that a boss entered the stage.
-        std::function<void(tUnitLogic& unit, Ekr::u32 stage)> mBossStageNotice;
-        // Shows a text floating above the unit: a localisation key or, unlocalised, the text.
-        std::function<void(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
-                           const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize)>
-            mFloatingText;
-        // The goal box takes a unit that reached it; every player of the team hears of it.
-        std::function<void(Ekr::tEntity& goalBox, tUnitLogic& unit)> mGoalBoxTakesUnit;
-        std::function<void(Ekr::s32 team, tUnitLogic& unit)> mReachedGoal;
-        // The game's count of death cries: whether one more may be heard (counting it).
-        std::function<bool()> mTakeDeathVoice;
-        // Takes the unit's sound-engine events in place of its audio source (recording them).
-        std::function<void(tUnitLogic& unit, Ekr::u32 eventId)> mPostAudioEvent;
-        // Builds the unit's health bar, and its icon marker from the control script of the index,
-        // for the local users; null when the game shows none.
-        std::function<Ekr::tRefCounterPtr<tUnitHealthBar>(tUnitLogic& unit)> mCreateHealthBar;
-        std::function<Ekr::tRefCounterPtr<tUnitIconMarker>(tUnitLogic& unit, Ekr::s32 scriptIndex)>
-            mCreateIconMarker;
-        // The level keeps the units with icon markers (true) and lets them go (false).
-        std::function<void(tUnitLogic& unit, bool registered)> mRegisterIconMarker;
-        // Every local player's boss bar takes the colour.
-        std::function<void(const Ekr::Math::tVec4f& colour)> mBossHealthColour;
-        // A removed unit is no longer the player's current or selected unit.
-        std::function<void(Ekr::s32 player, tUnitLogic& unit)> mReleaseFromPlayer;
-        // Shows the icon of the pickup the unit carries, and removes it.
-        std::function<void(tUnitLogic& unit, Ekr::s32 pickup)> mShowPickupIcon;
-        std::function<void(tUnitLogic& unit)> mRemovePickupIcon;
-        // Sets a switch of the player's audio source.
-        std::function<void(Ekr::s32 player, Ekr::u32 group, Ekr::u32 value)> mPlayerAudioSwitch;
-        // The team of the game's main player.
-        std::function<Ekr::s32()> mMainPlayerTeam;
-        // The game's debris table: the settings of a debris type, null for none.
-        std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
-        // Counts a session statistic of the player ("SESSION_STATS_...") by the amount.
-        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount)> mCountStat;
-        // Raises a session statistic of the player to the value when that is larger.
-        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 value)> mMaxStat;
-        // The player counts the distance its unit of the type travelled at the velocity.
-        std::function<void(Ekr::s32 player, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity,
-                           Ekr::f32 dt)>
-            mCountDistance;
-        // Whether the player is a user of this machine, and whether it has a user at all.
-        std::function<bool(Ekr::s32 player)> mIsLocalUser;
-        std::function<bool(Ekr::s32 player)> mHasUser;
-        // Posts a named sound event on the player's audio source.
-        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& event)> mPostPlayerAudio;
-        // The team of a player, -1 for none.
-        std::function<Ekr::s32(Ekr::s32 player)> mPlayerTeam;
-        // Whether the point lies inside the level's area of the team (true without one).
-        std::function<bool(Ekr::s32 team, const Ekr::Math::tVec3f& point)> mInsideTeamArea;
-        // The level's default facing direction of a team; (0, 0, 1) without it.
-        std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
-        // The shown RTS cursors of the local players, appended.
-        std::function<void(std::vector<tUnitSelectionPulse::tCursor>& cursors)> mRtsCursors;
-        // The character-props table of a country (rows by CHARACTER_PROPS value string); null
-        // for none.
-        std::function<const Ekr::lip::tDataTable*(const Ekr::tStringPtr& country)> mCharacterProps;
-        // The game's number of players; what the special camera needs of a player's view
-        // (false for no such player); the player's HUD adds a name plate over the unit.
-        std::function<Ekr::u32()> mPlayerCount;
-        std::function<bool(Ekr::s32 player, tUnitPlayerLooks::tView& view)> mPlayerView;
-        std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
-            mAddNamePlate;
-        // The unit tint of the player's game-camera post effects (attached parts' tint).
-        std::function<Ekr::Math::tVec4f(Ekr::s32 player)> mGameCameraTint;
-        // The preloaded script of the options radial menu of turrets and vehicles; empty
-        // without it.
-        std::function<Ekr::tResourcePtr()> mOptionsMenuScript;
-    };
-    static void fSetHost(const tHost& host);
-    static const tHost& fHost() noexcept;
 
     // The run lists a unit is in while it is not paused.
     static constexpr Ekr::u32 cRunLists[] = {0, 1, 8, 10};
@@ -393,6 +286,8 @@ public:
     virtual bool fIsUsable() const { return false; }
     // The unit is a turret (a turret logic or one derived from it).
     virtual bool fIsTurret() const noexcept { return false; }
+    // The unit is a vehicle's mobile turret (a mobile turret logic or one derived from it).
+    virtual bool fIsMobileTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
     virtual void fPostSpawnHook() {}

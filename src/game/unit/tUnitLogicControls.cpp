@@ -3,6 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -23,18 +24,17 @@ void tUnitLogic::fSetHealthBarPercent(f32 percent)
 
 void tUnitLogic::fAddHealthBar()
 {
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     const tEntity* owner = fOwnerEntity();
     const tLevelLogic* level = tLevelLogic::fCurrent();
     if (fTeam() == TEAM_NONE || fMaxHitPoints() <= 0.0f ||
         (level != nullptr && level->fGameMode().fIsFrontEnd()) ||
         (owner != nullptr && owner->fQueryEnumValueInherited(static_cast<s32>(cEnumSpecialLevelObject), -1) ==
-                                 SPECIAL_LEVEL_OBJECT_BOSS) ||
-        !host.mCreateHealthBar)
+                                 SPECIAL_LEVEL_OBJECT_BOSS))
     {
         return;
     }
-    const tRefCounterPtr<tUnitHealthBar> bar = host.mCreateHealthBar(*this);
+    const tRefCounterPtr<tUnitHealthBar> bar = host.fCreateHealthBar(*this);
     if (!bar)
     {
         return;
@@ -53,19 +53,19 @@ void tUnitLogic::fSetHealthBarColor(const Math::tVec4f& colour)
     {
         mHealthBar->fSetColour(colour);
     }
-    const tHost& host = fHost();
-    if (tLevelLogic::fCurrent() != nullptr && host.mBossHealthColour)
+    tUnitServices& host = tUnitServices::fGet();
+    if (tLevelLogic::fCurrent() != nullptr)
     {
-        host.mBossHealthColour(colour);
+        host.fBossHealthColour(colour);
     }
 }
 
 void tUnitLogic::fAddIconMarker(s32 scriptIndex)
 {
-    const tHost& host = fHost();
-    if (host.mCreateIconMarker)
+    tUnitServices& host = tUnitServices::fGet();
+    if (host.fMakesIconMarkers())
     {
-        mIconMarker = host.mCreateIconMarker(*this, scriptIndex);
+        mIconMarker = host.fCreateIconMarker(*this, scriptIndex);
     }
 }
 

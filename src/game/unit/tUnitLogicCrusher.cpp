@@ -8,6 +8,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -46,8 +47,8 @@ bool fSparedOnOwnTeam(const tUnitLogic& unit) noexcept
 
 void tUnitLogic::fDestroyBy(tUnitLogic* attacker, bool forced, s32 player)
 {
-    const tHost& host = fHost();
-    const s32 playerTeam = player >= 0 && host.mPlayerTeam ? host.mPlayerTeam(player) : -1;
+    tUnitServices& host = tUnitServices::fGet();
+    const s32 playerTeam = player >= 0 ? host.fPlayerTeam(player) : -1;
     tHitRecord hit;
     hit.mSource.mTeam = playerTeam >= 0 ? playerTeam : (attacker != nullptr ? attacker->fTeam() : TEAM_NONE);
     hit.mSource.mAttacker.fReset(attacker != nullptr ? attacker->fOwnerEntity() : nullptr);
@@ -151,10 +152,10 @@ void tUnitLogic::fGatherCrushCandidates(const tGrowableArray<tEntity*>& found)
 
 void tUnitLogic::fRecordCrush(const tUnitLogic& crushed, s32 driver)
 {
-    const tHost& host = fHost();
-    if (driver >= 0 && crushed.fUnitType() == UNIT_TYPE_TURRET && host.mCountStat)
+    tUnitServices& host = tUnitServices::fGet();
+    if (driver >= 0 && crushed.fUnitType() == UNIT_TYPE_TURRET)
     {
-        host.mCountStat(driver, SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
+        host.fCountStat(driver, SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -136,9 +137,8 @@ f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
 
 f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
 {
-    const tHost& host = fHost();
-    if (UnitDevVars::gInvincibleHero && mUnitType == UNIT_TYPE_HERO && host.mMainPlayerTeam &&
-        host.mMainPlayerTeam() == mTeam)
+    tUnitServices& host = tUnitServices::fGet();
+    if (UnitDevVars::gInvincibleHero && mUnitType == UNIT_TYPE_HERO && host.fMainPlayerTeam() == mTeam)
     {
         return 0.0f;
     }
@@ -180,6 +180,12 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
     if (hit.mExplicit != 0)
     {
         damage = hit.mExplicitDamage;
+    }
+    // A hit whose values give no number (a hostile weapon's or blast's) takes nothing: hit points
+    // that became NaN would never reach 0.
+    if (std::isnan(damage))
+    {
+        return 0.0f;
     }
     // The authority's exact kill must not round into a survivor on the copies.
     const tHitPointSyncComponent* component = fLinkedHitPointComponent();
@@ -232,7 +238,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     {
         fFlashDamageTint(childTransfer ? mChildDamageTintBlend : 1.0f);
     }
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     tEntity* owner = fOwnerEntity();
     if (owner != nullptr && mUnitType == UNIT_TYPE_INFANTRY)
     {
@@ -249,10 +255,9 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
         }
     }
-    if (amount > 0.0f && mSharedState->mOwningPlayer >= 0 && mSharedState->mControllingPlayer >= 0 &&
-        host.mCountStat)
+    if (amount > 0.0f && mSharedState->mOwningPlayer >= 0 && mSharedState->mControllingPlayer >= 0)
     {
-        host.mCountStat(mSharedState->mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
+        host.fCountStat(mSharedState->mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
     }
     if (dead)
     {
@@ -279,23 +284,23 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     result.mKilled = dead;
     result.mAfter = fraction(mHitPoints);
     fSetHealthBarPercent(result.mAfter);
-    if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+    if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr)
     {
         const f32 stageAfter = fStageFraction(result.mAfter, stages);
-        host.mBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
+        host.fBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
     }
     if (!mSharedState->mOnStageChanged.fIsNull() && stages > 1)
     {
         const u32 last = fStageIndex(result.mAfter, stages);
         for (u32 stage = fStageIndex(before, stages) + 1; stage <= last; ++stage)
         {
-            if (mUnitType == UNIT_TYPE_BOSS && host.mBossStageNotice)
+            if (mUnitType == UNIT_TYPE_BOSS)
             {
-                host.mBossStageNotice(*this, stage);
+                host.fBossStageNotice(*this, stage);
             }
-            if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr && host.mBossBar)
+            if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr)
             {
-                host.mBossBar(*this, 1.0f);
+                host.fBossBar(*this, 1.0f);
             }
             mSharedState->mOnStageChanged.fCall(static_cast<s32>(stage));
         }
@@ -337,15 +342,9 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     mRemoved = true;
     fLeaveWaveSpawn(hit.mSource.mAttackerPlayer);
     fFireLevelEvent(cLevelEventDied);
-    const tHost& host = fHost();
-    if (host.mKillCredit)
-    {
-        host.mKillCredit(hit.mSource.mTeam, hit, amount, *this);
-    }
-    if (host.mUnitLost)
-    {
-        host.mUnitLost(mTeam, *this, hit.mSource.mAttacker.fGetEntity());
-    }
+    tUnitServices& host = tUnitServices::fGet();
+    host.fKillCredit(hit.mSource.mTeam, hit, amount, *this);
+    host.fUnitLost(mTeam, *this, hit.mSource.mAttacker.fGetEntity());
 }
 
 void tUnitLogic::fLeaveWaveSpawn(s32 killer)

@@ -1,7 +1,7 @@
 // The unit's damage states, debris, destruction explosion and breaking into parts.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/data/tUnitTables.hpp"
@@ -10,6 +10,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -43,15 +44,15 @@ tEntity* fLevelEntity()
 
 tEntity* fSpawnEffect(const tStringPtr& name, tEntity& at, const Math::tVec3f& point, f32 scale)
 {
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    return host.mSpawnEffect ? host.mSpawnEffect(name, at, point, scale) : nullptr;
+    tUnitServices& host = tUnitServices::fGet();
+    return host.fSpawnEffect(name, at, point, scale);
 }
 } // namespace
 
 tRandom& tUnitLogic::fRandom()
 {
-    const tHost& host = fHost();
-    return host.mRandom ? host.mRandom() : tRandom::fObjectiveRand();
+    tUnitServices& host = tUnitServices::fGet();
+    return host.fRandom();
 }
 
 u32 tUnitLogic::fSeedFromDraw(f32 r) noexcept
@@ -145,10 +146,10 @@ void tUnitLogic::fChangeDamageState(s32 state, const Math::tVec3f& push)
 
 void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math::tVec3f& push)
 {
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     const tEntity* owner = fOwnerEntity();
     const s32 type = owner->fQueryEnumValue(cEnumDebrisType, DEBRIS_TYPE_NONE);
-    const tDebrisSettings* settings = host.mDebrisSettings ? host.mDebrisSettings(type) : nullptr;
+    const tDebrisSettings* settings = host.fDebrisSettings(type);
     if (settings == nullptr || pieces.fCount() == 0)
     {
         return;
@@ -211,11 +212,7 @@ bool tUnitLogic::fIsCharacter() const noexcept
 
 void tUnitLogic::fPostAudioEvent(u32 eventId)
 {
-    if (fHost().mPostAudioEvent)
-    {
-        fHost().mPostAudioEvent(*this, eventId);
-    }
-    else if (mAudioSource)
+    if (!tUnitServices::fGet().fPostAudioEvent(*this, eventId) && mAudioSource)
     {
         mAudioSource->fPostEvent(eventId);
     }
@@ -276,7 +273,7 @@ void tUnitLogic::fOnDestroyedInScene()
 tEntity* tUnitLogic::fSpawnDestroyExplosion()
 {
     tEntity* owner = fOwnerEntity();
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     const tStringPtr weapon =
         tables != nullptr ? tables->fString(mUnitId, mCountry, cColumnDestroyExplosion) : tStringPtr();
     if (owner == nullptr || weapon.fEmpty())
@@ -353,11 +350,9 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
     {
         source = owner;
     }
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     const tDebrisSettings* settings =
-        host.mDebrisSettings
-            ? host.mDebrisSettings(source->fQueryEnumValue(cEnumDebrisType, DEBRIS_TYPE_CHARACTER))
-            : nullptr;
+        host.fDebrisSettings(source->fQueryEnumValue(cEnumDebrisType, DEBRIS_TYPE_CHARACTER));
     if (settings == nullptr)
     {
         return 0;
@@ -423,16 +418,15 @@ bool tUnitLogic::fGoalBoxCheck() const
 
 bool tUnitLogic::fInsideTeamArea() const
 {
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     const tEntity* owner = fOwnerEntity();
-    return !host.mInsideTeamArea || owner == nullptr ||
-           host.mInsideTeamArea(mTeam, owner->fGetMatrix().fTranslation());
+    return owner == nullptr || host.fInsideTeamArea(mTeam, owner->fGetMatrix().fTranslation());
 }
 
 void tUnitLogic::fReachedEnemyGoal()
 {
     mReachedGoal = true;
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     tEntity* owner = fOwnerEntity();
     if (const tLevelLogic* level = tLevelLogic::fCurrent())
     {
@@ -448,18 +442,12 @@ void tUnitLogic::fReachedEnemyGoal()
                 {
                     goal->fOnEnemyReached(*this);
                 }
-                if (host.mGoalBoxTakesUnit)
-                {
-                    host.mGoalBoxTakesUnit(*box, *this);
-                }
+                host.fGoalBoxTakesUnit(*box, *this);
                 break;
             }
         }
     }
-    if (host.mReachedGoal)
-    {
-        host.mReachedGoal(mTeam, *this);
-    }
+    host.fReachedGoal(mTeam, *this);
     fFireLevelEvent(cLevelEventReachedGoal);
     if (owner != nullptr)
     {

@@ -7,6 +7,7 @@
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/player/SessionStatIds.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -106,11 +107,11 @@ bool tUnitLogic::fStartPersistentEffect(s32 behaviour, f32 seconds)
     }
     mPersistentBehaviour = behaviour;
     tEntity* owner = fOwnerEntity();
-    const tHost& host = fHost();
-    if (owner != nullptr && !mFireEffects[behaviour].fEmpty() && host.mSpawnEffect)
+    tUnitServices& host = tUnitServices::fGet();
+    if (owner != nullptr && !mFireEffects[behaviour].fEmpty())
     {
         mPersistentEffectEntity = tRefCounterPtr<tEntity>(
-            host.mSpawnEffect(mFireEffects[behaviour].fName(), *owner, owner->fGetPosition(), 1.0f));
+            host.fSpawnEffect(mFireEffects[behaviour].fName(), *owner, owner->fGetPosition(), 1.0f));
     }
     return true;
 }
@@ -126,11 +127,8 @@ bool tUnitLogic::fShowFloatingText(const tStringPtr& text, bool localized, const
         }
     }
     mTimedTexts.emplace_back(text, interval);
-    const tHost& host = fHost();
-    if (host.mFloatingText)
-    {
-        host.mFloatingText(*this, text, localized, colour, fontSize);
-    }
+    tUnitServices& host = tUnitServices::fGet();
+    host.fFloatingText(*this, text, localized, colour, fontSize);
     return true;
 }
 
@@ -173,11 +171,10 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
         return;
     }
     const s32 attackerPlayer = hit.mSource.mAttackerPlayer;
-    const tHost& host = fHost();
-    if (fIsCharacter() && attackerPlayer >= 0 && host.mCountStat &&
-        behaviour != PERSISTENT_EFFECT_BEHAVIOR_STUN)
+    tUnitServices& host = tUnitServices::fGet();
+    if (fIsCharacter() && attackerPlayer >= 0 && behaviour != PERSISTENT_EFFECT_BEHAVIOR_STUN)
     {
-        host.mCountStat(attackerPlayer,
+        host.fCountStat(attackerPlayer,
                         behaviour == PERSISTENT_EFFECT_BEHAVIOR_GAS ? SessionStatIds::fInfantryGassed()
                                                                     : SessionStatIds::fInfantrySetOnFire(),
                         1.0f);
@@ -218,10 +215,10 @@ f64 gNextHitConfirm = 0.0;
 void tUnitLogic::fHitConfirm(const tHitRecord& hit)
 {
     const s32 player = hit.mSource.mAttackerPlayer;
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     if (player < 0 || mUnitType != UNIT_TYPE_INFANTRY ||
         (hit.mDamageType != DAMAGE_TYPE_BULLET && hit.mDamageType != DAMAGE_TYPE_EXPLOSION) ||
-        !host.mIsLocalUser || !host.mPostPlayerAudio || !host.mIsLocalUser(player))
+        !host.fIsLocalUser(player))
     {
         return;
     }
@@ -244,7 +241,7 @@ void tUnitLogic::fHitConfirm(const tHitRecord& hit)
     {
         return;
     }
-    host.mPostPlayerAudio(player, event);
+    host.fPostPlayerAudio(player, event);
     // A cosmetic draw: the jog keeps confirms from sounding like a metronome.
     const f64 jog = UnitDevVars::gHitConfirmJogMs.mValue * tRandom::fSubjectiveRand().fFloatZeroToOne();
     gNextHitConfirm = now + (UnitDevVars::gHitConfirmWaitMs.mValue + jog) / 1000.0;

@@ -6,6 +6,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/unit/UnitWeaponTargets.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -159,12 +160,12 @@ s32 fPropsRow(const tEntity* owner, const tStringPtr& country, const lip::tDataT
 {
     table = nullptr;
     const s32 value = owner != nullptr ? owner->fQueryEnumValue(cEnumCharacterProps, -1) : -1;
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    if (value < 0 || country.fEmpty() || !host.mCharacterProps)
+    tUnitServices& host = tUnitServices::fGet();
+    if (value < 0 || country.fEmpty())
     {
         return -1;
     }
-    table = host.mCharacterProps(country);
+    table = host.fCharacterProps(country);
     const tStringPtr& name = CHARACTER_PROPSEnumToValueString(static_cast<u32>(value));
     return table != nullptr && !name.fEmpty() ? table->fRowIndex(name) : -1;
 }
@@ -218,8 +219,8 @@ bool tUnitLogic::fHasHelmetProp() const
 void tUnitLogic::fPreRenderST(f32 frameTime)
 {
     tEntity* owner = fOwnerEntity();
-    const tHost& host = fHost();
-    if (!mPlayerLooks || owner == nullptr || !host.mPlayerView)
+    tUnitServices& host = tUnitServices::fGet();
+    if (!mPlayerLooks || owner == nullptr)
     {
         return;
     }
@@ -229,14 +230,11 @@ void tUnitLogic::fPreRenderST(f32 frameTime)
     unit.mBox = fSelectionBox();
     unit.mToWorld = owner->fGetMatrix();
     const tUnitPlayerLooks::tAddPlate addPlate = [this, &host](s32 player, bool ownTeam)
-    {
-        return host.mAddNamePlate ? host.mAddNamePlate(*this, player, ownTeam)
-                                  : tRefCounterPtr<tUnitNamePlate>();
-    };
+    { return host.fAddNamePlate(*this, player, ownTeam); };
     for (u32 i = 0; i < mPlayerLooks->fCount(); ++i)
     {
         tUnitPlayerLooks::tView view;
-        if (!host.mPlayerView(static_cast<s32>(i), view))
+        if (!host.fPlayerView(static_cast<s32>(i), view))
         {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -73,10 +74,10 @@ void tUnitLogic::fHoldTriggers(bool held)
 
 void tUnitLogic::fActST(f32 frameTime)
 {
-    const tHost& host = fHost();
+    tUnitServices& host = tUnitServices::fGet();
     const f32 t = fScaledFrameTime(frameTime);
     const bool controlled = mSharedState->mControllingPlayer >= 0;
-    mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
+    mLevelTimeScale = controlled ? 1.0f : (host.fLevelUnitTimeScale());
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
 
     // A killed unit waits for its deletion without coming back.

@@ -1,6 +1,6 @@
 #include "game/unit/tUnitLogic.hpp"
 
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 
@@ -20,6 +20,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,16 +176,13 @@ protected:
         tLevelLogicTestVm::SetUp();
         ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
         ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        host.mDifficulty = [this] { return mDifficulty; };
-        host.mDifficultyOverride = [this] { return mOverride; };
-        host.mGoalBoxFactor = [](s32 d) { return static_cast<Ekr::u32>(d + 2); };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mDifficulty = [this] { return mDifficulty; };
+        mUnitHost.mDifficultyOverride = [this] { return mOverride; };
+        mUnitHost.mGoalBoxFactor = [](s32 d) { return static_cast<Ekr::u32>(d + 2); };
     }
     void TearDown() override
     {
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tLevelLogicTestVm::TearDown();
     }
@@ -215,6 +214,7 @@ protected:
 
     s32 mDifficulty = 0;
     s32 mOverride = -1;
+    tFakeUnitServices mUnitHost;
 };
 
 TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
@@ -257,9 +257,8 @@ TEST_F(UnitLogic, RowGivesTypeAndMaximumByDifficultySelectionAndVersus)
         ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
         mDifficulty = c.mDifficulty;
         mOverride = c.mOverride;
-        tUnitLogic::tHost host = tUnitLogic::fHost();
+        tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
         host.mGoalBoxLobbyPercent = [percent = c.mLobbyPercent] { return percent; };
-        tUnitLogic::fSetHost(host);
         const tUnit unit = fSpawnUnit(c.mUnit, {}, c.mSelectable ? tUnitLogic::cTagSelectable : 0);
         const std::string label = std::string(c.mUnit) + " d" + std::to_string(c.mDifficulty) + " o" +
                                   std::to_string(c.mOverride) + (c.mSelectable ? " sel" : "") +
@@ -342,10 +341,9 @@ TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
 TEST_F(UnitLogic, WideRowsGiveExtraTypesSizesAudioFacingAndFadeIn)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mTeamFacing = [](s32 team)
     { return team == TEAM_1 ? Ekr::Math::tVec3f(-1.0f, 0.0f, 0.0f) : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f); };
-    tUnitLogic::fSetHost(host);
 
     const tUnit turret = fSpawnUnit("TURRET", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
     const tUnitLogic& t = *turret.mLogic;
@@ -779,6 +777,10 @@ TEST_F(UnitLogic, TeamsFriendlyFireFloorsAndForcedHits)
     bare.mExplicitDamage = 5.0f;
     EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 5.0f);
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
+    // One whose damage is no number takes nothing.
+    bare.mExplicitDamage = std::numeric_limits<f32>::quiet_NaN();
+    EXPECT_FLOAT_EQ(unit.mLogic->fReceiveHit(bare), 0.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 95.0f);
 
     // The floor holds against ordinary hits, not against forced ones.
     unit.mLogic->fSetHitPointsMinPercent(0.5f);
@@ -805,11 +807,10 @@ TEST_F(UnitLogic, AKillIsHandledOnceAndCredited)
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, f32>> credits;
     std::vector<s32> losses;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mKillCredit = [&](s32 team, const tHitRecord&, f32 amount, tUnitLogic&)
     { credits.emplace_back(team, amount); };
     host.mUnitLost = [&](s32 team, tUnitLogic&, Ekr::tEntity*) { losses.push_back(team); };
-    tUnitLogic::fSetHost(host);
 
     const tUnit attacker = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
     const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
@@ -912,10 +913,9 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     Ekr::tRandom random(7);
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mLevelUnitTimeScale = [] { return 0.5f; };
     host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
-    tUnitLogic::fSetHost(host);
     const tUnit free = fSpawnUnit("TANK");
     const tUnit driven = fSpawnUnit("TANK");
     driven.mLogic->fSetControllingPlayer(0);
@@ -960,9 +960,8 @@ TEST_F(UnitLogic, PathsSetTheThrottleAndTheirOverrideHoldsTargeting)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     Ekr::tRandom random(11);
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
-    tUnitLogic::fSetHost(host);
     tPathUnit* unit = new tPathUnit();
     const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
     entity->fAcquireLogic(unit);
@@ -1032,11 +1031,10 @@ TEST_F(UnitLogic, HitsReachTheHealthBarAndTheOwnersStatisticsAndRemovalTheOwner)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> stats;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
     { stats.emplace_back(player, stat.fCStr()); };
     host.mPlayerTeam = [](s32 player) { return player == 2 ? TEAM_1 : -1; };
-    tUnitLogic::fSetHost(host);
     // The health bar follows the fraction left, down to 0 for a dead unit.
     const tUnit killed = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     tHitRecord hit = fHit(25.0f, TEAM_1);
@@ -1049,7 +1047,6 @@ TEST_F(UnitLogic, HitsReachTheHealthBarAndTheOwnersStatisticsAndRemovalTheOwner)
     // A removed unit leaves its owner's hands; a ghost was never in them.
     std::vector<s32> released;
     host.mReleaseFromPlayer = [&released](s32 player, tUnitLogic&) { released.push_back(player); };
-    tUnitLogic::fSetHost(host);
     for (const s32 creation : {tUnitLogic::cCreationFromLevel, tUnitLogic::cCreationGhost})
     {
         tUnit held{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
@@ -1082,11 +1079,10 @@ TEST_F(UnitLogic, APickupIsGivenOnceAndItsIconGoesWithDeathOrRemoval)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<std::string, s32>> icons;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mShowPickupIcon = [&icons](tUnitLogic& unit, s32 pickup)
     { icons.emplace_back(unit.fUnitId().fCStr(), pickup); };
     host.mRemovePickupIcon = [&icons](tUnitLogic& unit) { icons.emplace_back(unit.fUnitId().fCStr(), -1); };
-    tUnitLogic::fSetHost(host);
     const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     soldier.mLogic->fAssignPickup(PICKUPS_OVERCHARGE);
     soldier.mLogic->fAssignPickup(PICKUPS_BATTERY_1); // carries one already
@@ -1166,7 +1162,7 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     std::vector<std::string> calls;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCreateHealthBar = [&calls](tUnitLogic& unit)
     {
         calls.push_back(std::string("bar for ") + unit.fUnitId().fCStr());
@@ -1174,7 +1170,6 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
     };
     host.mBossHealthColour = [&calls](const Ekr::Math::tVec4f& c)
     { calls.push_back("boss " + tBarRecorder::fText(c.x)); };
-    tUnitLogic::fSetHost(host);
 
     // No team, no hit points (no row), or below a boss: no bar.
     const tUnit teamless = fSpawnUnit("TURRET", {}, 0, "WIDE");
@@ -1228,7 +1223,7 @@ TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
     std::vector<std::string> calls;
     Ekr::Gfx::tCamera camera;
     camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), Ekr::Gfx::tTripod());
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mPlayerCount = [] { return 2u; };
     host.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
     {
@@ -1243,7 +1238,6 @@ TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
     { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tBarRecorder(calls)); };
     host.mCreateIconMarker = [&calls](tUnitLogic&, s32)
     { return Ekr::tRefCounterPtr<tUnitIconMarker>(new tMarkerRecorder(calls)); };
-    tUnitLogic::fSetHost(host);
     const tUnit soldier =
         fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, "USA",
                    [](Ekr::tEntity& e) { e.fMoveTo(Ekr::Math::tVec3f(4.0f, 0.0f, 10.0f)); });
@@ -1265,14 +1259,14 @@ TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
     EXPECT_NEAR(marker->mPoint.x, 300.0f, 1e-2f);
     EXPECT_NEAR(marker->mPoint.y, 500.0f, 1e-2f);
     EXPECT_EQ(soldier.mLogic->fHealthBar()->fControl().fPlacement(1), nullptr) << "another machine's player";
-    tUnitLogic::fSetHost(tUnitLogic::tHost());
+    host.fEnd();
 }
 
 TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::string> calls;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCreateIconMarker = [&calls](tUnitLogic& unit, s32 script)
     {
         calls.push_back(std::string("marker ") + std::to_string(script) + " for " + unit.fUnitId().fCStr());
@@ -1280,7 +1274,6 @@ TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
     };
     host.mRegisterIconMarker = [&calls](tUnitLogic& unit, bool on)
     { calls.push_back(std::string(on ? "register " : "unregister ") + unit.fUnitId().fCStr()); };
-    tUnitLogic::fSetHost(host);
     // No icon, or no team: no marker.
     const tUnit hut = fSpawnUnit("HUT", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
     const tUnit teamless = fSpawnUnit("TURRET", {}, 0, "WIDE");
@@ -1326,11 +1319,10 @@ TEST_F(UnitLogic, UnitsStandingForOneAnotherShareControlOwnerStagesAndThrottle)
 
 TEST_F(UnitLogic, OwnersAreUsersOfThisOrAnotherMachineOrNone)
 {
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     // Player 0 plays here, player 1 elsewhere, player 2 is a bot.
     host.mHasUser = [](s32 player) { return player == 0 || player == 1; };
     host.mIsLocalUser = [](s32 player) { return player == 0; };
-    tUnitLogic::fSetHost(host);
     struct tCase
     {
         s32 mOwner;
@@ -1351,11 +1343,10 @@ TEST_F(UnitLogic, HitConfirmsReachTheControllingLocalPlayerAtMostEveryHalfSecond
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> heard;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mIsLocalUser = [](s32 player) { return player == 1; };
     host.mPostPlayerAudio = [&heard](s32 player, const tStringPtr& event)
     { heard.emplace_back(player, event.fCStr()); };
-    tUnitLogic::fSetHost(host);
 
     const tUnit gunner = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
     gunner.mLogic->fSetControllingPlayer(1);
@@ -1567,10 +1558,9 @@ TEST_F(UnitCrusher, AWeaponHitsOncePerIntervalAndDriversCountCrushedTurrets)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> stats;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
     { stats.emplace_back(player, stat.fCStr()); };
-    tUnitLogic::fSetHost(host);
     tCrusherUnit& crusher = fSpawnCrusher(TEAM_0);
     crusher.mDriver = 2;
     // 20 damage scaled by one half outside versus play; hit again after 2 s.
@@ -1616,10 +1606,9 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, std::string>> stats;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mCountStat = [&stats](s32 player, const tStringPtr& stat, f32)
     { stats.emplace_back(player, stat.fCStr()); };
-    tUnitLogic::fSetHost(host);
     // An AI crusher (no driver): destroys, credits the crusher, counts nothing.
     tCrusherUnit& ai = fSpawnCrusher(TEAM_0);
     const tUnit turret = fVictim(TEAM_1, UNIT_TYPE_TURRET);
@@ -1729,7 +1718,7 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::string> effects;
     std::vector<std::pair<std::string, f32>> texts;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
     {
         effects.emplace_back(name.fCStr());
@@ -1743,7 +1732,6 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
         EXPECT_FLOAT_EQ(amount, 1.0f);
         stats.emplace_back(player, stat.fCStr());
     };
-    tUnitLogic::fSetHost(host);
 
     // Gas and fire: 10 a second for 1 s after a hit of 5, in steps of 0.25 s.
     for (const s32 kind : {PERSISTENT_EFFECT_BEHAVIOR_GAS, PERSISTENT_EFFECT_BEHAVIOR_FIRE})
@@ -1928,14 +1916,13 @@ TEST_F(UnitLogic, AUnitReachingAnEnemyGoalIsTakenAndFadesOut)
     ASSERT_TRUE(level->fRegisterGoalBox(enemyBox.mEntity.fGetRawPtr()));
     std::vector<Ekr::tEntity*> taken;
     std::vector<std::string> effects;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mGoalBoxTakesUnit = [&taken](Ekr::tEntity& box, tUnitLogic&) { taken.push_back(&box); };
     host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
     {
         effects.emplace_back(name.fCStr());
         return nullptr;
     };
-    tUnitLogic::fSetHost(host);
 
     const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     EXPECT_TRUE(unit.mEntity->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX)));
@@ -1976,10 +1963,9 @@ TEST_F(UnitLogic, GoalBoxesOfOtherTeamsAndTeamAreasReportTheUnitInside)
     boxEntity->fAcquireLogic(new tHalfSpaceGoalBox());
     boxEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     ASSERT_TRUE(level->fRegisterGoalBox(boxEntity.fGetRawPtr()));
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mInsideTeamArea = [](s32 team, const Ekr::Math::tVec3f& point)
     { return team == TEAM_0 && point.x < 0.0f; };
-    tUnitLogic::fSetHost(host);
     struct tCase
     {
         s32 mTeam;
@@ -2000,7 +1986,7 @@ TEST_F(UnitLogic, GoalBoxesOfOtherTeamsAndTeamAreasReportTheUnitInside)
         EXPECT_EQ(unit.mLogic->fGoalBoxCheck(), c.mInBox) << c.mTeam << " at " << c.mX;
         EXPECT_EQ(unit.mLogic->fInsideTeamArea(), c.mInArea) << c.mTeam << " at " << c.mX;
     }
-    tUnitLogic::fSetHost(tUnitLogic::tHost());
+    host.fEnd();
     const tUnit anywhere = fSpawnUnit("SOLDIER");
     EXPECT_TRUE(anywhere.mLogic->fInsideTeamArea());
 }
@@ -2050,14 +2036,13 @@ TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
     // Death cries: three while the game allows them.
     u32 cries = 0;
     std::vector<std::string> effects;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mTakeDeathVoice = [&cries] { return cries < 3 ? (++cries, true) : false; };
     host.mSpawnEffect = [&effects](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32)
     {
         effects.emplace_back(name.fCStr());
         return nullptr;
     };
-    tUnitLogic::fSetHost(host);
     for (tUnitLogic* child : children)
     {
         child->fVocDeath();
@@ -2077,9 +2062,8 @@ TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
 TEST_F(UnitLogic, CheatsScaleDamageAndShieldTheMainTeamsHeroes)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mMainPlayerTeam = [] { return TEAM_0; };
-    tUnitLogic::fSetHost(host);
     const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     const tUnit hero = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     hero.mLogic->fSetUnitType(UNIT_TYPE_HERO);
@@ -2214,16 +2198,15 @@ protected:
                                            bool) { return fMakeScene(parent, path); };
         spawning.mSpawnChildImmediate = &fMakeScene;
         Ekr::tEntity::fSetSceneFileSpawning(spawning);
-        tUnitLogic::tHost host = tUnitLogic::fHost();
-        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
-        host.mSpawnEffect = [this](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32 scale)
+        mDestructionHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
+        mDestructionHost.mSpawnEffect =
+            [this](const tStringPtr& name, Ekr::tEntity&, const Ekr::Math::tVec3f&, f32 scale)
         {
             mEffects.emplace_back(name.fCStr(), scale);
             return nullptr;
         };
-        host.mDebrisSettings = [this](s32) { return &mDebris; };
-        host.mPostAudioEvent = [this](tUnitLogic&, Ekr::u32 id) { mAudio.push_back(id); };
-        tUnitLogic::fSetHost(host);
+        mDestructionHost.mDebrisSettings = [this](s32) { return &mDebris; };
+        mDestructionHost.mPostAudioEvent = [this](tUnitLogic&, Ekr::u32 id) { mAudio.push_back(id); };
     }
     void TearDown() override
     {
@@ -2246,6 +2229,7 @@ protected:
     tDebrisSettings mDebris;
     std::vector<std::pair<std::string, f32>> mEffects;
     std::vector<Ekr::u32> mAudio;
+    tFakeUnitServices mDestructionHost{tFakeUnitServices::cOverInstalled};
 };
 
 TEST_F(UnitDestruction, ASingleStateBreakableIsReplacedByThePuffAtZeroHitPoints)
@@ -2785,9 +2769,8 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", boss));
     ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
     std::vector<f32> bar;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mBossBar = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
-    tUnitLogic::fSetHost(host);
     unit.mLogic->fSetBossWithBar(true);
     unit.mLogic->fSetStageCount(4);
 
@@ -2810,14 +2793,13 @@ TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTh
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     std::vector<std::pair<s32, Ekr::u32>> switches;
     std::vector<Ekr::u32> audio;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mPostAudioEvent = [&audio](tUnitLogic&, Ekr::u32 id) { audio.push_back(id); };
     host.mPlayerAudioSwitch = [&switches](s32 player, Ekr::u32 group, Ekr::u32 value)
     {
         EXPECT_EQ(group, tUnitLogic::cDeliverySwitch);
         switches.emplace_back(player, value);
     };
-    tUnitLogic::fSetHost(host);
     // Characters spawn and leave without the unit events.
     const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
     EXPECT_TRUE(audio.empty());

@@ -1,6 +1,7 @@
 #include "game/unit/tUnitTints.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -115,12 +116,9 @@ bool tUnitSelectionPulse::fTickWithCursors(f32 dt, const std::vector<tCursor>& c
 
 bool tUnitSelectionPulse::fTick(f32 dt)
 {
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    tUnitServices& host = tUnitServices::fGet();
     std::vector<tCursor> cursors;
-    if (host.mRtsCursors)
-    {
-        host.mRtsCursors(cursors);
-    }
+    host.fRtsCursors(cursors);
     return fTickWithCursors(dt, cursors);
 }
 

@@ -3,7 +3,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/vehicle/tAirborneCamera.hpp"
 #include "game/projectile/tTracerEntity.hpp"
-#include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -180,10 +180,9 @@ void tAirborneLogic::fSpawnContrails()
             { mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(&child)); },
             cContrail);
     }
-    // The game's tracer table, unless the host answers for it.
-    const s32 type = mConTrailTracerName.fEmpty() ? -1
-                     : fHost().mTracerIndex ? fHost().mTracerIndex(mConTrailTracerName)
-                                            : tWeaponDescTable::fInstance().fTracerIndex(mConTrailTracerName);
+    // The game's tracer table, unless the services answer for it.
+    const s32 type =
+        mConTrailTracerName.fEmpty() ? -1 : tUnitServices::fGet().fTracerIndex(mConTrailTracerName);
     if (type < 0 || mContrailPoints.empty())
     {
         return;
@@ -388,9 +387,9 @@ void tAirborneLogic::fThinkST(f32 frameTime)
     {
         mTopSpeedFxPlayed = 1;
         Ekr::tEntity* owner = fOwnerEntity();
-        if (owner != nullptr && !fBoostEffect().fEmpty() && fHost().mSpawnEffect)
+        if (owner != nullptr && !fBoostEffect().fEmpty())
         {
-            fHost().mSpawnEffect(fBoostEffect(), *owner, owner->fGetPosition(), 1.0f);
+            tUnitServices::fGet().fSpawnEffect(fBoostEffect(), *owner, owner->fGetPosition(), 1.0f);
         }
     }
     else if (fraction < 0.95f)
@@ -419,10 +418,10 @@ bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
             mJetFx.fFireBoostFx();
             mJetFx.fStartEngineFx();
             Ekr::tEntity* owner = fOwnerEntity();
-            if (owner != nullptr && fHost().mSpawnEffect)
+            if (owner != nullptr)
             {
-                fHost().mSpawnEffect(Ekr::tStringPtr("fighter_jet_takeoff_rumbles"), *owner, owner->fGetPosition(),
-                                     1.0f);
+                tUnitServices::fGet().fSpawnEffect(Ekr::tStringPtr("fighter_jet_takeoff_rumbles"), *owner,
+                                                   owner->fGetPosition(), 1.0f);
             }
         }
     }

@@ -13,7 +13,7 @@
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tJetEngineFx.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 
@@ -39,14 +40,11 @@ protected:
     {
         tRoadTestLevel::SetUp();
         ASSERT_TRUE(fLoad(cAirborneSource));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
     }
     void TearDown() override
     {
         mAircraft.clear();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         tRoadTestLevel::TearDown();
     }
@@ -100,6 +98,7 @@ protected:
         aircraft.fThinkST(cFlightFrame);
     }
 
+    tFakeUnitServices mUnitHost;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mAircraft;
 };
 } // namespace
@@ -475,13 +474,12 @@ namespace Gav
 TEST_F(AirborneRoad, TheEngineStartKeyFrameStartsTheJetEnginesOnce)
 {
     std::vector<std::string> effects;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mSpawnEffect = [&](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
     {
         effects.push_back(name.fCStr());
         return nullptr;
     };
-    tUnitLogic::fSetHost(host);
     tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
     Ekr::tEntity* owner = jet.fOwnerEntity();
     const auto fChild = [](Ekr::tEntity& parent, const char* name)
@@ -528,9 +526,9 @@ TEST_F(AirborneRoad, ContrailsFollowThePointsAtTheSpeedsShare)
     {
         EXPECT_FLOAT_EQ(tAirborneLogic::fContrailIntensity(shares[i]), intensities[i]) << shares[i];
     }
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mTracerIndex = [](const Ekr::tStringPtr& name) { return name == Ekr::tStringPtr("jet_trail") ? 3 : -1; };
-    tUnitLogic::fSetHost(host);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mTracerIndex = [](const Ekr::tStringPtr& name)
+    { return name == Ekr::tStringPtr("jet_trail") ? 3 : -1; };
     tAirborneLogic* trailing = new tAirborneLogic();
     trailing->fSetConTrailTracerName(Ekr::tStringPtr("jet_trail"));
     fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", trailing, true);

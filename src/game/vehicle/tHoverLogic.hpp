@@ -13,7 +13,7 @@
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -3,6 +3,7 @@
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -50,14 +51,11 @@ protected:
         tRoadTestLevel::SetUp();
         Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
         ASSERT_TRUE(fLoad(cHelicopterSource));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
     }
     void TearDown() override
     {
         mHelicopters.clear();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
         tRoadTestLevel::TearDown();
@@ -89,6 +87,7 @@ protected:
         helicopter.fThinkST(cHoverFrame);
     }
 
+    tFakeUnitServices mUnitHost;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHelicopters;
 };
 } // namespace

@@ -21,14 +21,6 @@ namespace
 {
 tMobileTurretLogic::tPlayerCamera gPlayerCamera;
 
-// A weapon on a mobile turret copied from another machine takes its aim from the network.
-bool fOnRemoteMobileTurret(const tWeapon& weapon)
-{
-    const tMobileTurretLogic* const turret =
-        tMobileTurretLogic::fFromEntity(weapon.fInstanceParams().mTurretEntity.fGetEntity());
-    const tStateEventSyncComponent* const state = turret != nullptr ? turret->fStateEvents() : nullptr;
-    return state != nullptr && !state->fIsAuthority();
-}
 } // namespace
 
 void tMobileTurretLogic::fSetPlayerCamera(tPlayerCamera camera)
@@ -43,7 +35,6 @@ bool tMobileTurretLogic::fPlayerCamera(s32 player, Math::tMat3f& camera)
 
 void tMobileTurretLogic::fOnSpawn()
 {
-    tWeapon::fSetTurretCopyFunction(&fOnRemoteMobileTurret);
     tUnitLogic* platform = nullptr;
     for (tEntity* e = fOwnerEntity(); e != nullptr && platform == nullptr; e = e->fParent())
     {

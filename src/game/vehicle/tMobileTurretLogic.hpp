@@ -6,7 +6,7 @@
 // player who controls the carrying vehicle.
 
 #include "game/world/tBreakableLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 
@@ -23,6 +23,7 @@ public:
     static void fSetPlayerCamera(tPlayerCamera camera);
     // The camera of the player's viewport through the hook set; false without one.
     static bool fPlayerCamera(Ekr::s32 player, Ekr::Math::tMat3f& camera);
+    bool fIsMobileTurret() const noexcept override { return true; }
 
     // "MobileTurretLogic", derived from "AnimatedBreakableLogic".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);

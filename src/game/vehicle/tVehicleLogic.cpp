@@ -4,6 +4,7 @@
 #include "game/level/data/tUnitTables.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -33,7 +34,7 @@ tVehicleLogic::~tVehicleLogic()
 
 f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
 {
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
 }
 

@@ -19,7 +19,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/net/tUnitNetSync.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeaponUI.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -47,7 +48,7 @@ bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
 
 f32 tVehicleLogic::fRowCell(s32 column) const
 {
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), column) : 0.0f;
 }
 
@@ -196,9 +197,8 @@ void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
         return;
     }
     // The menu script the turrets use: the application's one.
-    const tUnitLogic::tHost& host = tUnitLogic::fHost();
-    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : tResourcePtr(),
-                               player.fUserPtr(), &player.fGameController());
+    tUnitServices& host = tUnitServices::fGet();
+    out = new Gui::tRadialMenu(host.fOptionsMenuScript(), player.fUserPtr(), &player.fGameController());
     out->fCall("DefaultSetup", this, &player);
 }
 
@@ -302,7 +302,7 @@ void tVehicleLogic::fShowOutOfBoundsWarning(bool show)
 
 void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
 {
-    if (player == nullptr || !fHost().mShowOutOfBounds)
+    if (player == nullptr || !tUnitServices::fGet().fShowsOutOfBounds())
     {
         return;
     }
@@ -313,7 +313,7 @@ void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
     if (show != mOutOfBoundsShown)
     {
         mOutOfBoundsShown = show;
-        fHost().mShowOutOfBounds(*player, show);
+        tUnitServices::fGet().fShowOutOfBounds(*player, show);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/world/tUnitPath.hpp"
+#include "game/wave/tWaveServices.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxSystem.hpp"
@@ -336,13 +338,11 @@ bool tVehicleLogic::fBoost(bool force)
     {
         mBoostFx.fResetAll();
     }
-    else if (fHost().mSpawnEffect)
+    else if (tEntity* effect =
+                 tUnitServices::fGet().fSpawnEffect(mBoostEffect, *owner, owner->fGetPosition(), 1.0f))
     {
-        if (tEntity* effect = fHost().mSpawnEffect(mBoostEffect, *owner, owner->fGetPosition(), 1.0f))
-        {
-            Effects::tFxSystemCollector(mBoostFx).fVisitTree(*effect);
-            mBoostFx.fPauseAll(false);
-        }
+        Effects::tFxSystemCollector(mBoostFx).fVisitTree(*effect);
+        mBoostFx.fPauseAll(false);
     }
     return true;
 }
@@ -387,7 +387,7 @@ void tVehicleLogic::fRespawn()
 {
     tEntity* owner = fOwnerEntity();
     tLevelLogic* level = tLevelLogic::fCurrent();
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     if (owner == nullptr || level == nullptr || level->fOwnerEntity() == nullptr || tables == nullptr ||
         !owner->fHasAnyGameTag(cTagSelectable) || !owner->fHasAnyGameTag(cTagParkVehicle) ||
         level->mTutDisableVehicleRespawn != 0)
@@ -398,10 +398,7 @@ void tVehicleLogic::fRespawn()
     const tFilePathPtr path = tables->fPath(fUnitId(), fCountry(), tUnitTables::cEntityColumn);
     // Spawned as the waves spawn their units.
     tEntity& root = *level->fOwnerEntity();
-    const tWaveSpawn::tHost& spawns = tWaveSpawn::fHost();
-    tEntity* entity = path.fEmpty()        ? nullptr
-                      : spawns.mSpawnScene ? spawns.mSpawnScene(root, path)
-                                           : root.fSpawnChild(path);
+    tEntity* entity = path.fEmpty() ? nullptr : tWaveServices::fGet().fSpawnScene(root, path);
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr)
     {

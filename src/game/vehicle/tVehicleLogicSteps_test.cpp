@@ -33,15 +33,12 @@ protected:
     void SetUp() override
     {
         tRoadTestLevel::SetUp();
-        tUnitLogic::tHost host;
-        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
-        host.mInsideTeamArea = [this](Ekr::s32, const tVec3f& at) { return at.x < mAreaEdge; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        mUnitHost.mInsideTeamArea = [this](Ekr::s32, const tVec3f& at) { return at.x < mAreaEdge; };
     }
     void TearDown() override
     {
         mVehicles.clear();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         tRoadTestLevel::TearDown();
     }
 
@@ -88,6 +85,7 @@ protected:
 
     std::vector<u32> mAudio;
     f32 mAreaEdge = 1000.0f;
+    tFakeUnitServices mUnitHost;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
 };
 } // namespace
@@ -483,6 +481,7 @@ TEST_F(VehicleSteps, TheUnitsTheSweptBoxMeetsGoToTheCrusher)
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 
 namespace Gav
@@ -504,11 +503,8 @@ protected:
             jeep += column == 0 ? " | units/jeep.ekrb" : column == 34 ? " | 10" : " | 0";
         }
         ASSERT_TRUE(fLoad(("[table USA]\n" + header + "\n" + jeep + "\n").c_str()));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(host);
-        tWaveSpawn::tHost spawns;
-        spawns.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+        mRespawnUnitHost.mUnitTables = [this] { return &mTables; };
+        mSpawnHost.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
         {
             mPaths.push_back(path.fCStr());
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -520,17 +516,17 @@ protected:
             mSpawned.push_back(entity);
             return entity.fGetRawPtr();
         };
-        tWaveSpawn::fSetHost(spawns);
     }
     void TearDown() override
     {
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         mSpawned.clear();
         VehicleSteps::TearDown();
         fUnload();
     }
+    tFakeUnitServices mRespawnUnitHost;
     std::vector<std::string> mPaths;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSpawned;
+    tFakeWaveServices mSpawnHost{tFakeWaveServices::cOverInstalled};
 };
 } // namespace
 
@@ -575,6 +571,7 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
 
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 namespace Gav
 {
@@ -678,9 +675,9 @@ namespace Gav
 TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
 {
     std::vector<std::pair<Ekr::s32, bool>> shown;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mShowOutOfBounds = [&shown](const tPlayer& player, bool show) { shown.emplace_back(player.fPlayerId(), show); };
-    tUnitLogic::fSetHost(host);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mShowOutOfBounds = [&shown](const tPlayer& player, bool show)
+    { shown.emplace_back(player.fPlayerId(), show); };
     tMovingVehicle& jeep = fVehicle(tVec3f(100.0f, 0.0f, 0.0f));
     const tPlayerPtr driver(new tPlayer());
     driver->fSetPlayerId(3);

@@ -205,14 +205,11 @@ protected:
     {
         VehicleSeats::SetUp();
         ASSERT_TRUE(fLoad(fTimerSource().c_str()));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
     }
     void TearDown() override
     {
         VehicleSeats::TearDown();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
     }
     // A live vehicle of the row with the battery it spawns with, and the weapons given.
@@ -236,6 +233,7 @@ protected:
         mVehicles.push_back(entity);
         return *vehicle;
     }
+    tFakeUnitServices mUnitHost;
 };
 } // namespace
 
@@ -390,6 +388,7 @@ TEST_F(VehicleTimers, DrivingDrainsTheBatteryUntilTheVehicleIsDestroyed)
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include <cmath>
 

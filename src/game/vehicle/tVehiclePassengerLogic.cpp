@@ -5,6 +5,7 @@
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/weapon/desc/tWeaponCreateParams.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 
@@ -63,9 +64,9 @@ bool tVehiclePassengerLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
     if (key != nullptr && key->mValue.mType == cKeyFrameEffect)
     {
         Ekr::tEntity* self = fOwnerEntity();
-        if (self != nullptr && fHost().mSpawnEffect)
+        if (self != nullptr)
         {
-            fHost().mSpawnEffect(key->mValue.mTag, *self, self->fGetPosition(), 1.0f);
+            tUnitServices::fGet().fSpawnEffect(key->mValue.mTag, *self, self->fGetPosition(), 1.0f);
         }
         return true;
     }

@@ -13,7 +13,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -17,14 +17,10 @@ protected:
     void SetUp() override
     {
         tRoadTestLevel::SetUp();
-        mSaved = tUnitLogic::fHost();
-        tUnitLogic::tHost host = mSaved;
-        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
-        tUnitLogic::fSetHost(host);
+        mUnitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
     }
     void TearDown() override
     {
-        tUnitLogic::fSetHost(mSaved);
         mVehicles.clear();
         tRoadTestLevel::TearDown();
     }
@@ -70,7 +66,7 @@ protected:
     static tVec3f fAnchor(Ekr::tEntity* entity) { return fPassenger(entity).fSprungFrame().fTranslation(); }
 
     Ekr::tRandom mRandom{7};
-    tUnitLogic::tHost mSaved;
+    tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
 };
 
@@ -242,6 +238,8 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/projectile/tFakeProjectileServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -261,7 +259,7 @@ TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
     rifle->mWeaponType = 0;
     rifle->mProjectileSpeed = 100.0f;
     std::vector<tBulletLogic*> bullets;
-    tWeaponShots::tHost shots;
+    tFakeProjectileServices shots;
     shots.mSpawnProjectile = [&bullets](Ekr::tEntity& root, tWeapon&, Ekr::u32) -> Ekr::tEntity*
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -271,15 +269,14 @@ TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
         bullets.push_back(bullet);
         return entity.fGetRawPtr();
     };
-    tWeaponShots::fInstall(shots);
+    tWeaponShots::fInstall();
     std::vector<std::string> effects;
-    tUnitLogic::tHost host = tUnitLogic::fHost();
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
     host.mSpawnEffect = [&effects](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
     {
         effects.push_back(name.fCStr());
         return static_cast<Ekr::tEntity*>(nullptr);
     };
-    tUnitLogic::fSetHost(host);
 
     std::vector<Ekr::tEntity*> made;
     fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true}}, made);

@@ -8,6 +8,7 @@
 #include "game/vehicle/tVehicleLagCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -147,7 +148,7 @@ void tWheeledVehicleLogic::fOnDelete()
 
 bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d)
 {
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     const Ekr::tStringPtr table(cTableName);
     if (tables == nullptr || tables->fRow(fUnitId(), table) < 0)
     {
@@ -613,9 +614,10 @@ u32 tWheeledVehicleLogic::fRunOver()
         soldier->fDealDamage(100.0f * soldier->fHitPoints(), driver->fTeam());
         ++hits;
     }
-    if (hits > 0 && fHost().mSpawnEffect)
+    if (hits > 0)
     {
-        fHost().mSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner, owner->fGetPosition(), 1.0f);
+        tUnitServices::fGet().fSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner,
+                                           owner->fGetPosition(), 1.0f);
     }
     return hits;
 }

@@ -16,7 +16,7 @@
 #include "game/vehicle/tVehicleDriveState.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tVehicleTransmission.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -375,6 +375,7 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
 
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -426,20 +427,17 @@ protected:
     {
         VehicleRoad::SetUp();
         ASSERT_TRUE(fLoad(fVehicleSource().c_str()));
-        tUnitLogic::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
-        host.mSpawnEffect = [this](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        mUnitHost.mSpawnEffect = [this](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
         {
             mEffects.push_back(name.fCStr());
             return nullptr;
         };
-        tUnitLogic::fSetHost(host);
     }
     void TearDown() override
     {
         VehicleRoad::TearDown();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
     }
     // A vehicle of the row at (x, z) with the named children: the wheels are boxes 1 high at
@@ -508,6 +506,7 @@ protected:
     }
 
     std::vector<u32> mAudio;
+    tFakeUnitServices mUnitHost;
     std::vector<std::string> mEffects;
 };
 } // namespace

@@ -13,6 +13,9 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/weapon/desc/tTableRowReader.hpp"
+#include "game/level/tWaveListServices.hpp"
+#include "game/wave/tWaveServices.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -25,7 +28,6 @@ using namespace Ekr;
 namespace
 {
 tDevVarS32 gEnableAutoLaunch("Gameplay_Waves_EnableAutoLaunch", 1);
-tGeneratorLogic::tHost gHost;
 
 const tStringPtr& fSpawnPointName()
 {
@@ -78,16 +80,6 @@ s32 fScriptIsOneShot(tGeneratorLogic& generator)
 } // namespace
 
 const tLogicClassToken tGeneratorLogic::cClassToken{"tGeneratorLogic"};
-
-void tGeneratorLogic::fSetHost(tHost host)
-{
-    gHost = std::move(host);
-}
-
-const tGeneratorLogic::tHost& tGeneratorLogic::fHost() noexcept
-{
-    return gHost;
-}
 
 tGeneratorLogic::tGeneratorLogic() = default;
 
@@ -285,18 +277,16 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
     mWaveSpawns.emplace_back(spawn);
     if (const tLevelLogic* level = tLevelLogic::fCurrent())
     {
-        const tUnitLogic::tHost& host = tUnitLogic::fHost();
-        spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
-                             level->fGameMode().fHas(tGameMode::cRoundBased));
+        tUnitServices& host = tUnitServices::fGet();
+        spawn->fWatchByLevel(host.fMainPlayerTeam(), level->fGameMode().fHas(tGameMode::cRoundBased));
     }
     // The wave of a list this machine sends for its player counts among that player's active
     // offensive waves until it is finished.
     const tWaveList* list = wave.fList();
     const tPlayerActionNode* node = list != nullptr ? list->fActionNode() : nullptr;
-    const tWaveList::tHost& lists = tWaveList::fHost();
-    if (node != nullptr && node->fIsLocal() && node->fOwner() >= 0 && lists.mAddActiveOffensiveWave)
+    if (node != nullptr && node->fIsLocal() && node->fOwner() >= 0)
     {
-        lists.mAddActiveOffensiveWave(node->fOwner(), *spawn);
+        tWaveListServices::fGet().fAddActiveOffensiveWave(node->fOwner(), *spawn);
     }
     return spawn;
 }
@@ -329,10 +319,9 @@ void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
     spawn->fLaunch();
     tEntity* owner = fOwnerEntity();
     const tEntity* flare = fVerreyPoint();
-    if (!fIsDown() && owner != nullptr && !owner->fHasAnyGameTag(cTagNoFlare) && flare != nullptr &&
-        gHost.mFireFlare)
+    if (!fIsDown() && owner != nullptr && !owner->fHasAnyGameTag(cTagNoFlare) && flare != nullptr)
     {
-        gHost.mFireFlare(*this, flare->fGetPosition());
+        tWaveServices::fGet().fFireFlare(*this, flare->fGetPosition());
     }
 }
 
@@ -387,8 +376,7 @@ void tGeneratorLogic::fFeedAutoLaunch()
     if (!roundBased)
     {
         mOfferedWaves.clear();
-        const std::vector<tOwnerWaveEntry> entries =
-            gHost.mPlayerWaveEntries ? gHost.mPlayerWaveEntries(owner) : std::vector<tOwnerWaveEntry>();
+        const std::vector<tOwnerWaveEntry> entries = tWaveServices::fGet().fPlayerWaveEntries(owner);
         for (const u32 type : mUnitTypes)
         {
             for (const tOwnerWaveEntry& entry : entries)
@@ -612,7 +600,7 @@ std::vector<u32> tGeneratorLogic::fParseUnitTypes(const char* cell)
 void tGeneratorLogic::fSetupByTable()
 {
     const tSceneRefEntity* scene = fLogicCast<tSceneRefEntity>(fOwnerEntity());
-    const lip::tDataTable* table = gHost.mGeneratorTable ? gHost.mGeneratorTable() : nullptr;
+    const lip::tDataTable* table = tWaveServices::fGet().fGeneratorTable();
     if (scene == nullptr || table == nullptr)
     {
         return;

@@ -18,7 +18,7 @@
 // its radial menu (to buy in round-based play, else to launch), and it can launch them by
 // itself through its own wave manager. The flare goes out through the host.
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/world/tBreakableLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
@@ -30,7 +30,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <functional>
 #include <vector>
@@ -78,24 +78,7 @@ public:
         tWaveListPtr mList;
         Ekr::u32 mUnitTypeMask = 0;
     };
-    // What the generator asks of the game. Every member may be empty.
-    struct tHost
-    {
-        // The first table of "DataTables/Generators.tab"; null while it is not loaded.
-        std::function<const Ekr::lip::tDataTable*()> mGeneratorTable;
-        // A flare goes up at the position on behalf of the generator.
-        std::function<void(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position)> mFireFlare;
-        // The wave-list entries of the player of that index, in order.
-        std::function<std::vector<tOwnerWaveEntry>(Ekr::s32 player)> mPlayerWaveEntries;
-        // A player's entries; the player's own wave lists without it.
-        std::function<std::vector<tOwnerWaveEntry>(const tPlayer& player)> mWaveEntriesOf;
-        // The player of that index (online: of that network slot); null for none.
-        std::function<tPlayer*(Ekr::s32 index)> mPlayer;
-        // The script of the wave-launch radial menu ("headtohead_wavelaunch"); null for none.
-        std::function<Ekr::tResourcePtr()> mRadialMenuScript;
-    };
-    static void fSetHost(tHost host);
-    static const tHost& fHost() noexcept;
+    // What the generator asks of the game goes to tWaveServices.
 
     tGeneratorLogic();
     ~tGeneratorLogic() override;

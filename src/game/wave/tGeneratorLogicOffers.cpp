@@ -4,6 +4,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/wave/tWaveServices.hpp"
 
 namespace Gav
 {
@@ -35,16 +36,7 @@ tStringPtr fFirstUnitId(const tWaveDesc& wave)
 
 std::vector<tGeneratorLogic::tOwnerWaveEntry> tGeneratorLogic::fEntriesOf(const tPlayer& player)
 {
-    if (fHost().mWaveEntriesOf)
-    {
-        return fHost().mWaveEntriesOf(player);
-    }
-    std::vector<tOwnerWaveEntry> entries;
-    for (const tPlayer::tWaveListEntry& entry : player.fWaveLists())
-    {
-        entries.push_back({entry.mLaunchable != 0, entry.mList, entry.mUnitTypeMask});
-    }
-    return entries;
+    return tWaveServices::fGet().fWaveEntriesOf(player);
 }
 
 bool tGeneratorLogic::fIsOwnedBy(s32 team, s32 slot) const
@@ -56,7 +48,7 @@ bool tGeneratorLogic::fIsOwnedBy(s32 team, s32 slot) const
         return team == fTeam();
     }
     const s32 ownerIndex = fOwnerPlayer();
-    const tPlayer* owner = ownerIndex >= 0 && fHost().mPlayer ? fHost().mPlayer(ownerIndex) : nullptr;
+    const tPlayer* owner = ownerIndex >= 0 ? tWaveServices::fGet().fPlayer(ownerIndex) : nullptr;
     return owner != nullptr && fPlayerSlot(*owner) == slot;
 }
 
@@ -92,7 +84,7 @@ bool tGeneratorLogic::fHasPurchasedWave(const tOwnerWaveEntry& entry, const tPla
 void tGeneratorLogic::fBuildPurchasedWaves()
 {
     const s32 ownerIndex = fOwnerPlayer();
-    tPlayer* owner = ownerIndex >= 0 && fHost().mPlayer ? fHost().mPlayer(ownerIndex) : nullptr;
+    tPlayer* owner = ownerIndex >= 0 ? tWaveServices::fGet().fPlayer(ownerIndex) : nullptr;
     if (owner == nullptr)
     {
         return;
@@ -122,7 +114,7 @@ void tGeneratorLogic::fBuildPurchasedWaves()
     }
     for (s32 index = 0; index < 8; ++index)
     {
-        tPlayer* player = fHost().mPlayer(index);
+        tPlayer* player = tWaveServices::fGet().fPlayer(index);
         if (player != nullptr && player->fTeam() == fTeam())
         {
             fAddRecordsOf(*player);
@@ -132,8 +124,8 @@ void tGeneratorLogic::fBuildPurchasedWaves()
 
 void tGeneratorLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& menu, tPlayer& player)
 {
-    menu = new Gui::tRadialMenu(fHost().mRadialMenuScript ? fHost().mRadialMenuScript() : tResourcePtr(),
-                                player.fUserPtr(), &player.fGameController());
+    menu = new Gui::tRadialMenu(tWaveServices::fGet().fRadialMenuScript(), player.fUserPtr(),
+                                &player.fGameController());
     // The script hears of the menu the player has open (null for none).
     menu->fCall("DefaultSetup", player.fRadialMenu(), &player);
     if (!mWaveManager || mWaveManager->fIsIdle())

@@ -1,7 +1,10 @@
 #include "game/wave/tGeneratorLogic.hpp"
 
+#include "game/level/tFakeWaveListServices_test.hpp"
+#include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveTestLevel_test.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -46,18 +49,13 @@ protected:
     void SetUp() override
     {
         tWaveTestLevel::SetUp();
-        tGeneratorLogic::tHost host;
-        host.mFireFlare = [this](tGeneratorLogic&, const tVec3f& position) { mFlares.push_back(position); };
-        host.mGeneratorTable = [this] { return mGeneratorTable; };
-        tGeneratorLogic::fSetHost(host);
+        mGeneratorHost.mFireFlare = [this](tGeneratorLogic&, const tVec3f& position)
+        { mFlares.push_back(position); };
+        mGeneratorHost.mGeneratorTable = [this] { return mGeneratorTable; };
     }
     void TearDown() override
     {
-        if (mListHostChanged)
-        {
-            tWaveList::fSetHost(mSavedListHost);
-        }
-        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
+        mListHost.mPlayerCount.fReset();
         mGeneratorEntity.fRelease();
         mKept.clear();
         tWaveTestLevel::TearDown();
@@ -137,18 +135,12 @@ protected:
     // The wave lists see that many players until the test ends.
     void fSetPlayerCount(u32 count)
     {
-        if (!mListHostChanged)
-        {
-            mSavedListHost = tWaveList::fHost();
-            mListHostChanged = true;
-        }
-        tWaveList::tHost lists = mSavedListHost;
-        lists.mPlayerCount = [count] { return count; };
-        tWaveList::fSetHost(lists);
+        mListHost.mPlayerCount = [count] { return count; };
     }
 
-    tWaveList::tHost mSavedListHost;
-    bool mListHostChanged = false;
+    // The generators' answers, and the lists' players, over what answered before.
+    tFakeWaveServices mGeneratorHost{tFakeWaveServices::cOverInstalled};
+    tFakeWaveListServices mListHost{tFakeWaveListServices::cOverInstalled};
     Ekr::tRefCounterPtr<Ekr::tEntity> mGeneratorEntity;
     tRecordingGenerator* mGenerator = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
@@ -397,7 +389,8 @@ TEST_F(Generator, DeletedWithAUnitStillPendingItsSpawnLetsGoOfThatUnit)
     ASSERT_TRUE(mLevel->fRegisterGenerator(mGeneratorEntity.fGetRawPtr()));
     // The second unit's scene is still loading: its entity waits outside any scene graph.
     Ekr::tRefCounterPtr<Ekr::tEntity> pending;
-    tWaveSpawn::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearSpawnAnswers();
     host.mPlayerCount = [] { return 2u; };
     host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
     host.mSpawnScene = [this, &pending](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
@@ -415,7 +408,6 @@ TEST_F(Generator, DeletedWithAUnitStillPendingItsSpawnLetsGoOfThatUnit)
         mProduced.push_back({mTime, "A"});
         return pending.fGetRawPtr();
     };
-    tWaveSpawn::fSetHost(host);
     const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 4, 1.0f);
     generator.fLaunchWave(*wave, 4);
     generator.fStartGenerating();
@@ -441,9 +433,8 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
 {
     for (const Ekr::s32 primaryTeam : {0, 1})
     {
-        tUnitLogic::tHost host;
+        tFakeUnitServices host;
         host.mMainPlayerTeam = [primaryTeam] { return primaryTeam; };
-        tUnitLogic::fSetHost(host);
         mList = nullptr;
         tGeneratorLogic& generator = fMakeGenerator();
         const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
@@ -453,20 +444,17 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
         mGeneratorEntity->fDeleteImmediate();
         mGenerator = nullptr;
     }
-    tUnitLogic::fSetHost(tUnitLogic::tHost());
 }
 
 // A wave of a list this machine sends for its player joins that player's active offensive
 // waves; a list without an action node, or with another machine's node, hands nothing on.
 TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
 {
-    const tWaveList::tHost saved = tWaveList::fHost();
     std::vector<std::pair<Ekr::s32, tWaveSpawnRecord*>> handed;
-    tWaveList::tHost host = saved;
+    tFakeWaveListServices host(tFakeWaveListServices::cOverInstalled);
     host.mAddActiveOffensiveWave = [&handed](Ekr::s32 player, tWaveSpawnRecord& spawn) {
         handed.push_back({player, &spawn});
     };
-    tWaveList::fSetHost(host);
     tGeneratorLogic& generator = fMakeGenerator();
     const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
     generator.fStartWave(*wave, 2);
@@ -480,7 +468,6 @@ TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
     EXPECT_EQ(handed[0].first, 1);
     EXPECT_EQ(handed[0].second, spawn);
     mList->fSetOwnerActionNode(tPlayerActionNodePtr());
-    tWaveList::fSetHost(saved);
 }
 
 // The generator's own manager takes one wave at a time for a player, bound to this generator
@@ -539,10 +526,8 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
 {
     mMode.fAdd(tGameMode::cVersus);
     mLevel = fSpawnLevel("versus", "DevLevel()");
-    const tWaveList::tHost savedLists = tWaveList::fHost();
-    tWaveList::tHost lists = savedLists;
+    tFakeWaveListServices lists(tFakeWaveListServices::cOverInstalled);
     lists.mPlayerCount = [] { return 2u; };
-    tWaveList::fSetHost(lists);
     const auto fEntryList = [](Ekr::s32 id)
     {
         tWaveListPtr list(new tWaveList());
@@ -555,13 +540,13 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
         {true, fEntryList(1), infantry | vehicle}, {true, fEntryList(2), vehicle}, {false, fEntryList(3), infantry}};
     std::vector<Ekr::s32> owners;
-    tGeneratorLogic::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearGeneratorAnswers();
     host.mPlayerWaveEntries = [&](Ekr::s32 player)
     {
         owners.push_back(player);
         return entries;
     };
-    tGeneratorLogic::fSetHost(host);
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
@@ -602,7 +587,6 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     EXPECT_EQ(own.fWaveCount(), 0u);
     EXPECT_EQ(generator.fOfferCursor(), 0u);
     EXPECT_EQ(generator.fOfferedWaveCount(), 0u);
-    tWaveList::fSetHost(savedLists);
 }
 
 // A player's list of one wave of the unit, with the price.
@@ -626,9 +610,9 @@ TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
                                                                    {false, fOfferList("B", 0), vehicle},
                                                                    {true, fOfferList("C", 0), 1u << UNIT_TYPE_AIR},
                                                                    {true, tWaveListPtr(new tWaveList()), infantry}};
-    tGeneratorLogic::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearGeneratorAnswers();
     host.mWaveEntriesOf = [&](const tPlayer&) { return entries; };
-    tGeneratorLogic::fSetHost(host);
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
@@ -672,11 +656,12 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
         entries.push_back({{true, fOfferList("A", 0), both}, {true, fOfferList("B", 100), both},
                            {false, fOfferList("C", 0), both}});
     }
-    tGeneratorLogic::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearGeneratorAnswers();
     host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
     { return index >= 0 && index < static_cast<Ekr::s32>(players.size()) ? players[index].fGetRawPtr() : nullptr; };
-    host.mWaveEntriesOf = [&](const tPlayer& player) { return entries[static_cast<std::size_t>(player.fPlayerId())]; };
-    tGeneratorLogic::fSetHost(host);
+    host.mWaveEntriesOf = [&](const tPlayer& player)
+    { return entries[static_cast<std::size_t>(player.fPlayerId())]; };
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
@@ -732,10 +717,10 @@ TEST_F(Generator, OwnershipGoesByTeamOrByThePlayersIdOrSlot)
         players.back()->fSetTeam(1);
         players.back()->fSetPlayerId(i);
     }
-    tGeneratorLogic::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearGeneratorAnswers();
     host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
     { return index >= 0 && index < 2 ? players[static_cast<std::size_t>(index)].fGetRawPtr() : nullptr; };
-    tGeneratorLogic::fSetHost(host);
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     EXPECT_TRUE(generator.fIsOwnedBy(*players[0]));
@@ -757,14 +742,14 @@ TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
     mLevel = fSpawnLevel("online", "DevLevel()");
     fSetPlayerCount(2u);
     bool slotsSet = false;
-    tWaveManager::tHost managers;
+    tFakeWaveListServices managers(tFakeWaveListServices::cOverInstalled);
+    managers.fClearManagerAnswers();
     managers.mLobbySlotsSet = [&] { return slotsSet; };
-    tWaveManager::fSetHost(managers);
     const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
         {true, fOfferList("A", 0), 1u << UNIT_TYPE_INFANTRY}};
-    tGeneratorLogic::tHost host;
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.fClearGeneratorAnswers();
     host.mPlayerWaveEntries = [&](Ekr::s32) { return entries; };
-    tGeneratorLogic::fSetHost(host);
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
@@ -775,7 +760,7 @@ TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
     slotsSet = true;
     generator.fFeedAutoLaunch();
     EXPECT_FALSE(generator.fWaveManager()->fIsIdle());
-    tWaveManager::fSetHost(tWaveManager::tHost());
+    managers.fEnd();
 }
 
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)

@@ -2,6 +2,7 @@
 // generator at the times the table gives and walks the road; the list's end and, once every
 // unit is gone, the end of waves and enemies reach the script.
 
+#include "game/level/tFakeWaveListServices_test.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
@@ -59,13 +60,9 @@ protected:
         fUnload();
         ASSERT_TRUE(fLoad(cSource.c_str()));
         tWaveList::fExportScriptInterface(fVm());
-        tWaveManager::tHost waves;
-        waves.mLevelTableFile = [this] { return mTables.fFile(); };
-        tWaveManager::fSetHost(waves);
-        tWaveList::tHost players;
-        players.mPlayerCount = [] { return 2u; };
-        players.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
-        tWaveList::fSetHost(players);
+        mWaveHost.mLevelTableFile = [this] { return mTables.fFile(); };
+        mWaveHost.mPlayerCount = [] { return 2u; };
+        mWaveHost.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
         ASSERT_TRUE(fRun("finished <- []; nothingLeft <- [];"
                          "class WaveLevel extends LevelLogic {"
                          "  function OnWaveListFinished(list) { ::finished.append(::time); }"
@@ -97,8 +94,6 @@ protected:
     void TearDown() override
     {
         fRun("finished <- null; nothingLeft <- null; waves <- null; waveLevel <- null;");
-        tWaveList::fSetHost(tWaveList::tHost());
-        tWaveManager::fSetHost(tWaveManager::tHost());
         mGate.fRelease();
         tWaveTestLevel::TearDown();
     }
@@ -122,6 +117,8 @@ protected:
     bool fHolds(const std::string& condition) { return fRun("assert(" + condition + ");"); }
 
     Ekr::tRefCounterPtr<Ekr::tEntity> mGate;
+    // The managers' wave tables and the lists' players, over what answered before.
+    tFakeWaveListServices mWaveHost{tFakeWaveListServices::cOverInstalled};
     tGateGenerator* mGenerator = nullptr;
     Ekr::tPathEntity* mExit = nullptr;
     Ekr::tPathEntity* mRoad = nullptr;

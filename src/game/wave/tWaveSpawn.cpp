@@ -11,6 +11,7 @@
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/wave/tWaveServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ namespace
 {
 tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
 tDevVarFloat gArrowDuration("Gameplay_Gui_WaveLaunchArrow_Duration", 8.0f);
-tWaveSpawn::tHost gHost;
 
 // Removes the element at the index: the last element takes its place.
 template <typename T>
@@ -53,16 +53,6 @@ bool fGone(const tEntity& entity)
     return unit == nullptr || unit->fHitPoints() <= 0.0f || entity.fSceneGraph() == nullptr;
 }
 } // namespace
-
-const tWaveSpawn::tHost& tWaveSpawn::fHost() noexcept
-{
-    return gHost;
-}
-
-void tWaveSpawn::fSetHost(tHost host)
-{
-    gHost = std::move(host);
-}
 
 tWaveSpawn::tWaveSpawn(tWaveDesc& wave, u32 count, tEntity* generator)
     : mUnitEntries(wave.mUnits), mTrenchName(wave.mTrenchName), mGenerator(generator), mWave(&wave),
@@ -147,7 +137,7 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     tEntity* entity = nullptr;
     if (!path.fEmpty())
     {
-        entity = gHost.mSpawnScene ? gHost.mSpawnScene(*levelEntity, path) : levelEntity->fSpawnChild(path);
+        entity = tWaveServices::fGet().fSpawnScene(*levelEntity, path);
     }
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr)
@@ -322,9 +312,9 @@ void tWaveSpawn::fFocusOnce(tUnitLogic& unit)
     const tUnitTables* tables = tWaveDesc::fUnitTables();
     const tStringPtr item =
         tables != nullptr ? tables->fString(unit.fUnitId(), unit.fCountry(), cFocusColumn) : tStringPtr();
-    if (!item.fEmpty() && unit.fOwnerEntity() != nullptr && gHost.mFocusTarget)
+    if (!item.fEmpty() && unit.fOwnerEntity() != nullptr)
     {
-        gHost.mFocusTarget(*unit.fOwnerEntity(), item);
+        tWaveServices::fGet().fFocusTarget(*unit.fOwnerEntity(), item);
     }
 }
 
@@ -478,7 +468,7 @@ void tWaveSpawn::fDropSmoke(tUnitLogic& unit, tPathEntity& waypoint)
         visited.push_back(point);
         if (point->fHasAnyGameTag(cTagDropsSmoke) && !fSmoked(point))
         {
-            tEntity* marker = gHost.mSpawnScene ? gHost.mSpawnScene(*levelEntity, smoke) : levelEntity->fSpawnChild(smoke);
+            tEntity* marker = tWaveServices::fGet().fSpawnScene(*levelEntity, smoke);
             if (marker != nullptr)
             {
                 mSmokedWaypoints.emplace_back(point);
@@ -507,21 +497,20 @@ void tWaveSpawn::fAttachLaunchArrows(tUnitLogic& unit)
     }
     mArrowsShown = true;
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    if (level == nullptr || level->fGameMode().fIsFrontEnd() || level->mTutDisableLaunchArrows != 0 ||
-        !gHost.mAttachLaunchArrow)
+    if (level == nullptr || level->fGameMode().fIsFrontEnd() || level->mTutDisableLaunchArrows != 0)
     {
         return;
     }
     const s32 team = fGeneratorTeam();
     const bool allies = level->mTutAllyLaunchArrows != 0;
-    const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+    const u32 players = tWaveServices::fGet().fPlayerCount();
     for (u32 player = 0; player < players; ++player)
     {
-        const s32 shown = allies ? (gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1)
-                                 : (gHost.mPlayerEnemyTeam ? gHost.mPlayerEnemyTeam(player) : -1);
-        if (shown == team && gHost.mPlayerIsLocal && gHost.mPlayerIsLocal(player))
+        const s32 shown = allies ? (tWaveServices::fGet().fPlayerTeam(player))
+                                 : (tWaveServices::fGet().fPlayerEnemyTeam(player));
+        if (shown == team && tWaveServices::fGet().fPlayerIsLocal(player))
         {
-            gHost.mAttachLaunchArrow(player, *entity, gArrowDuration.fValue());
+            tWaveServices::fGet().fAttachLaunchArrow(player, *entity, gArrowDuration.fValue());
         }
     }
 }
@@ -649,13 +638,13 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     fUncountSpawned(*entity, true);
     fUncountAlive(unit);
     fFireUnitCount();
-    const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+    const u32 players = tWaveServices::fGet().fPlayerCount();
     if (players != mKillsByPlayer.size())
     {
         mKillsByPlayer.assign(players, 0u);
     }
     const s32 generatorTeam = fGeneratorTeam();
-    const auto fTeamOf = [](u32 player) { return gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1; };
+    const auto fTeamOf = [](u32 player) { return tWaveServices::fGet().fPlayerTeam(player); };
     const bool counted = killer >= 0 && static_cast<u32>(killer) < mKillsByPlayer.size() &&
                          fTeamOf(static_cast<u32>(killer)) != generatorTeam;
     if (counted)
@@ -665,15 +654,15 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     if (fWipedOut())
     {
         fSetFinished();
-        if (counted && mKillsByPlayer[static_cast<u32>(killer)] == mSpawned && gHost.mAwardWaveBonus)
+        if (counted && mKillsByPlayer[static_cast<u32>(killer)] == mSpawned)
         {
-            gHost.mAwardWaveBonus(static_cast<u32>(killer), *entity, mDestroyValue);
+            tWaveServices::fGet().fAwardWaveBonus(static_cast<u32>(killer), *entity, mDestroyValue);
         }
         for (u32 player = 0; player < mKillsByPlayer.size(); ++player)
         {
-            if (static_cast<s32>(player) != killer && fTeamOf(player) != generatorTeam && gHost.mResetWaveChain)
+            if (static_cast<s32>(player) != killer && fTeamOf(player) != generatorTeam)
             {
-                gHost.mResetWaveChain(player);
+                tWaveServices::fGet().fResetWaveChain(player);
             }
         }
         if (tLevelLogic* level = tLevelLogic::fCurrent())

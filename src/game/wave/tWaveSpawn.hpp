@@ -48,31 +48,9 @@ private:
 class tWaveSpawn : public tWaveSpawnRecord
 {
 public:
-    struct tHost
-    {
-        // Spawns the unit scene as a child of the level's entity; the entity's own spawning
-        // (fSpawnChild) without it.
-        std::function<Ekr::tEntity*(Ekr::tEntity& level, const Ekr::tFilePathPtr& path)> mSpawnScene;
-        // The number of the game's players.
-        std::function<Ekr::u32()> mPlayerCount;
-        // The player of the index wiped the wave out alone: his wave bonus, at the unit.
-        std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue)> mAwardWaveBonus;
-        // The player of the index loses his bonus chain (the wave got away from him).
-        std::function<void(Ekr::u32 player)> mResetWaveChain;
-        // The team of the player of the index, and the team it fights.
-        std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
-        std::function<Ekr::s32(Ekr::u32 player)> mPlayerEnemyTeam;
-        // The player of the index has a user on this machine.
-        std::function<bool(Ekr::u32 player)> mPlayerIsLocal;
-        // The player's wave-launch arrow rides on the unit for the seconds.
-        std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds)> mAttachLaunchArrow;
-        // The level's camera focus on the unit under the focus item of that name.
-        std::function<void(Ekr::tEntity& unit, const Ekr::tStringPtr& item)> mFocusTarget;
-    };
+    // What a spawn asks of the game goes to tWaveServices.
     // The unit-table column naming the focus item of a unit's first focus.
     static constexpr Ekr::s32 cFocusColumn = 43;
-    static void fSetHost(tHost host);
-    static const tHost& fHost() noexcept;
 
     // A unit produced before the launch, waiting in its trench slot.
     struct tHeldUnit

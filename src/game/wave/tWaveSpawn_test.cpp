@@ -1,5 +1,7 @@
 #include "game/wave/tWaveSpawn.hpp"
 
+#include "game/wave/tFakeWaveServices_test.hpp"
+
 #include "game/wave/tWaveTestLevel_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -263,10 +265,11 @@ std::string fFocusUnits()
 TEST_F(WaveSpawn, TheCameraFocusIsAskedForOncePerSpawn)
 {
     std::vector<std::string> focused;
-    tWaveSpawn::tHost host = tWaveSpawn::fHost();
-    host.mFocusTarget = [&](Ekr::tEntity& unit, const tStringPtr& item)
-    { focused.push_back(std::string(tUnitLogic::fFromEntity(&unit)->fUnitId().fCStr()) + ":" + item.fCStr()); };
-    tWaveSpawn::fSetHost(host);
+    tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
+    host.mFocusTarget = [&](Ekr::tEntity& unit, const tStringPtr& item) {
+        focused.push_back(std::string(tUnitLogic::fFromEntity(&unit)->fUnitId().fCStr()) + ":" +
+                          item.fCStr());
+    };
     const Ekr::tResourcePtr file = fLoadTableFile("focus.tab", fFocusUnits().c_str());
     ASSERT_TRUE(file);
     mTables.fSetFile(file);

@@ -8,6 +8,7 @@
 
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
+#include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 
 #include "engine/math/tRandom.hpp"
@@ -40,23 +41,22 @@ protected:
         tRoadTestLevel::SetUp();
         ASSERT_TRUE(fLoad(cUnitsSource));
         Ekr::tRandom::fSeedObjectiveRand(7);
-        tWaveSpawn::tHost host;
-        host.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+        mSpawnHost.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
         { return fSpawnScene(level, path); };
-        host.mPlayerCount = [] { return 2u; };
-        host.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? 0 : 1; };
-        host.mPlayerEnemyTeam = [](Ekr::u32 player) { return player == 0 ? 1 : 0; };
-        host.mPlayerIsLocal = [](Ekr::u32) { return true; };
-        host.mAwardWaveBonus = [this](Ekr::u32 player, Ekr::tEntity&, Ekr::f32 value)
-        { mBonuses.push_back({player, value}); };
-        host.mResetWaveChain = [this](Ekr::u32 player) { mChainResets.push_back(player); };
-        host.mAttachLaunchArrow = [this](Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds)
-        { mArrows.push_back({player, &unit, seconds}); };
-        tWaveSpawn::fSetHost(host);
+        mSpawnHost.mPlayerCount = [] { return 2u; };
+        mSpawnHost.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? 0 : 1; };
+        mSpawnHost.mPlayerEnemyTeam = [](Ekr::u32 player) { return player == 0 ? 1 : 0; };
+        mSpawnHost.mPlayerIsLocal = [](Ekr::u32) { return true; };
+        mSpawnHost.mAwardWaveBonus = [this](Ekr::u32 player, Ekr::tEntity&, Ekr::f32 value) {
+            mBonuses.push_back({player, value});
+        };
+        mSpawnHost.mResetWaveChain = [this](Ekr::u32 player) { mChainResets.push_back(player); };
+        mSpawnHost.mAttachLaunchArrow = [this](Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds) {
+            mArrows.push_back({player, &unit, seconds});
+        };
     }
     void TearDown() override
     {
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         mUnits.clear();
         mSmokes.clear();
         fUnload();
@@ -142,6 +142,8 @@ protected:
     std::vector<std::pair<Ekr::u32, Ekr::f32>> mBonuses;
     std::vector<Ekr::u32> mChainResets;
     std::vector<tArrow> mArrows;
+    // The spawns' answers, over what answered before.
+    tFakeWaveServices mSpawnHost{tFakeWaveServices::cOverInstalled};
     Ekr::f32 mTime = 0.0f;
 };
 } // namespace Gav

@@ -8,6 +8,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 
 #include <cmath>
 #include <utility>
@@ -29,23 +30,7 @@ tDevVarFloat gPulseFreq("Gameplay_Turrets_TargetingPulseFreq", 5.5f);
 tDevVarBool gShowArc("TrailerControls_CannonTargeting_Show", true);
 tDevVarFloat gRangeFadeLerp("Gameplay_RtsCursor_RangeFadeLerp", 0.25f);
 tDevVarFloat gMinimumLevelHeight("Gameplay_Weapon_MinimumLevelHeight", -20.0f);
-
-tCannonWeapon::tArcHooks& fArcHookStore()
-{
-    static tNeverDestroyed<tCannonWeapon::tArcHooks> hooks;
-    return hooks.fGet();
-}
 } // namespace
-
-void tCannonWeapon::fSetArcHooks(tArcHooks hooks)
-{
-    fArcHookStore() = std::move(hooks);
-}
-
-const tCannonWeapon::tArcHooks& tCannonWeapon::fArcHooks() noexcept
-{
-    return fArcHookStore();
-}
 
 f32 tCannonWeapon::fTimeToTarget(const tVec3f& point) const
 {
@@ -119,9 +104,12 @@ void tCannonWeapon::fBeginUserControl(tPlayer*)
     }
     if (mArcRenderable && !mMarker)
     {
-        const auto& spawn = fArcHooks().mSpawnMarker;
-        mMarker = spawn ? spawn(scene->fRootEntity())
-                        : scene->fRootEntity().fSpawnChildImmediate(tFilePathPtr(cMarkerScene));
+        tEntity* marker = nullptr;
+        if (!tWeaponShotServices::fGet().fSpawnArcMarker(scene->fRootEntity(), marker))
+        {
+            marker = scene->fRootEntity().fSpawnChildImmediate(tFilePathPtr(cMarkerScene));
+        }
+        mMarker = marker;
         if (mMarker)
         {
             mMarker->fAddGameTagsRecursive(cMarkerTag);
@@ -190,18 +178,16 @@ void tCannonWeapon::fUpdateArc(f32 dt)
         const f32 frequency = gSampleFreq.mValue > 0.0f ? gSampleFreq.mValue : 10.0f;
         const f32 step = 1.0f / frequency;
         const s32 steps = static_cast<s32>(frequency * time);
-        if (const auto& ray = fArcHooks().mGroundRay)
+        tWeaponShotServices& shots = tWeaponShotServices::fGet();
+        for (s32 i = 0; i < steps; ++i)
         {
-            for (s32 i = 0; i < steps; ++i)
+            f32 fraction = 0.0f;
+            if (shots.fArcGroundRay(*this, fAt(static_cast<f32>(i) * step),
+                                    fAt(static_cast<f32>(i + 1) * step), fraction) &&
+                fraction >= 0.0f && fraction <= 1.0f)
             {
-                f32 fraction = 0.0f;
-                if (ray(*this, fAt(static_cast<f32>(i) * step), fAt(static_cast<f32>(i + 1) * step),
-                        fraction) &&
-                    fraction >= 0.0f && fraction <= 1.0f)
-                {
-                    time = (static_cast<f32>(i) + fraction) * step;
-                    break;
-                }
+                time = (static_cast<f32>(i) + fraction) * step;
+                break;
             }
         }
         mArcPoints.push_back(origin);
@@ -214,8 +200,7 @@ void tCannonWeapon::fUpdateArc(f32 dt)
     }
 
     const f32 radius = fDesc().fExplosionRadius(&fOverrides());
-    const auto& enemyNear = fArcHooks().mEnemyNear;
-    const bool enemy = enemyNear && enemyNear(*this, impact, radius);
+    const bool enemy = tWeaponShotServices::fGet().fArcEnemyNear(*this, impact, radius);
     mPulseStrength += ((enemy ? 1.0f : 0.0f) - mPulseStrength) * 0.2f;
     mPulsePhase += gPulseFreq.mValue * dt;
     const f32 pulse = 1.0f + (std::sin(mPulsePhase) * 0.5f + 0.5f) * mPulseStrength * gPulseScale.mValue;

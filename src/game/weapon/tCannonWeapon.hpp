@@ -11,7 +11,6 @@
 #include "game/weapon/tCannonArcRenderable.hpp"
 #include "game/weapon/tWeapon.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace Gav
@@ -22,26 +21,11 @@ public:
     static constexpr Ekr::u16 cSlowShellType = 6;
     static constexpr Ekr::f32 cSlowShellExtraTime = 1.5f;
 
-    // What the arc asks of the world; both may be empty (nothing is struck, no enemy is near).
-    struct tArcHooks
-    {
-        // The first fraction in [0, 1] at which the segment strikes ground-tagged scenery, the
-        // weapon's own unit aside; false for none.
-        std::function<bool(const tCannonWeapon& weapon, const Ekr::Math::tVec3f& from,
-                           const Ekr::Math::tVec3f& to, Ekr::f32& t)>
-            mGroundRay;
-        // Whether a living enemy of the weapon's unit stands within the radius of the point.
-        std::function<bool(const tCannonWeapon& weapon, const Ekr::Math::tVec3f& point, Ekr::f32 radius)>
-            mEnemyNear;
-        // Makes the impact marker below the root; without it the marker scene
-        // (cMarkerScene) is spawned there. Null for none.
-        std::function<Ekr::tEntity*(Ekr::tEntity& root)> mSpawnMarker;
-    };
+    // The arc asks the weapon shot services what it strikes, whether an enemy is near its
+    // impact and for the impact marker; without one the marker scene is spawned below the root.
     static constexpr const char* cMarkerScene = "effects\\units\\trajectorytarget.ekrml";
     // The game tag the marker and its children carry, so that reticle casts pass them.
     static constexpr Ekr::u32 cMarkerTag = 1u << 2;
-    static void fSetArcHooks(tArcHooks hooks);
-    static const tArcHooks& fArcHooks() noexcept;
 
     using tWeapon::tWeapon;
     ~tCannonWeapon() override;

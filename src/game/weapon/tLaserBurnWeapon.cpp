@@ -5,6 +5,7 @@
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 
 namespace Gav
 {
@@ -21,15 +22,12 @@ void tLaserBurnWeapon::fOnSpawn()
     {
         return;
     }
-    const tWeaponShotHooks& hooks = fShotHooks();
+    tWeaponShotServices& shots = tWeaponShotServices::fGet();
     tEntity* parent = root;
-    if (hooks.mSpawnDamageCarrier)
+    if (tEntity* carrier = shots.fSpawnDamageCarrier(*this, *root))
     {
-        if (tEntity* carrier = hooks.mSpawnDamageCarrier(*this, *root))
-        {
-            mBurnCarrier = tRefCounterPtr<tEntity>(carrier);
-            parent = carrier;
-        }
+        mBurnCarrier = tRefCounterPtr<tEntity>(carrier);
+        parent = carrier;
     }
     tEntity* burn = parent->fSpawnChildImmediate(tFilePathPtr(cBurnScene));
     if (burn == nullptr)
@@ -43,9 +41,9 @@ void tLaserBurnWeapon::fOnSpawn()
     Effects::tFxSystemCollector(mBurnEffects).fVisitTree(*burn);
     mBurnEffects.fPauseAll(false);
     fSetBurnEmission(0.0f);
-    if (hooks.mAttachAreaDamage)
+    if (tLogic* damage = shots.fAttachAreaDamage(*this, *burn))
     {
-        mBurnDamage.fReset(hooks.mAttachAreaDamage(*this, *burn));
+        mBurnDamage.fReset(damage);
     }
     fSetBurnDamageActive(false);
     mBurnAudio = tRefCounterPtr<tAudioSource>(new tAudioSource("Laser Burn"));
@@ -84,9 +82,9 @@ void tLaserBurnWeapon::fOnDelete()
 
 void tLaserBurnWeapon::fSetBurnDamageActive(bool active)
 {
-    if (tLogic* damage = mBurnDamage.fGet(); damage != nullptr && fShotHooks().mSetAreaDamageActive)
+    if (tLogic* damage = mBurnDamage.fGet())
     {
-        fShotHooks().mSetAreaDamageActive(*damage, active);
+        tWeaponShotServices::fGet().fSetAreaDamageActive(*damage, active);
     }
 }
 

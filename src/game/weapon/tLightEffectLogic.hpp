@@ -12,7 +12,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

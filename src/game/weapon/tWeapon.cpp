@@ -8,6 +8,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,22 +23,7 @@ tDevVarBool gParentedTargeting("Perf_Weapons_ParentedTargetting", true);
 tDevVarFloat gPitchRotSpeed("Anim_PitchRotSpeed", 5.0f, 0.1f, 60.0f);
 tDevVarBool gDisableBarrelSpin("Perf_Audio_DisableBarrelSpin", false);
 
-tWeaponShotHooks& fHooks()
-{
-    static tNeverDestroyed<tWeaponShotHooks> hooks;
-    return hooks.fGet();
-}
 } // namespace
-
-void tWeapon::fSetShotHooks(tWeaponShotHooks hooks)
-{
-    fHooks() = std::move(hooks);
-}
-
-const tWeaponShotHooks& tWeapon::fShotHooks()
-{
-    return fHooks();
-}
 
 tDevVarBool& tWeapon::fParentedTargetingVar()
 {
@@ -436,11 +422,7 @@ void tWeapon::fUpdateFire(f32 dt)
 
 void tWeapon::fFire(tScreenTarget* target)
 {
-    if (fHooks().mFire)
-    {
-        fHooks().mFire(*this, target);
-    }
-    else
+    if (!tWeaponShotServices::fGet().fFire(*this, target))
     {
         fUseAmmo(1);
     }
@@ -448,10 +430,7 @@ void tWeapon::fFire(tScreenTarget* target)
 
 void tWeapon::fPostAudioEvent(u32 eventId)
 {
-    if (fHooks().mPostAudioEvent)
-    {
-        fHooks().mPostAudioEvent(*this, eventId);
-    }
+    tWeaponShotServices::fGet().fPostAudioEvent(*this, eventId);
 }
 
 void tWeapon::fPlayBarrelSpin(bool on)
@@ -464,10 +443,7 @@ void tWeapon::fPlayBarrelSpin(bool on)
 
 void tWeapon::fSetAudioParam(const char* name, f32 value)
 {
-    if (fHooks().mSetAudioParam)
-    {
-        fHooks().mSetAudioParam(*this, name, value);
-    }
+    tWeaponShotServices::fGet().fSetAudioParam(*this, name, value);
 }
 
 void tWeapon::fOnFireStart()
@@ -517,18 +493,15 @@ bool tWeapon::fBeamsRunning() const noexcept
 
 void tWeapon::fAimBeams()
 {
-    if (!fHooks().mAimBeam)
-    {
-        return;
-    }
+    tWeaponShotServices& shots = tWeaponShotServices::fGet();
     for (const tEntityWeakPtr& weak : mBeams)
     {
         if (tEntity* beam = weak.fGetEntity())
         {
             // A beam hangs below its muzzle.
             const tEntity* muzzle = beam->fParent();
-            fHooks().mAimBeam(*beam, muzzle != nullptr ? muzzle->fGetPosition() : fFirstMuzzlePosition(),
-                              mAimPoint);
+            shots.fAimBeam(*beam, muzzle != nullptr ? muzzle->fGetPosition() : fFirstMuzzlePosition(),
+                           mAimPoint);
         }
     }
 }
@@ -565,10 +538,11 @@ bool tWeapon::fBeginFire(tScreenTarget* target, bool remote)
         return true;
     }
     mPendingTarget = target;
-    if (fHooks().mSpawnBeams && !mDesc->mBeamFile.fEmpty())
+    if (tWeaponShotServices& shots = tWeaponShotServices::fGet();
+        shots.fSpawnsBeams() && !mDesc->mBeamFile.fEmpty())
     {
         fDeleteBeams();
-        fHooks().mSpawnBeams(*this);
+        shots.fSpawnBeams(*this);
     }
     mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
     if (mDesc->mLockCount != 0)
@@ -643,10 +617,7 @@ void tWeapon::fReleasePlayer()
 
 void tWeapon::fSpawnReloadEffect(s32 muzzle)
 {
-    if (fHooks().mSpawnReloadEffect)
-    {
-        fHooks().mSpawnReloadEffect(*this, muzzle);
-    }
+    tWeaponShotServices::fGet().fSpawnReloadEffect(*this, muzzle);
 }
 
 tEntity* tWeapon::fSetTurretEntity(tEntity* entity)

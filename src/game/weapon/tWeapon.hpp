@@ -5,7 +5,8 @@
 // pitch. The bank begins and ends fire and updates it every frame on the main thread; target
 // searches on run-list workers write only the candidate target, so every count a worker can
 // reach (the weapon, its descriptor, its instance record, target records) is thread-safe.
-// Shots, beams and muzzle effects are taken through the shot hooks.
+// Shots, beams and muzzle effects go through the weapon shot services, what the weapon asks of
+// its targets through the weapon target services.
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/fx/tFxSystemList.hpp"
@@ -60,88 +61,14 @@ struct tWeaponShotRecord
     Ekr::tEntityWeakPtr mProjectile;
 };
 
-// The shot side of a weapon, filled in by the shot code: taking one shot at a target, spawning
-// one beam per muzzle for a continuous weapon (true when they run), the reload effect. Without hooks a shot
-// uses its rounds and spawns nothing.
-struct tWeaponShotHooks
-{
-    std::function<void(tWeapon&, tScreenTarget*)> mFire;
-    std::function<bool(tWeapon&)> mSpawnBeams;
-    // Runs a beam from its start to its end this frame (the beam's logic takes them).
-    std::function<void(Ekr::tEntity& beam, const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& end)>
-        mAimBeam;
-    // The reload effect at one muzzle (script "SpawnReloadEffect").
-    std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
-    // A sound event on the weapon's sound source; nothing is played without it.
-    std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
-    // A game parameter of the weapon's sound source ("PLAYER_CONTROL" as a player takes it).
-    std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
-    // A one-shot muzzle effect (flash, overcharge flash, second effect) at the launch
-    // transform of a shot; nothing is shown without it.
-    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
-        mSpawnMuzzleEffect;
-    // A damage carrier below the parent: an entity carrying the weapon's hit record, below
-    // which effects hurt what their area-damage volumes find; null without one.
-    std::function<Ekr::tEntity*(tWeapon&, Ekr::tEntity& parent)> mSpawnDamageCarrier;
-    // Attaches an inactive area-damage volume with the weapon's hit record to the entity (its
-    // shapes mark the volume); null when none was made. The second switches it.
-    std::function<Ekr::tLogic*(tWeapon&, Ekr::tEntity& volume)> mAttachAreaDamage;
-    std::function<void(Ekr::tLogic& areaDamage, bool active)> mSetAreaDamageActive;
-    // A projectile of the volley takes the frame time through its drive operation when it
-    // says it can be driven; nothing is driven without it.
-    std::function<void(Ekr::tLogic& projectile, Ekr::f32 dt)> mDriveProjectile;
-};
-
 class tWeapon : public Ekr::tThreadSafeRefCounter
 {
 public:
     static constexpr Ekr::u32 cUnlimitedAmmo = 0xFFFFFFFFu;
     static constexpr Ekr::f32 cUnlimitedPool = -1.0f;
 
-    static void fSetShotHooks(tWeaponShotHooks hooks);
-    static const tWeaponShotHooks& fShotHooks();
     static Ekr::tDevVarBool& fInfiniteAmmoVar();
     static Ekr::tDevVarBool& fParentedTargetingVar();
-    // What a target logic gives its hunters: the point to aim at (its world position plus the
-    // unit's target offset) and its velocity there. The unit library installs it; without it
-    // the point is the position of the entity (or of the logic's entity) and the velocity zero.
-    using tTargetPointFunction = void (*)(Ekr::tLogic& target, Ekr::Math::tVec3f& point,
-                                          Ekr::Math::tVec3f& velocity);
-    static void fSetTargetPointFunction(tTargetPointFunction function) noexcept;
-    // The aim delay a weapon that newly takes the target waits: the unit's target cooldown,
-    // which taking it raises, so that each further hunter waits longer. The unit library
-    // installs it; without it there is no delay.
-    using tTargetCooldownFunction = Ekr::f32 (*)(Ekr::tLogic& target);
-    static void fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept;
-    // The team and unit type of a target that is a unit (false for anything else), for the
-    // reticle's friend and target-type flags. The unit library installs it.
-    using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
-    static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
-    // The entity's unit when a weapon of the team may take it as a target: a live unit of
-    // another team (positive hit points, targetable, and placed by the level only while a player
-    // steers it); null for anything else. The unit library installs it; without it nothing is
-    // a target.
-    using tLiveTargetFunction = Ekr::tLogic* (*)(Ekr::tEntity* entity, Ekr::s32 team);
-    static void fSetLiveTargetFunction(tLiveTargetFunction function) noexcept;
-    static Ekr::tLogic* fLiveTarget(Ekr::tEntity* entity, Ekr::s32 team);
-    // Whether the weapon's owning unit is another machine's, copied here (its replicated state
-    // not the authority): such a weapon's pitch comes from the network and is not steered. The
-    // unit library installs it; without it every unit is its own authority.
-    using tRemoteCopyFunction = bool (*)(const tWeapon& weapon);
-    static void fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept;
-    // Whether the weapon's turret entity is a vehicle-mounted turret copied from another
-    // machine: its aim stops at the aim point, the rest comes from the network. The objects
-    // library installs it; without it no turret is such a copy.
-    static void fSetTurretCopyFunction(tRemoteCopyFunction function) noexcept;
-    // Whether targets count now: the level can hold weapons' fire while it is not in play (a
-    // round-based level between turns). The unit library installs it; without it they count.
-    using tTargetGateFunction = bool (*)();
-    static void fSetTargetGateFunction(tTargetGateFunction function) noexcept;
-    // Whether static scenery stands on the segment from the muzzle to the point, the owning
-    // unit's tree aside. The projectile library installs it; without it nothing obstructs.
-    using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
-                                         const Ekr::Math::tVec3f& to);
-    static void fSetLineOfFireFunction(tLineOfFireFunction function) noexcept;
     // True when the descriptor asks for a clear line of fire and the segment is obstructed.
     bool fLineOfFireBlocked(const Ekr::Math::tVec3f& point) const;
     // The point to aim at on a logic (the origin for null).

@@ -8,9 +8,10 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
+#include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace Gav
@@ -23,16 +24,8 @@ namespace
 constexpr f32 cRadToDeg = 57.295776f;
 constexpr f32 cDegToRad = 0.017453292f;
 
-std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
-std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
-std::atomic<tWeapon::tUnitTeamTypeFunction> gUnitTeamType{nullptr};
-std::atomic<tWeapon::tLiveTargetFunction> gLiveTarget{nullptr};
-std::atomic<tWeapon::tRemoteCopyFunction> gRemoteCopy{nullptr};
-std::atomic<tWeapon::tRemoteCopyFunction> gTurretCopy{nullptr};
-std::atomic<tWeapon::tTargetGateFunction> gTargetGate{nullptr};
 tDevVarBool gAlwaysPlayerCast("Perf_Weapons_AlwaysPlayerCast", false);
 tDevVarS32 gPlayerCastCount("Perf_Weapons_PlayerCastCount", 3);
-std::atomic<tWeapon::tLineOfFireFunction> gLineOfFire{nullptr};
 
 const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
 {
@@ -42,27 +35,9 @@ const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
 
 void fTargetPointAndVelocity(tLogic& target, tVec3f& point, tVec3f& velocity)
 {
-    point = tVec3f(0.0f, 0.0f, 0.0f);
-    velocity = tVec3f(0.0f, 0.0f, 0.0f);
-    if (const tWeapon::tTargetPointFunction function = gTargetPoint.load(std::memory_order_acquire))
-    {
-        function(target, point, velocity);
-    }
-    else if (const tEntity* entity = fLogicCast<tEntity>(&target))
-    {
-        point = entity->fGetPosition();
-    }
-    else if (const tEntity* owner = target.fOwnerEntity())
-    {
-        point = owner->fGetPosition();
-    }
+    tWeaponTargetServices::fGet().fTargetPoint(target, point, velocity);
 }
 } // namespace
-
-void tWeapon::fSetTargetPointFunction(tTargetPointFunction function) noexcept
-{
-    gTargetPoint.store(function, std::memory_order_release);
-}
 
 tVec3f tWeapon::fTargetPoint(tLogic* target)
 {
@@ -165,67 +140,20 @@ tVec3f tWeapon::fAimConeAxis() const noexcept
     return mAimConeSet != 0 ? mAimConeAxis : fTurretHeading();
 }
 
-void tWeapon::fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept
-{
-    gTargetCooldown.store(function, std::memory_order_release);
-}
-
-void tWeapon::fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept
-{
-    gUnitTeamType.store(function, std::memory_order_release);
-}
-
-void tWeapon::fSetLiveTargetFunction(tLiveTargetFunction function) noexcept
-{
-    gLiveTarget.store(function, std::memory_order_release);
-}
-
-tLogic* tWeapon::fLiveTarget(tEntity* entity, s32 team)
-{
-    const tLiveTargetFunction function = gLiveTarget.load(std::memory_order_acquire);
-    return function != nullptr ? function(entity, team) : nullptr;
-}
-
-void tWeapon::fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept
-{
-    gRemoteCopy.store(function, std::memory_order_release);
-}
-
-void tWeapon::fSetTurretCopyFunction(tRemoteCopyFunction function) noexcept
-{
-    gTurretCopy.store(function, std::memory_order_release);
-}
-
-void tWeapon::fSetTargetGateFunction(tTargetGateFunction function) noexcept
-{
-    gTargetGate.store(function, std::memory_order_release);
-}
-
 bool tWeapon::fIsRemoteCopy() const noexcept
 {
-    const tRemoteCopyFunction remote = gRemoteCopy.load(std::memory_order_acquire);
-    return remote != nullptr && remote(*this);
-}
-
-void tWeapon::fSetLineOfFireFunction(tLineOfFireFunction function) noexcept
-{
-    gLineOfFire.store(function, std::memory_order_release);
+    return tWeaponTargetServices::fGet().fIsRemoteCopy(*this);
 }
 
 bool tWeapon::fLineOfFireBlocked(const tVec3f& point) const
 {
-    if (mDesc->mLineOfFire == 0)
-    {
-        return false;
-    }
-    const tLineOfFireFunction function = gLineOfFire.load(std::memory_order_acquire);
-    return function != nullptr && function(*this, fFirstMuzzlePosition(), point);
+    return mDesc->mLineOfFire != 0 &&
+           tWeaponShotServices::fGet().fLineOfFireBlocked(*this, fFirstMuzzlePosition(), point);
 }
 
 f32 tWeapon::fTakeTargetCooldown(tLogic& target)
 {
-    const tTargetCooldownFunction function = gTargetCooldown.load(std::memory_order_acquire);
-    return function != nullptr ? function(target) : 0.0f;
+    return tWeaponTargetServices::fGet().fTakeTargetCooldown(target);
 }
 
 f32 tWeapon::fGravity() const noexcept
@@ -304,8 +232,7 @@ void tWeapon::fUpdateAim()
         target = mScreenTarget.fGet();
         s32 team = 0;
         s32 unitType = 0;
-        const tUnitTeamTypeFunction teamType = gUnitTeamType.load(std::memory_order_acquire);
-        if (target != nullptr && teamType != nullptr && teamType(*target, team, unitType))
+        if (target != nullptr && tWeaponTargetServices::fGet().fUnitTeamType(*target, team, unitType))
         {
             if (team == player->fTeam())
             {
@@ -346,13 +273,12 @@ void tWeapon::fUpdateAim()
         mAimPoint = mScreenAimPoint;
     }
     // A copied vehicle turret keeps the aim the network gives it.
-    const tRemoteCopyFunction turretCopy = gTurretCopy.load(std::memory_order_acquire);
-    if (turretCopy != nullptr && turretCopy(*this))
+    tWeaponTargetServices& targets = tWeaponTargetServices::fGet();
+    if (targets.fIsTurretCopy(*this))
     {
         return;
     }
-    const tTargetGateFunction gate = gTargetGate.load(std::memory_order_acquire);
-    if (target != nullptr && gate != nullptr && !gate())
+    if (target != nullptr && !targets.fTargetsCount())
     {
         target = nullptr;
     }

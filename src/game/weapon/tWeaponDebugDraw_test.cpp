@@ -8,6 +8,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
+#include "game/weapon/tFakeWeaponTargetServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,11 @@ TEST(WeaponDebugDraw, TheStateColourFollowsTheFireState)
     fExpectColour(gun->fDebugStateColour(), 1.0f, 1.0f, 0.0f, "no target");
 
     // Taking the target waits out a cooldown of 2 s.
-    tWeapon::fSetTargetCooldownFunction([](tLogic&) { return 2.0f; });
+    tFakeWeaponTargetServices cooldown;
+    cooldown.mTargetCooldown = [](tLogic&) { return 2.0f; };
     gun->fSetCandidateTarget(target.fGetRawPtr());
     gun->fUpdate(0.0f);
-    tWeapon::fSetTargetCooldownFunction(nullptr);
+    cooldown.fEnd();
     ASSERT_TRUE(gun->fHasTarget());
     fExpectColour(gun->fDebugStateColour(), 0.0f, 1.0f, 1.0f, "aim delay");
     gun->fUpdate(2.5f);
@@ -210,7 +212,7 @@ protected:
     WeaponAim()
     {
         mDesc->mTargetUnitTypes = {3};
-        tWeapon::fSetUnitTeamTypeFunction(&fEnumTeamType);
+        mTargets.mUnitTeamType = &fEnumTeamType;
         // A user made from its record is another machine's.
         Ekr::tUserInfo info;
         info.mIsLocal = 0;
@@ -218,8 +220,7 @@ protected:
         mLocal->fSetTeam(0);
         mTarget->fMoveTo(tVec3f(0.0f, 0.0f, 10.0f));
     }
-    ~WeaponAim() override { tWeapon::fSetUnitTeamTypeFunction(nullptr); }
-
+    tFakeWeaponTargetServices mTargets;
     tWeaponDescPtr mDesc = fGun();
     tRefCounterPtr<tDirectFireWeapon> mGun{new tDirectFireWeapon(*mDesc, tWeaponCreateParams())};
     tRefCounterPtr<tEntity> mTarget{new tEntity()};

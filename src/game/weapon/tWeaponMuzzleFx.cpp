@@ -7,6 +7,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 
 namespace Gav
 {
@@ -73,9 +74,9 @@ void tWeapon::fMakeMuzzleEffects()
             }
             // A per-muzzle-fire effect hurts: it sits below a carrier of the weapon's hit record.
             tEntity* parent = muzzle;
-            if (perMuzzle && fShotHooks().mSpawnDamageCarrier)
+            if (perMuzzle)
             {
-                if (tEntity* carrier = fShotHooks().mSpawnDamageCarrier(*this, *muzzle))
+                if (tEntity* carrier = tWeaponShotServices::fGet().fSpawnDamageCarrier(*this, *muzzle))
                 {
                     parent = carrier;
                 }
@@ -153,15 +154,16 @@ void tWeapon::fOnShotFired(u32 muzzle, const Math::tMat3f& at)
                 set.fPauseAll(false);
             }
         }
-        else if (fShotHooks().mSpawnMuzzleEffect)
+        else
         {
+            tWeaponShotServices& shots = tWeaponShotServices::fGet();
             const tFilePathPtr& shown = overcharged && !mDesc->mOverchargeMuzzleEffectFile.fNull()
                                             ? mDesc->mOverchargeMuzzleEffectFile
                                             : flash;
-            fShotHooks().mSpawnMuzzleEffect(*this, shown, at);
+            shots.fSpawnMuzzleEffect(*this, shown, at);
             if (!mDesc->mSecondMuzzleEffectFile.fNull())
             {
-                fShotHooks().mSpawnMuzzleEffect(*this, mDesc->mSecondMuzzleEffectFile, at);
+                shots.fSpawnMuzzleEffect(*this, mDesc->mSecondMuzzleEffectFile, at);
             }
         }
     }

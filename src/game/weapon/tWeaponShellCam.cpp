@@ -7,6 +7,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
 #include "game/weapon/tWeaponUI.hpp"
+#include "game/weapon/tWeaponShotServices.hpp"
 
 #include <vector>
 
@@ -28,9 +29,7 @@ constexpr f32 cTutorialShellCamExtra = 5.0f;
 void tWeapon::fDriveVolley(f32 dt)
 {
     const tPlayer* const player = fPlayer();
-    const tWeaponShotHooks& hooks = fShotHooks();
-    if (player == nullptr || !hooks.mDriveProjectile ||
-        !player->fGameController().fButtonDown(cVolleyInputSet, cVolleyAction))
+    if (player == nullptr || !player->fGameController().fButtonDown(cVolleyInputSet, cVolleyAction))
     {
         return;
     }
@@ -43,9 +42,10 @@ void tWeapon::fDriveVolley(f32 dt)
             live.push_back(logic);
         }
     }
+    tWeaponShotServices& shots = tWeaponShotServices::fGet();
     for (Ekr::tLogic* logic : live)
     {
-        hooks.mDriveProjectile(*logic, dt);
+        shots.fDriveProjectile(*logic, dt);
     }
 }
 

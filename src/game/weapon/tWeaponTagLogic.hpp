@@ -7,7 +7,7 @@
 
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

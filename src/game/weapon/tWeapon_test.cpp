@@ -8,6 +8,7 @@
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
 #include "game/weapon/tLaserBurnWeapon.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -53,21 +54,18 @@ protected:
         {
             mDescs.fLoadTable(mLoaded.fFile().fTable(0));
         }
-        tWeaponShotHooks hooks;
-        hooks.mFire = [this](tWeapon& weapon, tScreenTarget* target)
+        mHooks.mFire = [this](tWeapon& weapon, tScreenTarget* target)
         {
             ++mShots;
             mLastTarget = target;
             weapon.fUseAmmo(1);
         };
-        hooks.mSpawnBeams = [this](tWeapon& weapon)
+        mHooks.mSpawnBeams = [this](tWeapon& weapon)
         {
             weapon.fAddBeam(mBeam.fGetRawPtr());
             return true;
         };
-        tWeapon::fSetShotHooks(hooks);
     }
-    ~WeaponTest() override { tWeapon::fSetShotHooks({}); }
 
     tWeaponPtr fMake(const char* id, const tWeaponCreateParams& params = {})
     {
@@ -82,6 +80,7 @@ protected:
     tScreenTarget* mLastTarget = nullptr;
     tRefCounterPtr<tEntity> mBeam{new tEntity()};
     tPlayerPtr mPlayer{new tPlayer(tRefCounterPtr<tUser>(new tUser(false)))};
+    tFakeWeaponShotServices mHooks;
 };
 
 TEST_F(WeaponTest, ContinuousTicksFollowTheSquareOfTheFireRateScale)
@@ -219,9 +218,9 @@ TEST_F(WeaponTest, AParentedWeaponTakesItsParentsTarget)
 TEST_F(WeaponTest, TheSoundHearsThePlayersHandOver)
 {
     std::vector<std::pair<std::string, f32>> params;
-    tWeaponShotHooks hooks = tWeapon::fShotHooks();
-    hooks.mSetAudioParam = [&params](tWeapon&, const char* name, f32 value) { params.emplace_back(name, value); };
-    tWeapon::fSetShotHooks(hooks);
+    tFakeWeaponShotServices hooks(tFakeWeaponShotServices::cOverInstalled);
+    hooks.mSetAudioParam = [&params](tWeapon&, const char* name, f32 value)
+    { params.emplace_back(name, value); };
     const tWeaponPtr cannon = fMake("cannon");
     cannon->fTakePlayer(mPlayer.fGetRawPtr());
     cannon->fReleasePlayer();
@@ -480,14 +479,13 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
     const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, tWeaponCreateParams()));
     cannon->fSetPitchClamped(30.0f);
     std::vector<f32> radii;
-    tCannonWeapon::tArcHooks hooks;
+    tFakeWeaponShotServices hooks(tFakeWeaponShotServices::cOverInstalled);
     hooks.mGroundRay = &fGroundAtMinusOne;
     hooks.mEnemyNear = [&radii](const tCannonWeapon&, const tVec3f&, f32 radius)
     {
         radii.push_back(radius);
         return true;
     };
-    tCannonWeapon::fSetArcHooks(hooks);
 
     cannon->fUpdate(0.0f);
     EXPECT_FALSE(cannon->fArcShown()) << "no player, no arc";
@@ -535,7 +533,6 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
     EXPECT_FALSE(cannon->fArcShown());
     EXPECT_FALSE(cannon->fArcVisible());
     EXPECT_EQ(cannon->fArcFade(), 0.0f);
-    tCannonWeapon::fSetArcHooks({});
 }
 
 // The arc is drawn for a player with a viewport (index 1: mask 2) as a ribbon below the scene
@@ -556,7 +553,7 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     params.mOwnerEntity.fReset(owner.fGetRawPtr());
     const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, params));
     cannon->fSetPitchClamped(30.0f);
-    tCannonWeapon::tArcHooks hooks;
+    tFakeWeaponShotServices hooks(tFakeWeaponShotServices::cOverInstalled);
     hooks.mGroundRay = &fGroundAtMinusOne;
     Ekr::tEntity* markerChild = nullptr;
     hooks.mSpawnMarker = [&markerChild](Ekr::tEntity& root)
@@ -567,7 +564,6 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
         markerChild->fAttachAndSpawn(marker);
         return marker;
     };
-    tCannonWeapon::fSetArcHooks(hooks);
     const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(1, nullptr));
     user->fSetViewport(nullptr, viewport.fGetRawPtr());
@@ -610,7 +606,6 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     cannon->fOnDelete();
     EXPECT_EQ(cannon->fArcRenderable(), nullptr);
     EXPECT_EQ(cannon->fMarker(), nullptr);
-    tCannonWeapon::fSetArcHooks({});
     scene->fClear();
 }
 } // namespace
@@ -745,9 +740,8 @@ TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
     spawning.mSpawnChildImmediate = &fSpawnChargeScene;
     Ekr::tEntity::fSetSceneFileSpawning(spawning);
     std::vector<Ekr::u32> sounds;
-    tWeaponShotHooks hooks;
+    tFakeWeaponShotServices hooks;
     hooks.mPostAudioEvent = [&sounds](tWeapon&, Ekr::u32 id) { sounds.push_back(id); };
-    tWeapon::fSetShotHooks(hooks);
 
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mChargeRate = 2.0f;
@@ -793,7 +787,6 @@ TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
     EXPECT_EQ(sounds.size(), posted + 2) << "a new charge: the loop, and the full sound again";
 
     weapon->fOnDelete();
-    tWeapon::fSetShotHooks({});
     Ekr::tEntity::fSetSceneFileSpawning({});
 }
 } // namespace

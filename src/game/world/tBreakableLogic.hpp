@@ -10,7 +10,7 @@
 
 #include "engine/scene/world/tAnimatable.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

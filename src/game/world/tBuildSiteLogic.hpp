@@ -6,9 +6,9 @@
 // the full build site.
 
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/level/tLevelBuildSite.hpp"
+#include "game/level/units/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

@@ -8,7 +8,7 @@
 
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

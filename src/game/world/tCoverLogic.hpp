@@ -12,7 +12,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 #include <vector>
 

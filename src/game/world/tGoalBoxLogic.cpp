@@ -8,6 +8,8 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -116,12 +118,12 @@ void tGoalBoxLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& res
     {
         if (fWarnsTeam(hit))
         {
-            const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
-            const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
-            const u32 players = levelHost.mPlayerCount ? levelHost.mPlayerCount() : 0;
+            tLevelServices& levelHost = tLevelServices::fGet();
+            tUnitServices& unitHost = tUnitServices::fGet();
+            const u32 players = levelHost.fPlayerCount();
             for (u32 player = 0; player < players; ++player)
             {
-                if (unitHost.mPlayerTeam && unitHost.mPlayerTeam(static_cast<s32>(player)) == fTeam())
+                if (unitHost.fPlayerTeam(static_cast<s32>(player)) == fTeam())
                 {
                     tLevelLogic::fHud().fCall(
                         static_cast<s32>(player), "tInGameRoot.fShowOnScreenMessage",
@@ -201,17 +203,13 @@ void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
 void tGoalBoxLogic::fRefreshHealthUI()
 {
     ++mHealthUIRefreshes;
-    const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
-    const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
-    if (!levelHost.mLocalPlayers)
-    {
-        return;
-    }
+    tLevelServices& levelHost = tLevelServices::fGet();
+    tUnitServices& unitHost = tUnitServices::fGet();
     const tLevelLogic* level = tLevelLogic::fCurrent();
     const std::string team = std::to_string(fTeam());
-    for (const u32 player : levelHost.mLocalPlayers())
+    for (const u32 player : levelHost.fLocalPlayers())
     {
-        const s32 playerTeam = unitHost.mPlayerTeam ? unitHost.mPlayerTeam(static_cast<s32>(player)) : -1;
+        const s32 playerTeam = unitHost.fPlayerTeam(static_cast<s32>(player));
         if (playerTeam == fTeam())
         {
             tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_GOALBOXTICKETSCHANGED, -1);

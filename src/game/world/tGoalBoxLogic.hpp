@@ -14,9 +14,9 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
 #include "game/world/tBreakableLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -3,6 +3,8 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -256,22 +258,17 @@ protected:
     {
         GoalBox::SetUp();
         ASSERT_TRUE(fLoad(fArrivalUnits().c_str()));
-        tUnitLogic::tHost unitHost;
-        unitHost.mUnitTables = [this] { return &mTables; };
-        unitHost.mPlayerTeam = [](Ekr::s32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
-        tUnitLogic::fSetHost(unitHost);
-        tLevelLogic::tHost host = tLevelLogic::fHost();
-        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
-        host.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
-        host.mMatch = &mMatch;
-        tLevelLogic::fSetHost(host);
+        mUnitHost.mUnitTables = [this] { return &mTables; };
+        mUnitHost.mPlayerTeam = [](Ekr::s32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
+        mLevelPlayers.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
+        mLevelPlayers.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
+        mLevelPlayers.mMatch = &mMatch;
         mPlayerCount = 2;
     }
     void TearDown() override
     {
         mKept.clear();
         mSceneGraph->fRootEntity().fClearChildren();
-        tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
         GoalBox::TearDown();
     }
@@ -325,7 +322,9 @@ protected:
         return count;
     }
 
+    tFakeUnitServices mUnitHost;
     tLevelMatchOutlets mMatch;
+    tFakeLevelServices mLevelPlayers{tFakeLevelServices::cOverInstalled};
 };
 
 TEST_F(GoalBoxArrivals, AnEnemyArrivingFlashesScoresAndHurtsByItsGoalDamage)
@@ -428,13 +427,12 @@ TEST_F(GoalBoxArrivals, TheFirstLethalHitEndsTheMatchOnceAndTheEndGameRuns)
     std::vector<Ekr::s32> victorious = {0, 1};
     std::vector<std::pair<Ekr::s32, Ekr::s32>> voice;
     std::vector<bool> cinematic;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     host.mVictorious = [&](Ekr::u32 player) { return victorious[player]; };
     host.mSetVictorious = [&](Ekr::u32 player, Ekr::s32 value) { victorious[player] = value; };
     host.mSetVoiceRelations = [&](Ekr::s32 a, Ekr::s32 b) { voice.emplace_back(a, b); };
     host.mSetCinematic = [&](bool on) { cinematic.push_back(on); };
     host.mUtcClock = [] { return Ekr::s64(1766102400); }; // 2025-12-19 00:00:00 UTC
-    tLevelLogic::fSetHost(host);
     mRandom = 0.5f;
 
     tGoalBoxLogic* box = fBox("box", TEAM_0);

@@ -7,7 +7,7 @@
 
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr
 {

@@ -1,6 +1,7 @@
 #include "nimbral/cipher/PacketCipher.hpp"
 
 #include "nimbral/cipher/BlowfishPacketCipher.hpp"
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/cipher/XteaPacketCipher.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"

@@ -1,6 +1,8 @@
 #include "nimbral/core/Core.hpp"
 
+#include "nimbral/base/LibraryNames.hpp"
 #include "nimbral/core/LoggerActor.hpp"
+#include "nimbral/log/LogChannels.hpp"
 
 namespace nimbral
 {
@@ -147,6 +149,9 @@ Core* CreateCore(const InterfaceVersion& version) noexcept
 {
     if (version.major != 1 || version.minor != 6)
         return nullptr;
+    // The library's names and log channels, in their fixed order, before anything names them.
+    RegisterLibraryNames();
+    LogChannel(LOG_ERESULT);
     Core* core = NewObject<Core>();
     if (!core)
         return nullptr;

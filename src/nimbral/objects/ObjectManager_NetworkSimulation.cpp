@@ -1,3 +1,4 @@
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
@@ -22,7 +23,8 @@ void ObjectManager_Network::RunSimulationUpdate() noexcept
                     continue;
                 for (NetObject* object : objects)
                     object->SimulationUpdate(
-                        mCore, peer, mRelevance->IsRelevant(mSessionRefId, *object, peer, object->HasRoute(peer)));
+                        mCore, peer,
+                        mRelevance->IsRelevant(mSessionRefId, *object, peer, object->HasRoute(peer)));
             }
             mRelevance->EndSimulationPass(mSessionRefId);
         });

@@ -1380,6 +1380,9 @@ TEST_F(ReplicaPairTest, ReplicasDeletedByTheirMasterAndRetirement)
     EXPECT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.DeleteReplicaUnicast", later), EResult::Ok);
     ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
     EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, 3744u);
+    ticks.now = 0xFFFFFF01u;
+    networkB->Update();
+    EXPECT_NE(Object(1, 0xB4), nullptr) << "before the wrap, with the deadline past it";
     ticks.now = 10;
     networkB->Update();
     EXPECT_NE(Object(1, 0xB4), nullptr);

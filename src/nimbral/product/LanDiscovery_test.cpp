@@ -584,15 +584,19 @@ TEST_F(LanDiscoveryTest, RepliesAreTakenOnlyForWaitingRequestsFromTheHostsTheyNa
     }
     searcher->answers.Clear();
 
-    // Mutants of a good reply: whatever reads, names the sender and is new for the request.
+    // Mutants of a good reply: whatever reads, names the sender and is new for the request. The
+    // mutants left whole (no byte drawn, or each drawn byte its old value) reach the searcher as
+    // the good reply, for a session it has not heard of.
     const std::vector<U8> good = reply(40, "127.0.0.3", 6);
     std::mt19937 random(139);
+    U32 whole = 0;
     for (int i = 0; i < 2000; ++i)
     {
         std::vector<U8> bytes = good;
         for (size_t b = 26; b < bytes.size(); ++b)
             if (random() % 8 == 0)
                 bytes[b] = U8(random());
+        whole += bytes == good ? 1 : 0;
         forger.Send(bytes, discovery, "127.0.0.2");
         if (i % 100 == 0)
             PumpFor(5);
@@ -615,6 +619,10 @@ TEST_F(LanDiscoveryTest, RepliesAreTakenOnlyForWaitingRequestsFromTheHostsTheyNa
         seen.push_back(key);
     }
     EXPECT_LE(searcher->Found().size(), size_t(LanManager_Network::REPLIES_PER_SEARCH));
+    ASSERT_GT(whole, 0u);
+    const std::vector<U8> goodKey = {1, 3, 1, 6, U8(4000 >> 8), U8(4000 & 0xFF)};
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), goodKey), 1)
+        << "the good reply among " << whole << " whole";
 }
 
 // The requests' answers: DiscoverSession without a discovery handler fails; with one it is Ok.

@@ -317,20 +317,28 @@ TEST(ObjectReplicationTest, MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
         EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 500, 60000));
         EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 250, 60000));
     }
-    // Once more than the deliveries took: nothing twice.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // Then one more of each, index 500, behind all of them in their order: once it has come,
+    // everything sent before it has had the time its delivery takes, and each came once.
+    mesh.a.Send("obroadcast 1 0A01 1 500");
+    mesh.a.Send("ounicast 1 0A01 1 1 500");
+    mesh.a.Send("ounicast 1 0A01 2 1 500");
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+    {
+        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 501, 60000));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 251, 60000));
+    }
     for (auto [peer, first] : {std::pair{&mesh.b, 0}, std::pair{&mesh.c, 250}})
         for (auto [kind, from, count] : {std::tuple{"broadcast", 0, 500}, std::tuple{"unicast", first, 250}})
         {
             const std::vector<std::string> got = LinesBeginning(*peer, std::string("omessage ") + kind + " ");
-            ASSERT_EQ(got.size(), size_t(count)) << kind;
-            for (int i = 0; i < count; ++i)
+            ASSERT_EQ(got.size(), size_t(count) + 1) << kind;
+            for (int i = 0; i <= count; ++i)
             {
                 std::istringstream fields(got[size_t(i)].substr(9 + std::string(kind).size()));
                 int objectRefId = 0, sender = -1, index = -1, bytes = 0;
                 std::string whole;
                 fields >> objectRefId >> sender >> index >> bytes >> whole;
-                const int expected = from + i;
+                const int expected = i < count ? from + i : 500;
                 EXPECT_EQ(index, expected) << got[size_t(i)];
                 EXPECT_EQ(sender, 0) << got[size_t(i)];
                 EXPECT_EQ(bytes, 1 + expected * 37 % 600) << got[size_t(i)];

@@ -427,27 +427,44 @@ namespace
 // The migration's deadlines on the manager's clock (rejoin every 2000 ms, migration 20000 ms):
 // a client whose elected host never answers resends its request until its attempts are gone and
 // then elects the next candidate; a game that never answers about its candidacy has it refused at
-// the deadline, not at the deadline itself; with time-outs off only the rejoin retries run.
-TEST_F(MigrationTest, RejoinRetriesAndMigrationDeadlines)
+// the deadline, not at the deadline itself; with time-outs off only the rejoin retries run. From
+// three starts of the clock: far from its wrap, with the candidacy deadline past the wrap, and with
+// the first rejoin deadline past it.
+class MigrationDeadlineTest : public MigrationTest, public ::testing::WithParamInterface<U32>
 {
-    clock.now = 1000;
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, MigrationDeadlineTest, ::testing::Values(1000u, 0xFFFFF000u, 0xFFFFADF7u));
+
+TEST_P(MigrationDeadlineTest, RejoinRetriesAndMigrationDeadlines)
+{
+    const U32 start = GetParam();
+    clock.now = start;
     Session* session = Make(1, 0, true);
     Place(session, 2, ESessionStatus_Connected, 1);
     Place(session, 3, ESessionStatus_Connected, 2);
     session->OnHostMigrationStart(-1, false, false, false, "lost", Invalid());
-    // The candidacy deadline: equal to now is not yet passed.
-    clock.now = 21000;
-    manager.Clear();
-    session->Update(true);
-    EXPECT_TRUE(manager.posts.empty());
-    clock.now = 21001;
+    // The candidacy deadline: not passed right after the start, nor when equal to now.
+    for (const U32 elapsed : {1u, 20000u})
+    {
+        clock.now = start + elapsed;
+        manager.Clear();
+        session->Update(true);
+        EXPECT_TRUE(manager.posts.empty()) << elapsed;
+    }
+    clock.now = start + 20001;
     session->Update(true);
     EXPECT_EQ(manager.posts, (std::vector<std::string>{"self inEvent::RefuseHostCandidacy"}));
     EXPECT_TRUE(Logged("Host candidacy timeout."));
+    link.routed.clear();
     session->OnRefuseHostCandidacy(-1, 0);
     ASSERT_EQ(session->migrationHostPeerId, 2);
     EXPECT_EQ(session->rejoinAttempts, 12);
-    // One request at the election, then one every 2000 ms while attempts remain.
+    // One request at the election, none again before its 2000 ms have passed, then one every
+    // 2000 ms while attempts remain.
+    EXPECT_EQ(link.routed.size(), 1u);
+    session->Update(false);
+    EXPECT_EQ(link.routed.size(), 1u);
     link.routed.clear();
     for (int retry = 0; retry < 12; ++retry)
     {

@@ -340,6 +340,49 @@ TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockThroughABadNetwork)
     }
     EXPECT_TRUE(Logged(a->log, notFound));
 
+    // B's requester on its own across the clock's wrap (its clock jumps there; nothing is pumped).
+    ASSERT_LT(S32(clock.now - 0xFFFFF000u), 0) << "the exchange above ends well before the wrap";
+    // A request goes out when its period (2000 ms, synchronised) has passed since the last one:
+    // not 16 ms after one sent 256 ms before the wrap, at the period itself again.
+    const std::string requestLine = "] - Time request (PeerDescriptorId ";
+    const size_t requests = b->log.Count(requestLine);
+    requester->Update(0xFFFFFF00u);
+    EXPECT_EQ(b->log.Count(requestLine), requests + 1);
+    requester->Update(0xFFFFFF10u);
+    requester->Update(0x10u);
+    EXPECT_EQ(b->log.Count(requestLine), requests + 1);
+    requester->Update(0xFFFFFF00u + 2000u);
+    EXPECT_EQ(b->log.Count(requestLine), requests + 2);
+    // Answers: one to a request sent 32 ms before the wrap, read 16 ms after it, is taken with its
+    // round trip; one to a request sent after now is refused. A new estimate comes at most every
+    // 500 ms: the first answer here starts a batch, one 16 ms later (still before the wrap, the
+    // batch's end past it) does not, one 501 ms later does.
+    const auto answer = [&](U32 now, U32 sendTime)
+    {
+        clock.now = now;
+        U8 bytes[32] = {};
+        BitStream stream(sizeof(bytes), bytes);
+        stream.WriteBit(false);
+        stream.WriteCompressedU32(1000);
+        stream.WriteCompressedU32(sendTime);
+        return requester->HandleTimePacket(a->host.Descriptor(), stream).GetCode();
+    };
+    const std::string estimateLine = "Time request respond received and new estimate";
+    const U32 answers = requester->GetAnswers();
+    const size_t estimates = b->log.Count(estimateLine);
+    EXPECT_EQ(answer(0xFFFFFF00u, 0xFFFFFEF0u), EResult::Ok);
+    EXPECT_EQ(b->log.Count(estimateLine), estimates + 1);
+    EXPECT_EQ(answer(0xFFFFFF10u, 0xFFFFFF00u), EResult::Ok);
+    EXPECT_EQ(b->log.Count(estimateLine), estimates + 1);
+    EXPECT_EQ(answer(0x10u, 0xFFFFFFF0u), EResult::Ok);
+    EXPECT_EQ(requester->GetLastRoundTrip(), 32u);
+    EXPECT_EQ(b->log.Count(estimateLine), estimates + 1);
+    EXPECT_EQ(answer(0xFFFFFF00u + 501u, 0xFFFFFF00u + 490u), EResult::Ok);
+    EXPECT_EQ(b->log.Count(estimateLine), estimates + 2);
+    EXPECT_EQ(requester->GetAnswers(), answers + 4);
+    EXPECT_EQ(answer(0x10u, 0x11u), EResult::Failed);
+    EXPECT_EQ(requester->GetAnswers(), answers + 4);
+
     a->times.Shutdown();
     b->times.Shutdown();
     b.reset();

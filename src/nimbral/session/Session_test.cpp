@@ -157,6 +157,15 @@ void RunDeathRow(SessionTest& test, SessionManager_Network& manager, ManualClock
     EXPECT_EQ(expiry, start + 5000);
     EXPECT_EQ(manager.DropPeer(12, peer, key).GetCode(), EResult::Failed);
     EXPECT_EQ(first->deathRowExpiry, expiry);
+    // Swept within the grace period it stays, also while its expiry lies past the clock's wrap
+    // and now does not (from 0xFFFFF000 the expiry is 0x388).
+    for (const U32 elapsed : {0u, 1u, 4000u})
+    {
+        clock.now = start + elapsed;
+        manager.UpdateDeathRow();
+        EXPECT_TRUE(manager.GetDeathRow().Contains(first)) << "swept " << elapsed << " ms after the drop";
+        EXPECT_TRUE(link.dropped.empty());
+    }
 
     // Taken back before expiry: the same record, live, one hold, its connection untouched.
     clock.now = start + 4000;
@@ -1558,17 +1567,35 @@ TEST_F(JoinTest, HostChecksEachJoinRequest)
     EXPECT_EQ(Session::FindTicketRequest(host->incomingTicketRequests, 3u), nullptr);
 }
 
-// A ticket for three peers: the game hears of the group once, when the third joins.
-TEST_F(JoinTest, GroupTicketNotifiesAtItsLastPeer)
+// A ticket for three peers: the game hears of the group once, when the third joins, or when a
+// peer joins once the request's 60 s have run out (now not below the expiry), also where the
+// expiry lies past the clock's wrap and now does not.
+TEST_F(JoinTest, GroupTicketNotifiesAtItsLastPeerOrAtItsExpiry)
 {
-    Session* host = Host(3);
-    for (U8 n = 1; n <= 3; ++n)
+    for (const U32 start : {1000u, 0xFFFFF000u})
     {
-        posting.Clear();
-        host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", U16(8000 + n), n), 100, Request());
-        EXPECT_EQ(posting.posts.size(), n == 3 ? 1u : 0u) << int(n);
+        clock.now = start;
+        Session* host = Host(3);
+        for (U8 n = 1; n <= 3; ++n)
+        {
+            posting.Clear();
+            host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", U16(8000 + n), n), 100, Request());
+            EXPECT_EQ(posting.posts.size(), n == 3 ? 1u : 0u) << start << " " << int(n);
+        }
+        EXPECT_EQ(host->GetPeers().Count(), 4u);
+
+        // A group of four whose third peer comes at the expiry.
+        clock.now = start;
+        Session* late = Host(4);
+        const U32 joinedAt[] = {start, start + 59999, start + 60000};
+        for (U8 n = 1; n <= 3; ++n)
+        {
+            clock.now = joinedAt[n - 1];
+            posting.Clear();
+            late->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", U16(8100 + n), n), 100, Request());
+            EXPECT_EQ(posting.posts.size(), n == 3 ? 1u : 0u) << start << " " << int(n);
+        }
     }
-    EXPECT_EQ(host->GetPeers().Count(), 4u);
 }
 
 // The game's answer: an accepted peer gets JoinAccept with a join time above the last one given
@@ -1701,6 +1728,10 @@ TEST_F(JoinTest, JoinDeadlineAndTheClosingOfALeftSession)
         const U32 deadline = start + 15000;
         EXPECT_EQ(session->joinDeadline, deadline);
         posting.Clear();
+        // Right after the request (from 0xFFFFF000 the deadline already lies past the wrap).
+        clock.now = start + 1;
+        session->Update(true);
+        EXPECT_EQ(session->sessionState, SessionState_Joining) << start;
         clock.now = deadline + 5;
         session->Update(false);
         EXPECT_EQ(session->sessionState, SessionState_Joining);
@@ -1845,9 +1876,17 @@ protected:
 // R's side: the host alone forms a group of one and reaches D; a second request to D fails at once
 // with TICKET_PENDING and leaves the first alone; once the connection is up the request goes out
 // and, never answered, fails after the join time-out with SESSION_JOIN_TIMED_OUT while D is sent a
-// RemoveTicket. A client may not ask.
-TEST_F(TicketTest, RequestPendingAndTimeOut)
+// RemoveTicket. A client may not ask. From a start of the clock (the time-out lies past the wrap
+// from the second).
+class TicketTimeOutTest : public TicketTest, public ::testing::WithParamInterface<U32>
 {
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, TicketTimeOutTest, ::testing::Values(1000u, 0xFFFFF000u));
+
+TEST_P(TicketTimeOutTest, RequestPendingAndTimeOut)
+{
+    clock.now = GetParam();
     Session* r = Created(-1, 6, 0);
     EXPECT_EQ(r->OnRequestTicket(destination, Id(5), 100, 60, 1).GetCode(), EResult::OkAsync);
     ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
@@ -1874,6 +1913,8 @@ TEST_F(TicketTest, RequestPendingAndTimeOut)
     posting.Clear();
     link.sent.clear();
     const U32 deadline = clock.now + 15000;
+    r->Update(true);
+    EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
     clock.now = deadline;
     r->Update(true);
     EXPECT_EQ(r->outgoingTicketRequests.Count(), 1u);
@@ -2224,29 +2265,42 @@ TEST_F(TicketTest, TicketBetweenTwoSessionsOfThisProcess)
 
 // D's accepted ticket for two whose time runs out with one peer in: the game hears the join request
 // for that one and which of the ticket's players came (their join attachments), and R is closed.
+// Its time runs out once now is beyond the expiry (60 s after the acceptance), also where the
+// expiry lies past the clock's wrap.
 TEST_F(JoinTest, AcceptedTicketTimesOutWithPartOfItsGroup)
 {
-    Session* host = Host(2);
     // As the engine's factory does for each class it registers.
     OwnedDataContainer::FileClass<SessionJoinAttachment>();
-    Request request;
-    SessionJoinAttachment attachment;
-    request.joinAttachment.Set(&attachment);
-    host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", 8001, 1), 100, request);
-    posting.Clear();
-    link.sent.clear();
-    clock.now += 60001;
-    host->Update(true);
-    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal",
-                                    "40 internal::outEvent::JoinRequestMissingPlayersInternal"}));
-    const auto& missing =
-        static_cast<const internal::outEvent::JoinRequestMissingPlayersInternal&>(*posting.events.back());
-    ASSERT_EQ(missing.missingPlayers.Count(), 1u);
-    ASSERT_NE(missing.missingPlayers[0].Get(), nullptr);
-    EXPECT_TRUE(IsA<SessionJoinAttachment>(*missing.missingPlayers[0].Get()));
-    ASSERT_EQ(link.sent.size(), 1u);
-    EXPECT_EQ(link.sent[0].rfind("SessionCloseTicketRequestMessage to 7000 ", 0), 0u);
-    EXPECT_TRUE(host->incomingTicketRequests.IsEmpty());
+    for (const U32 start : {1000u, 0xFFFFF000u})
+    {
+        clock.now = start;
+        Session* host = Host(2);
+        Request request;
+        SessionJoinAttachment attachment;
+        request.joinAttachment.Set(&attachment);
+        host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", 8001, 1), 100, request);
+        posting.Clear();
+        link.sent.clear();
+        for (const U32 elapsed : {1u, 60000u})
+        {
+            clock.now = start + elapsed;
+            host->Update(true);
+            EXPECT_TRUE(posting.posts.empty()) << start << " + " << elapsed;
+            EXPECT_EQ(host->incomingTicketRequests.Count(), 1u) << start << " + " << elapsed;
+        }
+        clock.now = start + 60001;
+        host->Update(true);
+        EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal",
+                                        "40 internal::outEvent::JoinRequestMissingPlayersInternal"}));
+        const auto& missing =
+            static_cast<const internal::outEvent::JoinRequestMissingPlayersInternal&>(*posting.events.back());
+        ASSERT_EQ(missing.missingPlayers.Count(), 1u);
+        ASSERT_NE(missing.missingPlayers[0].Get(), nullptr);
+        EXPECT_TRUE(IsA<SessionJoinAttachment>(*missing.missingPlayers[0].Get()));
+        ASSERT_EQ(link.sent.size(), 1u);
+        EXPECT_EQ(link.sent[0].rfind("SessionCloseTicketRequestMessage to 7000 ", 0), 0u);
+        EXPECT_TRUE(host->incomingTicketRequests.IsEmpty());
+    }
 }
 
 // The table in parts of two: 1 to 5 listed peers give 1; 2; 2+1; 2+2; 2+2+1 entries. Peers in

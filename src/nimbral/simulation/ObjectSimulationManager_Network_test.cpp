@@ -448,6 +448,18 @@ TEST_F(SimulationManagerTest, CameraStatesAreReportedOncePerPeriod)
     EXPECT_EQ(services.reports[1].local, 1);
     EXPECT_EQ(services.reports[1].name, "Cam.B");
     EXPECT_EQ(services.reports[2].local, 0);
+
+    // Across the clock's wrap, in steps under half its range: a report at 0xFFFFFE00 makes the
+    // next due above 0xFFFFFE00 + 1000 = 0x1E8, so not at 0xFFFFFF00 nor at 0x1E8, but at 0x1E9.
+    due.clear();
+    for (const U32 now : {0x7FFFFFFFu, 0xFFFFFE00u, 0xFFFFFF00u, 0x1E8u, 0x1E9u})
+    {
+        const size_t before = services.reports.size();
+        network.UpdateCameras(now);
+        if (services.reports.size() != before)
+            due.push_back(now);
+    }
+    EXPECT_EQ(due, (std::vector<U32>{0x7FFFFFFFu, 0xFFFFFE00u, 0x1E9u}));
 }
 
 // The regulator's ratio is kept with its time; the minimum only falls.

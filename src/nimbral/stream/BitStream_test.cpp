@@ -94,14 +94,80 @@ TEST_F(BitStreamTest, CompressedForms)
     EXPECT_TRUE(array.ReadByteArray(back, count, 3));
     EXPECT_EQ(std::memcmp(back, three, 3), 0);
 
-    // Signed: -1 is the flag and three matching bytes and nibble.
-    BitStream negative(8);
-    const U8 minusOne[] = {0xFF, 0xFF, 0xFF, 0xFF};
-    ASSERT_TRUE(negative.WriteCompressed(minusOne, 4, false));
-    EXPECT_EQ(Bits(negative), "111111111");
-    U8 read[4] = {};
-    EXPECT_TRUE(negative.ReadCompressed(read, 4, false));
-    EXPECT_EQ(std::memcmp(read, minusOne, 4), 0);
+    // Signed, four bytes most significant first: a sign flag (1 when the first byte is 0xFF) picks
+    // the match byte, 0xFF or 0x00; a value whose first byte is not 0xFF, negative or not, matches
+    // 0x00. -1 is the flag and three matching bytes and nibble.
+    const struct
+    {
+        U8 bytes[4];
+        const char* bits;
+    } signedCases[] = {
+        {{0xFF, 0xFF, 0xFF, 0xFF},
+         "1"
+         "111"
+         "1"
+         "1111"}, // -1
+        {{0xFF, 0xFF, 0xFF, 0xFE},
+         "1"
+         "111"
+         "1"
+         "1110"}, // -2
+        {{0xFF, 0xFF, 0xFF, 0xF0},
+         "1"
+         "111"
+         "1"
+         "0000"}, // -16
+        {{0xFF, 0xFF, 0xFF, 0xEF},
+         "1"
+         "111"
+         "0"
+         "11101111"}, // -17
+        {{0xFF, 0xFF, 0xFF, 0x7F},
+         "1"
+         "111"
+         "0"
+         "01111111"}, // -129
+        {{0xFF, 0xFF, 0xFE, 0xFF},
+         "1"
+         "11"
+         "0"
+         "11111110"
+         "11111111"}, // -257
+        {{0x00, 0x00, 0x00, 0x05},
+         "0"
+         "111"
+         "1"
+         "0101"}, // 5
+        {{0x00, 0x00, 0x00, 0xF5},
+         "0"
+         "111"
+         "0"
+         "11110101"}, // 245
+        {{0x80, 0x00, 0x00, 0x00},
+         "0"
+         "0"
+         "10000000"
+         "00000000"
+         "00000000"
+         "00000000"}, // -2^31
+        {{0x7F, 0xFF, 0xFF, 0xFF},
+         "0"
+         "0"
+         "01111111"
+         "11111111"
+         "11111111"
+         "11111111"}, // 2^31 - 1
+    };
+    for (const auto& c : signedCases)
+    {
+        BitStream stream(8);
+        ASSERT_TRUE(stream.WriteCompressed(c.bytes, 4, false));
+        EXPECT_EQ(Bits(stream), c.bits);
+        U8 read[4] = {0x5A, 0x5A, 0x5A, 0x5A};
+        EXPECT_TRUE(stream.ReadCompressed(read, 4, false)) << c.bits;
+        EXPECT_EQ(std::memcmp(read, c.bytes, 4), 0) << c.bits;
+        EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition()) << c.bits;
+    }
 }
 
 TEST_F(BitStreamTest, WritesThatDoNotFitChangeNothing)

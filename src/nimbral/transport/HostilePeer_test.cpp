@@ -476,6 +476,8 @@ TEST_F(SpoofingPeerTest, FlippedAcknowledgementBitsLoseNothing)
 {
     std::mt19937 random(139);
     ExchangeAWhile();
+    // The data packets among the captures, the ones whose bits are flipped.
+    U32 flipped = 0;
     for (U32 round = 0; round < 100; ++round)
     {
         for (Datagram datagram : CaptureFromB(20))
@@ -484,16 +486,20 @@ TEST_F(SpoofingPeerTest, FlippedAcknowledgementBitsLoseNothing)
                 SendAsB(datagram);
             const U32 type = datagram[0] >> 4;
             if (type == EPacketType_SessionMessage || type == EPacketType_Stream)
+            {
+                ++flipped;
                 for (U32 flips = 1 + random() % 4; flips; --flips)
                 {
                     const U32 bit = HISTORY_BIT + random() % 32;
                     datagram[bit / 8] ^= U8(0x80 >> (bit % 8));
                 }
+            }
             SendAsB(datagram);
         }
         clock.now += 1;
         a->Pump();
     }
+    EXPECT_GT(flipped, 0u) << "B's exchange sends data packets to flip";
     ASSERT_TRUE(ExchangeCompletes(100, 20000));
     ExpectInOrder();
 }

@@ -1046,7 +1046,7 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
     if (proxy.state != PeerProxyState_Dropped && !proxy.agent.HasRoom())
     {
         // A full window: only a confirmation request every 300 ms, nothing else.
-        if (now - proxy.agent.GetLastSendTime(EPacketType_ConfirmationRequest) < CONTACT_PERIOD_MS)
+        if (proxy.agent.GetSendAge(EPacketType_ConfirmationRequest, now) < CONTACT_PERIOD_MS)
             return;
         Log(LOG_PEERMANAGER, LOG_INFO,
             [&](Vorn::String& line) {
@@ -1068,7 +1068,7 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
     switch (proxy.state)
     {
         case PeerProxyState_Reaching:
-            if (now - proxy.agent.GetLastSendTime(EPacketType_Contact) < CONTACT_PERIOD_MS ||
+            if (proxy.agent.GetSendAge(EPacketType_Contact, now) < CONTACT_PERIOD_MS ||
                 !GetSystemPacket(EPacketType_Contact, id, packet, via, group))
                 return;
             if (!packet->stream.WriteU32(8 * U32(Socket::MAX_PAYLOAD_SIZE)) ||
@@ -1111,8 +1111,8 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
                 return;
             }
             {
-                const U32 keepAliveAge = now - proxy.agent.GetLastSendTime(EPacketType_KeepAlive);
-                const U32 dataAge = now - proxy.agent.GetLastSendTime(EPacketType_SessionMessage);
+                const U32 keepAliveAge = proxy.agent.GetSendAge(EPacketType_KeepAlive, now);
+                const U32 dataAge = proxy.agent.GetSendAge(EPacketType_SessionMessage, now);
                 if ((keepAliveAge < dataAge ? keepAliveAge : dataAge) < CONTACT_PERIOD_MS ||
                     !GetSystemPacket(EPacketType_KeepAlive, id, packet, via, group))
                     return;
@@ -1122,7 +1122,7 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
             return;
         case PeerProxyState_Dropped:
             FailPending(proxy);
-            if (now - proxy.agent.GetLastSendTime(EPacketType_Drop) < DROP_PERIOD_MS ||
+            if (proxy.agent.GetSendAge(EPacketType_Drop, now) < DROP_PERIOD_MS ||
                 !GetSystemPacket(EPacketType_Drop, id, packet, via, group))
                 return;
             packet->stream.WriteU32(proxy.goneReason.GetId());

@@ -150,6 +150,51 @@ protected:
         if (!frozenB)
             B().Pump();
     }
+    // Steps at most 10 ms at a time until the clock reads the time (on the wrapping clock).
+    void StepTo(U32 time)
+    {
+        while (S32(clock.now - time) < 0)
+            Step(std::min(10u, time - clock.now));
+    }
+    // Steps until the clock is no more than the given time before its wrap.
+    void StepToBeforeTheWrap(U32 milliseconds) { StepTo(0u - milliseconds); }
+    // The number of datagrams of one type among those waiting at a socket (all read away).
+    size_t DrainCount(Socket& socket, U32 type)
+    {
+        const std::vector<U32> types = DrainTypes(socket);
+        return size_t(std::count(types.begin(), types.end(), type));
+    }
+    size_t DrainCount(PeerManagerHost& host, U32 type)
+    {
+        return DrainCount(*host.Network().GetSocketHolder()->GetRealSocket(), type);
+    }
+    // Connects A and B, steps to the given time before the clock's wrap and holds B still; after
+    // what B had waiting is read away, runs the action (when there is one) and counts the
+    // datagrams of the type that A sends B in the following time.
+    size_t SentToAStillBAcrossTheWrap(U32 beforeTheWrap, U32 runMs, U32 type,
+                                      const std::function<void()>& action)
+    {
+        StartBoth();
+        Connect();
+        StepToBeforeTheWrap(beforeTheWrap);
+        frozenB = true;
+        Step(1);
+        DrainTypes(B());
+        if (action)
+            action();
+        for (U32 t = 0; t < runMs; t += 10)
+            Step(10);
+        return DrainCount(B(), type);
+    }
+    // A peer that never answers: the socket, opened here, that nobody reads, and its descriptor.
+    static void MakeSilentPeer(Socket& socket, PeerDescriptor& peer)
+    {
+        ASSERT_TRUE(socket.Open());
+        ASSERT_TRUE(socket.Bind(IpAddress("127.0.0.9", 0)));
+        peer.address.Set(socket.GetIpAddress());
+        const U8 guid[] = {0x99};
+        peer.peerGuid.Set(guid, 1);
+    }
     bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
     {
         for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
@@ -178,21 +223,24 @@ protected:
                   EResult::Ok);
         ASSERT_TRUE(RunUntil(3000, 1, [&] { return Connected(); }));
     }
-    // The types of the datagrams waiting at a host's socket, which is read here and emptied.
-    std::vector<U32> DrainTypes(PeerManagerHost& host)
+    // The types of the datagrams waiting at a socket, which is read here and emptied.
+    static std::vector<U32> DrainTypes(Socket& socket)
     {
         std::vector<U32> types;
-        Socket* socket = host.Network().GetSocketHolder()->GetRealSocket();
         U8 buffer[3000];
         for (;;)
         {
             bool readable = false;
-            if (!socket->Select(&readable, nullptr, nullptr, 0) || !readable)
+            if (!socket.Select(&readable, nullptr, nullptr, 0) || !readable)
                 return types;
             IpAddress from;
-            if (socket->ReceiveFrom(from, buffer, sizeof(buffer)) > 0)
+            if (socket.ReceiveFrom(from, buffer, sizeof(buffer)) > 0)
                 types.push_back(buffer[0] >> 4);
         }
+    }
+    std::vector<U32> DrainTypes(PeerManagerHost& host)
+    {
+        return DrainTypes(*host.Network().GetSocketHolder()->GetRealSocket());
     }
 
     ManualClock clock{0xFFFFFFFFu - 6000};
@@ -252,22 +300,24 @@ TEST_F(PeerManagerTest, AContactFromAnUnknownPeerGivesDiscoveredUnlessItIsReache
 TEST_F(PeerManagerTest, ASilentPeerIsTriedDirectlyThenThroughGroupsThenDropped)
 {
     StartBoth();
-    // A peer that never answers: an open socket nobody reads.
     Socket silent(nullptr, Socket::UDP);
-    ASSERT_TRUE(silent.Open());
-    ASSERT_TRUE(silent.Bind(IpAddress("127.0.0.9", 0)));
     PeerDescriptor peer;
-    peer.address.Set(silent.GetIpAddress());
-    const U8 guid[] = {0x99};
-    peer.peerGuid.Set(guid, 1);
+    ASSERT_NO_FATAL_FAILURE(MakeSilentPeer(silent, peer));
+    // Reached a second before the clock's wrap: the direct try's 5000 ms and its 300 ms contact
+    // period run across it.
+    StepToBeforeTheWrap(1000);
     const U32 start = clock.now;
     ASSERT_EQ(A().Network().ReachPeer(peer, kProxyKey, kProxyGroup, false).GetCode(), EResult::Ok);
     const std::string routing = "Peer unreachable directly, trying routing through groups(7).";
     U32 routedAt = 0;
     U32 removedAt = 0;
+    size_t contacts = 0;
     for (U32 t = 0; t < 13000 && !removedAt; t += 10)
     {
         Step(10);
+        const size_t sent = DrainCount(silent, EPacketType_Contact);
+        if (!routedAt)
+            contacts += sent;
         if (!routedAt && logA.Contains(routing))
             routedAt = clock.now;
         if (!removedAt && !A().Network().FindPeerProxy(peer, kProxyKey))
@@ -275,6 +325,8 @@ TEST_F(PeerManagerTest, ASilentPeerIsTriedDirectlyThenThroughGroupsThenDropped)
     }
     // The clock passes 2^32 on the way: every deadline holds across it.
     EXPECT_EQ(routedAt - start, 5010u);
+    // One contact every 300 ms of the direct try: at 0, 300, ... 4800 ms.
+    EXPECT_EQ(contacts, 17u);
     EXPECT_EQ(listenerA.calls, std::vector<std::string>({"unreachable"}));
     EXPECT_EQ(listenerA.TimeOf("unreachable") - start, 10020u);
     EXPECT_EQ(removedAt - start, 11030u);
@@ -364,16 +416,24 @@ TEST_F(PeerManagerTest, AFailedProbeRoutesThroughAGroupOrIdles)
     }
 }
 
+// B falls silent a second before the clock's wrap: A's inactivity and time-out run across it.
 TEST_F(PeerManagerTest, ASilentConnectedPeerTurnsInactiveThenGoes)
 {
     StartBoth();
     Connect();
+    StepToBeforeTheWrap(1000);
     listenerA.Clear();
     qosA.Clear();
     frozenB = true;
     Step(10); // A reads what B sent last
+    ASSERT_NE(ProxyOf(A(), B()), nullptr);
     const U32 lastHeard = ProxyOf(A(), B())->agent.GetLastReceiveTime();
-    ASSERT_TRUE(RunUntil(6000, 10, [&] { return ProxyOf(A(), B())->state != PeerProxyState_Connected; }));
+    ASSERT_TRUE(RunUntil(6000, 10,
+                         [&]
+                         {
+                             const PeerProxy* proxy = ProxyOf(A(), B());
+                             return !proxy || proxy->state != PeerProxyState_Connected;
+                         }));
     EXPECT_EQ(listenerA.calls, std::vector<std::string>({"inactive", "gone CONNECTION_TIMED_OUT", "active"}));
     const U32 inactiveAfter = listenerA.TimeOf("inactive") - lastHeard;
     const U32 goneAfter = listenerA.TimeOf("gone CONNECTION_TIMED_OUT") - lastHeard;
@@ -419,10 +479,12 @@ TEST_F(PeerManagerTest, DropNoticesCarryTheirReasonAndAtMost400Bytes)
     }
 }
 
+// The window fills 700 ms before the clock's wrap: its requests' period runs across it.
 TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
 {
     StartBoth();
     Connect();
+    StepToBeforeTheWrap(700);
     frozenB = true;
     Step(1);
     DrainTypes(B());
@@ -433,6 +495,7 @@ TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
          ++sent)
         ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
     EXPECT_LE(sent, 32u);
+    ASSERT_NE(ProxyOf(A(), B()), nullptr);
     EXPECT_FALSE(ProxyOf(A(), B())->agent.HasRoom());
     DrainTypes(B());
     for (U32 t = 0; t < 1500; t += 10)
@@ -443,7 +506,7 @@ TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
     EXPECT_EQ(qosA.Count<engine::outEvent::PeerManagerTransmissionWindowFullClear>(), 0u);
     // B wakes up, answers the requests and the window clears.
     frozenB = false;
-    ASSERT_TRUE(RunUntil(1000, 10, [&] { return ProxyOf(A(), B())->agent.HasRoom(); }));
+    ASSERT_TRUE(RunUntil(1000, 10, [&] { return ProxyOf(A(), B()) && ProxyOf(A(), B())->agent.HasRoom(); }));
     Step(1);
     EXPECT_EQ(qosA.Count<engine::outEvent::PeerManagerTransmissionWindowFullClear>(), 1u);
 }
@@ -476,6 +539,59 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
     EXPECT_GE(A().Network().GetLossCount(), 1u);
     EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
     B().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
+// An idle connection sends a keep-alive every 300 ms, and a dropped peer is sent a drop notice
+// every 100 ms, also where the last one went out just before the clock's wrap.
+TEST_F(PeerManagerTest, KeepAlivesKeepTheirPeriodAcrossTheClocksWrap)
+{
+    const size_t keepAlives = SentToAStillBAcrossTheWrap(500, 1000, EPacketType_KeepAlive, {});
+    EXPECT_GE(keepAlives, 3u);
+    EXPECT_LE(keepAlives, 4u);
+}
+
+TEST_F(PeerManagerTest, DropNoticesKeepTheirPeriodAcrossTheClocksWrap)
+{
+    const size_t notices = SentToAStillBAcrossTheWrap(
+        150, 400, EPacketType_Drop,
+        [&] { ASSERT_EQ(A().Network().DropPeer(B().Descriptor(), kProxyKey).GetCode(), EResult::Ok); });
+    EXPECT_GE(notices, 3u);
+    EXPECT_LE(notices, 4u);
+}
+
+// A relation that has sent nothing yet contacts its peer at once, also when it starts just after
+// the clock's wrap, where the time of a send that never happened (0) looks a moment old.
+TEST_F(PeerManagerTest, APeerReachedJustAfterTheWrapIsContactedAtOnce)
+{
+    StartBoth();
+    Socket silent(nullptr, Socket::UDP);
+    PeerDescriptor peer;
+    ASSERT_NO_FATAL_FAILURE(MakeSilentPeer(silent, peer));
+    StepTo(20);
+    ASSERT_EQ(clock.now, 20u);
+    ASSERT_EQ(A().Network().ReachPeer(peer, kProxyKey, kProxyGroup, false).GetCode(), EResult::Ok);
+    Step(1);
+    EXPECT_EQ(DrainCount(silent, EPacketType_Contact), 1u);
+}
+
+// Every datagram waiting at a pump is read in that pump (the clock stands still within it), also
+// just before the clock's wrap.
+TEST_F(PeerManagerTest, APumpReadsEveryWaitingDatagramJustBeforeTheWrap)
+{
+    StartBoth();
+    Connect();
+    StepToBeforeTheWrap(3);
+    ASSERT_EQ(clock.now, 0u - 3) << "the pump's 5 ms of reading run across the wrap";
+    frozenA = true;
+    const U16 toA = B().Network().GetConnectionId(A().Descriptor(), kProxyKey);
+    for (U32 i = 0; i < 5; ++i)
+    {
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(B().Network().GetPacket(EPacketType_Stream, toA, kProxyGroup, packet));
+        ASSERT_TRUE(B().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+    }
+    A().Pump();
+    EXPECT_TRUE(DrainTypes(A()).empty());
 }
 
 TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegionEnd)

@@ -71,7 +71,18 @@ void PeerTransmissionAgent::SetLastSendTime(U32 type, U32 time) noexcept
 {
     const Family family = FamilyOf(type);
     if (family != FAMILY_NONE)
+    {
         mLastSendTimes[family] = time;
+        mSentFamilies |= 1u << family;
+    }
+}
+
+U32 PeerTransmissionAgent::GetSendAge(U32 type, U32 now) const noexcept
+{
+    const Family family = FamilyOf(type);
+    if (family == FAMILY_NONE || (mSentFamilies & (1u << family)) == 0)
+        return 0xFFFFFFFFu;
+    return now - mLastSendTimes[family];
 }
 
 bool PeerTransmissionAgent::HasRoom() noexcept

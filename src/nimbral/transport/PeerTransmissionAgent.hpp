@@ -131,6 +131,9 @@ public:
     // one time for types 5, 6, 11 and 12); 0 for a type without one.
     U32 GetLastSendTime(U32 type) const noexcept;
     void SetLastSendTime(U32 type, U32 time) noexcept;
+    // Milliseconds from that last send to now on the wrapping clock; a family never sent is as old
+    // as can be (0xFFFFFFFF), whatever now reads.
+    U32 GetSendAge(U32 type, U32 now) const noexcept;
 
     U32 GetNextSendId() const noexcept { return mNextSendId; }
     U32 GetLastSendId() const noexcept { return mLastSendId; }
@@ -177,6 +180,8 @@ private:
     U32 mUnreliableCounter = 1;
     U16 mOrderCounter = 0;
     U32 mLastSendTimes[FAMILY_COUNT] = {};
+    // Bit f set once family f was sent (a time of 0 is a time like any other).
+    U32 mSentFamilies = 0;
     bool mWindowFull = false;
 
     U32 mNextConfirmId = FIRST_SEND_ID;

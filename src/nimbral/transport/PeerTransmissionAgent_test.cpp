@@ -54,6 +54,23 @@ TEST(PeerTransmissionAgent, NumbersFromTheResetValuesAndFillsAWindowOf32)
     EXPECT_TRUE(agent.IsConfirmed());
 }
 
+// Send ages by family on the wrapping clock: a family never sent is as old as can be, also when the
+// clock reads 0; data types share one time; a type of no family has no age.
+TEST(PeerTransmissionAgent, SendAgesRunAcrossTheClocksWrap)
+{
+    AgentTestOwner owner;
+    PeerTransmissionAgent agent(&owner, 100);
+    for (const U32 now : {0u, 5u, 0xFFFFFFF0u})
+        EXPECT_EQ(agent.GetSendAge(EPacketType_KeepAlive, now), 0xFFFFFFFFu) << now;
+    agent.SetLastSendTime(EPacketType_KeepAlive, 0xFFFFFFF0u);
+    EXPECT_EQ(agent.GetSendAge(EPacketType_KeepAlive, 0x10u), 0x20u);
+    EXPECT_EQ(agent.GetSendAge(EPacketType_Contact, 0x10u), 0xFFFFFFFFu);
+    agent.SetLastSendTime(EPacketType_Stream, 0);
+    EXPECT_EQ(agent.GetSendAge(EPacketType_SessionMessage, 3), 3u);
+    EXPECT_EQ(agent.GetSendAge(EPacketType_Ack, 3), 3u);
+    EXPECT_EQ(agent.GetSendAge(EPacketType_SessionTime, 3), 0xFFFFFFFFu);
+}
+
 TEST(PeerTransmissionAgent, ReceivedIdsMakeTheHistory)
 {
     using A = PeerTransmissionAgent;

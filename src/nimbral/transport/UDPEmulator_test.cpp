@@ -225,6 +225,28 @@ TEST_F(UDPEmulatorTest, OversizedDatagramsBypassTheBuffers)
     EXPECT_EQ(log.mLines[1].text.rfind("Packet delayed. Old time (", 0), 0u);
 }
 
+// Delayed datagrams go out once their delay has passed, also where their release time lies past
+// the clock's wrap and now does not (sent 64 ms before it with 100 ms of delay).
+TEST_F(UDPEmulatorTest, DelayedDatagramsWaitTheirDelayAcrossTheClockWrap)
+{
+    emulator::inEvent::DelaySendPacket delay;
+    delay.probability = 1.0f;
+    delay.minDelay = delay.maxDelay = 100;
+    Apply(delay);
+    const U32 start = 0xFFFFFFC0u;
+    clock.now = start;
+    Send(2);
+    for (const U32 elapsed : {1u, 99u})
+    {
+        clock.now = start + elapsed;
+        emulator.Update();
+        EXPECT_TRUE(Drain().empty()) << elapsed;
+    }
+    clock.now = start + 100;
+    emulator.Update();
+    EXPECT_EQ(Drain(), std::vector<U32>({0, 1}));
+}
+
 TEST_F(UDPEmulatorTest, HalfDelayedPacketsKeepTheirOrder)
 {
     emulator::inEvent::DelaySendPacket delay;

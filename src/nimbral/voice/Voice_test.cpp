@@ -196,27 +196,34 @@ TEST(AudioCaptureTest, LifeCycleRunsEachHookOnce)
     EXPECT_FALSE(capture.IsInitialised());
 }
 
+// Also where the first block falls due past the clock's wrap (from 64 ms before it).
 TEST(AudioCaptureTest, TestDeviceDeliversARampEvery80Ms)
 {
-    ManualClock clock;
-    TestAudioCapture capture(clock);
-    capture.Init(nullptr, {});
-    S16 block[40] = {};
-    EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
-    clock.now += 81;
-    EXPECT_EQ(capture.ReadSamples(block, 40), 40u);
-    EXPECT_EQ(block[39], 25);
-    // After a pause of three periods, one block per read until caught up.
-    clock.now += 240;
-    U32 blocks = 0;
-    while (capture.ReadSamples(block, 40) == 40)
-        ++blocks;
-    EXPECT_EQ(blocks, 3u);
-    EXPECT_EQ(block[0], 28);
-    // Too small a destination takes the block away all the same.
-    clock.now += 80;
-    EXPECT_EQ(capture.ReadSamples(block, 39), 0u);
-    EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
+    for (const U32 start : {1000u, 0xFFFFFFC0u})
+    {
+        ManualClock clock;
+        clock.now = start;
+        TestAudioCapture capture(clock);
+        capture.Init(nullptr, {});
+        S16 block[40] = {};
+        EXPECT_EQ(capture.ReadSamples(block, 40), 0u) << start;
+        clock.now += 80;
+        EXPECT_EQ(capture.ReadSamples(block, 40), 0u) << start << ": due only after its period";
+        clock.now += 1;
+        EXPECT_EQ(capture.ReadSamples(block, 40), 40u) << start;
+        EXPECT_EQ(block[39], 25);
+        // After a pause of three periods, one block per read until caught up.
+        clock.now += 240;
+        U32 blocks = 0;
+        while (capture.ReadSamples(block, 40) == 40)
+            ++blocks;
+        EXPECT_EQ(blocks, 3u);
+        EXPECT_EQ(block[0], 28);
+        // Too small a destination takes the block away all the same.
+        clock.now += 80;
+        EXPECT_EQ(capture.ReadSamples(block, 39), 0u);
+        EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
+    }
 }
 
 // A platform with a device called "Mic".

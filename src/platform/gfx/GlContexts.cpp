@@ -1,7 +1,5 @@
 #include "platform/gfx/GlContexts.hpp"
 
-#include "platform/kernel/Environment.hpp"
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -22,7 +20,6 @@ EGLDisplay fSurfacelessDisplay() noexcept
 {
     static const EGLDisplay display = []
     {
-        fSetGlDriverDefaults();
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr)
@@ -185,7 +182,6 @@ std::unique_ptr<tGlContexts> fMakeWindowContexts(tWindow window, std::string& er
         error = "the window has no real window to draw on";
         return nullptr;
     }
-    fSetGlDriverDefaults();
     fAskForCoreContext(false);
     SDL_GLContext context = SDL_GL_CreateContext(real);
     if (context == nullptr)

@@ -440,7 +440,20 @@ tGlDevice::~tGlDevice()
 {
     fMakeCurrent();
     fReleaseImmediateContext();
+    glFinish();
     fDeleteQueued();
+    for (GLsync fence : mFrameFences)
+    {
+        glDeleteSync(fence);
+    }
+    for (GLsync fence : mSharedFences)
+    {
+        glDeleteSync(fence);
+    }
+    for (GLsync fence : mAgedSharedFences)
+    {
+        glDeleteSync(fence);
+    }
     mContexts->fReleaseCurrent();
     mContexts.reset();
 }
@@ -463,6 +476,11 @@ void tGlDevice::fForgetCachedUses(tResource* resource)
 
 tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
 {
+    if (fOnGlThread())
+    {
+        fMakeCurrent();
+        fEndFrame();
+    }
     // Only the GL thread's context draws on the window, and only into the window it was made on.
     if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
     {
@@ -496,9 +514,54 @@ void tGlDevice::fRunGl(const std::function<void()>& work)
     std::lock_guard<std::mutex> lock(mSharedLock);
     mContexts->fMakeSharedCurrent();
     work();
-    // What was made here is complete before any other context uses it.
-    glFinish();
+    // What was made here is complete before any other context uses it; its fence is deleted
+    // by the GL thread a frame later (see fEndFrame), never right after the wait.
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence == nullptr ||
+        glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 60'000'000'000ull) == GL_WAIT_FAILED)
+    {
+        glFinish();
+    }
+    if (fence != nullptr)
+    {
+        std::lock_guard<std::mutex> shared(mDeleteLock);
+        mSharedFences.push_back(fence);
+    }
     mContexts->fReleaseShared();
+}
+
+void tGlDevice::fEndFrame() noexcept
+{
+    // The shared context's fences were seen complete by the thread that made them: those seen
+    // before the last frame's end go, those seen since wait one more frame.
+    std::vector<GLsync> old;
+    {
+        std::lock_guard<std::mutex> lock(mDeleteLock);
+        old.swap(mAgedSharedFences);
+        mAgedSharedFences.swap(mSharedFences);
+    }
+    for (GLsync seen : old)
+    {
+        glDeleteSync(seen);
+    }
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence == nullptr)
+    {
+        return;
+    }
+    mFrameFences.push_back(fence);
+    // The frame before this one done; this one may still be rasterised as the next is built.
+    if (mFrameFences.size() >= 2)
+    {
+        glClientWaitSync(mFrameFences[mFrameFences.size() - 2], GL_SYNC_FLUSH_COMMANDS_BIT,
+                         60'000'000'000ull);
+    }
+    // Fences seen complete a frame ago or earlier go.
+    while (mFrameFences.size() > 3)
+    {
+        glDeleteSync(mFrameFences.front());
+        mFrameFences.erase(mFrameFences.begin());
+    }
 }
 
 void tGlDevice::fQueueDelete(eName kind, GLuint name)

@@ -206,6 +206,12 @@ public:
     };
     void fQueueDelete(eName kind, GLuint name);
     void fDeleteQueued() noexcept;
+    // Ends a frame on the GL thread: fences it, waits for the frame before it (at most two
+    // frames in flight) and deletes the fences of older frames. Mesa's llvmpipe (up to at least
+    // 22.3) frees a fence whose last holder saw it complete without taking its lock, while the
+    // rasteriser thread that completed it may still be unlocking it; a fence is deleted here
+    // only a frame after it was seen complete, so its threads are long done with it.
+    void fEndFrame() noexcept;
 
 protected:
     tResult fCreateDeferredContext(tDeviceContext** context) override;
@@ -225,6 +231,12 @@ private:
     std::mutex mSharedLock;
     std::mutex mDeleteLock;
     std::vector<std::pair<eName, GLuint>> mDeletes;
+    // The last frames' fences, oldest first; those the shared context's work waited for since
+    // the last frame's end, and those it waited for before (both under mDeleteLock; see
+    // fEndFrame).
+    std::vector<GLsync> mFrameFences;
+    std::vector<GLsync> mSharedFences;
+    std::vector<GLsync> mAgedSharedFences;
     std::atomic<std::uint32_t> mDeferredCount{0};
 };
 

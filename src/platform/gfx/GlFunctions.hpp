@@ -101,6 +101,9 @@ namespace Gl
     X(PFNGLBINDIMAGETEXTUREPROC, glBindImageTexture)                                                         \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                                   \
     X(PFNGLFLUSHPROC, glFlush)                                                                               \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                                                                       \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                                             \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)                                                                     \
     X(PFNGLFINISHPROC, glFinish)
 
 #define GAV_GL_DECLARE(type, name) extern type name;

@@ -176,7 +176,8 @@ TEST(ImageFile, ReadsABmpBuiltByHand)
 
 // Direct3D's rules worked by hand: 565 end points widen by repeating their high bits; four
 // colours at 0, 1, 2/3 and 1/3 of the way when the first end point is greater, else the mean and
-// transparent black; BC3's alpha at sevenths between its end points.
+// transparent black; BC3's alpha at sevenths between its end points, or at fifths with 0 and 255
+// when the first is not greater.
 TEST(ImageFile, BlocksDecodeAsDirect3DDefinesThem)
 {
     // Red 0xF800 and blue 0x001F, texel i uses index i % 4.
@@ -221,6 +222,28 @@ TEST(ImageFile, BlocksDecodeAsDirect3DDefinesThem)
     }
     EXPECT_EQ(texels[3 * 4 + 0], 85);
     EXPECT_EQ(texels[3 * 4 + 2], 170);
+
+    // BC3 with the first alpha not greater than the second: four steps in fifths between them, then
+    // 0 and 255 at indices 6 and 7. 40 and 200 divide evenly: (4 x 40 + 200) / 5 = 72, then 104, 136,
+    // 168. Equal end points take this mode too.
+    struct tSixAlphas
+    {
+        std::uint8_t mA0, mA1;
+        std::uint32_t mAlphas[8];
+    };
+    const tSixAlphas sixAlphas[] = {{40, 200, {40, 200, 72, 104, 136, 168, 0, 255}},
+                                    {100, 100, {100, 100, 100, 100, 100, 100, 0, 255}}};
+    for (const tSixAlphas& mode : sixAlphas)
+    {
+        bc3[0] = mode.mA0;
+        bc3[1] = mode.mA1;
+        BlockCompression::fDecodeBlock(cFormatBc3Unorm, bc3, texels);
+        for (std::uint32_t i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(texels[i * 4 + 3], mode.mAlphas[i % 8])
+                << "alphas " << +mode.mA0 << ", " << +mode.mA1 << ", texel " << i;
+        }
+    }
 
     // BC2: explicit alpha, nibble i of the first eight bytes times 17.
     std::uint8_t bc2[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};

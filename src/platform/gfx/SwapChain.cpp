@@ -126,7 +126,9 @@ tResult tSwapChain::ResizeTarget(const tModeDesc& mode)
 
 tResult tSwapChain::SetFullscreenState(bool fullScreen, tOutput* output)
 {
-    fRecordCall(std::string("SetFullscreenState ") + (fullScreen ? "1 " : "0 ") + fSetOrNull(output));
+    std::string call = fullScreen ? "SetFullscreenState 1 " : "SetFullscreenState 0 ";
+    call += fSetOrNull(output);
+    fRecordCall(call);
     if (fMachine().mFullscreenResult != cOk)
     {
         return fMachine().mFullscreenResult;

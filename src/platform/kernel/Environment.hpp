@@ -13,9 +13,4 @@ bool fEnvironmentVariable(const char* name, std::string& value);
 // a name that is empty or holds "=". Children started later see the change. Not safe while
 // another thread reads the environment.
 bool fSetEnvironmentVariable(const char* name, const char* value);
-
-// The defaults of the variables the OpenGL driver reads as it starts (a value the user set
-// stays). Whoever may start the driver calls this first: the graphics layer before its EGL
-// display, the window layer before its first GL window.
-void fSetGlDriverDefaults() noexcept;
 } // namespace Platform

@@ -174,6 +174,7 @@ TEST_F(Registry, DamagedStoreFilesLoadAsEmptyAndAreKeptAside)
 
     // Truncations, flipped bytes, lying lengths and counts: every load ends without a fault and
     // gives either the store or nothing.
+    std::uint32_t opened = 0;
     for (std::uint32_t seed = 1; seed <= 400; ++seed)
     {
         std::mt19937 random(seed);
@@ -208,9 +209,13 @@ TEST_F(Registry, DamagedStoreFilesLoadAsEmptyAndAreKeptAside)
         fSetRegistryFolder(mFolder + "/store");
         if (const tKey key = fOpen("Software\\Quorvel\\ProjectProfiles\\Main", false))
         {
+            ++opened;
             EXPECT_LE(fGet(key, "EnginePath").size(), bytes.size()) << seed;
         }
     }
+    // Both outcomes are met: damage past the key's records leaves it readable.
+    EXPECT_GT(opened, 0u);
+    EXPECT_LT(opened, 400u);
 
     fWriteFile("user.store", good.substr(0, good.size() - 1));
     fSetRegistryFolder(mFolder + "/store");

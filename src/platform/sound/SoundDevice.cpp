@@ -2,24 +2,96 @@
 
 #include "platform/sound/SoundEngine.hpp"
 
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
 #endif
 
 namespace Platform::Sound::Device
 {
-#ifdef GAV_WITH_SDL2
 namespace
 {
+enum class eKind : std::uint8_t
+{
+    cNone,
+    cSdl,
+    cTest
+};
+
+// The test device: its queue, what it played, and how much of the queue it took.
+struct tTestDevice
+{
+    std::mutex mMutex;
+    std::deque<std::int16_t> mQueue;
+    std::vector<std::int16_t> mPlayed;
+    std::uint64_t mTaken = 0;
+};
+
+eKind gKind = eKind::cNone;
+std::uint64_t gQueuedFrames = 0;
+
+tTestDevice& fTest()
+{
+    // Never destroyed: the engine may close it at exit.
+    static auto* device = new tTestDevice;
+    return *device;
+}
+
+#ifdef GAV_WITH_SDL2
 SDL_AudioDeviceID gDevice = 0;
-bool gPlaying = false;
-constexpr Uint32 cBytesPerSecond = cSampleRate * cChannels * sizeof(std::int16_t);
-constexpr Uint32 cMaxQueuedBytes = cBytesPerSecond / 4;
-// The device starts, and starts again after it ran dry, once this much waits: a twentieth of
-// a second, so that a frame that comes a little late is not heard as a gap.
-constexpr Uint32 cStartBytes = cBytesPerSecond / 20;
+constexpr Uint32 cBytesPerFrame = cChannels * sizeof(std::int16_t);
+#endif
 } // namespace
 
+void fOpenTest() noexcept
+{
+    fClose();
+    tTestDevice& test = fTest();
+    std::lock_guard lock(test.mMutex);
+    test.mQueue.clear();
+    test.mTaken = 0;
+    gKind = eKind::cTest;
+    gQueuedFrames = 0;
+}
+
+bool fIsOpen() noexcept
+{
+    return gKind != eKind::cNone;
+}
+
+bool fHasOwnClock() noexcept
+{
+    return gKind == eKind::cSdl;
+}
+
+void fAdvanceTest(std::uint32_t frames) noexcept
+{
+    tTestDevice& test = fTest();
+    std::lock_guard lock(test.mMutex);
+    if (gKind != eKind::cTest)
+    {
+        return;
+    }
+    const std::size_t from = std::min<std::size_t>(test.mQueue.size(), std::size_t(frames) * cChannels);
+    test.mPlayed.insert(test.mPlayed.end(), test.mQueue.begin(), test.mQueue.begin() + std::ptrdiff_t(from));
+    test.mQueue.erase(test.mQueue.begin(), test.mQueue.begin() + std::ptrdiff_t(from));
+    test.mPlayed.resize(test.mPlayed.size() + std::size_t(frames) * cChannels - from, 0);
+    test.mTaken += from / cChannels;
+}
+
+std::vector<std::int16_t> fTakeTestPlayed() noexcept
+{
+    tTestDevice& test = fTest();
+    std::lock_guard lock(test.mMutex);
+    std::vector<std::int16_t> played;
+    played.swap(test.mPlayed);
+    return played;
+}
+
+#ifdef GAV_WITH_SDL2
 bool fBuilt() noexcept
 {
     return true;
@@ -39,7 +111,8 @@ bool fOpen(const std::string& driver, std::string& opened, std::string& error) n
     wanted.freq = int(cSampleRate);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = Uint8(cChannels);
-    wanted.samples = 1024;
+    // 512 frames (about 11 ms) a device period: well inside the engine's queue.
+    wanted.samples = 512;
     // No changes allowed: SDL converts to whatever the device takes.
     SDL_AudioSpec obtained{};
     gDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -51,43 +124,11 @@ bool fOpen(const std::string& driver, std::string& opened, std::string& error) n
     }
     const char* name = SDL_GetCurrentAudioDriver();
     opened = name != nullptr ? name : "";
-    gPlaying = false;
+    gKind = eKind::cSdl;
+    gQueuedFrames = 0;
+    // It plays from here on: silence while its queue is dry, so that its clock always runs.
+    SDL_PauseAudioDevice(gDevice, 0);
     return true;
-}
-
-void fQueue(const std::int16_t* samples, std::size_t count) noexcept
-{
-    if (gDevice == 0)
-    {
-        return;
-    }
-    const Uint32 queued = SDL_GetQueuedAudioSize(gDevice);
-    if (queued > cMaxQueuedBytes)
-    {
-        return;
-    }
-    if (gPlaying && queued == 0)
-    {
-        SDL_PauseAudioDevice(gDevice, 1);
-        gPlaying = false;
-    }
-    const Uint32 bytes = Uint32(count * sizeof(std::int16_t));
-    SDL_QueueAudio(gDevice, samples, bytes);
-    if (!gPlaying && queued + bytes >= cStartBytes)
-    {
-        SDL_PauseAudioDevice(gDevice, 0);
-        gPlaying = true;
-    }
-}
-
-void fClose() noexcept
-{
-    if (gDevice != 0)
-    {
-        SDL_CloseAudioDevice(gDevice);
-        gDevice = 0;
-        SDL_AudioQuit();
-    }
 }
 #else
 bool fBuilt() noexcept
@@ -100,9 +141,70 @@ bool fOpen(const std::string&, std::string&, std::string& error) noexcept
     error = "built without SDL2";
     return false;
 }
-
-void fQueue(const std::int16_t*, std::size_t) noexcept {}
-
-void fClose() noexcept {}
 #endif
+
+std::uint64_t fPlayedFrames() noexcept
+{
+    switch (gKind)
+    {
+        case eKind::cTest:
+        {
+            tTestDevice& test = fTest();
+            std::lock_guard lock(test.mMutex);
+            return test.mTaken;
+        }
+        case eKind::cSdl:
+#ifdef GAV_WITH_SDL2
+        {
+            const std::uint64_t waiting = SDL_GetQueuedAudioSize(gDevice) / cBytesPerFrame;
+            return gQueuedFrames - std::min(waiting, gQueuedFrames);
+        }
+#endif
+        case eKind::cNone:
+            break;
+    }
+    return 0;
+}
+
+void fQueue(const std::int16_t* samples, std::size_t count) noexcept
+{
+    switch (gKind)
+    {
+        case eKind::cTest:
+        {
+            tTestDevice& test = fTest();
+            std::lock_guard lock(test.mMutex);
+            test.mQueue.insert(test.mQueue.end(), samples, samples + count);
+            break;
+        }
+        case eKind::cSdl:
+#ifdef GAV_WITH_SDL2
+            SDL_QueueAudio(gDevice, samples, Uint32(count * sizeof(std::int16_t)));
+#endif
+            break;
+        case eKind::cNone:
+            return;
+    }
+    gQueuedFrames += count / cChannels;
+}
+
+void fClose() noexcept
+{
+#ifdef GAV_WITH_SDL2
+    if (gKind == eKind::cSdl)
+    {
+        SDL_CloseAudioDevice(gDevice);
+        gDevice = 0;
+        SDL_AudioQuit();
+    }
+#endif
+    if (gKind == eKind::cTest)
+    {
+        tTestDevice& test = fTest();
+        std::lock_guard lock(test.mMutex);
+        test.mQueue.clear();
+    }
+    gKind = eKind::cNone;
+    gQueuedFrames = 0;
+}
 } // namespace Platform::Sound::Device

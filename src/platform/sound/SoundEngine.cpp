@@ -25,6 +25,12 @@ using Test::eCall;
 constexpr std::int64_t cMaxBankBytes = std::int64_t(256) << 20;
 // One minute of output is kept for readers.
 constexpr std::size_t cMaxOutputSamples = std::size_t(cSampleRate) * cChannels * 60;
+// What waits in a device's queue after a mix: 60 ms. The device plays it down between mixes;
+// a mix tops it up again by as many frames as the device played.
+constexpr std::uint64_t cDeviceQueueFrames = cSampleRate * 60 / 1000;
+// How often the mixer thread looks at a device that plays by its own clock: a third of the
+// least the queue holds between mixes (30 ms), so that a slow game frame is never heard.
+constexpr std::chrono::milliseconds cMixerPeriod{10};
 
 struct tObject
 {
@@ -108,6 +114,15 @@ struct tEngine
     std::string mDeviceDriverWanted;
     std::string mDeviceDriver;
     std::string mDeviceError;
+    // The test device in place of SDL's, asked for by a test before `fInit`.
+    bool mTestDeviceWanted = false;
+    // Frames mixed into the device's queue since it opened.
+    std::uint64_t mDeviceMixed = 0;
+    // Keeps a device with its own clock fed between the game's frames; stopped before it
+    // closes.
+    std::thread mMixerThread;
+    std::condition_variable mMixerWake;
+    bool mStopMixer = false;
 
     std::u16string mLanguage = u"English(US)";
     std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
@@ -439,11 +454,96 @@ void fTermLocked(tEngine& engine)
     engine.mTriggers.clear();
     engine.mBanks.clear();
     engine.mVoices.clear();
-    if (!engine.mDeviceDriver.empty())
+    if (Device::fIsOpen())
     {
         Device::fClose();
         engine.mDeviceDriver.clear();
     }
+    engine.mDeviceMixed = 0;
+}
+
+// Mixes `frames` frames of every voice into the output and the open device's queue.
+void fMixLocked(tEngine& engine, std::uint32_t frames)
+{
+    std::vector<float> mix(std::size_t(frames) * cChannels, 0.0f);
+    std::map<std::uint32_t, float> gains;
+    for (tVoice& voice : engine.mVoices)
+    {
+        auto gain = gains.find(voice.mBusId);
+        if (gain == gains.end())
+        {
+            gain = gains.emplace(voice.mBusId, fBusGainLocked(engine, voice.mBusId)).first;
+        }
+        const std::vector<std::int16_t>& samples = *voice.mSamples;
+        const std::size_t voiceFrames = samples.size() / cChannels;
+        for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
+        {
+            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain->second;
+            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain->second;
+            if (++voice.mFrame == voiceFrames && voice.mLoop)
+            {
+                voice.mFrame = 0;
+            }
+        }
+    }
+    std::erase_if(engine.mVoices,
+                  [](const tVoice& voice) { return voice.mFrame * cChannels >= voice.mSamples->size(); });
+    std::vector<std::int16_t> rendered(mix.size());
+    for (std::size_t at = 0; at < mix.size(); ++at)
+    {
+        rendered[at] = std::int16_t(std::clamp(std::lrint(mix[at]), -32768l, 32767l));
+    }
+    engine.mOutput.insert(engine.mOutput.end(), rendered.begin(), rendered.end());
+    if (Device::fIsOpen())
+    {
+        Device::fQueue(rendered.data(), rendered.size());
+        engine.mDeviceMixed += frames;
+    }
+    while (engine.mOutput.size() > cMaxOutputSamples)
+    {
+        engine.mOutput.pop_front();
+    }
+}
+
+// Tops the device's queue up to its target by what the device played since the last mix.
+void fMixForDeviceLocked(tEngine& engine)
+{
+    const std::uint64_t played = Device::fPlayedFrames();
+    const std::uint64_t waiting = engine.mDeviceMixed - std::min(played, engine.mDeviceMixed);
+    if (waiting < cDeviceQueueFrames)
+    {
+        fMixLocked(engine, std::uint32_t(cDeviceQueueFrames - waiting));
+    }
+}
+
+// Feeds a device that plays by its own clock, whatever the game's frames do.
+void fMixerThread()
+{
+    tEngine& engine = fEngine();
+    std::unique_lock lock(engine.mMutex);
+    while (!engine.mStopMixer)
+    {
+        if (engine.mInit && Device::fIsOpen())
+        {
+            fMixForDeviceLocked(engine);
+        }
+        engine.mMixerWake.wait_for(lock, cMixerPeriod, [&] { return engine.mStopMixer; });
+    }
+}
+
+void fStopMixer(tEngine& engine)
+{
+    {
+        std::lock_guard lock(engine.mMutex);
+        engine.mStopMixer = true;
+    }
+    engine.mMixerWake.notify_all();
+    if (engine.mMixerThread.joinable())
+    {
+        engine.mMixerThread.join();
+    }
+    std::lock_guard lock(engine.mMutex);
+    engine.mStopMixer = false;
 }
 
 void fStopBankThread(tEngine& engine)
@@ -664,8 +764,13 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
         engine.mFramesPerRender =
             platform.mFramesPerRender != 0 ? platform.mFramesPerRender : cDefaultFramesPerRender;
         engine.mDeviceError.clear();
-        if (engine.mDeviceWanted &&
-            !Device::fOpen(engine.mDeviceDriverWanted, engine.mDeviceDriver, engine.mDeviceError))
+        engine.mDeviceMixed = 0;
+        if (engine.mTestDeviceWanted)
+        {
+            Device::fOpenTest();
+        }
+        else if (engine.mDeviceWanted &&
+                 !Device::fOpen(engine.mDeviceDriverWanted, engine.mDeviceDriver, engine.mDeviceError))
         {
             engine.mDeviceDriver.clear();
         }
@@ -673,9 +778,14 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
     try
     {
         engine.mBankThread = std::thread(fBankThread);
+        if (Device::fHasOwnClock())
+        {
+            engine.mMixerThread = std::thread(fMixerThread);
+        }
     }
     catch (...)
     {
+        fStopBankThread(engine);
         std::lock_guard lock(engine.mMutex);
         fTermLocked(engine);
         return cFail;
@@ -746,6 +856,7 @@ void fTerm() noexcept
         std::lock_guard lock(engine.mMutex);
         fRecord(engine, eCall::cTerm);
     }
+    fStopMixer(engine);
     fStopBankThread(engine);
     std::lock_guard lock(engine.mMutex);
     fTermLocked(engine);
@@ -822,46 +933,13 @@ tResult fRenderAudio(std::uint32_t frames) noexcept
     {
         return cFail;
     }
-    if (frames == 0)
+    if (frames != 0 || !Device::fIsOpen())
     {
-        frames = engine.mFramesPerRender;
+        fMixLocked(engine, frames != 0 ? frames : engine.mFramesPerRender);
     }
-    std::vector<float> mix(std::size_t(frames) * cChannels, 0.0f);
-    std::map<std::uint32_t, float> gains;
-    for (tVoice& voice : engine.mVoices)
+    else
     {
-        auto gain = gains.find(voice.mBusId);
-        if (gain == gains.end())
-        {
-            gain = gains.emplace(voice.mBusId, fBusGainLocked(engine, voice.mBusId)).first;
-        }
-        const std::vector<std::int16_t>& samples = *voice.mSamples;
-        const std::size_t voiceFrames = samples.size() / cChannels;
-        for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
-        {
-            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain->second;
-            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain->second;
-            if (++voice.mFrame == voiceFrames && voice.mLoop)
-            {
-                voice.mFrame = 0;
-            }
-        }
-    }
-    std::erase_if(engine.mVoices,
-                  [](const tVoice& voice) { return voice.mFrame * cChannels >= voice.mSamples->size(); });
-    std::vector<std::int16_t> rendered(mix.size());
-    for (std::size_t at = 0; at < mix.size(); ++at)
-    {
-        rendered[at] = std::int16_t(std::clamp(std::lrint(mix[at]), -32768l, 32767l));
-    }
-    engine.mOutput.insert(engine.mOutput.end(), rendered.begin(), rendered.end());
-    if (!engine.mDeviceDriver.empty())
-    {
-        Device::fQueue(rendered.data(), rendered.size());
-    }
-    while (engine.mOutput.size() > cMaxOutputSamples)
-    {
-        engine.mOutput.pop_front();
+        fMixForDeviceLocked(engine);
     }
     return cSuccess;
 }
@@ -1334,6 +1412,23 @@ void fInjectFailure(eCall call, std::uint32_t count) noexcept
     }
 }
 
+void fUseTestDevice(bool use) noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    engine.mTestDeviceWanted = use;
+}
+
+void fAdvanceTestDevice(std::uint32_t frames) noexcept
+{
+    Device::fAdvanceTest(frames);
+}
+
+std::vector<std::int16_t> fTakeTestDevicePlayed() noexcept
+{
+    return Device::fTakeTestPlayed();
+}
+
 void fHoldBankThread(bool hold) noexcept
 {
     tEngine& engine = fEngine();
@@ -1348,6 +1443,7 @@ void fReset() noexcept
 {
     tEngine& engine = fEngine();
     fHoldBankThread(false);
+    fStopMixer(engine);
     fStopBankThread(engine);
     std::lock_guard lock(engine.mMutex);
     fTermLocked(engine);
@@ -1360,6 +1456,7 @@ void fReset() noexcept
     engine.mNextPlayingId = 1;
     engine.mOutput.clear();
     engine.mDeviceWanted = false;
+    engine.mTestDeviceWanted = false;
     engine.mDeviceDriverWanted.clear();
     engine.mDeviceError.clear();
     engine.mLanguage = u"English(US)";

@@ -4,7 +4,11 @@
 // small mixer behind them that plays 16-bit PCM for real.
 //
 // Headless by default: each `fRenderAudio` mixes a set number of 48 kHz stereo frames (800
-// unless told otherwise) into an output buffer that tests and the program read. Every call is
+// unless told otherwise) into an output buffer that tests and the program read. With an audio
+// device open (SDL's, or the tests' device) the mix goes by the device's clock instead: each
+// render tops the device's queue up to 60 ms by as many frames as the device played since the
+// last mix, and for SDL's device a mixer thread does the same every 10 ms, so that what is
+// heard never depends on the game's frame rate. Every call is
 // recorded in order (`Test::fCalls`) and every call that can fail in the kit can be made to
 // fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over
 // the lower-cased name.
@@ -202,7 +206,8 @@ void fMemoryTerm() noexcept;
 
 bool fIsInitialized() noexcept;
 
-// Mixes `frames` stereo frames (the platform settings' count when 0) into the output.
+// Mixes `frames` stereo frames into the output; with 0, what the open device played since the
+// last mix (the platform settings' count when no device is open).
 tResult fRenderAudio(std::uint32_t frames = 0) noexcept;
 
 // Game objects and listeners.
@@ -327,6 +332,13 @@ void fClearCalls() noexcept;
 // The next `count` calls of this kind fail (a start-up call reports failure, a post returns no
 // playing id, a bank load fails).
 void fInjectFailure(eCall call, std::uint32_t count) noexcept;
+// From the next `fInit` on, the mix plays on a test device in place of SDL's: a device whose
+// clock moves only by `fAdvanceTestDevice` (frames it plays, from its queue while that lasts
+// and silence after), so that a test hears what a player would at any frame rate.
+void fUseTestDevice(bool use) noexcept;
+void fAdvanceTestDevice(std::uint32_t frames) noexcept;
+// What the test device played since the last take (interleaved stereo, oldest first).
+std::vector<std::int16_t> fTakeTestDevicePlayed() noexcept;
 // While held, the bank thread takes no queued load or unload (so a test can catch a bank
 // between its request and its completion).
 void fHoldBankThread(bool hold) noexcept;

@@ -212,7 +212,16 @@ TEST_F(SoundEngine, TheDeviceOutputNeverStopsTheEngine)
         EXPECT_EQ(fDeviceOutputDriver(), opens ? test.mDriver : "");
         EXPECT_EQ(fDeviceOutputError().empty(), opens || !built);
         ASSERT_EQ(fRenderAudio(), cSuccess);
-        EXPECT_EQ(fTakeOutput().size(), 2u * cDefaultFramesPerRender);
+        // On a device the first render fills its queue (60 ms); without one it mixes the
+        // platform settings' count.
+        if (opens)
+        {
+            EXPECT_GE(fTakeOutput().size(), 2u * cSampleRate * 60 / 1000);
+        }
+        else
+        {
+            EXPECT_EQ(fTakeOutput().size(), 2u * cDefaultFramesPerRender);
+        }
         fTerm();
         EXPECT_EQ(fDeviceOutputDriver(), "");
         Probe::fReset();
@@ -221,6 +230,53 @@ TEST_F(SoundEngine, TheDeviceOutputNeverStopsTheEngine)
     ASSERT_TRUE(fStart());
     EXPECT_EQ(fDeviceOutputDriver(), "");
     EXPECT_EQ(fDeviceOutputError(), "");
+}
+
+// On a device the mix follows the device's clock: rendered once a game frame, at 20, 60 or 90
+// frames a second, a looped medium plays on without a gap or a skipped sample, and no more
+// than 60 ms wait in the device's queue after any render.
+TEST_F(SoundEngine, TheMixFollowsTheDevicesClockAtAnyFrameRate)
+{
+    std::vector<std::int16_t> samples;
+    tBankFile file = fTestBank(samples);
+    file.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(file);
+    const std::uint32_t cQueue = cSampleRate * 60 / 1000;
+    // Frames the device plays between two game frames: 1/20, 1/60 and about 1/90 s.
+    for (const std::uint32_t step : {2400u, 800u, 533u})
+    {
+        SCOPED_TRACE(step);
+        Probe::fReset();
+        Probe::fUseTestDevice(true);
+        ASSERT_TRUE(fStart());
+        tBankId bank = 0;
+        ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+        ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
+        ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
+        std::size_t mixed = 0;
+        std::size_t played = 0;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            ASSERT_EQ(fRenderAudio(), cSuccess);
+            mixed += fTakeOutput().size() / 2;
+            ASSERT_LE(mixed - played, cQueue) << frame;
+            ASSERT_GE(mixed - played, step) << frame;
+            Probe::fAdvanceTestDevice(step);
+            played += step;
+        }
+        const std::vector<std::int16_t> heard = Probe::fTakeTestDevicePlayed();
+        ASSERT_EQ(heard.size(), 2u * played);
+        for (std::size_t at = 0; at < heard.size(); ++at)
+        {
+            ASSERT_EQ(heard[at], samples[at % samples.size()]) << at;
+        }
+    }
+    // A device that runs dry plays silence: 100 ms between two renders outlast its queue.
+    Probe::fAdvanceTestDevice(cSampleRate / 10);
+    const std::vector<std::int16_t> dry = Probe::fTakeTestDevicePlayed();
+    ASSERT_EQ(dry.size(), 2u * cSampleRate / 10);
+    EXPECT_TRUE(
+        std::all_of(dry.end() - 2 * 2000, dry.end(), [](std::int16_t sample) { return sample == 0; }));
 }
 
 // SDL's disk driver writes what the device plays into a file, at the device's pace: the medium's

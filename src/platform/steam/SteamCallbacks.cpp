@@ -23,6 +23,8 @@ struct tCallbackStore
     std::map<std::uint64_t, tCallbackBase*> mRegistrations;
     std::uint64_t mNextSerial = 1;
     std::vector<tPostedCallback> mPosted;
+    // Registrations (the id) and unregistrations (the id negated), for tests.
+    std::vector<std::int32_t> mLog;
 };
 
 tCallbackStore& fCallbackStore()
@@ -45,11 +47,13 @@ void fRegisterCallback(tCallbackBase& receiver, std::int32_t callbackId) noexcep
     if (receiver.mSerial != 0)
     {
         store.mRegistrations.erase(receiver.mSerial);
+        store.mLog.push_back(-receiver.mCallbackId);
     }
     receiver.mSerial = store.mNextSerial++;
     receiver.mCallbackId = callbackId;
     store.mRegistrations[receiver.mSerial] = &receiver;
     receiver.mRegistered.store(true, std::memory_order_release);
+    store.mLog.push_back(callbackId);
 }
 
 void fUnregisterCallback(tCallbackBase& receiver) noexcept
@@ -60,6 +64,7 @@ void fUnregisterCallback(tCallbackBase& receiver) noexcept
     {
         store.mRegistrations.erase(receiver.mSerial);
         receiver.mSerial = 0;
+        store.mLog.push_back(-receiver.mCallbackId);
     }
     receiver.mRegistered.store(false, std::memory_order_release);
 }
@@ -117,6 +122,15 @@ void fPostCallback(std::int32_t callbackId, const void* payload, std::size_t siz
     tCallbackStore& store = fCallbackStore();
     std::lock_guard lock(store.mLock);
     store.mPosted.push_back(std::move(notice));
+}
+
+std::vector<std::int32_t> fTakeRegistrationLog()
+{
+    tCallbackStore& store = fCallbackStore();
+    std::lock_guard lock(store.mLock);
+    std::vector<std::int32_t> log;
+    log.swap(store.mLog);
+    return log;
 }
 
 std::size_t fPostedCallbackCount()

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Platform::Steam
 {
@@ -138,6 +139,9 @@ void fPostCallback(const tPayload& payload)
 }
 // Notices posted and not yet delivered.
 std::size_t fPostedCallbackCount();
+// The registrations since the last call, in order: the id of each registration, the id negated
+// for each unregistration of a registered receiver.
+std::vector<std::int32_t> fTakeRegistrationLog();
 // Drops every posted notice and every registration (the receivers read unregistered).
 void fResetCallbacks();
 } // namespace Test

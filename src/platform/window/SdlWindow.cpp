@@ -451,8 +451,6 @@ const tWindowBackend* fSdlBackend(std::string& why) noexcept
     {
         // Termination signals are the window layer's (fCloseOnTerminationSignals), not SDL's.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        // The GL driver may start as the first GL window is made.
-        fSetGlDriverDefaults();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
             found = std::string("no display: ") + SDL_GetError();

@@ -796,6 +796,8 @@ TEST_F(SerializerTest, MutatedXmlFilesNeverCrashTheReader)
     const std::string original = ReadBytes(source);
     const char alphabet[] = "<>/=\"!?-&{}, \n0aT";
     std::mt19937 random(1729);
+    // Some mutants still open (an edit inside a value), most do not.
+    U32 opened = 0;
     for (int round = 0; round < 150; ++round)
     {
         std::string text = original;
@@ -811,9 +813,13 @@ TEST_F(SerializerTest, MutatedXmlFilesNeverCrashTheReader)
         XmlSerializerReader reader(&mManager);
         Record read;
         if (reader.Open(path.c_str()))
+        {
+            ++opened;
             read.Serialize(reader);
+        }
     }
-    SUCCEED();
+    EXPECT_GT(opened, 0u);
+    EXPECT_LT(opened, 150u);
 }
 } // namespace
 } // namespace Vorn

@@ -138,6 +138,8 @@ TEST_F(XmlReaderTest, MutatedDocumentsNeverCrash)
     const char alphabet[] = "<>/=\"!?-& \nab";
     std::mt19937 random(2718);
     VornXmlReader reader;
+    // Some mutants still parse (an edit inside a value or a comment), most do not.
+    U32 parsed = 0;
     for (int round = 0; round < 3000; ++round)
     {
         std::string text = original;
@@ -160,9 +162,12 @@ TEST_F(XmlReaderTest, MutatedDocumentsNeverCrash)
             if (text.empty())
                 text = "<";
         }
-        reader.Parse(text.c_str());
+        parsed += reader.Parse(text.c_str()) ? 1 : 0;
     }
-    SUCCEED();
+    EXPECT_GT(parsed, 0u);
+    EXPECT_LT(parsed, 3000u);
+    // Whatever the mutants left behind, the reader still reads the document whole.
+    EXPECT_TRUE(reader.Parse(original.c_str()));
 }
 
 using XmlLoadTest = Testing::DiskFolderTest;

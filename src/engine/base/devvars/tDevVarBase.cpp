@@ -167,4 +167,20 @@ s64 tDevVarBase::fRoundAndClampInteger(f32 value, u32 precision, s64 minimum, s6
     }
     return result;
 }
+
+u64 tDevVarBase::fRoundAndClampUnsigned(f32 value, u32 precision, u64 minimum, u64 maximum) noexcept
+{
+    char text[128];
+    fWriteFixed(text, value, precision);
+    u64 result = text[0] == '-' ? 0 : std::strtoull(text, nullptr, 10);
+    if (result >= maximum)
+    {
+        result = maximum;
+    }
+    if (result <= minimum)
+    {
+        result = minimum;
+    }
+    return result;
+}
 } // namespace Ekr

@@ -64,6 +64,9 @@ public:
     // (the maximum first).
     static f32 fRoundAndClamp(f32 value, u32 precision, f32 minimum, f32 maximum) noexcept;
     static s64 fRoundAndClampInteger(f32 value, u32 precision, s64 minimum, s64 maximum) noexcept;
+    // The same for an unsigned 64-bit value: the digits before the decimal point, a negative
+    // number read as 0 and one past the range as the largest value.
+    static u64 fRoundAndClampUnsigned(f32 value, u32 precision, u64 minimum, u64 maximum) noexcept;
 
     const tStringPtr& fName() const noexcept { return mName; }
     const std::string& fFolderPath() const noexcept { return mFolderPath; }

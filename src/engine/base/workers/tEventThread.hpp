@@ -31,6 +31,8 @@ public:
     void fSetAffinity(s32 affinityMask) noexcept { mThread.fSetAffinity(affinityMask); }
     // Whether the thread was started and has not been stopped.
     bool fIsRunning() const noexcept { return mRunning.load(std::memory_order_acquire) != 0; }
+    // Whether the thread sleeps until the next wake: no pass runs and none is asked for.
+    bool fIsSleeping() const noexcept { return mWakeWord.load(std::memory_order_acquire) == cSleeping; }
     const tThread& fThread() const noexcept { return mThread; }
 
 protected:

@@ -72,10 +72,11 @@ TEST(EventThread, WakesDuringAPassCollapseIntoOne)
     thread.fWake();
     thread.mReleasePromise.set_value();
     ASSERT_TRUE(fEventually([&] { return counters.mPasses.load() == 2; }));
-    // A further wake gives a further pass, and nothing else does.
+    // A further wake gives a further pass, and nothing else does: once the thread sleeps after
+    // it, no pass is left to come.
     thread.fWake();
     ASSERT_TRUE(fEventually([&] { return counters.mPasses.load() == 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fEventually([&] { return thread.fIsSleeping(); }));
     EXPECT_EQ(counters.mPasses.load(), 3u);
     EXPECT_TRUE(counters.mStarted);
 }
@@ -250,7 +251,10 @@ TEST(Event, ManualAutoAnyAndAll)
     EXPECT_EQ(tEvent::fWaitForEvents(both, 2, false), 0u);
     EXPECT_EQ(tEvent::fWaitForEvents(both, 2, false), 0u) << "a manual event stays set";
 
-    // Waiting for all takes both at once, and only once both are set.
+    // Waiting for all takes both at once, and only once both are set: with the automatic event
+    // clear a timed wait for all runs out and leaves the manual one set.
+    EXPECT_EQ(tEvent::fWaitForEvents(both, 2, true, 20), tEvent::cWaitTimeout);
+    EXPECT_TRUE(manual.fWait(0));
     std::atomic<bool> through{false};
     std::thread waiter(
         [&]
@@ -258,7 +262,6 @@ TEST(Event, ManualAutoAnyAndAll)
             EXPECT_EQ(tEvent::fWaitForEvents(both, 2, true), 0u);
             through = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(through);
     automatic.fSignal();
     waiter.join();

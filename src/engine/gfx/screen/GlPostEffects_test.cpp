@@ -176,10 +176,11 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(changed, 100u) << "the blur changed the image";
 }
-// The HDR chain's own kinds over the 64 x 64 image: the luminance pass writes log L (Rec. 709
-// weights, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
-// geometric mean e^(mean log L), and the tone map scales the image by key / mean and maps
-// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom). Separately, a high pass above 0.5
+// The HDR chain's own kinds over the 64 x 64 image, in linear light (the image's values are
+// display-encoded, sRGB): the luminance pass writes log L (Rec. 709 weights over the decoded
+// channels, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
+// geometric mean e^(mean log L), and the tone map scales the decoded image by key / mean, maps
+// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a high pass above 0.5
 // and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All within 1.
 TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
 {
@@ -200,13 +201,16 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
                              Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
     const std::vector<u8> mapped = fRun(chain);
     ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+    // The sRGB transfer functions (IEC 61966-2-1).
+    const auto fDecode = [](f64 c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto fEncode = [](f64 l) { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
+    const auto fLinear = [&](u32 x, u32 y, u32 channel) { return fDecode(fSource(x, y, channel) / 255.0); };
     f64 logSum = 0.0;
     for (u32 y = 0; y < cSide; ++y)
     {
         for (u32 x = 0; x < cSide; ++x)
         {
-            const f64 l =
-                (0.2126 * fSource(x, y, 0) + 0.7152 * fSource(x, y, 1) + 0.0722 * fSource(x, y, 2)) / 255.0;
+            const f64 l = 0.2126 * fLinear(x, y, 0) + 0.7152 * fLinear(x, y, 1) + 0.0722 * fLinear(x, y, 2);
             logSum += std::log(std::max(l, 0.0001));
         }
     }
@@ -219,8 +223,8 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
         {
             for (u32 channel = 0; channel < 3; ++channel)
             {
-                const f64 l = fSource(x, y, channel) / 255.0 * scale;
-                const f64 expected = std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l)) * 255.0;
+                const f64 l = fLinear(x, y, channel) * scale;
+                const f64 expected = fEncode(std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l))) * 255.0;
                 const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
                 mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
                 changed += got != fSource(x, y, channel) ? 1 : 0;

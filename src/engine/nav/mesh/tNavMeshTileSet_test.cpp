@@ -273,6 +273,7 @@ TEST_F(NavMeshTileSet, CorruptAndFuzzedSetsFailCleanly)
     ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), good));
     const std::string text = fSaveText();
     std::mt19937 random(61);
+    u32 loaded = 0;
     for (int round = 0; round < 300; ++round)
     {
         tNavMeshStoredSet set = good;
@@ -298,9 +299,12 @@ TEST_F(NavMeshTileSet, CorruptAndFuzzedSetsFailCleanly)
                 reinterpret_cast<u32*>(&set.mHeader)[2 + random() % 20] = static_cast<u32>(random());
                 break;
         }
-        fLoadFromEntityDef(tNavMeshManager::fInstance(), set);
+        loaded += fLoadFromEntityDef(tNavMeshManager::fInstance(), set) ? 1u : 0u;
         tNavMeshManager::fInstance().fUpdate(0.1f, 0);
     }
+    // Both outcomes are met: flips inside a layer's polygons load, lying sizes and headers do not.
+    EXPECT_GT(loaded, 0u);
+    EXPECT_LT(loaded, 300u);
     for (int round = 0; round < 100; ++round)
     {
         std::string broken = text;

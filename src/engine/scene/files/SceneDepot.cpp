@@ -1,5 +1,6 @@
 #include "engine/scene/files/SceneDepot.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
 
 namespace Ekr

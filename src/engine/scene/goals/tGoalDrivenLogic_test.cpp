@@ -124,4 +124,24 @@ TEST_F(GoalDrivenScript, ScriptGoalsMotionStatesAndAIData)
     EXPECT_EQ(mLogic->fAIData().fValue(2), 1u);
     EXPECT_EQ(mLogic->fAIData().fOwner(), mLogic.fGetRawPtr());
 }
+
+// Handing a goal-driven logic to a script: one new "GoalDriven" instance on the stack, whose
+// native pointer is the logic (not owned); a null logic gives an instance without one.
+TEST_F(GoalDrivenScript, PushingALogicLeavesOneInstanceMore)
+{
+    HSQUIRRELVM vm = fVm().fVm();
+    const SQInteger top = sq_gettop(vm);
+    fPushScriptInstance<tGoalDrivenLogic>(vm, mLogic.fGetRawPtr());
+    ASSERT_EQ(sq_gettop(vm), top + 1);
+    EXPECT_EQ(sq_gettype(vm, -1), OT_INSTANCE);
+    EXPECT_EQ(fScriptInstancePointer<tGoalDrivenLogic>(vm, -1), mLogic.fGetRawPtr());
+    fPushScriptInstance<tGoalDrivenLogic>(vm, static_cast<tGoalDrivenLogic*>(nullptr));
+    ASSERT_EQ(sq_gettop(vm), top + 2);
+    EXPECT_EQ(sq_gettype(vm, -1), OT_INSTANCE);
+    EXPECT_EQ(fScriptInstancePointer<tGoalDrivenLogic>(vm, -1), nullptr);
+    sq_pop(vm, 2);
+    const auto references = mLogic->fRefCount();
+    sq_collectgarbage(vm);
+    EXPECT_EQ(mLogic->fRefCount(), references) << "the instance holds no count";
+}
 } // namespace Ekr

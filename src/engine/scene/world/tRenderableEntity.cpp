@@ -204,7 +204,13 @@ s32 tRenderableEntity::fInstanceInt(u32 first, u32 second)
 void tRenderableEntity::fSetRenderBatch(tRenderBatch* batch) noexcept
 {
     fAssignRenderBatch(batch);
-    mWorldMatrix = &fGetMatrix();
+    mWorldMatrix = mVerticesInWorldSpace ? &Math::tMat3f::cIdentity : &fGetMatrix();
+}
+
+void tRenderableEntity::fSetVerticesInWorldSpace(bool inWorld) noexcept
+{
+    mVerticesInWorldSpace = inWorld;
+    mWorldMatrix = inWorld ? &Math::tMat3f::cIdentity : &fGetMatrix();
 }
 
 void tRenderableEntity::fSetFlags(u32 flags, bool set)

@@ -64,7 +64,12 @@ public:
         return true;
     }
 
+    // Stores the batch and points the world matrix at the entity's object-to-world matrix, or
+    // at the identity for an entity whose vertices are already in world space.
     void fSetRenderBatch(tRenderBatch* batch) noexcept;
+    // Whether the entity's vertices are written in world space (a particle system outside its
+    // local space), so that drawing places them with the identity rather than its matrix.
+    void fSetVerticesInWorldSpace(bool inWorld) noexcept;
     // Sets or clears flags; the visibility flags then re-apply the membership rule.
     void fSetFlags(u32 flags, bool set);
     u32 fFlags() const noexcept { return mFlags; }
@@ -144,6 +149,7 @@ private:
     void fLeaveVisibilityGroups();
 
     u32 mFlags = 0;
+    bool mVerticesInWorldSpace = false;
     f32 mNearFadeOut = 0.0f;
     f32 mFarFadeOut = 0.0f;
     tEntityWeakPtr mFadeOrigin;

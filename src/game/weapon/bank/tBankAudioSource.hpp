@@ -5,7 +5,7 @@
 // on it is not posted again, so that weapons firing together start their sound once.
 
 #include "engine/audio/tAudioSource.hpp"
-#include "game/level/tDerivedLogic.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
 {

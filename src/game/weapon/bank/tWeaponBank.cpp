@@ -14,6 +14,7 @@
 #include "game/weapon/tLaserBurnWeapon.hpp"
 #include "game/weapon/tMortarWeapon.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
 
 #include <algorithm>
 
@@ -23,12 +24,6 @@ using namespace Ekr;
 
 namespace
 {
-tWeaponBank::tFireRecordHook& fFireRecordHook()
-{
-    static tWeaponBank::tFireRecordHook hook;
-    return hook;
-}
-
 const tStringPtr& fWeaponName()
 {
     static const tStringPtr name("weapon");
@@ -45,11 +40,6 @@ const tStringPtr& fShellCasingDirName()
     return name;
 }
 } // namespace
-
-void tWeaponBank::fSetFireRecordHook(tFireRecordHook hook)
-{
-    fFireRecordHook() = std::move(hook);
-}
 
 tWeaponBank::tWeaponBank(tLogic* owner, tWeaponStation* station, u32 index) noexcept
     : mStation(station), mMoStateFunctionName("FireOnce"), mBankId(static_cast<u8>(index))
@@ -355,17 +345,13 @@ bool tWeaponBank::fWeaponAble(const tWeapon& weapon, bool lockVolley) const noex
 
 void tWeaponBank::fReport(u32 weaponIndex, u32 ammo, u8 action, const tScreenTarget* target)
 {
-    if (!fFireRecordHook())
-    {
-        return;
-    }
     tWeaponFireRecord record;
     record.mAmmo = ammo;
     record.mBankId = mBankId;
     record.mWeaponIndex = static_cast<u8>(weaponIndex);
     record.mAction = action;
     record.mTarget = target != nullptr ? target->mEntity.fGetEntity() : nullptr;
-    fFireRecordHook()(*this, record);
+    tWeaponServices::fGet().fOnFireRecord(*this, record);
 }
 
 bool tWeaponBank::fFireWeapons(tScreenTarget* target, bool lockVolley)

@@ -50,10 +50,7 @@ public:
     };
     static constexpr Ekr::s32 cDefaultTriggerButton = 35;
 
-    // Receives the fire records of every bank; without it nothing is reported.
-    using tFireRecordHook = std::function<void(tWeaponBank&, const tWeaponFireRecord&)>;
-    static void fSetFireRecordHook(tFireRecordHook hook);
-
+    // Every bank's fire records go to the weapon services.
     // The owner is the unit's logic, null for a bank made from script.
     tWeaponBank(Ekr::tLogic* owner, tWeaponStation* station, Ekr::u32 index) noexcept;
     ~tWeaponBank() override;

@@ -9,7 +9,8 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ bool fIsValidFor(const tSearcher& searcher, tEntity* entity, tVec3f& point)
     {
         return tWeaponBank::fIsValidTargetAt(*searcher.mWeapon, searcher.mTeam, entity, point);
     }
-    tLogic* unit = tWeapon::fLiveTarget(entity, searcher.mTeam);
+    tLogic* unit = tWeaponTargetServices::fGet().fLiveTarget(entity, searcher.mTeam);
     if (unit == nullptr)
     {
         return false;
@@ -173,7 +174,7 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
 
 bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
 {
-    tLogic* unit = tWeapon::fLiveTarget(entity, team);
+    tLogic* unit = tWeaponTargetServices::fGet().fLiveTarget(entity, team);
     if (unit == nullptr)
     {
         return false;

@@ -8,6 +8,7 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -272,20 +273,19 @@ TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
 // aims then at the unit 20 ahead.
 TEST_F(WeaponTargeting, ARoundBasedLevelHoldsTargetsUntilATurnRuns)
 {
-    const tLevelLogic::tHost saved = tLevelLogic::fHost();
-    tLevelLogic::tHost host = saved;
-    host.mGameMode = [] {
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+    host.mGameMode = []
+    {
         tGameMode mode;
         mode.mState = tGameMode::cStateNormal;
         mode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
         return mode;
     };
-    tLevelLogic::fSetHost(host);
     tRefCounterPtr<tEntity> rounds(new tEntity());
     tLevelLogic* const level = new tLevelLogic();
     rounds->fAcquireLogic(level);
     rounds->fAttachAndSpawn(&mScene->fRootEntity());
-    tLevelLogic::fSetHost(saved);
+    host.fEnd();
     ASSERT_EQ(tLevelLogic::fCurrent(), level);
 
     tUnitLogic* unit = fUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 3);

@@ -14,6 +14,8 @@
 #include "game/weapon/tDirectFireWeapon.hpp"
 #include "game/weapon/tLaserBurnWeapon.hpp"
 #include "game/weapon/tMortarWeapon.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,21 +34,17 @@ class WeaponBankTest : public ::testing::Test
 protected:
     WeaponBankTest()
     {
-        tWeaponShotHooks hooks;
-        hooks.mFire = [this](tWeapon& weapon, tScreenTarget* target)
+        mShots.mFire = [this](tWeapon& weapon, tScreenTarget* target)
         {
             mShotTargets.push_back(target);
             weapon.fUseAmmo(1);
         };
-        tWeapon::fSetShotHooks(hooks);
-        tWeaponBank::fSetFireRecordHook([this](tWeaponBank&, const tWeaponFireRecord& record)
-                                        { mRecords.push_back(record); });
+        mWeapons.mFireRecord = [this](tWeaponBank&, const tWeaponFireRecord& record)
+        { mRecords.push_back(record); };
     }
-    ~WeaponBankTest() override
-    {
-        tWeapon::fSetShotHooks({});
-        tWeaponBank::fSetFireRecordHook({});
-    }
+
+    tFakeWeaponShotServices mShots;
+    tFakeWeaponServices mWeapons;
 
     tWeaponDesc& fDesc(s32 clip = 10, s32 pool = 100)
     {
@@ -591,9 +589,8 @@ TEST_F(WeaponBankTest, ALocalPlayersStationHandsItsWeaponHudTheCounters)
 TEST_F(WeaponBankTest, TheStationForwardsToEveryBank)
 {
     std::vector<u32> sounds;
-    tWeaponShotHooks hooks = tWeapon::fShotHooks();
+    tFakeWeaponShotServices hooks(tFakeWeaponShotServices::cOverInstalled);
     hooks.mPostAudioEvent = [&sounds](tWeapon&, u32 id) { sounds.push_back(id); };
-    tWeapon::fSetShotHooks(hooks);
     tWeaponStationPtr station(new tWeaponStation(nullptr));
     tWeapon* gun = station->fEnsureBank(0)->fAddWeapon(fDesc(4, 100), tStringPtr(), false);
     tWeaponDesc& hose = fDesc(50, 100);

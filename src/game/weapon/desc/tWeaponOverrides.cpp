@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
 
 #include <cmath>
 
@@ -14,12 +15,6 @@ namespace
 {
 constexpr f32 cIgnoredChange = 0.00001f;
 
-tWeaponOverrides::tPreloadHook& fPreloadHook()
-{
-    static tNeverDestroyed<tWeaponOverrides::tPreloadHook> hook;
-    return hook.fGet();
-}
-
 // Sets a file override from a non-empty cell and hands the file on to be preloaded.
 void fSetFile(tFilePathPtr& slot, const tFilePathPtr& path)
 {
@@ -28,10 +23,7 @@ void fSetFile(tFilePathPtr& slot, const tFilePathPtr& path)
         return;
     }
     slot = path;
-    if (fPreloadHook())
-    {
-        fPreloadHook()(path);
-    }
+    tWeaponServices::fGet().fPreloadUpgradeFile(path);
 }
 
 // Adds the change to a factor unless it is negligible, keeping the factor at its floor.
@@ -43,11 +35,6 @@ void fAddToFactor(f32& factor, f32 change, f32 floor)
     }
 }
 } // namespace
-
-void tWeaponOverrides::fSetPreloadHook(tPreloadHook hook)
-{
-    fPreloadHook() = std::move(hook);
-}
 
 bool tWeaponOverrides::fVectorSet(const Math::tVec4f& v) noexcept
 {

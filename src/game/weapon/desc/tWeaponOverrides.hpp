@@ -14,7 +14,6 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 
 #include <array>
-#include <functional>
 
 namespace Ekr::lip
 {
@@ -31,10 +30,7 @@ public:
     static constexpr Ekr::u32 cUnitTypeCount = 15;
     static constexpr Ekr::f32 cPitchUnset = -999.0f;
 
-    // Hands a file an upgrade names to whoever preloads it; none by default.
-    using tPreloadHook = std::function<void(const Ekr::tFilePathPtr&)>;
-    static void fSetPreloadHook(tPreloadHook hook);
-
+    // A file an upgrade names goes to the weapon services to be preloaded.
     // Applies one row of the upgrades table; weapon ids of column 39 are looked up in the
     // descriptor table, tracer names of column 26 in the tracer look-up of that table.
     void fApplyUpgradeRow(const Ekr::lip::tDataTable& upgrades, Ekr::s32 row, tWeaponDescTable& descs);

@@ -5,6 +5,7 @@
 #include "game/weapon/WeaponScriptExports.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ TEST(WeaponOverrides, UpgradeRowsAccumulateAndClamp)
     ASSERT_TRUE(u.mWeapons.fOk()) << u.mWeapons.fError();
     ASSERT_TRUE(u.mUpgrades.fOk()) << u.mUpgrades.fError();
     std::vector<tFilePathPtr> preloaded;
-    tWeaponOverrides::fSetPreloadHook([&](const tFilePathPtr& path) { preloaded.push_back(path); });
+    tFakeWeaponServices weapons;
+    weapons.mPreloadUpgradeFile = [&](const tFilePathPtr& path) { preloaded.push_back(path); };
     const tWeaponDesc& gun = *u.mDescs.fDesc(tStringPtr("gun"));
     const tWeaponOverrides& o = u.mOverrides;
 
@@ -96,7 +98,6 @@ TEST(WeaponOverrides, UpgradeRowsAccumulateAndClamp)
     EXPECT_EQ(o.mFireIntervalFactor, 1.0f) << "negligible changes are ignored";
     EXPECT_EQ(preloaded, std::vector<tFilePathPtr>{tFilePathPtr("shots/big.ekrml")});
     EXPECT_EQ(gun.fProjectileFile(&o), tFilePathPtr("shots/big.ekrml"));
-    tWeaponOverrides::fSetPreloadHook(nullptr);
 }
 
 TEST(WeaponOverrides, DamageModsFromAllAndOneUnitType)

@@ -1,0 +1,141 @@
+// The game program's frame rate, run headless through its own frame loop.
+//
+// The dev level: the program on the sample tree, its frames back to back (`--fast`), once
+// closing after 150 frames (the front end and the level's first half second) and once after
+// 290 (the level's frames up to its script's end): the second run's extra time is what 140
+// frames of the dev level cost, and "fps" is 140 over it. Each repetition runs both; the
+// median of the repetitions is the figure (`--benchmark_repetitions=5` by default here).
+//
+// The empty game root: the program on a root with nothing in it, in real time for 300 frames
+// (5 s at 60 a second): "fps" is 300 over the run's wall-clock time, "cpu" the program's
+// processor time over it (1.0: one whole core).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+double fWallSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+struct tRun
+{
+    bool mOk = false;
+    double mWall = 0.0;
+    double mCpu = 0.0;
+};
+
+// Runs the game program with the arguments, its output thrown away; its wall-clock and
+// processor seconds.
+tRun fRunGame(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    std::string program = GAV_GAME_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    tRun run;
+    const double start = fWallSeconds();
+    pid_t child = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    {
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) == child)
+        {
+            run.mWall = fWallSeconds() - start;
+            run.mCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+            run.mOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
+
+// The dev level at a size: frames a second over 140 of its frames.
+void DevLevel(benchmark::State& state)
+{
+    const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    double fps = 0.0;
+    for (auto _ : state)
+    {
+        const tRun shorter = fRunGame({"--headless", "--fast", "--size", size, "--frames", "150"});
+        const tRun longer = fRunGame({"--headless", "--fast", "--size", size, "--frames", "290"});
+        if (!shorter.mOk || !longer.mOk || longer.mWall <= shorter.mWall)
+        {
+            state.SkipWithError("the game program did not run");
+            return;
+        }
+        const double seconds = longer.mWall - shorter.mWall;
+        state.SetIterationTime(seconds / 140.0);
+        fps = 140.0 / seconds;
+    }
+    state.counters["fps"] = fps;
+}
+BENCHMARK(DevLevel)
+    ->Args({1280, 720})
+    ->Args({640, 360})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+// An empty game root in real time: the frame rate it holds and the processor it takes.
+void EmptyRoot(benchmark::State& state)
+{
+    char folder[] = "/tmp/gavrolt-empty-root-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    double fps = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        const tRun run = fRunGame({"--headless", "--root", folder, "--frames", "300"});
+        if (!run.mOk || run.mWall <= 0.0)
+        {
+            state.SkipWithError("the game program did not run");
+            break;
+        }
+        state.SetIterationTime(run.mWall / 300.0);
+        fps = 300.0 / run.mWall;
+        cpu = run.mCpu / run.mWall;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    state.counters["fps"] = fps;
+    state.counters["cpu"] = cpu;
+}
+BENCHMARK(EmptyRoot)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,141 @@
+#include "game/app/tGameAppPlayerHost.hpp"
+
+#include "game/app/tGameApp.hpp"
+#include "game/level/presentation/tLevelPresentation.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/level/services/tLevelServices.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+TEST(tGameAppPlayerHost, CoOpTicketsReachTheOtherLocalPlayerOfTheApplication)
+{
+    tGameApp app;
+    EXPECT_NE(tPlayerHost::fGet(), nullptr);
+    const tPlayerPtr remote(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo()))));
+    const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr second(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(first);
+    app.fAddPlayer(remote);
+    app.fAddPlayer(second);
+    tLevelLoadInfo level;
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    level.mGameMode.fAdd(tGameMode::cCoOp);
+    app.fSetCurrentLevelLoadInfo(level);
+
+    first->fSubtractTickets(3);
+    EXPECT_EQ(second->fTickets(), first->fTickets());
+    EXPECT_EQ(first->fTickets(), -3);
+    EXPECT_EQ(remote->fTickets(), 0) << "a remote player is no local player";
+    EXPECT_EQ(fPlayerHost().fPrimaryPlayer(), first.fGetRawPtr());
+    EXPECT_TRUE(fPlayerHost().fIsLocalSplitScreen());
+    {
+        tGameApp later;
+        EXPECT_EQ(fPlayerHost().fPrimaryPlayer(), nullptr) << "the newest application answers";
+    }
+    EXPECT_EQ(tPlayerHost::fGet(), nullptr) << "no host once the answering application goes";
+}
+
+// A unit that records who tried to use it.
+class tUsableUnit final : public tUnitLogic
+{
+public:
+    bool fTryToUse(Ekr::s32 player) override
+    {
+        mUsedBy.push_back(player);
+        return true;
+    }
+    std::vector<Ekr::s32> mUsedBy;
+};
+
+// Through the application, a player uses a unit under its own index, a selection shows on the
+// unit and hands its first weapon to the player until the selection ends, and the level asks
+// for the primary player's selection.
+TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
+{
+    tGameApp app;
+    const tPlayerPtr remote(new tPlayer);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(remote);
+    app.fAddPlayer(local);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity);
+    tUsableUnit* const unit = new tUsableUnit;
+    entity->fAcquireLogic(unit);
+    const tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = desc->mAIClipSize = 10;
+    desc->mWeaponId = Ekr::tStringPtr("rifle");
+    tWeapon* const weapon =
+        unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true);
+    ASSERT_NE(weapon, nullptr);
+
+    const tPlayerHost::tUnitFacts facts = fPlayerHost().fUnitFacts(*unit);
+    EXPECT_EQ(facts.mType, unit->fUnitType());
+    EXPECT_EQ(facts.mFirstWeaponId, Ekr::tStringPtr("rifle"));
+    fPlayerHost().fUseUnit(*local, *entity);
+    EXPECT_EQ(unit->mUsedBy, std::vector<Ekr::s32>{1});
+    EXPECT_EQ(fPlayerHost().fFindControllableUnit(Ekr::tStringPtr("tank")), nullptr) << "no level";
+
+    local->fSelectUnit(entity.fGetRawPtr());
+    EXPECT_TRUE(unit->fSelected());
+    EXPECT_EQ(weapon->fPlayer(), local.fGetRawPtr());
+    tLevelServices& level = tLevelServices::fGet();
+    ASSERT_TRUE(tLevelServices::fIsInstalled());
+    EXPECT_EQ(level.fSelectedUnit(), nullptr) << "the primary player selected nothing";
+    local->fSelectUnit(nullptr);
+    EXPECT_FALSE(unit->fSelected());
+    EXPECT_FALSE(weapon->fHasPlayer());
+
+    // A remote player's selection is not shown on the unit.
+    remote->fSelectUnit(entity.fGetRawPtr());
+    EXPECT_FALSE(unit->fSelected());
+    EXPECT_FALSE(weapon->fHasPlayer());
+    EXPECT_EQ(level.fSelectedUnit(), entity.fGetRawPtr());
+}
+
+// New hero records of a player in the front end set up the level's display record of the
+// player's index again; in a level, for a player the application does not list, or without a
+// level nothing is set up.
+TEST(tGameAppPlayerHost, NewHeroRecordsInTheFrontEndRefreshThePlayersDisplay)
+{
+    tGameApp app;
+    const tPlayerPtr first(new tPlayer);
+    const tPlayerPtr second(new tPlayer);
+    const tPlayerPtr unlisted(new tPlayer);
+    app.fAddPlayer(first);
+    app.fAddPlayer(second);
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    tLevelLoadInfo info;
+    info.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fSetCurrentLevelLoadInfo(info);
+    const tLevelLogicPtr level(new tLevelLogic);
+    app.fSetCurrentLevel(level);
+    const tFrontEnd3DDisplay& display = level->fPresentation().mFrontEnd[1];
+    const Ekr::u32 before = display.mRefreshes;
+
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+    EXPECT_EQ(display.mPlayerIndex, 1);
+    unlisted->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+
+    info.mGameMode.mState = tGameMode::cStateNormal;
+    app.fSetCurrentLevelLoadInfo(info);
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+    app.fSetCurrentLevel(tLevelLogicPtr());
+}
+} // namespace
+} // namespace Gav

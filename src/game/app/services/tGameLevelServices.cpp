@@ -1,0 +1,676 @@
+// What the level asks of the application (tGameLevelServices): the level being played and its
+// load record, the pause and the timed callbacks, the players (their money, teams, HUD, cameras,
+// floating texts, scores, victories, action nodes and profile saves), the cinematic flag, the
+// voice relations, the session host, the record of the match end, the profile and match-end
+// outlets; and the ranking records the application submits at level load and at the end of
+// gameplay.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
+#include "game/app/tGameAppLevelOutlets.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
+#include "game/wave/tGeneratorWaveManager.hpp"
+#include "game/turret/tNetTurretSync.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
+#include "game/profile/UserProfileScript.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
+
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace Gav
+{
+namespace
+{
+Ekr::u8 fByte(Ekr::s32 value) noexcept
+{
+    return static_cast<Ekr::u8>(std::clamp(value, 0, 255));
+}
+} // namespace
+
+void tGameAppLevelProfile::fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
+{
+    tLevelProfile::fRecordLevel(levelNumber, subIndex);
+    if (tPlayer* const primary = mApp.fPlayer(0))
+    {
+        primary->fGetUserProfile()->fSetLastPlayedRewind(fByte(levelNumber), fByte(subIndex));
+    }
+}
+
+void tGameAppMatchOutlets::fNetworkMatchEnded()
+{
+    tLevelMatchOutlets::fNetworkMatchEnded();
+    if (const tOZMNetworkPtr& network = mApp.fNetwork())
+    {
+        network->fOnMatchEnded();
+    }
+}
+
+void tGameAppMatchOutlets::fSetInGameHudActive(bool active)
+{
+    tLevelMatchOutlets::fSetInGameHudActive(active);
+    tGameFuiDataStore::fInstance().fSetInGameHudActive(active);
+}
+
+void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
+{
+    tLevelMatchOutlets::fSessionMatchEnded(quit);
+    mApp.fSessionData().mSession.fOnMatchEnded(quit);
+}
+
+void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit,
+                                              Ekr::s32 outcome)
+{
+    tLevelMatchOutlets::fStoreSessionStats(players, quit, outcome);
+    std::vector<tPlayer*> finished;
+    for (const Ekr::u32 index : players)
+    {
+        if (tPlayer* const player = mApp.fPlayer(index))
+        {
+            finished.push_back(player);
+        }
+    }
+    tPlayer::fOnLevelFinished(quit, finished, outcome);
+}
+
+void tGameAppMatchOutlets::fOpenEndGameScreen()
+{
+    tLevelMatchOutlets::fOpenEndGameScreen();
+    tGameFuiDataStore::fInstance().fShowEndGameMenu();
+}
+
+void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
+{
+    tLevelMatchOutlets::fSaveProfile(player);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fSaveProfile();
+    }
+}
+
+void tGameAppMatchOutlets::fMatchLeft(Ekr::u32 player)
+{
+    tLevelMatchOutlets::fMatchLeft(player);
+    tPlayer* const found = mApp.fPlayer(player);
+    if (found == nullptr || !found->fIsLocalUser())
+    {
+        return;
+    }
+    tLevelLogic::fHud().fCall(static_cast<Ekr::s32>(player), "tInGameRoot.fTimer_Hide");
+    found->fCloseRadialMenus();
+    found->fSetDone(true);
+}
+
+void tGameAppMatchOutlets::fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountStat(player, stat, amount);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fStats().fIncStat(Ekr::tStringPtr(stat), amount);
+    }
+}
+
+void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
+{
+    tLevelMatchOutlets::fAddHeroXP(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    if (found != nullptr && amount > 0)
+    {
+        found->fHeroProgress().fAddHeroXP(static_cast<Ekr::u32>(amount));
+    }
+}
+
+void tGameAppMatchOutlets::fAddEarnedItem(Ekr::u32 player, Ekr::s32 kind, Ekr::s32 value)
+{
+    tLevelMatchOutlets::fAddEarnedItem(player, kind, value);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fAddEarnedItem({kind, value, 0});
+    }
+}
+
+void tGameAppMatchOutlets::fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds)
+{
+    tLevelMatchOutlets::fMoveCamera(player, target, seconds);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fPushFlyToCamera(target.fGetMatrix(), seconds);
+    }
+}
+
+void tGameAppMatchOutlets::fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountChallengeStat(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    const tHeroConfigInfo* const hero = found != nullptr ? found->fProfile().fCurrentHeroConfig() : nullptr;
+    const Ekr::tStringPtr stat =
+        hero != nullptr ? tHeroTable::fInstance().fChallengesBeatStat(hero->fRow()) : Ekr::tStringPtr();
+    if (!stat.fEmpty())
+    {
+        found->fStats().fIncStat(stat, amount);
+    }
+}
+
+void tGameApp::fFillLevelGoals()
+{
+    const Ekr::lip::tDataTableFile* file = fKeptTable(cDecorationsTable);
+    const Ekr::lip::tDataTable* decorations =
+        file != nullptr ? file->fFindTable(Ekr::tStringPtr("Decorations")) : nullptr;
+    const tLevelTables levels = fLevelTables();
+    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        tLevelGoalDesc desc;
+        const Ekr::tStringPtr name =
+            levels.fDecorationName(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex, goal);
+        const Ekr::s32 row = decorations != nullptr && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
+        if (row >= 0)
+        {
+            const auto cell = [&](const char* column, auto& value)
+            {
+                const Ekr::lip::tDataTableCellArray* cells =
+                    decorations->fColumn(decorations->fColIndex(Ekr::tStringPtr(column)));
+                if (cells != nullptr)
+                {
+                    cells->fReadAs(static_cast<Ekr::u32>(row), value);
+                }
+            };
+            cell("ScriptPath", desc.mSetupScript);
+            cell("FunctionName", desc.mSetupFunction);
+            Ekr::u32 awardCount = 0;
+            cell("AwardCount", awardCount);
+            desc.mAwardCount = static_cast<Ekr::s32>(std::min<Ekr::u32>(awardCount, INT32_MAX));
+            const char* const argColumns[2] = {"Args1", "Args2"};
+            for (Ekr::u32 list = 0; list < 2; ++list)
+            {
+                Ekr::tDataTableList<Ekr::lip::Str> args;
+                cell(argColumns[list], args);
+                for (const Ekr::lip::Str& arg : args)
+                {
+                    desc.mArgs[list].push_back(
+                        arg.fId() != 0 ? Ekr::tStringPtr(Ekr::tStringPtr::fShareId(arg.fId())).fCStr() : "");
+                }
+            }
+            cell("Name", desc.mNameLocId);
+            cell("ProgressDescription", desc.mProgressLocId);
+            cell("CompleteIconPath", desc.mCompleteIconPath);
+            cell("IncompleteIconPath", desc.mIncompleteIconPath);
+        }
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            if (tPlayer* const player = mPlayers[i].fGetRawPtr())
+            {
+                player->fLevelScores().mGoals[goal] = desc;
+            }
+        }
+    }
+}
+
+void tGameApp::fSetHudPlayerIndex(Ekr::u32 index) noexcept
+{
+    const Ekr::s64 last = static_cast<Ekr::s64>(mPlayers.fCount()) - 1;
+    mHudPlayerIndex = static_cast<Ekr::s32>(std::min<Ekr::s64>(index, last));
+}
+
+void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
+{
+    const tPlayer* const primary = fPlayer(0);
+    mMatchEndRecord.mReason = reason;
+    mMatchEndRecord.mOutcome = outcome;
+    mMatchEndRecord.mVictorious = primary != nullptr ? primary->fVictorious() : 0;
+    ++mMatchEndRecord.mCount;
+}
+
+tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
+{
+    if (slot < 0)
+    {
+        return nullptr;
+    }
+    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        return fPlayer(static_cast<Ekr::u32>(slot));
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fNetSlotIndex() == slot)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+tPlayerActionNode* tGameApp::fSessionHostActionNode() const
+{
+    const tOZMNetwork* network = fNetwork().fGetRawPtr();
+    const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
+                          : network->fIsGameSessionHost()              ? fFrontEndPlayer()
+                                                                       : fSecondaryPlayer();
+    return host != nullptr ? host->fActionNode() : nullptr;
+}
+
+std::optional<tGameMode> tGameLevelServices::fGameMode()
+{
+    return mApp.mCurrentLevelLoadInfo.mGameMode;
+}
+
+std::optional<Ekr::s32> tGameLevelServices::fMapType()
+{
+    return mApp.mCurrentLevelLoadInfo.mMapType;
+}
+
+void tGameLevelServices::fLevelSpawned(tLevelLogic& level)
+{
+    mApp.mCurrentLevel = &level;
+    for (const tPlayerPtr& player : mApp.mPlayers)
+    {
+        player->fOnLevelSpawned();
+    }
+}
+
+void tGameLevelServices::fTickTimedCallbacks(Ekr::f32 frameTime)
+{
+    mApp.fTickTimedCallbacks(frameTime);
+}
+
+bool tGameLevelServices::fIsPaused()
+{
+    return mApp.fIsPaused();
+}
+
+bool tGameLevelServices::fHasLevelDescription()
+{
+    return mApp.fLevelTable(tGameApp::cCurrentLevelTable) != nullptr;
+}
+
+Ekr::u32 tGameLevelServices::fPlayerCount()
+{
+    return mApp.mPlayers.fCount();
+}
+
+Ekr::s32 tGameLevelServices::fPrimaryPlayerTeam()
+{
+    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] ? mApp.mPlayers[0]->fTeam() : 0;
+}
+
+bool tGameLevelServices::fRadialMenuPosition(Ekr::Math::tVec3f& at)
+{
+    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] && mApp.mPlayers[0]->fRadialMenuPosition(at);
+}
+
+Ekr::s32 tGameLevelServices::fStartingMoney()
+{
+    return mApp.mCurrentLevelLoadInfo.mMoney;
+}
+
+void tGameLevelServices::fSetPlayerMoney(Ekr::u32 player, Ekr::s32 money)
+{
+    if (player < mApp.mPlayers.fCount() && mApp.mPlayers[player])
+    {
+        mApp.mPlayers[player]->fSetMoney(money);
+    }
+}
+
+void tGameLevelServices::fVersusTimes(Ekr::f32& matchTime, Ekr::f32& overtime)
+{
+    matchTime = mApp.mCurrentLevelLoadInfo.mTime;
+    overtime = mApp.mCurrentLevelLoadInfo.mOvertime;
+}
+
+std::vector<Ekr::u32> tGameLevelServices::fLocalPlayers()
+{
+    std::vector<Ekr::u32> local;
+    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    {
+        if (mApp.mPlayers[i] && mApp.mPlayers[i]->fIsLocalUser())
+        {
+            local.push_back(i);
+        }
+    }
+    return local;
+}
+
+Ekr::s32 tGameLevelServices::fPlayerTeam(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? mApp.fPlayer(index)->fTeam() : -1;
+}
+
+Ekr::s32 tGameLevelServices::fVictorious(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? mApp.fPlayer(index)->fVictorious() : 0;
+}
+
+void tGameLevelServices::fSetVictorious(Ekr::u32 index, Ekr::s32 victorious)
+{
+    if (tPlayer* found = mApp.fPlayer(index))
+    {
+        found->fSetVictorious(victorious);
+    }
+}
+
+Ekr::s32 tGameLevelServices::fNetworkSlot(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? mApp.fPlayer(index)->fNetSlotIndex() : -1;
+}
+
+// The level's environment scene, loaded at once below the level's entity.
+Ekr::tEntity* tGameLevelServices::fLoadEnvironmentScene(Ekr::tEntity& owner)
+{
+    const Ekr::tFilePathPtr& path = mApp.mCurrentLevelLoadInfo.mEnvironmentPath;
+    return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
+}
+
+std::optional<tLevelLoadInfo> tGameLevelServices::fLevelLoadInfo()
+{
+    return mApp.mCurrentLevelLoadInfo;
+}
+
+bool tGameLevelServices::fIsSessionHost()
+{
+    return !mApp.mNetwork || mApp.mNetwork->fIsGameSessionHost();
+}
+
+void tGameLevelServices::fSetHudPlayer(Ekr::u32 index)
+{
+    mApp.fSetHudPlayerIndex(index);
+}
+
+// The spawning level resets each player before it hands out the starting money: what the
+// players gathered while the level loaded (statistics, selections) starts again from zero.
+void tGameLevelServices::fResetPlayerForLevel(Ekr::u32 index)
+{
+    if (tPlayer* const player = mApp.fPlayer(index))
+    {
+        player->fResetForLevel();
+    }
+}
+
+void tGameLevelServices::fRefillLevelPlayers(bool inLevel)
+{
+    mApp.mLevelPlayers.fSetCount(0);
+    if (inLevel)
+    {
+        for (const tPlayerPtr& player : mApp.mPlayers)
+        {
+            mApp.mLevelPlayers.fPushBack(player);
+        }
+    }
+}
+
+void tGameLevelServices::fSetCinematic(bool on)
+{
+    mApp.mCinematic = on ? 1 : 0;
+}
+
+void tGameLevelServices::fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b)
+{
+    if (mApp.mNetwork)
+    {
+        mApp.mNetwork->fSetupVoiceRelations(a, b);
+    }
+}
+
+void tGameLevelServices::fEndMatch(Ekr::s32 reason, Ekr::s32 outcome)
+{
+    mApp.fRecordMatchEnd(reason, outcome);
+}
+
+void tGameLevelServices::fPushStandardCameras(const std::vector<Ekr::tEntity*>& points)
+{
+    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    {
+        tPlayer& player = *mApp.mPlayers[i];
+        player.fClearCameraStack();
+        const Ekr::tEntity* point =
+            points.empty() ? nullptr : points[std::min<std::size_t>(i, points.size() - 1)];
+        player.fPushRTSCamera(point != nullptr ? &point->fGetMatrix() : nullptr);
+    }
+}
+
+// The level's row stands for its number; the record has no sub-index of the game mode, so
+// the level's rewind wave stands in its place (the profile keeps the two as the last rewind
+// point played; -1 is recorded as 0).
+void tGameLevelServices::fLevelIdentity(Ekr::s32& levelNumber, Ekr::s32& subIndex)
+{
+    levelNumber = mApp.mCurrentLevelLoadInfo.mLevelIndex;
+    subIndex = mApp.mCurrentLevelLoadInfo.mHighestRewindableWaveIndex;
+}
+
+void tGameLevelServices::fSaveProfiles()
+{
+    for (const tPlayerPtr& player : mApp.mPlayers)
+    {
+        if (player)
+        {
+            player->fSaveProfile();
+        }
+    }
+}
+
+Ekr::tEntity* tGameLevelServices::fSpawnPlayerText(Ekr::u32 index, const tLevelText& text)
+{
+    tPlayer* const player = mApp.fPlayer(index);
+    if (player == nullptr)
+    {
+        return nullptr;
+    }
+    tFloatingText floating;
+    floating.mText = text.mText;
+    floating.mPosition = text.mPosition;
+    floating.mColour = Ekr::Math::tVec3f(text.mColour.x, text.mColour.y, text.mColour.z);
+    floating.mScale = text.mScale;
+    floating.mDuration = text.mLifetime;
+    return player->fSpawnText(floating);
+}
+
+// The players' action nodes keep their controllable units and their generators in step; a
+// generator belongs to the player its PLAYER_ID names, else to this machine's primary player
+// while it hosts the session.
+void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
+{
+    const tPlayer* const owner = mApp.fPlayerBySlot(slot);
+    if (owner != nullptr && owner->fActionNode() != nullptr)
+    {
+        owner->fActionNode()->fTrackUnit(unit, turret);
+        if (turret)
+        {
+            tNetTurretSync::fAddTurretTree(*owner->fActionNode(), unit, owner->fNetId());
+        }
+    }
+}
+
+void tGameLevelServices::fOnlineGenerator(Ekr::tEntity& generator, bool joins)
+{
+    const tPlayer* owner = mApp.fPlayerBySlot(generator.fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1));
+    if (owner == nullptr && (!mApp.mNetwork || mApp.mNetwork->fIsGameSessionHost()))
+    {
+        owner = mApp.fPlayer(0);
+    }
+    tPlayerActionNode* const node = owner != nullptr ? owner->fActionNode() : nullptr;
+    if (node != nullptr && joins)
+    {
+        node->fAddGenerator(generator);
+    }
+    else if (node != nullptr)
+    {
+        node->fReleaseGenerator(generator);
+    }
+}
+
+// The session host's node keeps the breakable units the level registers for sync.
+void tGameLevelServices::fSyncBreakableUnit(Ekr::tEntity& unit)
+{
+    if (tPlayerActionNode* const node = mApp.fSessionHostActionNode())
+    {
+        node->fAddDamageTree(unit);
+    }
+}
+
+Ekr::tFilePathPtr tGameLevelServices::fToyBoxIconForTeam(Ekr::s32 team)
+{
+    tPlayer* const player = mApp.fGetThemeControllingTeamPlayer(team);
+    const tHeroConfigInfo* const hero = player != nullptr ? player->fProfile().fCurrentHeroConfig() : nullptr;
+    return hero != nullptr ? tHeroTable::fInstance().fPathCell(tHeroTable::cGoalBoxIcon, hero->fRow())
+                           : Ekr::tFilePathPtr();
+}
+
+void tGameLevelServices::fTiltShiftCameras(bool push)
+{
+    mApp.fForEachLocalPlayer(
+        [this, push](Ekr::s32 index)
+        {
+            tPlayer& player = *mApp.fPlayer(static_cast<Ekr::u32>(index));
+            push ? player.fPushTiltShiftCamera() : player.fPopTiltShiftCamera();
+        });
+}
+
+void tGameLevelServices::fFocusTarget(Ekr::tEntity& entity, const Ekr::tStringPtr& item)
+{
+    mApp.fFocusTarget(entity, item);
+}
+
+// The level's current player is the primary one (as for its team).
+Ekr::tEntity* tGameLevelServices::fSelectedUnit()
+{
+    const tPlayer* const primary = mApp.fPlayer(0);
+    return primary != nullptr ? primary->fSelectedUnit() : nullptr;
+}
+
+bool tGameLevelServices::fMaySaveStats(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr && mApp.fPlayer(index)->fMaySaveStats();
+}
+
+tLevelScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? &mApp.fPlayer(index)->fLevelScores() : nullptr;
+}
+
+// The front end's UI shows no movie of its own yet: the reward screens reach the end-game
+// menu of a match only.
+void tGameLevelServices::fRewardsScreen(const char* function, bool inMatch)
+{
+    tEndGameMenu* const menu = tGameFuiDataStore::fInstance().fEndGameMenu();
+    if (inMatch && menu != nullptr)
+    {
+        menu->fCallMovie(function);
+    }
+}
+
+// Versus purchases and launches.
+Ekr::s32 tGameLevelServices::fPlayerIndexOf(const tPlayer& buyer)
+{
+    return mApp.fPlayerIndex(&buyer);
+}
+
+Ekr::s32 tGameLevelServices::fPlayerIndexOfUser(const Ekr::tUser& user)
+{
+    return mApp.fWhichPlayer(&user);
+}
+
+bool tGameLevelServices::fOffensiveWaveEntry(Ekr::u32 index, const tWaveList* list, tIncrements& increments)
+{
+    const tPlayer* const buyer = mApp.fPlayer(index);
+    if (buyer == nullptr || list == nullptr)
+    {
+        return false;
+    }
+    for (const tPlayer::tWaveListEntry& entry : buyer->fWaveLists())
+    {
+        if (entry.mList.fGetRawPtr() == list)
+        {
+            std::copy(std::begin(entry.mUnitUpgradeSteps), std::end(entry.mUnitUpgradeSteps), increments);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tGameLevelServices::fAttemptPurchase(Ekr::u32 index, Ekr::s32 cost)
+{
+    return mApp.fPlayer(index) != nullptr && mApp.fPlayer(index)->fAttemptPurchase(cost, false);
+}
+
+tPlayerActionNode* tGameLevelServices::fActionNode(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? mApp.fPlayer(index)->fActionNode() : nullptr;
+}
+
+Ekr::tEntity* tGameLevelServices::fPlayerSelectedUnit(Ekr::u32 index)
+{
+    return mApp.fPlayer(index) != nullptr ? mApp.fPlayer(index)->fSelectedUnit() : nullptr;
+}
+
+// A generator names its owner by list index offline and by network slot online.
+bool tGameLevelServices::fGeneratorAcceptsWave(Ekr::tEntity& unit, const tWaveDesc& wave, Ekr::u32 index)
+{
+    const tGeneratorLogic* const generator = tGeneratorLogic::fFromEntity(&unit);
+    const tPlayer* const launcher = mApp.fPlayer(index);
+    if (generator == nullptr || generator->fWaveManager() == nullptr || launcher == nullptr)
+    {
+        return false;
+    }
+    const bool online = mApp.mCurrentLevelLoadInfo.mGameMode.fIsNetworked();
+    return generator->fWaveManager()->fAcceptWave(wave, online ? launcher->fNetSlotIndex()
+                                                               : static_cast<Ekr::s32>(index));
+}
+
+tLevelProfile& tGameLevelServices::fProfile()
+{
+    return *mApp.mSessionData->mLevelProfile;
+}
+
+tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
+{
+    return *mApp.mSessionData->mMatchOutlets;
+}
+
+void tGameApp::fInstallLevelServices()
+{
+    // The profile's script asks the level tables which level opens a DLC.
+    UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
+                                           [this](Ekr::s32 table, Ekr::s32 row)
+                                           {
+                                               tLevelLoadInfo record;
+                                               fGetLevelLoadInfo(record, table, row);
+                                               return record.mDlcNumber;
+                                           }});
+
+    mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
+    mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);
+    mLevelServices = std::make_unique<tGameLevelServices>(*this);
+    tLevelServices::fInstall(*mLevelServices);
+}
+
+void tGameApp::fSubmitRankingStats(bool incomplete, bool frontEndMode)
+{
+    tRankingInputs inputs = mSessionData->mRankingInputs;
+    // Without a table of its own the rows are the leaderboard services' board table.
+    Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+    if (inputs.mRankingTable == nullptr && boards != nullptr)
+    {
+        inputs.mRankingTable = &boards->fTable();
+    }
+    inputs.mHeroTable = mSharedHeroTable;
+    inputs.mFrontEndMode = frontEndMode;
+    std::vector<tPlayer*> players;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player)
+        {
+            players.push_back(player.fGetRawPtr());
+        }
+    }
+    mSessionData->mRankingWriter.fSubmitRankingStats(inputs, players, incomplete);
+}
+} // namespace Gav

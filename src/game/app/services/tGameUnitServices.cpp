@@ -1,0 +1,354 @@
+// What units ask of the application (tGameUnitServices): the units file and the difficulty, the
+// players' teams, statistics, views and audio, the kill credit of the killing team's players, the
+// bars and markers over units, their effects, and the cargo table and where dropped units go.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppServices.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/character/tCharacterLogic.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveManager.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
+#include "game/unit/tCargo.hpp"
+#include "game/unit/controls/tRecordedWorldControls.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/fx/tGameEffects.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+namespace Gav
+{
+namespace
+{
+// How many kills towards a combo a unit counts for.
+constexpr Ekr::s32 cColumnComboKills = 17;
+} // namespace
+
+void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    fTeamPlayers(team, members);
+    if (members.fCount() == 0)
+    {
+        return;
+    }
+    tKillContext context;
+    context.mKiller = fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer));
+    context.mKillerUnit = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    tKillVictim victim;
+    const Ekr::tEntity* entity = unit.fOwnerEntity();
+    victim.mEntity = entity;
+    victim.mTeam = unit.fTeam();
+    victim.mType = unit.fUnitType();
+    victim.mName = unit.fUnitId();
+    if (entity != nullptr)
+    {
+        victim.mPosition = entity->fGetMatrix().fTranslation();
+    }
+    victim.mComboKills = mSessionData->mUnitTables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnComboKills);
+    victim.mDestroyValue = static_cast<Ekr::s32>(unit.fUnitAttributeDestroyValue());
+    victim.mIsCharacter = unit.fIsCharacter();
+    for (tPlayer* player : members)
+    {
+        player->fOnKill(context, hit.mDamageType, victim, false, members.fCount());
+    }
+}
+
+Ekr::tResourcePtr tGameApp::fUiScriptOf(const Ekr::tFilePathPtr& path) const
+{
+    for (const Ekr::tResourcePtr& script : mUiScripts)
+    {
+        if (script && script->fId().mPath == path)
+        {
+            return script;
+        }
+    }
+    return Ekr::tResourcePtr();
+}
+
+const tUnitTables* tGameUnitServices::fUnitTables()
+{
+    return &mApp.mSessionData->mUnitTables;
+}
+
+Ekr::s32 tGameUnitServices::fDifficulty()
+{
+    return mApp.mCurrentDifficulty;
+}
+
+const Ekr::lip::tDataTable* tGameUnitServices::fCharacterProps(const Ekr::tStringPtr& country)
+{
+    const Ekr::lip::tDataTableFile* props = mApp.fKeptTable(tGameApp::cCharacterPropsTable);
+    return props != nullptr ? props->fFindTable(country) : nullptr;
+}
+
+const tDebrisSettings* tGameUnitServices::fDebrisSettings(Ekr::s32 type)
+{
+    const tDebrisRecord* record = type >= 0 ? mApp.fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
+    return record != nullptr ? record->fSettings() : nullptr;
+}
+
+Ekr::s32 tGameUnitServices::fDifficultyOverride()
+{
+    return mApp.mDifficultyOverride;
+}
+
+void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32, tUnitLogic& unit)
+{
+    mApp.fCreditKill(team, hit, unit);
+}
+
+Ekr::s32 tGameUnitServices::fMainPlayerTeam()
+{
+    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] ? mApp.mPlayers[0]->fTeam() : -1;
+}
+
+Ekr::s32 tGameUnitServices::fPlayerTeam(Ekr::s32 index)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    return player != nullptr ? player->fTeam() : -1;
+}
+
+void tGameUnitServices::fCountStat(Ekr::s32 index, const Ekr::tStringPtr& stat, Ekr::f32 amount)
+{
+    if (tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+    {
+        player->fStats().fIncStat(stat, amount);
+    }
+}
+
+void tGameUnitServices::fMaxStat(Ekr::s32 index, const Ekr::tStringPtr& stat, Ekr::f32 value)
+{
+    if (tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+    {
+        player->fStats().fMaxStat(stat, value);
+    }
+}
+
+void tGameUnitServices::fCountDistance(Ekr::s32 index, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity,
+                                       Ekr::f32 dt)
+{
+    if (tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+    {
+        player->fCountDistanceTraveled(unitType, velocity, dt);
+    }
+}
+
+bool tGameUnitServices::fIsLocalUser(Ekr::s32 index)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    return player != nullptr && player->fIsLocalUser();
+}
+
+bool tGameUnitServices::fHasUser(Ekr::s32 index)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    return player != nullptr && player->fUser() != nullptr;
+}
+
+void tGameUnitServices::fPostPlayerAudio(Ekr::s32 index, const Ekr::tStringPtr& event)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    if (Ekr::tAudioSource* source = player != nullptr ? player->fAudioSource() : nullptr)
+    {
+        source->fPostEventByName(event);
+    }
+}
+
+// The special camera's view of each player: its user's viewport camera, in the virtual
+// coordinates the HUD is laid out in.
+Ekr::u32 tGameUnitServices::fPlayerCount()
+{
+    return mApp.mPlayers.fCount();
+}
+
+tPlayer* tGameUnitServices::fPlayerBySlot(Ekr::s32 slot)
+{
+    return mApp.fPlayerBySlot(slot);
+}
+
+bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    if (player == nullptr)
+    {
+        return false;
+    }
+    view.mLocalUser = player->fIsLocalUser();
+    view.mTeam = player->fTeam();
+    const Ekr::Gfx::tViewport* viewport = player->fUser() != nullptr ? player->fUser()->fViewport() : nullptr;
+    if (viewport != nullptr)
+    {
+        const Ekr::Math::tRect rect = viewport->fVirtualRect();
+        view.mCamera = &viewport->fCamera();
+        view.mWidth = rect.mRight - rect.mLeft;
+        view.mHeight = rect.mBottom - rect.mTop;
+    }
+    return true;
+}
+
+Ekr::tRefCounterPtr<tUnitNamePlate> tGameUnitServices::fAddNamePlate(tUnitLogic& unit, Ekr::s32 index,
+                                                                     bool ownTeam)
+{
+    const tPlayer* owner = unit.fUserControllable() && unit.fOwningPlayer() >= 0
+                               ? mApp.fPlayer(static_cast<Ekr::u32>(unit.fOwningPlayer()))
+                               : nullptr;
+    return Ekr::tRefCounterPtr<tUnitNamePlate>(
+        new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
+}
+
+// The options menu of turrets and vehicles.
+Ekr::tResourcePtr tGameUnitServices::fOptionsMenuScript()
+{
+    return mApp.fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb"));
+}
+
+// The unit tint of the post-effect row of the player's viewport.
+Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    const Ekr::s32 viewport =
+        player != nullptr && player->fUser() != nullptr ? player->fUser()->fViewportIndex() : -1;
+    return mApp.mPostEffects ? mApp.mPostEffects->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
+                             : tUnitPlayerLooks::fDefaultTint();
+}
+
+// The controls above units, one for each player whose user sees them: a local user whose
+// viewport is not virtual.
+std::vector<Ekr::s32> tGameUnitServices::fViewers() const
+{
+    std::vector<Ekr::s32> players;
+    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    {
+        const tPlayer* player = mApp.mPlayers[i].fGetRawPtr();
+        if (player != nullptr && player->fIsLocalUser() && player->fUser() != nullptr &&
+            !player->fUser()->fIsViewportVirtual())
+        {
+            players.push_back(static_cast<Ekr::s32>(i));
+        }
+    }
+    return players;
+}
+
+Ekr::tRefCounterPtr<tUnitHealthBar> tGameUnitServices::fCreateHealthBar(tUnitLogic&)
+{
+    return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(fViewers()));
+}
+
+Ekr::tRefCounterPtr<tUnitIconMarker> tGameUnitServices::fCreateIconMarker(tUnitLogic&, Ekr::s32)
+{
+    return Ekr::tRefCounterPtr<tUnitIconMarker>(new tRecordedIconMarker(fViewers()));
+}
+
+// The player keeps its current unit as a plain pointer: a removed unit must leave it.
+void tGameUnitServices::fReleaseFromPlayer(Ekr::s32 index, tUnitLogic& unit)
+{
+    tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    if (player != nullptr && player->fCurrentUnitLogic() == &unit)
+    {
+        player->fSetCurrentUnitLogic(nullptr);
+    }
+}
+
+// A local player's HUD has the indicator from the level's spawn to its end; it shows a change only.
+void tGameUnitServices::fShowOutOfBounds(const tPlayer& player, bool show)
+{
+    if (Gui::tOutOfBoundsIndicator* indicator = player.fOutOfBoundsIndicator())
+    {
+        indicator->fShow(show ? 1 : 0);
+    }
+}
+
+void tGameUnitServices::fPlayerAudioSwitch(Ekr::s32 index, Ekr::u32 group, Ekr::u32 value)
+{
+    const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    if (Ekr::tAudioSource* source = player != nullptr ? player->fAudioSource() : nullptr)
+    {
+        source->fSetSwitch(group, value);
+    }
+}
+
+// Unit effects (death voices, fire, key-frame events) play as game effects at the point.
+Ekr::tEntity* tGameUnitServices::fSpawnEffect(const Ekr::tStringPtr& name, Ekr::tEntity& at,
+                                              const Ekr::Math::tVec3f& point, Ekr::f32)
+{
+    Ekr::Math::tMat3f transform = at.fGetMatrix();
+    transform.fSetTranslation(point);
+    Ekr::tGameEffectParams params;
+    params.mTransform = &transform;
+    return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
+}
+
+// Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's
+// country.
+bool tGameUnitServices::fCargoRow(const Ekr::tStringPtr& row, tCargoRecord& out)
+{
+    const Ekr::lip::tDataTableFile* file = mApp.fKeptTable(tGameApp::cCargoTable);
+    const Ekr::lip::tDataTable* table =
+        file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    const Ekr::s32 index = table != nullptr ? table->fRowIndex(row) : -1;
+    if (index < 0)
+    {
+        return false;
+    }
+    out = tCargoRecord::fFromRow(*table, index);
+    return true;
+}
+
+Ekr::tFilePathPtr tGameUnitServices::fUnitScene(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
+{
+    return mApp.fDataTableFilePath(row, country);
+}
+
+// Dropped units join the carrier's wave and walk on from their drop point.
+void tGameUnitServices::fUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& at,
+                                     const Ekr::tStringPtr& pathName)
+{
+    tWaveSpawn::fOnCargoUnitDropped(carrier, unit, at, pathName);
+}
+
+void tGameUnitServices::fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& item)
+{
+    if (unit.fOwnerEntity() != nullptr)
+    {
+        mApp.fFocusTarget(*unit.fOwnerEntity(), item);
+    }
+}
+
+void tGameApp::fInstallServices()
+{
+    mUnitServices = std::make_unique<tGameUnitServices>(*this);
+    tUnitServices::fInstall(*mUnitServices);
+    // Projectiles and weapon shots: their effects, tracers and muzzle flashes.
+    mProjectileServices = std::make_unique<tGameProjectileServices>(*this);
+    tProjectileServices::fInstall(*mProjectileServices);
+    tWeaponShots::fInstall();
+    fInstallTurretServices();
+    // Soldiers read their context moves from the kept context-animation table.
+    tCharacterLogic::fSetContextTableSource(
+        []() -> const Ekr::lip::tDataTable*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            const Ekr::lip::tDataTableFile* file =
+                app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
+            return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        });
+
+    // Generators and the waves' spawns.
+    mWaveServices = std::make_unique<tGameWaveServices>(*this);
+    tWaveServices::fInstall(*mWaveServices);
+
+    // Wave lists read the level's wave tables from the current level's table file, and its
+    // players from the application's list.
+    mWaveListServices = std::make_unique<tGameWaveListServices>(*this);
+    tWaveListServices::fInstall(*mWaveListServices);
+}
+} // namespace Gav

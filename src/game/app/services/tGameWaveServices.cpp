@@ -1,0 +1,101 @@
+#include "game/app/tGameAppServices.hpp"
+
+#include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+const Ekr::lip::tDataTable* tGameWaveServices::fGeneratorTable()
+{
+    const Ekr::lip::tDataTableFile* file = mApp.fKeptTable(tGameApp::cGeneratorsTable);
+    return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+}
+
+// A player's wave-list entries, as automatic launching reads them.
+std::vector<tWaveServices::tOwnerWaveEntry> tGameWaveServices::fPlayerWaveEntries(Ekr::s32 index)
+{
+    std::vector<tGeneratorLogic::tOwnerWaveEntry> entries;
+    if (const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+    {
+        for (const tPlayer::tWaveListEntry& entry : player->fWaveLists())
+        {
+            entries.push_back({entry.mLaunchable != 0, entry.mList, entry.mUnitTypeMask});
+        }
+    }
+    return entries;
+}
+
+// The players by index, online by network slot.
+tPlayer* tGameWaveServices::fPlayer(Ekr::s32 index)
+{
+    if (index < 0)
+    {
+        return nullptr;
+    }
+    if (!mApp.mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        return mApp.fPlayer(static_cast<Ekr::u32>(index));
+    }
+    for (const tPlayerPtr& player : mApp.fPlayers())
+    {
+        if (player && player->fNetSlotIndex() == index)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+Ekr::tResourcePtr tGameWaveServices::fRadialMenuScript()
+{
+    return mApp.fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/headtohead_wavelaunch.nutb"));
+}
+
+Ekr::u32 tGameWaveServices::fPlayerCount()
+{
+    return mApp.mPlayers.fCount();
+}
+
+Ekr::s32 tGameWaveServices::fPlayerTeam(Ekr::u32 index)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    return player != nullptr ? player->fTeam() : -1;
+}
+
+Ekr::s32 tGameWaveServices::fPlayerEnemyTeam(Ekr::u32 index)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    return player != nullptr ? player->fEnemyTeamOf() : -1;
+}
+
+bool tGameWaveServices::fPlayerIsLocal(Ekr::u32 index)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    return player != nullptr && player->fIsLocalUser();
+}
+
+void tGameWaveServices::fAwardWaveBonus(Ekr::u32 index, Ekr::tEntity& unit, Ekr::f32 value)
+{
+    if (tPlayer* const player = mApp.fPlayer(index))
+    {
+        player->fOnWaveBonus(unit, value);
+    }
+}
+
+void tGameWaveServices::fResetWaveChain(Ekr::u32 index)
+{
+    if (tPlayer* const player = mApp.fPlayer(index))
+    {
+        player->fResetWaveChain();
+    }
+}
+
+void tGameWaveServices::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)
+{
+    mApp.fFocusTarget(unit, item);
+}
+
+} // namespace Gav

@@ -1,0 +1,563 @@
+#include "game/app/settings/tAppGraphicsSettings.hpp"
+
+#include "game/camera/tGamePostEffectManager.hpp"
+
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/gfx/screen/tScreenCreateOpts.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
+#include "engine/xml/tXml.hpp"
+#include "platform/steam/SteamClient.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+namespace Gav
+{
+namespace
+{
+// A size of 0 or beyond what any screen has is refused.
+constexpr Ekr::s32 cLargestSide = 16384;
+
+void fReadSide(const Ekr::tXmlNode& root, const char* name, Ekr::u32& side)
+{
+    Ekr::s32 value = 0;
+    if (root.fQueryS32(name, value) && value > 0 && value <= cLargestSide)
+    {
+        side = static_cast<Ekr::u32>(value);
+    }
+}
+
+void fReadFlag(const Ekr::tXmlNode& root, const char* name, Ekr::u32& flag)
+{
+    Ekr::s32 value = 0;
+    if (root.fQueryS32(name, value))
+    {
+        flag = value != 0 ? 1 : 0;
+    }
+}
+
+void fReadLevel(const Ekr::tXmlNode& root, const char* name, Ekr::s32 highest, Ekr::s32& level)
+{
+    Ekr::s32 value = 0;
+    if (root.fQueryS32(name, value) && value >= 0 && value <= highest)
+    {
+        level = value;
+    }
+}
+
+// The shadows of each quality; quality 0 has none.
+struct tShadowRow
+{
+    Ekr::s32 mMapSize;
+    Ekr::s32 mCascades;
+    Ekr::f32 mSplits[4];
+    Ekr::f32 mParams[4];
+};
+constexpr tShadowRow cShadowRows[] = {
+    {0, 0, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+    {4096, 1, {450.0f, 0.0f, 0.0f, 0.0f}, {0.55f, 0.0f, 0.0f, 0.0f}},
+    {2048, 2, {100.0f, 300.0f, 0.0f, 0.0f}, {0.55f, 1.0f, 0.0f, 0.0f}},
+    {2048, 3, {50.0f, 150.0f, 300.0f, 0.0f}, {0.55f, 2.0f, 3.0f, 0.0f}},
+};
+
+// The row of a shadow level; a level outside the table reads the nearest row.
+const tShadowRow& fShadowRow(Ekr::s32 level) noexcept
+{
+    return cShadowRows[std::clamp(level, 0, static_cast<Ekr::s32>(std::size(cShadowRows)) - 1)];
+}
+
+// The ten settings of the options screen: name, kind, option keys, option descriptions (none
+// where the first is null) and the setting's own description.
+constexpr Ekr::u32 cMostOptions = 4;
+struct tOption
+{
+    const char* mName;
+    Ekr::s32 mType;
+    Ekr::u32 mOptionCount;
+    const char* mOptions[cMostOptions];
+    const char* mOptionDescs[cMostOptions];
+    const char* mDesc;
+};
+constexpr Ekr::s32 cList = tAppGraphicsSettings::cOptionList;
+constexpr tOption cOptions[tAppGraphicsSettings::cSettingCount] = {
+    {"Graphics_Resolution",
+     cList,
+     4,
+     {"Graphics_Resolution_1", "Graphics_Resolution_2", "Graphics_Resolution_3", "Graphics_Resolution_4"},
+     {},
+     nullptr},
+    {"Graphics_Fullscreen",
+     cList,
+     2,
+     {"Graphics_Off", "Graphics_On"},
+     {"Graphics_Fullscreen_Off_Desc", "Graphics_Fullscreen_On_Desc"},
+     nullptr},
+    {"Graphics_Vsync",
+     cList,
+     3,
+     {"Graphics_Vsync_Off", "Graphics_Vsync_60", "Graphics_Vsync_30"},
+     {},
+     nullptr},
+    {"Graphics_Brightness", tAppGraphicsSettings::cOptionSlider, 0, {}, {}, "Graphics_Brightness_Desc"},
+    {"Graphics_TextureDetail", cList, 3, {"Graphics_Low", "Graphics_Medium", "Graphics_High"}, {}, nullptr},
+    {"Graphics_ShadowQuality",
+     cList,
+     4,
+     {"Graphics_ShadowQuality_Off", "Graphics_ShadowQuality_Low", "Graphics_ShadowQuality_Medium",
+      "Graphics_ShadowQuality_High"},
+     {"Graphics_ShadowQuality_Off_Desc", "Graphics_ShadowQuality_Low_Desc",
+      "Graphics_ShadowQuality_Medium_Desc", "Graphics_ShadowQuality_High_Desc"},
+     nullptr},
+    {"Graphics_AntiAliasing",
+     cList,
+     2,
+     {"Graphics_AntiAliasing_Off", "Graphics_AntiAliasing_On"},
+     {},
+     nullptr},
+    {"Graphics_Grass", cList, 2, {"Graphics_Grass_Off", "Graphics_Grass_On"}, {}, nullptr},
+    {"Graphics_GrassDistance",
+     cList,
+     4,
+     {"Graphics_GrassDistance_Disabled", "Graphics_GrassDistance_Short", "Graphics_GrassDistance_Medium",
+      "Graphics_GrassDistance_Far"},
+     {},
+     nullptr},
+    {"Graphics_Ssao", cList, 2, {"Graphics_Ssao_Disabled", "Graphics_Ssao_Enabled"}, {}, nullptr},
+};
+
+const tOption* fOption(Ekr::s32 setting) noexcept
+{
+    return setting >= 0 && setting < tAppGraphicsSettings::cSettingCount ? &cOptions[setting] : nullptr;
+}
+
+bool fHasOption(const tOption& entry, Ekr::s32 option) noexcept
+{
+    return option >= 0 && static_cast<Ekr::u32>(option) < entry.mOptionCount;
+}
+
+Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry>& fModes() noexcept
+{
+    static Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry> modes;
+    return modes;
+}
+
+tAppGraphicsSettings& fCommittedCopy() noexcept
+{
+    static tAppGraphicsSettings committed;
+    return committed;
+}
+
+Ekr::u8 fLowByte(Ekr::s32 value) noexcept
+{
+    return static_cast<Ekr::u8>(static_cast<Ekr::u32>(value) & 0xFFu);
+}
+} // namespace
+
+bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
+{
+    const Ekr::tFilePathPtr path =
+        folder.fEmpty() ? Ekr::tFilePathPtr(cFileName)
+                        : Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName));
+    Ekr::tXmlReader reader;
+    if (!reader.fLoad(path) || reader.fRoot().fIsNull())
+    {
+        return false;
+    }
+    const Ekr::tXmlNode root = reader.fRoot();
+    fReadSide(root, "Width", mWidth);
+    fReadSide(root, "Height", mHeight);
+    fReadFlag(root, "FullScreen", mFullScreen);
+    fReadFlag(root, "VSync", mVSync);
+    fReadFlag(root, "Shadows", mShadowsOn);
+    fReadFlag(root, "AmbientOcclusion", mAmbientOcclusion);
+    fReadFlag(root, "AntiAliasing", mAntiAliasing);
+    fReadLevel(root, "ShadowQuality", 3, mShadowQuality);
+    fReadLevel(root, "GrassDistance", 3, mGrassDistance);
+    fReadLevel(root, "TextureDetail", 2, mTextureDetail);
+    Ekr::f32 brightness = 0.0f;
+    if (root.fQueryF32("Brightness", brightness) && std::isfinite(brightness))
+    {
+        mBrightness = brightness;
+    }
+    fSnapshotApplied();
+    fCommittedCopy() = *this;
+    return true;
+}
+
+bool tAppGraphicsSettings::fSave(const Ekr::tFilePathPtr& folder) const
+{
+    fCommittedCopy() = *this;
+    if (folder.fEmpty())
+    {
+        return false;
+    }
+    Ekr::tXmlWriter writer;
+    writer.fNew();
+    const Ekr::tXmlNode root = writer.fCreateRoot("GraphicsSettings");
+    root.fSetAttribute("Width", static_cast<Ekr::s32>(mWidth));
+    root.fSetAttribute("Height", static_cast<Ekr::s32>(mHeight));
+    root.fSetAttribute("FullScreen", static_cast<Ekr::s32>(mFullScreen));
+    root.fSetAttribute("VSync", static_cast<Ekr::s32>(mVSync));
+    root.fSetAttribute("Shadows", static_cast<Ekr::s32>(mShadowsOn));
+    root.fSetAttribute("ShadowQuality", mShadowQuality);
+    root.fSetAttribute("AmbientOcclusion", static_cast<Ekr::s32>(mAmbientOcclusion));
+    root.fSetAttribute("AntiAliasing", static_cast<Ekr::s32>(mAntiAliasing));
+    root.fSetAttribute("GrassDistance", mGrassDistance);
+    root.fSetAttribute("Brightness", mBrightness);
+    root.fSetAttribute("TextureDetail", mTextureDetail);
+    return writer.fSave(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)));
+}
+
+void tAppGraphicsSettings::fApplyGroundCover() const noexcept
+{
+    Ekr::Gfx::tGroundCoverCloud::fApplyGrassDistanceSetting(static_cast<Ekr::u32>(mGrassDistance));
+}
+
+void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects)
+{
+    const bool modeChanged =
+        mAppliedWidth != mWidth || mAppliedHeight != mHeight || mAppliedFullScreen != fLowByte(mFullScreen);
+    if (screen != nullptr && mAppliedShadowLevel != fShadowLevel())
+    {
+        screen->fOptions().mShadowsEnabled = fShadowLevel() != 0 ? 1 : 0;
+        if (fShadowLevel() != 0)
+        {
+            const tShadowRow& row = fShadowRow(fShadowLevel());
+            screen->fSetShadowSettings(static_cast<Ekr::u32>(row.mMapSize),
+                                       static_cast<Ekr::u32>(row.mCascades), row.mSplits, row.mParams);
+        }
+        if (!modeChanged)
+        {
+            screen->fRecreateShadowTargets();
+        }
+    }
+    if (postEffects != nullptr)
+    {
+        postEffects->mAllowAO = mAmbientOcclusion != 0 ? 1 : 0;
+        postEffects->mAllowFXAA = mAntiAliasing != 0 ? 1 : 0;
+    }
+    if (screen != nullptr && !modeChanged && postEffects != nullptr)
+    {
+        postEffects->fRebuildSequences(screen->fRenderer());
+    }
+    else if (screen != nullptr && modeChanged)
+    {
+        screen->fSetDisplayMode(mWidth, mHeight, fIsFullScreen());
+    }
+    if (screen != nullptr && mAppliedVSync != fLowByte(static_cast<Ekr::s32>(mVSync)))
+    {
+        screen->fOptions().mSyncInterval = mVSync;
+    }
+    fApplyGroundCover();
+    fSnapshotApplied();
+}
+
+void tAppGraphicsSettings::fSnapshotApplied() noexcept
+{
+    mAppliedWidth = mWidth;
+    mAppliedHeight = mHeight;
+    mAppliedFullScreen = fLowByte(static_cast<Ekr::s32>(mFullScreen));
+    mAppliedVSync = fLowByte(static_cast<Ekr::s32>(mVSync));
+    mAppliedShadowLevel = fLowByte(fShadowLevel());
+}
+
+Ekr::s32 tAppGraphicsSettings::fShadowMapSize() const noexcept
+{
+    return fShadowRow(fShadowLevel()).mMapSize;
+}
+
+Ekr::s32 tAppGraphicsSettings::fShadowCascadeCount() const noexcept
+{
+    return fShadowRow(fShadowLevel()).mCascades;
+}
+
+Ekr::f32 tAppGraphicsSettings::fShadowSplitDistance(Ekr::u32 index) const noexcept
+{
+    return index < 4 ? fShadowRow(fShadowLevel()).mSplits[index] : 0.0f;
+}
+
+Ekr::f32 tAppGraphicsSettings::fShadowCascadeParam(Ekr::u32 index) const noexcept
+{
+    return index < 4 ? fShadowRow(fShadowLevel()).mParams[index] : 0.0f;
+}
+
+bool tAppGraphicsSettings::fIsFullScreen() const noexcept
+{
+    return mFullScreen != 0 || Platform::Steam::fInBigPictureMode();
+}
+
+const Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry>&
+tAppGraphicsSettings::fDisplayModes() noexcept
+{
+    return fModes();
+}
+
+void tAppGraphicsSettings::fBuildDisplayModeList(Ekr::Gfx::tAppScreen* screen)
+{
+    Ekr::tGrowableArray<Ekr::tDisplayMode> modes;
+    Ekr::tDevice* const device = screen != nullptr ? screen->fDevice() : nullptr;
+    if (device != nullptr)
+    {
+        device->fGetDisplayModes(modes);
+    }
+    else
+    {
+        modes.fPushBack(Ekr::tDisplayMode{1280, 720, 0});
+    }
+    fAddDisplayModes(modes);
+}
+
+void tAppGraphicsSettings::fClearDisplayModes() noexcept
+{
+    fModes().fSetCount(0);
+}
+
+void tAppGraphicsSettings::fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisplayMode>& modes)
+{
+    Ekr::tGrowableArray<tDisplayModeEntry>& list = fModes();
+    for (Ekr::u32 i = 0; i < modes.fCount(); ++i)
+    {
+        const Ekr::tDisplayMode& mode = modes[i];
+        const bool known =
+            std::any_of(list.fBegin(), list.fEnd(),
+                        [&](const tDisplayModeEntry& entry)
+                        { return entry.mWidth == mode.mWidth && entry.mHeight == mode.mHeight; });
+        if (!known)
+        {
+            const std::string label = std::to_string(mode.mWidth) + "x" + std::to_string(mode.mHeight);
+            list.fPushBack(tDisplayModeEntry{Ekr::tLocalizedString::fFromCString(label.c_str()), mode.mWidth,
+                                             mode.mHeight});
+        }
+    }
+    std::sort(list.fBegin(), list.fEnd(),
+              [](const tDisplayModeEntry& a, const tDisplayModeEntry& b)
+              { return a.mWidth != b.mWidth ? a.mWidth < b.mWidth : a.mHeight < b.mHeight; });
+}
+
+Ekr::s32 tAppGraphicsSettings::fClosestDisplayMode(Ekr::u32 width, Ekr::u32 height) noexcept
+{
+    const Ekr::tGrowableArray<tDisplayModeEntry>& list = fModes();
+    Ekr::s64 best = 10000;
+    Ekr::s32 result = 0;
+    for (Ekr::u32 i = 0; i < list.fCount(); ++i)
+    {
+        const Ekr::s64 distance =
+            std::llabs(static_cast<Ekr::s64>(list[i].mWidth) - static_cast<Ekr::s64>(width)) +
+            std::llabs(static_cast<Ekr::s64>(list[i].mHeight) - static_cast<Ekr::s64>(height));
+        if (distance < best)
+        {
+            best = distance;
+            result = static_cast<Ekr::s32>(i);
+        }
+    }
+    return result;
+}
+
+const tAppGraphicsSettings& tAppGraphicsSettings::fCommitted() noexcept
+{
+    return fCommittedCopy();
+}
+
+void tAppGraphicsSettings::fSetToDefault(Ekr::Gfx::tAppScreen* screen)
+{
+    *this = tAppGraphicsSettings();
+    if (screen != nullptr)
+    {
+        screen->fSetGamma(mBrightness);
+    }
+}
+
+void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tAppScreen* screen)
+{
+    if (screen != nullptr)
+    {
+        const Ekr::Gfx::tScreenCreateOpts& options = screen->fOptions();
+        mWidth = options.mWidth;
+        mHeight = options.mHeight;
+        mFullScreen = options.mFullScreen != 0 ? 1 : 0;
+        mVSync = options.mSyncInterval;
+    }
+    if (fModes().fCount() == 0)
+    {
+        fBuildDisplayModeList(screen);
+    }
+    mResolutionIndex = fClosestDisplayMode(mWidth, mHeight);
+    fCommittedCopy() = *this;
+    fSnapshotApplied();
+}
+
+void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder,
+                                           Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects)
+{
+    if (keep)
+    {
+        fCommittedCopy() = *this;
+        fSave(folder);
+    }
+    else
+    {
+        const tAppGraphicsSettings committed = fCommittedCopy();
+        fSetResolutionIndex(committed.mResolutionIndex);
+        mFullScreen = committed.fIsFullScreen() ? 1 : 0;
+        mVSync = committed.mVSync;
+        fSetBrightness(committed.mBrightness, screen);
+        fSetTextureDetail(committed.mTextureDetail, screen);
+        mShadowsOn = committed.mShadowsOn;
+        mShadowQuality = committed.mShadowQuality;
+        mAntiAliasing = committed.mAntiAliasing;
+        mGrassDistance = committed.mGrassDistance;
+        mAmbientOcclusion = committed.mAmbientOcclusion;
+    }
+    fApply(screen, postEffects);
+}
+
+void tAppGraphicsSettings::fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tAppScreen* screen)
+{
+    if (brightness != mBrightness && std::isfinite(brightness))
+    {
+        mBrightness = brightness;
+        if (screen != nullptr)
+        {
+            screen->fSetGamma(brightness);
+        }
+    }
+}
+
+void tAppGraphicsSettings::fSetResolutionIndex(Ekr::s32 index) noexcept
+{
+    const Ekr::tGrowableArray<tDisplayModeEntry>& list = fModes();
+    if (index != mResolutionIndex && index >= 0 && static_cast<Ekr::u32>(index) < list.fCount())
+    {
+        mResolutionIndex = index;
+        mWidth = list[static_cast<Ekr::u32>(index)].mWidth;
+        mHeight = list[static_cast<Ekr::u32>(index)].mHeight;
+    }
+}
+
+void tAppGraphicsSettings::fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tAppScreen* screen) noexcept
+{
+    if (detail != mTextureDetail)
+    {
+        mTextureDetail = detail;
+        if (screen != nullptr)
+        {
+            screen->fOptions().mTextureDetail = static_cast<Ekr::u32>(detail);
+        }
+    }
+}
+
+Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
+{
+    switch (setting)
+    {
+        case 0:
+            return mResolutionIndex;
+        case 1:
+            return fIsFullScreen() ? 1 : 0;
+        case 2:
+            return static_cast<Ekr::s32>(mVSync);
+        case 4:
+            return mTextureDetail;
+        case 5:
+            return fShadowLevel();
+        case 6:
+            return static_cast<Ekr::s32>(mAntiAliasing);
+        case 7:
+            return mGrassDistance != 0 ? 1 : 0;
+        case 8:
+            return mGrassDistance;
+        case 9:
+            return static_cast<Ekr::s32>(mAmbientOcclusion);
+        default:
+            return 0;
+    }
+}
+
+void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
+                                             Ekr::Gfx::tAppScreen* screen) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    if (entry == nullptr || entry->mType != cOptionList || (setting != 0 && !fHasOption(*entry, option)))
+    {
+        return;
+    }
+    switch (setting)
+    {
+        case 0:
+            fSetResolutionIndex(option);
+            break;
+        case 1:
+            mFullScreen = option != 0 ? 1 : 0;
+            break;
+        case 2:
+            mVSync = static_cast<Ekr::u32>(option);
+            break;
+        case 4:
+            fSetTextureDetail(option, screen);
+            break;
+        case 5:
+            mShadowsOn = option != 0 ? 1 : 0;
+            mShadowQuality = option != 0 ? option : mShadowQuality;
+            break;
+        case 6:
+            mAntiAliasing = static_cast<Ekr::u32>(option);
+            break;
+        case 7:
+            mGrassDistance = option != 0 ? 3 : 0;
+            break;
+        case 8:
+            mGrassDistance = option;
+            break;
+        case 9:
+            mAmbientOcclusion = static_cast<Ekr::u32>(option);
+            break;
+        default:
+            break;
+    }
+}
+
+Ekr::s32 tAppGraphicsSettings::fSettingType(Ekr::s32 setting) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr ? entry->mType : 0;
+}
+
+Ekr::s32 tAppGraphicsSettings::fSettingOptionCount(Ekr::s32 setting) noexcept
+{
+    if (setting == 0)
+    {
+        return static_cast<Ekr::s32>(fModes().fCount());
+    }
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr ? static_cast<Ekr::s32>(entry->mOptionCount) : 0;
+}
+
+const char* tAppGraphicsSettings::fSettingName(Ekr::s32 setting) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr ? entry->mName : nullptr;
+}
+
+const char* tAppGraphicsSettings::fSettingDesc(Ekr::s32 setting) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr ? entry->mDesc : nullptr;
+}
+
+const char* tAppGraphicsSettings::fSettingOptionKey(Ekr::s32 setting, Ekr::s32 option) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr && fHasOption(*entry, option) ? entry->mOptions[option] : nullptr;
+}
+
+const char* tAppGraphicsSettings::fSettingOptionDescKey(Ekr::s32 setting, Ekr::s32 option) noexcept
+{
+    const tOption* const entry = fOption(setting);
+    return entry != nullptr && setting != 0 && fHasOption(*entry, option) ? entry->mOptionDescs[option]
+                                                                          : nullptr;
+}
+} // namespace Gav

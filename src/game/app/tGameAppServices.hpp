@@ -1,0 +1,272 @@
+#pragma once
+
+// The services the game application provides the layers below it, each reaching the
+// application's players, tables, post effects and current level. The application makes and
+// installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
+// file of its name.
+
+#include "game/level/services/tLevelServices.hpp"
+#include "game/level/tWaveListServices.hpp"
+#include "game/projectile/tProjectileServices.hpp"
+#include "game/turret/tTurretServices.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/wave/tWaveServices.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
+
+namespace Gav
+{
+class tGameApp;
+
+// The level being played (the current load record), the application's players and their
+// money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
+// the timed callbacks, the cinematic flag, the network session and the profile and match-end
+// outlets of the session data.
+class tGameLevelServices final : public tLevelServices
+{
+public:
+    explicit tGameLevelServices(tGameApp& app) noexcept : mApp(app) {}
+
+    std::optional<tGameMode> fGameMode() override;
+    std::optional<tLevelLoadInfo> fLevelLoadInfo() override;
+    std::optional<Ekr::s32> fMapType() override;
+    void fLevelIdentity(Ekr::s32& levelNumber, Ekr::s32& subIndex) override;
+    bool fHasLevelDescription() override;
+    void fVersusTimes(Ekr::f32& matchTime, Ekr::f32& overtime) override;
+    void fLevelSpawned(tLevelLogic& level) override;
+    Ekr::tEntity* fLoadEnvironmentScene(Ekr::tEntity& owner) override;
+    void fTickTimedCallbacks(Ekr::f32 frameTime) override;
+    bool fIsPaused() override;
+    bool fIsSessionHost() override;
+    void fSyncBreakableUnit(Ekr::tEntity& unit) override;
+    void fOnlineGenerator(Ekr::tEntity& generator, bool joins) override;
+    void fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret) override;
+    void fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b) override;
+    void fEndMatch(Ekr::s32 reason, Ekr::s32 outcome) override;
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPrimaryPlayerTeam() override;
+    Ekr::s32 fStartingMoney() override;
+    void fResetPlayerForLevel(Ekr::u32 player) override;
+    void fSetPlayerMoney(Ekr::u32 player, Ekr::s32 money) override;
+    std::vector<Ekr::u32> fLocalPlayers() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    Ekr::s32 fNetworkSlot(Ekr::u32 player) override;
+    Ekr::s32 fVictorious(Ekr::u32 player) override;
+    void fSetVictorious(Ekr::u32 player, Ekr::s32 victorious) override;
+    Ekr::s32 fPlayerIndexOf(const tPlayer& player) override;
+    Ekr::s32 fPlayerIndexOfUser(const Ekr::tUser& user) override;
+    void fSetHudPlayer(Ekr::u32 player) override;
+    void fRefillLevelPlayers(bool inLevel) override;
+    void fSetCinematic(bool on) override;
+    void fTiltShiftCameras(bool push) override;
+    void fPushStandardCameras(const std::vector<Ekr::tEntity*>& cameraPoints) override;
+    void fFocusTarget(Ekr::tEntity& entity, const Ekr::tStringPtr& item) override;
+    Ekr::tEntity* fSpawnPlayerText(Ekr::u32 player, const tLevelText& text) override;
+    Ekr::tEntity* fSelectedUnit() override;
+    Ekr::tEntity* fPlayerSelectedUnit(Ekr::u32 player) override;
+    bool fRadialMenuPosition(Ekr::Math::tVec3f& position) override;
+    Ekr::tFilePathPtr fToyBoxIconForTeam(Ekr::s32 team) override;
+    bool fMaySaveStats(Ekr::u32 player) override;
+    tLevelScores* fLevelScores(Ekr::u32 player) override;
+    void fSaveProfiles() override;
+    void fRewardsScreen(const char* function, bool inMatch) override;
+    bool fOffensiveWaveEntry(Ekr::u32 player, const tWaveList* list, tIncrements& increments) override;
+    bool fAttemptPurchase(Ekr::u32 player, Ekr::s32 cost) override;
+    tPlayerActionNode* fActionNode(Ekr::u32 player) override;
+    bool fGeneratorAcceptsWave(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player) override;
+    tLevelProfile& fProfile() override;
+    tLevelMatchOutlets& fMatchOutlets() override;
+
+private:
+    tGameApp& mApp;
+};
+
+// Impact effects played as game effects below the level, tracers of the tracer table's types
+// riding on the projectiles, the subjective generator for the tracer budget, the projectiles'
+// special camera tint, the muzzle flashes of the weapons' shots, the shell cameras' death flash
+// on their players' viewports and the hallway rocket's effects.
+class tGameProjectileServices final : public tProjectileServices
+{
+public:
+    explicit tGameProjectileServices(tGameApp& app) noexcept : mApp(app) {}
+
+    void fSpawnWeaponEffect(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform, Ekr::s32 surface,
+                            const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f& direction,
+                            const tShotData& shot) override;
+    bool fShowsTracers() const override { return true; }
+    Ekr::u32 fTracerTypeCount() const override;
+    Ekr::s32 fLiveTracerCount() const override;
+    bool fAddTracer(tProjectileLogic& projectile, Ekr::u32 type) override;
+    void fStopTracers(tProjectileLogic& projectile) override;
+    Ekr::f32 fSubjectiveRand() override;
+    bool fSpecialCamTint(Ekr::u32 viewport, Ekr::Math::tVec4f& tint) override;
+    void fSpawnMuzzleEffect(tWeapon& weapon, const Ekr::tFilePathPtr& effect,
+                            const Ekr::Math::tMat3f& at) override;
+    void fFilmExposure(tPlayer* player, Ekr::f32 scale) override;
+    void fPlayHallwayEffect(tHallwayRocketLogic& rocket, const char* effect) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The wave lists reach the application's players (their teams, skips, statistics, sounds and
+// offensive-wave queues), its rewind points, barrages and master sound, the session's unit
+// tables, the current level's wave tables and the online lobby and host.
+class tGameWaveListServices final : public tWaveListServices
+{
+public:
+    explicit tGameWaveListServices(tGameApp& app) noexcept : mApp(app) {}
+
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    bool fPlayerIsLocal(Ekr::u32 player) override;
+    bool fSkipPressed(Ekr::u32 player) override;
+    void fIncStat(Ekr::u32 player, const char* stat, Ekr::f32 value) override;
+    void fAddTimeSaved(Ekr::u32 player, Ekr::f32 seconds) override;
+    void fPostEvent(Ekr::u32 player, Ekr::u32 eventId) override;
+    bool fQueuesOffensiveWaves() const override;
+    void fQueueOffensiveWave(Ekr::s32 player, tWaveList& list) override;
+    bool fOffensiveWavesFull(Ekr::s32 player) override;
+    void fAddActiveOffensiveWave(Ekr::s32 player, tWaveSpawnRecord& spawn) override;
+    void fSaveRewindPoint(Ekr::s32 wave, bool onlyIfNew) override;
+    void fGiveBarrage(const Ekr::tStringPtr& country) override;
+    void fPostMasterSound(const Ekr::tStringPtr& name) override;
+    const tUnitTables* fUnitTables() override;
+    const Ekr::lip::tDataTableFile* fLevelTableFile() override;
+    bool fLobbySlotsSet() override;
+    tPlayerActionNodePtr fHostActionNode() override;
+
+private:
+    tGameApp& mApp;
+};
+
+// Generators find their rows in the kept Generators table, and a player's wave-list entries and
+// the players by index (online by network slot); the waves' spawns reach the players, their
+// teams and whether they sit at this machine, and the wave bonus and chain of the player who
+// wiped a wave out. Unit scenes spawn under the level's entity as the spawns do by themselves,
+// and no launch arrows ride on the units yet (the HUD has none). A unit's camera focus goes to
+// the focus-item table.
+class tGameWaveServices final : public tWaveServices
+{
+public:
+    explicit tGameWaveServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const Ekr::lip::tDataTable* fGeneratorTable() override;
+    std::vector<tOwnerWaveEntry> fPlayerWaveEntries(Ekr::s32 player) override;
+    tPlayer* fPlayer(Ekr::s32 index) override;
+    Ekr::tResourcePtr fRadialMenuScript() override;
+    Ekr::u32 fPlayerCount() override;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
+    Ekr::s32 fPlayerEnemyTeam(Ekr::u32 player) override;
+    bool fPlayerIsLocal(Ekr::u32 player) override;
+    void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
+    void fResetWaveChain(Ekr::u32 player) override;
+    void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The upgrade rows, the build clock of the player's hero and the scenes that replace a turret
+// (each spawned only once its file has loaded), the session's players with their fire buttons,
+// sounds and charge displays, the tutorial events and the match's mode, and the users the
+// turrets' world-space controls are made for.
+class tGameTurretServices final : public tTurretServices
+{
+public:
+    explicit tGameTurretServices(tGameApp& app) noexcept : mApp(app) {}
+
+    std::vector<tHeroUpgrades> fHeroUpgrades() override;
+    const Ekr::lip::tDataTable* fUpgradesTable() override;
+    bool fTurretsInvulnerable() override;
+    bool fFireLockout() override;
+    bool fSharedTurrets() override;
+    bool fPurchasesIgnoreMoney() override;
+    bool fVersusOrCustomize() override;
+    bool fRoundBasedVersus() override;
+    bool fStepLocked(tPlayer& player, const Ekr::tStringPtr& stepKey) override;
+    void fTutorialEvent(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId) override;
+    void fActionNode(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret) override;
+    void fJoinOnlineTree(tTurretLogic& turret) override;
+    bool fSpawnClock(tPlayer* player, bool large, Ekr::tEntity& parent, Ekr::tEntity*& clock) override;
+    Ekr::tEntity* fSpawnUnitScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                  Ekr::tEntity& parent) override;
+    bool fSpawnsScenesNow() const override;
+    Ekr::tEntity* fSpawnUnitSceneNow(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                     Ekr::tEntity& parent) override;
+    std::vector<tPlayer*> fPlayers() override;
+    tPlayer* fLocalPrimaryPlayer() override;
+    bool fOverchargeActive(tPlayer& player) override;
+    void fPlayerAudio(tPlayer& player, Ekr::u32 eventId) override;
+    bool fFireHeld(tPlayer& player) override;
+    Ekr::Math::tVec2f fAimStick(tPlayer& player) override;
+    void fChargeDisplay(tPlayer& player, Ekr::f32 value, bool threshold) override;
+    std::vector<Ekr::s32> fControlViewers(bool remote) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The session's units file, difficulty and tables, the application's players (their teams,
+// users, views, statistics and sounds), the kill credit of the killing team, the recorded bars,
+// markers and name plates over units, the units' game effects, the kept Cargo table and the
+// waves and focus handling that dropped units join.
+class tGameUnitServices final : public tUnitServices
+{
+public:
+    explicit tGameUnitServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const tUnitTables* fUnitTables() override;
+    const tDebrisSettings* fDebrisSettings(Ekr::s32 type) override;
+    const Ekr::lip::tDataTable* fCharacterProps(const Ekr::tStringPtr& country) override;
+    Ekr::tResourcePtr fOptionsMenuScript() override;
+    Ekr::s32 fDifficulty() override;
+    Ekr::s32 fDifficultyOverride() override;
+    void fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit) override;
+    Ekr::tEntity* fSpawnEffect(const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point,
+                               Ekr::f32 scale) override;
+    Ekr::tRefCounterPtr<tUnitHealthBar> fCreateHealthBar(tUnitLogic& unit) override;
+    bool fMakesIconMarkers() const override { return true; }
+    Ekr::tRefCounterPtr<tUnitIconMarker> fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex) override;
+    bool fShowsOutOfBounds() const override { return true; }
+    void fShowOutOfBounds(const tPlayer& player, bool show) override;
+    Ekr::u32 fPlayerCount() override;
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) override;
+    bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
+    Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
+                                                      bool ownTeam) override;
+    Ekr::Math::tVec4f fGameCameraTint(Ekr::s32 player) override;
+    Ekr::s32 fMainPlayerTeam() override;
+    Ekr::s32 fPlayerTeam(Ekr::s32 player) override;
+    bool fIsLocalUser(Ekr::s32 player) override;
+    bool fHasUser(Ekr::s32 player) override;
+    void fReleaseFromPlayer(Ekr::s32 player, tUnitLogic& unit) override;
+    void fPlayerAudioSwitch(Ekr::s32 player, Ekr::u32 group, Ekr::u32 value) override;
+    void fPostPlayerAudio(Ekr::s32 player, const Ekr::tStringPtr& event) override;
+    void fCountStat(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount) override;
+    void fMaxStat(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 value) override;
+    void fCountDistance(Ekr::s32 player, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity,
+                        Ekr::f32 dt) override;
+    bool fCargoRow(const Ekr::tStringPtr& row, tCargoRecord& out) override;
+    Ekr::tFilePathPtr fUnitScene(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row) override;
+    void fUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& at,
+                      const Ekr::tStringPtr& pathName) override;
+    void fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& name) override;
+
+private:
+    std::vector<Ekr::s32> fViewers() const;
+
+    tGameApp& mApp;
+};
+
+// A file an upgrade row or a script override names joins the resource list.
+class tGameWeaponServices final : public tWeaponServices
+{
+public:
+    explicit tGameWeaponServices(tGameApp& app) noexcept : mApp(app) {}
+
+    void fPreloadUpgradeFile(const Ekr::tFilePathPtr& path) override;
+
+private:
+    tGameApp& mApp;
+};
+} // namespace Gav

@@ -1,0 +1,35 @@
+#pragma once
+
+// The network manager's dev variables, registered before the program's main code.
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tDevVarU64.hpp"
+
+namespace Gav
+{
+extern Ekr::tDevVarS32 gNetworkKeepAliveTimeoutInMs;
+extern Ekr::tDevVarU64 gNetworkNimbralAppId;
+extern Ekr::tDevVarBool gDebugNetworkEnableLogging;
+extern Ekr::tDevVarS32 gNetworkNimbralLongTimeoutInMs;
+extern Ekr::tDevVarS32 gNetworkNimbralShortTimeoutInMs;
+extern Ekr::tDevVarStringPtr gNetworkGameName;
+extern Ekr::tDevVarStringPtr gNetworkGameVersion;
+extern Ekr::tDevVarS32 gNetworkOnlineSearchingTimeoutInSec;
+extern Ekr::tDevVarS32 gNetworkLANSearchingTimeoutInSec;
+extern Ekr::tDevVarS32 gNetworkPlayerCountRequiredForEnterMap;
+extern Ekr::tDevVarFloat gNetworkSendMsgFPS;
+extern Ekr::tDevVarS32 gNetworkBandWidthMoniterOutputInMs;
+extern Ekr::tDevVarS32 gNetworkForceCountingdown;
+extern Ekr::tDevVarS32 gNetworkHackDisablePlayer2Chatter;
+extern Ekr::tDevVarS32 gNetworkDebugUseTestMap;
+extern Ekr::tDevVarS32 gNetworkDebugReservedTimeInMSec;
+extern Ekr::tDevVarS32 gNetworkDebugHeadToHeadMapIndex;
+extern Ekr::tDevVarS32 gNetworkDebugToyBoxHPCustomize;
+extern Ekr::tDevVarS32 gNetworkDebugStartingMoneyCustomize;
+extern Ekr::tDevVarS32 gDebugNetworkIncreaseCountingdownInSec;
+extern Ekr::tDevVarS32 gDebugNetworkEnableFollowPreGameLobbyHostToJoinGameLobby;
+extern Ekr::tDevVarS32 gDebugNetworkUseHostCamera;
+extern Ekr::tDevVarS32 gNetworkMaxPlayerCount;
+extern Ekr::tDevVarS32 gNetworkLobbyEnterMapTimeS;
+extern Ekr::tDevVarS32 gNetworkReturnToLobbyTimeS;
+} // namespace Gav

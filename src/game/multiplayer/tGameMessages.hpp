@@ -1,0 +1,408 @@
+#pragma once
+
+// The game's own messages between machines, beside the library's session and replication
+// traffic: one record per message type, with the defaults its constructor gives before the
+// sender fills it and the field order in which it travels. A message is one little-endian byte
+// block without padding whose first field is the type as an unsigned 32-bit number; the
+// records visit the fields after it with the profile archive's writer or reader, so what is
+// written and what is read cannot drift apart.
+//
+// Peers are not trusted: every count is checked against the bytes left before anything is made
+// for it, a read that runs short stops there and leaves each field it did not reach as the
+// record's defaults set it.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "game/uidata/ProfileArchive.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+struct tNetSyncEntry;
+
+enum tGameMessageType : Ekr::u32
+{
+    cMsgCommandStream = 10,
+    cMsgStartLevel = 12,
+    cMsgLevelReady = 13,
+    cMsgMatchSetUp = 14,
+    cMsgHostCamera = 15,
+    cMsgJoinRequest = 16,
+    cMsgJoinRefused = 17,
+    cMsgLobbyRecord = 18,
+    cMsgSlotOccupancy = 19,
+    cMsgChangeSlot = 20,
+    cMsgMapVote = 21,
+    cMsgHeroConfig = 22,
+    cMsgGameLobbyFromParty = 23,
+    cMsgBackToParty = 24,
+    cMsgFollowIntoGameLobby = 25,
+    cMsgMatchStart = 26,
+    cMsgBackToLobby = 27,
+    cMsgReady = 28,
+    cMsgCountdown = 29,
+    cMsgRemoveLocalUsers = 30,
+    cMsgPlayerName = 31,
+    cMsgAccountStatus = 32,
+    cMsgLevelData = 33,
+    cMsgTeamChange = 34,
+    // What a block too short to hold a type reads as.
+    cMsgNone = 35,
+};
+
+// The messages that carry nothing after their type.
+template <Ekr::u32 tType>
+struct tEmptyMessage
+{
+    static constexpr Ekr::u32 cType = tType;
+    template <typename tArchive>
+    void fArchive(tArchive&)
+    {
+    }
+};
+using tStartLevelMessage = tEmptyMessage<cMsgStartLevel>;
+using tLevelReadyMessage = tEmptyMessage<cMsgLevelReady>;
+using tBackToPartyMessage = tEmptyMessage<cMsgBackToParty>;
+using tBackToLobbyMessage = tEmptyMessage<cMsgBackToLobby>;
+using tReadyMessage = tEmptyMessage<cMsgReady>;
+
+// A packet of one command stream: the stream, whether it comes from the sender's own streams
+// (1) or from one the receiver owns (0), and the command records as one byte list.
+struct tCommandStreamMessage
+{
+    static constexpr Ekr::u32 cType = cMsgCommandStream;
+    // Writes the tree into the command bytes, or leaves them empty when no command was written.
+    void fSetCommands(const tNetSyncEntry& tree, Ekr::u32 commandCount);
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU16(mStreamId);
+        archive.fS32(mListFlag);
+        Ekr::u32 count = static_cast<Ekr::u32>(mCommands.size());
+        if (archive.fCountOf(count, 1))
+        {
+            if constexpr (tArchive::cReading)
+            {
+                std::vector<Ekr::u8> read(count);
+                archive.fBytes(read.data(), count);
+                if (archive.fOk())
+                {
+                    mCommands = std::move(read);
+                }
+            }
+            else
+            {
+                archive.fBytes(mCommands.data(), count);
+            }
+        }
+    }
+    Ekr::u16 mStreamId = 0;
+    Ekr::s32 mListFlag = 0;
+    std::vector<Ekr::u8> mCommands;
+    // Not sent: how many commands the stream wrote.
+    Ekr::u32 mCommandCount = 0;
+};
+
+struct tMatchSetUpMessage
+{
+    static constexpr Ekr::u32 cType = cMsgMatchSetUp;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mLevelLogicValue);
+    }
+    Ekr::u8 mLevelLogicValue = 3;
+};
+
+// The host's camera: three vectors of three floats.
+struct tHostCameraMessage
+{
+    static constexpr Ekr::u32 cType = cMsgHostCamera;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        for (auto& vector : mVectors)
+        {
+            for (Ekr::f32& value : vector)
+            {
+                archive.fF32(value);
+            }
+        }
+    }
+    Ekr::f32 mVectors[3][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+};
+
+// A machine that joined a session asks its host for slots. The slots follow only when the
+// session name is the receiver's own (`mExpectedName`, set before reading); a reader given
+// another name stops after it and `mNameMatches` says so.
+struct tJoinRequestMessage
+{
+    static constexpr Ekr::u32 cType = cMsgJoinRequest;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fText(mSessionName);
+        if constexpr (tArchive::cReading)
+        {
+            mNameMatches = archive.fOk() && mSessionName == mExpectedName;
+            if (!mNameMatches)
+            {
+                return;
+            }
+            Ekr::u32 count = 0;
+            if (archive.fCountOf(count, tLobbySlot::cMinStreamBytes))
+            {
+                std::vector<tLobbySlot> read(count);
+                for (tLobbySlot& slot : read)
+                {
+                    slot.fArchive(archive);
+                }
+                if (archive.fOk())
+                {
+                    mSlots = std::move(read);
+                }
+            }
+        }
+        else
+        {
+            Ekr::u32 count = static_cast<Ekr::u32>(mSlots.size());
+            archive.fCountOf(count, tLobbySlot::cMinStreamBytes);
+            for (tLobbySlot& slot : mSlots)
+            {
+                slot.fArchive(archive);
+            }
+        }
+        archive.fU8(mInvited);
+    }
+    Ekr::tStringPtr mSessionName;
+    std::vector<tLobbySlot> mSlots;
+    Ekr::u8 mInvited = 0;
+    Ekr::tStringPtr mExpectedName;
+    bool mNameMatches = false;
+};
+
+struct tJoinRefusedMessage
+{
+    static constexpr Ekr::u32 cType = cMsgJoinRefused;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fText(mReason);
+    }
+    Ekr::tStringPtr mReason;
+};
+
+// A lobby record (types 18 and 23); a new one is the lobby of the number given.
+template <Ekr::u32 tType>
+struct tLobbyMessage
+{
+    static constexpr Ekr::u32 cType = tType;
+    explicit tLobbyMessage(Ekr::u8 recordNumber = tLobbyInfo::cGameLobby) noexcept : mLobby(recordNumber) {}
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mLobby.fArchive(archive);
+    }
+    tLobbyInfo mLobby;
+};
+using tLobbyRecordMessage = tLobbyMessage<cMsgLobbyRecord>;
+using tGameLobbyFromPartyMessage = tLobbyMessage<cMsgGameLobbyFromParty>;
+
+struct tSlotOccupancyMessage
+{
+    static constexpr Ekr::u32 cType = cMsgSlotOccupancy;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        for (Ekr::s32& id : mMachineIds)
+        {
+            archive.fS32(id);
+        }
+    }
+    Ekr::s32 mMachineIds[tLobbyInfo::cSlotCount] = {-1, -1, -1, -1};
+};
+
+struct tChangeSlotMessage
+{
+    static constexpr Ekr::u32 cType = cMsgChangeSlot;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mFrom);
+        archive.fU8(mTo);
+    }
+    Ekr::u8 mFrom = 0;
+    Ekr::u8 mTo = 0;
+};
+
+struct tMapVoteMessage
+{
+    static constexpr Ekr::u32 cType = cMsgMapVote;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mLocalIndex);
+        archive.fS32(mVote);
+    }
+    Ekr::u8 mLocalIndex = 0;
+    Ekr::s32 mVote = 0;
+};
+
+struct tHeroConfigMessage
+{
+    static constexpr Ekr::u32 cType = cMsgHeroConfig;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mOwnerMachineId);
+        archive.fS32(mLocalIndex);
+        tLobbySlot::fArchiveHero(archive, mHeroConfig);
+    }
+    Ekr::s32 mOwnerMachineId = -1;
+    Ekr::s32 mLocalIndex = 0;
+    tHeroConfigInfoPtr mHeroConfig;
+};
+
+struct tFollowIntoGameLobbyMessage
+{
+    static constexpr Ekr::u32 cType = cMsgFollowIntoGameLobby;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fText(mSessionName);
+        archive.fU64(mSessionAddress);
+    }
+    Ekr::tStringPtr mSessionName;
+    Ekr::u64 mSessionAddress = 0;
+};
+
+struct tMatchStartMessage
+{
+    static constexpr Ekr::u32 cType = cMsgMatchStart;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mLobby.fArchive(archive);
+        archive.fU32(mRandomBase);
+    }
+    tLobbyInfo mLobby{tLobbyInfo::cGameLobby};
+    Ekr::u32 mRandomBase = 0;
+};
+
+struct tCountdownMessage
+{
+    static constexpr Ekr::u32 cType = cMsgCountdown;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mPhase);
+        archive.fS32(mLength);
+        archive.fS32(mElapsed);
+    }
+    Ekr::u8 mPhase = 0;
+    Ekr::s32 mLength = 0;
+    Ekr::s32 mElapsed = 0;
+};
+
+struct tRemoveLocalUsersMessage
+{
+    static constexpr Ekr::u32 cType = cMsgRemoveLocalUsers;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mMask);
+    }
+    Ekr::u8 mMask = 0;
+};
+
+struct tPlayerNameMessage
+{
+    static constexpr Ekr::u32 cType = cMsgPlayerName;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mOwnerMachineId);
+        archive.fS32(mLocalIndex);
+        archive.fWideText(mName);
+    }
+    Ekr::s32 mOwnerMachineId = -1;
+    Ekr::s32 mLocalIndex = 0;
+    std::u16string mName;
+};
+
+struct tAccountStatusMessage
+{
+    static constexpr Ekr::u32 cType = cMsgAccountStatus;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mOwnerMachineId);
+        archive.fS32(mLocalIndex);
+        archive.fS32(mAccountStatus);
+    }
+    Ekr::s32 mOwnerMachineId = -1;
+    Ekr::s32 mLocalIndex = 0;
+    Ekr::s32 mAccountStatus = 0;
+};
+
+struct tLevelDataMessage
+{
+    static constexpr Ekr::u32 cType = cMsgLevelData;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mLevelData.fArchive(archive);
+    }
+    tLevelData mLevelData;
+};
+
+// The team travels before the local user's index.
+struct tTeamChangeMessage
+{
+    static constexpr Ekr::u32 cType = cMsgTeamChange;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mTeam);
+        archive.fS32(mLocalIndex);
+    }
+    Ekr::u8 mTeam = 0;
+    Ekr::s32 mLocalIndex = 0;
+};
+
+// The message's type, or `cMsgNone` when the block cannot hold one.
+Ekr::u32 fReadMessageType(const void* data, Ekr::u32 size) noexcept;
+
+// The whole block of a message: its type, then its fields.
+template <typename tMessage>
+std::vector<Ekr::u8> fWriteMessage(tMessage& message)
+{
+    Ekr::tBinaryStream stream;
+    tArchiveWriter writer(stream);
+    Ekr::u32 type = tMessage::cType;
+    writer.fU32(type);
+    message.fArchive(writer);
+    const Ekr::tGrowableArray<Ekr::u8>& written = stream.fBuffer();
+    return std::vector<Ekr::u8>(written.fBegin(), written.fBegin() + written.fCount());
+}
+
+// Reads a block of the message's type into it; false when the block is of another type or
+// runs short, in which case the fields not reached keep what the record held.
+template <typename tMessage>
+bool fReadMessage(tMessage& message, const void* data, Ekr::u32 size)
+{
+    if (fReadMessageType(data, size) != tMessage::cType)
+    {
+        return false;
+    }
+    Ekr::tBinaryStream stream(data, size);
+    tArchiveReader reader(stream);
+    Ekr::u32 type = 0;
+    reader.fU32(type);
+    message.fArchive(reader);
+    return reader.fOk();
+}
+} // namespace Gav

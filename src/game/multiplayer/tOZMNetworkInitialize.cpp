@@ -1,0 +1,314 @@
+// The network manager's start-up and shutdown.
+
+#include "game/multiplayer/tOZMNetwork.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tLobbyUserSource.hpp"
+#include "game/multiplayer/tNetObjectController.hpp"
+#include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "nimbral/controllers/GlobalController.hpp"
+#include "nimbral/controllers/OperationTracker.hpp"
+#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreSettings.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/LogOutput.hpp"
+#include "nimbral/punch/Client.hpp"
+#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SEngineParamInit.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "platform/steam/SteamClient.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace Gav
+{
+namespace
+{
+class tSystemNetworkClock final : public tNetworkClock
+{
+public:
+    Vorn::U32 GetElapsedMilliseconds() const noexcept override { return mTimer.GetElapsedMilliseconds(); }
+    void fSleepMs(Ekr::u32 milliseconds) noexcept override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+private:
+    nimbral::Timer mTimer;
+};
+
+template <typename T, typename... tArgs>
+void fCreateMissing(std::unique_ptr<T>& object, tArgs&&... args)
+{
+    if (!object)
+    {
+        object = std::make_unique<T>(std::forward<tArgs>(args)...);
+    }
+}
+
+// The library channels the manager sets, and their levels.
+struct tChannelLevel
+{
+    nimbral::LogChannelIndex mChannel;
+    nimbral::S32 mLevel;
+};
+constexpr tChannelLevel cChannelLevels[] = {
+    {nimbral::LOG_SESSION, 4}, {nimbral::LOG_PEERCHANNEL, 4},     {nimbral::LOG_PEERMANAGER, 4},
+    {nimbral::LOG_SOCKET, 4},  {nimbral::LOG_PACKET, 4},          {nimbral::LOG_VOICE, 4},
+    {nimbral::LOG_TIMER, 1},   {nimbral::LOG_EVENTDISPATCHER, 1},
+};
+// The level of the channels not listed.
+constexpr nimbral::S32 cDefaultLogLevel = 1;
+
+// An "address:port" text from the online services; an empty one leaves the address unset.
+void fSetServerAddress(nimbral::IpAddress& address, const std::string& text)
+{
+    if (!text.empty())
+    {
+        address.FromText(text.c_str());
+    }
+}
+} // namespace
+
+tNetworkClock& tNetworkClock::fSystem() noexcept
+{
+    static tSystemNetworkClock* const clock = new tSystemNetworkClock;
+    return *clock;
+}
+
+void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
+{
+    mNotInitialised = 0;
+    mOnlineMode = onlineMode;
+
+    // What a failed or earlier start-up made is kept.
+    if (mCore == nullptr)
+    {
+        mCore = mSettings.mCore;
+        mOwnsCore = mCore == nullptr;
+        if (mOwnsCore)
+        {
+            mCore = nimbral::CreateCore();
+        }
+    }
+    fCreateMissing(mGlobal, nimbral::InterfaceVersion());
+    fCreateMissing(mPeerChannel, *this);
+    fCreateMissing(mSessionController, *this, mSettings.mCommandLine);
+    fCreateMissing(mNetObject, *this);
+    fCreateMissing(mVoiceChat);
+    fCreateMissing(mApplicationDescriptor);
+    fCreateMissing(mTracker, mClock);
+    fCreateMissing(mSessionParams);
+    fCreateMissing(mDispatcherParams);
+    fCreateMissing(mEngineParams);
+    fCreateMissing(mNatParams);
+    fCreateMissing(mUserSource);
+    if (mCore == nullptr)
+    {
+        return fFailStartUp("no library core");
+    }
+
+    mSessionController->fSetUserSource(mUserSource.get());
+    mUserSource->fSetUser(mFirstLocalUser);
+    mSessionParams->lanEnabled = true;
+    mSessionParams->lanReuseAddress = true;
+
+    if (mSettings.mPunchUrl != nullptr)
+    {
+        fSetServerAddress(mNatParams->detectionServer1, mSettings.mPunchUrl("detectUrl1"));
+        fSetServerAddress(mNatParams->detectionServer2, mSettings.mPunchUrl("detectUrl2"));
+        fSetServerAddress(mNatParams->traversalServer, mSettings.mPunchUrl("traversalUrl"));
+    }
+
+    if (!mNatResultRelayer)
+    {
+        mGlobal->AddActor(mTracker.get());
+        mGlobal->AddController(mSessionController.get());
+        mGlobal->AddController(mPeerChannel.get());
+        mGlobal->AddController(mNetObject.get());
+        mGlobal->AddController(mVoiceChat.get());
+        mNatResultRelayer = std::make_unique<nimbral::ResultRelayer>(*mCore, __FILE__, __LINE__);
+        mSessionController->AddListener(&mPeerChannel->GetSessionListener());
+        mSessionController->AddListener(&mNetObject->GetSessionListener());
+    }
+
+    if (!fValidateSessionParameters())
+    {
+        return fFailStartUp("the session start-up parameters were refused");
+    }
+    fPrepareSessionParameters();
+    mApplicationDescriptor->applicationId.Set(gNetworkNimbralAppId.mValue);
+
+    if (gDebugNetworkEnableLogging && !mLogFile)
+    {
+        mLogFile = std::make_unique<nimbral::FileOutput>(mSettings.mLogFolder.c_str(), "OZM_NetWork", false,
+                                                         1, nimbral::FileOutput::NO_SIZE_LIMIT);
+    }
+    mDispatcherParams->logOutput = mLogFile.get();
+
+    if (!mCore->IsStarted() && mCore->Startup(*mDispatcherParams).GetCode() < nimbral::EResult::Ok)
+    {
+        return fFailStartUp("the library's event dispatcher did not start");
+    }
+
+    mDispatcherParams->channelLevels.Clear();
+    for (const tChannelLevel& level : cChannelLevels)
+    {
+        mDispatcherParams->channelLevels.PushBack(
+            nimbral::ChannelLevelEntry(nimbral::LogChannel(level.mChannel), level.mLevel));
+    }
+    if (mGlobal->Initialize(mCore, mLogFile.get(), cDefaultLogLevel, mDispatcherParams->channelLevels)
+            .GetCode() < nimbral::EResult::Ok)
+    {
+        return fFailStartUp("the library refused its start-up");
+    }
+
+    // Phase A: the library itself. A start that fails or does not answer ends start-up.
+    nimbral::ResultRelayer relayer(*mCore, __FILE__, __LINE__);
+    const nimbral::EResult created = mGlobal->CreateEngine(
+        relayer, mCore, *mEngineParams, mLogFile.get(), cDefaultLogLevel, mDispatcherParams->channelLevels);
+    if (created.GetCode() < nimbral::EResult::Ok)
+    {
+        return fFailStartUp("the library did not start");
+    }
+    if (!mGlobal->IsEngineInitialised() && !fAwait(relayer, cLibraryStartLimitMs))
+    {
+        return fFailStartUp("the library did not answer its start");
+    }
+    if (!mGlobal->IsEngineInitialised())
+    {
+        return fFailStartUp("the library did not start");
+    }
+    mLibraryStarted = true;
+
+    // Phase B: the NAT client; a failure only costs the traversal.
+    if (mGlobal->StartPunch(relayer, *mNatParams).GetCode() < nimbral::EResult::Ok ||
+        (!mGlobal->IsPunchStarted() && (!fAwait(relayer, cNatStartLimitMs) || !mGlobal->IsPunchStarted())))
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the NAT client did not start\n");
+    }
+
+    // Phase C: the session module; its result arrives through the request tracker.
+    if (mGlobal->IsEngineStarted())
+    {
+        return;
+    }
+    if (nimbral::ResultRelayer* started = fTrackRequest("StartSonvel", cStartSonvelLimitMs))
+    {
+        mGlobal->StartEngine(*started, *mApplicationDescriptor, *mSessionParams);
+    }
+}
+
+bool tOZMNetwork::fValidateSessionParameters() const noexcept
+{
+    return mSessionParams->name[0] != '\0' && gNetworkKeepAliveTimeoutInMs.mValue > 0;
+}
+
+void tOZMNetwork::fPrepareSessionParameters()
+{
+    nimbral::sonvel::engine::SEngineParamStartUp& parameters = *mSessionParams;
+    parameters.peerConnectedTimeoutMs = static_cast<nimbral::U32>(gNetworkKeepAliveTimeoutInMs.mValue);
+    if (mOnlineMode == 1)
+    {
+        parameters.internetMode = 1;
+        parameters.lanEnabled = false;
+        parameters.lanReuseAddress = false;
+        // The signed-in Steam user's id, most significant byte first, is the peer key.
+        const Ekr::u64 steamId =
+            mSettings.mSteamUser ? mSettings.mSteamUser() : Platform::Steam::fCurrentUser();
+        for (Ekr::u32 i = 0; i < 8; ++i)
+        {
+            parameters.key[i] = static_cast<nimbral::U8>(steamId >> (56 - 8 * i));
+        }
+        parameters.keyLength = 8;
+    }
+    else
+    {
+        parameters.internetMode = 0;
+        parameters.lanEnabled = true;
+        parameters.lanReuseAddress = true;
+    }
+}
+
+bool tOZMNetwork::fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs)
+{
+    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
+    while (!relayer.HasResult())
+    {
+        if (mClock->GetElapsedMilliseconds() - start >= limitMs)
+        {
+            return false;
+        }
+        mClock->fSleepMs(1);
+        mCore->Update();
+    }
+    return true;
+}
+
+void tOZMNetwork::fFailStartUp(const char* why)
+{
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: networking did not start: %s\n", why);
+    mNetworked = 0;
+    mNotInitialised = 1;
+    fHandleStateEvent(cEventStartUpFailed);
+}
+
+bool tOZMNetwork::fShutdown()
+{
+    if (!mGlobal)
+    {
+        return true;
+    }
+    bool confirmed = true;
+    if (mLibraryStarted)
+    {
+        nimbral::ResultRelayer relayer(*mCore, __FILE__, __LINE__);
+        // Each phase runs only when there is something to stop, and waits only for a request
+        // the library took.
+        const auto phase =
+            [&](bool needed, nimbral::EResult (nimbral::GlobalController::*stop)(nimbral::ResultRelayer&))
+        {
+            if (needed && ((*mGlobal).*stop)(relayer).GetCode() >= nimbral::EResult::Ok &&
+                !relayer.HasResult() && !fAwait(relayer, cStopLimitMs))
+            {
+                confirmed = false;
+            }
+        };
+        phase(mGlobal->IsEngineStarted(), &nimbral::GlobalController::StopEngine);
+        phase(mGlobal->IsPunchStarted(), &nimbral::GlobalController::StopPunch);
+        phase(mGlobal->IsEngineInitialised(), &nimbral::GlobalController::DestroyEngine);
+        mLibraryStarted = false;
+        if (!confirmed)
+        {
+            Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                         "WARNING: the network library did not confirm its stop in %u ms\n", cStopLimitMs);
+        }
+    }
+    // The dispatcher stops here; it is freed with the manager, after the relayers that are
+    // registered with it.
+    if (mOwnsCore && mCore != nullptr && mCore->IsStarted())
+    {
+        mCore->Shutdown();
+    }
+    mSessionParams.reset();
+    if (mSessionController && mPeerChannel && mNetObject)
+    {
+        mSessionController->RemoveListener(&mPeerChannel->GetSessionListener());
+        mSessionController->RemoveListener(&mNetObject->GetSessionListener());
+    }
+    mGlobal->RemoveActor(mTracker.get());
+    mGlobal->RemoveController(mSessionController.get());
+    mGlobal->RemoveController(mPeerChannel.get());
+    mGlobal->RemoveController(mNetObject.get());
+    mGlobal->RemoveController(mVoiceChat.get());
+    mGlobal->Teardown();
+    mNatResultRelayer.reset();
+    mGlobal.reset();
+    return confirmed;
+}
+} // namespace Gav

@@ -1,0 +1,345 @@
+#include "game/multiplayer/tOZMNetwork.hpp"
+
+#include "engine/user/tUser.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tPeerChannelController.hpp"
+#include "nimbral/controllers/OperationTracker.hpp"
+#include "nimbral/core/CoreSettings.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/LogOutput.hpp"
+#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/testing/GlobalEngineRecorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+// A clock that only moves when the manager sleeps or the test says so.
+class tTestClock final : public tNetworkClock
+{
+public:
+    Vorn::U32 GetElapsedMilliseconds() const noexcept override { return mNow; }
+    void fSleepMs(Ekr::u32 milliseconds) noexcept override { mNow += milliseconds; }
+    Ekr::u32 mNow = 1000;
+};
+
+Ekr::u32 gSteamIdReads = 0;
+Ekr::u64 fSteamUser()
+{
+    ++gSteamIdReads;
+    return 0x0110000100000042ull;
+}
+
+// The manager over the real core, with the recording engine answering the library's requests.
+struct tNetworkScope
+{
+    explicit tNetworkScope(std::string commandLine = std::string())
+    {
+        gSteamIdReads = 0;
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        settings.mSteamUser = &fSteamUser;
+        settings.mCommandLine = std::move(commandLine);
+    }
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestClock clock;
+    tOZMNetwork::tSettings settings;
+};
+
+std::vector<std::string> fChannelLevels(const tOZMNetwork& network)
+{
+    std::vector<std::string> levels;
+    for (const nimbral::ChannelLevelEntry& entry : network.fDispatcherParameters()->channelLevels)
+    {
+        levels.push_back(std::string(entry.GetChannel().GetText()) + "=" + std::to_string(entry.GetLevel()));
+    }
+    return levels;
+}
+
+TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    EXPECT_FALSE(network.fIsInitialised());
+    EXPECT_EQ(network.fState(), 0u);
+    network.fInitialize(1);
+    EXPECT_TRUE(network.fIsInitialised());
+    EXPECT_TRUE(network.fIsNetworked());
+    EXPECT_TRUE(network.fIsStarted());
+    EXPECT_TRUE(network.fStateEvents().empty());
+    // The library, the NAT client, then the session module, whose start is tracked.
+    network.fTick(0.016f);
+    network.fTick(0.016f);
+    // The voice-chat controller's own requests once the session module runs.
+    EXPECT_EQ(t.scope.engine.requests,
+              "init/1 punch-start/4 start/0 ?EnableCounters ?SetChatterDiscoveryEventHandler ");
+    EXPECT_EQ(network.fRequestTracker()->GetFinishedCount() + network.fRequestTracker()->GetPendingCount(),
+              1u);
+
+    // Online: the Steam user's id is the peer key, most significant byte first.
+    const nimbral::sonvel::engine::SEngineParamStartUp& parameters = *network.fSessionParameters();
+    EXPECT_EQ(gSteamIdReads, 1u);
+    ASSERT_EQ(parameters.keyLength, 8u);
+    const nimbral::U8 key[8] = {0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x42};
+    EXPECT_TRUE(std::equal(key, key + 8, parameters.key));
+    EXPECT_EQ(parameters.internetMode, 1);
+    EXPECT_FALSE(parameters.lanEnabled);
+    EXPECT_EQ(parameters.peerConnectedTimeoutMs, 5000u);
+    EXPECT_EQ(fChannelLevels(network),
+              (std::vector<std::string>{"session=4", "peerchannel=4", "peermanager=4", "socket=4", "packet=4",
+                                        "voice=4", "timer=1", "eventdispatcher=1"}));
+    EXPECT_EQ(network.fApplicationDescriptor()->applicationId.Get(), 22112u);
+    EXPECT_EQ(network.fLogFile(), nullptr) << "logging is off";
+
+    // A second start-up keeps what exists and writes the same application id without a change.
+    const void* tracker = network.fRequestTracker();
+    const void* descriptor = network.fApplicationDescriptor();
+    network.fApplicationDescriptor()->applicationId.SetTouched(false);
+    network.fInitialize(1);
+    EXPECT_EQ(network.fRequestTracker(), tracker);
+    EXPECT_EQ(network.fApplicationDescriptor(), descriptor);
+    EXPECT_FALSE(network.fApplicationDescriptor()->applicationId.IsTouched());
+    gNetworkNimbralAppId.mValue = 22113;
+    network.fInitialize(1);
+    EXPECT_TRUE(network.fApplicationDescriptor()->applicationId.IsTouched());
+    gNetworkNimbralAppId.mValue = 22112;
+
+    EXPECT_TRUE(network.fShutdown());
+    EXPECT_FALSE(network.fIsStarted());
+    network.fTick(0.016f);
+    // The voice-chat controller switches its events off as the session module stops.
+    EXPECT_EQ(t.scope.engine.requests, "init/1 punch-start/4 start/0 ?EnableCounters "
+                                       "?SetChatterDiscoveryEventHandler ?EnableCounters "
+                                       "?SetChatterDiscoveryEventHandler stop/2 punch-stop/5 terminate/3 ");
+}
+
+TEST(tOZMNetwork, ARefusedStartLeavesTheManagerOffline)
+{
+    {
+        tNetworkScope t;
+        tOZMNetwork network(t.settings);
+        gNetworkKeepAliveTimeoutInMs.mValue = 0;
+        network.fInitialize(1);
+        gNetworkKeepAliveTimeoutInMs.mValue = 5000;
+        EXPECT_FALSE(network.fIsInitialised());
+        EXPECT_FALSE(network.fIsNetworked());
+        EXPECT_EQ(network.fState(), 1u);
+        EXPECT_EQ(network.fStateEvents(), std::vector<Ekr::u32>{1});
+        EXPECT_FALSE(network.fIsStarted());
+        EXPECT_TRUE(network.fShutdown());
+        network.fTick(0.016f);
+        EXPECT_EQ(t.scope.engine.requests, "") << "a shutdown without a start stops nothing";
+    }
+    {
+        // A library that never answers its start: the wait ends at 500 s and start-up fails.
+        tNetworkScope t;
+        t.scope.engine.answer = nimbral::EResult::OkAsync;
+        tOZMNetwork network(t.settings);
+        network.fInitialize(1);
+        EXPECT_EQ(t.clock.mNow, 1000u + tOZMNetwork::cLibraryStartLimitMs);
+        EXPECT_FALSE(network.fIsInitialised());
+        EXPECT_FALSE(network.fIsNetworked());
+        EXPECT_EQ(network.fState(), 1u);
+    }
+}
+
+TEST(tOZMNetwork, ASilentLibraryEndsEachWaitAtItsLimit)
+{
+    tNetworkScope t;
+    t.scope.engine.punchAnswer = nimbral::EResult::OkAsync;
+    tOZMNetwork network(t.settings);
+    network.fInitialize(0);
+    // The NAT client's wait only waits: start-up goes on.
+    EXPECT_EQ(t.clock.mNow, 1000u + tOZMNetwork::cNatStartLimitMs);
+    EXPECT_TRUE(network.fIsInitialised());
+    EXPECT_TRUE(network.fIsNetworked());
+    EXPECT_EQ(gSteamIdReads, 0u) << "the local network needs no Steam id";
+    EXPECT_EQ(network.fSessionParameters()->internetMode, 0);
+    EXPECT_TRUE(network.fSessionParameters()->lanEnabled);
+    network.fTick(0.016f);
+
+    t.scope.engine.answer = nimbral::EResult::OkAsync;
+    const Ekr::u32 before = t.clock.mNow;
+    EXPECT_FALSE(network.fShutdown());
+    // The session module's stop and the library's stop each wait 5 s; the NAT client never
+    // started.
+    EXPECT_EQ(t.clock.mNow - before, 2 * tOZMNetwork::cStopLimitMs);
+}
+
+TEST(tOZMNetwork, TracksEachRequestWithItsOwnLimit)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    EXPECT_EQ(network.fTrackRequest("ScanSessions", 5000), nullptr)
+        << "nothing to track with before start-up";
+    network.fInitialize(1);
+    network.fTick(0.016f);
+    nimbral::OperationTracker& tracker = *network.fRequestTracker();
+    tracker.Update();
+    ASSERT_EQ(tracker.GetPendingCount(), 0u) << "the session module answered its start";
+
+    std::vector<std::string> ended;
+    tracker.userData = &ended;
+    tracker.finishedCallback = [](const char* name, nimbral::ResultRelayer&, nimbral::U32 elapsed, void* log)
+    {
+        static_cast<std::vector<std::string>*>(log)->push_back(std::string(name) + " " +
+                                                               std::to_string(elapsed));
+    };
+    struct tCase
+    {
+        const char* mName;
+        Ekr::u32 mLimit;
+        Ekr::u32 mExpected;
+    };
+    const tCase cases[] = {{"CreateSession", network.fLongTimeoutMs(), 100000},
+                           {"ScanSessions", network.fShortTimeoutMs(), 5000},
+                           {"Create Master Object", tOZMNetwork::cMasterObjectLimitMs, 50000},
+                           {"StartSonvel", tOZMNetwork::cStartSonvelLimitMs, 10000}};
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(c.mLimit, c.mExpected) << c.mName;
+        const Ekr::u32 start = t.clock.mNow;
+        ASSERT_NE(network.fTrackRequest(c.mName, c.mLimit), nullptr);
+        t.clock.mNow = start + c.mLimit;
+        tracker.Update();
+        EXPECT_EQ(tracker.GetPendingCount(), 1u) << c.mName << " at its limit";
+        t.clock.mNow = start + c.mLimit + 1;
+        tracker.Update();
+        EXPECT_EQ(tracker.GetPendingCount(), 0u) << c.mName << " past its limit";
+    }
+    EXPECT_EQ(ended, (std::vector<std::string>{"CreateSession 100001", "ScanSessions 5001",
+                                               "Create Master Object 50001", "StartSonvel 10001"}));
+
+    // Two requests of one name: each completion finds its own.
+    ended.clear();
+    nimbral::ResultRelayer* first = network.fTrackRequest("JoinSession", network.fLongTimeoutMs());
+    t.clock.mNow += 7;
+    nimbral::ResultRelayer* second = network.fTrackRequest("JoinSession", network.fLongTimeoutMs());
+    t.clock.mNow += 5;
+    nimbral::ResultEvent answer(nimbral::EResult::Ok, nimbral::MakeCookie(0, 0));
+    second->OnEvent(answer);
+    EXPECT_EQ(ended, std::vector<std::string>{"JoinSession 5"});
+    EXPECT_EQ(tracker.GetPendingCount(), 1u);
+    t.clock.mNow += 3;
+    first->OnEvent(answer);
+    EXPECT_EQ(ended, (std::vector<std::string>{"JoinSession 5", "JoinSession 15"}));
+    tracker.finishedCallback = nullptr;
+}
+
+TEST(tOZMNetwork, LoggingMakesTheLibrarysLogFile)
+{
+    tNetworkScope t;
+    t.settings.mLogFolder = ::testing::TempDir();
+    gDebugNetworkEnableLogging.mValue = 1;
+    {
+        tOZMNetwork network(t.settings);
+        network.fInitialize(1);
+        EXPECT_NE(network.fLogFile(), nullptr);
+        EXPECT_EQ(network.fDispatcherParameters()->logOutput, network.fLogFile());
+    }
+    gDebugNetworkEnableLogging.mValue = 0;
+}
+
+TEST(tOZMNetwork, ANeverStartedManagerIsDestroyedCleanly)
+{
+    tOZMNetwork unused;
+    EXPECT_EQ(tOZMNetwork::fInstance(), &unused);
+    EXPECT_TRUE(unused.fShutdown());
+    EXPECT_EQ(unused.fTrackRequest("ScanSessions", 5000), nullptr);
+    tOZMNetworkPtr counted(new tOZMNetwork);
+    counted.fRelease();
+}
+
+// Records what the peer channel would send.
+class tRecordingTransport final : public tPeerChannelTransport
+{
+public:
+    nimbral::EResult fSendUnicast(const tNimbralMessage& message, nimbral::ResultRelayer&, Ekr::s32 session,
+                                  Ekr::s32 machine) noexcept override
+    {
+        mSends.push_back(std::to_string(session) + ":" + std::to_string(machine) + ":" +
+                         std::to_string(fReadMessageType(message.fData(), message.fSize())));
+        return nimbral::EResult::OkAsync;
+    }
+    std::vector<std::string> mSends;
+};
+
+TEST(tOZMNetwork, SendsOncePerMachineOfASession)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    network.fInitialize(1);
+    tRecordingTransport transport;
+    network.fPeerChannelController()->fSetTransport(&transport);
+    tReadyMessage ready;
+
+    EXPECT_FALSE(network.fSendMessage(ready, 3, -1)) << "session -1";
+    EXPECT_EQ(network.fSendMessageToSession(ready, tOZMNetwork::cGameSession), 0u) << "no user, no session";
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network.fSetFirstLocalUser(user.fGetRawPtr());
+    EXPECT_EQ(network.fSendMessageToSession(ready, tOZMNetwork::cGameSession), 0u) << "no session";
+
+    network.fGameSession().SetSessionRefId(7);
+    tLobbyInfo& lobby = network.fGameLobby();
+    lobby.mSlots[0].mMachineId = 2;
+    lobby.mSlots[1].mMachineId = 5;
+    lobby.mSlots[2].mMachineId = 2;
+    EXPECT_EQ(network.fSendMessageToSession(ready, tOZMNetwork::cGameSession), 2u);
+    EXPECT_TRUE(network.fSendMessage(ready, 9, 4));
+    EXPECT_EQ(transport.mSends, (std::vector<std::string>{"7:2:28", "7:5:28", "4:9:28"}));
+    // The party lobby has no machine yet.
+    EXPECT_EQ(network.fSendMessageToSession(ready, tOZMNetwork::cPartySession), 0u);
+    network.fSetFirstLocalUser(nullptr);
+}
+
+// What arrives over a peer channel from a hostile peer: forged types, cut blocks, containers of
+// another class. Only types 12 to 34 are handled, each read with its defaults.
+TEST(tOZMNetwork, DispatchesOnlyTheGameMessagesOfThePeerChannel)
+{
+    tOZMNetwork network;
+    const auto deliver = [&](std::vector<Ekr::u8> block, Ekr::s32 sender)
+    {
+        const tNimbralMessage message(block);
+        network.fOnPeerChannelMessage(&message, 4, sender);
+    };
+    tCountdownMessage countdown;
+    countdown.mPhase = 1;
+    deliver(fWriteMessage(countdown), 3);
+    EXPECT_EQ(network.fReceivedCount(cMsgCountdown), 1u);
+    EXPECT_EQ(network.fLastSender(), 3);
+    EXPECT_TRUE(network.fLastReadWhole());
+    std::vector<Ekr::u8> cut = fWriteMessage(countdown);
+    cut.pop_back();
+    deliver(cut, 6);
+    EXPECT_EQ(network.fReceivedCount(cMsgCountdown), 2u);
+    EXPECT_FALSE(network.fLastReadWhole());
+
+    for (Ekr::u32 type : {0u, 10u, 11u, 35u, 99u, 0xFFFFFFFFu})
+    {
+        deliver({Ekr::u8(type), Ekr::u8(type >> 8), Ekr::u8(type >> 16), Ekr::u8(type >> 24), 1, 2, 3}, 8);
+        EXPECT_EQ(network.fReceivedCount(type), 0u) << type;
+    }
+    deliver({0x1D, 0, 0}, 8);
+    deliver({}, 8);
+    const nimbral::sonvel::DefaultApplicationDescriptor other;
+    network.fOnPeerChannelMessage(&other, 4, 8);
+    network.fOnPeerChannelMessage(nullptr, 4, 8);
+    EXPECT_EQ(network.fLastSender(), 6) << "none of these was handled";
+
+    // Command-stream packets come only through the net-object controller, and only in a match.
+    tCommandStreamMessage packet;
+    packet.mCommands = {1, 2, 3};
+    const tNimbralMessage packetMessage(fWriteMessage(packet));
+    network.fOnNetObjectMessage(&packetMessage, 4, 2);
+    EXPECT_EQ(network.fReceivedCount(cMsgCommandStream), 0u);
+    EXPECT_EQ(network.fReceivedBytes(), 0u);
+}
+} // namespace
+} // namespace Gav

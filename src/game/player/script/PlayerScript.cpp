@@ -1,0 +1,303 @@
+#include "game/player/script/PlayerScript.hpp"
+
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav::PlayerScript
+{
+namespace
+{
+// The entity's pose, or null for no entity.
+const Ekr::Math::tMat3f* fPose(const Ekr::tEntity* entity)
+{
+    return entity != nullptr ? &entity->fGetMatrix() : nullptr;
+}
+
+Ekr::s32 fEnemyTeam(tPlayer*, Ekr::s32 team)
+{
+    return tPlayer::fEnemyTeam(team);
+}
+Ekr::s32 fMoney(tPlayer* player)
+{
+    return player->fMoney();
+}
+void fAddInGameMoney(tPlayer* player, Ekr::s32 amount)
+{
+    player->fAddInGameMoney(amount);
+}
+bool fAttemptPurchase(tPlayer* player, Ekr::s32 cost, bool force)
+{
+    return player->fAttemptPurchase(cost, force);
+}
+Ekr::s32 fTickets(tPlayer* player)
+{
+    return player->fTickets();
+}
+void fSubtractTickets(tPlayer* player, Ekr::s32 count)
+{
+    player->fSubtractTickets(count);
+}
+tGameSessionStats* fStats(tPlayer* player)
+{
+    return &player->fStats();
+}
+void fClearCameraStack(tPlayer* player)
+{
+    player->fClearCameraStack();
+}
+void fPushFreeCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushFreeCamera(fPose(entity));
+}
+void fPushRTSCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushRTSCamera(fPose(entity));
+}
+// The option's meaning is open; it changes nothing.
+void fPushCameraEntityController(tPlayer* player, Ekr::tEntity* camera, Ekr::s32)
+{
+    player->fPushCameraEntityController(camera != nullptr ? Ekr::fLogicCast<Ekr::tCameraEntity>(camera)
+                                                          : nullptr);
+}
+void fPushTiltShiftCamera(tPlayer* player)
+{
+    player->fPushTiltShiftCamera();
+}
+void fPopTiltShiftCamera(tPlayer* player)
+{
+    player->fPopTiltShiftCamera();
+}
+void fDisableTiltShift(tPlayer* player, bool disable)
+{
+    player->fSetDisableTiltShift(disable);
+}
+void fBeginCameraPath(tPlayer* player, const Ekr::tStringPtr& name, bool skippable)
+{
+    player->fBeginCameraPath(name, skippable);
+}
+void fUnstickPathCameraFromNode(tPlayer* player)
+{
+    player->fUnstickPathCameraFromNode();
+}
+void fUnstickFocus(tPlayer* player)
+{
+    player->fUnstickFocus();
+}
+void fGiveOverCharge(tPlayer* player)
+{
+    player->fGiveOverCharge();
+}
+void fCancelOverCharge(tPlayer* player)
+{
+    player->fCancelOverCharge();
+}
+void fGiveBarrage(tPlayer* player, bool fillMeter)
+{
+    player->fGiveBarrage(fillMeter);
+}
+void fLockInCurrentUnit(tPlayer* player)
+{
+    player->fLockInCurrentUnit();
+}
+void fUnlockFromUnit(tPlayer* player, bool popCameras)
+{
+    player->fUnlockFromUnit(popCameras);
+}
+Ekr::s32 fLastKillValue(tPlayer& player)
+{
+    return player.fLastKillValue();
+}
+void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
+{
+    player.fSetLastKillValue(value);
+}
+Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
+{
+    return player.fSelectedUnitChangedCallback();
+}
+void fSetSelectedUnitChangedCallback(tPlayer& player, const Ekr::tScriptObject& callback)
+{
+    player.fSetSelectedUnitChangedCallback(callback);
+}
+void fAllowDPadSwitch(tPlayer* player)
+{
+    player->fAllowDPadSwitch();
+}
+// The HUD shows money, tickets and the mini-map by itself.
+void fShowNothing(tPlayer*, bool) {}
+Ekr::Math::tRect fComputeViewportRect(tPlayer* player)
+{
+    return player->fComputeViewportRect();
+}
+Ekr::Math::tRect fComputeViewportSafeRect(tPlayer* player)
+{
+    return player->fComputeViewportSafeRect();
+}
+void fPushFrontEndCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushFrontEndCamera(fPose(entity));
+}
+std::string fHudLayerName(tPlayer* player)
+{
+    return player->fHudLayerName();
+}
+bool fQuickSwitchDisabled(tPlayer* player)
+{
+    return player->fQuickSwitchDisabled();
+}
+bool fIsNotAllowedToSaveStats(tPlayer* player)
+{
+    return player->fIsNotAllowedToSaveStats();
+}
+bool fNeedsToChooseSaveDevice(tPlayer* player)
+{
+    return player->fNeedsToChooseSaveDevice();
+}
+bool fDidChooseSaveDeviceId(tPlayer* player)
+{
+    return player->fDidChooseSaveDeviceId();
+}
+void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
+{
+    player->fControlData().mActionMeter.mPoints = points;
+}
+void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
+{
+    player->fControlData().mActionMenu.mLockedOpen = static_cast<Ekr::u16>(locked);
+}
+// No unit is locked against a player; the level's high score stands at 100.
+bool fUnitLocked(tPlayer*, Ekr::tEntity*)
+{
+    return false;
+}
+Ekr::s32 fCurrentLevelHighScore(tPlayer*)
+{
+    return 100;
+}
+void fSetFullScreenOverlayActive(tPlayer* player, bool active)
+{
+    player->fSetDamageEffectDisabled(active);
+}
+void fIncrementLocationalStat(tPlayer* player, const Ekr::tStringPtr& id, Ekr::f32 value,
+                              Ekr::tEntity* entity)
+{
+    player->fIncrementLocationalStat(id, value, entity);
+}
+void fIncrementStarShatter(tPlayer* player, Ekr::f32 value, Ekr::tEntity* entity)
+{
+    player->fIncrementStarShatter(value, entity);
+}
+Ekr::tDevVarFloat gSpawnTextRaise("Player_SpawnText_Raise", 2.0f);
+// A script's floating text shows for a local player in a level only, raised above its position.
+void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3f& position,
+                const Ekr::Math::tVec4f& colour, Ekr::f32 scale, Ekr::f32 lifetime, bool flyOff)
+{
+    if (!player->fIsLocalUser() || fPlayerHost().fIsFrontEnd())
+    {
+        return;
+    }
+    tFloatingText floating;
+    floating.mText = text;
+    floating.mPosition = position + Ekr::Math::tVec3f(0.0f, gSpawnTextRaise, 0.0f);
+    floating.mColour = Ekr::Math::tVec3f(colour.x, colour.y, colour.z);
+    floating.mScale = scale;
+    floating.mDuration = lifetime;
+    floating.mFlyOff = flyOff;
+    player->fSpawnText(floating);
+    if (Gui::tScreenSpaceNotification* const notification = player->fScreenNotificationPtr())
+    {
+        notification->fSpawnText(text, colour);
+    }
+}
+void fSpawnLocText(tPlayer* player, const Ekr::tStringPtr& id, const Ekr::Math::tVec3f& position,
+                   const Ekr::Math::tVec4f& colour, Ekr::f32 scale)
+{
+    fSpawnText(player, Ekr::tLocMgr::fInstance().fLocString(id).fToCString(), position, colour, scale, 1.0f,
+               false);
+}
+// "ShowOverchargeMeter", "ShowMessage" (an ON_SCREEN_MESSAGE value on the in-game menu, when
+// the player has one) and "IsValid" (a script only ever holds a live player).
+void fShowOverchargeMeter(tPlayer* player, bool show)
+{
+    player->fShowOverchargeMeter(show);
+}
+void fShowMessage(tPlayer* player, Ekr::s32 message)
+{
+    if (tInGameMenu* const menu = player->fInGameMenu(); menu != nullptr && message >= 0)
+    {
+        menu->fShowOnScreenMessage(static_cast<Ekr::u32>(message));
+    }
+}
+bool fIsValid(tPlayer* player)
+{
+    return player != nullptr;
+}
+bool fDebugEnableMinimap(tPlayer*)
+{
+    return Gui::tMinimapView::fEnabled();
+}
+void fCloseRadialMenus(tPlayer* player)
+{
+    player->fCloseRadialMenus();
+}
+} // namespace
+
+void fAddMembers(tPlayerClass& player)
+{
+    player.fFunc("EnemyTeam", &fEnemyTeam)
+        .fFunc("Money", &fMoney)
+        .fFunc("AddInGameMoney", &fAddInGameMoney)
+        .fFunc("AttemptPurchase", &fAttemptPurchase)
+        .fFunc("Tickets", &fTickets)
+        .fFunc("SubtractTickets", &fSubtractTickets)
+        .fFunc("ShowMoney", &fShowNothing)
+        .fFunc("ShowTickets", &fShowNothing)
+        .fFunc("ShowMiniMap", &fShowNothing)
+        .fFunc("Stats", &fStats)
+        .fFunc("ClearCameraStack", &fClearCameraStack)
+        .fFunc("PushFreeCamera", &fPushFreeCamera)
+        .fFunc("PushRTSCamera", &fPushRTSCamera)
+        .fFunc("PushCameraEntityController", &fPushCameraEntityController)
+        .fFunc("PushTiltShiftCamera", &fPushTiltShiftCamera)
+        .fFunc("PopTiltShiftCamera", &fPopTiltShiftCamera)
+        .fFunc("DisableTiltShift", &fDisableTiltShift)
+        .fFunc("BeginCameraPath", &fBeginCameraPath)
+        .fFunc("UnstickPathCameraFromNode", &fUnstickPathCameraFromNode)
+        .fFunc("UnstickFocus", &fUnstickFocus)
+        .fFunc("GiveOverCharge", &fGiveOverCharge)
+        .fFunc("CancelOverCharge", &fCancelOverCharge)
+        .fFunc("GiveBarrage", &fGiveBarrage)
+        .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
+        .fFunc("UnlockFromUnit", &fUnlockFromUnit)
+        .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
+        .fFunc("ComputeViewportRect", &fComputeViewportRect)
+        .fFunc("ComputeViewportSafeRect", &fComputeViewportSafeRect)
+        .fFunc("PushFrontEndCamera", &fPushFrontEndCamera)
+        .fFunc("HudLayerName", &fHudLayerName)
+        .fFunc("QuickSwitchDisabled", &fQuickSwitchDisabled)
+        .fFunc("IsNotAllowedToSaveStats", &fIsNotAllowedToSaveStats)
+        .fFunc("NeedsToChooseSaveDevice", &fNeedsToChooseSaveDevice)
+        .fFunc("DidChooseSaveDeviceId", &fDidChooseSaveDeviceId)
+        .fFunc("SetActionMeterPoints", &fSetActionMeterPoints)
+        .fFunc("SetActionMenuIsLockedOpen", &fSetActionMenuIsLockedOpen)
+        .fFunc("UnitLocked", &fUnitLocked)
+        .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
+        .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
+        .fFunc("CloseRadialMenus", &fCloseRadialMenus)
+        .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
+        .fFunc("IncrementLocationalStat", &fIncrementLocationalStat)
+        .fFunc("IncrementStarShatter", &fIncrementStarShatter)
+        .fFunc("SpawnText", &fSpawnText)
+        .fFunc("SpawnLocText", &fSpawnLocText)
+        .fFunc("ShowOverchargeMeter", &fShowOverchargeMeter)
+        .fFunc("ShowMessage", &fShowMessage)
+        .fFunc("IsValid", &fIsValid)
+        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
+        .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
+               &fSetSelectedUnitChangedCallback);
+}
+} // namespace Gav::PlayerScript

@@ -1,0 +1,235 @@
+#include "game/player/script/PlayerScript.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/script/MathScriptApi.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+// A fresh VM with "Player" bound; reset again afterwards.
+class PlayerScriptVm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mVm.fReset();
+        PlayerScript::tPlayerClass player(mVm.fVm());
+        PlayerScript::fAddMembers(player);
+        mVm.fRootTable().fBind("Player", player);
+    }
+    void TearDown() override { mVm.fReset(); }
+
+    Ekr::tLogCapture mLog;
+    Ekr::tScriptVm& mVm = Ekr::tScriptVm::fInstance();
+};
+
+// Scripts reach a player's money, tickets, statistics and teams through "Player".
+TEST_F(PlayerScriptVm, MoneyStatisticsAndTeamsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        tGameSessionStats::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.AddInGameMoney(30);
+    if (p.AttemptPurchase(50, false)) return -1;
+    if (!p.AttemptPurchase(10, false)) return -2;
+    p.Stats().IncStat("SESSION_STATS_KILLS", 2.5);
+    p.ShowMoney(false);
+    p.AllowDPadSwitch();
+    p.LockInCurrentUnit();
+    p.GiveBarrage(true);
+    p.CancelOverCharge();
+    p.GiveOverCharge();
+    p.LastKillValue = p.LastKillValue + 12;
+    return p.Money() * 1000 + p.Stats().Stat("SESSION_STATS_MONEY_SPENT") * 10 + p.EnemyTeam(0)
+        + p.Stats().Stat("SESSION_STATS_KILLS") * 100;
+}
+)",
+                                      "player.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::f32 result = 0.0f;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        // Money 20, 10 spent, enemy of team 0 is 1, 2.5 kills.
+        EXPECT_EQ(result, 20000.0f + 100.0f + 1.0f + 250.0f);
+        EXPECT_EQ(subject->fMoney(), 20);
+        EXPECT_EQ(subject->fLastKillValue(), 12);
+        EXPECT_TRUE(subject->fIsLockedIn());
+        EXPECT_FALSE(subject->fDPadSwitchAllowed()) << "locking in takes the d-pad switch away";
+        ASSERT_TRUE(vm.fCompileAndRun("function Unlock(p) { p.UnlockFromUnit(false); }", "unlock.nut"));
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Unlock").fCall(subject.fGetRawPtr()));
+        EXPECT_FALSE(subject->fIsLockedIn());
+    }
+    vm.fReset();
+}
+
+// The player's small script members: its HUD layer and flags, the action meter's points, the
+// action menu's lock, closing the radial menus, and the constant answers.
+TEST_F(PlayerScriptVm, FlagsTheActionMeterAndConstantAnswers)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.SetActionMeterPoints(12.5);
+    p.SetActionMenuIsLockedOpen(1);
+    p.CloseRadialMenus();
+    local answer = p.HudLayerName() == "" ? 1 : 0;
+    answer += p.QuickSwitchDisabled() ? 0 : 10;
+    answer += p.IsNotAllowedToSaveStats() ? 0 : 100;
+    answer += p.UnitLocked(null) ? 0 : 1000;
+    answer += p.DebugEnableMinimap() ? 0 : 10000;
+    return answer + p.CurrentLevelHighScore() * 100000;
+}
+)",
+                                      "small.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        subject->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {1.0f, 2.0f, 3.0f});
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 10011111);
+        EXPECT_EQ(subject->fRadialMenu(), nullptr) << "CloseRadialMenus";
+        EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
+        EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
+    }
+    vm.fReset();
+}
+// Scripts show on-screen messages on the player's menu (1 is MATCH_BEGINS; a negative value
+// shows nothing), hide the overcharge meter, and their world texts also reach the player's
+// screen notification; a player is valid.
+TEST_F(PlayerScriptVm, MessagesAndTheOverchargeMeterFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        Ekr::Math::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.ShowMessage(1);
+    p.ShowMessage(-1);
+    p.ShowOverchargeMeter(false);
+    p.SpawnText("Hit", Math.Vec3.Construct(0, 0, 0), Math.Vec4.Construct(1, 0, 0, 1), 1.0, 2.0, false);
+    return p.IsValid() ? 1 : 0;
+}
+)",
+                                      "hud.nut"));
+        // A local player of a loaded level: it has its menu and its power pool.
+        struct tLoadedLevel final : tPlayerHost
+        {
+            tLoadedLevel() { tPlayerHost::fSet(this); }
+            ~tLoadedLevel() override { tPlayerHost::fSet(nullptr); }
+            bool fLevelLoaded() const override { return true; }
+            bool fIsFrontEnd() const override { return false; }
+        } level;
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        const tPlayerPtr subject(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        subject->fOnLevelSpawned();
+        subject->fOnLevelReady();
+        ASSERT_NE(subject->fInGameMenu(), nullptr);
+        subject->fInGameMenu()->fClearCalls();
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(subject->fInGameMenu()->fCalls(),
+                  (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
+        EXPECT_TRUE(subject->fPowerPool()->fCalls().empty()) << "hidden, not shown";
+        EXPECT_EQ(subject->fScreenNotificationPtr()->fCalls(),
+                  (std::vector<std::string>{"SpawnText(Hit,(1.000000 0.000000 0.000000 1.000000))"}));
+        subject->fOnLevelEnd();
+    }
+    vm.fReset();
+}
+
+// The level scripts' bonuses reach the player: a shattered star and a locational statistic.
+TEST_F(PlayerScriptVm, StarsAndLocationalStatisticsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.IncrementStarShatter(3.5, null);
+    p.IncrementStarShatter(1.0, null);
+    p.IncrementLocationalStat("SESSION_STATS_TURRETS_BUILT", 2.0, null);
+}
+)",
+                                      "bonus.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fCall(subject.fGetRawPtr()));
+        EXPECT_FLOAT_EQ(subject->fStarShatterTotal(), 4.5f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_STARS_SHATTERED")), 2.0f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT")), 2.0f);
+    }
+    vm.fReset();
+}
+// A script's floating text shows for a local player outside the front end, 2 above its position
+// (Player_SpawnText_Raise) in the colour's red, green and blue; the localised form lives a
+// second and does not fly off. A player without a user, or the front end, shows none.
+TEST_F(PlayerScriptVm, ScriptTextsFloatAboveTheirPositionForALocalPlayerInALevel)
+{
+    class tTextHost final : public tPlayerHost
+    {
+    public:
+        tTextHost() { tPlayerHost::fSet(this); }
+        ~tTextHost() override { tPlayerHost::fSet(nullptr); }
+        tTextHost(const tTextHost&) = delete;
+        tTextHost& operator=(const tTextHost&) = delete;
+        bool fIsFrontEnd() const override { return mFrontEnd; }
+        void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+        bool mFrontEnd = false;
+        mutable std::vector<tFloatingText> mTexts;
+    } host;
+    Ekr::tScriptVm& vm = mVm;
+    {
+        Ekr::Math::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.SpawnText("+5", Math.Vec3.Construct(1, 2, 3), Math.Vec4.Construct(1, 0.5, 0, 1), 0.5, 2.5, true);
+    p.SpawnLocText("No_Such_Text", Math.Vec3.Construct(0, 0, 0), Math.Vec4.Construct(1, 1, 1, 1), 1.5);
+}
+)",
+                                      "texts.nut"));
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        info.mSignInState = Ekr::SIGN_IN_ONLINE;
+        const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        const Ekr::tScriptFunction run(vm.fRootTable(), "Run");
+        ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
+        ASSERT_EQ(host.mTexts.size(), 2u);
+        const tFloatingText& text = host.mTexts[0];
+        EXPECT_EQ(text.mText, "+5");
+        EXPECT_FLOAT_EQ(text.mPosition.x, 1.0f);
+        EXPECT_FLOAT_EQ(text.mPosition.y, 4.0f);
+        EXPECT_FLOAT_EQ(text.mPosition.z, 3.0f);
+        EXPECT_FLOAT_EQ(text.mColour.y, 0.5f);
+        EXPECT_FLOAT_EQ(text.mScale, 0.5f);
+        EXPECT_FLOAT_EQ(text.mDuration, 2.5f);
+        EXPECT_TRUE(text.mFlyOff);
+        EXPECT_FLOAT_EQ(host.mTexts[1].mDuration, 1.0f);
+        EXPECT_FLOAT_EQ(host.mTexts[1].mScale, 1.5f);
+        EXPECT_FALSE(host.mTexts[1].mFlyOff);
+
+        const tPlayerPtr nobody(new tPlayer);
+        ASSERT_TRUE(run.fCall(nobody.fGetRawPtr()));
+        host.mFrontEnd = true;
+        ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
+        EXPECT_EQ(host.mTexts.size(), 2u);
+    }
+    vm.fReset();
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,102 @@
+#pragma once
+
+// One of the four player places of a lobby: the machine and local user holding it, the user's
+// ids and names, the hero the user brings, the user's vote and team, and a reservation kept for
+// a party member who follows its host. A free slot has machine id -1; a slot counts as occupied
+// when either of its two user ids is set.
+//
+// `fArchive` visits the members in the order in which they travel between machines; the hero
+// configuration goes as a presence word (0: none) followed by its own form.
+
+#include "engine/base/core/Types.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+
+#include <string>
+
+namespace Gav
+{
+class tLobbySlot
+{
+public:
+    // The fewest bytes a slot takes between machines: no hero configuration and empty names.
+    static constexpr Ekr::u32 cMinStreamBytes =
+        1 + 4 + 8 + 8 + 12 + 4 + 4 + 4 + 4 + 4 + 8 + 4 + 8 + 4 + 4 + 4 + 8;
+    static constexpr Ekr::s32 cTeamUnassigned = 2;
+
+    bool fIsOccupied() const noexcept { return mPlatformUserId != 0 || mSecondUserId != 0; }
+    // Back to a free slot.
+    void fClear() noexcept { *this = tLobbySlot(); }
+
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fU8(mLocalIndex);
+        archive.fS32(mMachineId);
+        archive.fU64(mPlatformUserId);
+        archive.fU64(mSecondUserId);
+        for (Ekr::u32& value : mUserValues)
+        {
+            archive.fU32(value);
+        }
+        archive.fWideText(mUserName);
+        archive.fS32(mReady);
+        fArchiveHero(archive, mHeroConfig);
+        archive.fS32(mMapVote);
+        archive.fWideText(mDisplayName);
+        archive.fU64(mGroupId);
+        archive.fS32(mAccountStatus);
+        archive.fU64(mOwnerId);
+        archive.fS32(mTeam);
+        archive.fS32(mReserved);
+        archive.fS32(mReservationMs);
+        archive.fS64(mChatterId);
+    }
+
+    // A counted hero configuration: the presence word, then the configuration. Reading a
+    // present one into a slot without one makes a fresh configuration.
+    template <typename tArchive>
+    static void fArchiveHero(tArchive& archive, tHeroConfigInfoPtr& hero)
+    {
+        Ekr::u32 present = hero ? 1 : 0;
+        archive.fU32(present);
+        if (!archive.fOk() || present == 0)
+        {
+            if constexpr (tArchive::cReading)
+            {
+                if (archive.fOk())
+                {
+                    hero = tHeroConfigInfoPtr();
+                }
+            }
+            return;
+        }
+        if constexpr (tArchive::cReading)
+        {
+            if (!hero)
+            {
+                hero = tHeroConfigInfoPtr(new tHeroConfigInfo);
+            }
+        }
+        hero->fArchive(archive);
+    }
+
+    Ekr::u8 mLocalIndex = 0;
+    Ekr::s32 mMachineId = -1;
+    Ekr::u64 mPlatformUserId = 0;
+    Ekr::u64 mSecondUserId = 0;
+    Ekr::u32 mUserValues[3] = {0, 0, 0};
+    std::u16string mUserName;
+    Ekr::s32 mReady = 0;
+    tHeroConfigInfoPtr mHeroConfig;
+    Ekr::s32 mMapVote = -1;
+    std::u16string mDisplayName;
+    Ekr::u64 mGroupId = 0;
+    Ekr::s32 mAccountStatus = 0;
+    Ekr::u64 mOwnerId = 0;
+    Ekr::s32 mTeam = cTeamUnassigned;
+    Ekr::s32 mReserved = 0;
+    Ekr::s32 mReservationMs = 0;
+    Ekr::s64 mChatterId = -1;
+};
+static_assert(tLobbySlot::cMinStreamBytes == 93);
+} // namespace Gav

@@ -1,0 +1,36 @@
+#include "game/unit/tUnitServices.hpp"
+
+#include "game/unit/controls/tUnitWorldControls.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
+
+#include "engine/math/tRandom.hpp"
+
+namespace Gav
+{
+Ekr::s32 tUnitServices::fTracerIndex(const Ekr::tStringPtr& name)
+{
+    return tWeaponDescTable::fInstance().fTracerIndex(name);
+}
+
+Ekr::tRandom& tUnitServices::fRandom()
+{
+    return Ekr::tRandom::fObjectiveRand();
+}
+
+Ekr::tRefCounterPtr<tUnitHealthBar> tUnitServices::fCreateHealthBar(tUnitLogic& /*unit*/)
+{
+    return Ekr::tRefCounterPtr<tUnitHealthBar>();
+}
+
+Ekr::tRefCounterPtr<tUnitIconMarker> tUnitServices::fCreateIconMarker(tUnitLogic& /*unit*/,
+                                                                      Ekr::s32 /*scriptIndex*/)
+{
+    return Ekr::tRefCounterPtr<tUnitIconMarker>();
+}
+
+Ekr::tRefCounterPtr<tUnitNamePlate> tUnitServices::fAddNamePlate(tUnitLogic& /*unit*/, Ekr::s32 /*player*/,
+                                                                 bool /*ownTeam*/)
+{
+    return Ekr::tRefCounterPtr<tUnitNamePlate>();
+}
+} // namespace Gav

@@ -1,0 +1,16 @@
+#pragma once
+
+// The library's hashed names that its parts compare by id and print by text: cipher ids,
+// replication and migration modes, delivery kinds, connection and peer states, replica message
+// kinds, failure reasons, stream-packer entries and the controllers' names. They are registered
+// with the name registry once, in one fixed order, so that every run holds them alike.
+
+#include "vorn/base/Types.hpp"
+
+namespace nimbral
+{
+// Registers every name once; later calls do nothing. Any thread.
+void RegisterLibraryNames() noexcept;
+// The names in registration order, and their count.
+const char* const* GetLibraryNames(Vorn::U32& count) noexcept;
+} // namespace nimbral
