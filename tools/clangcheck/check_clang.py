@@ -29,6 +29,10 @@ GCC_ONLY = ("-fno-var-tracking-assignments", "-fno-crossjumping", "-Wno-subobjec
 # Flags that make an object file or its dependency list; a syntax check makes neither.
 OUTPUT_WITH_VALUE = ("-o", "-MT", "-MF", "-MQ")
 OUTPUT_ALONE = ("-c", "-MD", "-MMD")
+# The build's own precompiled header: clang would take GCC's compiled form of it beside it and
+# refuse it. It holds standard headers only, which the check's own precompiled header holds too;
+# the warning about a precompiled header that cannot be used goes with it.
+BUILD_PCH = "cmake_pch.hxx"
 
 
 def library_sources(entry, source_root):
@@ -51,14 +55,15 @@ def clang_command(entry, clang):
     words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     out = [clang]
     skip = False
-    for word in words[1:]:
+    for at, word in enumerate(words[1:], start=1):
         if skip:
             skip = False
             continue
-        if word in OUTPUT_WITH_VALUE:
+        if word in OUTPUT_WITH_VALUE or (
+                word == "-include" and at + 1 < len(words) and words[at + 1].endswith(BUILD_PCH)):
             skip = True
             continue
-        if word in OUTPUT_ALONE or word.startswith(GCC_ONLY) or word.startswith("-g"):
+        if word in OUTPUT_ALONE or word == "-Winvalid-pch" or word.startswith(GCC_ONLY) or word.startswith("-g"):
             continue
         out.append(word)
     return out + ["-fsyntax-only"]
