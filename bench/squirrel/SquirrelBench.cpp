@@ -9,8 +9,8 @@
 // interpreter's own start-up (the least of a few empty runs).
 //
 // Each script also runs as a whole process (compiling included) through the smallest host of the
-// library, through sqrun and through lua5.4, for their peak memory, and the host and sqrun run an
-// empty script, for what a run of sqrun costs before any script does.
+// library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
+// for what a run costs before any script does (the least and the median processor time, and the peak).
 
 #include "squirrel/squirrel.h"
 
@@ -49,6 +49,7 @@ struct Samples
         const std::size_t n = sorted.size();
         return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
     }
+    double best() const { return mValues.empty() ? 0.0 : *std::min_element(mValues.begin(), mValues.end()); }
 };
 
 // One pair of runs per round.
@@ -69,7 +70,8 @@ struct Paired
 std::map<std::string, Paired> gLua;     // in-process Squirrel against lua5.4
 std::map<std::string, long> gPeakKb[3]; // host, sqrun, lua5.4: the largest peak resident size
 Paired gStartup;                        // sqrun against the host on an empty script
-long gStartupPeakKb[2] = {0, 0};
+Samples gStartupLua;                    // lua5.4 on an empty chunk, beside them
+long gStartupPeakKb[3] = {0, 0, 0};     // host, sqrun, lua5.4
 std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
@@ -231,7 +233,9 @@ void memoryCase(benchmark::State& state, const std::string& name)
     }
 }
 
-// sqrun against the host on a script that does nothing: what a run of sqrun costs up front.
+// sqrun against the host on a script that does nothing, and lua5.4 on an empty chunk: what a run
+// costs up front. A child's peak resident size counts the pages it took over from this process at the
+// fork, so this case runs first, while this process is small.
 void startupCase(benchmark::State& state)
 {
     const std::string empty = scriptPath("empty", ".nut");
@@ -239,15 +243,19 @@ void startupCase(benchmark::State& state)
     {
         ProcessRun host;
         ProcessRun sqrun;
+        ProcessRun lua;
         if (!runProcess({SQ_BENCH_HOST, empty}, host, false) ||
-            !runProcess({SQ_BENCH_SQRUN, empty}, sqrun, false))
+            !runProcess({SQ_BENCH_SQRUN, empty}, sqrun, false) ||
+            !runProcess({"lua5.4", "-e", ""}, lua, false))
         {
             state.SkipWithError("the empty script did not run");
             return;
         }
         gStartupPeakKb[0] = std::max(gStartupPeakKb[0], host.mPeakKb);
         gStartupPeakKb[1] = std::max(gStartupPeakKb[1], sqrun.mPeakKb);
+        gStartupPeakKb[2] = std::max(gStartupPeakKb[2], lua.mPeakKb);
         gStartup.add(sqrun.mSeconds, host.mSeconds);
+        gStartupLua.add(lua.mSeconds);
         state.SetIterationTime(sqrun.mSeconds);
     }
 }
@@ -273,16 +281,25 @@ void printTables()
         std::printf("%-10s %10.1f %10.1f %10.1f %14.2f\n", name, host, sqrun, lua,
                     lua > 0.0 ? host / lua : 0.0);
     }
-    std::printf(
-        "\nan empty script: sqrun %.2f ms, host %.2f ms (median ratio %.2f); peak %.1f MB against %.1f MB\n",
-        gStartup.mOurs.median() * 1e3, gStartup.mTheirs.median() * 1e3, gStartup.mRatio.median(),
-        static_cast<double>(gStartupPeakKb[1]) / 1024.0, static_cast<double>(gStartupPeakKb[0]) / 1024.0);
+    std::printf("\nan empty script, %zu runs: processor time (ms) and peak resident memory (MB)\n",
+                gStartupLua.mValues.size());
+    std::printf("%-10s %10s %10s %10s\n", "program", "best", "median", "peak");
+    const Samples* const startup[3] = {&gStartup.mTheirs, &gStartup.mOurs, &gStartupLua};
+    const char* const programs[3] = {"host", "sqrun", "lua5.4"};
+    for (int i = 0; i < 3; ++i)
+        std::printf("%-10s %10.2f %10.2f %10.1f\n", programs[i], startup[i]->best() * 1e3,
+                    startup[i]->median() * 1e3, static_cast<double>(gStartupPeakKb[i]) / 1024.0);
+    std::printf("sqrun / host: median ratio %.2f\n", gStartup.mRatio.median());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    benchmark::RegisterBenchmark("startup/sqrun", startupCase)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(31);
     for (const char* name : cCases)
     {
         const std::string caseName = name;
@@ -297,10 +314,6 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(3);
     }
-    benchmark::RegisterBenchmark("startup/sqrun", startupCase)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(31);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

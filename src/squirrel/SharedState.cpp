@@ -198,6 +198,7 @@ protected:
 class SubtractInternal final : public ChainVisitor
 {
 public:
+    using ChainVisitor::visit;
     void visit(Collectable* c) noexcept override { --c->mGcRefs; }
 };
 
@@ -206,6 +207,7 @@ class Reach final : public ChainVisitor
 {
 public:
     explicit Reach(std::vector<Collectable*>& pending) : mPending(pending) {}
+    using ChainVisitor::visit;
     void visit(Collectable* c) noexcept override
     {
         if (!c->mGcReached)
@@ -228,6 +230,7 @@ class DropReferences final : public ChainVisitor
 {
 public:
     explicit DropReferences(std::vector<Collectable*>& freed) : mFreed(freed) {}
+    using ChainVisitor::visit;
     void visit(Collectable* c) noexcept override
     {
         if (c->mGcRefs > 0 && --c->mGcRefs == 0 && !c->mGcReached)

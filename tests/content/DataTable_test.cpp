@@ -426,7 +426,8 @@ TEST(DataTables, JsonCellsReadAsCopiesOfTheirParsedObjects)
 // A player's package may hold any number in a number cell: reads as integers saturate at the
 // integer's limits and give 0 for NaN. Expected values follow the read rules: s32 truncates,
 // u32 truncates to 64 signed bits and keeps the low 32, the rounded read is floor(x + 0.5),
-// s64 truncates, u64 takes values from 2^63 up directly and the rest through s64.
+// s64 truncates, u64 takes values from 2^63 up directly and the rest through s64. The checked
+// read answers only for numbers that truncate into the 32-bit range.
 TEST(DataTables, IntegerReadsOfAnyStoredNumberSaturateAtTheirLimits)
 {
     tLoadedTable loaded(R"(
@@ -438,6 +439,7 @@ low     | -1e20                | -1e20
 minus   | -1.5                 | -1
 topbit  | 2147483648           | 9223372036854775808
 nan     | 0                    | 0
+lowest  | -2147483648          | -2147483648
 )");
     ASSERT_TRUE(loaded.fOk()) << loaded.fError();
     const tDataTable& table = *loaded.fFile().fTable(0);
@@ -462,13 +464,15 @@ nan     | 0                    | 0
         s32 mInt;
         s64 mS64;
         u64 mU64;
+        bool mFits;
     } cases[] = {
-        {"big", cS32Max, 3000000000u, cS32Max, cS64Max, 10000000000000000000ull},
-        {"huge", cS32Max, 0xFFFFFFFFu, cS32Max, cS64Max, 0xFFFFFFFFFFFFFFFFull},
-        {"low", cS32Min, 0u, cS32Min, cS64Min, 0x8000000000000000ull},
-        {"minus", -1, 0xFFFFFFFFu, -1, -1, 0xFFFFFFFFFFFFFFFFull},
-        {"topbit", cS32Max, 0x80000000u, cS32Max, cS64Max, 0x8000000000000000ull},
-        {"nan", 0, 0u, 0, 0, 0u},
+        {"big", cS32Max, 3000000000u, cS32Max, cS64Max, 10000000000000000000ull, false},
+        {"huge", cS32Max, 0xFFFFFFFFu, cS32Max, cS64Max, 0xFFFFFFFFFFFFFFFFull, false},
+        {"low", cS32Min, 0u, cS32Min, cS64Min, 0x8000000000000000ull, false},
+        {"minus", -1, 0xFFFFFFFFu, -1, -1, 0xFFFFFFFFFFFFFFFFull, true},
+        {"topbit", cS32Max, 0x80000000u, cS32Max, cS64Max, 0x8000000000000000ull, false},
+        {"nan", 0, 0u, 0, 0, 0u, false},
+        {"lowest", cS32Min, 0x80000000u, cS32Min, cS32Min, 0xFFFFFFFF80000000ull, true},
     };
     for (const auto& test : cases)
     {
@@ -489,6 +493,9 @@ nan     | 0                    | 0
         EXPECT_EQ(table.fReadInt(row, 0), test.mInt);
         EXPECT_EQ(s64Value, test.mS64);
         EXPECT_EQ(u64Value, test.mU64);
+        s32 checked = 7;
+        EXPECT_EQ(table.fReadTruncatedInt(row, 0, checked), test.mFits);
+        EXPECT_EQ(checked, test.mFits ? test.mS32 : 7);
     }
 }
 

@@ -261,7 +261,8 @@ std::vector<tLevelLine> fLevelLines(const std::string& text)
 // (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
 // to back, until the level's script ends the game.
 TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
-                                         const std::vector<std::pair<std::string, std::string>>& files)
+                                         const std::vector<std::pair<std::string, std::string>>& files,
+                                         const char* closeFrames = "6000")
 {
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     // Fast frames take no wall time, so on a busy machine a unit file the level asked for can
@@ -273,7 +274,113 @@ TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
         fs::remove(tree.fRoot() / name);
         tree.fWrite(name, bytes);
     }
-    return tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+    return tree.fRun(
+        {"GAVROLT_HEADLESS_FAST_FRAMES=1", std::string("GAVROLT_HEADLESS_CLOSE_FRAMES=") + closeFrames});
+}
+
+// A compiled texture of the sample tree, as the bytes of its file.
+std::string fSampleFile(const std::string& name)
+{
+    std::ifstream file(fs::path(GAV_SAMPLE_DATA_ROOT) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t fWordAt(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+
+// The texture's header alone, naming 4096 x 4096 pixels, with every mip's size 0: the file
+// brings no pixel. A stored pointer is its target's offset + 4 with the owner bit (bit 31); the
+// header keeps the image list at 96, the header size at 108 and the sides at 114 and 116.
+std::string fTextureWithoutPixels(std::string bytes)
+{
+    const auto target = [&bytes](std::size_t at) { return (fWordAt(bytes, at) & 0x7FFFFFFFu) - 4; };
+    const std::uint16_t side = 4096;
+    std::memcpy(bytes.data() + 114, &side, 2);
+    std::memcpy(bytes.data() + 116, &side, 2);
+    const std::uint32_t images = target(96);
+    for (std::uint32_t i = 0; i < fWordAt(bytes, 100); ++i)
+    {
+        const std::uint32_t mips = target(images + 8 * i);
+        for (std::uint32_t j = 0; j < fWordAt(bytes, images + 8 * i + 4); ++j)
+        {
+            std::memset(bytes.data() + mips + 12 * j + 4, 0, 4);
+        }
+    }
+    bytes.resize(fWordAt(bytes, 108));
+    return bytes;
+}
+
+// A texture of the sample tree that the program refuses, loose (so its mips are streamed after
+// its header): one whose header names 4096 x 4096 pixels and brings none, or one whose last mip
+// lies past the end of the file. The refusal names the file in one warning each time the file
+// is asked for. The crate's texture belongs to the front end, the level the game starts with:
+// the program ends with status 1. The tower's belongs to the dev level alone: the dev level does
+// not load, and the program goes back to the front end, and on until its frames are done.
+TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
+{
+    const std::string crate = "levels/props/crate_d.pngb";
+    const std::string tower = "levels/props/tower_d.pngb";
+    const auto fCutShort = [](std::string bytes)
+    {
+        bytes.pop_back();
+        return bytes;
+    };
+    const struct
+    {
+        const char* mWhat;
+        std::string mName;
+        std::string mBytes;
+        const char* mReason;
+    } cases[] = {
+        {"crate without pixels", crate, fTextureWithoutPixels(fSampleFile(crate)),
+         "an image has no pixels for its top mip"},
+        {"crate cut short", crate, fCutShort(fSampleFile(crate)), "a mip lies outside the file"},
+        {"tower without pixels", tower, fTextureWithoutPixels(fSampleFile(tower)),
+         "an image has no pixels for its top mip"},
+        {"tower cut short", tower, fCutShort(fSampleFile(tower)), "a mip lies outside the file"},
+    };
+    ASSERT_EQ(cases[0].mBytes.size(), 192u) << "the header alone";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const tGameTree tree;
+        const TestSupport::tChildResult result = fRunSampleTree(tree, {{c.mName, c.mBytes}}, "150");
+        std::string engineName = c.mName;
+        std::replace(engineName.begin(), engineName.end(), '/', '\\');
+        const int named = fLinesWith(result.mErrors,
+                                     {"WARNING: texture file ", engineName.c_str(), " refused: ", c.mReason});
+        const std::vector<tLevelLine> levels = fLevelLines(result.mErrors);
+        if (c.mName == crate)
+        {
+            EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
+            EXPECT_EQ(named, 1) << result.mErrors;
+            EXPECT_EQ(
+                fLinesWith(result.mErrors,
+                           {"Error: the front end's map levels\\frontend\\frontend.ekrml did not load"}),
+                1)
+                << result.mErrors;
+            EXPECT_TRUE(levels.empty()) << result.mErrors;
+        }
+        else
+        {
+            EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+            EXPECT_GE(named, 1) << result.mErrors;
+            const int failed =
+                fLinesWith(result.mErrors,
+                           {"Error: the map levels\\dev\\dev.ekrml did not load; back to the front end"});
+            EXPECT_EQ(failed, named) << result.mErrors;
+            ASSERT_EQ(levels.size(), static_cast<std::size_t>(failed) + 1) << result.mErrors;
+            for (const tLevelLine& level : levels)
+            {
+                EXPECT_EQ(level.mMap, "levels\\frontend\\frontend.ekrml");
+            }
+            EXPECT_EQ(fLinesWith(result.mErrors, {"Gavrolt: Dellquist stopped after"}), 1) << result.mErrors;
+        }
+    }
 }
 
 // The sample tree the build compiled, run from its loose files and from its package alone, with

@@ -466,6 +466,13 @@ TEST_F(Packages, EntryLoadersFollowTheTypeAndTheStorage)
     EXPECT_EQ(fLoaderOf("t\\plain.pngb"), std::make_pair(true, false));
     EXPECT_EQ(fLoaderOf("t\\packed.pngb"), std::make_pair(false, true));
     EXPECT_EQ(fLoad("t\\plain.pngb"), texture) << "the header stage reads the entry's own bytes only";
+    // The parts a type asks for after the header lie within the entry, not the package.
+    tResourceLoader* loader =
+        mPackages->fCreateLoader(*mDepot.fQuery(fResourceIdFromPath(tFilePathPtr("t\\plain.pngb"))));
+    EXPECT_EQ(static_cast<const tExplicitResourceLoader*>(loader->fIsA(tExplicitResourceLoader::fClassId()))
+                  ->fDataSize(),
+              texture.size());
+    delete loader;
 }
 
 // Entries asked for together wait behind a busy reader and are then read from the package in

@@ -93,7 +93,7 @@ private:
     std::atomic<bool> m_hasThread{false};
     std::atomic<uint32_t> m_threadId{0};
     std::atomic<uint32_t> m_priority;
-    uint32_t m_option;
+    [[maybe_unused]] uint32_t m_option;
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_launched{false};
     std::atomic<bool> m_syncThread{false};

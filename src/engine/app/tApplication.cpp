@@ -59,7 +59,8 @@ tApplication* tApplication::gInstance = nullptr;
 namespace
 {
 tDevVarBool gNetworkNoTimeout("Debug_Network_NoTimeout", false);
-// Ends the process inside the shutdown, before the game's own shutdown runs.
+// Ends the process inside the shutdown, before the game's own shutdown runs, with the status
+// the game gave.
 tDevVarBool gQuitBeforeCrash("Hack_QuitBeforeCrash", true);
 
 // The resource load priorities are 0 to 4: one file-reader queue each.
@@ -229,7 +230,7 @@ s32 tApplication::fRun(std::string_view commandLine)
     }
     fOnLoopEnded();
     fShutdown();
-    return 0;
+    return mExitStatus;
 }
 
 bool tApplication::fInitOnly(std::string_view commandLine)
@@ -529,7 +530,7 @@ void tApplication::fShutdown()
     if (gQuitBeforeCrash)
     {
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(mExitStatus);
     }
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {

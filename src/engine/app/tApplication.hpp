@@ -115,7 +115,8 @@ public:
     }
 
     // The program's entry: stores the command line, starts, loops until asked to stop, shuts
-    // down. 0 after an orderly end, -1 when start-up failed (nothing is shut down then).
+    // down. The exit status after an orderly end (0 unless the game gave another), -1 when
+    // start-up failed (nothing is shut down then).
     s32 fRun(std::string_view commandLine);
     // Stores the command line and only starts (a host that drives the frames itself).
     bool fInitOnly(std::string_view commandLine);
@@ -125,8 +126,13 @@ public:
     bool fPreTick(f32 time);
     void fTick();
     void fStep(f32 time);
-    // The loop ends after the current frame.
-    void fExitGame() noexcept { mKeepRunning = 0; }
+    // The loop ends after the current frame; the program then ends in order with the status
+    // (not 0: the game could not go on). A later request does not clear an earlier status.
+    void fExitGame(s32 status = 0) noexcept
+    {
+        mExitStatus = mExitStatus != 0 ? mExitStatus : status;
+        mKeepRunning = 0;
+    }
 
     void fSetNextState(tApplicationState* state) { mPendingState = state; }
     tApplicationState* fCurrentState() const noexcept { return mCurrentState.fGetRawPtr(); }
@@ -282,6 +288,7 @@ private:
     f32 mTimerElapsed = 0.0f;
     u32 mTimerRunning = 1;
     u32 mKeepRunning = 1;
+    s32 mExitStatus = 0;
     f32 mTotalTime = 0.0f;
     f32 mFrameDeltaTime = 0.0f;
     u32 mHasFocus = 1;

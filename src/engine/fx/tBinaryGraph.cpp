@@ -7,8 +7,6 @@
 
 namespace Ekr::Rtti
 {
-namespace FixedId = Rtti::FixedId;
-
 template <>
 const tClassDescriptor& tDescribe<lip::tRandomKey>::fDescriptor()
 {

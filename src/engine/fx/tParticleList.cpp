@@ -301,12 +301,17 @@ void tQuadParticleList::fUpdate(const tParticleFrameContext& context)
 void tQuadParticleList::fSpawnGhosts(f32 lifetimeFactor, f32 frequency, f32 elapsed)
 {
     const u64 main = mMain.fCount();
-    u32 k = elapsed * frequency > 0.0f ? static_cast<u32>(std::min(std::floor(elapsed * frequency), 65536.0f))
-                                       : 0;
+    // The frequency comes from the effect's file: the count is held to 2^16 before it is made a
+    // whole number.
+    const auto ghosts = [&frequency](f32 time) {
+        return time * frequency > 0.0f ? static_cast<u32>(std::min(std::floor(time * frequency), 65536.0f))
+                                       : 0u;
+    };
+    u32 k = ghosts(elapsed);
     while (k != 0 && main * k * 16 > cGhostVertexLimit)
     {
         elapsed -= 0.1f;
-        k = elapsed * frequency > 0.0f ? static_cast<u32>(std::floor(elapsed * frequency)) : 0;
+        k = ghosts(elapsed);
     }
     for (u32 i = 0; i < mMain.fCount(); ++i)
     {

@@ -185,7 +185,8 @@ bool tHttpRequest::fStart()
     {
         return false;
     }
-    mHeaders.fInsert(mHeaders.fCount(), "\r\n", "\r\n" + 2);
+    static constexpr char cEnd[] = "\r\n";
+    mHeaders.fInsert(mHeaders.fCount(), cEnd, cEnd + 2);
     tHttpDownloader::fInstance().fQueue(this);
     return true;
 }

@@ -31,9 +31,83 @@ std::unique_ptr<TiXmlDocument> fNewDocumentWithDeclaration()
     return document;
 }
 
-// Parses into the document; the first element of the result, or null on malformed text.
+// The end of the text's `close` after `at`, or the end of the text.
+std::size_t fSkipPast(std::string_view text, std::size_t at, std::string_view close) noexcept
+{
+    const std::size_t found = text.find(close, at);
+    return found == std::string_view::npos ? text.size() : found + close.size();
+}
+
+// Whether the text's elements nest deeper than `limit`. The parser recurses once for every
+// element it is inside, so a text of nested elements could run it out of stack; this walk
+// skips comments, CDATA sections, declarations and quoted attribute values as the parser does,
+// and counts every other "<" that no "/>" ends as an element, so it never counts fewer levels
+// than the parser would enter.
+bool fNestsDeeperThan(std::string_view text, u32 limit) noexcept
+{
+    u32 depth = 0;
+    std::size_t at = text.find('<');
+    while (at != std::string_view::npos && at < text.size())
+    {
+        const std::string_view rest = text.substr(at);
+        if (rest.starts_with("<!--"))
+        {
+            at = fSkipPast(text, at + 4, "-->");
+        }
+        else if (rest.starts_with("<![CDATA["))
+        {
+            at = fSkipPast(text, at + 9, "]]>");
+        }
+        else if (rest.starts_with("<?") || rest.starts_with("<!"))
+        {
+            at = fSkipPast(text, at + 2, ">");
+        }
+        else if (rest.starts_with("</"))
+        {
+            depth -= depth > 0 ? 1 : 0;
+            at = fSkipPast(text, at + 2, ">");
+        }
+        else
+        {
+            // The tag runs to the first ">" outside quotes.
+            std::size_t end = at + 1;
+            while (end < text.size() && text[end] != '>')
+            {
+                if (text[end] == '"' || text[end] == '\'')
+                {
+                    end = text.find(text[end], end + 1);
+                    if (end == std::string_view::npos)
+                    {
+                        return false;
+                    }
+                }
+                ++end;
+            }
+            if (++depth > limit)
+            {
+                return true;
+            }
+            if (end < text.size() && text[end - 1] == '/')
+            {
+                --depth;
+            }
+            at = end;
+        }
+        at = text.find('<', at);
+    }
+    return false;
+}
+
+// Parses into the document; the first element of the result, or null on malformed text or on
+// elements nested deeper than the reader takes.
 TiXmlElement* fParseInto(TiXmlDocument& document, std::string_view text)
 {
+    if (fNestsDeeperThan(text, tXmlReader::cMaxDepth))
+    {
+        document.Clear();
+        document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nullptr;
+    }
     // The parser wants a terminated string.
     const std::string terminated(text);
     document.Parse(terminated.c_str());

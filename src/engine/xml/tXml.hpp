@@ -96,8 +96,11 @@ public:
     tXmlReader(const tXmlReader&) = delete;
     tXmlReader& operator=(const tXmlReader&) = delete;
 
+    // Elements nested deeper than this are refused: the parser recurses into each.
+    static constexpr u32 cMaxDepth = 256;
+
     bool fLoad(const tFilePathPtr& path);
-    // False, with no root, when the text is malformed.
+    // False, with no root, when the text is malformed or nests too deep.
     bool fParse(std::string_view text);
     tXmlNode fRoot() const noexcept { return mRoot; }
 

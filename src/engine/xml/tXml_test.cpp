@@ -137,6 +137,50 @@ TEST(tXml, SavedDocumentLoadsBack)
     EXPECT_TRUE(reader.fRoot().fIsNull());
 }
 
+// The parser recurses into every element: a text of elements nested deeper than the reader
+// takes is refused before it is parsed (100,000 levels ran the parser out of stack). Comments,
+// CDATA, declarations and attribute values that hold tags do not count; an empty element does.
+TEST(tXml, ElementsNestedDeeperThanTheLimitAreRefused)
+{
+    const auto nested = [](u32 levels, const std::string& open, const std::string& inner)
+    {
+        std::string text;
+        for (u32 i = 0; i < levels; ++i)
+        {
+            text += open;
+        }
+        text += inner;
+        for (u32 i = 0; i < levels; ++i)
+        {
+            text += "</a>";
+        }
+        return text;
+    };
+    const u32 limit = tXmlReader::cMaxDepth;
+    const struct
+    {
+        const char* mWhat;
+        std::string mText;
+        bool mTaken;
+    } cases[] = {
+        {"at the limit", nested(limit, "<a>", ""), true},
+        {"one past it", nested(limit + 1, "<a>", ""), false},
+        {"an empty element past it", nested(limit, "<a>", "<b/>"), false},
+        {"100,000 levels", nested(100000, "<a>", ""), false},
+        {"tags in quotes, comments and CDATA",
+         nested(limit, "<a x='<b>' y=\"<c>\">", "<!-- <d> --><![CDATA[<e>]]>"), true},
+        {"\"/>\" in quotes, past it", nested(limit + 1, "<a x='/>'>", ""), false},
+    };
+    for (const auto& c : cases)
+    {
+        tXmlReader reader;
+        EXPECT_EQ(reader.fParse(c.mText), c.mTaken) << c.mWhat;
+        EXPECT_EQ(reader.fRoot().fIsNull(), !c.mTaken) << c.mWhat;
+        tXmlWriter writer;
+        EXPECT_EQ(writer.fParse(c.mText).fIsNull(), !c.mTaken) << c.mWhat;
+    }
+}
+
 // Damaged documents, made from a valid one with a fixed seed, fail or load without harm.
 TEST(tXml, DamagedDocumentsFailCleanly)
 {

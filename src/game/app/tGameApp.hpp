@@ -219,6 +219,8 @@ public:
     // The first level: the file the "preview" option names, else the front end.
     void fStartWithLevel(const Ekr::tFilePathPtr& path);
     void fNormalStart();
+    // The engine's form without a way, which this does not override, stays visible beside it.
+    using Ekr::tGameAppBase::fLoadFrontEnd;
     void fLoadFrontEnd(Ekr::s32 how);
 
     // The depot's per-frame loading time: generous while a level loads, small while a level

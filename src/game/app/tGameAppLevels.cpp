@@ -500,10 +500,12 @@ bool tGameApp::fLoadLevelMap()
         return true;
     }
     mLevelMap.fRelease();
-    // The front end's own map failing leaves nothing to go back to.
+    // The front end's own map failing leaves nothing to go back to: the game ends, and says so
+    // in its exit status.
     if (mCurrentLevelLoadInfo.mMapType == 0)
     {
         fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
+        fExitGame(1);
         return false;
     }
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());

@@ -76,7 +76,9 @@ public:
         mGroundTime = 0.0f;
     }
 
-    // One update of the view (the tripod shown); done by the tick.
+    // One update of the view (the tripod shown); done by the tick. The use-unit camera's form
+    // with a tripod, which this does not override, stays visible beside it.
+    using tUseUnitCamera::fUpdateTripod;
     Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 dt);
 
     Ekr::u32 fShellCount() const noexcept { return mShells.fCount(); }

@@ -132,7 +132,7 @@ public:
     // The explosion reaction, then the unit's after-effects.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
     virtual bool fIsUserControllable() const { return false; }
-    bool fUnderUserControl() const noexcept { return fControllingPlayer() >= 0; }
+    bool fUnderUserControl() const noexcept override { return fControllingPlayer() >= 0; }
 
     // The goals ----------------------------------------------------------------------------
 

@@ -21,7 +21,7 @@ namespace Gav
 {
 class tUnitTables;
 class tWaveList;
-struct tWaveSpawnRecord;
+class tWaveSpawnRecord;
 
 class tWaveListServices : public tService<tWaveListServices>
 {

@@ -8,6 +8,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/level/tWaveListServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -46,6 +47,20 @@ void fFinishWave(tWaveDesc& wave, const tStringPtr& rowName, const tStringPtr& c
     tWaveManager::fParseFunctionName(rowName.fCStr(), wave.mFunctionName);
     const tStringPtr ui = fUIUnitId(rowName, country).fEmpty() ? tStringPtr() : rowName;
     wave.mUnits.push_back(tWaveUnitEntry(rowName, ui, country, 0.0f, listName));
+}
+// The row's unit count, a number cell truncated. A count that no 32-bit number holds (the
+// table compiler writes none; a damaged or crafted file may) refuses the row, with a line.
+bool fReadUnitCount(const lip::tDataTable& table, u32 row, s32 column, s32& out)
+{
+    if (table.fReadTruncatedInt(static_cast<s32>(row), column, out))
+    {
+        return true;
+    }
+    fLogRaw(
+        0, "Warning: wave table %s row %u (%s): the unit count %g is no 32-bit number; the row is left out\n",
+        table.fName().fCStr(), row, table.fRowName(row).fCStr(),
+        static_cast<f64>(table.fReadFloat(static_cast<s32>(row), column)));
+    return false;
 }
 void fDeriveLaunchTime(tWaveDesc& wave)
 {
@@ -122,6 +137,11 @@ tWaveList* tWaveManager::fAddWaveListFromFile(const lip::tDataTableFile& file, c
 void tWaveManager::fReadWaveRow(tWaveList& list, const lip::tDataTable& table, u32 row, s32 removeAfterLaunch)
 {
     const s32 r = static_cast<s32>(row);
+    s32 units = 0;
+    if (!fReadUnitCount(table, row, 2, units))
+    {
+        return;
+    }
     const f32 readying = table.fReadFloat(r, 3);
     const f32 waiting = table.fReadFloat(r, 4);
     const f32 lead = table.fColumnIsType(8, lip::tDataTableColumnKind::cFloat) ? table.fReadFloat(r, 8) : 0.0f;
@@ -129,8 +149,8 @@ void tWaveManager::fReadWaveRow(tWaveList& list, const lip::tDataTable& table, u
     {
         ++mWaveIdCounter;
     }
-    tWaveDescPtr wave(new tWaveDesc(&list, static_cast<s32>(table.fReadFloat(r, 2)), readying, waiting,
-                                    table.fReadFloat(r, 5), table.fReadFloat(r, 6), mWaveIdCounter, lead));
+    tWaveDescPtr wave(new tWaveDesc(&list, units, readying, waiting, table.fReadFloat(r, 5),
+                                    table.fReadFloat(r, 6), mWaveIdCounter, lead));
     wave->mRemoveAfterLaunch = removeAfterLaunch;
     wave->mTrenchName = fTrimmed(table.fReadString(r, 7));
     const tStringPtr generators = table.fReadString(r, 0);
@@ -171,8 +191,13 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
     for (u32 row = 0; row < table.fRowCount(); ++row)
     {
         const s32 r = static_cast<s32>(row);
-        tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), static_cast<s32>(table.fReadFloat(r, 1)), 0.0f,
-                                        table.fReadFloat(r, 3), table.fReadFloat(r, 2), 0.0f, mWaveIdCounter, 0.0f));
+        s32 units = 0;
+        if (!fReadUnitCount(table, row, 1, units))
+        {
+            continue;
+        }
+        tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), units, 0.0f, table.fReadFloat(r, 3),
+                                        table.fReadFloat(r, 2), 0.0f, mWaveIdCounter, 0.0f));
         const tStringPtr display = table.fReadString(r, 0);
         if (!display.fEmpty())
         {

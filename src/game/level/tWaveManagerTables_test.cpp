@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,8 @@ const char* const cWaveSource =
     "D | Nowhere | | 1 | 1 | 1 | 1 | 1\n"
     "E | GenB | TANK | 5 | 1 | 1 | 2 | 0\n"
     "[table Second]\n"
-    "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n | Trench:s | Lead:s | Icon:s\n"
+    "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n | Trench:s | Lead:s | "
+    "Icon:s\n"
     "F | GenA | | 1 | 0 | 0 | 1 | 1 | | | OTHER\n"
     "G | GenA | | 1 | 2 | 2 | 1 | 1\n"
     "[table Hero]\n"
@@ -200,6 +203,65 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     EXPECT_EQ(fCost(1, nullptr), 100) << "no hero";
     tHeroConfigInfo bare;
     EXPECT_EQ(fCost(1, &bare), 0) << "a hero without its data";
+}
+
+// Unit counts that no 32-bit number holds (the table compiler writes none, a damaged or crafted
+// file may): each such row, of a wave list or a player's table, is left out with a line that
+// names it, and leaves no wave id behind; the rows around it, and the counts at the ends of the
+// range, are read as ever.
+TEST_F(WaveTables, CountsThatNo32BitNumberHoldsLeaveTheirRowsOut)
+{
+    const char* const cCounts =
+        "[table Counts]\n"
+        "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n\n"
+        "Before | | | 2 | 1 | 1 | 1 | 1\n"
+        "Huge | | | 3e9 | 1 | 1 | 1 | 1\n"
+        "Vast | | | 3.1e32 | 1 | 1 | 1 | 1\n"
+        "Far | | | 4.7e21 | 1 | 1 | 1 | 1\n"
+        "Lost | | | 0 | 1 | 1 | 1 | 1\n"
+        "Under | | | -3e9 | 1 | 1 | 1 | 1\n"
+        "Top | | | 2147483520 | 1 | 1 | 1 | 1\n"
+        "Bottom | | | -2147483648 | 1 | 1 | 1 | 1\n"
+        "Part | | | 7.9 | 1 | 1 | 1 | 1\n"
+        "[table Hero]\n"
+        "row | Display:s | Count:n | Interval:n | Wait:n | Trench:s\n"
+        "H1 | | 3e9 | 1 | 1 |\n"
+        "H2 | | 4 | 1 | 1 |\n";
+    fUnload();
+    ASSERT_TRUE(fLoad(cCounts));
+    // No source gives NaN: it is put where a hostile file would hold it.
+    const Ekr::lip::tDataTable& counts = *mTables.fFile()->fFindTable(tStringPtr("Counts"));
+    auto& column = *const_cast<Ekr::lip::tDataTableCellArrayNumeric*>(
+        reinterpret_cast<const Ekr::lip::tDataTableCellArrayNumeric*>(counts.fColumn(2)));
+    column.mValues[static_cast<u32>(counts.fRowIndex(tStringPtr("Lost")))] =
+        std::numeric_limits<f32>::quiet_NaN();
+
+    mLog.fClear();
+    tWaveManager manager;
+    tWaveList* list = manager.fAddWaveList(tStringPtr("Counts"));
+    ASSERT_NE(list, nullptr);
+    // 2^31 - 128, the largest float below 2^31, and -2^31 fit; 7.9 truncates.
+    const s32 units[] = {2, 2147483520, -2147483647 - 1, 7};
+    ASSERT_EQ(list->fWaveCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(list->fWave(i)->mUnitCount, units[i]) << i;
+        EXPECT_EQ(list->fWave(i)->mWaveId, static_cast<s32>(i)) << i;
+    }
+    const Ekr::lip::tDataTable& hero = *mTables.fFile()->fFindTable(tStringPtr("Hero"));
+    const tWaveListPtr mine = manager.fCreateWaveListForPlayer(2, tStringPtr("USA"), 0, hero, false);
+    ASSERT_EQ(mine->fWaveCount(), 1u);
+    EXPECT_EQ(mine->fWave(0)->mUnitCount, 4);
+    const std::string text = mLog.fText();
+    for (const char* row : {"Counts row 1 (Huge)", "Counts row 2 (Vast)", "Counts row 3 (Far)",
+                            "Counts row 4 (Lost)", "Counts row 5 (Under)", "Hero row 0 (H1)"})
+    {
+        EXPECT_NE(text.find(std::string("Warning: wave table ") + row + ": the unit count "),
+                  std::string::npos)
+            << row << "\n"
+            << text;
+    }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
 }
 
 // A player's waves go through the level's generators that he owns and that serve them, in the

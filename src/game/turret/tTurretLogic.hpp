@@ -253,7 +253,7 @@ public:
 
     // Users. A player controls the turret while it has users; the first is the one whose
     // camera and controller drive it.
-    bool fUnderUserControl() const noexcept { return !mControlState->mUsers.empty(); }
+    bool fUnderUserControl() const noexcept override { return !mControlState->mUsers.empty(); }
     void fAddUser(tPlayer* player);
     void fRemoveUser(tPlayer* player);
     // Station 0 belongs to the first user's player while the turret has users, else to AI.

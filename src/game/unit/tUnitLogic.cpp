@@ -16,6 +16,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/math/tQuaternion.hpp"
@@ -740,7 +741,6 @@ bool tUnitLogic::fIsRegeneratingHealth() const
     return mRegenRate > 0.0f && mRegenTimer <= 0.0f && fHealthPercent() < 0.99f;
 }
 
-
 tWeaponStation& tUnitLogic::fCrusherStation()
 {
     if (!mCrusher)
@@ -984,8 +984,8 @@ void tUnitLogic::fOnSpawn()
         mPlayerLooks = std::make_unique<tUnitPlayerLooks>(players);
     }
     // A unit whose facing step has an integer part turns in steps; the others face their team's
-    // direction.
-    if (static_cast<s32>(fRowFloat(cColumnFacingStep)) != 0)
+    // direction. The cell may hold any number a file holds.
+    if (fTruncateSaturated<s32>(fRowFloat(cColumnFacingStep)) != 0)
     {
         if (mFacingIndex == -1)
         {

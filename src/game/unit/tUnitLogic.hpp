@@ -139,7 +139,7 @@ public:
     // Pushes the unit's one script instance, made on first use in the VM. Script holds the unit
     // weakly: the instance takes no count and is cut off when the unit is deleted, so calls on
     // a kept instance raise "'this' pointer is NULL!" instead of reaching a freed unit.
-    void fPushScriptInstance(HSQUIRRELVM vm);
+    void fPushScriptInstance(HSQUIRRELVM vm) override;
     // A new instance of the unit's own script class standing for it; derived units whose class
     // script sees answer theirs.
     virtual Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm);

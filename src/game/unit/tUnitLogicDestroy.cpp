@@ -12,6 +12,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -86,8 +87,10 @@ s32 tUnitLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& resul
     {
         return mDamageState;
     }
+    // The fraction left lies in [0, 1], or is NaN once outside values made the hit points NaN.
     return mFirstDamageState +
-           static_cast<s32>((1.0f - result.mAfter) * static_cast<f32>(mLastDamageState - mFirstDamageState));
+           fTruncateSaturated<s32>((1.0f - result.mAfter) *
+                                   static_cast<f32>(mLastDamageState - mFirstDamageState));
 }
 
 void tUnitLogic::fUpdateDamageState(const tHitRecord& hit, const tDamageResult& result)
@@ -471,6 +474,7 @@ s32 tUnitLogic::fLastExtraMode() noexcept
 
 s32 tUnitLogic::fAttributeSize() const
 {
-    return static_cast<s32>(fRowFloat(7));
+    // A table cell: any number a file holds, truncated.
+    return fTruncateSaturated<s32>(fRowFloat(7));
 }
 } // namespace Gav

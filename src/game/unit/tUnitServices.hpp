@@ -41,7 +41,7 @@ class tUnitIconMarker;
 class tUnitNamePlate;
 struct tCargoRecord;
 struct tDebrisSettings;
-struct tHitRecord;
+class tHitRecord;
 
 class tUnitServices : public tService<tUnitServices>
 {

@@ -161,6 +161,9 @@ public:
     // The vehicle's radial menu for the player: the application's menu script set up
     // ("DefaultSetup" with the vehicle and the player); null when the player could not get in.
     void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
+    // The unit's forms by player index, which these do not override, stay visible beside them.
+    using tUnitLogic::fEndUse;
+    using tUnitLogic::fTryToUse;
     bool fTryToUse(tPlayer* player);
     bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
     // The player leaves his seat: true when nobody controls the vehicle any more.

@@ -114,7 +114,7 @@ private:
     sonvel::ObjectHandlerBinding mAdapter;
     Core& mCore;
     S32 mSessionRefId;
-    S32 mWord;
+    [[maybe_unused]] S32 mWord;
     DataContainer* mContainer = nullptr;
     ByteVector mDescriptorKey;
     S32 mObjectRefId = -1;

@@ -55,7 +55,7 @@ private:
     S32 Register(S32 handler) noexcept;
     void Unregister(S32 registration) noexcept;
 
-    S32 mSessionRefId;
+    [[maybe_unused]] S32 mSessionRefId;
     CoreImpl* mCore;
     LogContext* mLog;
     PeerChannelManager_Common mCommon;

@@ -54,7 +54,7 @@ public:
     U32 GetValue() const noexcept { return mValue; }
 
 private:
-    U32 mFirstWord = 0;
+    [[maybe_unused]] U32 mFirstWord = 0;
     U32 mFlags = 0xFF00;
     U32 mValue = 0;
 };

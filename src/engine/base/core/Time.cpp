@@ -1,5 +1,7 @@
 #include "engine/base/core/Time.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 #include "platform/kernel/PerformanceCounter.hpp"
 
 namespace Ekr::Time
@@ -35,9 +37,10 @@ tStamp fGetStamp() noexcept
 tStamp fAddSeconds(tStamp stamp, f32 seconds) noexcept
 {
     const f64 ticks = static_cast<f64>(gTicksPerSecond) * static_cast<f64>(seconds);
-    // Past the signed range the product is taken as unsigned; a negative one moves back.
-    const u64 delta =
-        ticks >= 9223372036854775808.0 ? static_cast<u64>(ticks) : static_cast<u64>(static_cast<s64>(ticks));
+    // Past the signed range the product is taken as unsigned; a negative one moves back. Both
+    // saturate (NaN moves nothing): callers pass far times such as -1e10 s for "long ago".
+    const u64 delta = ticks >= 9223372036854775808.0 ? fTruncateSaturated<u64>(ticks)
+                                                     : static_cast<u64>(fTruncateSaturated<s64>(ticks));
     return stamp + delta;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace Ekr
@@ -23,6 +24,17 @@ TEST(Time, StampArithmetic)
     EXPECT_NEAR(Time::fStampDeltaMs(earlier, now), 2000.0f, 1.0f);
     // The wrong order gives an enormous duration, never a negative one.
     EXPECT_GT(Time::fStampDeltaSeconds(later, now), 1e9f);
+}
+
+// Seconds whose ticks no 64-bit number holds (a breakable's "long ago" is -1e10 s, -1e19 ticks
+// at a nanosecond counter) move the stamp by the most the signed or unsigned range holds; NaN
+// moves it by nothing.
+TEST(Time, FarSecondsSaturate)
+{
+    const Time::tStamp now = Time::fGetStamp();
+    EXPECT_EQ(Time::fAddSeconds(now, -1e30f), now + (u64(1) << 63));
+    EXPECT_EQ(Time::fAddSeconds(now, 1e30f), now - 1);
+    EXPECT_EQ(Time::fAddSeconds(now, std::numeric_limits<f32>::quiet_NaN()), now);
 }
 
 TEST(ScopedLock, SameThreadEntersTwice)

@@ -4,6 +4,8 @@
 #include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 
+#include <type_traits>
+
 namespace Ekr::Allocators
 {
 tHeap* gSmallAlloc = nullptr;
@@ -16,8 +18,9 @@ tHeap* gAudioAlloc = nullptr;
 
 // The heap objects come from the global heap through tHeap's own allocation operator, which
 // gives null instead of throwing, and their constructors cannot fail.
-static_assert(noexcept(new tMallocHeap("")));
-static_assert(noexcept(new tEFAHeap("", nullptr)));
+static_assert(noexcept(tHeap::operator new(sizeof(tMallocHeap))) &&
+              std::is_nothrow_constructible_v<tMallocHeap, const char*> &&
+              std::is_nothrow_constructible_v<tEFAHeap, const char*, tHeap*>);
 
 void fInit() noexcept
 {

@@ -55,13 +55,13 @@ private:
 
     // The lock and the ring sit between two empty blocks, so that workers busy with their own
     // rings do not share cache lines.
-    u8 mPadBefore[64] = {};
+    [[maybe_unused]] u8 mPadBefore[64] = {};
     tWorkerJobPool& mPool;
     u32 mIndex;
     u32 mStealCursor;
     std::mutex mJobsLock;
     tRingBuffer<tWorkerJob*> mJobs;
-    u8 mPadAfter[64] = {};
+    [[maybe_unused]] u8 mPadAfter[64] = {};
 };
 
 class tWorkerJobPool

@@ -326,13 +326,23 @@ u64 fTextureMipBytes(u32 format, u32 width, u32 height, u32 level) noexcept
     return static_cast<u64>(fRowPitch(w, format)) * rows;
 }
 
-bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool wholeFile) noexcept
+bool fCheckTextureFile(const lip::tTextureFile& file, u64 headerBytes, u64 fileBytes,
+                       const char** why) noexcept
 {
+    const auto refuse = [why](const char* reason)
+    {
+        if (why != nullptr)
+        {
+            *why = reason;
+        }
+        return false;
+    };
     if (file.mType > lip::cTextureTypeCube || file.mSemantic >= lip::cTextureSemanticCount ||
         !fIsFileFormat(file.mFormat) || file.mWidth == 0 || file.mHeight == 0 || file.mMipMapCount == 0 ||
-        file.mHeaderSize < sizeof(lip::tTextureFile) || file.mHeaderSize > availableBytes)
+        file.mHeaderSize < sizeof(lip::tTextureFile) || file.mHeaderSize > headerBytes ||
+        file.mHeaderSize > fileBytes)
     {
-        return false;
+        return refuse("its header is broken");
     }
     // No more mips than halvings of the larger side.
     u32 levels = 1;
@@ -342,21 +352,39 @@ bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool w
     }
     if (file.mMipMapCount > levels)
     {
-        return false;
+        return refuse("it has more mips than its sides halve");
     }
     const u32 images = file.mImages.fCount();
     const bool renderTarget = file.mSemantic == lip::cTextureSemanticRenderTarget;
     if (file.mIsAtlas != 0 ? (images == 0 || images > 2048 || file.mType != lip::cTextureType2d)
                            : (images != (file.mType == lip::cTextureTypeCube ? 6u : 1u) && !renderTarget))
     {
-        return false;
+        return refuse("its image count does not fit its kind");
     }
+    if (renderTarget)
+    {
+        // A render target brings no pixels that could hold its size to the file.
+        const u64 slices = file.mIsAtlas != 0 ? images : file.mType == lip::cTextureTypeCube ? 6u : 1u;
+        if (fExpectedMipBytes(file, 0) * slices > cMaxRenderTargetFileBytes)
+        {
+            return refuse("it is a render target larger than 64 MB");
+        }
+    }
+    // Every mip lies in the file past the header, and all of them together take no more than
+    // the file's pixel bytes: mips that share bytes cannot make a small file a large texture.
+    u64 pixelBytes = 0;
     for (u32 i = 0; i < images; ++i)
     {
         const lip::Array<lip::tTextureSurfacePointer>& mips = file.mImages[i].mMipMapBuffers;
         if (mips.fCount() != file.mMipMapCount && !renderTarget)
         {
-            return false;
+            return refuse("a mip list does not match the mip count");
+        }
+        // Mips of size 0 are skipped, but the top mip of each image holds most of the texture's
+        // bytes: without it the header's size is held to nothing the file brings.
+        if (!renderTarget && mips[0].mBufferSize == 0)
+        {
+            return refuse("an image has no pixels for its top mip");
         }
         for (u32 j = 0; j < mips.fCount(); ++j)
         {
@@ -365,13 +393,21 @@ bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool w
             {
                 continue;
             }
-            const u64 end = static_cast<u64>(mip.mBufferOffset) + mip.mBufferSize;
-            if (mip.mBufferSize != fExpectedMipBytes(file, j) || mip.mBufferOffset < file.mHeaderSize ||
-                (wholeFile && end > availableBytes))
+            if (mip.mBufferSize != fExpectedMipBytes(file, j))
             {
-                return false;
+                return refuse("a mip's size does not match the texture's");
             }
+            const u64 end = static_cast<u64>(mip.mBufferOffset) + mip.mBufferSize;
+            if (mip.mBufferOffset < file.mHeaderSize || end > fileBytes)
+            {
+                return refuse("a mip lies outside the file");
+            }
+            pixelBytes += mip.mBufferSize;
         }
+    }
+    if (pixelBytes > fileBytes - file.mHeaderSize)
+    {
+        return refuse("its mips add up to more bytes than the file holds");
     }
     return true;
 }
@@ -425,10 +461,16 @@ bool fOnTextureFileLoaded(lip::tTextureFile& file, tResource* resource, u64 load
     const tResourceLoader* streaming =
         loader != nullptr ? loader->fIsA(tExplicitResourceLoader::fClassId()) : nullptr;
     const bool whole = loader == nullptr || loader->fIsA(tStandardResourceLoader::fClassId()) != nullptr;
-    if (!fCheckTextureFile(file, loadedBytes, streaming == nullptr))
+    // A streamed file's mips are read later from the file itself, whose size the loader knows.
+    const u64 fileBytes = streaming != nullptr
+                              ? static_cast<const tExplicitResourceLoader*>(streaming)->fDataSize()
+                              : loadedBytes;
+    const char* why = nullptr;
+    if (!fCheckTextureFile(file, loadedBytes, fileBytes, &why))
     {
-        fLogPrint(LOG_GROUP_GRAPHICS, "texture file %s refused: its header or a mip range is broken",
-                  resource != nullptr ? resource->fGetPath().fCStr() : "(image)");
+        // Said whatever the log groups: the file's load fails, and with it whatever holds it.
+        fLogRaw(LOG_GROUP_GRAPHICS, "WARNING: texture file %s refused: %s\n",
+                resource != nullptr ? resource->fGetPath().fCStr() : "(image)", why);
         return false;
     }
     tTextureFileRuntime* runtime = fRuntime(file);

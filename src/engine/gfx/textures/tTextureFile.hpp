@@ -62,10 +62,16 @@ bool fTextureSuffixDefaults(char letter, u32& outType, u32& outUsage, u32& outFo
 
 // Bytes of mip `level` of a texture of the format; 0 for formats textures cannot hold.
 u64 fTextureMipBytes(u32 format, u32 width, u32 height, u32 level) noexcept;
-// The checks of a loaded header: kind, usage, format, sizes, mip lists, and every mip's byte
-// range inside `availableBytes` (the whole file) or past the header (a streamed file, whose
-// pixels are read later: `wholeFile` false).
-bool fCheckTextureFile(const lip::tTextureFile& file, u64 availableBytes, bool wholeFile) noexcept;
+// The checks of a loaded header: kind, usage, format, sizes, mip lists, every mip's byte range
+// past the header and inside the file's `fileBytes` (for a streamed file, whose pixels are read
+// later, more than the `headerBytes` in memory), and the sizes held to the bytes: every image
+// brings its top mip, and the mips together take no more than the file's pixel bytes. A
+// render target, which brings no pixels, takes at most `cMaxRenderTargetFileBytes`. False with
+// the reason in `why` (when given) for a file that fails one.
+bool fCheckTextureFile(const lip::tTextureFile& file, u64 headerBytes, u64 fileBytes,
+                       const char** why = nullptr) noexcept;
+// The device bytes a render-target file may ask for: 4096 x 4096 pixels of four bytes.
+inline constexpr u64 cMaxRenderTargetFileBytes = 64ull << 20;
 
 // Bytes in kilobytes, as the memory statistics print them.
 f32 fBytesToKilobytes(u64 bytes) noexcept;

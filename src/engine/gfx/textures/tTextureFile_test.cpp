@@ -4,6 +4,7 @@
 #include "engine/gfx/textures/tTextureFile.hpp"
 
 #include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
@@ -252,6 +253,101 @@ TEST_F(TextureFiles, BrokenHeadersAndRangesAreRefused)
         mPins.fReleaseAll();
     }
     mImage = lip::OwnedImage();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+// A texture's sizes are held to the pixels its file brings: a header that names a large texture
+// and brings no bytes for it, an atlas whose slices all point at one slice's bytes, or a render
+// target (which brings none) beyond its bound is refused before the device sees a texture.
+TEST_F(TextureFiles, SizesThatTheFilesBytesDoNotAccountForAreRefused)
+{
+    // A header and its mip lists, without one pixel: `mips` empty mips per image.
+    const auto empty = [](u32 width, u32 height, u32 mips, u32 semantic = 0)
+    {
+        Tools::tTextureSource source = fSource(0, semantic, 0, 1, 1, 1, 1);
+        source.mWidth = width;
+        source.mHeight = height;
+        source.mMipCount = mips;
+        source.mImages.assign(1, std::vector<std::vector<u8>>(mips));
+        return Tools::fWriteTextureFile(source);
+    };
+    // 64 x 64 a8 slices, each pointing at the bytes of slice 0, the others' pixels cut off.
+    const std::vector<u8> shared = [&]
+    {
+        const u32 slices = 2048;
+        std::vector<u8> bytes = Tools::fWriteTextureFile(fSource(0, 0, 5, 64, 64, 1, slices));
+        const auto word = [&bytes](u64 at)
+        {
+            u32 value;
+            std::memcpy(&value, bytes.data() + at, 4);
+            return value;
+        };
+        // A stored pointer is its target's offset + 4, with the owner bit.
+        const auto target = [&](u64 at) { return (word(at) & ~lip::cOwnerBit) - 4; };
+        const u32 images = target(offsetof(lip::tTextureFile, mImages));
+        const u32 first = target(images);
+        for (u32 i = 1; i < slices; ++i)
+        {
+            std::memcpy(bytes.data() + target(images + i * sizeof(lip::tTextureImage)), bytes.data() + first,
+                        sizeof(lip::tTextureSurfacePointer));
+        }
+        bytes.resize(word(first) + 64 * 64);
+        return bytes;
+    }();
+    struct tCase
+    {
+        const char* mWhat;
+        std::vector<u8> mBytes;
+    };
+    const tCase cases[] = {
+        {"65535 x 65535, 17 mips, no pixels", empty(65535, 65535, 17)},
+        {"4096 x 4096, one mip, no pixels", empty(4096, 4096, 1)},
+        {"2048 atlas slices over one slice's bytes", shared},
+        {"a 65535 x 65535 render target", empty(65535, 65535, 1, lip::cTextureSemanticRenderTarget)},
+        {"a 4096 x 4097 render target", empty(4096, 4097, 1, lip::cTextureSemanticRenderTarget)},
+    };
+    EXPECT_LT(cases[0].mBytes.size(), 400u) << "the reproducer's shape: a few hundred bytes of header";
+    for (const tCase& c : cases)
+    {
+        D3d::fClearRecordedCalls();
+        const tLogCapture log;
+        EXPECT_EQ(fLoadWhole(c.mBytes), nullptr) << c.mWhat;
+        EXPECT_TRUE(fCalls("CreateTexture2D").empty()) << c.mWhat;
+        EXPECT_NE(log.fText().find("WARNING: texture file (image) refused: "), std::string::npos)
+            << log.fText();
+        mPins.fReleaseAll();
+    }
+    // A 4096 x 4096 render target is the largest taken.
+    D3d::fClearRecordedCalls();
+    lip::tTextureFile* target = fLoadWhole(empty(4096, 4096, 1, lip::cTextureSemanticRenderTarget));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(fCalls("CreateTexture2D 4096x4096 ").size(), 1u);
+    fOnTextureFileUnloaded(*target);
+    mPins.fReleaseAll();
+    mImage = lip::OwnedImage();
+    EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
+}
+
+// A streamed texture's mips are read from the file after its header: a mip that lies past the
+// file's end fails the load at the header, with a line that names the file, before any device
+// texture or read is made.
+TEST_F(TextureFiles, StreamedMipsPastTheEndOfTheFileAreRefusedAtTheHeader)
+{
+    std::vector<u8> bytes = Tools::fWriteTextureFile(fSource(0, 0, 5, 64, 64, 7, 1));
+    // The 1 x 1 mip's byte is cut off.
+    bytes.resize(bytes.size() - 1);
+    D3d::fClearRecordedCalls();
+    const tLogCapture log;
+    u32 passes = 0;
+    const tResourcePtr resource =
+        fLoad("short.texb", bytes, [&passes](const lip::tTextureFile&) { ++passes; });
+    EXPECT_FALSE(resource->fIsLoaded());
+    EXPECT_EQ(resource->fLoadFailure(), tResource::eLoadFailure::cRefused);
+    EXPECT_EQ(passes, 0u) << "no mip read was issued";
+    EXPECT_TRUE(fCalls("CreateTexture2D").empty());
+    EXPECT_NE(log.fText().find("WARNING: texture file data\\short.texb refused: a mip lies outside the file"),
+              std::string::npos)
+        << log.fText();
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 #include <cmath>
 
 namespace Ekr::Pathfinding
@@ -44,6 +46,11 @@ bool tNavMeshSetHeader::fIsSound() const noexcept
         if (!std::isfinite(mWalkableHeight[t]) || !std::isfinite(mWalkableRadius[t]) ||
             !std::isfinite(mWalkableClimb[t]) || mWalkableHeight[t] < 0.f || mWalkableRadius[t] < 0.f ||
             mWalkableClimb[t] < 0.f)
+        {
+            return false;
+        }
+        // The tile build takes the climb in whole cells of height, divided as here.
+        if (!fTruncatesInRange<s32>(mWalkableClimb[t] / mCellHeight))
         {
             return false;
         }

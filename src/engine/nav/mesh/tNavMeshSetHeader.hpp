@@ -36,7 +36,8 @@ struct tNavMeshSetHeader
     bool fIsCurrent() const noexcept { return mMagic == cNavMeshSetMagic && mVersion == cNavMeshSetVersion; }
     // Whether a tier built from it stays within what the library and the tile cache take: the
     // current magic and version, a tile budget of at most 2^14 slots sharing 22 bits with the
-    // polygons, positive finite cell sizes, a tile side of 1 to 255 cells and finite values.
+    // polygons, positive finite cell sizes, a tile side of 1 to 255 cells, finite values and
+    // climbs of fewer than 2^31 cells of height.
     bool fIsSound() const noexcept;
 };
 static_assert(sizeof(tNavMeshSetHeader) == 88);

@@ -1,5 +1,8 @@
 #include "engine/nav/mesh/tNavMeshTileCache.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+#include "engine/nav/mesh/NavMeshLayerRegions.hpp"
+
 #include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 
@@ -325,6 +328,7 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
         return dtStatusFailed(status) ? status : DT_FAILURE;
     }
     fClampConnections(*layer);
+    // The set's header holds the ratio to the int range.
     const int walkableClimb = static_cast<int>(mParams.walkableClimb / mParams.ch);
     fMarkObstacles(*layer, ref);
 
@@ -336,7 +340,7 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
         dtFreeTileCacheContourSet(mAlloc, contours);
         dtFreeTileCacheLayer(mAlloc, layer);
     };
-    status = dtBuildTileCacheRegions(mAlloc, *layer, walkableClimb);
+    status = fBuildLayerRegions(*mAlloc, *layer, walkableClimb);
     if (!dtStatusFailed(status))
     {
         contours = dtAllocTileCacheContourSet(mAlloc);
@@ -526,26 +530,55 @@ void tNavMeshTileCache::fFindTouched(tNavMeshObstacle& obstacle) const noexcept
     obstacle.fBounds(min, max);
     const f32 tileWidth = static_cast<f32>(mParams.width) * mParams.cs;
     const f32 tileHeight = static_cast<f32>(mParams.height) * mParams.cs;
-    const s32 tx0 = static_cast<s32>(std::floor((min[0] - mParams.orig[0]) / tileWidth));
-    const s32 tx1 = static_cast<s32>(std::floor((max[0] - mParams.orig[0]) / tileWidth));
-    const s32 ty0 = static_cast<s32>(std::floor((min[2] - mParams.orig[2]) / tileHeight));
-    const s32 ty1 = static_cast<s32>(std::floor((max[2] - mParams.orig[2]) / tileHeight));
+    // Obstacle and tiling come from outside: the tile range is saturated to whole numbers, and
+    // a range wider than the tile slots is walked over the slots instead of its columns.
+    const f32 x0 = std::floor((min[0] - mParams.orig[0]) / tileWidth);
+    const f32 x1 = std::floor((max[0] - mParams.orig[0]) / tileWidth);
+    const f32 y0 = std::floor((min[2] - mParams.orig[2]) / tileHeight);
+    const f32 y1 = std::floor((max[2] - mParams.orig[2]) / tileHeight);
     obstacle.mTouchedCount = 0;
+    if (!(x0 <= x1 && y0 <= y1))
+    {
+        return;
+    }
+    const s32 tx0 = fTruncateSaturated<s32>(x0);
+    const s32 tx1 = fTruncateSaturated<s32>(x1);
+    const s32 ty0 = fTruncateSaturated<s32>(y0);
+    const s32 ty1 = fTruncateSaturated<s32>(y1);
+    const auto touch = [&](tNavTileRef ref)
+    {
+        const dtTileCacheLayerHeader& header = *fTileByRef(ref)->mHeader;
+        // Layers above or below the obstacle keep their ground.
+        if (obstacle.mTouchedCount < tNavMeshObstacle::cMaxTouched && header.bmin[1] <= max[1] &&
+            header.bmax[1] >= min[1])
+        {
+            obstacle.mTouched[obstacle.mTouchedCount++] = ref;
+        }
+    };
+    const f64 columns = static_cast<f64>(tx1) - tx0 + 1.0;
+    const f64 rows = static_cast<f64>(ty1) - ty0 + 1.0;
+    if (columns * rows > static_cast<f64>(mTiles.size()))
+    {
+        for (s32 slot = 0; slot < fTileCount(); ++slot)
+        {
+            const dtTileCacheLayerHeader* header = mTiles[static_cast<size_t>(slot)].mHeader;
+            if (header != nullptr && header->tx >= tx0 && header->tx <= tx1 && header->ty >= ty0 &&
+                header->ty <= ty1)
+            {
+                touch(fTileRef(slot));
+            }
+        }
+        return;
+    }
     for (s32 ty = ty0; ty <= ty1; ++ty)
     {
         for (s32 tx = tx0; tx <= tx1; ++tx)
         {
             tNavTileRef refs[cMaxLayersAt];
             const s32 count = fTilesAt(tx, ty, refs, static_cast<s32>(cMaxLayersAt));
-            for (s32 i = 0; i < count && obstacle.mTouchedCount < tNavMeshObstacle::cMaxTouched; ++i)
+            for (s32 i = 0; i < count; ++i)
             {
-                const dtTileCacheLayerHeader& header = *fTileByRef(refs[i])->mHeader;
-                // Layers above or below the obstacle keep their ground.
-                if (header.bmin[1] > max[1] || header.bmax[1] < min[1])
-                {
-                    continue;
-                }
-                obstacle.mTouched[obstacle.mTouchedCount++] = refs[i];
+                touch(refs[i]);
             }
         }
     }
@@ -633,10 +666,10 @@ void fMarkConvexArea(dtTileCacheLayer& layer, const f32* orig, f32 cs, f32 ch, c
         bmin[1] = std::min(bmin[1], outline[i * 2 + 1]);
         bmax[1] = std::max(bmax[1], outline[i * 2 + 1]);
     }
-    const s32 minx = std::max(0, static_cast<s32>(std::floor((bmin[0] - orig[0]) * ics)));
-    const s32 maxx = std::min(w - 1, static_cast<s32>(std::floor((bmax[0] - orig[0]) * ics)));
-    const s32 minz = std::max(0, static_cast<s32>(std::floor((bmin[1] - orig[2]) * ics)));
-    const s32 maxz = std::min(h - 1, static_cast<s32>(std::floor((bmax[1] - orig[2]) * ics)));
+    const s32 minx = std::max(0, fTruncateSaturated<s32>(std::floor((bmin[0] - orig[0]) * ics)));
+    const s32 maxx = std::min(w - 1, fTruncateSaturated<s32>(std::floor((bmax[0] - orig[0]) * ics)));
+    const s32 minz = std::max(0, fTruncateSaturated<s32>(std::floor((bmin[1] - orig[2]) * ics)));
+    const s32 maxz = std::min(h - 1, fTruncateSaturated<s32>(std::floor((bmax[1] - orig[2]) * ics)));
     const f32 lowCell = std::floor((minY - orig[1]) / ch);
     const f32 highCell = std::floor((maxY - orig[1]) / ch);
     for (s32 z = minz; z <= maxz; ++z)

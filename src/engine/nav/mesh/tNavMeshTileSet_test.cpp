@@ -1,8 +1,11 @@
 #include "engine/nav/mesh/tNavMeshTileSet.hpp"
 
 #include "engine/nav/mesh/tNavMeshTestLevel_test.hpp"
+#include "engine/nav/mesh/tNavMeshTileSupport.hpp"
 #include "engine/xml/tNamedFieldSerializer.hpp"
 #include "engine/xml/tXml.hpp"
+
+#include <recastnavigation/DetourAlloc.h>
 
 #include <random>
 #include <sstream>
@@ -170,6 +173,9 @@ TEST_F(NavMeshTileSet, StaleOrUnsoundHeadersLoadNothing)
         {"bits", [](tNavMeshSetHeader& h) { h.mMaxPolys = 1 << 20; }},
         {"cell size", [](tNavMeshSetHeader& h) { h.mCellSize = 0.f; }},
         {"tile side", [](tNavMeshSetHeader& h) { h.mTileWidth = 4000; }},
+        {"climb of 1e25 cells", [](tNavMeshSetHeader& h) { h.mWalkableClimb[1] = 1e25f * h.mCellHeight; }},
+        {"climb of 2^31 cells",
+         [](tNavMeshSetHeader& h) { h.mWalkableClimb[2] = 2147483648.f * h.mCellHeight; }},
     };
     for (const tCase& c : cases)
     {
@@ -211,6 +217,53 @@ TEST_F(NavMeshTileSet, TilesThatLieAboutThemselvesAreSkipped)
     text.replace(at, size.size() + 21, "<DataSize>" + std::to_string(std::stoi(size) + 3) + "</DataSize>");
     ASSERT_TRUE(fLoadText(text));
     EXPECT_EQ(fTileCount(0), 8);
+}
+
+// A stored layer whose grid has rows of every other cell above and below a full row: the full
+// row's region borders all 32 runs, more than the region pass takes (Detour's own would write
+// past its 16 neighbours). That tile is left out of the mesh; the others of its tier are built.
+TEST_F(NavMeshTileSet, ALayerWhoseRegionBordersTooManyIsLeftOut)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet set;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+    tNavMeshStoredTile& stored = set.mTiers[0][4];
+    ASSERT_NE(stored.mTileRef, 0u);
+    tNavMeshLinearAllocator allocator;
+    tNavMeshTileCompressor compressor;
+    dtTileCacheLayer* layer = nullptr;
+    ASSERT_TRUE(dtStatusSucceed(
+        dtDecompressTileCacheLayer(&allocator, &compressor, stored.mData.data(), stored.mDataSize, &layer)));
+    dtTileCacheLayerHeader header = *layer->header;
+    const s32 w = header.width;
+    const s32 h = header.height;
+    ASSERT_EQ(w, 32);
+    ASSERT_GE(h, 3);
+    std::vector<u8> heights(static_cast<size_t>(w * h), 0);
+    std::vector<u8> areas(heights.size(), DT_TILECACHE_WALKABLE_AREA);
+    std::vector<u8> cons(heights.size(), 0xf);
+    for (s32 x = 1; x < w; x += 2)
+    {
+        areas[static_cast<size_t>(x)] = DT_TILECACHE_NULL_AREA;
+        areas[static_cast<size_t>(x + 2 * w)] = DT_TILECACHE_NULL_AREA;
+    }
+    u8* data = nullptr;
+    int size = 0;
+    ASSERT_TRUE(dtStatusSucceed(dtBuildTileCacheLayer(&compressor, &header, heights.data(), areas.data(),
+                                                      cons.data(), &data, &size)));
+    stored.mData.assign(data, data + size);
+    stored.mDataSize = size;
+    dtFree(data);
+
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    const dtNavMesh& mesh = *tNavMeshManager::fInstance().fNavMesh(0);
+    EXPECT_EQ(mesh.getTileAt(header.tx, header.ty, header.tlayer), nullptr);
+    s32 built = 0;
+    for (s32 i = 0; i < mesh.getMaxTiles(); ++i)
+    {
+        built += mesh.getTile(i)->header != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(built, 8);
 }
 
 TEST_F(NavMeshTileSet, CorruptAndFuzzedSetsFailCleanly)

@@ -46,6 +46,11 @@ s32 tExplicitResourceLoader::fLoadState() const noexcept
     }
 }
 
+u64 tExplicitResourceLoader::fDataSize() const noexcept
+{
+    return mFile ? mFile->fSize() : 0;
+}
+
 tAsyncFilePtr tExplicitResourceLoader::fIssueRead()
 {
     mState = cPartsPending;

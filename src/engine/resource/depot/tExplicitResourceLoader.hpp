@@ -44,6 +44,9 @@ public:
     // loaders of files inside a package say otherwise.
     virtual u64 fFileOffset() const noexcept { return 0; }
     virtual u32 fIsCompressed() const noexcept { return 0; }
+    // The bytes of the resource's data in its file, which every part must lie within: the
+    // whole file once it is open (0 before), or the package entry's bytes.
+    virtual u64 fDataSize() const noexcept;
 
     // A read request on the file for one more part; the caller fills in and queues the read.
     tAsyncFilePtr fIssueRead();

@@ -139,6 +139,7 @@ public:
     void fInitiateLoad() override;
     u64 fFileOffset() const noexcept override { return mRange.mRawOffset; }
     u32 fIsCompressed() const noexcept override { return 0; }
+    u64 fDataSize() const noexcept override { return mRange.mRawSize; }
 
 private:
     tAsyncFilePtr mRequest;

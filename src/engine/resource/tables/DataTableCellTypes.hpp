@@ -4,6 +4,7 @@
 // A reader names the type it wants; a column converts its cell when it can and otherwise
 // leaves the caller's variable as the caller set it, so callers always initialise it first.
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -23,33 +24,6 @@ namespace lip
 struct Str;
 struct tDataTableForeignKey;
 } // namespace lip
-
-// A number as a whole number of the integer type: truncated toward zero and saturated at the
-// type's limits; NaN gives 0. Numbers come from data files, which may hold any value, and a
-// plain conversion of one out of range has no defined result.
-template <typename tInt>
-tInt fTruncateSaturated(f64 value) noexcept
-{
-    using tLimits = std::numeric_limits<tInt>;
-    // 2^31, 2^32, 2^63 or 2^64: the first value above the range, exact as a double.
-    const f64 above = std::ldexp(1.0, tLimits::digits);
-    // Everything at or below this truncates below the range (for 64 bits the double rounds
-    // to the minimum itself, which converts exactly).
-    const f64 below = tLimits::is_signed ? -above - 1.0 : -1.0;
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= above)
-    {
-        return tLimits::max();
-    }
-    if (value <= below)
-    {
-        return tLimits::min();
-    }
-    return static_cast<tInt>(value);
-}
 
 // The whole-number read of a number cell: floor(value + 0.5), saturated to 32 bits. Computed in
 // double precision, where the sum is exact for every 32-bit float.

@@ -215,6 +215,17 @@ s32 tDataTable::fReadInt(s32 row, s32 column) const
     return fRoundCellToInt(fReadFloat(row, column));
 }
 
+bool tDataTable::fReadTruncatedInt(s32 row, s32 column, s32& out) const
+{
+    const f32 value = fReadFloat(row, column);
+    if (!fTruncatesInRange<s32>(value))
+    {
+        return false;
+    }
+    out = fTruncateSaturated<s32>(value);
+    return true;
+}
+
 tStringPtr tDataTable::fReadStringByName(s32 row, const tStringPtr& column) const
 {
     return fReadString(row, fColIndex(column));

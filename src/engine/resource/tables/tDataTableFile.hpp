@@ -221,6 +221,10 @@ struct tDataTable
     f32 fReadFloat(s32 row, s32 column) const;
     // floor(value + 0.5), saturated to the 32-bit range (NaN reads 0).
     s32 fReadInt(s32 row, s32 column) const;
+    // The cell's number truncated toward zero into `out` (0 for a cell beyond the table); false,
+    // leaving `out` as it was, for NaN or a number beyond the 32-bit range, which no table
+    // compiler writes for a count but a damaged or crafted file may hold.
+    bool fReadTruncatedInt(s32 row, s32 column, s32& out) const;
     tStringPtr fReadStringByName(s32 row, const tStringPtr& column) const;
     f32 fReadFloatByName(s32 row, const tStringPtr& column) const;
     s32 fReadIntByName(s32 row, const tStringPtr& column) const;
