@@ -443,6 +443,7 @@ void tPlayerOnline::fRedeemOrviaRewards()
     tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
     // Redeeming reaches the profile and the UI only; the list itself stays as it is meanwhile.
     const Online::tOrviaRewardsPtr rewards = mRewards;
+    bool anyRedeemed = false;
     for (const avuservices::OrviaReward& reward : rewards->mRewards)
     {
         if (reward.rewardType != cRedeemableReward || !reward.isOwned)
@@ -463,8 +464,14 @@ void tPlayerOnline::fRedeemOrviaRewards()
         }
         if (due > 0)
         {
+            anyRedeemed = true;
             fPlayerHost().fRaiseUIEvent("OnOrviaRewardChanged", mPlayer);
         }
+    }
+    // The counts redeemed are what keeps a reward from being handed out again at the next start.
+    if (anyRedeemed)
+    {
+        mPlayer.fSaveProfile();
     }
 }
 

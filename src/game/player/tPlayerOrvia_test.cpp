@@ -189,7 +189,9 @@ TEST_F(PlayerOrvia, BoughtRewardsAreRedeemedOnceEach)
                            fReward("new", true, 1)};
     mPlayer->fHeroHost().fEvents().fClear();
     mHost.mEvents.clear();
+    const Ekr::u32 saves = mPlayer->mProfileSaves;
     fRewards().mRewardsChangedSignal.fFire(&fRewards());
+    EXPECT_EQ(mPlayer->mProfileSaves, saves + 1) << "the counts are saved once for the list";
     EXPECT_EQ(fRedeemed("thrice"), 3u);
     EXPECT_EQ(fRedeemed("once"), 1u);
     EXPECT_EQ(fRedeemed("new"), 1u);
@@ -211,6 +213,7 @@ TEST_F(PlayerOrvia, BoughtRewardsAreRedeemedOnceEach)
     mHost.mNotes.clear();
     fRewards().mRewardsChangedSignal.fFire(&fRewards());
     EXPECT_TRUE(mHost.mNotes.empty()) << "nothing left to redeem";
+    EXPECT_EQ(mPlayer->mProfileSaves, saves + 1) << "nothing to save";
     Ekr::tScopedDevVar always("Orvia_Rewards_AlwaysRedeem", "true");
     fRewards().mRewardsChangedSignal.fFire(&fRewards());
     EXPECT_EQ(fRedeemed("thrice"), 4u);
