@@ -33,6 +33,8 @@ public:
     void fSessionMatchEnded(bool quit) override;
     void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit, Ekr::s32 outcome) override;
     void fSaveProfile(Ekr::u32 player) override;
+    // The player's telemetry reports the match's result.
+    void fReportMatchEnd(const tReport& report) override;
     // A local player's HUD hides its in-game timer and the player is done with the match.
     void fMatchLeft(Ekr::u32 player) override;
     void fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount) override;

@@ -2,7 +2,6 @@
 
 #include "avuservices/core/avuservices.hpp"
 #include "avuservices/core/loggingHelper.hpp"
-#include "avuservices/json/jsonHolder.hpp"
 #include "avuservices/platform/eal.hpp"
 #include "avuservices/serviceData/environment.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -48,20 +47,18 @@ tOnlineLayer& fLayer()
     return *layer;
 }
 
-// The start counts of the library's default platform layer and its JSON hooks, which a
-// completed release ends again.
+// The start counts of the library's default platform layer, which a completed release ends
+// again. The library's start and last release install and reset its JSON memory hooks itself.
 void fBeginLibraryUse()
 {
     avuservices::ealWarnDefaultImplementation();
     avuservices::ealBeginUse();
-    avuservices::installJsonMemoryHooks();
 }
 
 void fEndLibraryUse()
 {
     avuservices::ealEndUse();
     avuservices::ealEndDefaultImplementation();
-    avuservices::resetJsonMemoryHooks();
 }
 } // namespace
 

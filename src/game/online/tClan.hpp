@@ -36,6 +36,9 @@ public:
     void fSetName(std::string name) { mName = std::move(name); }
     // Whether the user is in a clan.
     bool fHasCurrentClan() const noexcept { return !mName.empty(); }
+    // Asks for the user's clan with its members ("GET" "/v1/game/clans/me?includemembers=true");
+    // true when queued.
+    bool fRequestMyClan();
     // Leaves the current clan ("DELETE" "/v1/game/clans/members/me"); true when queued.
     bool fRequestLeave();
     const std::vector<tRequest>& fQueuedRequests() const noexcept { return mQueued; }

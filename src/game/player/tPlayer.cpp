@@ -33,7 +33,6 @@ Ekr::s32 fSaturatedSum(Ekr::s32 a, Ekr::s64 b) noexcept
                                                       std::numeric_limits<Ekr::s32>::max()));
 }
 
-Ekr::tDevVarBool gFakeActions("Orvia_Actions_DoFake", false);
 Ekr::tDevVarStringPtr gFakeActionId("Orvia_Actions_FakeId", Ekr::tStringPtr());
 Ekr::tDevVarBool gGameCamEffects("Renderer_PostEffects_GameCam_Enable", true);
 Ekr::tDevVarBool gPauseCamEffects("Renderer_PostEffects_PauseCam_Enable", true);
@@ -415,10 +414,10 @@ void tPlayer::fTick(Ekr::f32 dt)
         fTickGameplay(dt);
     }
     mOnline->fTick(dt);
-    if (gFakeActions)
+    if (tPlayerOnline::fFakeActions())
     {
         fCompletePlatformAction(gFakeActionId.mValue);
-        gFakeActions.mValue = 0;
+        tPlayerOnline::fEndFakeActions();
     }
     if (fIsLocalUser())
     {
@@ -626,6 +625,7 @@ void tPlayer::fCompletePlatformAction(const Ekr::tStringPtr& id)
     if (!id.fEmpty())
     {
         mCompletedActions.fPushBack(id);
+        mOnline->fCompleteOrviaActions(&id, 1);
     }
 }
 

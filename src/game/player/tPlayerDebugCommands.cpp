@@ -1,11 +1,12 @@
 // The debug menu's commands on a player: money, tokens, barrages, overcharge, the action meter,
-// the profile, and winning, losing or ending the level. The menu names no user, so they act on
-// the primary player; without one they do nothing.
+// the profile, winning, losing or ending the level, and a new request of the platform rewards.
+// The menu names no user, so they act on the primary player; without one they do nothing.
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerOnline.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -110,6 +111,10 @@ void fCheatForceEndLevel(tPlayer& player)
 {
     fWinWith(player, true);
 }
+void fRequestOrviaRewards(tPlayer& player)
+{
+    player.fOnline().fRequestRewards();
+}
 } // namespace
 
 void tPlayer::fRegisterDebugCommands()
@@ -132,5 +137,7 @@ void tPlayer::fRegisterDebugCommands()
     static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnPrimaryPlayer<&fCheatLose>);
     static Ekr::tDevVarCallback sForceEnd("AAACheats_ForceEndLevel", "End!",
                                           cOnPrimaryPlayer<&fCheatForceEndLevel>);
+    static Ekr::tDevVarCallback sRequestRewards("Orvia_Rewards_DoRequest", "Trigger",
+                                                cOnPrimaryPlayer<&fRequestOrviaRewards>);
 }
 } // namespace Gav

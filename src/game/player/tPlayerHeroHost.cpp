@@ -7,6 +7,8 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 
+#include <cmath>
+
 namespace Gav
 {
 tUserProfile* tPlayerHeroHost::fProfile()
@@ -22,6 +24,8 @@ void tPlayerHeroHost::fIncStat(const char* id, Ekr::f32 amount)
 void tPlayerHeroHost::fOnTokens(Ekr::f32 amount, bool purchased)
 {
     mPlayer.fStats().fOnTokens(amount, purchased);
+    // Token income counts towards the wallet transaction open at the time, if any.
+    mEvents.fAddSoftCurrency(static_cast<Ekr::s32>(std::lround(amount)));
 }
 
 void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)

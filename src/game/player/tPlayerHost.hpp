@@ -146,6 +146,21 @@ public:
     // application's UI root with the player.
     virtual void fShowMessageBox(const char* /*titleId*/, const char* /*textId*/) const {}
     virtual void fRaiseUIEvent(const char* /*event*/, tPlayer&) const {}
+    // The system menu's notification for the player: the title's localisation key, a description
+    // (may be empty) and a value; 0 without a system menu.
+    virtual Ekr::s32 fShowNotification(tPlayer&, const char* /*titleKey*/, const std::string& /*description*/,
+                                       Ekr::s32 /*value*/) const
+    {
+        return 0;
+    }
+    // Whether the primary player's profile belongs to another platform account than the one
+    // signed in; the player's actions are not synchronised meanwhile.
+    virtual bool fHasNonMatchingOrviaId() const { return false; }
+    // While true the periodic news and feed refreshes wait (their time stays due).
+    virtual bool fOnlineRefreshesHeld() const { return false; }
+    // The store's tables are loaded again once the player's web server is chosen (its prices
+    // come from that server).
+    virtual void fReloadStoreTables(tPlayer&) const {}
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
     // The experience and the tokens a medal (0 none to 4 platinum) is worth.

@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/online/OnlineServices.hpp"
+#include "game/online/Orvia.hpp"
 #include "game/webbackend/ClientSettings.hpp"
 #include "game/webbackend/WebJson.hpp"
 
@@ -11,6 +12,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/ui/FuiServices.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -23,10 +25,72 @@ Ekr::tDevVarFloat gFeedRefreshTime("Player_AvuFeedRefreshTime", 900.0f);
 // Without a session, a user signed in online logs in again no more often than this: a services
 // server that refuses every login is not asked once a frame.
 Ekr::tDevVarFloat gLoginRetryTime("Player_AvuLoginRetryTime", 60.0f);
+Ekr::tDevVarBool gFakeActions("Orvia_Actions_DoFake", false);
+Ekr::tDevVarBool gAlwaysShowNotifications("Orvia_Notifications_AlwaysShow", false);
+Ekr::tDevVarBool gAlwaysRedeem("Orvia_Rewards_AlwaysRedeem", false);
+
+// Reward kind 1: a reward the game hands out.
+constexpr Ekr::s32 cRedeemableReward = 1;
+// Redemptions of one reward per received list: the count bought comes from the services, and
+// a lying one must not hold the frame; the rest is redeemed with the next lists.
+constexpr Ekr::s64 cMaxRedemptionsPerList = 64;
+
+bool fHoldsCompleted(const tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
+{
+    return std::find(record.mCompletedActions.begin(), record.mCompletedActions.end(), id) !=
+           record.mCompletedActions.end();
+}
+
+void fRecordCompleted(tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
+{
+    if (!id.fEmpty() && !fHoldsCompleted(record, id))
+    {
+        record.mCompletedActions.push_back(id);
+    }
+}
+
+Ekr::tStringPtr fIdOf(const avuservices::String& text)
+{
+    return Ekr::tStringPtr(text.getUtf8());
+}
+
+const avuservices::OrviaAction* fFindAction(const Online::tOrviaRewards& rewards, const Ekr::tStringPtr& id)
+{
+    for (const avuservices::OrviaAction& action : rewards.mActions)
+    {
+        if (id.fView() == std::string_view(action.id.getUtf8()))
+        {
+            return &action;
+        }
+    }
+    return nullptr;
+}
+
+tPlatformReward* fRedemptions(tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
+{
+    for (tPlatformReward& reward : record.mRewards)
+    {
+        if (reward.mId == id)
+        {
+            return &reward;
+        }
+    }
+    return nullptr;
+}
 
 // The "Client" log group of the application.
 constexpr Ekr::s32 cClientLogGroup = 30;
 } // namespace
+
+bool tPlayerOnline::fFakeActions() noexcept
+{
+    return gFakeActions;
+}
+
+void tPlayerOnline::fEndFakeActions() noexcept
+{
+    gFakeActions.mValue = 0;
+}
 
 Ekr::f32 tPlayerOnline::fFeedRefreshTime() noexcept
 {
@@ -38,10 +102,15 @@ tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
     mLoginSlot.fBind<&tPlayerOnline::fOnLogin>(this);
     mSearchSlot.fBind<&tPlayerOnline::fOnSearch>(this);
     mProfilesSlot.fBind<&tPlayerOnline::fOnProfilesChanged>(this);
+    mActionsSlot.fBind<&tPlayerOnline::fOnActionsChanged>(this);
+    mRewardsSlot.fBind<&tPlayerOnline::fOnRewardsChanged>(this);
+    mPlayer.fHeroHost().fEvents().fSetWalletSink(this);
 }
 
 tPlayerOnline::~tPlayerOnline()
 {
+    // The hero host outlives this part of the player.
+    mPlayer.fHeroHost().fEvents().fSetWalletSink(nullptr);
     fUnbind();
 }
 
@@ -56,6 +125,8 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mServices->mOnLogin->fConnect(&mLoginSlot);
     mServices->mOnSearch->fConnect(&mSearchSlot);
     mRewards = Online::tOrviaRewards::fFindOrCreate(mServices.fGetRawPtr());
+    mRewards->mOnActionsChanged->fConnect(&mActionsSlot);
+    mRewards->mOnRewardsChanged->fConnect(&mRewardsSlot);
     mTelemetry = Online::tTelemetry::fFindOrCreate(mServices.fGetRawPtr());
     mNews = Online::tNewsCache::fFindOrCreate(mServices.fGetRawPtr());
     mFeed = Online::tFeedCache::fFindOrCreate(mServices.fGetRawPtr());
@@ -68,6 +139,8 @@ void tPlayerOnline::fUnbind()
     mLoginSlot.fDisconnectAll();
     mSearchSlot.fDisconnectAll();
     mProfilesSlot.fDisconnectAll();
+    mActionsSlot.fDisconnectAll();
+    mRewardsSlot.fDisconnectAll();
     if (mServices)
     {
         mServices->fLogout();
@@ -117,7 +190,7 @@ void tPlayerOnline::fTick(Ekr::f32 dt)
         {
             fRefreshCaches();
         }
-        if (fPlayerHost().fIsFrontEnd() &&
+        if (fPlayerHost().fIsFrontEnd() && !fPlayerHost().fOnlineRefreshesHeld() &&
             mClock - mPlayer.fControlData().mLastFeedRefresh >= gFeedRefreshTime.mValue)
         {
             fRefreshFeed();
@@ -139,6 +212,10 @@ void tPlayerOnline::fRefreshCaches()
         return;
     }
     mLastCacheRefresh = mClock;
+    if (Client::tClan* const clan = mPlayer.fClan())
+    {
+        clan->fRequestMyClan();
+    }
     mRewards->fRequestActions();
     mRewards->fRequestRewards();
 }
@@ -186,6 +263,11 @@ void tPlayerOnline::fSetWebServer(const Ekr::tStringPtr& named)
     if (client != nullptr && !host.fEmpty())
     {
         client->fSetServer(host, Client::Settings::fSigningKey());
+        fPlayerHost().fReloadStoreTables(mPlayer);
+        if (Client::tClan* const clan = mPlayer.fClan())
+        {
+            clan->fRequestMyClan();
+        }
     }
     tPlayerControlData& control = mPlayer.fControlData();
     control.mWebHostChosen = 1;
@@ -267,6 +349,249 @@ void tPlayerOnline::fOnProfilesChanged(Online::tProfileCache* cache)
         avuservices::Guid(own->userId).isValid())
     {
         fLogin();
+    }
+}
+
+// Platform actions and rewards ------------------------------------------------------------------
+
+void tPlayerOnline::fOnActionsChanged(Online::tOrviaRewards* rewards)
+{
+    if (rewards == mRewards.fGetRawPtr())
+    {
+        fSyncOrviaActions();
+    }
+}
+
+void tPlayerOnline::fOnRewardsChanged(Online::tOrviaRewards* rewards)
+{
+    if (rewards == mRewards.fGetRawPtr())
+    {
+        fRedeemOrviaRewards();
+    }
+}
+
+void tPlayerOnline::fSyncOrviaActions()
+{
+    if (!mRewards || fPlayerHost().fHasNonMatchingOrviaId())
+    {
+        return;
+    }
+    tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
+    // A listener of the completion may let go of the rewards part; the walk ends first.
+    const Online::tOrviaRewardsPtr rewards = mRewards;
+    std::vector<Ekr::tStringPtr> again;
+    for (const avuservices::OrviaAction& action : rewards->mActions)
+    {
+        const Ekr::tStringPtr id = fIdOf(action.id);
+        const bool recorded = fHoldsCompleted(record, id);
+        if (recorded && !action.isCompleted)
+        {
+            again.push_back(id);
+        }
+        else if (!recorded && action.isCompleted)
+        {
+            fRecordCompleted(record, id);
+        }
+    }
+    for (const Ekr::tStringPtr& id : again)
+    {
+        rewards->fCompleteAction(id);
+    }
+}
+
+void tPlayerOnline::fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 count)
+{
+    if (!mRewards || count == 0)
+    {
+        return;
+    }
+    tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
+    static const char* const cTitle = "Orvia_ActionComplete";
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        if (!gAlwaysShowNotifications && fHoldsCompleted(record, ids[i]))
+        {
+            continue;
+        }
+        const avuservices::OrviaAction* const action = fFindAction(*mRewards, ids[i]);
+        if (action == nullptr)
+        {
+            fPlayerHost().fShowNotification(mPlayer, cTitle, std::string(), 0);
+        }
+        else if (!action->isCompleted || gAlwaysShowNotifications)
+        {
+            fPlayerHost().fShowNotification(mPlayer, cTitle, action->name.getUtf8(), action->value);
+        }
+    }
+    if (gFakeActions)
+    {
+        return;
+    }
+    mRewards->fCompleteActions(ids, count);
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        fRecordCompleted(record, ids[i]);
+    }
+}
+
+void tPlayerOnline::fRedeemOrviaRewards()
+{
+    if (!mRewards)
+    {
+        return;
+    }
+    tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
+    // Redeeming reaches the profile and the UI only; the list itself stays as it is meanwhile.
+    const Online::tOrviaRewardsPtr rewards = mRewards;
+    bool anyRedeemed = false;
+    for (const avuservices::OrviaReward& reward : rewards->mRewards)
+    {
+        if (reward.rewardType != cRedeemableReward || !reward.isOwned)
+        {
+            continue;
+        }
+        const tPlatformReward* const redeemed = fRedemptions(record, fIdOf(reward.id));
+        Ekr::s64 due =
+            static_cast<Ekr::s64>(reward.quantityPurchased) - (redeemed != nullptr ? redeemed->mRedeemed : 0);
+        if (gAlwaysRedeem && due < 2)
+        {
+            due = 1;
+        }
+        due = std::min(due, cMaxRedemptionsPerList);
+        for (Ekr::s64 i = 0; i < due; ++i)
+        {
+            fRedeemOrviaReward(reward);
+        }
+        if (due > 0)
+        {
+            anyRedeemed = true;
+            fPlayerHost().fRaiseUIEvent("OnOrviaRewardChanged", mPlayer);
+        }
+    }
+    // The counts redeemed are what keeps a reward from being handed out again at the next start.
+    if (anyRedeemed)
+    {
+        mPlayer.fSaveProfile();
+    }
+}
+
+void tPlayerOnline::fRedeemOrviaReward(const avuservices::OrviaReward& reward)
+{
+    fPlayerHost().fShowNotification(mPlayer, "Orvia_RewardRedeemed", reward.name.getUtf8(), 0);
+    tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
+    const Ekr::tStringPtr id = fIdOf(reward.id);
+    tPlatformReward* redeemed = fRedemptions(record, id);
+    if (redeemed == nullptr)
+    {
+        record.mRewards.push_back({0, id});
+        redeemed = &record.mRewards.back();
+    }
+    ++redeemed->mRedeemed;
+    // The store's offers and the heroes' items that the reward names are handed out by the
+    // store, which the player does not have yet: the transaction carries the award alone.
+    tProfileEventLog& events = mPlayer.fHeroHost().fEvents();
+    const Ekr::u32 award =
+        events.fOpenWalletTransaction("Vector_Award", "Location_Orvia", 1, mPlayer.fSessionTotalTime());
+    events.fCommitWalletTransaction(award);
+}
+
+Ekr::s32 tPlayerOnline::fOrviaRewardCost(std::string_view rewardId) const
+{
+    if (!mRewards)
+    {
+        return -1;
+    }
+    for (const avuservices::OrviaReward& reward : mRewards->mRewards)
+    {
+        if (rewardId == std::string_view(reward.id.getUtf8()))
+        {
+            return reward.value;
+        }
+    }
+    return -1;
+}
+
+Ekr::u32 tPlayerOnline::fHandleOrviaAction(const Ekr::tStringPtr& item)
+{
+    const Ekr::u32 answer = Online::fShowOrviaOverlay(item);
+    if (answer != Online::cOrviaOverlaySucceeded)
+    {
+        fPlayerHost().fShowMessageBox("Orvia_OpenFailure_Header", "Orvia_OpenFailure_Msg");
+    }
+    return answer;
+}
+
+// Telemetry ---------------------------------------------------------------------------------------
+
+void tPlayerOnline::fMessageShown(const Ekr::tStringPtr& key)
+{
+    if (mTelemetry)
+    {
+        mTelemetry->fMessageShown(key, mPlayer.fSessionTotalTime());
+    }
+}
+
+void tPlayerOnline::fMessageAction(const Ekr::tStringPtr& key)
+{
+    if (mTelemetry)
+    {
+        mTelemetry->fMessageAction(key, mPlayer.fSessionTotalTime());
+    }
+}
+
+void tPlayerOnline::fReportGameResult(const Online::tGameResultRecord& record)
+{
+    if (mTelemetry)
+    {
+        mTelemetry->fReportGameResult(record);
+    }
+}
+
+void tPlayerOnline::fOpenTransaction(const std::string& vector, const std::string& location,
+                                     Ekr::u32 isComplete, Ekr::f32 sessionTime)
+{
+    if (!mTelemetry)
+    {
+        return;
+    }
+    Online::tWalletTransaction transaction;
+    transaction.mTransactionId = Online::tTelemetry::fNextTransactionId();
+    transaction.mVector = Ekr::tStringPtr(vector.c_str());
+    transaction.mLocation = Ekr::tStringPtr(location.c_str());
+    transaction.mIsComplete = isComplete;
+    transaction.mPlayTime = sessionTime;
+    mTelemetry->fBeginTransaction(transaction);
+}
+
+void tPlayerOnline::fEndTransaction(bool committed)
+{
+    if (!mTelemetry)
+    {
+        return;
+    }
+    if (committed)
+    {
+        mTelemetry->fEndTransaction(1);
+    }
+    else
+    {
+        mTelemetry->fCancelTransaction();
+    }
+}
+
+void tPlayerOnline::fAddItem(const std::string& type, const std::string& sku)
+{
+    if (mTelemetry)
+    {
+        mTelemetry->fAddTransactionItem({Ekr::tStringPtr(type.c_str()), Ekr::tStringPtr(sku.c_str()), 1});
+    }
+}
+
+void tPlayerOnline::fAddSoftCurrency(Ekr::s32 amount)
+{
+    if (mTelemetry)
+    {
+        mTelemetry->fAddSoftCurrency(amount);
     }
 }
 } // namespace Gav

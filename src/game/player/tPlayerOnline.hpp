@@ -10,6 +10,14 @@
 // falls back to the web-backend host its profile keeps, and logs in again now and then while
 // its user is signed in online. Nothing is made while the online layer is not running or for a
 // user that is not local. Main thread only.
+//
+// The platform's actions and rewards are settled with the player's profile: actions the profile
+// holds completed are completed on the platform again and the platform's completed ones are
+// recorded; actions the game completes are shown in a notification, completed on the platform
+// and recorded; rewards bought and not yet redeemed are redeemed once each (a notification, one
+// more redemption in the profile, an award transaction from the platform client). The player's
+// telemetry takes its wallet transactions (the hero progress's event log), its messages and its
+// match results.
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -21,6 +29,7 @@
 #include "game/online/tOrviaRewards.hpp"
 #include "game/online/tProfileCache.hpp"
 #include "game/online/tTelemetry.hpp"
+#include "game/profile/tProfileEventLog.hpp"
 
 #include <string_view>
 
@@ -28,7 +37,7 @@ namespace Gav
 {
 class tPlayer;
 
-class tPlayerOnline
+class tPlayerOnline : private tProfileEventLog::tWalletSink
 {
 public:
     // The entity of the game's space that names the web-backend address, and its member.
@@ -56,6 +65,10 @@ public:
     // feed; nothing without a session.
     void fRefreshCaches();
     void fRefreshFeed();
+    // "Orvia_Actions_DoFake": the next tick completes the fake action "Orvia_Actions_FakeId",
+    // whose notification shows while nothing is completed or recorded.
+    static bool fFakeActions() noexcept;
+    static void fEndFakeActions() noexcept;
     // "Player_AvuFeedRefreshTime": seconds between two feed refreshes.
     static Ekr::f32 fFeedRefreshTime() noexcept;
     // The platform reported changed rewards (the primary player's).
@@ -68,6 +81,29 @@ public:
     // text or is longer than cMaxAddressLength).
     static Ekr::tStringPtr fAddressOf(const Online::tSearchResult& result);
 
+    // The platform's actions against the profile: held completed there and not on the platform
+    // completes them again; completed on the platform and not there records them. Nothing while
+    // the profile belongs to another platform account.
+    void fSyncOrviaActions();
+    // Actions the game completed: a notification for each one the profile does not hold yet
+    // (every one with "Orvia_Notifications_AlwaysShow"), then, unless "Orvia_Actions_DoFake" is
+    // on, completed on the platform and recorded in the profile.
+    void fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 count);
+    // Every owned reward of kind 1 is redeemed as often as it was bought beyond what the profile
+    // counts redeemed (at least once with "Orvia_Rewards_AlwaysRedeem" while that is below 2).
+    void fRedeemOrviaRewards();
+    void fRedeemOrviaReward(const avuservices::OrviaReward& reward);
+    // UI "getOrviaRewardCost": the value of the first reward with that id; -1 without one.
+    Ekr::s32 fOrviaRewardCost(std::string_view rewardId) const;
+    // UI "handleOrviaAction": the platform's overlay on the item; an answer other than 0 shows
+    // the failure message box. The overlay's answer.
+    Ekr::u32 fHandleOrviaAction(const Ekr::tStringPtr& item);
+    // UI "pushMessageShownEvent" and "pushMessageActionEvent".
+    void fMessageShown(const Ekr::tStringPtr& key);
+    void fMessageAction(const Ekr::tStringPtr& key);
+    // A finished match's result, for the telemetry.
+    void fReportGameResult(const Online::tGameResultRecord& record);
+
     Online::tOnlineServices* fServices() const noexcept { return mServices.fGetRawPtr(); }
     Online::tOrviaRewards* fRewards() const noexcept { return mRewards.fGetRawPtr(); }
     Online::tTelemetry* fTelemetry() const noexcept { return mTelemetry.fGetRawPtr(); }
@@ -78,6 +114,14 @@ public:
     bool fIsOnline() const;
 
 private:
+    void fOpenTransaction(const std::string& vector, const std::string& location, Ekr::u32 isComplete,
+                          Ekr::f32 sessionTime) override;
+    void fEndTransaction(bool committed) override;
+    void fAddItem(const std::string& type, const std::string& sku) override;
+    void fAddSoftCurrency(Ekr::s32 amount) override;
+
+    void fOnActionsChanged(Online::tOrviaRewards* rewards);
+    void fOnRewardsChanged(Online::tOrviaRewards* rewards);
     void fOnLogin(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
@@ -92,6 +136,8 @@ private:
     Ekr::tCallbackListener<Online::tOnlineServices*> mLoginSlot;
     Ekr::tCallbackListener<const Online::tSearchResult*> mSearchSlot;
     Ekr::tCallbackListener<Online::tProfileCache*> mProfilesSlot;
+    Ekr::tCallbackListener<Online::tOrviaRewards*> mActionsSlot;
+    Ekr::tCallbackListener<Online::tOrviaRewards*> mRewardsSlot;
     // Seconds since the player was made, and the times of the last refreshes and login.
     Ekr::f32 mClock = 0.0f;
     Ekr::f32 mLastCacheRefresh = 0.0f;

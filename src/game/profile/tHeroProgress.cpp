@@ -87,6 +87,10 @@ bool tHeroProgress::fPurchaseUnlock(Ekr::u32 cost, const Ekr::tStringPtr& hero,
     const bool bought = profile->fSpendTokens(cost);
     if (bought)
     {
+        if (mEvents != nullptr)
+        {
+            mEvents->fAddSoftCurrency(-static_cast<Ekr::s32>(cost));
+        }
         mHost.fIncStat("SESSION_STATS_DIRECT_UNLOCKS_PURCHASED", 1.0f);
         record->fUnlockItem(category, item);
         fOnItemUnlocked(hero, category, item);

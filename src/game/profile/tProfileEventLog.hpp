@@ -1,8 +1,9 @@
 #pragma once
 
 // The events the profile's progress reports to the online services: wallet transactions, items
-// received and social-feed posts. Until the telemetry and online-service clients take them, they
-// are recorded here, in order, as text lines that tests and the dev menu can read.
+// received, tokens spent or earned inside a transaction, and social-feed posts. They are recorded
+// here, in order, as text lines that tests and the dev menu can read, and the wallet side goes on
+// to the sink the player's online services install (its user's telemetry).
 
 #include "engine/base/core/Types.hpp"
 
@@ -14,12 +15,29 @@ namespace Gav
 class tProfileEventLog
 {
 public:
+    // Where wallet transactions go besides the record. Transactions nest: commit, cancel, items
+    // and tokens apply to the most recently opened one.
+    class tWalletSink
+    {
+    public:
+        virtual ~tWalletSink() = default;
+        virtual void fOpenTransaction(const std::string& vector, const std::string& location,
+                                      Ekr::u32 isComplete, Ekr::f32 sessionTime) = 0;
+        virtual void fEndTransaction(bool committed) = 0;
+        virtual void fAddItem(const std::string& type, const std::string& sku) = 0;
+        virtual void fAddSoftCurrency(Ekr::s32 amount) = 0;
+    };
+    // Null: the record only.
+    void fSetWalletSink(tWalletSink* sink) noexcept { mSink = sink; }
+
     // Opens a wallet transaction; its number for the commit or cancel.
     Ekr::u32 fOpenWalletTransaction(const std::string& vector, const std::string& location, Ekr::s32 value,
                                     Ekr::f32 sessionTime);
     void fCommitWalletTransaction(Ekr::u32 id);
     void fCancelWalletTransaction(Ekr::u32 id);
     void fPostItem(const std::string& type, const std::string& id);
+    // Tokens spent (negative) or earned inside the open transaction; the sink's only.
+    void fAddSoftCurrency(Ekr::s32 amount);
     void fPostSocialFeed(const std::string& tag, const std::string& text);
 
     const std::vector<std::string>& fEvents() const noexcept { return mEvents; }
@@ -28,5 +46,6 @@ public:
 private:
     std::vector<std::string> mEvents;
     Ekr::u32 mNextTransaction = 1;
+    tWalletSink* mSink = nullptr;
 };
 } // namespace Gav

@@ -164,6 +164,16 @@ public:
         return nullptr;
     }
     tPlayer* fPrimaryPlayer() const override { return mApp.fPlayer(0); }
+    bool fHasNonMatchingOrviaId() const override { return mApp.fHasNonMatchingOrviaId(); }
+    // The front end's Flash roots, which show the news and the feed, are still loading.
+    bool fOnlineRefreshesHeld() const override { return mApp.fFlashRootsLoading(); }
+    void fReloadStoreTables(tPlayer&) const override
+    {
+        if (mApp.fSessionData().mRebuildStore)
+        {
+            mApp.fSessionData().mRebuildStore();
+        }
+    }
     tPlayer* fPlayerByUser(const Ekr::tUser* user) const override { return mApp.fGetPlayerByUser(user); }
     void fApplyProfileSettings(Ekr::f32 music, Ekr::f32 sfx, Ekr::f32 brightness,
                                Ekr::u32 listeningMode) const override

@@ -14,6 +14,7 @@
 #include "game/wave/tGeneratorWaveManager.hpp"
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -96,6 +97,30 @@ void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
     {
         found->fSaveProfile();
     }
+}
+
+void tGameAppMatchOutlets::fReportMatchEnd(const tReport& report)
+{
+    tLevelMatchOutlets::fReportMatchEnd(report);
+    tPlayer* const found = mApp.fPlayer(report.mPlayer);
+    if (found == nullptr)
+    {
+        return;
+    }
+    Online::tGameResultRecord record;
+    record.mMatchId = Ekr::tStringPtr(report.mMatchId.c_str());
+    record.mPlayerId = report.mSlot;
+    if (report.mHasVictory)
+    {
+        record.mVictory = static_cast<Ekr::u32>(report.mVictorious);
+    }
+    if (!report.mQuitReason.empty())
+    {
+        record.mFailureReason = Ekr::tStringPtr(report.mQuitReason.c_str());
+    }
+    // The reporting player's own total play time.
+    record.mPlayTime = found->fSessionTotalTime();
+    found->fOnline().fReportGameResult(record);
 }
 
 void tGameAppMatchOutlets::fMatchLeft(Ekr::u32 player)

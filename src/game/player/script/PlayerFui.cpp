@@ -1,6 +1,7 @@
 #include "game/player/script/PlayerFui.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "game/uidata/tTableProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
@@ -81,6 +82,19 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fConstant("buyBarrage", 0))
         .fAddFunction(fInt("requestLeaveClan",
                            [](tPlayer& p, tFuiFunctionArgs&) { return p.fRequestLeaveClan() ? 1 : 0; }))
+        .fAddFunction(fInt("getOrviaRewardCost", [](tPlayer& p, tFuiFunctionArgs& args)
+                           { return p.fOnline().fOrviaRewardCost(args.fNextString()); }))
+        .fAddFunction(
+            fInt("handleOrviaAction", [](tPlayer& p, tFuiFunctionArgs& args)
+                 { return static_cast<Ekr::s32>(p.fOnline().fHandleOrviaAction(args.fNextStringPtr())); }))
+        .fAddFunction(
+            {"pushMessageShownEvent", tDataStoreFunction::tVoidFunction(
+                                          [](void* p, tFuiFunctionArgs& args)
+                                          { fPlayer(p).fOnline().fMessageShown(args.fNextStringPtr()); })})
+        .fAddFunction(
+            {"pushMessageActionEvent", tDataStoreFunction::tVoidFunction(
+                                           [](void* p, tFuiFunctionArgs& args)
+                                           { fPlayer(p).fOnline().fMessageAction(args.fNextStringPtr()); })})
         .fAddFunction(fObjectOf("userProfile",
                                 [](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
         .fAddFunction(fObjectOf("user", [](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))
