@@ -855,25 +855,52 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         NEXT();
     op_NEWSLOT:
     {
-        const ObjectPtr self = STK(IB);
-        const ObjectPtr key = STK(IC);
-        const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
-        ci->mIp = ip;
-        GUARD(newSlot(self, key, value, false));
-        if (IA != cNoReg)
-            STK(IA) = value;
-        DISPATCH();
+        // The common case: a table without a delegate, so no _newslot to ask; no script runs meanwhile.
+        const SQObject& target = STK(IB);
+        if (target._type == OT_TABLE && target._unVal.pTable->mDelegate == nullptr &&
+            target._unVal.pTable->newSlot(STK(IC), STK(static_cast<std::uint32_t>(ID))))
+        {
+            if (IA != cNoReg)
+                STK(IA) = STK(static_cast<std::uint32_t>(ID));
+            NEXT();
+        }
     }
+        {
+            const ObjectPtr self = STK(IB);
+            const ObjectPtr key = STK(IC);
+            const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
+            ci->mIp = ip;
+            GUARD(newSlot(self, key, value, false));
+            if (IA != cNoReg)
+                STK(IA) = value;
+            DISPATCH();
+        }
     op_DELETE:
     {
-        const ObjectPtr self = STK(IB);
-        const ObjectPtr key = STK(IC);
-        ObjectPtr removed;
-        ci->mIp = ip;
-        GUARD(deleteSlot(self, key, removed));
-        STK(IA) = std::move(removed);
-        DISPATCH();
+        // A table without a delegate, so no _delslot to ask: the slot's value comes out as it goes.
+        const SQObject& target = STK(IB);
+        if (target._type == OT_TABLE && target._unVal.pTable->mDelegate == nullptr)
+        {
+            bool done;
+            {
+                ObjectPtr removed;
+                done = target._unVal.pTable->remove(STK(IC), &removed);
+                if (done)
+                    STK(IA) = std::move(removed);
+            }
+            if (done)
+                NEXT();
+        }
     }
+        {
+            const ObjectPtr self = STK(IB);
+            const ObjectPtr key = STK(IC);
+            ObjectPtr removed;
+            ci->mIp = ip;
+            GUARD(deleteSlot(self, key, removed));
+            STK(IA) = std::move(removed);
+            DISPATCH();
+        }
     op_NEWMEMBER:
     {
         const ObjectPtr cls = STK(IA);
