@@ -7,6 +7,7 @@
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -263,7 +264,7 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
     return false;
 }
 
-bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+bool SQVM::refuseNativeCall(const NativeClosure* closure, std::uint32_t nargs, std::uint32_t base)
 {
     if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
         return raise("Native stack overflow");
@@ -296,7 +297,27 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
                          expected.c_str());
         }
     }
-    NestingLevel level(*this);
+    return true;
+}
+
+bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+{
+    // Every test passes on nearly every call; the messages are made apart, out of the way.
+    bool refused =
+        mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom || mFrameCount >= cMaxCallDepth + mHeadroom;
+    const SQInteger check = closure->mParamsCheck;
+    refused |= (check > 0 && static_cast<SQInteger>(nargs) != check) ||
+               (check < 0 && static_cast<SQInteger>(nargs) < -check);
+    const std::uint32_t* const typeCheck = closure->mTypeCheck.data();
+    const std::uint32_t typeChecks = std::min(nargs, static_cast<std::uint32_t>(closure->mTypeCheck.size()));
+    const ObjectPtr* const args = mStack.data() + base;
+    for (std::uint32_t i = 0; i < typeChecks; ++i)
+        refused |= typeCheck[i] != 0 && !(typeCheck[i] & typeBit(args[i]._type));
+    if (refused) [[unlikely]]
+    {
+        if (!refuseNativeCall(closure, nargs, base))
+            return false;
+    }
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
@@ -311,20 +332,29 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     if (closure->mEnv._type != OT_NULL)
         mStack[base] = readThrough(closure->mEnv);
 
-    // The frame holds the closure while it runs.
-    CallInfo& ci = pushFrame();
-    closure->addRef();
-    SQObject self;
-    self._type = OT_NATIVECLOSURE;
-    self._unVal.raw = 0;
-    self._unVal.pNativeClosure = closure;
-    setFrame(ci, self, nullptr, base, mTop, cNoReg, false, true);
+    const bool leaf = closure->mLeaf;
+    if (!leaf)
+    {
+        // The frame holds the closure while it runs.
+        ++mNativeNesting;
+        ++mShared->mNativeNesting;
+        CallInfo& ci = pushFrame();
+        closure->addRef();
+        SQObject self;
+        self._type = OT_NATIVECLOSURE;
+        self._unVal.raw = 0;
+        self._unVal.pNativeClosure = closure;
+        setFrame(ci, self, nullptr, base, mTop, cNoReg, false, true);
+    }
     mStackBase = base;
     const SQInteger ret = closure->mFunction(this);
     const bool ok = ret >= 0;
     if (ok)
     {
-        if (ret > 0 && mTop > mStackBase)
+        // What the native pushed above its arguments is dropped below: it can be moved out.
+        if (ret > 0 && mTop > base + nargs)
+            result = std::move(mStack[mTop - 1]);
+        else if (ret > 0 && mTop > mStackBase)
             result = mStack[mTop - 1];
         else
             result.setNull();
@@ -334,8 +364,13 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         mStack[--mTop].setNull();
     mTop = savedTop;
     mStackBase = savedBase;
-    --mFrameCount;
-    closure->release();
+    if (!leaf)
+    {
+        --mFrameCount;
+        --mNativeNesting;
+        --mShared->mNativeNesting;
+        closure->release();
+    }
     return ok;
 }
 
