@@ -1044,6 +1044,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 NEXT();
             }
         }
+        else if (callee._type == OT_NATIVECLOSURE)
+            goto nativeCall;
     }
     op_TAILCALL:
     {
@@ -1088,14 +1090,34 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             load();
             NEXT();
         }
-        ObjectPtr value;
         if (callee._type == OT_NATIVECLOSURE)
-            GUARD(callNative(callee._unVal.pNativeClosure, count, frameBase, value));
-        else
-            GUARD(call(callee, count, frameBase, value, false));
+            goto nativeCall;
+        ObjectPtr value;
+        GUARD(call(callee, count, frameBase, value, false));
         if (IA != cNoReg)
             STK(IA) = std::move(value);
         DISPATCH();
+    }
+    nativeCall:
+    {
+        // A native function, called or tail-called (a native frame is never reused). The result is held
+        // only inside the inner block, so the handler ends with its own dispatch jump.
+        ci->mIp = ip;
+        bool ok;
+        {
+            ObjectPtr value;
+            ok = callNative(STK(IB)._unVal.pNativeClosure, IC, mStackBase + static_cast<std::uint32_t>(ID),
+                            value);
+            if (ok)
+            {
+                RELOAD();
+                if (IA != cNoReg)
+                    STK(IA) = std::move(value);
+            }
+        }
+        if (!ok)
+            goto error;
+        NEXT();
     }
     op_RETURN:
         if (ci->mPlain && mDebugHook._type == OT_NULL) [[likely]]
