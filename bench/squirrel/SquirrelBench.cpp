@@ -11,6 +11,13 @@
 // Each script also runs as a whole process (compiling included) through the smallest host of the
 // library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
 // for what a run costs before any script does (the least and the median processor time, and the peak).
+//
+// With SQ_BENCH_REFERENCE naming another Squirrel interpreter (a build of the original 2.2.5 with 32-bit
+// integers and floats, whose command runs the script file it is given), every round also runs the script
+// through it, as a process less that interpreter's start-up (the least of a few runs of the empty
+// script), and the table gives the rounds' ratios to it as well; its peak memory and start-up are
+// measured beside sqrun's. Its output is not compared: the scripts return their checksum, which a plain
+// interpreter does not print.
 
 #include "squirrel/squirrel.h"
 
@@ -18,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -67,11 +75,13 @@ struct Paired
     }
 };
 
-std::map<std::string, Paired> gLua;     // in-process Squirrel against lua5.4
-std::map<std::string, long> gPeakKb[3]; // host, sqrun, lua5.4: the largest peak resident size
-Paired gStartup;                        // sqrun against the host on an empty script
-Samples gStartupLua;                    // lua5.4 on an empty chunk, beside them
-long gStartupPeakKb[3] = {0, 0, 0};     // host, sqrun, lua5.4
+std::map<std::string, Paired> gLua;       // in-process Squirrel against lua5.4
+std::map<std::string, Paired> gReference; // in-process Squirrel against the reference interpreter
+std::map<std::string, long> gPeakKb[4];   // host, sqrun, lua5.4, reference: the largest peak resident size
+Paired gStartup;                          // sqrun against the host on an empty script
+Samples gStartupLua;                      // lua5.4 on an empty chunk, beside them
+Samples gStartupReference;                // the reference interpreter on the empty script
+long gStartupPeakKb[4] = {0, 0, 0, 0};    // host, sqrun, lua5.4, reference
 std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
@@ -160,7 +170,31 @@ double luaStartup()
     return startup;
 }
 
-// A round runs the Squirrel case in the library and then its Lua twin.
+// The reference interpreter named by SQ_BENCH_REFERENCE, or null.
+const char* referenceInterpreter()
+{
+    const char* reference = std::getenv("SQ_BENCH_REFERENCE");
+    return reference != nullptr && *reference != 0 ? reference : nullptr;
+}
+
+// The processor time of the reference interpreter's start-up and exit, on the empty script.
+double referenceStartup()
+{
+    static const double startup = []
+    {
+        double best = 1e9;
+        for (int i = 0; i < 7; ++i)
+        {
+            ProcessRun run;
+            if (runProcess({referenceInterpreter(), scriptPath("empty", ".nut")}, run, false))
+                best = std::min(best, run.mSeconds);
+        }
+        return best < 1e9 ? best : 0.0;
+    }();
+    return startup;
+}
+
+// A round runs the Squirrel case in the library and then its Lua twin (and the reference's run).
 void pairedCase(benchmark::State& state, const std::string& name)
 {
     const std::string source = readFile(scriptPath(name, ".nut"));
@@ -205,6 +239,16 @@ void pairedCase(benchmark::State& state, const std::string& name)
         gChecksum[name] = checksum;
         state.SetIterationTime(ours);
         paired.add(ours, std::max(lua.mSeconds - startup, 0.0));
+        if (const char* reference = referenceInterpreter())
+        {
+            ProcessRun run;
+            if (!runProcess({reference, scriptPath(name, ".nut")}, run, false))
+            {
+                state.SkipWithError("the reference interpreter did not run the script");
+                break;
+            }
+            gReference[name].add(ours, std::max(run.mSeconds - referenceStartup(), 0.0));
+        }
     }
     sq_close(v);
 }
@@ -212,9 +256,11 @@ void pairedCase(benchmark::State& state, const std::string& name)
 // The script as a whole process through the host, sqrun and lua5.4, for their peak memory.
 void memoryCase(benchmark::State& state, const std::string& name)
 {
-    const std::vector<std::vector<std::string>> commands = {{SQ_BENCH_HOST, scriptPath(name, ".nut")},
-                                                            {SQ_BENCH_SQRUN, scriptPath(name, ".nut")},
-                                                            {"lua5.4", scriptPath(name, ".lua")}};
+    std::vector<std::vector<std::string>> commands = {{SQ_BENCH_HOST, scriptPath(name, ".nut")},
+                                                      {SQ_BENCH_SQRUN, scriptPath(name, ".nut")},
+                                                      {"lua5.4", scriptPath(name, ".lua")}};
+    if (const char* reference = referenceInterpreter())
+        commands.push_back({reference, scriptPath(name, ".nut")});
     for (auto _ : state)
     {
         double seconds = 0.0;
@@ -256,6 +302,17 @@ void startupCase(benchmark::State& state)
         gStartupPeakKb[2] = std::max(gStartupPeakKb[2], lua.mPeakKb);
         gStartup.add(sqrun.mSeconds, host.mSeconds);
         gStartupLua.add(lua.mSeconds);
+        if (const char* reference = referenceInterpreter())
+        {
+            ProcessRun run;
+            if (!runProcess({reference, empty}, run, false))
+            {
+                state.SkipWithError("the reference interpreter did not run the empty script");
+                return;
+            }
+            gStartupPeakKb[3] = std::max(gStartupPeakKb[3], run.mPeakKb);
+            gStartupReference.add(run.mSeconds);
+        }
         state.SetIterationTime(sqrun.mSeconds);
     }
 }
@@ -271,22 +328,36 @@ void printTables()
         std::printf("%-10s %8zu %14.2f %14.2f %16.2f\n", name, p.mRatio.mValues.size(),
                     p.mOurs.median() * 1e3, p.mTheirs.median() * 1e3, p.mRatio.median());
     }
+    if (referenceInterpreter() != nullptr)
+    {
+        std::printf("\nprocessor time against %s, the same rounds (medians)\n", referenceInterpreter());
+        std::printf("%-10s %8s %14s %14s %16s\n", "case", "rounds", "squirrel (ms)", "reference (ms)",
+                    "squirrel / ref");
+        for (const char* name : cCases)
+        {
+            const Paired& p = gReference[name];
+            std::printf("%-10s %8zu %14.2f %14.2f %16.2f\n", name, p.mRatio.mValues.size(),
+                        p.mOurs.median() * 1e3, p.mTheirs.median() * 1e3, p.mRatio.median());
+        }
+    }
     std::printf("\npeak resident memory of a whole run (MB)\n");
-    std::printf("%-10s %10s %10s %10s %14s\n", "case", "host", "sqrun", "lua5.4", "host / lua");
+    std::printf("%-10s %10s %10s %10s %14s %10s\n", "case", "host", "sqrun", "lua5.4", "host / lua",
+                "reference");
     for (const char* name : cCases)
     {
         const double host = static_cast<double>(gPeakKb[0][name]) / 1024.0;
         const double sqrun = static_cast<double>(gPeakKb[1][name]) / 1024.0;
         const double lua = static_cast<double>(gPeakKb[2][name]) / 1024.0;
-        std::printf("%-10s %10.1f %10.1f %10.1f %14.2f\n", name, host, sqrun, lua,
-                    lua > 0.0 ? host / lua : 0.0);
+        const double reference = static_cast<double>(gPeakKb[3][name]) / 1024.0;
+        std::printf("%-10s %10.1f %10.1f %10.1f %14.2f %10.1f\n", name, host, sqrun, lua,
+                    lua > 0.0 ? host / lua : 0.0, reference);
     }
     std::printf("\nan empty script, %zu runs: processor time (ms) and peak resident memory (MB)\n",
                 gStartupLua.mValues.size());
     std::printf("%-10s %10s %10s %10s\n", "program", "best", "median", "peak");
-    const Samples* const startup[3] = {&gStartup.mTheirs, &gStartup.mOurs, &gStartupLua};
-    const char* const programs[3] = {"host", "sqrun", "lua5.4"};
-    for (int i = 0; i < 3; ++i)
+    const Samples* const startup[4] = {&gStartup.mTheirs, &gStartup.mOurs, &gStartupLua, &gStartupReference};
+    const char* const programs[4] = {"host", "sqrun", "lua5.4", "reference"};
+    for (int i = 0; i < (referenceInterpreter() != nullptr ? 4 : 3); ++i)
         std::printf("%-10s %10.2f %10.2f %10.1f\n", programs[i], startup[i]->best() * 1e3,
                     startup[i]->median() * 1e3, static_cast<double>(gStartupPeakKb[i]) / 1024.0);
     std::printf("sqrun / host: median ratio %.2f\n", gStartup.mRatio.median());

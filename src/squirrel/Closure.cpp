@@ -187,6 +187,7 @@ NativeClosure* NativeClosure::bind(const SQObject& env) const
     c->mOuters = mOuters;
     c->mName = mName;
     c->mParamsCheck = mParamsCheck;
+    c->mLeaf = mLeaf;
     c->mTypeCheck = mTypeCheck;
     c->mEnv = weakly(env);
     return c;

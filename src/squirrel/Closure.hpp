@@ -85,6 +85,9 @@ public:
     // Per argument, the type bits (_RT_*) it may have; empty when types are not checked.
     std::vector<std::uint32_t> mTypeCheck;
     ObjectPtr mEnv; // as Closure::mEnv
+    // The function only reads its arguments and pushes its result: it calls nothing back and looks at no
+    // frame, so it runs without a frame or a nesting level of its own.
+    bool mLeaf = false;
 
 private:
     using Collectable::Collectable;

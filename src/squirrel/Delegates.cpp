@@ -745,12 +745,25 @@ constexpr NativeFunction cWeakRefDelegate[] = {
     {"tostring", anyToString, 1, "."},
 };
 
+// The methods that only read their arguments and push a result (see NativeClosure::mLeaf).
+bool isLeaf(SQFUNCTION f)
+{
+    return f == anyLen || f == arrayAppend || f == arrayPop || f == arrayTop || f == stringSlice;
+}
+
 template <std::size_t N>
 void registerDelegate(HSQUIRRELVM v, DelegateKind kind, const NativeFunction (&functions)[N])
 {
-    v->push(v->mShared->defaultDelegate(kind));
+    const SQObject& delegate = v->mShared->defaultDelegate(kind);
+    v->push(delegate);
     registerFunctions(v, functions, N);
     v->pop(1);
+    for (const NativeFunction& f : functions)
+    {
+        ObjectPtr method;
+        if (isLeaf(f.mFunction) && delegate._unVal.pTable->get(v->mShared->string(f.mName), method))
+            method._unVal.pNativeClosure->mLeaf = true;
+    }
 }
 
 } // namespace

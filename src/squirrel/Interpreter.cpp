@@ -7,6 +7,7 @@
 #include "squirrel/String.hpp"
 #include "squirrel/Table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -263,7 +264,7 @@ bool SQVM::call(const SQObject& callee, std::uint32_t nargs, std::uint32_t base,
     return false;
 }
 
-bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+bool SQVM::refuseNativeCall(const NativeClosure* closure, std::uint32_t nargs, std::uint32_t base)
 {
     if (mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom)
         return raise("Native stack overflow");
@@ -296,7 +297,27 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
                          expected.c_str());
         }
     }
-    NestingLevel level(*this);
+    return true;
+}
+
+bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t base, ObjectPtr& result)
+{
+    // Every test passes on nearly every call; the messages are made apart, out of the way.
+    bool refused =
+        mShared->mNativeNesting >= cMaxNativeNesting + mHeadroom || mFrameCount >= cMaxCallDepth + mHeadroom;
+    const SQInteger check = closure->mParamsCheck;
+    refused |= (check > 0 && static_cast<SQInteger>(nargs) != check) ||
+               (check < 0 && static_cast<SQInteger>(nargs) < -check);
+    const std::uint32_t* const typeCheck = closure->mTypeCheck.data();
+    const std::uint32_t typeChecks = std::min(nargs, static_cast<std::uint32_t>(closure->mTypeCheck.size()));
+    const ObjectPtr* const args = mStack.data() + base;
+    for (std::uint32_t i = 0; i < typeChecks; ++i)
+        refused |= typeCheck[i] != 0 && !(typeCheck[i] & typeBit(args[i]._type));
+    if (refused) [[unlikely]]
+    {
+        if (!refuseNativeCall(closure, nargs, base))
+            return false;
+    }
     const std::uint32_t outers = static_cast<std::uint32_t>(closure->mOuters.size());
     const std::uint32_t savedBase = mStackBase;
     const std::uint32_t savedTop = mTop;
@@ -311,20 +332,29 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
     if (closure->mEnv._type != OT_NULL)
         mStack[base] = readThrough(closure->mEnv);
 
-    // The frame holds the closure while it runs.
-    CallInfo& ci = pushFrame();
-    closure->addRef();
-    SQObject self;
-    self._type = OT_NATIVECLOSURE;
-    self._unVal.raw = 0;
-    self._unVal.pNativeClosure = closure;
-    setFrame(ci, self, nullptr, base, mTop, cNoReg, false, true);
+    const bool leaf = closure->mLeaf;
+    if (!leaf)
+    {
+        // The frame holds the closure while it runs.
+        ++mNativeNesting;
+        ++mShared->mNativeNesting;
+        CallInfo& ci = pushFrame();
+        closure->addRef();
+        SQObject self;
+        self._type = OT_NATIVECLOSURE;
+        self._unVal.raw = 0;
+        self._unVal.pNativeClosure = closure;
+        setFrame(ci, self, nullptr, base, mTop, cNoReg, false, true);
+    }
     mStackBase = base;
     const SQInteger ret = closure->mFunction(this);
     const bool ok = ret >= 0;
     if (ok)
     {
-        if (ret > 0 && mTop > mStackBase)
+        // What the native pushed above its arguments is dropped below: it can be moved out.
+        if (ret > 0 && mTop > base + nargs)
+            result = std::move(mStack[mTop - 1]);
+        else if (ret > 0 && mTop > mStackBase)
             result = mStack[mTop - 1];
         else
             result.setNull();
@@ -334,8 +364,13 @@ bool SQVM::callNative(NativeClosure* closure, std::uint32_t nargs, std::uint32_t
         mStack[--mTop].setNull();
     mTop = savedTop;
     mStackBase = savedBase;
-    --mFrameCount;
-    closure->release();
+    if (!leaf)
+    {
+        --mFrameCount;
+        --mNativeNesting;
+        --mShared->mNativeNesting;
+        closure->release();
+    }
     return ok;
 }
 
@@ -855,25 +890,52 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         NEXT();
     op_NEWSLOT:
     {
-        const ObjectPtr self = STK(IB);
-        const ObjectPtr key = STK(IC);
-        const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
-        ci->mIp = ip;
-        GUARD(newSlot(self, key, value, false));
-        if (IA != cNoReg)
-            STK(IA) = value;
-        DISPATCH();
+        // The common case: a table without a delegate, so no _newslot to ask; no script runs meanwhile.
+        const SQObject& target = STK(IB);
+        if (target._type == OT_TABLE && target._unVal.pTable->mDelegate == nullptr &&
+            target._unVal.pTable->newSlot(STK(IC), STK(static_cast<std::uint32_t>(ID))))
+        {
+            if (IA != cNoReg)
+                STK(IA) = STK(static_cast<std::uint32_t>(ID));
+            NEXT();
+        }
     }
+        {
+            const ObjectPtr self = STK(IB);
+            const ObjectPtr key = STK(IC);
+            const ObjectPtr value = STK(static_cast<std::uint32_t>(ID));
+            ci->mIp = ip;
+            GUARD(newSlot(self, key, value, false));
+            if (IA != cNoReg)
+                STK(IA) = value;
+            DISPATCH();
+        }
     op_DELETE:
     {
-        const ObjectPtr self = STK(IB);
-        const ObjectPtr key = STK(IC);
-        ObjectPtr removed;
-        ci->mIp = ip;
-        GUARD(deleteSlot(self, key, removed));
-        STK(IA) = std::move(removed);
-        DISPATCH();
+        // A table without a delegate, so no _delslot to ask: the slot's value comes out as it goes.
+        const SQObject& target = STK(IB);
+        if (target._type == OT_TABLE && target._unVal.pTable->mDelegate == nullptr)
+        {
+            bool done;
+            {
+                ObjectPtr removed;
+                done = target._unVal.pTable->remove(STK(IC), &removed);
+                if (done)
+                    STK(IA) = std::move(removed);
+            }
+            if (done)
+                NEXT();
+        }
     }
+        {
+            const ObjectPtr self = STK(IB);
+            const ObjectPtr key = STK(IC);
+            ObjectPtr removed;
+            ci->mIp = ip;
+            GUARD(deleteSlot(self, key, removed));
+            STK(IA) = std::move(removed);
+            DISPATCH();
+        }
     op_NEWMEMBER:
     {
         const ObjectPtr cls = STK(IA);
@@ -982,6 +1044,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
                 NEXT();
             }
         }
+        else if (callee._type == OT_NATIVECLOSURE)
+            goto nativeCall;
     }
     op_TAILCALL:
     {
@@ -1026,14 +1090,34 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
             load();
             NEXT();
         }
-        ObjectPtr value;
         if (callee._type == OT_NATIVECLOSURE)
-            GUARD(callNative(callee._unVal.pNativeClosure, count, frameBase, value));
-        else
-            GUARD(call(callee, count, frameBase, value, false));
+            goto nativeCall;
+        ObjectPtr value;
+        GUARD(call(callee, count, frameBase, value, false));
         if (IA != cNoReg)
             STK(IA) = std::move(value);
         DISPATCH();
+    }
+    nativeCall:
+    {
+        // A native function, called or tail-called (a native frame is never reused). The result is held
+        // only inside the inner block, so the handler ends with its own dispatch jump.
+        ci->mIp = ip;
+        bool ok;
+        {
+            ObjectPtr value;
+            ok = callNative(STK(IB)._unVal.pNativeClosure, IC, mStackBase + static_cast<std::uint32_t>(ID),
+                            value);
+            if (ok)
+            {
+                RELOAD();
+                if (IA != cNoReg)
+                    STK(IA) = std::move(value);
+            }
+        }
+        if (!ok)
+            goto error;
+        NEXT();
     }
     op_RETURN:
         if (ci->mPlain && mDebugHook._type == OT_NULL) [[likely]]

@@ -1,6 +1,7 @@
 #include "squirrel/String.hpp"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace Sq
@@ -43,27 +44,37 @@ std::uint32_t StringTable::hash(std::string_view text) noexcept
     return h;
 }
 
-std::uint32_t StringTable::bucketHash(std::uint32_t hash, std::string_view text) noexcept
+std::uint32_t StringTable::bucketKey(std::uint32_t hash, std::string_view text) noexcept
 {
-    // The hash leaves out most of a long text's characters (texts differing only past their first
-    // characters are common: numbered names, built strings), so the buckets also take a sample spread
-    // over the whole of a long text.
-    if (text.size() < 64)
-        return hash;
-    std::uint32_t h = hash;
-    const std::size_t step = text.size() / 64;
-    for (std::size_t i = text.size() - 1; i >= step && i > 0; i -= step)
-        h = (h ^ static_cast<unsigned char>(text[i])) * 16777619u;
-    return h;
+    // The key hash reads every character of a text shorter than 32 and one in `step` of a longer one,
+    // and mixes its bits poorly; built strings that differ only in the characters it skips are common
+    // (numbered names, appended text). So a longer text adds eight words spread over it, the last one
+    // ending with the text, and the bits are mixed before the bucket count masks them.
+    std::uint64_t h = hash;
+    const std::size_t length = text.size();
+    if (length >= 32)
+    {
+        const std::size_t stride = (length - 8) / 7;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + (i < 7 ? i * stride : length - 8), sizeof word);
+            h = (h ^ word) * 0x9e3779b97f4a7c15u;
+        }
+    }
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93u;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
 }
 
 String* StringTable::intern(std::string_view text)
 {
     const std::uint32_t h = hash(text);
-    const std::uint32_t bucketKey = bucketHash(h, text);
-    for (String* s = mBuckets[bucketKey & (mBucketCount - 1)]; s != nullptr; s = s->mNextInBucket)
+    const std::uint32_t key = bucketKey(h, text);
+    for (String* s = mBuckets[key & (mBucketCount - 1)]; s != nullptr; s = s->mNextInBucket)
     {
-        if (s->mHash == h && s->view() == text)
+        if (s->mBucketKey == key && s->mLength == text.size() && s->view() == text)
             return s;
     }
     void* memory = std::malloc(sizeof(String) + text.size());
@@ -72,11 +83,12 @@ String* StringTable::intern(std::string_view text)
     String* s = new (memory) String();
     s->mTable = this;
     s->mHash = h;
+    s->mBucketKey = key;
     s->mLength = static_cast<std::uint32_t>(text.size());
     if (!text.empty())
         std::memcpy(s->mData, text.data(), text.size());
     s->mData[text.size()] = 0;
-    String*& bucket = mBuckets[bucketKey & (mBucketCount - 1)];
+    String*& bucket = mBuckets[key & (mBucketCount - 1)];
     s->mNextInBucket = bucket;
     bucket = s;
     if (++mCount > mBucketCount)
@@ -86,7 +98,7 @@ String* StringTable::intern(std::string_view text)
 
 void StringTable::remove(String* s) noexcept
 {
-    for (String** link = &mBuckets[bucketHash(s->mHash, s->view()) & (mBucketCount - 1)]; *link != nullptr;
+    for (String** link = &mBuckets[s->mBucketKey & (mBucketCount - 1)]; *link != nullptr;
          link = &(*link)->mNextInBucket)
     {
         if (*link == s)
@@ -109,7 +121,7 @@ void StringTable::grow()
         for (String* s = mBuckets[i]; s != nullptr;)
         {
             String* next = s->mNextInBucket;
-            String*& bucket = buckets[bucketHash(s->mHash, s->view()) & (count - 1)];
+            String*& bucket = buckets[s->mBucketKey & (count - 1)];
             s->mNextInBucket = bucket;
             bucket = s;
             s = next;

@@ -21,9 +21,10 @@ public:
 
     StringTable* mTable;
     String* mNextInBucket;
-    std::uint32_t mHash;
+    std::uint32_t mHash; // as a table key (see StringTable::hash)
     std::uint32_t mLength;
-    char mData[1]; // mLength bytes and a terminating zero
+    std::uint32_t mBucketKey; // where the string table keeps it (see StringTable::bucketKey)
+    char mData[1];            // mLength bytes and a terminating zero
 
 private:
     friend class StringTable;
@@ -49,8 +50,8 @@ public:
     static std::uint32_t hash(std::string_view text) noexcept;
 
 private:
-    // The bucket of a text of that hash in this table.
-    static std::uint32_t bucketHash(std::uint32_t hash, std::string_view text) noexcept;
+    // Where a text of that key hash is kept in this table, before it is masked by the bucket count.
+    static std::uint32_t bucketKey(std::uint32_t hash, std::string_view text) noexcept;
 
     void grow();
 

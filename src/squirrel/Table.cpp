@@ -65,58 +65,81 @@ bool Table::newSlot(const SQObject& key, const SQObject& value)
 {
     if (key._type == OT_NULL)
         return false;
-    if (set(key, value))
-        return true;
-    return insert(key, value);
+    if (mCapacity == 0 && !allocate(cMinNodes))
+        return false;
+    // One walk of the key's chain: its slot, or the main node a new key starts from.
+    Node* const main = mainNode(key);
+    for (Node* n = main; n != nullptr; n = n->mNext)
+    {
+        if (rawEqual(n->mKey, key))
+        {
+            n->mValue = value;
+            return true;
+        }
+    }
+    return insertAt(main, key, value);
 }
 
 bool Table::insert(const SQObject& key, const SQObject& value)
 {
     if (mCapacity == 0 && !allocate(cMinNodes))
         return false;
-    Node* target = mainNode(key);
-    if (target->mKey._type != OT_NULL)
+    return insertAt(mainNode(key), key, value);
+}
+
+Table::Node* Table::claimNode(Node* target) noexcept
+{
+    if (target->mKey._type == OT_NULL)
+        return target;
+    Node* free = mFirstFree;
+    if (free->mKey._type != OT_NULL || free->mNext != nullptr)
+        return nullptr; // only after a rebuild failed: the table is full
+    Node* owner = mainNode(target->mKey);
+    if (target > free && owner != target)
     {
-        Node* free = mFirstFree;
-        if (free->mKey._type != OT_NULL || free->mNext != nullptr)
-        {
-            // Only after a rebuild failed: the table is full.
-            if (!rehash(true))
-                return false;
-            return insert(key, value);
-        }
-        Node* owner = mainNode(target->mKey);
-        if (target > free && owner != target)
-        {
-            // The node holds a key of another chain: move it to the free node and take its place.
-            while (owner->mNext != target)
-                owner = owner->mNext;
-            owner->mNext = free;
-            free->mKey = std::move(target->mKey);
-            free->mValue = std::move(target->mValue);
-            free->mNext = target->mNext;
-            target->mNext = nullptr;
-        }
-        else
-        {
-            // The key joins the chain of the node in the way, in the free node.
-            free->mNext = target->mNext;
-            target->mNext = free;
-            target = free;
-        }
+        // The node holds a key of another chain: move it to the free node and take its place.
+        while (owner->mNext != target)
+            owner = owner->mNext;
+        owner->mNext = free;
+        free->mKey = std::move(target->mKey);
+        free->mValue = std::move(target->mValue);
+        free->mNext = target->mNext;
+        target->mNext = nullptr;
+        return target;
     }
-    target->mKey = key;
+    // The key joins the chain of the node in the way, in the free node.
+    free->mNext = target->mNext;
+    target->mNext = free;
+    return free;
+}
+
+bool Table::lowerFreeMark() noexcept
+{
     for (;;)
     {
         if (mFirstFree->mKey._type == OT_NULL && mFirstFree->mNext == nullptr)
-        {
-            target->mValue = value;
-            ++mCount;
             return true;
-        }
         if (mFirstFree == mNodes)
-            break;
+            return false;
         --mFirstFree;
+    }
+}
+
+bool Table::insertAt(Node* main, const SQObject& key, const SQObject& value)
+{
+    Node* target = claimNode(main);
+    if (target == nullptr)
+    {
+        if (!rehash(true))
+            return false;
+        return insert(key, value);
+    }
+    target->mKey = key;
+    if (lowerFreeMark())
+    {
+        target->mValue = value;
+        ++mCount;
+        return true;
     }
     // No free node is left: rebuild with the key in its node (its value not stored yet), then store it.
     if (!rehash(true))
@@ -127,7 +150,7 @@ bool Table::insert(const SQObject& key, const SQObject& value)
     return set(key, value);
 }
 
-bool Table::remove(const SQObject& key) noexcept
+bool Table::remove(const SQObject& key, ObjectPtr* removed) noexcept
 {
     Node* n = findNode(key);
     if (n == nullptr)
@@ -135,9 +158,11 @@ bool Table::remove(const SQObject& key) noexcept
     // Move the key and value out, to be released when the table is in order again: their release may run
     // code that reads the table.
     const ObjectPtr oldKey = std::move(n->mKey);
-    const ObjectPtr oldValue = std::move(n->mValue);
+    ObjectPtr oldValue = std::move(n->mValue);
     --mCount;
     rehash(false);
+    if (removed != nullptr)
+        *removed = readThrough(oldValue);
     return true;
 }
 
@@ -183,12 +208,19 @@ bool Table::rehash(bool force)
         mCount = oldCount;
         return false;
     }
-    // Every key is new to the new array: no look-up before inserting it, and no rebuild while inserting
-    // (the new array has room to spare).
+    // Every key is new to the new array: no look-up before placing it, and no rebuild while placing it
+    // (the new array has room to spare, so a node is always found). Keys and values move over into the
+    // new nodes, which are empty.
     for (std::uint32_t i = 0; i < oldCapacity; ++i)
     {
-        if (old[i].mKey._type != OT_NULL)
-            insert(old[i].mKey, old[i].mValue);
+        Node& from = old[i];
+        if (from.mKey._type == OT_NULL)
+            continue;
+        Node* target = claimNode(mainNode(from.mKey));
+        moveValue(target->mKey, from.mKey);
+        moveValue(target->mValue, from.mValue);
+        lowerFreeMark();
+        ++mCount;
     }
     releaseNodes(old, oldCapacity);
     return true;

@@ -50,7 +50,8 @@ public:
     bool newSlot(const SQObject& key, const SQObject& value);
     // Removes a slot; the array may be rebuilt (see above), and an iteration goes on from its position in
     // the new one.
-    bool remove(const SQObject& key) noexcept;
+    // The removed value (read through a weak reference) goes to `removed` when it is given.
+    bool remove(const SQObject& key, ObjectPtr* removed = nullptr) noexcept;
     // The slot after the one at iterator position `position` (start at 0). Returns the position to continue
     // from, or -1 when no slot is left.
     std::int32_t next(std::int32_t position, ObjectPtr& key, ObjectPtr& value) const;
@@ -119,6 +120,20 @@ private:
     }
     // Adds a slot for a key the table does not have.
     bool insert(const SQObject& key, const SQObject& value);
+    // The same, given the key's main node.
+    bool insertAt(Node* main, const SQObject& key, const SQObject& value);
+    // The node a new key whose main node is `target` takes: the main node when it is free, else the free
+    // node, with the key in the way moved there when it is outside its own chain. Null when no node is
+    // free (only after a rebuild failed).
+    Node* claimNode(Node* target) noexcept;
+    // Moves the free mark down to a free node; false when none is left.
+    bool lowerFreeMark() noexcept;
+    // Moves a value into an empty node field, leaving the source null.
+    static void moveValue(ObjectPtr& to, ObjectPtr& from) noexcept
+    {
+        static_cast<SQObject&>(to) = from;
+        static_cast<SQObject&>(from) = cNullObject;
+    }
     // Rebuilds the node array by the rule above (at the same size only when forced); false when memory
     // runs out or the table would outgrow its limit, leaving it as it was.
     bool rehash(bool force);

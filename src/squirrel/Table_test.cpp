@@ -40,7 +40,15 @@ TEST(SquirrelTable, MatchesAReferenceMapUnderRandomChurn)
         }
         else
         {
-            EXPECT_EQ(t->remove(k), reference.erase(key) == 1);
+            // A removal gives the value it took out.
+            ObjectPtr removed;
+            const auto it = reference.find(key);
+            ASSERT_EQ(t->remove(k, &removed), it != reference.end());
+            if (it != reference.end())
+            {
+                EXPECT_EQ(removed._unVal.nInteger, it->second);
+                reference.erase(it);
+            }
         }
         ASSERT_EQ(t->count(), reference.size()) << "step " << step << " action " << action << " key " << key;
     }

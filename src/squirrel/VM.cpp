@@ -579,10 +579,8 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, ObjectPtr& remo
             }
             if (self._type != OT_TABLE)
                 return raise("cannot delete a slot from %s", typeName(self._type));
-            Table* t = self._unVal.pTable;
-            if (!t->get(key, removed))
+            if (!self._unVal.pTable->remove(key, &removed))
                 return raiseIndexError(key);
-            t->remove(key);
             return true;
         }
         default:

@@ -266,6 +266,10 @@ private:
     // Completes a call that leaves out trailing parameters with their default values; raises when too
     // few arguments are left. nargs becomes the parameter count.
     bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);
+    // Raises the error of a native call that its limits, argument count or argument types refuse; true
+    // when none does.
+    [[gnu::cold, gnu::noinline]] bool refuseNativeCall(const Sq::NativeClosure* closure, std::uint32_t nargs,
+                                                       std::uint32_t base);
     bool makeGenerator(const SQObject& closure, std::uint32_t nargs, std::uint32_t base,
                        Sq::ObjectPtr& result);
     // Puts the suspended generator's frame back on the stack above the running frame, whose register
