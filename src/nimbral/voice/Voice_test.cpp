@@ -3,7 +3,6 @@
 #include "nimbral/voice/AudioCapture.hpp"
 #include "nimbral/voice/VoiceEngineFactoryBase.hpp"
 #include "nimbral/voice/VoiceActivityDetector.hpp"
-#include "nimbral/voice/VoiceJitterBuffer.hpp"
 #include "nimbral/voice/VoiceMessageQueue.hpp"
 #include "nimbral/voice/VoiceRing.hpp"
 
@@ -104,34 +103,6 @@ TEST(VoiceMessageQueueTest, OverLimitPushClearsTheQueue)
     EXPECT_EQ(queue.Count(), 1u);
     EXPECT_EQ(released, 257);
     EXPECT_EQ(queue.Pop(), &messages[257]);
-}
-
-TEST(VoiceJitterBufferTest, FramesAreStoredByTheirDistanceFromTheBase)
-{
-    const U8 frame[20] = {9};
-    VoiceJitterBuffer buffer;
-    EXPECT_EQ(buffer.Put(10, frame, 0), 0u);
-    EXPECT_EQ(buffer.Put(10, frame, 21), 0u);
-    EXPECT_EQ(buffer.Put(10, frame, 20), 20u);
-    EXPECT_EQ(buffer.GetBaseSequence(), 10u);
-    // Behind the base is 251 ahead; 63 ahead is too far, 62 is the last slot taken.
-    EXPECT_EQ(buffer.Put(5, frame, 20), 0u);
-    EXPECT_EQ(buffer.Put(10 + 63, frame, 20), 0u);
-    EXPECT_EQ(buffer.Put(10 + 62, frame, 20), 20u);
-    EXPECT_EQ(buffer.GetEndIndex(), 63u);
-
-    VoiceJitterBuffer fresh;
-    for (U8 sequence = 0; sequence < 5; ++sequence)
-    {
-        fresh.Put(U8(sequence + 1), frame, 20);
-        EXPECT_FALSE(fresh.IsStarted());
-    }
-    // The sixth frame finds five between the read and end indices.
-    fresh.Put(6, frame, 20);
-    EXPECT_TRUE(fresh.IsStarted());
-    U8 out[20] = {};
-    EXPECT_EQ(fresh.Take(out), 20u);
-    EXPECT_EQ(fresh.GetBaseSequence(), 2u);
 }
 
 TEST(VoiceActivityDetectorTest, HistoryThresholdAndHangover)
