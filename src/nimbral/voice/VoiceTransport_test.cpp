@@ -11,10 +11,10 @@ namespace nimbral::sonvel::voice
 {
 namespace
 {
-class ClockLog : public Testing::CapturingLogContext
+class TransportLog : public Testing::CapturingLogContext
 {
 public:
-    ClockLog() { mLogger.SetGlobalLevel(4); }
+    TransportLog() { mLogger.SetGlobalLevel(4); }
     U32 GetClockMilliseconds() noexcept override { return now; }
     U32 now = 5000;
 };
@@ -34,7 +34,7 @@ public:
 };
 
 // Packets numbered from first: every byte of packet k holds first + k.
-std::vector<U8> Packets(U32 count, U8 first, U32 extraBytes = 0)
+std::vector<U8> NumberedPackets(U32 count, U8 first, U32 extraBytes = 0)
 {
     std::vector<U8> bytes(count * VoicePacket::BYTES + extraBytes);
     for (U32 i = 0; i < bytes.size(); ++i)
@@ -51,7 +51,7 @@ void Queue(VoicePacketHandler& handler, S32 target, std::vector<U8> bytes, S32 s
 
 struct Rig
 {
-    ClockLog log;
+    TransportLog log;
     VoicePools pools{&log};
     VoicePacketHandler_Network network{pools, &log};
     Sink engine{pools};
@@ -101,10 +101,10 @@ TEST(VoiceTransportTest, BudgetsDecideWhatIsPackedAndWhatIsLost)
         U8 first = 1;
         for (U32 count : c.messages)
         {
-            Queue(rig.network.GetHandler(), 7, Packets(count, first));
+            Queue(rig.network.GetHandler(), 7, NumberedPackets(count, first));
             first = U8(first + count);
         }
-        Queue(rig.network.GetHandler(), 9, Packets(1, 100)); // another peer's, never touched
+        Queue(rig.network.GetHandler(), 9, NumberedPackets(1, 100)); // another peer's, never touched
         rig.network.FlushOutgoing();
         std::vector<U8> out;
         const auto [bits, more] = Pack(rig.network, 7, c.budget, out);
@@ -130,8 +130,8 @@ TEST(VoiceTransportTest, BudgetsDecideWhatIsPackedAndWhatIsLost)
 TEST(VoiceTransportTest, PackedMessagesArriveWholeAtTheOtherPeersEngine)
 {
     Rig sender, receiver;
-    Queue(sender.network.GetHandler(), 7, Packets(2, 10), 3, 0x0123456789ABCDEFull);
-    Queue(sender.network.GetHandler(), 7, Packets(1, 20), 3, 5);
+    Queue(sender.network.GetHandler(), 7, NumberedPackets(2, 10), 3, 0x0123456789ABCDEFull);
+    Queue(sender.network.GetHandler(), 7, NumberedPackets(1, 20), 3, 5);
     sender.network.FlushOutgoing();
     EXPECT_EQ(sender.network.GetPendingBits(7, 1000), 8u * (16 + 66));
     EXPECT_EQ(sender.network.GetPendingBits(7, 127), 0u);
@@ -172,7 +172,7 @@ TEST(VoiceTransportTest, QueueLimitsExpiryAndEmptyMessages)
     VoicePacketHandler& handler = rig.network.GetHandler();
     // 201 queued before a network update: the first is dropped.
     for (U32 i = 0; i < 201; ++i)
-        Queue(handler, S32(i), Packets(1, U8(i)));
+        Queue(handler, S32(i), NumberedPackets(1, U8(i)));
     EXPECT_EQ(handler.GetOutgoingCount(), 200u);
     EXPECT_TRUE(rig.log.Contains("Popping older voice messages from main thread (200) possible messages at max"));
     rig.network.FlushOutgoing();
@@ -182,7 +182,7 @@ TEST(VoiceTransportTest, QueueLimitsExpiryAndEmptyMessages)
     // 200 ms old stays; 201 ms old expires and counts as not sent.
     Rig timed;
     timed.network.SetExpiryThreshold(200);
-    Queue(timed.network.GetHandler(), 7, Packets(1, 1));
+    Queue(timed.network.GetHandler(), 7, NumberedPackets(1, 1));
     timed.log.now += 200;
     timed.network.FlushOutgoing();
     EXPECT_EQ(timed.network.GetPendingCount(), 1u);
@@ -203,10 +203,10 @@ TEST(VoiceTransportTest, QueueLimitsExpiryAndEmptyMessages)
     EXPECT_TRUE(empty.log.Contains("WARNING : did not serialize any voice data for target (7) source (3)"));
 
     // Without an engine nothing is queued.
-    ClockLog log;
+    TransportLog log;
     VoicePools pools(&log);
     VoicePacketHandler_Network silent(pools, &log);
-    Queue(silent.GetHandler(), 7, Packets(1, 1));
+    Queue(silent.GetHandler(), 7, NumberedPackets(1, 1));
     EXPECT_EQ(silent.GetHandler().GetOutgoingCount(), 0u);
     EXPECT_EQ(pools.GetMessagesInUse(), 0u);
 }
