@@ -1,3 +1,4 @@
+#include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/NullAudioCodec.hpp"
 #include "nimbral/voice/VoiceEngineFactoryBase.hpp"
@@ -134,6 +135,47 @@ TEST_F(VoiceDevicesTest, RegistrationAndEndpointNoticesReachTheLowestMatchingPla
     common.OnEndpointStateChanged("{headset}", false);
     EXPECT_FALSE(b.present);
     common.Free();
+}
+
+class FailingCapture : public AudioCaptureTest
+{
+public:
+    using AudioCaptureTest::AudioCaptureTest;
+    int startups = 0, shutdowns = 0;
+    bool fail = false;
+
+protected:
+    EResult OnStartup() noexcept override
+    {
+        ++startups;
+        return EResult(fail ? EResult::Failed : EResult::Ok);
+    }
+    EResult OnShutdown() noexcept override
+    {
+        ++shutdowns;
+        return EResult(EResult::Ok);
+    }
+};
+
+TEST_F(VoiceDevicesTest, ACaptureRunsEachHookOnceAndAFailedStartLeavesItStopped)
+{
+    DeviceLog clock;
+    FailingCapture capture(clock);
+    capture.fail = true;
+    EXPECT_TRUE(capture.Init(nullptr, {}).GetCode() == EResult::Ok);
+    EXPECT_TRUE(capture.Startup().HasFailed());
+    EXPECT_FALSE(capture.HasStarted());
+    capture.Shutdown();
+    EXPECT_EQ(capture.shutdowns, 0);
+    capture.fail = false;
+    capture.Startup();
+    capture.Startup();
+    EXPECT_EQ(capture.startups, 2);
+    capture.Shutdown();
+    capture.Shutdown();
+    EXPECT_EQ(capture.shutdowns, 1);
+    EXPECT_FALSE(capture.Free().HasFailed());
+    EXPECT_FALSE(capture.HasInitialised());
 }
 
 // Also where the first frame falls due past the clock's wrap (from 64 ms before it).
@@ -316,6 +358,21 @@ TEST_F(VoiceDevicesTest, ARemoteDeviceTakesWholePacketsAndTalksAfterFiveQuickArr
     player.Free();
 }
 
+// A platform with a microphone called "Mic" and any speaker.
+class MicFactory : public VoiceEngineFactoryBase
+{
+public:
+    using VoiceEngineFactoryBase::VoiceEngineFactoryBase;
+
+protected:
+    AudioCapture* CreateCaptureDevice(U32, const char* name) noexcept override
+    {
+        return name && std::string(name) == "Mic" ? NewObject<FailingCapture>(clock) : nullptr;
+    }
+    AudioPlayback* CreatePlaybackDevice(U32, const char*) noexcept override { return NewObject<AudioPlaybackTest>(); }
+    DeviceLog clock;
+};
+
 TEST_F(VoiceDevicesTest, TheFactoryBuildsTestDevicesAndLoopbacksFromTheDeviceText)
 {
     DeviceLog log;
@@ -347,7 +404,20 @@ TEST_F(VoiceDevicesTest, TheFactoryBuildsTestDevicesAndLoopbacksFromTheDeviceTex
     EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Ok);
     EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Failed);
     EXPECT_EQ(factory.ReleaseRemoteAudioDevice(21).GetCode(), EResult::Failed);
-    // What is left is freed with the factory (the leak check).
+
+    // Other texts take the platform's parts and the Speex codecs; a part it cannot make refuses
+    // the device and leaves nothing behind.
+    MicFactory platform(&log, log, &common);
+    VoiceDeviceTexts speaker;
+    speaker.capture = "Speaker";
+    EXPECT_EQ(platform.AcquireLocalAudioDevice(1, 30, speaker), nullptr);
+    VoiceDeviceTexts mic;
+    mic.capture = "Mic";
+    LocalAudioDevice* own = platform.AcquireLocalAudioDevice(3, 30, mic);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(dynamic_cast<FailingCapture*>(own->GetCapture()), nullptr);
+    EXPECT_EQ(own->GetLoopbackType(), LoopbackType::None);
+    // What is left is freed with the factories (the leak check).
 }
 
 // The test capture through a local device with the null codec: packets numbered from 1, at most
