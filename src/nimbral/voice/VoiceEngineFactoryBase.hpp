@@ -47,6 +47,8 @@ public:
     RemoteAudioDevice* GetRemoteAudioDevice(U32 chatterRefId) const noexcept;
 
 protected:
+    AudioCommon* GetAudioCommon() const noexcept { return mCommon; }
+    const MillisecondClock& GetClock() const noexcept { return mClock; }
     // The platform's parts (null: none). The codecs default to Speex.
     virtual AudioCapture* CreateCaptureDevice(U32, const char*) noexcept { return nullptr; }
     virtual AudioPlayback* CreatePlaybackDevice(U32, const char*) noexcept { return nullptr; }
