@@ -3,7 +3,7 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"
 #include "nimbral/log/LogChannels.hpp"
-#include "nimbral/pools/MemoryPoolInfo.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>
@@ -39,7 +39,7 @@ bool VoicePeerMessage::AddPacket(VoicePacket* packet) noexcept
 }
 
 VoicePools::VoicePools(LogContext* log) noexcept
-    : mLog(log), mMessages("VoicePeerMessage", MESSAGE_GROWTH, Vorn::ObjectPool::NO_LIMIT, 0.0f),
+    : mLog(log), mPacketInfo(PACKET_WARNING, "VoicePacket"), mMessages("VoicePeerMessage", MESSAGE_GROWTH, Vorn::ObjectPool::NO_LIMIT, 0.0f),
       mPackets("VoicePacket", PACKET_GROWTH, Vorn::ObjectPool::NO_LIMIT, 0.0f)
 {
 }
@@ -58,10 +58,7 @@ VoicePacket* VoicePools::AcquirePacket() noexcept
 {
     VoicePacket* packet = mPackets.Acquire();
     if (packet)
-    {
-        static const MemoryPoolInfo info(PACKET_WARNING, "VoicePacket");
-        info.CheckThreshold(mLog, mPackets.GetInUseCount());
-    }
+        mPacketInfo.CheckThreshold(mLog, mPackets.GetInUseCount());
     return packet;
 }
 
@@ -472,5 +469,20 @@ void VoicePacketHandler_Network::DeserializeContent(const UnpackContext& context
         packet->size = U8(VoicePacket::BYTES);
     }
     mHandler.Deliver(message);
+}
+StreamPackerElement* VoiceSessionElements::CreateElement(StreamElementKind kind, S32, bool) noexcept
+{
+    if (kind != StreamElementKind::Voice)
+        return nullptr;
+    VoicePacketHandler_Network* element = NewObject<VoicePacketHandler_Network>(mPools, mLog);
+    if (element)
+        element->SetExpiryThreshold(mExpiryMs);
+    return element;
+}
+
+void VoiceSessionElements::DestroyElement(StreamElementKind, StreamPackerElement* element) noexcept
+{
+    if (element)
+        DeleteThroughBase(element);
 }
 } // namespace nimbral::sonvel::voice

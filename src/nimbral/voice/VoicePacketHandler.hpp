@@ -8,6 +8,7 @@
 
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
+#include "nimbral/pools/MemoryPoolInfo.hpp"
 #include "nimbral/voice/AudioCodec.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/memory/TypedPool.hpp"
@@ -97,6 +98,7 @@ public:
 
 private:
     LogContext* mLog;
+    MemoryPoolInfo mPacketInfo;
     Vorn::TypedPool<VoicePeerMessage> mMessages;
     Vorn::TypedPool<VoicePacket> mPackets;
 };
@@ -206,5 +208,28 @@ private:
     VoicePeerMessage* mPending = nullptr;
     U32 mExpiryMs = DEFAULT_EXPIRY_MS;
     bool mRemovalMark = false;
+};
+
+// The voice block's elements of the stream packer's sessions: one VoicePacketHandler_Network per
+// session, all over the two pools this factory owns. It outlives every element it makes.
+class VoiceSessionElements : public StreamElementFactory
+{
+public:
+    static constexpr U32 DEFAULT_EXPIRY_MS = 200;
+
+    explicit VoiceSessionElements(LogContext* log = nullptr) noexcept : mLog(log), mPools(log) {}
+
+    // Voice waiting longer than this at a network update is not sent.
+    void SetExpiryThreshold(U32 milliseconds) noexcept { mExpiryMs = milliseconds; }
+    VoicePools& GetPools() noexcept { return mPools; }
+
+    // Null for every kind but the voice.
+    StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override;
+    void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override;
+
+private:
+    LogContext* mLog;
+    VoicePools mPools;
+    U32 mExpiryMs = DEFAULT_EXPIRY_MS;
 };
 } // namespace nimbral::sonvel::voice
