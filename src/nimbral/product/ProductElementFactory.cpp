@@ -11,6 +11,8 @@ StreamPackerElement* ProductElementFactory::CreateElement(StreamElementKind kind
             mOwnElements.PushBack(element);
             return element;
         }
+    if (kind == StreamElementKind::Voice)
+        return mVoice ? mVoice->CreateElement(kind, sessionRefId, mesh) : nullptr;
     StreamPackerElement* element = mObjects.CreateElement(kind, sessionRefId, mesh);
     if (element && kind == StreamElementKind::NetworkObject)
         static_cast<ObjectManager_Network*>(element)->SetSimulationRelevance(mRelevance);
@@ -26,6 +28,12 @@ void ProductElementFactory::DestroyElement(StreamElementKind kind, StreamPackerE
             mOwn->DestroyElement(kind, element);
             return;
         }
+    if (kind == StreamElementKind::Voice)
+    {
+        if (mVoice)
+            mVoice->DestroyElement(kind, element);
+        return;
+    }
     mObjects.DestroyElement(kind, element);
 }
 } // namespace nimbral::sonvel

@@ -31,6 +31,8 @@ public:
     // What the object managers of new sessions are made with.
     ObjectManager_Main::Settings& GetObjectSettings() noexcept { return mObjects.GetSettings(); }
     PeerChannelElementFactory& GetChannels() noexcept { return mChannels; }
+    // What serves the sessions' voice blocks (null: no session carries voice).
+    void SetVoice(StreamElementFactory* voice) noexcept { mVoice = voice; }
     // What the network halves of the engine's object managers ask about simulated objects (null:
     // nothing; they are then relevant to no peer).
     void SetSimulationRelevance(SimulationRelevance* relevance) noexcept { mRelevance = relevance; }
@@ -43,6 +45,7 @@ private:
     PeerChannelElementFactory mChannels;
     ObjectElementFactory mObjects;
     SimulationRelevance* mRelevance = nullptr;
+    StreamElementFactory* mVoice = nullptr;
     // The elements the application's factory made.
     Vorn::Vector<StreamPackerElement*> mOwnElements;
 };

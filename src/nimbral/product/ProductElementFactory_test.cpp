@@ -3,6 +3,7 @@
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/packer/PeerChannelManager_Network.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
+#include "nimbral/voice/VoicePacketHandler.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -54,6 +55,18 @@ TEST_F(ProductElementFactoryTest, WithoutAnApplicationFactoryTheEngineServesTheP
     StreamPackerElement* channel = elements.CreateElement(StreamElementKind::MainPeerChannel, 5, false);
     EXPECT_NE(dynamic_cast<PeerChannelManager_Main*>(channel), nullptr);
     elements.DestroyElement(StreamElementKind::MainPeerChannel, channel);
+}
+// Given voice elements, the engine serves the voice block from them and gives each back.
+TEST_F(ProductElementFactoryTest, VoiceComesFromTheVoiceElementsWhenGiven)
+{
+    ObjectTypeRegistry_Common registry;
+    ProductElementFactory elements(registry, 8);
+    voice::VoiceSessionElements voices;
+    elements.SetVoice(&voices);
+    StreamPackerElement* element = elements.CreateElement(StreamElementKind::Voice, 4, false);
+    EXPECT_NE(dynamic_cast<voice::VoicePacketHandler_Network*>(element), nullptr);
+    EXPECT_EQ(voices.CreateElement(StreamElementKind::NetworkObject, 4, false), nullptr);
+    elements.DestroyElement(StreamElementKind::Voice, element);
 }
 } // namespace
 } // namespace nimbral::sonvel

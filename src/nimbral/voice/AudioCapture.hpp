@@ -1,89 +1,61 @@
 #pragma once
 
-// The voice chat's capture devices: the base that guards each step's hooks so that each runs once,
-// and the test device that stands in for a microphone. The factory that makes a device owns it; a
-// device is used by one thread at a time, the voice engine's.
+// The voice chat's capture devices: the base whose life cycle the device layer guards, and the
+// test device that stands in for a microphone. The factory that makes a device owns it; a device
+// is driven by the voice engine's thread.
 
-#include "nimbral/base/EResult.hpp"
 #include "nimbral/base/Timer.hpp"
-#include "nimbral/log/Logger.hpp"
+#include "nimbral/voice/AudioCommon.hpp"
 
 namespace nimbral::sonvel::voice
 {
-// What a capture device is opened with.
-struct AudioCaptureParams
-{
-    U32 sampleRate = 16000;
-    U32 channels = 1;
-};
-
-// The base of the voice chat's capture devices: Init, Startup, Shutdown and Free guard the
-// device's hooks so that each runs once per step whatever the caller repeats; a failing hook
-// leaves the flags as they were.
-class AudioCapture
+class AudioCapture : public AudioLifeCycle
 {
 public:
-    virtual ~AudioCapture() = default;
+    AudioCapture() noexcept;
 
-    EResult Init(LogContext* log, const AudioCaptureParams& params) noexcept;
-    EResult Startup() noexcept;
-    EResult Shutdown() noexcept;
-    EResult Free() noexcept;
-
-    virtual bool IsAvailable() const noexcept = 0;
-    // Samples delivered into destination (capacity samples of room).
-    virtual U32 ReadSamples(S16* destination, U32 capacity) noexcept = 0;
-    virtual bool SetGainLevel(U32 level) noexcept = 0;
-    virtual bool IsVoiceActive() const noexcept = 0;
-    virtual bool IsDataReady() const noexcept = 0;
-
-    bool IsInitialised() const noexcept { return mInitialised; }
-    bool IsRunning() const noexcept { return mRunning; }
+    virtual EResult OnUpdate() noexcept { return EResult(EResult::Ok); }
+    // Whether the device has what it captures with.
+    virtual bool IsInitialised() const noexcept = 0;
+    // Samples delivered into destination (maximum samples of room): 16-bit mono at 8000 Hz.
+    virtual U32 ReadSamples(S16* destination, U32 maximum) noexcept = 0;
+    virtual bool SetGain(U8 level) noexcept = 0;
+    virtual bool IsTalking() const noexcept = 0;
+    virtual bool HasSamples() const noexcept = 0;
 
 protected:
-    virtual EResult OnInit(const AudioCaptureParams& params) noexcept = 0;
-    virtual EResult OnStartup() noexcept = 0;
-    virtual EResult OnShutdown() noexcept = 0;
-    virtual EResult OnFree() noexcept = 0;
-
-private:
-    void Log(S32 level, const char* text) const noexcept;
-
-    LogContext* mLog = nullptr;
-    bool mInitialised = false;
-    bool mRunning = false;
+    EResult OnStartup() noexcept override { return EResult(EResult::Ok); }
+    EResult OnShutdown() noexcept override { return EResult(EResult::Ok); }
 };
 
-// The capture device that stands in for a microphone: every 80 ms a block of 40 samples holding
-// one value that climbs from 25 to 100 and starts again. After a pause it delivers one block per
-// read until it has caught up with the clock.
-class TestAudioCapture : public AudioCapture
+// The capture device of the test mode: every 80 ms a frame of 40 samples that all carry one value,
+// climbing from 25 to 100 and starting again. After a pause it delivers one frame per read until
+// it has caught up with the clock.
+class AudioCaptureTest : public AudioCapture
 {
 public:
-    static constexpr U32 BLOCK = 40;
+    static constexpr U32 FRAME = 40;
     static constexpr U32 PERIOD_MS = 80;
 
-    explicit TestAudioCapture(const MillisecondClock& clock) noexcept : mClock(clock) {}
+    explicit AudioCaptureTest(const MillisecondClock& clock) noexcept : mClock(clock) {}
 
-    bool IsAvailable() const noexcept override { return true; }
-    U32 ReadSamples(S16* destination, U32 capacity) noexcept override;
-    bool SetGainLevel(U32) noexcept override { return true; }
-    bool IsVoiceActive() const noexcept override { return true; }
-    bool IsDataReady() const noexcept override
+    bool IsInitialised() const noexcept override { return true; }
+    U32 ReadSamples(S16* destination, U32 maximum) noexcept override;
+    bool SetGain(U8) noexcept override { return true; }
+    bool IsTalking() const noexcept override { return true; }
+    bool HasSamples() const noexcept override
     {
-        return S32(mClock.GetElapsedMilliseconds() - mNextBlock) > 0;
+        return S32(mClock.GetElapsedMilliseconds() - mNextTime) > 0;
     }
 
 protected:
-    EResult OnInit(const AudioCaptureParams&) noexcept override;
-    EResult OnStartup() noexcept override { return EResult(EResult::Ok); }
-    EResult OnShutdown() noexcept override { return EResult(EResult::Ok); }
+    EResult OnInit(const AudioParams&) noexcept override;
     EResult OnFree() noexcept override { return EResult(EResult::Ok); }
 
 private:
     const MillisecondClock& mClock;
-    S16 mBlock[BLOCK] = {};
-    S16 mRamp = 25;
-    U32 mNextBlock = 0;
+    S16 mFrame[FRAME] = {};
+    U16 mPattern = 25;
+    U32 mNextTime = 0;
 };
 } // namespace nimbral::sonvel::voice

@@ -1,43 +1,81 @@
 #pragma once
 
-// Hands out the voice chat's capture devices, one per slot, and owns the devices it made. Used by
-// the voice engine on its thread; the clock it passes on is the engine's.
+// Makes the chatters' voice devices and owns them with their capture, playback and codec: one
+// local device per controller index 0 to 3 and one remote device per remote chatter. Used by the
+// voice engine on its thread; the clock it passes to the test devices is the engine's.
 
-#include "nimbral/voice/AudioCapture.hpp"
+#include "nimbral/voice/VoiceDevices.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::voice
 {
-// Hands out the voice chat's capture devices, one per slot. The device named "Test" is the test
-// device; any other name is the platform's to make (none here).
+// A chatter's device texts: the capture and playback device names, and the device text whose
+// suffixes choose the test devices ("Test" at the end) and the loopbacks (".LoopbackRaw",
+// ".LoopbackCodec").
+struct VoiceDeviceTexts
+{
+    const char* capture = "Default";
+    const char* playback = "Default";
+    const char* device = "";
+};
+
 class VoiceEngineFactoryBase
 {
 public:
-    static constexpr U32 DEVICE_COUNT = 4;
+    static constexpr U32 DEVICE_COUNT = AudioCommon::SLOTS;
 
-    VoiceEngineFactoryBase(LogContext* log, const MillisecondClock& clock) noexcept : mLog(log), mClock(clock)
+    VoiceEngineFactoryBase(LogContext* log, const MillisecondClock& clock, AudioCommon* common) noexcept
+        : mLog(log), mClock(clock), mCommon(common)
     {
     }
     virtual ~VoiceEngineFactoryBase();
     VoiceEngineFactoryBase(const VoiceEngineFactoryBase&) = delete;
     VoiceEngineFactoryBase& operator=(const VoiceEngineFactoryBase&) = delete;
 
-    // The slot's new device, owned by the factory until released; null for a slot of 4 or more, a
-    // slot in use, or a name no device answers to.
-    AudioCapture* AcquireLocalAudioDevice(U32 index, const char* name) noexcept;
-    // Shuts the device down, frees it and empties the slot; Failed for an empty or unknown slot.
+    // The slot's new device, not yet initialised; null for an index of 4 or more, a slot in use, a
+    // chatter that has a device, or a platform that cannot make the parts.
+    LocalAudioDevice* AcquireLocalAudioDevice(U32 index, U32 chatterRefId, const VoiceDeviceTexts& texts) noexcept;
+    RemoteAudioDevice* AcquireRemoteAudioDevice(U32 chatterRefId, const char* deviceText) noexcept;
+    // Shuts the device down, frees it and deletes it with its parts; Failed for none.
     EResult ReleaseLocalAudioDevice(U32 index) noexcept;
-    AudioCapture* GetLocalAudioDevice(U32 index) const noexcept
+    EResult ReleaseRemoteAudioDevice(U32 chatterRefId) noexcept;
+
+    LocalAudioDevice* GetLocalAudioDevice(U32 index) const noexcept
     {
-        return index < DEVICE_COUNT ? mDevices[index] : nullptr;
+        return index < DEVICE_COUNT ? mLocal[index].device : nullptr;
     }
+    RemoteAudioDevice* GetRemoteAudioDevice(U32 chatterRefId) const noexcept;
 
 protected:
-    // The platform's device of that name (null: none).
-    virtual AudioCapture* CreateCaptureDevice(const char*) noexcept { return nullptr; }
+    AudioCommon* GetAudioCommon() const noexcept { return mCommon; }
+    const MillisecondClock& GetClock() const noexcept { return mClock; }
+    // The platform's parts (null: none). The codecs default to Speex.
+    virtual AudioCapture* CreateCaptureDevice(U32, const char*) noexcept { return nullptr; }
+    virtual AudioPlayback* CreatePlaybackDevice(U32, const char*) noexcept { return nullptr; }
+    virtual AudioEncode* CreateEncoder() noexcept;
+    virtual AudioDecode* CreateDecoder() noexcept;
 
 private:
+    struct Local
+    {
+        LocalAudioDevice* device = nullptr;
+        AudioEncode* encoder = nullptr;
+        AudioDecode* loopbackDecoder = nullptr;
+        AudioCapture* capture = nullptr;
+        AudioPlayback* playback = nullptr;
+    };
+    struct Remote
+    {
+        RemoteAudioDevice* device;
+        AudioDecode* decoder;
+    };
+    bool HasChatter(U32 chatterRefId) const noexcept;
+    static void DeleteParts(Local& local) noexcept;
+
     LogContext* mLog;
     const MillisecondClock& mClock;
-    AudioCapture* mDevices[DEVICE_COUNT] = {};
+    AudioCommon* mCommon;
+    Local mLocal[DEVICE_COUNT];
+    Vorn::Vector<Remote> mRemote;
 };
 } // namespace nimbral::sonvel::voice

@@ -33,12 +33,7 @@ public:
             return 0;
         }
         const U32 n = count < free ? count : free;
-        const U32 first = Capacity - mWritePos < n ? Capacity - mWritePos : n;
-        std::memcpy(mData + mWritePos, source, first * sizeof(T));
-        std::memcpy(mData, source + first, (n - first) * sizeof(T));
-        mWritePos = (mWritePos + n) % Capacity;
-        mWriteCount += n;
-        mTotalWritten += n;
+        WriteLocked(source, n);
         return n;
     }
 
@@ -54,6 +49,49 @@ public:
         mReadPos = (mReadPos + n) % Capacity;
         mReadCount += n;
         return n;
+    }
+
+    // Writes head and then body as one record when both fit; otherwise empties the ring and
+    // writes nothing (a writer that must never leave half a record behind).
+    bool WriteWholeOrClear(const T* head, U32 headCount, const T* body, U32 bodyCount) noexcept
+    {
+        std::lock_guard lock(mLock);
+        const U32 free = mReadCount + Capacity - mWriteCount;
+        if (U64(headCount) + bodyCount > free)
+        {
+            ClearLocked();
+            return false;
+        }
+        WriteLocked(head, headCount);
+        WriteLocked(body, bodyCount);
+        return true;
+    }
+
+    // Drops up to count units from the front; the number dropped.
+    U32 Skip(U32 count) noexcept
+    {
+        std::lock_guard lock(mLock);
+        const U32 filled = mWriteCount - mReadCount;
+        const U32 n = count < filled ? count : filled;
+        mReadPos = (mReadPos + n) % Capacity;
+        mReadCount += n;
+        return n;
+    }
+
+    // The unit at the front, left in place; false when the ring is empty.
+    bool Peek(T& unit) const noexcept
+    {
+        std::lock_guard lock(mLock);
+        if (mWriteCount == mReadCount)
+            return false;
+        unit = mData[mReadPos];
+        return true;
+    }
+
+    void Clear() noexcept
+    {
+        std::lock_guard lock(mLock);
+        ClearLocked();
     }
 
     U32 GetFill() const noexcept
@@ -79,6 +117,23 @@ public:
     }
 
 private:
+    void WriteLocked(const T* source, U32 n) noexcept
+    {
+        const U32 first = Capacity - mWritePos < n ? Capacity - mWritePos : n;
+        if (first != 0)
+            std::memcpy(mData + mWritePos, source, first * sizeof(T));
+        if (n != first)
+            std::memcpy(mData, source + first, (n - first) * sizeof(T));
+        mWritePos = (mWritePos + n) % Capacity;
+        mWriteCount += n;
+        mTotalWritten += n;
+    }
+    void ClearLocked() noexcept
+    {
+        mReadCount = mWriteCount = 0;
+        mReadPos = mWritePos = 0;
+    }
+
     mutable std::mutex mLock;
     U32 mReadCount = 0;
     U32 mWriteCount = 0;
@@ -91,6 +146,7 @@ private:
 
 // Encoded frames waiting to be sent: 20 frames of a length byte and 20 data bytes.
 using VoiceByteRing = VoiceRing<U8, 420>;
+using FrameQueue = VoiceByteRing;
 // Captured 16-bit samples after resampling.
 using VoiceSampleRing = VoiceRing<S16, 4800>;
 } // namespace nimbral::sonvel::voice

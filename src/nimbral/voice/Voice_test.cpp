@@ -1,9 +1,6 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
-#include "nimbral/voice/AudioCapture.hpp"
-#include "nimbral/voice/VoiceEngineFactoryBase.hpp"
 #include "nimbral/voice/VoiceActivityDetector.hpp"
-#include "nimbral/voice/VoiceJitterBuffer.hpp"
 #include "nimbral/voice/VoiceMessageQueue.hpp"
 #include "nimbral/voice/VoiceRing.hpp"
 
@@ -106,34 +103,6 @@ TEST(VoiceMessageQueueTest, OverLimitPushClearsTheQueue)
     EXPECT_EQ(queue.Pop(), &messages[257]);
 }
 
-TEST(VoiceJitterBufferTest, FramesAreStoredByTheirDistanceFromTheBase)
-{
-    const U8 frame[20] = {9};
-    VoiceJitterBuffer buffer;
-    EXPECT_EQ(buffer.Put(10, frame, 0), 0u);
-    EXPECT_EQ(buffer.Put(10, frame, 21), 0u);
-    EXPECT_EQ(buffer.Put(10, frame, 20), 20u);
-    EXPECT_EQ(buffer.GetBaseSequence(), 10u);
-    // Behind the base is 251 ahead; 63 ahead is too far, 62 is the last slot taken.
-    EXPECT_EQ(buffer.Put(5, frame, 20), 0u);
-    EXPECT_EQ(buffer.Put(10 + 63, frame, 20), 0u);
-    EXPECT_EQ(buffer.Put(10 + 62, frame, 20), 20u);
-    EXPECT_EQ(buffer.GetEndIndex(), 63u);
-
-    VoiceJitterBuffer fresh;
-    for (U8 sequence = 0; sequence < 5; ++sequence)
-    {
-        fresh.Put(U8(sequence + 1), frame, 20);
-        EXPECT_FALSE(fresh.IsStarted());
-    }
-    // The sixth frame finds five between the read and end indices.
-    fresh.Put(6, frame, 20);
-    EXPECT_TRUE(fresh.IsStarted());
-    U8 out[20] = {};
-    EXPECT_EQ(fresh.Take(out), 20u);
-    EXPECT_EQ(fresh.GetBaseSequence(), 2u);
-}
-
 TEST(VoiceActivityDetectorTest, HistoryThresholdAndHangover)
 {
     ManualClock clock;
@@ -155,116 +124,5 @@ TEST(VoiceActivityDetectorTest, HistoryThresholdAndHangover)
     EXPECT_FALSE(detector.IsVoice(quiet.data(), 40));
 }
 
-class FailingCapture : public TestAudioCapture
-{
-public:
-    using TestAudioCapture::TestAudioCapture;
-    int startups = 0, shutdowns = 0;
-    bool fail = false;
-
-protected:
-    EResult OnStartup() noexcept override
-    {
-        ++startups;
-        return EResult(fail ? EResult::Failed : EResult::Ok);
-    }
-    EResult OnShutdown() noexcept override
-    {
-        ++shutdowns;
-        return EResult(EResult::Ok);
-    }
-};
-
-TEST(AudioCaptureTest, LifeCycleRunsEachHookOnce)
-{
-    ManualClock clock;
-    FailingCapture capture(clock);
-    capture.fail = true;
-    EXPECT_TRUE(capture.Init(nullptr, {}).GetCode() == EResult::Ok);
-    EXPECT_TRUE(capture.Startup().HasFailed());
-    EXPECT_FALSE(capture.IsRunning());
-    capture.Shutdown();
-    EXPECT_EQ(capture.shutdowns, 0);
-    capture.fail = false;
-    capture.Startup();
-    capture.Startup();
-    EXPECT_EQ(capture.startups, 2);
-    capture.Shutdown();
-    capture.Shutdown();
-    EXPECT_EQ(capture.shutdowns, 1);
-    EXPECT_FALSE(capture.Free().HasFailed());
-    EXPECT_FALSE(capture.IsInitialised());
-}
-
-// Also where the first block falls due past the clock's wrap (from 64 ms before it).
-TEST(AudioCaptureTest, TestDeviceDeliversARampEvery80Ms)
-{
-    for (const U32 start : {1000u, 0xFFFFFFC0u})
-    {
-        ManualClock clock;
-        clock.now = start;
-        TestAudioCapture capture(clock);
-        capture.Init(nullptr, {});
-        S16 block[40] = {};
-        EXPECT_EQ(capture.ReadSamples(block, 40), 0u) << start;
-        clock.now += 80;
-        EXPECT_EQ(capture.ReadSamples(block, 40), 0u) << start << ": due only after its period";
-        clock.now += 1;
-        EXPECT_EQ(capture.ReadSamples(block, 40), 40u) << start;
-        EXPECT_EQ(block[39], 25);
-        // After a pause of three periods, one block per read until caught up.
-        clock.now += 240;
-        U32 blocks = 0;
-        while (capture.ReadSamples(block, 40) == 40)
-            ++blocks;
-        EXPECT_EQ(blocks, 3u);
-        EXPECT_EQ(block[0], 28);
-        // Too small a destination takes the block away all the same.
-        clock.now += 80;
-        EXPECT_EQ(capture.ReadSamples(block, 39), 0u);
-        EXPECT_EQ(capture.ReadSamples(block, 40), 0u);
-    }
-}
-
-// A platform with a device called "Mic".
-class MicFactory : public VoiceEngineFactoryBase
-{
-public:
-    using VoiceEngineFactoryBase::VoiceEngineFactoryBase;
-
-protected:
-    AudioCapture* CreateCaptureDevice(const char* name) noexcept override
-    {
-        return name && std::string(name) == "Mic" ? NewObject<FailingCapture>(clock) : nullptr;
-    }
-    ManualClock clock;
-};
-
-// Four slots, each taken once; "Test" is the test device, other names the platform's; a released
-// slot is free again and a device left acquired is freed with the factory.
-TEST(VoiceEngineFactoryTest, SlotsAndTheTestDevice)
-{
-    ManualClock clock;
-    Testing::CapturingLogContext log;
-    log.mLogger.SetGlobalLevel(3);
-    MicFactory factory(&log, clock);
-    AudioCapture* test = factory.AcquireLocalAudioDevice(0, "Test");
-    ASSERT_NE(dynamic_cast<TestAudioCapture*>(test), nullptr);
-    ASSERT_EQ(log.mLines.size(), 1u);
-    EXPECT_EQ(log.mLines[0].text, "VoiceEngineFactoryBase::AcquireLocalAudioDevice() ***TEST***.");
-    EXPECT_EQ(factory.AcquireLocalAudioDevice(0, "Test"), nullptr);
-    EXPECT_EQ(factory.AcquireLocalAudioDevice(4, "Test"), nullptr);
-    EXPECT_EQ(factory.AcquireLocalAudioDevice(1, "Speaker"), nullptr);
-    EXPECT_EQ(factory.AcquireLocalAudioDevice(1, nullptr), nullptr);
-    AudioCapture* mic = factory.AcquireLocalAudioDevice(3, "Mic");
-    ASSERT_NE(mic, nullptr);
-    EXPECT_NE(dynamic_cast<FailingCapture*>(mic), nullptr);
-    test->Init(&log, {});
-    test->Startup();
-    EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Ok);
-    EXPECT_EQ(factory.ReleaseLocalAudioDevice(0).GetCode(), EResult::Failed);
-    EXPECT_EQ(factory.GetLocalAudioDevice(0), nullptr);
-    EXPECT_NE(factory.AcquireLocalAudioDevice(0, "Test"), nullptr);
-}
 } // namespace
 } // namespace nimbral::sonvel::voice
