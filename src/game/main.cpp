@@ -8,6 +8,7 @@
 #include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
+#include "platform/kernel/Environment.hpp"
 #include "platform/sound/SoundEngine.hpp"
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
@@ -328,6 +329,19 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note)
     {
         note = "--headless";
         return true;
+    }
+    // Where there can be no Wayland display (neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set),
+    // SDL would still ask the Wayland library for one, which then prints "error: XDG_RUNTIME_DIR
+    // is invalid or not set in the environment." on the player's terminal. SDL's other drivers
+    // are tried there, in SDL's own order; drivers the user names are left alone.
+    const auto set = [](const char* name)
+    {
+        std::string value;
+        return Platform::fEnvironmentVariable(name, value) && !value.empty();
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY") && !set("XDG_RUNTIME_DIR"))
+    {
+        Platform::fSetEnvironmentVariable("SDL_VIDEODRIVER", "x11,kmsdrm,offscreen");
     }
     if (Platform::fUseRealWindows(&note))
     {

@@ -110,6 +110,20 @@ TEST(GameCommandLine, FastFramesTakeOneSixtiethOfASecondEach)
     }
 }
 
+// Without any display (no X11, no Wayland session) the program runs headless and says why, and
+// no line of a library it looked for a display through reaches the terminal (the Wayland
+// library's "error: XDG_RUNTIME_DIR is invalid or not set in the environment.").
+TEST(GameCommandLine, WithoutADisplayItRunsHeadlessWithNoLibrarysLine)
+{
+    const tGameTree tree;
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--fast", "--frames", "2"},
+                      {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"XDG_RUNTIME_DIR"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"headless ", "(no display: "}), 1) << result.mErrors;
+}
+
 // The frames the issue's own command saves: two PNG files of the asked size, named by frame
 // number, showing the front end as it is drawn: the clear colour in the corners and the
 // full-bright crate's texture colours before the camera (within 2 of 255 for the blending at

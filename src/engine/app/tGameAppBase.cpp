@@ -527,12 +527,21 @@ void tGameAppBase::fCreateScreen()
             }
         });
 
-    for (auto [resource, name] : {std::pair{&mPostEffectsMaterial, cPostEffectsMaterialName},
-                                  std::pair{&mDevFont, Gui::cDevFontPath}})
+    // Each warning says what the player goes without.
+    struct tStartUpFile
     {
-        const tResourceId id = fResourceIdFromPath(tFilePathPtr(name));
-        fAddResource(*resource, id, true);
-        fWarnUnlessLoaded(resource->fGetRawPtr(), id.mPath);
+        tResourcePtr* mResource;
+        const char* mName;
+        const char* mWithout;
+    };
+    for (const tStartUpFile& file :
+         {tStartUpFile{&mPostEffectsMaterial, cPostEffectsMaterialName,
+                       "frames are drawn without post effects"},
+          tStartUpFile{&mDevFont, Gui::cDevFontPath, "the statistics overlay and debug texts have no font"}})
+    {
+        const tResourceId id = fResourceIdFromPath(tFilePathPtr(file.mName));
+        fAddResource(*file.mResource, id, true);
+        fWarnUnlessLoaded(file.mResource->fGetRawPtr(), id.mPath, file.mWithout);
     }
     for (Gui::tTextPtr& text : mStatsTexts)
     {

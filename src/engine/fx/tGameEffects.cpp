@@ -496,7 +496,9 @@ void tGameEffects::fPreloadEffect(const tStringPtr& name, const std::function<vo
     {
         if (report.mValue != 0)
         {
-            fLogRaw(0, "%s: preloading the game effect '%s', which the effects table does not have\n",
+            fLogRaw(0,
+                    "%s: preloading the game effect '%s', which the effects table does not have; it "
+                    "does not play\n",
                     report.mValue == 1 ? "Log" : "Warning", name.fCStr());
         }
         return;

@@ -8,6 +8,12 @@
 
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
 #endif
 
 namespace Platform::Sound::Device
@@ -43,6 +49,69 @@ tTestDevice& fTest()
 #ifdef GAV_WITH_SDL2
 SDL_AudioDeviceID gDevice = 0;
 constexpr Uint32 cBytesPerFrame = cChannels * sizeof(std::int16_t);
+
+// The ALSA library prints lines of its own on standard error ("ALSA lib confmisc.c:855:
+// (parse_card) cannot find card '0'", ...) while SDL's alsa driver looks for a device that is
+// not there. Its error handler keeps them here instead: the first one says why no device opened.
+std::mutex gAlsaMutex;
+std::string gAlsaFirstLine;
+
+void fKeepAlsaLine(const char*, int, const char*, int, const char* format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    std::lock_guard lock(gAlsaMutex);
+    if (gAlsaFirstLine.empty())
+    {
+        gAlsaFirstLine = text;
+    }
+}
+
+// Sets the handler in the ALSA library SDL loads (the same one: it is found by the same name),
+// once; the library stays loaded for the handler's sake. Without ALSA there is nothing to quiet.
+void fQuietAlsa() noexcept
+{
+    static const bool quiet = []
+    {
+        void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        void* const symbol = library != nullptr ? dlsym(library, "snd_lib_error_set_handler") : nullptr;
+        if (symbol == nullptr)
+        {
+            return false;
+        }
+        using tHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+        int (*setHandler)(tHandler) = nullptr;
+        std::memcpy(&setHandler, &symbol, sizeof(setHandler));
+        return setHandler(&fKeepAlsaLine) == 0;
+    }();
+    static_cast<void>(quiet);
+}
+
+// The first line ALSA kept since the last call, cleared.
+std::string fTakeAlsaLine()
+{
+    std::lock_guard lock(gAlsaMutex);
+    std::string line;
+    line.swap(gAlsaFirstLine);
+    return line;
+}
+
+// Why the open failed, for the player first: a machine without sound cards (no /dev/snd) says
+// so; SDL's reason follows, with ALSA's where it gave one.
+std::string fOpenError()
+{
+    std::error_code ignored;
+    const bool noCards = !std::filesystem::exists("/dev/snd", ignored);
+    std::string error = SDL_GetError();
+    if (const std::string alsa = fTakeAlsaLine(); !alsa.empty() && !noCards)
+    {
+        error += " (ALSA: " + alsa + ")";
+    }
+    return noCards ? "this machine has no sound card (SDL: " + error + ")" : error;
+}
 #endif
 } // namespace
 
@@ -100,11 +169,13 @@ bool fBuilt() noexcept
 bool fOpen(const std::string& driver, std::string& opened, std::string& error) noexcept
 {
     fClose();
+    fQuietAlsa();
+    fTakeAlsaLine();
     // The audio part of SDL alone, on the driver asked for: nothing else of SDL is needed to
     // play, and the window layer starts its own part when it is used.
     if (SDL_AudioInit(driver.empty() ? nullptr : driver.c_str()) != 0)
     {
-        error = SDL_GetError();
+        error = fOpenError();
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -118,7 +189,7 @@ bool fOpen(const std::string& driver, std::string& opened, std::string& error) n
     gDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (gDevice == 0)
     {
-        error = SDL_GetError();
+        error = fOpenError();
         SDL_AudioQuit();
         return false;
     }

@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Checks that the commands the documents show still run as written.
+
+Every code block under a heading that names "Commands" in README.md and docs/*.md is read line by
+line; each command on it (split at &&, ||, ; and |) must name a program that exists: a program of
+the build ("build/<preset>/..." is looked for in the build folder the check runs for), a script of
+the source tree, or a program on PATH. Each option a command names must be one its program lists:
+a built program's --help (a benchmark program is skipped in a build without benchmarks), a
+script's own text, cmake's and ctest's --help (the presets and targets named must exist). And
+README.md stays short: under MAX_README_LINES lines.
+"""
+import argparse
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+MAX_README_LINES = 200
+# Programs that run the rest of their line as a command of its own, with the options they take
+# a value for.
+WRAPPERS = {"xvfb-run": {"-s", "--server-args", "-n", "--server-num", "-f", "--auth-file"},
+            "env": set(), "sudo": set(), "time": set()}
+SHELL_WORDS = {"cd", "export", "set", "mkdir", "rm", "ls", "echo", "cat"}
+
+
+def documents(source):
+    found = [os.path.join(source, "README.md")]
+    docs = os.path.join(source, "docs")
+    if os.path.isdir(docs):
+        found += sorted(os.path.join(docs, name) for name in os.listdir(docs) if name.endswith(".md"))
+    return [path for path in found if os.path.isfile(path)]
+
+
+def command_blocks(text):
+    """The code blocks (fenced, or indented by four spaces after a blank line) under a heading
+    that names Commands, as lists of (line number, line)."""
+    blocks = []
+    under_commands = False
+    fenced = None  # the block being read, or False inside one that is not checked
+    indented = None
+    previous_blank = True
+    for number, line in enumerate(text.splitlines(), 1):
+        if fenced is not None:
+            if line.strip().startswith("```"):
+                if fenced is not False:
+                    blocks.append(fenced)
+                fenced = None
+            elif fenced is not False:
+                fenced.append((number, line))
+            continue
+        if indented is not None:
+            if line.startswith("    ") or not line.strip():
+                if line.strip():
+                    indented.append((number, line[4:]))
+                previous_blank = not line.strip()
+                continue
+            blocks.append(indented)
+            indented = None
+        heading = re.match(r"#{1,6}\s+(.*)", line)
+        if heading:
+            under_commands = re.search(r"\bCommands\b", heading.group(1)) is not None
+        elif line.strip().startswith("```"):
+            fenced = [] if under_commands else False
+        elif under_commands and previous_blank and line.startswith("    ") and line.strip():
+            indented = [(number, line[4:])]
+        previous_blank = not line.strip()
+    if indented:
+        blocks.append(indented)
+    return blocks
+
+
+def commands(block):
+    """The commands of a block: (line number, words), with continued lines joined and comments
+    and prompts dropped."""
+    joined = []
+    pending = ""
+    start = 0
+    for number, line in block:
+        text = line.strip()
+        if not pending:
+            start = number
+        if text.startswith("$ "):
+            text = text[2:]
+        if text.endswith("\\"):
+            pending += text[:-1] + " "
+            continue
+        joined.append((start, pending + text))
+        pending = ""
+    if pending:
+        joined.append((start, pending))
+    result = []
+    for number, text in joined:
+        if not text or text.startswith("#"):
+            continue
+        lexer = shlex.shlex(text, posix=True, punctuation_chars=";&|")
+        lexer.whitespace_split = True
+        lexer.commenters = "#"
+        words = []
+        for word in lexer:
+            if word in ("&&", "||", ";", "|", "&"):
+                if words:
+                    result.append((number, words))
+                words = []
+            else:
+                words.append(word)
+        if words:
+            result.append((number, words))
+    return result
+
+
+class Checker:
+    def __init__(self, source, build, benchmarks):
+        self.source = source
+        self.build = build
+        self.benchmarks = benchmarks
+        self.help_texts = {}
+        self.targets = None
+        with open(os.path.join(source, "CMakePresets.json"), encoding="utf-8") as presets:
+            data = json.load(presets)
+        self.presets = {kind: {p["name"] for p in data.get(kind, [])}
+                        for kind in ("configurePresets", "buildPresets", "testPresets")}
+
+    def help_text(self, argv):
+        key = tuple(argv)
+        if key not in self.help_texts:
+            try:
+                run = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                     timeout=60, errors="replace")
+                self.help_texts[key] = run.stdout + run.stderr
+            except (OSError, subprocess.TimeoutExpired) as error:
+                self.help_texts[key] = None
+                print(f"warning: {' '.join(argv)}: {error}", file=sys.stderr)
+        return self.help_texts[key]
+
+    def build_targets(self):
+        if self.targets is None:
+            self.targets = set()
+            ninja = shutil.which("ninja")
+            if ninja and os.path.isfile(os.path.join(self.build, "build.ninja")):
+                run = subprocess.run([ninja, "-C", self.build, "-t", "targets", "all"], capture_output=True,
+                                     text=True, timeout=60)
+                self.targets = {line.split(":", 1)[0] for line in run.stdout.splitlines() if ":" in line}
+        return self.targets
+
+    @staticmethod
+    def options(words):
+        """The options a command names, before a "--" that hands the rest on."""
+        named = []
+        for word in words:
+            if word == "--":
+                break
+            if re.match(r"--?[A-Za-z]", word):
+                named.append(word.split("=", 1)[0])
+        return named
+
+    @staticmethod
+    def lists(text, option):
+        return re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", text) is not None
+
+    def check(self, words):
+        """The faults of one command, as texts."""
+        while words and re.match(r"[A-Za-z_][A-Za-z0-9_]*=", words[0]):
+            words = words[1:]
+        if not words:
+            return []
+        program = words[0]
+        if program in WRAPPERS:
+            rest = words[1:]
+            while rest and rest[0].startswith("-"):
+                takes_value = rest[0] in WRAPPERS[program]
+                rest = rest[2:] if takes_value else rest[1:]
+            if program == "xvfb-run" and not shutil.which(program):
+                return [f"{program} is not installed"]
+            return self.check(rest)
+        if program in SHELL_WORDS:
+            return []
+        if program.startswith("build/"):
+            return self.check_built(program, words)
+        if "/" in program:
+            return self.check_script(program, words)
+        if program in ("cmake", "ctest"):
+            return self.check_cmake(program, words)
+        if not shutil.which(program):
+            return [f"{program} is neither built nor installed"]
+        return []
+
+    def check_built(self, program, words):
+        parts = program.split("/", 2)
+        if len(parts) < 3:
+            return [f"{program} names no program of a build"]
+        relative = parts[2]
+        path = os.path.join(self.build, relative)
+        if not os.path.isfile(path) or not os.access(path, os.X_OK):
+            if relative.startswith("bench/") and not self.benchmarks:
+                return []
+            return [f"{program} is not built ({path} is missing)"]
+        text = self.help_text([path, "--help"])
+        if text is None:
+            return [f"{program} --help does not run"]
+        return [f"{program} lists no option {option} in its --help"
+                for option in self.options(words[1:]) if not self.lists(text, option)]
+
+    def check_script(self, program, words):
+        path = os.path.join(self.source, program)
+        if not os.path.isfile(path) or not os.access(path, os.X_OK):
+            return [f"{program} is no program of the source tree"]
+        with open(path, encoding="utf-8", errors="replace") as script:
+            text = script.read()
+        faults = []
+        for option in self.options(words[1:]):
+            letter = re.escape(option.lstrip("-"))
+            # A script's options are its usage line's, or the letters of its getopts.
+            if not self.lists(text, option) and not re.search(r"getopts\s+\S*" + letter, text):
+                faults.append(f"{program} takes no option {option}")
+        return faults
+
+    def check_cmake(self, program, words):
+        if not shutil.which(program):
+            return [f"{program} is not installed"]
+        faults = []
+        building = program == "cmake" and "--build" in words
+        kind = "buildPresets" if building else ("testPresets" if program == "ctest" else "configurePresets")
+        for index, word in enumerate(words):
+            value = words[index + 1] if index + 1 < len(words) else ""
+            if word.startswith("--preset="):
+                word, value = "--preset", word.split("=", 1)[1]
+            if word == "--preset" and value not in self.presets[kind]:
+                faults.append(f"{program} has no {kind[:-7]} preset \"{value}\"")
+            if word in ("--target", "-t") and building:
+                for target in value.split(","):
+                    if self.build_targets() and target not in self.build_targets():
+                        faults.append(f"the build has no target {target}")
+        help_argv = [program, "--build"] if building else [program, "--help"]
+        text = self.help_text(help_argv) or ""
+        faults += [f"{' '.join(help_argv)} lists no option {option}"
+                   for option in self.options(words[1:]) if not self.lists(text, option)]
+        return faults
+
+
+def check_tree(source, build, benchmarks):
+    faults = []
+    checker = Checker(source, build, benchmarks)
+    for path in documents(source):
+        with open(path, encoding="utf-8") as document:
+            text = document.read()
+        name = os.path.relpath(path, source)
+        if name == "README.md" and len(text.splitlines()) >= MAX_README_LINES:
+            faults.append(f"README.md: {len(text.splitlines())} lines, at most {MAX_README_LINES - 1}")
+        for block in command_blocks(text):
+            for number, words in commands(block):
+                faults += [f"{name}:{number}: {fault}" for fault in checker.check(words)]
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--benchmarks", default="ON")
+    arguments = parser.parse_args()
+    benchmarks = arguments.benchmarks.upper() in ("1", "ON", "TRUE", "YES")
+    faults = check_tree(arguments.source, arguments.build, benchmarks)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

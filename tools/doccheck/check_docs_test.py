@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The documents' command check finds what a reader could not run: a program that is not built, an
+option its --help does not list, a script option it does not take, a preset or target that does
+not exist, and a README that has grown long; commands outside a Commands section are left alone."""
+import json
+import os
+import stat
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_docs  # noqa: E402
+
+HELP = """#!/bin/sh
+echo "usage: game [--headless] [--frames N] [--save-frames=DIR]"
+"""
+SCRIPT = """#!/bin/sh
+while getopts j: opt; do :; done
+echo "usage: run [-j jobs] [--quick]"
+"""
+
+
+class DocCheckTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.source = os.path.join(self.tmp.name, "source")
+        self.build = os.path.join(self.tmp.name, "build")
+        self.write(self.source, "CMakePresets.json", json.dumps({
+            "configurePresets": [{"name": "default"}], "buildPresets": [{"name": "default"}],
+            "testPresets": [{"name": "default"}]}), executable=False)
+        self.write(self.build, "src/game/game", HELP)
+        self.write(self.source, "scripts/run", SCRIPT)
+
+    def write(self, root, relative, text, executable=True):
+        path = os.path.join(root, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        if executable:
+            os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
+
+    def faults(self, readme, benchmarks=True):
+        self.write(self.source, "README.md", readme, executable=False)
+        return check_docs.check_tree(self.source, self.build, benchmarks)
+
+    def test_commands_that_run_as_written_pass(self):
+        readme = ("# Game\n\n## Commands\n\n```sh\nscripts/run -j 2 --quick && build/default/src/game/game "
+                  "--headless --frames 3 --save-frames=out -- --engine-option\n"
+                  "LP_NUM_THREADS=0 build/asan/src/game/game \\\n    --headless\n"
+                  "cmake --preset default\nctest --preset default -R name\n```\n\n"
+                  "    build/default/src/game/game --frames 1\n")
+        self.assertEqual(self.faults(readme), [])
+
+    def test_what_a_reader_could_not_run_fails(self):
+        cases = [
+            ("an option the help does not list", "build/default/src/game/game --window",
+             "README.md:4: build/default/src/game/game lists no option --window in its --help"),
+            ("a program that is not built", "build/default/tools/missing --help",
+             "README.md:4: build/default/tools/missing is not built"),
+            ("a script option", "scripts/run -x", "README.md:4: scripts/run takes no option -x"),
+            ("a script that is not there", "scripts/gone", "README.md:4: scripts/gone is no program"),
+            ("a preset", "cmake --preset fast", "README.md:4: cmake has no configure preset \"fast\""),
+            ("a test preset", "ctest --preset tsan", "README.md:4: ctest has no test preset \"tsan\""),
+            ("the second command of a line", "scripts/run && build/default/src/game/game --fullscreen",
+             "README.md:4: build/default/src/game/game lists no option --fullscreen"),
+            ("a program nowhere", "no-such-program-here --x",
+             "README.md:4: no-such-program-here is neither built nor installed"),
+        ]
+        for label, command, fault in cases:
+            with self.subTest(label):
+                faults = self.faults(f"# Game\n## Commands\n```\n{command}\n```\n")
+                self.assertEqual(len(faults), 1, faults)
+                self.assertTrue(faults[0].startswith(fault), faults[0])
+
+    def test_blocks_outside_a_commands_section_and_absent_benchmarks_are_left_alone(self):
+        readme = ("# Game\n## Keys\n```\nbuild/default/src/game/game --window\n```\n\n"
+                  "    build/default/src/game/game --window\n\n"
+                  "## Commands\n```\nbuild/default/bench/game/game_bench --benchmark_filter=x\n```\n")
+        self.assertEqual(self.faults(readme, benchmarks=False), [])
+        self.assertEqual(len(self.faults(readme, benchmarks=True)), 1)
+
+    def test_a_long_readme_fails(self):
+        faults = self.faults("# Game\n" + "line\n" * check_docs.MAX_README_LINES)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertTrue(faults[0].startswith("README.md: 201 lines"), faults[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
