@@ -6,9 +6,9 @@
 // frames of the dev level cost, and "fps" is 140 over it. Each repetition runs both; the
 // median of the repetitions is the figure (`--benchmark_repetitions=5` by default here).
 //
-// The empty game root: the program on a root with nothing in it, in real time for 300 frames
-// (5 s at 60 a second): "fps" is 300 over the run's wall-clock time, "cpu" the program's
-// processor time over it (1.0: one whole core).
+// The empty game root: the program on a root with nothing in it, in real time, once for 120
+// frames and once for 420: "fps" is 300 over the difference of their wall-clock times, "cpu"
+// the difference of their processor times over it (1.0: one whole core).
 //
 // llvmpipe rasterises on 8 threads (`LP_NUM_THREADS=8`) unless the caller's environment says
 // otherwise, so that figures from machines of other sizes compare; "load" is the machine's
@@ -147,7 +147,8 @@ BENCHMARK(DevLevel)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// An empty game root in real time: the frame rate it holds and the processor it takes.
+// An empty game root in real time: the frame rate it holds and the processor it takes, over
+// the 300 frames by which a run of 420 outlasts one of 120 (start-up and shutdown cancel out).
 void EmptyRoot(benchmark::State& state)
 {
     char folder[] = "/tmp/gavrolt-empty-root-XXXXXX";
@@ -160,15 +161,17 @@ void EmptyRoot(benchmark::State& state)
     double cpu = 0.0;
     for (auto _ : state)
     {
-        const tRun run = fRunGame({"--headless", "--root", folder, "--frames", "300"});
-        if (!run.mOk || run.mWall <= 0.0)
+        const tRun shorter = fRunGame({"--headless", "--root", folder, "--frames", "120"});
+        const tRun longer = fRunGame({"--headless", "--root", folder, "--frames", "420"});
+        if (!shorter.mOk || !longer.mOk || longer.mWall <= shorter.mWall)
         {
             state.SkipWithError("the game program did not run");
             break;
         }
-        state.SetIterationTime(run.mWall / 300.0);
-        fps = 300.0 / run.mWall;
-        cpu = run.mCpu / run.mWall;
+        const double seconds = longer.mWall - shorter.mWall;
+        state.SetIterationTime(seconds / 300.0);
+        fps = 300.0 / seconds;
+        cpu = (longer.mCpu - shorter.mCpu) / seconds;
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
