@@ -6,9 +6,13 @@
 // frames of the dev level cost, and "fps" is 140 over it. Each repetition runs both; the
 // median of the repetitions is the figure (`--benchmark_repetitions=5` by default here).
 //
-// The empty game root: the program on a root with nothing in it, in real time for 300 frames
-// (5 s at 60 a second): "fps" is 300 over the run's wall-clock time, "cpu" the program's
-// processor time over it (1.0: one whole core).
+// The empty game root: the program on a root with nothing in it, in real time, once for 120
+// frames and once for 420: "fps" is 300 over the difference of their wall-clock times, "cpu"
+// the difference of their processor times over it (1.0: one whole core).
+//
+// llvmpipe rasterises on 8 threads (`LP_NUM_THREADS=8`) unless the caller's environment says
+// otherwise, so that figures from machines of other sizes compare; "load" is the machine's
+// one-minute load average after the run, which the figures depend on.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,33 @@ struct tRun
     double mCpu = 0.0;
 };
 
+// The environment the game program runs in: this one, with llvmpipe on 8 threads unless it
+// names a count.
+std::vector<std::string> fGameEnvironment()
+{
+    std::vector<std::string> variables;
+    bool threads = false;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        variables.emplace_back(*variable);
+        threads = threads || variables.back().rfind("LP_NUM_THREADS=", 0) == 0;
+    }
+    if (!threads)
+    {
+        variables.emplace_back("LP_NUM_THREADS=8");
+    }
+    return variables;
+}
+
+// The one-minute load average, 0 where it cannot be read.
+double fLoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0.0;
+    file >> load;
+    return file ? load : 0.0;
+}
+
 // Runs the game program with the arguments, its output thrown away; its wall-clock and
 // processor seconds.
 tRun fRunGame(const std::vector<std::string>& arguments)
@@ -56,6 +88,13 @@ tRun fRunGame(const std::vector<std::string>& arguments)
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables = fGameEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+    {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -63,7 +102,7 @@ tRun fRunGame(const std::vector<std::string>& arguments)
     tRun run;
     const double start = fWallSeconds();
     pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
     {
         int status = 0;
         rusage usage{};
@@ -98,6 +137,7 @@ void DevLevel(benchmark::State& state)
         fps = 140.0 / seconds;
     }
     state.counters["fps"] = fps;
+    state.counters["load"] = fLoadAverage();
 }
 BENCHMARK(DevLevel)
     ->Args({1280, 720})
@@ -107,7 +147,8 @@ BENCHMARK(DevLevel)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// An empty game root in real time: the frame rate it holds and the processor it takes.
+// An empty game root in real time: the frame rate it holds and the processor it takes, over
+// the 300 frames by which a run of 420 outlasts one of 120 (start-up and shutdown cancel out).
 void EmptyRoot(benchmark::State& state)
 {
     char folder[] = "/tmp/gavrolt-empty-root-XXXXXX";
@@ -120,20 +161,23 @@ void EmptyRoot(benchmark::State& state)
     double cpu = 0.0;
     for (auto _ : state)
     {
-        const tRun run = fRunGame({"--headless", "--root", folder, "--frames", "300"});
-        if (!run.mOk || run.mWall <= 0.0)
+        const tRun shorter = fRunGame({"--headless", "--root", folder, "--frames", "120"});
+        const tRun longer = fRunGame({"--headless", "--root", folder, "--frames", "420"});
+        if (!shorter.mOk || !longer.mOk || longer.mWall <= shorter.mWall)
         {
             state.SkipWithError("the game program did not run");
             break;
         }
-        state.SetIterationTime(run.mWall / 300.0);
-        fps = 300.0 / run.mWall;
-        cpu = run.mCpu / run.mWall;
+        const double seconds = longer.mWall - shorter.mWall;
+        state.SetIterationTime(seconds / 300.0);
+        fps = 300.0 / seconds;
+        cpu = (longer.mCpu - shorter.mCpu) / seconds;
     }
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     state.counters["fps"] = fps;
     state.counters["cpu"] = cpu;
+    state.counters["load"] = fLoadAverage();
 }
 BENCHMARK(EmptyRoot)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -727,6 +727,13 @@ public:
     virtual void ClearRenderTargetView(tRenderTargetView* view, const float colour[4]) = 0;
     virtual void ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
                                        std::uint8_t stencil) = 0;
+    // Clears of the rectangles alone (pixels of the view's mip, as scissor rectangles are),
+    // done by the device as one clear each; none clears nothing. Direct3D 11.1 calls it
+    // ClearView for colour views.
+    virtual void ClearRenderTargetRects(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                                        std::uint32_t count) = 0;
+    virtual void ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                        std::uint8_t stencil, const tRect* rects, std::uint32_t count) = 0;
     virtual void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) = 0;
     virtual void DrawIndexed(std::uint32_t indexCount, std::uint32_t startIndex, std::int32_t baseVertex) = 0;
     virtual void DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,

@@ -190,7 +190,7 @@ tResult D3DX11CreateShaderResourceViewFromFile(tDevice* device, const char* path
 }
 
 tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
-                                  std::vector<std::uint8_t>* blob)
+                                  std::vector<std::uint8_t>* blob, bool opaque)
 {
     if (context == nullptr || texture == nullptr || blob == nullptr ||
         texture->GetKind() != eResourceKind::cTexture2D)
@@ -206,9 +206,12 @@ tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, s
     image.mMipLevels = fileKind == cImageFileDds ? desc.mMipLevels : 1;
     image.mArraySize = fileKind == cImageFileDds ? desc.mArraySize : 1;
     // Formats an image holds as they are, and the two it holds once widened.
-    const bool opaque = desc.mFormat == cFormatB8G8R8X8Unorm;
+    const bool noAlpha = desc.mFormat == cFormatB8G8R8X8Unorm;
     const bool alphaOnly = desc.mFormat == cFormatA8Unorm;
-    image.mFormat = opaque || alphaOnly                        ? cFormatB8G8R8A8Unorm
+    // Four bytes a pixel with alpha last: the formats whose alpha an opaque save sets.
+    const bool fourBytes = desc.mFormat == cFormatR8G8B8A8Unorm || desc.mFormat == cFormatR8G8B8A8UnormSrgb ||
+                           desc.mFormat == cFormatB8G8R8A8Unorm || noAlpha;
+    image.mFormat = noAlpha || alphaOnly                       ? cFormatB8G8R8A8Unorm
                     : desc.mFormat == cFormatR8G8B8A8UnormSrgb ? cFormatR8G8B8A8Unorm
                                                                : desc.mFormat;
     if (desc.mSampleDesc.mCount > 1 || !ImageFile::fImageFormat(image.mFormat))
@@ -235,7 +238,7 @@ tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, s
                 }
                 bytes.swap(wide);
             }
-            else if (opaque)
+            else if (noAlpha || (opaque && fourBytes))
             {
                 for (std::size_t i = 3; i < bytes.size(); i += 4)
                 {

@@ -61,9 +61,10 @@ tResult D3DX11CreateShaderResourceViewFromFile(tDevice* device, const char* path
 // Saves a texture read through a context (the immediate one: deferred contexts cannot read):
 // PNG and BMP its first subresource, DDS all of them. Textures of formats an image file cannot
 // hold (other than A8, saved as black with its alpha), multisampled textures and unreadable
-// ones fail.
+// ones fail. An opaque save writes every pixel's alpha as 255 (a back buffer, whose alpha
+// the display does not show).
 tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
-                                  std::vector<std::uint8_t>* blob);
+                                  std::vector<std::uint8_t>* blob, bool opaque = false);
 // The file is written whole or not at all.
 tResult D3DX11SaveTextureToFile(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
                                 const char* path);

@@ -188,6 +188,22 @@ TEST_F(D3dx11, SavedTexturesLoadAgain)
         EXPECT_EQ(read.mSubresources[0], image.mSubresources[0]);
     }
 
+    // An opaque save keeps the colours and writes every alpha as 255 (the texels' are 255 - i).
+    {
+        std::vector<std::uint8_t> blob;
+        ASSERT_EQ(D3DX11SaveTextureToMemory(mContext.fGet(), texture.fGet(), cImageFilePng, &blob, true),
+                  cOk);
+        ImageFile::tImage read;
+        std::string error;
+        ASSERT_TRUE(ImageFile::fRead(blob.data(), blob.size(), read, error)) << error;
+        std::vector<std::uint8_t> opaque = image.mSubresources[0];
+        for (std::size_t i = 3; i < opaque.size(); i += 4)
+        {
+            opaque[i] = 255;
+        }
+        EXPECT_EQ(read.mSubresources[0], opaque);
+    }
+
     // Through a file on a drive of the test's own, and back.
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / ("d3dx11_" + std::to_string(::getpid()));

@@ -252,6 +252,29 @@ void tGlDeferredContext::ClearDepthStencilView(tDepthStencilView* view, std::uin
           { c.ClearDepthStencilView(ref.fGet(), flags, depth, stencil); });
 }
 
+void tGlDeferredContext::ClearRenderTargetRects(tRenderTargetView* view, const float colour[4],
+                                                const tRect* rects, std::uint32_t count)
+{
+    fPush(
+        [ref = tRef<tRenderTargetView>(view), copy = std::vector<float>(colour, colour + 4),
+         list = std::vector<tRect>(rects, rects + count)](tGlImmediateContext& c) {
+            c.ClearRenderTargetRects(ref.fGet(), copy.data(), list.data(),
+                                     static_cast<std::uint32_t>(list.size()));
+        });
+}
+
+void tGlDeferredContext::ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                                std::uint8_t stencil, const tRect* rects, std::uint32_t count)
+{
+    fPush(
+        [ref = tRef<tDepthStencilView>(view), flags, depth, stencil,
+         list = std::vector<tRect>(rects, rects + count)](tGlImmediateContext& c)
+        {
+            c.ClearDepthStencilRects(ref.fGet(), flags, depth, stencil, list.data(),
+                                     static_cast<std::uint32_t>(list.size()));
+        });
+}
+
 void tGlDeferredContext::Draw(std::uint32_t vertexCount, std::uint32_t startVertex)
 {
     fPush([=](tGlImmediateContext& c) { c.Draw(vertexCount, startVertex); });

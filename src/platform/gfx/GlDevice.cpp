@@ -298,8 +298,30 @@ GLuint tGlTexture::fRealise()
     return mName;
 }
 
+bool tGlTexture::fHoldsClear(std::uint32_t subresource, const float (&values)[4]) const noexcept
+{
+    return subresource < mCleared.size() &&
+           mCleared[subresource].mWrites == mWrites.load(std::memory_order_relaxed) &&
+           std::equal(std::begin(values), std::end(values), std::begin(mCleared[subresource].mValues));
+}
+
+void tGlTexture::fSetCleared(std::uint32_t subresource, const float (&values)[4])
+{
+    if (subresource >= fSubresourceCount())
+    {
+        return;
+    }
+    if (mCleared.size() <= subresource)
+    {
+        mCleared.resize(fSubresourceCount());
+    }
+    mCleared[subresource].mWrites = mWrites.load(std::memory_order_relaxed);
+    std::copy(std::begin(values), std::end(values), std::begin(mCleared[subresource].mValues));
+}
+
 void tGlTexture::fUpload(std::uint32_t subresource, const tBox* box, const void* data, std::uint32_t rowPitch)
 {
+    fWritten();
     if (mName == 0 && fRealise() == 0)
     {
         return;

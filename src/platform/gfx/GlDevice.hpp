@@ -111,11 +111,26 @@ public:
     // Reads one subresource into `bytes` (tight rows).
     bool fDownload(std::uint32_t subresource, std::vector<std::uint8_t>& bytes);
 
+    // What a whole clear left in a subresource, kept until anything else writes the texture:
+    // a clear to the same values is then skipped. Writes may come from any thread; the clears
+    // are the GL thread's.
+    bool fHoldsClear(std::uint32_t subresource, const float (&values)[4]) const noexcept;
+    void fSetCleared(std::uint32_t subresource, const float (&values)[4]);
+    void fWritten() noexcept { mWrites.fetch_add(1, std::memory_order_relaxed); }
+
 private:
+    struct tCleared
+    {
+        std::uint64_t mWrites = ~0ull;
+        float mValues[4] = {};
+    };
+
     tGlDevice* mGl;
     GLenum mTarget = 0;
     tGlFormat mFormat;
     GLuint mName = 0;
+    std::atomic<std::uint64_t> mWrites{0};
+    std::vector<tCleared> mCleared;
 };
 
 class tGlSampler final : public tSamplerState
@@ -350,6 +365,10 @@ public:
     void ClearRenderTargetView(tRenderTargetView* view, const float colour[4]) override;
     void ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
                                std::uint8_t stencil) override;
+    void ClearRenderTargetRects(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                                std::uint32_t count) override;
+    void ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                std::uint8_t stencil, const tRect* rects, std::uint32_t count) override;
     void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) override;
     void DrawIndexed(std::uint32_t indexCount, std::uint32_t startIndex, std::int32_t baseVertex) override;
     void DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
@@ -390,6 +409,14 @@ private:
         std::uint64_t mLastUse = 0;
     };
 
+    // The subresource of its texture a view attaches (its mip of its first slice).
+    static std::uint32_t fViewSubresource(tView& view);
+    // Clears through the scratch framebuffer: whole for no rectangles, else each rectangle.
+    void fClearRects(const tRect* rects, std::uint32_t count, const std::function<void()>& clear);
+    void fClearColour(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                      std::uint32_t count);
+    void fClearDepthStencil(tDepthStencilView* view, std::uint32_t flags, float depth, std::uint8_t stencil,
+                            const tRect* rects, std::uint32_t count);
     // GL entry: the context current, queued deletions done.
     void fBegin();
     // The draw framebuffer of the bound views, made when new.
@@ -471,6 +498,10 @@ public:
     void ClearRenderTargetView(tRenderTargetView* view, const float colour[4]) override;
     void ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
                                std::uint8_t stencil) override;
+    void ClearRenderTargetRects(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                                std::uint32_t count) override;
+    void ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                std::uint8_t stencil, const tRect* rects, std::uint32_t count) override;
     void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) override;
     void DrawIndexed(std::uint32_t indexCount, std::uint32_t startIndex, std::int32_t baseVertex) override;
     void DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,

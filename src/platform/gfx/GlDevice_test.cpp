@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <string>
 #include <thread>
@@ -92,6 +93,127 @@ TEST_F(GlDevice, ClearFillsTheTarget)
     // Unorm 8-bit: round(v x 255).
     EXPECT_EQ(fPixel(0, 0), fRgba(64, 128, 191, 255));
     EXPECT_EQ(fPixel(63, 63), fRgba(64, 128, 191, 255));
+}
+
+// Rectangle clears touch their pixels alone (right and bottom exclusive, rows from the top), on
+// the immediate context and from a deferred list; a later draw's scissor is its own again.
+TEST_F(GlDevice, RectangleClearsTouchTheirPixelsAlone)
+{
+    const float black[4] = {0, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    const tRect rects[2] = {{2, 3, 10, 5}, {40, 50, 41, 64}};
+    mContext->ClearRenderTargetRects(mTargetView.fGet(), green, rects, 2);
+    tDeviceContext* deferred = nullptr;
+    ASSERT_EQ(mDevice->CreateDeferredContext(0, &deferred), cOk);
+    const tRect lower{20, 30, 24, 31};
+    deferred->ClearRenderTargetRects(mTargetView.fGet(), blue, &lower, 1);
+    tCommandList* list = nullptr;
+    deferred->FinishCommandList(0, &list);
+    deferred->Release();
+    ASSERT_NE(list, nullptr);
+    mContext->ExecuteCommandList(list, 0);
+    list->Release();
+    const std::uint32_t g = fRgba(0, 255, 0, 255);
+    const std::uint32_t b = fRgba(0, 0, 255, 255);
+    const std::uint32_t k = fRgba(0, 0, 0, 255);
+    const struct
+    {
+        std::uint32_t mX, mY, mPixel;
+    } cases[] = {{2, 3, g},   {9, 4, g},   {10, 4, k},  {9, 5, k},   {1, 3, k},   {2, 2, k},   {40, 50, g},
+                 {40, 63, g}, {41, 50, k}, {39, 63, k}, {20, 30, b}, {23, 30, b}, {24, 30, k}, {20, 31, k}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(fPixel(c.mX, c.mY), c.mPixel) << c.mX << "," << c.mY;
+    }
+
+    // Depth: cleared near everywhere but in a rectangle, where a draw halfway in passes.
+    mContext->ClearDepthStencilView(mDepthView.fGet(), cClearDepth, 0.0f, 0);
+    const tRect window{8, 8, 16, 12};
+    mContext->ClearDepthStencilRects(mDepthView.fGet(), cClearDepth, 1.0f, 0, &window, 1);
+    mContext->ClearRenderTargetView(mTargetView.fGet(), black);
+    const float red[4] = {1, 0, 0, 1};
+    fBindTriangles(*mContext, {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, 1, 0.5f, 1, -1, 0.5f},
+                   red);
+    fBindTarget(*mContext, true);
+    mContext->Draw(6, 0);
+    EXPECT_EQ(fPixel(8, 8), fRgba(255, 0, 0, 255));
+    EXPECT_EQ(fPixel(15, 11), fRgba(255, 0, 0, 255));
+    EXPECT_EQ(fPixel(16, 11), k);
+    EXPECT_EQ(fPixel(8, 12), k);
+    EXPECT_EQ(fPixel(40, 40), k);
+}
+
+// A clear repeated with nothing written in between may be skipped; whatever wrote the target
+// in between, the second clear still leaves the clear colour (and depth) behind.
+TEST_F(GlDevice, AClearAfterAnyWriteClearsAgain)
+{
+    const float red[4] = {1, 0, 0, 1};
+    const float blue[4] = {0, 0, 1, 1};
+    const std::uint32_t r = fRgba(255, 0, 0, 255);
+    const std::vector<float> whole = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1,  0.5f,
+                                      -1, -1, 0.5f, 1,  1, 0.5f, 1, -1, 0.5f};
+    const std::vector<std::uint8_t> texels(cSize * cSize * 4, 0x40);
+    tTexture2DDesc desc;
+    desc.mWidth = cSize;
+    desc.mHeight = cSize;
+    desc.mFormat = cFormatR8G8B8A8Unorm;
+    desc.mBindFlags = cBindShaderResource;
+    const tSubresourceData data{texels.data(), cSize * 4, 0};
+    tTexture2D* made = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture2D(desc, &data, &made), cOk);
+    const tRef<tTexture2D> source = tRef<tTexture2D>::fAdopt(made);
+    const struct
+    {
+        const char* mName;
+        std::function<void()> mWrite;
+    } writes[] = {
+        {"draw",
+         [&]
+         {
+             fBindTriangles(*mContext, whole, blue);
+             mContext->Draw(6, 0);
+         }},
+        {"rectangle clear",
+         [&]
+         {
+             const tRect all{0, 0, static_cast<std::int32_t>(cSize), static_cast<std::int32_t>(cSize)};
+             mContext->ClearRenderTargetRects(mTargetView.fGet(), blue, &all, 1);
+         }},
+        {"update",
+         [&] { mContext->UpdateSubresource(mTarget.fGet(), 0, nullptr, texels.data(), cSize * 4, 0); }},
+        {"copy", [&] { mContext->CopyResource(mTarget.fGet(), source.fGet()); }},
+    };
+    for (const auto& write : writes)
+    {
+        SCOPED_TRACE(write.mName);
+        mContext->ClearRenderTargetView(mTargetView.fGet(), red);
+        mContext->ClearRenderTargetView(mTargetView.fGet(), red);
+        EXPECT_EQ(fPixel(30, 30), r);
+        write.mWrite();
+        EXPECT_NE(fPixel(30, 30), r) << "written";
+        mContext->ClearRenderTargetView(mTargetView.fGet(), red);
+        EXPECT_EQ(fPixel(30, 30), r);
+    }
+
+    // Depth: a draw that writes depth 0.5 is followed by a clear to 1, after which a draw at
+    // 0.75 passes again.
+    mContext->ClearDepthStencilView(mDepthView.fGet(), cClearDepth, 1.0f, 0);
+    fBindTriangles(*mContext, whole, blue);
+    fBindTarget(*mContext, true);
+    mContext->Draw(6, 0);
+    mContext->ClearDepthStencilView(mDepthView.fGet(), cClearDepth, 1.0f, 0);
+    mContext->ClearRenderTargetView(mTargetView.fGet(), red);
+    std::vector<float> farther = whole;
+    for (std::size_t i = 2; i < farther.size(); i += 3)
+    {
+        farther[i] = 0.75f;
+    }
+    fBindTriangles(*mContext, farther, blue);
+    fBindTarget(*mContext, true);
+    mContext->Draw(6, 0);
+    EXPECT_EQ(fPixel(30, 30), fRgba(0, 0, 255, 255));
 }
 
 TEST_F(GlDevice, RowZeroIsTheTopAndClockwiseFacesTheViewer)

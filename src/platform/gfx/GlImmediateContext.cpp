@@ -470,6 +470,18 @@ bool tGlImmediateContext::fPrepareDraw()
     fApplyBlend();
     fApplyDepthStencil();
     fApplyViewports();
+    // What the draw may write holds no clear any more.
+    for (const tRef<tRenderTargetView>& view : mState.mRenderTargets)
+    {
+        if (tGlTexture* texture = fTexture(view.fGet()))
+        {
+            texture->fWritten();
+        }
+    }
+    if (tGlTexture* depth = fTexture(mState.mDepthTarget.fGet()))
+    {
+        depth->fWritten();
+    }
     return true;
 }
 
@@ -528,6 +540,7 @@ void tGlImmediateContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32
             glBindImageTexture(slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA8);
             continue;
         }
+        texture->fWritten();
         const bool layered = texture->fTarget() != GL_TEXTURE_2D;
         glBindImageTexture(slot, name, static_cast<GLint>(view->GetDesc().mMipSlice),
                            layered ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE, texture->fFormat().mInternal);
@@ -555,24 +568,105 @@ void tGlImmediateContext::OMGetBlendState(tBlendState** state, float* factor, st
 
 void tGlImmediateContext::ClearRenderTargetView(tRenderTargetView* view, const float colour[4])
 {
+    fClearColour(view, colour, nullptr, 0);
+}
+
+void tGlImmediateContext::ClearRenderTargetRects(tRenderTargetView* view, const float colour[4],
+                                                 const tRect* rects, std::uint32_t count)
+{
+    if (count != 0)
+    {
+        fClearColour(view, colour, rects, count);
+    }
+}
+
+void tGlImmediateContext::ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                                std::uint8_t stencil)
+{
+    fClearDepthStencil(view, flags, depth, stencil, nullptr, 0);
+}
+
+void tGlImmediateContext::ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                                 std::uint8_t stencil, const tRect* rects,
+                                                 std::uint32_t count)
+{
+    if (count != 0)
+    {
+        fClearDepthStencil(view, flags, depth, stencil, rects, count);
+    }
+}
+
+void tGlImmediateContext::fClearRects(const tRect* rects, std::uint32_t count,
+                                      const std::function<void()>& clear)
+{
+    // A clear ignores the write masks and the scissor, as Direct3D's does; a clear of
+    // rectangles scissors each. The next draw sets both again.
+    if (rects == nullptr)
+    {
+        glDisable(GL_SCISSOR_TEST);
+        clear();
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const tRect& rect = rects[i];
+        if (rect.mRight > rect.mLeft && rect.mBottom > rect.mTop)
+        {
+            glScissorIndexed(0, rect.mLeft, rect.mTop, rect.mRight - rect.mLeft, rect.mBottom - rect.mTop);
+            clear();
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (mState.mScissorCount != 0)
+    {
+        const tRect& rect = mState.mScissors[0];
+        glScissorIndexed(0, rect.mLeft, rect.mTop, std::max(rect.mRight - rect.mLeft, 0),
+                         std::max(rect.mBottom - rect.mTop, 0));
+    }
+}
+
+std::uint32_t tGlImmediateContext::fViewSubresource(tView& view)
+{
+    const tViewDesc& desc = view.GetDesc();
+    tGlTexture* const texture = fTexture(&view);
+    return desc.mMipSlice + desc.mFirstArraySlice * (texture != nullptr ? texture->GetDesc().mMipLevels : 1u);
+}
+
+void tGlImmediateContext::fClearColour(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                                       std::uint32_t count)
+{
     fBegin();
-    if (fTexture(view) == nullptr)
+    tGlTexture* const texture = fTexture(view);
+    if (texture == nullptr)
     {
         return;
+    }
+    // A whole clear to what the view holds since its last whole clear changes nothing.
+    const float values[4] = {colour[0], colour[1], colour[2], colour[3]};
+    const std::uint32_t subresource = fViewSubresource(*view);
+    if (rects == nullptr && texture->fHoldsClear(subresource, values))
+    {
+        return;
+    }
+    if (rects != nullptr)
+    {
+        texture->fWritten();
     }
     glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
     fAttach(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, view);
     const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
     glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
-    // A clear ignores the write masks and the scissor, as Direct3D's does; the next draw sets
-    // both again.
     glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-    glClearNamedFramebufferfv(mScratchFramebuffer, GL_COLOR, 0, colour);
+    fClearRects(rects, count, [&] { glClearNamedFramebufferfv(mScratchFramebuffer, GL_COLOR, 0, colour); });
+    if (rects == nullptr)
+    {
+        texture->fSetCleared(subresource, values);
+    }
 }
 
-void tGlImmediateContext::ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
-                                                std::uint8_t stencil)
+void tGlImmediateContext::fClearDepthStencil(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                             std::uint8_t stencil, const tRect* rects, std::uint32_t count)
 {
     fBegin();
     tGlTexture* texture = fTexture(view);
@@ -580,29 +674,48 @@ void tGlImmediateContext::ClearDepthStencilView(tDepthStencilView* view, std::ui
     {
         return;
     }
+    const bool hasStencil = texture->fFormat().mStencil;
+    const bool clearDepth = (flags & cClearDepth) != 0;
+    const bool clearStencil = hasStencil && (flags & cClearStencil) != 0;
+    // Whole clears of everything the format holds are remembered (see fClearColour).
+    const bool everything = rects == nullptr && clearDepth && (clearStencil || !hasStencil);
+    const float values[4] = {depth, clearStencil ? static_cast<float>(stencil) : 0.0f, 0.0f, 0.0f};
+    const std::uint32_t subresource = fViewSubresource(*view);
+    if (everything && texture->fHoldsClear(subresource, values))
+    {
+        return;
+    }
+    if (!everything)
+    {
+        texture->fWritten();
+    }
     glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
     const GLenum none = GL_NONE;
     glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &none);
     glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    const bool hasStencil = texture->fFormat().mStencil;
     fAttach(mScratchFramebuffer, hasStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, view);
     glDepthMask(GL_TRUE);
     glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xFF);
-    glDisable(GL_SCISSOR_TEST);
-    const bool clearDepth = (flags & cClearDepth) != 0;
-    const bool clearStencil = hasStencil && (flags & cClearStencil) != 0;
-    if (clearDepth && clearStencil)
+    fClearRects(rects, count,
+                [&]
+                {
+                    if (clearDepth && clearStencil)
+                    {
+                        glClearNamedFramebufferfi(mScratchFramebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
+                    }
+                    else if (clearDepth)
+                    {
+                        glClearNamedFramebufferfv(mScratchFramebuffer, GL_DEPTH, 0, &depth);
+                    }
+                    else if (clearStencil)
+                    {
+                        const GLint value = stencil;
+                        glClearNamedFramebufferiv(mScratchFramebuffer, GL_STENCIL, 0, &value);
+                    }
+                });
+    if (everything)
     {
-        glClearNamedFramebufferfi(mScratchFramebuffer, GL_DEPTH_STENCIL, 0, depth, stencil);
-    }
-    else if (clearDepth)
-    {
-        glClearNamedFramebufferfv(mScratchFramebuffer, GL_DEPTH, 0, &depth);
-    }
-    else if (clearStencil)
-    {
-        const GLint value = stencil;
-        glClearNamedFramebufferiv(mScratchFramebuffer, GL_STENCIL, 0, &value);
+        texture->fSetCleared(subresource, values);
     }
 }
 
@@ -700,6 +813,7 @@ void tGlImmediateContext::CopyResource(tResource* destination, tResource* source
     }
     auto* to = static_cast<tGlTexture*>(destination);
     auto* from = static_cast<tGlTexture*>(source);
+    to->fWritten();
     const std::uint32_t count = std::min(to->fSubresourceCount(), from->fSubresourceCount());
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -751,6 +865,7 @@ void tGlImmediateContext::CopySubresourceRegion(tResource* destination, std::uin
     }
     auto* to = static_cast<tGlTexture*>(destination);
     auto* from = static_cast<tGlTexture*>(source);
+    to->fWritten();
     if (to->fRealise() == 0 || from->fRealise() == 0)
     {
         return;
@@ -784,6 +899,7 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
     fBegin();
     auto* to = static_cast<tGlTexture*>(destination);
     auto* from = static_cast<tGlTexture*>(source);
+    to->fWritten();
     if (to->fRealise() == 0 || from->fRealise() == 0)
     {
         return;
@@ -871,6 +987,7 @@ void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
     tGlTexture* texture = fTexture(view);
     if (texture != nullptr && texture->fRealise() != 0)
     {
+        texture->fWritten();
         glGenerateTextureMipmap(texture->fRealise());
     }
 }

@@ -32,6 +32,18 @@ std::string fFloat(float value)
     return text;
 }
 
+// " l,t,r,b" for each rectangle.
+std::string fRects(const tRect* rects, std::uint32_t count)
+{
+    std::string text;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        text += " " + std::to_string(rects[i].mLeft) + "," + std::to_string(rects[i].mTop) + "," +
+                std::to_string(rects[i].mRight) + "," + std::to_string(rects[i].mBottom);
+    }
+    return text;
+}
+
 class tRecordingContext final : public tDeviceContext
 {
 public:
@@ -207,6 +219,18 @@ public:
     {
         fRecord(std::string("ClearDepthStencilView ") + fSetOrNull(view) + " " + std::to_string(flags) + " " +
                 fFloat(depth) + " " + std::to_string(stencil));
+    }
+    void ClearRenderTargetRects(tRenderTargetView* view, const float colour[4], const tRect* rects,
+                                std::uint32_t count) override
+    {
+        fRecord(std::string("ClearRenderTargetRects ") + fSetOrNull(view) + " " + fFloat(colour[0]) + "," +
+                fFloat(colour[1]) + "," + fFloat(colour[2]) + "," + fFloat(colour[3]) + fRects(rects, count));
+    }
+    void ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
+                                std::uint8_t stencil, const tRect* rects, std::uint32_t count) override
+    {
+        fRecord(std::string("ClearDepthStencilRects ") + fSetOrNull(view) + " " + std::to_string(flags) +
+                " " + fFloat(depth) + " " + std::to_string(stencil) + fRects(rects, count));
     }
     void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) override
     {

@@ -239,7 +239,13 @@ TEST_F(GlScreenFrame, ASavedFrameReadsBackAsTheBackBuffer)
     ASSERT_EQ(image.mWidth, cWidth);
     ASSERT_EQ(image.mHeight, cHeight);
     ASSERT_TRUE(Platform::D3d11::ImageFile::fConvert(image, Platform::D3d11::cFormatR8G8B8A8Unorm));
-    EXPECT_EQ(image.mSubresources[0], bytes);
+    // Opaque, as the display shows it, whatever alpha the passes left in the back buffer.
+    std::vector<u8> shown = bytes;
+    for (std::size_t i = 3; i < shown.size(); i += 4)
+    {
+        shown[i] = 255;
+    }
+    EXPECT_EQ(image.mSubresources[0], shown);
     std::filesystem::remove_all(root);
     EXPECT_FALSE(mScreen->fCaptures().fSaveBackBuffer((root / "missing" / "x.png").string(), cTextureFilePng))
         << "a folder that does not exist";

@@ -389,7 +389,7 @@ tPostEffectPassListPtr tPostEffectManager::fMakeShadowFilterSequence(tScreen& sc
 
 void tPostEffectManager::fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence,
                                              const Math::tRect& window, const Math::tVec2f& filterScale,
-                                             const Math::tVec4f& depthRange)
+                                             const Math::tVec4f& depthRange, bool clears)
 {
     for (tPostEffectPass& pass : sequence.mPasses)
     {
@@ -400,11 +400,11 @@ void tPostEffectManager::fRenderShadowFilter(tScreen& screen, tPostEffectPassLis
             pass.mMaterial->mTransformMul = depthRange;
         }
     }
-    fRender(screen, sequence, window, true);
+    fRender(screen, sequence, window, true, nullptr, clears);
 }
 
 void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect,
-                                 bool resolveLast, const tCamera* sceneCamera)
+                                 bool resolveLast, const tCamera* sceneCamera, bool clears)
 {
     tDevice* const device = screen.fDevice();
     if (device == nullptr)
@@ -443,7 +443,7 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
         const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
         pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
-        if (record.mClearColor != 0 || record.mClearDepth != 0)
+        if (clears && (record.mClearColor != 0 || record.mClearDepth != 0))
         {
             target->fSetViewport(screen, 0.0f, 0.0f, 1.0f, 1.0f);
             const f32* c = record.mClearValue;

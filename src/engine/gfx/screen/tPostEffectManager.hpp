@@ -113,10 +113,11 @@ public:
                                                              tRenderToTexture* const (&sets)[3]);
     // Renders a shadow layer's filter sequence with the screen camera over a window of the
     // target (normalised), every pass given the filter scale (`mBlurScale`) and the layer's
-    // depth range (`mTransformMul`).
+    // depth range (`mTransformMul`). Without `clears` the passes leave their targets' clears to
+    // the caller (the screen clears only what earlier frames drew outside the window).
     virtual void fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence,
                                      const Math::tRect& window, const Math::tVec2f& filterScale,
-                                     const Math::tVec4f& depthRange);
+                                     const Math::tVec4f& depthRange, bool clears = true);
     virtual void fOnScreenResized(u32 width, u32 height)
     {
         (void)width;
@@ -254,8 +255,9 @@ public:
     // one made on the screen's device. Compute passes run only on devices with compute shaders.
     // Passes that read depth place its points with the scene camera (the screen camera without
     // one).
+    // Without `clears` no pass clears its target.
     void fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect, bool resolveLast,
-                 const tCamera* sceneCamera = nullptr);
+                 const tCamera* sceneCamera = nullptr, bool clears = true);
 
 protected:
     tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;

@@ -519,9 +519,25 @@ TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
     EXPECT_EQ(mScreen->fShadows().fFilter(0)->mPasses[0].mMaterial->mBlurScale[0], 1.0f)
         << "layer 0 untouched";
     EXPECT_EQ(fCalls("immediate.RSSetViewports 1 4,6,8,4,0,1").size(), 2u) << "both passes over the window";
+    // New sets hold nothing known: the scratch set is cleared black and the layer to the
+    // largest half, whole.
     const std::vector<std::string> clears = fCalls("immediate.ClearRenderTargetView");
-    ASSERT_EQ(clears.size(), 1u) << "only the layer is cleared";
-    EXPECT_NE(clears[0].find("65504"), std::string::npos) << clears[0];
+    ASSERT_EQ(clears.size(), 2u) << "the scratch set and the layer";
+    EXPECT_NE(clears[0].find(" 0,0,0,0"), std::string::npos) << clears[0];
+    EXPECT_NE(clears[1].find("65504"), std::string::npos) << clears[1];
+    // The same window again overwrites all that was drawn: nothing is cleared. A smaller one
+    // (4 x 4 within 16: pixels 6 to 10 both ways) clears what the last one drew, in its
+    // rectangle, and no more.
+    Platform::D3d11::fClearRecordedCalls();
+    mScreen->fShadows().fFinishShadowCascade(1, Math::tVec2f(8.0f, 4.0f), 16.0f, 1.0f, 9.0f, 4.0f);
+    EXPECT_TRUE(fCalls("immediate.ClearRenderTarget").empty());
+    Platform::D3d11::fClearRecordedCalls();
+    mScreen->fShadows().fFinishShadowCascade(1, Math::tVec2f(4.0f, 4.0f), 16.0f, 1.0f, 9.0f, 4.0f);
+    EXPECT_TRUE(fCalls("immediate.ClearRenderTargetView").empty());
+    const std::vector<std::string> rects = fCalls("immediate.ClearRenderTargetRects");
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_NE(rects[0].find(" 0,0,0,0 4,6,12,10"), std::string::npos) << rects[0];
+    EXPECT_NE(rects[1].find("65504,65504,65504,65504 4,6,12,10"), std::string::npos) << rects[1];
     EXPECT_TRUE(fCalls("immediate.Marker ShadowCopy").empty()) << "filtered, not copied";
     EXPECT_EQ(fBound().mRenderTargets[0].fGet(), nullptr) << "nothing left bound";
 

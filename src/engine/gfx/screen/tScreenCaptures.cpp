@@ -139,8 +139,9 @@ bool tScreenCaptures::fSaveBackBuffer(const std::string& path, u32 fileKind)
     }
     // The capture's folders are the host's (relative to the working folder), not engine paths.
     std::vector<u8> bytes;
+    // Saved as the display shows it: opaque, whatever alpha the last pass left.
     bool saved = D3d::D3DX11SaveTextureToMemory(device->fImmediateContext(), buffer, fImageFileKind(fileKind),
-                                                &bytes) == D3d::cOk;
+                                                &bytes, true) == D3d::cOk;
     buffer->Release();
     if (saved)
     {

@@ -11,6 +11,8 @@
 #include "engine/scene/render/tViewport.hpp"
 #include "platform/gfx/BoundState.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Ekr::Gfx
@@ -131,6 +133,33 @@ void tScreenDrawing::fClearBound(bool colour, bool depth)
 
 void tScreenDrawing::fClear(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil)
 {
+    fClearViews(clearColour, clearDepth, colour, stencil, nullptr);
+}
+
+void tScreenDrawing::fClearRect(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil,
+                                const tRenderToTexture& target, const Math::tRect& rect)
+{
+    const auto width = static_cast<f32>(target.fWidth());
+    const auto height = static_cast<f32>(target.fHeight());
+    const auto pixel = [](f32 value, f32 size, bool up)
+    {
+        const f32 scaled = std::clamp(value, 0.0f, 1.0f) * size;
+        return static_cast<s32>(up ? std::ceil(scaled) : std::floor(scaled));
+    };
+    Platform::D3d11::tRect pixels;
+    pixels.mLeft = pixel(rect.mLeft, width, false);
+    pixels.mTop = pixel(rect.mTop, height, false);
+    pixels.mRight = pixel(rect.mRight, width, true);
+    pixels.mBottom = pixel(rect.mBottom, height, true);
+    if (pixels.mRight > pixels.mLeft && pixels.mBottom > pixels.mTop)
+    {
+        fClearViews(clearColour, clearDepth, colour, stencil, &pixels);
+    }
+}
+
+void tScreenDrawing::fClearViews(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil,
+                                 const Platform::D3d11::tRect* rect)
+{
     tDevice* const device = mScreen.fDevice();
     Platform::D3d11::tDeviceContext* const context =
         device != nullptr ? device->fContextForThread() : nullptr;
@@ -148,7 +177,11 @@ void tScreenDrawing::fClear(bool clearColour, bool clearDepth, const Math::tVec4
         const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
         for (const auto& view : views)
         {
-            if (view)
+            if (view && rect != nullptr)
+            {
+                context->ClearRenderTargetRects(view.fGet(), rgba, rect, 1);
+            }
+            else if (view)
             {
                 context->ClearRenderTargetView(view.fGet(), rgba);
             }
@@ -156,8 +189,15 @@ void tScreenDrawing::fClear(bool clearColour, bool clearDepth, const Math::tVec4
     }
     if (clearDepth && depth)
     {
-        context->ClearDepthStencilView(
-            depth.fGet(), Platform::D3d11::cClearDepth | Platform::D3d11::cClearStencil, 1.0f, stencil);
+        const std::uint32_t flags = Platform::D3d11::cClearDepth | Platform::D3d11::cClearStencil;
+        if (rect != nullptr)
+        {
+            context->ClearDepthStencilRects(depth.fGet(), flags, 1.0f, stencil, rect, 1);
+        }
+        else
+        {
+            context->ClearDepthStencilView(depth.fGet(), flags, 1.0f, stencil);
+        }
     }
 }
 

@@ -71,12 +71,20 @@ public:
     // Clears what is bound on the calling thread's context: every colour view with the colour
     // (when this thread has a set bound), depth to 1 and stencil to the value.
     void fClear(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil);
+    // The same clear over a rectangle alone (fractions of the target's size, widened to whole
+    // pixels), done by the device; an empty rectangle clears nothing.
+    void fClearRect(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil,
+                    const tRenderToTexture& target, const Math::tRect& rect);
     // The same clear, colour to black and stencil to 0.
     void fClearBound(bool colour, bool depth);
     void fSetPixelViewport(u32 x, u32 y, u32 width, u32 height);
     void fMarker(const char* name) const;
 
 private:
+    // Whole views without a rectangle, else the rectangle's pixels.
+    void fClearViews(bool clearColour, bool clearDepth, const Math::tVec4f& colour, u8 stencil,
+                     const Platform::D3d11::tRect* rect);
+
     tScreen& mScreen;
     tRefCounterPtr<tPlatformTexture> mDefaultTextureObjects[cDefaultTextureCount];
     tTextureReference mDefaultTextures[cDefaultTextureCount];

@@ -199,11 +199,12 @@ TEST_F(ScreenFrame, TheDepthPrepassRunsBeforeTheWorldAndKeepsItsDepth)
             steps.push_back("ClearDepthStencilView");
         }
     }
-    // The shadow job clears its two depth layers; the prepass clears depth once, the world
-    // then leaves it (no depth clear between the pre-lighting job and the world passes).
-    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 7),
-              (std::vector<std::string>{"Marker ShadowJob", "ClearDepthStencilView", "ClearDepthStencilView",
-                                        "Marker DepthPrepass", "ClearDepthStencilView",
+    // The shadow job clears nothing when no light draws its maps; the prepass clears depth
+    // once, the world then leaves it (no depth clear between the pre-lighting job and the
+    // world passes).
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 5),
+              (std::vector<std::string>{"Marker ShadowJob", "Marker DepthPrepass", "ClearDepthStencilView",
                                         "Marker PreLightingJob", "Marker World 0 pass 0"}));
     // Each drawn viewport's prepass set holds its opaque records.
     EXPECT_EQ(
@@ -550,45 +551,62 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
     EXPECT_EQ(sun.mRendered, 1u);
     EXPECT_EQ(sun.mPassKinds, (std::vector<u32>{1, 1})) << "the shadow pass";
-    // On the shadow job's context, after the clears: each layer bound depth only, at the middle
-    // of the 4 x 4 map, its depth cleared.
-    std::vector<std::string> steps;
-    for (const std::string& call : D3d::fRecordedCalls())
+    // On the shadow job's context: each layer bound depth only, at the middle of the 4 x 4 map,
+    // its depth cleared (whole the first time, its contents unknown). Nothing else is cleared
+    // before the layers are drawn.
+    const auto steps = []
     {
-        if (call.rfind("deferred0.", 0) != 0)
+        std::vector<std::string> found;
+        for (const std::string& call : D3d::fRecordedCalls())
         {
-            continue;
-        }
-        for (const char* kind :
-             {"Marker ShadowLayer", "ClearDepthStencilView", "RSSetViewports", "PSSetShaderResources"})
-        {
-            if (call.find(kind) != std::string::npos)
+            if (call.rfind("deferred0.", 0) != 0)
             {
-                steps.push_back(call.substr(10));
+                continue;
+            }
+            for (const char* kind : {"Marker ShadowLayer", "ClearDepthStencil", "ClearRenderTarget",
+                                     "RSSetViewports", "PSSetShaderResources"})
+            {
+                if (call.find(kind) != std::string::npos)
+                {
+                    found.push_back(call.substr(10));
+                }
             }
         }
-    }
-    const auto layer = std::find(steps.begin(), steps.end(), "Marker ShadowLayer 0");
-    ASSERT_NE(layer, steps.end());
-    EXPECT_TRUE(std::any_of(steps.begin(), layer,
+        return found;
+    };
+    std::vector<std::string> first = steps();
+    const auto layer = std::find(first.begin(), first.end(), "Marker ShadowLayer 0");
+    ASSERT_NE(layer, first.end());
+    EXPECT_TRUE(std::any_of(first.begin(), layer,
                             [](const std::string& step)
                             { return step.rfind("PSSetShaderResources 0 null", 0) == 0; }))
         << "inputs unbound first";
-    ASSERT_GE(steps.end() - layer, 3);
+    EXPECT_FALSE(std::any_of(first.begin(), layer,
+                             [](const std::string& step) { return step.rfind("Clear", 0) == 0; }))
+        << "no set cleared ahead of its pass";
+    ASSERT_GE(first.end() - layer, 3);
     EXPECT_EQ(*(layer + 1), "RSSetViewports 1 1,1,2,2,0,1") << "pixels 1 to 3 of 4";
     EXPECT_EQ(*(layer + 2), "ClearDepthStencilView set 3 1 0");
     // Each draw of the casters counts.
     EXPECT_EQ(mScreen->fShadows().fStats().mRuns, 2u);
     EXPECT_EQ(mScreen->fShadows().fStats().mPrimitives[0], 6u);
 
+    // The next frame clears the window alone: nothing outside it was drawn.
+    fFrame();
+    const std::vector<std::string> second = steps();
+    const auto again = std::find(second.begin(), second.end(), "Marker ShadowLayer 0");
+    ASSERT_GE(second.end() - again, 3);
+    EXPECT_EQ(*(again + 2), "ClearDepthStencilRects set 3 1 0 1,1,3,3");
+    EXPECT_EQ(sun.mRendered, 2u);
+
     {
         const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
         fFrame();
-        EXPECT_EQ(sun.mRendered, 1u) << "shadow maps switched off";
+        EXPECT_EQ(sun.mRendered, 2u) << "shadow maps switched off";
     }
     mScreen->fOptions().mShadowsEnabled = 0;
     fFrame();
-    EXPECT_EQ(sun.mRendered, 1u) << "shadows off";
+    EXPECT_EQ(sun.mRendered, 2u) << "shadows off";
     mScene.mLights.clear();
 }
 

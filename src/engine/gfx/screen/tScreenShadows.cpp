@@ -5,6 +5,7 @@
 #include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/posteffects/tPostEffectPassList.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
@@ -68,6 +69,12 @@ void tScreenShadows::fCreateTargets()
     mTargets[2] = tRenderToTexture::fCreateDepthOnly(*device, side, side, cShadowDepthFormat, 0);
     mTargets[3] =
         tRenderToTexture::fCreateSingleColor(*device, side, side, cShadowColourFormat, nullptr, 0, 0, false);
+    for (u32 set = 0; set < cSetCount; ++set)
+    {
+        // New textures hold nothing known.
+        mDrawn[set].assign(mTargets[set] ? std::max<u32>(mTargets[set]->fSliceCount(), 1) : 0,
+                           tDrawnWindow());
+    }
     fRebuildFilters();
     tShadowLayerTable& table = tShadowLayerTable::fInstance();
     std::copy(std::begin(options.mShadowViewPlaneSizes), std::end(options.mShadowViewPlaneSizes),
@@ -80,6 +87,10 @@ void tScreenShadows::fReleaseTargets()
     for (tRefCounterPtr<tRenderToTexture>& set : mTargets)
     {
         set.fRelease();
+    }
+    for (std::vector<tDrawnWindow>& drawn : mDrawn)
+    {
+        drawn.clear();
     }
 }
 
@@ -132,8 +143,23 @@ void tScreenShadows::fFilterLayer(u32 layer, const Math::tVec2f& offset, f32 ext
     }
     const f32 scale = filterWidth / extent;
     const f32 range = farDepth - nearDepth;
-    manager->fRenderShadowFilter(mScreen, *mFilters[layer], fLayerWindow(offset, extent),
-                                 Math::tVec2f(scale, scale), Math::tVec4f(range, range, range, range));
+    const Math::tRect window = fLayerWindow(offset, extent);
+    // Each pass overwrites its window of its target; outside it, the layer holds the last
+    // pass's clear value and the scratch set black, as whole clears would leave them.
+    for (const tPostEffectPass& pass : mFilters[layer]->mPasses)
+    {
+        for (u32 set = 0; set < cSetCount; ++set)
+        {
+            if (pass.mTarget.fGetRawPtr() == mTargets[set].fGetRawPtr() && mTargets[set])
+            {
+                mTargets[set]->fApply(mScreen, pass.mSlice, false);
+                fPrepareWindow(set, pass.mSlice, window, pass.mClearColor != 0 ? pass.mClearValue[0] : 0.0f,
+                               true);
+            }
+        }
+    }
+    manager->fRenderShadowFilter(mScreen, *mFilters[layer], window, Math::tVec2f(scale, scale),
+                                 Math::tVec4f(range, range, range, range), false);
     fEndShadowLayer();
 }
 
@@ -194,38 +220,7 @@ bool tScreenShadows::fShadowsDrawn() const noexcept
 
 void tScreenShadows::fRenderJob()
 {
-    tScreenDrawing& drawing = mScreen.fDrawing();
-    drawing.fMarker("ShadowJob");
-    // Every layer of every shadow set starts cleared.
-    if (tRenderToTexture* set = mTargets[0].fGetRawPtr())
-    {
-        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
-        {
-            set->fApply(mScreen, layer, false);
-            set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
-            drawing.fClearBound(true, false);
-        }
-    }
-    if (tRenderToTexture* set = mTargets[1].fGetRawPtr())
-    {
-        for (u32 layer = 0; layer < std::max<u32>(set->fSliceCount(), 1); ++layer)
-        {
-            set->fApply(mScreen, layer, false);
-            drawing.fClearBound(false, true);
-        }
-    }
-    if (tRenderToTexture* set = mTargets[2].fGetRawPtr())
-    {
-        set->fApplySingle(mScreen, 0);
-        set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
-    }
-    if (tRenderToTexture* set = mTargets[3].fGetRawPtr())
-    {
-        set->fApply(mScreen, 0, false);
-        set->fSetViewport(mScreen, 0.0f, 0.0f, 1.0f, 1.0f);
-        drawing.fClearBound(true, false);
-    }
-    mScreen.fSetCurrentTargetSet(nullptr);
+    mScreen.fDrawing().fMarker("ShadowJob");
     if (fShadowsDrawn())
     {
         for (tSceneLight* caster : mCasters)
@@ -233,6 +228,53 @@ void tScreenShadows::fRenderJob()
             caster->fRenderShadowMaps(*this);
         }
     }
+}
+
+void tScreenShadows::fPrepareWindow(u32 set, u32 slice, const Math::tRect& window, f32 value,
+                                    bool overwritesWindow)
+{
+    tRenderToTexture* const target = set < cSetCount ? mTargets[set].fGetRawPtr() : nullptr;
+    if (target == nullptr || slice >= mDrawn[set].size())
+    {
+        return;
+    }
+    tDrawnWindow& drawn = mDrawn[set][slice];
+    const auto inside = [](const Math::tRect& inner, const Math::tRect& outer)
+    {
+        return inner.mLeft >= outer.mLeft && inner.mTop >= outer.mTop && inner.mRight <= outer.mRight &&
+               inner.mBottom <= outer.mBottom;
+    };
+    Math::tRect clear = tScreenDrawing::fFullRect();
+    bool clears = true;
+    if (drawn.mKnown && drawn.mValue == value)
+    {
+        clear = drawn.mRect;
+        if (!overwritesWindow)
+        {
+            clear.mLeft = std::min(clear.mLeft, window.mLeft);
+            clear.mTop = std::min(clear.mTop, window.mTop);
+            clear.mRight = std::max(clear.mRight, window.mRight);
+            clear.mBottom = std::max(clear.mBottom, window.mBottom);
+        }
+        clears = !overwritesWindow || !inside(drawn.mRect, window);
+    }
+    if (clears)
+    {
+        const bool depth = target->fColorTargetCount() == 0;
+        const Math::tVec4f colour(value, value, value, value);
+        const Math::tRect full = tScreenDrawing::fFullRect();
+        if (inside(full, clear))
+        {
+            mScreen.fDrawing().fClear(!depth, depth, colour, 0);
+        }
+        else
+        {
+            mScreen.fDrawing().fClearRect(!depth, depth, colour, 0, *target, clear);
+        }
+    }
+    drawn.mRect = window;
+    drawn.mValue = value;
+    drawn.mKnown = true;
 }
 
 void tScreenShadows::fUnbindShaderInputs()
@@ -262,7 +304,14 @@ void tScreenShadows::fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 to
     drawing.fMarker(("ShadowLayer " + std::to_string(slice)).c_str());
     set->fApplySingle(mScreen, cascade ? 0 : slice);
     set->fSetViewport(mScreen, left, top, right, bottom);
-    drawing.fClearBound(false, true);
+    Math::tRect window;
+    window.mLeft = left;
+    window.mTop = top;
+    window.mRight = right;
+    window.mBottom = bottom;
+    // The casters test against their window's depth: it starts cleared, with what earlier frames
+    // drew outside it.
+    fPrepareWindow(filtered ? 2 : 1, cascade ? 0 : slice, window, 1.0f, false);
 }
 
 void tScreenShadows::fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera)
@@ -319,6 +368,8 @@ void tScreenShadows::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents
     const Math::tRect window = fCascadeViewport(extents, size);
     layers->fApply(mScreen, layer, false);
     layers->fSetViewport(mScreen, window.mLeft, window.mTop, window.mRight, window.mBottom);
+    // The copy overwrites its window; the rest of the layer reads black.
+    fPrepareWindow(0, layer, window, 0.0f, true);
     tPassContext pass;
     tCameraMatrices matrices;
     drawing.fFillPass(pass, matrices, mScreen.fViewports().fScreenCamera(), tScreenDrawing::cPassWorld,

@@ -66,8 +66,9 @@ public:
     // Merges the viewports' lights into the frame's and chooses the shadow casters, which then
     // gather what they cast.
     void fChooseFrameLights();
-    // The shadow job: every layer of every set cleared, then each caster's maps drawn (with
-    // shadows on and "Renderer_Settings_RenderShadowmaps").
+    // The shadow job: each caster's maps drawn (with shadows on and
+    // "Renderer_Settings_RenderShadowmaps"). A slice is cleared only where it is drawn, by the
+    // pass that draws it (see fPrepareWindow).
     void fRenderJob();
     // Whether the frame's lights draw their shadows ("Renderer_Settings_RenderShadowmaps" with
     // shadows on).
@@ -99,9 +100,25 @@ public:
     const f32* fShadowDepthBiases() const override;
     const f32* fShadowViewPlaneSizes() const override;
 
+    // Readies the window of a slice of a set, bound with its viewport, for a pass: everything
+    // outside the window holds the clear value afterwards and, unless the pass overwrites the
+    // window whole, the window too. Only what earlier passes drew (and the window) is cleared,
+    // in one rectangle on the device; nothing when the pass overwrites all of it.
+    void fPrepareWindow(u32 set, u32 slice, const Math::tRect& window, f32 value, bool overwritesWindow);
+
 private:
+    // What of a slice may differ from its clear value: the bounds of what was drawn since it was
+    // last cleared (the whole slice while its value is unknown).
+    struct tDrawnWindow
+    {
+        Math::tRect mRect = {};
+        f32 mValue = 0.0f;
+        bool mKnown = false;
+    };
+
     tScreen& mScreen;
     tRefCounterPtr<tRenderToTexture> mTargets[cSetCount];
+    std::vector<tDrawnWindow> mDrawn[cSetCount];
     std::vector<tRefCounterPtr<tPostEffectPassList>> mFilters;
     tGrowableArray<tSceneLight*> mFrameLights;
     tGrowableArray<tSceneLight*> mCasters;

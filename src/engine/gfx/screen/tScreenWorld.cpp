@@ -131,7 +131,8 @@ void tScreenWorld::fPreLightingJob()
         return;
     }
     drawing.fBindWithRect(target, tScreenDrawing::fFullRect(), false);
-    drawing.fClearBound(true, !mDepthPrepassRan);
+    // The scene's targets were cleared when the frame began: once a frame is enough.
+    drawing.fClearBound(frameDeferred, !mDepthPrepassRan);
     for (u32 i = 0; i < viewports.fCount() && i < mFrameLists.size(); ++i)
     {
         tViewport& viewport = *viewports.fViewport(i);

@@ -260,7 +260,7 @@ public:
         return tPostEffectPassListPtr(new tPostEffectPassList);
     }
     void fRenderShadowFilter(tScreen&, tPostEffectPassList&, const Math::tRect& window,
-                             const Math::tVec2f& scale, const Math::tVec4f& range) override
+                             const Math::tVec2f& scale, const Math::tVec4f& range, bool) override
     {
         mWindow = window;
         mScale = scale;
