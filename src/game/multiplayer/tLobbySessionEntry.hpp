@@ -7,6 +7,9 @@
 
 #include "engine/base/core/Types.hpp"
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/net/IpAddress.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -24,5 +27,12 @@ public:
 
     Ekr::u32 mLobbyLow = 0;
     Ekr::u32 mLobbyHigh = 0;
+    // How to reach the lobby's host: the lobby's game server (IPv4 and port; unset when the
+    // lobby has none) and the host's own texts from the lobby data (empty when absent).
+    nimbral::IpAddress mHostAddress;
+    bool mHasHostAddress = false;
+    std::string mLocalAddress;
+    std::string mPunchGuid;
+    std::string mPeerGuid;
 };
 } // namespace Gav

@@ -16,6 +16,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tGameMessages.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
@@ -69,9 +70,14 @@ public:
     // The session states the manager and its controllers test.
     static constexpr Ekr::s32 cStateNone = 0;
     static constexpr Ekr::s32 cStateIdle = 1;
+    static constexpr Ekr::s32 cStatePartyLobby = 4;
+    static constexpr Ekr::s32 cStateSearching = 6;
+    static constexpr Ekr::s32 cStateJoiningGameLobby = 7;
+    static constexpr Ekr::s32 cStateGameLobby = 9;
     static constexpr Ekr::s32 cStateInGame = 10;
-    // The state event of a failed start-up.
+    // The state event of a failed start-up, and of lost connectivity.
     static constexpr Ekr::u32 cEventStartUpFailed = 1;
+    static constexpr Ekr::u32 cEventNetworkLost = 26;
     // The waits of start-up and shutdown.
     static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
     static constexpr Ekr::u32 cNatStartLimitMs = 5000;
@@ -98,6 +104,12 @@ public:
         std::string (*mPunchUrl)(const char* key) = nullptr;
         // The signed-in Steam user's id (online mode).
         Ekr::u64 (*mSteamUser)() = nullptr;
+        // Whether the internet can be reached (the tick's retry of a failed start-up); null:
+        // the UI layer's answer.
+        bool (*mInternetAvailable)() = nullptr;
+        // The packed client and content versions a lobby search must match.
+        Ekr::u32 mClientVersion = 0;
+        Ekr::u32 mContentVersion = 0;
     };
 
     tOZMNetwork();
@@ -112,7 +124,9 @@ public:
     // Start-up (1 online through Steam, 0 local network): creates what is missing and starts
     // the library; a refused start leaves the manager not initialised, not networked, state 1.
     void fInitialize(Ekr::s32 onlineMode);
-    // Once a frame.
+    // Once a frame: delivers the queued notifications, runs the library, joins an accepted
+    // invitation, retries a failed start-up once the internet is there, then runs the state's
+    // own tick.
     void fTick(Ekr::f32 frameTime);
     // Stops the library in three phases and unregisters the controllers; nothing when the
     // library was never started. True when every phase that ran was confirmed in time.
@@ -130,8 +144,24 @@ public:
     nimbral::ResultRelayer* fTrackRequest(const char* name, Ekr::u32 timeoutMs);
     Ekr::u32 fLongTimeoutMs() const noexcept;
     Ekr::u32 fShortTimeoutMs() const noexcept;
-    // Nothing when unchanged; else stored, and the loss of connectivity is given as event 26.
+    // Nothing when unchanged; else stored, the loss of connectivity given as event 26, and
+    // notification 13 queued with the reason and the new flag.
     void fSetNetworked(bool networked, const char* reason);
+
+    // Notifications --------------------------------------------------------------------------
+    // Appends the records of the kind (kind 4 appends two).
+    void fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name = Ekr::tStringPtr(),
+                               Ekr::s32 value = -1, const std::u16string& text = std::u16string());
+    // Delivers the queue in order to the receiver; what it does not take stays queued. Nothing
+    // without a receiver, or while it accepts none.
+    void fProcessAppNotifications();
+    void fSetNotificationReceiver(tAppNotificationReceiver* receiver) noexcept { mNoteReceiver = receiver; }
+    const std::vector<tAppNotification>& fQueuedNotifications() const noexcept { return mNotifications; }
+
+    // The first local user's pending invitation: set when an invitation is accepted before the
+    // user could join; the tick joins the invited party once the session controller has it.
+    void fSetPendingInvitation(bool pending) noexcept { mPendingInvitation = pending; }
+    bool fPendingInvitation() const noexcept { return mPendingInvitation; }
     // The session state machine's entry; until it comes, event 1 sets state 1. Recorded.
     void fHandleStateEvent(Ekr::u32 event);
 
@@ -173,17 +203,35 @@ public:
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
+    // What lobbies publish and searches filter on.
+    Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
+    Ekr::u32 fPackedContentVersion() const noexcept { return mSettings.mContentVersion; }
+    // The average hero level of the occupied slots of the running lobby (the game lobby from
+    // the game lobby's states on, else the party lobby); 0 without one.
+    Ekr::s32 fAverageSlotLevel() const noexcept;
+    // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
+    std::string fLocalPeerGuid() const;
     // The session controller's notices; the sessions give them their effect. Counted.
     void fOnSearchResults() noexcept { ++mNotices.mSearchResults; }
     void fOnSessionCreateFailed() noexcept { ++mNotices.mCreateFailed; }
     void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
     void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
+    // The state ticks and the invitation join of the sessions; counted until those come.
+    void fJoinInvitedParty() noexcept { ++mNotices.mInvitedPartyJoins; }
+    void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
+    void fSearchTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[1]; }
+    void fGameLobbyTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[2]; }
+    void fInGameTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[3]; }
+    void fSetState(Ekr::s32 state) noexcept { mState = state; }
     struct tNotices
     {
         Ekr::u32 mSearchResults = 0;
         Ekr::u32 mCreateFailed = 0;
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
+        Ekr::u32 mInvitedPartyJoins = 0;
+        // States 4, 6, 9 and 10.
+        Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
 
@@ -299,6 +347,9 @@ private:
     std::unique_ptr<nimbral::FileOutput> mLogFile;
 
     std::vector<Ekr::u32> mStateEvents;
+    std::vector<tAppNotification> mNotifications;
+    tAppNotificationReceiver* mNoteReceiver = nullptr;
+    bool mPendingInvitation = false;
     Ekr::u32 mReceivedCounts[cMsgNone + 1] = {};
     Ekr::s32 mLastSender = -1;
     bool mLastReadWhole = false;

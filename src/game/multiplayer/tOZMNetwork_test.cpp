@@ -4,6 +4,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/CoreSettings.hpp"
 #include "nimbral/log/LogChannels.hpp"
@@ -31,6 +32,11 @@ public:
 };
 
 Ekr::u32 gSteamIdReads = 0;
+bool gInternet = false;
+bool fInternetAvailable()
+{
+    return gInternet;
+}
 Ekr::u64 fSteamUser()
 {
     ++gSteamIdReads;
@@ -43,6 +49,8 @@ struct tNetworkScope
     explicit tNetworkScope(std::string commandLine = std::string())
     {
         gSteamIdReads = 0;
+        gInternet = false;
+        settings.mInternetAvailable = &fInternetAvailable;
         settings.mCore = scope.core;
         settings.mClock = &clock;
         settings.mSteamUser = &fSteamUser;
@@ -340,6 +348,100 @@ TEST(tOZMNetwork, DispatchesOnlyTheGameMessagesOfThePeerChannel)
     network.fOnNetObjectMessage(&packetMessage, 4, 2);
     EXPECT_EQ(network.fReceivedCount(cMsgCommandStream), 0u);
     EXPECT_EQ(network.fReceivedBytes(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Takes what it is given, except the records of one kind, which it keeps back.
+class tRecordingReceiver final : public tAppNotificationReceiver
+{
+public:
+    bool fAcceptsNotifications() const noexcept override { return mAccepts; }
+    bool fDeliver(const tAppNotification& note) override
+    {
+        mSeen.push_back(std::to_string(note.mKind) + "." + std::to_string(note.mStep) + ":" +
+                        std::string(note.mName.fView()) + ":" + std::to_string(note.mValue));
+        return note.mKind != mKeep;
+    }
+    bool mAccepts = true;
+    Ekr::u32 mKeep = 99;
+    std::vector<std::string> mSeen;
+};
+
+TEST(tOZMNetwork, NotificationsReachTheSessionAtTheNextTick)
+{
+    tOZMNetwork network;
+    tRecordingReceiver receiver;
+    network.fSetNotificationReceiver(&receiver);
+    receiver.mAccepts = false;
+    network.fSetNetworked(true, "unchanged");
+    EXPECT_TRUE(network.fQueuedNotifications().empty()) << "an unchanged flag tells nothing";
+    network.fSetNetworked(false, "NoInternet");
+    EXPECT_EQ(network.fStateEvents(), std::vector<Ekr::u32>{tOZMNetwork::cEventNetworkLost});
+    network.fQueueAppNotification(cNoteLobbyChanged);
+    receiver.mKeep = cNoteLobbyChanged;
+    network.fTick(0.016f);
+    EXPECT_TRUE(receiver.mSeen.empty()) << "a session that takes nothing leaves the queue whole";
+    ASSERT_EQ(network.fQueuedNotifications().size(), 3u);
+
+    receiver.mAccepts = true;
+    network.fTick(0.016f);
+    // Kind 4 is two records; both stay for the next tick, the others leave.
+    EXPECT_EQ(receiver.mSeen, (std::vector<std::string>{"13.0:NoInternet:0", "4.0::-1", "4.1::-1"}));
+    EXPECT_EQ(network.fQueuedNotifications().size(), 2u);
+    receiver.mKeep = 99;
+    network.fSetNetworked(true, "Back");
+    network.fTick(0.016f);
+    EXPECT_EQ(receiver.mSeen.back(), "13.0:Back:1");
+    EXPECT_TRUE(network.fQueuedNotifications().empty());
+    EXPECT_EQ(network.fStateEvents().size(), 1u) << "coming back gives no event";
+}
+
+TEST(tOZMNetwork, TheTickRetriesAFailedStartOnceTheInternetIsThere)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    gNetworkKeepAliveTimeoutInMs.mValue = 0;
+    network.fInitialize(0);
+    gNetworkKeepAliveTimeoutInMs.mValue = 5000;
+    ASSERT_EQ(network.fState(), 1u);
+    network.fTick(0.016f);
+    EXPECT_FALSE(network.fIsInitialised()) << "no internet, no retry";
+    gInternet = true;
+    network.fTick(0.016f);
+    EXPECT_TRUE(network.fIsInitialised());
+    EXPECT_TRUE(network.fIsStarted());
+    EXPECT_EQ(network.fOnlineMode(), 1) << "the retry is online";
+    EXPECT_EQ(network.fState(), 0u);
+
+    // Each state runs its own tick.
+    const Ekr::s32 states[] = {4, 6, 9, 10, 5};
+    for (Ekr::s32 state : states)
+    {
+        network.fSetState(state);
+        network.fTick(0.016f);
+    }
+    const tOZMNetwork::tNotices& notices = network.fNotices();
+    EXPECT_EQ(std::vector<Ekr::u32>(notices.mStateTicks, notices.mStateTicks + 4),
+              (std::vector<Ekr::u32>{1, 1, 1, 1}));
+
+    // A pending invitation is joined once the session controller holds one.
+    network.fSetState(0);
+    network.fSetPendingInvitation(true);
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 0u);
+    Platform::Steam::tGameLobbyJoinRequested invitation;
+    invitation.mLobby = 42;
+    network.fSessionController()->fOnGameLobbyJoinRequested(invitation);
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
+    EXPECT_FALSE(network.fPendingInvitation());
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
 }
 } // namespace
 } // namespace Gav

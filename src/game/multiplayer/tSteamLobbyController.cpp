@@ -4,7 +4,11 @@
 #include "engine/base/debug/Log.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
+
+#include <algorithm>
+#include <cstring>
 
 namespace Gav
 {
@@ -45,14 +49,222 @@ bool tSteamLobbyController::fIsReady() const noexcept
     return mUserSource != nullptr && mUserSource->fIsReady();
 }
 
+namespace
+{
+namespace Steam = Platform::Steam;
+
+// The longest lobby-data text the controller takes from another machine.
+constexpr std::size_t cMaxLobbyText = 256;
+
+// A longer text is taken as none.
+std::string fLobbyText(Ekr::u64 lobby, const char* key)
+{
+    const char* text = Steam::fGetLobbyData(lobby, key);
+    const std::size_t length = ::strnlen(text, cMaxLobbyText + 1);
+    return length <= cMaxLobbyText ? std::string(text, length) : std::string();
+}
+
+bool fSameKey(const nimbral::ByteVectorMember& id, const nimbral::sonvel::SessionKey& key) noexcept
+{
+    return id.GetCount() == key.Count() &&
+           (key.Count() == 0 || std::memcmp(id.GetData(), key.Data(), key.Count()) == 0);
+}
+
+// The lobby whose Steam id is the session id block (8 bytes, big-endian); 0 for another form.
+Ekr::u64 fLobbyOfBlock(const nimbral::ByteVectorMember& id) noexcept
+{
+    if (id.GetCount() != 8)
+    {
+        return 0;
+    }
+    Ekr::u64 lobby = 0;
+    for (nimbral::U32 i = 0; i < 8; ++i)
+    {
+        lobby = lobby << 8 | id.GetData()[i];
+    }
+    return lobby;
+}
+} // namespace
+
 nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&) noexcept
 {
     if (mRequest.mPendingCall != 0)
     {
         return nimbral::EResult::Failed;
     }
+    mFound.clear();
+    Steam::fAddRequestLobbyListNumericalFilter(cKeyClientVersion, static_cast<std::int32_t>(mManager.fPackedClientVersion()),
+                                               Steam::cCompareEqual);
+    Steam::fAddRequestLobbyListNumericalFilter(cKeyContentVersion,
+                                               static_cast<std::int32_t>(mManager.fPackedContentVersion()),
+                                               Steam::cCompareEqual);
+    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
+    mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
-    return nimbral::EResult::Failed;
+    return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
+}
+
+nimbral::EResult tSteamLobbyController::CreateSession(nimbral::ResultRelayer&,
+                                                      const nimbral::sonvel::SessionDescriptor& descriptor,
+                                                      const nimbral::sonvel::SessionKey& key, nimbral::U32 maxPlayers,
+                                                      nimbral::S32 hostId, bool openFlag, bool joinableFlag,
+                                                      nimbral::U32 extra) noexcept
+{
+    mRequest.mCreateDescriptor = descriptor;
+    mRequest.mCreateKey = key;
+    mRequest.mMaxPlayers = maxPlayers;
+    mRequest.mHostId = hostId;
+    mRequest.mOpen = openFlag;
+    mRequest.mJoinable = joinableFlag;
+    mRequest.mExtra = extra;
+    const Ekr::u64 call = Steam::fCreateLobby(Steam::cLobbyFriendsOnly, 4);
+    mRequests.push_back("create");
+    if (call == 0)
+    {
+        // Nothing would ever answer an accepted request.
+        return nimbral::EResult::Failed;
+    }
+    mRequest.mPendingCall = call;
+    mRequest.mCreating = true;
+    return nimbral::EResult::OkAsync;
+}
+
+tLobbySessionEntry* tSteamLobbyController::fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept
+{
+    const auto found = std::find_if(mFound.begin(), mFound.end(), [&](const auto& entry)
+                                    { return fSameKey(entry->descriptor.sessionId, session); });
+    return found != mFound.end() ? found->get() : nullptr;
+}
+
+nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer&, const nimbral::IpAddress& target,
+                                                    const nimbral::sonvel::SessionKey& session,
+                                                    nimbral::U32 playerCount, nimbral::U32 attachmentFlags) noexcept
+{
+    const auto found = std::find_if(mFound.begin(), mFound.end(), [&](const auto& entry)
+                                    { return fSameKey(entry->descriptor.sessionId, session); });
+    if (found == mFound.end())
+    {
+        return nimbral::EResult::Failed;
+    }
+    const Ekr::u64 lobby = (*found)->fLobbyId();
+    mRequest.mJoinTarget = target;
+    mRequest.mJoinKey = session;
+    mRequest.mPlayerCount = playerCount;
+    mRequest.mAttachmentFlags = attachmentFlags;
+    mFound.erase(found);
+    const Ekr::u64 call = Steam::fJoinLobby(lobby);
+    mRequests.push_back("join " + std::to_string(lobby));
+    if (call == 0)
+    {
+        return nimbral::EResult::Failed;
+    }
+    mRequest.mPendingCall = call;
+    mRequest.mJoining = true;
+    return nimbral::EResult::OkAsync;
+}
+
+void tSteamLobbyController::fLeaveLobbyOf(nimbral::S32 sessionRefId)
+{
+    const nimbral::SessionRecord* record = FindSession(sessionRefId);
+    if (record == nullptr)
+    {
+        return;
+    }
+    const Ekr::u64 lobby = fLobbyOfBlock(record->descriptor.sessionId);
+    if (lobby == 0)
+    {
+        return;
+    }
+    Steam::fLeaveLobby(lobby);
+    if (lobby == mCurrentLobby)
+    {
+        mCurrentLobby = 0;
+    }
+}
+
+nimbral::EResult tSteamLobbyController::Leave(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept
+{
+    fLeaveLobbyOf(sessionRefId);
+    return DefaultSessionController::Leave(relayer, sessionRefId);
+}
+
+nimbral::EResult tSteamLobbyController::Secede(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept
+{
+    fLeaveLobbyOf(sessionRefId);
+    return DefaultSessionController::Secede(relayer, sessionRefId);
+}
+
+tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
+{
+    if (lobby == 0)
+    {
+        return nullptr;
+    }
+    auto entry = std::make_unique<tLobbySessionEntry>();
+    entry->fSetLobbyId(lobby);
+    Ekr::u32 ip = 0;
+    Ekr::u16 port = 0;
+    Ekr::u64 server = 0;
+    if (Steam::fGetLobbyGameServer(lobby, ip, port, server))
+    {
+        entry->mHostAddress.SetIPv4(ip);
+        entry->mHostAddress.SetPort(port);
+        entry->mHasHostAddress = true;
+    }
+    entry->mLocalAddress = fLobbyText(lobby, cKeyLocalAddress);
+    entry->mPunchGuid = fLobbyText(lobby, cKeyPunchGuid);
+    entry->mPeerGuid = fLobbyText(lobby, cKeyPeerGuid);
+    // A name beyond the descriptor's limit is refused by the descriptor and stays empty.
+    entry->descriptor.name.Set(fLobbyText(lobby, cKeySessionName).c_str());
+    entry->descriptor.meshFlag.Set(1);
+    nimbral::sonvel::SessionKey key;
+    key.Resize(entry->descriptor.sessionId.GetCount());
+    std::memcpy(key.Data(), entry->descriptor.sessionId.GetData(), key.Count());
+    if (tLobbySessionEntry* known = fFindFound(key))
+    {
+        return known;
+    }
+    if (mFound.size() >= cMaxFoundLobbies)
+    {
+        return nullptr;
+    }
+    mFound.push_back(std::move(entry));
+    return mFound.back().get();
+}
+
+void tSteamLobbyController::fHideLobby()
+{
+    if (mCurrentLobby == 0)
+    {
+        return;
+    }
+    Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
+    fPublishPlayerLevel();
+}
+
+void tSteamLobbyController::fShowLobbyToFriends()
+{
+    if (mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyFriendsOnly);
+    }
+}
+
+void tSteamLobbyController::fSetOnlineRanked(bool ranked)
+{
+    if (ranked && mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
+    }
+    fPublishPlayerLevel();
+}
+
+void tSteamLobbyController::fPublishPlayerLevel()
+{
+    if (mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel, std::to_string(mManager.fAverageSlotLevel()).c_str());
+    }
 }
 
 void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
@@ -61,20 +273,49 @@ void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
     Platform::Steam::fRequestLobbyData(lobby);
 }
 
-void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatchList&)
+void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatchList& notice)
 {
     mRequest.mPendingCall = 0;
+    // The count is Steam's; the list ends at the first index Steam has no lobby for.
+    const Ekr::u32 count = std::min<Ekr::u32>(notice.mLobbiesMatching, cMaxFoundLobbies);
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        const Ekr::u64 lobby = Steam::fGetLobbyByIndex(static_cast<std::int32_t>(i));
+        if (lobby == 0)
+        {
+            break;
+        }
+        fMakeLobbyEntry(lobby);
+    }
     mManager.fOnSearchResults();
 }
 
 void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated& notice)
 {
-    if (notice.mResult == 1)
+    if (notice.mResult != 1 || notice.mLobby == 0)
     {
-        mCurrentLobby = notice.mLobby;
+        mManager.fOnSessionCreateFailed();
         return;
     }
-    mManager.fOnSessionCreateFailed();
+    const Ekr::u64 lobby = notice.mLobby;
+    mCurrentLobby = lobby;
+    Steam::fSetLobbyData(lobby, cKeyClientVersion, std::to_string(mManager.fPackedClientVersion()).c_str());
+    Steam::fSetLobbyData(lobby, cKeyContentVersion, std::to_string(mManager.fPackedContentVersion()).c_str());
+    // The created session: the lobby's id as both ids, the create call's name and values.
+    mOwnEntry.fSetLobbyId(lobby);
+    nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
+    descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
+    descriptor.meshFlag.Set(mRequest.mCreateDescriptor.meshFlag.Get());
+    descriptor.lanDiscoverable.Set(true);
+    descriptor.joinable.Set(mRequest.mOpen);
+    descriptor.migrateOnKick.Set(mRequest.mJoinable);
+    descriptor.maxHostCandidates.Set(mRequest.mExtra);
+    mRequest.mCreateDescriptor = descriptor;
+    Steam::fSetLobbyData(lobby, cKeySessionName, descriptor.name.Get().CStr());
+    Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
+    const nimbral::U16 port = mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
+    Steam::fSetLobbyGameServer(lobby, 0, port, Steam::fCurrentUser());
+    fPublishPlayerLevel();
 }
 
 void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& notice)
@@ -82,21 +323,36 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
     mRequest.mPendingCall = 0;
     if (mRequest.mJoining)
     {
-        mRequests.push_back(notice.mResponse == 1 ? "join continued" : "join refused");
-        if (notice.mResponse != 1)
-        {
-            mManager.fOnSessionJoinFailed();
-        }
         mRequest.mJoining = false;
+        nimbral::ResultRelayer* relayer =
+            notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs()) : nullptr;
+        if (relayer == nullptr ||
+            DefaultSessionController::JoinSession(*relayer, mRequest.mJoinTarget, mRequest.mJoinKey,
+                                                  mRequest.mPlayerCount, mRequest.mAttachmentFlags)
+                    .GetCode() < nimbral::EResult::Ok)
+        {
+            mRequests.push_back("join refused");
+            mManager.fOnSessionJoinFailed();
+            return;
+        }
+        mRequests.push_back("join continued");
     }
     else if (mRequest.mCreating)
     {
-        mRequests.push_back(notice.mResponse == 1 ? "create continued" : "create refused");
-        if (notice.mResponse != 1)
-        {
-            mManager.fOnSessionCreateFailed();
-        }
         mRequest.mCreating = false;
+        nimbral::ResultRelayer* relayer =
+            notice.mResponse == 1 ? mManager.fTrackRequest("CreateSession", mManager.fLongTimeoutMs()) : nullptr;
+        if (relayer == nullptr ||
+            DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
+                                                    mRequest.mMaxPlayers, mRequest.mHostId, mRequest.mOpen,
+                                                    mRequest.mJoinable, mRequest.mExtra)
+                    .GetCode() < nimbral::EResult::Ok)
+        {
+            mRequests.push_back("create refused");
+            mManager.fOnSessionCreateFailed();
+            return;
+        }
+        mRequests.push_back("create continued");
     }
 }
 
