@@ -305,12 +305,17 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     mOwnEntry.fSetLobbyId(lobby);
     nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
     descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
-    descriptor.meshFlag.Set(mRequest.mCreateDescriptor.meshFlag.Get());
-    descriptor.lanDiscoverable.Set(true);
-    descriptor.joinable.Set(mRequest.mOpen);
-    descriptor.migrateOnKick.Set(mRequest.mJoinable);
-    descriptor.maxHostCandidates.Set(mRequest.mExtra);
+    descriptor.meshFlag.Set(1);
+    descriptor.lanDiscoverable.Set(mRequest.mOpen);
+    descriptor.joinable.Set(mRequest.mJoinable);
     mRequest.mCreateDescriptor = descriptor;
+    // The library makes the session under the lobby's id.
+    mRequest.mCreateKey.Clear();
+    const nimbral::ByteVectorMember& id = descriptor.sessionId;
+    for (nimbral::U32 i = 0; i < id.GetCount(); ++i)
+    {
+        mRequest.mCreateKey.PushBack(id.GetData()[i]);
+    }
     Steam::fSetLobbyData(lobby, cKeySessionName, descriptor.name.Get().CStr());
     Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
     const nimbral::U16 port = mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
