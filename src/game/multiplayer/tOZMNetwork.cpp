@@ -276,12 +276,18 @@ void tOZMNetwork::fOnPeerChannelMessage(const nimbral::DataContainer* container,
 }
 
 template <typename tMessage>
-void tOZMNetwork::fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32, Ekr::s32 sender, tMessage message)
+void tOZMNetwork::fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender,
+                          tMessage message)
 {
     // The record's defaults stand for every field the block does not hold.
     mLastReadWhole = fReadMessage(message, data, size);
     mLastSender = sender;
     ++mReceivedCounts[tMessage::cType];
+    // A record cut short or lying about its counts changes nothing here.
+    if (mLastReadWhole)
+    {
+        fReceive(message, session, sender);
+    }
 }
 
 void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender)

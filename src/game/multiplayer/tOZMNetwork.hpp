@@ -194,6 +194,9 @@ public:
         return type <= cMsgNone ? mReceivedCounts[type] : 0;
     }
     Ekr::s32 fLastSender() const noexcept { return mLastSender; }
+    // Messages read whole but refused: from a machine that may not send them, about slots the
+    // sender does not hold, or to a machine that does not host the session.
+    Ekr::u32 fRefusedCount() const noexcept { return mRefused; }
     bool fLastReadWhole() const noexcept { return mLastReadWhole; }
     Ekr::u32 fReceivedBytes() const noexcept { return mReceivedBytes; }
 
@@ -202,6 +205,23 @@ public:
     nimbral::sonvel::session::SessionInfo& fGameSession() noexcept { return mGameSession; }
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
+    // This machine's id in the party and in the game session (-1 outside them); the sessions
+    // set them as they are joined or created.
+    void fSetLocalMachineIds(Ekr::s32 party, Ekr::s32 game) noexcept
+    {
+        mPartyMachineId = party;
+        mGameMachineId = game;
+    }
+    // The session being joined (the party host's followers join it too).
+    void fSetJoinTarget(const Ekr::tStringPtr& name, Ekr::u64 address) noexcept
+    {
+        mJoinTargetName = name;
+        mJoinTargetAddress = address;
+    }
+    // The lobby countdown: 0 stopped, 1 running, 2 paused.
+    Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
+    // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
+    void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
     // What lobbies publish and searches filter on.
     Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
@@ -230,6 +250,8 @@ public:
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mInvitedPartyJoins = 0;
+        // The team-win reactions asked of the game session, for team 0.
+        Ekr::u32 mTeamWins = 0;
         // States 4, 6, 9 and 10.
         Ekr::u32 mStateTicks[4] = {};
     };
@@ -306,6 +328,31 @@ public:
 private:
     template <typename tMessage>
     void fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender, tMessage message);
+    // The receivers of the messages read whole (tOZMNetworkMessages.cpp); those of the sessions'
+    // flow come with it and only count.
+    template <typename tMessage>
+    void fReceive(tMessage&, Ekr::s32, Ekr::s32)
+    {
+    }
+    void fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMapVoteMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tHeroConfigMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tReadyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tCountdownMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tPlayerNameMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tAccountStatusMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    // The lobby of the session a message arrived on, and whether the sender hosts it or this
+    // machine does; null for a session this machine is not in.
+    tLobbyInfo* fLobbyOfSession(Ekr::s32 session) noexcept;
+    bool fSentByHost(const tLobbyInfo& lobby, Ekr::s32 sender) const noexcept;
+    bool fHostsLobby(const tLobbyInfo& lobby) const noexcept;
+    // The slot the sender holds for its local user; null when it holds none.
+    static tLobbySlot* fSlotOf(tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 localIndex) noexcept;
+    void fRefuse(const char* what, Ekr::s32 sender);
     // Waits for the relayer's result or the limit, pumping the library; true with a result.
     bool fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs);
     // Start-up steps that refuse (validation, the library's start) end here.
@@ -326,6 +373,13 @@ private:
     nimbral::sonvel::session::SessionInfo mGameSession;
     tLobbyInfo mPartyLobby{tLobbyInfo::cPartyLobby};
     tLobbyInfo mGameLobby{tLobbyInfo::cGameLobby};
+    Ekr::s32 mPartyMachineId = -1;
+    Ekr::s32 mGameMachineId = -1;
+    Ekr::tStringPtr mJoinTargetName;
+    Ekr::u64 mJoinTargetAddress = 0;
+    Ekr::u8 mCountdownPhase = 0;
+    bool mOnlineRanked = false;
+    Ekr::u32 mRefused = 0;
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the
     // destructor.

@@ -445,3 +445,212 @@ TEST(tOZMNetwork, TheTickRetriesAFailedStartOnceTheInternetIsThere)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A started manager in a game session (7) beside its party (3), this machine being machine 1
+// in both, with the peer channel's sends recorded. Slot i of the game lobby is held by
+// machine `machines[i]` for its local user 0.
+struct tLobbyMessageScope
+{
+    explicit tLobbyMessageScope(Ekr::s32 gameHost)
+    {
+        network.fInitialize(1);
+        network.fPeerChannelController()->fSetTransport(&transport);
+        network.fSetFirstLocalUser(user.fGetRawPtr());
+        network.fGameSession().SetSessionRefId(7);
+        network.fPartySession().SetSessionRefId(3);
+        network.fSetLocalMachineIds(1, 1);
+        tLobbyInfo& lobby = network.fGameLobby();
+        lobby.mHostMachineId = gameHost;
+        const Ekr::s32 machines[] = {1, 2, 5, -1};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            lobby.mSlots[i].mMachineId = machines[i];
+            lobby.mSlots[i].mPlatformUserId = machines[i] == -1 ? 0 : 100 + i;
+        }
+    }
+    ~tLobbyMessageScope() { network.fSetFirstLocalUser(nullptr); }
+    template <typename tMessage>
+    void fDeliver(tMessage message, Ekr::s32 sender, Ekr::s32 session = 7)
+    {
+        const tNimbralMessage container(fWriteMessage(message));
+        network.fOnPeerChannelMessage(&container, session, sender);
+    }
+    std::vector<Ekr::u32> fNoteKinds()
+    {
+        std::vector<Ekr::u32> kinds;
+        for (const tAppNotification& note : network.fQueuedNotifications())
+        {
+            kinds.push_back(note.mKind * 10 + note.mStep);
+        }
+        return kinds;
+    }
+    tNetworkScope t;
+    tOZMNetwork network{t.settings};
+    tRecordingTransport transport;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user{new Ekr::tUser(false)};
+};
+
+// What only the host sends is taken from the host of the session it came on, and only then.
+TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
+{
+    tLobbyMessageScope s(2);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tCountdownMessage countdown;
+    countdown.mPhase = 1;
+    countdown.mLength = 85;
+    countdown.mElapsed = 3;
+    s.fDeliver(countdown, 5);
+    s.fDeliver(countdown, 2, 3);
+    EXPECT_EQ(lobby.mCountdownSeconds, 0) << "another machine, or the host on another session";
+    EXPECT_EQ(s.network.fRefusedCount(), 2u);
+    countdown.mPhase = 3;
+    s.fDeliver(countdown, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 0) << "no such phase";
+    countdown.mPhase = 1;
+    s.fDeliver(countdown, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 85);
+    EXPECT_EQ(lobby.mCountdownElapsed, 3);
+    EXPECT_EQ(s.network.fCountdownPhase(), 1);
+    EXPECT_EQ(s.fNoteKinds(), std::vector<Ekr::u32>{20});
+
+    tLevelDataMessage level;
+    level.mLevelData.mModeFlags = tLevelData::cModeCoop;
+    s.fDeliver(level, 5);
+    EXPECT_FALSE(lobby.mLevelData.fIsCoop());
+    s.fDeliver(level, 2);
+    EXPECT_TRUE(lobby.mLevelData.fIsCoop());
+
+    // Slot occupancy: the slots whose machine is gone are freed; in a match with nobody left in
+    // team 1, team 0 wins.
+    tSlotOccupancyMessage occupancy;
+    occupancy.mMachineIds[0] = 1;
+    occupancy.mMachineIds[1] = 2;
+    s.fDeliver(occupancy, 5);
+    EXPECT_TRUE(lobby.mSlots[2].fIsOccupied());
+    lobby.mSlots[2].mTeam = 1;
+    s.network.fSetState(tOZMNetwork::cStateInGame);
+    s.fDeliver(occupancy, 2);
+    EXPECT_FALSE(lobby.mSlots[2].fIsOccupied());
+    EXPECT_EQ(lobby.mSlots[2].mMachineId, -1);
+    EXPECT_TRUE(lobby.mSlots[1].fIsOccupied());
+    EXPECT_EQ(s.network.fNotices().mTeamWins, 1u);
+    EXPECT_EQ(s.fNoteKinds(), (std::vector<Ekr::u32>{20, 50, 40, 41}));
+
+    // A lobby record: the game lobby from its host in the game lobby's states.
+    tLobbyRecordMessage record;
+    record.mLobby.mHostMachineId = 2;
+    record.mLobby.mCountdownSeconds = 40;
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    s.fDeliver(record, 5);
+    EXPECT_EQ(lobby.mCountdownSeconds, 85);
+    s.fDeliver(record, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 40);
+    EXPECT_EQ(s.network.fStateEvents().back(), 10u);
+    EXPECT_TRUE(s.transport.mSends.empty()) << "a member sends nothing back";
+}
+
+// What a machine tells of its players must name it as their owner and their slot.
+TEST(tOZMNetwork, PlayerMessagesNameTheirOwnSender)
+{
+    tLobbyMessageScope s(1);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tPlayerNameMessage name;
+    name.mOwnerMachineId = 2;
+    name.mName = u"Mallory";
+    s.fDeliver(name, 5);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "machine 5 speaks for machine 2";
+    name.mLocalIndex = 1;
+    s.fDeliver(name, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "machine 2 holds no slot for user 1";
+    name.mLocalIndex = 0;
+    std::vector<Ekr::u8> cut = fWriteMessage(name);
+    cut.pop_back();
+    const tNimbralMessage cutMessage(cut);
+    s.network.fOnPeerChannelMessage(&cutMessage, 7, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "a cut record changes nothing";
+    s.fDeliver(name, 2);
+    EXPECT_EQ(lobby.mSlots[1].mDisplayName, u"Mallory");
+
+    tAccountStatusMessage status;
+    status.mOwnerMachineId = 5;
+    status.mAccountStatus = 3;
+    s.fDeliver(status, 2);
+    EXPECT_EQ(lobby.mSlots[2].mAccountStatus, 0);
+    const std::size_t notes = s.network.fQueuedNotifications().size();
+    s.fDeliver(status, 5);
+    s.fDeliver(status, 5);
+    EXPECT_EQ(lobby.mSlots[2].mAccountStatus, 3);
+    EXPECT_EQ(s.network.fQueuedNotifications().size(), notes + 2) << "one change, one kind-4 pair";
+
+    tHeroConfigMessage hero;
+    hero.mOwnerMachineId = 2;
+    hero.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+    s.fDeliver(hero, 5);
+    EXPECT_FALSE(lobby.mSlots[1].mHeroConfig);
+    s.fDeliver(hero, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mHeroConfig);
+    EXPECT_EQ(s.network.fRefusedCount(), 4u);
+}
+
+// What a member asks of the host: only the host takes it, and only for the sender's slots.
+TEST(tOZMNetwork, TheHostTakesRequestsForTheSendersOwnSlots)
+{
+    {
+        tLobbyMessageScope member(2);
+        tMapVoteMessage vote;
+        vote.mVote = 4;
+        member.fDeliver(vote, 5);
+        EXPECT_EQ(member.network.fGameLobby().mSlots[2].mMapVote, -1) << "this machine is no host";
+    }
+    tLobbyMessageScope s(1);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tMapVoteMessage vote;
+    vote.mVote = 4;
+    s.fDeliver(vote, 7);
+    EXPECT_TRUE(s.transport.mSends.empty()) << "machine 7 holds no slot";
+    s.fDeliver(vote, 5);
+    EXPECT_EQ(lobby.mSlots[2].mMapVote, 4);
+    // The changed lobby goes once to each machine of the game.
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:1:18", "7:2:18", "7:5:18"}));
+
+    tTeamChangeMessage team;
+    team.mTeam = 1;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 2) << "only in the game lobby's state";
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    team.mTeam = 2;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 2) << "no such team to ask for";
+    team.mTeam = 1;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 1);
+
+    tChangeSlotMessage move;
+    move.mFrom = 2;
+    move.mTo = 1;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[2].mMachineId, 5) << "slot 1 is taken";
+    move.mFrom = 1;
+    move.mTo = 3;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[1].mMachineId, 2) << "slot 1 is machine 2's";
+    move.mFrom = 2;
+    move.mTo = 200;
+    s.fDeliver(move, 5);
+    move.mTo = 3;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[3].mMachineId, 5);
+    EXPECT_EQ(lobby.mSlots[3].mTeam, 1);
+    EXPECT_FALSE(lobby.mSlots[2].fIsOccupied());
+
+    s.fDeliver(tReadyMessage(), 2);
+    EXPECT_EQ(lobby.mSlots[1].mReady, 1);
+    EXPECT_EQ(lobby.mSlots[0].mReady, 0);
+    EXPECT_EQ(lobby.mSlots[3].mReady, 0);
+}
+} // namespace
+} // namespace Gav

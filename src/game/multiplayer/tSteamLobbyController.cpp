@@ -93,8 +93,8 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
         return nimbral::EResult::Failed;
     }
     mFound.clear();
-    Steam::fAddRequestLobbyListNumericalFilter(cKeyClientVersion, static_cast<std::int32_t>(mManager.fPackedClientVersion()),
-                                               Steam::cCompareEqual);
+    Steam::fAddRequestLobbyListNumericalFilter(
+        cKeyClientVersion, static_cast<std::int32_t>(mManager.fPackedClientVersion()), Steam::cCompareEqual);
     Steam::fAddRequestLobbyListNumericalFilter(cKeyContentVersion,
                                                static_cast<std::int32_t>(mManager.fPackedContentVersion()),
                                                Steam::cCompareEqual);
@@ -106,8 +106,9 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
 
 nimbral::EResult tSteamLobbyController::CreateSession(nimbral::ResultRelayer&,
                                                       const nimbral::sonvel::SessionDescriptor& descriptor,
-                                                      const nimbral::sonvel::SessionKey& key, nimbral::U32 maxPlayers,
-                                                      nimbral::S32 hostId, bool openFlag, bool joinableFlag,
+                                                      const nimbral::sonvel::SessionKey& key,
+                                                      nimbral::U32 maxPlayers, nimbral::S32 hostId,
+                                                      bool openFlag, bool joinableFlag,
                                                       nimbral::U32 extra) noexcept
 {
     mRequest.mCreateDescriptor = descriptor;
@@ -129,19 +130,23 @@ nimbral::EResult tSteamLobbyController::CreateSession(nimbral::ResultRelayer&,
     return nimbral::EResult::OkAsync;
 }
 
-tLobbySessionEntry* tSteamLobbyController::fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept
+tLobbySessionEntry*
+tSteamLobbyController::fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept
 {
-    const auto found = std::find_if(mFound.begin(), mFound.end(), [&](const auto& entry)
-                                    { return fSameKey(entry->descriptor.sessionId, session); });
+    const auto found =
+        std::find_if(mFound.begin(), mFound.end(),
+                     [&](const auto& entry) { return fSameKey(entry->descriptor.sessionId, session); });
     return found != mFound.end() ? found->get() : nullptr;
 }
 
 nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer&, const nimbral::IpAddress& target,
                                                     const nimbral::sonvel::SessionKey& session,
-                                                    nimbral::U32 playerCount, nimbral::U32 attachmentFlags) noexcept
+                                                    nimbral::U32 playerCount,
+                                                    nimbral::U32 attachmentFlags) noexcept
 {
-    const auto found = std::find_if(mFound.begin(), mFound.end(), [&](const auto& entry)
-                                    { return fSameKey(entry->descriptor.sessionId, session); });
+    const auto found =
+        std::find_if(mFound.begin(), mFound.end(),
+                     [&](const auto& entry) { return fSameKey(entry->descriptor.sessionId, session); });
     if (found == mFound.end())
     {
         return nimbral::EResult::Failed;
@@ -182,13 +187,15 @@ void tSteamLobbyController::fLeaveLobbyOf(nimbral::S32 sessionRefId)
     }
 }
 
-nimbral::EResult tSteamLobbyController::Leave(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept
+nimbral::EResult tSteamLobbyController::Leave(nimbral::ResultRelayer& relayer,
+                                              nimbral::S32 sessionRefId) noexcept
 {
     fLeaveLobbyOf(sessionRefId);
     return DefaultSessionController::Leave(relayer, sessionRefId);
 }
 
-nimbral::EResult tSteamLobbyController::Secede(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept
+nimbral::EResult tSteamLobbyController::Secede(nimbral::ResultRelayer& relayer,
+                                               nimbral::S32 sessionRefId) noexcept
 {
     fLeaveLobbyOf(sessionRefId);
     return DefaultSessionController::Secede(relayer, sessionRefId);
@@ -263,7 +270,8 @@ void tSteamLobbyController::fPublishPlayerLevel()
 {
     if (mCurrentLobby != 0)
     {
-        Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel, std::to_string(mManager.fAverageSlotLevel()).c_str());
+        Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
+                             std::to_string(mManager.fAverageSlotLevel()).c_str());
     }
 }
 
@@ -318,7 +326,8 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     }
     Steam::fSetLobbyData(lobby, cKeySessionName, descriptor.name.Get().CStr());
     Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
-    const nimbral::U16 port = mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
+    const nimbral::U16 port =
+        mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
     Steam::fSetLobbyGameServer(lobby, 0, port, Steam::fCurrentUser());
     fPublishPlayerLevel();
 }
@@ -330,7 +339,8 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
     {
         mRequest.mJoining = false;
         nimbral::ResultRelayer* relayer =
-            notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs()) : nullptr;
+            notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs())
+                                  : nullptr;
         if (relayer == nullptr ||
             DefaultSessionController::JoinSession(*relayer, mRequest.mJoinTarget, mRequest.mJoinKey,
                                                   mRequest.mPlayerCount, mRequest.mAttachmentFlags)
@@ -346,7 +356,8 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
     {
         mRequest.mCreating = false;
         nimbral::ResultRelayer* relayer =
-            notice.mResponse == 1 ? mManager.fTrackRequest("CreateSession", mManager.fLongTimeoutMs()) : nullptr;
+            notice.mResponse == 1 ? mManager.fTrackRequest("CreateSession", mManager.fLongTimeoutMs())
+                                  : nullptr;
         if (relayer == nullptr ||
             DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
                                                     mRequest.mMaxPlayers, mRequest.mHostId, mRequest.mOpen,

@@ -74,7 +74,8 @@ public:
     // results are dropped and the search runs ("Ok_Async"), answered by the match-list notice.
     nimbral::EResult DiscoverSessions(nimbral::ResultRelayer& relayer) noexcept override;
     // Keeps the parameters and makes the Steam lobby ("Ok_Async"); "Failed" when Steam refuses.
-    nimbral::EResult CreateSession(nimbral::ResultRelayer& relayer, const nimbral::sonvel::SessionDescriptor& descriptor,
+    nimbral::EResult CreateSession(nimbral::ResultRelayer& relayer,
+                                   const nimbral::sonvel::SessionDescriptor& descriptor,
                                    const nimbral::sonvel::SessionKey& key, nimbral::U32 maxPlayers,
                                    nimbral::S32 hostId, bool openFlag, bool joinableFlag,
                                    nimbral::U32 extra) noexcept override;

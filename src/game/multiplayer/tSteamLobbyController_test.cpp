@@ -277,7 +277,8 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     EXPECT_EQ(controller.fMakeLobbyEntry(0), nullptr);
     Steam::Test::fTakeMatchmakingCalls();
 
-    EXPECT_EQ(controller.JoinSession(relayer, target, fKeyOf(501), 1, 0).GetCode(), nimbral::EResult::OkAsync);
+    EXPECT_EQ(controller.JoinSession(relayer, target, fKeyOf(501), 1, 0).GetCode(),
+              nimbral::EResult::OkAsync);
     EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"join 501"});
     EXPECT_EQ(controller.fSearchResults().size(), 1u);
     EXPECT_TRUE(controller.fRequestState().mJoining);
@@ -293,7 +294,8 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ") << "the library's join";
 
     // A refused entry is the manager's failed join.
-    ASSERT_EQ(controller.JoinSession(relayer, target, fKeyOf(502), 1, 0).GetCode(), nimbral::EResult::OkAsync);
+    ASSERT_EQ(controller.JoinSession(relayer, target, fKeyOf(502), 1, 0).GetCode(),
+              nimbral::EResult::OkAsync);
     entered.mLobby = 502;
     entered.mResponse = 4;
     Steam::Test::fPostCallback(entered);
@@ -310,9 +312,10 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     nimbral::sonvel::SessionDescriptor descriptor;
     descriptor.name.Set("ozm_1.0.3");
     Steam::Test::fTakeMatchmakingCalls();
-    EXPECT_EQ(controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
-                  .GetCode(),
-              nimbral::EResult::OkAsync);
+    EXPECT_EQ(
+        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
+            .GetCode(),
+        nimbral::EResult::OkAsync);
     EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"create 1 4"});
     EXPECT_TRUE(controller.fRequestState().mCreating);
 
@@ -356,9 +359,10 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
 
     // Steam refusing the lobby: the request fails at once, nothing waits for it.
     Steam::Test::fRefuseMatchmakingCalls(true);
-    EXPECT_EQ(controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
-                  .GetCode(),
-              nimbral::EResult::Failed);
+    EXPECT_EQ(
+        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
+            .GetCode(),
+        nimbral::EResult::Failed);
     EXPECT_FALSE(controller.fRequestState().mCreating);
 }
 } // namespace

@@ -59,8 +59,8 @@ void fAddRequestLobbyListNumericalFilter(const char* key, std::int32_t value, st
 {
     tMatchmakingRecord& record = fRecord();
     std::lock_guard lock(record.mLock);
-    record.mFilters += " " + std::string(fText(key)) + (comparison == cCompareEqual ? "=" : "?") +
-                       std::to_string(value);
+    record.mFilters +=
+        " " + std::string(fText(key)) + (comparison == cCompareEqual ? "=" : "?") + std::to_string(value);
 }
 
 void fAddRequestLobbyListNearValueFilter(const char* key, std::int32_t value)

@@ -1,0 +1,290 @@
+// The receivers of the game's messages that keep the lobby records: what the host announces
+// (lobby records, slot occupancy, the countdown, the level) and what a member asks of the host
+// or tells about its own players (slot, vote, team, ready, hero, name, account status).
+//
+// Every message comes from another machine and is checked before it changes anything: what
+// only a host sends must come from the host of the session it arrived on, what a member asks
+// of the host is taken only by the host and only for the sender's own slots, and what a
+// machine tells about its players must name the sender as their owner.
+
+#include "engine/base/debug/Log.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/controllers/SessionController.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The state events the receivers give.
+constexpr Ekr::u32 cEventLobbyRecord = 10;
+constexpr Ekr::s32 cStateJoiningGame = 7;
+} // namespace
+
+tLobbyInfo* tOZMNetwork::fLobbyOfSession(Ekr::s32 session) noexcept
+{
+    if (session == -1)
+    {
+        return nullptr;
+    }
+    // A party turned into the game lobby is one session: its game lobby is the one in use.
+    if (static_cast<Ekr::u32>(session) == mGameSession.sessionRefId)
+    {
+        return &mGameLobby;
+    }
+    if (static_cast<Ekr::u32>(session) == mPartySession.sessionRefId)
+    {
+        return &mPartyLobby;
+    }
+    return nullptr;
+}
+
+bool tOZMNetwork::fSentByHost(const tLobbyInfo& lobby, Ekr::s32 sender) const noexcept
+{
+    // The session's host as the library knows it, else as the lobby record names it.
+    const nimbral::sonvel::session::SessionInfo& info = &lobby == &mGameLobby ? mGameSession : mPartySession;
+    Ekr::s32 host = lobby.mHostMachineId;
+    if (mSessionController)
+    {
+        if (const nimbral::SessionRecord* record =
+                mSessionController->FindSession(static_cast<nimbral::S32>(info.sessionRefId)))
+        {
+            host = record->host != -1 ? record->host : host;
+        }
+    }
+    return sender != -1 && sender == host;
+}
+
+bool tOZMNetwork::fHostsLobby(const tLobbyInfo& lobby) const noexcept
+{
+    const Ekr::s32 local = &lobby == &mGameLobby ? mGameMachineId : mPartyMachineId;
+    return local != -1 && lobby.mHostMachineId == local;
+}
+
+tLobbySlot* tOZMNetwork::fSlotOf(tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 localIndex) noexcept
+{
+    for (tLobbySlot& slot : lobby.mSlots)
+    {
+        if (machine != -1 && slot.mMachineId == machine && slot.mLocalIndex == localIndex &&
+            slot.fIsOccupied())
+        {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void tOZMNetwork::fRefuse(const char* what, Ekr::s32 sender)
+{
+    ++mRefused;
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: refused %s from machine %d\n", what, sender);
+}
+
+void tOZMNetwork::fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr || !fSentByHost(*lobby, sender))
+    {
+        return fRefuse("a lobby record", sender);
+    }
+    const bool justJoined = mState == cStateJoiningGame;
+    fHandleStateEvent(cEventLobbyRecord);
+    const Ekr::u8 number = message.mLobby.mRecordNumber;
+    if (mState > 3 && number == tLobbyInfo::cPartyLobby)
+    {
+        mPartyLobby = message.mLobby;
+    }
+    if (mState > 8 && number == tLobbyInfo::cGameLobby)
+    {
+        mGameLobby = message.mLobby;
+        // The party host that has just joined a game brings its party along.
+        if (justJoined && fHostsLobby(mPartyLobby))
+        {
+            tFollowIntoGameLobbyMessage follow;
+            follow.mSessionName = mJoinTargetName;
+            follow.mSessionAddress = mJoinTargetAddress;
+            fSendMessageToSession(follow, cPartySession);
+        }
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    // Only the game lobby's occupancy is applied: which of a shared session's lobbies a party
+    // host's message names cannot be told.
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a slot occupancy", sender);
+    }
+    for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+    {
+        if (message.mMachineIds[i] == -1)
+        {
+            mGameLobby.mSlots[i].fClear();
+        }
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+    if (mState != cStateInGame)
+    {
+        return;
+    }
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mTeam == 1)
+        {
+            return;
+        }
+    }
+    ++mNotices.mTeamWins;
+}
+
+void tOZMNetwork::fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fHostsLobby(mGameLobby) ||
+        message.mFrom >= tLobbyInfo::cSlotCount || message.mTo >= tLobbyInfo::cSlotCount)
+    {
+        return fRefuse("a slot change", sender);
+    }
+    tLobbySlot& from = mGameLobby.mSlots[message.mFrom];
+    tLobbySlot& to = mGameLobby.mSlots[message.mTo];
+    // A machine moves only its own players, and only into a free slot.
+    if (from.mMachineId != sender || !from.fIsOccupied() || to.fIsOccupied() || message.mFrom == message.mTo)
+    {
+        return fRefuse("a slot change", sender);
+    }
+    to = from;
+    from.fClear();
+    tLobbyRecordMessage record;
+    record.mLobby = mGameLobby;
+    fSendMessageToSession(record, cGameSession);
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tMapVoteMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbySlot* slot = fLobbyOfSession(session) == &mGameLobby && fHostsLobby(mGameLobby)
+                           ? fSlotOf(mGameLobby, sender, message.mLocalIndex)
+                           : nullptr;
+    if (slot == nullptr)
+    {
+        return fRefuse("a map vote", sender);
+    }
+    if (slot->mMapVote != message.mVote)
+    {
+        slot->mMapVote = message.mVote;
+        tLobbyRecordMessage record;
+        record.mLobby = mGameLobby;
+        fSendMessageToSession(record, cGameSession);
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tHeroConfigMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    tLobbySlot* slot = lobby != nullptr && message.mOwnerMachineId == sender
+                           ? fSlotOf(*lobby, sender, message.mLocalIndex)
+                           : nullptr;
+    if (slot == nullptr)
+    {
+        return fRefuse("a hero configuration", sender);
+    }
+    slot->mHeroConfig = message.mHeroConfig;
+    if (lobby == &mGameLobby && mOnlineRanked && mSessionController)
+    {
+        mSessionController->fPublishPlayerLevel();
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tReadyMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fHostsLobby(mGameLobby))
+    {
+        return fRefuse("a ready mark", sender);
+    }
+    for (tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.mMachineId == sender && sender != -1)
+        {
+            slot.mReady = 1;
+        }
+    }
+}
+
+void tOZMNetwork::fReceive(tCountdownMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender) || message.mPhase > 2)
+    {
+        return fRefuse("a countdown", sender);
+    }
+    mGameLobby.mCountdownSeconds = message.mLength;
+    mGameLobby.mCountdownElapsed = message.mElapsed;
+    static constexpr Ekr::u32 cPhaseNotes[] = {cNoteStopCountdown, cNoteBeginCountdown, cNotePauseCountdown};
+    fQueueAppNotification(cPhaseNotes[message.mPhase]);
+    mCountdownPhase = message.mPhase;
+}
+
+void tOZMNetwork::fReceive(tPlayerNameMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    tLobbySlot* slot = lobby != nullptr && message.mOwnerMachineId == sender
+                           ? fSlotOf(*lobby, sender, message.mLocalIndex)
+                           : nullptr;
+    if (slot == nullptr)
+    {
+        return fRefuse("a player name", sender);
+    }
+    slot->mDisplayName = message.mName;
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tAccountStatusMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    tLobbySlot* slot = lobby != nullptr && message.mOwnerMachineId == sender
+                           ? fSlotOf(*lobby, sender, message.mLocalIndex)
+                           : nullptr;
+    if (slot == nullptr)
+    {
+        return fRefuse("an account status", sender);
+    }
+    if (slot->mAccountStatus != message.mAccountStatus)
+    {
+        slot->mAccountStatus = message.mAccountStatus;
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+}
+
+void tOZMNetwork::fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("level data", sender);
+    }
+    mGameLobby.mLevelData = message.mLevelData;
+    fQueueAppNotification(mGameLobby.mLevelData.fIsCoop() ? cNoteCoopChanged : cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbySlot* slot = mState == cStateGameLobby && fLobbyOfSession(session) == &mGameLobby &&
+                               fHostsLobby(mGameLobby) && message.mTeam <= 1
+                           ? fSlotOf(mGameLobby, sender, message.mLocalIndex)
+                           : nullptr;
+    if (slot == nullptr)
+    {
+        return fRefuse("a team change", sender);
+    }
+    if (slot->mTeam != message.mTeam)
+    {
+        slot->mTeam = message.mTeam;
+        tLobbyRecordMessage record;
+        record.mLobby = mGameLobby;
+        fSendMessageToSession(record, cGameSession);
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+}
+} // namespace Gav
