@@ -402,6 +402,21 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
 void tSteamLobbyController::fJoinLobby(Ekr::u64& lobby, const char* what)
 {
     mRequests.push_back(what + std::to_string(lobby));
+    const Ekr::u64 target = lobby;
     lobby = 0;
+    tLobbySessionEntry* entry = fMakeLobbyEntry(target);
+    nimbral::ResultRelayer* relayer =
+        entry != nullptr ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs()) : nullptr;
+    if (relayer == nullptr)
+    {
+        return;
+    }
+    const nimbral::ByteVectorMember& id = entry->descriptor.sessionId;
+    nimbral::sonvel::SessionKey key;
+    for (nimbral::U32 i = 0; i < id.GetCount(); ++i)
+    {
+        key.PushBack(id.GetData()[i]);
+    }
+    JoinSession(*relayer, entry->mHostAddress, key, 1, 0);
 }
 } // namespace Gav

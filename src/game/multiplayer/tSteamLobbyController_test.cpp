@@ -304,6 +304,28 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     EXPECT_EQ(controller.fRequests().back(), "join refused");
 }
 
+// An invitation's lobby is entered once its data are there.
+TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    Steam::fSetLobbyData(42, "SessionName", "ozm_1.0.3");
+    Steam::tGameLobbyJoinRequested invitation;
+    invitation.mLobby = 42;
+    Steam::Test::fPostCallback(invitation);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(Steam::Test::fTakeLobbyDataRequests(), std::vector<std::uint64_t>{42});
+    Steam::Test::fTakeMatchmakingCalls();
+    Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"join 42"});
+    EXPECT_TRUE(controller.fRequestState().mJoining);
+    EXPECT_EQ(controller.fInvitationLobby(), 0u);
+    Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
+    Steam::fRunPostedCallbacks();
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty()) << "one invitation, one join";
+}
+
 TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
 {
     tLobbyScope t;
