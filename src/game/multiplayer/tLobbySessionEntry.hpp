@@ -7,9 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "nimbral/controllers/SessionController.hpp"
-#include "nimbral/net/IpAddress.hpp"
-
-#include <string>
+#include "nimbral/protocol/PeerDescriptor.hpp"
 
 namespace Gav
 {
@@ -27,12 +25,9 @@ public:
 
     Ekr::u32 mLobbyLow = 0;
     Ekr::u32 mLobbyHigh = 0;
-    // How to reach the lobby's host: the lobby's game server (IPv4 and port; unset when the
-    // lobby has none) and the host's own texts from the lobby data (empty when absent).
-    nimbral::IpAddress mHostAddress;
+    // How to reach the session's host: the lobby's game server as its address (when the lobby
+    // has one), its local address, GUID and traversal id from the lobby data (when present).
+    nimbral::sonvel::PeerDescriptor mHost;
     bool mHasHostAddress = false;
-    std::string mLocalAddress;
-    std::string mPunchGuid;
-    std::string mPeerGuid;
 };
 } // namespace Gav

@@ -236,6 +236,7 @@ public:
     void fOnSessionCreateFailed() noexcept { ++mNotices.mCreateFailed; }
     void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
     void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
+    void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
     // The state ticks and the invitation join of the sessions; counted until those come.
     void fJoinInvitedParty() noexcept { ++mNotices.mInvitedPartyJoins; }
     void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
@@ -249,6 +250,7 @@ public:
         Ekr::u32 mCreateFailed = 0;
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
+        Ekr::u32 mPeersLeft = 0;
         Ekr::u32 mInvitedPartyJoins = 0;
         // The team-win reactions asked of the game session, for team 0.
         Ekr::u32 mTeamWins = 0;

@@ -83,14 +83,18 @@ void tOZMNetwork::fRefuse(const char* what, Ekr::s32 sender)
 
 void tOZMNetwork::fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
-    tLobbyInfo* lobby = fLobbyOfSession(session);
-    if (lobby == nullptr || !fSentByHost(*lobby, sender))
+    // A party lobby comes from the party's host, a game lobby from the game's host, each over a
+    // session this machine is in.
+    const Ekr::u8 number = message.mLobby.mRecordNumber;
+    const tLobbyInfo* named = number == tLobbyInfo::cPartyLobby  ? &mPartyLobby
+                              : number == tLobbyInfo::cGameLobby ? &mGameLobby
+                                                                 : nullptr;
+    if (fLobbyOfSession(session) == nullptr || named == nullptr || !fSentByHost(*named, sender))
     {
         return fRefuse("a lobby record", sender);
     }
     const bool justJoined = mState == cStateJoiningGame;
     fHandleStateEvent(cEventLobbyRecord);
-    const Ekr::u8 number = message.mLobby.mRecordNumber;
     if (mState > 3 && number == tLobbyInfo::cPartyLobby)
     {
         mPartyLobby = message.mLobby;

@@ -551,6 +551,14 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(lobby.mCountdownSeconds, 40);
     EXPECT_EQ(s.network.fStateEvents().back(), 10u);
     EXPECT_TRUE(s.transport.mSends.empty()) << "a member sends nothing back";
+    // The game's host cannot speak for the party, whose host is machine 5.
+    s.network.fPartyLobby().mHostMachineId = 5;
+    tLobbyRecordMessage party(tLobbyInfo::cPartyLobby);
+    party.mLobby.mCountdownSeconds = 12;
+    s.fDeliver(party, 2);
+    EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 0);
+    s.fDeliver(party, 5);
+    EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 12) << "a party record in the game lobby's state";
 }
 
 // What a machine tells of its players must name it as their owner and their slot.

@@ -2,6 +2,7 @@
 
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
@@ -62,6 +63,35 @@ std::string fLobbyText(Ekr::u64 lobby, const char* key)
     const char* text = Steam::fGetLobbyData(lobby, key);
     const std::size_t length = ::strnlen(text, cMaxLobbyText + 1);
     return length <= cMaxLobbyText ? std::string(text, length) : std::string();
+}
+
+// Hexadecimal text as bytes; false (nothing) for an odd length or a character that is no digit.
+bool fParseHex(const std::string& text, std::vector<Ekr::u8>& bytes)
+{
+    const auto digit = [](char c) -> int
+    {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    if (text.empty() || text.size() % 2 != 0)
+    {
+        return false;
+    }
+    std::vector<Ekr::u8> read;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+    {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+        {
+            return false;
+        }
+        read.push_back(static_cast<Ekr::u8>(high << 4 | low));
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 bool fSameKey(const nimbral::ByteVectorMember& id, const nimbral::sonvel::SessionKey& key) noexcept
@@ -139,7 +169,8 @@ tSteamLobbyController::fFindFound(const nimbral::sonvel::SessionKey& session) co
     return found != mFound.end() ? found->get() : nullptr;
 }
 
-nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer&, const nimbral::IpAddress& target,
+nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& relayer,
+                                                    const nimbral::IpAddress& target,
                                                     const nimbral::sonvel::SessionKey& session,
                                                     nimbral::U32 playerCount,
                                                     nimbral::U32 attachmentFlags) noexcept
@@ -152,6 +183,12 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer&, con
         return nimbral::EResult::Failed;
     }
     const Ekr::u64 lobby = (*found)->fLobbyId();
+    if (lobby == 0)
+    {
+        // A session of the local network.
+        mFound.erase(found);
+        return DefaultSessionController::JoinSession(relayer, target, session, playerCount, attachmentFlags);
+    }
     mRequest.mJoinTarget = target;
     mRequest.mJoinKey = session;
     mRequest.mPlayerCount = playerCount;
@@ -166,6 +203,35 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer&, con
     mRequest.mPendingCall = call;
     mRequest.mJoining = true;
     return nimbral::EResult::OkAsync;
+}
+
+nimbral::EResult tSteamLobbyController::OnEvent(nimbral::Event& event) noexcept
+{
+    if (nimbral::IsA<nimbral::sonvel::lan::outEvent::DiscoveredSession>(event))
+    {
+        fOnLanSessionDiscovered(static_cast<const nimbral::sonvel::lan::outEvent::DiscoveredSession&>(event));
+    }
+    return DefaultSessionController::OnEvent(event);
+}
+
+void tSteamLobbyController::fOnLanSessionDiscovered(
+    const nimbral::sonvel::lan::outEvent::DiscoveredSession& event)
+{
+    if (event.sessionKey.IsEmpty() || fFindFound(event.sessionKey) != nullptr ||
+        mFound.size() >= cMaxFoundLobbies)
+    {
+        return;
+    }
+    auto entry = std::make_unique<tLobbySessionEntry>();
+    const nimbral::DataContainer* data = event.data.Get();
+    if (data != nullptr && nimbral::IsA<nimbral::sonvel::SessionDescriptor>(*data))
+    {
+        entry->descriptor = static_cast<const nimbral::sonvel::SessionDescriptor&>(*data);
+    }
+    entry->descriptor.sessionId.Set(event.sessionKey.Data(), event.sessionKey.Count());
+    entry->mHost.AssignFrom(event.hostPeerDescriptor);
+    entry->mHasHostAddress = true;
+    mFound.push_back(std::move(entry));
 }
 
 void tSteamLobbyController::fLeaveLobbyOf(nimbral::S32 sessionRefId)
@@ -214,13 +280,23 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     Ekr::u64 server = 0;
     if (Steam::fGetLobbyGameServer(lobby, ip, port, server))
     {
-        entry->mHostAddress.SetIPv4(ip);
-        entry->mHostAddress.SetPort(port);
+        nimbral::IpAddress address;
+        address.SetIPv4(ip);
+        address.SetPort(port);
+        entry->mHost.address.Set(address);
         entry->mHasHostAddress = true;
     }
-    entry->mLocalAddress = fLobbyText(lobby, cKeyLocalAddress);
-    entry->mPunchGuid = fLobbyText(lobby, cKeyPunchGuid);
-    entry->mPeerGuid = fLobbyText(lobby, cKeyPeerGuid);
+    const std::string local = fLobbyText(lobby, cKeyLocalAddress);
+    if (!local.empty())
+    {
+        entry->mHost.localAddress.Set(nimbral::IpAddress(local.c_str()));
+    }
+    std::vector<Ekr::u8> guid;
+    if (fParseHex(fLobbyText(lobby, cKeyPeerGuid), guid))
+    {
+        entry->mHost.peerGuid.Set(guid.data(), static_cast<nimbral::U32>(guid.size()));
+    }
+    entry->mHost.punchGuid.Set(fLobbyText(lobby, cKeyPunchGuid).c_str());
     // A name beyond the descriptor's limit is refused by the descriptor and stays empty.
     entry->descriptor.name.Set(fLobbyText(lobby, cKeySessionName).c_str());
     entry->descriptor.meshFlag.Set(1);
@@ -237,6 +313,13 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     }
     mFound.push_back(std::move(entry));
     return mFound.back().get();
+}
+
+void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept
+{
+    DefaultSessionController::OnPeerGone(event);
+    mManager.fOnPeerLeft();
+    fPublishPlayerLevel();
 }
 
 void tSteamLobbyController::fHideLobby()
@@ -325,6 +408,19 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
         mRequest.mCreateKey.PushBack(id.GetData()[i]);
     }
     Steam::fSetLobbyData(lobby, cKeySessionName, descriptor.name.Get().CStr());
+    // The local user's game type and mode, as far as the user has them.
+    if (const Ekr::tUser* user = mUserSource != nullptr ? mUserSource->fUser() : nullptr)
+    {
+        Ekr::u32 value = 0;
+        if (user->fGetContext(cContextGameType, value))
+        {
+            Steam::fSetLobbyData(lobby, "gameType", std::to_string(value).c_str());
+        }
+        if (user->fGetContext(cContextGameMode, value))
+        {
+            Steam::fSetLobbyData(lobby, "gameMode", std::to_string(value).c_str());
+        }
+    }
     Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
     const nimbral::U16 port =
         mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
@@ -417,6 +513,6 @@ void tSteamLobbyController::fJoinLobby(Ekr::u64& lobby, const char* what)
     {
         key.PushBack(id.GetData()[i]);
     }
-    JoinSession(*relayer, entry->mHostAddress, key, 1, 0);
+    JoinSession(*relayer, entry->mHost.address.Get(), key, 1, 0);
 }
 } // namespace Gav

@@ -62,6 +62,9 @@ public:
     static constexpr const char* cKeyLocalAddress = "LocalAddress";
     static constexpr const char* cKeyPunchGuid = "PunchGuid";
     static constexpr const char* cKeyPeerGuid = "PeerGuid";
+    // The local user's contexts a created lobby publishes as "gameType" and "gameMode".
+    static constexpr Ekr::u32 cContextGameType = 2;
+    static constexpr Ekr::u32 cContextGameMode = 1;
     // The most lobbies one search keeps.
     static constexpr Ekr::u32 cMaxFoundLobbies = 256;
 
@@ -84,6 +87,9 @@ public:
     nimbral::EResult JoinSession(nimbral::ResultRelayer& relayer, const nimbral::IpAddress& target,
                                  const nimbral::sonvel::SessionKey& session, nimbral::U32 playerCount,
                                  nimbral::U32 attachmentFlags) noexcept override;
+    // A session found on the local network joins the search results (then the library's own
+    // handling of the event runs).
+    nimbral::EResult OnEvent(nimbral::Event& event) noexcept override;
     // Both leave the session's Steam lobby first.
     nimbral::EResult Leave(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
     nimbral::EResult Secede(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
@@ -127,6 +133,10 @@ public:
     void fOnGameLobbyJoinRequested(const Platform::Steam::tGameLobbyJoinRequested& notice);
     void fOnLobbyDataUpdate(const Platform::Steam::tLobbyDataUpdate& notice);
 
+protected:
+    // A member gone: the manager hears of it and the lobby's player level is published again.
+    void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
+
 private:
     template <typename tPayload>
     using tBinding = Platform::Steam::tCallback<tPayload, tSteamLobbyController>;
@@ -134,6 +144,7 @@ private:
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
     void fLeaveLobbyOf(nimbral::S32 sessionRefId);
+    void fOnLanSessionDiscovered(const nimbral::sonvel::lan::outEvent::DiscoveredSession& event);
 
     tOZMNetwork& mManager;
     tLobbyUserSource* mUserSource = nullptr;

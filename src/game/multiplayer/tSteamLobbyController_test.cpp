@@ -1,5 +1,6 @@
 #include "game/multiplayer/tSteamLobbyController.hpp"
 
+#include "engine/user/tUser.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -231,7 +232,9 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     Steam::fSetLobbyData(501, "PeerGuid", "0110000100000043");
     Steam::fSetLobbyGameServer(501, 0x0A000001u, 3074, 9);
     // Another machine's lobby data are not trusted: a name too long for a session is dropped.
+    Steam::fSetLobbyData(501, "LocalAddress", "192.168.1.20:6200");
     Steam::fSetLobbyData(502, "SessionName", std::string(400, 'x').c_str());
+    Steam::fSetLobbyData(502, "PeerGuid", "01x3");
     Steam::Test::fTakeMatchmakingCalls();
 
     nimbral::ResultRelayer relayer(*t.scope.core);
@@ -252,11 +255,15 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session";
     EXPECT_EQ(found[0]->fLobbyId(), 501u);
     EXPECT_STREQ(found[0]->descriptor.name.Get().CStr(), "ozm_1.0.3");
-    EXPECT_EQ(found[0]->mPeerGuid, "0110000100000043");
+    const nimbral::ByteVectorMember& guid = found[0]->mHost.peerGuid;
+    EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
+              (std::vector<Ekr::u8>{0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x43}));
     EXPECT_TRUE(found[0]->mHasHostAddress);
-    EXPECT_EQ(found[0]->mHostAddress.GetPort(), 3074u);
+    EXPECT_EQ(found[0]->mHost.address.Get().GetPort(), 3074u);
+    EXPECT_EQ(found[0]->mHost.localAddress.Get().GetPort(), 6200u);
     EXPECT_STREQ(found[1]->descriptor.name.Get().CStr(), "");
     EXPECT_FALSE(found[1]->mHasHostAddress);
+    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u) << "a GUID that is no hexadecimal text";
 
     // A new search starts from nothing; one Steam refuses fails at once.
     Steam::Test::fRefuseMatchmakingCalls(true);
@@ -304,6 +311,31 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     EXPECT_EQ(controller.fRequests().back(), "join refused");
 }
 
+// A session of the local network is found without Steam and joined without a lobby.
+TEST(tSteamLobbyController, LocalNetworkSessionsNeedNoLobby)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+    discovered.sessionKey = fKeyOf(0x0102);
+    nimbral::IpAddress host("192.168.1.7", 3074);
+    discovered.hostPeerDescriptor.address.Set(host);
+    controller.OnEvent(discovered);
+    controller.OnEvent(discovered);
+    nimbral::sonvel::lan::outEvent::DiscoveredSession keyless;
+    controller.OnEvent(keyless);
+    ASSERT_EQ(controller.fSearchResults().size(), 1u);
+    EXPECT_EQ(controller.fSearchResults()[0]->mHost.address.Get().GetPort(), 3074u);
+
+    Steam::Test::fTakeMatchmakingCalls();
+    const std::string before = t.scope.engine.requests;
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    EXPECT_GE(controller.JoinSession(relayer, host, fKeyOf(0x0102), 1, 0).GetCode(), nimbral::EResult::Ok);
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
+    EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ");
+    EXPECT_FALSE(controller.fRequestState().mJoining);
+}
+
 // An invitation's lobby is entered once its data are there.
 TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
 {
@@ -333,6 +365,9 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     nimbral::ResultRelayer relayer(*t.scope.core);
     nimbral::sonvel::SessionDescriptor descriptor;
     descriptor.name.Set("ozm_1.0.3");
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    user->fSetContext(tSteamLobbyController::cContextGameMode, 6);
+    t.network->fSetFirstLocalUser(user.fGetRawPtr());
     Steam::Test::fTakeMatchmakingCalls();
     EXPECT_EQ(
         controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
@@ -353,6 +388,8 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "SessionName"), "ozm_1.0.3");
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "PeerGuid"), "0110000100000042");
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "PlayerLevel"), "0");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameMode"), "6");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameType"), "") << "a context the user does not have";
     EXPECT_EQ(controller.fOwnEntry().fLobbyId(), lobby);
     Ekr::u32 ip = 0;
     Ekr::u16 port = 0;
@@ -386,6 +423,7 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
             .GetCode(),
         nimbral::EResult::Failed);
     EXPECT_FALSE(controller.fRequestState().mCreating);
+    t.network->fSetFirstLocalUser(nullptr);
 }
 } // namespace
 } // namespace Gav
