@@ -239,6 +239,9 @@ public:
     void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
     // The state ticks and the invitation join of the sessions; counted until those come.
     void fJoinInvitedParty() noexcept { ++mNotices.mInvitedPartyJoins; }
+    // Leaving multiplayer, and a local player leaving the game; counted until the sessions come.
+    void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
+    void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }
     void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
     void fSearchTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[1]; }
     void fGameLobbyTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[2]; }
@@ -251,6 +254,9 @@ public:
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mPeersLeft = 0;
+        Ekr::u32 mMultiplayerLeaves = 0;
+        // Bit i: local player i was made to leave.
+        Ekr::u32 mForcedLeaves = 0;
         Ekr::u32 mInvitedPartyJoins = 0;
         // The team-win reactions asked of the game session, for team 0.
         Ekr::u32 mTeamWins = 0;
@@ -347,6 +353,10 @@ private:
     void fReceive(tAccountStatusMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBackToPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender);
     // The lobby of the session a message arrived on, and whether the sender hosts it or this
     // machine does; null for a session this machine is not in.
     tLobbyInfo* fLobbyOfSession(Ekr::s32 session) noexcept;

@@ -19,6 +19,8 @@ namespace
 {
 // The state events the receivers give.
 constexpr Ekr::u32 cEventLobbyRecord = 10;
+constexpr Ekr::u32 cEventBackToParty = 6;
+constexpr Ekr::u32 cEventBackToLobby = 12;
 constexpr Ekr::s32 cStateJoiningGame = 7;
 } // namespace
 
@@ -290,5 +292,85 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
         fSendMessageToSession(record, cGameSession);
         fQueueAppNotification(cNoteLobbyChanged);
     }
+}
+void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    const tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr || !fSentByHost(*lobby, sender))
+    {
+        return fRefuse("a return to the party", sender);
+    }
+    fHandleStateEvent(cEventBackToParty);
+}
+
+void tOZMNetwork::fReceive(tBackToLobbyMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a return to the lobby", sender);
+    }
+    fHandleStateEvent(cEventBackToLobby);
+}
+
+void tOZMNetwork::fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mPartyLobby || !fSentByHost(mPartyLobby, sender))
+    {
+        return fRefuse("a game lobby to follow into", sender);
+    }
+    if (gDebugNetworkEnableFollowPreGameLobbyHostToJoinGameLobby.mValue == 0 || !mSessionController)
+    {
+        return;
+    }
+    // The session's address is its lobby: joined once its data are there.
+    mJoinTargetName = message.mSessionName;
+    mJoinTargetAddress = message.mSessionAddress;
+    mSessionController->fRequestLobbyData(message.mSessionAddress);
+}
+
+void tOZMNetwork::fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr)
+    {
+        return fRefuse("a removal of local users", sender);
+    }
+    if (!fHostsLobby(*lobby))
+    {
+        // The host removes this machine's users: only the host may.
+        if (!fSentByHost(*lobby, sender))
+        {
+            return fRefuse("a removal of local users", sender);
+        }
+        if ((message.mMask & 1) != 0)
+        {
+            fLeaveMultiplayer();
+        }
+        else if ((message.mMask & 2) != 0)
+        {
+            fForceLocalPlayerLeave(1);
+        }
+        return;
+    }
+    // The host removes the sender's own users named by the mask.
+    bool removed = false;
+    for (tLobbySlot& slot : lobby->mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mMachineId == sender && sender != -1 && slot.mLocalIndex < 8 &&
+            (message.mMask >> slot.mLocalIndex & 1) != 0)
+        {
+            slot.fClear();
+            removed = true;
+        }
+    }
+    if (!removed)
+    {
+        return;
+    }
+    fSendMessage(message, sender, session);
+    tLobbyRecordMessage record;
+    record.mLobby = *lobby;
+    fSendMessageToSession(record, lobby == &mGameLobby ? cGameSession : cPartySession);
+    fQueueAppNotification(cNoteLobbyChanged);
 }
 } // namespace Gav

@@ -12,6 +12,7 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
+#include "platform/steam/SteamMatchmaking.hpp"
 
 #include <gtest/gtest.h>
 
@@ -555,10 +556,44 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     s.network.fPartyLobby().mHostMachineId = 5;
     tLobbyRecordMessage party(tLobbyInfo::cPartyLobby);
     party.mLobby.mCountdownSeconds = 12;
+    party.mLobby.mHostMachineId = 5;
     s.fDeliver(party, 2);
     EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 0);
     s.fDeliver(party, 5);
     EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 12) << "a party record in the game lobby's state";
+
+    // Back to the party or the lobby, and following the party host into its game: from the host.
+    const std::size_t events = s.network.fStateEvents().size();
+    s.fDeliver(tBackToLobbyMessage(), 5);
+    s.fDeliver(tBackToPartyMessage(), 5);
+    s.fDeliver(tBackToPartyMessage(), 2, 3);
+    EXPECT_EQ(s.network.fStateEvents().size(), events);
+    s.fDeliver(tBackToLobbyMessage(), 2);
+    s.fDeliver(tBackToPartyMessage(), 5, 3);
+    EXPECT_EQ(
+        std::vector<Ekr::u32>(s.network.fStateEvents().begin() + events, s.network.fStateEvents().end()),
+        (std::vector<Ekr::u32>{12, 6}));
+    tFollowIntoGameLobbyMessage follow;
+    follow.mSessionAddress = 0x0186000000000099ull;
+    Platform::Steam::Test::fTakeLobbyDataRequests();
+    s.fDeliver(follow, 2, 3);
+    s.fDeliver(follow, 5, 7);
+    EXPECT_TRUE(Platform::Steam::Test::fTakeLobbyDataRequests().empty());
+    s.fDeliver(follow, 5, 3);
+    EXPECT_EQ(Platform::Steam::Test::fTakeLobbyDataRequests(),
+              std::vector<std::uint64_t>{follow.mSessionAddress});
+    EXPECT_EQ(s.network.fSessionController()->fRequestedLobby(), follow.mSessionAddress);
+
+    // The host removes this machine's users; nobody else may.
+    tRemoveLocalUsersMessage remove;
+    remove.mMask = 1;
+    s.fDeliver(remove, 5);
+    EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 0u);
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 1u);
+    remove.mMask = 2;
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
 }
 
 // What a machine tells of its players must name it as their owner and their slot.
@@ -654,6 +689,17 @@ TEST(tOZMNetwork, TheHostTakesRequestsForTheSendersOwnSlots)
     EXPECT_EQ(lobby.mSlots[3].mMachineId, 5);
     EXPECT_EQ(lobby.mSlots[3].mTeam, 1);
     EXPECT_FALSE(lobby.mSlots[2].fIsOccupied());
+
+    // A machine asks the host to remove its own users only.
+    s.transport.mSends.clear();
+    tRemoveLocalUsersMessage remove;
+    remove.mMask = 3;
+    s.fDeliver(remove, 7);
+    EXPECT_TRUE(s.transport.mSends.empty());
+    s.fDeliver(remove, 5);
+    EXPECT_FALSE(lobby.mSlots[3].fIsOccupied());
+    EXPECT_TRUE(lobby.mSlots[1].fIsOccupied());
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:5:30", "7:1:18", "7:2:18"}));
 
     s.fDeliver(tReadyMessage(), 2);
     EXPECT_EQ(lobby.mSlots[1].mReady, 1);
