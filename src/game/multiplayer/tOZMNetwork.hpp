@@ -10,7 +10,8 @@
 // while they wait for the library, pumping its events themselves: up to 500 s for the library's
 // start and 5 s for the NAT client, 5 s for each stop phase. The session state machine, the
 // lobbies' flow, the voice chatters and the command streams come with the sessions; until then
-// the state events are only recorded and a received message is decoded and counted.
+// the state events are only recorded. Received messages that keep the lobby records are applied
+// (tOZMNetworkMessages.cpp) once their sender is checked; the others are decoded and counted.
 //
 // Main thread only.
 
