@@ -219,6 +219,8 @@ public:
         mJoinTargetName = name;
         mJoinTargetAddress = address;
     }
+    // Whether the running join came from an invitation.
+    void fSetJoinByInvitation(bool invited) noexcept { mJoinByInvitation = invited; }
     // The lobby countdown: 0 stopped, 1 running, 2 paused.
     Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
@@ -358,6 +360,7 @@ private:
     void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
     // The lobby of the session a message arrived on, and whether the sender hosts it or this
     // machine does; null for a session this machine is not in.
     tLobbyInfo* fLobbyOfSession(Ekr::s32 session) noexcept;
@@ -392,6 +395,7 @@ private:
     Ekr::u64 mJoinTargetAddress = 0;
     Ekr::u8 mCountdownPhase = 0;
     bool mOnlineRanked = false;
+    bool mJoinByInvitation = false;
     Ekr::u32 mRefused = 0;
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the

@@ -21,6 +21,8 @@ namespace
 constexpr Ekr::u32 cEventLobbyRecord = 10;
 constexpr Ekr::u32 cEventBackToParty = 6;
 constexpr Ekr::u32 cEventBackToLobby = 12;
+constexpr Ekr::u32 cEventJoinRefused = 21;
+constexpr Ekr::s32 cStateJoiningParty = 2;
 constexpr Ekr::s32 cStateJoiningGame = 7;
 } // namespace
 
@@ -372,5 +374,25 @@ void tOZMNetwork::fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, 
     record.mLobby = *lobby;
     fSendMessageToSession(record, lobby == &mGameLobby ? cGameSession : cPartySession);
     fQueueAppNotification(cNoteLobbyChanged);
+}
+void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    const tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr || !fSentByHost(*lobby, sender))
+    {
+        return fRefuse("a join refusal", sender);
+    }
+    if (mJoinByInvitation && (mState == cStateJoiningParty || mState == cStateJoiningGame))
+    {
+        fQueueAppNotification(mState == cStateJoiningParty ? cNoteJoinPreGameLobbyFailed
+                                                           : cNoteJoinGameLobbyFailed,
+                              message.mReason);
+    }
+    fHandleStateEvent(cEventJoinRefused);
+    nimbral::ResultRelayer* relayer = fTrackRequest("LeaveSession", fShortTimeoutMs());
+    if (relayer != nullptr && mSessionController)
+    {
+        mSessionController->Leave(*relayer, session);
+    }
 }
 } // namespace Gav

@@ -584,6 +584,21 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
               std::vector<std::uint64_t>{follow.mSessionAddress});
     EXPECT_EQ(s.network.fSessionController()->fRequestedLobby(), follow.mSessionAddress);
 
+    // A refusal of this machine's join, from the session's host only.
+    tJoinRefusedMessage refused;
+    refused.mReason = Ekr::tStringPtr("LobbyIsFull");
+    s.network.fSetJoinByInvitation(true);
+    s.network.fSetState(7);
+    s.fDeliver(refused, 5);
+    EXPECT_NE(s.network.fStateEvents().back(), 21u);
+    const std::size_t queued = s.network.fQueuedNotifications().size();
+    s.fDeliver(refused, 2);
+    EXPECT_EQ(s.network.fStateEvents().back(), 21u);
+    ASSERT_EQ(s.network.fQueuedNotifications().size(), queued + 1);
+    EXPECT_EQ(s.network.fQueuedNotifications().back().mKind, cNoteJoinGameLobbyFailed);
+    EXPECT_EQ(s.network.fQueuedNotifications().back().mName, refused.mReason);
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+
     // The host removes this machine's users; nobody else may.
     tRemoveLocalUsersMessage remove;
     remove.mMask = 1;
