@@ -223,6 +223,7 @@ public:
     void fSetJoinByInvitation(bool invited) noexcept { mJoinByInvitation = invited; }
     // The lobby countdown: 0 stopped, 1 running, 2 paused.
     Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
+    void fSetCountdownPhase(Ekr::u8 phase) noexcept { mCountdownPhase = phase; }
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
     void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
@@ -361,6 +362,13 @@ private:
     void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
+    static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
+    // Puts the slot in place of the one of its user, else into the first free slot; false when
+    // there is none.
+    static bool fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept;
     // The lobby of the session a message arrived on, and whether the sender hosts it or this
     // machine does; null for a session this machine is not in.
     tLobbyInfo* fLobbyOfSession(Ekr::s32 session) noexcept;

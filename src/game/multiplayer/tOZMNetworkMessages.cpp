@@ -13,6 +13,8 @@
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/SessionController.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 namespace
@@ -394,5 +396,180 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
     {
         mSessionController->Leave(*relayer, session);
     }
+}
+Ekr::s32 tOZMNetwork::fFreeSlots(const tLobbyInfo& lobby) noexcept
+{
+    Ekr::s32 free = lobby.mLevelData.fIsCoop() ? 2 : gNetworkMaxPlayerCount.mValue;
+    for (const tLobbySlot& slot : lobby.mSlots)
+    {
+        free -= slot.fIsOccupied() ? 1 : 0;
+    }
+    return free;
+}
+
+bool tOZMNetwork::fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept
+{
+    for (tLobbySlot& held : lobby.mSlots)
+    {
+        if (held.fIsOccupied() && held.mPlatformUserId == slot.mPlatformUserId)
+        {
+            held = slot;
+            return true;
+        }
+    }
+    for (tLobbySlot& free : lobby.mSlots)
+    {
+        if (!free.fIsOccupied())
+        {
+            free = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void tOZMNetwork::fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender)
+{
+    tJoinRefusedMessage refusal;
+    refusal.mReason = Ekr::tStringPtr(reason);
+    fSendMessage(refusal, sender, session);
+}
+
+void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr || sender == -1)
+    {
+        return fRefuse("a join request", sender);
+    }
+    if (!message.mNameMatches)
+    {
+        return fRefuseJoin("WrongVersion", session, sender);
+    }
+    // A machine asks for its own players only: slots of other machines or without a user are
+    // not its to ask for.
+    for (const tLobbySlot& slot : message.mSlots)
+    {
+        if (slot.mMachineId != sender || !slot.fIsOccupied())
+        {
+            return fRefuse("a join request", sender);
+        }
+    }
+    const auto held = [](const tLobbyInfo& in, const tLobbySlot& slot)
+    {
+        for (const tLobbySlot& mine : in.mSlots)
+        {
+            if (mine.fIsOccupied() && mine.mPlatformUserId == slot.mPlatformUserId)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (mState == cStatePartyLobby && lobby == &mPartyLobby && fHostsLobby(mPartyLobby))
+    {
+        if (message.mInvited == 0)
+        {
+            return fRefuseJoin("IsNotInvited", session, sender);
+        }
+        if (fFreeSlots(mPartyLobby) < static_cast<Ekr::s32>(message.mSlots.size()))
+        {
+            return fRefuseJoin("LobbyIsFull", session, sender);
+        }
+        for (tLobbySlot& slot : message.mSlots)
+        {
+            if (!held(mPartyLobby, slot))
+            {
+                slot.mGroupId = mPartyLobby.mSlots[0].mGroupId;
+                fPlaceSlot(mPartyLobby, slot);
+            }
+        }
+        tLobbyRecordMessage record;
+        record.mLobby = mPartyLobby;
+        fSendMessageToSession(record, cPartySession);
+        return fQueueAppNotification(cNoteLobbyChanged);
+    }
+    if (mState == cStateGameLobby && lobby == &mGameLobby && fHostsLobby(mGameLobby))
+    {
+        Ekr::s32 fresh = 0;
+        for (const tLobbySlot& slot : message.mSlots)
+        {
+            fresh += held(mGameLobby, slot) ? 0 : 1;
+        }
+        const bool invited = message.mInvited != 0;
+        const Ekr::u8 mode = mGameLobby.mLevelData.mModeFlags;
+        if (fFreeSlots(mGameLobby) < fresh)
+        {
+            return fRefuseJoin("LobbyIsFull", session, sender);
+        }
+        if ((mode & tLevelData::cModeCustomised) != 0 && !invited)
+        {
+            return fRefuseJoin("IsNotInvited", session, sender);
+        }
+        if (invited && mOnlineRanked)
+        {
+            // A team holds half of the lobby; the party joins the first slot's team.
+            const Ekr::s32 team = mGameLobby.mSlots[0].mTeam;
+            Ekr::s32 places = gNetworkMaxPlayerCount.mValue / 2;
+            for (const tLobbySlot& slot : mGameLobby.mSlots)
+            {
+                places -= slot.fIsOccupied() && slot.mTeam == team ? 1 : 0;
+            }
+            if (places < fresh)
+            {
+                return fRefuseJoin("LobbyIsFull", session, sender);
+            }
+        }
+        for (tLobbySlot& slot : message.mSlots)
+        {
+            if (invited)
+            {
+                slot.mGroupId = mPartyLobby.mSlots[0].mGroupId;
+                fPlaceSlot(mPartyLobby, slot);
+            }
+            fPlaceSlot(mGameLobby, slot);
+        }
+        if (invited)
+        {
+            tLobbyRecordMessage party;
+            party.mLobby = mPartyLobby;
+            fSendMessageToSession(party, cPartySession);
+            tGameLobbyFromPartyMessage game;
+            game.mLobby = mGameLobby;
+            fSendMessage(game, sender, session);
+        }
+        tLobbyRecordMessage record;
+        record.mLobby = mGameLobby;
+        fSendMessageToSession(record, cGameSession);
+        fQueueAppNotification(cNoteLobbyChanged);
+        bool teams[2] = {false, false};
+        for (const tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mTeam >= 0 && slot.mTeam <= 1)
+            {
+                teams[slot.mTeam] = true;
+            }
+        }
+        if (teams[0] && teams[1] && mCountdownPhase != 0)
+        {
+            const Ekr::s64 longer =
+                Ekr::s64(mGameLobby.mCountdownSeconds) +
+                Ekr::s64(message.mSlots.size()) * gDebugNetworkIncreaseCountingdownInSec.mValue;
+            mGameLobby.mCountdownSeconds =
+                static_cast<Ekr::s32>(std::min<Ekr::s64>(longer, gNetworkLobbyEnterMapTimeS.mValue));
+            tCountdownMessage countdown;
+            countdown.mPhase = mCountdownPhase;
+            countdown.mLength = mGameLobby.mCountdownSeconds;
+            countdown.mElapsed = mGameLobby.mCountdownElapsed;
+            fSendMessageToSession(countdown, cGameSession);
+            fQueueAppNotification(mCountdownPhase == 1 ? cNoteBeginCountdown : cNotePauseCountdown);
+        }
+        if (mOnlineRanked && mSessionController)
+        {
+            mSessionController->fPublishPlayerLevel();
+        }
+        return;
+    }
+    fRefuseJoin("HostAlreadyInGameMap", session, sender);
 }
 } // namespace Gav

@@ -275,9 +275,11 @@ public:
     {
         mSends.push_back(std::to_string(session) + ":" + std::to_string(machine) + ":" +
                          std::to_string(fReadMessageType(message.fData(), message.fSize())));
+        mLast.assign(message.fData(), message.fData() + message.fSize());
         return nimbral::EResult::OkAsync;
     }
     std::vector<std::string> mSends;
+    std::vector<Ekr::u8> mLast;
 };
 
 TEST(tOZMNetwork, SendsOncePerMachineOfASession)
@@ -720,6 +722,97 @@ TEST(tOZMNetwork, TheHostTakesRequestsForTheSendersOwnSlots)
     EXPECT_EQ(lobby.mSlots[1].mReady, 1);
     EXPECT_EQ(lobby.mSlots[0].mReady, 0);
     EXPECT_EQ(lobby.mSlots[3].mReady, 0);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A join request naming one slot per machine id given, each for a new user of that machine.
+tJoinRequestMessage fJoinRequest(std::initializer_list<Ekr::s32> machines, Ekr::u8 invited = 0,
+                                 const char* name = "ozm_1.0.3")
+{
+    tJoinRequestMessage request;
+    request.mSessionName = Ekr::tStringPtr(name);
+    request.mInvited = invited;
+    Ekr::u64 user = 900;
+    for (Ekr::s32 machine : machines)
+    {
+        tLobbySlot slot;
+        slot.mMachineId = machine;
+        slot.mPlatformUserId = ++user;
+        request.mSlots.push_back(slot);
+    }
+    return request;
+}
+
+// The host's answer to a join request: refusals go to the sender with their reason.
+TEST(tOZMNetwork, JoinRequestsAreAnsweredByTheHost)
+{
+    tLobbyMessageScope s(1);
+    tLobbyInfo& game = s.network.fGameLobby();
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    const auto reason = [&]
+    {
+        tJoinRefusedMessage refusal;
+        return fReadMessage(refusal, s.transport.mLast.data(), Ekr::u32(s.transport.mLast.size()))
+                   ? std::string(refusal.mReason.fView())
+                   : std::string("none");
+    };
+    struct tCase
+    {
+        tJoinRequestMessage mRequest;
+        const char* mReason;
+    };
+    tJoinRequestMessage customised = fJoinRequest({9});
+    const tCase refusals[] = {
+        {fJoinRequest({9, 9}, 0, "ozm_1.0.4"), "WrongVersion"},
+        {fJoinRequest({9, 9}), "LobbyIsFull"},
+    };
+    for (const tCase& c : refusals)
+    {
+        s.transport.mSends.clear();
+        s.fDeliver(c.mRequest, 9);
+        EXPECT_EQ(s.transport.mSends, std::vector<std::string>{"7:9:17"}) << c.mReason;
+        EXPECT_EQ(reason(), c.mReason);
+    }
+    // A request for another machine's players is no request.
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({5}), 9);
+    EXPECT_TRUE(s.transport.mSends.empty());
+    game.mLevelData.mModeFlags = tLevelData::cModeCustomised;
+    s.fDeliver(customised, 9);
+    EXPECT_EQ(reason(), "IsNotInvited");
+    game.mLevelData.mModeFlags = 0;
+
+    // Both teams hold players and the countdown runs: it grows by 20 s a player, to 85 s.
+    game.mSlots[0].mTeam = 0;
+    game.mSlots[1].mTeam = 1;
+    game.mCountdownSeconds = 80;
+    s.network.fSetCountdownPhase(1);
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({9}), 9);
+    EXPECT_EQ(game.mSlots[3].mMachineId, 9);
+    EXPECT_EQ(game.mCountdownSeconds, 85);
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:1:18", "7:2:18", "7:5:18", "7:9:18", "7:1:29",
+                                                            "7:2:29", "7:5:29", "7:9:29"}));
+
+    // The party host takes invited machines while it has room.
+    tLobbyInfo& party = s.network.fPartyLobby();
+    party.mHostMachineId = 1;
+    party.mSlots[0].mMachineId = 1;
+    party.mSlots[0].mPlatformUserId = 100;
+    party.mSlots[0].mGroupId = 0x77;
+    s.network.fSetState(tOZMNetwork::cStatePartyLobby);
+    s.fDeliver(fJoinRequest({4}), 4, 3);
+    EXPECT_EQ(reason(), "IsNotInvited");
+    s.fDeliver(fJoinRequest({4}, 1), 4, 3);
+    EXPECT_EQ(party.mSlots[1].mMachineId, 4);
+    EXPECT_EQ(party.mSlots[1].mGroupId, 0x77u);
+    s.fDeliver(fJoinRequest({4}, 1), 4, 7);
+    EXPECT_EQ(reason(), "HostAlreadyInGameMap") << "the game lobby takes no one in the party's state";
 }
 } // namespace
 } // namespace Gav
