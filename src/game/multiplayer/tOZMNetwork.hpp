@@ -224,6 +224,11 @@ public:
     // The lobby countdown: 0 stopped, 1 running, 2 paused.
     Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
     void fSetCountdownPhase(Ekr::u8 phase) noexcept { mCountdownPhase = phase; }
+    // The match: its set-up message handled, and the random base its start gave.
+    bool fMatchSetUp() const noexcept { return mMatchSetUp; }
+    Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
+    // The match level's loads asked for (the level flow comes with the sessions: counted).
+    void fLoadMatchLevel() noexcept { ++mNotices.mLevelLoads; }
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
     void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
@@ -259,6 +264,7 @@ public:
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mPeersLeft = 0;
         Ekr::u32 mMultiplayerLeaves = 0;
+        Ekr::u32 mLevelLoads = 0;
         // Bit i: local player i was made to leave.
         Ekr::u32 mForcedLeaves = 0;
         Ekr::u32 mInvitedPartyJoins = 0;
@@ -363,6 +369,10 @@ private:
     void fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tGameLobbyFromPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tStartLevelMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
     // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
     static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
@@ -404,6 +414,8 @@ private:
     Ekr::u8 mCountdownPhase = 0;
     bool mOnlineRanked = false;
     bool mJoinByInvitation = false;
+    bool mMatchSetUp = false;
+    Ekr::u32 mRandomBase = 0;
     Ekr::u32 mRefused = 0;
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the

@@ -24,6 +24,8 @@ constexpr Ekr::u32 cEventLobbyRecord = 10;
 constexpr Ekr::u32 cEventBackToParty = 6;
 constexpr Ekr::u32 cEventBackToLobby = 12;
 constexpr Ekr::u32 cEventJoinRefused = 21;
+constexpr Ekr::u32 cEventGameLobbyFromParty = 5;
+constexpr Ekr::u32 cEventMatchStart = 11;
 constexpr Ekr::s32 cStateJoiningParty = 2;
 constexpr Ekr::s32 cStateJoiningGame = 7;
 } // namespace
@@ -397,6 +399,48 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
         mSessionController->Leave(*relayer, session);
     }
 }
+void tOZMNetwork::fReceive(tGameLobbyFromPartyMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    // From the party's host to its party, or from a game's host to a machine it invited.
+    const tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == nullptr || (!fSentByHost(mPartyLobby, sender) && !fSentByHost(*lobby, sender)))
+    {
+        return fRefuse("a game lobby", sender);
+    }
+    mGameLobby = message.mLobby;
+    fHandleStateEvent(cEventGameLobbyFromParty);
+}
+
+void tOZMNetwork::fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a match start", sender);
+    }
+    mGameLobby = message.mLobby;
+    mRandomBase = message.mRandomBase;
+    mMatchSetUp = false;
+    fHandleStateEvent(cEventMatchStart);
+}
+
+void tOZMNetwork::fReceive(tStartLevelMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a level start", sender);
+    }
+    fLoadMatchLevel();
+}
+
+void tOZMNetwork::fReceive(tMatchSetUpMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a match set-up", sender);
+    }
+    mMatchSetUp = true;
+}
+
 Ekr::s32 tOZMNetwork::fFreeSlots(const tLobbyInfo& lobby) noexcept
 {
     Ekr::s32 free = lobby.mLevelData.fIsCoop() ? 2 : gNetworkMaxPlayerCount.mValue;

@@ -601,6 +601,34 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(s.network.fQueuedNotifications().back().mName, refused.mReason);
     s.network.fSetState(tOZMNetwork::cStateGameLobby);
 
+    // The match: its lobby, start and set-up from the game's host only.
+    tMatchStartMessage start;
+    start.mLobby.mHostMachineId = 2;
+    start.mLobby.mCountdownElapsed = 9;
+    start.mRandomBase = 1234;
+    s.fDeliver(start, 5);
+    s.fDeliver(tMatchSetUpMessage(), 5);
+    s.fDeliver(tStartLevelMessage(), 5);
+    EXPECT_EQ(s.network.fRandomBase(), 0u);
+    EXPECT_FALSE(s.network.fMatchSetUp());
+    EXPECT_EQ(s.network.fNotices().mLevelLoads, 0u);
+    s.fDeliver(start, 2);
+    s.fDeliver(tMatchSetUpMessage(), 2);
+    s.fDeliver(tStartLevelMessage(), 2);
+    EXPECT_EQ(s.network.fRandomBase(), 1234u);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 9);
+    EXPECT_TRUE(s.network.fMatchSetUp());
+    EXPECT_EQ(s.network.fNotices().mLevelLoads, 1u);
+    EXPECT_EQ(s.network.fStateEvents().back(), 11u);
+    tGameLobbyFromPartyMessage fromParty;
+    fromParty.mLobby.mHostMachineId = 2;
+    fromParty.mLobby.mCountdownElapsed = 1;
+    s.fDeliver(fromParty, 9, 3);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 9);
+    s.fDeliver(fromParty, 5, 3);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 1) << "from the party's host";
+    EXPECT_EQ(s.network.fStateEvents().back(), 5u);
+
     // The host removes this machine's users; nobody else may.
     tRemoveLocalUsersMessage remove;
     remove.mMask = 1;
