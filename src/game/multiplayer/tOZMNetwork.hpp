@@ -224,6 +224,14 @@ public:
     // The lobby countdown: 0 stopped, 1 running, 2 paused.
     Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
     void fSetCountdownPhase(Ekr::u8 phase) noexcept { mCountdownPhase = phase; }
+    // The camera record the host's camera reaches (with `Debug_Network_UseHostCamera`): three
+    // vectors, taken only while the record is valid.
+    struct tCameraRecord
+    {
+        bool mValid = false;
+        Ekr::f32 mVectors[3][3] = {};
+    };
+    tCameraRecord& fCameraRecord() noexcept { return mCamera; }
     // The match: its set-up message handled, and the random base its start gave.
     bool fMatchSetUp() const noexcept { return mMatchSetUp; }
     Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
@@ -373,6 +381,7 @@ private:
     void fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tStartLevelMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
     // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
     static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
@@ -415,6 +424,7 @@ private:
     bool mOnlineRanked = false;
     bool mJoinByInvitation = false;
     bool mMatchSetUp = false;
+    tCameraRecord mCamera;
     Ekr::u32 mRandomBase = 0;
     Ekr::u32 mRefused = 0;
 

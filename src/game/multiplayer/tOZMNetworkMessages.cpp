@@ -14,6 +14,8 @@
 #include "nimbral/controllers/SessionController.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace Gav
 {
@@ -439,6 +441,30 @@ void tOZMNetwork::fReceive(tMatchSetUpMessage&, Ekr::s32 session, Ekr::s32 sende
         return fRefuse("a match set-up", sender);
     }
     mMatchSetUp = true;
+}
+
+void tOZMNetwork::fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    {
+        return fRefuse("a host camera", sender);
+    }
+    if (gDebugNetworkUseHostCamera.mValue == 0 || !mCamera.mValid)
+    {
+        return;
+    }
+    // A camera made of infinities or NaNs is no camera.
+    for (const auto& vector : message.mVectors)
+    {
+        for (const Ekr::f32 value : vector)
+        {
+            if (!std::isfinite(value))
+            {
+                return fRefuse("a host camera", sender);
+            }
+        }
+    }
+    std::memcpy(mCamera.mVectors, message.mVectors, sizeof(mCamera.mVectors));
 }
 
 Ekr::s32 tOZMNetwork::fFreeSlots(const tLobbyInfo& lobby) noexcept

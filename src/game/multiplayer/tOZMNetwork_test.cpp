@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -628,6 +629,25 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     s.fDeliver(fromParty, 5, 3);
     EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 1) << "from the party's host";
     EXPECT_EQ(s.network.fStateEvents().back(), 5u);
+
+    // The host's camera, when asked for and the local record is valid; finite values only.
+    tHostCameraMessage camera;
+    camera.mVectors[0][0] = 5.0f;
+    tOZMNetwork::tCameraRecord& view = s.network.fCameraRecord();
+    view.mValid = true;
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f) << "Debug_Network_UseHostCamera is off";
+    gDebugNetworkUseHostCamera.mValue = 1;
+    s.fDeliver(camera, 5);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f);
+    camera.mVectors[2][1] = std::numeric_limits<Ekr::f32>::quiet_NaN();
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f);
+    camera.mVectors[2][1] = 1.0f;
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 5.0f);
+    EXPECT_EQ(view.mVectors[1][2], 1.0f);
+    gDebugNetworkUseHostCamera.mValue = 0;
 
     // The host removes this machine's users; nobody else may.
     tRemoveLocalUsersMessage remove;
