@@ -149,6 +149,27 @@ void tOZMNetwork::fSetNetworked(bool networked, const char* reason)
                           mNetworked);
 }
 
+void tOZMNetwork::fJoinInvitedParty()
+{
+    ++mNotices.mInvitedPartyJoins;
+    fHandleStateEvent(9);
+    mJoinByInvitation = true;
+    if (mFirstLocalUser != nullptr)
+    {
+        fJoinPendingParty();
+    }
+}
+
+void tOZMNetwork::fJoinPendingParty()
+{
+    if (mFirstLocalUser == nullptr || !mSessionController)
+    {
+        return;
+    }
+    fQueueAppNotification(cNoteAcceptFriendInvite);
+    mSessionController->fJoinInvitationLobby();
+}
+
 void tOZMNetwork::fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name, Ekr::s32 value,
                                         const std::u16string& text)
 {

@@ -254,8 +254,12 @@ public:
     void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
     void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
     void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
-    // The state ticks and the invitation join of the sessions; counted until those come.
-    void fJoinInvitedParty() noexcept { ++mNotices.mInvitedPartyJoins; }
+    // The state ticks of the sessions; counted until those come.
+    // Joins the party an invitation names: event 9, the join marked as invited, and with a
+    // first local user the join itself (notification 6, the session controller's invitation
+    // lobby).
+    void fJoinInvitedParty();
+    void fJoinPendingParty();
     // Leaving multiplayer, and a local player leaving the game; counted until the sessions come.
     void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
     void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }

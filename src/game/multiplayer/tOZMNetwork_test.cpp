@@ -441,11 +441,21 @@ TEST(tOZMNetwork, TheTickRetriesAFailedStartOnceTheInternetIsThere)
     Platform::Steam::tGameLobbyJoinRequested invitation;
     invitation.mLobby = 42;
     network.fSessionController()->fOnGameLobbyJoinRequested(invitation);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network.fSetFirstLocalUser(user.fGetRawPtr());
     network.fTick(0.016f);
     EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
+    EXPECT_EQ(network.fStateEvents().back(), 9u);
     EXPECT_FALSE(network.fPendingInvitation());
+    const std::vector<std::string>& asked = network.fSessionController()->fRequests();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>(asked.end() - 2, asked.end())),
+              (std::vector<std::string>{"join invitation 42", "join 42"}));
+    EXPECT_EQ(network.fSessionController()->fInvitationLobby(), 0u);
+    EXPECT_EQ(network.fQueuedNotifications().back().mKind, cNoteAcceptFriendInvite);
     network.fTick(0.016f);
     EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
+    network.fSetFirstLocalUser(nullptr);
 }
 } // namespace
 } // namespace Gav

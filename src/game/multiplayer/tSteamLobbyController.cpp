@@ -495,6 +495,14 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
     }
 }
 
+void tSteamLobbyController::fJoinInvitationLobby()
+{
+    if (mInvitationLobby != 0)
+    {
+        fJoinLobby(mInvitationLobby, "join invitation ");
+    }
+}
+
 void tSteamLobbyController::fJoinLobby(Ekr::u64& lobby, const char* what)
 {
     mRequests.push_back(what + std::to_string(lobby));

@@ -119,6 +119,8 @@ public:
     Ekr::u64 fCurrentLobby() const noexcept { return mCurrentLobby; }
     const tLobbyRequestState& fRequestState() const noexcept { return mRequest; }
     tLobbySessionEntry& fOwnEntry() noexcept { return mOwnEntry; }
+    // Joins the invitation's lobby now and forgets it; nothing without one.
+    void fJoinInvitationLobby();
     // Asks Steam for the lobby's data and keeps it as the lobby to join when they arrive.
     void fRequestLobbyData(Ekr::u64 lobby) noexcept;
     // The session operations asked of the controller, in order.
