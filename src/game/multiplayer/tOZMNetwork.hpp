@@ -254,6 +254,9 @@ public:
     void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
     void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
     void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
+    void fOnSessionCreated() noexcept { ++mNotices.mCreated; }
+    void fOnSessionJoined() noexcept { ++mNotices.mJoined; }
+    void fOnSessionLost() noexcept { ++mNotices.mSessionsLost; }
     // The state ticks of the sessions; counted until those come.
     // Joins the party an invitation names: event 9, the join marked as invited, and with a
     // first local user the join itself (notification 6, the session controller's invitation
@@ -275,6 +278,9 @@ public:
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mPeersLeft = 0;
+        Ekr::u32 mCreated = 0;
+        Ekr::u32 mJoined = 0;
+        Ekr::u32 mSessionsLost = 0;
         Ekr::u32 mMultiplayerLeaves = 0;
         Ekr::u32 mLevelLoads = 0;
         // Bit i: local player i was made to leave.

@@ -322,6 +322,36 @@ void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent:
     fPublishPlayerLevel();
 }
 
+void tSteamLobbyController::OnCreateSucceeded(
+    const nimbral::sonvel::session::resultEvent::Create& event) noexcept
+{
+    DefaultSessionController::OnCreateSucceeded(event);
+    mManager.fOnSessionCreated();
+}
+
+void tSteamLobbyController::OnCreateFailed(const nimbral::sonvel::session::resultEvent::Create&) noexcept
+{
+    mManager.fOnSessionCreateFailed();
+}
+
+void tSteamLobbyController::OnJoinSucceeded(
+    const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
+{
+    DefaultSessionController::OnJoinSucceeded(event);
+    mManager.fOnSessionJoined();
+}
+
+void tSteamLobbyController::OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin&) noexcept
+{
+    mManager.fOnSessionJoinFailed();
+}
+
+void tSteamLobbyController::OnLeave(const nimbral::sonvel::session::outEvent::Leave& event) noexcept
+{
+    DefaultSessionController::OnLeave(event);
+    mManager.fOnSessionLost();
+}
+
 void tSteamLobbyController::fHideLobby()
 {
     if (mCurrentLobby == 0)

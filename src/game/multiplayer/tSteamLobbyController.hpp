@@ -138,6 +138,13 @@ public:
 protected:
     // A member gone: the manager hears of it and the lobby's player level is published again.
     void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
+    // The library's answers to a create or a join, and a session lost, reach the manager (after
+    // the library's own bookkeeping of what succeeded).
+    void OnCreateSucceeded(const nimbral::sonvel::session::resultEvent::Create& event) noexcept override;
+    void OnCreateFailed(const nimbral::sonvel::session::resultEvent::Create& event) noexcept override;
+    void OnJoinSucceeded(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept override;
+    void OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept override;
+    void OnLeave(const nimbral::sonvel::session::outEvent::Leave& event) noexcept override;
 
 private:
     template <typename tPayload>

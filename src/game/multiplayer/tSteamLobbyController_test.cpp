@@ -336,6 +336,26 @@ TEST(tSteamLobbyController, LocalNetworkSessionsNeedNoLobby)
     EXPECT_FALSE(controller.fRequestState().mJoining);
 }
 
+// The library's answers reach the manager.
+TEST(tSteamLobbyController, TheLibrarysAnswersReachTheManager)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    namespace result = nimbral::sonvel::session::resultEvent;
+    result::Create refusedCreate(nimbral::EResult::Failed, nimbral::MakeCookie(0, 0));
+    result::RequestJoin refusedJoin(nimbral::EResult::Failed, nimbral::MakeCookie(0, 0));
+    controller.OnEvent(refusedCreate);
+    controller.OnEvent(refusedJoin);
+    const tOZMNetwork::tNotices& notices = t.network->fNotices();
+    EXPECT_EQ(notices.mCreateFailed, 1u);
+    EXPECT_EQ(notices.mJoinFailed, 1u);
+    EXPECT_EQ(notices.mCreated + notices.mJoined, 0u);
+    result::Create created(nimbral::EResult::Ok, nimbral::MakeCookie(0, 0));
+    created.sessionRefId = 4;
+    controller.OnEvent(created);
+    EXPECT_EQ(notices.mCreated, 1u);
+}
+
 // An invitation's lobby is entered once its data are there.
 TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
 {
