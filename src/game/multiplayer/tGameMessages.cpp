@@ -17,6 +17,14 @@ Ekr::u32 fReadMessageType(const void* data, Ekr::u32 size) noexcept
     return Ekr::u32(bytes[0]) | Ekr::u32(bytes[1]) << 8 | Ekr::u32(bytes[2]) << 16 | Ekr::u32(bytes[3]) << 24;
 }
 
+tCommandStreamMessage::tCommandStreamMessage(tCommandSource& stream, Ekr::s32 listFlag)
+    : mStreamId(stream.fStreamId()), mListFlag(listFlag)
+{
+    tNetSyncEntry tree;
+    const Ekr::u32 count = stream.fWritePending(tree, cAllRecords);
+    fSetCommands(tree, count);
+}
+
 void tCommandStreamMessage::fSetCommands(const tNetSyncEntry& tree, Ekr::u32 commandCount)
 {
     mCommandCount = commandCount;

@@ -69,11 +69,27 @@ using tBackToPartyMessage = tEmptyMessage<cMsgBackToParty>;
 using tBackToLobbyMessage = tEmptyMessage<cMsgBackToLobby>;
 using tReadyMessage = tEmptyMessage<cMsgReady>;
 
+// What a packet is built from: an in-game command stream, which writes the commands it has not
+// sent yet into a record tree.
+class tCommandSource
+{
+public:
+    virtual ~tCommandSource() = default;
+    virtual Ekr::u16 fStreamId() const noexcept = 0;
+    // Writes the pending commands of the record kinds in the mask into the tree; how many.
+    virtual Ekr::u32 fWritePending(tNetSyncEntry& tree, Ekr::u32 recordMask) = 0;
+};
+
 // A packet of one command stream: the stream, whether it comes from the sender's own streams
 // (1) or from one the receiver owns (0), and the command records as one byte list.
 struct tCommandStreamMessage
 {
     static constexpr Ekr::u32 cType = cMsgCommandStream;
+    static constexpr Ekr::u32 cAllRecords = 0xffff;
+    tCommandStreamMessage() noexcept = default;
+    // The packet of the stream's pending commands (all record kinds); no command bytes when it
+    // has none.
+    tCommandStreamMessage(tCommandSource& stream, Ekr::s32 listFlag);
     // Writes the tree into the command bytes, or leaves them empty when no command was written.
     void fSetCommands(const tNetSyncEntry& tree, Ekr::u32 commandCount);
     template <typename tArchive>

@@ -1,5 +1,7 @@
 #include "game/multiplayer/tGameMessages.hpp"
 
+#include "game/level/net/tNetSyncEntry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -53,6 +55,47 @@ TEST(tGameMessages, WriteTheirFieldsByteExactly)
               (tBytes{0, 0, 0x80, 0x3F}));
     EXPECT_EQ((tBytes(cameraBytes.begin() + 4 + 28, cameraBytes.begin() + 4 + 32)),
               (tBytes{0, 0, 0x80, 0x3F}));
+}
+
+// A command stream as the packet builder sees it: a fixed tree of pending commands.
+class tFixedCommands final : public tCommandSource
+{
+public:
+    Ekr::u16 fStreamId() const noexcept override { return 3; }
+    Ekr::u32 fWritePending(tNetSyncEntry& tree, Ekr::u32 recordMask) override
+    {
+        mMask = recordMask;
+        if (mPending == 0)
+        {
+            return 0;
+        }
+        tNetSyncEntry command;
+        command.mId = 5;
+        command.mData = {0xAA, 0xBB};
+        tree.mChildren.push_back(command);
+        return mPending;
+    }
+    Ekr::u32 mPending = 0;
+    Ekr::u32 mMask = 0;
+};
+
+// The packet carries the tree depth first: id, data count and data, child count, children.
+TEST(tGameMessages, CommandPacketsCarryTheStreamsPendingTree)
+{
+    tFixedCommands stream;
+    const tCommandStreamMessage idle(stream, 1);
+    EXPECT_EQ(stream.mMask, 0xFFFFu);
+    EXPECT_TRUE(idle.mCommands.empty());
+    tCommandStreamMessage idleCopy = idle;
+    EXPECT_EQ(fWriteMessage(idleCopy), (tBytes{0x0A, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+
+    stream.mPending = 1;
+    tCommandStreamMessage packet(stream, 1);
+    EXPECT_EQ(packet.mCommandCount, 1u);
+    EXPECT_EQ(fWriteMessage(packet),
+              (tBytes{0x0A, 0,    0, 0, 3,    0,    1, 0, 0, 0, 12, 0, 0, 0, // type, stream, flag, count
+                      0xFF, 0xFF, 0, 0, 1,                                   // the root: no id, no data
+                      5,    0,    2, 0, 0xAA, 0xBB, 0}));                    // the command
 }
 
 TEST(tGameMessages, TheTypeOfAShortBlockIsNone)

@@ -7,6 +7,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 
 namespace Gav
 {
@@ -24,5 +25,9 @@ public:
 
     Ekr::u32 mLobbyLow = 0;
     Ekr::u32 mLobbyHigh = 0;
+    // How to reach the session's host: the lobby's game server as its address (when the lobby
+    // has one), its local address, GUID and traversal id from the lobby data (when present).
+    nimbral::sonvel::PeerDescriptor mHost;
+    bool mHasHostAddress = false;
 };
 } // namespace Gav

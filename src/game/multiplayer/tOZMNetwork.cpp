@@ -1,5 +1,6 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/ui/FuiServices.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
@@ -15,6 +16,8 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SEngineParamInit.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -82,6 +85,40 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
     }
 }
 
+Ekr::s32 tOZMNetwork::fAverageSlotLevel() const noexcept
+{
+    const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    Ekr::u64 sum = 0;
+    Ekr::u32 count = 0;
+    for (const tLobbySlot& slot : lobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mHeroConfig)
+        {
+            sum += slot.mHeroConfig->fStartLevel();
+            ++count;
+        }
+    }
+    return count != 0 ? static_cast<Ekr::s32>(sum / count) : 0;
+}
+
+std::string tOZMNetwork::fLocalPeerGuid() const
+{
+    std::string text;
+    if (!mSessionParams)
+    {
+        return text;
+    }
+    static constexpr char cDigits[] = "0123456789abcdef";
+    const Ekr::u32 length = std::min<Ekr::u32>(mSessionParams->keyLength,
+                                               nimbral::sonvel::engine::SEngineParamStartUp::KEY_BLOCK_SIZE);
+    for (Ekr::u32 i = 0; i < length; ++i)
+    {
+        text += cDigits[mSessionParams->key[i] >> 4];
+        text += cDigits[mSessionParams->key[i] & 15];
+    }
+    return text;
+}
+
 nimbral::ResultRelayer* tOZMNetwork::fTrackRequest(const char* name, Ekr::u32 timeoutMs)
 {
     return mTracker ? mTracker->Track(name, timeoutMs) : nullptr;
@@ -97,7 +134,7 @@ Ekr::u32 tOZMNetwork::fShortTimeoutMs() const noexcept
     return static_cast<Ekr::u32>(gNetworkNimbralShortTimeoutInMs.mValue);
 }
 
-void tOZMNetwork::fSetNetworked(bool networked, const char*)
+void tOZMNetwork::fSetNetworked(bool networked, const char* reason)
 {
     if ((mNetworked != 0) == networked)
     {
@@ -106,8 +143,63 @@ void tOZMNetwork::fSetNetworked(bool networked, const char*)
     mNetworked = networked ? 1 : 0;
     if (!networked)
     {
-        fHandleStateEvent(26);
+        fHandleStateEvent(cEventNetworkLost);
     }
+    fQueueAppNotification(cNoteInternetDisconnected, Ekr::tStringPtr(reason != nullptr ? reason : ""),
+                          mNetworked);
+}
+
+void tOZMNetwork::fJoinInvitedParty()
+{
+    ++mNotices.mInvitedPartyJoins;
+    fHandleStateEvent(9);
+    mJoinByInvitation = true;
+    if (mFirstLocalUser != nullptr)
+    {
+        fJoinPendingParty();
+    }
+}
+
+void tOZMNetwork::fJoinPendingParty()
+{
+    if (mFirstLocalUser == nullptr || !mSessionController)
+    {
+        return;
+    }
+    fQueueAppNotification(cNoteAcceptFriendInvite);
+    mSessionController->fJoinInvitationLobby();
+}
+
+void tOZMNetwork::fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name, Ekr::s32 value,
+                                        const std::u16string& text)
+{
+    const Ekr::u32 steps = kind == cNoteLobbyChanged ? 2 : 1;
+    for (Ekr::u32 step = 0; step < steps; ++step)
+    {
+        mNotifications.push_back(tAppNotification{kind, step, name, value, text});
+    }
+}
+
+void tOZMNetwork::fProcessAppNotifications()
+{
+    if (mNoteReceiver == nullptr || !mNoteReceiver->fAcceptsNotifications() || mNotifications.empty())
+    {
+        return;
+    }
+    // The receiver may queue more while it takes these: those wait for the next tick.
+    std::vector<tAppNotification> queued;
+    queued.swap(mNotifications);
+    std::vector<tAppNotification> kept;
+    for (tAppNotification& note : queued)
+    {
+        if (!mNoteReceiver->fDeliver(note))
+        {
+            kept.push_back(std::move(note));
+        }
+    }
+    kept.insert(kept.end(), std::make_move_iterator(mNotifications.begin()),
+                std::make_move_iterator(mNotifications.end()));
+    mNotifications.swap(kept);
 }
 
 void tOZMNetwork::fHandleStateEvent(Ekr::u32 event)
@@ -119,12 +211,37 @@ void tOZMNetwork::fHandleStateEvent(Ekr::u32 event)
     }
 }
 
-void tOZMNetwork::fTick(Ekr::f32)
+void tOZMNetwork::fTick(Ekr::f32 frameTime)
 {
     ++mTicks;
+    fProcessAppNotifications();
     if (mGlobal)
     {
         mGlobal->Update();
+    }
+    if (mPendingInvitation && mSessionController && mSessionController->fInvitationAccepted())
+    {
+        fJoinInvitedParty();
+        mPendingInvitation = false;
+    }
+    if (mNotInitialised != 0 && mState == cStateIdle &&
+        (mSettings.mInternetAvailable ? mSettings.mInternetAvailable() : Ekr::fIsInternetAvailable()))
+    {
+        mState = cStateNone;
+        fInitialize(1);
+    }
+    switch (mState)
+    {
+        case cStatePartyLobby:
+            return fMoveChattersToParty();
+        case cStateSearching:
+            return fSearchTick(frameTime);
+        case cStateGameLobby:
+            return fGameLobbyTick(frameTime);
+        case cStateInGame:
+            return fInGameTick(frameTime);
+        default:
+            return;
     }
 }
 
@@ -180,12 +297,18 @@ void tOZMNetwork::fOnPeerChannelMessage(const nimbral::DataContainer* container,
 }
 
 template <typename tMessage>
-void tOZMNetwork::fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32, Ekr::s32 sender, tMessage message)
+void tOZMNetwork::fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender,
+                          tMessage message)
 {
     // The record's defaults stand for every field the block does not hold.
     mLastReadWhole = fReadMessage(message, data, size);
     mLastSender = sender;
     ++mReceivedCounts[tMessage::cType];
+    // A record cut short or lying about its counts changes nothing here.
+    if (mLastReadWhole)
+    {
+        fReceive(message, session, sender);
+    }
 }
 
 void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender)

@@ -10,12 +10,14 @@
 // while they wait for the library, pumping its events themselves: up to 500 s for the library's
 // start and 5 s for the NAT client, 5 s for each stop phase. The session state machine, the
 // lobbies' flow, the voice chatters and the command streams come with the sessions; until then
-// the state events are only recorded and a received message is decoded and counted.
+// the state events are only recorded. Received messages that keep the lobby records are applied
+// (tOZMNetworkMessages.cpp) once their sender is checked; the others are decoded and counted.
 //
 // Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tGameMessages.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
@@ -69,9 +71,14 @@ public:
     // The session states the manager and its controllers test.
     static constexpr Ekr::s32 cStateNone = 0;
     static constexpr Ekr::s32 cStateIdle = 1;
+    static constexpr Ekr::s32 cStatePartyLobby = 4;
+    static constexpr Ekr::s32 cStateSearching = 6;
+    static constexpr Ekr::s32 cStateJoiningGameLobby = 7;
+    static constexpr Ekr::s32 cStateGameLobby = 9;
     static constexpr Ekr::s32 cStateInGame = 10;
-    // The state event of a failed start-up.
+    // The state event of a failed start-up, and of lost connectivity.
     static constexpr Ekr::u32 cEventStartUpFailed = 1;
+    static constexpr Ekr::u32 cEventNetworkLost = 26;
     // The waits of start-up and shutdown.
     static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
     static constexpr Ekr::u32 cNatStartLimitMs = 5000;
@@ -98,6 +105,12 @@ public:
         std::string (*mPunchUrl)(const char* key) = nullptr;
         // The signed-in Steam user's id (online mode).
         Ekr::u64 (*mSteamUser)() = nullptr;
+        // Whether the internet can be reached (the tick's retry of a failed start-up); null:
+        // the UI layer's answer.
+        bool (*mInternetAvailable)() = nullptr;
+        // The packed client and content versions a lobby search must match.
+        Ekr::u32 mClientVersion = 0;
+        Ekr::u32 mContentVersion = 0;
     };
 
     tOZMNetwork();
@@ -112,7 +125,9 @@ public:
     // Start-up (1 online through Steam, 0 local network): creates what is missing and starts
     // the library; a refused start leaves the manager not initialised, not networked, state 1.
     void fInitialize(Ekr::s32 onlineMode);
-    // Once a frame.
+    // Once a frame: delivers the queued notifications, runs the library, joins an accepted
+    // invitation, retries a failed start-up once the internet is there, then runs the state's
+    // own tick.
     void fTick(Ekr::f32 frameTime);
     // Stops the library in three phases and unregisters the controllers; nothing when the
     // library was never started. True when every phase that ran was confirmed in time.
@@ -130,8 +145,24 @@ public:
     nimbral::ResultRelayer* fTrackRequest(const char* name, Ekr::u32 timeoutMs);
     Ekr::u32 fLongTimeoutMs() const noexcept;
     Ekr::u32 fShortTimeoutMs() const noexcept;
-    // Nothing when unchanged; else stored, and the loss of connectivity is given as event 26.
+    // Nothing when unchanged; else stored, the loss of connectivity given as event 26, and
+    // notification 13 queued with the reason and the new flag.
     void fSetNetworked(bool networked, const char* reason);
+
+    // Notifications --------------------------------------------------------------------------
+    // Appends the records of the kind (kind 4 appends two).
+    void fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name = Ekr::tStringPtr(),
+                               Ekr::s32 value = -1, const std::u16string& text = std::u16string());
+    // Delivers the queue in order to the receiver; what it does not take stays queued. Nothing
+    // without a receiver, or while it accepts none.
+    void fProcessAppNotifications();
+    void fSetNotificationReceiver(tAppNotificationReceiver* receiver) noexcept { mNoteReceiver = receiver; }
+    const std::vector<tAppNotification>& fQueuedNotifications() const noexcept { return mNotifications; }
+
+    // The first local user's pending invitation: set when an invitation is accepted before the
+    // user could join; the tick joins the invited party once the session controller has it.
+    void fSetPendingInvitation(bool pending) noexcept { mPendingInvitation = pending; }
+    bool fPendingInvitation() const noexcept { return mPendingInvitation; }
     // The session state machine's entry; until it comes, event 1 sets state 1. Recorded.
     void fHandleStateEvent(Ekr::u32 event);
 
@@ -164,6 +195,9 @@ public:
         return type <= cMsgNone ? mReceivedCounts[type] : 0;
     }
     Ekr::s32 fLastSender() const noexcept { return mLastSender; }
+    // Messages read whole but refused: from a machine that may not send them, about slots the
+    // sender does not hold, or to a machine that does not host the session.
+    Ekr::u32 fRefusedCount() const noexcept { return mRefused; }
     bool fLastReadWhole() const noexcept { return mLastReadWhole; }
     Ekr::u32 fReceivedBytes() const noexcept { return mReceivedBytes; }
 
@@ -172,18 +206,90 @@ public:
     nimbral::sonvel::session::SessionInfo& fGameSession() noexcept { return mGameSession; }
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
+    // This machine's id in the party and in the game session (-1 outside them); the sessions
+    // set them as they are joined or created.
+    void fSetLocalMachineIds(Ekr::s32 party, Ekr::s32 game) noexcept
+    {
+        mPartyMachineId = party;
+        mGameMachineId = game;
+    }
+    // The session being joined (the party host's followers join it too).
+    void fSetJoinTarget(const Ekr::tStringPtr& name, Ekr::u64 address) noexcept
+    {
+        mJoinTargetName = name;
+        mJoinTargetAddress = address;
+    }
+    // Whether the running join came from an invitation.
+    void fSetJoinByInvitation(bool invited) noexcept { mJoinByInvitation = invited; }
+    // The lobby countdown: 0 stopped, 1 running, 2 paused.
+    Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
+    void fSetCountdownPhase(Ekr::u8 phase) noexcept { mCountdownPhase = phase; }
+    // The camera record the host's camera reaches (with `Debug_Network_UseHostCamera`): three
+    // vectors, taken only while the record is valid.
+    struct tCameraRecord
+    {
+        bool mValid = false;
+        Ekr::f32 mVectors[3][3] = {};
+    };
+    tCameraRecord& fCameraRecord() noexcept { return mCamera; }
+    // The match: its set-up message handled, and the random base its start gave.
+    bool fMatchSetUp() const noexcept { return mMatchSetUp; }
+    Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
+    // The match level's loads asked for (the level flow comes with the sessions: counted).
+    void fLoadMatchLevel() noexcept { ++mNotices.mLevelLoads; }
+    // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
+    void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
+    // What lobbies publish and searches filter on.
+    Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
+    Ekr::u32 fPackedContentVersion() const noexcept { return mSettings.mContentVersion; }
+    // The average hero level of the occupied slots of the running lobby (the game lobby from
+    // the game lobby's states on, else the party lobby); 0 without one.
+    Ekr::s32 fAverageSlotLevel() const noexcept;
+    // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
+    std::string fLocalPeerGuid() const;
     // The session controller's notices; the sessions give them their effect. Counted.
     void fOnSearchResults() noexcept { ++mNotices.mSearchResults; }
     void fOnSessionCreateFailed() noexcept { ++mNotices.mCreateFailed; }
     void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
     void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
+    void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
+    void fOnSessionCreated() noexcept { ++mNotices.mCreated; }
+    void fOnSessionJoined() noexcept { ++mNotices.mJoined; }
+    void fOnSessionLost() noexcept { ++mNotices.mSessionsLost; }
+    // The state ticks of the sessions; counted until those come.
+    // Joins the party an invitation names: event 9, the join marked as invited, and with a
+    // first local user the join itself (notification 6, the session controller's invitation
+    // lobby).
+    void fJoinInvitedParty();
+    void fJoinPendingParty();
+    // Leaving multiplayer, and a local player leaving the game; counted until the sessions come.
+    void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
+    void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }
+    void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
+    void fSearchTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[1]; }
+    void fGameLobbyTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[2]; }
+    void fInGameTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[3]; }
+    void fSetState(Ekr::s32 state) noexcept { mState = state; }
     struct tNotices
     {
         Ekr::u32 mSearchResults = 0;
         Ekr::u32 mCreateFailed = 0;
         Ekr::u32 mJoinFailed = 0;
         Ekr::u32 mLeaveSessions = 0;
+        Ekr::u32 mPeersLeft = 0;
+        Ekr::u32 mCreated = 0;
+        Ekr::u32 mJoined = 0;
+        Ekr::u32 mSessionsLost = 0;
+        Ekr::u32 mMultiplayerLeaves = 0;
+        Ekr::u32 mLevelLoads = 0;
+        // Bit i: local player i was made to leave.
+        Ekr::u32 mForcedLeaves = 0;
+        Ekr::u32 mInvitedPartyJoins = 0;
+        // The team-win reactions asked of the game session, for team 0.
+        Ekr::u32 mTeamWins = 0;
+        // States 4, 6, 9 and 10.
+        Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
 
@@ -258,6 +364,48 @@ public:
 private:
     template <typename tMessage>
     void fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender, tMessage message);
+    // The receivers of the messages read whole (tOZMNetworkMessages.cpp); those of the sessions'
+    // flow come with it and only count.
+    template <typename tMessage>
+    void fReceive(tMessage&, Ekr::s32, Ekr::s32)
+    {
+    }
+    void fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMapVoteMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tHeroConfigMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tReadyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tCountdownMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tPlayerNameMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tAccountStatusMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBackToPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tGameLobbyFromPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tStartLevelMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
+    static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
+    // Puts the slot in place of the one of its user, else into the first free slot; false when
+    // there is none.
+    static bool fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept;
+    // The lobby of the session a message arrived on, and whether the sender hosts it or this
+    // machine does; null for a session this machine is not in.
+    tLobbyInfo* fLobbyOfSession(Ekr::s32 session) noexcept;
+    bool fSentByHost(const tLobbyInfo& lobby, Ekr::s32 sender) const noexcept;
+    bool fHostsLobby(const tLobbyInfo& lobby) const noexcept;
+    // The slot the sender holds for its local user; null when it holds none.
+    static tLobbySlot* fSlotOf(tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 localIndex) noexcept;
+    void fRefuse(const char* what, Ekr::s32 sender);
     // Waits for the relayer's result or the limit, pumping the library; true with a result.
     bool fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs);
     // Start-up steps that refuse (validation, the library's start) end here.
@@ -278,6 +426,17 @@ private:
     nimbral::sonvel::session::SessionInfo mGameSession;
     tLobbyInfo mPartyLobby{tLobbyInfo::cPartyLobby};
     tLobbyInfo mGameLobby{tLobbyInfo::cGameLobby};
+    Ekr::s32 mPartyMachineId = -1;
+    Ekr::s32 mGameMachineId = -1;
+    Ekr::tStringPtr mJoinTargetName;
+    Ekr::u64 mJoinTargetAddress = 0;
+    Ekr::u8 mCountdownPhase = 0;
+    bool mOnlineRanked = false;
+    bool mJoinByInvitation = false;
+    bool mMatchSetUp = false;
+    tCameraRecord mCamera;
+    Ekr::u32 mRandomBase = 0;
+    Ekr::u32 mRefused = 0;
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the
     // destructor.
@@ -299,6 +458,9 @@ private:
     std::unique_ptr<nimbral::FileOutput> mLogFile;
 
     std::vector<Ekr::u32> mStateEvents;
+    std::vector<tAppNotification> mNotifications;
+    tAppNotificationReceiver* mNoteReceiver = nullptr;
+    bool mPendingInvitation = false;
     Ekr::u32 mReceivedCounts[cMsgNone + 1] = {};
     Ekr::s32 mLastSender = -1;
     bool mLastReadWhole = false;

@@ -4,6 +4,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/CoreSettings.hpp"
 #include "nimbral/log/LogChannels.hpp"
@@ -11,9 +12,11 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
+#include "platform/steam/SteamMatchmaking.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,11 @@ public:
 };
 
 Ekr::u32 gSteamIdReads = 0;
+bool gInternet = false;
+bool fInternetAvailable()
+{
+    return gInternet;
+}
 Ekr::u64 fSteamUser()
 {
     ++gSteamIdReads;
@@ -43,6 +51,8 @@ struct tNetworkScope
     explicit tNetworkScope(std::string commandLine = std::string())
     {
         gSteamIdReads = 0;
+        gInternet = false;
+        settings.mInternetAvailable = &fInternetAvailable;
         settings.mCore = scope.core;
         settings.mClock = &clock;
         settings.mSteamUser = &fSteamUser;
@@ -266,9 +276,11 @@ public:
     {
         mSends.push_back(std::to_string(session) + ":" + std::to_string(machine) + ":" +
                          std::to_string(fReadMessageType(message.fData(), message.fSize())));
+        mLast.assign(message.fData(), message.fData() + message.fSize());
         return nimbral::EResult::OkAsync;
     }
     std::vector<std::string> mSends;
+    std::vector<Ekr::u8> mLast;
 };
 
 TEST(tOZMNetwork, SendsOncePerMachineOfASession)
@@ -340,6 +352,525 @@ TEST(tOZMNetwork, DispatchesOnlyTheGameMessagesOfThePeerChannel)
     network.fOnNetObjectMessage(&packetMessage, 4, 2);
     EXPECT_EQ(network.fReceivedCount(cMsgCommandStream), 0u);
     EXPECT_EQ(network.fReceivedBytes(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Takes what it is given, except the records of one kind, which it keeps back.
+class tRecordingReceiver final : public tAppNotificationReceiver
+{
+public:
+    bool fAcceptsNotifications() const noexcept override { return mAccepts; }
+    bool fDeliver(const tAppNotification& note) override
+    {
+        mSeen.push_back(std::to_string(note.mKind) + "." + std::to_string(note.mStep) + ":" +
+                        std::string(note.mName.fView()) + ":" + std::to_string(note.mValue));
+        return note.mKind != mKeep;
+    }
+    bool mAccepts = true;
+    Ekr::u32 mKeep = 99;
+    std::vector<std::string> mSeen;
+};
+
+TEST(tOZMNetwork, NotificationsReachTheSessionAtTheNextTick)
+{
+    tOZMNetwork network;
+    tRecordingReceiver receiver;
+    network.fSetNotificationReceiver(&receiver);
+    receiver.mAccepts = false;
+    network.fSetNetworked(true, "unchanged");
+    EXPECT_TRUE(network.fQueuedNotifications().empty()) << "an unchanged flag tells nothing";
+    network.fSetNetworked(false, "NoInternet");
+    EXPECT_EQ(network.fStateEvents(), std::vector<Ekr::u32>{tOZMNetwork::cEventNetworkLost});
+    network.fQueueAppNotification(cNoteLobbyChanged);
+    receiver.mKeep = cNoteLobbyChanged;
+    network.fTick(0.016f);
+    EXPECT_TRUE(receiver.mSeen.empty()) << "a session that takes nothing leaves the queue whole";
+    ASSERT_EQ(network.fQueuedNotifications().size(), 3u);
+
+    receiver.mAccepts = true;
+    network.fTick(0.016f);
+    // Kind 4 is two records; both stay for the next tick, the others leave.
+    EXPECT_EQ(receiver.mSeen, (std::vector<std::string>{"13.0:NoInternet:0", "4.0::-1", "4.1::-1"}));
+    EXPECT_EQ(network.fQueuedNotifications().size(), 2u);
+    receiver.mKeep = 99;
+    network.fSetNetworked(true, "Back");
+    network.fTick(0.016f);
+    EXPECT_EQ(receiver.mSeen.back(), "13.0:Back:1");
+    EXPECT_TRUE(network.fQueuedNotifications().empty());
+    EXPECT_EQ(network.fStateEvents().size(), 1u) << "coming back gives no event";
+}
+
+TEST(tOZMNetwork, TheTickRetriesAFailedStartOnceTheInternetIsThere)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    gNetworkKeepAliveTimeoutInMs.mValue = 0;
+    network.fInitialize(0);
+    gNetworkKeepAliveTimeoutInMs.mValue = 5000;
+    ASSERT_EQ(network.fState(), 1u);
+    network.fTick(0.016f);
+    EXPECT_FALSE(network.fIsInitialised()) << "no internet, no retry";
+    gInternet = true;
+    network.fTick(0.016f);
+    EXPECT_TRUE(network.fIsInitialised());
+    EXPECT_TRUE(network.fIsStarted());
+    EXPECT_EQ(network.fOnlineMode(), 1) << "the retry is online";
+    EXPECT_EQ(network.fState(), 0u);
+
+    // Each state runs its own tick.
+    const Ekr::s32 states[] = {4, 6, 9, 10, 5};
+    for (Ekr::s32 state : states)
+    {
+        network.fSetState(state);
+        network.fTick(0.016f);
+    }
+    const tOZMNetwork::tNotices& notices = network.fNotices();
+    EXPECT_EQ(std::vector<Ekr::u32>(notices.mStateTicks, notices.mStateTicks + 4),
+              (std::vector<Ekr::u32>{1, 1, 1, 1}));
+
+    // A pending invitation is joined once the session controller holds one.
+    network.fSetState(0);
+    network.fSetPendingInvitation(true);
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 0u);
+    Platform::Steam::tGameLobbyJoinRequested invitation;
+    invitation.mLobby = 42;
+    network.fSessionController()->fOnGameLobbyJoinRequested(invitation);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network.fSetFirstLocalUser(user.fGetRawPtr());
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
+    EXPECT_EQ(network.fStateEvents().back(), 9u);
+    EXPECT_FALSE(network.fPendingInvitation());
+    const std::vector<std::string>& asked = network.fSessionController()->fRequests();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>(asked.end() - 2, asked.end())),
+              (std::vector<std::string>{"join invitation 42", "join 42"}));
+    EXPECT_EQ(network.fSessionController()->fInvitationLobby(), 0u);
+    EXPECT_EQ(network.fQueuedNotifications().back().mKind, cNoteAcceptFriendInvite);
+    network.fTick(0.016f);
+    EXPECT_EQ(notices.mInvitedPartyJoins, 1u);
+    network.fSetFirstLocalUser(nullptr);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A started manager in a game session (7) beside its party (3), this machine being machine 1
+// in both, with the peer channel's sends recorded. Slot i of the game lobby is held by
+// machine `machines[i]` for its local user 0.
+struct tLobbyMessageScope
+{
+    explicit tLobbyMessageScope(Ekr::s32 gameHost)
+    {
+        network.fInitialize(1);
+        network.fPeerChannelController()->fSetTransport(&transport);
+        network.fSetFirstLocalUser(user.fGetRawPtr());
+        network.fGameSession().SetSessionRefId(7);
+        network.fPartySession().SetSessionRefId(3);
+        network.fSetLocalMachineIds(1, 1);
+        tLobbyInfo& lobby = network.fGameLobby();
+        lobby.mHostMachineId = gameHost;
+        const Ekr::s32 machines[] = {1, 2, 5, -1};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            lobby.mSlots[i].mMachineId = machines[i];
+            lobby.mSlots[i].mPlatformUserId = machines[i] == -1 ? 0 : 100 + i;
+        }
+    }
+    ~tLobbyMessageScope() { network.fSetFirstLocalUser(nullptr); }
+    template <typename tMessage>
+    void fDeliver(tMessage message, Ekr::s32 sender, Ekr::s32 session = 7)
+    {
+        const tNimbralMessage container(fWriteMessage(message));
+        network.fOnPeerChannelMessage(&container, session, sender);
+    }
+    std::vector<Ekr::u32> fNoteKinds()
+    {
+        std::vector<Ekr::u32> kinds;
+        for (const tAppNotification& note : network.fQueuedNotifications())
+        {
+            kinds.push_back(note.mKind * 10 + note.mStep);
+        }
+        return kinds;
+    }
+    tNetworkScope t;
+    tOZMNetwork network{t.settings};
+    tRecordingTransport transport;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user{new Ekr::tUser(false)};
+};
+
+// What only the host sends is taken from the host of the session it came on, and only then.
+TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
+{
+    tLobbyMessageScope s(2);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tCountdownMessage countdown;
+    countdown.mPhase = 1;
+    countdown.mLength = 85;
+    countdown.mElapsed = 3;
+    s.fDeliver(countdown, 5);
+    s.fDeliver(countdown, 2, 3);
+    EXPECT_EQ(lobby.mCountdownSeconds, 0) << "another machine, or the host on another session";
+    EXPECT_EQ(s.network.fRefusedCount(), 2u);
+    countdown.mPhase = 3;
+    s.fDeliver(countdown, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 0) << "no such phase";
+    countdown.mPhase = 1;
+    s.fDeliver(countdown, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 85);
+    EXPECT_EQ(lobby.mCountdownElapsed, 3);
+    EXPECT_EQ(s.network.fCountdownPhase(), 1);
+    EXPECT_EQ(s.fNoteKinds(), std::vector<Ekr::u32>{20});
+
+    tLevelDataMessage level;
+    level.mLevelData.mModeFlags = tLevelData::cModeCoop;
+    s.fDeliver(level, 5);
+    EXPECT_FALSE(lobby.mLevelData.fIsCoop());
+    s.fDeliver(level, 2);
+    EXPECT_TRUE(lobby.mLevelData.fIsCoop());
+
+    // Slot occupancy: the slots whose machine is gone are freed; in a match with nobody left in
+    // team 1, team 0 wins.
+    tSlotOccupancyMessage occupancy;
+    occupancy.mMachineIds[0] = 1;
+    occupancy.mMachineIds[1] = 2;
+    s.fDeliver(occupancy, 5);
+    EXPECT_TRUE(lobby.mSlots[2].fIsOccupied());
+    lobby.mSlots[2].mTeam = 1;
+    s.network.fSetState(tOZMNetwork::cStateInGame);
+    s.fDeliver(occupancy, 2);
+    EXPECT_FALSE(lobby.mSlots[2].fIsOccupied());
+    EXPECT_EQ(lobby.mSlots[2].mMachineId, -1);
+    EXPECT_TRUE(lobby.mSlots[1].fIsOccupied());
+    EXPECT_EQ(s.network.fNotices().mTeamWins, 1u);
+    EXPECT_EQ(s.fNoteKinds(), (std::vector<Ekr::u32>{20, 50, 40, 41}));
+
+    // A lobby record: the game lobby from its host in the game lobby's states.
+    tLobbyRecordMessage record;
+    record.mLobby.mHostMachineId = 2;
+    record.mLobby.mCountdownSeconds = 40;
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    s.fDeliver(record, 5);
+    EXPECT_EQ(lobby.mCountdownSeconds, 85);
+    s.fDeliver(record, 2);
+    EXPECT_EQ(lobby.mCountdownSeconds, 40);
+    EXPECT_EQ(s.network.fStateEvents().back(), 10u);
+    EXPECT_TRUE(s.transport.mSends.empty()) << "a member sends nothing back";
+    // The game's host cannot speak for the party, whose host is machine 5.
+    s.network.fPartyLobby().mHostMachineId = 5;
+    tLobbyRecordMessage party(tLobbyInfo::cPartyLobby);
+    party.mLobby.mCountdownSeconds = 12;
+    party.mLobby.mHostMachineId = 5;
+    s.fDeliver(party, 2);
+    EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 0);
+    s.fDeliver(party, 5);
+    EXPECT_EQ(s.network.fPartyLobby().mCountdownSeconds, 12) << "a party record in the game lobby's state";
+
+    // Back to the party or the lobby, and following the party host into its game: from the host.
+    const std::size_t events = s.network.fStateEvents().size();
+    s.fDeliver(tBackToLobbyMessage(), 5);
+    s.fDeliver(tBackToPartyMessage(), 5);
+    s.fDeliver(tBackToPartyMessage(), 2, 3);
+    EXPECT_EQ(s.network.fStateEvents().size(), events);
+    s.fDeliver(tBackToLobbyMessage(), 2);
+    s.fDeliver(tBackToPartyMessage(), 5, 3);
+    EXPECT_EQ(
+        std::vector<Ekr::u32>(s.network.fStateEvents().begin() + events, s.network.fStateEvents().end()),
+        (std::vector<Ekr::u32>{12, 6}));
+    tFollowIntoGameLobbyMessage follow;
+    follow.mSessionAddress = 0x0186000000000099ull;
+    Platform::Steam::Test::fTakeLobbyDataRequests();
+    s.fDeliver(follow, 2, 3);
+    s.fDeliver(follow, 5, 7);
+    EXPECT_TRUE(Platform::Steam::Test::fTakeLobbyDataRequests().empty());
+    s.fDeliver(follow, 5, 3);
+    EXPECT_EQ(Platform::Steam::Test::fTakeLobbyDataRequests(),
+              std::vector<std::uint64_t>{follow.mSessionAddress});
+    EXPECT_EQ(s.network.fSessionController()->fRequestedLobby(), follow.mSessionAddress);
+
+    // A refusal of this machine's join, from the session's host only.
+    tJoinRefusedMessage refused;
+    refused.mReason = Ekr::tStringPtr("LobbyIsFull");
+    s.network.fSetJoinByInvitation(true);
+    s.network.fSetState(7);
+    s.fDeliver(refused, 5);
+    EXPECT_NE(s.network.fStateEvents().back(), 21u);
+    const std::size_t queued = s.network.fQueuedNotifications().size();
+    s.fDeliver(refused, 2);
+    EXPECT_EQ(s.network.fStateEvents().back(), 21u);
+    ASSERT_EQ(s.network.fQueuedNotifications().size(), queued + 1);
+    EXPECT_EQ(s.network.fQueuedNotifications().back().mKind, cNoteJoinGameLobbyFailed);
+    EXPECT_EQ(s.network.fQueuedNotifications().back().mName, refused.mReason);
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+
+    // The match: its lobby, start and set-up from the game's host only.
+    tMatchStartMessage start;
+    start.mLobby.mHostMachineId = 2;
+    start.mLobby.mCountdownElapsed = 9;
+    start.mRandomBase = 1234;
+    s.fDeliver(start, 5);
+    s.fDeliver(tMatchSetUpMessage(), 5);
+    s.fDeliver(tStartLevelMessage(), 5);
+    EXPECT_EQ(s.network.fRandomBase(), 0u);
+    EXPECT_FALSE(s.network.fMatchSetUp());
+    EXPECT_EQ(s.network.fNotices().mLevelLoads, 0u);
+    s.fDeliver(start, 2);
+    s.fDeliver(tMatchSetUpMessage(), 2);
+    s.fDeliver(tStartLevelMessage(), 2);
+    EXPECT_EQ(s.network.fRandomBase(), 1234u);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 9);
+    EXPECT_TRUE(s.network.fMatchSetUp());
+    EXPECT_EQ(s.network.fNotices().mLevelLoads, 1u);
+    EXPECT_EQ(s.network.fStateEvents().back(), 11u);
+    tGameLobbyFromPartyMessage fromParty;
+    fromParty.mLobby.mHostMachineId = 2;
+    fromParty.mLobby.mCountdownElapsed = 1;
+    s.fDeliver(fromParty, 9, 3);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 9);
+    s.fDeliver(fromParty, 5, 3);
+    EXPECT_EQ(s.network.fGameLobby().mCountdownElapsed, 1) << "from the party's host";
+    EXPECT_EQ(s.network.fStateEvents().back(), 5u);
+
+    // The host's camera, when asked for and the local record is valid; finite values only.
+    tHostCameraMessage camera;
+    camera.mVectors[0][0] = 5.0f;
+    tOZMNetwork::tCameraRecord& view = s.network.fCameraRecord();
+    view.mValid = true;
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f) << "Debug_Network_UseHostCamera is off";
+    gDebugNetworkUseHostCamera.mValue = 1;
+    s.fDeliver(camera, 5);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f);
+    camera.mVectors[2][1] = std::numeric_limits<Ekr::f32>::quiet_NaN();
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 0.0f);
+    camera.mVectors[2][1] = 1.0f;
+    s.fDeliver(camera, 2);
+    EXPECT_EQ(view.mVectors[0][0], 5.0f);
+    EXPECT_EQ(view.mVectors[1][2], 1.0f);
+    gDebugNetworkUseHostCamera.mValue = 0;
+
+    // The host removes this machine's users; nobody else may.
+    tRemoveLocalUsersMessage remove;
+    remove.mMask = 1;
+    s.fDeliver(remove, 5);
+    EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 0u);
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 1u);
+    remove.mMask = 2;
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
+}
+
+// What a machine tells of its players must name it as their owner and their slot.
+TEST(tOZMNetwork, PlayerMessagesNameTheirOwnSender)
+{
+    tLobbyMessageScope s(1);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tPlayerNameMessage name;
+    name.mOwnerMachineId = 2;
+    name.mName = u"Mallory";
+    s.fDeliver(name, 5);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "machine 5 speaks for machine 2";
+    name.mLocalIndex = 1;
+    s.fDeliver(name, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "machine 2 holds no slot for user 1";
+    name.mLocalIndex = 0;
+    std::vector<Ekr::u8> cut = fWriteMessage(name);
+    cut.pop_back();
+    const tNimbralMessage cutMessage(cut);
+    s.network.fOnPeerChannelMessage(&cutMessage, 7, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mDisplayName.empty()) << "a cut record changes nothing";
+    s.fDeliver(name, 2);
+    EXPECT_EQ(lobby.mSlots[1].mDisplayName, u"Mallory");
+
+    tAccountStatusMessage status;
+    status.mOwnerMachineId = 5;
+    status.mAccountStatus = 3;
+    s.fDeliver(status, 2);
+    EXPECT_EQ(lobby.mSlots[2].mAccountStatus, 0);
+    const std::size_t notes = s.network.fQueuedNotifications().size();
+    s.fDeliver(status, 5);
+    s.fDeliver(status, 5);
+    EXPECT_EQ(lobby.mSlots[2].mAccountStatus, 3);
+    EXPECT_EQ(s.network.fQueuedNotifications().size(), notes + 2) << "one change, one kind-4 pair";
+
+    tHeroConfigMessage hero;
+    hero.mOwnerMachineId = 2;
+    hero.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+    s.fDeliver(hero, 5);
+    EXPECT_FALSE(lobby.mSlots[1].mHeroConfig);
+    s.fDeliver(hero, 2);
+    EXPECT_TRUE(lobby.mSlots[1].mHeroConfig);
+    EXPECT_EQ(s.network.fRefusedCount(), 4u);
+}
+
+// What a member asks of the host: only the host takes it, and only for the sender's slots.
+TEST(tOZMNetwork, TheHostTakesRequestsForTheSendersOwnSlots)
+{
+    {
+        tLobbyMessageScope member(2);
+        tMapVoteMessage vote;
+        vote.mVote = 4;
+        member.fDeliver(vote, 5);
+        EXPECT_EQ(member.network.fGameLobby().mSlots[2].mMapVote, -1) << "this machine is no host";
+    }
+    tLobbyMessageScope s(1);
+    tLobbyInfo& lobby = s.network.fGameLobby();
+    tMapVoteMessage vote;
+    vote.mVote = 4;
+    s.fDeliver(vote, 7);
+    EXPECT_TRUE(s.transport.mSends.empty()) << "machine 7 holds no slot";
+    s.fDeliver(vote, 5);
+    EXPECT_EQ(lobby.mSlots[2].mMapVote, 4);
+    // The changed lobby goes once to each machine of the game.
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:1:18", "7:2:18", "7:5:18"}));
+
+    tTeamChangeMessage team;
+    team.mTeam = 1;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 2) << "only in the game lobby's state";
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    team.mTeam = 2;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 2) << "no such team to ask for";
+    team.mTeam = 1;
+    s.fDeliver(team, 5);
+    EXPECT_EQ(lobby.mSlots[2].mTeam, 1);
+
+    tChangeSlotMessage move;
+    move.mFrom = 2;
+    move.mTo = 1;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[2].mMachineId, 5) << "slot 1 is taken";
+    move.mFrom = 1;
+    move.mTo = 3;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[1].mMachineId, 2) << "slot 1 is machine 2's";
+    move.mFrom = 2;
+    move.mTo = 200;
+    s.fDeliver(move, 5);
+    move.mTo = 3;
+    s.fDeliver(move, 5);
+    EXPECT_EQ(lobby.mSlots[3].mMachineId, 5);
+    EXPECT_EQ(lobby.mSlots[3].mTeam, 1);
+    EXPECT_FALSE(lobby.mSlots[2].fIsOccupied());
+
+    // A machine asks the host to remove its own users only.
+    s.transport.mSends.clear();
+    tRemoveLocalUsersMessage remove;
+    remove.mMask = 3;
+    s.fDeliver(remove, 7);
+    EXPECT_TRUE(s.transport.mSends.empty());
+    s.fDeliver(remove, 5);
+    EXPECT_FALSE(lobby.mSlots[3].fIsOccupied());
+    EXPECT_TRUE(lobby.mSlots[1].fIsOccupied());
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:5:30", "7:1:18", "7:2:18"}));
+
+    s.fDeliver(tReadyMessage(), 2);
+    EXPECT_EQ(lobby.mSlots[1].mReady, 1);
+    EXPECT_EQ(lobby.mSlots[0].mReady, 0);
+    EXPECT_EQ(lobby.mSlots[3].mReady, 0);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A join request naming one slot per machine id given, each for a new user of that machine.
+tJoinRequestMessage fJoinRequest(std::initializer_list<Ekr::s32> machines, Ekr::u8 invited = 0,
+                                 const char* name = "ozm_1.0.3")
+{
+    tJoinRequestMessage request;
+    request.mSessionName = Ekr::tStringPtr(name);
+    request.mInvited = invited;
+    Ekr::u64 user = 900;
+    for (Ekr::s32 machine : machines)
+    {
+        tLobbySlot slot;
+        slot.mMachineId = machine;
+        slot.mPlatformUserId = ++user;
+        request.mSlots.push_back(slot);
+    }
+    return request;
+}
+
+// The host's answer to a join request: refusals go to the sender with their reason.
+TEST(tOZMNetwork, JoinRequestsAreAnsweredByTheHost)
+{
+    tLobbyMessageScope s(1);
+    tLobbyInfo& game = s.network.fGameLobby();
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    const auto reason = [&]
+    {
+        tJoinRefusedMessage refusal;
+        return fReadMessage(refusal, s.transport.mLast.data(), Ekr::u32(s.transport.mLast.size()))
+                   ? std::string(refusal.mReason.fView())
+                   : std::string("none");
+    };
+    struct tCase
+    {
+        tJoinRequestMessage mRequest;
+        const char* mReason;
+    };
+    tJoinRequestMessage customised = fJoinRequest({9});
+    const tCase refusals[] = {
+        {fJoinRequest({9, 9}, 0, "ozm_1.0.4"), "WrongVersion"},
+        {fJoinRequest({9, 9}), "LobbyIsFull"},
+    };
+    for (const tCase& c : refusals)
+    {
+        s.transport.mSends.clear();
+        s.fDeliver(c.mRequest, 9);
+        EXPECT_EQ(s.transport.mSends, std::vector<std::string>{"7:9:17"}) << c.mReason;
+        EXPECT_EQ(reason(), c.mReason);
+    }
+    // A request for another machine's players is no request.
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({5}), 9);
+    EXPECT_TRUE(s.transport.mSends.empty());
+    game.mLevelData.mModeFlags = tLevelData::cModeCustomised;
+    s.fDeliver(customised, 9);
+    EXPECT_EQ(reason(), "IsNotInvited");
+    game.mLevelData.mModeFlags = 0;
+
+    // Both teams hold players and the countdown runs: it grows by 20 s a player, to 85 s.
+    game.mSlots[0].mTeam = 0;
+    game.mSlots[1].mTeam = 1;
+    game.mCountdownSeconds = 80;
+    s.network.fSetCountdownPhase(1);
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({9}), 9);
+    EXPECT_EQ(game.mSlots[3].mMachineId, 9);
+    EXPECT_EQ(game.mCountdownSeconds, 85);
+    EXPECT_EQ(s.transport.mSends, (std::vector<std::string>{"7:1:18", "7:2:18", "7:5:18", "7:9:18", "7:1:29",
+                                                            "7:2:29", "7:5:29", "7:9:29"}));
+
+    // The party host takes invited machines while it has room.
+    tLobbyInfo& party = s.network.fPartyLobby();
+    party.mHostMachineId = 1;
+    party.mSlots[0].mMachineId = 1;
+    party.mSlots[0].mPlatformUserId = 100;
+    party.mSlots[0].mGroupId = 0x77;
+    s.network.fSetState(tOZMNetwork::cStatePartyLobby);
+    s.fDeliver(fJoinRequest({4}), 4, 3);
+    EXPECT_EQ(reason(), "IsNotInvited");
+    s.fDeliver(fJoinRequest({4}, 1), 4, 3);
+    EXPECT_EQ(party.mSlots[1].mMachineId, 4);
+    EXPECT_EQ(party.mSlots[1].mGroupId, 0x77u);
+    s.fDeliver(fJoinRequest({4}, 1), 4, 7);
+    EXPECT_EQ(reason(), "HostAlreadyInGameMap") << "the game lobby takes no one in the party's state";
 }
 } // namespace
 } // namespace Gav

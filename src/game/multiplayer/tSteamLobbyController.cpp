@@ -2,9 +2,14 @@
 
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
+
+#include <algorithm>
+#include <cstring>
 
 namespace Gav
 {
@@ -45,14 +50,342 @@ bool tSteamLobbyController::fIsReady() const noexcept
     return mUserSource != nullptr && mUserSource->fIsReady();
 }
 
+namespace
+{
+namespace Steam = Platform::Steam;
+
+// The longest lobby-data text the controller takes from another machine.
+constexpr std::size_t cMaxLobbyText = 256;
+
+// A longer text is taken as none.
+std::string fLobbyText(Ekr::u64 lobby, const char* key)
+{
+    const char* text = Steam::fGetLobbyData(lobby, key);
+    const std::size_t length = ::strnlen(text, cMaxLobbyText + 1);
+    return length <= cMaxLobbyText ? std::string(text, length) : std::string();
+}
+
+// Hexadecimal text as bytes; false (nothing) for an odd length or a character that is no digit.
+bool fParseHex(const std::string& text, std::vector<Ekr::u8>& bytes)
+{
+    const auto digit = [](char c) -> int
+    {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    if (text.empty() || text.size() % 2 != 0)
+    {
+        return false;
+    }
+    std::vector<Ekr::u8> read;
+    for (std::size_t i = 0; i < text.size(); i += 2)
+    {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+        {
+            return false;
+        }
+        read.push_back(static_cast<Ekr::u8>(high << 4 | low));
+    }
+    bytes = std::move(read);
+    return true;
+}
+
+bool fSameKey(const nimbral::ByteVectorMember& id, const nimbral::sonvel::SessionKey& key) noexcept
+{
+    return id.GetCount() == key.Count() &&
+           (key.Count() == 0 || std::memcmp(id.GetData(), key.Data(), key.Count()) == 0);
+}
+
+// The lobby whose Steam id is the session id block (8 bytes, big-endian); 0 for another form.
+Ekr::u64 fLobbyOfBlock(const nimbral::ByteVectorMember& id) noexcept
+{
+    if (id.GetCount() != 8)
+    {
+        return 0;
+    }
+    Ekr::u64 lobby = 0;
+    for (nimbral::U32 i = 0; i < 8; ++i)
+    {
+        lobby = lobby << 8 | id.GetData()[i];
+    }
+    return lobby;
+}
+} // namespace
+
 nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&) noexcept
 {
     if (mRequest.mPendingCall != 0)
     {
         return nimbral::EResult::Failed;
     }
+    mFound.clear();
+    Steam::fAddRequestLobbyListNumericalFilter(
+        cKeyClientVersion, static_cast<std::int32_t>(mManager.fPackedClientVersion()), Steam::cCompareEqual);
+    Steam::fAddRequestLobbyListNumericalFilter(cKeyContentVersion,
+                                               static_cast<std::int32_t>(mManager.fPackedContentVersion()),
+                                               Steam::cCompareEqual);
+    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
+    mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
-    return nimbral::EResult::Failed;
+    return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
+}
+
+nimbral::EResult tSteamLobbyController::CreateSession(nimbral::ResultRelayer&,
+                                                      const nimbral::sonvel::SessionDescriptor& descriptor,
+                                                      const nimbral::sonvel::SessionKey& key,
+                                                      nimbral::U32 maxPlayers, nimbral::S32 hostId,
+                                                      bool openFlag, bool joinableFlag,
+                                                      nimbral::U32 extra) noexcept
+{
+    mRequest.mCreateDescriptor = descriptor;
+    mRequest.mCreateKey = key;
+    mRequest.mMaxPlayers = maxPlayers;
+    mRequest.mHostId = hostId;
+    mRequest.mOpen = openFlag;
+    mRequest.mJoinable = joinableFlag;
+    mRequest.mExtra = extra;
+    const Ekr::u64 call = Steam::fCreateLobby(Steam::cLobbyFriendsOnly, 4);
+    mRequests.push_back("create");
+    if (call == 0)
+    {
+        // Nothing would ever answer an accepted request.
+        return nimbral::EResult::Failed;
+    }
+    mRequest.mPendingCall = call;
+    mRequest.mCreating = true;
+    return nimbral::EResult::OkAsync;
+}
+
+tLobbySessionEntry*
+tSteamLobbyController::fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept
+{
+    const auto found =
+        std::find_if(mFound.begin(), mFound.end(),
+                     [&](const auto& entry) { return fSameKey(entry->descriptor.sessionId, session); });
+    return found != mFound.end() ? found->get() : nullptr;
+}
+
+nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& relayer,
+                                                    const nimbral::IpAddress& target,
+                                                    const nimbral::sonvel::SessionKey& session,
+                                                    nimbral::U32 playerCount,
+                                                    nimbral::U32 attachmentFlags) noexcept
+{
+    const auto found =
+        std::find_if(mFound.begin(), mFound.end(),
+                     [&](const auto& entry) { return fSameKey(entry->descriptor.sessionId, session); });
+    if (found == mFound.end())
+    {
+        return nimbral::EResult::Failed;
+    }
+    const Ekr::u64 lobby = (*found)->fLobbyId();
+    if (lobby == 0)
+    {
+        // A session of the local network.
+        mFound.erase(found);
+        return DefaultSessionController::JoinSession(relayer, target, session, playerCount, attachmentFlags);
+    }
+    mRequest.mJoinTarget = target;
+    mRequest.mJoinKey = session;
+    mRequest.mPlayerCount = playerCount;
+    mRequest.mAttachmentFlags = attachmentFlags;
+    mFound.erase(found);
+    const Ekr::u64 call = Steam::fJoinLobby(lobby);
+    mRequests.push_back("join " + std::to_string(lobby));
+    if (call == 0)
+    {
+        return nimbral::EResult::Failed;
+    }
+    mRequest.mPendingCall = call;
+    mRequest.mJoining = true;
+    return nimbral::EResult::OkAsync;
+}
+
+nimbral::EResult tSteamLobbyController::OnEvent(nimbral::Event& event) noexcept
+{
+    if (nimbral::IsA<nimbral::sonvel::lan::outEvent::DiscoveredSession>(event))
+    {
+        fOnLanSessionDiscovered(static_cast<const nimbral::sonvel::lan::outEvent::DiscoveredSession&>(event));
+    }
+    return DefaultSessionController::OnEvent(event);
+}
+
+void tSteamLobbyController::fOnLanSessionDiscovered(
+    const nimbral::sonvel::lan::outEvent::DiscoveredSession& event)
+{
+    if (event.sessionKey.IsEmpty() || fFindFound(event.sessionKey) != nullptr ||
+        mFound.size() >= cMaxFoundLobbies)
+    {
+        return;
+    }
+    auto entry = std::make_unique<tLobbySessionEntry>();
+    const nimbral::DataContainer* data = event.data.Get();
+    if (data != nullptr && nimbral::IsA<nimbral::sonvel::SessionDescriptor>(*data))
+    {
+        entry->descriptor = static_cast<const nimbral::sonvel::SessionDescriptor&>(*data);
+    }
+    entry->descriptor.sessionId.Set(event.sessionKey.Data(), event.sessionKey.Count());
+    entry->mHost.AssignFrom(event.hostPeerDescriptor);
+    entry->mHasHostAddress = true;
+    mFound.push_back(std::move(entry));
+}
+
+void tSteamLobbyController::fLeaveLobbyOf(nimbral::S32 sessionRefId)
+{
+    const nimbral::SessionRecord* record = FindSession(sessionRefId);
+    if (record == nullptr)
+    {
+        return;
+    }
+    const Ekr::u64 lobby = fLobbyOfBlock(record->descriptor.sessionId);
+    if (lobby == 0)
+    {
+        return;
+    }
+    Steam::fLeaveLobby(lobby);
+    if (lobby == mCurrentLobby)
+    {
+        mCurrentLobby = 0;
+    }
+}
+
+nimbral::EResult tSteamLobbyController::Leave(nimbral::ResultRelayer& relayer,
+                                              nimbral::S32 sessionRefId) noexcept
+{
+    fLeaveLobbyOf(sessionRefId);
+    return DefaultSessionController::Leave(relayer, sessionRefId);
+}
+
+nimbral::EResult tSteamLobbyController::Secede(nimbral::ResultRelayer& relayer,
+                                               nimbral::S32 sessionRefId) noexcept
+{
+    fLeaveLobbyOf(sessionRefId);
+    return DefaultSessionController::Secede(relayer, sessionRefId);
+}
+
+tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
+{
+    if (lobby == 0)
+    {
+        return nullptr;
+    }
+    auto entry = std::make_unique<tLobbySessionEntry>();
+    entry->fSetLobbyId(lobby);
+    Ekr::u32 ip = 0;
+    Ekr::u16 port = 0;
+    Ekr::u64 server = 0;
+    if (Steam::fGetLobbyGameServer(lobby, ip, port, server))
+    {
+        nimbral::IpAddress address;
+        address.SetIPv4(ip);
+        address.SetPort(port);
+        entry->mHost.address.Set(address);
+        entry->mHasHostAddress = true;
+    }
+    const std::string local = fLobbyText(lobby, cKeyLocalAddress);
+    if (!local.empty())
+    {
+        entry->mHost.localAddress.Set(nimbral::IpAddress(local.c_str()));
+    }
+    std::vector<Ekr::u8> guid;
+    if (fParseHex(fLobbyText(lobby, cKeyPeerGuid), guid))
+    {
+        entry->mHost.peerGuid.Set(guid.data(), static_cast<nimbral::U32>(guid.size()));
+    }
+    entry->mHost.punchGuid.Set(fLobbyText(lobby, cKeyPunchGuid).c_str());
+    // A name beyond the descriptor's limit is refused by the descriptor and stays empty.
+    entry->descriptor.name.Set(fLobbyText(lobby, cKeySessionName).c_str());
+    entry->descriptor.meshFlag.Set(1);
+    nimbral::sonvel::SessionKey key;
+    key.Resize(entry->descriptor.sessionId.GetCount());
+    std::memcpy(key.Data(), entry->descriptor.sessionId.GetData(), key.Count());
+    if (tLobbySessionEntry* known = fFindFound(key))
+    {
+        return known;
+    }
+    if (mFound.size() >= cMaxFoundLobbies)
+    {
+        return nullptr;
+    }
+    mFound.push_back(std::move(entry));
+    return mFound.back().get();
+}
+
+void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept
+{
+    DefaultSessionController::OnPeerGone(event);
+    mManager.fOnPeerLeft();
+    fPublishPlayerLevel();
+}
+
+void tSteamLobbyController::OnCreateSucceeded(
+    const nimbral::sonvel::session::resultEvent::Create& event) noexcept
+{
+    DefaultSessionController::OnCreateSucceeded(event);
+    mManager.fOnSessionCreated();
+}
+
+void tSteamLobbyController::OnCreateFailed(const nimbral::sonvel::session::resultEvent::Create&) noexcept
+{
+    mManager.fOnSessionCreateFailed();
+}
+
+void tSteamLobbyController::OnJoinSucceeded(
+    const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
+{
+    DefaultSessionController::OnJoinSucceeded(event);
+    mManager.fOnSessionJoined();
+}
+
+void tSteamLobbyController::OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin&) noexcept
+{
+    mManager.fOnSessionJoinFailed();
+}
+
+void tSteamLobbyController::OnLeave(const nimbral::sonvel::session::outEvent::Leave& event) noexcept
+{
+    DefaultSessionController::OnLeave(event);
+    mManager.fOnSessionLost();
+}
+
+void tSteamLobbyController::fHideLobby()
+{
+    if (mCurrentLobby == 0)
+    {
+        return;
+    }
+    Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
+    fPublishPlayerLevel();
+}
+
+void tSteamLobbyController::fShowLobbyToFriends()
+{
+    if (mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyFriendsOnly);
+    }
+}
+
+void tSteamLobbyController::fSetOnlineRanked(bool ranked)
+{
+    if (ranked && mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
+    }
+    fPublishPlayerLevel();
+}
+
+void tSteamLobbyController::fPublishPlayerLevel()
+{
+    if (mCurrentLobby != 0)
+    {
+        Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
+                             std::to_string(mManager.fAverageSlotLevel()).c_str());
+    }
 }
 
 void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
@@ -61,20 +394,68 @@ void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
     Platform::Steam::fRequestLobbyData(lobby);
 }
 
-void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatchList&)
+void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatchList& notice)
 {
     mRequest.mPendingCall = 0;
+    // The count is Steam's; the list ends at the first index Steam has no lobby for.
+    const Ekr::u32 count = std::min<Ekr::u32>(notice.mLobbiesMatching, cMaxFoundLobbies);
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        const Ekr::u64 lobby = Steam::fGetLobbyByIndex(static_cast<std::int32_t>(i));
+        if (lobby == 0)
+        {
+            break;
+        }
+        fMakeLobbyEntry(lobby);
+    }
     mManager.fOnSearchResults();
 }
 
 void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated& notice)
 {
-    if (notice.mResult == 1)
+    if (notice.mResult != 1 || notice.mLobby == 0)
     {
-        mCurrentLobby = notice.mLobby;
+        mManager.fOnSessionCreateFailed();
         return;
     }
-    mManager.fOnSessionCreateFailed();
+    const Ekr::u64 lobby = notice.mLobby;
+    mCurrentLobby = lobby;
+    Steam::fSetLobbyData(lobby, cKeyClientVersion, std::to_string(mManager.fPackedClientVersion()).c_str());
+    Steam::fSetLobbyData(lobby, cKeyContentVersion, std::to_string(mManager.fPackedContentVersion()).c_str());
+    // The created session: the lobby's id as both ids, the create call's name and values.
+    mOwnEntry.fSetLobbyId(lobby);
+    nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
+    descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
+    descriptor.meshFlag.Set(1);
+    descriptor.lanDiscoverable.Set(mRequest.mOpen);
+    descriptor.joinable.Set(mRequest.mJoinable);
+    mRequest.mCreateDescriptor = descriptor;
+    // The library makes the session under the lobby's id.
+    mRequest.mCreateKey.Clear();
+    const nimbral::ByteVectorMember& id = descriptor.sessionId;
+    for (nimbral::U32 i = 0; i < id.GetCount(); ++i)
+    {
+        mRequest.mCreateKey.PushBack(id.GetData()[i]);
+    }
+    Steam::fSetLobbyData(lobby, cKeySessionName, descriptor.name.Get().CStr());
+    // The local user's game type and mode, as far as the user has them.
+    if (const Ekr::tUser* user = mUserSource != nullptr ? mUserSource->fUser() : nullptr)
+    {
+        Ekr::u32 value = 0;
+        if (user->fGetContext(cContextGameType, value))
+        {
+            Steam::fSetLobbyData(lobby, "gameType", std::to_string(value).c_str());
+        }
+        if (user->fGetContext(cContextGameMode, value))
+        {
+            Steam::fSetLobbyData(lobby, "gameMode", std::to_string(value).c_str());
+        }
+    }
+    Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
+    const nimbral::U16 port =
+        mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
+    Steam::fSetLobbyGameServer(lobby, 0, port, Steam::fCurrentUser());
+    fPublishPlayerLevel();
 }
 
 void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& notice)
@@ -82,21 +463,38 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
     mRequest.mPendingCall = 0;
     if (mRequest.mJoining)
     {
-        mRequests.push_back(notice.mResponse == 1 ? "join continued" : "join refused");
-        if (notice.mResponse != 1)
-        {
-            mManager.fOnSessionJoinFailed();
-        }
         mRequest.mJoining = false;
+        nimbral::ResultRelayer* relayer =
+            notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs())
+                                  : nullptr;
+        if (relayer == nullptr ||
+            DefaultSessionController::JoinSession(*relayer, mRequest.mJoinTarget, mRequest.mJoinKey,
+                                                  mRequest.mPlayerCount, mRequest.mAttachmentFlags)
+                    .GetCode() < nimbral::EResult::Ok)
+        {
+            mRequests.push_back("join refused");
+            mManager.fOnSessionJoinFailed();
+            return;
+        }
+        mRequests.push_back("join continued");
     }
     else if (mRequest.mCreating)
     {
-        mRequests.push_back(notice.mResponse == 1 ? "create continued" : "create refused");
-        if (notice.mResponse != 1)
-        {
-            mManager.fOnSessionCreateFailed();
-        }
         mRequest.mCreating = false;
+        nimbral::ResultRelayer* relayer =
+            notice.mResponse == 1 ? mManager.fTrackRequest("CreateSession", mManager.fLongTimeoutMs())
+                                  : nullptr;
+        if (relayer == nullptr ||
+            DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
+                                                    mRequest.mMaxPlayers, mRequest.mHostId, mRequest.mOpen,
+                                                    mRequest.mJoinable, mRequest.mExtra)
+                    .GetCode() < nimbral::EResult::Ok)
+        {
+            mRequests.push_back("create refused");
+            mManager.fOnSessionCreateFailed();
+            return;
+        }
+        mRequests.push_back("create continued");
     }
 }
 
@@ -127,9 +525,32 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
     }
 }
 
+void tSteamLobbyController::fJoinInvitationLobby()
+{
+    if (mInvitationLobby != 0)
+    {
+        fJoinLobby(mInvitationLobby, "join invitation ");
+    }
+}
+
 void tSteamLobbyController::fJoinLobby(Ekr::u64& lobby, const char* what)
 {
     mRequests.push_back(what + std::to_string(lobby));
+    const Ekr::u64 target = lobby;
     lobby = 0;
+    tLobbySessionEntry* entry = fMakeLobbyEntry(target);
+    nimbral::ResultRelayer* relayer =
+        entry != nullptr ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs()) : nullptr;
+    if (relayer == nullptr)
+    {
+        return;
+    }
+    const nimbral::ByteVectorMember& id = entry->descriptor.sessionId;
+    nimbral::sonvel::SessionKey key;
+    for (nimbral::U32 i = 0; i < id.GetCount(); ++i)
+    {
+        key.PushBack(id.GetData()[i]);
+    }
+    JoinSession(*relayer, entry->mHost.address.Get(), key, 1, 0);
 }
 } // namespace Gav

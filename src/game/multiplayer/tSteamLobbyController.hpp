@@ -8,9 +8,12 @@
 // controller asks for the lobby's data while it is constructed, and the lobby-data notice then
 // starts the join.
 //
-// Searching, creating, joining and the lobby data that hosts publish come with the sessions;
-// until then those operations are recorded (`fRequests`) and answer as the library would when
-// Steam refuses.
+// A search asks Steam for the lobbies of the same client and content versions near this
+// machine's player level; each lobby found becomes a session entry built from its lobby data.
+// Creating a session first makes a friends-only Steam lobby for four and publishes the lobby
+// data; joining first enters the lobby. The library's own create or join runs once Steam has
+// let this user into the lobby. Lobby data come from other players' machines: they are read as
+// untrusted text, bounded, and parsed without any name look-up.
 
 #include "engine/base/core/Types.hpp"
 #include "game/multiplayer/tLobbySessionEntry.hpp"
@@ -18,6 +21,7 @@
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,28 +38,89 @@ public:
     struct tLobbyRequestState
     {
         Ekr::u64 mPendingCall = 0;
+        // The create call's parameters.
+        nimbral::sonvel::SessionDescriptor mCreateDescriptor;
+        nimbral::sonvel::SessionKey mCreateKey;
+        nimbral::U32 mMaxPlayers = 0;
+        nimbral::S32 mHostId = 0;
+        bool mOpen = false;
+        bool mJoinable = false;
+        nimbral::U32 mExtra = 0;
         bool mCreating = false;
+        // The join call's parameters.
+        nimbral::IpAddress mJoinTarget;
+        nimbral::sonvel::SessionKey mJoinKey;
+        nimbral::U32 mPlayerCount = 0;
+        nimbral::U32 mAttachmentFlags = 0;
         bool mJoining = false;
     };
+    // The lobby-data keys the controller reads and writes.
+    static constexpr const char* cKeyClientVersion = "ClientVersion";
+    static constexpr const char* cKeyContentVersion = "ContentVersion";
+    static constexpr const char* cKeyPlayerLevel = "PlayerLevel";
+    static constexpr const char* cKeySessionName = "SessionName";
+    static constexpr const char* cKeyLocalAddress = "LocalAddress";
+    static constexpr const char* cKeyPunchGuid = "PunchGuid";
+    static constexpr const char* cKeyPeerGuid = "PeerGuid";
+    // The local user's contexts a created lobby publishes as "gameType" and "gameMode".
+    static constexpr Ekr::u32 cContextGameType = 2;
+    static constexpr Ekr::u32 cContextGameMode = 1;
+    // The most lobbies one search keeps.
+    static constexpr Ekr::u32 cMaxFoundLobbies = 256;
 
     tSteamLobbyController(tOZMNetwork& manager, std::string_view commandLine) noexcept;
     ~tSteamLobbyController() override;
     tSteamLobbyController(const tSteamLobbyController&) = delete;
     tSteamLobbyController& operator=(const tSteamLobbyController&) = delete;
 
-    // "Failed" while a Steam call is pending; else recorded, and "Failed" as when Steam gives no
-    // call handle.
+    // "Failed" while a Steam call is pending or when Steam refuses the search; else the earlier
+    // results are dropped and the search runs ("Ok_Async"), answered by the match-list notice.
     nimbral::EResult DiscoverSessions(nimbral::ResultRelayer& relayer) noexcept override;
+    // Keeps the parameters and makes the Steam lobby ("Ok_Async"); "Failed" when Steam refuses.
+    nimbral::EResult CreateSession(nimbral::ResultRelayer& relayer,
+                                   const nimbral::sonvel::SessionDescriptor& descriptor,
+                                   const nimbral::sonvel::SessionKey& key, nimbral::U32 maxPlayers,
+                                   nimbral::S32 hostId, bool openFlag, bool joinableFlag,
+                                   nimbral::U32 extra) noexcept override;
+    // Enters the lobby of a found session ("Ok_Async"); "Failed" for a session not found by the
+    // last search, or when Steam refuses.
+    nimbral::EResult JoinSession(nimbral::ResultRelayer& relayer, const nimbral::IpAddress& target,
+                                 const nimbral::sonvel::SessionKey& session, nimbral::U32 playerCount,
+                                 nimbral::U32 attachmentFlags) noexcept override;
+    // A session found on the local network joins the search results (then the library's own
+    // handling of the event runs).
+    nimbral::EResult OnEvent(nimbral::Event& event) noexcept override;
+    // Both leave the session's Steam lobby first.
+    nimbral::EResult Leave(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
+    nimbral::EResult Secede(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
+
+    // The last search's sessions, in the order Steam listed them.
+    const std::vector<std::unique_ptr<tLobbySessionEntry>>& fSearchResults() const noexcept { return mFound; }
+    tLobbySessionEntry* fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept;
+    // A session entry for the lobby from its lobby data, kept among the search results unless
+    // one with its id is there already; null for the empty id.
+    tLobbySessionEntry* fMakeLobbyEntry(Ekr::u64 lobby);
+    // The lobby this machine made: invisible (and the player level published again), shown to
+    // friends again, the type of an online ranked game (invisible to searches) with its data
+    // published again.
+    void fHideLobby();
+    void fShowLobbyToFriends();
+    void fSetOnlineRanked(bool ranked);
+    void fPublishPlayerLevel();
 
     void fSetUserSource(tLobbyUserSource* source) noexcept { mUserSource = source; }
     // The user source's readiness; not ready without one.
     bool fIsReady() const noexcept;
 
     Ekr::u64 fInvitationLobby() const noexcept { return mInvitationLobby; }
+    // An invitation (from Steam or "connect_lobby") waits to be joined.
+    bool fInvitationAccepted() const noexcept { return mInvitationLobby != 0; }
     Ekr::u64 fRequestedLobby() const noexcept { return mRequestedLobby; }
     Ekr::u64 fCurrentLobby() const noexcept { return mCurrentLobby; }
     const tLobbyRequestState& fRequestState() const noexcept { return mRequest; }
     tLobbySessionEntry& fOwnEntry() noexcept { return mOwnEntry; }
+    // Joins the invitation's lobby now and forgets it; nothing without one.
+    void fJoinInvitationLobby();
     // Asks Steam for the lobby's data and keeps it as the lobby to join when they arrive.
     void fRequestLobbyData(Ekr::u64 lobby) noexcept;
     // The session operations asked of the controller, in order.
@@ -70,12 +135,25 @@ public:
     void fOnGameLobbyJoinRequested(const Platform::Steam::tGameLobbyJoinRequested& notice);
     void fOnLobbyDataUpdate(const Platform::Steam::tLobbyDataUpdate& notice);
 
+protected:
+    // A member gone: the manager hears of it and the lobby's player level is published again.
+    void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
+    // The library's answers to a create or a join, and a session lost, reach the manager (after
+    // the library's own bookkeeping of what succeeded).
+    void OnCreateSucceeded(const nimbral::sonvel::session::resultEvent::Create& event) noexcept override;
+    void OnCreateFailed(const nimbral::sonvel::session::resultEvent::Create& event) noexcept override;
+    void OnJoinSucceeded(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept override;
+    void OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept override;
+    void OnLeave(const nimbral::sonvel::session::outEvent::Leave& event) noexcept override;
+
 private:
     template <typename tPayload>
     using tBinding = Platform::Steam::tCallback<tPayload, tSteamLobbyController>;
 
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
+    void fLeaveLobbyOf(nimbral::S32 sessionRefId);
+    void fOnLanSessionDiscovered(const nimbral::sonvel::lan::outEvent::DiscoveredSession& event);
 
     tOZMNetwork& mManager;
     tLobbyUserSource* mUserSource = nullptr;
@@ -92,5 +170,6 @@ private:
     tBinding<Platform::Steam::tLobbyDataUpdate> mLobbyDataUpdate;
     tLobbyRequestState mRequest;
     std::vector<std::string> mRequests;
+    std::vector<std::unique_ptr<tLobbySessionEntry>> mFound;
 };
 } // namespace Gav

@@ -1,9 +1,13 @@
 #include "game/multiplayer/tSteamLobbyController.hpp"
 
+#include "engine/user/tUser.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "nimbral/testing/GlobalEngineRecorder.hpp"
+#include "platform/steam/SteamClient.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -151,6 +155,295 @@ TEST(tLobbySessionEntry, DescriptorAssignmentMarksOnlyChanges)
     expected[8] = true;
     EXPECT_EQ(touched(target), expected);
     EXPECT_TRUE(target.migrateOnKick.Get());
+}
+nimbral::sonvel::SessionKey fKeyOf(Ekr::u64 lobby)
+{
+    nimbral::sonvel::SessionKey key;
+    for (Ekr::u32 i = 0; i < 8; ++i)
+    {
+        key.PushBack(Ekr::u8(lobby >> (56 - 8 * i)));
+    }
+    return key;
+}
+
+Ekr::u64 fNoSteamUser()
+{
+    return 0x0110000100000042ull;
+}
+
+// A started manager over the recording engine, with the Steam stand-in emptied.
+struct tLobbyScope
+{
+    tLobbyScope()
+    {
+        Steam::Test::fReset();
+        settings.mCore = scope.core;
+        settings.mSteamUser = &fNoSteamUser;
+        settings.mClientVersion = 7;
+        settings.mContentVersion = 3;
+        network = std::make_unique<tOZMNetwork>(settings);
+        network->fInitialize(1);
+        network->fTick(0.016f);
+        scope.engine.reportStarted = true;
+        Steam::Test::fTakeRegistrationLog();
+    }
+    ~tLobbyScope()
+    {
+        network.reset();
+        Steam::Test::fReset();
+    }
+    tSteamLobbyController& fController() { return *network->fSessionController(); }
+    nimbral::Testing::GlobalEngineScope scope;
+    tOZMNetwork::tSettings settings;
+    std::unique_ptr<tOZMNetwork> network;
+};
+
+TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    tLobbyInfo& party = t.network->fPartyLobby();
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        party.mSlots[i].mPlatformUserId = 100 + i;
+        party.mSlots[i].mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+    }
+    party.mSlots[2].mHeroConfig = tHeroConfigInfoPtr();
+    // Levels 4 and 9 of the two slots with a hero: 6 on average, rounded down.
+    std::vector<Ekr::u8> block = {4, 0, 0, 0};
+    const auto setLevel = [](tHeroConfigInfo& hero, Ekr::u32 level)
+    {
+        Ekr::tBinaryStream out;
+        tArchiveWriter writer(out);
+        hero.fArchive(writer);
+        std::vector<Ekr::u8> bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+        // The level follows the six 32-bit slots and the two experience values.
+        bytes[32] = Ekr::u8(level);
+        Ekr::tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
+        tArchiveReader reader(in);
+        hero.fArchive(reader);
+    };
+    setLevel(*party.mSlots[0].mHeroConfig, 4);
+    setLevel(*party.mSlots[1].mHeroConfig, 9);
+    ASSERT_EQ(party.mSlots[1].mHeroConfig->fStartLevel(), 9u);
+
+    Steam::Test::fSetLobbyList({501, 502, 501});
+    Steam::fSetLobbyData(501, "SessionName", "ozm_1.0.3");
+    Steam::fSetLobbyData(501, "PeerGuid", "0110000100000043");
+    Steam::fSetLobbyGameServer(501, 0x0A000001u, 3074, 9);
+    // Another machine's lobby data are not trusted: a name too long for a session is dropped.
+    Steam::fSetLobbyData(501, "LocalAddress", "192.168.1.20:6200");
+    Steam::fSetLobbyData(502, "SessionName", std::string(400, 'x').c_str());
+    Steam::fSetLobbyData(502, "PeerGuid", "01x3");
+    Steam::Test::fTakeMatchmakingCalls();
+
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::OkAsync);
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(),
+              std::vector<std::string>{"list ClientVersion=7 ContentVersion=3 PlayerLevel~6"});
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed)
+        << "one search at a time";
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
+
+    // Steam's count may overstate its list: the list ends where Steam has no lobby.
+    Steam::tLobbyMatchList list;
+    list.mLobbiesMatching = 0xFFFFFFFFu;
+    Steam::Test::fPostCallback(list);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(t.network->fNotices().mSearchResults, 1u);
+    const auto& found = controller.fSearchResults();
+    ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session";
+    EXPECT_EQ(found[0]->fLobbyId(), 501u);
+    EXPECT_STREQ(found[0]->descriptor.name.Get().CStr(), "ozm_1.0.3");
+    const nimbral::ByteVectorMember& guid = found[0]->mHost.peerGuid;
+    EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
+              (std::vector<Ekr::u8>{0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x43}));
+    EXPECT_TRUE(found[0]->mHasHostAddress);
+    EXPECT_EQ(found[0]->mHost.address.Get().GetPort(), 3074u);
+    EXPECT_EQ(found[0]->mHost.localAddress.Get().GetPort(), 6200u);
+    EXPECT_STREQ(found[1]->descriptor.name.Get().CStr(), "");
+    EXPECT_FALSE(found[1]->mHasHostAddress);
+    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u) << "a GUID that is no hexadecimal text";
+
+    // A new search starts from nothing; one Steam refuses fails at once.
+    Steam::Test::fRefuseMatchmakingCalls(true);
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed);
+    EXPECT_TRUE(controller.fSearchResults().empty());
+}
+
+TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    const nimbral::IpAddress target("10.0.0.1", 3074);
+    EXPECT_EQ(controller.JoinSession(relayer, target, fKeyOf(501), 1, 0).GetCode(), nimbral::EResult::Failed)
+        << "a session no search found";
+    ASSERT_NE(controller.fMakeLobbyEntry(501), nullptr);
+    ASSERT_NE(controller.fMakeLobbyEntry(502), nullptr);
+    EXPECT_EQ(controller.fMakeLobbyEntry(0), nullptr);
+    Steam::Test::fTakeMatchmakingCalls();
+
+    EXPECT_EQ(controller.JoinSession(relayer, target, fKeyOf(501), 1, 0).GetCode(),
+              nimbral::EResult::OkAsync);
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"join 501"});
+    EXPECT_EQ(controller.fSearchResults().size(), 1u);
+    EXPECT_TRUE(controller.fRequestState().mJoining);
+    const std::string before = t.scope.engine.requests;
+    Steam::tLobbyEnter entered;
+    entered.mLobby = 501;
+    entered.mResponse = 1;
+    Steam::Test::fPostCallback(entered);
+    Steam::fRunPostedCallbacks();
+    EXPECT_FALSE(controller.fRequestState().mJoining);
+    EXPECT_EQ(controller.fRequestState().mPendingCall, 0u);
+    EXPECT_EQ(controller.fRequests().back(), "join continued");
+    EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ") << "the library's join";
+
+    // A refused entry is the manager's failed join.
+    ASSERT_EQ(controller.JoinSession(relayer, target, fKeyOf(502), 1, 0).GetCode(),
+              nimbral::EResult::OkAsync);
+    entered.mLobby = 502;
+    entered.mResponse = 4;
+    Steam::Test::fPostCallback(entered);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(t.network->fNotices().mJoinFailed, 1u);
+    EXPECT_EQ(controller.fRequests().back(), "join refused");
+}
+
+// A session of the local network is found without Steam and joined without a lobby.
+TEST(tSteamLobbyController, LocalNetworkSessionsNeedNoLobby)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+    discovered.sessionKey = fKeyOf(0x0102);
+    nimbral::IpAddress host("192.168.1.7", 3074);
+    discovered.hostPeerDescriptor.address.Set(host);
+    controller.OnEvent(discovered);
+    controller.OnEvent(discovered);
+    nimbral::sonvel::lan::outEvent::DiscoveredSession keyless;
+    controller.OnEvent(keyless);
+    ASSERT_EQ(controller.fSearchResults().size(), 1u);
+    EXPECT_EQ(controller.fSearchResults()[0]->mHost.address.Get().GetPort(), 3074u);
+
+    Steam::Test::fTakeMatchmakingCalls();
+    const std::string before = t.scope.engine.requests;
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    EXPECT_GE(controller.JoinSession(relayer, host, fKeyOf(0x0102), 1, 0).GetCode(), nimbral::EResult::Ok);
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
+    EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ");
+    EXPECT_FALSE(controller.fRequestState().mJoining);
+}
+
+// The library's answers reach the manager.
+TEST(tSteamLobbyController, TheLibrarysAnswersReachTheManager)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    namespace result = nimbral::sonvel::session::resultEvent;
+    result::Create refusedCreate(nimbral::EResult::Failed, nimbral::MakeCookie(0, 0));
+    result::RequestJoin refusedJoin(nimbral::EResult::Failed, nimbral::MakeCookie(0, 0));
+    controller.OnEvent(refusedCreate);
+    controller.OnEvent(refusedJoin);
+    const tOZMNetwork::tNotices& notices = t.network->fNotices();
+    EXPECT_EQ(notices.mCreateFailed, 1u);
+    EXPECT_EQ(notices.mJoinFailed, 1u);
+    EXPECT_EQ(notices.mCreated + notices.mJoined, 0u);
+    result::Create created(nimbral::EResult::Ok, nimbral::MakeCookie(0, 0));
+    created.sessionRefId = 4;
+    controller.OnEvent(created);
+    EXPECT_EQ(notices.mCreated, 1u);
+}
+
+// An invitation's lobby is entered once its data are there.
+TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    Steam::fSetLobbyData(42, "SessionName", "ozm_1.0.3");
+    Steam::tGameLobbyJoinRequested invitation;
+    invitation.mLobby = 42;
+    Steam::Test::fPostCallback(invitation);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(Steam::Test::fTakeLobbyDataRequests(), std::vector<std::uint64_t>{42});
+    Steam::Test::fTakeMatchmakingCalls();
+    Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"join 42"});
+    EXPECT_TRUE(controller.fRequestState().mJoining);
+    EXPECT_EQ(controller.fInvitationLobby(), 0u);
+    Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
+    Steam::fRunPostedCallbacks();
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty()) << "one invitation, one join";
+}
+
+TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    nimbral::sonvel::SessionDescriptor descriptor;
+    descriptor.name.Set("ozm_1.0.3");
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    user->fSetContext(tSteamLobbyController::cContextGameMode, 6);
+    t.network->fSetFirstLocalUser(user.fGetRawPtr());
+    Steam::Test::fTakeMatchmakingCalls();
+    EXPECT_EQ(
+        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
+            .GetCode(),
+        nimbral::EResult::OkAsync);
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"create 1 4"});
+    EXPECT_TRUE(controller.fRequestState().mCreating);
+
+    Steam::tLobbyCreated created;
+    created.mResult = 1;
+    created.mLobby = 0x0186000000000077ull;
+    Steam::Test::fPostCallback(created);
+    Steam::fRunPostedCallbacks();
+    const Ekr::u64 lobby = created.mLobby;
+    EXPECT_EQ(controller.fCurrentLobby(), lobby);
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "ClientVersion"), "7");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "ContentVersion"), "3");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "SessionName"), "ozm_1.0.3");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "PeerGuid"), "0110000100000042");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "PlayerLevel"), "0");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameMode"), "6");
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameType"), "") << "a context the user does not have";
+    EXPECT_EQ(controller.fOwnEntry().fLobbyId(), lobby);
+    Ekr::u32 ip = 0;
+    Ekr::u16 port = 0;
+    Ekr::u64 server = 0;
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(server, Steam::fCurrentUser());
+
+    Steam::tLobbyEnter entered;
+    entered.mLobby = lobby;
+    entered.mResponse = 1;
+    Steam::Test::fPostCallback(entered);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(controller.fRequests().back(), "create continued");
+    EXPECT_NE(t.scope.engine.requests.find("?Create"), std::string::npos);
+    EXPECT_FALSE(controller.fRequestState().mCreating);
+
+    // Hiding, showing and ranking touch only the lobby this machine made.
+    Steam::Test::fTakeMatchmakingCalls();
+    controller.fHideLobby();
+    controller.fShowLobbyToFriends();
+    controller.fSetOnlineRanked(true);
+    controller.fSetOnlineRanked(false);
+    const std::string id = std::to_string(lobby);
+    EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(),
+              (std::vector<std::string>{"type " + id + " 3", "type " + id + " 1", "type " + id + " 3"}));
+
+    // Steam refusing the lobby: the request fails at once, nothing waits for it.
+    Steam::Test::fRefuseMatchmakingCalls(true);
+    EXPECT_EQ(
+        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 11)
+            .GetCode(),
+        nimbral::EResult::Failed);
+    EXPECT_FALSE(controller.fRequestState().mCreating);
+    t.network->fSetFirstLocalUser(nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -158,6 +158,12 @@ void RegisterLibraryNames() noexcept
     static_cast<void>(registered);
 }
 
+const char* GetPeerStateName(Vorn::S32 state) noexcept
+{
+    static const char* const kStates[] = {"Unknown", "Idle", "Reaching", "Connected", "Dropped", "Deleted"};
+    return state >= 1 && state <= 5 ? kStates[state] : kStates[0];
+}
+
 const char* const* GetLibraryNames(Vorn::U32& count) noexcept
 {
     count = sizeof(kLibraryNames) / sizeof(kLibraryNames[0]);

@@ -13,4 +13,7 @@ namespace nimbral
 void RegisterLibraryNames() noexcept;
 // The names in registration order, and their count.
 const char* const* GetLibraryNames(Vorn::U32& count) noexcept;
+// A peer's state as its name: 1 "Idle", 2 "Reaching", 3 "Connected", 4 "Dropped", 5 "Deleted";
+// 0 and every other number "Unknown".
+const char* GetPeerStateName(Vorn::S32 state) noexcept;
 } // namespace nimbral

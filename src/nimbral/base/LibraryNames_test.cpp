@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 
 namespace nimbral
@@ -34,6 +35,17 @@ TEST(LibraryNames, HashWithZlibsCrc32AndKeepTheirTexts)
         const NameId name(names[i]);
         ASSERT_NE(NameId::FromId(name.GetId()).GetText(), nullptr) << names[i];
         EXPECT_STREQ(NameId::FromId(name.GetId()).GetText(), names[i]);
+    }
+}
+
+TEST(LibraryNames, PeerStatesOutsideOneToFiveReadUnknown)
+{
+    const std::pair<S32, const char*> states[] = {{0, "Unknown"},   {1, "Idle"},    {2, "Reaching"},
+                                                  {3, "Connected"}, {4, "Dropped"}, {5, "Deleted"},
+                                                  {6, "Unknown"},   {-1, "Unknown"}};
+    for (const auto& [state, name] : states)
+    {
+        EXPECT_STREQ(GetPeerStateName(state), name) << state;
     }
 }
 

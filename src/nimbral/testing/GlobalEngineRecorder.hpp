@@ -62,6 +62,9 @@ public:
     S32 punchAnswer = EResult::Ok;
     // As the engine's main half reports it: from an accepted start to the terminate.
     bool initialised = false;
+    // Whether the main half also reports itself started while initialised, so that requests
+    // for a started engine (sessions, players) reach the recorder.
+    bool reportStarted = false;
 
     // The main half of the engines made while a recorder is current.
     class Half : public sonvel::EngineHalf
@@ -69,6 +72,7 @@ public:
     public:
         explicit Half(const GlobalEngineRecorder& owner) noexcept : mOwner(owner) {}
         bool IsInitialised() const noexcept override { return mOwner.initialised; }
+        bool IsStarted() const noexcept override { return mOwner.initialised && mOwner.reportStarted; }
 
     private:
         const GlobalEngineRecorder& mOwner;

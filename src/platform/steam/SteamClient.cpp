@@ -1,4 +1,5 @@
 #include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamMatchmaking.hpp"
 
 #include "platform/kernel/Environment.hpp"
 #include "platform/steam/SteamCallbacks.hpp"
@@ -454,6 +455,7 @@ void fReset()
     client.mUserDataFolder.clear();
     client.mBigPicture = false;
     fResetCallbacks();
+    fResetMatchmaking();
 }
 
 void fSetPersonaName(tSteamId user, const std::string& utf8Name)

@@ -179,7 +179,7 @@ bool fInBigPictureMode() noexcept;
 namespace Test
 {
 // Forgets every board, answer, registration (call results and callbacks by id), posted
-// notice, name and recorded call; start-up is undone, the user-data folder is empty again and
+// notice, name, lobby and recorded call; start-up is undone, the user-data folder is empty again and
 // big-picture mode off.
 void fReset();
 void fSetUserDataFolder(const std::string& folder);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Platform::Steam
@@ -84,9 +85,58 @@ static_assert(sizeof(tLobbyDataUpdate) == 24);
 // Asks for a lobby's data; the answer is a lobby-data notice. False for the empty id.
 bool fRequestLobbyData(std::uint64_t lobby) noexcept;
 
+enum eLobbyType : std::int32_t
+{
+    cLobbyPrivate = 0,
+    cLobbyFriendsOnly = 1,
+    cLobbyPublic = 2,
+    cLobbyInvisible = 3,
+};
+enum eLobbyComparison : std::int32_t
+{
+    cCompareEqualToOrLessThan = -2,
+    cCompareLessThan = -1,
+    cCompareEqual = 0,
+    cCompareGreaterThan = 1,
+    cCompareEqualToOrGreaterThan = 2,
+    cCompareNotEqual = 3,
+};
+
+// The filters of the next lobby search; `fRequestLobbyList` takes them and starts afresh.
+void fAddRequestLobbyListNumericalFilter(const char* key, std::int32_t value, std::int32_t comparison);
+void fAddRequestLobbyListNearValueFilter(const char* key, std::int32_t value);
+// A lobby search, answered by a match-list notice; 0 when the client refuses it.
+std::uint64_t fRequestLobbyList();
+// The index-th lobby of the last search's answer; 0 past its end.
+std::uint64_t fGetLobbyByIndex(std::int32_t index);
+// A new lobby of the type for at most that many members, answered by a lobby-created and then a
+// lobby-enter notice; 0 when refused.
+std::uint64_t fCreateLobby(std::int32_t type, std::int32_t maxMembers);
+// Enters the lobby, answered by a lobby-enter notice; 0 when refused.
+std::uint64_t fJoinLobby(std::uint64_t lobby);
+void fLeaveLobby(std::uint64_t lobby);
+// A lobby's data under a key; "" when the lobby or the key is unknown. The text stays valid until
+// that key of that lobby is set again.
+const char* fGetLobbyData(std::uint64_t lobby, const char* key);
+// False for the empty lobby or a null key.
+bool fSetLobbyData(std::uint64_t lobby, const char* key, const char* value);
+bool fSetLobbyType(std::uint64_t lobby, std::int32_t type);
+void fSetLobbyGameServer(std::uint64_t lobby, std::uint32_t ip, std::uint16_t port, std::uint64_t server);
+// False when the lobby has no game server.
+bool fGetLobbyGameServer(std::uint64_t lobby, std::uint32_t& ip, std::uint16_t& port, std::uint64_t& server);
+
 namespace Test
 {
 // The lobbies whose data was asked for since the last call, in order.
 std::vector<std::uint64_t> fTakeLobbyDataRequests();
+// The matchmaking calls since the last call, one text each, in order ("list ClientVersion=7 ...",
+// "create 1 4", "join 42", "leave 42", "type 42 3", "server 42 ...").
+std::vector<std::string> fTakeMatchmakingCalls();
+// The lobbies the next searches find.
+void fSetLobbyList(const std::vector<std::uint64_t>& lobbies);
+// Calls that give a handle then give 0.
+void fRefuseMatchmakingCalls(bool refuse);
+// Forgets lobbies, data, servers, recorded calls and filters.
+void fResetMatchmaking();
 } // namespace Test
 } // namespace Platform::Steam
