@@ -3,7 +3,7 @@
 #include "game/profile/UserProfileScript.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 

@@ -29,7 +29,7 @@
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "platform/file/FileSystem.hpp"

@@ -11,7 +11,7 @@
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tCameraTintLogic.hpp"
+#include "game/unit/logics/tCameraTintLogic.hpp"
 #include "game/unit/controls/tRecordedWorldControls.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tUnitLogic.hpp"

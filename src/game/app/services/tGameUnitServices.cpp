@@ -11,7 +11,7 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
