@@ -9,6 +9,7 @@
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"

@@ -1,4 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
