@@ -17,14 +17,7 @@ namespace
 tDevVarFloat gPointsValue("Gameplay_Weapon_ShellCam_RocketHall_PointsValue", 100.0f);
 tDevVarFloat gVibeDist("Gameplay_Weapon_ShellCam_RocketHall_VibeDist", 120.0f);
 tDevVarFloat gVibeStrength("Gameplay_Weapon_ShellCam_RocketHall_VibeStrength", 1.0f);
-
-tHallwayLevel::tReader gReader;
 } // namespace
-
-void tHallwayLevel::fSetGetterReader(tReader reader)
-{
-    gReader = std::move(reader);
-}
 
 tHallwayLevel tHallwayLevel::fFromCurrentLevel()
 {
@@ -70,10 +63,6 @@ tHallwayLevel tHallwayLevel::fFromCurrentLevel()
             }
             return target;
         };
-    }
-    if (gReader)
-    {
-        gReader(level);
     }
     return level;
 }

@@ -25,10 +25,8 @@ struct tHallwayLevel
     std::function<Ekr::tEntity*(Ekr::s32 index)> mGetTarget;
 
     // The current level's script: its six functions through its hooks (the getters reading
-    // their answers); an installed reader may replace any of them.
+    // their answers).
     static tHallwayLevel fFromCurrentLevel();
-    using tReader = std::function<void(tHallwayLevel& level)>;
-    static void fSetGetterReader(tReader reader);
 };
 
 class tHallwayRocketLogic : public tDerivedLogic<tHallwayRocketLogic, tRocketLogic>
