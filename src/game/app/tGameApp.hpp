@@ -70,6 +70,8 @@ using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
 
+class tGameCharacterServices;
+class tGameProfileServices;
 class tGameProjectileServices;
 class tGameTurretServices;
 class tGameUnitServices;
@@ -882,5 +884,7 @@ private:
     std::unique_ptr<tGameTurretServices> mTurretServices;
     std::unique_ptr<tGameUnitServices> mUnitServices;
     std::unique_ptr<tGameLevelServices> mLevelServices;
+    std::unique_ptr<tGameCharacterServices> mCharacterServices;
+    std::unique_ptr<tGameProfileServices> mProfileServices;
 };
 } // namespace Gav

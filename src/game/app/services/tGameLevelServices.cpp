@@ -19,7 +19,6 @@
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
-#include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -634,6 +633,18 @@ tLevelProfile& tGameLevelServices::fProfile()
     return *mApp.fSessionData().mLevelProfile;
 }
 
+Ekr::u32 tGameProfileServices::fLevelRowCount(Ekr::s32 table) const
+{
+    return mApp.fNumLevelsInTable(table);
+}
+
+Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const
+{
+    tLevelLoadInfo record;
+    mApp.fGetLevelLoadInfo(record, table, row);
+    return record.mDlcNumber;
+}
+
 tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 {
     return *mApp.fSessionData().mMatchOutlets;
@@ -642,13 +653,8 @@ tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 void tGameApp::fInstallLevelServices()
 {
     // The profile's script asks the level tables which level opens a DLC.
-    UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
-                                           [this](Ekr::s32 table, Ekr::s32 row)
-                                           {
-                                               tLevelLoadInfo record;
-                                               fGetLevelLoadInfo(record, table, row);
-                                               return record.mDlcNumber;
-                                           }});
+    mProfileServices = std::make_unique<tGameProfileServices>(*this);
+    tProfileServices::fInstall(*mProfileServices);
 
     mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
     mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);

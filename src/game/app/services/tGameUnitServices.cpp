@@ -335,14 +335,8 @@ void tGameApp::fInstallServices()
     tWeaponShots::fInstall();
     fInstallTurretServices();
     // Soldiers read their context moves from the kept context-animation table.
-    tCharacterLogic::fSetContextTableSource(
-        []() -> const Ekr::lip::tDataTable*
-        {
-            const tGameApp* app = tGameApp::fInstance();
-            const Ekr::lip::tDataTableFile* file =
-                app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
-            return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
-        });
+    mCharacterServices = std::make_unique<tGameCharacterServices>(*this);
+    tCharacterServices::fInstall(*mCharacterServices);
 
     // Generators and the waves' spawns.
     mWaveServices = std::make_unique<tGameWaveServices>(*this);
