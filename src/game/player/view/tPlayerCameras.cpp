@@ -6,6 +6,7 @@
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tFlyToCameraServices.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -77,6 +78,16 @@ bool fSceneRayQuery(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& de
     hit = query.mHitFraction;
     return true;
 }
+
+// Fly-to cameras look at the scene's surfaces.
+class tSceneRays final : public tFlyToCameraServices
+{
+public:
+    bool fRayQuery(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& delta, Ekr::f32& hit) override
+    {
+        return fSceneRayQuery(origin, delta, hit);
+    }
+};
 
 // The pose of a camera: its eye, looking at its look-at point.
 Ekr::Math::tMat3f fCameraTransform(const Ekr::Gfx::tCamera& camera) noexcept
@@ -226,11 +237,9 @@ void tPlayer::fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration)
     {
         return;
     }
-    // The flight looks at the scene's surfaces unless another query was set.
-    if (tFlyToCamera::fRayQuery() == nullptr)
-    {
-        tFlyToCamera::fSetRayQuery(&fSceneRayQuery);
-    }
+    // The flight looks at the scene's surfaces unless another query was installed.
+    static tSceneRays sSceneRays;
+    tFlyToCameraServices::fInstallIfNone(sSceneRays);
     fPushCamera(new tFlyToCamera(*user, fCameraTransform(user->fViewport()->fCamera()), to, duration));
 }
 
