@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntity.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/tExplosionServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <array>
@@ -35,22 +35,28 @@ std::vector<tMineGroup>& fGroups()
     return *groups;
 }
 
-bool fDetonateMine(tLogic& logic)
+// Explosions detonate the mines they reach.
+class tMineDetonator final : public tExplosionServices
 {
-    if (tLandMineLogic* mine = fLogicCast<tLandMineLogic>(&logic))
+public:
+    bool fDetonateMine(tLogic& logic) override
     {
-        mine->fDetonate();
-        return true;
+        if (tLandMineLogic* mine = fLogicCast<tLandMineLogic>(&logic))
+        {
+            mine->fDetonate();
+            return true;
+        }
+        return false;
     }
-    return false;
-}
+};
 } // namespace
 
 const tLogicClassToken tLandMineLogic::cClassToken{"tLandMineLogic"};
 
 tLandMineLogic::tLandMineLogic()
 {
-    tExplosionLogic::fSetMineDetonator(&fDetonateMine);
+    static tMineDetonator sDetonator;
+    tExplosionServices::fInstallIfNone(sDetonator);
 }
 
 bool tLandMineLogic::fDetectsUnitType(s32 unitType) const noexcept
