@@ -5,6 +5,7 @@
 #include "game/projectile/kinds/tLandMineLogic.hpp"
 #include "game/projectile/kinds/tRocketLogic.hpp"
 #include "game/projectile/kinds/tShellLogic.hpp"
+#include "game/projectile/kinds/tFakeShellServices_test.hpp"
 
 #include <cmath>
 #include <limits>
@@ -20,11 +21,6 @@ using Ekr::Math::tVec3f;
 class ProjectileFuzz : public tProjectileScene
 {
 protected:
-    void TearDown() override
-    {
-        tShellLogic::fSetSpawnChild(nullptr);
-        tProjectileScene::TearDown();
-    }
     f32 fValue()
     {
         mState = mState * 1664525u + 1013904223u;
@@ -57,7 +53,7 @@ protected:
 
 TEST_F(ProjectileFuzz, HostileShellsAndMinesRunClean)
 {
-    tShellLogic::fSetSpawnChild(
+    const tFakeShellServices bursts(
         [this](tShellLogic&, const Ekr::tFilePathPtr&) -> Ekr::tEntity*
         {
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());

@@ -1,4 +1,5 @@
 #include "game/projectile/kinds/tShellLogic.hpp"
+#include "game/projectile/kinds/tShellServices.hpp"
 
 #include "game/camera/tShellCamera.hpp"
 
@@ -20,7 +21,6 @@ tDevVarFloat gBounceMinXZ("Gameplay_ShellLogic_Bounce_MinXZVelocity", 10.0f);
 tDevVarFloat gBounceMinY("Gameplay_ShellLogic_Bounce_MinYVelocity", 5.0f);
 tDevVarFloat gBounceLift("Gameplay_ShellLogic_Bounce_NewPosYOffset", 1.5f);
 
-tShellLogic::tSpawnChild gSpawnChild;
 constexpr u32 cTagGround = 0x1;
 
 // The vector turned about the world's up axis.
@@ -61,9 +61,9 @@ Math::tVec3f fForwardHalfDirection(tRandom& random, const Math::tMat3f& frame)
 
 const tLogicClassToken tShellLogic::cClassToken{"tShellLogic"};
 
-void tShellLogic::fSetSpawnChild(tSpawnChild spawn)
+Ekr::tEntity* tShellServices::fSpawnBurstChild(tShellLogic& shell, const Ekr::tFilePathPtr& path)
 {
-    gSpawnChild = std::move(spawn);
+    return !path.fNull() && shell.fRootEntity() != nullptr ? shell.fRootEntity()->fSpawnChildImmediate(path) : nullptr;
 }
 
 tShellLogic::tShellLogic() : mShellCamSteerRate(gSteerRate)
@@ -203,15 +203,7 @@ void tShellLogic::fBurst(f32 dt)
     }
     for (s32 i = 0; i < mBurstCount; ++i)
     {
-        tEntity* child = nullptr;
-        if (gSpawnChild)
-        {
-            child = gSpawnChild(*this, mBurstPath);
-        }
-        else if (!mBurstPath.fNull() && fRootEntity() != nullptr)
-        {
-            child = fRootEntity()->fSpawnChildImmediate(mBurstPath);
-        }
+        tEntity* child = tShellServices::fGet().fSpawnBurstChild(*this, mBurstPath);
         tProjectileLogic* projectile = child != nullptr ? fLogicCast<tProjectileLogic>(child->fLogic()) : nullptr;
         if (projectile == nullptr)
         {

@@ -31,11 +31,7 @@ class tShellLogic : public tDerivedLogic<tShellLogic, tProjectileLogic>
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    // Spawns one burst child at the scene graph's root from the path (the shell's own resource
-    // when empty); null when nothing was spawned. Without it a burst spawns the path through
-    // the scene files, and an empty path spawns nothing.
-    using tSpawnChild = std::function<Ekr::tEntity*(tShellLogic& shell, const Ekr::tFilePathPtr& path)>;
-    static void fSetSpawnChild(tSpawnChild spawn);
+    // A burst spawns its children through tShellServices.
 
     tShellLogic();
 

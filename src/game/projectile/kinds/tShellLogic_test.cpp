@@ -3,9 +3,11 @@
 #include "game/player/tPlayer.hpp"
 #include "game/projectile/kinds/tLandMineLogic.hpp"
 #include "game/projectile/kinds/tShellLogic.hpp"
+#include "game/projectile/kinds/tFakeShellServices_test.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace Gav
@@ -21,7 +23,7 @@ class ShellLogic : public tProjectileScene
 protected:
     void TearDown() override
     {
-        tShellLogic::fSetSpawnChild(nullptr);
+        mBursts.reset();
         tProjectileScene::TearDown();
     }
     // A shell with a descriptor (table gravity 0) flying from the point.
@@ -45,7 +47,7 @@ protected:
     // Bursts spawn plain shells below the root, listed in the vector.
     void fSpawnChildrenInto(std::vector<tShellLogic*>& children)
     {
-        tShellLogic::fSetSpawnChild(
+        mBursts.emplace(
             [this, &children](tShellLogic&, const Ekr::tFilePathPtr&) -> Ekr::tEntity*
             {
                 tShellLogic* child = new tShellLogic();
@@ -57,6 +59,7 @@ protected:
                 return entity.fGetRawPtr();
             });
     }
+    std::optional<tFakeShellServices> mBursts;
 };
 
 TEST_F(ShellLogic, TableGravityZeroFallsAtNinePointEight)
