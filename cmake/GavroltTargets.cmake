@@ -107,7 +107,7 @@ set(GAV_STD_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> 
 #   The library reads the standard headers from the shared precompiled header.
 function(gav_library_pch target)
     if(NOT TARGET gav_library_pch)
-        file(WRITE ${PROJECT_BINARY_DIR}/gav_library_pch.cpp "// The shared precompiled library header.\n")
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/gav_library_pch.cpp CONTENT "// The shared precompiled library header.\n")
         add_library(gav_library_pch OBJECT ${PROJECT_BINARY_DIR}/gav_library_pch.cpp)
         target_precompile_headers(gav_library_pch PRIVATE ${GAV_STD_PCH_HEADERS})
     endif()
@@ -226,7 +226,7 @@ function(gav_test_compile_options target)
     # The standard headers, GoogleTest and GoogleMock are parsed once, into a header every test
     # program shares.
     if(NOT TARGET gav_test_pch)
-        file(WRITE ${PROJECT_BINARY_DIR}/gav_test_pch.cpp "// The shared precompiled test header.\n")
+        file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp CONTENT "// The shared precompiled test header.\n")
         add_library(gav_test_pch OBJECT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp)
         target_link_libraries(gav_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
         target_compile_options(gav_test_pch PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})

@@ -8,9 +8,9 @@
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
-#include "game/projectile/tBulletLogic.hpp"
-#include "game/projectile/tRocketLogic.hpp"
-#include "game/projectile/tShellLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
+#include "game/projectile/kinds/tRocketLogic.hpp"
+#include "game/projectile/kinds/tShellLogic.hpp"
 
 #include "support/RatioMain.hpp"
 

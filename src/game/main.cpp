@@ -1,6 +1,7 @@
 // The game program and its command line.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"

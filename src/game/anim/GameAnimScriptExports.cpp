@@ -7,7 +7,7 @@
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
 #include "game/anim/tVehiclePassengerTrack.hpp"
-#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"

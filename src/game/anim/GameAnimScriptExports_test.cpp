@@ -18,7 +18,7 @@
 #include "game/anim/tVehiclePassengerTrack.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
-#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"

@@ -1,7 +1,7 @@
 #include "game/anim/tAirborneAnimTrack.hpp"
 
 #include "game/anim/GameAnimDevVars.hpp"
-#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/vehicle/air/tAirborneLogic.hpp"
 
 namespace Gav
 {

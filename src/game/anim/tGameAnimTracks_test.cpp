@@ -14,7 +14,7 @@
 #include "engine/anim/tracks/tPose.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
 #include "game/world/tUnitPath.hpp"
-#include "game/vehicle/tAirborneLogic.hpp"
+#include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
 #include "engine/user/tUser.hpp"

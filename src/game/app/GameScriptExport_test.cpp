@@ -1,6 +1,8 @@
 #include "game/app/GameScriptExport.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 

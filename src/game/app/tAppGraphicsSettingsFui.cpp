@@ -4,6 +4,8 @@
 
 #include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"

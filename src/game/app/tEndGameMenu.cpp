@@ -1,6 +1,7 @@
 #include "game/app/tEndGameMenu.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
 

@@ -6,6 +6,7 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,17 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/session/tRewindSave.hpp"
+#include "game/app/tLevelLoadState.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/profile/tContentList.hpp"
+#include "game/app/records/tTracerRecord.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameAppServices.hpp"
-#include "game/profile/UserProfileScript.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 
@@ -325,6 +333,14 @@ tGameApp::~tGameApp()
     {
         tWaveListServices::fUninstall(*mWaveListServices);
     }
+    if (mCharacterServices)
+    {
+        tCharacterServices::fUninstall(*mCharacterServices);
+    }
+    if (mProfileServices)
+    {
+        tProfileServices::fUninstall(*mProfileServices);
+    }
     if (mWaveServices)
     {
         tWaveServices::fUninstall(*mWaveServices);
@@ -344,8 +360,6 @@ tGameApp::~tGameApp()
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
-        UserProfileScript::fSetLevelDlcSource({});
-        tCharacterLogic::fSetContextTableSource(nullptr);
         tWeaponShots::fUninstall();
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);

@@ -23,31 +23,55 @@
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
-#include "game/app/tGameAppSessionData.hpp"
-#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/records/tDebrisRecord.hpp"
-#include "game/app/tLevelLoadState.hpp"
-#include "game/app/session/tRewindSave.hpp"
-#include "game/app/records/tTracerRecord.hpp"
-#include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
-#include "game/multiplayer/tOZMNetwork.hpp"
-#include "game/profile/tContentList.hpp"
-#include "game/player/tPlayer.hpp"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace Ekr
 {
+class tBinaryStream;
 class tEntity;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
 {
+// The header names what the application holds without their headers: the sources that reach
+// into a player, the level, the network or the session's data include those themselves.
+class tContentList;
+class tGameAppSessionData;
+class tGamePostEffectManager;
+class tLevelLoadState;
+class tLoadScreen;
+class tLevelLogic;
+class tLobbyInfo;
+class tOZMNetwork;
+class tPlayerActionNode;
+class tPlayer;
+class tRewindPreview;
+class tRewindSave;
+class tTracerRecord;
+struct tRankingInputs;
+using tContentListPtr = Ekr::tRefCounterPtr<tContentList>;
+using tGameAppSessionDataPtr = Ekr::tRefCounterPtr<tGameAppSessionData>;
+using tGamePostEffectManagerPtr = Ekr::tRefCounterPtr<tGamePostEffectManager>;
+using tLevelLoadStatePtr = Ekr::tRefCounterPtr<tLevelLoadState>;
+using tLevelLogicPtr = Ekr::tRefCounterPtr<tLevelLogic>;
+using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
+using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
+using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
+using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
+using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
+
+class tGameCharacterServices;
+class tGameProfileServices;
 class tGameProjectileServices;
 class tGameTurretServices;
 class tGameUnitServices;
@@ -346,9 +370,9 @@ public:
     void fSubmitRankingStats(bool incomplete, bool frontEndMode);
     // The ranking table (the leaderboard services' board table when none is given) and the
     // level's rows the records are chosen from.
-    tRankingInputs& fRankingInputs() noexcept { return mSessionData->mRankingInputs; }
+    tRankingInputs& fRankingInputs() noexcept;
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
-    void fSetCurrentLevel(const tLevelLogicPtr& level) { mCurrentLevel = level; }
+    void fSetCurrentLevel(const tLevelLogicPtr& level);
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
@@ -504,7 +528,7 @@ public:
     bool fReadVersionBlock();
     // Brings the user-data folder's packages in line with the pending content list.
     void fSyncContentPackages();
-    void fSetPendingContentList(tContentListPtr list) { mPendingContentList = std::move(list); }
+    void fSetPendingContentList(tContentListPtr list);
     const tContentListPtr& fPendingContentList() const noexcept { return mPendingContentList; }
     // Deletes every file below the Steam user's data folder; nothing when the client names none.
     void fDeleteUserDataFiles();
@@ -551,7 +575,7 @@ public:
 
     // Players ----------------------------------------------------------------------------------
     tPlayer* fPlayer(Ekr::u32 index) const noexcept;
-    void fAddPlayer(const tPlayerPtr& player) { mPlayers.fPushBack(player); }
+    void fAddPlayer(const tPlayerPtr& player);
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mPlayers; }
     tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
@@ -670,9 +694,7 @@ public:
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
     // The level's class (its members are the level's own), and the classes of the objects it
     // hands out (the session's members come later; the graphics settings' are their own).
-    static constexpr const char* cLevelLogicDataStoreName = tLevelLogic::cDataStoreName;
     static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
-    static constexpr const char* cGraphicsSettingsDataStoreName = tAppGraphicsSettings::cDataStoreName;
     void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:
@@ -702,10 +724,10 @@ public:
     tGameAppSessionData& fSessionData() noexcept { return *mSessionData; }
     // The lobby record the UI shows: the first in session mode 4, else the second.
     tLobbyInfo& fLobbyInfo() noexcept;
-    tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
+    tLobbyInfo& fSecondLobbyInfo() noexcept;
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     // The start-up makes the network manager; tests hand one in.
-    void fSetNetwork(const tOZMNetworkPtr& network) noexcept { mNetwork = network; }
+    void fSetNetwork(const tOZMNetworkPtr& network) noexcept;
     const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
     // The damage post effect of a viewport, as its player sets it: ignored while there are no
     // post effects or for a viewport without a row; handed to the row's health effect (the
@@ -738,26 +760,22 @@ public:
     bool fDirectStart() const noexcept { return mDirectStart != 0; }
     Ekr::u32 fInviteEventsFired() const noexcept { return mInviteEventsFired; }
 
-private:
-    // The services the application provides the layers below it read its privates.
-    friend class tGameLevelServices;
-    friend class tGameProjectileServices;
-    friend class tGameTurretServices;
-    friend class tGameUnitServices;
-    friend class tGameWaveListServices;
-    friend class tGameWaveServices;
-    friend class tGameWeaponServices;
-
-    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
-    // waves and wave lists; tGameUnitServices.cpp); every player of the team gets the kill of
-    // the unit.
-    void fInstallServices();
+    // What the services the application provides the layers below it (tGameAppServices.hpp)
+    // change of it: the level's players, the cinematic flag, the kill credit of a unit (every
+    // player of the team gets it) and the level's camera focus on a unit under a row of the
+    // focus-item table; an unknown row does nothing. The players' focus cameras come with their
+    // focus events: until then the request is logged and counted.
+    void fClearLevelPlayers() noexcept;
+    void fAddLevelPlayer(const tPlayerPtr& player);
+    void fSetCinematic(bool on) noexcept { mCinematic = on ? 1 : 0; }
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
-    // The level's camera focus on a unit under a row of the focus-item table; an unknown row
-    // does nothing. The players' focus cameras come with their focus events: until then the
-    // request is logged and counted.
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
+
+private:
+    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
+    // waves and wave lists; tGameUnitServices.cpp).
+    void fInstallServices();
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
     // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
     void fInstallTurretServices();
@@ -866,5 +884,7 @@ private:
     std::unique_ptr<tGameTurretServices> mTurretServices;
     std::unique_ptr<tGameUnitServices> mUnitServices;
     std::unique_ptr<tGameLevelServices> mLevelServices;
+    std::unique_ptr<tGameCharacterServices> mCharacterServices;
+    std::unique_ptr<tGameProfileServices> mProfileServices;
 };
 } // namespace Gav

@@ -3,6 +3,10 @@
 // "ErrorDialogConfirm". And the players overlay of development builds.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/script/tScriptFunction.hpp"

@@ -2,6 +2,14 @@
 // instance "gameApp", and the class of the players it hands out.
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/profile/tContentList.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tLevelLoadState.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/os/OsUtil.hpp"
@@ -70,6 +78,31 @@ tLobbyInfo& tGameApp::fLobbyInfo() noexcept
     return mSessionData->mLobbyInfos[mNetwork && mNetwork->fSessionMode() == 4 ? 0 : 1];
 }
 
+tLobbyInfo& tGameApp::fSecondLobbyInfo() noexcept
+{
+    return mSessionData->mLobbyInfos[1];
+}
+
+tRankingInputs& tGameApp::fRankingInputs() noexcept
+{
+    return mSessionData->mRankingInputs;
+}
+
+void tGameApp::fSetCurrentLevel(const tLevelLogicPtr& level)
+{
+    mCurrentLevel = level;
+}
+
+void tGameApp::fSetPendingContentList(tContentListPtr list)
+{
+    mPendingContentList = std::move(list);
+}
+
+void tGameApp::fSetNetwork(const tOZMNetworkPtr& network) noexcept
+{
+    mNetwork = network;
+}
+
 namespace
 {
 const tLevelUIData* fChosenLevel(const tPlayer* player) noexcept
@@ -115,7 +148,7 @@ void tGameApp::fRegisterDataStore()
 {
     tFuiDataStore& store = tFuiDataStore::fInstance();
     PlayerFui::fAddMembers(store.fRegisterClass(cPlayerDataStoreName));
-    store.fRegisterClass(cLevelLogicDataStoreName);
+    store.fRegisterClass(tLevelLogic::cDataStoreName);
     store.fRegisterClass(cSessionDataStoreName);
     store.fRegisterClass(cDataStoreName)
         .fAddFunction(fInt("playerCount", [](tGameApp& app, tFuiFunctionArgs&)
@@ -135,7 +168,7 @@ void tGameApp::fRegisterDataStore()
         .fAddFunction({"currentLevel", tObjectFunction(
                                            [](void* app, tFuiFunctionArgs&) {
                                                return fObject(fApp(app).fCurrentLevel().fGetRawPtr(),
-                                                              cLevelLogicDataStoreName);
+                                                              tLevelLogic::cDataStoreName);
                                            })})
         .fAddFunction(
             fInt("currentTeam", [](tGameApp& app, tFuiFunctionArgs&) { return app.fCurrentTeam(); }))
@@ -308,7 +341,7 @@ void tGameApp::fRegisterDataStore()
                        tObjectFunction(
                            [](void* app, tFuiFunctionArgs&) {
                                return fObject(&fApp(app).fSessionData().mGraphicsSettings,
-                                              cGraphicsSettingsDataStoreName);
+                                              tAppGraphicsSettings::cDataStoreName);
                            })})
         .fAddFunction(fInt("DevMenuDefined", [](tGameApp&, tFuiFunctionArgs&) { return 1; }))
         .fAddFunction(

@@ -1,6 +1,9 @@
 // The application's Flash UI roots and the resources it keeps for the running level.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"

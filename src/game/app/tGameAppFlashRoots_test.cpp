@@ -1,4 +1,5 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include <gtest/gtest.h>
 

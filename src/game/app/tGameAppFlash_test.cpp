@@ -1,4 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"

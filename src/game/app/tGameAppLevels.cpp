@@ -1,6 +1,11 @@
 // The application's level records and level tables.
 
 #include "game/app/tGameApp.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+#include "game/app/session/tRewindSave.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tLevelLoadState.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
 #include "engine/fx/tGameEffects.hpp"

@@ -1,4 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/tLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/files/SceneDepot.hpp"

@@ -4,6 +4,7 @@
 // application loads; tables are compiled with the table compiler.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"

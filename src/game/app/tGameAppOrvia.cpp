@@ -3,6 +3,9 @@
 // it belongs to, and a failure of the client is shown to it in the error dialog.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "game/online/Orvia.hpp"
 #include "game/player/tPlayerOnline.hpp"

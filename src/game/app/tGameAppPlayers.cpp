@@ -2,6 +2,10 @@
 // and the split of the screen between two local players.
 
 #include "game/app/tGameApp.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
@@ -178,6 +182,21 @@ tPlayer* tGameApp::fSecondaryPlayer() const noexcept
         }
     }
     return nullptr;
+}
+
+void tGameApp::fAddPlayer(const tPlayerPtr& player)
+{
+    mPlayers.fPushBack(player);
+}
+
+void tGameApp::fClearLevelPlayers() noexcept
+{
+    mLevelPlayers.fSetCount(0);
+}
+
+void tGameApp::fAddLevelPlayer(const tPlayerPtr& player)
+{
+    mLevelPlayers.fPushBack(player);
 }
 
 void tGameApp::fTeamPlayers(s32 team, tGrowableArray<tPlayer*>& out) const

@@ -1,4 +1,8 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/player/tBarrage.hpp"
 
 #include "engine/gfx/screen/tScreen.hpp"

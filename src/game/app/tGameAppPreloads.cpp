@@ -2,6 +2,8 @@
 // once at start-up and kept for the application's life.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/level/data/tTriggerVolumeTable.hpp"

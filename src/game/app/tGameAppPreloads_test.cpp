@@ -3,6 +3,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,13 @@
 // back as the next level to load.
 
 #include "game/app/tGameApp.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/session/tRewindSave.hpp"
+#include "game/app/tLevelLoadState.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "game/level/tWaveList.hpp"

@@ -1,4 +1,11 @@
 #include "game/app/tGameApp.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/session/tRewindSave.hpp"
+#include "game/app/tLevelLoadState.hpp"
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"

@@ -1,4 +1,6 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,12 @@
 // players and rewinds.
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/session/tRewindSave.hpp"
 
 #include "game/app/GameScriptExport.hpp"
 #include "game/player/script/PlayerProfileScript.hpp"

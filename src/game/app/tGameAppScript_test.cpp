@@ -1,4 +1,9 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/session/tRewindSave.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

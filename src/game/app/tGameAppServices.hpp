@@ -5,8 +5,10 @@
 // installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
 // file of its name.
 
+#include "game/character/tCharacterServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
+#include "game/profile/tProfileServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -103,6 +105,32 @@ public:
                             const Ekr::Math::tMat3f& at) override;
     void fFilmExposure(tPlayer* player, Ekr::f32 scale) override;
     void fPlayHallwayEffect(tHallwayRocketLogic& rocket, const char* effect) override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The level tables the profile's script asks which level opens a DLC.
+class tGameProfileServices final : public tProfileServices
+{
+public:
+    explicit tGameProfileServices(tGameApp& app) noexcept : mApp(app) {}
+
+    Ekr::u32 fLevelRowCount(Ekr::s32 table) const override;
+    Ekr::s32 fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The context-animation table the soldiers read their context moves from: the kept table of the
+// application's level tables.
+class tGameCharacterServices final : public tCharacterServices
+{
+public:
+    explicit tGameCharacterServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const Ekr::lip::tDataTable* fContextTable() const override;
 
 private:
     tGameApp& mApp;

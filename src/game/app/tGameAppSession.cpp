@@ -1,6 +1,9 @@
 #include "game/app/tGameAppSession.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"

@@ -1,4 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
@@ -29,7 +32,7 @@
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "platform/file/FileSystem.hpp"

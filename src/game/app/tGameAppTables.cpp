@@ -2,6 +2,10 @@
 // records, combo values and the store catalogue.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/records/tTracerRecord.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 

@@ -6,6 +6,8 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/records/tTracerRecord.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"

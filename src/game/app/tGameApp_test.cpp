@@ -1,4 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/flags/GameFlags.hpp"
 
 #include "engine/base/debug/Log.hpp"

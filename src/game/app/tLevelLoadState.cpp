@@ -5,6 +5,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <string>
 

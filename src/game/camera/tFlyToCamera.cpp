@@ -1,4 +1,5 @@
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tFlyToCameraServices.hpp"
 
 #include "engine/user/tUser.hpp"
 
@@ -8,21 +9,9 @@ namespace Gav
 {
 namespace
 {
-tFlyToCamera::tRayQuery gRayQuery = nullptr;
-
 // The far end of the look-ahead ray, as a multiple of the flight direction.
 constexpr Ekr::f32 cRayLength = 1e10f;
 } // namespace
-
-void tFlyToCamera::fSetRayQuery(tRayQuery query) noexcept
-{
-    gRayQuery = query;
-}
-
-tFlyToCamera::tRayQuery tFlyToCamera::fRayQuery() noexcept
-{
-    return gRayQuery;
-}
 
 Ekr::u32 tFlyToCamera::fClassId() noexcept
 {
@@ -60,7 +49,7 @@ void tFlyToCamera::fOnTick(Ekr::f32 dt)
     const Ekr::Math::tVec3f dir = lerp(mFrom.fZAxis(), mTo.fZAxis());
     Ekr::Math::tVec3f lookAt = eye + dir;
     Ekr::f32 hit = 0.0f;
-    if (gRayQuery != nullptr && gRayQuery(eye, dir * cRayLength, hit) && hit >= 0.0f && hit <= 1.0f)
+    if (tFlyToCameraServices::fGet().fRayQuery(eye, dir * cRayLength, hit) && hit >= 0.0f && hit <= 1.0f)
     {
         lookAt = eye + dir * (cRayLength * hit);
     }

@@ -14,13 +14,7 @@ namespace Gav
 class tFlyToCamera : public Ekr::tCameraController
 {
 public:
-    // The closest hit of the segment from `origin` to `origin + delta`: its parameter in [0, 1].
-    using tRayQuery = bool (*)(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& delta,
-                               Ekr::f32& hitParameter);
-    // The scene's ray query; none set means no surface is ever met.
-    static void fSetRayQuery(tRayQuery query) noexcept;
-    static tRayQuery fRayQuery() noexcept;
-
+    // The surface ahead comes from tFlyToCameraServices.
     static Ekr::u32 fClassId() noexcept;
 
     // Flies the user's viewport camera; the poses hold rotation columns and the position.

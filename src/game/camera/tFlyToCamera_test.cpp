@@ -1,4 +1,5 @@
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tFlyToCameraServices.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
@@ -26,7 +27,6 @@ class FlyToCamera : public ::testing::Test
 {
 protected:
     FlyToCamera() { mUser->fSetViewport(nullptr, mViewport.fGetRawPtr()); }
-    ~FlyToCamera() override { tFlyToCamera::fSetRayQuery(nullptr); }
 
     Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
     Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
@@ -59,8 +59,10 @@ TEST_F(FlyToCamera, HalfTheTimeIsHalfTheFlightAndTheViewLooksAlongTheBlendedAxis
 TEST_F(FlyToCamera, ASurfaceAheadIsLookedAt)
 {
     // A wall at x = 30: the ray from the eye along dir x 1e10 meets it.
-    tFlyToCamera::fSetRayQuery(
-        [](const tVec3f& origin, const tVec3f& delta, Ekr::f32& hit)
+    class tWall final : public tFlyToCameraServices
+    {
+    public:
+        bool fRayQuery(const tVec3f& origin, const tVec3f& delta, Ekr::f32& hit) override
         {
             if (delta.x <= 0.0f)
             {
@@ -68,7 +70,9 @@ TEST_F(FlyToCamera, ASurfaceAheadIsLookedAt)
             }
             hit = (30.0f - origin.x) / delta.x;
             return true;
-        });
+        }
+    } wall;
+    tFlyToCameraServices::tScoped scope(wall);
     const Ekr::tRefCounterPtr<tFlyToCamera> camera(new tFlyToCamera(*mUser, cTo, cTo, 1.0f));
     camera->fOnTick(0.5f);
     fExpectNear(mViewport->fCamera().fTripod().mLookAt, tVec3f(30.0f, 20.0f, 0.0f));

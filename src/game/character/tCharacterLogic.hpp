@@ -192,10 +192,8 @@ public:
     static constexpr Ekr::u32 GAME_EVENT_CONTEXT_ANIM_START = 18;
     static constexpr Ekr::u32 GAME_EVENT_CONTEXT_ANIM_END = 19;
     static constexpr Ekr::s32 cEnumSurfaceType = 26;
-    // The context-animation table ("DataTables/ContextAnims.tab"), as the game keeps it; null
-    // while none is loaded (no context then has a row).
-    using tContextTableSource = const Ekr::lip::tDataTable* (*)();
-    static void fSetContextTableSource(tContextTableSource source) noexcept;
+    // The context-animation table, as the game keeps it (tCharacterServices); null while none
+    // is loaded (no context then has a row).
     static const Ekr::lip::tDataTable* fContextTable() noexcept;
     // The row of the box: its CONTEXT_ANIM_TYPE value when 0..8, else the row named as its
     // entity; -1 for none.

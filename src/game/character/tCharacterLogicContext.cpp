@@ -4,6 +4,7 @@
 
 #include "game/character/CharacterDevVars.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/character/tCharacterServices.hpp"
 #include "game/world/tContextAnimEvent.hpp"
 #include "game/world/tContextBoxLogic.hpp"
 
@@ -17,7 +18,6 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <string_view>
 
@@ -30,7 +30,6 @@ using Ekr::Math::tVec3f;
 
 namespace
 {
-std::atomic<tCharacterLogic::tContextTableSource> gContextTableSource{nullptr};
 
 // The table's cell, or the default of its kind past the row's columns or rows.
 Ekr::tStringPtr fContextString(const Ekr::lip::tDataTable& table, s32 row, s32 column)
@@ -86,15 +85,9 @@ tContextAnimEvent* fContextRecord(const Ekr::lip::tDataTable& table, s32 row, f3
 }
 } // namespace
 
-void tCharacterLogic::fSetContextTableSource(tContextTableSource source) noexcept
-{
-    gContextTableSource.store(source, std::memory_order_release);
-}
-
 const Ekr::lip::tDataTable* tCharacterLogic::fContextTable() noexcept
 {
-    const tContextTableSource source = gContextTableSource.load(std::memory_order_acquire);
-    return source != nullptr ? source() : nullptr;
+    return tCharacterServices::fGet().fContextTable();
 }
 
 s32 tCharacterLogic::fContextRowOf(const tContextBoxLogic& box) noexcept

@@ -1,4 +1,5 @@
 #include "game/character/tCharacterLogic.hpp"
+#include "game/character/tCharacterServices.hpp"
 
 #include "game/character/CharacterDevVars.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -630,6 +632,13 @@ const char* const cContextSource =
 
 const Ekr::lip::tDataTable* gContextTable = nullptr;
 
+// The game's context-animation table, as a test loads it.
+class tTestCharacterServices : public tCharacterServices
+{
+public:
+    const Ekr::lip::tDataTable* fContextTable() const override { return gContextTable; }
+};
+
 class SoldierContexts : public Soldiers, public tTestUnitTables
 {
 protected:
@@ -638,16 +647,18 @@ protected:
         Soldiers::SetUp();
         ASSERT_TRUE(fLoad(cContextSource));
         gContextTable = mTables.fFile()->fTable(0);
-        tCharacterLogic::fSetContextTableSource([] { return gContextTable; });
+        mContexts.emplace(mContextService);
         fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
     }
     void TearDown() override
     {
-        tCharacterLogic::fSetContextTableSource(nullptr);
+        mContexts.reset();
         gContextTable = nullptr;
         fUnload();
         Soldiers::TearDown();
     }
+    tTestCharacterServices mContextService;
+    std::optional<tCharacterServices::tScoped> mContexts;
     // A context box of the type, 2 x 2 x 2 about the centre, facing +z or -z.
     tContextBoxLogic* fContextBox(Ekr::s32 type, const tVec3f& centre, bool facingAway = false)
     {

@@ -1,5 +1,6 @@
 #include "game/profile/UserProfileScript.hpp"
 
+#include "game/profile/tProfileServices.hpp"
 #include "game/profile/tUserProfile.hpp"
 
 #include "engine/script/tScriptClass.hpp"
@@ -67,12 +68,6 @@ s32 fLastPlayedRewindWave(tUserProfile* profile)
     return profile->mLastPlayedRewindWave;
 }
 
-tLevelDlcSource& fLevelDlcSource()
-{
-    static tLevelDlcSource source;
-    return source;
-}
-
 struct tConstant
 {
     const char* mName;
@@ -105,22 +100,13 @@ constexpr tConstant cConstants[] = {
 };
 } // namespace
 
-void fSetLevelDlcSource(tLevelDlcSource source)
-{
-    fLevelDlcSource() = std::move(source);
-}
-
 bool fIsFirstLevelInDlc(s32 table, s32 row, s32 dlc)
 {
-    const tLevelDlcSource& source = fLevelDlcSource();
-    if (!source.mRowCount || !source.mDlcNumber)
-    {
-        return false;
-    }
-    const Ekr::u32 rows = source.mRowCount(table);
+    const tProfileServices& levels = tProfileServices::fGet();
+    const Ekr::u32 rows = levels.fLevelRowCount(table);
     for (Ekr::u32 i = 0; i < rows; ++i)
     {
-        if (source.mDlcNumber(table, static_cast<s32>(i)) == dlc)
+        if (levels.fLevelDlcNumber(table, static_cast<s32>(i)) == dlc)
         {
             return static_cast<s32>(i) == row;
         }

@@ -3,6 +3,7 @@
 #include "engine/base/files/tPlatformInfo.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/profile/tProfileServices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -404,16 +405,24 @@ namespace
 TEST(UserProfileScript, TheFirstLevelOfADlcIsTheFirstRowCarryingIt)
 {
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 0, 0)) << "no source";
-    const Ekr::s32 dlcs[] = {0, 1, 0, 3, 1, 2, 2};
-    UserProfileScript::fSetLevelDlcSource({[](Ekr::s32 table) { return table == 3 ? 7u : 0u; },
-                                           [&dlcs](Ekr::s32, Ekr::s32 row) { return dlcs[row]; }});
+    // Table 3 has seven rows with these DLC numbers; every other table is empty.
+    class tLevels : public tProfileServices
+    {
+    public:
+        Ekr::u32 fLevelRowCount(Ekr::s32 table) const override { return table == 3 ? 7u : 0u; }
+        Ekr::s32 fLevelDlcNumber(Ekr::s32, Ekr::s32 row) const override
+        {
+            static constexpr Ekr::s32 cDlcs[] = {0, 1, 0, 3, 1, 2, 2};
+            return cDlcs[row];
+        }
+    } levels;
+    tProfileServices::tScoped scope(levels);
     EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 5, 2));
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 6, 2));
     EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 1, 1));
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 4, 1));
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 0, 9)) << "no row carries it";
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(4, 0, 0)) << "an empty table";
-    UserProfileScript::fSetLevelDlcSource({});
 }
 } // namespace
 } // namespace Gav

@@ -9,7 +9,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/logics/tDamageDealerEntity.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <algorithm>

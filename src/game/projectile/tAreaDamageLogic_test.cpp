@@ -1,6 +1,6 @@
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tAreaDamageLogic.hpp"
-#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/logics/tDamageDealerEntity.hpp"
 
 namespace Gav
 {

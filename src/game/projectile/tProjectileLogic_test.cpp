@@ -1,7 +1,7 @@
 #include "game/projectile/ProjectileScene_test.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/projectile/tTracerEntity.hpp"
 
 #include "engine/audio/tAudioSource.hpp"

@@ -20,7 +20,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/weapon/bank/tBankAudioSource.hpp"
-#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/logics/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/state/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"

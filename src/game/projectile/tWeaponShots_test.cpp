@@ -5,9 +5,9 @@
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/weapon/bank/tBankAudioSource.hpp"
-#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/logics/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"

@@ -8,7 +8,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"

@@ -9,6 +9,7 @@
 #include "game/turret/TurretDevVars.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/vehicle/tMobileTurretLogic.hpp"
+#include "game/vehicle/tFakeMobileTurretServices_test.hpp"
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/net/tNetSyncEntry.hpp"
@@ -1057,7 +1058,7 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
 {
     Ekr::Math::tMat3f camera = Ekr::Math::tMat3f::cIdentity;
     bool hasCamera = true;
-    tMobileTurretLogic::fSetPlayerCamera(
+    const tFakeMobileTurretServices cameras(
         [&](s32, Ekr::Math::tMat3f& out)
         {
             out = camera;
@@ -1116,7 +1117,6 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
     mobile->fMoveST(0.1f);
     EXPECT_NEAR(mine->fPitch(), 30.0f, 1e-4f) << "no viewport";
     EXPECT_NEAR(steep->fPitch(), 30.0f, 1e-4f) << "no viewport";
-    tMobileTurretLogic::fSetPlayerCamera({});
 }
 
 // A weapon on a mobile turret copied from another machine stops its aim at the aim point: aimed

@@ -1,4 +1,5 @@
 #include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/tExplosionServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
@@ -15,7 +16,6 @@
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace Gav
@@ -31,7 +31,6 @@ tDevVarFloat gPieceRadiusScalar("Gameplay_Explosions_UberBreakableRadiusScalar",
 tDevVarFloat gPieceMinVel("Gameplay_Explosions_UberBreakableMinVel", 5.0f);
 tDevVarFloat gPieceMaxVel("Gameplay_Explosions_UberBreakableMaxVel", 60.0f);
 
-std::atomic<tExplosionLogic::tMineDetonator> gMineDetonator{nullptr};
 
 // The default renderable set and the shape set, the latter once.
 std::vector<u32> fSearchedSets()
@@ -47,11 +46,6 @@ std::vector<u32> fSearchedSets()
 } // namespace
 
 const tLogicClassToken tExplosionLogic::cClassToken{"tExplosionLogic"};
-
-void tExplosionLogic::fSetMineDetonator(tMineDetonator detonator) noexcept
-{
-    gMineDetonator = detonator;
-}
 
 tExplosionLogic::tExplosionLogic()
     : mProximity(new tProximity()), mLightCollapseTime(gLightLife), mLightHeight(gLightHeight)
@@ -234,10 +228,7 @@ void tExplosionLogic::fActST(f32)
         }
         if (tLogic* logic = entity->fLogic())
         {
-            if (const tMineDetonator detonate = gMineDetonator.load())
-            {
-                detonate(*logic);
-            }
+            tExplosionServices::fGet().fDetonateMine(*logic);
         }
     }
 }

@@ -32,10 +32,7 @@ public:
     // The run lists of a running explosion: ActST, ThinkST, CoRenderMT.
     static constexpr Ekr::u32 cRunLists[] = {0, 6, 10};
 
-    // Sets the detonate bit of a land mine's logic; true when the logic is a mine. The
-    // projectiles, which sit above the units, install it with their first mine.
-    using tMineDetonator = bool (*)(Ekr::tLogic& logic);
-    static void fSetMineDetonator(tMineDetonator detonator) noexcept;
+    // Land mines in the blast detonate through tExplosionServices.
 
     tExplosionLogic();
     ~tExplosionLogic() override;

@@ -14,7 +14,7 @@
 #include "engine/scene/world/tStateableEntity.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "game/unit/UnitDevVars.hpp"
-#include "game/unit/tDamageDealerEntity.hpp"
+#include "game/unit/logics/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/state/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"

@@ -1,4 +1,5 @@
 #include "game/vehicle/tMobileTurretLogic.hpp"
+#include "game/vehicle/tMobileTurretServices.hpp"
 
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
@@ -17,20 +18,9 @@ using namespace Ekr;
 
 const tLogicClassToken tMobileTurretLogic::cClassToken{"tMobileTurretLogic"};
 
-namespace
-{
-tMobileTurretLogic::tPlayerCamera gPlayerCamera;
-
-} // namespace
-
-void tMobileTurretLogic::fSetPlayerCamera(tPlayerCamera camera)
-{
-    gPlayerCamera = std::move(camera);
-}
-
 bool tMobileTurretLogic::fPlayerCamera(s32 player, Math::tMat3f& camera)
 {
-    return player >= 0 && gPlayerCamera && gPlayerCamera(player, camera);
+    return player >= 0 && tMobileTurretServices::fGet().fPlayerCamera(player, camera);
 }
 
 void tMobileTurretLogic::fOnSpawn()

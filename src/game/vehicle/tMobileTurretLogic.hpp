@@ -8,8 +8,6 @@
 #include "game/world/tBreakableLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
-#include <functional>
-
 namespace Gav
 {
 class tMobileTurretLogic : public tDerivedLogic<tMobileTurretLogic, tAnimatedBreakableLogic>
@@ -17,11 +15,7 @@ class tMobileTurretLogic : public tDerivedLogic<tMobileTurretLogic, tAnimatedBre
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    // The camera transform of the player's viewport; false when the player has no user or the
-    // user no viewport.
-    using tPlayerCamera = std::function<bool(Ekr::s32 player, Ekr::Math::tMat3f& camera)>;
-    static void fSetPlayerCamera(tPlayerCamera camera);
-    // The camera of the player's viewport through the hook set; false without one.
+    // The camera of the player's viewport (tMobileTurretServices); false without one.
     static bool fPlayerCamera(Ekr::s32 player, Ekr::Math::tMat3f& camera);
     bool fIsMobileTurret() const noexcept override { return true; }
 

@@ -2,6 +2,7 @@
 
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 
@@ -385,10 +386,10 @@ TEST_F(VehicleTimers, DrivingDrainsTheBatteryUntilTheVehicleIsDestroyed)
 } // namespace Gav
 
 #include "game/vehicle/tMobileTurretLogic.hpp"
+#include "game/vehicle/tFakeMobileTurretServices_test.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
-#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include <cmath>
 
@@ -464,7 +465,7 @@ TEST(VehicleTurret, TheDriversViewStaysWithinHalfTheArc)
 // (sin 0.314159, 0, cos 0.314159); leaving the seat resets the spring to that yaw.
 TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
 {
-    tMobileTurretLogic::fSetPlayerCamera(
+    const tFakeMobileTurretServices cameras(
         [](Ekr::s32, Ekr::Math::tMat3f& out)
         {
             out = Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
@@ -512,7 +513,6 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     vehicle->fEndUse(*driver);
     EXPECT_NEAR(turret.mYaw, 0.314159f, 1e-5f);
     EXPECT_FLOAT_EQ(turret.mYawSpeed, 0.0f);
-    tMobileTurretLogic::fSetPlayerCamera({});
 }
 
 // A seat with a door and a hinge gets a joint, the others none. Standing still the door stays;

@@ -234,7 +234,7 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"

@@ -7,7 +7,7 @@
 #include "game/vehicle/tVehicleCamera.hpp"
 #include "game/vehicle/tVehicleLagCamera.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tCameraTintLogic.hpp"
+#include "game/unit/logics/tCameraTintLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/input/tGamepad.hpp"

@@ -3,7 +3,7 @@
 #include "game/world/tRoadTestLevel_test.hpp"
 #include "game/vehicle/tVehicleCamera.hpp"
 #include "game/vehicle/tVehicleLagCamera.hpp"
-#include "game/unit/tCameraTintLogic.hpp"
+#include "game/unit/logics/tCameraTintLogic.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/vehicles/VehicleTestSupport_test.hpp"

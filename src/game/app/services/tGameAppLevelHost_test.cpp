@@ -1,4 +1,8 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -3,6 +3,7 @@
 // the level takes them out again.
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
 

@@ -3,6 +3,8 @@
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"

@@ -1,6 +1,9 @@
 #include "game/app/tGameAppPlayerHost.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/player/tPlayerHost.hpp"

@@ -2,6 +2,7 @@
 // the turret host it installs.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"

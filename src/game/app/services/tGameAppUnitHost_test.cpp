@@ -1,6 +1,7 @@
 // Units reach the application's players through the unit host it installs: their teams,
 // statistics and user, and the kill credit of the killing team.
 
+#include "game/character/tCharacterServices.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tWaveDesc.hpp"
@@ -11,7 +12,7 @@
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tCameraTintLogic.hpp"
+#include "game/unit/logics/tCameraTintLogic.hpp"
 #include "game/unit/controls/tRecordedWorldControls.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -268,6 +269,18 @@ namespace Gav
 {
 namespace
 {
+// The soldiers' context table comes from the application while it lives: none before a level's
+// tables are kept, and the interface's own answer again once the application goes.
+TEST(GameAppCharacterHost, AnswersWhileTheAppLives)
+{
+    {
+        tGameApp app;
+        ASSERT_TRUE(tCharacterServices::fIsInstalled());
+        EXPECT_EQ(tCharacterServices::fGet().fContextTable(), nullptr);
+    }
+    EXPECT_FALSE(tCharacterServices::fIsInstalled());
+}
+
 // A wave skipped by a player counts its seconds in the player's statistics and the time it
 // saved on the player; the skip press is the player's LAUNCH_WAVE in the camera profile, which a
 // player without a user never presses.

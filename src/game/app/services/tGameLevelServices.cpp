@@ -6,6 +6,10 @@
 // gameplay.
 
 #include "game/app/tGameApp.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -16,7 +20,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
-#include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -286,18 +289,18 @@ tPlayerActionNode* tGameApp::fSessionHostActionNode() const
 
 std::optional<tGameMode> tGameLevelServices::fGameMode()
 {
-    return mApp.mCurrentLevelLoadInfo.mGameMode;
+    return mApp.fCurrentLevelLoadInfo().mGameMode;
 }
 
 std::optional<Ekr::s32> tGameLevelServices::fMapType()
 {
-    return mApp.mCurrentLevelLoadInfo.mMapType;
+    return mApp.fCurrentLevelLoadInfo().mMapType;
 }
 
 void tGameLevelServices::fLevelSpawned(tLevelLogic& level)
 {
-    mApp.mCurrentLevel = &level;
-    for (const tPlayerPtr& player : mApp.mPlayers)
+    mApp.fSetCurrentLevel(tLevelLogicPtr(&level));
+    for (const tPlayerPtr& player : mApp.fPlayers())
     {
         player->fOnLevelSpawned();
     }
@@ -320,44 +323,44 @@ bool tGameLevelServices::fHasLevelDescription()
 
 Ekr::u32 tGameLevelServices::fPlayerCount()
 {
-    return mApp.mPlayers.fCount();
+    return mApp.fPlayers().fCount();
 }
 
 Ekr::s32 tGameLevelServices::fPrimaryPlayerTeam()
 {
-    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] ? mApp.mPlayers[0]->fTeam() : 0;
+    return mApp.fPlayers().fCount() != 0 && mApp.fPlayers()[0] ? mApp.fPlayers()[0]->fTeam() : 0;
 }
 
 bool tGameLevelServices::fRadialMenuPosition(Ekr::Math::tVec3f& at)
 {
-    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] && mApp.mPlayers[0]->fRadialMenuPosition(at);
+    return mApp.fPlayers().fCount() != 0 && mApp.fPlayers()[0] && mApp.fPlayers()[0]->fRadialMenuPosition(at);
 }
 
 Ekr::s32 tGameLevelServices::fStartingMoney()
 {
-    return mApp.mCurrentLevelLoadInfo.mMoney;
+    return mApp.fCurrentLevelLoadInfo().mMoney;
 }
 
 void tGameLevelServices::fSetPlayerMoney(Ekr::u32 player, Ekr::s32 money)
 {
-    if (player < mApp.mPlayers.fCount() && mApp.mPlayers[player])
+    if (player < mApp.fPlayers().fCount() && mApp.fPlayers()[player])
     {
-        mApp.mPlayers[player]->fSetMoney(money);
+        mApp.fPlayers()[player]->fSetMoney(money);
     }
 }
 
 void tGameLevelServices::fVersusTimes(Ekr::f32& matchTime, Ekr::f32& overtime)
 {
-    matchTime = mApp.mCurrentLevelLoadInfo.mTime;
-    overtime = mApp.mCurrentLevelLoadInfo.mOvertime;
+    matchTime = mApp.fCurrentLevelLoadInfo().mTime;
+    overtime = mApp.fCurrentLevelLoadInfo().mOvertime;
 }
 
 std::vector<Ekr::u32> tGameLevelServices::fLocalPlayers()
 {
     std::vector<Ekr::u32> local;
-    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
     {
-        if (mApp.mPlayers[i] && mApp.mPlayers[i]->fIsLocalUser())
+        if (mApp.fPlayers()[i] && mApp.fPlayers()[i]->fIsLocalUser())
         {
             local.push_back(i);
         }
@@ -391,18 +394,18 @@ Ekr::s32 tGameLevelServices::fNetworkSlot(Ekr::u32 index)
 // The level's environment scene, loaded at once below the level's entity.
 Ekr::tEntity* tGameLevelServices::fLoadEnvironmentScene(Ekr::tEntity& owner)
 {
-    const Ekr::tFilePathPtr& path = mApp.mCurrentLevelLoadInfo.mEnvironmentPath;
+    const Ekr::tFilePathPtr& path = mApp.fCurrentLevelLoadInfo().mEnvironmentPath;
     return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
 }
 
 std::optional<tLevelLoadInfo> tGameLevelServices::fLevelLoadInfo()
 {
-    return mApp.mCurrentLevelLoadInfo;
+    return mApp.fCurrentLevelLoadInfo();
 }
 
 bool tGameLevelServices::fIsSessionHost()
 {
-    return !mApp.mNetwork || mApp.mNetwork->fIsGameSessionHost();
+    return !mApp.fNetwork() || mApp.fNetwork()->fIsGameSessionHost();
 }
 
 void tGameLevelServices::fSetHudPlayer(Ekr::u32 index)
@@ -422,26 +425,26 @@ void tGameLevelServices::fResetPlayerForLevel(Ekr::u32 index)
 
 void tGameLevelServices::fRefillLevelPlayers(bool inLevel)
 {
-    mApp.mLevelPlayers.fSetCount(0);
+    mApp.fClearLevelPlayers();
     if (inLevel)
     {
-        for (const tPlayerPtr& player : mApp.mPlayers)
+        for (const tPlayerPtr& player : mApp.fPlayers())
         {
-            mApp.mLevelPlayers.fPushBack(player);
+            mApp.fAddLevelPlayer(player);
         }
     }
 }
 
 void tGameLevelServices::fSetCinematic(bool on)
 {
-    mApp.mCinematic = on ? 1 : 0;
+    mApp.fSetCinematic(on);
 }
 
 void tGameLevelServices::fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b)
 {
-    if (mApp.mNetwork)
+    if (mApp.fNetwork())
     {
-        mApp.mNetwork->fSetupVoiceRelations(a, b);
+        mApp.fNetwork()->fSetupVoiceRelations(a, b);
     }
 }
 
@@ -452,9 +455,9 @@ void tGameLevelServices::fEndMatch(Ekr::s32 reason, Ekr::s32 outcome)
 
 void tGameLevelServices::fPushStandardCameras(const std::vector<Ekr::tEntity*>& points)
 {
-    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
     {
-        tPlayer& player = *mApp.mPlayers[i];
+        tPlayer& player = *mApp.fPlayers()[i];
         player.fClearCameraStack();
         const Ekr::tEntity* point =
             points.empty() ? nullptr : points[std::min<std::size_t>(i, points.size() - 1)];
@@ -467,13 +470,13 @@ void tGameLevelServices::fPushStandardCameras(const std::vector<Ekr::tEntity*>& 
 // point played; -1 is recorded as 0).
 void tGameLevelServices::fLevelIdentity(Ekr::s32& levelNumber, Ekr::s32& subIndex)
 {
-    levelNumber = mApp.mCurrentLevelLoadInfo.mLevelIndex;
-    subIndex = mApp.mCurrentLevelLoadInfo.mHighestRewindableWaveIndex;
+    levelNumber = mApp.fCurrentLevelLoadInfo().mLevelIndex;
+    subIndex = mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex;
 }
 
 void tGameLevelServices::fSaveProfiles()
 {
-    for (const tPlayerPtr& player : mApp.mPlayers)
+    for (const tPlayerPtr& player : mApp.fPlayers())
     {
         if (player)
         {
@@ -517,7 +520,7 @@ void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& uni
 void tGameLevelServices::fOnlineGenerator(Ekr::tEntity& generator, bool joins)
 {
     const tPlayer* owner = mApp.fPlayerBySlot(generator.fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1));
-    if (owner == nullptr && (!mApp.mNetwork || mApp.mNetwork->fIsGameSessionHost()))
+    if (owner == nullptr && (!mApp.fNetwork() || mApp.fNetwork()->fIsGameSessionHost()))
     {
         owner = mApp.fPlayer(0);
     }
@@ -645,31 +648,38 @@ bool tGameLevelServices::fGeneratorAcceptsWave(Ekr::tEntity& unit, const tWaveDe
     {
         return false;
     }
-    const bool online = mApp.mCurrentLevelLoadInfo.mGameMode.fIsNetworked();
+    const bool online = mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked();
     return generator->fWaveManager()->fAcceptWave(wave, online ? launcher->fNetSlotIndex()
                                                                : static_cast<Ekr::s32>(index));
 }
 
 tLevelProfile& tGameLevelServices::fProfile()
 {
-    return *mApp.mSessionData->mLevelProfile;
+    return *mApp.fSessionData().mLevelProfile;
+}
+
+Ekr::u32 tGameProfileServices::fLevelRowCount(Ekr::s32 table) const
+{
+    return mApp.fNumLevelsInTable(table);
+}
+
+Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const
+{
+    tLevelLoadInfo record;
+    mApp.fGetLevelLoadInfo(record, table, row);
+    return record.mDlcNumber;
 }
 
 tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 {
-    return *mApp.mSessionData->mMatchOutlets;
+    return *mApp.fSessionData().mMatchOutlets;
 }
 
 void tGameApp::fInstallLevelServices()
 {
     // The profile's script asks the level tables which level opens a DLC.
-    UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
-                                           [this](Ekr::s32 table, Ekr::s32 row)
-                                           {
-                                               tLevelLoadInfo record;
-                                               fGetLevelLoadInfo(record, table, row);
-                                               return record.mDlcNumber;
-                                           }});
+    mProfileServices = std::make_unique<tGameProfileServices>(*this);
+    tProfileServices::fInstall(*mProfileServices);
 
     mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
     mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);

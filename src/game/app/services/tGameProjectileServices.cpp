@@ -4,7 +4,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tTracerEntity.hpp"
 #include "game/projectile/tWeaponShots.hpp"

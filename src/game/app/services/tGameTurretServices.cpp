@@ -107,9 +107,9 @@ bool tGameTurretServices::fRoundBasedVersus()
 std::vector<Ekr::s32> tGameTurretServices::fControlViewers(bool remote)
 {
     std::vector<Ekr::s32> viewers;
-    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
     {
-        const tPlayer* player = mApp.mPlayers[i].fGetRawPtr();
+        const tPlayer* player = mApp.fPlayers()[i].fGetRawPtr();
         if (player == nullptr)
         {
             continue;
@@ -127,7 +127,7 @@ std::vector<Ekr::s32> tGameTurretServices::fControlViewers(bool remote)
 std::vector<tPlayer*> tGameTurretServices::fPlayers()
 {
     std::vector<tPlayer*> players;
-    for (const tPlayerPtr& player : mApp.mPlayers)
+    for (const tPlayerPtr& player : mApp.fPlayers())
     {
         if (player)
         {

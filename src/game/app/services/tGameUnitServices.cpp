@@ -3,6 +3,8 @@
 // bars and markers over units, their effects, and the cargo table and where dropped units go.
 
 #include "game/app/tGameApp.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -11,7 +13,7 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
-#include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -76,12 +78,12 @@ Ekr::tResourcePtr tGameApp::fUiScriptOf(const Ekr::tFilePathPtr& path) const
 
 const tUnitTables* tGameUnitServices::fUnitTables()
 {
-    return &mApp.mSessionData->mUnitTables;
+    return &mApp.fSessionData().mUnitTables;
 }
 
 Ekr::s32 tGameUnitServices::fDifficulty()
 {
-    return mApp.mCurrentDifficulty;
+    return mApp.fCurrentDifficulty();
 }
 
 const Ekr::lip::tDataTable* tGameUnitServices::fCharacterProps(const Ekr::tStringPtr& country)
@@ -98,7 +100,7 @@ const tDebrisSettings* tGameUnitServices::fDebrisSettings(Ekr::s32 type)
 
 Ekr::s32 tGameUnitServices::fDifficultyOverride()
 {
-    return mApp.mDifficultyOverride;
+    return mApp.fDifficultyOverride();
 }
 
 void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32, tUnitLogic& unit)
@@ -108,7 +110,7 @@ void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f
 
 Ekr::s32 tGameUnitServices::fMainPlayerTeam()
 {
-    return mApp.mPlayers.fCount() != 0 && mApp.mPlayers[0] ? mApp.mPlayers[0]->fTeam() : -1;
+    return mApp.fPlayers().fCount() != 0 && mApp.fPlayers()[0] ? mApp.fPlayers()[0]->fTeam() : -1;
 }
 
 Ekr::s32 tGameUnitServices::fPlayerTeam(Ekr::s32 index)
@@ -167,7 +169,7 @@ void tGameUnitServices::fPostPlayerAudio(Ekr::s32 index, const Ekr::tStringPtr& 
 // coordinates the HUD is laid out in.
 Ekr::u32 tGameUnitServices::fPlayerCount()
 {
-    return mApp.mPlayers.fCount();
+    return mApp.fPlayers().fCount();
 }
 
 tPlayer* tGameUnitServices::fPlayerBySlot(Ekr::s32 slot)
@@ -217,7 +219,7 @@ Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
     const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
     const Ekr::s32 viewport =
         player != nullptr && player->fUser() != nullptr ? player->fUser()->fViewportIndex() : -1;
-    return mApp.mPostEffects ? mApp.mPostEffects->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
+    return mApp.fPostEffects() ? mApp.fPostEffects()->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
                              : tUnitPlayerLooks::fDefaultTint();
 }
 
@@ -226,9 +228,9 @@ Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
 std::vector<Ekr::s32> tGameUnitServices::fViewers() const
 {
     std::vector<Ekr::s32> players;
-    for (Ekr::u32 i = 0; i < mApp.mPlayers.fCount(); ++i)
+    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
     {
-        const tPlayer* player = mApp.mPlayers[i].fGetRawPtr();
+        const tPlayer* player = mApp.fPlayers()[i].fGetRawPtr();
         if (player != nullptr && player->fIsLocalUser() && player->fUser() != nullptr &&
             !player->fUser()->fIsViewportVirtual())
         {
@@ -333,14 +335,8 @@ void tGameApp::fInstallServices()
     tWeaponShots::fInstall();
     fInstallTurretServices();
     // Soldiers read their context moves from the kept context-animation table.
-    tCharacterLogic::fSetContextTableSource(
-        []() -> const Ekr::lip::tDataTable*
-        {
-            const tGameApp* app = tGameApp::fInstance();
-            const Ekr::lip::tDataTableFile* file =
-                app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
-            return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
-        });
+    mCharacterServices = std::make_unique<tGameCharacterServices>(*this);
+    tCharacterServices::fInstall(*mCharacterServices);
 
     // Generators and the waves' spawns.
     mWaveServices = std::make_unique<tGameWaveServices>(*this);

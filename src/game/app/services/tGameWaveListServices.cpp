@@ -1,6 +1,8 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
@@ -12,7 +14,7 @@ namespace Gav
 {
 const tUnitTables* tGameWaveListServices::fUnitTables()
 {
-    return &mApp.mSessionData->mUnitTables;
+    return &mApp.fSessionData().mUnitTables;
 }
 
 bool tGameWaveListServices::fQueuesOffensiveWaves() const

@@ -35,7 +35,7 @@ tPlayer* tGameWaveServices::fPlayer(Ekr::s32 index)
     {
         return nullptr;
     }
-    if (!mApp.mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    if (!mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked())
     {
         return mApp.fPlayer(static_cast<Ekr::u32>(index));
     }
@@ -56,7 +56,7 @@ Ekr::tResourcePtr tGameWaveServices::fRadialMenuScript()
 
 Ekr::u32 tGameWaveServices::fPlayerCount()
 {
-    return mApp.mPlayers.fCount();
+    return mApp.fPlayers().fCount();
 }
 
 Ekr::s32 tGameWaveServices::fPlayerTeam(Ekr::u32 index)
