@@ -41,6 +41,7 @@
 namespace Ekr
 {
 class tScriptVm;
+class tRunListDelegate;
 
 struct tWarningEntry
 {
@@ -252,6 +253,8 @@ private:
     f32 mLoadTime = 0.0f;
     tGrowableArray<tFilePackagePtr> mPackages;
     u8 mHudLayersPaused = 0;
+    // Runs the canvas frames' think callbacks in the scene graph's think pass.
+    std::unique_ptr<tRunListDelegate> mCanvasThink;
     struct tNameHash
     {
         std::size_t operator()(const tStringPtr& name) const noexcept { return name.fId(); }
