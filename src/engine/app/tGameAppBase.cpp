@@ -34,6 +34,7 @@
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -587,6 +588,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     if (!fScriptClassData<Gui::tCanvasFrame>().fIsMade())
     {
         Gui::tCanvasFrame::fExportScriptInterface(vm);
+    Gui::tColoredQuad::fExportScriptInterface(vm);
     }
     fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
     layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
@@ -1105,6 +1107,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     tAudioSystem::fExportScriptInterface(vm);
     tAudioSource::fExportScriptInterface(vm);
     Gui::tCanvasFrame::fExportScriptInterface(vm);
+    Gui::tColoredQuad::fExportScriptInterface(vm);
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
     base.fFunc("HudRoot", &fScriptHudRoot)
