@@ -589,6 +589,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     {
         Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tText::fExportScriptInterface(vm);
     }
     fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
     layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
@@ -1108,6 +1109,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     tAudioSource::fExportScriptInterface(vm);
     Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tText::fExportScriptInterface(vm);
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
     base.fFunc("HudRoot", &fScriptHudRoot)

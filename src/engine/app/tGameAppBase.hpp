@@ -23,6 +23,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/gfx/canvas/tText.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"

@@ -580,16 +580,6 @@ bool tCanvasFrame::fHandleCanvasEvent(const tCanvasEvent& event)
     return false;
 }
 
-// Text ----------------------------------------------------------------------------------------
-
-f32 tText::fSetText(const std::string& text, f32 wrapWidth)
-{
-    static_cast<void>(wrapWidth);
-    mText = text;
-    // Without glyph metrics nothing is laid out yet: the text takes no height.
-    return 0.0f;
-}
-
 // Script interface ----------------------------------------------------------------------------
 
 namespace

@@ -16,12 +16,10 @@
 #include "engine/gfx/canvas/tCanvasDrawTarget.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/math/tVector.hpp"
-#include "engine/resource/depot/tResource.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 
 #include <memory>
-#include <string>
 
 namespace Ekr
 {
@@ -258,20 +256,5 @@ private:
 };
 using tCanvasFramePtr = tRefCounterPtr<tCanvasFrame>;
 
-// A text drawn in a font.
-class tText : public tCanvas
-{
-public:
-    void fSetFont(const tResourcePtr& font) { mFont = font; }
-    const tResourcePtr& fFont() const noexcept { return mFont; }
-    // Sets the text, wrapped at the width; the height it takes in pixels.
-    f32 fSetText(const std::string& text, f32 wrapWidth);
-    const std::string& fText() const noexcept { return mText; }
-
-private:
-    tResourcePtr mFont;
-    std::string mText;
-};
-using tTextPtr = tRefCounterPtr<tText>;
 } // namespace Gui
 } // namespace Ekr
