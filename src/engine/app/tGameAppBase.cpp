@@ -35,6 +35,7 @@
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -590,6 +591,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
         Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
+    Gui::tFuiCanvas::fExportScriptInterface(vm);
     }
     fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
     layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
@@ -1110,6 +1112,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
+    Gui::tFuiCanvas::fExportScriptInterface(vm);
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
     base.fFunc("HudRoot", &fScriptHudRoot)
