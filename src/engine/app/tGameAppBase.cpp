@@ -35,6 +35,7 @@
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/gfx/canvas/tLineList.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -590,6 +591,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     {
         Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tLineList::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
     }
@@ -1111,6 +1113,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     tAudioSource::fExportScriptInterface(vm);
     Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tLineList::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
 

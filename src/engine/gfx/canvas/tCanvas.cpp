@@ -1,5 +1,7 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/canvas/tLineList.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -284,7 +286,18 @@ void fRunCanvasThinkCallbacks()
 
 // Frame ---------------------------------------------------------------------------------------
 
-tCanvasFrame::tCanvasFrame() = default;
+namespace
+{
+tDevVarBool gCanvasFrameOutlines("Debug_UI_CanvasFrameOutlines", false);
+} // namespace
+
+tCanvasFrame::tCanvasFrame()
+{
+    if (gCanvasFrameOutlines)
+    {
+        fAddChild(new tCanvasFrameOutline);
+    }
+}
 
 tCanvasFrame::~tCanvasFrame()
 {

@@ -5,8 +5,6 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
-#include <algorithm>
-
 namespace Ekr::Gui
 {
 tColoredQuad::tColoredQuad() : tColoredQuad(Gfx::tDefaultAllocators::fInstance()) {}
@@ -42,12 +40,6 @@ void tColoredQuad::fSetUpGeometry()
 void tColoredQuad::fOnDeviceReset()
 {
     fSetUpGeometry();
-}
-
-u32 tColoredQuad::fPackColor(const Math::tVec4f& rgba) noexcept
-{
-    const auto byte = [](f32 c) { return static_cast<u32>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
-    return byte(rgba.x) | byte(rgba.y) << 8 | byte(rgba.z) << 16 | byte(rgba.w) << 24;
 }
 
 void tColoredQuad::fBuildVertices(tVertex (&vertices)[4]) const noexcept
@@ -94,10 +86,10 @@ void tColoredQuad::fSetLocalRectAndRebuild(const Math::tRect& rect)
 void tColoredQuad::fSetVertColors(const Math::tVec4f& topLeft, const Math::tVec4f& topRight,
                                   const Math::tVec4f& bottomLeft, const Math::tVec4f& bottomRight)
 {
-    mCorners[0] = fPackColor(topLeft);
-    mCorners[1] = fPackColor(topRight);
-    mCorners[2] = fPackColor(bottomLeft);
-    mCorners[3] = fPackColor(bottomRight);
+    mCorners[0] = fPackVertexColor(topLeft);
+    mCorners[1] = fPackVertexColor(topRight);
+    mCorners[2] = fPackVertexColor(bottomLeft);
+    mCorners[3] = fPackVertexColor(bottomRight);
     fRebuild();
 }
 

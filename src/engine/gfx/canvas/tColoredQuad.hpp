@@ -46,8 +46,6 @@ public:
     // Takes fresh ranges after a device reset and builds the same rectangle and colours again.
     void fOnDeviceReset();
 
-    // Each component as the byte trunc(clamp(c * 255, 0, 255)), red in the lowest byte.
-    static u32 fPackColor(const Math::tVec4f& rgba) noexcept;
     const u32* fCornerColors() const noexcept { return mCorners; }
     const Gfx::tDynamicGeometry& fGeometry() const noexcept { return mGeometry; }
     // The four vertices of the current rectangle and colours.

@@ -1,17 +1,21 @@
 #include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/gfx/canvas/tLineList.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace Ekr::Gui
 {
 namespace
 {
-TEST(ColoredQuadColor, ComponentsPackTruncatedAndClamped)
+TEST(VertexColor, ComponentsPackTruncatedAndClamped)
 {
     struct tCase
     {
@@ -20,10 +24,10 @@ TEST(ColoredQuadColor, ComponentsPackTruncatedAndClamped)
     };
     for (const tCase c : {tCase{1.5f, 255}, {-0.2f, 0}, {0.5f, 127}, {1.0f, 255}, {0.999f, 254}, {0.0f, 0}})
     {
-        EXPECT_EQ(tColoredQuad::fPackColor(Math::tVec4f(c.mComponent, 0.0f, 0.0f, 0.0f)), c.mByte) << c.mComponent;
+        EXPECT_EQ(fPackVertexColor(Math::tVec4f(c.mComponent, 0.0f, 0.0f, 0.0f)), c.mByte) << c.mComponent;
     }
     // Red in the lowest byte, alpha in the highest.
-    EXPECT_EQ(tColoredQuad::fPackColor(Math::tVec4f(1.0f, 0.0f, 0.5f, 1.0f)), 0xFF7F00FFu);
+    EXPECT_EQ(fPackVertexColor(Math::tVec4f(1.0f, 0.0f, 0.5f, 1.0f)), 0xFF7F00FFu);
 }
 
 class ColoredQuad : public Gfx::tRecordingDeviceTest
@@ -92,6 +96,46 @@ TEST_F(ColoredQuad, CornerColoursMakeAGradientThatSurvivesAReset)
     EXPECT_EQ(v[3].mX, 10.0f);
     const auto& indices = quad.fGeometry().fIndexSlice();
     ASSERT_EQ(indices.mCount, 6u);
+}
+
+TEST_F(ColoredQuad, LineListsHoldOneLineOrOneCircle)
+{
+    tLineList lines(mAllocators);
+    EXPECT_EQ(lines.fRenderBatch(), nullptr) << "empty";
+    lines.fCircle(Math::tVec3f(5.0f, 6.0f, 2.0f), 0.0f, Math::tVec4f(1.5f, -0.2f, 0.5f, 1.0f));
+    ASSERT_EQ(lines.fVertices().fCount(), 40u);
+    for (const tLineList::tVertex& v : lines.fVertices())
+    {
+        EXPECT_EQ(v.mX, 5.0f);
+        EXPECT_EQ(v.mY, 6.0f);
+        EXPECT_EQ(v.mColor, 0xFF7F00FFu);
+    }
+    ASSERT_NE(lines.fRenderBatch(), nullptr);
+    EXPECT_EQ(lines.fGeometry().fIndexSlice().mCount, 40u);
+    lines.fCircle(Math::tVec3f(0.0f, 0.0f, 0.0f), 10.0f, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_NEAR(lines.fVertices()[39].mX, 10.0f, 1e-4f) << "the last segment ends at 2 pi";
+    EXPECT_NEAR(lines.fVertices()[1].mY, 10.0f * std::sin(0.1f * 3.14159265f), 1e-4f);
+    lines.fLine(Math::tVec3f(1.0f, 2.0f, 0.0f), Math::tVec3f(3.0f, 4.0f, 0.0f), Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(lines.fVertices().fCount(), 2u);
+    EXPECT_EQ(lines.fVertices()[1].mX, 3.0f);
+}
+
+TEST_F(ColoredQuad, FrameOutlinesShowOnlyAtTheChosenDepth)
+{
+    const tScopedDevVar testDepth("Debug_UI_CanvasFrameOutlinesTestHierDepth", "true");
+    tCanvasFrame root;
+    tCanvasFrame* const second = new tCanvasFrame;
+    tCanvasFrame* const third = new tCanvasFrame;
+    root.fAddChild(second);
+    second->fAddChild(third);
+    tCanvasFrameOutline* outlines[3] = {new tCanvasFrameOutline(mAllocators), new tCanvasFrameOutline(mAllocators),
+                                        new tCanvasFrameOutline(mAllocators)};
+    root.fAddChild(outlines[0]);
+    second->fAddChild(outlines[1]);
+    third->fAddChild(outlines[2]);
+    EXPECT_EQ(outlines[0]->fVertices().fCount(), 0u);
+    EXPECT_EQ(outlines[1]->fVertices().fCount(), 0u);
+    EXPECT_EQ(outlines[2]->fVertices().fCount(), 8u) << "three levels down from the root";
 }
 } // namespace
 } // namespace Ekr::Gui

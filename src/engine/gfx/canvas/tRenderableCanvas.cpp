@@ -6,6 +6,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Ekr::Gui
@@ -14,6 +15,12 @@ namespace
 {
 tDevVarBool gShowRenderableCanvases("TrailerControls_RenderableCanvas_Show", true);
 } // namespace
+
+u32 fPackVertexColor(const Math::tVec4f& rgba) noexcept
+{
+    const auto byte = [](f32 c) { return static_cast<u32>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
+    return byte(rgba.x) | byte(rgba.y) << 8 | byte(rgba.z) << 16 | byte(rgba.w) << 24;
+}
 
 tRenderableCanvas::tRenderableCanvas() noexcept
 {

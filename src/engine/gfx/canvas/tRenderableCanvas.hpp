@@ -12,6 +12,10 @@
 
 namespace Ekr::Gui
 {
+// A colour as the solid-colour vertices hold it: each component the byte
+// trunc(clamp(c * 255, 0, 255)), red in the lowest byte, alpha in the highest.
+u32 fPackVertexColor(const Math::tVec4f& rgba) noexcept;
+
 class tRenderableCanvas : public tCanvas, public Gfx::tRenderInstance
 {
 public:
