@@ -36,6 +36,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/gfx/canvas/tTexturedQuad.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -592,6 +593,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
         Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tLineList::fExportScriptInterface(vm);
+    Gui::tAnimatedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
     }
@@ -1114,6 +1116,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     Gui::tCanvasFrame::fExportScriptInterface(vm);
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tLineList::fExportScriptInterface(vm);
+    Gui::tAnimatedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
 

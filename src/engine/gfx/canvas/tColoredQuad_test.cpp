@@ -1,5 +1,6 @@
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/gfx/canvas/tTexturedQuad.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Ekr::Gui
 {
@@ -136,6 +138,53 @@ TEST_F(ColoredQuad, FrameOutlinesShowOnlyAtTheChosenDepth)
     EXPECT_EQ(outlines[0]->fVertices().fCount(), 0u);
     EXPECT_EQ(outlines[1]->fVertices().fCount(), 0u);
     EXPECT_EQ(outlines[2]->fVertices().fCount(), 8u) << "three levels down from the root";
+}
+
+TEST_F(ColoredQuad, TexturedQuadsPlaceTheirPivotAndFrames)
+{
+    tTexturedQuad quad(mAllocators);
+    quad.fSetTexturePath(""); // changes nothing (the call stack is dumped)
+    EXPECT_EQ(quad.fTextureDimensions(), Math::tVec2f(0.0f, 0.0f));
+    quad.fSetTextureObject(Gfx::tTextureReference(), Math::tVec2f(32.0f, 16.0f));
+    EXPECT_EQ(quad.fLocalRect().mRight, 32.0f);
+    quad.fSetPivot(Math::tVec2f(8.0f, 4.0f));
+    const Math::tRect& r = quad.fLocalRect();
+    EXPECT_EQ((std::vector<f32>{r.mTop, r.mLeft, r.mBottom, r.mRight}), (std::vector<f32>{-4.0f, -8.0f, 12.0f, 24.0f}));
+    ASSERT_NE(quad.fRenderBatch(), nullptr);
+    EXPECT_EQ(quad.fVertices()[3].mX, 24.0f);
+    EXPECT_EQ(quad.fVertices()[3].mU, 1.0f);
+    quad.fCenterPivot();
+    EXPECT_EQ(quad.fLocalRect().mLeft, -16.0f);
+    EXPECT_EQ(quad.fLocalRect().mBottom, 8.0f);
+
+    tAnimatedQuad animated(mAllocators);
+    animated.fSetTextureObject(Gfx::tTextureReference(), Math::tVec2f(256.0f, 128.0f));
+    animated.fSetFrameSize(Math::tVec2f(64.0f, 64.0f));
+    animated.fSetFrameCount(4);
+    animated.fOnTick(1.0f);
+    EXPECT_EQ(animated.fFrame(), 0u) << "no frame rate";
+    animated.fSetFramerate(10);
+    animated.fOnTick(0.1f);
+    EXPECT_EQ(animated.fFrame(), 0u) << "one period exactly is not more than one";
+    tAnimatedQuad fresh(mAllocators);
+    fresh.fSetTextureObject(Gfx::tTextureReference(), Math::tVec2f(256.0f, 128.0f));
+    fresh.fSetFrameSize(Math::tVec2f(64.0f, 64.0f));
+    fresh.fSetFrameCount(4);
+    fresh.fSetFramerate(10);
+    fresh.fOnTick(0.35f);
+    EXPECT_EQ(fresh.fFrame(), 3u);
+    EXPECT_NEAR(fresh.fAccumulator(), 0.05f, 1e-6f);
+    fresh.fShowFrame(5);
+    const tTexturedQuad::tVertex* v = fresh.fVertices();
+    EXPECT_FLOAT_EQ(v[0].mU, 0.25f);
+    EXPECT_FLOAT_EQ(v[0].mV, 0.5f);
+    EXPECT_FLOAT_EQ(v[3].mU - v[0].mU, 0.25f);
+    EXPECT_FLOAT_EQ(v[3].mV - v[0].mV, 0.5f);
+    // A frame wider than the texture shows frame 0.
+    fresh.fSetFrameSize(Math::tVec2f(512.0f, 64.0f));
+    fresh.fShowFrame(3);
+    EXPECT_EQ(fresh.fVertices()[0].mU, 0.0f);
+    EXPECT_EQ(fresh.fVertices()[0].mV, 0.0f);
 }
 } // namespace
 } // namespace Ekr::Gui
