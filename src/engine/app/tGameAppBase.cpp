@@ -36,6 +36,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
 #include "engine/gfx/canvas/tTexturedQuad.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
@@ -594,6 +595,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tLineList::fExportScriptInterface(vm);
     Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
     }
@@ -1117,6 +1119,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tLineList::fExportScriptInterface(vm);
     Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
 

@@ -1,5 +1,6 @@
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
 #include "engine/gfx/canvas/tTexturedQuad.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace Ekr::Gui
@@ -32,7 +34,7 @@ TEST(VertexColor, ComponentsPackTruncatedAndClamped)
     EXPECT_EQ(fPackVertexColor(Math::tVec4f(1.0f, 0.0f, 0.5f, 1.0f)), 0xFF7F00FFu);
 }
 
-class ColoredQuad : public Gfx::tRecordingDeviceTest
+class CanvasGeometry : public Gfx::tRecordingDeviceTest
 {
 protected:
     void SetUp() override
@@ -56,7 +58,7 @@ protected:
     Gfx::tDefaultAllocators mAllocators;
 };
 
-TEST_F(ColoredQuad, ANewQuadIsEmptyWhiteThenSpansItsRect)
+TEST_F(CanvasGeometry, ANewQuadIsEmptyWhiteThenSpansItsRect)
 {
     tColoredQuad quad(mAllocators);
     ASSERT_NE(quad.fRenderBatch(), nullptr);
@@ -81,7 +83,7 @@ TEST_F(ColoredQuad, ANewQuadIsEmptyWhiteThenSpansItsRect)
     EXPECT_EQ(quad.fLocalRect().mBottom, 26.0f);
 }
 
-TEST_F(ColoredQuad, CornerColoursMakeAGradientThatSurvivesAReset)
+TEST_F(CanvasGeometry, CornerColoursMakeAGradientThatSurvivesAReset)
 {
     tColoredQuad quad(mAllocators);
     quad.fSetRect(Math::tVec2f(10.0f, 10.0f));
@@ -100,7 +102,7 @@ TEST_F(ColoredQuad, CornerColoursMakeAGradientThatSurvivesAReset)
     ASSERT_EQ(indices.mCount, 6u);
 }
 
-TEST_F(ColoredQuad, LineListsHoldOneLineOrOneCircle)
+TEST_F(CanvasGeometry, LineListsHoldOneLineOrOneCircle)
 {
     tLineList lines(mAllocators);
     EXPECT_EQ(lines.fRenderBatch(), nullptr) << "empty";
@@ -122,7 +124,7 @@ TEST_F(ColoredQuad, LineListsHoldOneLineOrOneCircle)
     EXPECT_EQ(lines.fVertices()[1].mX, 3.0f);
 }
 
-TEST_F(ColoredQuad, FrameOutlinesShowOnlyAtTheChosenDepth)
+TEST_F(CanvasGeometry, FrameOutlinesShowOnlyAtTheChosenDepth)
 {
     const tScopedDevVar testDepth("Debug_UI_CanvasFrameOutlinesTestHierDepth", "true");
     tCanvasFrame root;
@@ -140,7 +142,7 @@ TEST_F(ColoredQuad, FrameOutlinesShowOnlyAtTheChosenDepth)
     EXPECT_EQ(outlines[2]->fVertices().fCount(), 8u) << "three levels down from the root";
 }
 
-TEST_F(ColoredQuad, TexturedQuadsPlaceTheirPivotAndFrames)
+TEST_F(CanvasGeometry, TexturedQuadsPlaceTheirPivotAndFrames)
 {
     tTexturedQuad quad(mAllocators);
     quad.fSetTexturePath(""); // changes nothing (the call stack is dumped)
@@ -185,6 +187,54 @@ TEST_F(ColoredQuad, TexturedQuadsPlaceTheirPivotAndFrames)
     fresh.fShowFrame(3);
     EXPECT_EQ(fresh.fVertices()[0].mU, 0.0f);
     EXPECT_EQ(fresh.fVertices()[0].mV, 0.0f);
+}
+
+TEST_F(CanvasGeometry, RadialWipeQuartersFillWithTheAngle)
+{
+    Math::tRect position;
+    position.mBottom = 100.0f;
+    position.mRight = 100.0f;
+    Math::tRect texture;
+    texture.mBottom = 1.0f;
+    texture.mRight = 1.0f;
+    const f32 tan01 = std::tan(0.1f);
+    tMutableTexturedQuad quad(mAllocators);
+    // Quarter 0 clockwise at 0.1: the triangle top-left, top-right, and the point tan 0.1 down
+    // the right edge (where the bottom corners meet).
+    quad.fSetAngleLayout(0, 0.1f, texture, position, tMutableTexturedQuad::cClockwise);
+    const tTexturedQuad::tVertex* v = quad.fVertices();
+    EXPECT_EQ(v[0].mX, 0.0f);
+    EXPECT_EQ(v[1].mX, 100.0f);
+    for (const u32 corner : {2u, 3u})
+    {
+        EXPECT_FLOAT_EQ(v[corner].mX, 100.0f);
+        EXPECT_NEAR(v[corner].mY, 100.0f * tan01, 1e-3f);
+        EXPECT_NEAR(v[corner].mV, tan01, 1e-5f);
+    }
+    EXPECT_EQ(quad.fLocalRect().mRight, 0.0f) << "the rectangle stays while partial";
+    // Past its end the quarter is whole.
+    quad.fSetAngleLayout(0, std::numbers::pi_v<f32>, texture, position, tMutableTexturedQuad::cClockwise);
+    EXPECT_EQ(v[3].mX, 100.0f);
+    EXPECT_EQ(v[3].mY, 100.0f);
+    EXPECT_EQ(v[3].mU, 1.0f);
+    EXPECT_EQ(quad.fLocalRect().mBottom, 100.0f);
+    // Before its start it is empty: every vertex at its own corner.
+    quad.fSetAngleLayout(1, 0.1f, texture, position, tMutableTexturedQuad::cClockwise);
+    for (u32 corner = 0; corner < 4; ++corner)
+    {
+        EXPECT_EQ(v[corner].mX, 100.0f);
+        EXPECT_EQ(v[corner].mY, 0.0f);
+    }
+    // -0.1 is 2 pi - 0.1: quarter 2 (3 pi / 2 to 2 pi) is past its middle; the bottom-right
+    // corner moves up the right edge to 1 - tan 0.1.
+    quad.fSetAngleLayout(2, -0.1f, texture, position, tMutableTexturedQuad::cClockwise);
+    EXPECT_FLOAT_EQ(v[3].mX, 100.0f);
+    EXPECT_NEAR(v[3].mY, 100.0f * (1.0f - tan01), 1e-3f);
+    EXPECT_EQ(v[2].mY, 100.0f) << "the other three keep their corners";
+    quad.fSetVertexUV(7, Math::tVec2f(0.5f, 0.5f)); // ignored
+    quad.fSetVertexUV(1, Math::tVec2f(0.5f, 0.25f));
+    EXPECT_EQ(v[1].mU, 0.5f);
+    EXPECT_EQ(v[1].mV, 0.25f);
 }
 } // namespace
 } // namespace Ekr::Gui

@@ -98,7 +98,12 @@ void tTexturedQuad::fSetTextureRect(const Math::tVec2f& position, const Math::tV
     mVertices[2].mV = v + size.y;
     mVertices[3].mU = u + size.x;
     mVertices[3].mV = v + size.y;
-    // Into the existing allocation: a copy never writes more than it holds.
+    fCopyIntoAllocation();
+}
+
+void tTexturedQuad::fCopyIntoAllocation()
+{
+    // A copy never writes more than the allocation holds.
     if (mGeometry.fVertexSlice().mCount == 4)
     {
         mGeometry.fCopyVertices(mVertices, 4);

@@ -59,12 +59,17 @@ public:
     // Derived from "RenderableCanvas".
     static void fExportScriptInterface(tScriptVm& vm);
 
+protected:
+    // The four vertices into the existing allocation (nothing without one).
+    void fCopyIntoAllocation();
+
+    tVertex mVertices[4] = {};
+
 private:
     void fCopyVertices();
 
     Gfx::tDefaultAllocators& mSource;
     tRefCounterPtr<Gfx::tFullBrightMaterial> mMaterial;
-    tVertex mVertices[4] = {};
     Gfx::tDynamicGeometry mGeometry{0};
     Math::tVec2f mTextureSize{0.0f, 0.0f};
 };
