@@ -121,7 +121,7 @@ TEST_F(SaveUIScript, TheScriptIsAskedOnceWhenItHasLoaded)
     mLog.fClear();
     EXPECT_FALSE(stillSaving.fEvaluate(saving));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos) << mLog.fText();
-    mFrame->fTick(0.1f);
+    mFrame->fOnTick(0.1f);
     EXPECT_EQ(mFrame->fChildCount(), 0u);
 }
 

@@ -308,14 +308,14 @@ public:
 constexpr std::string_view cScriptFilePanel = R"(
 //@export CanvasCreatePanel
 //@export CanvasCreateNumber
-function CanvasCreatePanel(element) { return Canvas(); }
+function CanvasCreatePanel(element) { return ::Gui.Canvas(); }
 function CanvasCreateNumber(element) { return 5; }
 )";
 
 TEST_F(ScriptFiles, AHolderKeepsTheCanvasItsScriptMakes)
 {
     tScriptVm& vm = tScriptVm::fInstance();
-    vm.fRootTable().fBind("Canvas", tScriptClass<Gui::tCanvas, tScriptDefaultAlloc<Gui::tCanvas>>(vm.fVm()));
+    Gui::tCanvas::fExportScriptInterface(vm);
     vm.fRootTable().fBind("Panel",
                           tScriptClass<tScriptFilePanel, tScriptNoConstructor<tScriptFilePanel>>(vm.fVm()));
     fWriteScript("scripts/panel.nutb", cScriptFilePanel);
@@ -335,13 +335,13 @@ TEST_F(ScriptFiles, AHolderKeepsTheCanvasItsScriptMakes)
     EXPECT_EQ(other.fChildCount(), 0u);
     ASSERT_EQ(frame.fChildCount(), 1u);
     EXPECT_EQ(canvas->fParent(), &frame);
-    frame.fTick(0.1f);
+    frame.fOnTick(0.1f);
     EXPECT_FLOAT_EQ(canvas->fTickedTime(), 0.1f);
     // The frame's reference keeps the canvas; the holder's end sends it out at the next tick,
     // unticked, and the instance then frees it once (asan reports a second free).
     panel.fRelease();
     EXPECT_EQ(frame.fChildCount(), 1u);
-    frame.fTick(0.1f);
+    frame.fOnTick(0.1f);
     EXPECT_EQ(frame.fChildCount(), 0u);
 
     // A holder told to leave its canvas keeps it in the frame after its end.
@@ -350,7 +350,7 @@ TEST_F(ScriptFiles, AHolderKeepsTheCanvasItsScriptMakes)
     kept->fAddToFrame(frame);
     kept->fSetLeaveCanvas(true);
     kept.fRelease();
-    frame.fTick(0.1f);
+    frame.fOnTick(0.1f);
     EXPECT_EQ(frame.fChildCount(), 1u);
 
     for (const char* name : {"CanvasCreateMissing", "CanvasCreateNumber"})

@@ -54,6 +54,8 @@ public:
         fWrite("bad.ekrml", "scene\nplace props/crate.tab\n");
         fWrite("ok.xml", "<EkrProj><EngineConfig/></EkrProj>\n");
         fWrite("bad.xml", "<EkrProj>\n");
+        fWrite("ok.fnt", "font dev 16 13 128 64\nglyph 65 8 0 0 8 16 0 0\ndefault 65\n");
+        fWrite("bad.fnt", "font dev 16 13 128 64\nkern 65 86 -2\n");
         fWrite("data/a.txt", "alpha");
         fWrite("data/sub/b.txt", "bravo");
     }
@@ -100,6 +102,9 @@ struct tBadInput
 const tBadInput cBadInputs[] = {
     {"tablec: a folder", GAV_TABLEC, {"folder"}, 0, 2, "folder is a folder"},
     {"tablec: an empty file", GAV_TABLEC, {"empty.tab"}, 0, 2, "empty.tab is empty"},
+    {"fontc: kerning before its glyph", GAV_FONTC, {"bad.fnt"}, 0, 1, "bad.fnt:2: kerning for a glyph not given"},
+    {"fontc: a source of no known kind", GAV_FONTC, {"ok.tab"}, 0, 2, "ok.tab is not a .fnt file"},
+    {"fontc: a full disk", GAV_FONTC, {"ok.fnt"}, 16, 2, "cannot write ok.fntb"},
     {"tablec: garbage", GAV_TABLEC, {"garbage.tab"}, 0, 1, "garbage.tab:1: rows before the first [table"},
     {"tablec: an unknown escape", GAV_TABLEC, {"escape.tab"}, 0, 1, "escape.tab:3:11: unknown escape \\u"},
     {"tablec: an unknown option", GAV_TABLEC, {"--fast", "ok.tab"}, 0, 2, "unknown option --fast"},
@@ -208,6 +213,7 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_EQ(folder.fRun(GAV_MTLC, {"ok.mtlml"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_SCENEC, {"ok.ekrml"}).fExitCode(), 0);
     EXPECT_EQ(folder.fRun(GAV_XMLC, {"ok.xml"}).fExitCode(), 0);
+    EXPECT_EQ(folder.fRun(GAV_FONTC, {"ok.fnt"}).fExitCode(), 0);
     // A second build replaces the first whole.
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     const auto size = fs::file_size(folder.fRoot() / "data.sacb");
@@ -215,7 +221,7 @@ TEST(ToolInputs, GoodInputIsCompiledNextToItsSource)
     EXPECT_EQ(folder.fRun(GAV_PAKBUILD, {"data", "data.sacb"}).fExitCode(), 0);
     EXPECT_GT(fs::file_size(folder.fRoot() / "data.sacb"), size);
     expected.insert({"ok.tabb", "bom.tabb", "named.tabb", "ok.nutb", "ok.sklb", "ok.anib", "ok.mtlb",
-                     "ok.ekrb", "ok.xmlb", "data.sacb", "data/c.txt"});
+                     "ok.ekrb", "ok.xmlb", "ok.fntb", "data.sacb", "data/c.txt"});
     EXPECT_EQ(folder.fEntries(), expected) << "the outputs and nothing else";
 }
 
@@ -287,7 +293,8 @@ TEST(ToolInputs, HelpListsTheSourceFormsAndExitsZero)
                  {GAV_MTLC, "shader STAGE FILE [uses NAME...]"},
                  {GAV_SCENEC, "place PATH [transform]"},
                  {GAV_NAVBAKE, "--project=PATH"},
-                 {GAV_XMLC, "exactly one root"}};
+                 {GAV_XMLC, "exactly one root"},
+                 {GAV_FONTC, "kern FIRST SECOND AMOUNT"}};
     for (const auto& help : helps)
     {
         const TestSupport::tChildResult result = folder.fRun(help.mTool, {"--help"});

@@ -34,6 +34,12 @@
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
+#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -416,6 +422,9 @@ void tGameAppBase::fSetupSceneGraph()
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetSpatialCube(mCore->mStartupSettings.mWorldHalfSize, 0.0f, 0.0f, 0.0f, 6);
+        mCanvasThink = std::make_unique<tRunListDelegate>(
+            nullptr, [](void*, f32) { Gui::fRunCanvasThinkCallbacks(); });
+        sceneGraph->fRunListEvents().fSubscribe(cRunListThinkST, mCanvasThink.get());
     }
 }
 
@@ -589,7 +598,16 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     layer.mCanvas->fSetZPos(depth);
     tScriptVm& vm = tScriptVm::fInstance();
     // Scripts hold the layer through an instance that refers to it.
-    static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
+    if (!fScriptClassData<Gui::tCanvasFrame>().fIsMade())
+    {
+        Gui::tCanvasFrame::fExportScriptInterface(vm);
+    Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tLineList::fExportScriptInterface(vm);
+    Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
+    Gui::tText::fExportScriptInterface(vm);
+    Gui::tFuiCanvas::fExportScriptInterface(vm);
+    }
     fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
     layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
     sq_pop(vm.fVm(), 1);
@@ -613,7 +631,7 @@ tScriptObject tGameAppBase::fHudLayer(const tStringPtr& name)
     {
         mCore->mHudRoot.mCanvas->fAddChild(layer.mCanvas.fGetRawPtr());
     }
-    layer.mCanvas->fSetPaused(mHudLayersPaused != 0);
+    layer.mCanvas->fSetDisabled(mHudLayersPaused != 0);
     return mHudLayers.emplace(name, layer).first->second.mScript;
 }
 
@@ -622,7 +640,7 @@ void tGameAppBase::fSetHudLayersPaused(bool paused)
     mHudLayersPaused = paused ? 1 : 0;
     for (auto& [name, layer] : mHudLayers)
     {
-        layer.mCanvas->fSetPaused(paused);
+        layer.mCanvas->fSetDisabled(paused);
     }
 }
 
@@ -912,12 +930,12 @@ void tGameAppBase::fTickUi(f32 time)
     if (mWorldActive != 0)
     {
         Gui::tCanvasFrame& root = screen->fRootCanvas();
-        root.fTick(time);
+        root.fOnTick(time);
         root.fSetInvisible(gHideHudRoot);
     }
     else if (mCore->mStatusCanvas.mCanvas)
     {
-        mCore->mStatusCanvas.mCanvas->fTick(time);
+        mCore->mStatusCanvas.mCanvas->fOnTick(time);
     }
 }
 
@@ -1106,7 +1124,13 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
         .fVar("Right", &Math::tRect::mRight);
     tAudioSystem::fExportScriptInterface(vm);
     tAudioSource::fExportScriptInterface(vm);
-    static_cast<void>(tScriptClass<Gui::tCanvasFrame, tScriptNoConstructor<Gui::tCanvasFrame>>(vm.fVm()));
+    Gui::tCanvasFrame::fExportScriptInterface(vm);
+    Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tLineList::fExportScriptInterface(vm);
+    Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
+    Gui::tText::fExportScriptInterface(vm);
+    Gui::tFuiCanvas::fExportScriptInterface(vm);
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
     base.fFunc("HudRoot", &fScriptHudRoot)

@@ -23,6 +23,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/gfx/canvas/tText.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
@@ -41,6 +42,7 @@
 namespace Ekr
 {
 class tScriptVm;
+class tRunListDelegate;
 
 struct tWarningEntry
 {
@@ -252,6 +254,8 @@ private:
     f32 mLoadTime = 0.0f;
     tGrowableArray<tFilePackagePtr> mPackages;
     u8 mHudLayersPaused = 0;
+    // Runs the canvas frames' think callbacks in the scene graph's think pass.
+    std::unique_ptr<tRunListDelegate> mCanvasThink;
     struct tNameHash
     {
         std::size_t operator()(const tStringPtr& name) const noexcept { return name.fId(); }

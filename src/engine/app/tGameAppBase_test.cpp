@@ -449,12 +449,12 @@ TEST_F(GameAppBaseStartup, ScriptSeesTheApplicationAndItsLayers)
     EXPECT_FALSE(fGameAppBaseEval<bool>("App.HudLayer(\"other\") == App.HudLayer(\"HudLayer\")"));
     auto* const layer = static_cast<Gui::tCanvasFrame*>(app.fHudLayer(tStringPtr("HudLayer")).fGetInstance());
     ASSERT_NE(layer, nullptr);
-    EXPECT_FALSE(layer->fPaused());
+    EXPECT_FALSE(layer->fDisabled());
     app.fSetHudLayersPaused(true);
-    EXPECT_TRUE(layer->fPaused());
+    EXPECT_TRUE(layer->fDisabled());
     auto* const late = static_cast<Gui::tCanvasFrame*>(app.fHudLayer(tStringPtr("Late")).fGetInstance());
     ASSERT_NE(late, nullptr);
-    EXPECT_TRUE(late->fPaused());
+    EXPECT_TRUE(late->fDisabled());
     EXPECT_EQ(app.fCore().mHudRoot.mCanvas->fChildCount(), 3u);
 
     // Viewport rectangles: the whole back buffer for the one viewport, zeros past the count.

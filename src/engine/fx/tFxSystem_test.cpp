@@ -406,11 +406,11 @@ TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
         EXPECT_EQ(particles.mLodFactor, 0.0f) << "no level-of-detail reduction";
         EXPECT_TRUE(particles.mSystemSwitch);
         EXPECT_NE(particles.fFlags() & Gfx::tRenderableEntity::cFlagInvisible, 0u) << "out of the 3-D scene";
-        canvas->fTick(0.001f);
+        canvas->fOnTick(0.001f);
         EXPECT_FALSE(system.fPaused());
         // Paused after the delay ran out, it stays paused.
         canvas->fSetPausedSystem(true);
-        canvas->fTick(10.0f);
+        canvas->fOnTick(10.0f);
         EXPECT_TRUE(system.fPaused());
         // The origin at (100, 50, 0), its y axis running down the canvas.
         canvas->fSetSystemPosition(100.0f, 50.0f, 0.0f);
@@ -421,9 +421,9 @@ TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
     {
         // A tick before the system is set uses the delay up.
         tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
-        canvas->fTick(0.1f);
+        canvas->fOnTick(0.1f);
         canvas->fSetSystem(fHeld());
-        canvas->fTick(0.1f);
+        canvas->fOnTick(0.1f);
         EXPECT_TRUE(canvas->fSystem()->fPaused());
     }
     {
@@ -433,10 +433,10 @@ TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
         canvas->fSetDelay(2.0f);
         for (u32 tick = 1; tick <= 4; ++tick)
         {
-            canvas->fTick(0.5f);
+            canvas->fOnTick(0.5f);
             EXPECT_TRUE(canvas->fSystem()->fPaused()) << tick;
         }
-        canvas->fTick(0.5f);
+        canvas->fOnTick(0.5f);
         EXPECT_FALSE(canvas->fSystem()->fPaused());
     }
     {
@@ -445,8 +445,8 @@ TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
         canvas.fSetSystemPath("fx\\none.fxb", 1, 0);
         EXPECT_EQ(canvas.fSystem(), nullptr);
         canvas.fFastForward(1.0f);
-        canvas.fTick(0.1f);
-        EXPECT_FALSE(canvas.fMarkedForRemoval());
+        canvas.fOnTick(0.1f);
+        EXPECT_FALSE(canvas.fPendingDelete());
     }
     scene->fClear();
 }

@@ -34,9 +34,9 @@ void fAddRenderables(tEntity& node, f32 depth, tCanvasDrawTarget& target)
 
 tScreenSpaceFxSystem::~tScreenSpaceFxSystem() = default;
 
-void tScreenSpaceFxSystem::fTick(f32 time)
+void tScreenSpaceFxSystem::fOnTick(f32 time)
 {
-    tCanvas::fTick(time);
+    tCanvas::fOnTick(time);
     mDelay -= time;
     if (mDelay < 0.0f)
     {
@@ -48,11 +48,11 @@ void tScreenSpaceFxSystem::fTick(f32 time)
     }
     if (mSystem && mSystem->fRemoveable())
     {
-        fMarkForRemoval();
+        fDeleteSelf();
     }
 }
 
-void tScreenSpaceFxSystem::fDraw(tCanvasDrawTarget& target) const
+void tScreenSpaceFxSystem::fAddToRenderList(tCanvasDrawTarget& target) const
 {
     if (!gDrawScreenSpaceFx || !mSystem)
     {

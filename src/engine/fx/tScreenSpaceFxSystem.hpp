@@ -18,8 +18,8 @@ public:
     ~tScreenSpaceFxSystem() override;
 
     // Counts the delay down; the system held when it runs out is un-paused, once.
-    void fTick(f32 time) override;
-    void fDraw(tCanvasDrawTarget& target) const override;
+    void fOnTick(f32 seconds) override;
+    void fAddToRenderList(tCanvasDrawTarget& target) const override;
 
     // The effect file at the path (source or compiled name) from the scene depot, below the
     // application scene graph's root; holds nothing when it is no loaded effect.

@@ -243,5 +243,48 @@ TEST_F(ScriptClass, InstanceRefCountsOnlyNativeOnlyObjects)
     last.fRelease();
     EXPECT_EQ(tTracked::sLive, 0);
 }
+
+struct tCountedShape : tRefCounter
+{
+};
+struct tCountedBox : tCountedShape
+{
+};
+
+// A reference takes a native pointer only from an instance of its class or of a derived one; the
+// debug type name asks the script side, and comes out "(unknown)" without a member to ask.
+TEST_F(ScriptClass, InstanceRefChecksTheClassAndNamesTheScriptType)
+{
+    using tShape = tCountedShape;
+    using tBox = tCountedBox;
+    fVm().fRootTable().fBind("Shape", tScriptClass<tShape>(fSq()));
+    fVm().fRootTable().fBind("Box", tScriptDerivedClass<tBox, tShape>(fSq()));
+    fVm().fRootTable().fBind("Tracked", tScriptClass<tTracked, tScriptNoConstructor<tTracked>>(fSq()));
+    ASSERT_TRUE(fRun("shape <- Shape();"));
+    ASSERT_TRUE(fRun("box <- Box(); table <- {};"));
+    ASSERT_TRUE(fRun("class Named extends Box { function DebugTypeName() { return 42; } } named <- Named();"));
+    const tScriptObject shape = fVm().fRootTable().fGetSlot("shape");
+    const tScriptObject box = fVm().fRootTable().fGetSlot("box");
+    EXPECT_EQ(tScriptInstanceRef<tShape>(box).fNative(), box.fGetInstance()) << "derived";
+    const tScriptInstanceRef<tShape> own(shape);
+    ASSERT_NE(own.fNative(), nullptr);
+    EXPECT_EQ(own.fNative()->fRefCount(), 0) << "the script instance owns it; nothing counted";
+    const tScriptInstanceRef<tBox> wrongClass(shape);
+    EXPECT_EQ(wrongClass.fNative(), nullptr);
+    EXPECT_FALSE(wrongClass.fScriptObject().fIsNull()) << "the value is kept all the same";
+    const tScriptInstanceRef<tTracked> wrongKind(fVm().fRootTable().fGetSlot("table"));
+    EXPECT_EQ(wrongKind.fNative(), nullptr);
+    EXPECT_FALSE(wrongKind.fIsCounted());
+
+    const tScriptInstanceRef<tShape> empty(tScriptObject{});
+    EXPECT_EQ(empty.fNative(), nullptr);
+    EXPECT_TRUE(empty.fScriptObject().fIsNull());
+    EXPECT_EQ(empty.fDebugTypeNameScript(), "(unknown)");
+    EXPECT_EQ(tScriptInstanceRef<tShape>(shape).fDebugTypeNameScript(), "(unknown)");
+    EXPECT_EQ(tScriptInstanceRef<tShape>(fVm().fRootTable().fGetSlot("named")).fDebugTypeNameScript(), "42");
+    tTracked* const native = new tTracked;
+    const tScriptInstanceRef<tTracked> nativeOnly(native);
+    EXPECT_EQ(nativeOnly.fDebugTypeNameScript(), "");
+}
 } // namespace
 } // namespace Ekr

@@ -3,13 +3,21 @@
 // A reference to a native object of a bound, counted class T that script may or may not wrap.
 // While no script instance wraps the object, the reference counts it (T's own counter, plain or
 // thread-safe); once a script instance wraps it, the instance owns the object and the
-// reference holds the instance instead.
+// reference holds the instance instead. A reference made from a script value takes a native
+// pointer only from an instance of T's script class or of one derived from it; any other value
+// leaves it without one, and the users of references skip such entries.
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 
+#include <string>
+
 namespace Ekr
 {
+// The debug type name of a script value: the result of its "DebugTypeName" member called on it,
+// as text; "(unknown)" when it has no such member, the call fails or the VM is gone.
+std::string fScriptDebugTypeName(const tScriptObject& object);
+
 template <typename T>
 class tScriptInstanceRef
 {
@@ -62,6 +70,18 @@ public:
     T* fNative() const noexcept { return mNative; }
     const tScriptObject& fScriptObject() const noexcept { return mScriptObject; }
     bool fIsCounted() const noexcept { return mNative != nullptr && mScriptObject.fIsNull(); }
+
+    // The debug type name of the referenced object: the empty text for a native-only object
+    // (the native "DebugTypeName" answers that), "(unknown)" for an empty reference, else what
+    // the script instance's "DebugTypeName" answers (fScriptDebugTypeName).
+    std::string fDebugTypeNameScript() const
+    {
+        if (mScriptObject.fIsNull())
+        {
+            return mNative != nullptr ? std::string() : std::string("(unknown)");
+        }
+        return fScriptDebugTypeName(mScriptObject);
+    }
 
 private:
     void fCount() noexcept

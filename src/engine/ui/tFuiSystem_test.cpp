@@ -1,4 +1,5 @@
 #include "engine/ui/tFuiSystem.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
@@ -492,6 +493,55 @@ TEST_F(FuiSystemDrawing, TheScreensFrameRunsTheHooks)
     mScreen->fRender({});
     EXPECT_EQ(Flash::Test::fDraws(player->fHandle()), 1u) << "drawn by the screen as a group";
     EXPECT_EQ(Flash::Test::fLivePlayers(), 1u) << "the released player went at the frame's end";
+}
+
+class tCanvasItems final : public Gui::tCanvasDrawTarget
+{
+public:
+    void fAddScreenSpaceItem(const Gfx::tRenderRecord& item) override { mItems.push_back(item); }
+    std::vector<Gfx::tRenderRecord> mItems;
+};
+
+TEST_F(FuiSystem, AFlashCanvasPlaysOneMovieAndListsItWhileShown)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    Gui::tCanvasFrame root;
+    auto* canvas = new Gui::tFuiCanvas;
+    root.fAddChild(canvas);
+    canvas->fPauseMovie(); // no movie: nothing
+    canvas->fUnPauseMovie();
+    tCanvasItems items;
+    root.fAddToRenderList(items);
+    EXPECT_TRUE(items.mItems.empty()) << "no movie";
+
+    canvas->fLoadAndPlayMovie(fMenu(), 1);
+    const tFuiPlayerPtr first(canvas->fMovie());
+    ASSERT_TRUE(first);
+    canvas->fLoadAndPlayMovie(fMenu(), 1);
+    ASSERT_TRUE(canvas->fMovie());
+    EXPECT_NE(canvas->fMovie(), first.fGetRawPtr());
+    ASSERT_EQ(ui.fActivePlayers().fCount(), 1u) << "the first movie stopped";
+    EXPECT_EQ(ui.fActivePlayers()[0].fGetRawPtr(), canvas->fMovie());
+
+    canvas->fSetAlpha(0.0f); // the world alpha does not hide a movie
+    root.fAddToRenderList(items);
+    ASSERT_EQ(items.mItems.size(), 1u);
+    EXPECT_EQ(items.mItems[0].mBatch.fGetRawPtr(), Gui::tFuiCanvas::fSharedBatch());
+    EXPECT_EQ(items.mItems[0].mInstance, static_cast<Gfx::tRenderInstance*>(canvas));
+    items.mItems.clear();
+    for (const bool hidden : {true, false})
+    {
+        canvas->fSetInvisible(hidden);
+        canvas->fSetDisabled(!hidden);
+        root.fAddToRenderList(items);
+    }
+    EXPECT_TRUE(items.mItems.empty());
+    canvas->fSetDisabled(false);
+    canvas->fUnloadMovie();
+    EXPECT_EQ(canvas->fMovie(), nullptr);
+    EXPECT_EQ(ui.fActivePlayers().fCount(), 0u);
+    canvas->fLoadAndPlayMovie(tFilePathPtr("gui/flash/missing.swf"), 1);
+    EXPECT_EQ(canvas->fMovie(), nullptr) << "a movie not loaded gives none, silently";
 }
 } // namespace
 } // namespace Ekr

@@ -6,6 +6,7 @@
 #include "engine/gfx/canvas/tFont.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
+#include "fontc/FontCompiler.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -29,49 +30,25 @@ struct tGlyphSpec
 inline std::vector<u8> fFontImage(const std::vector<tGlyphSpec>& glyphs, s16 defaultAdvance,
                                   u16 lineHeight = 16, u16 pageVsSlot = 0)
 {
-    fRegisterFontClasses();
-    lip::ImageWriter writer;
-    const u32 root = writer.fRoot<lip::tFont>();
-    writer.fFileHeader(Rtti::FixedId::tFont, lip::cFontFileVersion);
-    lip::tFontDesc desc{};
-    desc.mLineHeight = lineHeight;
-    desc.mScaleW = 256;
-    desc.mScaleH = 128;
-    desc.mPages = 0;
-    writer.fWrite(root + offsetof(lip::tFont, mDesc), desc);
-    const auto write = [&writer](u32 at, const tGlyphSpec& spec)
+    Tools::tFontSource font;
+    font.mDesc.mLineHeight = lineHeight;
+    font.mDesc.mScaleW = 256;
+    font.mDesc.mScaleH = 128;
+    const auto glyph = [](const tGlyphSpec& spec)
     {
-        writer.fWrite<u16>(at + offsetof(lip::tFontGlyph, mId), spec.mId);
-        writer.fWrite<u16>(at + offsetof(lip::tFontGlyph, mX), spec.mX);
-        writer.fWrite<u16>(at + offsetof(lip::tFontGlyph, mWidth), spec.mWidth);
-        writer.fWrite<u16>(at + offsetof(lip::tFontGlyph, mHeight), 14);
-        writer.fWrite<s16>(at + offsetof(lip::tFontGlyph, mYOffset), 1);
-        writer.fWrite<s16>(at + offsetof(lip::tFontGlyph, mXAdvance), spec.mAdvance);
-        if (!spec.mKerning.empty())
-        {
-            const u32 pairs = writer.fArray<lip::tFontGlyphKerning>(
-                at + offsetof(lip::tFontGlyph, mKernPairs), static_cast<u32>(spec.mKerning.size()));
-            for (u32 k = 0; k < spec.mKerning.size(); ++k)
-            {
-                writer.fWrite(pairs + 4 * k, spec.mKerning[k]);
-            }
-        }
+        return Tools::tFontGlyphSource{spec.mId, spec.mAdvance, spec.mX, 0, spec.mWidth, 14, 0, 1, 0, 0,
+                                       spec.mKerning};
     };
-    const u32 items = writer.fArray<lip::tFontGlyph>(root + offsetof(lip::tFont, mRawGlyphs),
-                                                     static_cast<u32>(glyphs.size()));
-    for (u32 i = 0; i < glyphs.size(); ++i)
+    for (const tGlyphSpec& spec : glyphs)
     {
-        write(items + i * static_cast<u32>(sizeof(lip::tFontGlyph)), glyphs[i]);
+        font.mGlyphs.push_back(glyph(spec));
     }
-    write(root + offsetof(lip::tFont, mDefaultGlyph), {u'?', defaultAdvance, 200, 5});
+    font.mDefaultGlyph = glyph({u'?', defaultAdvance, 200, 5});
     if (pageVsSlot != 0)
     {
-        const u32 pages = writer.fArray<lip::tFontPage>(root + offsetof(lip::tFont, mPages), 1);
-        const u32 material = writer.fRecords<lip::tFontMaterial>(1);
-        writer.fWrite<u16>(material + offsetof(lip::tFontMaterial, mVsSlot), pageVsSlot);
-        writer.fPoint(pages + offsetof(lip::tFontPage, mMaterial), material);
+        font.mPages.push_back({"", pageVsSlot});
     }
-    return writer.fFinish();
+    return Tools::fWriteFontFile(font);
 }
 
 // The font over a relocated image of `fFontImage`.

@@ -2,7 +2,12 @@
 
 #include "engine/gfx/canvas/FontFixture_test.hpp"
 
+#include "fontc/FontCompiler.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 namespace Ekr::Gui
 {
@@ -34,6 +39,104 @@ TEST(Font, LaterGlyphWithTheSameIdWins)
 {
     const tFontFixture fixture({{u'A', 10}, {u'A', 11}}, 3);
     EXPECT_EQ(fixture.fFont().fGlyph(u'A').mXAdvance, 11);
+}
+
+constexpr const char* cSource = R"(
+# A small font: A and V kern, ? is the default glyph.
+font Dev 16 13 128 64
+page gui\font\_devfont_d.png
+glyph 65 10 0 0 8 12 0 2
+glyph 86 9 8 0 8 12 0 2 page 0 channel 4
+glyph 63 6 16 0 5 12 0 2
+kern 65 86 -2
+default 63
+)";
+
+lip::tLoadResult fLoad(std::vector<u8> bytes, tPinList& pins)
+{
+    lip::OwnedImage image(std::move(bytes));
+    return lip::fFixupLoadInPlaceFile(image.fData(), image.fSize(), Rtti::fDescriptorOf<lip::tFont>(), pins);
+}
+
+TEST(FontCompiler, ASourceCompilesToAFontThatMeasuresAsWritten)
+{
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileFontSource(cSource, bytes, error)) << error;
+    tPinList pins;
+    lip::OwnedImage image(std::move(bytes));
+    ASSERT_EQ(lip::fFixupLoadInPlaceFile(image.fData(), image.fSize(), Rtti::fDescriptorOf<lip::tFont>(), pins),
+              lip::tLoadResult::cOk);
+    const auto& file = *reinterpret_cast<const lip::tFont*>(image.fData());
+    EXPECT_EQ(file.mDesc.mLineHeight, 16u);
+    EXPECT_EQ(file.mDesc.mBase, 13u);
+    EXPECT_EQ(file.mDesc.mPages, 1u);
+    EXPECT_EQ(file.mPages.fCount(), 1u);
+    EXPECT_EQ(file.mDefaultGlyph.mId, u'?');
+    const tFont font(file);
+    EXPECT_EQ(font.fTextWidth(u"AV", 2), 17.0f);
+    EXPECT_EQ(font.fGlyph(u'V').mChannel, 4u);
+    EXPECT_EQ(font.fGlyph(u'Z').mXAdvance, 6) << "no at sign: the default glyph";
+}
+
+TEST(FontCompiler, FaultsNameTheirLine)
+{
+    struct tCase
+    {
+        const char* mSource;
+        const char* mError;
+    };
+    for (const tCase& c : {
+             tCase{"glyph 65 10 0 0 8 12 0 2\n", "1: the font line comes first"},
+             tCase{"font F 16 13 128 64\nfont F 16 13 128 64\n", "2: a second font line"},
+             tCase{"font F 16 13 128 64\nglyph 65 10 0 0 8 12 0\n", "2: glyph takes"},
+             tCase{"font F 16 13 128 64\nglyph 70000 10 0 0 8 12 0 2\n", "2:"},
+             tCase{"font F 16 13 128 64\nglyph 65 40000 0 0 8 12 0 2\n", "2: word 3 is no whole number"},
+             tCase{"font F 16 13 128 64\nkern 65 86 -2\n", "2: kerning for a glyph not given before it"},
+             tCase{"font F 16 13 128 64\ndefault 63\n", "2: the default glyph 63 is not given"},
+             tCase{"font F 16 13 128 64\npage a.png\nglyph 65 1 0 0 1 1 0 0 page 1\n", "on page 1 of 1"},
+             tCase{"font F 16 13 128 64\nwidth 3\n", "2: unknown directive"},
+             tCase{"", "no font line"},
+         })
+    {
+        std::vector<u8> bytes;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileFontSource(c.mSource, bytes, error)) << c.mSource;
+        EXPECT_NE(error.find(c.mError), std::string::npos) << error << " for " << c.mSource;
+    }
+}
+
+// Copies of a good file that lie are refused whole, never read past their end.
+TEST(FontCompiler, CorruptedCopiesAreRefused)
+{
+    std::vector<u8> good;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileFontSource(cSource, good, error)) << error;
+    u32 classId = 0;
+    std::memcpy(&classId, good.data(), 4);
+    ASSERT_EQ(classId, Rtti::FixedId::tFont) << "the record leads the image";
+    const auto corrupt = [&good](u32 offset, u32 value)
+    {
+        std::vector<u8> copy = good;
+        std::memcpy(copy.data() + offset, &value, 4);
+        return copy;
+    };
+    const u32 glyphCount = offsetof(lip::tFont, mRawGlyphs) + 4;
+    const u32 glyphPointer = offsetof(lip::tFont, mRawGlyphs);
+    const u32 pagePointer = offsetof(lip::tFont, mPages);
+    const std::vector<std::vector<u8>> copies = {
+        std::vector<u8>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
+        corrupt(0, 0),                          // no class
+        corrupt(0, 0x12345678),                 // an unknown class
+        corrupt(glyphCount, 0x40000000),        // a count the block cannot hold
+        corrupt(glyphPointer, 0x80000000u | static_cast<u32>(good.size() + 64)), // past the end
+        corrupt(pagePointer, 0x80000000u | (pagePointer + 4)),                   // at its own field
+    };
+    for (u32 i = 0; i < copies.size(); ++i)
+    {
+        tPinList pins;
+        EXPECT_NE(fLoad(copies[i], pins), lip::tLoadResult::cOk) << "copy " << i;
+    }
 }
 } // namespace
 } // namespace Ekr::Gui

@@ -16,7 +16,7 @@ tScriptObjectPtr::~tScriptObjectPtr()
     mElementInstance.fRelease();
     if (!mLeaveCanvas && mCanvas.fNative() != nullptr)
     {
-        mCanvas.fNative()->fMarkForRemoval();
+        mCanvas.fNative()->fDeleteSelf();
     }
     fReleaseResource();
     mCanvas.fRelease();

@@ -1,4 +1,5 @@
 #include "engine/gfx/canvas/tTextGeometry.hpp"
+#include "engine/gfx/canvas/tText.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -281,6 +282,57 @@ TEST_F(TextGeometryFonts, TextsTakeTheirFontFromTheDepot)
     resource->fUnload();
     EXPECT_EQ(byPath.fFont(), nullptr);
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles) << "the font went with the file";
+}
+
+// The text canvas over its geometry: nothing baked before its font loads, then a rectangle
+// that follows the alignment and a scale that compaction shrinks.
+TEST_F(TextGeometryFonts, TextCanvasesBakeAlignAndCompact)
+{
+    const std::vector<u8> image = Gui::fFontImage(fGlyphs(), 3, 16, 7);
+    fWriteRaw("data/gui/font/_devfont.fntb", std::string(image.begin(), image.end()));
+    Gui::tText text(mAllocators, false);
+    EXPECT_EQ(text.fLineHeight(), 0) << "no font";
+    text.fSetDevFont();
+    text.fBake(u"aaaa", 4, Gui::tText::cAlignLeft);
+    EXPECT_EQ(text.fLineHeight(), 0) << "not loaded yet";
+    EXPECT_EQ(text.fWidth(), 0.0f);
+    EXPECT_EQ(text.fRenderBatch(), nullptr);
+
+    const tResourcePtr resource = text.fFont();
+    resource->fLoadDefault(nullptr);
+    ASSERT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            return !resource->fIsLoading();
+        }));
+    EXPECT_EQ(text.fLineHeight(), 16);
+    text.fBake(u"aaaaaaaaaa", 10, Gui::tText::cAlignRight);
+    EXPECT_NE(text.fRenderBatch(), nullptr);
+    const Math::tRect& rect = text.fLocalRect();
+    EXPECT_EQ((std::vector<f32>{rect.mTop, rect.mLeft, rect.mBottom, rect.mRight}),
+              (std::vector<f32>{0.0f, -100.0f, 16.0f, 0.0f}));
+
+    EXPECT_EQ(text.fCompactGetScale(50.0f), 0.5f);
+    EXPECT_EQ(text.fScale(), Math::tVec2f(0.5f, 1.0f));
+    EXPECT_EQ(text.fCompactGetScale(150.0f), 1.0f);
+    EXPECT_EQ(text.fScale(), Math::tVec2f(0.5f, 1.0f)) << "a text that fits keeps its scale";
+    EXPECT_EQ(text.fCompactAndUnscale(150.0f), 1.0f);
+    EXPECT_EQ(text.fScale(), Math::tVec2f(1.0f, 1.0f));
+    text.fSetScale(Math::tVec2f(0.8f, 2.0f));
+    EXPECT_EQ(text.fCompactMaintainScale(50.0f), 0.625f);
+    EXPECT_FLOAT_EQ(text.fScale().x, 0.5f);
+    EXPECT_EQ(text.fScale().y, 2.0f);
+
+    // A right-aligned line of a box ends at the box's width; the rectangle spans the box.
+    text.fBakeBox(200.0f, u"aaaaa", 5, Gui::tText::cAlignRight);
+    const auto& vertices = tTextGeometry::fScratch().mVertices;
+    ASSERT_EQ(vertices.fCount(), 20u);
+    EXPECT_EQ(vertices.fBegin()[0].mX, 150.0f);
+    EXPECT_EQ(vertices.fBegin()[17].mX, 198.0f) << "the last glyph's cell, 8 wide from 190";
+    EXPECT_EQ(text.fLocalRect().mLeft, -200.0f);
+    EXPECT_EQ(text.fLocalRect().mRight, 0.0f);
+    resource->fUnload();
 }
 } // namespace
 } // namespace Ekr::Gfx

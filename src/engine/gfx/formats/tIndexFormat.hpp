@@ -41,6 +41,20 @@ struct tIndexFormat
     {
         return tIndexFormat{storage, primitive, fSizeOfStorageType(storage), fMaxValueOfStorageType(storage)};
     }
+    // The smallest format whose largest usable index covers the value: 16-bit up to 0xfffe,
+    // 32-bit up to 0xfffff, else the invalid format (which keeps the primitive type).
+    static constexpr tIndexFormat fForMaxIndex(u8 primitive, u32 maxIndex) noexcept
+    {
+        if (maxIndex <= fMaxValueOfStorageType(cIndexStorage16))
+        {
+            return fMake(cIndexStorage16, primitive);
+        }
+        if (maxIndex <= fMaxValueOfStorageType(cIndexStorage32))
+        {
+            return fMake(cIndexStorage32, primitive);
+        }
+        return tIndexFormat{cIndexStorageNone, primitive, 0, 0};
+    }
     constexpr bool operator==(const tIndexFormat& other) const noexcept = default;
 };
 static_assert(sizeof(tIndexFormat) == 8);

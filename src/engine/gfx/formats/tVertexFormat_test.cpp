@@ -219,5 +219,20 @@ TEST(IndexFormat, SizesAndDrawTables)
     EXPECT_EQ(empty.mStorageType, cIndexStorageNone);
     EXPECT_EQ(empty.mPrimitiveType, cPrimitiveNone);
 }
+
+TEST(IndexFormat, TheSmallestFormatCoversTheLargestIndex)
+{
+    struct tCase
+    {
+        u32 mMaxIndex;
+        tIndexFormat mFormat;
+    };
+    for (const tCase& c : {tCase{0, {0, 2, 2, 0xFFFE}}, tCase{0xFFFE, {0, 2, 2, 0xFFFE}},
+                           tCase{0xFFFF, {1, 2, 4, 0xFFFFF}}, tCase{0xFFFFF, {1, 2, 4, 0xFFFFF}},
+                           tCase{0x100000, {2, 2, 0, 0}}})
+    {
+        EXPECT_EQ(tIndexFormat::fForMaxIndex(cPrimitiveLineList, c.mMaxIndex), c.mFormat) << c.mMaxIndex;
+    }
+}
 } // namespace
 } // namespace Ekr::Gfx

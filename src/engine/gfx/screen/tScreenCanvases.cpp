@@ -51,7 +51,7 @@ void tScreenCanvases::fDrawRoot()
 {
     if (mRoot && !mRoot->fInvisible())
     {
-        mRoot->fDraw(*this);
+        mRoot->fAddToRenderList(*this);
     }
 }
 
@@ -72,7 +72,7 @@ void tScreenCanvases::fFileWorldCanvases(bool translucent, const tViewport& view
         if (!canvas->fInvisible())
         {
             tWorldCanvasTarget target(lists, -frustum.mPlanes[4].fSignedDistance(canvas->fPosition()));
-            canvas->fDraw(target);
+            canvas->fAddToRenderList(target);
         }
     }
 }

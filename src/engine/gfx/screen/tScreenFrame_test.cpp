@@ -297,7 +297,7 @@ TEST_F(ScreenFrame, SettingTheViewportCountGivesFreshEmptyRecords)
 class tCountingCanvas final : public Gui::tCanvas
 {
 public:
-    void fDraw(Gui::tCanvasDrawTarget&) const override { ++mDrawn; }
+    void fAddToRenderList(Gui::tCanvasDrawTarget&) const override { ++mDrawn; }
     mutable u32 mDrawn = 0;
 };
 
@@ -656,7 +656,7 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
 class tNotedCanvas final : public Gui::tCanvas
 {
 public:
-    void fDraw(Gui::tCanvasDrawTarget& target) const override
+    void fAddToRenderList(Gui::tCanvasDrawTarget& target) const override
     {
         tRenderRecord item;
         item.mInstance = const_cast<tRenderInstance*>(&mObject);
