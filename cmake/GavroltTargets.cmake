@@ -218,8 +218,10 @@ endfunction()
 
 # gav_test_compile_options(<target>)
 #   Test code is compiled lightly (-O0, line tables only): the code under test keeps the preset's
-#   optimisation, and the assertion-heavy test sources build several times faster.
+#   optimisation, and the assertion-heavy test sources build several times faster. Every test
+#   program goes through here, which records it (GAV_TEST_PROGRAMS, for gav_add_ci_default_target).
 function(gav_test_compile_options target)
+    set_property(GLOBAL APPEND PROPERTY GAV_TEST_PROGRAMS ${target})
     target_compile_options(${target} PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
     # Test sources are compiled eight to a unit: each one repeats the same heavy headers.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -260,9 +262,11 @@ function(gav_add_test_program name dir)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(shard RANGE ${last})
             add_test(NAME ${name}_shard${shard} COMMAND ${name} WORKING_DIRECTORY ${dir})
+            # The shards start first (COST): a clean clone has no record of the tests' times, and
+            # a long test started last would run alone at the end.
             set_tests_properties(${name}_shard${shard} PROPERTIES
                                  ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
-                                 TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+                                 TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT} COST 1000)
         endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
@@ -280,4 +284,40 @@ function(gav_add_subfolders)
             add_subdirectory(${dir})
         endif()
     endforeach()
+endfunction()
+
+# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
+#   The target <name>: every library, program, tool and benchmark of the build, and of the test
+#   programs only those given. It is what CI builds without sanitizers, where it runs only the
+#   tests that the sanitizer build does not run too (scripts/test). Called last, from the
+#   top-level folder.
+function(gav_add_ci_default_target name)
+    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+    get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
+    set(targets "")
+    set(dirs ${PROJECT_SOURCE_DIR})
+    while(dirs)
+        list(POP_FRONT dirs dir)
+        get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list(APPEND dirs ${subdirs})
+        get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS dir_targets)
+            get_target_property(type ${target} TYPE)
+            get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+            if(type STREQUAL "INTERFACE_LIBRARY" OR excluded)
+                continue()
+            endif()
+            if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
+                continue()
+            endif()
+            list(APPEND targets ${target})
+        endforeach()
+    endwhile()
+    foreach(program IN LISTS ARG_PROGRAMS)
+        if(NOT program IN_LIST test_programs)
+            message(FATAL_ERROR "${name}: ${program} is not a test program")
+        endif()
+    endforeach()
+    add_custom_target(${name})
+    add_dependencies(${name} ${targets})
 endfunction()
