@@ -3,6 +3,7 @@
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
