@@ -1,46 +1,12 @@
 #include "game/webbackend/tFileDownload.hpp"
 
-#include "engine/base/devvars/tDevMenu.hpp"
-#include "engine/base/files/FileSystem.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "game/webbackend/tWebBackendFixture_test.hpp"
-
-#include <fstream>
-#include <sstream>
+#include "game/webbackend/tContentFixture_test.hpp"
 
 namespace Gav::Client
 {
-namespace
-{
-// "0123456789" and its MD5 (the RFC 1321 test suite's value for that text).
-constexpr const char* cTenBytes = "0123456789";
-Ekr::tMd5Digest fTenBytesMd5()
-{
-    static const Ekr::u8 bytes[16] = {0x78, 0x1e, 0x5e, 0x24, 0x5d, 0x69, 0xb5, 0x66,
-                                      0x97, 0x9b, 0x86, 0xe2, 0x8d, 0x23, 0xf2, 0xc7};
-    Ekr::tMd5Digest digest;
-    std::copy(bytes, bytes + 16, digest.mBytes);
-    return digest;
-}
-
-void fSetDevVar(const char* name, const char* value)
-{
-    Ekr::tDevVarBase* const variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
-    ASSERT_NE(variable, nullptr) << name;
-    variable->fSetItemFromText(0, value);
-}
-} // namespace
-
-class tFileDownloadTest : public tWebBackendTest
+class tFileDownloadTest : public tContentTest
 {
 protected:
-    void TearDown() override
-    {
-        fSetDevVar("GameClient_Downloads_ChunkSize", "1048576");
-        fSetDevVar("HttpRequest_DefaultTimeoutS", "15");
-        tWebBackendTest::TearDown();
-    }
-
     static Ekr::tStringPtr fAssetUrl(const char* name)
     {
         return Ekr::tStringPtr(sServer->fUrl() + "/assets/" + name);
@@ -67,17 +33,6 @@ protected:
             }));
         return poll;
     }
-    std::string fRead(const std::string& relative) const
-    {
-        std::ifstream file(mFolder.mFolder + "/" + relative, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return file ? text.str() : std::string("<missing>");
-    }
-    bool fExists(const std::string& relative) const
-    {
-        return Ekr::FileSystem::fFileExists(Ekr::tFilePathPtr(relative));
-    }
     // The "Range" header of every asset request.
     static std::vector<std::string> fRanges()
     {
@@ -89,8 +44,6 @@ protected:
         }
         return ranges;
     }
-
-    Ekr::tTempFolder mFolder;
 };
 
 TEST_F(tFileDownloadTest, FetchesInRangedChunksAndChecksTheFile)
