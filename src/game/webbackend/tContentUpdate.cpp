@@ -319,11 +319,10 @@ void tContentUpdate::fCheckPackages(const tContentManifest& manifest)
     }
 }
 
-void tContentUpdate::fReadUrls()
+void fReadContentUrls(std::string_view body, std::vector<tContentDownload>& downloads)
 {
-    const tRequest* const request = mCurrent ? mCurrent->fCast<tRequest>() : nullptr;
     Ekr::tJsonArray urls;
-    if (request == nullptr || !fReadJsonObjectArray(request->fResponseBody().fView(), urls))
+    if (!fReadJsonObjectArray(body, urls))
     {
         return;
     }
@@ -336,7 +335,7 @@ void tContentUpdate::fReadUrls()
         {
             continue;
         }
-        for (tContentDownload& download : mDownloads)
+        for (tContentDownload& download : downloads)
         {
             if (download.mId == static_cast<Ekr::u64>(*id))
             {
@@ -381,13 +380,19 @@ ePoll tContentUpdate::fStep()
         case cStateManifestRead:
             return mGate >= cStateUrlsAsked ? fAsk(true) : cPollRunning;
         case cStateUrlsAsked:
+        {
             if (gFailGetUrls.mValue)
             {
                 return fForcedFailure();
             }
-            fReadUrls();
+            const tRequest* const request = mCurrent ? mCurrent->fCast<tRequest>() : nullptr;
+            if (request != nullptr)
+            {
+                fReadContentUrls(request->fResponseBody().fView(), mDownloads);
+            }
             mState = cStateUrlsRead;
             return fStep();
+        }
         case cStateUrlsRead:
         {
             if (mGate < cStateUrlsRead)

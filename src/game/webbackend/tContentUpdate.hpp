@@ -87,6 +87,10 @@ struct tContentDownload
     bool mHasMd5 = false;
 };
 
+// Sets the URL of every download whose id a URL reply (an array of {"id", "url"}) names;
+// unknown ids and other replies change nothing.
+void fReadContentUrls(std::string_view body, std::vector<tContentDownload>& downloads);
+
 class tContentUpdate : public tRequestBase
 {
 public:
@@ -140,7 +144,6 @@ private:
     // given; failure without a client or connection.
     ePoll fAsk(bool urls);
     void fCheckPackages(const tContentManifest& manifest);
-    void fReadUrls();
     ePoll fStep();
     ePoll fForcedFailure();
 

@@ -56,6 +56,21 @@ std::string fVerifyStringsQuery(std::string_view text)
     return query;
 }
 
+std::vector<Ekr::u32> fReadVerifyResults(std::string_view body)
+{
+    std::vector<Ekr::u32> results;
+    Ekr::tJsonArray replies;
+    if (fReadJsonObjectArray(body, replies))
+    {
+        for (const Ekr::tJsonValuePtr& reply : replies)
+        {
+            const std::optional<bool> valid = fJsonBool(*reply.fGet<Ekr::tJsonObject>(), "isValid");
+            results.push_back(valid.value_or(false) ? 1u : 0u);
+        }
+    }
+    return results;
+}
+
 const tRequestClass tTextInput::cClass = {"Client::tTextInput"};
 
 tTextInputPtr tTextInput::fCreate(Ekr::u32 maxLength, const std::u16string& prompt)
@@ -199,16 +214,7 @@ ePoll tTextInput::fPoll()
         const ePoll poll = mVerify->fPoll();
         if (poll == cPollDone)
         {
-            mResults.clear();
-            Ekr::tJsonArray replies;
-            if (fReadJsonObjectArray(mVerify->fResponseBody().fView(), replies))
-            {
-                for (const Ekr::tJsonValuePtr& reply : replies)
-                {
-                    const std::optional<bool> valid = fJsonBool(*reply.fGet<Ekr::tJsonObject>(), "isValid");
-                    mResults.push_back(valid.value_or(false) ? 1u : 0u);
-                }
-            }
+            mResults = fReadVerifyResults(mVerify->fResponseBody().fView());
             return !mResults.empty() && !fAnyInvalid() ? fEnd(200, cPollDone) : fEnd(500, cPollFailed);
         }
         return poll == cPollFailed ? fEnd(500, cPollFailed) : poll;

@@ -48,6 +48,10 @@ void fSetTextInputHost(tTextInputHost* host) noexcept;
 // as "%" and two upper-case hex digits.
 std::string fVerifyStringsQuery(std::string_view text);
 
+// One entry per object of a verification reply (an array of objects): 1 when its "isValid"
+// is true, else 0. Empty for any other reply.
+std::vector<Ekr::u32> fReadVerifyResults(std::string_view body);
+
 class tTextInput : public tRequestBase
 {
 public:
