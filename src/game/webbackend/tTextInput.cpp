@@ -1,5 +1,6 @@
 #include "game/webbackend/tTextInput.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/webbackend/WebJson.hpp"
 
@@ -15,6 +16,13 @@ tTextInputHost* gHost = nullptr;
 // What the game's own dialog accepts.
 constexpr std::u16string_view cAccepted =
     u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789()[]_- ";
+
+// The dev menu's test of the input: the newest client asks for a text and forgets it.
+void fRequestTestInput(void*, Ekr::tDevVarCallbackArgs&)
+{
+    fRequestTextInput(tClient::fFirst(), 128, u"InputText!!");
+}
+Ekr::tDevVarCallback gRequestInput("Input_Text_Request", "RequestInput", {nullptr, &fRequestTestInput});
 
 std::string fNarrowed(const std::u16string& text)
 {

@@ -1,5 +1,7 @@
 #include "game/webbackend/tTextInput.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 #include "game/webbackend/tWebBackendFixture_test.hpp"
 #include "platform/steam/SteamUtils.hpp"
 
@@ -138,6 +140,20 @@ TEST_F(tTextInputTest, CancelledInputSendsNothing)
     EXPECT_EQ(mCompletions.mStatuses, (std::vector<Ekr::s32>{204}));
     EXPECT_TRUE(fRequestLines().empty());
     EXPECT_FALSE(fRequestTextInput(mClient.fGetRawPtr(), 0, u"x")) << "maximum length 0 makes no job";
+}
+
+TEST_F(tTextInputTest, DevMenuCommandAsksTheNewestClient)
+{
+    Ekr::tDevVarBase* const command = Ekr::tDevMenu::fInstance().fFindVariable("Input_Text_Request");
+    ASSERT_NE(command, nullptr);
+    command->fSetItemFromText(0, "");
+    EXPECT_EQ(mClient->fQueue(0).fCount(), 1u);
+    ASSERT_TRUE(fFramesUntil([&] { return mHost.mInput != nullptr; }));
+    EXPECT_EQ(mHost.mPrompt, u"InputText!!");
+    fType(*mHost.mInput, std::u16string(130, u'a'));
+    EXPECT_EQ(mHost.mInput->fText().size(), 128u);
+    mHost.mInput->fOnDialogClosed(false);
+    EXPECT_TRUE(fFramesUntilIdle());
 }
 
 TEST_F(tTextInputTest, SteamInputKeepsHighBytesThroughTheQuery)
