@@ -90,6 +90,13 @@ bool tWebBackendServer::fScript(const std::string& method, const std::string& pa
                     ",\"replies\":" + replies + "}") == "ok";
 }
 
+bool tWebBackendServer::fAsset(const std::string& path, const std::string& data, int repeat,
+                               const std::string& mode)
+{
+    return fCommand("{\"cmd\":\"asset\",\"path\":" + fQuoted(path) + ",\"data\":" + fQuoted(data) +
+                    ",\"repeat\":" + std::to_string(repeat) + ",\"mode\":" + fQuoted(mode) + "}") == "ok";
+}
+
 bool tWebBackendServer::fRequireSession(bool required)
 {
     return fCommand(std::string("{\"cmd\":\"session\",\"required\":") + (required ? "true" : "false") +

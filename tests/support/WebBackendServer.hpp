@@ -29,6 +29,10 @@ public:
     // `replies` is the JSON array of replies for the method and path.
     bool fScript(const std::string& method, const std::string& path, const std::string& replies);
     bool fRequireSession(bool required);
+    // Serves `repeat` copies of the ASCII text at the path, unsigned, in the mode ("range",
+    // "ignore", "overlong" or "stall", see webBackend.py).
+    bool fAsset(const std::string& path, const std::string& data, int repeat = 1,
+                const std::string& mode = "range");
     bool fExpireSessions();
     // The requests received so far, as the fake's JSON array.
     std::string fRecords();

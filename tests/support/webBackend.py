@@ -21,6 +21,13 @@ Commands:
   {"cmd": "session", "required": true|false}
                      whether resources answer 401 without a valid "Session-Id" (true at start)
   {"cmd": "expire"}  every session issued so far stops being valid
+  {"cmd": "asset", "path": P, "data": "<text>", "repeat": <n>, "mode": M}
+                     serves the text (its characters as bytes 0-255, repeated n times, 1 by
+                     default) at the path P without checksum or session. Mode "range" (the
+                     default) answers a "Range" of "bytes=<a>-<b>" with 206 and a
+                     "Content-Range", 416 past the end, and 200 with everything without one;
+                     "ignore" always answers 200 with everything; "overlong" answers 206 with
+                     one byte more than asked; "stall" answers nothing for ten seconds
   {"cmd": "records"} answers the requests received so far as a JSON array of {"method", "path"
                      (with the query), "query" (decoded: name -> value), "headers" (name ->
                      value), "body", "checksumOk", "sessionOk"}
@@ -58,6 +65,7 @@ state = {
     "sessions": set(),
     "next_session": 1,
     "required": True,
+    "assets": {},
 }
 
 MASK = (1 << 64) - 1
@@ -144,6 +152,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(size) if size else b""
         url = urlparse(self.path)
+        with lock:
+            asset = state["assets"].get(url.path)
+        if asset is not None:
+            self.serve_asset(asset, body)
+            return
         key_id, checksum = expected_checksum(self.command, self.path, body)
         checksum_ok = self.headers.get("Signing-Key") == key_id and self.headers.get("Checksum") == checksum
         with lock:
@@ -170,6 +183,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(scripted)
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+    def serve_asset(self, asset, body):
+        data, mode = asset
+        asked = self.headers.get("Range")
+        with lock:
+            state["records"].append({
+                "method": self.command, "path": self.path, "query": {},
+                "headers": {k: v for k, v in self.headers.items()},
+                "body": body.decode("latin-1"), "checksumOk": False, "sessionOk": False})
+        if mode == "stall":
+            threading.Event().wait(10)
+            self.close_connection = True
+            return
+        first = last = None
+        if asked is not None and asked.startswith("bytes=") and "-" in asked:
+            try:
+                first, last = (int(part) for part in asked[len("bytes="):].split("-", 1))
+            except ValueError:
+                first = last = None
+        if mode == "ignore" or first is None:
+            self.reply(200, data)
+            return
+        if first >= len(data) or last < first:
+            self.reply(416, b"", [("Content-Range", "bytes */%d" % len(data))])
+            return
+        end = min(last + 1, len(data))
+        chunk = data[first:end] + (b"x" if mode == "overlong" else b"")
+        self.reply(206, chunk, [("Content-Range", "bytes %d-%d/%d" % (first, end - 1, len(data)))])
 
     def scripted(self, path):
         with lock:
@@ -223,6 +264,10 @@ def command(request):
             state["sessions"].clear()
             state["next_session"] = 1
             state["required"] = True
+            state["assets"].clear()
+        elif name == "asset":
+            data = request.get("data", "").encode("latin-1") * int(request.get("repeat", 1))
+            state["assets"][request["path"]] = (data, request.get("mode", "range"))
         elif name == "reply":
             state["replies"][(request["method"], request["path"])] = list(request["replies"])
         elif name == "session":

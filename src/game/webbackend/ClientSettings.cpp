@@ -32,6 +32,7 @@ Ekr::tDevVarU32 gLimitedCapacity("Network_Client_LimitedRequests_Capacity", 50);
 Ekr::tDevVarU32 gMaxSendCount("GameClient_Requests_MaxSendCount", 3);
 Ekr::tDevVarFloat gRetryDelayS("GameClient_Requests_RetryDelayS", 2.0f, 0.0f, 100000.0f, 1);
 Ekr::tDevVarFloat gPurchaseTimeLimitS("GameClient_Requests_PurchaseTimeLimitS", 600.0f, 0.0f, 100000.0f, 1);
+Ekr::tDevVarU32 gDownloadChunkSize("GameClient_Downloads_ChunkSize", 1048576, 1);
 Ekr::tDevVarStringPtr gHostDev("GameClient_Steam_HostName_Dev", Ekr::tStringPtr("http://127.0.0.1:8080"));
 Ekr::tDevVarStringPtr gHostQA("GameClient_Steam_HostName_QA", Ekr::tStringPtr());
 Ekr::tDevVarStringPtr gHostStage("GameClient_Steam_HostName_Stage", Ekr::tStringPtr());
@@ -96,6 +97,11 @@ Ekr::f32 fRetryDelayS() noexcept
 Ekr::f32 fPurchaseTimeLimitS() noexcept
 {
     return gPurchaseTimeLimitS.mValue;
+}
+
+Ekr::u32 fDownloadChunkSize() noexcept
+{
+    return gDownloadChunkSize.mValue != 0 ? gDownloadChunkSize.mValue : 1;
 }
 
 Ekr::u32 fEnvironment() noexcept

@@ -38,6 +38,9 @@ Ekr::u32 fMaxSendCount() noexcept;
 Ekr::f32 fRetryDelayS() noexcept;
 // How long a purchase job may wait for Steam's authorization or the overlay.
 Ekr::f32 fPurchaseTimeLimitS() noexcept;
+// "GameClient_Downloads_ChunkSize": the bytes each ranged request of a content download asks
+// for (at least 1).
+Ekr::u32 fDownloadChunkSize() noexcept;
 // "GameClient_Environment".
 Ekr::u32 fEnvironment() noexcept;
 // "Player_AppServices_ForceDefaultHostName": the host comes from the environment setting.

@@ -8,6 +8,10 @@
 #include "game/webbackend/tSteamTransactionState.hpp"
 #include "game/webbackend/tSteamTransactionVerify.hpp"
 #include "game/webbackend/tWebBackendFixture_test.hpp"
+#include "game/webbackend/tFuzzText_test.hpp"
+#include "game/webbackend/tContentUpdate.hpp"
+#include "game/webbackend/tTextInput.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,68 +32,18 @@ const char* const cGoodReplies[] = {
     R"( {"id": "6", "offerId": "12", "state": "Verified", "flags": 0}])",
 };
 
-// One mutation of the text: a byte changed, a run removed, doubled or cut off, a byte added, a
-// number made huge, or brackets piled up.
-std::string fMutate(std::string text, std::mt19937& random, bool printable)
-{
-    const auto pick = [&random](std::size_t bound) { return bound == 0 ? 0 : random() % bound; };
-    const auto byte = [&random, printable]
-    {
-        static const char cTokens[] = "{}[]\":,-0123456789.eE \\tfnu";
-        return printable ? cTokens[random() % (sizeof(cTokens) - 1)] : static_cast<char>(random() % 256);
-    };
-    switch (random() % 7)
-    {
-        case 0:
-            if (!text.empty())
-            {
-                text[pick(text.size())] = byte();
-            }
-            break;
-        case 1:
-        {
-            const std::size_t at = pick(text.size());
-            text.erase(at, pick(text.size() - at + 1));
-            break;
-        }
-        case 2:
-        {
-            const std::size_t at = pick(text.size());
-            text.insert(at, text.substr(at, pick(16)));
-            break;
-        }
-        case 3:
-            text.resize(pick(text.size() + 1));
-            break;
-        case 4:
-            text.insert(pick(text.size() + 1), 1, byte());
-            break;
-        case 5:
-        {
-            const std::size_t digit = text.find_first_of("0123456789", pick(text.size()));
-            if (digit != std::string::npos)
-            {
-                text.insert(digit, "99999999999999999999");
-            }
-            break;
-        }
-        default:
-            text.insert(pick(text.size() + 1), std::string(pick(600), random() % 2 == 0 ? '[' : '{'));
-            break;
-    }
-    return text;
-}
-
 std::string fMutated(std::mt19937& random, bool printable)
 {
-    std::string text = cGoodReplies[random() % std::size(cGoodReplies)];
-    const unsigned rounds = 1 + random() % 4;
-    for (unsigned i = 0; i < rounds; ++i)
-    {
-        text = fMutate(text, random, printable);
-    }
-    return text;
+    return fMutatedFrom(cGoodReplies, std::size(cGoodReplies), random, printable);
 }
+
+const char* const cGoodContentReplies[] = {
+    R"({"contentVersion": "1.2.3", "assets": [{"id": "7", "name": "n", "url": "https://cdn/x/a.sacb",)"
+    R"( "dependencies": ["b"], "crc32": "1", "md5": "781e5e245d69b566979b86e28d23f2c7", "sizeInBytes": "10"},)"
+    R"( {"id": "8", "url": "https://cdn/b.sacb", "md5": "", "sizeInBytes": "3"}]})",
+    R"([{"id": "7", "url": "https://127.0.0.1:1/a.sacb"}, {"id": "8", "url": "x"}])",
+    R"([{"isValid": true}, {"isValid": false}])",
+};
 
 // The text as a JSON string for the fake's script.
 std::string fJsonQuoted(const std::string& text)
@@ -147,7 +101,58 @@ TEST(WebBackendFuzz, ReadersTakeAnyReply)
     }
 }
 
+TEST(WebBackendFuzz, ContentAndTextReadersTakeAnyReply)
+{
+    std::mt19937 random(46122);
+    const tContentManifest good = tContentManifest::fRead(cGoodContentReplies[0]);
+    ASSERT_EQ(good.mAssets.size(), 2u);
+    EXPECT_EQ(good.mAssets[0].mSize, 10);
+    std::vector<tContentDownload> downloads(2);
+    downloads[0].mId = 7;
+    downloads[1].mId = 8;
+    fReadContentUrls(cGoodContentReplies[1], downloads);
+    EXPECT_EQ(downloads[1].mUrl.fView(), "x");
+    EXPECT_EQ(fReadVerifyResults(cGoodContentReplies[2]), (std::vector<Ekr::u32>{1, 0}));
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const std::string text =
+            fMutatedFrom(cGoodContentReplies, std::size(cGoodContentReplies), random, i % 2 == 0);
+        for (const tContentAsset& asset : tContentManifest::fRead(text).mAssets)
+        {
+            const std::string name = fContentPackageName(asset.mUrl.fView());
+            EXPECT_TRUE(name.empty() || (name.find_first_of("/\\:") == std::string::npos && name != "..")) << text;
+            EXPECT_GE(asset.mSize, 0) << text;
+        }
+        fReadContentUrls(text, downloads);
+        fReadVerifyResults(text);
+    }
+}
+
 using WebBackendFuzzRoad = tWebBackendTest;
+
+TEST_F(WebBackendFuzzRoad, ContentUpdateTakesAnyReply)
+{
+    ASSERT_TRUE(sServer->fRequireSession(false));
+    std::mt19937 random(46123);
+    Ekr::tTempFolder folder;
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto reply = [&random]
+        {
+            const char* const statuses[] = {"200", "200", "200", "500", "404"};
+            return "[{\"status\": " + std::string(statuses[random() % 5]) + ", \"body\": " +
+                   fJsonQuoted(fMutatedFrom(cGoodContentReplies, 2, random, true)) + "}]";
+        };
+        ASSERT_TRUE(sServer->fScript("GET", "/v2/game/content", reply()));
+        ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", reply()));
+        const tContentUpdatePtr job = tContentUpdate::fCreate(mClient.fGetRawPtr(), 6, Ekr::tFilePathPtr("content"));
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(mClient->fQueueRequest(job.fGetRawPtr(), 0));
+        ASSERT_TRUE(fFramesUntilIdle());
+    }
+}
+
 
 TEST_F(WebBackendFuzzRoad, ClientTakesAnyReply)
 {

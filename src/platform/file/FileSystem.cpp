@@ -476,8 +476,27 @@ bool fMoveFile(std::string_view from, std::string_view to)
 {
     std::string fromPath;
     std::string toPath;
-    return fTranslatePath(from, fromPath) && fTranslatePath(to, toPath) &&
-           ::renameat2(AT_FDCWD, fromPath.c_str(), AT_FDCWD, toPath.c_str(), RENAME_NOREPLACE) == 0;
+    if (!fTranslatePath(from, fromPath) || !fTranslatePath(to, toPath))
+    {
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, fromPath.c_str(), AT_FDCWD, toPath.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+    {
+        return false;
+    }
+    // File systems without a no-replace rename: a hard link fails on an existing target just
+    // the same, and the old name is dropped once the new one is there.
+    struct stat info{};
+    if (::lstat(fromPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) ||
+        ::link(fromPath.c_str(), toPath.c_str()) != 0)
+    {
+        return false;
+    }
+    return ::unlink(fromPath.c_str()) == 0;
 }
 
 bool fListDirectory(std::string_view enginePath, std::vector<tDirectoryEntry>& entries)
