@@ -1,7 +1,8 @@
 // The deferred light pass on the OpenGL back end: the engine's deferred shading material over a
 // G-buffer of two texels (diffuse colour and normal), lit by directional lights through the
 // full-screen quad. Expected pixels are the diffuse colour times (front colour by N.L plus
-// ambient colour), worked out here from the texels.
+// ambient colour), worked out here from the texels. The quad passes light only the pixels whose
+// depth is nearer than the far plane; the others keep what the target held.
 
 #include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
 
@@ -140,6 +141,48 @@ TEST_F(GlDeferredLighting, EightLightsDrawInTwoPassesThatAdd)
     expected.resize(6);
     fDraw(lights);
     EXPECT_TRUE(fNear(fPixel(nullptr, 8, 32), fExpected(0, expected), 2.0f));
+}
+
+TEST_F(GlDeferredLighting, PixelsWithoutGeometryAreNotLit)
+{
+    // Depth 1 (nothing drawn) on the left half, 0.5 on the right; the lighting reads it through a
+    // read-only view, as the screen binds the scene's depth.
+    D3d::tTexture2DDesc desc;
+    desc.mWidth = cSize;
+    desc.mHeight = cSize;
+    desc.mFormat = D3d::cFormatD24UnormS8Uint;
+    desc.mBindFlags = D3d::cBindDepthStencil;
+    D3d::tTexture2D* texture = nullptr;
+    ASSERT_EQ(mDevice->fD3DDevice()->CreateTexture2D(desc, nullptr, &texture), D3d::cOk);
+    const auto depth = D3d::tRef<D3d::tTexture2D>::fAdopt(texture);
+    D3d::tDepthStencilView* writable = nullptr;
+    ASSERT_EQ(mDevice->fD3DDevice()->CreateDepthStencilView(depth.fGet(), nullptr, &writable), D3d::cOk);
+    const auto writableView = D3d::tRef<D3d::tDepthStencilView>::fAdopt(writable);
+    D3d::tViewDesc readOnlyDesc;
+    readOnlyDesc.mFormat = D3d::cFormatD24UnormS8Uint;
+    readOnlyDesc.mFlags = 1;
+    D3d::tDepthStencilView* readOnly = nullptr;
+    ASSERT_EQ(mDevice->fD3DDevice()->CreateDepthStencilView(depth.fGet(), &readOnlyDesc, &readOnly), D3d::cOk);
+    const auto readOnlyView = D3d::tRef<D3d::tDepthStencilView>::fAdopt(readOnly);
+    D3d::tDeviceContext* const context = mDevice->fImmediateContext();
+    context->ClearDepthStencilView(writableView.fGet(), D3d::cClearDepth, 1.0f, 0);
+    const D3d::tRect right{static_cast<std::int32_t>(cSize / 2), 0, static_cast<std::int32_t>(cSize),
+                           static_cast<std::int32_t>(cSize)};
+    context->ClearDepthStencilRects(writableView.fGet(), D3d::cClearDepth, 0.5f, 0, &right, 1);
+
+    D3d::tRenderTargetView* const views[1] = {mTargetView.fGet()};
+    context->OMSetRenderTargets(1, views, readOnlyView.fGet());
+    const D3d::tViewport viewport{0.0f, 0.0f, static_cast<f32>(cSize), static_cast<f32>(cSize), 0.0f, 1.0f};
+    context->RSSetViewports(1, &viewport);
+    // A colour no light gives: what the target held.
+    const f32 held[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    context->ClearRenderTargetView(mTargetView.fGet(), held);
+    tTestDirectionalLight light(Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(1.0f, 0.8f, 0.6f),
+                                Math::tVec3f(0.1f, 0.1f, 0.1f));
+    const tDeferredShadingMaterial::tLightInput input{&light, false};
+    mMaterial->fDrawLights(*mDevice, mPass, &input, 1, false, mQuad.fGetRawPtr(), nullptr);
+    EXPECT_TRUE(fNear(fPixel(nullptr, 8, 32), {0.0f, 0.0f, 255.0f, 255.0f}));
+    EXPECT_TRUE(fNear(fPixel(nullptr, 56, 32), fExpected(1, {&light}), 2.0f));
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -96,6 +96,13 @@ void tDeferredShadingMaterial::fDrawLights(tDevice& device, const tPassContext& 
             mRenderState.mFlags |= tRenderState::cBlend;
             mRenderState.mSrcDstBlend = 0x00;
         }
+        if (planned.mGeometry != tDeferredLightPass::cSphere)
+        {
+            // The quad lies on the far plane: against the scene's (read-only) depth it passes
+            // only where geometry was drawn, so the sky's pixels are not shaded. They would
+            // come out black (an empty G-buffer texel), which the target holds already.
+            mRenderState.mFlags |= tRenderState::cDepthTest | tRenderState::cDepthGreater;
+        }
         mCurrent = {static_cast<u8>(planned.mVertexList), static_cast<u8>(planned.mVertexIndex),
                     static_cast<u8>(planned.mPixelList), static_cast<u8>(planned.mPixelIndex)};
         const tSceneLight* group[cMaxLightsPerDeferredPass];

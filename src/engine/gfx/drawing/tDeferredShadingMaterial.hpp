@@ -33,7 +33,9 @@ public:
     // Lights the bound target: `view` carries the camera and target; `quad` is the unit quad,
     // `sphere` the unit light-volume sphere (both drawn with this material's state). Point
     // lights need `sphere`; without it they are skipped. A shadowed pass reads the shadow
-    // constants of its first light through `shadows` (unshadowed without).
+    // constants of its first light through `shadows` (unshadowed without). The quad passes are
+    // depth tested against the bound (read-only) depth: pixels without geometry keep what the
+    // target holds, which should be black.
     void fDrawLights(tDevice& device, const tPassContext& view, const tLightInput* lights, u32 count,
                      bool ambientOcclusion, tRenderBatch* quad, tRenderBatch* sphere,
                      tShadowMapRenderer* shadows = nullptr);

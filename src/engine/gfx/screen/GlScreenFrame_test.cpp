@@ -119,6 +119,11 @@ protected:
         mMaterial->fSetMaterialFile(&mFile->fFile());
         mMaterial->mRenderState =
             tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling, 0, 0x10, 0, 0};
+        if (mLitQuads)
+        {
+            // Lit geometry writes its depth: the light passes shade only the pixels that have some.
+            mMaterial->mRenderState.mFlags |= tRenderState::cDepthTest | tRenderState::cDepthWrites;
+        }
         mMaterial->mFeatureCount = 1;
 
         mScene.mBatch = fQuadBatch(*mMaterial);

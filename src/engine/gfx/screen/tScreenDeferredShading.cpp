@@ -159,6 +159,19 @@ void tScreenDeferredShading::fLightViewport(u32 index, tRenderableLists& frameLi
         sampled(lighting.mGBufferAmbientOcclusion, manager->fAmbientOcclusionTarget()->fTexture(0));
     }
     drawing.fBindWithRect(target, rect, true);
+    // The light passes skip the pixels without geometry: they read black, as their empty
+    // G-buffer texels would light.
+    const Math::tRect full = tScreenDrawing::fFullRect();
+    const Math::tVec4f black(0.0f, 0.0f, 0.0f, 0.0f);
+    if (rect.mLeft <= full.mLeft && rect.mTop <= full.mTop && rect.mRight >= full.mRight &&
+        rect.mBottom >= full.mBottom)
+    {
+        drawing.fClear(true, false, black, 0);
+    }
+    else
+    {
+        drawing.fClearRect(true, false, black, 0, *target, rect);
+    }
     tPassContext pass;
     tCameraMatrices matrices;
     drawing.fFillPass(pass, matrices, viewport.fRenderCamera(), tScreenDrawing::cPassWorld, target, rect);
