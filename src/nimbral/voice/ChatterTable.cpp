@@ -1,5 +1,6 @@
 #include "nimbral/voice/ChatterTable.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"

@@ -1,5 +1,6 @@
 #include "nimbral/voice/VoiceThread.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 
