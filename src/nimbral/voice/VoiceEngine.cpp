@@ -189,15 +189,15 @@ void VoiceEngineBase::OnThreadEnd() noexcept
 
 void VoiceEngineBase::RemoveAllChatters() noexcept
 {
+    // Each leaves its map before it goes, so that the removal of the next never meets it.
     for (auto* map : {&mLocal, &mRemote})
-    {
-        for (auto& item : *map)
+        while (!map->IsEmpty())
         {
-            OnRemoveChatter(*item.second);
-            DeleteObject(item.second);
+            EngineChatter* chatter = map->Begin()->second;
+            map->Erase(map->Begin());
+            OnRemoveChatter(*chatter);
+            DeleteObject(chatter);
         }
-        map->Clear();
-    }
     mLinks.Clear();
 }
 
