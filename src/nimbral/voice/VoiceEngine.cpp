@@ -46,7 +46,7 @@ void LogEngine(LogContext* log, S32 level, Build build) noexcept
 
 VoiceEngineBase::VoiceEngineBase(LogContext* log, const MillisecondClock& clock, AudioCommon& audio,
                                  VoiceEngineFactoryBase& factory) noexcept
-    : mLog(log), mClock(clock), mAudioSystem(audio), mFactory(factory), mThread(log, clock, *this)
+    : mLog(log), mAudioSystem(audio), mFactory(factory), mThread(log, clock, *this)
 {
 }
 
@@ -82,7 +82,7 @@ EResult VoiceEngineBase::Startup(S32 priority, U64 affinityMask) noexcept
     mAudio->Init(mLog, AudioParams());
     mAudio->Startup();
     mStarted = true;
-    mThread.Start(priority, affinityMask);
+    mThread.StartPasses(priority, affinityMask);
     return EResult::Ok;
 }
 

@@ -141,7 +141,6 @@ private:
     void Log(S32 level, const Vorn::String& text) const noexcept;
 
     LogContext* mLog;
-    const MillisecondClock& mClock;
     AudioCommon& mAudioSystem;
     VoiceEngineFactoryBase& mFactory;
     VoiceEngineOwner* mOwner = nullptr;

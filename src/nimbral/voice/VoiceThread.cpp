@@ -88,7 +88,7 @@ VoiceThread::~VoiceThread()
     Stop();
 }
 
-bool VoiceThread::Start(S32 priority, U64 affinityMask) noexcept
+bool VoiceThread::StartPasses(S32 priority, U64 affinityMask) noexcept
 {
     SetStartParameters(priority, 32768, affinityMask);
     mStop.Reset();

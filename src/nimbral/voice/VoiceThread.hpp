@@ -58,7 +58,7 @@ public:
     ~VoiceThread() override;
 
     // Starts the thread with the engine's priority and affinity mask and a 32 KiB stack.
-    bool Start(S32 priority, U64 affinityMask) noexcept;
+    bool StartPasses(S32 priority, U64 affinityMask) noexcept;
     // Signals the stop, waits for the thread to end and makes it ready to start again.
     void Stop() noexcept;
     // Ends the current wait at once: the next pass runs now.

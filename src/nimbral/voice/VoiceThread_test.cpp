@@ -72,14 +72,14 @@ TEST(VoiceThreadTest, RunsPassesUntilStoppedAndCanStartAgain)
     CountingPasses passes;
     VoiceThread thread(&log, clock, passes);
     EXPECT_STREQ(thread.GetName(), "SonvelVoiceEngine");
-    ASSERT_TRUE(thread.Start(0, Vorn::Thread::AFFINITY_NOT_SET));
+    ASSERT_TRUE(thread.StartPasses(0, Vorn::Thread::AFFINITY_NOT_SET));
     while (passes.passes < 3)
         thread.Wake();
     thread.Stop();
     EXPECT_TRUE(passes.ended);
     EXPECT_FALSE(thread.IsRunning());
     passes.ended = false;
-    ASSERT_TRUE(thread.Start(0, Vorn::Thread::AFFINITY_NOT_SET));
+    ASSERT_TRUE(thread.StartPasses(0, Vorn::Thread::AFFINITY_NOT_SET));
     thread.Stop();
     EXPECT_TRUE(passes.ended);
 }
