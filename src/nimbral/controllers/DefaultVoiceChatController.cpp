@@ -19,14 +19,13 @@ EResult DefaultVoiceChatController::Post(ResultRelayer& relayer, Event& request)
     return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 
-EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer, U32 a, U32 b, U32 c) noexcept
+EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer,
+                                                       const sonvel::ChatterDescriptor& descriptor,
+                                                       const Vorn::String& name, U8 controllerIndex) noexcept
 {
-    voiceChatInEvents::CreateLocalChatter request;
-    request.words[0] = a;
-    request.words[1] = b;
-    request.words[2] = c;
-    request.eventHandler = GetRefId();
-    return Post(relayer, request);
+    relayer.Arm(this);
+    return voiceChatInEvents::PostCreateLocalChatter(descriptor, name, controllerIndex, Vorn::String(),
+                                                     Vorn::String(), GetRefId(), relayer.GetRefId(), 0);
 }
 
 EResult DefaultVoiceChatController::DeleteLocalChatter(ResultRelayer& relayer, U32 chatterId) noexcept
@@ -69,8 +68,8 @@ EResult DefaultVoiceChatController::MuteRelation(ResultRelayer& relayer, U32 cha
                                                  bool mute) noexcept
 {
     voiceChatInEvents::MuteRelation request;
-    request.chatterId = chatterId;
-    request.otherChatterId = otherChatterId;
+    request.fromChatterId = chatterId;
+    request.toChatterId = otherChatterId;
     request.mute = mute;
     return Post(relayer, request);
 }
@@ -80,7 +79,7 @@ EResult DefaultVoiceChatController::SetPlaybackVolume(ResultRelayer& relayer, U3
 {
     voiceChatInEvents::SetPlaybackVolume request;
     request.chatterId = chatterId;
-    request.volume = volume;
+    request.volume = U8(volume);
     return Post(relayer, request);
 }
 
@@ -88,8 +87,8 @@ EResult DefaultVoiceChatController::SetRelationGain(ResultRelayer& relayer, U32 
                                                     F32 gain) noexcept
 {
     voiceChatInEvents::SetRelationGain request;
-    request.chatterId = chatterId;
-    request.otherChatterId = otherChatterId;
+    request.fromChatterId = chatterId;
+    request.toChatterId = otherChatterId;
     request.gain = gain;
     return Post(relayer, request);
 }
@@ -141,8 +140,7 @@ const ChatterRecord* DefaultVoiceChatController::GetChatterByIndex(U32 index) co
     return nullptr;
 }
 
-ChatterRecord* DefaultVoiceChatController::AddRecord(U32 chatterId,
-                                                     const sonvel::ChatterDescriptor* descriptor) noexcept
+ChatterRecord* DefaultVoiceChatController::AddRecord(U32 chatterId, const DataContainer* descriptor) noexcept
 {
     EraseRecord(chatterId);
     ChatterRecord* record = NewObject<ChatterRecord>();
@@ -180,10 +178,10 @@ EResult DefaultVoiceChatController::OnCreateLocalChatterResult(
 {
     if (result.GetResult().GetCode() < EResult::Ok)
         return EResult::Ok;
-    if (ChatterRecord* record = AddRecord(result.chatterId, result.descriptor))
+    if (ChatterRecord* record = AddRecord(result.chatterId, result.descriptor.Get()))
     {
         record->local = 1;
-        record->creationFlag = result.flag;
+        record->creationFlag = result.controllerIndex;
     }
     return EResult::Ok;
 }
@@ -204,10 +202,10 @@ EResult DefaultVoiceChatController::OnResult(const ResultEvent& result) noexcept
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterDiscovered(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterDiscovered(const ChatterDiscovered& event) noexcept
 {
     ++mKnownCount;
-    if (ChatterRecord* record = AddRecord(event.chatterId, event.descriptor))
+    if (ChatterRecord* record = AddRecord(event.chatterId, event.descriptor.Get()))
         record->discovered = 1;
     voiceChatInEvents::SetChatterEventHandler request;
     request.chatterId = event.chatterId;
@@ -216,20 +214,20 @@ EResult DefaultVoiceChatController::OnChatterDiscovered(const ChatterEvent& even
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterReady(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterReady(const ChatterReady& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
     {
         ++mReadyCount;
         record->ready = 1;
-        record->headset = event.headset;
-        record->firstMute = event.firstMute;
-        record->secondMute = event.secondMute;
+        record->headset = event.headsetConnected;
+        record->firstMute = event.micMuted;
+        record->secondMute = event.speakerMuted;
     }
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterGone(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterGone(const ChatterGone& event) noexcept
 {
     ChatterRecord* record = Find(event.chatterId);
     if (!record)
@@ -245,49 +243,49 @@ EResult DefaultVoiceChatController::OnChatterGone(const ChatterEvent& event) noe
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterTalking(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterTalking(const ChatterTalking& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
         record->talking = event.talking;
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnHeadsetConnected(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnHeadsetConnected(const HeadsetConnected& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
-        record->headset = event.headset;
+        record->headset = event.connected;
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnLocalChatterMuted(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnLocalChatterMuted(const LocalChatterMuted& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
     {
-        record->firstMute = event.firstMute;
-        record->secondMute = event.secondMute;
+        record->firstMute = event.micMuted;
+        record->secondMute = event.speakerMuted;
     }
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnRelationMuted(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnRelationMuted(const RelationMuted& event) noexcept
 {
     ChatterRecord* record = Find(event.chatterId);
     if (record && !record->local)
     {
-        record->firstMute = event.firstMute;
-        record->secondMute = event.secondMute;
+        record->firstMute = event.remoteToLocalMuted;
+        record->secondMute = event.localToRemoteMuted;
     }
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterEnterSession(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterEnterSession(const ChatterEnterSession& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
         record->sessionRefId = event.sessionRefId;
     return EResult::Ok;
 }
 
-EResult DefaultVoiceChatController::OnChatterLeaveSession(const ChatterEvent& event) noexcept
+EResult DefaultVoiceChatController::OnChatterLeaveSession(const ChatterLeaveSession& event) noexcept
 {
     if (ChatterRecord* record = Find(event.chatterId))
         record->sessionRefId = -1;
@@ -296,36 +294,30 @@ EResult DefaultVoiceChatController::OnChatterLeaveSession(const ChatterEvent& ev
 
 EResult DefaultVoiceChatController::OnEvent(Event& event) noexcept
 {
-    using Notification = EResult (DefaultVoiceChatController::*)(const ChatterEvent&) noexcept;
-    static const struct
-    {
-        const DynamicType& (*type)() noexcept;
-        Notification operation;
-    } notifications[] = {
-        {&voiceChatOutEvents::ChatterDiscovered::GetStaticType,
-         &DefaultVoiceChatController::OnChatterDiscovered},
-        {&voiceChatOutEvents::ChatterReady::GetStaticType, &DefaultVoiceChatController::OnChatterReady},
-        {&voiceChatOutEvents::ChatterGone::GetStaticType, &DefaultVoiceChatController::OnChatterGone},
-        {&voiceChatOutEvents::ChatterTalking::GetStaticType, &DefaultVoiceChatController::OnChatterTalking},
-        {&voiceChatOutEvents::HeadsetConnected::GetStaticType,
-         &DefaultVoiceChatController::OnHeadsetConnected},
-        {&voiceChatOutEvents::LocalChatterMuted::GetStaticType,
-         &DefaultVoiceChatController::OnLocalChatterMuted},
-        {&voiceChatOutEvents::RelationMuted::GetStaticType, &DefaultVoiceChatController::OnRelationMuted},
-        {&voiceChatOutEvents::ChatterEnterSession::GetStaticType,
-         &DefaultVoiceChatController::OnChatterEnterSession},
-        {&voiceChatOutEvents::ChatterLeaveSession::GetStaticType,
-         &DefaultVoiceChatController::OnChatterLeaveSession},
-    };
     if (IsA<sonvel::voicechat::resultEvent::CreateLocalChatter>(event))
         return OnCreateLocalChatterResult(
             static_cast<const sonvel::voicechat::resultEvent::CreateLocalChatter&>(event));
     if (IsA<sonvel::voicechat::resultEvent::DeleteLocalChatter>(event))
         return OnDeleteLocalChatterResult(
             static_cast<const sonvel::voicechat::resultEvent::DeleteLocalChatter&>(event));
-    for (const auto& notification : notifications)
-        if (event.GetType().Contains(notification.type()))
-            return (this->*notification.operation)(static_cast<const ChatterEvent&>(event));
+    if (IsA<ChatterDiscovered>(event))
+        return OnChatterDiscovered(static_cast<const ChatterDiscovered&>(event));
+    if (IsA<ChatterReady>(event))
+        return OnChatterReady(static_cast<const ChatterReady&>(event));
+    if (IsA<ChatterGone>(event))
+        return OnChatterGone(static_cast<const ChatterGone&>(event));
+    if (IsA<ChatterTalking>(event))
+        return OnChatterTalking(static_cast<const ChatterTalking&>(event));
+    if (IsA<HeadsetConnected>(event))
+        return OnHeadsetConnected(static_cast<const HeadsetConnected&>(event));
+    if (IsA<LocalChatterMuted>(event))
+        return OnLocalChatterMuted(static_cast<const LocalChatterMuted&>(event));
+    if (IsA<RelationMuted>(event))
+        return OnRelationMuted(static_cast<const RelationMuted&>(event));
+    if (IsA<ChatterEnterSession>(event))
+        return OnChatterEnterSession(static_cast<const ChatterEnterSession&>(event));
+    if (IsA<ChatterLeaveSession>(event))
+        return OnChatterLeaveSession(static_cast<const ChatterLeaveSession&>(event));
     if (IsA<ResultEvent>(event))
         return OnResult(static_cast<const ResultEvent&>(event));
     return EResult::NotImplemented;

@@ -36,7 +36,9 @@ public:
     DefaultVoiceChatController() noexcept : Controller(__FILE__, __LINE__) {}
     ~DefaultVoiceChatController() override;
 
-    EResult CreateLocalChatter(ResultRelayer& relayer, U32 a, U32 b, U32 c) noexcept;
+    // The chatter of one controller, with the default devices; its notifications come here.
+    EResult CreateLocalChatter(ResultRelayer& relayer, const sonvel::ChatterDescriptor& descriptor,
+                               const Vorn::String& name, U8 controllerIndex) noexcept;
     EResult DeleteLocalChatter(ResultRelayer& relayer, U32 chatterId) noexcept;
     // Posts nothing (and answers Ok) unless the chatter is known and ready.
     EResult MoveLocalChatterToSession(ResultRelayer& relayer, U32 chatterId, S32 session) noexcept;
@@ -62,22 +64,30 @@ public:
     EResult OnEvent(Event& event) noexcept override;
 
 protected:
-    using ChatterEvent = sonvel::voicechat::outEvent::ChatterEvent;
+    using ChatterDiscovered = sonvel::voicechat::outEvent::ChatterDiscovered;
+    using ChatterReady = sonvel::voicechat::outEvent::ChatterReady;
+    using ChatterGone = sonvel::voicechat::outEvent::ChatterGone;
+    using ChatterTalking = sonvel::voicechat::outEvent::ChatterTalking;
+    using HeadsetConnected = sonvel::voicechat::outEvent::HeadsetConnected;
+    using LocalChatterMuted = sonvel::voicechat::outEvent::LocalChatterMuted;
+    using RelationMuted = sonvel::voicechat::outEvent::RelationMuted;
+    using ChatterEnterSession = sonvel::voicechat::outEvent::ChatterEnterSession;
+    using ChatterLeaveSession = sonvel::voicechat::outEvent::ChatterLeaveSession;
 
     virtual EResult
     OnCreateLocalChatterResult(const sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept;
     virtual EResult
     OnDeleteLocalChatterResult(const sonvel::voicechat::resultEvent::DeleteLocalChatter& result) noexcept;
     virtual EResult OnResult(const ResultEvent& result) noexcept;
-    virtual EResult OnChatterDiscovered(const ChatterEvent& event) noexcept;
-    virtual EResult OnChatterReady(const ChatterEvent& event) noexcept;
-    virtual EResult OnChatterGone(const ChatterEvent& event) noexcept;
-    virtual EResult OnChatterTalking(const ChatterEvent& event) noexcept;
-    virtual EResult OnHeadsetConnected(const ChatterEvent& event) noexcept;
-    virtual EResult OnLocalChatterMuted(const ChatterEvent& event) noexcept;
-    virtual EResult OnRelationMuted(const ChatterEvent& event) noexcept;
-    virtual EResult OnChatterEnterSession(const ChatterEvent& event) noexcept;
-    virtual EResult OnChatterLeaveSession(const ChatterEvent& event) noexcept;
+    virtual EResult OnChatterDiscovered(const ChatterDiscovered& event) noexcept;
+    virtual EResult OnChatterReady(const ChatterReady& event) noexcept;
+    virtual EResult OnChatterGone(const ChatterGone& event) noexcept;
+    virtual EResult OnChatterTalking(const ChatterTalking& event) noexcept;
+    virtual EResult OnHeadsetConnected(const HeadsetConnected& event) noexcept;
+    virtual EResult OnLocalChatterMuted(const LocalChatterMuted& event) noexcept;
+    virtual EResult OnRelationMuted(const RelationMuted& event) noexcept;
+    virtual EResult OnChatterEnterSession(const ChatterEnterSession& event) noexcept;
+    virtual EResult OnChatterLeaveSession(const ChatterLeaveSession& event) noexcept;
 
     EResult OnInitialize(void* argument) noexcept override;
     EResult OnRegister(IProductParamStartup* parameters) noexcept override;
@@ -88,7 +98,7 @@ protected:
 private:
     ChatterRecord* Find(U32 chatterId) const noexcept;
     // A new record under the id, replacing one already there; null when out of memory.
-    ChatterRecord* AddRecord(U32 chatterId, const sonvel::ChatterDescriptor* descriptor) noexcept;
+    ChatterRecord* AddRecord(U32 chatterId, const DataContainer* descriptor) noexcept;
     void EraseRecord(U32 chatterId) noexcept;
     EResult Post(ResultRelayer& relayer, Event& request) noexcept;
 

@@ -17,11 +17,28 @@ void VoiceNotify(RecordingEngine& engine, const DefaultVoiceChatController& voic
 {
     T event;
     event.chatterId = chatterId;
-    event.firstMute = first;
-    event.secondMute = second;
-    event.headset = 1;
-    event.talking = 1;
-    event.sessionRefId = session;
+    if constexpr (std::is_same_v<T, voiceOut::ChatterReady>)
+    {
+        event.micMuted = first;
+        event.speakerMuted = second;
+        event.headsetConnected = 1;
+    }
+    else if constexpr (std::is_same_v<T, voiceOut::LocalChatterMuted>)
+    {
+        event.micMuted = first;
+        event.speakerMuted = second;
+    }
+    else if constexpr (std::is_same_v<T, voiceOut::RelationMuted>)
+    {
+        event.remoteToLocalMuted = first;
+        event.localToRemoteMuted = second;
+    }
+    else if constexpr (std::is_same_v<T, voiceOut::ChatterEnterSession> ||
+                       std::is_same_v<T, voiceOut::ChatterLeaveSession>)
+        event.sessionRefId = session;
+    (void)first;
+    (void)second;
+    (void)session;
     engine.Deliver(event, voice.GetRefId());
 }
 
@@ -36,7 +53,10 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     EXPECT_TRUE(registered);
     ASSERT_EQ(voice.Startup(nullptr).GetCode(), EResult::Ok);
     ResultRelayer relayer(engine.GetCore());
-    EXPECT_EQ(voice.CreateLocalChatter(relayer, 1, 2, 3).GetCode(), EResult::Ok);
+    DefaultChatterDescriptor asked;
+    asked.value.Set(0x1234567890ull);
+    asked.text.Set("asked");
+    EXPECT_EQ(voice.CreateLocalChatter(relayer, asked, Vorn::String("me"), 2).GetCode(), EResult::Ok);
     engine.Pump();
     EXPECT_EQ(
         engine.Lines(voice.GetRefId()),
@@ -44,15 +64,21 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
                                   "CreateLocalChatter " + std::to_string(relayer.GetRefId()) + "/0/0"}));
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetChatterDiscoveryEventHandler>(1)->handlerRefId,
               voice.GetRefId());
-    EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::CreateLocalChatter>(2)->eventHandler,
-              voice.GetRefId());
+    const auto* create = engine.Request<sonvel::voicechat::inEvent::CreateLocalChatter>(2);
+    EXPECT_EQ(create->eventHandler, voice.GetRefId());
+    EXPECT_EQ(create->controllerIndex, 2);
+    EXPECT_TRUE(create->name == "me");
+    EXPECT_TRUE(create->captureDevice.IsEmpty() && create->playbackDevice.IsEmpty());
+    ASSERT_NE(create->descriptor.Get(), nullptr);
+    EXPECT_NE(create->descriptor.Get(), &asked);
+    EXPECT_TRUE(static_cast<const sonvel::ChatterDescriptor*>(create->descriptor.Get())->IsEqual(asked));
     engine.Forget();
 
     DefaultChatterDescriptor mine;
     mine.text.Set("local");
     sonvel::voicechat::resultEvent::CreateLocalChatter created(EResult::Ok, 0);
     created.chatterId = 7;
-    created.descriptor = &mine;
+    created.descriptor.Set(mine);
     engine.Deliver(created, relayer.GetRefId());
     const ChatterRecord* local = voice.FindChatter(7);
     ASSERT_NE(local, nullptr);
@@ -71,7 +97,7 @@ TEST_F(VoiceChatControllerTest, ChattersFollowTheEngine)
     theirs.text.Set("remote");
     voiceOut::ChatterDiscovered discovered;
     discovered.chatterId = 9;
-    discovered.descriptor = &theirs;
+    discovered.descriptor.Set(theirs);
     engine.Deliver(discovered, voice.GetRefId());
     ASSERT_EQ(engine.Count(), 1u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetChatterEventHandler>(0)->chatterId, 9u);
@@ -162,7 +188,7 @@ TEST_F(VoiceChatControllerTest, RequestsAndAnswers)
                                         "MuteRelation" + reply, "SetPlaybackVolume" + reply,
                                         "SetRelationGain" + reply, "DeleteLocalChatter" + reply}));
     EXPECT_TRUE(engine.Request<sonvel::voicechat::inEvent::MuteLocalMic>(0)->mute);
-    EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::MuteRelation>(2)->otherChatterId, 9u);
+    EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::MuteRelation>(2)->toChatterId, 9u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetPlaybackVolume>(3)->volume, 80u);
     EXPECT_EQ(engine.Request<sonvel::voicechat::inEvent::SetRelationGain>(4)->gain, 3.0f);
     EXPECT_EQ(relayer.GetTarget(), &voice);

@@ -322,6 +322,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
         mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
     mNetworkStartup.elements = &mElementChain;
     ConfigureElements();
+    StartVoice();
     // The latency manager's requests come in here like the application's; its stamps read the
     // sessions' clocks.
     mLatency.SetEngine(mCore);
@@ -362,8 +363,45 @@ void ProductSonvelImpl_Main::ConfigureElements() noexcept
     mElementChain.SetSimulationRelevance(mNetwork.GetSimulationManager());
 }
 
+void ProductSonvelImpl_Main::VoicePosts::PostChatterOutEvent(S32 handlerRefId, Event& event) noexcept
+{
+    if (core && handlerRefId != -1)
+        core->InvokeCopy(event, handlerRefId);
+}
+
+void ProductSonvelImpl_Main::StartVoice() noexcept
+{
+    if (mVoice || mStartup.engineParameters.voiceChatEnabled != 1)
+        return;
+    mVoicePosts.core = mCore;
+    mVoiceElements = NewObject<voice::VoiceSessionElements>(mCore);
+    mVoice = NewObject<voice::ChatterManager_Main>(mCore, mClock, mVoicePosts);
+    if (!mVoice || !mVoiceElements || mVoice->OnInit().HasFailed() || mVoice->OnStartup(true).HasFailed())
+    {
+        StopVoice();
+        return;
+    }
+    // Sessions made from now on carry voice in their voice block.
+    mElementChain.SetVoice(mVoiceElements);
+}
+
+void ProductSonvelImpl_Main::StopVoice() noexcept
+{
+    mElementChain.SetVoice(nullptr);
+    if (mVoice)
+    {
+        mVoice->OnShutdown();
+        mVoice->OnFree();
+    }
+    DeleteObject(mVoice);
+    mVoice = nullptr;
+    DeleteObject(mVoiceElements);
+    mVoiceElements = nullptr;
+}
+
 EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 {
+    StopVoice();
     if (mTimes)
         mTimes->RemoveAllSessionTimes();
     mSessions.Clear();
@@ -612,9 +650,9 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     }
     if (IsA<voicechat::inEvent::Event>(event))
     {
-        // No chatter manager runs in this engine.
+        // Without voice chat no chatter manager runs.
         trace("event.IsA<voicechat::inEvent::Event> ");
-        return EResult::ModuleNotAvailable;
+        return mVoice ? mVoice->NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
     }
     if (IsA<group::inEvent::Event>(event))
     {
@@ -708,6 +746,8 @@ EResult ProductSonvelImpl_Main::OnUpdate(U32 flags) noexcept
         mInUpdate = true;
         mStreamPacker.Update(flags);
         mInUpdate = false;
+        if (mVoice)
+            mVoice->OnUpdate();
     }
     return EResult::Ok;
 }

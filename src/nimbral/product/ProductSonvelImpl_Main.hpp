@@ -19,6 +19,7 @@
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
+#include "nimbral/voice/ChatterManager_Main.hpp"
 
 namespace nimbral::sonvel
 {
@@ -105,6 +106,8 @@ public:
     ProductElementFactory& GetElements() noexcept { return mElementChain; }
     // The main thread's copies of the session clocks, from the init step to teardown; null outside.
     session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
+    // The voice chat's manager while voice chat is on, else null.
+    voice::ChatterManager_Main* GetChatterManager() noexcept { return mVoice; }
     // The session requests' entry and the sessions' summaries on the main thread.
     session::SessionManager_Main& GetSessionManager() noexcept { return mSessions; }
     // The player requests' entry on the main thread.
@@ -146,6 +149,16 @@ private:
     Timer mOwnClock;
     const MillisecondClock& mClock;
     session::SessionTimeManager_Main* mTimes = nullptr;
+    // Made at start-up when the engine parameters turn voice chat on; gone at shut-down.
+    voice::ChatterManager_Main* mVoice = nullptr;
+    voice::VoiceSessionElements* mVoiceElements = nullptr;
+    struct VoicePosts : voice::ChatterEventSink
+    {
+        void PostChatterOutEvent(S32 handlerRefId, Event& event) noexcept override;
+        CoreImplMain* core = nullptr;
+    } mVoicePosts;
+    void StartVoice() noexcept;
+    void StopVoice() noexcept;
     State mState = STOPPED;
     // Set when the network half's initialisation has answered, cleared at teardown.
     bool mInitialised = false;

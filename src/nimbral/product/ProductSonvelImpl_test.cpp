@@ -221,6 +221,38 @@ TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
     core->Destroy();
 }
 
+// With voice chat on the engine runs the chatter manager, which answers the voice requests, and
+// sessions carry voice; it goes with the shut-down.
+TEST_F(ProductSonvelImplTest, VoiceChatOnRunsTheChatterManager)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 1;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.voiceChatEnabled = 1;
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
+                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        voice::ChatterManager_Main* chatters = product.GetChatterManager();
+        ASSERT_NE(chatters, nullptr);
+        EXPECT_EQ(chatters->GetEngine().GetMaxLocalChatters(), 4u);
+        voicechat::inEvent::MuteLocalMic unknown;
+        EXPECT_EQ(product.NetInvoke(unknown).GetCode(), EResult::Failed);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        EXPECT_EQ(product.GetChatterManager(), nullptr);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    core->Destroy();
+}
+
 // The game reads a session's time through the engine's entry: nothing before the engine has
 // initialised, then the main thread's copy of the clock at the engine's own time (0 for a session
 // without a clock).

@@ -22,14 +22,24 @@ public:
     ByteVectorMember guid{this};
 };
 
-// The base of every voice chatter description.
+// The base of every voice chatter description: a 64-bit value that is the chatter's identity
+// across machines (two descriptors with equal values name the same chatter). The game may derive
+// its own chatters from it.
 class ChatterDescriptor : public DataContainer
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ChatterDescriptor, "nimbral::sonvel::ChatterDescriptor", DataContainer)
 
-    void Accept(DataVisitor&) noexcept override {}
-    void AssignFrom(const DataContainer&) noexcept override {}
-    virtual bool IsEqual(const ChatterDescriptor& other) const noexcept { return &other == this; }
+    void Accept(DataVisitor& visitor) noexcept override { value.Accept(visitor); }
+    void AssignFrom(const DataContainer& other) noexcept override
+    {
+        value.CopyFrom(static_cast<const ChatterDescriptor&>(other).value);
+    }
+    virtual bool IsEqual(const ChatterDescriptor& other) const noexcept { return value.Get() == other.value.Get(); }
+
+    UInt64Member value{this};
 };
+
+// A fresh value for a new chatter descriptor: the reading of the monotonic high-resolution clock.
+U64 GenerateChatterDescriptorValue() noexcept;
 } // namespace nimbral::sonvel

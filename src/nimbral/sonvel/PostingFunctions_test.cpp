@@ -9,6 +9,7 @@
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 
@@ -1151,6 +1152,91 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.container);
                              EXPECT_EQ(named.GetGuid().GetData()[0], 0x45u);
                          })});
+
+    namespace vi = sv::voicechat::inEvent;
+    cases.push_back({"CreateLocalChatter",
+                     [](S32 r, U64 v)
+                     {
+                         DefaultChatterDescriptor chatter;
+                         chatter.value.Set(0x0102030405060708ull);
+                         chatter.text.Set("c1");
+                         return vi::PostCreateLocalChatter(chatter, Vorn::String("Ann"), 3, Vorn::String("Test"),
+                                                           Vorn::String("pb"), 14, r, v);
+                     },
+                     PostingFields<vi::CreateLocalChatter>(
+                         [](const vi::CreateLocalChatter& e)
+                         {
+                             ASSERT_NE(e.descriptor.Get(), nullptr);
+                             ASSERT_TRUE(IsA<DefaultChatterDescriptor>(*e.descriptor.Get()));
+                             const auto& chatter = static_cast<const DefaultChatterDescriptor&>(*e.descriptor.Get());
+                             EXPECT_EQ(chatter.value.Get(), 0x0102030405060708ull);
+                             EXPECT_TRUE(chatter.text.Get() == "c1");
+                             EXPECT_EQ(PostingText(e.name), "Ann");
+                             EXPECT_EQ(e.controllerIndex, 3);
+                             EXPECT_EQ(PostingText(e.captureDevice), "Test");
+                             EXPECT_EQ(PostingText(e.playbackDevice), "pb");
+                             EXPECT_EQ(e.eventHandler, 14);
+                         })});
+    cases.push_back({"DeleteLocalChatter", [](S32 r, U64 v) { return vi::PostDeleteLocalChatter(0x30001, r, v); },
+                     PostingFields<vi::DeleteLocalChatter>([](const vi::DeleteLocalChatter& e)
+                                                           { EXPECT_EQ(e.chatterId, 0x30001u); })});
+    cases.push_back({"MoveLocalChatterToSession",
+                     [](S32 r, U64 v) { return vi::PostMoveLocalChatterToSession(0x30001, 5, r, v); },
+                     PostingFields<vi::MoveLocalChatterToSession>(
+                         [](const vi::MoveLocalChatterToSession& e)
+                         {
+                             EXPECT_EQ(e.chatterId, 0x30001u);
+                             EXPECT_EQ(e.sessionRefId, 5);
+                         })});
+    cases.push_back({"MuteLocalMic", [](S32 r, U64 v) { return vi::PostMuteLocalMic(0x30001, false, r, v); },
+                     PostingFields<vi::MuteLocalMic>([](const vi::MuteLocalMic& e) { EXPECT_EQ(e.mute, 0); })});
+    cases.push_back({"MuteLocalSpeaker",
+                     [](S32 r, U64 v) { return vi::PostMuteLocalSpeaker(0x30001, true, r, v); },
+                     PostingFields<vi::MuteLocalSpeaker>([](const vi::MuteLocalSpeaker& e)
+                                                         { EXPECT_EQ(e.mute, 1); })});
+    cases.push_back({"MuteRelation", [](S32 r, U64 v) { return vi::PostMuteRelation(0x30001, 0x10002, false, r, v); },
+                     PostingFields<vi::MuteRelation>(
+                         [](const vi::MuteRelation& e)
+                         {
+                             EXPECT_EQ(e.fromChatterId, 0x30001u);
+                             EXPECT_EQ(e.toChatterId, 0x10002u);
+                             EXPECT_EQ(e.mute, 0);
+                         })});
+    cases.push_back({"SetChatterDiscoveryEventHandler",
+                     [](S32 r, U64 v) { return vi::PostSetChatterDiscoveryEventHandler(21, r, v); },
+                     PostingFields<vi::SetChatterDiscoveryEventHandler>(
+                         [](const vi::SetChatterDiscoveryEventHandler& e) { EXPECT_EQ(e.handlerRefId, 21); })});
+    cases.push_back({"SetChatterEventHandler",
+                     [](S32 r, U64 v) { return vi::PostSetChatterEventHandler(0x10002, 21, r, v); },
+                     PostingFields<vi::SetChatterEventHandler>(
+                         [](const vi::SetChatterEventHandler& e)
+                         {
+                             EXPECT_EQ(e.chatterId, 0x10002u);
+                             EXPECT_EQ(e.handlerRefId, 21);
+                         })});
+    cases.push_back({"SetPlaybackVolume", [](S32 r, U64 v) { return vi::PostSetPlaybackVolume(0x30001, 200, r, v); },
+                     PostingFields<vi::SetPlaybackVolume>(
+                         [](const vi::SetPlaybackVolume& e)
+                         {
+                             EXPECT_EQ(e.chatterId, 0x30001u);
+                             EXPECT_EQ(e.volume, 200);
+                         })});
+    cases.push_back({"SetRelationGain",
+                     [](S32 r, U64 v) { return vi::PostSetRelationGain(0x30001, 0x10002, 0.25f, r, v); },
+                     PostingFields<vi::SetRelationGain>(
+                         [](const vi::SetRelationGain& e)
+                         {
+                             EXPECT_EQ(e.fromChatterId, 0x30001u);
+                             EXPECT_EQ(e.toChatterId, 0x10002u);
+                             EXPECT_EQ(e.gain, 0.25f);
+                         })});
+    cases.push_back({"EnableCounters", [](S32 r, U64 v) { return vi::PostEnableCounters(5, 21, r, v); },
+                     PostingFields<vi::EnableCounters>(
+                         [](const vi::EnableCounters& e)
+                         {
+                             EXPECT_EQ(e.period, 5u);
+                             EXPECT_EQ(e.destination, 21);
+                         })});
     return cases;
 }
 
@@ -1162,6 +1248,7 @@ TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
     ada.name.Set("Ada");
     ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);
     ASSERT_GE(RegisterDefaultEngineFactoryEntry<sv::ObjectDescriptor>().GetCode(), EResult::Ok);
+    ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultChatterDescriptor>().GetCode(), EResult::Ok);
     const std::vector<PostingCase> cases = PostingCases(ada);
     for (size_t i = 0; i < cases.size(); ++i)
     {

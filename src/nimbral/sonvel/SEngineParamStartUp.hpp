@@ -53,7 +53,7 @@ public:
 
     // The application's name; a start with an empty name fails, so the record names one.
     char name[NAME_SIZE] = "Sonvel";
-    // The voice chat switch; not read yet.
+    // The voice chat switch: 1 runs the chatter manager and its voice engine.
     S32 voiceChatEnabled = 0;
 
     // Sessions: the size of each session's pools of peer ids and ticket request ids (the most peers

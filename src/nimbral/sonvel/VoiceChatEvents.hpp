@@ -1,13 +1,16 @@
 #pragma once
 
-// The voice engine's requests, results and notifications about chatters.
+// The voice chat's requests, results and notifications about chatters.
 //
-// Requests are posted from the game's thread (the controllers) to the engine, and answers and
-// notifications come back to the game's handlers on that thread; an event built on the stack stays
-// the caller's, and a queued clone belongs to the dispatcher that delivers it.
+// Requests are posted from the game's thread (the controllers) to the chatter manager, and answers
+// and notifications come back to the game's handlers on that thread; an event built on the stack
+// stays the caller's, and a queued clone belongs to the dispatcher that delivers it. The
+// descriptors events carry are their own copies, made by the functions filed for their class (the
+// factory's), so that a clone outlives the event it was made from.
 
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 
 #include "vorn/text/String.hpp"
 
@@ -20,142 +23,151 @@ class Event : public nimbral::Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::voicechat::inEvent::Event", nimbral::Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// The local chatter: three words for the voice engine, capture and playback device names (empty:
-// the defaults) and the handler of the chatter's notifications.
+#define NIMBRAL_VOICE_IN_EVENT(Name)                                                                         \
+    NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::sonvel::voicechat::inEvent::" #Name, Event)                         \
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+
+// A local chatter for one controller: its descriptor, name, capture and playback devices (empty:
+// the defaults) and the handler of its notifications.
 class CreateLocalChatter : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(CreateLocalChatter, "nimbral::sonvel::voicechat::inEvent::CreateLocalChatter", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 words[3] = {0, 0, 0};
+    NIMBRAL_VOICE_IN_EVENT(CreateLocalChatter)
+    OwnedDataContainer descriptor;
+    Vorn::String name;
+    U8 controllerIndex = 0;
     Vorn::String captureDevice;
     Vorn::String playbackDevice;
     S32 eventHandler = -1;
 };
 
-// The base of the requests about one chatter.
-class ChatterRequest : public Event
+class DeleteLocalChatter : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ChatterRequest, "nimbral::sonvel::voicechat::inEvent::ChatterRequest", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 chatterId = 0;
+    NIMBRAL_VOICE_IN_EVENT(DeleteLocalChatter)
+    U32 chatterId = U32(-1);
 };
 
-class DeleteLocalChatter : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(DeleteLocalChatter, "nimbral::sonvel::voicechat::inEvent::DeleteLocalChatter",
-                         ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-};
-
-class MoveLocalChatterToSession : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(MoveLocalChatterToSession,
-                         "nimbral::sonvel::voicechat::inEvent::MoveLocalChatterToSession", ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
-};
-
-class MuteLocalMic : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(MuteLocalMic, "nimbral::sonvel::voicechat::inEvent::MuteLocalMic", ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    bool mute = false;
-};
-
-class MuteLocalSpeaker : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(MuteLocalSpeaker, "nimbral::sonvel::voicechat::inEvent::MuteLocalSpeaker",
-                         ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    bool mute = false;
-};
-
-class MuteRelation : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(MuteRelation, "nimbral::sonvel::voicechat::inEvent::MuteRelation", ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 otherChatterId = 0;
-    bool mute = false;
-};
-
-class SetPlaybackVolume : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(SetPlaybackVolume, "nimbral::sonvel::voicechat::inEvent::SetPlaybackVolume",
-                         ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 volume = 0;
-};
-
-class SetRelationGain : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(SetRelationGain, "nimbral::sonvel::voicechat::inEvent::SetRelationGain",
-                         ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 otherChatterId = 0;
-    F32 gain = 0.0f;
-};
-
-class SetChatterEventHandler : public ChatterRequest
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(SetChatterEventHandler,
-                         "nimbral::sonvel::voicechat::inEvent::SetChatterEventHandler", ChatterRequest)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 handlerRefId = -1;
-};
-
-// The handler told of chatters found and lost (-1: none).
-class SetChatterDiscoveryEventHandler : public Event
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(SetChatterDiscoveryEventHandler,
-                         "nimbral::sonvel::voicechat::inEvent::SetChatterDiscoveryEventHandler", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 handlerRefId = -1;
-};
-
-// Starts, changes or stops the voice engine's counter reports: every period seconds one counter
-// data event to the destination; period 0 stops them.
+// Starts, changes or stops the counter reports: every period seconds one counter data event to the
+// destination; period 0 stops them.
 class EnableCounters : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(EnableCounters, "nimbral::sonvel::voicechat::inEvent::EnableCounters", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_VOICE_IN_EVENT(EnableCounters)
     U32 period = 0;
     S32 destination = -1;
 };
 
-// Builds the request, posts it with the result handler and the user value its answer carries back,
-// and answers the posting's result (EngineNotCreated without an engine); Failed without posting for
-// a non-zero period without a destination.
-EResult PostEnableCounters(U32 period, S32 destination, S32 resultHandlerRefId, U64 userValue) noexcept;
+class MoveLocalChatterToSession : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(MoveLocalChatterToSession)
+    U32 chatterId = U32(-1);
+    S32 sessionRefId = -1;
+};
+
+class MuteLocalMic : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(MuteLocalMic)
+    U32 chatterId = U32(-1);
+    U8 mute = 1;
+};
+
+class MuteLocalSpeaker : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(MuteLocalSpeaker)
+    U32 chatterId = U32(-1);
+    U8 mute = 1;
+};
+
+class MuteRelation : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(MuteRelation)
+    U32 fromChatterId = U32(-1);
+    U32 toChatterId = U32(-1);
+    U8 mute = 1;
+};
+
+// The handler told of chatters found (-1: none).
+class SetChatterDiscoveryEventHandler : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(SetChatterDiscoveryEventHandler)
+    S32 handlerRefId = -1;
+};
+
+class SetChatterEventHandler : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(SetChatterEventHandler)
+    U32 chatterId = U32(-1);
+    S32 handlerRefId = -1;
+};
+
+class SetPlaybackVolume : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(SetPlaybackVolume)
+    U8 volume = 0;
+    U32 chatterId = U32(-1);
+};
+
+class SetRelationGain : public Event
+{
+public:
+    NIMBRAL_VOICE_IN_EVENT(SetRelationGain)
+    F32 gain = 1.0f;
+    U32 fromChatterId = U32(-1);
+    U32 toChatterId = U32(-1);
+};
+#undef NIMBRAL_VOICE_IN_EVENT
+
+// One posting function per request: each builds the request from its arguments, posts it with the
+// reply handler and the request id its answer carries back, and answers the posting's result
+// (EngineNotCreated without an engine).
+EResult PostCreateLocalChatter(const ChatterDescriptor& descriptor, const Vorn::String& name, U8 controllerIndex,
+                               const Vorn::String& captureDevice, const Vorn::String& playbackDevice,
+                               S32 eventHandler, S32 replyHandler, U64 requestId) noexcept;
+EResult PostDeleteLocalChatter(U32 chatterId, S32 replyHandler, U64 requestId) noexcept;
+// Failed without posting for a non-zero period without a destination.
+EResult PostEnableCounters(U32 period, S32 destination, S32 replyHandler, U64 requestId) noexcept;
+EResult PostMoveLocalChatterToSession(U32 chatterId, S32 sessionRefId, S32 replyHandler, U64 requestId) noexcept;
+EResult PostMuteLocalMic(U32 chatterId, bool mute, S32 replyHandler, U64 requestId) noexcept;
+EResult PostMuteLocalSpeaker(U32 chatterId, bool mute, S32 replyHandler, U64 requestId) noexcept;
+EResult PostMuteRelation(U32 fromChatterId, U32 toChatterId, bool mute, S32 replyHandler, U64 requestId) noexcept;
+EResult PostSetChatterDiscoveryEventHandler(S32 handlerRefId, S32 replyHandler, U64 requestId) noexcept;
+EResult PostSetChatterEventHandler(U32 chatterId, S32 handlerRefId, S32 replyHandler, U64 requestId) noexcept;
+EResult PostSetPlaybackVolume(U32 chatterId, U8 volume, S32 replyHandler, U64 requestId) noexcept;
+EResult PostSetRelationGain(U32 fromChatterId, U32 toChatterId, F32 gain, S32 replyHandler,
+                            U64 requestId) noexcept;
 } // namespace inEvent
+
+// The base of the answers to CreateLocalChatter and DeleteLocalChatter: the chatter concerned.
+class ResultEvent : public nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::voicechat::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 chatterId = U32(-1);
+};
 
 namespace resultEvent
 {
-// The engine keeps a descriptor an event points to alive while the event is delivered.
 class CreateLocalChatter : public ResultEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateLocalChatter, "nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter",
                          ResultEvent)
     using ResultEvent::ResultEvent;
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 chatterId = 0;
-    U8 flag = 0;
-    const ChatterDescriptor* descriptor = nullptr;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer descriptor;
+    U8 controllerIndex = 0;
 };
 
 class DeleteLocalChatter : public ResultEvent
@@ -164,47 +176,95 @@ public:
     NIMBRAL_DYNAMIC_TYPE(DeleteLocalChatter, "nimbral::sonvel::voicechat::resultEvent::DeleteLocalChatter",
                          ResultEvent)
     using ResultEvent::ResultEvent;
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 chatterId = 0;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 } // namespace resultEvent
 
 namespace outEvent
 {
-// What every chatter notification carries; each kind reads the fields it concerns.
-class ChatterEvent : public Event
+// The base of the chatter notifications: the chatter each speaks of. A queued clone asks for no
+// answer.
+class Event : public nimbral::Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ChatterEvent, "nimbral::sonvel::voicechat::outEvent::ChatterEvent", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 chatterId = 0;
-    S32 sessionRefId = -1;
-    U8 ready = 0;
-    U8 headset = 0;
-    U8 firstMute = 0;
-    U8 secondMute = 0;
-    U8 talking = 0;
-    // Only with ChatterDiscovered; see resultEvent::CreateLocalChatter.
-    const ChatterDescriptor* descriptor = nullptr;
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::voicechat::outEvent::Event", nimbral::Event)
+    U32 chatterId = U32(-1);
 };
 
-#define NIMBRAL_CHATTER_EVENT(Name)                                                                          \
-    class Name : public ChatterEvent                                                                         \
-    {                                                                                                        \
-    public:                                                                                                  \
-        NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::sonvel::voicechat::outEvent::" #Name, ChatterEvent)             \
-        Event* Clone() const noexcept override { return CloneAs(*this); }                                    \
-    };
+#define NIMBRAL_VOICE_OUT_EVENT(Name)                                                                        \
+    NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::sonvel::voicechat::outEvent::" #Name, Event)                        \
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
 
-NIMBRAL_CHATTER_EVENT(ChatterDiscovered)
-NIMBRAL_CHATTER_EVENT(ChatterReady)
-NIMBRAL_CHATTER_EVENT(ChatterGone)
-NIMBRAL_CHATTER_EVENT(ChatterTalking)
-NIMBRAL_CHATTER_EVENT(HeadsetConnected)
-NIMBRAL_CHATTER_EVENT(LocalChatterMuted)
-NIMBRAL_CHATTER_EVENT(RelationMuted)
-NIMBRAL_CHATTER_EVENT(ChatterEnterSession)
-NIMBRAL_CHATTER_EVENT(ChatterLeaveSession)
-#undef NIMBRAL_CHATTER_EVENT
+class ChatterDiscovered : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterDiscovered)
+    OwnedDataContainer descriptor;
+};
+
+class ChatterEnterSession : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterEnterSession)
+    S32 sessionRefId = -1;
+};
+
+class ChatterGone : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterGone)
+    OwnedDataContainer descriptor;
+};
+
+class ChatterLeaveSession : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterLeaveSession)
+    S32 sessionRefId = -1;
+};
+
+class ChatterReady : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterReady)
+    OwnedDataContainer descriptor;
+    U8 headsetConnected = 1;
+    U8 isLocal = 1;
+    U8 micMuted = 1;
+    U8 speakerMuted = 1;
+};
+
+class ChatterTalking : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(ChatterTalking)
+    U8 talking = 1;
+};
+
+class HeadsetConnected : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(HeadsetConnected)
+    U8 connected = 1;
+};
+
+class LocalChatterMuted : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(LocalChatterMuted)
+    U8 micMuted = 1;
+    U8 speakerMuted = 1;
+};
+
+// Sent for the remote chatter (chatterId) of a relation with a local one.
+class RelationMuted : public Event
+{
+public:
+    NIMBRAL_VOICE_OUT_EVENT(RelationMuted)
+    U32 localChatterId = U32(-1);
+    U8 remoteToLocalMuted = 1;
+    U8 localToRemoteMuted = 1;
+};
+#undef NIMBRAL_VOICE_OUT_EVENT
 } // namespace outEvent
 } // namespace nimbral::sonvel::voicechat

@@ -61,6 +61,8 @@ public:
     const VoicePacket& GetPacket(U32 index) const noexcept { return *mPackets[index]; }
     // 22 bytes a packet.
     U32 GetSize() const noexcept { return mSize; }
+    // The pool the message goes back to.
+    VoicePools* GetPools() const noexcept { return mPools; }
 
     // The list links of the handlers that hold the message (one list at a time).
     VoicePeerMessage* next = nullptr;
