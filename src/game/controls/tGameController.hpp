@@ -116,6 +116,8 @@ public:
     // The user profile settings of a control profile: inversion and southpaw.
     static Ekr::u32 fInversionSetting(Ekr::u32 profile) noexcept;
     static Ekr::u32 fSouthpawSetting(Ekr::u32 profile) noexcept;
+    // The profile's inversion setting of a control profile (the UI profile's is never set).
+    static bool fInversion(const tUserProfile& userProfile, Ekr::u32 profile) noexcept;
     // The twin of a stick mask on the other stick; other masks unchanged.
     static Ekr::u32 fSouthpawButton(Ekr::u32 mask) noexcept;
     tUserProfile* fUserProfile() const noexcept;

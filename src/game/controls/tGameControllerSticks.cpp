@@ -203,14 +203,10 @@ f32 tGameController::fMoveStickMagnitude(u32 profile, s32 level) const noexcept
     return 0.0f;
 }
 
-namespace
+bool tGameController::fInversion(const tUserProfile& userProfile, u32 profile) noexcept
 {
-bool fInversion(const tUserProfile& profile, u32 controlProfile) noexcept
-{
-    return profile.fSetting(
-        static_cast<tUserProfile::eSetting>(tGameController::fInversionSetting(controlProfile)));
+    return userProfile.fSetting(static_cast<tUserProfile::eSetting>(fInversionSetting(profile)));
 }
-} // namespace
 
 tVec2f tGameController::fAimStick(u32 profile, s32 level) const noexcept
 {

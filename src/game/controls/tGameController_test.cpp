@@ -421,6 +421,27 @@ TEST_F(tGameControllerTest, SouthpawAndInversionShapeTheSticks)
     EXPECT_EQ(bare.fAimStick(planes), Ekr::Math::tVec2f(0.0f, 0.0f)) << "no user profile";
 }
 
+// The accessors the script and the UI read beside the controller: the profile's inversion per
+// control profile and the user's current filter level.
+TEST_F(tGameControllerTest, InversionAndFilterLevelAccessors)
+{
+    for (Ekr::u32 bit = 0; bit < 16; ++bit)
+    {
+        fSetting(static_cast<tUserProfile::eSetting>(bit), bit == 13 || bit == 2);
+    }
+    EXPECT_FALSE(tGameController::fInversion(mProfile, 6)) << "the UI profile's setting is never set";
+    EXPECT_TRUE(tGameController::fInversion(mProfile, 7)) << "an unknown profile reads setting 13";
+    EXPECT_TRUE(tGameController::fInversion(mProfile, 2));
+    EXPECT_FALSE(tGameController::fInversion(mProfile, 0));
+
+    EXPECT_EQ(mUser->fInputFilterLevel(), 0) << "the null base level";
+    const Ekr::s32 first = mUser->fIncInputFilterLevel();
+    const Ekr::s32 second = mUser->fIncInputFilterLevel();
+    mUser->fDecInputFilterLevel(second);
+    EXPECT_EQ(mUser->fInputFilterLevel(), first);
+    mUser->fDecInputFilterLevel(first);
+}
+
 TEST(tGameControllerStatics, DefaultIsNullUntilLoaded)
 {
     EXPECT_EQ(&tGameController::fDefaultGameController(), &tGameController::fNullGameController());
