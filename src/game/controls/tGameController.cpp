@@ -380,6 +380,53 @@ void tGameController::fPostInputConfigChanged()
     }
 }
 
+void tGameController::fConsumeButtonDown(u32 profile, u32 action, s32 level) noexcept
+{
+    tUser* const user = fUser();
+    if (user == nullptr || !fIsUsingGamePad())
+    {
+        return;
+    }
+    const u32 mask = static_cast<u32>(fGetGamepadBinding(profile, action));
+    if (mask != 0 && user->fFilteredGamepad(level).fButtonDown(mask))
+    {
+        user->fRawGamepad().fConsumeButtons(mask);
+    }
+}
+
+namespace
+{
+f32 fPedal(const tGameController& controller, u32 profile, u32 action, s32 level, bool right) noexcept
+{
+    const tUser* const user = controller.fUser();
+    if (user == nullptr || controller.fUserProfile() == nullptr)
+    {
+        return 0.0f;
+    }
+    if (controller.fIsUsingGamePad())
+    {
+        const tGamepad& pad = user->fFilteredGamepad(level);
+        return right ? pad.fRightTrigger() : pad.fLeftTrigger();
+    }
+    const s32 key = controller.fGetKeyboardBinding(profile, action);
+    const tKeyboard& keyboard = user->fFilteredKeyboard(level);
+    return key != tGameController::cNoKey && (keyboard.fButtonDown(static_cast<u32>(key)) ||
+                                              keyboard.fButtonHeld(static_cast<u32>(key)))
+               ? 1.0f
+               : 0.0f;
+}
+} // namespace
+
+f32 tGameController::fAccelerateValue(u32 profile, s32 level) const noexcept
+{
+    return fPedal(*this, profile, 29, level, true);
+}
+
+f32 tGameController::fDecelerateValue(u32 profile, s32 level) const noexcept
+{
+    return fPedal(*this, profile, 30, level, false);
+}
+
 bool tGameController::fAnyInput() const noexcept
 {
     const tUser* const user = fUser();

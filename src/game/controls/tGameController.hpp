@@ -152,6 +152,13 @@ public:
     bool fButtonDown(Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level = 0) const noexcept;
     bool fButtonUp(Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level = 0) const noexcept;
 
+    // In gamepad mode, a press of the action's own binding this frame is taken off the raw
+    // gamepad for the rest of the frame (the UI profile's stick directions are left alone).
+    void fConsumeButtonDown(Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level = 0) noexcept;
+    // 0 to 1: in keyboard-and-mouse mode 1 while the key bound to ACCELERATE (DECCELERATE) is
+    // down or held, in gamepad mode the right (left) trigger. 0 without user profile.
+    Ekr::f32 fAccelerateValue(Ekr::u32 profile, Ekr::s32 level = 0) const noexcept;
+    Ekr::f32 fDecelerateValue(Ekr::u32 profile, Ekr::s32 level = 0) const noexcept;
     bool fAnyInput() const noexcept;
 
     Ekr::s32 fGetMode() const noexcept { return mMode; }

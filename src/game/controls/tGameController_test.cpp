@@ -442,6 +442,35 @@ TEST_F(tGameControllerTest, InversionAndFilterLevelAccessors)
     mUser->fDecInputFilterLevel(first);
 }
 
+// Pedals follow the triggers or the bound keys; a consumed press reads as neither held nor down
+// for the rest of the frame.
+TEST_F(tGameControllerTest, PedalsAndConsumedPresses)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    const Ekr::u32 vehicles = 4, accelerate = 29, decelerate = 30;
+    Ekr::tGamepadState state;
+    state.mRightTrigger = 255;
+    state.mLeftTrigger = 51;
+    mGamepad->fPushState(state);
+    EXPECT_FLOAT_EQ(controller->fAccelerateValue(vehicles), 1.0f);
+    EXPECT_FLOAT_EQ(controller->fDecelerateValue(vehicles), 0.2f);
+    EXPECT_FLOAT_EQ(tGameController(&mUser).fAccelerateValue(vehicles), 0.0f) << "no user profile";
+    controller->fSetKeyboardBinding(vehicles, accelerate, 'W');
+    controller->fSetKeyboardBinding(vehicles, decelerate, 'S');
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    fKeys({}, {'W'});
+    EXPECT_FLOAT_EQ(controller->fAccelerateValue(vehicles), 1.0f);
+    EXPECT_FLOAT_EQ(controller->fDecelerateValue(vehicles), 0.0f);
+
+    controller->fSetMode(tGameController::cModeGamepad);
+    controller->fSetGamepadBinding(cCharacters, cJump, Ekr::GAMEPAD_BUTTON_A);
+    fPad(0, Ekr::GAMEPAD_BUTTON_A | Ekr::GAMEPAD_BUTTON_B);
+    controller->fConsumeButtonDown(cCharacters, cJump);
+    EXPECT_FALSE(controller->fButtonDown(cCharacters, cJump));
+    EXPECT_FALSE(controller->fButtonHeld(cCharacters, cJump));
+    EXPECT_NE(mGamepad->fButtonHeld(Ekr::GAMEPAD_BUTTON_B), 0u) << "only the binding is consumed";
+}
+
 TEST(tGameControllerStatics, DefaultIsNullUntilLoaded)
 {
     EXPECT_EQ(&tGameController::fDefaultGameController(), &tGameController::fNullGameController());
