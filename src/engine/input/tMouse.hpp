@@ -96,6 +96,13 @@ public:
     void fSetPosition(s32 x, s32 y) noexcept;
 
     const tMouseState& fNewestState() const noexcept { return fState(0); }
+    const tMouseState& fPreviousState() const noexcept { return fState(1); }
+    // Appends a state as a frame's update does (scripted input).
+    void fPushState(const tMouseState& state)
+    {
+        mStates.fPushBack(state);
+        fTrackButtons();
+    }
     Math::tVec2f fPosition() const noexcept;
     Math::tVec2f fDelta() const noexcept;
     f32 fWheelDelta() const noexcept { return fState(0).mWheelDelta; }

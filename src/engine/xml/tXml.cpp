@@ -366,4 +366,27 @@ bool tXmlReader::fParse(std::string_view text)
     mRoot = tXmlNode(fParseInto(*mDocument, text));
     return !mDocument->Error();
 }
+
+bool tXmlReader::fRootNamed(const char* name) const
+{
+    std::string rootName;
+    if (mRoot.fIsNull() || !mRoot.fName(rootName))
+    {
+        return false;
+    }
+    const std::string_view expected(name);
+    if (rootName.size() != expected.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(rootName[i]) != lower(expected[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace Ekr

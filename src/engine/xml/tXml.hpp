@@ -79,6 +79,24 @@ public:
     // The root is the first element of the parsed text; null when the text is malformed.
     tXmlNode fParse(std::string_view text);
     bool fSave(const tFilePathPtr& path) const;
+    // A settings document: a fresh document whose root is named `rootName`, filled by
+    // `write`(writer, object). Saving again replaces the whole document.
+    template <typename tObject, typename tWrite>
+    void fSave(const char* rootName, tObject& object, tWrite&& write)
+    {
+        fNew();
+        fCreateRoot(rootName);
+        write(*this, object);
+    }
+    // The same, then written to `path`; true when the file was written.
+    template <typename tObject, typename tWrite>
+    bool fSave(const tFilePathPtr& path, const char* rootName, tObject& object, tWrite&& write)
+    {
+        fSave(rootName, object, write);
+        return fSave(path);
+    }
+    static constexpr bool fIsReading() noexcept { return false; }
+    static constexpr bool fIsWriting() noexcept { return true; }
     // The document as it would be saved.
     std::string fText() const;
     tXmlNode fRoot() const noexcept { return mRoot; }
@@ -103,6 +121,35 @@ public:
     // False, with no root, when the text is malformed or nests too deep.
     bool fParse(std::string_view text);
     tXmlNode fRoot() const noexcept { return mRoot; }
+    // True when there is a root named `name` in any letter case.
+    bool fRootNamed(const char* name) const;
+
+    // A settings document: loads the file and, when its root is named `rootName` in any letter
+    // case, hands it to `read`(reader, object) and returns true. A file that does not load or
+    // parse, or another root, returns false and leaves the object alone.
+    template <typename tObject, typename tRead>
+    bool fLoad(const tFilePathPtr& path, const char* rootName, tObject& object, tRead&& read)
+    {
+        if (!fLoad(path) || !fRootNamed(rootName))
+        {
+            return false;
+        }
+        read(*this, object);
+        return true;
+    }
+    // The same from a text held in memory.
+    template <typename tObject, typename tRead>
+    bool fParse(std::string_view text, const char* rootName, tObject& object, tRead&& read)
+    {
+        if (!fParse(text) || !fRootNamed(rootName))
+        {
+            return false;
+        }
+        read(*this, object);
+        return true;
+    }
+    static constexpr bool fIsReading() noexcept { return true; }
+    static constexpr bool fIsWriting() noexcept { return false; }
 
 private:
     std::unique_ptr<TiXmlDocument> mDocument;

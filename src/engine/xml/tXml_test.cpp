@@ -230,3 +230,75 @@ TEST(tXml, DamagedDocumentsFailCleanly)
 }
 } // namespace
 } // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+struct tWidth
+{
+    s32 mWidth = 7;
+    u32 mReads = 0;
+};
+void fReadWidth(const tXmlReader& reader, tWidth& object)
+{
+    static_assert(tXmlReader::fIsReading() && !tXmlReader::fIsWriting());
+    ++object.mReads;
+    reader.fRoot().fQueryS32("Width", object.mWidth);
+}
+} // namespace
+
+// A settings document is read only when it parses and its root has the expected name in any
+// letter case; otherwise the object keeps its values and its read function is not called.
+TEST(tXmlSettingsDocument, RootNameDecidesWhetherItIsRead)
+{
+    struct tCase
+    {
+        const char* mText;
+        bool mRead;
+    };
+    const tCase cases[] = {
+        {"<SETTINGS Width=\"3\"/>", true},
+        {"<settings Width=\"3\"/>", true},
+        {"<Setting Width=\"3\"/>", false},
+        {"<SettingsX Width=\"3\"/>", false},
+        {"", false},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", false},
+        {"<Settings Width=\"3\"", false},
+    };
+    for (const tCase& test : cases)
+    {
+        tWidth object;
+        tXmlReader reader;
+        EXPECT_EQ(reader.fParse(test.mText, "Settings", object, fReadWidth), test.mRead) << test.mText;
+        EXPECT_EQ(object.mReads, test.mRead ? 1u : 0u) << test.mText;
+        EXPECT_EQ(object.mWidth, test.mRead ? 3 : 7) << test.mText;
+    }
+}
+
+TEST(tXmlSettingsDocument, SavingTwiceWritesOnlyTheSecondRootAndLoadsBack)
+{
+    tTempFolder folder;
+    tXmlWriter writer;
+    tWidth object;
+    const auto write = [](tXmlWriter& out, tWidth& value)
+    {
+        static_assert(tXmlWriter::fIsWriting() && !tXmlWriter::fIsReading());
+        out.fRoot().fSetAttribute("Width", value.mWidth);
+    };
+    writer.fSave("First", object, write);
+    object.mWidth = 1600;
+    ASSERT_TRUE(writer.fSave(tFilePathPtr("gfx.xml"), "Settings", object, write));
+    const std::string text = writer.fText();
+    EXPECT_EQ(text.find("First"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u) << text;
+    EXPECT_NE(text.find("<Settings Width=\"1600\" />"), std::string::npos) << text;
+
+    tWidth loaded;
+    tXmlReader reader;
+    EXPECT_TRUE(reader.fLoad(tFilePathPtr("gfx.xml"), "settings", loaded, fReadWidth));
+    EXPECT_EQ(loaded.mWidth, 1600);
+    EXPECT_FALSE(reader.fLoad(tFilePathPtr("missing.xml"), "Settings", loaded, fReadWidth));
+    EXPECT_EQ(loaded.mReads, 1u);
+}
+} // namespace Ekr

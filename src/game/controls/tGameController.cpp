@@ -3,6 +3,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
+#include "game/profile/tUserProfile.hpp"
 
 namespace Gav
 {
@@ -26,6 +27,77 @@ tGameController::tGameController(const tRefCounterPtr<tUser>* userSlot, s32 mode
     fClearGameControlsBindings();
 }
 
+tGameController::tGameController(const tRefCounterPtr<tUser>* userSlot, const void* owner,
+                                 tProfileOf profileOf)
+    : mUserSlot(userSlot), mOwner(owner), mProfileOf(profileOf)
+{
+    const tGameControllerHooks& hooks = fHooks();
+    mMode = hooks.mIsPrimaryOwner && hooks.mIsPrimaryOwner(owner) ? cModeKeyboardMouse : cModeGamepad;
+    fClearGameControlsBindings();
+    fLoadDefaultGameControlsBindings();
+    if (!hooks.mUserSettingsFolder.fEmpty())
+    {
+        fLoadUserBindings();
+    }
+    fSaveGameControlsBindings();
+    mGamepadConnected = fGamepadConnected() ? 1 : 0;
+}
+
+tGameControllerHooks& tGameController::fHooks() noexcept
+{
+    static tGameControllerHooks* const hooks = new tGameControllerHooks;
+    return *hooks;
+}
+
+u32 tGameController::fInversionSetting(u32 profile) noexcept
+{
+    static constexpr u32 cSettings[cProfileCount] = {10, 0, 2, 6, 8, 4, 16};
+    return profile < cProfileCount ? cSettings[profile] : 13;
+}
+
+u32 tGameController::fSouthpawSetting(u32 profile) noexcept
+{
+    static constexpr u32 cSettings[cProfileCount] = {11, 1, 3, 7, 9, 5, 16};
+    return profile < cProfileCount ? cSettings[profile] : 13;
+}
+
+u32 tGameController::fSouthpawButton(u32 mask) noexcept
+{
+    static constexpr u32 cPairs[][2] = {
+        {GAMEPAD_BUTTON_LTHUMB, GAMEPAD_BUTTON_RTHUMB},
+        {GAMEPAD_BUTTON_LTHUMB_MINMAG, GAMEPAD_BUTTON_RTHUMB_MINMAG},
+        {GAMEPAD_BUTTON_LTHUMB_MAXMAG, GAMEPAD_BUTTON_RTHUMB_MAXMAG},
+        {GAMEPAD_BUTTON_LSTICK_UP, GAMEPAD_BUTTON_RSTICK_UP},
+        {GAMEPAD_BUTTON_LSTICK_DOWN, GAMEPAD_BUTTON_RSTICK_DOWN},
+        {GAMEPAD_BUTTON_LSTICK_LEFT, GAMEPAD_BUTTON_RSTICK_LEFT},
+        {GAMEPAD_BUTTON_LSTICK_RIGHT, GAMEPAD_BUTTON_RSTICK_RIGHT},
+    };
+    for (const auto& pair : cPairs)
+    {
+        if (mask == pair[0])
+        {
+            return pair[1];
+        }
+        if (mask == pair[1])
+        {
+            return pair[0];
+        }
+    }
+    return mask;
+}
+
+tUserProfile* tGameController::fUserProfile() const noexcept
+{
+    return mProfileOf != nullptr && fUser() != nullptr ? mProfileOf(mOwner) : nullptr;
+}
+
+bool tGameController::fSouthpaw(u32 profile) const noexcept
+{
+    const tUserProfile* const userProfile = fUserProfile();
+    return userProfile != nullptr &&
+           userProfile->fSetting(static_cast<tUserProfile::eSetting>(fSouthpawSetting(profile)));
+}
+
 s32 tGameController::fGetKeyboardBinding(u32 profile, u32 action) const noexcept
 {
     return fInRange(profile, action) ? mProfiles[profile].mKeyboardBindings[action] : cNoKey;
@@ -38,7 +110,12 @@ s32 tGameController::fGetMouseBinding(u32 profile, u32 action) const noexcept
 
 s32 tGameController::fGetGamepadBinding(u32 profile, u32 action) const noexcept
 {
-    return fInRange(profile, action) ? mProfiles[profile].mGamepadBindings[action] : cNoGamepadButton;
+    if (!fInRange(profile, action))
+    {
+        return cNoGamepadButton;
+    }
+    const s32 mask = mProfiles[profile].mGamepadBindings[action];
+    return fSouthpaw(profile) ? static_cast<s32>(fSouthpawButton(static_cast<u32>(mask))) : mask;
 }
 
 bool tGameController::fSetKeyboardBinding(u32 profile, u32 action, s32 key) noexcept
@@ -61,6 +138,10 @@ void tGameController::fSetMouseBinding(u32 profile, u32 action, s32 button) noex
 
 s32 tGameController::fSetGamepadBinding(u32 profile, u32 action, s32 mask) noexcept
 {
+    if (fSouthpaw(profile))
+    {
+        mask = static_cast<s32>(fSouthpawButton(static_cast<u32>(mask)));
+    }
     if (fInRange(profile, action))
     {
         mProfiles[profile].mGamepadBindings[action] = mask;
@@ -215,8 +296,17 @@ bool tGameController::fButtonDown(u32 profile, u32 action, s32 level) const noex
         const tPadCounts counts = fCountPad(*this, user->fFilteredGamepad(level), profile, action);
         return counts.mDown != 0 && counts.mDown == counts.mHeld;
     }
-    return fKeyOrMouseEdge(*this, *user, profile, action, level,
-                           [](const auto& device, u32 code) { return device.fButtonDown(code); });
+    if (fKeyOrMouseEdge(*this, *user, profile, action, level,
+                        [](const auto& device, u32 code) { return device.fButtonDown(code); }))
+    {
+        return true;
+    }
+    // The strategy camera takes only the starts of movement and aim from the emulation.
+    if (profile == cProfileCamera && action != cMoveMinMag && action != cAimMinMag)
+    {
+        return false;
+    }
+    return fEmulatedButtonDown(profile, action, level);
 }
 
 bool tGameController::fButtonUp(u32 profile, u32 action, s32 level) const noexcept
@@ -232,8 +322,12 @@ bool tGameController::fButtonUp(u32 profile, u32 action, s32 level) const noexce
         const tPadCounts counts = fCountPad(*this, user->fFilteredGamepad(level), profile, action);
         return counts.mUp != 0 && counts.mHeld == 0;
     }
-    return fKeyOrMouseEdge(*this, *user, profile, action, level,
-                           [](const auto& device, u32 code) { return device.fButtonUp(code); });
+    if (fKeyOrMouseEdge(*this, *user, profile, action, level,
+                        [](const auto& device, u32 code) { return device.fButtonUp(code); }))
+    {
+        return true;
+    }
+    return profile != cProfileCamera && fEmulatedButtonUp(profile, action, level);
 }
 
 tGameController& tGameController::fNullGameController() noexcept
@@ -250,5 +344,213 @@ tGameController& tGameController::fLoadDefaultGameController() noexcept
 {
     gDefaultsLoaded = true;
     return fStaticController(1);
+}
+
+void tGameController::fForgetDefaultGameController() noexcept
+{
+    gDefaultsLoaded = false;
+    fStaticController(1).fClearGameControlsBindings();
+}
+
+tGameController& tGameController::fStaticDefaultController() noexcept
+{
+    return fStaticController(1);
+}
+
+bool tGameController::fDefaultsLoaded() noexcept
+{
+    return gDefaultsLoaded;
+}
+
+void tGameController::fMarkDefaultsLoaded() noexcept
+{
+    gDefaultsLoaded = true;
+}
+
+void tGameController::fPostInputConfigChanged()
+{
+    tGameControllerHooks& hooks = fHooks();
+    if (hooks.mPostInputConfigChanged)
+    {
+        hooks.mPostInputConfigChanged();
+    }
+    else
+    {
+        ++hooks.mRecordedInputConfigChanged;
+    }
+}
+
+void tGameController::fConsumeButtonDown(u32 profile, u32 action, s32 level) noexcept
+{
+    tUser* const user = fUser();
+    if (user == nullptr || !fIsUsingGamePad())
+    {
+        return;
+    }
+    const u32 mask = static_cast<u32>(fGetGamepadBinding(profile, action));
+    if (mask != 0 && user->fFilteredGamepad(level).fButtonDown(mask))
+    {
+        user->fRawGamepad().fConsumeButtons(mask);
+    }
+}
+
+namespace
+{
+f32 fPedal(const tGameController& controller, u32 profile, u32 action, s32 level, bool right) noexcept
+{
+    const tUser* const user = controller.fUser();
+    if (user == nullptr || controller.fUserProfile() == nullptr)
+    {
+        return 0.0f;
+    }
+    if (controller.fIsUsingGamePad())
+    {
+        const tGamepad& pad = user->fFilteredGamepad(level);
+        return right ? pad.fRightTrigger() : pad.fLeftTrigger();
+    }
+    const s32 key = controller.fGetKeyboardBinding(profile, action);
+    const tKeyboard& keyboard = user->fFilteredKeyboard(level);
+    return key != tGameController::cNoKey && (keyboard.fButtonDown(static_cast<u32>(key)) ||
+                                              keyboard.fButtonHeld(static_cast<u32>(key)))
+               ? 1.0f
+               : 0.0f;
+}
+} // namespace
+
+f32 tGameController::fAccelerateValue(u32 profile, s32 level) const noexcept
+{
+    return fPedal(*this, profile, 29, level, true);
+}
+
+f32 tGameController::fDecelerateValue(u32 profile, s32 level) const noexcept
+{
+    return fPedal(*this, profile, 30, level, false);
+}
+
+bool tGameController::fAnyInput() const noexcept
+{
+    const tUser* const user = fUser();
+    if (user == nullptr)
+    {
+        return false;
+    }
+    if (fIsUsingGamePad())
+    {
+        return user->fRawGamepad().fIsActive();
+    }
+    return user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyDown();
+}
+
+void tGameController::fSetMode(s32 mode)
+{
+    const s32 old = mMode;
+    mMode = mode;
+    if (old == mode)
+    {
+        return;
+    }
+    fPostInputConfigChanged();
+    tGameControllerHooks& hooks = fHooks();
+    const f64 gamepad = mode == cModeGamepad ? 1.0 : 0.0;
+    if (hooks.mCallMovie)
+    {
+        hooks.mCallMovie("GameControllerChanged", gamepad);
+    }
+    else
+    {
+        hooks.mRecordedMovieCalls.push_back({"GameControllerChanged", gamepad});
+    }
+}
+
+bool tGameController::fGamepadConnected() const noexcept
+{
+    const tUser* const user = fUser();
+    return user != nullptr && user->fRawGamepad().fConnected();
+}
+
+namespace
+{
+// The keys the binding menu can catch, in the order they are looked at.
+constexpr u8 cCapturableKeys[] = {
+    48,  49,  50,  51,  52,  53,  54,  55,  56,  57,                           // '0'-'9'
+    65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,            // 'A'-'M'
+    78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,            // 'N'-'Z'
+    38,  37,  39,  40,                                                         // arrows
+    189, 187, 9,   219, 221,                                                   // - + tab [ ]
+    162, 163, 164, 165, 160, 161,                                              // control, alt, shift
+    32,  36,  33,  35,  34,  45,  46,  13,                                     // space ... return
+    96,  97,  98,  99,  100, 101, 102, 103, 104, 105,                          // numeric pad
+    110, 109, 107, 106, 111,                                                   // pad operators
+    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, // F1-F15
+};
+static_assert(sizeof(cCapturableKeys) == 89);
+} // namespace
+
+void tGameController::fUpdate()
+{
+    const tUser* const user = fUser();
+    if (user == nullptr)
+    {
+        return;
+    }
+    if (mCapturing != 0)
+    {
+        const tKeyboard& keyboard = user->fRawKeyboard();
+        for (const u8 key : cCapturableKeys)
+        {
+            if (keyboard.fButtonDown(key))
+            {
+                mCapturedKey = key;
+                mCapturing = 0;
+                break;
+            }
+        }
+        for (u32 button = 0; mCapturing != 0 && button < 3; ++button)
+        {
+            if (user->fRawMouse().fButtonDown(button))
+            {
+                mCapturedMouseButton = static_cast<s32>(button);
+                mCapturing = 0;
+            }
+        }
+    }
+    const s32 connected = fGamepadConnected() ? 1 : 0;
+    if (connected != mGamepadConnected)
+    {
+        mGamepadConnected = connected;
+        fPostInputConfigChanged();
+    }
+    const tGameControllerHooks& hooks = fHooks();
+    if (mOwner != nullptr && hooks.mIsPrimaryOwner && hooks.mIsPrimaryOwner(mOwner))
+    {
+        if (user->fRawGamepad().fIsActive())
+        {
+            fSetMode(cModeGamepad);
+        }
+        else if (user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyDown())
+        {
+            fSetMode(cModeKeyboardMouse);
+        }
+    }
+}
+
+bool tGameController::fCaptureNextKeyPress() noexcept
+{
+    fCancelCaptureNextKeyPress();
+    mCapturing = 1;
+    return true;
+}
+
+bool tGameController::fCancelCaptureNextKeyPress() noexcept
+{
+    mCapturing = 0;
+    mCapturedKey = 0;
+    mCapturedMouseButton = cNoMouseButton;
+    return true;
+}
+
+s32 tGameController::fGetKeyPressCaptured() const noexcept
+{
+    return mCapturedMouseButton < cNoMouseButton ? mCapturedMouseButton : mCapturedKey;
 }
 } // namespace Gav

@@ -1,5 +1,6 @@
 // The script class "GameController": scripts reach a player's controller through the player and
-// ask it for actions and bindings; flags come back as 0 and 1.
+// ask it for actions and bindings, and the binding menu's texts and key capture; flags come back
+// as 0 and 1.
 
 #include "game/controls/tGameController.hpp"
 
@@ -66,6 +67,54 @@ s32 fScriptGetMode(tGameController& controller)
 {
     return controller.fGetMode();
 }
+tLocalizedString fScriptLocString(s32 profile, s32 action)
+{
+    return tGameController::fGameControlsLocString(fIndex(profile), fIndex(action));
+}
+tLocalizedString fScriptKeyboardBinding(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fGameControlsKeyboardBinding(fIndex(profile), fIndex(action));
+}
+tLocalizedString fScriptKeyName(tGameController& controller, s32 key)
+{
+    return controller.fKeyboardButtonToAscii(key);
+}
+tLocalizedString fScriptMouseBinding(tGameController& controller, s32 profile, s32 action)
+{
+    return controller.fGameControlsMouseBinding(fIndex(profile), fIndex(action));
+}
+s32 fScriptCapture(tGameController& controller)
+{
+    return controller.fCaptureNextKeyPress() ? 1 : 0;
+}
+s32 fScriptCancelCapture(tGameController& controller)
+{
+    return controller.fCancelCaptureNextKeyPress() ? 1 : 0;
+}
+s32 fScriptCaptured(tGameController& controller)
+{
+    return controller.fGetKeyPressCaptured();
+}
+s32 fScriptCapturedMouse(tGameController& controller)
+{
+    return controller.fIsCapturedKeyAMouseButton() ? 1 : 0;
+}
+s32 fScriptLoadDefaults(tGameController& controller)
+{
+    return controller.fLoadDefaultGameControlsBindings() ? 1 : 0;
+}
+s32 fScriptRevert(tGameController& controller)
+{
+    return controller.fRevertGameControlsBindings() ? 1 : 0;
+}
+s32 fScriptSave(tGameController& controller)
+{
+    return controller.fSaveGameControlsBindings() ? 1 : 0;
+}
+s32 fScriptGamepadConnected(tGameController& controller)
+{
+    return controller.fGamepadConnected() ? 1 : 0;
+}
 } // namespace
 
 void tGameController::fExportScriptInterface(tScriptVm& vm)
@@ -78,6 +127,18 @@ void tGameController::fExportScriptInterface(tScriptVm& vm)
         .fOverload("ButtonUp", &fUp, 2)
         .fOverload("ButtonUp", &fUpAt, 3)
         .fStaticFunc("NullGameController", &fScriptNull)
+        .fStaticFunc("GameControlsLocString", &fScriptLocString)
+        .fFunc("GameControlsKeyboardBinding", &fScriptKeyboardBinding)
+        .fFunc("KeyboardtButtonToAscii", &fScriptKeyName)
+        .fFunc("GameControlsMouseBinding", &fScriptMouseBinding)
+        .fFunc("CaptureNextKeyPress", &fScriptCapture)
+        .fFunc("CancelCaptureNextKeyPress", &fScriptCancelCapture)
+        .fFunc("GetKeyPressCaptured", &fScriptCaptured)
+        .fFunc("IsCapturedKeyAMouseButton", &fScriptCapturedMouse)
+        .fFunc("LoadDefaultGameControlsBindings", &fScriptLoadDefaults)
+        .fFunc("RevertGameControlsBindingsChanges", &fScriptRevert)
+        .fFunc("SaveKeyBindingsLocalAppData", &fScriptSave)
+        .fFunc("GamepadConnected", &fScriptGamepadConnected)
         .fFunc("SetKeyboardBinding", &fScriptSetKeyboardBinding)
         .fFunc("GetKeyboardBinding", &fScriptGetKeyboardBinding)
         .fFunc("GetMouseBinding", &fScriptGetMouseBinding)

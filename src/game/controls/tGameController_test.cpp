@@ -2,6 +2,8 @@
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -26,8 +28,58 @@ protected:
         ASSERT_TRUE(mUser->fBindGamepad(mGamepad.fGetRawPtr()));
         mKeyboard = new Ekr::tKeyboard;
         mUser->fBindKeyboard(mKeyboard.fGetRawPtr());
+        mMouse = new Ekr::tMouse;
+        mUser->fBindMouse(mMouse.fGetRawPtr());
+        fMouse(0, 0, 0);
+        fMouse(0, 0, 0);
+        fResetHooks();
     }
-    void TearDown() override { mUser->fBindGamepad(nullptr); }
+    void TearDown() override
+    {
+        mUser->fBindGamepad(nullptr);
+        fResetHooks();
+        tGameController::fForgetDefaultGameController();
+    }
+    static void fResetHooks() { tGameController::fHooks() = tGameControllerHooks(); }
+    // The controller of a player whose user profile is `mProfile`.
+    tGameControllerPtr fPlayerController()
+    {
+        return tGameControllerPtr(new tGameController(
+            &mUser, &mProfile,
+            [](const void* owner) noexcept
+            { return const_cast<tUserProfile*>(static_cast<const tUserProfile*>(owner)); }));
+    }
+    void fSetting(tUserProfile::eSetting bit, bool on)
+    {
+        mProfile.fSetSetting(bit, on);
+        mProfile.fCommitSettings();
+    }
+    // The keys held in the previous and the current frame.
+    void fKeys(std::initializer_list<Ekr::u32> before, std::initializer_list<Ekr::u32> now)
+    {
+        Ekr::tKeyStates states = {};
+        for (const Ekr::u32 key : before)
+        {
+            states.mDownBefore[key] = 1;
+        }
+        for (const Ekr::u32 key : now)
+        {
+            states.mDown[key] = 1;
+        }
+        mKeyboard->fSetState(states);
+    }
+    // One mouse frame: the cursor at (x, y) with the button flags.
+    void fMouse(Ekr::s16 x, Ekr::s16 y, Ekr::u16 flags)
+    {
+        Ekr::tMouseState state;
+        const Ekr::tMouseState& last = mMouse->fNewestState();
+        state.mX = x;
+        state.mY = y;
+        state.mDeltaX = static_cast<Ekr::s16>(x - last.mX);
+        state.mDeltaY = static_cast<Ekr::s16>(y - last.mY);
+        state.mFlags = flags;
+        mMouse->fPushState(state);
+    }
 
     // The gamepad's previous and current buttons.
     void fPad(Ekr::u32 before, Ekr::u32 now)
@@ -49,6 +101,8 @@ protected:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::tRefCounterPtr<Ekr::tGamepad> mGamepad;
     Ekr::tRefCounterPtr<Ekr::tKeyboard> mKeyboard;
+    Ekr::tRefCounterPtr<Ekr::tMouse> mMouse;
+    tUserProfile mProfile;
 };
 
 TEST_F(tGameControllerTest, OutOfRangeReadsUnboundAndStoresNothing)
@@ -126,6 +180,297 @@ TEST_F(tGameControllerTest, EachModeReadsOnlyItsOwnDevices)
     EXPECT_FALSE(tGameController::fNullGameController().fButtonHeld(cCharacters, cJump));
 }
 
+// The southpaw setting of a profile swaps the sticks' masks both ways: what is stored is the
+// twin, what is read back is what was set, until the setting changes.
+TEST_F(tGameControllerTest, SouthpawSwapsStickMasksBothWays)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    fSetting(tUserProfile::SETTINGS_CHARACTERSOUTHPAW, true);
+    EXPECT_EQ(controller->fSetGamepadBinding(cCharacters, cJump, Ekr::GAMEPAD_BUTTON_LTHUMB),
+              Ekr::GAMEPAD_BUTTON_RTHUMB);
+    EXPECT_EQ(controller->fGetGamepadBinding(cCharacters, cJump), Ekr::GAMEPAD_BUTTON_LTHUMB);
+    controller->fSetGamepadBinding(cCharacters, cJump + 1, Ekr::GAMEPAD_BUTTON_A);
+    EXPECT_EQ(controller->fGetGamepadBinding(cCharacters, cJump + 1), Ekr::GAMEPAD_BUTTON_A) << "no twin";
+    controller->fSetGamepadBinding(1, cJump, Ekr::GAMEPAD_BUTTON_LSTICK_UP);
+    EXPECT_EQ(controller->fGetGamepadBinding(1, cJump), Ekr::GAMEPAD_BUTTON_LSTICK_UP)
+        << "the camera's own setting is off";
+    fSetting(tUserProfile::SETTINGS_CHARACTERSOUTHPAW, false);
+    EXPECT_EQ(controller->fGetGamepadBinding(cCharacters, cJump), Ekr::GAMEPAD_BUTTON_RTHUMB);
+
+    struct tPair
+    {
+        Ekr::u32 mLeft;
+        Ekr::u32 mRight;
+    };
+    const tPair pairs[] = {
+        {Ekr::GAMEPAD_BUTTON_LTHUMB, Ekr::GAMEPAD_BUTTON_RTHUMB},
+        {Ekr::GAMEPAD_BUTTON_LTHUMB_MINMAG, Ekr::GAMEPAD_BUTTON_RTHUMB_MINMAG},
+        {Ekr::GAMEPAD_BUTTON_LTHUMB_MAXMAG, Ekr::GAMEPAD_BUTTON_RTHUMB_MAXMAG},
+        {Ekr::GAMEPAD_BUTTON_LSTICK_UP, Ekr::GAMEPAD_BUTTON_RSTICK_UP},
+        {Ekr::GAMEPAD_BUTTON_LSTICK_DOWN, Ekr::GAMEPAD_BUTTON_RSTICK_DOWN},
+        {Ekr::GAMEPAD_BUTTON_LSTICK_LEFT, Ekr::GAMEPAD_BUTTON_RSTICK_LEFT},
+        {Ekr::GAMEPAD_BUTTON_LSTICK_RIGHT, Ekr::GAMEPAD_BUTTON_RSTICK_RIGHT},
+    };
+    for (const tPair& pair : pairs)
+    {
+        EXPECT_EQ(tGameController::fSouthpawButton(pair.mLeft), pair.mRight);
+        EXPECT_EQ(tGameController::fSouthpawButton(pair.mRight), pair.mLeft);
+    }
+    EXPECT_EQ(tGameController::fSouthpawButton(Ekr::GAMEPAD_BUTTON_LSHOULDER), Ekr::GAMEPAD_BUTTON_LSHOULDER);
+    EXPECT_EQ(tGameController::fSouthpawSetting(0), 11u);
+    EXPECT_EQ(tGameController::fInversionSetting(6), 16u);
+    EXPECT_EQ(tGameController::fInversionSetting(7), 13u);
+}
+
+// The binding menu catches the first capturable key that goes down, before any mouse button.
+TEST_F(tGameControllerTest, CaptureTakesTheKeyBeforeTheMouseButton)
+{
+    tGameController controller(&mUser);
+    EXPECT_TRUE(controller.fCaptureNextKeyPress());
+    fKey('A', false, true);
+    fMouse(0, 0, Ekr::tMouseState::cLeft);
+    controller.fUpdate();
+    EXPECT_EQ(controller.fGetKeyPressCaptured(), 65);
+    EXPECT_FALSE(controller.fIsCapturedKeyAMouseButton());
+    EXPECT_FALSE(controller.fCapturing());
+
+    controller.fCaptureNextKeyPress();
+    EXPECT_EQ(controller.fGetKeyPressCaptured(), 0) << "arming clears the last catch";
+    fKey(91, false, true);
+    fMouse(0, 0, Ekr::tMouseState::cLeft);
+    controller.fUpdate();
+    EXPECT_TRUE(controller.fCapturing()) << "the Windows key is not capturable";
+    EXPECT_EQ(controller.fGetKeyPressCaptured(), 0);
+    fKey(91, true, true);
+    fMouse(0, 0, Ekr::tMouseState::cLeft | Ekr::tMouseState::cRight);
+    controller.fUpdate();
+    EXPECT_EQ(controller.fGetKeyPressCaptured(), 2);
+    EXPECT_TRUE(controller.fIsCapturedKeyAMouseButton());
+    EXPECT_TRUE(controller.fCancelCaptureNextKeyPress());
+    EXPECT_EQ(controller.fGetKeyPressCaptured(), 0);
+}
+
+// Only the primary player's controller follows the device last used; the gamepad wins a frame
+// in which both are used, and each switch is told once.
+TEST_F(tGameControllerTest, PrimaryPlayerFollowsTheLastDeviceUsed)
+{
+    tGameControllerHooks& hooks = tGameController::fHooks();
+    const void* primary = &mProfile;
+    hooks.mIsPrimaryOwner = [primary](const void* owner) { return owner == primary; };
+    const tGameControllerPtr controller = fPlayerController();
+    EXPECT_TRUE(controller->fIsKeyboardMouse());
+
+    tUserProfile other;
+    tGameController secondary(&mUser, &other, nullptr);
+    EXPECT_TRUE(secondary.fIsUsingGamePad());
+    secondary.fSetKeyboardBinding(cCharacters, cJump, 'J');
+    fKey('J', false, true);
+    fPad(0, 0);
+    EXPECT_FALSE(secondary.fButtonDown(cCharacters, cJump));
+    fKey('J', true, true);
+    fKey('J', false, false);
+
+    controller->fSetMode(tGameController::cModeGamepad);
+    hooks.mRecordedInputConfigChanged = 0;
+    hooks.mRecordedMovieCalls.clear();
+    fMouse(10, 0, 0);
+    fPad(0, Ekr::GAMEPAD_BUTTON_A);
+    controller->fUpdate();
+    secondary.fUpdate();
+    EXPECT_TRUE(controller->fIsUsingGamePad()) << "the gamepad wins the frame";
+    fPad(0, 0);
+    fPad(0, 0);
+    fMouse(20, 0, 0);
+    controller->fUpdate();
+    EXPECT_TRUE(controller->fIsKeyboardMouse());
+    fMouse(30, 0, 0);
+    controller->fUpdate();
+    secondary.fUpdate();
+    EXPECT_TRUE(secondary.fIsUsingGamePad()) << "other players keep their mode";
+    EXPECT_EQ(hooks.mRecordedInputConfigChanged, 1u);
+    ASSERT_EQ(hooks.mRecordedMovieCalls.size(), 1u);
+    EXPECT_EQ(hooks.mRecordedMovieCalls[0].mFunction, "GameControllerChanged");
+    EXPECT_EQ(hooks.mRecordedMovieCalls[0].mValue, 0.0);
+
+    mGamepad->fSetConnected(false);
+    controller->fUpdate();
+    EXPECT_EQ(hooks.mRecordedInputConfigChanged, 2u) << "a lost gamepad is told";
+    controller->fUpdate();
+    EXPECT_EQ(hooks.mRecordedInputConfigChanged, 2u);
+}
+
+// Keyboard and mouse as sticks: the movement keys (a later key overwriting an earlier one on its
+// axis, diagonals of length 1), mouse motion scaled by the profile's gain, the camera's screen
+// edge, the UI's 16:9 area.
+TEST_F(tGameControllerTest, KeyboardAndMouseMakeTheSticks)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    const Ekr::u32 up = 47, down = 48, left = 45, right = 46;
+    for (const Ekr::u32 profile : {0u, 1u})
+    {
+        controller->fSetKeyboardBinding(profile, up, 'W');
+        controller->fSetKeyboardBinding(profile, down, 'S');
+        controller->fSetKeyboardBinding(profile, left, 'A');
+        controller->fSetKeyboardBinding(profile, right, 'D');
+    }
+    fKeys({}, {'W', 'D'});
+    EXPECT_NEAR(controller->fMoveStick(0).x, 0.70710678f, 1e-5f);
+    EXPECT_NEAR(controller->fMoveStick(0).y, 0.70710678f, 1e-5f);
+    EXPECT_NEAR(controller->fMoveStickMagnitude(0), 1.0f, 1e-5f);
+    fKeys({'W'}, {'W', 'S'});
+    EXPECT_EQ(controller->fMoveStick(0), Ekr::Math::tVec2f(0.0f, -1.0f));
+    fKeys({}, {});
+
+    // 25 / 50 x 10 and 100 / 100 x 10 at the default sensitivity 0.5.
+    const Ekr::u32 turrets = 2;
+    fMouse(25, 0, 0);
+    EXPECT_FLOAT_EQ(controller->fAimStick(turrets).x, 5.0f);
+    fMouse(125, 0, 0);
+    EXPECT_FLOAT_EQ(controller->fAimStick(turrets).x, 10.0f);
+    fMouse(125, 10, 0);
+    EXPECT_FLOAT_EQ(controller->fAimStick(turrets).y, -2.0f) << "moving the mouse down pulls the stick down";
+
+    // The camera's edge bands are 5% of the width, 96 pixels on a 1920-pixel screen.
+    tGameController::fSetScreenSize(1920, 1080);
+    struct tEdge
+    {
+        Ekr::s16 mX, mY;
+        Ekr::f32 mStickX, mStickY;
+    };
+    const tEdge edges[] = {
+        {96, 540, -1.0f, 0.0f}, {97, 540, 0.0f, 0.0f},   {960, 96, 0.0f, 1.0f}, {960, 984, 0.0f, -1.0f},
+        {960, 983, 0.0f, 0.0f}, {1824, 540, 1.0f, 0.0f}, {0, 540, 0.0f, 0.0f},
+    };
+    for (const tEdge& edge : edges)
+    {
+        fMouse(edge.mX, edge.mY, 0);
+        fMouse(edge.mX, edge.mY, 0);
+        const Ekr::Math::tVec2f stick = controller->fMoveStick(1);
+        EXPECT_NEAR(stick.x, edge.mStickX, 1e-5f) << edge.mX << "," << edge.mY;
+        EXPECT_NEAR(stick.y, edge.mStickY, 1e-5f) << edge.mX << "," << edge.mY;
+        EXPECT_EQ(controller->fMoveStick(0), Ekr::Math::tVec2f(0.0f, 0.0f)) << "only the camera scrolls";
+    }
+
+    fMouse(1920, 540, 0);
+    EXPECT_EQ(controller->fUIMousePos(), Ekr::Math::tVec2f(1280.0f, 360.0f));
+    tGameController::fSetScreenSize(1920, 1200);
+    fMouse(0, 60, 0);
+    EXPECT_EQ(controller->fUIMousePos(), Ekr::Math::tVec2f(0.0f, 0.0f));
+    tGameController::fSetScreenSize(0, 0);
+    EXPECT_EQ(controller->fUIMousePos(), Ekr::Math::tVec2f(0.0f, 0.0f));
+}
+
+// Mouse motion starts and ends the aim actions: AIM_MINMAG ends only after a motion with both
+// components non-zero.
+TEST_F(tGameControllerTest, MouseMotionRaisesTheAimActions)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    const Ekr::u32 aimMinMag = 51, aimRight = 54, aimLeft = 53;
+    fMouse(0, 0, 0);
+    fMouse(3, 0, 0);
+    EXPECT_TRUE(controller->fButtonDown(0, aimRight));
+    EXPECT_TRUE(controller->fButtonDown(0, aimMinMag));
+    EXPECT_FALSE(controller->fButtonDown(0, aimLeft));
+    EXPECT_FALSE(controller->fButtonDown(1, aimRight)) << "the camera takes only the starts";
+    EXPECT_TRUE(controller->fButtonDown(1, aimMinMag));
+    fMouse(3, 0, 0);
+    EXPECT_TRUE(controller->fButtonUp(0, aimRight));
+    EXPECT_FALSE(controller->fButtonUp(0, aimMinMag));
+    EXPECT_FALSE(controller->fButtonUp(1, aimRight));
+    fMouse(6, 2, 0);
+    fMouse(6, 2, 0);
+    EXPECT_TRUE(controller->fButtonUp(0, aimRight));
+    EXPECT_TRUE(controller->fButtonUp(0, aimMinMag));
+    controller->fSetMode(tGameController::cModeGamepad);
+    EXPECT_FALSE(controller->fButtonUp(0, aimMinMag)) << "no emulation in gamepad mode";
+}
+
+// Southpaw swaps the sticks but not the menu's; two inversions cancel.
+TEST_F(tGameControllerTest, SouthpawAndInversionShapeTheSticks)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    const Ekr::u32 vehicles = 4;
+    Ekr::tGamepadState state;
+    state.mLeftStick = Ekr::Math::tVec2f(0.5f, 0.0f);
+    state.mRightStick = Ekr::Math::tVec2f(0.0f, 0.25f);
+    mGamepad->fPushState(state);
+    mGamepad->fPushState(state);
+    EXPECT_EQ(controller->fMoveStick(vehicles), state.mLeftStick);
+    EXPECT_EQ(controller->fAimStick(vehicles), state.mRightStick);
+    fSetting(tUserProfile::SETTINGS_VEHICLESSOUTHPAW, true);
+    EXPECT_EQ(controller->fMoveStick(vehicles), state.mRightStick);
+    EXPECT_EQ(controller->fAimStick(vehicles), state.mLeftStick);
+    EXPECT_EQ(controller->fMenuStick(), state.mLeftStick);
+    EXPECT_EQ(controller->fMoveStick(0), state.mLeftStick) << "another profile's setting";
+    fSetting(tUserProfile::SETTINGS_VEHICLESINVERSION, true);
+    EXPECT_EQ(controller->fAimStick(vehicles), Ekr::Math::tVec2f(0.5f, -0.0f));
+
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    const Ekr::u32 planes = 3;
+    fMouse(0, 10, 0);
+    EXPECT_FLOAT_EQ(controller->fAimStick(planes).y, -2.0f);
+    fSetting(tUserProfile::SETTINGS_PLANESINVERSION, true);
+    EXPECT_FLOAT_EQ(controller->fAimStick(planes).y, 2.0f);
+    controller->fSetMouseInverted(planes, true);
+    EXPECT_FLOAT_EQ(controller->fAimStick(planes).y, -2.0f) << "the two inversions cancel";
+    fSetting(tUserProfile::SETTINGS_PLANESINVERSION, false);
+    EXPECT_FLOAT_EQ(controller->fAimStick(planes).y, 2.0f);
+    tGameController bare(&mUser, tGameController::cModeKeyboardMouse);
+    EXPECT_EQ(bare.fAimStick(planes), Ekr::Math::tVec2f(0.0f, 0.0f)) << "no user profile";
+}
+
+// The accessors the script and the UI read beside the controller: the profile's inversion per
+// control profile and the user's current filter level.
+TEST_F(tGameControllerTest, InversionAndFilterLevelAccessors)
+{
+    for (Ekr::u32 bit = 0; bit < 16; ++bit)
+    {
+        fSetting(static_cast<tUserProfile::eSetting>(bit), bit == 13 || bit == 2);
+    }
+    EXPECT_FALSE(tGameController::fInversion(mProfile, 6)) << "the UI profile's setting is never set";
+    EXPECT_TRUE(tGameController::fInversion(mProfile, 7)) << "an unknown profile reads setting 13";
+    EXPECT_TRUE(tGameController::fInversion(mProfile, 2));
+    EXPECT_FALSE(tGameController::fInversion(mProfile, 0));
+
+    EXPECT_EQ(mUser->fInputFilterLevel(), 0) << "the null base level";
+    const Ekr::s32 first = mUser->fIncInputFilterLevel();
+    const Ekr::s32 second = mUser->fIncInputFilterLevel();
+    mUser->fDecInputFilterLevel(second);
+    EXPECT_EQ(mUser->fInputFilterLevel(), first);
+    mUser->fDecInputFilterLevel(first);
+}
+
+// Pedals follow the triggers or the bound keys; a consumed press reads as neither held nor down
+// for the rest of the frame.
+TEST_F(tGameControllerTest, PedalsAndConsumedPresses)
+{
+    const tGameControllerPtr controller = fPlayerController();
+    const Ekr::u32 vehicles = 4, accelerate = 29, decelerate = 30;
+    Ekr::tGamepadState state;
+    state.mRightTrigger = 255;
+    state.mLeftTrigger = 51;
+    mGamepad->fPushState(state);
+    EXPECT_FLOAT_EQ(controller->fAccelerateValue(vehicles), 1.0f);
+    EXPECT_FLOAT_EQ(controller->fDecelerateValue(vehicles), 0.2f);
+    EXPECT_FLOAT_EQ(tGameController(&mUser).fAccelerateValue(vehicles), 0.0f) << "no user profile";
+    controller->fSetKeyboardBinding(vehicles, accelerate, 'W');
+    controller->fSetKeyboardBinding(vehicles, decelerate, 'S');
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    fKeys({}, {'W'});
+    EXPECT_FLOAT_EQ(controller->fAccelerateValue(vehicles), 1.0f);
+    EXPECT_FLOAT_EQ(controller->fDecelerateValue(vehicles), 0.0f);
+
+    controller->fSetMode(tGameController::cModeGamepad);
+    controller->fSetGamepadBinding(cCharacters, cJump, Ekr::GAMEPAD_BUTTON_A);
+    fPad(0, Ekr::GAMEPAD_BUTTON_A | Ekr::GAMEPAD_BUTTON_B);
+    controller->fConsumeButtonDown(cCharacters, cJump);
+    EXPECT_FALSE(controller->fButtonDown(cCharacters, cJump));
+    EXPECT_FALSE(controller->fButtonHeld(cCharacters, cJump));
+    EXPECT_NE(mGamepad->fButtonHeld(Ekr::GAMEPAD_BUTTON_B), 0u) << "only the binding is consumed";
+}
+
 TEST(tGameControllerStatics, DefaultIsNullUntilLoaded)
 {
     EXPECT_EQ(&tGameController::fDefaultGameController(), &tGameController::fNullGameController());
@@ -175,6 +520,40 @@ TEST_F(tGameControllerScript, ScriptsAskTheControllerForActionsAndBindings)
     EXPECT_EQ(fEval<Ekr::s32>("ctl.GetMouseBinding(-1, 0)"), 3);
     EXPECT_EQ(fEval<Ekr::s32>("GameController.NullGameController().ButtonHeld(0, 35)"), 0);
     EXPECT_EQ(fEval<Ekr::s32>("GAMECONTROLLER_MODE_GAMEPAD"), 0);
+}
+
+// The binding menu's texts: localisation ids made of the profile's and the action's names, and
+// key names of the keyboard layout, the navigation block named as such.
+TEST_F(tGameControllerScript, BindingMenuTextsAndNullInstance)
+{
+    EXPECT_EQ(tGameController::fLocStringId(0, 24), "KeyBinding_ProfileCharacters_GAME_CONTROLS__JUMP");
+    EXPECT_EQ(tGameController::fLocStringId(6, 69), "KeyBinding_ProfileUI_GAME_CONTROLS_MENU_LAST_SUBPAGE");
+    EXPECT_EQ(tGameController::fLocStringId(7, 70), "KeyBinding__");
+    tGameController controller;
+    const auto text = [&](Ekr::s32 key)
+    {
+        const Ekr::tLocalizedString& name = controller.fKeyboardButtonToAscii(key);
+        return std::u16string(name.fView());
+    };
+    EXPECT_EQ(text(0), u"");
+    EXPECT_EQ(text(38), u"Up");
+    EXPECT_EQ(text(104), u"Num 8");
+    EXPECT_EQ(text(33), u"Page Up");
+    EXPECT_EQ(text(165), u"Right Alt");
+    EXPECT_EQ(text(65), u"A");
+    EXPECT_EQ(text(-5), u"");
+    controller.fSetKeyboardBinding(0, 24, 32);
+    EXPECT_EQ(std::u16string(controller.fGameControlsKeyboardBinding(0, 24).fView()), u"Space");
+    EXPECT_EQ(controller.fGameControlsMouseBinding(0, 24).fView(), std::u16string_view());
+
+    fVm().fRootTable().fBind("ctl", Ekr::fMakeScriptInstance(fSq(), &controller));
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.CaptureNextKeyPress()"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.GetKeyPressCaptured()"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.IsCapturedKeyAMouseButton()"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.SaveKeyBindingsLocalAppData()"), 0) << "no settings folder";
+    EXPECT_TRUE(fRun("ctl.KeyboardtButtonToAscii(38); ctl.GameControlsKeyboardBinding(0, 24);"));
+    EXPECT_FALSE(fRun("GameController().ButtonHeld(0, 35);"));
+    EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
 }
 } // namespace
 } // namespace Gav

@@ -54,7 +54,10 @@ const Ekr::tLogicClassToken tPlayer::cClassToken{"tPlayer"};
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
-      mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
+      mPerkManager(new tPerkManager(*this)),
+      mGameController(new tGameController(&mControl->mUser, this,
+                                          [](const void* owner) noexcept -> tUserProfile*
+                                          { return static_cast<const tPlayer*>(owner)->fGetUserProfile(); }))
 {
     fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));

@@ -1,0 +1,146 @@
+#include "platform/window/KeyNames.hpp"
+
+namespace Platform
+{
+namespace
+{
+struct tKeyName
+{
+    std::uint32_t mKey;
+    const char16_t* mName;
+};
+
+constexpr tKeyName cNames[] = {
+    {8, u"Backspace"},
+    {9, u"Tab"},
+    {13, u"Enter"},
+    {16, u"Shift"},
+    {17, u"Ctrl"},
+    {18, u"Alt"},
+    {19, u"Pause"},
+    {20, u"Caps Lock"},
+    {27, u"Esc"},
+    {32, u"Space"},
+    {33, u"Page Up"},
+    {34, u"Page Down"},
+    {35, u"End"},
+    {36, u"Home"},
+    {37, u"Left"},
+    {38, u"Up"},
+    {39, u"Right"},
+    {40, u"Down"},
+    {44, u"Prnt Scrn"},
+    {45, u"Insert"},
+    {46, u"Delete"},
+    {48, u"0"},
+    {49, u"1"},
+    {50, u"2"},
+    {51, u"3"},
+    {52, u"4"},
+    {53, u"5"},
+    {54, u"6"},
+    {55, u"7"},
+    {56, u"8"},
+    {57, u"9"},
+    {65, u"A"},
+    {66, u"B"},
+    {67, u"C"},
+    {68, u"D"},
+    {69, u"E"},
+    {70, u"F"},
+    {71, u"G"},
+    {72, u"H"},
+    {73, u"I"},
+    {74, u"J"},
+    {75, u"K"},
+    {76, u"L"},
+    {77, u"M"},
+    {78, u"N"},
+    {79, u"O"},
+    {80, u"P"},
+    {81, u"Q"},
+    {82, u"R"},
+    {83, u"S"},
+    {84, u"T"},
+    {85, u"U"},
+    {86, u"V"},
+    {87, u"W"},
+    {88, u"X"},
+    {89, u"Y"},
+    {90, u"Z"},
+    {91, u"Left Windows"},
+    {92, u"Right Windows"},
+    {93, u"Application"},
+    {96, u"Num 0"},
+    {97, u"Num 1"},
+    {98, u"Num 2"},
+    {99, u"Num 3"},
+    {100, u"Num 4"},
+    {101, u"Num 5"},
+    {102, u"Num 6"},
+    {103, u"Num 7"},
+    {104, u"Num 8"},
+    {105, u"Num 9"},
+    {106, u"Num *"},
+    {107, u"Num +"},
+    {109, u"Num -"},
+    {110, u"Num Del"},
+    {111, u"Num /"},
+    {112, u"F1"},
+    {113, u"F2"},
+    {114, u"F3"},
+    {115, u"F4"},
+    {116, u"F5"},
+    {117, u"F6"},
+    {118, u"F7"},
+    {119, u"F8"},
+    {120, u"F9"},
+    {121, u"F10"},
+    {122, u"F11"},
+    {123, u"F12"},
+    {124, u"F13"},
+    {125, u"F14"},
+    {126, u"F15"},
+    {127, u"F16"},
+    {128, u"F17"},
+    {129, u"F18"},
+    {130, u"F19"},
+    {131, u"F20"},
+    {132, u"F21"},
+    {133, u"F22"},
+    {134, u"F23"},
+    {135, u"F24"},
+    {144, u"Num Lock"},
+    {145, u"Scroll Lock"},
+    {160, u"Shift"},
+    {161, u"Right Shift"},
+    {162, u"Ctrl"},
+    {163, u"Right Ctrl"},
+    {164, u"Alt"},
+    {165, u"Right Alt"},
+    {186, u";"},
+    {187, u"="},
+    {188, u","},
+    {189, u"-"},
+    {190, u"."},
+    {191, u"/"},
+    {192, u"`"},
+    {219, u"["},
+    {220, u"\\"},
+    {221, u"]"},
+    {222, u"'"},
+};
+} // namespace
+
+std::u16string_view fKeyNameText(std::uint32_t virtualKey) noexcept
+{
+    for (const tKeyName& entry : cNames)
+    {
+        if (entry.mKey == virtualKey)
+        {
+            return entry.mName;
+        }
+    }
+    return {};
+}
+} // namespace Platform
