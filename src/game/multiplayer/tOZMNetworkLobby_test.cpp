@@ -378,5 +378,173 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         }
     }
 }
+TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
+{
+    struct tCase
+    {
+        Ekr::s32 mVotes[4];
+        Ekr::s32 mChosen;
+    };
+    const tCase cases[] = {
+        {{0, 1, 0, 1}, 0}, {{1, 1, 0, -1}, 1}, {{-1, -1, -1, -1}, 0}, {{0, 0, 1, -1}, 0}, {{1, -1, -1, -1}, 1},
+    };
+    for (const tCase& c : cases)
+    {
+        tFourMachines f;
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            f[0].fGameLobby().mSlots[i].mReady = 1;
+            f[0].fGameLobby().mSlots[i].mMapVote = c.mVotes[i];
+        }
+        EXPECT_TRUE(f[0].fStartMatchIfReady());
+        EXPECT_EQ(f[0].fGameLobby().mLevelData.mLevelTableIndex, c.mChosen);
+    }
+    // Not everyone ready, or not the host: no start.
+    tFourMachines f;
+    f[0].fGameLobby().mSlots[0].mReady = 1;
+    EXPECT_FALSE(f[0].fStartMatchIfReady());
+    for (tLobbySlot& slot : f[1].fGameLobby().mSlots)
+    {
+        slot.mReady = 1;
+    }
+    EXPECT_FALSE(f[1].fStartMatchIfReady());
+    EXPECT_EQ(f[1].fState(), 9u);
+}
+
+TEST(tOZMNetworkSessions, DebugCommandsDriveTheLobby)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    // The host's own slot moves 0, 1, 2, 3, 0 as the command is pressed.
+    std::vector<Ekr::u32> places;
+    for (Ekr::u32 press = 0; press < 5; ++press)
+    {
+        EXPECT_TRUE(host.fRunDebugCommand("Network_ChangeSlot"));
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            if (host.fGameLobby().mSlots[i].mMachineId == 0)
+            {
+                places.push_back(i);
+            }
+        }
+    }
+    EXPECT_EQ(places, (std::vector<Ekr::u32>{0, 1, 2, 3, 0}));
+    EXPECT_FALSE(host.fRunDebugCommand("Network_NoSuchCommand"));
+
+    for (tLobbySlot& slot : host.fGameLobby().mSlots)
+    {
+        slot.mReady = 1;
+    }
+    // In a match "Network_EnterGame" starts nothing.
+    host.fSetState(tOZMNetwork::cStateInGame);
+    const std::size_t events = host.fStateEvents().size();
+    EXPECT_TRUE(host.fRunDebugCommand("Network_EnterGame"));
+    EXPECT_EQ(host.fStateEvents().size(), events);
+    host.fSetState(tOZMNetwork::cStateGameLobby);
+    EXPECT_TRUE(host.fRunDebugCommand("Network_EnterGame"));
+    EXPECT_EQ(host.fState(), 10u);
+}
+
+TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    host.fAttachSlotPlayers(host.fGameLobby());
+    host.fCreateCommandStreams(5);
+    host.fHostList().mStreams[0]->fQueue({7});
+    host.fSendTick();
+    EXPECT_EQ(host.fSentBytes(), 0u) << "nothing is sent without the master object";
+    host.fOnMasterObjectSeen(3, 1);
+    host.fHostList().mStreams[0]->fQueue({7});
+    host.fSendTick();
+    const Ekr::u32 sent = host.fSentBytes();
+    EXPECT_GT(sent, 0u);
+    host.fOnMasterObjectSeen(-1, 0);
+    host.fBandwidthMonitor(10.0f);
+    EXPECT_EQ(host.fSentBytes(), sent) << "a period without the master object keeps the counters";
+    EXPECT_EQ(host.fPeakSentBytes(), 0u);
+    host.fOnMasterObjectSeen(3, 1);
+    host.fBandwidthMonitor(9.0f);
+    EXPECT_EQ(host.fSentBytes(), sent);
+    host.fBandwidthMonitor(1.0f);
+    EXPECT_EQ(host.fSentBytes(), 0u);
+    EXPECT_EQ(host.fPeakSentBytes(), sent);
+}
+
+// Traffic of a whole lobby and match, cut, flipped and retyped with fixed seeds, delivered to
+// every machine: nothing may crash, hang or read past a block.
+TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)
+{
+    std::vector<tNetworkHub::tPacket> traffic;
+    {
+        tFourMachines f;
+        f.fTickAll(0.016f);
+        f[0].fBalanceTeams();
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            f[m].fVoteForMap(0, 0);
+        }
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        f.fTickAll(0.016f);
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            f[m].fReportLevelReady();
+            f[m].fOnMasterObjectSeen(1, 9);
+        }
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        f[0].fHostList().mStreams[0]->fQueue({1, 2, 3, 4});
+        f.fTickAll(0.2f);
+        traffic = f.hub.mLog;
+    }
+    ASSERT_GT(traffic.size(), 20u);
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+    {
+        tFourMachines f;
+        std::mt19937 random(seed);
+        for (Ekr::u32 round = 0; round < 300; ++round)
+        {
+            tNetworkHub::tPacket packet = traffic[random() % traffic.size()];
+            std::vector<Ekr::u8>& bytes = packet.mBytes;
+            switch (random() % 4)
+            {
+                case 0:
+                    bytes.resize(random() % (bytes.size() + 1));
+                    break;
+                case 1:
+                    for (Ekr::u32 k = 0; k < 4 && !bytes.empty(); ++k)
+                    {
+                        bytes[random() % bytes.size()] ^= static_cast<Ekr::u8>(1u << (random() % 8));
+                    }
+                    break;
+                case 2:
+                    if (bytes.size() >= 8)
+                    {
+                        // A count or length made huge.
+                        const std::size_t at = 4 + random() % (bytes.size() - 7);
+                        bytes[at] = bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0xFF;
+                    }
+                    break;
+                default:
+                    if (bytes.size() >= 4)
+                    {
+                        bytes[0] = static_cast<Ekr::u8>(10 + random() % 26);
+                    }
+                    break;
+            }
+            packet.mFrom = Ekr::s32(random() % 5) - 1;
+            f.hub.fQueue().push_back(packet);
+            f.hub.fPump();
+            if (round % 16 == 0)
+            {
+                f.fTickAll(0.05f);
+            }
+        }
+        f.hub.fSettle();
+    }
+}
 } // namespace
 } // namespace Gav
