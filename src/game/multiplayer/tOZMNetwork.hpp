@@ -387,6 +387,17 @@ public:
     }
     bool fHasMasterObject() const noexcept { return mMasterObjectId != -1; }
 
+    // A machine left a session: how (a normal leave, a time-out, another loss).
+    static constexpr Ekr::u32 cLeaveNormal = 0;
+    static constexpr Ekr::u32 cLeaveTimeOut = 1;
+    static constexpr Ekr::u32 cLeaveLost = 2;
+    // Its slots leave the lobbies (the hosts tell the others), a loss in a match is reported
+    // per player with the peer-loss value, and its players and streams go.
+    void fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave);
+    // With bit 1 of the application's mode byte: 0 when no occupied slot of the game lobby is in
+    // team 1, else 1 when none is in team 0, else 2; 2 without the bit.
+    Ekr::s32 fPeerLossValue() const noexcept;
+
     // Bandwidth monitor: the period's and the peak byte counts of the command streams.
     void fBandwidthMonitor(Ekr::f32 frameTime);
     Ekr::u32 fSentBytes() const noexcept { return mSentBytes; }

@@ -721,6 +721,132 @@ void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 se
     }
 }
 
+// Lost machines ---------------------------------------------------------------------------
+
+Ekr::s32 tOZMNetwork::fPeerLossValue() const noexcept
+{
+    const Ekr::u8 mode = mSettings.mAppModeByte ? mSettings.mAppModeByte() : 0;
+    if ((mode & 2) == 0)
+    {
+        return 2;
+    }
+    bool teams[2] = {false, false};
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && (slot.mTeam == 0 || slot.mTeam == 1))
+        {
+            teams[slot.mTeam] = true;
+        }
+    }
+    return !teams[1] ? 0 : !teams[0] ? 1 : 2;
+}
+
+void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave)
+{
+    ++mNotices.mPeersLeft;
+    if (machine == -1 || session == -1)
+    {
+        return;
+    }
+    const auto holds = [&](const tLobbyInfo& lobby)
+    {
+        return std::any_of(std::begin(lobby.mSlots), std::end(lobby.mSlots), [&](const tLobbySlot& slot)
+                           { return slot.fIsOccupied() && slot.mMachineId == machine; });
+    };
+    const auto sendOccupancy = [&](const tLobbyInfo& lobby, Ekr::u32 selector)
+    {
+        tSlotOccupancyMessage occupancy;
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            occupancy.mMachineIds[i] = lobby.mSlots[i].mMachineId;
+        }
+        fSendMessageToSession(occupancy, selector);
+    };
+    bool reported = false;
+    if (static_cast<Ekr::u32>(session) == mGameSession.sessionRefId && holds(mGameLobby))
+    {
+        std::vector<std::u16string> names;
+        std::vector<Ekr::u64> ids;
+        for (const tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMachineId == machine)
+            {
+                names.push_back(slot.mDisplayName);
+                ids.push_back(slot.mPlatformUserId);
+            }
+        }
+        if (mState == cStateGameLobby || mState == cStateInGame)
+        {
+            for (tLobbySlot& slot : mGameLobby.mSlots)
+            {
+                if (slot.mMachineId == machine)
+                {
+                    slot.fClear();
+                }
+            }
+            if (fHostsLobby(mGameLobby))
+            {
+                fBalanceTeams();
+                sendOccupancy(mGameLobby, cGameSession);
+            }
+            fQueueAppNotification(cNoteLobbyChanged);
+        }
+        if (mState == cStateInGame || leave != cLeaveNormal)
+        {
+            const Ekr::s32 value = fPeerLossValue();
+            for (const std::u16string& name : names)
+            {
+                fQueueAppNotification(cNoteGameLobbyPeerLost, Ekr::tStringPtr(), value, name);
+                reported = true;
+            }
+        }
+        if (mState == cStateInGame)
+        {
+            for (const Ekr::u64 id : ids)
+            {
+                for (const tSlotPlayer& player : mSlotPlayers)
+                {
+                    if (player.mPlatformUserId == id)
+                    {
+                        for (const std::unique_ptr<tNetCommandStream>& stream : mHostList.mStreams)
+                        {
+                            stream->fOnPlayerDropped(player.mPlayerId);
+                        }
+                    }
+                }
+            }
+            if (tStreamList* list = fPeerList(machine))
+            {
+                for (const std::unique_ptr<tNetCommandStream>& stream : list->mStreams)
+                {
+                    stream->fOnOwnPlayerLeft();
+                }
+                mPeerLists.erase(mPeerLists.begin() + (list - mPeerLists.data()));
+            }
+        }
+    }
+    if (static_cast<Ekr::u32>(session) == mPartySession.sessionRefId && holds(mPartyLobby))
+    {
+        for (tLobbySlot& slot : mPartyLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMachineId == machine)
+            {
+                if (!reported && leave == cLeaveTimeOut)
+                {
+                    fQueueAppNotification(cNotePreGameLobbyPeerLost, Ekr::tStringPtr(), -1, slot.mDisplayName);
+                }
+                slot.fClear();
+            }
+        }
+        if (fHostsLobby(mPartyLobby))
+        {
+            sendOccupancy(mPartyLobby, cPartySession);
+        }
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+    fRemoveSlotPlayers(machine);
+}
+
 // The match -------------------------------------------------------------------------------
 
 void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)

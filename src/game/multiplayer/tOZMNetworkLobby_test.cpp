@@ -19,6 +19,11 @@ namespace Gav
 namespace
 {
 Ekr::f32 gNextRandom = 0.25f;
+Ekr::u8 gModeByte = 0;
+Ekr::u8 fModeByte()
+{
+    return gModeByte;
+}
 Ekr::f32 fRandom()
 {
     return gNextRandom;
@@ -164,6 +169,7 @@ struct tFourMachines
         settings.mCore = scope.core;
         settings.mClock = &clock;
         settings.mRandom = &fRandom;
+        settings.mAppModeByte = &fModeByte;
         for (Ekr::s32 m = 0; m < 4; ++m)
         {
             networks.push_back(std::make_unique<tOZMNetwork>(settings));
@@ -210,6 +216,16 @@ struct tFourMachines
         hub.fSettle();
     }
     tOZMNetwork& operator[](Ekr::u32 i) { return *networks[i]; }
+    static void fClearNotes(tOZMNetwork& network)
+    {
+        struct tTaker final : tAppNotificationReceiver
+        {
+            bool fDeliver(const tAppNotification&) override { return true; }
+        } taker;
+        network.fSetNotificationReceiver(&taker);
+        network.fProcessAppNotifications();
+        network.fSetNotificationReceiver(nullptr);
+    }
     std::vector<Ekr::s32> fTeams(Ekr::u32 i)
     {
         std::vector<Ekr::s32> teams;
@@ -545,6 +561,51 @@ TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)
         }
         f.hub.fSettle();
     }
+}
+// A machine lost in a match: one notification 12 per player with the team left alone, its
+// players dropped from the host's streams and its own streams told.
+TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    const Ekr::s32 teams[] = {0, 1, 0, 1};
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        host.fGameLobby().mSlots[i].mTeam = teams[i];
+        host.fGameLobby().mSlots[i].mDisplayName = u"P" + std::u16string(1, char16_t(u'0' + i));
+    }
+    host.fAttachSlotPlayers(host.fGameLobby());
+    host.fCreateCommandStreams(0);
+    host.fSetState(tOZMNetwork::cStateInGame);
+    gModeByte = 2;
+    // Two machines leave in turn: team 1 keeps a player, then none.
+    const struct
+    {
+        Ekr::s32 mMachine;
+        std::u16string mName;
+        Ekr::s32 mValue;
+    } cases[] = {{1, u"P1", 2}, {3, u"P3", 0}};
+    for (const auto& c : cases)
+    {
+        tFourMachines::fClearNotes(host);
+        host.fOnPeerLeft(7, c.mMachine, tOZMNetwork::cLeaveNormal);
+        std::vector<tAppNotification> lost;
+        for (const tAppNotification& note : host.fQueuedNotifications())
+        {
+            if (note.mKind == cNoteGameLobbyPeerLost)
+            {
+                lost.push_back(note);
+            }
+        }
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].mText, c.mName);
+        EXPECT_EQ(lost[0].mValue, c.mValue);
+        EXPECT_EQ(host.fGameLobby().mSlots[c.mMachine].mMachineId, -1);
+    }
+    EXPECT_EQ(host.fHostList().mStreams[0]->fDroppedPlayers(), (std::vector<Ekr::s32>{2, 3}));
+    EXPECT_EQ(host.fPeerLists().size(), 1u);
+    EXPECT_EQ(host.fSlotPlayers().size(), 2u);
+    gModeByte = 0;
 }
 } // namespace
 } // namespace Gav
