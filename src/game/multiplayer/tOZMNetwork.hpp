@@ -111,6 +111,8 @@ public:
         bool (*mInternetAvailable)() = nullptr;
         // The next number of the shared random generator, in [0, 1]; null: the engine's.
         Ekr::f32 (*mRandom)() = nullptr;
+        // The next map of the game session object's map list; null: 0.
+        Ekr::s32 (*mDrawMap)() = nullptr;
         // The application's screen mode byte (0 front end and lobby screens); null: 0.
         Ekr::u8 (*mScreenMode)() = nullptr;
         // The application's mode byte (bit 1: a lost peer's team wins); null: 0.
@@ -288,7 +290,9 @@ public:
     void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
     void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }
     void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
-    void fSearchTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[1]; }
+    // The search's step (state 6): online, no result makes the party the game lobby at once; on
+    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one.
+    void fSearchTick(Ekr::f32 frameTime);
     // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
     // the match start once everyone is ready and the countdown ran out or every vote agrees.
     void fGameLobbyTick(Ekr::f32 frameTime);
@@ -320,6 +324,21 @@ public:
         Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
+
+    // Sessions ------------------------------------------------------------------------------
+    // A search for a game lobby, by the party's host (event 3); false when refused.
+    bool fScanSessions();
+    // Creates a session (event 2); false when refused or failed at once.
+    bool fCreateSession();
+    // The party becomes the game lobby with the record (event 5).
+    bool fTurnPartyIntoGameLobby(const tLobbyInfo& record);
+    // True when not networked; else false without the session; else whether this machine hosts it.
+    bool fIsPartySessionHost() const noexcept;
+    // The vote's two candidate maps from two draws: equal ones become n and n - 1 (0 and 1 for 0).
+    static void fVoteCandidates(Ekr::s32& first, Ekr::s32& second) noexcept;
+    // New candidates and drawn values for the lobby (the party lobby also takes the debug
+    // customisation).
+    void fFreshLevelData(tLobbyInfo& lobby);
 
     // Lobby and match flow (tOZMNetworkLobby.cpp) ------------------------------------------
     // The teams of the game lobby's occupied slots (state 9 only); the lobby then goes to all.

@@ -10,6 +10,7 @@
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 
 #include <algorithm>
@@ -106,6 +107,150 @@ void tOZMNetwork::fLeaveState(Ekr::s32 state)
     fStop(mCountdownWatch);
     fStop(mReturnWatch);
     fQueueAppNotification(fCountdownNote(0));
+}
+
+// Sessions --------------------------------------------------------------------------------
+
+bool tOZMNetwork::fIsPartySessionHost() const noexcept
+{
+    if (mNetworked == 0)
+    {
+        return true;
+    }
+    return mPartySession.sessionRefId != 0xFFFFFFFFu && fHostsLobby(mPartyLobby);
+}
+
+bool tOZMNetwork::fScanSessions()
+{
+    if (mNetworked == 0 || !fIsPartySessionHost() || !fHandleStateEvent(3))
+    {
+        return false;
+    }
+    fStart(mSearchWatch, 0);
+    nimbral::ResultRelayer* relayer = fTrackRequest("ScanSessions", fShortTimeoutMs());
+    if (relayer != nullptr && mSessionController)
+    {
+        mSessionController->DiscoverSessions(*relayer);
+    }
+    mJoinByInvitation = false;
+    mJoinGameByInvitation = false;
+    return true;
+}
+
+bool tOZMNetwork::fCreateSession()
+{
+    if (!fHandleStateEvent(2))
+    {
+        return false;
+    }
+    nimbral::ResultRelayer* relayer =
+        mNotInitialised == 0 ? fTrackRequest("CreateSession", fLongTimeoutMs()) : nullptr;
+    bool asked = false;
+    if (relayer != nullptr && mSessionController)
+    {
+        nimbral::sonvel::SessionDescriptor descriptor;
+        nimbral::sonvel::SessionKey key;
+        asked = mSessionController->CreateSession(*relayer, descriptor, key, 1, 0, false, false, 0xFFFFFFFFu)
+                    .GetCode() >= 0;
+    }
+    if (!asked)
+    {
+        // The creation failed at once: the lobby is played here alone.
+        fHandleStateEvent(19);
+        fQueueAppNotification(cNoteLobbyChanged);
+        return false;
+    }
+    mJoinByInvitation = false;
+    mJoinGameByInvitation = false;
+    return true;
+}
+
+void tOZMNetwork::fVoteCandidates(Ekr::s32& first, Ekr::s32& second) noexcept
+{
+    if (first == second)
+    {
+        second = first == 0 ? 1 : first - 1;
+    }
+}
+
+void tOZMNetwork::fFreshLevelData(tLobbyInfo& lobby)
+{
+    Ekr::s32 first = mSettings.mDrawMap ? mSettings.mDrawMap() : 0;
+    Ekr::s32 second = mSettings.mDrawMap ? mSettings.mDrawMap() : 0;
+    fVoteCandidates(first, second);
+    if (gNetworkDebugHeadToHeadMapIndex.mValue >= 0)
+    {
+        first = second = gNetworkDebugHeadToHeadMapIndex.mValue;
+    }
+    tLevelData& level = lobby.mLevelData;
+    level.mMapIds = {first, second};
+    for (Ekr::s32& value : level.mDrawn)
+    {
+        const Ekr::f32 r = mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
+        value = static_cast<Ekr::s32>(std::floor(Ekr::f64(r) * 3.0 + 0.5));
+    }
+    if (&lobby == &mPartyLobby)
+    {
+        level.mCustomise[1] = gNetworkDebugToyBoxHPCustomize.mValue;
+        level.mCustomise[2] = gNetworkDebugStartingMoneyCustomize.mValue;
+        level.mKeys[0] = gNetworkDebugThemeCustomize.mValue;
+    }
+}
+
+bool tOZMNetwork::fTurnPartyIntoGameLobby(const tLobbyInfo& record)
+{
+    if (!fHandleStateEvent(5))
+    {
+        return false;
+    }
+    mGameSession = mPartySession;
+    mGameMachineId = mPartyMachineId;
+    mGameLobby = record;
+    mGameLobby.mRecordNumber = tLobbyInfo::cGameLobby;
+    fFreshLevelData(mGameLobby);
+    if (fHostsLobby(mPartyLobby))
+    {
+        if (mNetworked != 0)
+        {
+            if (mSessionController)
+            {
+                mSessionController->fSetOnlineRanked(fIsRanked(mGameLobby.mLevelData));
+            }
+            tGameLobbyFromPartyMessage message;
+            message.mLobby = mGameLobby;
+            fSendMessageToSession(message, cPartySession);
+        }
+        fBalanceTeams();
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+    return true;
+}
+
+void tOZMNetwork::fSearchTick(Ekr::f32)
+{
+    ++mNotices.mStateTicks[1];
+    if (mNetworked == 0)
+    {
+        return;
+    }
+    const std::size_t results = mSessionController ? mSessionController->fSearchResults().size() : 0;
+    const Ekr::u32 elapsed = fElapsedMs(mSearchWatch);
+    if (mOnlineMode == 0)
+    {
+        if (mSearchWatch.mRunning && elapsed > Ekr::u32(std::max(gNetworkLANSearchingTimeoutInSec.mValue, 0)) * 1000u)
+        {
+            fStop(mSearchWatch);
+            fCreateSession();
+        }
+        return;
+    }
+    if (elapsed > Ekr::u32(std::max(gNetworkOnlineSearchingTimeoutInSec.mValue, 0)) * 1000u || results == 0)
+    {
+        fStop(mSearchWatch);
+        fTurnPartyIntoGameLobby(mPartyLobby);
+        return;
+    }
+    fQueueAppNotification(cNoteSearchUpdate);
 }
 
 // Stop-watches ----------------------------------------------------------------------------

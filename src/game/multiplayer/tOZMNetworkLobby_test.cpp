@@ -607,5 +607,68 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     EXPECT_EQ(host.fSlotPlayers().size(), 2u);
     gModeByte = 0;
 }
+TEST(tOZMNetworkSessions, EqualVoteCandidatesAreMadeDifferent)
+{
+    const Ekr::s32 cases[][4] = {{5, 5, 5, 4}, {0, 0, 0, 1}, {2, 3, 2, 3}, {1, 1, 1, 0}};
+    for (const auto& c : cases)
+    {
+        Ekr::s32 first = c[0];
+        Ekr::s32 second = c[1];
+        tOZMNetwork::fVoteCandidates(first, second);
+        EXPECT_EQ(first, c[2]);
+        EXPECT_EQ(second, c[3]);
+    }
+}
+
+TEST(tOZMNetworkSessions, AnOnlineSearchWithoutResultsMakesThePartyTheGameLobby)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    host.fGameSession().SetSessionRefId(-1);
+    host.fPartyLobby() = tFourMachines::fLobby();
+    host.fPartyLobby().mRecordNumber = tLobbyInfo::cPartyLobby;
+    host.fSetState(tOZMNetwork::cStatePartyLobby);
+    ASSERT_TRUE(host.fScanSessions());
+    EXPECT_EQ(host.fState(), 5u);
+    EXPECT_TRUE(host.fHandleStateEvent(4));
+    f.hub.fQueue().clear();
+    host.fTick(0.016f);
+    EXPECT_EQ(host.fState(), 9u);
+    EXPECT_EQ(host.fGameSession().sessionRefId, 7u);
+    EXPECT_EQ(host.fGameLobby().mRecordNumber, tLobbyInfo::cGameLobby);
+    EXPECT_EQ(host.fGameLobby().mSlots[3].mPlatformUserId, 103u);
+    // The party hears of its game lobby.
+    Ekr::u32 games = 0;
+    for (const tNetworkHub::tPacket& packet : f.hub.fQueue())
+    {
+        games += fReadMessageType(packet.mBytes.data(), Ekr::u32(packet.mBytes.size())) == cMsgGameLobbyFromParty;
+    }
+    EXPECT_EQ(games, 4u);
+}
+
+TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+{
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    tOZMNetwork network(settings);
+    network.fInitialize(0);
+    ASSERT_TRUE(network.fIsInitialised());
+    // This machine hosts its party (session 3).
+    network.fPartySession().SetSessionRefId(3);
+    network.fSetLocalMachineIds(0, -1);
+    network.fPartyLobby().mHostMachineId = 0;
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    ASSERT_TRUE(network.fScanSessions());
+    network.fHandleStateEvent(4);
+    clock.mNow += 2900;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 6u);
+    clock.mNow += 200;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 8u) << "the search gave up and creates a game lobby";
+}
 } // namespace
 } // namespace Gav
