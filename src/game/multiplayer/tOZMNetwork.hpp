@@ -614,6 +614,7 @@ private:
     std::vector<tStreamList> mPeerLists;
     Ekr::u32 mDebugSlotTarget = 0;
     Ekr::s64 mChatterIds[2] = {-1, -1};
+    Ekr::u32 mChatterNumber = 0;
     bool mMatchSetUp = false;
     tCameraRecord mCamera;
     Ekr::u32 mRandomBase = 0;

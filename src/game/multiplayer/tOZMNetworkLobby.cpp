@@ -1167,7 +1167,8 @@ Ekr::u32 tOZMNetwork::fMoveChatterToSession(Ekr::s32 session)
 bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
 {
     if (localIndex > 1 || (localIndex == 1 && gNetworkHackDisablePlayer2Chatter.mValue != 0) ||
-        mChatterIds[localIndex] != -1 || !mVoiceChat)
+        mChatterIds[localIndex] != -1 || !mVoiceChat || !mSessionController ||
+        mSessionController->fCurrentLobby() == 0)
     {
         return false;
     }
@@ -1176,8 +1177,8 @@ bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
     {
         return false;
     }
-    // The library's voice chat names its local chatters itself: the id follows their count.
-    const Ekr::u32 id = mVoiceChat->GetChatterCount() + 1;
+    // The running chatter number names the new chatter within this process.
+    const Ekr::u32 id = ++mChatterNumber;
     if (mVoiceChat->CreateLocalChatter(*relayer, id, localIndex, 0).GetCode() < 0)
     {
         return false;

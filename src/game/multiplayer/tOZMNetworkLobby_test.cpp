@@ -5,6 +5,7 @@
 #include "game/multiplayer/tNetCommandStream.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -669,6 +670,26 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
     clock.mNow += 200;
     network.fTick(0.016f);
     EXPECT_EQ(network.fState(), 8u) << "the search gave up and creates a game lobby";
+}
+TEST(tOZMNetworkSessions, EachUserGetsOneChatterAndTheSecondNoneByDefault)
+{
+    tFourMachines f;
+    tOZMNetwork& n = f[1];
+    EXPECT_FALSE(n.fCreateChatter(0)) << "no lobby yet";
+    n.fSessionController()->fSetCurrentLobby(0x0186000000000042ull);
+    EXPECT_TRUE(n.fCreateChatter(0));
+    const Ekr::s64 id = n.fChatterId(0);
+    EXPECT_NE(id, -1);
+    EXPECT_FALSE(n.fCreateChatter(0)) << "a user has one chatter";
+    EXPECT_EQ(n.fChatterId(0), id);
+    EXPECT_FALSE(n.fCreateChatter(1)) << "Network_HackDisablePlayer2Chatter is 1";
+    EXPECT_EQ(n.fChatterId(1), -1);
+    gNetworkHackDisablePlayer2Chatter.mValue = 0;
+    EXPECT_TRUE(n.fCreateChatter(1));
+    gNetworkHackDisablePlayer2Chatter.mValue = 1;
+    EXPECT_NE(n.fChatterId(1), id);
+    // Chatters the voice engine has not reported in a session are not moved.
+    EXPECT_EQ(n.fMoveChatterToSession(7), 0u);
 }
 } // namespace
 } // namespace Gav
