@@ -601,7 +601,6 @@ private:
     bool mLevelStarted = false;
     bool mLevelReadyReported = false;
     bool mLeavingAfterLevel = false;
-    bool mReadySent = false;
     Ekr::f32 mSendAccumulatorMs = 0;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;

@@ -691,5 +691,34 @@ TEST(tOZMNetworkSessions, EachUserGetsOneChatterAndTheSecondNoneByDefault)
     // Chatters the voice engine has not reported in a session are not moved.
     EXPECT_EQ(n.fMoveChatterToSession(7), 0u);
 }
+// The countdown runs while both teams hold players and stops, for everyone, once one empties.
+TEST(tOZMNetworkSessions, TheCountdownStopsWhenATeamEmpties)
+{
+    tFourMachines f;
+    f.fTickAll(0.016f);
+    f[0].fBalanceTeams();
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    ASSERT_EQ(f[2].fCountdownPhase(), 1);
+    f.clock.mNow += 3000;
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fGameLobby().mCountdownElapsed, 3);
+    EXPECT_EQ(f[2].fGameLobby().mCountdownElapsed, 3) << "members count down too";
+    // Team 1 is machines 1 and 3: both leave.
+    for (Ekr::s32 machine : {1, 3})
+    {
+        for (Ekr::u32 m : {0u, 2u})
+        {
+            f[m].fOnPeerLeft(7, machine, tOZMNetwork::cLeaveNormal);
+        }
+    }
+    f.hub.fRemove(f[1]);
+    f.hub.fRemove(f[3]);
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fCountdownPhase(), 0);
+    EXPECT_EQ(f[2].fCountdownPhase(), 0);
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fState(), 9u) << "no match with an empty team";
+}
 } // namespace
 } // namespace Gav
