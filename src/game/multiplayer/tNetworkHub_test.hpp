@@ -50,7 +50,7 @@ public:
     {
         for (std::unique_ptr<tMachine>& machine : mMachines)
         {
-            if (&machine->mNetwork == &network)
+            if (machine && &machine->mNetwork == &network)
             {
                 network.fPeerChannelController()->fSetTransport(nullptr);
                 network.fNetObjectController()->fSetTransport(nullptr);

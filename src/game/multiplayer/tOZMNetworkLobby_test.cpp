@@ -695,9 +695,12 @@ TEST(tOZMNetworkSessions, EachUserGetsOneChatterAndTheSecondNoneByDefault)
 TEST(tOZMNetworkSessions, TheCountdownStopsWhenATeamEmpties)
 {
     tFourMachines f;
+    // Machines 0 and 2 are the host's party: the balance keeps them together.
+    f[0].fGameLobby().mSlots[2].mGroupId = 500;
     f.fTickAll(0.016f);
     f[0].fBalanceTeams();
     f.hub.fSettle();
+    EXPECT_EQ(f.fTeams(2), (std::vector<Ekr::s32>{0, 1, 0, 1}));
     f.fTickAll(0.016f);
     ASSERT_EQ(f[2].fCountdownPhase(), 1);
     f.clock.mNow += 3000;
