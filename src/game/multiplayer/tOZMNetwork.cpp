@@ -3,6 +3,7 @@
 #include "engine/ui/FuiServices.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
+#include "game/multiplayer/tNetCommandStream.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
@@ -202,15 +203,6 @@ void tOZMNetwork::fProcessAppNotifications()
     mNotifications.swap(kept);
 }
 
-void tOZMNetwork::fHandleStateEvent(Ekr::u32 event)
-{
-    mStateEvents.push_back(event);
-    if (event == cEventStartUpFailed)
-    {
-        mState = cStateIdle;
-    }
-}
-
 void tOZMNetwork::fTick(Ekr::f32 frameTime)
 {
     ++mTicks;
@@ -376,7 +368,8 @@ void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 
 void tOZMNetwork::fOnNetObjectMessage(const nimbral::DataContainer* container, Ekr::s32 session,
                                       Ekr::s32 sender)
 {
-    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container) || mState != cStateInGame)
+    const bool inGame = mSettings.mAppInGame ? mSettings.mAppInGame() : mState == cStateInGame;
+    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container) || !inGame)
     {
         return;
     }

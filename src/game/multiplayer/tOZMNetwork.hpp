@@ -64,6 +64,7 @@ class tPeerChannelController;
 class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
+class tNetCommandStream;
 
 class tOZMNetwork : public Ekr::tRefCounter
 {
@@ -108,6 +109,16 @@ public:
         // Whether the internet can be reached (the tick's retry of a failed start-up); null:
         // the UI layer's answer.
         bool (*mInternetAvailable)() = nullptr;
+        // The next number of the shared random generator, in [0, 1]; null: the engine's.
+        Ekr::f32 (*mRandom)() = nullptr;
+        // The next map of the game session object's map list; null: 0.
+        Ekr::s32 (*mDrawMap)() = nullptr;
+        // The application's screen mode byte (0 front end and lobby screens); null: 0.
+        Ekr::u8 (*mScreenMode)() = nullptr;
+        // The application's mode byte (bit 1: a lost peer's team wins); null: 0.
+        Ekr::u8 (*mAppModeByte)() = nullptr;
+        // The application is in its in-game state; null: while the manager is in a match.
+        bool (*mAppInGame)() = nullptr;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
@@ -163,8 +174,16 @@ public:
     // user could join; the tick joins the invited party once the session controller has it.
     void fSetPendingInvitation(bool pending) noexcept { mPendingInvitation = pending; }
     bool fPendingInvitation() const noexcept { return mPendingInvitation; }
-    // The session state machine's entry; until it comes, event 1 sets state 1. Recorded.
-    void fHandleStateEvent(Ekr::u32 event);
+    // The session state machine's entry: the state the pair (state, event) leads to. On a
+    // change notification 7 is queued, the old state's leave action runs and entering state 1
+    // clears both invitation flags. True when the state changed; every event is recorded.
+    bool fHandleStateEvent(Ekr::u32 event);
+    // The state the event leads to from the state; the state itself for a pair that leads nowhere.
+    static Ekr::s32 fNextState(Ekr::s32 state, Ekr::u32 event) noexcept;
+    // The two invitation flags: the running join of a party, of a game lobby, came from one.
+    bool fJoinByInvitation() const noexcept { return mJoinByInvitation; }
+    bool fJoinGameByInvitation() const noexcept { return mJoinGameByInvitation; }
+    void fSetJoinGameByInvitation(bool invited) noexcept { mJoinGameByInvitation = invited; }
 
     // Messages -----------------------------------------------------------------------------
     // One message to one member of a session (nothing for session -1); false when not sent.
@@ -223,7 +242,11 @@ public:
     void fSetJoinByInvitation(bool invited) noexcept { mJoinByInvitation = invited; }
     // The lobby countdown: 0 stopped, 1 running, 2 paused.
     Ekr::u8 fCountdownPhase() const noexcept { return mCountdownPhase; }
-    void fSetCountdownPhase(Ekr::u8 phase) noexcept { mCountdownPhase = phase; }
+    // Phase 0 stops the countdown's stop-watch at 0, 1 runs it on from the game lobby's
+    // elapsed seconds, 2 stops it keeping the time.
+    void fSetCountdownPhase(Ekr::u8 phase) noexcept;
+    // The countdown notification of a phase: 1 for 0, 2 for 1, 3 for 2.
+    static Ekr::u32 fCountdownNote(Ekr::u8 phase) noexcept { return cNoteStopCountdown + (phase <= 2 ? phase : 0); }
     // The camera record the host's camera reaches (with `Debug_Network_UseHostCamera`): three
     // vectors, taken only while the record is valid.
     struct tCameraRecord
@@ -235,8 +258,8 @@ public:
     // The match: its set-up message handled, and the random base its start gave.
     bool fMatchSetUp() const noexcept { return mMatchSetUp; }
     Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
-    // The match level's loads asked for (the level flow comes with the sessions: counted).
-    void fLoadMatchLevel() noexcept { ++mNotices.mLevelLoads; }
+    // Loads the game lobby's level (the application's level load; counted).
+    void fLoadMatchLevel();
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
     void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
@@ -267,9 +290,15 @@ public:
     void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
     void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }
     void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
-    void fSearchTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[1]; }
-    void fGameLobbyTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[2]; }
-    void fInGameTick(Ekr::f32) noexcept { ++mNotices.mStateTicks[3]; }
+    // The search's step (state 6): online, no result makes the party the game lobby at once; on
+    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one.
+    void fSearchTick(Ekr::f32 frameTime);
+    // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
+    // the match start once everyone is ready and the countdown ran out or every vote agrees.
+    void fGameLobbyTick(Ekr::f32 frameTime);
+    // The match's step: the level's load, the set-up once every machine is ready, the command
+    // streams' sends and the bandwidth monitor.
+    void fInGameTick(Ekr::f32 frameTime);
     void fSetState(Ekr::s32 state) noexcept { mState = state; }
     struct tNotices
     {
@@ -288,10 +317,122 @@ public:
         Ekr::u32 mInvitedPartyJoins = 0;
         // The team-win reactions asked of the game session, for team 0.
         Ekr::u32 mTeamWins = 0;
+        // The front end's loads asked for, and the master objects asked of the library.
+        Ekr::u32 mFrontEndLoads = 0;
+        Ekr::u32 mMasterObjectRequests = 0;
         // States 4, 6, 9 and 10.
         Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
+
+    // Sessions ------------------------------------------------------------------------------
+    // A search for a game lobby, by the party's host (event 3); false when refused.
+    bool fScanSessions();
+    // Creates a session (event 2); false when refused or failed at once.
+    bool fCreateSession();
+    // The party becomes the game lobby with the record (event 5).
+    bool fTurnPartyIntoGameLobby(const tLobbyInfo& record);
+    // True when not networked; else false without the session; else whether this machine hosts it.
+    bool fIsPartySessionHost() const noexcept;
+    // The vote's two candidate maps from two draws: equal ones become n and n - 1 (0 and 1 for 0).
+    static void fVoteCandidates(Ekr::s32& first, Ekr::s32& second) noexcept;
+    // New candidates and drawn values for the lobby (the party lobby also takes the debug
+    // customisation).
+    void fFreshLevelData(tLobbyInfo& lobby);
+
+    // Lobby and match flow (tOZMNetworkLobby.cpp) ------------------------------------------
+    // The teams of the game lobby's occupied slots (state 9 only); the lobby then goes to all.
+    void fBalanceTeams();
+    // Lobby requests: the game host applies them at once, a member asks the host.
+    void fRequestSlotChange(Ekr::u32 from, Ekr::u32 to);
+    void fRequestOwnSlotChange(Ekr::u32 to);
+    void fRequestTeamChange(Ekr::s32 machine, Ekr::u32 localIndex, Ekr::s32 team);
+    void fVoteForMap(Ekr::u32 localIndex, Ekr::s32 vote);
+    // The game host's match start once every occupied slot is ready; false when it did not start.
+    bool fStartMatchIfReady();
+    // The match's random base from the generator's number r: floor(r x 2^32 + 0.5) formed in
+    // 64 bits, its low 32 bits kept (r = 1 gives 0).
+    static Ekr::u32 fRandomBaseOf(Ekr::f64 r) noexcept;
+    // The level logic's end of the match: the return countdown, fresh votes.
+    void fOnMatchEnded();
+    // Back from the match to the lobby (0: the host brings everyone; 1: this machine goes).
+    bool fReturnToLobby(Ekr::u32 flag);
+    // This machine hosts the game session's lobby.
+    bool fHostsGameLobby() const noexcept { return fHostsLobby(mGameLobby); }
+
+    // Slot players and command streams ---------------------------------------------------
+    struct tSlotPlayer
+    {
+        Ekr::u64 mPlatformUserId = 0;
+        Ekr::s32 mMachineId = -1;
+        Ekr::s32 mTeam = 2;
+        Ekr::s32 mPlayerId = -1;
+        bool mLocal = false;
+    };
+    struct tStreamList
+    {
+        Ekr::s32 mMachineId = -1;
+        bool mReady = false;
+        std::vector<std::unique_ptr<tNetCommandStream>> mStreams;
+    };
+    // A slot player for every slot held by a machine, numbered counter[team] + 2 x team.
+    void fAttachSlotPlayers(const tLobbyInfo& lobby);
+    const std::vector<tSlotPlayer>& fSlotPlayers() const noexcept { return mSlotPlayers; }
+    void fRemoveSlotPlayers(Ekr::s32 machine);
+    // Clears the in-game flags, the slot players and the stream lists.
+    void fResetInGame();
+    // One stream per slot player, numbered base + the slot's machine id; the net-object ids
+    // start over.
+    void fCreateCommandStreams(Ekr::u32 base);
+    // A new stream in the machine's list with the next stream id.
+    tNetCommandStream& fCreateStreamFor(Ekr::s32 machine);
+    const tStreamList& fHostList() const noexcept { return mHostList; }
+    const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
+    // One packet per stream with pending commands; the host list is broadcast, a peer's list
+    // goes to that peer.
+    void fSendTick();
+    // The level runs here: message 13 to all game members.
+    void fReportLevelReady();
+    bool fAllPeersReady() const noexcept;
+    // The master object's sends; the size of an accepted one is counted as sent.
+    bool fBroadcast(const tNimbralMessage& packet);
+    bool fUnicast(const tNimbralMessage& packet, Ekr::s32 machine);
+    bool fCreateMasterObject();
+    // The net-object controller saw the game session's master object.
+    void fOnMasterObjectSeen(Ekr::s32 objectId, Ekr::u64 group) noexcept
+    {
+        mMasterObjectId = objectId;
+        mMasterGroup = group;
+    }
+    bool fHasMasterObject() const noexcept { return mMasterObjectId != -1; }
+
+    // A machine left a session: how (a normal leave, a time-out, another loss).
+    static constexpr Ekr::u32 cLeaveNormal = 0;
+    static constexpr Ekr::u32 cLeaveTimeOut = 1;
+    static constexpr Ekr::u32 cLeaveLost = 2;
+    // Its slots leave the lobbies (the hosts tell the others), a loss in a match is reported
+    // per player with the peer-loss value, and its players and streams go.
+    void fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave);
+    // With bit 1 of the application's mode byte: 0 when no occupied slot of the game lobby is in
+    // team 1, else 1 when none is in team 0, else 2; 2 without the bit.
+    Ekr::s32 fPeerLossValue() const noexcept;
+
+    // Bandwidth monitor: the period's and the peak byte counts of the command streams.
+    void fBandwidthMonitor(Ekr::f32 frameTime);
+    Ekr::u32 fSentBytes() const noexcept { return mSentBytes; }
+    Ekr::u32 fPeakSentBytes() const noexcept { return mPeakSentBytes; }
+    Ekr::u32 fPeakReceivedBytes() const noexcept { return mPeakReceivedBytes; }
+    // A debug-menu command by its name; false for a name that is not one.
+    bool fRunDebugCommand(const char* name);
+
+    // Voice chatters ---------------------------------------------------------------------
+    // The chatter's name: its id as sixteen upper-case hexadecimal digits.
+    static std::string fChatterName(Ekr::s64 id);
+    // Moves every local chatter attached elsewhere to the session; the requests made.
+    Ekr::u32 fMoveChatterToSession(Ekr::s32 session);
+    bool fCreateChatter(Ekr::u32 localIndex);
+    Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
+    nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept { return mVoiceChat.get(); }
 
     // The owned objects, for the application and tests (null until made).
     tSteamLobbyController* fSessionController() const noexcept { return mSessionController.get(); }
@@ -345,8 +486,6 @@ public:
         mVoiceRelations[1] = b;
         ++mVoiceRelationRequests;
     }
-    // The level's match ended; outside a session there is nothing to do but count the notice.
-    void fOnMatchEnded() noexcept { ++mMatchEndNotices; }
     // Starts the game the lobby chose; false while the lobby is not ready, which outside a
     // session it never is. The requests are counted.
     bool fStartGame() noexcept
@@ -393,6 +532,27 @@ private:
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tLevelReadyMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tCommandStreamMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    // The leave action of a state the machine leaves.
+    void fLeaveState(Ekr::s32 state);
+    // Sends the lobby to all its session's members.
+    void fSendLobby(const tLobbyInfo& lobby);
+    void fSendCountdown();
+    // The match's start on this machine from the lobby and the base (the host's and message 26's).
+    void fBeginMatch(Ekr::u32 base);
+    tStreamList* fPeerList(Ekr::s32 machine) noexcept;
+    void fSendStreamList(tStreamList& list, bool host);
+    // A stop-watch over the manager's clock, in milliseconds.
+    struct tStopWatch
+    {
+        bool mRunning = false;
+        Ekr::u32 mStartMs = 0;
+        Ekr::u32 mKeptMs = 0;
+    };
+    void fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept;
+    void fStop(tStopWatch& watch) noexcept;
+    Ekr::u32 fElapsedMs(const tStopWatch& watch) const noexcept;
     // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
     static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
     // Puts the slot in place of the one of its user, else into the first free slot; false when
@@ -433,6 +593,27 @@ private:
     Ekr::u8 mCountdownPhase = 0;
     bool mOnlineRanked = false;
     bool mJoinByInvitation = false;
+    bool mJoinGameByInvitation = false;
+    tStopWatch mSearchWatch;
+    tStopWatch mCountdownWatch;
+    tStopWatch mReturnWatch;
+    tStopWatch mLevelWatch;
+    bool mLevelStarted = false;
+    bool mLevelReadyReported = false;
+    bool mLeavingAfterLevel = false;
+    Ekr::f32 mSendAccumulatorMs = 0;
+    Ekr::f32 mStatisticsMs = 0;
+    Ekr::u32 mSentBytes = 0;
+    Ekr::u32 mPeakSentBytes = 0;
+    Ekr::u32 mPeakReceivedBytes = 0;
+    Ekr::s32 mMasterObjectId = -1;
+    Ekr::u64 mMasterGroup = 0;
+    std::vector<tSlotPlayer> mSlotPlayers;
+    tStreamList mHostList;
+    std::vector<tStreamList> mPeerLists;
+    Ekr::u32 mDebugSlotTarget = 0;
+    Ekr::s64 mChatterIds[2] = {-1, -1};
+    Ekr::u32 mChatterNumber = 0;
     bool mMatchSetUp = false;
     tCameraRecord mCamera;
     Ekr::u32 mRandomBase = 0;

@@ -236,9 +236,8 @@ void tOZMNetwork::fReceive(tCountdownMessage& message, Ekr::s32 session, Ekr::s3
     }
     mGameLobby.mCountdownSeconds = message.mLength;
     mGameLobby.mCountdownElapsed = message.mElapsed;
-    static constexpr Ekr::u32 cPhaseNotes[] = {cNoteStopCountdown, cNoteBeginCountdown, cNotePauseCountdown};
-    fQueueAppNotification(cPhaseNotes[message.mPhase]);
-    mCountdownPhase = message.mPhase;
+    fQueueAppNotification(fCountdownNote(message.mPhase));
+    fSetCountdownPhase(message.mPhase);
 }
 
 void tOZMNetwork::fReceive(tPlayerNameMessage& message, Ekr::s32 session, Ekr::s32 sender)
@@ -419,10 +418,14 @@ void tOZMNetwork::fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s
     {
         return fRefuse("a match start", sender);
     }
+    // A match already running (the host's own start among them) is not started again.
+    if (!fHandleStateEvent(cEventMatchStart))
+    {
+        return;
+    }
     mGameLobby = message.mLobby;
-    mRandomBase = message.mRandomBase;
-    mMatchSetUp = false;
-    fHandleStateEvent(cEventMatchStart);
+    fResetInGame();
+    fBeginMatch(message.mRandomBase);
 }
 
 void tOZMNetwork::fReceive(tStartLevelMessage&, Ekr::s32 session, Ekr::s32 sender)
@@ -441,6 +444,11 @@ void tOZMNetwork::fReceive(tMatchSetUpMessage&, Ekr::s32 session, Ekr::s32 sende
         return fRefuse("a match set-up", sender);
     }
     mMatchSetUp = true;
+    // The host hears its own set-up too: its streams were made as it set the match up.
+    if (sender != mGameMachineId)
+    {
+        fCreateStreamFor(sender);
+    }
 }
 
 void tOZMNetwork::fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender)

@@ -3,6 +3,7 @@
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
@@ -24,14 +25,7 @@ namespace Gav
 {
 namespace
 {
-// A clock that only moves when the manager sleeps or the test says so.
-class tTestClock final : public tNetworkClock
-{
-public:
-    Vorn::U32 GetElapsedMilliseconds() const noexcept override { return mNow; }
-    void fSleepMs(Ekr::u32 milliseconds) noexcept override { mNow += milliseconds; }
-    Ekr::u32 mNow = 1000;
-};
+using tTestClock = tTestNetworkClock;
 
 Ekr::u32 gSteamIdReads = 0;
 bool gInternet = false;
@@ -607,9 +601,12 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     const std::size_t queued = s.network.fQueuedNotifications().size();
     s.fDeliver(refused, 2);
     EXPECT_EQ(s.network.fStateEvents().back(), 21u);
-    ASSERT_EQ(s.network.fQueuedNotifications().size(), queued + 1);
-    EXPECT_EQ(s.network.fQueuedNotifications().back().mKind, cNoteJoinGameLobbyFailed);
-    EXPECT_EQ(s.network.fQueuedNotifications().back().mName, refused.mReason);
+    // The refusal, then the state's change from 7 to 6.
+    ASSERT_EQ(s.network.fQueuedNotifications().size(), queued + 2);
+    EXPECT_EQ(s.network.fQueuedNotifications()[queued].mKind, cNoteJoinGameLobbyFailed);
+    EXPECT_EQ(s.network.fQueuedNotifications()[queued].mName, refused.mReason);
+    EXPECT_EQ(s.network.fQueuedNotifications().back().mKind, cNoteGameStateChanged);
+    EXPECT_EQ(s.network.fState(), 6u);
     s.network.fSetState(tOZMNetwork::cStateGameLobby);
 
     // The match: its lobby, start and set-up from the game's host only.

@@ -117,6 +117,8 @@ public:
     bool fInvitationAccepted() const noexcept { return mInvitationLobby != 0; }
     Ekr::u64 fRequestedLobby() const noexcept { return mRequestedLobby; }
     Ekr::u64 fCurrentLobby() const noexcept { return mCurrentLobby; }
+    // The lobby of the session this machine is now in (0: none).
+    void fSetCurrentLobby(Ekr::u64 lobby) noexcept { mCurrentLobby = lobby; }
     const tLobbyRequestState& fRequestState() const noexcept { return mRequest; }
     tLobbySessionEntry& fOwnEntry() noexcept { return mOwnEntry; }
     // Joins the invitation's lobby now and forgets it; nothing without one.

@@ -1,0 +1,1252 @@
+// The session state machine and the game lobby's flow to the match and back: the table every
+// session operation consults first, the teams, the countdown, the match start from one random
+// base, the slot players and their command streams, the in-game sends and the bandwidth
+// monitor, and the debug menu's network commands.
+
+#include "engine/math/tRandom.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tNetCommandStream.hpp"
+#include "game/multiplayer/tNetObjectController.hpp"
+#include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Gav
+{
+namespace
+{
+constexpr Ekr::u32 cEventHostStartsMatch = 13;
+constexpr Ekr::u32 cEventHostReturns = 14;
+constexpr Ekr::u32 cEventMemberReturns = 15;
+constexpr Ekr::u32 cEventMatchEnded = 27;
+
+// (state, event, next state) for every pair that leads somewhere.
+struct tTransition
+{
+    Ekr::s8 mState;
+    Ekr::u8 mEvent;
+    Ekr::s8 mNext;
+};
+constexpr tTransition cTransitions[] = {
+    {0, 0, 1},   {0, 1, 1},                                                       //
+    {1, 2, 3},   {1, 9, 2},                                                       //
+    {2, 10, 4},  {2, 17, 1},  {2, 21, 1},                                         //
+    {3, 19, 4},  {3, 20, 4},  {3, 16, 1},                                         //
+    {4, 2, 8},   {4, 3, 5},   {4, 5, 9},   {4, 7, 7},  {4, 9, 7}, {4, 16, 1}, {4, 23, 1}, //
+    {5, 4, 6},   {5, 16, 4},  {5, 26, 4},                                         //
+    {6, 2, 8},   {6, 8, 7},   {6, 5, 9},                                          //
+    {7, 10, 9},  {7, 17, 6},  {7, 21, 6},  {7, 16, 1},                            //
+    // A local-network game lobby's creation completes from state 8 too.
+    {8, 20, 9},  {8, 19, 4},                                                      //
+    {9, 3, 5},   {9, 5, 9},   {9, 6, 4},   {9, 22, 4}, {9, 7, 7}, {9, 11, 10}, {9, 13, 10}, {9, 16, 1},
+    {10, 12, 9}, {10, 14, 9}, {10, 15, 9}, {10, 27, 9}, {10, 16, 1}, {10, 22, 4},
+};
+
+// An online ranked lobby: online, neither co-operative nor customised.
+bool fIsRanked(const tLevelData& level) noexcept
+{
+    return (level.mModeFlags & (tLevelData::cModeOnline | tLevelData::cModeCoop | tLevelData::cModeCustomised)) ==
+           tLevelData::cModeOnline;
+}
+
+Ekr::s32 fTeamIndex(Ekr::s32 team) noexcept
+{
+    return team >= 0 && team <= 1 ? team : tLobbySlot::cTeamUnassigned;
+}
+} // namespace
+
+// The state machine -----------------------------------------------------------------------
+
+Ekr::s32 tOZMNetwork::fNextState(Ekr::s32 state, Ekr::u32 event) noexcept
+{
+    for (const tTransition& t : cTransitions)
+    {
+        if (t.mState == state && t.mEvent == event)
+        {
+            return t.mNext;
+        }
+    }
+    return state;
+}
+
+bool tOZMNetwork::fHandleStateEvent(Ekr::u32 event)
+{
+    mStateEvents.push_back(event);
+    const Ekr::s32 next = fNextState(mState, event);
+    if (next == mState)
+    {
+        return false;
+    }
+    const Ekr::s32 old = mState;
+    mState = next;
+    fQueueAppNotification(cNoteGameStateChanged);
+    fLeaveState(old);
+    if (next == cStateIdle)
+    {
+        mJoinByInvitation = false;
+        mJoinGameByInvitation = false;
+    }
+    return true;
+}
+
+void tOZMNetwork::fLeaveState(Ekr::s32 state)
+{
+    if (state != cStateGameLobby)
+    {
+        return;
+    }
+    fSetCountdownPhase(0);
+    fStop(mSearchWatch);
+    fStop(mCountdownWatch);
+    fStop(mReturnWatch);
+    fQueueAppNotification(fCountdownNote(0));
+}
+
+// Sessions --------------------------------------------------------------------------------
+
+bool tOZMNetwork::fIsPartySessionHost() const noexcept
+{
+    if (mNetworked == 0)
+    {
+        return true;
+    }
+    return mPartySession.sessionRefId != 0xFFFFFFFFu && fHostsLobby(mPartyLobby);
+}
+
+bool tOZMNetwork::fScanSessions()
+{
+    if (mNetworked == 0 || !fIsPartySessionHost() || !fHandleStateEvent(3))
+    {
+        return false;
+    }
+    fStart(mSearchWatch, 0);
+    nimbral::ResultRelayer* relayer = fTrackRequest("ScanSessions", fShortTimeoutMs());
+    if (relayer != nullptr && mSessionController)
+    {
+        mSessionController->DiscoverSessions(*relayer);
+    }
+    mJoinByInvitation = false;
+    mJoinGameByInvitation = false;
+    return true;
+}
+
+bool tOZMNetwork::fCreateSession()
+{
+    if (!fHandleStateEvent(2))
+    {
+        return false;
+    }
+    nimbral::ResultRelayer* relayer =
+        mNotInitialised == 0 ? fTrackRequest("CreateSession", fLongTimeoutMs()) : nullptr;
+    bool asked = false;
+    if (relayer != nullptr && mSessionController)
+    {
+        nimbral::sonvel::SessionDescriptor descriptor;
+        nimbral::sonvel::SessionKey key;
+        asked = mSessionController->CreateSession(*relayer, descriptor, key, 1, 0, false, false, 0xFFFFFFFFu)
+                    .GetCode() >= 0;
+    }
+    if (!asked)
+    {
+        // The creation failed at once: the lobby is played here alone.
+        fHandleStateEvent(19);
+        fQueueAppNotification(cNoteLobbyChanged);
+        return false;
+    }
+    mJoinByInvitation = false;
+    mJoinGameByInvitation = false;
+    return true;
+}
+
+void tOZMNetwork::fVoteCandidates(Ekr::s32& first, Ekr::s32& second) noexcept
+{
+    if (first == second)
+    {
+        second = first == 0 ? 1 : first - 1;
+    }
+}
+
+void tOZMNetwork::fFreshLevelData(tLobbyInfo& lobby)
+{
+    Ekr::s32 first = mSettings.mDrawMap ? mSettings.mDrawMap() : 0;
+    Ekr::s32 second = mSettings.mDrawMap ? mSettings.mDrawMap() : 0;
+    fVoteCandidates(first, second);
+    if (gNetworkDebugHeadToHeadMapIndex.mValue >= 0)
+    {
+        first = second = gNetworkDebugHeadToHeadMapIndex.mValue;
+    }
+    tLevelData& level = lobby.mLevelData;
+    level.mMapIds = {first, second};
+    for (Ekr::s32& value : level.mDrawn)
+    {
+        const Ekr::f32 r = mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
+        value = static_cast<Ekr::s32>(std::floor(Ekr::f64(r) * 3.0 + 0.5));
+    }
+    if (&lobby == &mPartyLobby)
+    {
+        level.mCustomise[1] = gNetworkDebugToyBoxHPCustomize.mValue;
+        level.mCustomise[2] = gNetworkDebugStartingMoneyCustomize.mValue;
+        level.mKeys[0] = gNetworkDebugThemeCustomize.mValue;
+    }
+}
+
+bool tOZMNetwork::fTurnPartyIntoGameLobby(const tLobbyInfo& record)
+{
+    if (!fHandleStateEvent(5))
+    {
+        return false;
+    }
+    mGameSession = mPartySession;
+    mGameMachineId = mPartyMachineId;
+    mGameLobby = record;
+    mGameLobby.mRecordNumber = tLobbyInfo::cGameLobby;
+    fFreshLevelData(mGameLobby);
+    if (fHostsLobby(mPartyLobby))
+    {
+        if (mNetworked != 0)
+        {
+            if (mSessionController)
+            {
+                mSessionController->fSetOnlineRanked(fIsRanked(mGameLobby.mLevelData));
+            }
+            tGameLobbyFromPartyMessage message;
+            message.mLobby = mGameLobby;
+            fSendMessageToSession(message, cPartySession);
+        }
+        fBalanceTeams();
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
+    return true;
+}
+
+void tOZMNetwork::fSearchTick(Ekr::f32)
+{
+    ++mNotices.mStateTicks[1];
+    if (mNetworked == 0)
+    {
+        return;
+    }
+    const std::size_t results = mSessionController ? mSessionController->fSearchResults().size() : 0;
+    const Ekr::u32 elapsed = fElapsedMs(mSearchWatch);
+    if (mOnlineMode == 0)
+    {
+        if (mSearchWatch.mRunning && elapsed > Ekr::u32(std::max(gNetworkLANSearchingTimeoutInSec.mValue, 0)) * 1000u)
+        {
+            fStop(mSearchWatch);
+            fCreateSession();
+        }
+        return;
+    }
+    if (elapsed > Ekr::u32(std::max(gNetworkOnlineSearchingTimeoutInSec.mValue, 0)) * 1000u || results == 0)
+    {
+        fStop(mSearchWatch);
+        fTurnPartyIntoGameLobby(mPartyLobby);
+        return;
+    }
+    fQueueAppNotification(cNoteSearchUpdate);
+}
+
+// Stop-watches ----------------------------------------------------------------------------
+
+void tOZMNetwork::fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept
+{
+    watch.mRunning = true;
+    watch.mKeptMs = fromMs;
+    watch.mStartMs = mClock->GetElapsedMilliseconds();
+}
+
+void tOZMNetwork::fStop(tStopWatch& watch) noexcept
+{
+    watch.mKeptMs = fElapsedMs(watch);
+    watch.mRunning = false;
+}
+
+Ekr::u32 tOZMNetwork::fElapsedMs(const tStopWatch& watch) const noexcept
+{
+    return watch.mRunning ? watch.mKeptMs + (mClock->GetElapsedMilliseconds() - watch.mStartMs) : watch.mKeptMs;
+}
+
+void tOZMNetwork::fSetCountdownPhase(Ekr::u8 phase) noexcept
+{
+    mCountdownPhase = phase;
+    if (phase == 0)
+    {
+        mCountdownWatch = tStopWatch();
+    }
+    else if (phase == 1)
+    {
+        const Ekr::s32 elapsed = std::max(mGameLobby.mCountdownElapsed, 0);
+        fStart(mCountdownWatch, static_cast<Ekr::u32>(std::min(elapsed, 1 << 20)) * 1000u);
+    }
+    else
+    {
+        fStop(mCountdownWatch);
+    }
+}
+
+// Lobby requests and teams ----------------------------------------------------------------
+
+void tOZMNetwork::fSendLobby(const tLobbyInfo& lobby)
+{
+    tLobbyRecordMessage record;
+    record.mLobby = lobby;
+    fSendMessageToSession(record, &lobby == &mGameLobby ? cGameSession : cPartySession);
+}
+
+void tOZMNetwork::fSendCountdown()
+{
+    tCountdownMessage countdown;
+    countdown.mPhase = mCountdownPhase;
+    countdown.mLength = mGameLobby.mCountdownSeconds;
+    countdown.mElapsed = mGameLobby.mCountdownElapsed;
+    fSendMessageToSession(countdown, cGameSession);
+}
+
+void tOZMNetwork::fRequestSlotChange(Ekr::u32 from, Ekr::u32 to)
+{
+    if (from == to)
+    {
+        return;
+    }
+    if (!fHostsLobby(mGameLobby))
+    {
+        tChangeSlotMessage change;
+        change.mFrom = static_cast<Ekr::u8>(std::min<Ekr::u32>(from, 255));
+        change.mTo = static_cast<Ekr::u8>(std::min<Ekr::u32>(to, 255));
+        fSendMessage(change, mGameLobby.mHostMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId));
+        return;
+    }
+    if (from >= tLobbyInfo::cSlotCount || to >= tLobbyInfo::cSlotCount || !mGameLobby.mSlots[from].fIsOccupied())
+    {
+        return;
+    }
+    std::swap(mGameLobby.mSlots[from], mGameLobby.mSlots[to]);
+    fSendLobby(mGameLobby);
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+void tOZMNetwork::fRequestOwnSlotChange(Ekr::u32 to)
+{
+    // The first local user's slot: this machine's, local index 0.
+    for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+    {
+        const tLobbySlot& slot = mGameLobby.mSlots[i];
+        if (slot.fIsOccupied() && slot.mMachineId == mGameMachineId && mGameMachineId != -1 && slot.mLocalIndex == 0)
+        {
+            return fRequestSlotChange(i, to);
+        }
+    }
+}
+
+void tOZMNetwork::fRequestTeamChange(Ekr::s32 machine, Ekr::u32 localIndex, Ekr::s32 team)
+{
+    if (!fHostsLobby(mGameLobby))
+    {
+        tTeamChangeMessage change;
+        change.mTeam = static_cast<Ekr::u8>(team);
+        change.mLocalIndex = static_cast<Ekr::s32>(localIndex);
+        fSendMessage(change, mGameLobby.mHostMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId));
+        return;
+    }
+    tLobbySlot* slot = fSlotOf(mGameLobby, machine, static_cast<Ekr::s32>(localIndex));
+    if (slot != nullptr && team >= 0 && team <= 1 && slot->mTeam != team)
+    {
+        slot->mTeam = team;
+        fSendLobby(mGameLobby);
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+}
+
+void tOZMNetwork::fVoteForMap(Ekr::u32 localIndex, Ekr::s32 vote)
+{
+    if (!fHostsLobby(mGameLobby))
+    {
+        tMapVoteMessage message;
+        message.mLocalIndex = static_cast<Ekr::u8>(localIndex);
+        message.mVote = vote;
+        fSendMessage(message, mGameLobby.mHostMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId));
+        return;
+    }
+    if (tLobbySlot* slot = fSlotOf(mGameLobby, mGameMachineId, static_cast<Ekr::s32>(localIndex)))
+    {
+        slot->mMapVote = vote;
+        fSendLobby(mGameLobby);
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+}
+
+void tOZMNetwork::fBalanceTeams()
+{
+    if (mState != cStateGameLobby)
+    {
+        return;
+    }
+    tLobbySlot* slots = mGameLobby.mSlots;
+    const auto count = [&](Ekr::s32 team)
+    {
+        Ekr::s32 n = 0;
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            n += slots[i].fIsOccupied() && fTeamIndex(slots[i].mTeam) == team ? 1 : 0;
+        }
+        return n;
+    };
+    if (mGameLobby.mLevelData.fIsCoop())
+    {
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            slots[i].mTeam = slots[i].fIsOccupied() ? 0 : slots[i].mTeam;
+        }
+    }
+    else
+    {
+        if (fIsRanked(mGameLobby.mLevelData))
+        {
+            // The party's group plays together; another group keeps together on the other side.
+            const Ekr::u64 party = mPartyLobby.mSlots[0].mGroupId;
+            for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+            {
+                if (slots[i].fIsOccupied())
+                {
+                    slots[i].mTeam = slots[i].mGroupId == party ? 0 : tLobbySlot::cTeamUnassigned;
+                }
+            }
+            for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+            {
+                if (!slots[i].fIsOccupied() || slots[i].mTeam != tLobbySlot::cTeamUnassigned)
+                {
+                    continue;
+                }
+                bool moved = false;
+                for (Ekr::u32 j = i + 1; j < tLobbyInfo::cSlotCount; ++j)
+                {
+                    if (slots[j].fIsOccupied() && slots[j].mGroupId == slots[i].mGroupId)
+                    {
+                        slots[j].mTeam = 1;
+                        moved = true;
+                    }
+                }
+                if (moved)
+                {
+                    slots[i].mTeam = 1;
+                }
+            }
+        }
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            if (slots[i].fIsOccupied() && fTeamIndex(slots[i].mTeam) == tLobbySlot::cTeamUnassigned)
+            {
+                slots[i].mTeam = count(1) < count(0) ? 1 : 0;
+            }
+        }
+    }
+    fSendLobby(mGameLobby);
+    fQueueAppNotification(cNoteLobbyChanged);
+}
+
+// The game lobby's tick -------------------------------------------------------------------
+
+void tOZMNetwork::fGameLobbyTick(Ekr::f32 frameTime)
+{
+    ++mNotices.mStateTicks[2];
+    if (mNetworked == 0)
+    {
+        return;
+    }
+    fMoveChatterToSession(static_cast<Ekr::s32>(mGameSession.sessionRefId));
+    const Ekr::u8 screen = mSettings.mScreenMode ? mSettings.mScreenMode() : 0;
+    if (screen == 0 && mGameMachineId != -1)
+    {
+        bool marked = false;
+        for (tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (slot.mMachineId == mGameMachineId && slot.fIsOccupied() && slot.mReady == 0)
+            {
+                slot.mReady = 1;
+                marked = true;
+            }
+        }
+        if (marked && !fHostsLobby(mGameLobby))
+        {
+            tReadyMessage ready;
+            fSendMessage(ready, mGameLobby.mHostMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId));
+        }
+    }
+    if (mCountdownWatch.mRunning && mCountdownPhase == 1)
+    {
+        mGameLobby.mCountdownElapsed = static_cast<Ekr::s32>(fElapsedMs(mCountdownWatch) / 1000);
+    }
+    else if (mReturnWatch.mRunning)
+    {
+        mGameLobby.mCountdownElapsed = static_cast<Ekr::s32>(fElapsedMs(mReturnWatch) / 1000);
+        if (screen == 0 || mGameLobby.mCountdownElapsed >= mGameLobby.mCountdownSeconds)
+        {
+            fStop(mReturnWatch);
+            fQueueAppNotification(fCountdownNote(0));
+            if (screen != 0)
+            {
+                ++mNotices.mFrontEndLoads;
+            }
+        }
+    }
+    if (!fHostsLobby(mGameLobby) || !fIsRanked(mGameLobby.mLevelData))
+    {
+        return;
+    }
+    // Reservations run out on the host.
+    const Ekr::f64 stepMs = std::floor(Ekr::f64(frameTime) * 1000.0);
+    bool freed = false;
+    for (tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.mReserved == 0)
+        {
+            continue;
+        }
+        if (Ekr::f64(slot.mReservationMs) <= stepMs)
+        {
+            slot.fClear();
+            freed = true;
+        }
+        else
+        {
+            slot.mReservationMs -= static_cast<Ekr::s32>(stepMs);
+        }
+    }
+    if (freed)
+    {
+        fSendLobby(mGameLobby);
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+    Ekr::s32 teams[3] = {0, 0, 0};
+    Ekr::s32 vote = -2;
+    Ekr::u32 agreeing = 0;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (!slot.fIsOccupied())
+        {
+            continue;
+        }
+        if (slot.mReady == 0)
+        {
+            return;
+        }
+        ++teams[fTeamIndex(slot.mTeam)];
+        if (slot.mMapVote != -1 && (vote == -2 || vote == slot.mMapVote))
+        {
+            vote = slot.mMapVote;
+            ++agreeing;
+        }
+    }
+    if (gNetworkForceCountingdown.mValue == 0 && (teams[0] == 0 || teams[1] == 0))
+    {
+        if (mCountdownWatch.mRunning)
+        {
+            fSetCountdownPhase(0);
+            fSendCountdown();
+            fQueueAppNotification(fCountdownNote(mCountdownPhase));
+        }
+        return;
+    }
+    if (!mCountdownWatch.mRunning)
+    {
+        mGameLobby.mCountdownSeconds = gNetworkLobbyEnterMapTimeS.mValue;
+        if (mCountdownPhase != 2)
+        {
+            mGameLobby.mCountdownElapsed = 0;
+        }
+        fSetCountdownPhase(1);
+        fSendCountdown();
+        fQueueAppNotification(fCountdownNote(1));
+        return;
+    }
+    if (mGameLobby.mCountdownElapsed >= mGameLobby.mCountdownSeconds || agreeing == tLobbyInfo::cSlotCount)
+    {
+        mGameLobby.mCountdownSeconds = 0;
+        mGameLobby.mCountdownElapsed = 0;
+        fStartMatchIfReady();
+        fStop(mCountdownWatch);
+    }
+}
+
+// The match start -------------------------------------------------------------------------
+
+Ekr::u32 tOZMNetwork::fRandomBaseOf(Ekr::f64 r) noexcept
+{
+    if (!(r >= 0.0))
+    {
+        r = 0.0;
+    }
+    const Ekr::f64 scaled = std::floor(std::min(r, 1.0) * 4294967296.0 + 0.5);
+    return static_cast<Ekr::u32>(static_cast<Ekr::u64>(scaled) & 0xFFFFFFFFull);
+}
+
+bool tOZMNetwork::fStartMatchIfReady()
+{
+    if (!fHostsLobby(mGameLobby))
+    {
+        return false;
+    }
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mReady == 0)
+        {
+            return false;
+        }
+    }
+    if (fIsRanked(mGameLobby.mLevelData))
+    {
+        // The candidate most voted for; a tie keeps the first.
+        Ekr::u32 first = 0;
+        Ekr::u32 other = 0;
+        for (const tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMapVote != -1)
+            {
+                (slot.mMapVote == 0 ? first : other) += 1;
+            }
+        }
+        mGameLobby.mLevelData.mLevelTableIndex = first < other ? 1 : 0;
+    }
+    if (!fHandleStateEvent(cEventHostStartsMatch))
+    {
+        return false;
+    }
+    fResetInGame();
+    if (mNetworked == 0)
+    {
+        fAttachSlotPlayers(mGameLobby);
+        return true;
+    }
+    const Ekr::f32 r = mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
+    const Ekr::u32 base = fRandomBaseOf(r);
+    tMatchStartMessage start;
+    start.mLobby = mGameLobby;
+    start.mRandomBase = base;
+    fSendMessageToSession(start, cGameSession);
+    fBeginMatch(base);
+    return true;
+}
+
+void tOZMNetwork::fBeginMatch(Ekr::u32 base)
+{
+    mRandomBase = base;
+    if (mMasterObjectId == -1)
+    {
+        fCreateMasterObject();
+    }
+    fAttachSlotPlayers(mGameLobby);
+    fCreateCommandStreams(base);
+}
+
+bool tOZMNetwork::fCreateMasterObject()
+{
+    ++mNotices.mMasterObjectRequests;
+    return fTrackRequest("Create Master Object", cMasterObjectLimitMs) != nullptr;
+}
+
+// Slot players and streams ----------------------------------------------------------------
+
+void tOZMNetwork::fAttachSlotPlayers(const tLobbyInfo& lobby)
+{
+    Ekr::s32 counters[3] = {0, 0, 0};
+    for (const tLobbySlot& slot : lobby.mSlots)
+    {
+        if (slot.mMachineId == -1)
+        {
+            continue;
+        }
+        const Ekr::s32 team = fTeamIndex(slot.mTeam);
+        const Ekr::s32 id = counters[team]++ + team * 2;
+        const bool known = std::any_of(mSlotPlayers.begin(), mSlotPlayers.end(), [&](const tSlotPlayer& player)
+                                       { return player.mPlatformUserId == slot.mPlatformUserId; });
+        if (known)
+        {
+            continue;
+        }
+        tSlotPlayer player;
+        player.mPlatformUserId = slot.mPlatformUserId;
+        player.mMachineId = slot.mMachineId;
+        player.mTeam = team;
+        player.mPlayerId = id;
+        player.mLocal = slot.mMachineId == mGameMachineId;
+        mSlotPlayers.push_back(player);
+    }
+}
+
+void tOZMNetwork::fRemoveSlotPlayers(Ekr::s32 machine)
+{
+    mSlotPlayers.erase(std::remove_if(mSlotPlayers.begin(), mSlotPlayers.end(),
+                                      [&](const tSlotPlayer& player) { return player.mMachineId == machine; }),
+                       mSlotPlayers.end());
+}
+
+void tOZMNetwork::fResetInGame()
+{
+    mLevelStarted = false;
+    mLevelReadyReported = false;
+    mMatchSetUp = false;
+    mSendAccumulatorMs = 0;
+    mSlotPlayers.clear();
+    mHostList = tStreamList();
+    mPeerLists.clear();
+}
+
+tOZMNetwork::tStreamList* tOZMNetwork::fPeerList(Ekr::s32 machine) noexcept
+{
+    for (tStreamList& list : mPeerLists)
+    {
+        if (list.mMachineId == machine)
+        {
+            return &list;
+        }
+    }
+    return nullptr;
+}
+
+void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
+{
+    tNetObjectRegistry::fInstance().fReset();
+    mHostList.mMachineId = mGameMachineId;
+    for (const tSlotPlayer& player : mSlotPlayers)
+    {
+        const Ekr::u32 number = base + static_cast<Ekr::u32>(player.mMachineId);
+        tStreamList* list = player.mLocal ? &mHostList : fPeerList(player.mMachineId);
+        if (list == nullptr)
+        {
+            mPeerLists.emplace_back();
+            list = &mPeerLists.back();
+            list->mMachineId = player.mMachineId;
+        }
+        const auto id = static_cast<Ekr::u16>(list->mStreams.size());
+        list->mStreams.push_back(std::make_unique<tNetCommandStream>(
+            player.mLocal ? tNetCommandStream::cKindOwn : tNetCommandStream::cKindRemote, number, id,
+            player.mPlayerId));
+    }
+}
+
+tNetCommandStream& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
+{
+    const bool own = machine == mGameMachineId;
+    tStreamList* list = own ? &mHostList : fPeerList(machine);
+    if (list == nullptr)
+    {
+        mPeerLists.emplace_back();
+        list = &mPeerLists.back();
+        list->mMachineId = machine;
+    }
+    const Ekr::u16 id =
+        list->mStreams.empty() ? 0 : static_cast<Ekr::u16>(list->mStreams.back()->fStreamId() + 1);
+    list->mStreams.push_back(std::make_unique<tNetCommandStream>(
+        own ? tNetCommandStream::cKindOwn : tNetCommandStream::cKindRemote, mRandomBase + static_cast<Ekr::u32>(machine),
+        id, -1));
+    return *list->mStreams.back();
+}
+
+void tOZMNetwork::fReportLevelReady()
+{
+    mLevelReadyReported = true;
+    tLevelReadyMessage ready;
+    fSendMessageToSession(ready, cGameSession);
+}
+
+bool tOZMNetwork::fAllPeersReady() const noexcept
+{
+    return mLevelReadyReported &&
+           std::all_of(mPeerLists.begin(), mPeerLists.end(), [](const tStreamList& list) { return list.mReady; });
+}
+
+void tOZMNetwork::fSendStreamList(tStreamList& list, bool host)
+{
+    for (const std::unique_ptr<tNetCommandStream>& stream : list.mStreams)
+    {
+        tCommandStreamMessage packet(*stream, host ? 1 : 0);
+        if (packet.mCommandCount == 0)
+        {
+            continue;
+        }
+        const tNimbralMessage message(fWriteMessage(packet));
+        if (host)
+        {
+            fBroadcast(message);
+        }
+        else
+        {
+            fUnicast(message, list.mMachineId);
+        }
+    }
+}
+
+void tOZMNetwork::fSendTick()
+{
+    mSendAccumulatorMs = 0;
+    fSendStreamList(mHostList, true);
+    for (tStreamList& list : mPeerLists)
+    {
+        fSendStreamList(list, false);
+    }
+}
+
+bool tOZMNetwork::fBroadcast(const tNimbralMessage& packet)
+{
+    if (mMasterObjectId == -1 || !mNetObject)
+    {
+        return false;
+    }
+    nimbral::ResultRelayer* relayer = fTrackRequest("Broadcast", fShortTimeoutMs());
+    if (relayer == nullptr || mNetObject->fSendMasterBroadcast(packet, *relayer).GetCode() < 0)
+    {
+        return false;
+    }
+    mSentBytes += packet.fSize();
+    return true;
+}
+
+bool tOZMNetwork::fUnicast(const tNimbralMessage& packet, Ekr::s32 machine)
+{
+    if (mMasterObjectId == -1 || !mNetObject)
+    {
+        return false;
+    }
+    nimbral::ResultRelayer* relayer = fTrackRequest("Unicast", fShortTimeoutMs());
+    if (relayer == nullptr || mNetObject->fSendMasterUnicast(packet, *relayer, machine).GetCode() < 0)
+    {
+        return false;
+    }
+    mSentBytes += packet.fSize();
+    return true;
+}
+
+void tOZMNetwork::fReceive(tLevelReadyMessage&, Ekr::s32 session, Ekr::s32 sender)
+{
+    // Only a machine holding a slot of the game lobby has a level to be ready with.
+    bool holds = false;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        holds = holds || (slot.fIsOccupied() && slot.mMachineId == sender);
+    }
+    if (sender == mGameMachineId && sender != -1)
+    {
+        // This machine's own mark, sent to every member with the others.
+        return;
+    }
+    if (fLobbyOfSession(session) != &mGameLobby || sender == -1 || !holds)
+    {
+        return fRefuse("a level ready mark", sender);
+    }
+    tStreamList* list = fPeerList(sender);
+    if (list == nullptr)
+    {
+        mPeerLists.emplace_back();
+        list = &mPeerLists.back();
+        list->mMachineId = sender;
+    }
+    list->mReady = true;
+}
+
+void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 sender)
+{
+    tStreamList* list = message.mListFlag == 1 ? fPeerList(sender) : message.mListFlag == 0 ? &mHostList : nullptr;
+    if (list == nullptr)
+    {
+        return;
+    }
+    for (const std::unique_ptr<tNetCommandStream>& stream : list->mStreams)
+    {
+        if (stream->fStreamId() == message.mStreamId)
+        {
+            return stream->fReadPayload(message.mCommands);
+        }
+    }
+}
+
+// Lost machines ---------------------------------------------------------------------------
+
+Ekr::s32 tOZMNetwork::fPeerLossValue() const noexcept
+{
+    const Ekr::u8 mode = mSettings.mAppModeByte ? mSettings.mAppModeByte() : 0;
+    if ((mode & 2) == 0)
+    {
+        return 2;
+    }
+    bool teams[2] = {false, false};
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && (slot.mTeam == 0 || slot.mTeam == 1))
+        {
+            teams[slot.mTeam] = true;
+        }
+    }
+    return !teams[1] ? 0 : !teams[0] ? 1 : 2;
+}
+
+void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave)
+{
+    ++mNotices.mPeersLeft;
+    if (machine == -1 || session == -1)
+    {
+        return;
+    }
+    const auto holds = [&](const tLobbyInfo& lobby)
+    {
+        return std::any_of(std::begin(lobby.mSlots), std::end(lobby.mSlots), [&](const tLobbySlot& slot)
+                           { return slot.fIsOccupied() && slot.mMachineId == machine; });
+    };
+    const auto sendOccupancy = [&](const tLobbyInfo& lobby, Ekr::u32 selector)
+    {
+        tSlotOccupancyMessage occupancy;
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            occupancy.mMachineIds[i] = lobby.mSlots[i].mMachineId;
+        }
+        fSendMessageToSession(occupancy, selector);
+    };
+    bool reported = false;
+    if (static_cast<Ekr::u32>(session) == mGameSession.sessionRefId && holds(mGameLobby))
+    {
+        std::vector<std::u16string> names;
+        std::vector<Ekr::u64> ids;
+        for (const tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMachineId == machine)
+            {
+                names.push_back(slot.mDisplayName);
+                ids.push_back(slot.mPlatformUserId);
+            }
+        }
+        if (mState == cStateGameLobby || mState == cStateInGame)
+        {
+            for (tLobbySlot& slot : mGameLobby.mSlots)
+            {
+                if (slot.mMachineId == machine)
+                {
+                    slot.fClear();
+                }
+            }
+            if (fHostsLobby(mGameLobby))
+            {
+                fBalanceTeams();
+                sendOccupancy(mGameLobby, cGameSession);
+            }
+            fQueueAppNotification(cNoteLobbyChanged);
+        }
+        if (mState == cStateInGame || leave != cLeaveNormal)
+        {
+            const Ekr::s32 value = fPeerLossValue();
+            for (const std::u16string& name : names)
+            {
+                fQueueAppNotification(cNoteGameLobbyPeerLost, Ekr::tStringPtr(), value, name);
+                reported = true;
+            }
+        }
+        if (mState == cStateInGame)
+        {
+            for (const Ekr::u64 id : ids)
+            {
+                for (const tSlotPlayer& player : mSlotPlayers)
+                {
+                    if (player.mPlatformUserId == id)
+                    {
+                        for (const std::unique_ptr<tNetCommandStream>& stream : mHostList.mStreams)
+                        {
+                            stream->fOnPlayerDropped(player.mPlayerId);
+                        }
+                    }
+                }
+            }
+            if (tStreamList* list = fPeerList(machine))
+            {
+                for (const std::unique_ptr<tNetCommandStream>& stream : list->mStreams)
+                {
+                    stream->fOnOwnPlayerLeft();
+                }
+                mPeerLists.erase(mPeerLists.begin() + (list - mPeerLists.data()));
+            }
+        }
+    }
+    if (static_cast<Ekr::u32>(session) == mPartySession.sessionRefId && holds(mPartyLobby))
+    {
+        for (tLobbySlot& slot : mPartyLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMachineId == machine)
+            {
+                if (!reported && leave == cLeaveTimeOut)
+                {
+                    fQueueAppNotification(cNotePreGameLobbyPeerLost, Ekr::tStringPtr(), -1, slot.mDisplayName);
+                }
+                slot.fClear();
+            }
+        }
+        if (fHostsLobby(mPartyLobby))
+        {
+            sendOccupancy(mPartyLobby, cPartySession);
+        }
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+    fRemoveSlotPlayers(machine);
+}
+
+// The match -------------------------------------------------------------------------------
+
+void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
+{
+    ++mNotices.mStateTicks[3];
+    const bool inGame = mSettings.mAppInGame ? mSettings.mAppInGame() : true;
+    if (!inGame)
+    {
+        return;
+    }
+    if (!mLevelStarted)
+    {
+        mLevelStarted = true;
+        fLoadMatchLevel();
+        return;
+    }
+    if (!fAllPeersReady())
+    {
+        return;
+    }
+    if (!mMatchSetUp && fHostsLobby(mGameLobby))
+    {
+        mMatchSetUp = true;
+        if (mNetworked != 0)
+        {
+            tMatchSetUpMessage setUp;
+            fSendMessageToSession(setUp, cGameSession);
+            fCreateStreamFor(mGameMachineId);
+        }
+    }
+    if (mNetworked == 0)
+    {
+        return;
+    }
+    if (mMatchSetUp)
+    {
+        mSendAccumulatorMs += frameTime * 1000.0f;
+        const Ekr::f32 fps = gNetworkSendMsgFPS.mValue > 0 ? gNetworkSendMsgFPS.mValue : 1.0f;
+        if (mSendAccumulatorMs >= 1000.0f / fps)
+        {
+            fSendTick();
+        }
+        for (const std::unique_ptr<tNetCommandStream>& stream : mHostList.mStreams)
+        {
+            stream->fTick(frameTime);
+        }
+        for (tStreamList& list : mPeerLists)
+        {
+            for (const std::unique_ptr<tNetCommandStream>& stream : list.mStreams)
+            {
+                stream->fTick(frameTime);
+            }
+        }
+        fBandwidthMonitor(frameTime);
+    }
+    if (fHostsLobby(mGameLobby) && mCamera.mValid)
+    {
+        tHostCameraMessage camera;
+        std::memcpy(camera.mVectors, mCamera.mVectors, sizeof(camera.mVectors));
+        fSendMessageToSession(camera, cGameSession);
+    }
+}
+
+void tOZMNetwork::fLoadMatchLevel()
+{
+    ++mNotices.mLevelLoads;
+    // A match without another machine is played offline, and the session re-made after it.
+    const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    mLeavingAfterLevel = std::none_of(std::begin(lobby.mSlots), std::end(lobby.mSlots), [&](const tLobbySlot& slot)
+                                      { return slot.fIsOccupied() && slot.mMachineId != mGameMachineId; });
+}
+
+void tOZMNetwork::fBandwidthMonitor(Ekr::f32 frameTime)
+{
+    mStatisticsMs += frameTime * 1000.0f;
+    if (mStatisticsMs < static_cast<Ekr::f32>(gNetworkBandWidthMoniterOutputInMs.mValue))
+    {
+        return;
+    }
+    mStatisticsMs = 0;
+    if (mMasterObjectId == -1)
+    {
+        return;
+    }
+    mPeakSentBytes = std::max(mPeakSentBytes, mSentBytes);
+    mPeakReceivedBytes = std::max(mPeakReceivedBytes, mReceivedBytes);
+    mSentBytes = 0;
+    mReceivedBytes = 0;
+}
+
+void tOZMNetwork::fOnMatchEnded()
+{
+    fSendTick();
+    if (!fHandleStateEvent(cEventMatchEnded))
+    {
+        return;
+    }
+    mGameLobby.mCountdownSeconds = gNetworkReturnToLobbyTimeS.mValue;
+    mGameLobby.mCountdownElapsed = 0;
+    if (fIsRanked(mGameLobby.mLevelData))
+    {
+        for (tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            slot.mReady = 0;
+        }
+        fStart(mReturnWatch, 0);
+        fQueueAppNotification(cNoteBeginCountdown);
+    }
+    if (fHostsLobby(mGameLobby))
+    {
+        for (tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            slot.mMapVote = -1;
+        }
+        fSendLobby(mGameLobby);
+    }
+}
+
+bool tOZMNetwork::fReturnToLobby(Ekr::u32 flag)
+{
+    const bool host = fHostsLobby(mGameLobby);
+    if (flag == 0 && !host)
+    {
+        return false;
+    }
+    if (mState != cStateGameLobby && !fHandleStateEvent(host ? cEventHostReturns : cEventMemberReturns))
+    {
+        return false;
+    }
+    if (flag == 0)
+    {
+        tBackToLobbyMessage back;
+        fSendMessageToSession(back, cGameSession);
+    }
+    ++mNotices.mFrontEndLoads;
+    return true;
+}
+
+// Voice chatters --------------------------------------------------------------------------
+
+std::string tOZMNetwork::fChatterName(Ekr::s64 id)
+{
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llX", static_cast<unsigned long long>(id));
+    return text;
+}
+
+Ekr::u32 tOZMNetwork::fMoveChatterToSession(Ekr::s32 session)
+{
+    if (!mVoiceChat)
+    {
+        return 0;
+    }
+    Ekr::u32 moved = 0;
+    for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
+    {
+        const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
+        // Attached: the voice engine reported it ready.
+        if (chatter == nullptr || chatter->local == 0 || chatter->ready == 0 || chatter->sessionRefId == session)
+        {
+            continue;
+        }
+        nimbral::ResultRelayer* relayer = fTrackRequest("MoveChatterToSession", fShortTimeoutMs());
+        if (relayer != nullptr)
+        {
+            mVoiceChat->MoveLocalChatterToSession(*relayer, chatter->chatterId, session);
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
+{
+    if (localIndex > 1 || (localIndex == 1 && gNetworkHackDisablePlayer2Chatter.mValue != 0) ||
+        mChatterIds[localIndex] != -1 || !mVoiceChat || !mSessionController ||
+        mSessionController->fCurrentLobby() == 0)
+    {
+        return false;
+    }
+    nimbral::ResultRelayer* relayer = fTrackRequest("CreateChatter", fShortTimeoutMs());
+    if (relayer == nullptr)
+    {
+        return false;
+    }
+    // The running chatter number names the new chatter within this process.
+    const Ekr::u32 id = ++mChatterNumber;
+    if (mVoiceChat->CreateLocalChatter(*relayer, id, localIndex, 0).GetCode() < 0)
+    {
+        return false;
+    }
+    mChatterIds[localIndex] = id;
+    return true;
+}
+
+// Debug-menu commands ---------------------------------------------------------------------
+
+bool tOZMNetwork::fRunDebugCommand(const char* name)
+{
+    const std::string command = name != nullptr ? name : "";
+    const bool inMatch = mState == cStateInGame;
+    if (command == "Network_ChangeSlot")
+    {
+        if (!inMatch)
+        {
+            fRequestOwnSlotChange(mDebugSlotTarget);
+            mDebugSlotTarget = (mDebugSlotTarget + 1) % tLobbyInfo::cSlotCount;
+        }
+    }
+    else if (command == "Network_EnterGame")
+    {
+        if (!inMatch)
+        {
+            fStartMatchIfReady();
+        }
+    }
+    else if (command == "Network_NextLevel")
+    {
+        if (inMatch)
+        {
+            fStartMatchIfReady();
+        }
+    }
+    else if (command == "Network_GoBackLobby")
+    {
+        if (inMatch)
+        {
+            fReturnToLobby(0);
+        }
+    }
+    else if (command == "Network_ExitMultiplayer")
+    {
+        fLeaveMultiplayer();
+    }
+    else if (command == "Network_VoteMapA" || command == "Network_VoteMapB")
+    {
+        fVoteForMap(0, command == "Network_VoteMapA" ? 0 : 1);
+    }
+    else if (command == "Network_CreateChatter")
+    {
+        fCreateChatter(0);
+    }
+    else if (command == "Network_MoveChatterToSession")
+    {
+        fMoveChatterToSession(static_cast<Ekr::s32>(mGameSession.sessionRefId));
+    }
+    else if (command == "Network_UpdatePlayerList")
+    {
+        fQueueAppNotification(cNoteLobbyChanged);
+    }
+    else if (command != "Network_CheckInternetStatus" && command != "Network_JoinPartyGameSession" &&
+             command != "Network_PrintPartyLobby" && command != "Network_PrintGameLobby")
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace Gav

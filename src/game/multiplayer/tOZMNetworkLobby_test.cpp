@@ -1,0 +1,727 @@
+#include "game/multiplayer/tOZMNetwork.hpp"
+
+#include "engine/user/tUser.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tNetCommandStream.hpp"
+#include "game/multiplayer/tNetworkClock.hpp"
+#include "game/multiplayer/tNetworkHub_test.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/testing/GlobalEngineRecorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+Ekr::f32 gNextRandom = 0.25f;
+Ekr::u8 gModeByte = 0;
+Ekr::u8 fModeByte()
+{
+    return gModeByte;
+}
+Ekr::f32 fRandom()
+{
+    return gNextRandom;
+}
+
+// The state machine's table as the session flow describes it: state, then event > next state.
+const std::map<Ekr::s32, std::map<Ekr::u32, Ekr::s32>> cTable = {
+    {0, {{0, 1}, {1, 1}}},
+    {1, {{2, 3}, {9, 2}}},
+    {2, {{10, 4}, {17, 1}, {21, 1}}},
+    {3, {{19, 4}, {20, 4}, {16, 1}}},
+    {4, {{2, 8}, {3, 5}, {5, 9}, {7, 7}, {9, 7}, {16, 1}, {23, 1}}},
+    {5, {{4, 6}, {16, 4}, {26, 4}}},
+    {6, {{2, 8}, {8, 7}, {5, 9}}},
+    {7, {{10, 9}, {17, 6}, {21, 6}, {16, 1}}},
+    {8, {{20, 9}, {19, 4}}},
+    {9, {{3, 5}, {5, 9}, {6, 4}, {22, 4}, {7, 7}, {11, 10}, {13, 10}, {16, 1}}},
+    {10, {{12, 9}, {14, 9}, {15, 9}, {27, 9}, {16, 1}, {22, 4}}},
+};
+
+TEST(tOZMNetworkSessions, TheStateMachineFollowsItsTableAndNothingElse)
+{
+    for (Ekr::s32 state = 0; state <= 10; ++state)
+    {
+        for (Ekr::u32 event = 0; event <= 28; ++event)
+        {
+            tOZMNetwork network;
+            network.fSetState(state);
+            const auto& row = cTable.at(state);
+            const auto found = row.find(event);
+            const Ekr::s32 next = found != row.end() ? found->second : state;
+            const bool changes = next != state;
+            EXPECT_EQ(network.fHandleStateEvent(event), changes) << state << " " << event;
+            EXPECT_EQ(network.fState(), Ekr::u32(next)) << state << " " << event;
+            const auto& notes = network.fQueuedNotifications();
+            if (changes)
+            {
+                ASSERT_FALSE(notes.empty());
+                EXPECT_EQ(notes.front().mKind, cNoteGameStateChanged);
+                EXPECT_EQ(notes.front().mValue, -1);
+            }
+            else
+            {
+                EXPECT_TRUE(notes.empty()) << state << " " << event;
+            }
+        }
+    }
+}
+
+TEST(tOZMNetworkSessions, LeavingTheLobbyStopsTheCountdownAndIdleForgetsInvitations)
+{
+    tOZMNetwork network;
+    network.fSetState(tOZMNetwork::cStateGameLobby);
+    network.fSetCountdownPhase(1);
+    EXPECT_TRUE(network.fHandleStateEvent(6));
+    EXPECT_EQ(network.fCountdownPhase(), 0);
+    std::vector<Ekr::u32> kinds;
+    for (const tAppNotification& note : network.fQueuedNotifications())
+    {
+        kinds.push_back(note.mKind);
+    }
+    EXPECT_EQ(kinds, (std::vector<Ekr::u32>{cNoteGameStateChanged, cNoteStopCountdown}));
+
+    network.fSetJoinByInvitation(true);
+    network.fSetJoinGameByInvitation(true);
+    EXPECT_TRUE(network.fHandleStateEvent(16));
+    EXPECT_EQ(network.fState(), 1u);
+    EXPECT_FALSE(network.fJoinByInvitation());
+    EXPECT_FALSE(network.fJoinGameByInvitation());
+    // Searching, leaving goes back to the party.
+    network.fSetState(5);
+    EXPECT_TRUE(network.fHandleStateEvent(16));
+    EXPECT_EQ(network.fState(), 4u);
+}
+
+TEST(tOZMNetworkSessions, TheRandomBaseIsFormedInSixtyFourBits)
+{
+    struct tCase
+    {
+        Ekr::f64 mR;
+        Ekr::u32 mBase;
+    };
+    // floor(r x 2^32 + 0.5), its low 32 bits: 2^30 for a quarter, 0 again at 1.
+    const tCase cases[] = {{0.0, 0u},
+                           {0.25, 1073741824u},
+                           {0.5, 2147483648u},
+                           {1.0, 0u},
+                           {1.0 - 1.0 / 8589934592.0, 0u},
+                           {1.0 / 4294967296.0, 1u}};
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(tOZMNetwork::fRandomBaseOf(c.mR), c.mBase) << c.mR;
+    }
+}
+
+TEST(tOZMNetworkSessions, SlotPlayersAreNumberedPerTeam)
+{
+    struct tCase
+    {
+        Ekr::s32 mTeams[4];
+        Ekr::s32 mIds[4];
+    };
+    const tCase cases[] = {
+        {{0, 0, 1, 1}, {0, 1, 2, 3}},
+        {{2, 2, 0, 1}, {4, 5, 0, 2}},
+        {{1, 0, 1, 0}, {2, 0, 3, 1}},
+    };
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        tLobbyInfo lobby;
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            lobby.mSlots[i].mMachineId = Ekr::s32(i);
+            lobby.mSlots[i].mPlatformUserId = 100 + i;
+            lobby.mSlots[i].mTeam = c.mTeams[i];
+        }
+        network.fAttachSlotPlayers(lobby);
+        ASSERT_EQ(network.fSlotPlayers().size(), 4u);
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(network.fSlotPlayers()[i].mPlayerId, c.mIds[i]) << i;
+        }
+        // A slot whose user already has a player gets no second one.
+        network.fAttachSlotPlayers(lobby);
+        EXPECT_EQ(network.fSlotPlayers().size(), 4u);
+    }
+}
+
+TEST(tOZMNetworkSessions, TheChatterNameIsSixteenHexDigits)
+{
+    EXPECT_EQ(tOZMNetwork::fChatterName(0x1234), "0000000000001234");
+    EXPECT_EQ(tOZMNetwork::fChatterName(-1), "FFFFFFFFFFFFFFFF");
+}
+
+// Four started managers on a hub: machine i holds slot i of the game lobby (session 7, the
+// party turned into the game lobby), machine 0 hosting it; an online ranked lobby.
+struct tFourMachines
+{
+    tFourMachines()
+    {
+        gNextRandom = 0.25f;
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        settings.mRandom = &fRandom;
+        settings.mAppModeByte = &fModeByte;
+        for (Ekr::s32 m = 0; m < 4; ++m)
+        {
+            networks.push_back(std::make_unique<tOZMNetwork>(settings));
+            users.emplace_back(new Ekr::tUser(false));
+            tOZMNetwork& n = *networks.back();
+            n.fInitialize(1);
+            n.fSetFirstLocalUser(users.back().fGetRawPtr());
+            n.fGameSession().SetSessionRefId(7);
+            n.fPartySession().SetSessionRefId(7);
+            n.fSetLocalMachineIds(m, m);
+            n.fGameLobby() = fLobby();
+            n.fPartyLobby().mSlots[0].mGroupId = 500;
+            n.fSetState(tOZMNetwork::cStateGameLobby);
+            hub.fAdd(n, m);
+        }
+    }
+    ~tFourMachines()
+    {
+        for (auto& n : networks)
+        {
+            n->fSetFirstLocalUser(nullptr);
+        }
+    }
+    static tLobbyInfo fLobby()
+    {
+        tLobbyInfo lobby{tLobbyInfo::cGameLobby};
+        lobby.mHostMachineId = 0;
+        lobby.mLevelData.mModeFlags = tLevelData::cModeOnline;
+        lobby.mLevelData.mMapIds = {3, 4};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            lobby.mSlots[i].mMachineId = Ekr::s32(i);
+            lobby.mSlots[i].mPlatformUserId = 100 + i;
+            lobby.mSlots[i].mGroupId = 500 + i;
+        }
+        return lobby;
+    }
+    void fTickAll(Ekr::f32 dt)
+    {
+        for (auto& n : networks)
+        {
+            n->fTick(dt);
+        }
+        hub.fSettle();
+    }
+    tOZMNetwork& operator[](Ekr::u32 i) { return *networks[i]; }
+    static void fClearNotes(tOZMNetwork& network)
+    {
+        struct tTaker final : tAppNotificationReceiver
+        {
+            bool fDeliver(const tAppNotification&) override { return true; }
+        } taker;
+        network.fSetNotificationReceiver(&taker);
+        network.fProcessAppNotifications();
+        network.fSetNotificationReceiver(nullptr);
+    }
+    std::vector<Ekr::s32> fTeams(Ekr::u32 i)
+    {
+        std::vector<Ekr::s32> teams;
+        for (const tLobbySlot& slot : networks[i]->fGameLobby().mSlots)
+        {
+            teams.push_back(slot.mTeam);
+        }
+        return teams;
+    }
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    tNetworkHub hub;
+    std::vector<std::unique_ptr<tOZMNetwork>> networks;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tUser>> users;
+};
+
+TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
+{
+    tFourMachines f;
+    // Everyone marks itself ready; with every team empty no countdown starts.
+    f.fTickAll(0.016f);
+    f.fTickAll(0.016f);
+    for (const tLobbySlot& slot : f[0].fGameLobby().mSlots)
+    {
+        EXPECT_EQ(slot.mReady, 1);
+    }
+    EXPECT_EQ(f[0].fCountdownPhase(), 0);
+
+    // The host's party is one group: it stays on team 0, the others share out.
+    f[0].fBalanceTeams();
+    f.hub.fSettle();
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ(f.fTeams(m), (std::vector<Ekr::s32>{0, 1, 0, 1})) << m;
+    }
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ(f[m].fCountdownPhase(), 1) << m;
+        EXPECT_EQ(f[m].fGameLobby().mCountdownSeconds, 85) << m;
+    }
+
+    // Forged by member 2: a match start and a lobby record to the host and member 1, a kick
+    // to member 1, a move of machine 1's slot to the host. Nothing changes anywhere.
+    const auto lobbyBytes = [&](Ekr::u32 m)
+    {
+        tLobbyRecordMessage record;
+        record.mLobby = f[m].fGameLobby();
+        return fWriteMessage(record);
+    };
+    const std::vector<Ekr::u8> host = lobbyBytes(0);
+    const std::vector<Ekr::u8> member = lobbyBytes(1);
+    tMatchStartMessage start;
+    start.mLobby = f[2].fGameLobby();
+    start.mRandomBase = 99;
+    tLobbyRecordMessage record;
+    record.mLobby = f[2].fGameLobby();
+    record.mLobby.mSlots[1].fClear();
+    tRemoveLocalUsersMessage kick;
+    kick.mMask = 1;
+    tChangeSlotMessage move;
+    move.mFrom = 1;
+    move.mTo = 3;
+    for (Ekr::s32 target : {0, 1})
+    {
+        f[2].fSendMessage(start, target, 7);
+        f[2].fSendMessage(record, target, 7);
+    }
+    f[2].fSendMessage(kick, 1, 7);
+    f[2].fSendMessage(move, 0, 7);
+    const Ekr::u32 refusedBefore = f[0].fRefusedCount() + f[1].fRefusedCount();
+    f.hub.fSettle();
+    EXPECT_EQ(f[0].fRefusedCount() + f[1].fRefusedCount(), refusedBefore + 6);
+    EXPECT_EQ(lobbyBytes(0), host);
+    EXPECT_EQ(lobbyBytes(1), member);
+    EXPECT_EQ(f[0].fState(), 9u);
+    EXPECT_EQ(f[1].fState(), 9u);
+    EXPECT_EQ(f[1].fNotices().mMultiplayerLeaves, 0u);
+
+    // Four equal votes start the match at once, from one base on every machine.
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fVoteForMap(0, 1);
+    }
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        EXPECT_EQ(n.fState(), 10u) << m;
+        EXPECT_EQ(n.fRandomBase(), 1073741824u) << m;
+        EXPECT_EQ(n.fGameLobby().mLevelData.mLevelTableIndex, 1) << m;
+        ASSERT_EQ(n.fSlotPlayers().size(), 4u);
+        const Ekr::s32 ids[] = {0, 2, 1, 3};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(n.fSlotPlayers()[i].mPlayerId, ids[i]) << m << " " << i;
+        }
+        ASSERT_EQ(n.fHostList().mStreams.size(), 1u);
+        EXPECT_EQ(n.fHostList().mStreams[0]->fStreamId(), 0u);
+        EXPECT_EQ(n.fHostList().mStreams[0]->fNumber(), 1073741824u + m);
+        EXPECT_EQ(n.fHostList().mStreams[0]->fKind(), tNetCommandStream::cKindOwn);
+        ASSERT_EQ(n.fPeerLists().size(), 3u);
+        for (const tOZMNetwork::tStreamList& list : n.fPeerLists())
+        {
+            ASSERT_EQ(list.mStreams.size(), 1u);
+            EXPECT_EQ(list.mStreams[0]->fStreamId(), 0u);
+            EXPECT_EQ(list.mStreams[0]->fNumber(), 1073741824u + Ekr::u32(list.mMachineId));
+        }
+    }
+
+    // The level loads, every machine reports it running, then the host sets the match up.
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ(f[m].fNotices().mLevelLoads, 1u);
+        f[m].fReportLevelReady();
+        f[m].fOnMasterObjectSeen(1, 9);
+    }
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    EXPECT_TRUE(f[1].fMatchSetUp());
+    ASSERT_EQ(f[0].fHostList().mStreams.size(), 2u);
+    EXPECT_EQ(f[0].fHostList().mStreams[1]->fStreamId(), 1u);
+    EXPECT_EQ(f[1].fPeerLists()[0].mMachineId, 0);
+    ASSERT_EQ(f[1].fPeerLists()[0].mStreams.size(), 2u);
+    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[1]->fStreamId(), 1u);
+
+    // A host stream sends its pending commands every 100 ms, and nothing without any.
+    const auto objectPackets = [&]
+    {
+        Ekr::u32 count = 0;
+        for (const tNetworkHub::tPacket& packet : f.hub.mLog)
+        {
+            count += packet.mObject ? 1 : 0;
+        }
+        return count;
+    };
+    const Ekr::u32 sentBefore = f[0].fSentBytes();
+    f.fTickAll(0.1f);
+    EXPECT_EQ(objectPackets(), 0u);
+    f[0].fHostList().mStreams[0]->fQueue({1, 2, 3});
+    f.fTickAll(0.05f);
+    EXPECT_EQ(objectPackets(), 0u);
+    f.fTickAll(0.05f);
+    EXPECT_EQ(objectPackets(), 3u);
+    const Ekr::u32 size = Ekr::u32(f.hub.mLog.back().mBytes.size());
+    EXPECT_EQ(f[0].fSentBytes(), sentBefore + size);
+    EXPECT_EQ(f[1].fReceivedBytes(), size);
+    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[0]->fPacketsRead(), 1u);
+    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[0]->fCommandsRead(), 1u);
+    f.fTickAll(0.1f);
+    EXPECT_EQ(objectPackets(), 3u);
+
+    // The match ends: back to the lobby with the return countdown and no votes.
+    f[0].fOnMatchEnded();
+    f.hub.fSettle();
+    EXPECT_EQ(f[0].fState(), 9u);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_EQ(f[m].fGameLobby().mCountdownSeconds, 15) << m;
+        for (const tLobbySlot& slot : f[m].fGameLobby().mSlots)
+        {
+            EXPECT_EQ(slot.mMapVote, -1) << m;
+        }
+    }
+}
+TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
+{
+    struct tCase
+    {
+        Ekr::s32 mVotes[4];
+        Ekr::s32 mChosen;
+    };
+    const tCase cases[] = {
+        {{0, 1, 0, 1}, 0}, {{1, 1, 0, -1}, 1}, {{-1, -1, -1, -1}, 0}, {{0, 0, 1, -1}, 0}, {{1, -1, -1, -1}, 1},
+    };
+    for (const tCase& c : cases)
+    {
+        tFourMachines f;
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            f[0].fGameLobby().mSlots[i].mReady = 1;
+            f[0].fGameLobby().mSlots[i].mMapVote = c.mVotes[i];
+        }
+        EXPECT_TRUE(f[0].fStartMatchIfReady());
+        EXPECT_EQ(f[0].fGameLobby().mLevelData.mLevelTableIndex, c.mChosen);
+    }
+    // Not everyone ready, or not the host: no start.
+    tFourMachines f;
+    f[0].fGameLobby().mSlots[0].mReady = 1;
+    EXPECT_FALSE(f[0].fStartMatchIfReady());
+    for (tLobbySlot& slot : f[1].fGameLobby().mSlots)
+    {
+        slot.mReady = 1;
+    }
+    EXPECT_FALSE(f[1].fStartMatchIfReady());
+    EXPECT_EQ(f[1].fState(), 9u);
+}
+
+TEST(tOZMNetworkSessions, DebugCommandsDriveTheLobby)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    // The host's own slot moves 0, 1, 2, 3, 0 as the command is pressed.
+    std::vector<Ekr::u32> places;
+    for (Ekr::u32 press = 0; press < 5; ++press)
+    {
+        EXPECT_TRUE(host.fRunDebugCommand("Network_ChangeSlot"));
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            if (host.fGameLobby().mSlots[i].mMachineId == 0)
+            {
+                places.push_back(i);
+            }
+        }
+    }
+    EXPECT_EQ(places, (std::vector<Ekr::u32>{0, 1, 2, 3, 0}));
+    EXPECT_FALSE(host.fRunDebugCommand("Network_NoSuchCommand"));
+
+    for (tLobbySlot& slot : host.fGameLobby().mSlots)
+    {
+        slot.mReady = 1;
+    }
+    // In a match "Network_EnterGame" starts nothing.
+    host.fSetState(tOZMNetwork::cStateInGame);
+    const std::size_t events = host.fStateEvents().size();
+    EXPECT_TRUE(host.fRunDebugCommand("Network_EnterGame"));
+    EXPECT_EQ(host.fStateEvents().size(), events);
+    host.fSetState(tOZMNetwork::cStateGameLobby);
+    EXPECT_TRUE(host.fRunDebugCommand("Network_EnterGame"));
+    EXPECT_EQ(host.fState(), 10u);
+}
+
+TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    host.fAttachSlotPlayers(host.fGameLobby());
+    host.fCreateCommandStreams(5);
+    host.fHostList().mStreams[0]->fQueue({7});
+    host.fSendTick();
+    EXPECT_EQ(host.fSentBytes(), 0u) << "nothing is sent without the master object";
+    host.fOnMasterObjectSeen(3, 1);
+    host.fHostList().mStreams[0]->fQueue({7});
+    host.fSendTick();
+    const Ekr::u32 sent = host.fSentBytes();
+    EXPECT_GT(sent, 0u);
+    host.fOnMasterObjectSeen(-1, 0);
+    host.fBandwidthMonitor(10.0f);
+    EXPECT_EQ(host.fSentBytes(), sent) << "a period without the master object keeps the counters";
+    EXPECT_EQ(host.fPeakSentBytes(), 0u);
+    host.fOnMasterObjectSeen(3, 1);
+    host.fBandwidthMonitor(9.0f);
+    EXPECT_EQ(host.fSentBytes(), sent);
+    host.fBandwidthMonitor(1.0f);
+    EXPECT_EQ(host.fSentBytes(), 0u);
+    EXPECT_EQ(host.fPeakSentBytes(), sent);
+}
+
+// Traffic of a whole lobby and match, cut, flipped and retyped with fixed seeds, delivered to
+// every machine: nothing may crash, hang or read past a block.
+TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)
+{
+    std::vector<tNetworkHub::tPacket> traffic;
+    {
+        tFourMachines f;
+        f.fTickAll(0.016f);
+        f[0].fBalanceTeams();
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            f[m].fVoteForMap(0, 0);
+        }
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        f.fTickAll(0.016f);
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            f[m].fReportLevelReady();
+            f[m].fOnMasterObjectSeen(1, 9);
+        }
+        f.hub.fSettle();
+        f.fTickAll(0.016f);
+        f[0].fHostList().mStreams[0]->fQueue({1, 2, 3, 4});
+        f.fTickAll(0.2f);
+        traffic = f.hub.mLog;
+    }
+    ASSERT_GT(traffic.size(), 20u);
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u})
+    {
+        tFourMachines f;
+        std::mt19937 random(seed);
+        for (Ekr::u32 round = 0; round < 300; ++round)
+        {
+            tNetworkHub::tPacket packet = traffic[random() % traffic.size()];
+            std::vector<Ekr::u8>& bytes = packet.mBytes;
+            switch (random() % 4)
+            {
+                case 0:
+                    bytes.resize(random() % (bytes.size() + 1));
+                    break;
+                case 1:
+                    for (Ekr::u32 k = 0; k < 4 && !bytes.empty(); ++k)
+                    {
+                        bytes[random() % bytes.size()] ^= static_cast<Ekr::u8>(1u << (random() % 8));
+                    }
+                    break;
+                case 2:
+                    if (bytes.size() >= 8)
+                    {
+                        // A count or length made huge.
+                        const std::size_t at = 4 + random() % (bytes.size() - 7);
+                        bytes[at] = bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0xFF;
+                    }
+                    break;
+                default:
+                    if (bytes.size() >= 4)
+                    {
+                        bytes[0] = static_cast<Ekr::u8>(10 + random() % 26);
+                    }
+                    break;
+            }
+            packet.mFrom = Ekr::s32(random() % 5) - 1;
+            f.hub.fQueue().push_back(packet);
+            f.hub.fPump();
+            if (round % 16 == 0)
+            {
+                f.fTickAll(0.05f);
+            }
+        }
+        f.hub.fSettle();
+    }
+}
+// A machine lost in a match: one notification 12 per player with the team left alone, its
+// players dropped from the host's streams and its own streams told.
+TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    const Ekr::s32 teams[] = {0, 1, 0, 1};
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        host.fGameLobby().mSlots[i].mTeam = teams[i];
+        host.fGameLobby().mSlots[i].mDisplayName = u"P" + std::u16string(1, char16_t(u'0' + i));
+    }
+    host.fAttachSlotPlayers(host.fGameLobby());
+    host.fCreateCommandStreams(0);
+    host.fSetState(tOZMNetwork::cStateInGame);
+    gModeByte = 2;
+    // Two machines leave in turn: team 1 keeps a player, then none.
+    const struct
+    {
+        Ekr::s32 mMachine;
+        std::u16string mName;
+        Ekr::s32 mValue;
+    } cases[] = {{1, u"P1", 2}, {3, u"P3", 0}};
+    for (const auto& c : cases)
+    {
+        tFourMachines::fClearNotes(host);
+        host.fOnPeerLeft(7, c.mMachine, tOZMNetwork::cLeaveNormal);
+        std::vector<tAppNotification> lost;
+        for (const tAppNotification& note : host.fQueuedNotifications())
+        {
+            if (note.mKind == cNoteGameLobbyPeerLost)
+            {
+                lost.push_back(note);
+            }
+        }
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].mText, c.mName);
+        EXPECT_EQ(lost[0].mValue, c.mValue);
+        EXPECT_EQ(host.fGameLobby().mSlots[c.mMachine].mMachineId, -1);
+    }
+    EXPECT_EQ(host.fHostList().mStreams[0]->fDroppedPlayers(), (std::vector<Ekr::s32>{2, 3}));
+    EXPECT_EQ(host.fPeerLists().size(), 1u);
+    EXPECT_EQ(host.fSlotPlayers().size(), 2u);
+    gModeByte = 0;
+}
+TEST(tOZMNetworkSessions, EqualVoteCandidatesAreMadeDifferent)
+{
+    const Ekr::s32 cases[][4] = {{5, 5, 5, 4}, {0, 0, 0, 1}, {2, 3, 2, 3}, {1, 1, 1, 0}};
+    for (const auto& c : cases)
+    {
+        Ekr::s32 first = c[0];
+        Ekr::s32 second = c[1];
+        tOZMNetwork::fVoteCandidates(first, second);
+        EXPECT_EQ(first, c[2]);
+        EXPECT_EQ(second, c[3]);
+    }
+}
+
+TEST(tOZMNetworkSessions, AnOnlineSearchWithoutResultsMakesThePartyTheGameLobby)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    host.fGameSession().SetSessionRefId(-1);
+    host.fPartyLobby() = tFourMachines::fLobby();
+    host.fPartyLobby().mRecordNumber = tLobbyInfo::cPartyLobby;
+    host.fSetState(tOZMNetwork::cStatePartyLobby);
+    ASSERT_TRUE(host.fScanSessions());
+    EXPECT_EQ(host.fState(), 5u);
+    EXPECT_TRUE(host.fHandleStateEvent(4));
+    f.hub.fQueue().clear();
+    host.fTick(0.016f);
+    EXPECT_EQ(host.fState(), 9u);
+    EXPECT_EQ(host.fGameSession().sessionRefId, 7u);
+    EXPECT_EQ(host.fGameLobby().mRecordNumber, tLobbyInfo::cGameLobby);
+    EXPECT_EQ(host.fGameLobby().mSlots[3].mPlatformUserId, 103u);
+    // The party hears of its game lobby.
+    Ekr::u32 games = 0;
+    for (const tNetworkHub::tPacket& packet : f.hub.fQueue())
+    {
+        games += fReadMessageType(packet.mBytes.data(), Ekr::u32(packet.mBytes.size())) == cMsgGameLobbyFromParty;
+    }
+    EXPECT_EQ(games, 4u);
+}
+
+TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+{
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    tOZMNetwork network(settings);
+    network.fInitialize(0);
+    ASSERT_TRUE(network.fIsInitialised());
+    // This machine hosts its party (session 3).
+    network.fPartySession().SetSessionRefId(3);
+    network.fSetLocalMachineIds(0, -1);
+    network.fPartyLobby().mHostMachineId = 0;
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    ASSERT_TRUE(network.fScanSessions());
+    network.fHandleStateEvent(4);
+    clock.mNow += 2900;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 6u);
+    clock.mNow += 200;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 8u) << "the search gave up and creates a game lobby";
+}
+TEST(tOZMNetworkSessions, EachUserGetsOneChatterAndTheSecondNoneByDefault)
+{
+    tFourMachines f;
+    tOZMNetwork& n = f[1];
+    EXPECT_FALSE(n.fCreateChatter(0)) << "no lobby yet";
+    n.fSessionController()->fSetCurrentLobby(0x0186000000000042ull);
+    EXPECT_TRUE(n.fCreateChatter(0));
+    const Ekr::s64 id = n.fChatterId(0);
+    EXPECT_NE(id, -1);
+    EXPECT_FALSE(n.fCreateChatter(0)) << "a user has one chatter";
+    EXPECT_EQ(n.fChatterId(0), id);
+    EXPECT_FALSE(n.fCreateChatter(1)) << "Network_HackDisablePlayer2Chatter is 1";
+    EXPECT_EQ(n.fChatterId(1), -1);
+    gNetworkHackDisablePlayer2Chatter.mValue = 0;
+    EXPECT_TRUE(n.fCreateChatter(1));
+    gNetworkHackDisablePlayer2Chatter.mValue = 1;
+    EXPECT_NE(n.fChatterId(1), id);
+    // Chatters the voice engine has not reported in a session are not moved.
+    EXPECT_EQ(n.fMoveChatterToSession(7), 0u);
+}
+// The countdown runs while both teams hold players and stops, for everyone, once one empties.
+TEST(tOZMNetworkSessions, TheCountdownStopsWhenATeamEmpties)
+{
+    tFourMachines f;
+    // Machines 0 and 2 are the host's party: the balance keeps them together.
+    f[0].fGameLobby().mSlots[2].mGroupId = 500;
+    f.fTickAll(0.016f);
+    f[0].fBalanceTeams();
+    f.hub.fSettle();
+    EXPECT_EQ(f.fTeams(2), (std::vector<Ekr::s32>{0, 1, 0, 1}));
+    f.fTickAll(0.016f);
+    ASSERT_EQ(f[2].fCountdownPhase(), 1);
+    f.clock.mNow += 3000;
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fGameLobby().mCountdownElapsed, 3);
+    EXPECT_EQ(f[2].fGameLobby().mCountdownElapsed, 3) << "members count down too";
+    // Team 1 is machines 1 and 3: both leave.
+    for (Ekr::s32 machine : {1, 3})
+    {
+        for (Ekr::u32 m : {0u, 2u})
+        {
+            f[m].fOnPeerLeft(7, machine, tOZMNetwork::cLeaveNormal);
+        }
+    }
+    f.hub.fRemove(f[1]);
+    f.hub.fRemove(f[3]);
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fCountdownPhase(), 0);
+    EXPECT_EQ(f[2].fCountdownPhase(), 0);
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fState(), 9u) << "no match with an empty team";
+}
+} // namespace
+} // namespace Gav
