@@ -1179,7 +1179,11 @@ bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
     }
     // The running chatter number names the new chatter within this process.
     const Ekr::u32 id = ++mChatterNumber;
-    if (mVoiceChat->CreateLocalChatter(*relayer, id, localIndex, 0).GetCode() < 0)
+    // The chatter's identity across machines is its number; its name the number's hex text.
+    nimbral::sonvel::ChatterDescriptor descriptor;
+    descriptor.value.Set(id);
+    const Vorn::String name(fChatterName(id).c_str());
+    if (mVoiceChat->CreateLocalChatter(*relayer, descriptor, name, Ekr::u8(localIndex)).GetCode() < 0)
     {
         return false;
     }
