@@ -211,6 +211,18 @@ const tFontResourcePtr& fLocalisedFont(s32 slot)
 {
     return tLocMgr::fInstance().fFontForIndex(slot);
 }
+
+// The "Gui" script classes of the canvases the application's layers and scripts make.
+void fExportCanvasScriptInterfaces(tScriptVm& vm)
+{
+    Gui::tCanvasFrame::fExportScriptInterface(vm);
+    Gui::tColoredQuad::fExportScriptInterface(vm);
+    Gui::tLineList::fExportScriptInterface(vm);
+    Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
+    Gui::tText::fExportScriptInterface(vm);
+    Gui::tFuiCanvas::fExportScriptInterface(vm);
+}
 } // namespace
 
 tGameAppBase* tGameAppBase::gInstance = nullptr;
@@ -600,13 +612,7 @@ tCanvasLayer tGameAppBase::fMakeCanvasLayer(f32 depth)
     // Scripts hold the layer through an instance that refers to it.
     if (!fScriptClassData<Gui::tCanvasFrame>().fIsMade())
     {
-        Gui::tCanvasFrame::fExportScriptInterface(vm);
-    Gui::tColoredQuad::fExportScriptInterface(vm);
-    Gui::tLineList::fExportScriptInterface(vm);
-    Gui::tAnimatedQuad::fExportScriptInterface(vm);
-    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
-    Gui::tText::fExportScriptInterface(vm);
-    Gui::tFuiCanvas::fExportScriptInterface(vm);
+        fExportCanvasScriptInterfaces(vm);
     }
     fPushScriptInstance(vm.fVm(), layer.mCanvas.fGetRawPtr());
     layer.mScript = tScriptObject(vm.fVm(), SQInteger{-1});
@@ -1124,13 +1130,7 @@ void tGameAppBase::fExportGameAppBaseScript(tScriptVm& vm)
         .fVar("Right", &Math::tRect::mRight);
     tAudioSystem::fExportScriptInterface(vm);
     tAudioSource::fExportScriptInterface(vm);
-    Gui::tCanvasFrame::fExportScriptInterface(vm);
-    Gui::tColoredQuad::fExportScriptInterface(vm);
-    Gui::tLineList::fExportScriptInterface(vm);
-    Gui::tAnimatedQuad::fExportScriptInterface(vm);
-    Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
-    Gui::tText::fExportScriptInterface(vm);
-    Gui::tFuiCanvas::fExportScriptInterface(vm);
+    fExportCanvasScriptInterfaces(vm);
 
     tScriptDerivedClass<tGameAppBase, tApplication, tScriptNoConstructor<tGameAppBase>> base(vm.fVm());
     base.fFunc("HudRoot", &fScriptHudRoot)
