@@ -170,9 +170,7 @@ void tOZMNetwork::fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s
     }
     to = from;
     from.fClear();
-    tLobbyRecordMessage record;
-    record.mLobby = mGameLobby;
-    fSendMessageToSession(record, cGameSession);
+    fSendLobby(mGameLobby);
     fQueueAppNotification(cNoteLobbyChanged);
 }
 
@@ -188,9 +186,7 @@ void tOZMNetwork::fReceive(tMapVoteMessage& message, Ekr::s32 session, Ekr::s32 
     if (slot->mMapVote != message.mVote)
     {
         slot->mMapVote = message.mVote;
-        tLobbyRecordMessage record;
-        record.mLobby = mGameLobby;
-        fSendMessageToSession(record, cGameSession);
+        fSendLobby(mGameLobby);
     }
     fQueueAppNotification(cNoteLobbyChanged);
 }
@@ -294,9 +290,7 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
     if (slot->mTeam != message.mTeam)
     {
         slot->mTeam = message.mTeam;
-        tLobbyRecordMessage record;
-        record.mLobby = mGameLobby;
-        fSendMessageToSession(record, cGameSession);
+        fSendLobby(mGameLobby);
         fQueueAppNotification(cNoteLobbyChanged);
     }
 }
@@ -375,9 +369,7 @@ void tOZMNetwork::fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, 
         return;
     }
     fSendMessage(message, sender, session);
-    tLobbyRecordMessage record;
-    record.mLobby = *lobby;
-    fSendMessageToSession(record, lobby == &mGameLobby ? cGameSession : cPartySession);
+    fSendLobby(*lobby);
     fQueueAppNotification(cNoteLobbyChanged);
 }
 void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
@@ -562,9 +554,7 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
                 fPlaceSlot(mPartyLobby, slot);
             }
         }
-        tLobbyRecordMessage record;
-        record.mLobby = mPartyLobby;
-        fSendMessageToSession(record, cPartySession);
+        fSendLobby(mPartyLobby);
         return fQueueAppNotification(cNoteLobbyChanged);
     }
     if (mState == cStateGameLobby && lobby == &mGameLobby && fHostsLobby(mGameLobby))
@@ -616,9 +606,7 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
             game.mLobby = mGameLobby;
             fSendMessage(game, sender, session);
         }
-        tLobbyRecordMessage record;
-        record.mLobby = mGameLobby;
-        fSendMessageToSession(record, cGameSession);
+        fSendLobby(mGameLobby);
         fQueueAppNotification(cNoteLobbyChanged);
         bool teams[2] = {false, false};
         for (const tLobbySlot& slot : mGameLobby.mSlots)
