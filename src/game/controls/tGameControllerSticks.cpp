@@ -90,6 +90,17 @@ void tGameController::fSetScreenSize(s32 width, s32 height) noexcept
     gScreenHeight = height;
 }
 
+void tGameController::fRefreshScreenSize()
+{
+    const tGameControllerHooks& hooks = fHooks();
+    s32 width = 0;
+    s32 height = 0;
+    if (hooks.mScreenSize && hooks.mScreenSize(width, height))
+    {
+        fSetScreenSize(width, height);
+    }
+}
+
 tVec2f tGameController::fKeysAsStick(u32 profile, s32 level) const noexcept
 {
     const tUser* const user = fUser();
