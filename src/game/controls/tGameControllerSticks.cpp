@@ -241,7 +241,7 @@ tVec2f tGameController::fAimStick(u32 profile, s32 level) const noexcept
     tVec2f m = fMouseAsStick(profile, level);
     if (profile == cProfileCamera)
     {
-        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheel);
+        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheelDelta);
     }
     if (m.fLengthSquared() > cEpsilon)
     {
@@ -265,7 +265,7 @@ f32 tGameController::fAimStickMagnitude(u32 profile, s32 level) const noexcept
     tVec2f m = fMouseAsStick(profile, level);
     if (profile == cProfileCamera)
     {
-        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheel);
+        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheelDelta);
     }
     return m.fLength();
 }

@@ -354,6 +354,21 @@ TEST_F(tGameControllerTest, KeyboardAndMouseMakeTheSticks)
         EXPECT_EQ(controller->fMoveStick(0), Ekr::Math::tVec2f(0.0f, 0.0f)) << "only the camera scrolls";
     }
 
+    // The camera's aim y is this frame's wheel movement: a notch turns it once, not every frame
+    // after (the running total stays where the notch left it).
+    Ekr::tMouseState wheel = mMouse->fNewestState();
+    wheel.mDeltaX = 0;
+    wheel.mDeltaY = 0;
+    wheel.mWheel = 120;
+    wheel.mWheelDelta = 120;
+    mMouse->fPushState(wheel);
+    EXPECT_FLOAT_EQ(controller->fAimStick(1).y, 120.0f);
+    EXPECT_FLOAT_EQ(controller->fAimStickMagnitude(1), 120.0f);
+    wheel.mWheelDelta = 0;
+    mMouse->fPushState(wheel);
+    EXPECT_FLOAT_EQ(controller->fAimStick(1).y, 0.0f);
+    EXPECT_FLOAT_EQ(controller->fAimStickMagnitude(1), 0.0f);
+
     fMouse(1920, 540, 0);
     EXPECT_EQ(controller->fUIMousePos(), Ekr::Math::tVec2f(1280.0f, 360.0f));
     tGameController::fSetScreenSize(1920, 1200);
