@@ -277,6 +277,14 @@ void tMouse::fSetPosition(s32 x, s32 y) noexcept
     Platform::fSetCursorPos(x, y);
 }
 
+tMouse::~tMouse()
+{
+    if (mCursorHidden != 0)
+    {
+        Platform::fShowCursor(true);
+    }
+}
+
 void tMouse::fShowCursor(bool show) noexcept
 {
     const u32 hidden = show ? 0u : 1u;

@@ -62,6 +62,8 @@ class tMouse : public tRefCounter
 {
 public:
     tMouse();
+    // A cursor this mouse hid is shown again.
+    ~tMouse() override;
 
     // The mouse of the process, made on first use.
     static tMouse& fInstance();
