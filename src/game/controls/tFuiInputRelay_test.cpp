@@ -295,6 +295,13 @@ TEST_F(tFuiInputRelayTest, WithoutPlayersTheDefaultBindingsAreRelayed)
     fSeen().clear();
     unbound.fTick(true);
     EXPECT_EQ(fSeen(), tLines{}) << "no canvas";
+
+    // A closed screen's relay keeps no movie and calls nothing.
+    fTick(true);
+    const Ekr::s32 held = mCanvas->fMovie()->fRefCount();
+    mRelay->fUnbindFunctions();
+    EXPECT_EQ(mCanvas->fMovie()->fRefCount(), held - 4) << "the four calls let the movie go";
+    EXPECT_EQ(fTick(true), tLines{});
     keyboard.fSetState(saved);
 }
 
