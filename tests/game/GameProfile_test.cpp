@@ -375,5 +375,66 @@ TEST(GameProfile, AStoredProfileThatDoesNotLoadIsKeptAsideAndLogged)
     fExpectRead(result.mErrors, fReadLine(100, 30, 0, 0), 1);
     EXPECT_EQ(fFileNames(tree.fStorage()), names);
 }
+// The text without its blanks and CDATA marks, so that a search depends neither on the
+// writer's indentation nor on whether it wrote an element's text as a CDATA section.
+std::string fWithoutBlanks(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        {
+            out += c;
+        }
+    }
+    for (const std::string_view mark : {std::string_view("<![CDATA["), std::string_view("]]>")})
+    {
+        for (std::size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at))
+        {
+            out.erase(at, mark.size());
+        }
+    }
+    return out;
+}
+
+// A player's key bindings are the data tree's defaults with the user's own file read over them,
+// and what the player then holds is written back to that file at once: every one of the 7
+// control profiles' 70 actions in each device's list.
+TEST(GameProfile, TheUsersKeyBindingsFileIsReadOverTheDefaultsAndWrittenBack)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const fs::path file =
+        tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "keybindings.xml";
+    std::ofstream(file, std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+           "<ekrkeybindings><Version>1</Version><Keyboard "
+           "count=\"1\"><i><ControlProfile>ProfileUI</ControlProfile>"
+           "<Name>MENU_CANCEL</Name><Key>K</Key></i></Keyboard></ekrkeybindings>\n";
+    const TestSupport::tChildResult result = tree.fRun();
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+
+    const std::string saved = fWithoutBlanks(fFileBytes(file));
+    const std::string entry = "<i><ControlProfile>ProfileUI</ControlProfile><Name>";
+    EXPECT_NE(saved.find(entry + "MENU_CANCEL</Name><Key>K</Key></i>"), std::string::npos)
+        << "the user's own";
+    EXPECT_NE(saved.find(entry + "MENU_ACCEPT</Name><Key>RETURN</Key></i>"), std::string::npos)
+        << "a default";
+    EXPECT_NE(saved.find(entry + "MENU_ACCEPT</Name><Key>A</Key></i>"), std::string::npos)
+        << "the pad's default";
+    std::size_t lists = 0;
+    for (std::size_t at = saved.find("count=\"490\""); at != std::string::npos;
+         at = saved.find("count=\"490\"", at + 1))
+    {
+        ++lists;
+    }
+    EXPECT_EQ(lists, 3u) << "the gamepad's, the keyboard's and the mouse's lists\n" << saved.substr(0, 400);
+    std::size_t entries = 0;
+    for (std::size_t at = saved.find("<i>"); at != std::string::npos; at = saved.find("<i>", at + 1))
+    {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3u * 490u + 7u) << "and the 7 profiles' mouse settings";
+}
 } // namespace
 } // namespace GameTests

@@ -360,4 +360,71 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     }
     EXPECT_GT(fStoppedAfter(result.mErrors), 0.0) << result.mErrors;
 }
+
+// Keys typed into the window reach the joined player's bindings: the data tree's default
+// (return, the menus' accept) and the user's own (K for the menus' cancel, from the user's
+// key-bindings file), as the "Input" log group tells the player's actions; a key bound to no
+// menu action raises none.
+TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    std::ofstream(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" /
+                      "keybindings.xml",
+                  std::ios::binary)
+        << "<EkrKeyBindings><Version>1</Version><Keyboard count=\"1\"><i><ControlProfile>ProfileUI"
+           "</ControlProfile><Name>MENU_CANCEL</Name><Key>K</Key></i></Keyboard></EkrKeyBindings>\n";
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
+                                                   "--save-frames", folder.string(), "--save-every", "20"},
+                                                  {"DISPLAY=" + xvfb.fDisplay()});
+    run.mTimeoutMs = 180000;
+    std::optional<tWindowInfo> window;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const auto deadline = tClock::now() + cPatience;
+        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window)
+        {
+            return;
+        }
+        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+        const std::string id = std::to_string(window->mId);
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"windowfocus", "--sync", id},
+                                                        {"key", "--delay", "0", "Return"},
+                                                        {"key", "--delay", "0", "k"},
+                                                        {"key", "--delay", "0", "F11"}})
+        {
+            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[1];
+            fWaitForFrameAfter(folder, fNewestFrame(folder));
+        }
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+
+    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 13 "}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_ACCEPT down"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_CANCEL down"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action "}), 2) << "F11 is bound to no menu action\n"
+                                                                 << result.mErrors;
+}
 } // namespace

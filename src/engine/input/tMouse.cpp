@@ -203,6 +203,12 @@ void tMouse::fSetLockPosition(s16 x, s16 y) noexcept
     gLockY = y;
 }
 
+void tMouse::fLockPosition(s16& x, s16& y) noexcept
+{
+    x = gLockX;
+    y = gLockY;
+}
+
 u32 tMouse::fHistoryLength() noexcept
 {
     return std::max<u32>(gDoubleClickTime, 2);
@@ -269,6 +275,25 @@ void tMouse::fSetPosition(s32 x, s32 y) noexcept
 {
     Platform::fClientToScreen(static_cast<Platform::tWindow>(mWindow), x, y);
     Platform::fSetCursorPos(x, y);
+}
+
+tMouse::~tMouse()
+{
+    if (mCursorHidden != 0)
+    {
+        Platform::fShowCursor(true);
+    }
+}
+
+void tMouse::fShowCursor(bool show) noexcept
+{
+    const u32 hidden = show ? 0u : 1u;
+    if (fIsNull() || hidden == mCursorHidden)
+    {
+        return;
+    }
+    mCursorHidden = hidden;
+    Platform::fShowCursor(show);
 }
 
 Math::tVec2f tMouse::fPosition() const noexcept

@@ -62,6 +62,8 @@ class tMouse : public tRefCounter
 {
 public:
     tMouse();
+    // A cursor this mouse hid is shown again.
+    ~tMouse() override;
 
     // The mouse of the process, made on first use.
     static tMouse& fInstance();
@@ -81,6 +83,7 @@ public:
     static void fLockCursor(bool lock) noexcept;
     static bool fCursorLocked() noexcept;
     static void fSetLockPosition(s16 x, s16 y) noexcept;
+    static void fLockPosition(s16& x, s16& y) noexcept;
     // "Input_Mouse_DoubleClickTime", at least 2.
     static u32 fHistoryLength() noexcept;
     // Names under which key bindings store buttons: "L", "R", "M"; 3 for any other name.
@@ -94,6 +97,11 @@ public:
     void fSetWindow(void* window) noexcept { mWindow = window; }
     // Moves the cursor to client coordinates of the window.
     void fSetPosition(s32 x, s32 y) noexcept;
+    // Shows or hides the system cursor for this mouse. The system keeps a display counter;
+    // this mouse moves it only when its own wish changes, so it may be asked every frame. The
+    // null mouse leaves the cursor alone.
+    void fShowCursor(bool show) noexcept;
+    bool fCursorShownByMe() const noexcept { return mCursorHidden == 0; }
 
     const tMouseState& fNewestState() const noexcept { return fState(0); }
     const tMouseState& fPreviousState() const noexcept { return fState(1); }
@@ -143,5 +151,6 @@ private:
     tMouseButtonTrack mButtonTracks[MOUSE_BUTTON_COUNT];
     tRingBuffer<tMouseState> mStates;
     void* mWindow = nullptr;
+    u32 mCursorHidden = 0;
 };
 } // namespace Ekr

@@ -185,5 +185,32 @@ TEST(tMouseNames, LookUpsAndNullMouse)
     EXPECT_FALSE(null.fButtonHeld(MOUSE_BUTTON_LEFT));
     EXPECT_FALSE(null.fIsActive());
 }
+// Each mouse moves the system's display counter only when its own wish changes, however often
+// it is asked, and a mouse that goes gives back what it hid; the null mouse never hides it.
+TEST(tMouseCursor, EachMouseHidesTheCursorOnceAndGivesItBack)
+{
+    // The counter as it stands (one up and down again).
+    const std::int32_t before = Platform::fShowCursor(true) - 1;
+    Platform::fShowCursor(false);
+    ASSERT_TRUE(Platform::fCursorShowing()) << "the tests start with the cursor shown";
+    tRefCounterPtr<tMouse> first(new tMouse);
+    {
+        tRefCounterPtr<tMouse> second(new tMouse);
+        first->fShowCursor(false);
+        first->fShowCursor(false);
+        second->fShowCursor(false);
+        EXPECT_FALSE(Platform::fCursorShowing());
+        first->fShowCursor(true);
+        first->fShowCursor(true);
+        EXPECT_FALSE(Platform::fCursorShowing()) << "the second mouse still hides it";
+        EXPECT_TRUE(first->fCursorShownByMe());
+        EXPECT_FALSE(second->fCursorShownByMe());
+    }
+    EXPECT_TRUE(Platform::fCursorShowing()) << "the second mouse gave it back as it went";
+    tMouse::fNull().fShowCursor(false);
+    EXPECT_TRUE(Platform::fCursorShowing());
+    EXPECT_EQ(Platform::fShowCursor(true) - 1, before) << "the counter is where it started";
+    Platform::fShowCursor(false);
+}
 } // namespace
 } // namespace Ekr

@@ -145,6 +145,8 @@ public:
     // 1 + the largest open level.
     s32 fIncInputFilterLevel();
     s32 fIncWarningInputFilterLevel() noexcept;
+    // How many warning levels are open.
+    s32 fWarningInputFilterCount() const noexcept { return mWarningFilterCount; }
     // Closes the level wherever it lies (0 is never closed).
     void fDecInputFilterLevel(s32 level);
     void fResetInputFilterLevels();

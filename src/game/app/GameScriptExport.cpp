@@ -176,6 +176,7 @@ void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
 void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameController::fExportScriptInterface(vm);
+    tGameController::fExportFuiInterface();
 }
 
 // Only the manager's class of the row is built; its functions reach the application's manager.

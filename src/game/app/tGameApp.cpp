@@ -53,6 +53,7 @@
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tGameAppControllerHooks.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/world/tBreakableSaveState.hpp"
@@ -291,6 +292,7 @@ tGameApp::tGameApp()
     {
         userFolder = Ekr::tFilePathPtr();
     }
+    fInstallControllerHooks(*this);
 
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
@@ -306,6 +308,7 @@ tGameApp::~tGameApp()
     tPlayerProfile::fSetSaveQueue({});
     fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
+    fRemoveControllerHooks(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {

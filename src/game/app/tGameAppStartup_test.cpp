@@ -1476,6 +1476,8 @@ TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
     ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
     player->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, GAME_CONTROLS_SELECT,
                                                  Ekr::GAMEPAD_BUTTON_A);
+    // The primary player starts on keyboard and mouse; this one already plays with the pad.
+    player->fGameController().fSetMode(tGameController::cModeGamepad);
     // The pad of slot 0, which answers once scanned, is the user's.
     Ekr::tGamepad::fScanDevices();
     Ekr::tGamepad* const pad = Ekr::tGamepad::fSlot(0);

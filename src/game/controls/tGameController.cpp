@@ -3,6 +3,8 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/profile/tUserProfile.hpp"
 
 namespace Gav
@@ -40,6 +42,7 @@ tGameController::tGameController(const tRefCounterPtr<tUser>* userSlot, const vo
         fLoadUserBindings();
     }
     fSaveGameControlsBindings();
+    fRefreshScreenSize();
     mGamepadConnected = fGamepadConnected() ? 1 : 0;
 }
 
@@ -493,6 +496,7 @@ void tGameController::fUpdate()
     {
         return;
     }
+    fRefreshScreenSize();
     if (mCapturing != 0)
     {
         const tKeyboard& keyboard = user->fRawKeyboard();
@@ -514,6 +518,13 @@ void tGameController::fUpdate()
             }
         }
     }
+    // The cursor shows while nothing above the game holds the user's input and no camera owns
+    // it; a gamepad player's cursor is left as it is.
+    if (fIsKeyboardMouse() && user->fIsLocal())
+    {
+        user->fRawMouse().fShowCursor(user->fInputFilterLevel() == 0 &&
+                                      user->fWarningInputFilterCount() == 0 && mCursorHidden == 0);
+    }
     const s32 connected = fGamepadConnected() ? 1 : 0;
     if (connected != mGamepadConnected)
     {
@@ -523,6 +534,18 @@ void tGameController::fUpdate()
     const tGameControllerHooks& hooks = fHooks();
     if (mOwner != nullptr && hooks.mIsPrimaryOwner && hooks.mIsPrimaryOwner(mOwner))
     {
+        // The "Input" log group tells which menu actions the primary player's bindings raise.
+        if (fLogGroupEnabled(LOG_GROUP_INPUT))
+        {
+            for (u32 action = 0; action < cActionCount; ++action)
+            {
+                if (fButtonDown(cProfileUI, action, user->fInputFilterLevel()))
+                {
+                    fLogPrint(LOG_GROUP_INPUT, "Input: action %s down\n",
+                              GAME_CONTROLSEnumToString(action).fCStr());
+                }
+            }
+        }
         if (user->fRawGamepad().fIsActive())
         {
             fSetMode(cModeGamepad);
@@ -532,6 +555,17 @@ void tGameController::fUpdate()
             fSetMode(cModeKeyboardMouse);
         }
     }
+}
+
+void tGameController::fSetCursorHidden(bool hidden) noexcept
+{
+    const tUser* const user = fUser();
+    if (mCursorHidden != 0 && !hidden && user != nullptr)
+    {
+        const tMouseState& now = user->fRawMouse().fNewestState();
+        tMouse::fSetLockPosition(now.mX, now.mY);
+    }
+    mCursorHidden = hidden ? 1 : 0;
 }
 
 bool tGameController::fCaptureNextKeyPress() noexcept

@@ -64,6 +64,10 @@ struct tGameControllerHooks
     std::function<bool(std::string& text)> mDefaultBindingsText;
     // The user settings folder (an engine path with a drive); empty while unknown.
     Ekr::tFilePathPtr mUserSettingsFolder;
+    // The width and height in pixels of the screen's viewport; false while there is no screen.
+    std::function<bool(Ekr::s32& width, Ekr::s32& height)> mScreenSize;
+    // The index of `owner` in the application's player list, -1 when it is not listed.
+    std::function<Ekr::s32(const void* owner)> mPlayerIndex;
 
     struct tMovieCall
     {
@@ -168,7 +172,11 @@ public:
     void fSetMode(Ekr::s32 mode);
     bool fGamepadConnected() const noexcept;
     bool fCursorHidden() const noexcept { return mCursorHidden != 0; }
-    void fSetCursorHidden(bool hidden) noexcept { mCursorHidden = hidden ? 1 : 0; }
+    // Set while a camera owns the cursor. When it is given back, the engine's mouse lock
+    // position becomes the cursor's current position, so the cursor reappears where it was.
+    void fSetCursorHidden(bool hidden) noexcept;
+    // The player (or other owner) the controller belongs to; null for the two static ones.
+    const void* fOwner() const noexcept { return mOwner; }
 
     // Once a frame, by the owner: key capture, the gamepad connection notice and, for the
     // primary player, the mode switch to the device set used this frame (the gamepad wins).
@@ -218,8 +226,10 @@ public:
     Ekr::Math::tVec2f fUIMouseDelta(Ekr::s32 level = 0) const noexcept;
     bool fUIMouseHeld(Ekr::u32 button, Ekr::s32 level = 0) const noexcept;
     bool fUIMouseClicked(Ekr::u32 button, Ekr::s32 level = 0) const noexcept;
-    // The screen's size in pixels, shared by every controller.
+    // The screen's size in pixels, shared by every controller; every construction of a
+    // player's controller and every update takes it from the screen hook.
     static void fSetScreenSize(Ekr::s32 width, Ekr::s32 height) noexcept;
+    static void fRefreshScreenSize();
 
     // The names the binding menu shows. The value string of a control profile in the bindings
     // document and in localisation ids ("ProfileCharacters" ... "ProfileUI"), empty above 6.
@@ -248,6 +258,11 @@ public:
     static tGameController& fLoadDefaultGameController() noexcept;
     // The script class "GameController" and the GAMECONTROLLER_MODE_ constants.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The UI's classes: "GameControllerTranslator" (class and instance), the controller's class
+    // and the user profile's "inversion".
+    static void fExportFuiInterface();
+    static constexpr const char* cDataStoreName = "class Gav::tGameController";
+    static constexpr const char* cTranslatorDataStoreName = "class Gav::tGameControllerTranslator";
     // The UI's event code of an action.
     static constexpr Ekr::s32 fEventInputCode(Ekr::s32 action) noexcept { return action + 256; }
 

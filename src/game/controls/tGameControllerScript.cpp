@@ -115,6 +115,46 @@ s32 fScriptGamepadConnected(tGameController& controller)
 {
     return controller.fGamepadConnected() ? 1 : 0;
 }
+Math::tVec2f fScriptMoveStick(tGameController& controller, s32 profile)
+{
+    return controller.fMoveStick(fIndex(profile));
+}
+Math::tVec2f fScriptMoveStickAt(tGameController& controller, s32 profile, s32 level)
+{
+    return controller.fMoveStick(fIndex(profile), level);
+}
+Math::tVec2f fScriptAimStick(tGameController& controller, s32 profile)
+{
+    return controller.fAimStick(fIndex(profile));
+}
+Math::tVec2f fScriptAimStickAt(tGameController& controller, s32 profile, s32 level)
+{
+    return controller.fAimStick(fIndex(profile), level);
+}
+Math::tVec2f fScriptMenuStick(tGameController& controller)
+{
+    return controller.fMenuStick();
+}
+Math::tVec2f fScriptMenuStickAt(tGameController& controller, s32 level)
+{
+    return controller.fMenuStick(level);
+}
+Math::tVec2f fScriptUIMousePos(tGameController& controller, s32 level)
+{
+    return controller.fUIMousePos(level);
+}
+Math::tVec2f fScriptUIMouseDelta(tGameController& controller, s32 level)
+{
+    return controller.fUIMouseDelta(level);
+}
+s32 fScriptUIMouseHeld(tGameController& controller, s32 button, s32 level)
+{
+    return controller.fUIMouseHeld(fIndex(button), level) ? 1 : 0;
+}
+s32 fScriptUIMouseClicked(tGameController& controller, s32 button, s32 level)
+{
+    return controller.fUIMouseClicked(fIndex(button), level) ? 1 : 0;
+}
 } // namespace
 
 void tGameController::fExportScriptInterface(tScriptVm& vm)
@@ -126,6 +166,16 @@ void tGameController::fExportScriptInterface(tScriptVm& vm)
         .fOverload("ButtonDown", &fDownAt, 3)
         .fOverload("ButtonUp", &fUp, 2)
         .fOverload("ButtonUp", &fUpAt, 3)
+        .fOverload("MoveStick", &fScriptMoveStick, 1)
+        .fOverload("MoveStick", &fScriptMoveStickAt, 2)
+        .fOverload("AimStick", &fScriptAimStick, 1)
+        .fOverload("AimStick", &fScriptAimStickAt, 2)
+        .fOverload("MenuStick", &fScriptMenuStick, 0)
+        .fOverload("MenuStick", &fScriptMenuStickAt, 1)
+        .fFunc("UIMousePos", &fScriptUIMousePos)
+        .fFunc("UIMouseClicked", &fScriptUIMouseClicked)
+        .fFunc("UIMouseDelta", &fScriptUIMouseDelta)
+        .fFunc("UIMouseHeld", &fScriptUIMouseHeld)
         .fStaticFunc("NullGameController", &fScriptNull)
         .fStaticFunc("GameControlsLocString", &fScriptLocString)
         .fFunc("GameControlsKeyboardBinding", &fScriptKeyboardBinding)

@@ -90,6 +90,17 @@ void tGameController::fSetScreenSize(s32 width, s32 height) noexcept
     gScreenHeight = height;
 }
 
+void tGameController::fRefreshScreenSize()
+{
+    const tGameControllerHooks& hooks = fHooks();
+    s32 width = 0;
+    s32 height = 0;
+    if (hooks.mScreenSize && hooks.mScreenSize(width, height))
+    {
+        fSetScreenSize(width, height);
+    }
+}
+
 tVec2f tGameController::fKeysAsStick(u32 profile, s32 level) const noexcept
 {
     const tUser* const user = fUser();
@@ -230,7 +241,7 @@ tVec2f tGameController::fAimStick(u32 profile, s32 level) const noexcept
     tVec2f m = fMouseAsStick(profile, level);
     if (profile == cProfileCamera)
     {
-        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheel);
+        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheelDelta);
     }
     if (m.fLengthSquared() > cEpsilon)
     {
@@ -254,7 +265,7 @@ f32 tGameController::fAimStickMagnitude(u32 profile, s32 level) const noexcept
     tVec2f m = fMouseAsStick(profile, level);
     if (profile == cProfileCamera)
     {
-        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheel);
+        m.y = static_cast<f32>(user->fFilteredMouse(level).fNewestState().mWheelDelta);
     }
     return m.fLength();
 }

@@ -3,7 +3,9 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
+#include "platform/window/Cursor.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "engine/script/MathScriptApi.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -352,6 +354,21 @@ TEST_F(tGameControllerTest, KeyboardAndMouseMakeTheSticks)
         EXPECT_EQ(controller->fMoveStick(0), Ekr::Math::tVec2f(0.0f, 0.0f)) << "only the camera scrolls";
     }
 
+    // The camera's aim y is this frame's wheel movement: a notch turns it once, not every frame
+    // after (the running total stays where the notch left it).
+    Ekr::tMouseState wheel = mMouse->fNewestState();
+    wheel.mDeltaX = 0;
+    wheel.mDeltaY = 0;
+    wheel.mWheel = 120;
+    wheel.mWheelDelta = 120;
+    mMouse->fPushState(wheel);
+    EXPECT_FLOAT_EQ(controller->fAimStick(1).y, 120.0f);
+    EXPECT_FLOAT_EQ(controller->fAimStickMagnitude(1), 120.0f);
+    wheel.mWheelDelta = 0;
+    mMouse->fPushState(wheel);
+    EXPECT_FLOAT_EQ(controller->fAimStick(1).y, 0.0f);
+    EXPECT_FLOAT_EQ(controller->fAimStickMagnitude(1), 0.0f);
+
     fMouse(1920, 540, 0);
     EXPECT_EQ(controller->fUIMousePos(), Ekr::Math::tVec2f(1280.0f, 360.0f));
     tGameController::fSetScreenSize(1920, 1200);
@@ -471,6 +488,60 @@ TEST_F(tGameControllerTest, PedalsAndConsumedPresses)
     EXPECT_NE(mGamepad->fButtonHeld(Ekr::GAMEPAD_BUTTON_B), 0u) << "only the binding is consumed";
 }
 
+// Each update takes the screen's size from the application and shows the cursor only while the
+// game holds the user's input and no camera owns it; giving the cursor back puts the lock point
+// where the cursor is. A gamepad player's cursor is left alone.
+TEST_F(tGameControllerTest, UpdateFollowsTheScreenAndShowsTheCursor)
+{
+    tGameControllerHooks& hooks = tGameController::fHooks();
+    hooks.mScreenSize = [](Ekr::s32& width, Ekr::s32& height)
+    {
+        width = 1920;
+        height = 1080;
+        return true;
+    };
+    tGameController controller(&mUser, tGameController::cModeKeyboardMouse);
+    fMouse(1920, 540, 0);
+    controller.fUpdate();
+    EXPECT_EQ(controller.fUIMousePos(), Ekr::Math::tVec2f(1280.0f, 360.0f));
+    hooks.mScreenSize = [](Ekr::s32&, Ekr::s32&) { return false; };
+    controller.fUpdate();
+    EXPECT_EQ(controller.fUIMousePos(), Ekr::Math::tVec2f(1280.0f, 360.0f)) << "no screen: the size stays";
+    tGameController::fSetScreenSize(0, 0);
+
+    const bool shownBefore = Platform::fCursorShowing();
+    controller.fUpdate();
+    EXPECT_TRUE(mMouse->fCursorShownByMe());
+    const Ekr::s32 menu = mUser->fIncInputFilterLevel();
+    controller.fUpdate();
+    EXPECT_FALSE(mMouse->fCursorShownByMe()) << "a menu holds the input";
+    mUser->fDecInputFilterLevel(menu);
+    const Ekr::s32 warning = mUser->fIncWarningInputFilterLevel();
+    controller.fUpdate();
+    EXPECT_FALSE(mMouse->fCursorShownByMe()) << "a warning is open";
+    mUser->fDecInputFilterLevel(warning);
+    controller.fUpdate();
+    EXPECT_TRUE(mMouse->fCursorShownByMe());
+    EXPECT_EQ(Platform::fCursorShowing(), shownBefore) << "the display counter is back where it was";
+
+    controller.fSetCursorHidden(true);
+    controller.fUpdate();
+    EXPECT_FALSE(mMouse->fCursorShownByMe()) << "a camera owns the cursor";
+    fMouse(300, 200, 0);
+    controller.fSetCursorHidden(false);
+    Ekr::s16 x = 0, y = 0;
+    Ekr::tMouse::fLockPosition(x, y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 200);
+    controller.fSetMode(tGameController::cModeGamepad);
+    controller.fUpdate();
+    EXPECT_FALSE(mMouse->fCursorShownByMe()) << "gamepad mode leaves the cursor as it was";
+    controller.fSetMode(tGameController::cModeKeyboardMouse);
+    controller.fUpdate();
+    EXPECT_TRUE(mMouse->fCursorShownByMe());
+    Ekr::tMouse::fSetLockPosition(-1, -1);
+}
+
 TEST(tGameControllerStatics, DefaultIsNullUntilLoaded)
 {
     EXPECT_EQ(&tGameController::fDefaultGameController(), &tGameController::fNullGameController());
@@ -493,6 +564,7 @@ protected:
     void SetUp() override
     {
         tScriptTestVm::SetUp();
+        Ekr::Math::fExportScriptInterface(fVm());
         tGameController::fExportScriptInterface(fVm());
     }
 };
@@ -520,6 +592,57 @@ TEST_F(tGameControllerScript, ScriptsAskTheControllerForActionsAndBindings)
     EXPECT_EQ(fEval<Ekr::s32>("ctl.GetMouseBinding(-1, 0)"), 3);
     EXPECT_EQ(fEval<Ekr::s32>("GameController.NullGameController().ButtonHeld(0, 35)"), 0);
     EXPECT_EQ(fEval<Ekr::s32>("GAMECONTROLLER_MODE_GAMEPAD"), 0);
+}
+
+// The sticks and the UI mouse reach script as vectors and flags, with or without the level.
+TEST_F(tGameControllerScript, ScriptsReadTheSticksAndTheUIMouse)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> keyboard(new Ekr::tKeyboard);
+    Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    user->fBindKeyboard(keyboard.fGetRawPtr());
+    user->fBindMouse(mouse.fGetRawPtr());
+    tUserProfile profile;
+    tGameController controller(&user, &profile,
+                               [](const void* owner) noexcept {
+                                   return const_cast<tUserProfile*>(static_cast<const tUserProfile*>(owner));
+                               });
+    controller.fSetMode(tGameController::cModeKeyboardMouse);
+    const Ekr::u32 moveUp = 47, menuLeft = 7;
+    controller.fSetKeyboardBinding(0, moveUp, 'W');
+    controller.fSetKeyboardBinding(tGameController::cProfileUI, menuLeft, 'A');
+    Ekr::tKeyStates states = {};
+    states.mDown['W'] = 1;
+    states.mDown['A'] = 1;
+    keyboard->fSetState(states);
+    Ekr::tMouseState state;
+    state.mX = 0;
+    state.mY = 0;
+    mouse->fPushState(state);
+    state.mX = 960;
+    state.mY = 540;
+    state.mDeltaX = 960;
+    state.mDeltaY = 540;
+    state.mFlags = Ekr::tMouseState::cLeft;
+    mouse->fPushState(state);
+    tGameController::fSetScreenSize(1920, 1080);
+    fVm().fRootTable().fBind("ctl", Ekr::fMakeScriptInstance(fSq(), &controller));
+
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.MoveStick(0).y"), 1.0f);
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.MoveStick(0, 0).y"), 1.0f);
+    const Ekr::s32 menu = user->fIncInputFilterLevel();
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.MoveStick(0).y"), 0.0f) << "the base level is closed";
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.MenuStick(" + std::to_string(menu) + ").x"), -1.0f);
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.MenuStick().x"), 0.0f);
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.UIMousePos(" + std::to_string(menu) + ").x"), 640.0f);
+    EXPECT_EQ(fEval<Ekr::f32>("ctl.UIMouseDelta(" + std::to_string(menu) + ").y"), 540.0f);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.UIMouseHeld(0, " + std::to_string(menu) + ")"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("ctl.UIMouseClicked(0, " + std::to_string(menu) + ")"), 0);
+    // A motion longer than the 50-pixel divisor is divided by its own length (1101.45), at the
+    // gain 10.
+    EXPECT_NEAR(fEval<Ekr::f32>("ctl.AimStick(0, " + std::to_string(menu) + ").x"), 8.7158f, 1e-3f);
+    user->fDecInputFilterLevel(menu);
+    tGameController::fSetScreenSize(0, 0);
 }
 
 // The binding menu's texts: localisation ids made of the profile's and the action's names, and

@@ -402,6 +402,7 @@ void tPlayer::fOnEnterGameplay()
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
+    mGameController->fUpdate();
     fUpdatePersistentEffects();
     if (mInGameplay == 0)
     {

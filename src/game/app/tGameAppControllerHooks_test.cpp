@@ -1,0 +1,65 @@
+#include "game/app/tGameAppControllerHooks.hpp"
+
+#include "engine/base/files/FileSystem.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/app/tGameApp.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+// The application is the controllers' host while it lives: the first local player is the
+// primary one, on keyboard and mouse and following the device it uses; a later player keeps the
+// gamepad; players are found in the list; each player's bindings are written to the user
+// folder; the mode's notices go to the application, not into the record.
+TEST(tGameAppControllerHooks, TheApplicationHostsThePlayersControllers)
+{
+    {
+        tGameApp app;
+        const tGameControllerHooks& hooks = tGameController::fHooks();
+        ASSERT_FALSE(tGameApp::fUserFolder().fEmpty());
+        EXPECT_EQ(hooks.mUserSettingsFolder, tGameApp::fUserFolder());
+        const Ekr::tFilePathPtr file = Ekr::tFilePathPtr::fConstructPath(
+            tGameApp::fUserFolder(), Ekr::tFilePathPtr(tGameController::cBindingsFileName));
+        Ekr::FileSystem::fDeleteFile(file);
+
+        const Ekr::tRefCounterPtr<Ekr::tUser> first(new Ekr::tUser(false));
+        const Ekr::tRefCounterPtr<Ekr::tUser> second(new Ekr::tUser(false));
+        app.fJoinLocalPlayer(first);
+        app.fJoinLocalPlayer(second);
+        tPlayer* const primary = app.fPlayer(0);
+        tPlayer* const other = app.fPlayer(1);
+        ASSERT_TRUE(primary != nullptr && other != nullptr);
+        EXPECT_TRUE(primary->fGameController().fIsKeyboardMouse());
+        EXPECT_TRUE(other->fGameController().fIsUsingGamePad());
+        EXPECT_EQ(hooks.mPlayerIndex(other), 1);
+        EXPECT_EQ(hooks.mPlayerIndex(nullptr), -1);
+        EXPECT_TRUE(Ekr::FileSystem::fFileExists(file)) << "the bindings are written back at once";
+        Ekr::s32 width = 0;
+        Ekr::s32 height = 0;
+        EXPECT_FALSE(hooks.mScreenSize(width, height)) << "no screen yet";
+
+        // The player's tick updates its controller: a gamepad press switches the primary player.
+        const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        ASSERT_TRUE(first->fBindGamepad(pad.fGetRawPtr()));
+        Ekr::tGamepadState state;
+        state.mButtons = Ekr::GAMEPAD_BUTTON_A;
+        pad->fPushState(state);
+        app.fOnPlayerTick(1.0f / 60.0f);
+        EXPECT_TRUE(primary->fGameController().fIsUsingGamePad());
+        EXPECT_TRUE(other->fGameController().fIsUsingGamePad());
+        EXPECT_EQ(hooks.mRecordedInputConfigChanged, 0u);
+        EXPECT_TRUE(hooks.mRecordedMovieCalls.empty());
+        first->fBindGamepad(nullptr);
+    }
+    EXPECT_FALSE(tGameController::fHooks().mIsPrimaryOwner) << "the application's hooks go with it";
+    EXPECT_TRUE(tGameController::fHooks().mUserSettingsFolder.fEmpty());
+}
+} // namespace
+} // namespace Gav

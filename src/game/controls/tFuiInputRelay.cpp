@@ -1,0 +1,268 @@
+#include "game/controls/tFuiInputRelay.hpp"
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiSystem.hpp"
+#include "game/controls/tGameController.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+constexpr u32 cUI = tGameController::cProfileUI;
+
+// The canvas's movie while it plays (paused movies are out of the system's active list).
+tFuiPlayer* fActiveMovie(Gui::tFuiCanvas* canvas) noexcept
+{
+    tFuiPlayer* const movie = canvas != nullptr ? canvas->fMovie() : nullptr;
+    if (movie == nullptr)
+    {
+        return nullptr;
+    }
+    for (const tFuiPlayerPtr& active : tFuiSystem::fInstance().fActivePlayers())
+    {
+        if (active.fGetRawPtr() == movie)
+        {
+            return movie;
+        }
+    }
+    return nullptr;
+}
+
+f32 fLengthSquared(const Math::tVec2f& v) noexcept
+{
+    return v.x * v.x + v.y * v.y;
+}
+} // namespace
+
+void tFuiInputRelay::fBindFunctions()
+{
+    tFuiPlayer* const movie = mCanvas != nullptr ? mCanvas->fMovie() : nullptr;
+    mStickFunction.fBind(movie, "gStickInputFunc");
+    mDownFunction.fBind(movie, "fGameController_Down");
+    mUpFunction.fBind(movie, "fGameController_Up");
+    mPlayerStartFunction.fBind(movie, "OnPlayerInputStart");
+}
+
+void tFuiInputRelay::fUnbindFunctions() noexcept
+{
+    mStickFunction.fUnbind();
+    mDownFunction.fUnbind();
+    mUpFunction.fUnbind();
+    mPlayerStartFunction.fUnbind();
+}
+
+void tFuiInputRelay::fAddPlayer(tThreadSafeRefCounter& player, tGameController& controller)
+{
+    for (const tRelayPlayer& entry : mPlayers)
+    {
+        if (entry.mPlayer.fGetRawPtr() == &player)
+        {
+            return;
+        }
+    }
+    tUser* const user = controller.fUser();
+    if (user == nullptr)
+    {
+        return;
+    }
+    tRelayPlayer entry;
+    entry.mPlayer = &player;
+    entry.mController = &controller;
+    if (mActive != 0)
+    {
+        entry.mLevel = user->fIncInputFilterLevel();
+    }
+    mPlayers.fPushBack(entry);
+}
+
+void tFuiInputRelay::fClearPlayers()
+{
+    fSetActive(false, false);
+    mPlayers.fSetCount(0);
+}
+
+tThreadSafeRefCounter* tFuiInputRelay::fPlayer(u32 index) const noexcept
+{
+    return index < mPlayers.fCount() ? mPlayers[index].mPlayer.fGetRawPtr() : nullptr;
+}
+
+s32 tFuiInputRelay::fLevel(u32 index) const noexcept
+{
+    return index < mPlayers.fCount() ? mPlayers[index].mLevel : 0;
+}
+
+void tFuiInputRelay::fSetActive(bool active, bool warning)
+{
+    if ((mActive != 0) == active)
+    {
+        return;
+    }
+    if (active)
+    {
+        if (mSkipFrames == 0)
+        {
+            mSkipFrames = 1;
+        }
+        for (tRelayPlayer& entry : mPlayers)
+        {
+            tUser* const user = entry.mController->fUser();
+            if (entry.mLevel == 0 && user != nullptr)
+            {
+                entry.mLevel = warning ? user->fIncWarningInputFilterLevel() : user->fIncInputFilterLevel();
+            }
+        }
+    }
+    else
+    {
+        for (tRelayPlayer& entry : mPlayers)
+        {
+            tUser* const user = entry.mController->fUser();
+            if (entry.mLevel != 0 && user != nullptr)
+            {
+                user->fDecInputFilterLevel(entry.mLevel);
+            }
+            entry.mLevel = 0;
+        }
+    }
+    mActive = active ? 1 : 0;
+}
+
+bool tFuiInputRelay::fAnyPlayerButtonDown(u32 profile, u32 action) const noexcept
+{
+    for (const tRelayPlayer& entry : mPlayers)
+    {
+        if (entry.mController->fButtonDown(profile, action, fLevelOf(entry)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tFuiInputRelay::fTick(bool withoutPlayers)
+{
+    if (mSkipFrames > 0)
+    {
+        --mSkipFrames;
+        return;
+    }
+    if (fActiveMovie(mCanvas) == nullptr)
+    {
+        return;
+    }
+    if (withoutPlayers)
+    {
+        fRelayDefaults();
+        return;
+    }
+    for (const tRelayPlayer& entry : mPlayers)
+    {
+        fRelayPlayer(entry);
+    }
+    mPlayerStartFunction.fCallUInt(0);
+}
+
+void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
+{
+    tGameController& ctl = *entry.mController;
+    const s32 level = fLevelOf(entry);
+    const tGameControllerHooks& hooks = tGameController::fHooks();
+    const s32 index = hooks.mPlayerIndex ? hooks.mPlayerIndex(ctl.fOwner()) : -1;
+    mPlayerStartFunction.fCallUInt(static_cast<u32>(index));
+
+    for (u32 action = 0; action < tGameController::cActionCount; ++action)
+    {
+        const f32 code = static_cast<f32>(tGameController::fEventInputCode(static_cast<s32>(action)));
+        if (ctl.fButtonDown(cUI, action, level))
+        {
+            mDownFunction.fCall2(0.0f, code);
+        }
+        if (ctl.fButtonUp(cUI, action, level))
+        {
+            mUpFunction.fCall2(0.0f, code);
+        }
+    }
+
+    // The mouse goes to the movie as events; the Flash layer holds positions inside the movie.
+    tUser* const user = ctl.fUser();
+    tFuiPlayer* const movie = fActiveMovie(mCanvas);
+    if (user != nullptr && movie != nullptr)
+    {
+        const tMouse& mouse = user->fFilteredMouse(level);
+        for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
+        {
+            if (mouse.fButtonDown(button))
+            {
+                movie->fOnMouseButton(button, true);
+            }
+            else if (mouse.fButtonUp(button))
+            {
+                movie->fOnMouseButton(button, false);
+            }
+        }
+        const tMouseState& now = mouse.fNewestState();
+        if (now.mDeltaX != 0 || now.mDeltaY != 0)
+        {
+            movie->fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
+        }
+        // The wheel's movement this frame (its running total would scroll every frame).
+        if (now.mWheelDelta != 0)
+        {
+            movie->fOnMouseWheel(now.mWheelDelta);
+        }
+    }
+
+    // The sticks at the level held for the player (the base level reads nothing while the
+    // relay holds the input); the releases let the movie see them come to rest.
+    const Math::tVec2f move = ctl.fMoveStick(cUI, level);
+    const Math::tVec2f aim = ctl.fAimStick(cUI, level);
+    if (ctl.fButtonUp(cUI, tGameController::cMoveMinMag, level) ||
+        ctl.fButtonUp(cUI, tGameController::cAimMinMag, level) || fLengthSquared(move) > 0.001f ||
+        fLengthSquared(aim) > 0.0001f)
+    {
+        mStickFunction.fCall4(move.x, move.y, aim.x, aim.y);
+    }
+}
+
+void tFuiInputRelay::fRelayDefaults()
+{
+    const tGameController& defaults = tGameController::fDefaultGameController();
+    const tKeyboard& keyboard = tKeyboard::fInstance();
+    for (u32 action = 0; action < tGameController::cActionCount; ++action)
+    {
+        const f32 code = static_cast<f32>(tGameController::fEventInputCode(static_cast<s32>(action)));
+        const u32 pad = static_cast<u32>(defaults.fGetGamepadBinding(cUI, action));
+        const s32 key = defaults.fGetKeyboardBinding(cUI, action);
+        if (pad != 0)
+        {
+            for (const tGamepad* gamepad : tGamepad::fAllGamepads())
+            {
+                if (gamepad->fButtonDown(pad))
+                {
+                    mDownFunction.fCall2(0.0f, code);
+                }
+                if (gamepad->fButtonUp(pad))
+                {
+                    mUpFunction.fCall2(0.0f, code);
+                }
+            }
+        }
+        if (key != tGameController::cNoKey)
+        {
+            if (keyboard.fButtonDown(static_cast<u32>(key)))
+            {
+                mDownFunction.fCall2(0.0f, code);
+            }
+            if (keyboard.fButtonUp(static_cast<u32>(key)))
+            {
+                mUpFunction.fCall2(0.0f, code);
+            }
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,362 @@
+#include "game/controls/tFuiInputRelay.hpp"
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiTest_test.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/profile/tUserProfile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::u32;
+
+constexpr u32 cUI = tGameController::cProfileUI;
+constexpr u32 cAccept = 0;
+constexpr u32 cMoveUp = 47;
+constexpr u32 cReturn = 13;
+
+// A menu movie whose four input functions hand their arguments to a native recorder.
+constexpr const char* cRelayMovie = R"(
+movie tRelayRoot
+rate 30
+frames 2 loop
+function OnPlayerInputStart
+  call tRelayTest.fSeen "start" $*
+end
+function fGameController_Down
+  call tRelayTest.fSeen "down" $*
+end
+function fGameController_Up
+  call tRelayTest.fSeen "up" $*
+end
+function gStickInputFunc
+  call tRelayTest.fSeen "stick" $*
+end
+)";
+
+std::vector<std::string>& fSeen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+// "start 0", "down 0 256", "stick 0.00 1.00 0.00 0.00".
+void fRecord(Ekr::Fui::tFuiFuncParams& params)
+{
+    std::string line = params.fNextString();
+    const bool stick = line == "stick";
+    while (params.fHasNext())
+    {
+        char text[32];
+        if (stick)
+        {
+            Ekr::f32 value = 0.0f;
+            params.fNextFloat(value);
+            std::snprintf(text, sizeof(text), " %.2f", value);
+        }
+        else
+        {
+            u32 value = 0;
+            params.fNextInt(value);
+            std::snprintf(text, sizeof(text), " %u", value);
+        }
+        line += text;
+    }
+    fSeen().push_back(line);
+}
+
+// A local player as the relay sees it: counted, with a user of its own keyboard and mouse, a
+// profile and a controller.
+struct tMenuPlayer : Ekr::tThreadSafeRefCounter
+{
+    tMenuPlayer()
+        : mUser(new Ekr::tUser(false)), mKeyboard(new Ekr::tKeyboard), mMouse(new Ekr::tMouse),
+          mController(&mUser, this,
+                      [](const void* owner) noexcept
+                      { return &const_cast<tMenuPlayer*>(static_cast<const tMenuPlayer*>(owner))->mProfile; })
+    {
+        mUser->fBindKeyboard(mKeyboard.fGetRawPtr());
+        mUser->fBindMouse(mMouse.fGetRawPtr());
+        Ekr::tMouseState still;
+        mMouse->fPushState(still);
+        mMouse->fPushState(still);
+        mController.fSetMode(tGameController::cModeKeyboardMouse);
+        mController.fSetKeyboardBinding(cUI, cAccept, cReturn);
+        mController.fSetKeyboardBinding(cUI, cMoveUp, 'W');
+    }
+    // The keys held in the previous and in this frame.
+    void fKeys(std::initializer_list<u32> before, std::initializer_list<u32> now)
+    {
+        Ekr::tKeyStates states = {};
+        for (const u32 key : before)
+        {
+            states.mDownBefore[key] = 1;
+        }
+        for (const u32 key : now)
+        {
+            states.mDown[key] = 1;
+        }
+        mKeyboard->fSetState(states);
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
+    Ekr::tRefCounterPtr<Ekr::tKeyboard> mKeyboard;
+    Ekr::tRefCounterPtr<Ekr::tMouse> mMouse;
+    tUserProfile mProfile;
+    tGameController mController;
+};
+
+class tFuiInputRelayTest : public Ekr::tFuiTest
+{
+protected:
+    void SetUp() override
+    {
+        tFuiTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        tGameController::fHooks() = tGameControllerHooks();
+        Ekr::tFuiNativeFunctions::fInstance().fInsert("tRelayTest.fSeen", &fRecord);
+        fSeen().clear();
+        fWriteMovie("gui/flash/relay.swf", cRelayMovie);
+        mCanvas.reset(new Ekr::Gui::tFuiCanvas);
+        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/relay.swf"), 1);
+        ASSERT_NE(mCanvas->fMovie(), nullptr);
+        mRelay.reset(new tFuiInputRelay(mCanvas.get()));
+        mRelay->fBindFunctions();
+        mFirst = new tMenuPlayer;
+        mSecond = new tMenuPlayer;
+        // The players' places in the application's list.
+        tMenuPlayer* const first = mFirst.fGetRawPtr();
+        tMenuPlayer* const second = mSecond.fGetRawPtr();
+        tGameController::fHooks().mPlayerIndex = [first, second](const void* owner) {
+            return owner == first ? 0 : owner == second ? 1 : -1;
+        };
+    }
+    void TearDown() override
+    {
+        if (mRelay)
+        {
+            mRelay->fClearPlayers();
+            mRelay->fUnbindFunctions();
+        }
+        mRelay.reset();
+        mCanvas.reset();
+        Ekr::tFuiNativeFunctions::fInstance().fRemove("tRelayTest.fSeen");
+        tGameController::fHooks() = tGameControllerHooks();
+        tGameController::fForgetDefaultGameController();
+        tFuiTest::TearDown();
+    }
+    // What the movie heard in one tick.
+    std::vector<std::string> fTick(bool withoutPlayers = false)
+    {
+        fSeen().clear();
+        mRelay->fTick(withoutPlayers);
+        return fSeen();
+    }
+    using tLines = std::vector<std::string>;
+
+    std::unique_ptr<Ekr::Gui::tFuiCanvas> mCanvas;
+    std::unique_ptr<tFuiInputRelay> mRelay;
+    Ekr::tRefCounterPtr<tMenuPlayer> mFirst;
+    Ekr::tRefCounterPtr<tMenuPlayer> mSecond;
+};
+
+// The press that opened the screen is not relayed; then each listed player's actions follow its
+// announcement, in list order, and the first player is announced again at the end.
+TEST_F(tFuiInputRelayTest, PlayersAreRelayedInOrderAfterTheOpeningFrame)
+{
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fAddPlayer(*mSecond, mSecond->mController);
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    EXPECT_EQ(mRelay->fPlayerCount(), 2u) << "a player is listed once";
+    EXPECT_EQ(mFirst->fRefCount(), 2) << "the relay holds its players";
+
+    mRelay->fSetActive(true, false);
+    mFirst->fKeys({}, {cReturn});
+    EXPECT_EQ(fTick(), tLines{}) << "the opening frame";
+    mFirst->fKeys({cReturn}, {cReturn});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "start 1", "start 0"})) << "held, not down";
+    mFirst->fKeys({cReturn}, {});
+    mSecond->fKeys({}, {cReturn});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "up 0 256", "start 1", "down 0 256", "start 0"}));
+    EXPECT_TRUE(mRelay->fAnyPlayerButtonDown(cUI, cAccept));
+    EXPECT_FALSE(mSecond->mController.fButtonDown(cUI, cAccept)) << "gameplay at the base level sees nothing";
+
+    // A player missing from the application's list is announced as -1, an unsigned number.
+    tGameController::fHooks().mPlayerIndex = [](const void*) { return -1; };
+    mFirst->fKeys({}, {});
+    mSecond->fKeys({}, {});
+    EXPECT_EQ(fTick(), (tLines{"start 4294967295", "start 4294967295", "start 0"}));
+
+    // The movie paused: nothing is relayed.
+    Ekr::tFuiSystem::fInstance().fSetMoviePaused(mCanvas->fMovie(), true);
+    mSecond->fKeys({}, {cReturn});
+    EXPECT_EQ(fTick(), tLines{});
+    Ekr::tFuiSystem::fInstance().fSetMoviePaused(mCanvas->fMovie(), false);
+
+    mRelay->fClearPlayers();
+    EXPECT_EQ(mFirst->fRefCount(), 1);
+    EXPECT_EQ(mRelay->fPlayer(0), nullptr);
+    EXPECT_FALSE(mRelay->fActive());
+}
+
+// Activation holds a level of each user (the warning level for warning dialogs) and
+// deactivation gives it back; a player added while active gets one at once.
+TEST_F(tFuiInputRelayTest, ActivationHoldsTheUsersFilterLevels)
+{
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fSetActive(true, true);
+    EXPECT_EQ(mRelay->fLevel(0), -1);
+    EXPECT_EQ(mFirst->mUser->fWarningInputFilterCount(), 1);
+    mRelay->fSetActive(true, true);
+    EXPECT_EQ(mFirst->mUser->fWarningInputFilterCount(), 1) << "already active";
+    mRelay->fSetActive(false, false);
+    EXPECT_EQ(mFirst->mUser->fWarningInputFilterCount(), 0);
+    EXPECT_EQ(mRelay->fLevel(0), 0);
+
+    mRelay->fSetActive(true, false);
+    const Ekr::s32 level = mRelay->fLevel(0);
+    EXPECT_GT(level, 0);
+    EXPECT_EQ(mFirst->mUser->fInputFilterLevel(), level);
+    mRelay->fAddPlayer(*mSecond, mSecond->mController);
+    EXPECT_EQ(mSecond->mUser->fInputFilterLevel(), mRelay->fLevel(1));
+    EXPECT_GT(mRelay->fLevel(1), 0);
+    mRelay->fSetActive(false, false);
+    EXPECT_EQ(mFirst->mUser->fInputFilterLevel(), 0);
+    EXPECT_EQ(mSecond->mUser->fInputFilterLevel(), 0);
+}
+
+// A stick held pushed is reported every frame, and once more as it comes to rest.
+TEST_F(tFuiInputRelayTest, SticksAreReportedUntilTheyRest)
+{
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fSetActive(true, false);
+    fTick();
+    // The key is MOVE_UP (code 303) and, alone, starts MOVE_MINMAG and MOVE_MAXMAG (305, 306).
+    mFirst->fKeys({}, {'W'});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "down 0 303", "down 0 305", "down 0 306",
+                               "stick 0.00 1.00 0.00 0.00", "start 0"}));
+    mFirst->fKeys({'W'}, {'W'});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "stick 0.00 1.00 0.00 0.00", "start 0"}));
+    mFirst->fKeys({'W'}, {});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "up 0 303", "up 0 305", "up 0 306", "stick 0.00 0.00 0.00 0.00",
+                               "start 0"}));
+    mFirst->fKeys({}, {});
+    EXPECT_EQ(fTick(), (tLines{"start 0", "start 0"}));
+
+    // The mouse goes to the movie as events.
+    Ekr::tMouseState state;
+    state.mX = 10;
+    state.mY = 20;
+    state.mDeltaX = 10;
+    state.mFlags = Ekr::tMouseState::cLeft;
+    mFirst->mMouse->fPushState(state);
+    Platform::Flash::Test::fClearCalls();
+    fTick();
+    const std::vector<std::string> calls = fCallsOf(Ekr::tFuiPlayerPtr(mCanvas->fMovie()));
+    u32 events = 0;
+    for (const std::string& call : calls)
+    {
+        events += call.rfind("Event ", 0) == 0 ? 1u : 0u;
+    }
+    EXPECT_EQ(events, 2u) << "the left button's press and the move";
+}
+
+// Before any player exists, the default bindings are relayed from the shared keyboard; with no
+// defaults loaded there are none, and without a movie nothing is relayed.
+TEST_F(tFuiInputRelayTest, WithoutPlayersTheDefaultBindingsAreRelayed)
+{
+    Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    const Ekr::tKeyStates saved = keyboard.fTables();
+    Ekr::tKeyStates states = {};
+    states.mDown[cReturn] = 1;
+    keyboard.fSetState(states);
+    EXPECT_EQ(fTick(true), tLines{}) << "no defaults loaded";
+    tGameController::fLoadDefaultGameController().fSetKeyboardBinding(cUI, cAccept, cReturn);
+    EXPECT_EQ(fTick(true), tLines{"down 0 256"});
+    mRelay->fSetActive(true, false);
+    EXPECT_EQ(fTick(true), tLines{}) << "the opening frame";
+    tFuiInputRelay unbound;
+    fSeen().clear();
+    unbound.fTick(true);
+    EXPECT_EQ(fSeen(), tLines{}) << "no canvas";
+
+    // A closed screen's relay keeps no movie and calls nothing.
+    fTick(true);
+    const Ekr::s32 held = mCanvas->fMovie()->fRefCount();
+    mRelay->fUnbindFunctions();
+    EXPECT_EQ(mCanvas->fMovie()->fRefCount(), held - 4) << "the four calls let the movie go";
+    EXPECT_EQ(fTick(true), tLines{});
+    keyboard.fSetState(saved);
+}
+
+// The UI's view: the translator's event codes, the controller's binding calls and the profile's
+// inversion.
+TEST_F(tFuiInputRelayTest, TheUiCallsTheControllerByName)
+{
+    tGameController::fExportFuiInterface();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fExecute("GameControllerTranslator", "EventInputCode", {0}, result));
+    EXPECT_EQ(result.mInt, 256);
+    ASSERT_TRUE(store.fExecute("GameControllerTranslator", "EventInputCode", {69}, result));
+    EXPECT_EQ(result.mInt, 325);
+
+    tGameController& ctl = mFirst->mController;
+    const Ekr::tDataStoreObject object = store.fObject(&ctl, tGameController::cDataStoreName);
+    const auto call = [&](const char* function, Ekr::Fui::tFuiFuncParams args)
+    {
+        result = Ekr::tDataStoreResult();
+        EXPECT_TRUE(Ekr::tFuiDataStore::fExecute(object, function, args, result)) << function;
+        return result;
+    };
+    EXPECT_EQ(call("GameControlsCount", {}).mInt, 70);
+    EXPECT_EQ(call("GetMouseBinding", {7, 0}).mInt, 3);
+    EXPECT_EQ(call("SetKeyboardBinding", {6, 69, 32}).mInt, 1);
+    EXPECT_EQ(call("SetKeyboardBinding", {7, 0, 32}).mInt, 0);
+    EXPECT_EQ(call("GetKeyboardBinding", {6, 69}).mInt, 32);
+    EXPECT_EQ(std::u16string(call("GameControlsKeyboardBinding", {6, 69}).mText.fView()), u"Space");
+    EXPECT_EQ(std::u16string(call("KeyboardtButtonToAscii", {38}).mText.fView()), u"Up");
+    call("SetMouseSensitivity", {2, Ekr::tFuiArgument::fNumber(0.25)});
+    EXPECT_FLOAT_EQ(call("GetMouseSensitivity", {2}).mFloat, 0.25f);
+    call("SetMouseInverted", {2, 1});
+    EXPECT_EQ(call("GetMouseInverted", {2}).mInt, 1);
+    EXPECT_EQ(call("IsUsingGamePad", {}).mInt, 0);
+    // The engine's gamepad names run "START", "SELECT", "A", ...
+    EXPECT_EQ(call("GamepadButtonToIndex", {static_cast<Ekr::s32>(Ekr::GAMEPAD_BUTTON_A)}).mInt, 2);
+    EXPECT_EQ(call("GamepadButtonToIndex", {3}).mInt, -1);
+    EXPECT_EQ(call("GamepadIndexToButton", {2}).mInt, static_cast<Ekr::s32>(Ekr::GAMEPAD_BUTTON_A));
+    EXPECT_EQ(call("GamepadIndexToButton", {28}).mInt, 0);
+    EXPECT_EQ(call("CaptureNextKeyPress", {}).mInt, 1);
+    EXPECT_TRUE(ctl.fCapturing());
+    call("ClearGameControlsBindings", {});
+    EXPECT_EQ(ctl.fGetKeyboardBinding(6, 69), 0);
+
+    tUserProfile& profile = mFirst->mProfile;
+    profile.fSetSetting(static_cast<tUserProfile::eSetting>(13), true);
+    profile.fCommitSettings();
+    const Ekr::tDataStoreObject profileObject = store.fObject(&profile, "class Gav::tUserProfile");
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(profileObject, "inversion", {7}, result));
+    EXPECT_EQ(result.mInt, 1) << "an unknown control profile reads setting 13";
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(profileObject, "inversion", {6}, result));
+    EXPECT_EQ(result.mInt, 0) << "the menus' profile is never inverted";
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(profileObject, "inversion", {0}, result));
+    EXPECT_EQ(result.mInt, 0);
+}
+} // namespace
+} // namespace Gav
