@@ -1171,18 +1171,18 @@ void tGameApp::fTickStreamingInstall()
     data.mStreamingInstall.fRelease();
 }
 
-Ekr::u32 tGameApp::tTimedCallback::fTick(Ekr::f32 frameTime) noexcept
+bool tGameApp::tTimedCallback::fCountDown(Ekr::f32 frameTime) noexcept
 {
     mTimeLeft -= frameTime;
-    if (mTimeLeft > 0.0f)
-    {
-        return 0;
-    }
+    return mTimeLeft <= 0.0f;
+}
+
+void tGameApp::tTimedCallback::fCall() const noexcept
+{
     if (!mFunction.fIsNull())
     {
         mFunction.fCall();
     }
-    return 1;
 }
 
 void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
@@ -1197,25 +1197,34 @@ void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
         return;
     }
     const bool paused = fIsPaused();
+    // Only the records there when the pass begins are ticked, the first `pending` of the array;
+    // one a callback adds waits for the next pass (a callback that adds itself again with no
+    // delay would otherwise never let the pass end).
+    Ekr::u32 pending = mTimedCallbacks.fCount();
     Ekr::u32 i = 0;
-    while (i < mTimedCallbacks.fCount())
+    while (i < pending)
     {
-        if (mTimedCallbacks[i].mPausable != 0 && paused)
+        tTimedCallback& record = mTimedCallbacks[i];
+        if ((record.mPausable != 0 && paused) || !record.fCountDown(frameTime))
         {
             ++i;
             continue;
         }
-        // Taken out before its tick: the function may add callbacks or clear them all.
-        tTimedCallback callback = mTimedCallbacks[i];
-        mTimedCallbacks[i] = mTimedCallbacks.fBack();
-        mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
-        if (callback.fTick(frameTime) == 0)
+        // Taken out before its call, which may add callbacks or clear them all: the pass's last
+        // record takes its place, the last one added (if any) the pass's last place.
+        const tTimedCallback due = record;
+        --pending;
+        if (i != pending)
         {
-            // Not due, so nothing ran: back in its place.
-            mTimedCallbacks.fPushBack(callback);
-            std::swap(mTimedCallbacks[i], mTimedCallbacks.fBack());
-            ++i;
+            mTimedCallbacks[i] = mTimedCallbacks[pending];
         }
+        if (pending != mTimedCallbacks.fCount() - 1)
+        {
+            mTimedCallbacks[pending] = mTimedCallbacks.fBack();
+        }
+        mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
+        due.fCall();
+        pending = std::min(pending, mTimedCallbacks.fCount());
     }
 }
 

@@ -119,9 +119,11 @@ public:
             : mTimeLeft(seconds), mPausable(pausable), mFunction(function)
         {
         }
-        // Counts down; when the time is up calls the function, if any, and answers 1: the
-        // record is then to be removed.
-        Ekr::u32 fTick(Ekr::f32 frameTime) noexcept;
+        // Counts down; true when the time is up: the function is then to be called and the
+        // record removed.
+        bool fCountDown(Ekr::f32 frameTime) noexcept;
+        // Calls the function, if any.
+        void fCall() const noexcept;
 
         Ekr::f32 mTimeLeft = -1.0f;
         Ekr::u32 mPausable = 0;
