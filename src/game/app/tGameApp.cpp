@@ -246,7 +246,6 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
-    tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
     fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
@@ -303,7 +302,6 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
-    tPlayerProfile::fSetSaveQueue({});
     fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");

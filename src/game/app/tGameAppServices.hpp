@@ -118,6 +118,8 @@ public:
 
     Ekr::u32 fLevelRowCount(Ekr::s32 table) const override;
     Ekr::s32 fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const override;
+    bool fQueuesSaves() const override { return true; }
+    void fQueueSave(Ekr::tSaveTask* task) override;
 
 private:
     tGameApp& mApp;

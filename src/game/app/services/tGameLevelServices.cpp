@@ -670,6 +670,11 @@ Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) con
     return record.mDlcNumber;
 }
 
+void tGameProfileServices::fQueueSave(Ekr::tSaveTask* task)
+{
+    mApp.fQueueSaveTask(task);
+}
+
 tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 {
     return *mApp.fSessionData().mMatchOutlets;
@@ -677,7 +682,8 @@ tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 
 void tGameApp::fInstallLevelServices()
 {
-    // The profile's script asks the level tables which level opens a DLC.
+    // The profile's script asks the level tables which level opens a DLC; its saves run on the
+    // application's save queue.
     mProfileServices = std::make_unique<tGameProfileServices>(*this);
     tProfileServices::fInstall(*mProfileServices);
 
