@@ -37,8 +37,9 @@ using Ekr::u32;
 class tProfileHost final : public tPlayerHost
 {
 public:
-    tProfileHost() { tPlayerHost::fSet(this); }
-    ~tProfileHost() override { tPlayerHost::fSet(nullptr); }
+    tProfileHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tProfileHost(const tProfileHost&) = delete;
     tProfileHost& operator=(const tProfileHost&) = delete;
 
