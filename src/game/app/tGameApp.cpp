@@ -295,9 +295,7 @@ tGameApp::tGameApp()
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
 
-    fInstallLevelServices();
-
-    fInstallServices();
+    mServices = std::make_unique<tGameAppServiceSet>(*this);
 }
 
 tGameApp::~tGameApp()
@@ -323,38 +321,7 @@ tGameApp::~tGameApp()
     {
         Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
     }
-    if (mProjectileServices)
-    {
-        tProjectileServices::fUninstall(*mProjectileServices);
-    }
-    if (mWaveListServices)
-    {
-        tWaveListServices::fUninstall(*mWaveListServices);
-    }
-    if (mCharacterServices)
-    {
-        tCharacterServices::fUninstall(*mCharacterServices);
-    }
-    if (mProfileServices)
-    {
-        tProfileServices::fUninstall(*mProfileServices);
-    }
-    if (mWaveServices)
-    {
-        tWaveServices::fUninstall(*mWaveServices);
-    }
-    if (mTurretServices)
-    {
-        tTurretServices::fUninstall(*mTurretServices);
-    }
-    if (mUnitServices)
-    {
-        tUnitServices::fUninstall(*mUnitServices);
-    }
-    if (mLevelServices)
-    {
-        tLevelServices::fUninstall(*mLevelServices);
-    }
+    mServices.reset();
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);

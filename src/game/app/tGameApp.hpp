@@ -70,15 +70,7 @@ using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
 
-class tGameCharacterServices;
-class tGameProfileServices;
-class tGameProjectileServices;
-class tGameTurretServices;
-class tGameUnitServices;
-class tGameLevelServices;
-class tGameWaveListServices;
-class tGameWaveServices;
-class tGameWeaponServices;
+class tGameAppServiceSet;
 class tHitRecord;
 class tUnitLogic;
 
@@ -342,9 +334,6 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
-    // Installs what the level asks of the application (tGameLevelServices.cpp) with its profile
-    // and match-end outlets.
-    void fInstallLevelServices();
     // The action node of the session's host player (this machine's front-end player when it
     // hosts, else its secondary player); null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
@@ -775,12 +764,6 @@ public:
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
 
 private:
-    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
-    // waves and wave lists; tGameUnitServices.cpp).
-    void fInstallServices();
-    // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
-    // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
-    void fInstallTurretServices();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
@@ -877,16 +860,7 @@ private:
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 
-    // The services it provides the layers below it (tGameAppServices.hpp), installed while it
-    // lives.
-    std::unique_ptr<tGameProjectileServices> mProjectileServices;
-    std::unique_ptr<tGameWeaponServices> mWeaponServices;
-    std::unique_ptr<tGameWaveListServices> mWaveListServices;
-    std::unique_ptr<tGameWaveServices> mWaveServices;
-    std::unique_ptr<tGameTurretServices> mTurretServices;
-    std::unique_ptr<tGameUnitServices> mUnitServices;
-    std::unique_ptr<tGameLevelServices> mLevelServices;
-    std::unique_ptr<tGameCharacterServices> mCharacterServices;
-    std::unique_ptr<tGameProfileServices> mProfileServices;
+    // The services it provides the layers below it, installed while it lives.
+    std::unique_ptr<tGameAppServiceSet> mServices;
 };
 } // namespace Gav
