@@ -339,7 +339,7 @@ tGameApp::~tGameApp()
     mPendingContentList.fRelease();
     mDeferredReleases.fSetCount(0);
     mNetwork.fRelease();
-    mTimedCallbacks.fSetCount(0);
+    mTimedCallbacks.fClear();
     mJoiningPlayer.fRelease();
     mFrontEndPlayer.fRelease();
     mLevelPlayers.fSetCount(0);
@@ -1136,23 +1136,9 @@ void tGameApp::fTickStreamingInstall()
     data.mStreamingInstall.fRelease();
 }
 
-bool tGameApp::tTimedCallback::fCountDown(Ekr::f32 frameTime) noexcept
-{
-    mTimeLeft -= frameTime;
-    return mTimeLeft <= 0.0f;
-}
-
-void tGameApp::tTimedCallback::fCall() const noexcept
-{
-    if (!mFunction.fIsNull())
-    {
-        mFunction.fCall();
-    }
-}
-
 void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
 {
-    mTimedCallbacks.fPushBack(tTimedCallback(seconds, function, pausable ? 1 : 0));
+    mTimedCallbacks.fAdd(seconds, function, pausable);
 }
 
 void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
@@ -1161,36 +1147,7 @@ void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
     {
         return;
     }
-    const bool paused = fIsPaused();
-    // Only the records there when the pass begins are ticked, the first `pending` of the array;
-    // one a callback adds waits for the next pass (a callback that adds itself again with no
-    // delay would otherwise never let the pass end).
-    Ekr::u32 pending = mTimedCallbacks.fCount();
-    Ekr::u32 i = 0;
-    while (i < pending)
-    {
-        tTimedCallback& record = mTimedCallbacks[i];
-        if ((record.mPausable != 0 && paused) || !record.fCountDown(frameTime))
-        {
-            ++i;
-            continue;
-        }
-        // Taken out before its call, which may add callbacks or clear them all: the pass's last
-        // record takes its place, the last one added (if any) the pass's last place.
-        const tTimedCallback due = record;
-        --pending;
-        if (i != pending)
-        {
-            mTimedCallbacks[i] = mTimedCallbacks[pending];
-        }
-        if (pending != mTimedCallbacks.fCount() - 1)
-        {
-            mTimedCallbacks[pending] = mTimedCallbacks.fBack();
-        }
-        mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
-        due.fCall();
-        pending = std::min(pending, mTimedCallbacks.fCount());
-    }
+    mTimedCallbacks.fTick(frameTime, fIsPaused());
 }
 
 void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
@@ -1493,7 +1450,7 @@ void tGameApp::fShutdownApp()
     session.mStoreCatalogue.fRelease();
     Ekr::tSoundBankMapping::fInstance().fUnload();
     mDeferredReleases.fSetCount(0);
-    mTimedCallbacks.fSetCount(0);
+    mTimedCallbacks.fClear();
     tGameAppBase::fShutdownApp();
 }
 

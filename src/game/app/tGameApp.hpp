@@ -26,6 +26,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/records/tDebrisRecord.hpp"
+#include "game/app/script/tTimedCallbacks.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
 
@@ -100,27 +101,6 @@ public:
     // Logic events offered to the current level.
     static constexpr Ekr::u32 cSystemUiEvent = 0x10001;
     static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
-
-    // A script function due after a delay.
-    // A script function that runs once after a number of seconds; the default record (-1 s, no
-    // function) is due at once.
-    struct tTimedCallback
-    {
-        tTimedCallback() noexcept = default;
-        tTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, Ekr::u32 pausable) noexcept
-            : mTimeLeft(seconds), mPausable(pausable), mFunction(function)
-        {
-        }
-        // Counts down; true when the time is up: the function is then to be called and the
-        // record removed.
-        bool fCountDown(Ekr::f32 frameTime) noexcept;
-        // Calls the function, if any.
-        void fCall() const noexcept;
-
-        Ekr::f32 mTimeLeft = -1.0f;
-        Ekr::u32 mPausable = 0;
-        Ekr::tScriptFunction mFunction;
-    };
 
     tGameApp();
     ~tGameApp() override;
@@ -803,7 +783,7 @@ private:
     Ekr::tGrowableArray<tPlayerPtr> mLevelPlayers;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
-    Ekr::tGrowableArray<tTimedCallback> mTimedCallbacks;
+    tTimedCallbacks mTimedCallbacks;
     tOZMNetworkPtr mNetwork;
     Ekr::u32 mFocusRequests = 0;
     Ekr::u8 mMoneyDisplayDirty = 0;
