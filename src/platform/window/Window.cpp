@@ -86,13 +86,15 @@ bool gQueueDrained = true;
 // the first pump, has its own way out (its waits give up on the stop request).
 constexpr std::chrono::milliseconds cCloseGrace{800};
 sem_t gSignalWake;
-volatile std::sig_atomic_t gLastSignal = 0;
+// Read by the watchdog thread: a lock-free atomic, which a handler may store to.
+std::atomic<int> gLastSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> gPumpStarted{false};
 std::atomic<bool> gCloseTaken{false};
 
 void fOnTerminationSignal(int signal) noexcept
 {
-    gLastSignal = signal;
+    gLastSignal.store(signal, std::memory_order_relaxed);
     gCloseSignalled = 1;
     // Start-up waits that would hold the window's close back give up.
     fRequestStop();
@@ -132,7 +134,7 @@ void fWatchTerminationSignals() noexcept
         }
         else if (tClock::now() >= deadline)
         {
-            fEndBySignal(gLastSignal);
+            fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -141,7 +143,7 @@ void fWatchTerminationSignals() noexcept
     {
     }
     fWaitForSignal();
-    fEndBySignal(gLastSignal);
+    fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
 }
 
 void fReadCloseFrames() noexcept
