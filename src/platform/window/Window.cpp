@@ -11,7 +11,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include <algorithm>
 #include <atomic>
@@ -603,8 +602,8 @@ void fCloseOnTerminationSignals() noexcept
                    []
                    {
                        sem_init(&gSignalWake, 0, 0);
-                       // The watchdog never takes the signals itself: it must not be the thread
-                       // that a handler interrupts while the frame loop runs.
+                       // The watchdog blocks the signals: their handler runs on the program's
+                       // own threads, never on the one that waits for it.
                        sigset_t signals, previous;
                        sigemptyset(&signals);
                        sigaddset(&signals, SIGINT);
