@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -177,6 +179,63 @@ TEST(GameProgram, TerminationRequestClosesTheGame)
     const tGameTree tree;
     // Far more frames than the request needs: the close comes from the signal.
     EXPECT_EQ(tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=100000"}, true).fExitCode(), 0);
+}
+
+// A termination request in the front end of the sample tree whose script, once it runs, keeps
+// its frames busy: a timed callback of 0 s that adds itself again each time (the level tick still
+// ends, so the frames go on and take the close in order: exit 0), or one that never returns (the
+// frame never ends: the program is stopped by the signal). Either way it ends within a second of
+// the request.
+TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoes)
+{
+    using tClock = std::chrono::steady_clock;
+    const struct
+    {
+        const char* mName;
+        const char* mScript;
+        bool mInOrder;
+    } cases[] = {
+        {"re-arming callback",
+         "rearmed <- 0\n"
+         "function Rearm() { ::rearmed += 1; if (::rearmed == 100) LogOutput(0, \"rearmed 100 times\", true);"
+         " GameApp.AddTimedCallback(0, Rearm) }\n"
+         "GameApp.AddTimedCallback(0, Rearm)",
+         true},
+        {"endless callback",
+         "GameApp.AddTimedCallback(0, function() { LogOutput(0, \"spinning\", true); while (true) {} })",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const tGameTree tree;
+        tree.fCopySampleTreeStayingInTheFrontEnd(c.mScript);
+        TestSupport::tChildRun run = tree.fProgramRun({"--headless"}, {});
+        tClock::time_point signalled;
+        run.mWhileRunning = [&signalled](pid_t pid)
+        {
+            // Long enough for the front end to load and its script to run on a busy machine.
+            std::this_thread::sleep_for(std::chrono::seconds(6));
+            signalled = tClock::now();
+            ::kill(pid, SIGTERM);
+        };
+        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+        const double seconds = std::chrono::duration<double>(tClock::now() - signalled).count();
+        EXPECT_LT(seconds, 1.0) << result.mErrors;
+        const int stopped = fLinesWith(result.mErrors, {"did not end after a termination signal"});
+        if (c.mInOrder)
+        {
+            EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+            EXPECT_EQ(fLinesWith(result.mErrors, {"rearmed 100 times"}), 1) << result.mErrors;
+            EXPECT_EQ(stopped, 0) << result.mErrors;
+        }
+        else
+        {
+            EXPECT_EQ(result.fSignal(), SIGTERM) << result.mErrors;
+            EXPECT_EQ(fLinesWith(result.mErrors, {"spinning"}), 1) << result.mErrors;
+            EXPECT_EQ(stopped, 1) << result.mErrors;
+        }
+    }
 }
 
 // With the quick exit switched off in the root's option file the whole shutdown runs (a leak

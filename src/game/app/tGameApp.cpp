@@ -247,7 +247,6 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
-    tPlayerProfile::fSetSaveQueue([this](Ekr::tSaveTask* task) { fQueueSaveTask(task); });
     fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
@@ -298,14 +297,11 @@ tGameApp::tGameApp()
     // The store comes later; its rebuild has nothing to do yet.
     mSessionData->mRebuildStore = [] {};
 
-    fInstallLevelServices();
-
-    fInstallServices();
+    mServices = std::make_unique<tGameAppServiceSet>(*this);
 }
 
 tGameApp::~tGameApp()
 {
-    tPlayerProfile::fSetSaveQueue({});
     fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
     fRemoveControllerHooks(*this);
@@ -328,38 +324,7 @@ tGameApp::~tGameApp()
     {
         Ekr::Effects::tParticleEmissionScale::fInstall(nullptr);
     }
-    if (mProjectileServices)
-    {
-        tProjectileServices::fUninstall(*mProjectileServices);
-    }
-    if (mWaveListServices)
-    {
-        tWaveListServices::fUninstall(*mWaveListServices);
-    }
-    if (mCharacterServices)
-    {
-        tCharacterServices::fUninstall(*mCharacterServices);
-    }
-    if (mProfileServices)
-    {
-        tProfileServices::fUninstall(*mProfileServices);
-    }
-    if (mWaveServices)
-    {
-        tWaveServices::fUninstall(*mWaveServices);
-    }
-    if (mTurretServices)
-    {
-        tTurretServices::fUninstall(*mTurretServices);
-    }
-    if (mUnitServices)
-    {
-        tUnitServices::fUninstall(*mUnitServices);
-    }
-    if (mLevelServices)
-    {
-        tLevelServices::fUninstall(*mLevelServices);
-    }
+    mServices.reset();
     if (gInstance == this)
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
@@ -377,7 +342,7 @@ tGameApp::~tGameApp()
     mPendingContentList.fRelease();
     mDeferredReleases.fSetCount(0);
     mNetwork.fRelease();
-    mTimedCallbacks.fSetCount(0);
+    mTimedCallbacks.fClear();
     mJoiningPlayer.fRelease();
     mFrontEndPlayer.fRelease();
     mLevelPlayers.fSetCount(0);
@@ -1174,23 +1139,9 @@ void tGameApp::fTickStreamingInstall()
     data.mStreamingInstall.fRelease();
 }
 
-Ekr::u32 tGameApp::tTimedCallback::fTick(Ekr::f32 frameTime) noexcept
-{
-    mTimeLeft -= frameTime;
-    if (mTimeLeft > 0.0f)
-    {
-        return 0;
-    }
-    if (!mFunction.fIsNull())
-    {
-        mFunction.fCall();
-    }
-    return 1;
-}
-
 void tGameApp::fAddTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, bool pausable)
 {
-    mTimedCallbacks.fPushBack(tTimedCallback(seconds, function, pausable ? 1 : 0));
+    mTimedCallbacks.fAdd(seconds, function, pausable);
 }
 
 void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
@@ -1199,27 +1150,7 @@ void tGameApp::fTickTimedCallbacks(Ekr::f32 frameTime)
     {
         return;
     }
-    const bool paused = fIsPaused();
-    Ekr::u32 i = 0;
-    while (i < mTimedCallbacks.fCount())
-    {
-        if (mTimedCallbacks[i].mPausable != 0 && paused)
-        {
-            ++i;
-            continue;
-        }
-        // Taken out before its tick: the function may add callbacks or clear them all.
-        tTimedCallback callback = mTimedCallbacks[i];
-        mTimedCallbacks[i] = mTimedCallbacks.fBack();
-        mTimedCallbacks.fSetCount(mTimedCallbacks.fCount() - 1);
-        if (callback.fTick(frameTime) == 0)
-        {
-            // Not due, so nothing ran: back in its place.
-            mTimedCallbacks.fPushBack(callback);
-            std::swap(mTimedCallbacks[i], mTimedCallbacks.fBack());
-            ++i;
-        }
-    }
+    mTimedCallbacks.fTick(frameTime, fIsPaused());
 }
 
 void tGameApp::fDeferRelease(Ekr::tRefCounter* object)
@@ -1522,7 +1453,7 @@ void tGameApp::fShutdownApp()
     session.mStoreCatalogue.fRelease();
     Ekr::tSoundBankMapping::fInstance().fUnload();
     mDeferredReleases.fSetCount(0);
-    mTimedCallbacks.fSetCount(0);
+    mTimedCallbacks.fClear();
     tGameAppBase::fShutdownApp();
 }
 

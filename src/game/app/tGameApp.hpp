@@ -26,6 +26,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/records/tDebrisRecord.hpp"
+#include "game/app/script/tTimedCallbacks.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
 
@@ -70,15 +71,7 @@ using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
 
-class tGameCharacterServices;
-class tGameProfileServices;
-class tGameProjectileServices;
-class tGameTurretServices;
-class tGameUnitServices;
-class tGameLevelServices;
-class tGameWaveListServices;
-class tGameWaveServices;
-class tGameWeaponServices;
+class tGameAppServiceSet;
 class tHitRecord;
 class tUnitLogic;
 
@@ -108,25 +101,6 @@ public:
     // Logic events offered to the current level.
     static constexpr Ekr::u32 cSystemUiEvent = 0x10001;
     static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
-
-    // A script function due after a delay.
-    // A script function that runs once after a number of seconds; the default record (-1 s, no
-    // function) is due at once.
-    struct tTimedCallback
-    {
-        tTimedCallback() noexcept = default;
-        tTimedCallback(Ekr::f32 seconds, const Ekr::tScriptFunction& function, Ekr::u32 pausable) noexcept
-            : mTimeLeft(seconds), mPausable(pausable), mFunction(function)
-        {
-        }
-        // Counts down; when the time is up calls the function, if any, and answers 1: the
-        // record is then to be removed.
-        Ekr::u32 fTick(Ekr::f32 frameTime) noexcept;
-
-        Ekr::f32 mTimeLeft = -1.0f;
-        Ekr::u32 mPausable = 0;
-        Ekr::tScriptFunction mFunction;
-    };
 
     tGameApp();
     ~tGameApp() override;
@@ -340,9 +314,6 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
-    // Installs what the level asks of the application (tGameLevelServices.cpp) with its profile
-    // and match-end outlets.
-    void fInstallLevelServices();
     // The action node of the session's host player (this machine's front-end player when it
     // hosts, else its secondary player); null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
@@ -773,12 +744,6 @@ public:
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
 
 private:
-    // Installs the services of the layers below (units, projectiles, weapon shots, turrets,
-    // waves and wave lists; tGameUnitServices.cpp).
-    void fInstallServices();
-    // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
-    // buttons, sounds and charge displays, and the match's mode (tGameTurretServices.cpp).
-    void fInstallTurretServices();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
@@ -818,7 +783,7 @@ private:
     Ekr::tGrowableArray<tPlayerPtr> mLevelPlayers;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
-    Ekr::tGrowableArray<tTimedCallback> mTimedCallbacks;
+    tTimedCallbacks mTimedCallbacks;
     tOZMNetworkPtr mNetwork;
     Ekr::u32 mFocusRequests = 0;
     Ekr::u8 mMoneyDisplayDirty = 0;
@@ -875,16 +840,7 @@ private:
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 
-    // The services it provides the layers below it (tGameAppServices.hpp), installed while it
-    // lives.
-    std::unique_ptr<tGameProjectileServices> mProjectileServices;
-    std::unique_ptr<tGameWeaponServices> mWeaponServices;
-    std::unique_ptr<tGameWaveListServices> mWaveListServices;
-    std::unique_ptr<tGameWaveServices> mWaveServices;
-    std::unique_ptr<tGameTurretServices> mTurretServices;
-    std::unique_ptr<tGameUnitServices> mUnitServices;
-    std::unique_ptr<tGameLevelServices> mLevelServices;
-    std::unique_ptr<tGameCharacterServices> mCharacterServices;
-    std::unique_ptr<tGameProfileServices> mProfileServices;
+    // The services it provides the layers below it, installed while it lives.
+    std::unique_ptr<tGameAppServiceSet> mServices;
 };
 } // namespace Gav

@@ -420,7 +420,7 @@ void tGameApp::fBeginLevelSwitch()
         mCurrentLevel->fReleasePlayers();
     }
     mDataTables[cCurrentLevelTable].fRelease();
-    mTimedCallbacks.fSetCount(0);
+    mTimedCallbacks.fClear();
     for (const tPlayerPtr& player : mPlayers)
     {
         player->fResetForLevel();

@@ -269,6 +269,36 @@ namespace
 {
 using LevelScript = Ekr::tEntityScriptTestVm;
 
+// A pass over the timed callbacks ticks the records there when it began: one a callback adds
+// waits for the next pass, so a callback that adds itself again with no delay fires once a
+// pass, and one of 0.5 s added in a pass of 0.25 s ticks fires two passes later.
+TEST_F(LevelScript, ACallbackAddedDuringAPassWaitsForTheNextPass)
+{
+    tGameApp app;
+    Ekr::tGameAppBase::fExportApplicationScript(fVm());
+    Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+    app.fExportScriptInterface(fVm());
+    app.fSetLevelActive(true);
+    ASSERT_TRUE(fRun("rearmed <- 0; later <- 0;"
+                     "function Rearm() { ::rearmed += 1; GameApp.AddTimedCallback(0, Rearm); }"
+                     "function Later() { ::later += 1; }"
+                     "GameApp.AddTimedCallback(0, Rearm);"
+                     "GameApp.AddTimedCallback(0, function() { GameApp.AddTimedCallback(0.5, Later); });"));
+    const struct
+    {
+        int mRearmed;
+        int mLater;
+        Ekr::u32 mLeft;
+    } passes[] = {{1, 0, 2}, {2, 0, 2}, {3, 1, 1}};
+    for (const auto& pass : passes)
+    {
+        app.fTickTimedCallbacks(0.25f);
+        EXPECT_EQ(fEval<int>("rearmed"), pass.mRearmed);
+        EXPECT_EQ(fEval<int>("later"), pass.mLater) << "after " << pass.mRearmed << " passes";
+        EXPECT_EQ(app.fTimedCallbackCount(), pass.mLeft);
+    }
+}
+
 // The level script's logic becomes the application's current level when it spawns, and its
 // thinking runs the callbacks the scripts asked the application for.
 TEST_F(LevelScript, TheSpawnedLevelIsCurrentAndRunsTheTimedCallbacks)

@@ -2,8 +2,8 @@
 
 // The services the game application provides the layers below it, each reaching the
 // application's players, tables, post effects and current level. The application makes and
-// installs them as it starts and takes them out as it goes (tGameApp.cpp); each lives in the
-// file of its name.
+// installs them as it starts and takes them out as it goes (tGameAppServiceSet); each lives in
+// the file of its name.
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
@@ -14,6 +14,8 @@
 #include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
+
+#include <memory>
 
 namespace Gav
 {
@@ -118,6 +120,8 @@ public:
 
     Ekr::u32 fLevelRowCount(Ekr::s32 table) const override;
     Ekr::s32 fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const override;
+    bool fQueuesSaves() const override { return true; }
+    void fQueueSave(Ekr::tSaveTask* task) override;
 
 private:
     tGameApp& mApp;
@@ -296,5 +300,43 @@ public:
 
 private:
     tGameApp& mApp;
+};
+
+// All of them: made and installed as the application starts, taken out as it goes. Each
+// install lives in the file of its services.
+class tGameAppServiceSet
+{
+public:
+    // Installs the level's and the profile's services (with the session data's profile and
+    // match-end outlets), then those of the units, projectiles, weapon shots, turrets,
+    // characters, waves and wave lists.
+    explicit tGameAppServiceSet(tGameApp& app);
+    // Takes out those still installed.
+    ~tGameAppServiceSet();
+    tGameAppServiceSet(const tGameAppServiceSet&) = delete;
+    tGameAppServiceSet& operator=(const tGameAppServiceSet&) = delete;
+
+    // The weapons' services answer while the weapons table is handed to the descriptors.
+    void fInstallWeaponServices();
+    void fRemoveWeaponServices();
+
+private:
+    // tGameLevelServices.cpp.
+    void fInstallLevelServices();
+    // tGameUnitServices.cpp.
+    void fInstallUnitServices();
+    // tGameTurretServices.cpp.
+    void fInstallTurretServices();
+
+    tGameApp& mApp;
+    std::unique_ptr<tGameProjectileServices> mProjectileServices;
+    std::unique_ptr<tGameWeaponServices> mWeaponServices;
+    std::unique_ptr<tGameWaveListServices> mWaveListServices;
+    std::unique_ptr<tGameWaveServices> mWaveServices;
+    std::unique_ptr<tGameTurretServices> mTurretServices;
+    std::unique_ptr<tGameUnitServices> mUnitServices;
+    std::unique_ptr<tGameLevelServices> mLevelServices;
+    std::unique_ptr<tGameCharacterServices> mCharacterServices;
+    std::unique_ptr<tGameProfileServices> mProfileServices;
 };
 } // namespace Gav

@@ -259,11 +259,7 @@ void tGameApp::fPreloadWeapons()
     { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor); };
     weapons.fSetFileSources(std::move(sources));
     // A file an upgrade row or a script override names joins the resource list.
-    if (!mWeaponServices)
-    {
-        mWeaponServices = std::make_unique<tGameWeaponServices>(*this);
-    }
-    tWeaponServices::fInstall(*mWeaponServices);
+    mServices->fInstallWeaponServices();
     // A root without the weapons table gives no descriptors: every look-up answers null.
     weapons.fLoad(mKeptTables[cWeaponsTable]);
 }
@@ -298,10 +294,7 @@ void tGameApp::fReleaseWeapons()
     weapons.fSetTracerLookup(nullptr);
     weapons.fSetPreloadFile(nullptr);
     weapons.fSetFileSources({});
-    if (mWeaponServices)
-    {
-        tWeaponServices::fUninstall(*mWeaponServices);
-    }
+    mServices->fRemoveWeaponServices();
 }
 
 // Reloads and the store ------------------------------------------------------------------------

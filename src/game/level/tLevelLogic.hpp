@@ -122,6 +122,11 @@ public:
 
     // The current level logic, null while there is none.
     static tLevelLogic* fCurrent() noexcept { return gCurrent; }
+    // Whether the current level plays a versus mode; false while there is no level.
+    static bool fCurrentIsVersus() noexcept
+    {
+        return gCurrent != nullptr && gCurrent->fGameMode().fIsVersus();
+    }
 
     void fOnSpawn() override;
     // Empties every registry and list the level holds, then leaves the run lists.

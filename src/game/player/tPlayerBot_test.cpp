@@ -50,8 +50,9 @@ public:
         s32 mCost = 0;
     };
 
-    tFakeWorld() { tPlayerHost::fSet(this); }
-    ~tFakeWorld() override { tPlayerHost::fSet(nullptr); }
+    tFakeWorld() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tFakeWorld(const tFakeWorld&) = delete;
     tFakeWorld& operator=(const tFakeWorld&) = delete;
 

@@ -15,8 +15,9 @@ namespace
 class tClanHost final : public tPlayerHost
 {
 public:
-    tClanHost() { tPlayerHost::fSet(this); }
-    ~tClanHost() override { tPlayerHost::fSet(nullptr); }
+    tClanHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tClanHost(const tClanHost&) = delete;
     tClanHost& operator=(const tClanHost&) = delete;
 

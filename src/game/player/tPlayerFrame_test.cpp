@@ -35,8 +35,9 @@ namespace
 class tFrameHost final : public tPlayerHost
 {
 public:
-    tFrameHost() { tPlayerHost::fSet(this); }
-    ~tFrameHost() override { tPlayerHost::fSet(nullptr); }
+    tFrameHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tFrameHost(const tFrameHost&) = delete;
     tFrameHost& operator=(const tFrameHost&) = delete;
 

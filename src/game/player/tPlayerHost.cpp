@@ -12,12 +12,6 @@ namespace Gav
 {
 namespace
 {
-tPlayerHost* gHost = nullptr;
-
-class tDefaultHost final : public tPlayerHost
-{
-};
-const tDefaultHost gDefaultHost;
 const tPlayerBotWorld gEmptyBotWorld;
 } // namespace
 
@@ -26,11 +20,10 @@ const tPlayerBotWorld& tPlayerHost::fBotWorld() const
     return gEmptyBotWorld;
 }
 
-void tPlayerHost::fSet(tPlayerHost* host) noexcept
+void tPlayerHost::fOnInstalled(tPlayerHost* installed) noexcept
 {
-    gHost = host;
     // Finished leaderboard writes reach the players while a host can find them.
-    if (host != nullptr)
+    if (installed != nullptr)
     {
         Ekr::fSetLeaderboardWriteCallback(&fOnLeaderboardWriteDone);
     }
@@ -46,11 +39,6 @@ void fOnLeaderboardWriteDone(Ekr::tUser* user, const Ekr::Time::tDateTime& dueTi
     {
         player->fOnLeaderboardWriteDone(dueTime);
     }
-}
-
-tPlayerHost* tPlayerHost::fGet() noexcept
-{
-    return gHost;
 }
 
 void tPlayerHost::fFireTutorialEvent(const tTutorialEvent& event) const
@@ -69,14 +57,5 @@ Ekr::s32 tPlayerHost::fLocalUserIndex(const Ekr::tUser* user) const
         }
     }
     return 0;
-}
-
-const tPlayerHost& fPlayerHost() noexcept
-{
-    if (gHost != nullptr)
-    {
-        return *gHost;
-    }
-    return gDefaultHost;
 }
 } // namespace Gav

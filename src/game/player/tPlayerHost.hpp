@@ -4,10 +4,12 @@
 // count, the other local players, the local users and the scene graph of the level. The
 // application installs its answers when it starts; without a host a player sees a
 // single-player game in the front end with no tickets, no other players and no scene graph.
+// A test installs its host for a scope (tPlayerHost::tScoped).
 
 #include "game/level/tWaveList.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
+#include "game/services/tService.hpp"
 #include "game/uidata/tScoreTable.hpp"
 
 #include "engine/base/core/Types.hpp"
@@ -44,13 +46,12 @@ class tPlayer;
 class tPlayerBotWorld;
 class tTutorialEvent;
 
-class tPlayerHost
+class tPlayerHost : public tService<tPlayerHost>
 {
 public:
-    // The host players ask; null removes it. While a host is set, the leaderboard writes that
-    // reach the platform are handed to the players of their users.
-    static void fSet(tPlayerHost* host) noexcept;
-    static tPlayerHost* fGet() noexcept;
+    // While a host is installed, the leaderboard writes that reach the platform are handed to the
+    // players of their users.
+    static void fOnInstalled(tPlayerHost* installed) noexcept;
 
     virtual ~tPlayerHost() = default;
 
@@ -249,7 +250,10 @@ public:
 };
 
 // The host's answers, or the defaults without one.
-const tPlayerHost& fPlayerHost() noexcept;
+inline const tPlayerHost& fPlayerHost() noexcept
+{
+    return tPlayerHost::fGet();
+}
 
 // A leaderboard write of the user reached the platform: its player, when there is one, hears
 // the write's due time.

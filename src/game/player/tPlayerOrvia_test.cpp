@@ -25,8 +25,9 @@ namespace
 class tOrviaHost final : public tPlayerHost
 {
 public:
-    tOrviaHost() { tPlayerHost::fSet(this); }
-    ~tOrviaHost() override { tPlayerHost::fSet(nullptr); }
+    tOrviaHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tOrviaHost(const tOrviaHost&) = delete;
     tOrviaHost& operator=(const tOrviaHost&) = delete;
 

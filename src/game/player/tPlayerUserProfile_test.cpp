@@ -10,6 +10,7 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tFakeProfileServices_test.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -36,8 +37,9 @@ using Ekr::u32;
 class tProfileHost final : public tPlayerHost
 {
 public:
-    tProfileHost() { tPlayerHost::fSet(this); }
-    ~tProfileHost() override { tPlayerHost::fSet(nullptr); }
+    tProfileHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tProfileHost(const tProfileHost&) = delete;
     tProfileHost& operator=(const tProfileHost&) = delete;
 
@@ -77,23 +79,21 @@ protected:
     PlayerUserProfile()
     {
         Platform::Steam::fSetRemoteStorageFolder(mFolder + "/steam");
-        tPlayerProfile::fSetSaveQueue(
-            [this](Ekr::tSaveTask* task)
+        mProfileServices.mQueueSave = [this](Ekr::tSaveTask* task)
+        {
+            ++mSaves;
+            Ekr::tSaveTaskPtr held(task);
+            task->fStartOrFail();
+            task->fWait(true);
+            if (task->fHasEnded())
             {
-                ++mSaves;
-                Ekr::tSaveTaskPtr held(task);
-                task->fStartOrFail();
-                task->fWait(true);
-                if (task->fHasEnded())
-                {
-                    task->fOnFinished();
-                    task->mOnFinished.fFire(task);
-                }
-            });
+                task->fOnFinished();
+                task->mOnFinished.fFire(task);
+            }
+        };
     }
     ~PlayerUserProfile() override
     {
-        tPlayerProfile::fSetSaveQueue({});
         Platform::Steam::fSetRemoteStorageFolder("");
     }
 
@@ -132,6 +132,7 @@ protected:
 
     tProfileHost mHost;
     Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    tFakeProfileServices mProfileServices;
     u32 mSaves = 0;
 };
 

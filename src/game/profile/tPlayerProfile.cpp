@@ -1,6 +1,7 @@
 #include "game/profile/tPlayerProfile.hpp"
 
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tProfileServices.hpp"
 #include "game/profile/tProfileSaveTask.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -13,12 +14,6 @@ namespace Gav
 {
 namespace
 {
-tPlayerProfile::tSaveQueue& fQueue()
-{
-    static tPlayerProfile::tSaveQueue queue;
-    return queue;
-}
-
 std::atomic<bool> gSavingEnabled{true};
 
 // A stored name as the log shows it: printable and of bounded length, whatever the file holds.
@@ -57,11 +52,6 @@ void fLogLoadedProfile(const tUserProfile& profile)
                  variables.c_str());
 }
 } // namespace
-
-void tPlayerProfile::fSetSaveQueue(tSaveQueue queue)
-{
-    fQueue() = std::move(queue);
-}
 
 void tPlayerProfile::fSetSavingEnabled(bool enabled) noexcept
 {
@@ -208,7 +198,7 @@ bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingReward
 bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion,
                                   bool grantingRewards)
 {
-    if (!fCanSaveProfile(user, grantingRewards || mGrantingRewards) || !fQueue())
+    if (!fCanSaveProfile(user, grantingRewards || mGrantingRewards) || !tProfileServices::fGet().fQueuesSaves())
     {
         return false;
     }
@@ -219,7 +209,7 @@ bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* c
     {
         task->mOnFinished.fConnect(completion);
     }
-    fQueue()(task.fGetRawPtr());
+    tProfileServices::fGet().fQueueSave(task.fGetRawPtr());
     return true;
 }
 

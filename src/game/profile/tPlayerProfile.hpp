@@ -19,9 +19,8 @@ namespace Gav
 class tPlayerProfile
 {
 public:
-    // Where saves go: the game application's save queue. Without one a save is refused.
-    using tSaveQueue = std::function<void(Ekr::tSaveTask* task)>;
-    static void fSetSaveQueue(tSaveQueue queue);
+    // Saves go to the save queue of the profile services (tProfileServices); without one a save
+    // is refused.
     // The application's saving switch.
     static void fSetSavingEnabled(bool enabled) noexcept;
 

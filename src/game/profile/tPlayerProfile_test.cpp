@@ -2,6 +2,7 @@
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tFakeProfileServices_test.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
@@ -93,20 +94,20 @@ private:
         Platform::Steam::fSetRemoteStorageFolder(folder);
         u32 queued = 0;
         bool saved = true;
-        tPlayerProfile::fSetSaveQueue(
-            [&](Ekr::tSaveTask* task)
-            {
-                ++queued;
-                Ekr::tSaveTaskPtr held(task);
-                task->fStartOrFail();
-                task->fWait(true);
-                saved = saved && !task->fFailed();
-            });
+        tFakeProfileServices services;
+        services.mQueueSave = [&](Ekr::tSaveTask* task)
+        {
+            ++queued;
+            Ekr::tSaveTaskPtr held(task);
+            task->fStartOrFail();
+            task->fWait(true);
+            saved = saved && !task->fFailed();
+        };
         Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);
         tPlayerProfile player;
         fFillRestartProfile(player.fProfile());
         saved = player.fSaveProfile(user.fGetRawPtr()) && saved && queued == 1;
-        tPlayerProfile::fSetSaveQueue({});
+        services.fEnd();
         // The archive as this run saved it, for the loading run to compare with (the statistics
         // carry the time they were last added to, so the loading run cannot rebuild it).
         const std::vector<u8> archive = fArchiveBytes(player.fProfile());
@@ -126,19 +127,17 @@ protected:
     PlayerProfile()
     {
         Platform::Steam::fSetRemoteStorageFolder(mFolder + "/steam");
-        tPlayerProfile::fSetSaveQueue(
-            [this](Ekr::tSaveTask* task)
-            {
-                ++mQueued;
-                Ekr::tSaveTaskPtr held(task);
-                task->fStartOrFail();
-                task->fWait(true);
-                EXPECT_FALSE(task->fFailed());
-            });
+        mProfileServices.mQueueSave = [this](Ekr::tSaveTask* task)
+        {
+            ++mQueued;
+            Ekr::tSaveTaskPtr held(task);
+            task->fStartOrFail();
+            task->fWait(true);
+            EXPECT_FALSE(task->fFailed());
+        };
     }
     ~PlayerProfile() override
     {
-        tPlayerProfile::fSetSaveQueue({});
         Platform::Steam::fSetRemoteStorageFolder("");
     }
 
@@ -171,6 +170,7 @@ protected:
         return told;
     }
 
+    tFakeProfileServices mProfileServices;
     u32 mQueued = 0;
 };
 

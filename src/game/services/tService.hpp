@@ -9,6 +9,10 @@
 // does not fake from (fPrevious).
 //
 //     tUnitServices::fGet().fKillCredit(team, hit, amount, unit);
+//
+// An interface that must hear which implementation answers (to connect what the layer below
+// calls back while one does) declares `static void fOnInstalled(T* installed) noexcept`, public;
+// it runs after every change, with null when the interface's own answers are back.
 
 #include <atomic>
 
@@ -34,17 +38,27 @@ public:
 
     // The application's: the implementation answers until it is taken out again, which only
     // the installed one is (a later application's stays when an earlier one goes).
-    static void fInstall(T& service) noexcept { sInstalled.store(&service, std::memory_order_release); }
+    static void fInstall(T& service) noexcept
+    {
+        sInstalled.store(&service, std::memory_order_release);
+        fChanged(&service);
+    }
     // A lower layer's: installs the implementation unless one is already.
     static void fInstallIfNone(T& service) noexcept
     {
         T* expected = nullptr;
-        sInstalled.compare_exchange_strong(expected, &service, std::memory_order_acq_rel);
+        if (sInstalled.compare_exchange_strong(expected, &service, std::memory_order_acq_rel))
+        {
+            fChanged(&service);
+        }
     }
     static void fUninstall(T& service) noexcept
     {
         T* expected = &service;
-        sInstalled.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+        if (sInstalled.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel))
+        {
+            fChanged(nullptr);
+        }
     }
 
     // A test's: the implementation answers while the object lives, then the one installed
@@ -55,6 +69,7 @@ public:
         explicit tScoped(T& service) noexcept
             : mPrevious(sInstalled.exchange(&service, std::memory_order_acq_rel))
         {
+            fChanged(&service);
         }
         ~tScoped() { fEnd(); }
         tScoped(const tScoped&) = delete;
@@ -68,6 +83,7 @@ public:
             {
                 mEnded = true;
                 sInstalled.store(mPrevious, std::memory_order_release);
+                fChanged(mPrevious);
             }
         }
 
@@ -83,6 +99,14 @@ protected:
     tService& operator=(const tService&) = default;
 
 private:
+    static void fChanged(T* installed) noexcept
+    {
+        if constexpr (requires { T::fOnInstalled(installed); })
+        {
+            T::fOnInstalled(installed);
+        }
+    }
+
     static inline std::atomic<T*> sInstalled{nullptr};
 };
 } // namespace Gav

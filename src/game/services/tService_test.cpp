@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Gav
 {
 namespace
@@ -52,6 +54,34 @@ TEST(Service, AnApplicationTakesOutOnlyItsOwnService)
     tGreeter::fUninstall(second);
     EXPECT_FALSE(tGreeter::fIsInstalled());
     EXPECT_EQ(&tGreeter::fGet(), &tGreeter::fDefault());
+}
+// An interface that hears the changes: each change of what answers, with null when its own
+// answers are back; a change that does not happen (an install over one, a removal of one that
+// does not answer) is not heard.
+class tListened : public tService<tListened>
+{
+public:
+    virtual ~tListened() = default;
+    static void fOnInstalled(tListened* installed) noexcept { sHeard.push_back(installed); }
+    static inline std::vector<tListened*> sHeard;
+};
+
+TEST(Service, TheInterfaceHearsEachChangeOfWhatAnswers)
+{
+    tListened a;
+    tListened b;
+    tListened::fInstall(a);
+    tListened::fInstallIfNone(b);
+    {
+        tListened::tScoped scope(b);
+        tListened::fUninstall(a);
+        scope.fEnd();
+    }
+    tListened::fUninstall(b);
+    tListened::fUninstall(a);
+    tListened::fInstallIfNone(b);
+    tListened::fUninstall(b);
+    EXPECT_EQ(tListened::sHeard, (std::vector<tListened*>{&a, &b, &a, nullptr, &b, nullptr}));
 }
 } // namespace
 } // namespace Gav

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -86,7 +87,7 @@ protected:
         mTurretHost.mTutorialEvent = [this](s32 kind, bool, const tStringPtr& unitId) {
             mTutorials.push_back({kind, unitId.fCStr()});
         };
-        tPlayerHost::fSet(&mHost);
+        mHostScope.emplace(mHost);
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
 
@@ -102,7 +103,7 @@ protected:
             mPlayer->fResetForLevel();
         }
         mSceneGraph->fRootEntity().fClearChildren();
-        tPlayerHost::fSet(nullptr);
+        mHostScope.reset();
         mFile = Ekr::tResourcePtr();
         tLevelLogicTestVm::TearDown();
     }
@@ -163,6 +164,7 @@ protected:
 
     tFakeTurretServices mTurretHost;
     tBotHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
     tLevelLogic* mLevel = nullptr;
     Ekr::tResourcePtr mFile;
     Ekr::tRefCounterPtr<tWeaponDesc> mGun = tWeaponDesc::fCreate();

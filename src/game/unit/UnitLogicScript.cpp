@@ -3,6 +3,7 @@
 
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tUnitPathServices.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
@@ -16,11 +17,9 @@ namespace Gav
 {
 namespace
 {
-tUnitLogic::tUnitPathScriptMaker gUnitPathScriptMaker = nullptr;
-
 Ekr::tScriptObject fScriptUnitPath(tUnitLogic& unit)
 {
-    return gUnitPathScriptMaker != nullptr ? gUnitPathScriptMaker(unit) : Ekr::tScriptObject();
+    return tUnitPathServices::fGet().fUnitPathScript(unit);
 }
 
 // The unit's cargo, made on first use; the instance holds a count on it.
@@ -262,11 +261,6 @@ Ekr::tLogic* fBackUnitInstance(const Ekr::tScriptObject& instance)
     return unit;
 }
 } // namespace
-
-void tUnitLogic::fSetUnitPathScriptMaker(tUnitPathScriptMaker maker) noexcept
-{
-    gUnitPathScriptMaker = maker;
-}
 
 void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {

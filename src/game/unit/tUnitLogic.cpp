@@ -57,12 +57,6 @@ Math::tVec3f fTeamFacing(s32 team)
 {
     return tUnitServices::fGet().fTeamFacing(team).value_or(Math::tVec3f::cZAxis);
 }
-
-bool fIsVersus()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr && level->fGameMode().fIsVersus();
-}
 } // namespace
 
 const tLogicClassToken tUnitLogic::cClassToken{"tUnitLogic"};
@@ -118,7 +112,7 @@ f32 tUnitLogic::fMaxHitPoints() const
     const s32 d = fDifficulty();
     const tEntity* owner = fOwnerEntity();
     s32 column = cColumnMaxHitPoints + d;
-    if (fIsVersus())
+    if (tLevelLogic::fCurrentIsVersus())
     {
         column = cColumnMaxHitPointsVersus;
     }
@@ -141,7 +135,8 @@ f32 tUnitLogic::fMaxHitPoints() const
 
 f32 tUnitLogic::fUnitAttributeDestroyValue() const
 {
-    return fRowFloat(fIsVersus() ? cColumnDestroyValueVersus : cColumnDestroyValue + fDifficulty());
+    return fRowFloat(tLevelLogic::fCurrentIsVersus() ? cColumnDestroyValueVersus
+                                                     : cColumnDestroyValue + fDifficulty());
 }
 
 f32 tUnitLogic::fSellValue() const

@@ -132,10 +132,7 @@ public:
 
     // The script class "UnitLogic" (derived from "Logic") and its CREATIONTYPE constants.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    // Script's "UnitPath": the path's script class is bound above the unit library, which
-    // installs the maker of its instances; without one the property is null.
-    using tUnitPathScriptMaker = Ekr::tScriptObject (*)(tUnitLogic& unit);
-    static void fSetUnitPathScriptMaker(tUnitPathScriptMaker maker) noexcept;
+    // Script's "UnitPath" comes from the paths (tUnitPathServices); without them it is null.
     // Pushes the unit's one script instance, made on first use in the VM. Script holds the unit
     // weakly: the instance takes no count and is cut off when the unit is deleted, so calls on
     // a kept instance raise "'this' pointer is NULL!" instead of reaching a freed unit.

@@ -72,10 +72,9 @@ bool tUnitLogic::fSetCrusherWeapon(const tStringPtr& weaponId)
 void tUnitLogic::fSetCrusherWeaponDesc(const tWeaponDescPtr& desc)
 {
     mCrusherWeapon = desc;
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    mCrusherDamageScale = !desc                                                ? 1.0f
-                          : level != nullptr && level->fGameMode().fIsVersus() ? desc->fDamageScaleC()
-                                                                               : desc->fDamageScaleB();
+    mCrusherDamageScale = !desc                             ? 1.0f
+                          : tLevelLogic::fCurrentIsVersus() ? desc->fDamageScaleC()
+                                                            : desc->fDamageScaleB();
 }
 
 tStringPtr tUnitLogic::fCrusherWeaponId() const

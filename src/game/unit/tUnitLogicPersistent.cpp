@@ -24,12 +24,6 @@ const tStringPtr cEffectImmune("Effect_Immune");
 constexpr s32 cColumnControlledDamage = 27;
 constexpr s32 cColumnControlledDamageVersus = 28;
 constexpr s32 cColumnDamageKinds = 44;
-
-bool fIsVersus()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr && level->fGameMode().fIsVersus();
-}
 } // namespace
 
 f32 tUnitLogic::fResolveAmount(const tHitRecord& hit) const
@@ -44,7 +38,7 @@ f32 tUnitLogic::fResolveAmount(const tHitRecord& hit) const
         return 0.0f;
     }
     const tDamageSource& source = hit.mSource;
-    const bool versus = fIsVersus();
+    const bool versus = tLevelLogic::fCurrentIsVersus();
     const f32 base = versus                      ? weapon->mVersusDamage
                      : source.mPlayerWeapon != 0 ? weapon->mDifficultyDamage[1]
                                                  : weapon->mDifficultyDamage[fDifficulty()];

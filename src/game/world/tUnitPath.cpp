@@ -6,6 +6,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/world/tWaypointLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitPathServices.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -992,16 +993,25 @@ Ekr::f32 fScriptDistanceToTarget(tUnitPath& path)
 }
 } // namespace
 
+namespace
+{
+class tPathScripts final : public tUnitPathServices
+{
+public:
+    Ekr::tScriptObject fUnitPathScript(tUnitLogic& unit) override
+    {
+        tUnitPath* path = unit.fUnitPath();
+        return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path)
+                               : Ekr::tScriptObject();
+    }
+};
+} // namespace
+
 void tUnitPath::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     // Every unit's "UnitPath" makes its path's instance of this class.
-    tUnitLogic::fSetUnitPathScriptMaker(
-        [](tUnitLogic& unit)
-        {
-            tUnitPath* path = unit.fUnitPath();
-            return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path)
-                                   : Ekr::tScriptObject();
-        });
+    static tPathScripts sPathScripts;
+    tUnitPathServices::fInstallIfNone(sPathScripts);
     vm.fRootTable().fBind("PathContext",
                           Ekr::tScriptClass<tPathContext, Ekr::tScriptNoConstructor<tPathContext>>(vm.fVm())
                               .fFunc("IsFromPath", &fScriptContextIsFromPath)

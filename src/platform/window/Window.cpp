@@ -7,13 +7,18 @@
 
 #include <csignal>
 #include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -73,11 +78,71 @@ volatile std::sig_atomic_t gCloseSignalled = 0;
 // The last peek found the queue empty: the next one begins a frame.
 bool gQueueDrained = true;
 
-void fOnTerminationSignal(int) noexcept
+// The close a signal asks for is taken by the message pump between frames. A frame that never
+// ends (a script in an endless loop) would hold it back for good, so a watchdog thread, woken by
+// the handler, ends the process when no pump takes the close within cCloseGrace of the signal
+// once frames run; a second signal after the close was taken ends it at once. Start-up, before
+// the first pump, has its own way out (its waits give up on the stop request).
+constexpr std::chrono::milliseconds cCloseGrace{800};
+sem_t gSignalWake;
+// Read by the watchdog thread: a lock-free atomic, which a handler may store to.
+std::atomic<int> gLastSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> gPumpStarted{false};
+std::atomic<bool> gCloseTaken{false};
+
+void fOnTerminationSignal(int signal) noexcept
 {
+    gLastSignal.store(signal, std::memory_order_relaxed);
     gCloseSignalled = 1;
     // Start-up waits that would hold the window's close back give up.
     fRequestStop();
+    sem_post(&gSignalWake);
+}
+
+[[noreturn]] void fEndBySignal(int signal) noexcept
+{
+    static const char cNote[] = "the running frame did not end after a termination signal: stopped\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, cNote, sizeof(cNote) - 1);
+    std::signal(signal, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, signal);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+void fWaitForSignal() noexcept
+{
+    while (sem_wait(&gSignalWake) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void fWatchTerminationSignals() noexcept
+{
+    fWaitForSignal();
+    using tClock = std::chrono::steady_clock;
+    auto deadline = tClock::now() + cCloseGrace;
+    while (!gCloseTaken.load(std::memory_order_acquire))
+    {
+        if (!gPumpStarted.load(std::memory_order_acquire))
+        {
+            deadline = tClock::now() + cCloseGrace;
+        }
+        else if (tClock::now() >= deadline)
+        {
+            fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Signals that came before the close was taken are spent; the next one ends the process.
+    while (sem_trywait(&gSignalWake) == 0)
+    {
+    }
+    fWaitForSignal();
+    fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
 }
 
 void fReadCloseFrames() noexcept
@@ -532,6 +597,21 @@ void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept
 
 void fCloseOnTerminationSignals() noexcept
 {
+    static std::once_flag sWatchdog;
+    std::call_once(sWatchdog,
+                   []
+                   {
+                       sem_init(&gSignalWake, 0, 0);
+                       // The watchdog blocks the signals: their handler runs on the program's
+                       // own threads, never on the one that waits for it.
+                       sigset_t signals, previous;
+                       sigemptyset(&signals);
+                       sigaddset(&signals, SIGINT);
+                       sigaddset(&signals, SIGTERM);
+                       pthread_sigmask(SIG_BLOCK, &signals, &previous);
+                       std::thread(&fWatchTerminationSignals).detach();
+                       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+                   });
     struct sigaction action = {};
     action.sa_handler = &fOnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -564,9 +644,11 @@ bool fPeekMessage(tMessage& message) noexcept
         gBackend->mPump(gQueueDrained);
         gQueueDrained = false;
     }
+    gPumpStarted.store(true, std::memory_order_release);
     if (gCloseSignalled != 0)
     {
         gCloseSignalled = 0;
+        gCloseTaken.store(true, std::memory_order_release);
         fPostCloseOfMainWindow();
     }
     if (tQueue.empty())

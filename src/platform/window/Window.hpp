@@ -197,7 +197,9 @@ void fInjectTouchReadFailures(std::uint32_t count) noexcept;
 // GAVROLT_HEADLESS_CLOSE_FRAMES gives the number, read at the first pump; 0 or unset is never),
 // and when the process receives SIGINT or SIGTERM once `fCloseOnTerminationSignals` has been
 // called. Either way the oldest live window is posted cWmClose (a quit message when there is
-// none), as a user closing it would.
+// none), as a user closing it would. A signal whose close no message pump takes within a second
+// (a frame that never ends) ends the process by that signal, as does a second signal after the
+// close was taken.
 void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept;
 void fCloseOnTerminationSignals() noexcept;
 

@@ -26,6 +26,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace Gav
 {
@@ -355,16 +356,16 @@ std::unique_ptr<tGameAppPlayerHost> gHost;
 
 void fInstallPlayerHost(tGameApp& app)
 {
-    tPlayerHost::fSet(nullptr);
-    gHost.reset(new tGameAppPlayerHost(app));
-    tPlayerHost::fSet(gHost.get());
+    std::unique_ptr<tGameAppPlayerHost> host(new tGameAppPlayerHost(app));
+    tPlayerHost::fInstall(*host);
+    gHost = std::move(host);
 }
 
 void fRemovePlayerHost(const tGameApp& app)
 {
     if (gHost && &gHost->fApp() == &app)
     {
-        tPlayerHost::fSet(nullptr);
+        tPlayerHost::fUninstall(*gHost);
         gHost.reset();
     }
 }

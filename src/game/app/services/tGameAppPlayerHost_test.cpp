@@ -27,7 +27,7 @@ namespace
 TEST(tGameAppPlayerHost, CoOpTicketsReachTheOtherLocalPlayerOfTheApplication)
 {
     tGameApp app;
-    EXPECT_NE(tPlayerHost::fGet(), nullptr);
+    EXPECT_TRUE(tPlayerHost::fIsInstalled());
     const tPlayerPtr remote(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo()))));
     const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
     const tPlayerPtr second(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
@@ -49,7 +49,7 @@ TEST(tGameAppPlayerHost, CoOpTicketsReachTheOtherLocalPlayerOfTheApplication)
         tGameApp later;
         EXPECT_EQ(fPlayerHost().fPrimaryPlayer(), nullptr) << "the newest application answers";
     }
-    EXPECT_EQ(tPlayerHost::fGet(), nullptr) << "no host once the answering application goes";
+    EXPECT_FALSE(tPlayerHost::fIsInstalled()) << "no host once the answering application goes";
 }
 
 // A unit that records who tried to use it.

@@ -670,20 +670,26 @@ Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) con
     return record.mDlcNumber;
 }
 
+void tGameProfileServices::fQueueSave(Ekr::tSaveTask* task)
+{
+    mApp.fQueueSaveTask(task);
+}
+
 tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
 {
     return *mApp.fSessionData().mMatchOutlets;
 }
 
-void tGameApp::fInstallLevelServices()
+void tGameAppServiceSet::fInstallLevelServices()
 {
-    // The profile's script asks the level tables which level opens a DLC.
-    mProfileServices = std::make_unique<tGameProfileServices>(*this);
+    // The profile's script asks the level tables which level opens a DLC; its saves run on the
+    // application's save queue.
+    mProfileServices = std::make_unique<tGameProfileServices>(mApp);
     tProfileServices::fInstall(*mProfileServices);
 
-    mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
-    mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);
-    mLevelServices = std::make_unique<tGameLevelServices>(*this);
+    mApp.fSessionData().mLevelProfile = std::make_unique<tGameAppLevelProfile>(mApp);
+    mApp.fSessionData().mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(mApp);
+    mLevelServices = std::make_unique<tGameLevelServices>(mApp);
     tLevelServices::fInstall(*mLevelServices);
 }
 

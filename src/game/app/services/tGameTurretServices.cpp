@@ -319,9 +319,9 @@ Ekr::tEntity* tGameTurretServices::fSpawnUnitSceneNow(const Ekr::tStringPtr& uni
     return fSpawnLoaded(mApp.fResourceDepot(), mApp.fDataTableFilePath(unitId, country), parent, true);
 }
 
-void tGameApp::fInstallTurretServices()
+void tGameAppServiceSet::fInstallTurretServices()
 {
-    mTurretServices = std::make_unique<tGameTurretServices>(*this);
+    mTurretServices = std::make_unique<tGameTurretServices>(mApp);
     tTurretServices::fInstall(*mTurretServices);
 }
 } // namespace Gav

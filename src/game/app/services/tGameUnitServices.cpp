@@ -325,26 +325,26 @@ void tGameUnitServices::fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& it
     }
 }
 
-void tGameApp::fInstallServices()
+void tGameAppServiceSet::fInstallUnitServices()
 {
-    mUnitServices = std::make_unique<tGameUnitServices>(*this);
+    mUnitServices = std::make_unique<tGameUnitServices>(mApp);
     tUnitServices::fInstall(*mUnitServices);
     // Projectiles and weapon shots: their effects, tracers and muzzle flashes.
-    mProjectileServices = std::make_unique<tGameProjectileServices>(*this);
+    mProjectileServices = std::make_unique<tGameProjectileServices>(mApp);
     tProjectileServices::fInstall(*mProjectileServices);
     tWeaponShots::fInstall();
     fInstallTurretServices();
     // Soldiers read their context moves from the kept context-animation table.
-    mCharacterServices = std::make_unique<tGameCharacterServices>(*this);
+    mCharacterServices = std::make_unique<tGameCharacterServices>(mApp);
     tCharacterServices::fInstall(*mCharacterServices);
 
     // Generators and the waves' spawns.
-    mWaveServices = std::make_unique<tGameWaveServices>(*this);
+    mWaveServices = std::make_unique<tGameWaveServices>(mApp);
     tWaveServices::fInstall(*mWaveServices);
 
     // Wave lists read the level's wave tables from the current level's table file, and its
     // players from the application's list.
-    mWaveListServices = std::make_unique<tGameWaveListServices>(*this);
+    mWaveListServices = std::make_unique<tGameWaveListServices>(mApp);
     tWaveListServices::fInstall(*mWaveListServices);
 }
 } // namespace Gav

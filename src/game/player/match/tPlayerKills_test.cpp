@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ protected:
         ASSERT_TRUE(mCombos.fOk()) << mCombos.fError();
         ASSERT_TRUE(mEffects.fOk()) << mEffects.fError();
         tGameSessionStats::fSetComboTables(mCombos.fFile().fTable(0), mEffects.fFile().fTable(0));
-        tPlayerHost::fSet(&mHost);
+        mHostScope.emplace(mHost);
         mPlayer = new tPlayer;
         mPlayer->fSetTeam(0);
         mVictim.mTeam = 1;
@@ -92,7 +93,7 @@ protected:
     void TearDown() override
     {
         mPlayer.fRelease();
-        tPlayerHost::fSet(nullptr);
+        mHostScope.reset();
         tGameSessionStats::fSetComboTables(nullptr, nullptr);
     }
     Ekr::f32 fStat(const char* id) const { return mPlayer->fStats().fStat(tStringPtr(id)); }
@@ -111,6 +112,7 @@ three | 3       |          |           | InfFx3     |       |        | Fx3
 five  | 5       |          |           | InfFx5     |       |        | Fx5
 )"};
     tKillHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
     tPlayerPtr mPlayer;
     tKillVictim mVictim;
     tKillContext mContext;

@@ -78,7 +78,7 @@ TEST(PlayerMoney, TicketsFollowTheGoalReachesAndAreSharedInCoOp)
     const tPlayerPtr second(new tPlayer);
     host.mFirst = first.fGetRawPtr();
     host.mSecond = second.fGetRawPtr();
-    tPlayerHost::fSet(&host);
+    tPlayerHost::tScoped scope(host);
 
     EXPECT_EQ(first->fTickets(), 20);
     first->fSubtractTickets(3);
@@ -98,7 +98,7 @@ TEST(PlayerMoney, TicketsFollowTheGoalReachesAndAreSharedInCoOp)
     first->fOnEnemyReachedGoal(UNIT_TYPE_NONE);
     EXPECT_EQ(first->fTickets(), 15) << "every reach costs a ticket";
     EXPECT_FALSE(first->fStats().fHasStat(Ekr::tStringPtr("SESSION_STATS_REACHED_TOY_BOX_NONE")));
-    tPlayerHost::fSet(nullptr);
+    scope.fEnd();
     EXPECT_EQ(first->fTickets(), -5) << "no host, no ticket allowance";
 }
 } // namespace

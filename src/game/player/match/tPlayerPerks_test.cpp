@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace Gav
@@ -33,8 +34,8 @@ public:
 class PlayerPerks : public ::testing::Test
 {
 protected:
-    void SetUp() override { tPlayerHost::fSet(&mHost); }
-    void TearDown() override { tPlayerHost::fSet(nullptr); }
+    void SetUp() override { mHostScope.emplace(mHost); }
+    void TearDown() override { mHostScope.reset(); }
     tHeroConfigInfo& fGiveHero(tPlayer& player)
     {
         tHeroRecord& record = player.fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
@@ -47,6 +48,7 @@ protected:
                                                "[table p1]\nrow | c0:s\nTOUGH | t\n"
                                                "[table p2]\nrow | c0:s\n"};
     tPerksHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
 };
 
 // Slot 0's selected row (1: "B52") becomes the barrage key, slot 1's row 0 ("TOUGH") a perk;

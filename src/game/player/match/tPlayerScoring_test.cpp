@@ -24,12 +24,9 @@ using Ekr::f32;
 class tScoringHost final : public tPlayerHost
 {
 public:
-    tScoringHost()
-    {
-        mMode.mState = tGameMode::cStateNormal;
-        tPlayerHost::fSet(this);
-    }
-    ~tScoringHost() override { tPlayerHost::fSet(nullptr); }
+    tScoringHost() { mMode.mState = tGameMode::cStateNormal; }
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tScoringHost(const tScoringHost&) = delete;
     tScoringHost& operator=(const tScoringHost&) = delete;
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -100,14 +101,14 @@ protected:
     {
         ASSERT_TRUE(mSheet.fOk()) << mSheet.fError();
         mHost.mSheet = mSheet.fFile().fTable(0);
-        tPlayerHost::fSet(&mHost);
+        mHostScope.emplace(mHost);
         mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
         mPlayer = new tPlayer(mUser);
     }
     void TearDown() override
     {
         mPlayer.fRelease();
-        tPlayerHost::fSet(nullptr);
+        mHostScope.reset();
     }
 
     const Ekr::Testing::tLoadedTable mSheet{R"(
@@ -117,6 +118,7 @@ Tanks    |     |     |     | tank.png |     |     |     | 2      | 0.5  | 1    |
 Infantry |     |     |     | inf.png  |     |     |     | 1      | 0    | 0    | 0
 )"};
     tWaveHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
     Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
     Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
     tPlayerPtr mPlayer;

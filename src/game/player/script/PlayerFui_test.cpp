@@ -140,8 +140,9 @@ TEST_F(PlayerFuiMembers, TheMedalsAreTheHerosStoredOnesForTheCurrentLevel)
     class tLevelHost final : public tPlayerHost
     {
     public:
-        tLevelHost() { tPlayerHost::fSet(this); }
-        ~tLevelHost() override { tPlayerHost::fSet(nullptr); }
+        tLevelHost() = default;
+        // Answers while it lives.
+        tScoped mInstalled{*this};
         tLevelHost(const tLevelHost&) = delete;
         tLevelHost& operator=(const tLevelHost&) = delete;
         bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override

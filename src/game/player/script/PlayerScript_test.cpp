@@ -128,8 +128,9 @@ function Run(p)
         // A local player of a loaded level: it has its menu and its power pool.
         struct tLoadedLevel final : tPlayerHost
         {
-            tLoadedLevel() { tPlayerHost::fSet(this); }
-            ~tLoadedLevel() override { tPlayerHost::fSet(nullptr); }
+            tLoadedLevel() = default;
+            // Answers while it lives.
+            tScoped mInstalled{*this};
             bool fLevelLoaded() const override { return true; }
             bool fIsFrontEnd() const override { return false; }
         } level;
@@ -183,8 +184,9 @@ TEST_F(PlayerScriptVm, ScriptTextsFloatAboveTheirPositionForALocalPlayerInALevel
     class tTextHost final : public tPlayerHost
     {
     public:
-        tTextHost() { tPlayerHost::fSet(this); }
-        ~tTextHost() override { tPlayerHost::fSet(nullptr); }
+        tTextHost() = default;
+        // Answers while it lives.
+        tScoped mInstalled{*this};
         tTextHost(const tTextHost&) = delete;
         tTextHost& operator=(const tTextHost&) = delete;
         bool fIsFrontEnd() const override { return mFrontEnd; }

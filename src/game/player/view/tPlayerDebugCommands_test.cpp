@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace Gav
 {
 namespace
@@ -34,7 +36,7 @@ void fRunCommand(const char* name)
 TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
 {
     tPrimaryHost host;
-    tPlayerHost::fSet(&host);
+    tPlayerHost::tScoped scope(host);
     const tPlayerPtr player(new tPlayer);
     const tGameSessionStats& stats = player->fStats();
 
@@ -69,7 +71,6 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
         fRunCommand(name);
     }
     EXPECT_EQ(player->fMoney(), 0);
-    tPlayerHost::fSet(nullptr);
 }
 
 // In a level: losing destroys the player's team's goal boxes; winning in single play ends the
@@ -84,12 +85,12 @@ protected:
         mLevelEnds.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome)
         { mEnds.emplace_back(reason, outcome); };
         mHost.mPrimary = mPlayer.fGetRawPtr();
-        tPlayerHost::fSet(&mHost);
+        mHostScope.emplace(mHost);
         mPlayer->fSetTeam(0);
     }
     void TearDown() override
     {
-        tPlayerHost::fSet(nullptr);
+        mHostScope.reset();
         tLevelLogicTestVm::TearDown();
     }
     // A goal box of the team, registered with the level.
@@ -103,6 +104,7 @@ protected:
     }
 
     tPrimaryHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
     tPlayerPtr mPlayer{new tPlayer};
     std::vector<std::pair<Ekr::s32, Ekr::s32>> mEnds;
     tFakeLevelServices mLevelEnds{tFakeLevelServices::cOverInstalled};

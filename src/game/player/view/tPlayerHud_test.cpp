@@ -23,8 +23,9 @@ using tCalls = std::vector<tInGameMenu::tCall>;
 class tHudHost final : public tPlayerHost
 {
 public:
-    tHudHost() { tPlayerHost::fSet(this); }
-    ~tHudHost() override { tPlayerHost::fSet(nullptr); }
+    tHudHost() = default;
+    // Answers while it lives.
+    tScoped mInstalled{*this};
     tHudHost(const tHudHost&) = delete;
     tHudHost& operator=(const tHudHost&) = delete;
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace Gav
@@ -40,20 +41,21 @@ protected:
         Ekr::tAudioSettings settings;
         mAudio = new Ekr::tAudioSystem(settings);
         ASSERT_TRUE(mAudio->fStartup(settings));
-        tPlayerHost::fSet(&mHost);
+        mHostScope.emplace(mHost);
         mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
         mPlayer = new tPlayer(mUser);
     }
     void TearDown() override
     {
         mPlayer.fRelease();
-        tPlayerHost::fSet(nullptr);
+        mHostScope.reset();
         mAudio.fRelease();
         Ekr::tAudioSystem::fInstance().fRelease();
         Probe::fReset();
     }
 
     tSoundHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
     Ekr::tAudioSystemPtr mAudio;
     Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(1, nullptr)};
     Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};

@@ -1,0 +1,67 @@
+// The application's service set: what it installs as it starts and takes out as it goes.
+
+#include "game/app/tGameAppServices.hpp"
+
+namespace Gav
+{
+tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
+{
+    fInstallLevelServices();
+
+    fInstallUnitServices();
+}
+
+tGameAppServiceSet::~tGameAppServiceSet()
+{
+    fRemoveWeaponServices();
+    if (mProjectileServices)
+    {
+        tProjectileServices::fUninstall(*mProjectileServices);
+    }
+    if (mWaveListServices)
+    {
+        tWaveListServices::fUninstall(*mWaveListServices);
+    }
+    if (mCharacterServices)
+    {
+        tCharacterServices::fUninstall(*mCharacterServices);
+    }
+    if (mProfileServices)
+    {
+        tProfileServices::fUninstall(*mProfileServices);
+    }
+    if (mWaveServices)
+    {
+        tWaveServices::fUninstall(*mWaveServices);
+    }
+    if (mTurretServices)
+    {
+        tTurretServices::fUninstall(*mTurretServices);
+    }
+    if (mUnitServices)
+    {
+        tUnitServices::fUninstall(*mUnitServices);
+    }
+    if (mLevelServices)
+    {
+        tLevelServices::fUninstall(*mLevelServices);
+    }
+}
+
+void tGameAppServiceSet::fInstallWeaponServices()
+{
+    if (!mWeaponServices)
+    {
+        mWeaponServices = std::make_unique<tGameWeaponServices>(mApp);
+    }
+    tWeaponServices::fInstall(*mWeaponServices);
+}
+
+void tGameAppServiceSet::fRemoveWeaponServices()
+{
+    if (mWeaponServices)
+    {
+        tWeaponServices::fUninstall(*mWeaponServices);
+    }
+}
+} // namespace Gav
