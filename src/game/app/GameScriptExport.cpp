@@ -36,6 +36,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
+#include "game/world/tTeleporterLogic.hpp"
 #include "game/player/tBarrage.hpp"
 #include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -278,7 +279,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"PickupLogic", nullptr}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
     {"BuildSiteLogic", nullptr}, // 38
-    {"TeleporterLogic", nullptr}, // 39
+    {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", nullptr}, // 40
     {"ProximityLogic", nullptr}, // 41
     {"DropLogic", nullptr}, // 42
