@@ -36,7 +36,9 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
+#include "game/world/tRainLogic.hpp"
 #include "game/world/tTeleporterLogic.hpp"
+#include "game/world/tTimedSpawnLogic.hpp"
 #include "game/player/tBarrage.hpp"
 #include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -261,7 +263,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HoverLogic", &fExportClass<tHoverLogic::fExportScriptInterface>}, // 18
     {"PathContext, UnitPath", &fExportClass<tUnitPath::fExportScriptInterface>}, // 19
     {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
-    {"RainLogic", nullptr}, // 21
+    {"RainLogic", &fExportClass<tRainLogic::fExportScriptInterface>}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
@@ -280,7 +282,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
     {"BuildSiteLogic", nullptr}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
-    {"TimedSpawnLogic", nullptr}, // 40
+    {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
     {"ProximityLogic", nullptr}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
