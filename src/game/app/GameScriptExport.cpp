@@ -36,6 +36,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
+#include "game/world/tProximityLogic.hpp"
 #include "game/world/tRainLogic.hpp"
 #include "game/world/tTeleporterLogic.hpp"
 #include "game/world/tTimedSpawnLogic.hpp"
@@ -283,7 +284,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"BuildSiteLogic", nullptr}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
-    {"ProximityLogic", nullptr}, // 41
+    {"ProximityLogic", &fExportClass<tProximityLogic::fExportScriptInterface>}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
