@@ -40,6 +40,7 @@
 #include "game/world/tRainLogic.hpp"
 #include "game/world/tTeleporterLogic.hpp"
 #include "game/world/tTimedSpawnLogic.hpp"
+#include "game/world/tVerreyLightLogic.hpp"
 #include "game/player/tBarrage.hpp"
 #include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -233,6 +234,13 @@ void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
     tSimpleAnimLogic::fExportScriptInterface(vm);
 }
 
+// The generators and the flares they launch.
+void fExportGenerators(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGeneratorLogic::fExportScriptInterface(vm);
+    tVerreyLightLogic::fExportScriptInterface(vm);
+}
+
 // The objects the game's animation tracks drive, and those tracks.
 template <void (*fExport)(Ekr::tScriptVm&)>
 void fExportClass(tGameApp&, Ekr::tScriptVm& vm)
@@ -268,7 +276,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
-    {"GeneratorLogic", &fExportClass<tGeneratorLogic::fExportScriptInterface>}, // 25
+    {"GeneratorLogic", &fExportGenerators}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
     {"LaserLogic", nullptr}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
