@@ -36,6 +36,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
+#include "game/world/tPowerUpLogic.hpp"
 #include "game/world/tProximityLogic.hpp"
 #include "game/world/tRainLogic.hpp"
 #include "game/world/tTeleporterLogic.hpp"
@@ -241,6 +242,13 @@ void fExportGenerators(tGameApp&, Ekr::tScriptVm& vm)
     tVerreyLightLogic::fExportScriptInterface(vm);
 }
 
+// The level's proximity triggers and the power-ups, which are units.
+void fExportProximities(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tProximityLogic::fExportScriptInterface(vm);
+    tPowerUpLogic::fExportScriptInterface(vm);
+}
+
 // The objects the game's animation tracks drive, and those tracks.
 template <void (*fExport)(Ekr::tScriptVm&)>
 void fExportClass(tGameApp&, Ekr::tScriptVm& vm)
@@ -292,7 +300,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"BuildSiteLogic", nullptr}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
-    {"ProximityLogic", &fExportClass<tProximityLogic::fExportScriptInterface>}, // 41
+    {"ProximityLogic", &fExportProximities}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
