@@ -36,6 +36,12 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
+#include "game/world/tPowerUpLogic.hpp"
+#include "game/world/tProximityLogic.hpp"
+#include "game/world/tRainLogic.hpp"
+#include "game/world/tTeleporterLogic.hpp"
+#include "game/world/tTimedSpawnLogic.hpp"
+#include "game/world/tVerreyLightLogic.hpp"
 #include "game/player/tBarrage.hpp"
 #include "game/hud/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -230,6 +236,20 @@ void fExportSimpleAnimLogic(tGameApp&, Ekr::tScriptVm& vm)
     tSimpleAnimLogic::fExportScriptInterface(vm);
 }
 
+// The generators and the flares they launch.
+void fExportGenerators(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tGeneratorLogic::fExportScriptInterface(vm);
+    tVerreyLightLogic::fExportScriptInterface(vm);
+}
+
+// The level's proximity triggers and the power-ups, which are units.
+void fExportProximities(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tProximityLogic::fExportScriptInterface(vm);
+    tPowerUpLogic::fExportScriptInterface(vm);
+}
+
 // The objects the game's animation tracks drive, and those tracks.
 template <void (*fExport)(Ekr::tScriptVm&)>
 void fExportClass(tGameApp&, Ekr::tScriptVm& vm)
@@ -261,11 +281,11 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HoverLogic", &fExportClass<tHoverLogic::fExportScriptInterface>}, // 18
     {"PathContext, UnitPath", &fExportClass<tUnitPath::fExportScriptInterface>}, // 19
     {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
-    {"RainLogic", nullptr}, // 21
+    {"RainLogic", &fExportClass<tRainLogic::fExportScriptInterface>}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
-    {"GeneratorLogic", &fExportClass<tGeneratorLogic::fExportScriptInterface>}, // 25
+    {"GeneratorLogic", &fExportGenerators}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
     {"LaserLogic", nullptr}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
@@ -279,9 +299,9 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"PickupLogic", nullptr}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
     {"BuildSiteLogic", nullptr}, // 38
-    {"TeleporterLogic", nullptr}, // 39
-    {"TimedSpawnLogic", nullptr}, // 40
-    {"ProximityLogic", nullptr}, // 41
+    {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
+    {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
+    {"ProximityLogic", &fExportProximities}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44

@@ -378,7 +378,7 @@ void tGameApp::fStartup()
     mSessionData->mPlatformLaunch.fStartContentQuery();
 
     fLogStep("Start-up", 2, "streaming install progress");
-    mSessionData->mStreamingInstall = new tStreamingInstallProgress;
+    mSessionData->mStreamingInstall = new tStreamingInstallStatus;
 
     fLogStep("Start-up", 3, "version block");
     fReadVersionBlock();
@@ -996,7 +996,7 @@ Ekr::s32 tGameApp::fStreamingInstallPercent() const
     {
         return gInstallForceValue.mValue;
     }
-    return mSessionData->mStreamingInstall ? mSessionData->mStreamingInstall->mPercent : 100;
+    return mSessionData->mStreamingInstall ? mSessionData->mStreamingInstall->mPercentComplete : 100;
 }
 
 void tGameApp::fBuildInfo(std::ostream& out)
@@ -1122,7 +1122,7 @@ void tGameApp::fTickUserStorage()
 void tGameApp::fTickStreamingInstall()
 {
     tGameAppSessionData& data = *mSessionData;
-    if (!data.mStreamingInstall || data.mStreamingInstall->mPercent < 100)
+    if (!data.mStreamingInstall || !data.mStreamingInstall->fIsComplete())
     {
         return;
     }

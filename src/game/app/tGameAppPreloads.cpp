@@ -319,7 +319,7 @@ void tGameApp::fPreload()
 
     // The store waits for a streaming install that has not finished.
     mSessionData->mRebuildStore = [this] { fRebuildStore(); };
-    if (session.mStreamingInstall && session.mStreamingInstall->mPercent != 100)
+    if (session.mStreamingInstall && !session.mStreamingInstall->fIsComplete())
     {
         session.mInstallCallbacks.fPushBack(
             {[](void* app) { static_cast<tGameApp*>(app)->fRebuildStore(); }, this});

@@ -85,8 +85,8 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     fWrite("datatables/store.tab", "[table Store]\nrow | BoxEkrmlPath:s\n");
     fWrite("datatables/weapons.tab", "[table Weapons]\nrow | Name:s\ncannon | Big Gun\nrifle |\n");
     // The store waits for the streaming install to complete.
-    mApp.fSessionData().mStreamingInstall = new tStreamingInstallProgress;
-    mApp.fSessionData().mStreamingInstall->mPercent = 40;
+    mApp.fSessionData().mStreamingInstall = new tStreamingInstallStatus;
+    mApp.fSessionData().mStreamingInstall->mPercentComplete = 40;
 
     mApp.fPreload();
 

@@ -193,6 +193,8 @@ public:
     void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
     void fResetWaveChain(Ekr::u32 player) override;
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
+    // A flare launched from the point, on the main thread.
+    void fFireFlare(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position) override;
 
 private:
     tGameApp& mApp;

@@ -16,6 +16,7 @@
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/session/tPlatformLaunch.hpp"
 #include "game/app/session/tSaveUI.hpp"
+#include "game/app/session/tStreamingInstallStatus.hpp"
 #include "game/app/session/tUserStorageRequestHolder.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/multiplayer/tRankingWriter.hpp"
@@ -27,13 +28,6 @@
 namespace Gav
 {
 class tGameApp;
-
-// How far the streaming install has come, in percent.
-class tStreamingInstallProgress : public Ekr::tRefCounter
-{
-public:
-    Ekr::s32 mPercent = 100;
-};
 
 class tGameAppSessionData : public Ekr::tRefCounter
 {
@@ -56,7 +50,7 @@ public:
     tLobbyInfo mLobbyInfos[3];
     // The save queue and its indicator while saves are pending; null otherwise.
     Gui::tSaveUIPtr mSaveUI;
-    Ekr::tRefCounterPtr<tStreamingInstallProgress> mStreamingInstall;
+    Ekr::tRefCounterPtr<tStreamingInstallStatus> mStreamingInstall;
     Ekr::tGrowableArray<tInstallCallback> mInstallCallbacks;
     // The shared unit tables, one per country.
     tUnitTables mUnitTables;

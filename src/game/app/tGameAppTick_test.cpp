@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -121,14 +122,24 @@ TEST(tGameAppTick, TheStreamingInstallCallsItsCallbacksOnceAtCompletion)
 {
     tGameApp app;
     tGameAppSessionData& data = app.fSessionData();
-    data.mStreamingInstall = new tStreamingInstallProgress;
-    data.mStreamingInstall->mPercent = 40;
+    data.mStreamingInstall = new tStreamingInstallStatus;
+    data.mStreamingInstall->mPercentComplete = 40;
     int calls = 0;
     data.mInstallCallbacks.fPushBack({[](void* count) { ++*static_cast<int*>(count); }, &calls});
     EXPECT_EQ(app.fStreamingInstallPercent(), 40);
     fFrame(app);
     EXPECT_EQ(calls, 0);
-    data.mStreamingInstall->mPercent = 100;
+    // Complete is exactly 100: a status past it holds the callbacks back.
+    data.mStreamingInstall->mPercentComplete = 101;
+    EXPECT_FALSE(data.mStreamingInstall->fIsComplete());
+    fFrame(app);
+    EXPECT_EQ(calls, 0);
+    {
+        const Ekr::tScopedDevVar force("StreamingInstall_PercentComplete_DoForce", "true");
+        const Ekr::tScopedDevVar value("StreamingInstall_PercentComplete_ForceValue", "40");
+        EXPECT_EQ(app.fStreamingInstallPercent(), 40) << "the forced value, whatever the status";
+    }
+    data.mStreamingInstall->mPercentComplete = 100;
     fFrame(app);
     fFrame(app);
     EXPECT_EQ(calls, 1);

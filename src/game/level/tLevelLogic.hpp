@@ -444,6 +444,13 @@ public:
     // Every named point in registration order (a name may be given more than once).
     Ekr::u32 fNamedPathPointCount() const noexcept { return mPathPoints.fCount(); }
     Ekr::tPathEntity* fNamedPathPointAt(Ekr::u32 index) const noexcept;
+    // The level's teleporters, in the order they spawned.
+    void fAddTeleporter(Ekr::tEntity* entity);
+    Ekr::u32 fTeleporterCount() const noexcept { return mTeleporters.fCount(); }
+    Ekr::tEntity* fTeleporterAt(Ekr::u32 index) const noexcept
+    {
+        return index < mTeleporters.fCount() ? mTeleporters[index].fGetRawPtr() : nullptr;
+    }
     // Sizes the per-start flags and walks each start's tree (from fBeginPlay).
     void fPreparePathStarts();
     bool fPathStartValid(Ekr::u32 index) const noexcept;
@@ -748,6 +755,7 @@ private:
     Ekr::tGrowableArray<Ekr::s32> mPathStartFlagged;
     Ekr::tGrowableArray<Ekr::f32> mTrenchLengths;
     tEntityRefs mPathPoints;
+    tEntityRefs mTeleporters;
     tNamedEntities mNamedObjects;
     tEntityRef mHeroSpawners[cHeroSpawnerCount];
     tEntityRefs mGoalBoxes;

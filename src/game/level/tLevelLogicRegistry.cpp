@@ -463,6 +463,14 @@ tPathEntity* tLevelLogic::fNamedPathPoint(const tStringPtr& name) const noexcept
     return nullptr;
 }
 
+void tLevelLogic::fAddTeleporter(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        mTeleporters.fPushBack(tEntityRef(entity));
+    }
+}
+
 tPathEntity* tLevelLogic::fNamedPathPointAt(u32 index) const noexcept
 {
     return index < mPathPoints.fCount() ? static_cast<tPathEntity*>(mPathPoints[index].fGetRawPtr())
@@ -1262,6 +1270,7 @@ void tLevelLogic::fClearRegistries()
     mPathStartFlagged.fSetCount(0);
     mTrenchLengths.fSetCount(0);
     mPathPoints.fSetCount(0);
+    mTeleporters.fSetCount(0);
     mNamedObjects.clear();
     for (tEntityRef& spawner : mHeroSpawners)
     {

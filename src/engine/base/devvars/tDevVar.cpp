@@ -435,7 +435,30 @@ tDevVarColour::tDevVarColour(const char* name, const f32* value, const f32* mini
 {
     mAlphaEditable = alphaEditable ? 1 : 0;
     std::copy_n(value, 4, mValue);
-    std::copy_n(value, 3, mApplied);
+    std::copy_n(value, 3, mColour);
+    fApplySavedValue();
+    fSetRowCount(1);
+}
+
+namespace
+{
+struct tRepeated
+{
+    explicit tRepeated(f32 value) noexcept { std::fill_n(mValues, 4, value); }
+    f32 mValues[4];
+};
+} // namespace
+
+tDevVarColour::tDevVarColour(const char* name, const f32 (&value)[4], f32 minimum, f32 maximum, s32 flag)
+    : tDevVarColourBase(name, mValue, 3, tRepeated(minimum).mValues, tRepeated(maximum).mValues, 4,
+                        cComponentNames, 3)
+{
+    mMin[3] = minimum;
+    mMax[3] = maximum;
+    std::copy_n(value, 4, mValue);
+    mValue[3] = std::max(std::min(mValue[3], maximum), minimum);
+    std::copy_n(mValue, 3, mColour);
+    mFlag = flag;
     fApplySavedValue();
     fSetRowCount(1);
 }
@@ -443,13 +466,17 @@ tDevVarColour::tDevVarColour(const char* name, const f32* value, const f32* mini
 void tDevVarColour::fSetFromNumbers(const f32* values)
 {
     tDevVarColourBase::fSetFromNumbers(values);
-    std::copy_n(mValue, 3, mApplied);
+    if (mComponents < 4 && values[3] != cMissingValue)
+    {
+        mValue[3] = fRoundAndClamp(values[3], mPrecision, mMin[3], mMax[3]);
+    }
+    std::copy_n(mValue, 3, mColour);
 }
 
 void tDevVarColour::fSetItemFromText(u32 item, const std::string& text)
 {
     tDevVarColourBase::fSetItemFromText(item, text);
-    std::copy_n(mValue, 3, mApplied);
+    std::copy_n(mValue, 3, mColour);
 }
 
 tDevVarColorRef::tDevVarColorRef(const char* name, f32* target, u32 components, const f32* minimum,

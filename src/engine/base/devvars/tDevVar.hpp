@@ -309,13 +309,18 @@ class tDevVarColour : public tDevVarColourBase
 public:
     tDevVarColour(const char* name, const f32* value, const f32* minimum, const f32* maximum,
                   bool alphaEditable);
+    // The game's colours: red, green and blue edited, alpha kept within the same limits but
+    // not shown; one limit for every component, four decimals.
+    tDevVarColour(const char* name, const f32 (&value)[4], f32 minimum, f32 maximum, s32 flag);
 
+    // An alpha given to a colour that does not show it is still kept within its limits.
     void fSetFromNumbers(const f32* values) override;
     void fSetItemFromText(u32 item, const std::string& text) override;
 
     f32 mValue[4];
     // The first three components as last set.
-    f32 mApplied[3];
+    f32 mColour[3];
+    s32 mFlag = 0;
 };
 using tDevVarColor = tDevVarColour;
 

@@ -282,9 +282,9 @@ TEST(DevVar, VectorsAndColours)
     EXPECT_EQ(fValue(colour), "Color");
     EXPECT_EQ(fItem(colour), "Colour");
     fNumbers(colour, 0.25f, 2.0f);
-    EXPECT_EQ(colour.mApplied[0], 0.25f);
-    EXPECT_EQ(colour.mApplied[1], 1.0f);
-    EXPECT_EQ(colour.mApplied[2], 0.5f);
+    EXPECT_EQ(colour.mColour[0], 0.25f);
+    EXPECT_EQ(colour.mColour[1], 1.0f);
+    EXPECT_EQ(colour.mColour[2], 0.5f);
     tFakeDevMenuInput input;
     input.mSticks[cStickLeftX] = -1.0f;
     input.mPadHeld = cPadRightShoulder;
@@ -292,6 +292,38 @@ TEST(DevVar, VectorsAndColours)
     EXPECT_FLOAT_EQ(colour.mValue[0], 0.15f);
     EXPECT_FLOAT_EQ(colour.mValue[3], 0.6f);
     EXPECT_FLOAT_EQ(colour.fRowColour().mRed, 0.15f);
+}
+
+// The game's colours show red, green and blue; alpha is kept, within the one limit, unshown.
+TEST(DevVar, GameColoursKeepAlphaUnshownAndTheirColourInStep)
+{
+    const f32 tint[4] = {0.2f, 0.4f, 0.6f, 3.0f};
+    tDevVarColour colour("DevVarTest_GameColour", tint, 0.0f, 2.0f, 1);
+    EXPECT_EQ(colour.mComponents, 3u);
+    EXPECT_EQ(colour.mFlag, 1);
+    EXPECT_EQ(colour.fRowCount(), 1u);
+    EXPECT_EQ(fValue(colour), "Color");
+    EXPECT_EQ(colour.mValue[3], 2.0f) << "alpha within the limit";
+    EXPECT_EQ(colour.fRowColour().mAlpha, 1.0f) << "not shown";
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(colour.mColour[i], tint[i]) << i;
+    }
+    // Numbers: every component within 0 to 2, rounded to four decimals; alpha too.
+    fNumbers(colour, 1.23456f, 5.0f, -1.0f, -4.0f);
+    EXPECT_FLOAT_EQ(colour.mValue[0], 1.2346f);
+    EXPECT_EQ(colour.mValue[1], 2.0f);
+    EXPECT_EQ(colour.mValue[2], 0.0f);
+    EXPECT_EQ(colour.mValue[3], 0.0f);
+    colour.fSetItemFromText(2, "0.5");
+    tFakeDevMenuInput input;
+    input.mSticks[cStickLeftY] = -1.0f;
+    colour.fHandleInput(tDevMenu::fInstance(), 0, input, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(colour.mValue[1], 1.5f);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(colour.mColour[i], colour.mValue[i]) << i;
+    }
 }
 
 TEST(DevVar, FourFloatsRoundClampAndStepEachComponent)

@@ -101,6 +101,9 @@ public:
     u32 fShapeType() const noexcept { return mShapeType; }
     bool fEnabled() const noexcept { return mEnabled; }
     bool fMakesPhysicsShape() const noexcept { return mMakePhysicsShape; }
+    // A shape that serves as a trigger volume: ray queries pass through it.
+    void fSetTriggerVolume(bool on) noexcept { mTriggerVolume = on; }
+    bool fIgnoresRays() const override { return mTriggerVolume; }
     const lip::tShapeEntityDef* fDefinition() const noexcept { return mDef; }
     tCollisionShape* fPhysicsShape() const noexcept { return mPhysicsShape.fGetRawPtr(); }
     tSupportMapping* fSupport() const noexcept { return mSupport.fGetRawPtr(); }
@@ -135,6 +138,7 @@ protected:
     u32 mShapeType = SHAPE_ENTITY_BOX;
     bool mEnabled = true;
     bool mMakePhysicsShape = false;
+    bool mTriggerVolume = false;
     u32 mObstacle[tNavObstacleManager::cTierCount] = {0, 0, 0};
     tRefCounterPtr<tCollisionShape> mPhysicsShape;
     tSupportMappingPtr mSupport;

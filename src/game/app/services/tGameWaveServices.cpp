@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/world/tVerreyLightLogic.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -98,4 +99,8 @@ void tGameWaveServices::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& 
     mApp.fFocusTarget(unit, item);
 }
 
+void tGameWaveServices::fFireFlare(tGeneratorLogic&, const Ekr::Math::tVec3f& position)
+{
+    tVerreyLightLogic::fLaunch(position);
+}
 } // namespace Gav
