@@ -17,7 +17,11 @@ tTexturedQuad::tTexturedQuad() : tTexturedQuad(Gfx::tDefaultAllocators::fInstanc
 
 tTexturedQuad::tTexturedQuad(Gfx::tDefaultAllocators& source) : mSource(source), mMaterial(new Gfx::tFullBrightMaterial)
 {
+    // Drawn by the set's full-bright file (none before the screen has loaded the set's files).
+    mMaterial->fSetMaterialFileResource(
+        mSource.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr());
     mGeometry.fSetPrimitiveType(Gfx::cPrimitiveTriangleList);
+    mGeometry.fSetRenderStateOverride(&cCanvasRenderState);
     mGeometry.fResetDeviceObjects(mSource.mFullBrightVerts.fGetRawPtr(), mSource.mIndices.fGetRawPtr());
     if (mGeometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 6, 2))
     {
