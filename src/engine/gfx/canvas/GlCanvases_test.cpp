@@ -1,8 +1,8 @@
 // Canvases drawn by the screen's 2-D layer on the OpenGL back end, read back from a saved frame:
 // a textured quad, a red-to-blue gradient quad and a line of the development font's text. The
 // back buffer is 1280 x 720, the 2-D layer's own space, so one canvas unit is one pixel. The
-// engine's materials, the texture and the font (its page drawn from the glyph bitmaps of the
-// data tree's source) are compiled by the project's tools into the depot's folder.
+// engine's materials, the texture and the data tree's development font with its page texture are
+// compiled by the project's tools into the depot's folder.
 
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tText.hpp"
@@ -124,15 +124,18 @@ protected:
     {
         fWriteRaw("data/" + path, std::string(bytes.begin(), bytes.end()));
     }
-    // The data tree's development font and its page, drawn from the source's glyph bitmaps.
+    // The data tree's development font and its page texture, compiled as the data build does.
     void fCompileDevFont()
     {
-        Tools::tFontSource font;
+        std::vector<u8> image;
         std::string error;
-        ASSERT_TRUE(Tools::fParseFontSource(fDataFile("gui/font/_devfont.fnt"), font, error)) << error;
-        fWriteImage("gui/font/_devfont.fntb", Tools::fWriteFontFile(font));
-        fWriteImage("gui/font/_devfont_d.pngb", fCompilePng("gui\\font\\_devfont_d.png", font.mDesc.mScaleW,
-                                                            font.mDesc.mScaleH, Tools::fDrawFontPage(font)));
+        ASSERT_TRUE(Tools::fCompileFontSource(fDataFile("gui/font/_devfont.fnt"), image, error)) << error;
+        fWriteImage("gui/font/_devfont.fntb", image);
+        const std::string png = fDataFile("gui/font/_devfont_d.png");
+        ASSERT_TRUE(Tools::fCompileTextureSource("gui\\font\\_devfont_d.png", fDataFile("gui/font/textures.txt"),
+                                                 std::vector<u8>(png.begin(), png.end()), image, error))
+            << error;
+        fWriteImage("gui/font/_devfont_d.pngb", image);
     }
     std::vector<u8> fCompilePng(const char* enginePath, u32 width, u32 height, const std::vector<u8>& rgba)
     {
