@@ -332,6 +332,10 @@ std::vector<u8> fDrawFontPage(const tFontSource& source)
 {
     const u32 width = source.mDesc.mScaleW;
     const u32 height = source.mDesc.mScaleH;
+    if (width > cMaxFontPageSide || height > cMaxFontPageSide)
+    {
+        return {};
+    }
     std::vector<u8> pixels(static_cast<std::size_t>(width) * height * 4, 0);
     for (std::size_t i = 0; i < pixels.size(); i += 4)
     {

@@ -57,8 +57,11 @@ inline constexpr const char* cFontMaterialFile = "shaders\\engine\\font.mtlb";
 
 // The file's bytes.
 std::vector<u8> fWriteFontFile(const tFontSource& source);
+// The largest page side drawn.
+inline constexpr u32 cMaxFontPageSide = 4096;
 // The first page's texture, ScaleW x ScaleH RGBA bytes, rows from the top: white, opaque where a
 // bitmap bit of a glyph on that page is set, clear elsewhere (bits outside the page are dropped).
+// Empty for a page without pixels or with a side above cMaxFontPageSide.
 std::vector<u8> fDrawFontPage(const tFontSource& source);
 
 // The source form, as fontc --help prints it.

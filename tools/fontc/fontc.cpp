@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -19,11 +20,18 @@ constexpr std::string_view cPageImageOption = "--page-image=";
 bool fWritePageImage(const std::string& path, const Ekr::Tools::tFontSource& font, std::string& error)
 {
     namespace Image = Platform::D3d11::ImageFile;
+    std::vector<Ekr::u8> pixels = Ekr::Tools::fDrawFontPage(font);
+    if (pixels.empty())
+    {
+        error = "a page image needs a page of 1 to " + std::to_string(Ekr::Tools::cMaxFontPageSide) +
+                " pixels a side";
+        return false;
+    }
     Image::tImage image;
     image.mWidth = font.mDesc.mScaleW;
     image.mHeight = font.mDesc.mScaleH;
     image.mFormat = Platform::D3d11::cFormatR8G8B8A8Unorm;
-    image.mSubresources.push_back(Ekr::Tools::fDrawFontPage(font));
+    image.mSubresources.push_back(std::move(pixels));
     std::vector<Ekr::u8> bytes;
     if (!Image::fWritePng(image, bytes, error))
     {

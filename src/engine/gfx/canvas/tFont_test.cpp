@@ -112,6 +112,10 @@ TEST(FontCompiler, ThePageIsDrawnFromTheGlyphBitmaps)
     EXPECT_EQ(alpha(8, 1), 0) << "the next cell";
     EXPECT_EQ(alpha(0, 2), 0) << "rows not given are clear";
     EXPECT_EQ((std::vector<u8>{page[0], page[1], page[2]}), (std::vector<u8>{255, 255, 255}));
+    // A page side the metrics can claim but no page image needs is not drawn (65,535 squared
+    // would be 17 GB).
+    font.mDesc.mScaleW = 65535;
+    EXPECT_TRUE(Tools::fDrawFontPage(font).empty());
 }
 
 TEST(FontCompiler, FaultsNameTheirLine)
