@@ -3,7 +3,11 @@
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 namespace Ekr::Tools
@@ -17,7 +21,12 @@ const char* const cFontSourceHelp =
     "                                                 a later glyph of the same id wins\n"
     "  kern FIRST SECOND AMOUNT                       kerning after FIRST when SECOND follows\n"
     "  default ID                                     the glyph drawn for characters the font lacks\n"
-    "                                                 (a copy of glyph ID; else an empty glyph)\n";
+    "                                                 (a copy of glyph ID; else an empty glyph)\n"
+    "  bits ID ROW...                                 the bitmap of glyph ID (given before it) for\n"
+    "                                                 --page-image: hexadecimal rows from the cell's\n"
+    "                                                 top, the leftmost pixel the highest bit of 8\n"
+    "A page with a texture is drawn with shaders\\engine\\font.mtlb and its texture's compiled file\n"
+    "(TEXTURE with \"b\" appended), vertex shader N (default 1) and pixel shader 2.\n";
 
 std::vector<u8> fWriteFontFile(const tFontSource& source)
 {
@@ -70,13 +79,28 @@ std::vector<u8> fWriteFontFile(const tFontSource& source)
                                                         static_cast<u32>(source.mPages.size()));
         for (u32 p = 0; p < source.mPages.size(); ++p)
         {
-            if (source.mPages[p].mMaterialVsSlot != 0)
+            const tFontPageSource& page = source.mPages[p];
+            if (page.mMaterialVsSlot == 0 && page.mTexture.empty())
             {
-                const u32 material = writer.fRecords<lip::tFontMaterial>(1);
-                writer.fWrite<u16>(material + offsetof(lip::tFontMaterial, mVsSlot), source.mPages[p].mMaterialVsSlot);
-                writer.fPoint(pages + p * static_cast<u32>(sizeof(lip::tFontPage)) + offsetof(lip::tFontPage, mMaterial),
-                              material);
+                continue;
             }
+            const u32 material = writer.fRecords<lip::tFontMaterial>(1);
+            writer.fWrite<u16>(material + offsetof(lip::tFontMaterial, mVsSlot),
+                               page.mMaterialVsSlot != 0 ? page.mMaterialVsSlot : u16{1});
+            writer.fWrite<u16>(material + offsetof(lip::tFontMaterial, mPsSlot), 2);
+            if (!page.mTexture.empty())
+            {
+                const u32 state = material + offsetof(lip::tMaterial, mRenderState);
+                writer.fWrite<u32>(state + offsetof(lip::tRenderState, mFlags), cFontPageStateFlags);
+                writer.fWrite<u8>(state + offsetof(lip::tRenderState, mSrcDstBlend), cFontPageBlend);
+                writer.fPoint(material + offsetof(lip::tMaterial, mMaterialFile),
+                              writer.fResourcePtrEntry(Rtti::FixedId::tMaterialFile, cFontMaterialFile));
+                const std::string texture(fAddBinarySuffix(tFilePathPtr(page.mTexture.c_str())).fCStr());
+                writer.fPoint(material + offsetof(lip::tFontMaterial, mFontMap),
+                              writer.fResourcePtrEntry(Rtti::FixedId::tTextureFile, texture));
+            }
+            writer.fPoint(pages + p * static_cast<u32>(sizeof(lip::tFontPage)) + offsetof(lip::tFontPage, mMaterial),
+                          material);
         }
     }
     return writer.fFinish();
@@ -227,6 +251,39 @@ bool fParseFontSource(std::string_view text, tFontSource& font, std::string& err
             }
             owner->mKerning.push_back({static_cast<u16>(*second), static_cast<s16>(*amount)});
         }
+        else if (kind == "bits")
+        {
+            if (words < 2)
+            {
+                return parser.fFail(line, "bits takes ID and rows");
+            }
+            const auto id = parser.fWhole(line, 1, cU16);
+            if (!id)
+            {
+                return false;
+            }
+            tFontGlyphSource* owner = nullptr;
+            for (tFontGlyphSource& glyph : font.mGlyphs)
+            {
+                owner = glyph.mId == *id ? &glyph : owner;
+            }
+            if (owner == nullptr)
+            {
+                return parser.fFail(line, "bits for a glyph not given before them");
+            }
+            owner->mBits.clear();
+            for (std::size_t at = 2; at < words; ++at)
+            {
+                const std::string& row = line.mWords[at];
+                char* end = nullptr;
+                const unsigned long value = std::strtoul(row.c_str(), &end, 16);
+                if (row.empty() || row.size() > 2 || end != row.c_str() + row.size())
+                {
+                    return parser.fFail(line, "a row is one or two hexadecimal digits: " + row);
+                }
+                owner->mBits.push_back(static_cast<u8>(value));
+            }
+        }
         else if (kind == "default")
         {
             if (words != 2 || defaultId)
@@ -269,6 +326,41 @@ bool fParseFontSource(std::string_view text, tFontSource& font, std::string& err
         return false;
     }
     return true;
+}
+
+std::vector<u8> fDrawFontPage(const tFontSource& source)
+{
+    const u32 width = source.mDesc.mScaleW;
+    const u32 height = source.mDesc.mScaleH;
+    if (width > cMaxFontPageSide || height > cMaxFontPageSide)
+    {
+        return {};
+    }
+    std::vector<u8> pixels(static_cast<std::size_t>(width) * height * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    }
+    for (const tFontGlyphSource& glyph : source.mGlyphs)
+    {
+        if (glyph.mPage != 0)
+        {
+            continue;
+        }
+        for (u32 row = 0; row < glyph.mBits.size(); ++row)
+        {
+            for (u32 column = 0; column < 8; ++column)
+            {
+                const u32 x = glyph.mX + column;
+                const u32 y = glyph.mY + row;
+                if ((glyph.mBits[row] & (0x80u >> column)) != 0 && x < width && y < height)
+                {
+                    pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = 255;
+                }
+            }
+        }
+    }
+    return pixels;
 }
 
 bool fCompileFontSource(std::string_view text, std::vector<u8>& image, std::string& error)

@@ -34,6 +34,7 @@
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tLineList.hpp"
 #include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
@@ -219,6 +220,7 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tColoredQuad::fExportScriptInterface(vm);
     Gui::tLineList::fExportScriptInterface(vm);
     Gui::tAnimatedQuad::fExportScriptInterface(vm);
+    Gui::tAsyncTexturedQuad::fExportScriptInterface(vm);
     Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);

@@ -1,5 +1,9 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 
+#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
+#include "engine/gfx/canvas/tText.hpp"
+#include "engine/gfx/canvas/tTexturedQuad.hpp"
+
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -352,6 +356,23 @@ TEST_F(CanvasScript, ThinkCallbacksRunOnceInOrder)
     }
     fRunCanvasThinkCallbacks();
     EXPECT_EQ(fEval<s32>("::order.len()"), 3);
+}
+// What scripts reach of the loading quads and of localised text: a null text bakes the empty text
+// in every form, and the behaviours are constants the compiler knows.
+TEST_F(CanvasScript, LoadingQuadsAndLocalisedBakesAreBound)
+{
+    tText::fExportScriptInterface(fVm());
+    tTexturedQuad::fExportScriptInterface(fVm());
+    tAsyncTexturedQuad::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun("local t = ::Gui.Text(); t.BakeLocString(null); t.BakeLocString(null, 1);"
+                     "t.BakeBoxLocString(50.0, null); t.BakeBoxLocString(50.0, null, 2); ::width <- t.Width;"
+                     "local q = ::Gui.AsyncTexturedQuad(); q.SetTexture(\"\"); ::loaded <- q.IsLoaded();"))
+        << mLog.fText();
+    EXPECT_EQ(fEval<f32>("::width"), 0.0f);
+    EXPECT_FALSE(fEval<bool>("::loaded"));
+    EXPECT_EQ(fEval<s32>("TEXTUREDQUAD_ASYNCBEHAVIOR_NONE * 100 + TEXTUREDQUAD_ASYNCBEHAVIOR_SETRECTFROMTEXTURE * 10 +"
+                         "TEXTUREDQUAD_ASYNCBEHAVIOR_SETRECTFROMTEXTURECENTERED"),
+              12);
 }
 } // namespace
 } // namespace Ekr::Gui

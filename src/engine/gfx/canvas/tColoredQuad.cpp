@@ -24,6 +24,7 @@ void tColoredQuad::fSetUpGeometry()
 {
     mMaterial = mSource.mSolidColorMaterial.fGetRawPtr();
     mGeometry.fSetPrimitiveType(Gfx::cPrimitiveTriangleList);
+    mGeometry.fSetRenderStateOverride(&cCanvasRenderState);
     mGeometry.fResetDeviceObjects(mSource.mSolidColorVerts.fGetRawPtr(), mSource.mIndices.fGetRawPtr());
     if (mGeometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 6, 2))
     {

@@ -50,6 +50,7 @@ glyph 86 9 8 0 8 12 0 2 page 0 channel 4
 glyph 63 6 16 0 5 12 0 2
 kern 65 86 -2
 default 63
+bits 65 80 41
 )";
 
 lip::tLoadResult fLoad(std::vector<u8> bytes, tPinList& pins)
@@ -77,6 +78,44 @@ TEST(FontCompiler, ASourceCompilesToAFontThatMeasuresAsWritten)
     EXPECT_EQ(font.fTextWidth(u"AV", 2), 17.0f);
     EXPECT_EQ(font.fGlyph(u'V').mChannel, 4u);
     EXPECT_EQ(font.fGlyph(u'Z').mXAdvance, 6) << "no at sign: the default glyph";
+
+    // The page names a texture: it is drawn with the engine's font material file and the
+    // texture's compiled file, blended by source alpha (factor 2) over one minus it (3).
+    const lip::tFontMaterial* material = file.mPages[0].mMaterial.get();
+    ASSERT_NE(material, nullptr);
+    const auto path = [](const lip::tLoadInPlaceResourcePtr* entry)
+    { return entry != nullptr ? std::string(entry->base.mRawPath.fBegin()) : std::string(); };
+    EXPECT_EQ(path(material->mFontMap.get()), "gui\\font\\_devfont_d.pngb");
+    EXPECT_EQ(material->mFontMap.get()->base.mClassId, Rtti::FixedId::tTextureFile);
+    EXPECT_EQ(path(material->base.mMaterialFile.get()), "shaders\\engine\\font.mtlb");
+    EXPECT_EQ(material->mVsSlot, 1u);
+    EXPECT_EQ(material->mPsSlot, 2u);
+    EXPECT_EQ(material->base.mRenderState.mSrcDstBlend, 0x32u);
+    EXPECT_NE(material->base.mRenderState.mFlags & 0x4u, 0u) << "blended";
+}
+
+// The page texture: white, opaque only where a bit of a glyph's rows is set, from the cell's
+// corner (A's cell is at 0, 0: row 0 is 0x80, row 1 is 0x41).
+TEST(FontCompiler, ThePageIsDrawnFromTheGlyphBitmaps)
+{
+    Tools::tFontSource font;
+    std::string error;
+    ASSERT_TRUE(Tools::fParseFontSource(cSource, font, error)) << error;
+    const std::vector<u8> page = Tools::fDrawFontPage(font);
+    ASSERT_EQ(page.size(), 128u * 64u * 4u);
+    const auto alpha = [&](u32 x, u32 y) { return page[(y * 128 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 255);
+    EXPECT_EQ(alpha(1, 0), 0);
+    EXPECT_EQ(alpha(0, 1), 0);
+    EXPECT_EQ(alpha(1, 1), 255);
+    EXPECT_EQ(alpha(7, 1), 255);
+    EXPECT_EQ(alpha(8, 1), 0) << "the next cell";
+    EXPECT_EQ(alpha(0, 2), 0) << "rows not given are clear";
+    EXPECT_EQ((std::vector<u8>{page[0], page[1], page[2]}), (std::vector<u8>{255, 255, 255}));
+    // A page side the metrics can claim but no page image needs is not drawn (65,535 squared
+    // would be 17 GB).
+    font.mDesc.mScaleW = 65535;
+    EXPECT_TRUE(Tools::fDrawFontPage(font).empty());
 }
 
 TEST(FontCompiler, FaultsNameTheirLine)
@@ -96,6 +135,9 @@ TEST(FontCompiler, FaultsNameTheirLine)
              tCase{"font F 16 13 128 64\ndefault 63\n", "2: the default glyph 63 is not given"},
              tCase{"font F 16 13 128 64\npage a.png\nglyph 65 1 0 0 1 1 0 0 page 1\n", "on page 1 of 1"},
              tCase{"font F 16 13 128 64\nwidth 3\n", "2: unknown directive"},
+             tCase{"font F 16 13 128 64\nbits 65 80\n", "2: bits for a glyph not given before them"},
+             tCase{"font F 16 13 128 64\nglyph 65 1 0 0 1 1 0 0\nbits 65 100\n", "3: a row is one or two"},
+             tCase{"font F 16 13 128 64\nglyph 65 1 0 0 1 1 0 0\nbits 65 8g\n", "3: a row is one or two"},
              tCase{"", "no font line"},
          })
     {

@@ -23,6 +23,7 @@ tLineList::tLineList() : tLineList(Gfx::tDefaultAllocators::fInstance()) {}
 tLineList::tLineList(Gfx::tDefaultAllocators& source) : mSource(source)
 {
     mGeometry.fSetPrimitiveType(Gfx::cPrimitiveLineList);
+    mGeometry.fSetRenderStateOverride(&cCanvasRenderState);
 }
 
 tLineList::~tLineList()

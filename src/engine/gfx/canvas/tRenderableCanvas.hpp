@@ -9,12 +9,19 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/render/tRenderInstance.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 
 namespace Ekr::Gui
 {
 // A colour as the solid-colour vertices hold it: each component the byte
 // trunc(clamp(c * 255, 0, 255)), red in the lowest byte, alpha in the highest.
 u32 fPackVertexColor(const Math::tVec4f& rgba) noexcept;
+
+// The state the 2-D geometry of quads and lines draws in, whatever their material's: colour
+// written, blended by source alpha over one minus it, both faces (the layer's y runs downwards,
+// which turns the quads' winding), no depth.
+inline constexpr Gfx::tRenderState cCanvasRenderState{
+    Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cBlend | Gfx::tRenderState::cNoCulling, 0, 0x32, 0, 0};
 
 class tRenderableCanvas : public tCanvas, public Gfx::tRenderInstance
 {

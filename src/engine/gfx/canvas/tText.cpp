@@ -70,6 +70,16 @@ void tText::fBake(std::string_view utf8, s32 alignment)
     fBake(wide.c_str(), static_cast<u32>(wide.size()), alignment);
 }
 
+void tText::fBake(const tLocalizedString& text, s32 alignment)
+{
+    fBake(text.fCStr(), text.fLength(), alignment);
+}
+
+f32 tText::fBakeBox(f32 boxWidth, const tLocalizedString& text, s32 alignment)
+{
+    return fBakeBox(boxWidth, text.fCStr(), text.fLength(), alignment);
+}
+
 f32 tText::fBakeBox(f32 boxWidth, const char16_t* text, u32 count, s32 alignment)
 {
     if (mGeometry.fFont() == nullptr)
@@ -183,6 +193,28 @@ void fScriptBakeBoxCString3(tText& text, f32 width, const char* utf8, s32 alignm
 {
     text.fBakeBox(width, utf8 != nullptr ? utf8 : "", alignment);
 }
+// A value that is no localised string (null among them) bakes the empty text.
+const tLocalizedString& fScriptLocString(const tScriptObject& value)
+{
+    const tLocalizedString* text = fScriptInstancePointer<tLocalizedString>(value);
+    return text != nullptr ? *text : tLocalizedString::fEmptyString();
+}
+void fScriptBakeLocString1(tText& text, const tScriptObject& value)
+{
+    text.fBake(fScriptLocString(value));
+}
+void fScriptBakeLocString2(tText& text, const tScriptObject& value, s32 alignment)
+{
+    text.fBake(fScriptLocString(value), alignment);
+}
+void fScriptBakeBoxLocString2(tText& text, f32 width, const tScriptObject& value)
+{
+    text.fBakeBox(width, fScriptLocString(value));
+}
+void fScriptBakeBoxLocString3(tText& text, f32 width, const tScriptObject& value, s32 alignment)
+{
+    text.fBakeBox(width, fScriptLocString(value), alignment);
+}
 const char* fScriptTypeOf(tText&)
 {
     return "Text";
@@ -206,6 +238,10 @@ void tText::fExportScriptInterface(tScriptVm& vm)
         .fOverload("BakeCString", &fScriptBakeCString2, 2)
         .fOverload("BakeBoxCString", &fScriptBakeBoxCString2, 2)
         .fOverload("BakeBoxCString", &fScriptBakeBoxCString3, 3)
+        .fOverload("BakeLocString", &fScriptBakeLocString1, 1)
+        .fOverload("BakeLocString", &fScriptBakeLocString2, 2)
+        .fOverload("BakeBoxLocString", &fScriptBakeBoxLocString2, 2)
+        .fOverload("BakeBoxLocString", &fScriptBakeBoxLocString3, 3)
         .fProp("Width", &T::fWidth)
         .fProp("Height", &T::fHeight)
         .fFunc("Compact", &fScriptCompact)

@@ -10,6 +10,8 @@
 #include "engine/gfx/canvas/tRenderableCanvas.hpp"
 #include "engine/gfx/canvas/tTextGeometry.hpp"
 
+#include "engine/base/localisation/tLocalizedString.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -46,10 +48,13 @@ public:
     // (right).
     void fBake(const char16_t* text, u32 count, s32 alignment);
     void fBake(std::string_view utf8, s32 alignment = cAlignLeft);
+    // A null text bakes the empty text.
+    void fBake(const tLocalizedString& text, s32 alignment = cAlignLeft);
     // Lines no wider than the box, each placed by the alignment (a right-aligned line ends at
     // the box's width); the height.
     f32 fBakeBox(f32 boxWidth, const char16_t* text, u32 count, s32 alignment);
     f32 fBakeBox(f32 boxWidth, std::string_view utf8, s32 alignment = cAlignLeft);
+    f32 fBakeBox(f32 boxWidth, const tLocalizedString& text, s32 alignment = cAlignLeft);
     // The text kept, wrapped left-aligned at the width; the height (the debug texts' form).
     f32 fSetText(const std::string& text, f32 wrapWidth);
     // The last text given to fSetText.

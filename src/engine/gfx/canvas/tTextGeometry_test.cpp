@@ -324,6 +324,15 @@ TEST_F(TextGeometryFonts, TextCanvasesBakeAlignAndCompact)
     EXPECT_FLOAT_EQ(text.fScale().x, 0.5f);
     EXPECT_EQ(text.fScale().y, 2.0f);
 
+    // Localised texts bake their characters; a null one bakes nothing.
+    text.fBake(tLocalizedString::fFromCString("aaaa"), Gui::tText::cAlignCentre);
+    EXPECT_EQ(text.fLocalRect().mLeft, -20.0f);
+    EXPECT_EQ(text.fLocalRect().mRight, 20.0f);
+    EXPECT_EQ(text.fBakeBox(45.0f, tLocalizedString::fFromCString("aaaa aaaa"), Gui::tText::cAlignLeft), 32.0f)
+        << "two lines";
+    text.fBake(tLocalizedString(), Gui::tText::cAlignLeft);
+    EXPECT_EQ(text.fWidth(), 0.0f);
+
     // A right-aligned line of a box ends at the box's width; the rectangle spans the box.
     text.fBakeBox(200.0f, u"aaaaa", 5, Gui::tText::cAlignRight);
     const auto& vertices = tTextGeometry::fScratch().mVertices;

@@ -1,9 +1,13 @@
 #include "engine/gfx/canvas/tTexturedQuad.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
+#include "engine/gfx/textures/TextureFileRecords.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -13,7 +17,11 @@ tTexturedQuad::tTexturedQuad() : tTexturedQuad(Gfx::tDefaultAllocators::fInstanc
 
 tTexturedQuad::tTexturedQuad(Gfx::tDefaultAllocators& source) : mSource(source), mMaterial(new Gfx::tFullBrightMaterial)
 {
+    // Drawn by the set's full-bright file (none before the screen has loaded the set's files).
+    mMaterial->fSetMaterialFileResource(
+        mSource.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr());
     mGeometry.fSetPrimitiveType(Gfx::cPrimitiveTriangleList);
+    mGeometry.fSetRenderStateOverride(&cCanvasRenderState);
     mGeometry.fResetDeviceObjects(mSource.mFullBrightVerts.fGetRawPtr(), mSource.mIndices.fGetRawPtr());
     if (mGeometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 6, 2))
     {
@@ -110,12 +118,85 @@ void tTexturedQuad::fCopyIntoAllocation()
     }
 }
 
+namespace
+{
+// The error-report variables of texture application, registered the first time a texture is
+// applied; the quad does not read them.
+void fRegisterTextureReports()
+{
+    static const char* const cLevels[] = {"None", "Log", "Warning", "Assert"};
+    static const tEnumNames cLevelNames("ErrorReport", cLevels, 4);
+    static tDevVarEnum setLoading("Resources_Errors_TexturedQuadSetLoading", 2, cLevelNames);
+    static tDevVarEnum setUnloaded("Resources_Errors_TexturedQuadSetUnloaded", 3, cLevelNames);
+}
+} // namespace
+
 void tTexturedQuad::fSetTextureObject(const Gfx::tTextureReference& texture, const Math::tVec2f& size)
 {
+    fDropPendingTexture();
+    mTexture.fRelease();
     mMaterial->mColorMap = texture;
     mMaterial->mColorMap.fSetSampler(0, 1);
     mTextureSize = size;
     fSetRect(size);
+}
+
+Math::tVec2f tTexturedQuad::fTextureDimensions() const noexcept
+{
+    if (mTexture)
+    {
+        const auto* file = mTexture->fFileAs<lip::tTextureFile>(Rtti::FixedId::tTextureFile);
+        if (file != nullptr && mTexture->fIsLoaded())
+        {
+            return Math::tVec2f(static_cast<f32>(file->mWidth), static_cast<f32>(file->mHeight));
+        }
+        return Math::tVec2f(0.0f, 0.0f);
+    }
+    return mTextureSize;
+}
+
+tResourcePtr tTexturedQuad::fQueryTexture(const char* path) const
+{
+    if (mSource.mResourceDepot == nullptr)
+    {
+        return tResourcePtr();
+    }
+    return mSource.mResourceDepot->fQuery({Rtti::FixedId::tTextureFile, fAddBinarySuffix(tFilePathPtr(path))});
+}
+
+void tTexturedQuad::fApplyTexture(tResource& texture)
+{
+    fRegisterTextureReports();
+    mTexture = &texture;
+    mMaterial->mColorMap.fSetResource(&texture);
+    mMaterial->mColorMap.fSetSampler(0, 1);
+}
+
+void tTexturedQuad::fDropPendingTexture() noexcept
+{
+    mPendingLoaded.fDetachAll();
+    mPendingTexture.fRelease();
+}
+
+void tTexturedQuad::fSetTextureResource(tResource* texture)
+{
+    if (texture == nullptr)
+    {
+        return;
+    }
+    const tResourcePtr held(texture);
+    if (texture->fIsLoading())
+    {
+        texture->fBlockUntilLoaded();
+    }
+    if (!texture->fHasData() || texture->fIsLoading())
+    {
+        texture->fLoadDefault(this);
+        texture->fBlockUntilLoaded();
+    }
+    fDropPendingTexture();
+    fApplyTexture(*texture);
+    fSetRect(fTextureDimensions());
 }
 
 void tTexturedQuad::fSetTexturePath(const char* path)
@@ -125,10 +206,66 @@ void tTexturedQuad::fSetTexturePath(const char* path)
         tScriptVm::fDumpCallstack();
         return;
     }
-    if (mSource.mResourceDepot != nullptr)
+    const tResourcePtr texture = fQueryTexture(path);
+    fSetTextureResource(texture.fGetRawPtr());
+}
+
+void tTexturedQuad::fSetTextureAsync(const char* path, u32 behaviour)
+{
+    if (path == nullptr || path[0] == '\0')
     {
-        mMaterial->mColorMap.fSetFromPath(*mSource.mResourceDepot, tFilePathPtr(path));
-        mMaterial->mColorMap.fSetSampler(0, 1);
+        tScriptVm::fDumpCallstack();
+        return;
+    }
+    if (behaviour > cAsyncRectFromTextureCentred)
+    {
+        return;
+    }
+    const tResourcePtr texture = fQueryTexture(path);
+    if (!texture)
+    {
+        return;
+    }
+    fDropPendingTexture();
+    mPendingBehaviour = behaviour;
+    mPendingTexture = texture;
+    texture->fLoad(2);
+    texture->fLoadDefault(this);
+    // Runs the completion at once when nothing is left to load.
+    texture->fCallWhenLoaded(mPendingLoaded);
+}
+
+void tTexturedQuad::fOnPendingLoaded(void* self, tResource& texture, u32 success)
+{
+    auto& quad = *static_cast<tTexturedQuad*>(self);
+    if (quad.mPendingTexture.fGetRawPtr() != &texture)
+    {
+        return;
+    }
+    // Kept until the quad is done with it: the pending reference may be the last.
+    const tResourcePtr held(&texture);
+    const bool loaded = success != 0 && texture.fHasData();
+    if (loaded)
+    {
+        quad.fApplyTexture(texture);
+    }
+    quad.fDropPendingTexture();
+    if (!loaded)
+    {
+        return;
+    }
+    const Math::tVec2f size = quad.fTextureDimensions();
+    switch (quad.mPendingBehaviour)
+    {
+    case cAsyncKeepRect:
+        quad.fRebuild(quad.fLocalRect());
+        break;
+    case cAsyncRectFromTexture:
+        quad.fSetRect(size);
+        break;
+    default:
+        quad.fSetRect(Math::tVec2f(-size.x / 2.0f, -size.y / 2.0f), size);
+        break;
     }
 }
 
@@ -181,6 +318,15 @@ void fScriptSetRect(tTexturedQuad& quad, const Math::tVec2f& position, const Mat
 {
     quad.fSetRect(position, size);
 }
+void fScriptSetTextureAsync(tTexturedQuad& quad, const char* path, s32 behaviour)
+{
+    // A negative behaviour is as unknown as one above the last.
+    quad.fSetTextureAsync(path, behaviour < 0 ? 0xFFFFFFFFu : static_cast<u32>(behaviour));
+}
+void fScriptSetTextureAsyncCentred(tTexturedQuad& quad, const char* path)
+{
+    quad.fSetTextureAsync(path, tTexturedQuad::cAsyncRectFromTextureCentred);
+}
 s32 fScriptFramerate(tAnimatedQuad& quad)
 {
     return static_cast<s32>(quad.fFramerate());
@@ -212,6 +358,8 @@ void tTexturedQuad::fExportScriptInterface(tScriptVm& vm)
     using T = tTexturedQuad;
     tScriptDerivedClass<T, tRenderableCanvas, tScriptCountedAlloc<T>> quad(vm.fVm());
     quad.fFunc("SetTexture", &T::fSetTexturePath)
+        .fFunc("SetTextureAsync", &fScriptSetTextureAsync)
+        .fFunc("SetTextureAsyncCentered", &fScriptSetTextureAsyncCentred)
         .fOverload("SetRect", &fScriptSetRectSize, 1)
         .fOverload("SetRect", &fScriptSetRect, 2)
         .fFunc("TextureDimensions", &T::fTextureDimensions)
@@ -219,6 +367,11 @@ void tTexturedQuad::fExportScriptInterface(tScriptVm& vm)
         .fFunc("CenterPivot", &T::fCenterPivot)
         .fFunc("SetTextureRect", &T::fSetTextureRect);
     vm.fNamespace("Gui").fBind("TexturedQuad", quad);
+    vm.fConstTable()
+        .fConst("TEXTUREDQUAD_ASYNCBEHAVIOR_NONE", static_cast<s32>(cAsyncKeepRect))
+        .fConst("TEXTUREDQUAD_ASYNCBEHAVIOR_SETRECTFROMTEXTURE", static_cast<s32>(cAsyncRectFromTexture))
+        .fConst("TEXTUREDQUAD_ASYNCBEHAVIOR_SETRECTFROMTEXTURECENTERED",
+                static_cast<s32>(cAsyncRectFromTextureCentred));
 }
 
 void tAnimatedQuad::fExportScriptInterface(tScriptVm& vm)

@@ -6,6 +6,8 @@
 // through a grid of frames in its texture (script class "AnimatedQuad"). Changes of the
 // rectangle write the four vertices again; changes of the texture rectangle copy them into the
 // same allocation. A failed allocation leaves the quad without a batch until the next rebuild.
+// Textures come from the allocator set's depot by path: at once (the call waits for the load) or
+// in the background, applied when the load ends; a later request replaces a pending one.
 
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
 #include "engine/gfx/canvas/tRenderableCanvas.hpp"
@@ -45,12 +47,28 @@ public:
     void fSetTextureRect(const Math::tVec2f& position, const Math::tVec2f& size);
     // A texture that is no resource, with its size: its rectangle at the origin.
     void fSetTextureObject(const Gfx::tTextureReference& texture, const Math::tVec2f& size);
+    // What a background load does once its texture is in: keep the rectangle (its texture
+    // coordinates rebuilt), take the texture's size at the origin, or centred on the origin.
+    enum : u32
+    {
+        cAsyncKeepRect = 0,
+        cAsyncRectFromTexture = 1,
+        cAsyncRectFromTextureCentred = 2,
+    };
+
+    // Waits until the texture has loaded (starting a load when it holds no data), drops any
+    // pending background load, and shows it: the rectangle becomes its size at the origin.
+    void fSetTextureResource(tResource* texture);
     // An empty path changes nothing and dumps the script call stack; else the texture of the
-    // path from the allocator set's depot becomes the material's (its size is not known until
-    // the texture resource reports it).
+    // path (its compiled name) from the allocator set's depot is shown as above.
     void fSetTexturePath(const char* path);
-    // The texture's size: the size given with a texture object, else 0, 0.
-    Math::tVec2f fTextureDimensions() const noexcept { return mTextureSize; }
+    // Starts loading the texture of the path and shows it when the load ends with data (a failed
+    // load leaves the quad as it was). An empty path, or a behaviour above 2, changes nothing.
+    void fSetTextureAsync(const char* path, u32 behaviour);
+    bool fHasPendingTexture() const noexcept { return static_cast<bool>(mPendingTexture); }
+    // The loaded texture's size (0, 0 while it is not loaded); with a texture object, the size
+    // given with it; else 0, 0.
+    Math::tVec2f fTextureDimensions() const noexcept;
 
     const tVertex* fVertices() const noexcept { return mVertices; }
     const Gfx::tDynamicGeometry& fGeometry() const noexcept { return mGeometry; }
@@ -67,11 +85,20 @@ protected:
 
 private:
     void fCopyVertices();
+    tResourcePtr fQueryTexture(const char* path) const;
+    void fApplyTexture(tResource& texture);
+    void fDropPendingTexture() noexcept;
+    static void fOnPendingLoaded(void* self, tResource& texture, u32 success);
 
     Gfx::tDefaultAllocators& mSource;
     tRefCounterPtr<Gfx::tFullBrightMaterial> mMaterial;
     Gfx::tDynamicGeometry mGeometry{0};
+    // The texture resource the material shows (null with a texture object or none).
+    tResourcePtr mTexture;
     Math::tVec2f mTextureSize{0.0f, 0.0f};
+    tResourcePtr mPendingTexture;
+    tResource::tObserver mPendingLoaded{this, &fOnPendingLoaded};
+    u32 mPendingBehaviour = cAsyncKeepRect;
 };
 
 class tAnimatedQuad : public tTexturedQuad

@@ -43,7 +43,12 @@ Math::tMat3f tFontMaterial::fShadowMatrix(const Math::tMat3f& world, u8 dx, u8 d
 
 void tFontMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
-    fApplyShaders(0, mVsSlot, 0, mPsSlot, device, pass, batch);
+    if (fApplyShaders(0, mVsSlot, 0, mPsSlot, device, pass, batch))
+    {
+        // The glyphs' coverage comes from the page.
+        static const tShaderConstant& fontMap = fShaderGlobalConstant(*fFindShaderGlobal("gFontMap"));
+        fConstantsForThread()->fSetSamplerState(fontMap, mFontMap);
+    }
 }
 
 void tFontMaterial::fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,

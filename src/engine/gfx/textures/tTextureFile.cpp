@@ -210,6 +210,8 @@ void fRegisterTextureFileClasses() noexcept
 {
     static std::once_flag once;
     std::call_once(once, &fRegisterTextureFileRecords);
+    // The references' resolver is put back each time: a test may have replaced it.
+    tTextureReference::fSetTextureFileResolver(&fResolveTexture);
 }
 
 u32 fTextureMipDropLimit(u32 width, u32 height) noexcept

@@ -40,7 +40,8 @@ public:
 // Mip reads one streaming pass may issue.
 inline constexpr u32 cTextureReadBudget = 15;
 
-// Registers the texture file class, its load hooks and the texture references' resolver; once.
+// Registers the texture file class and its load hooks (once) and installs the texture references'
+// resolver (each call).
 void fRegisterTextureFileClasses() noexcept;
 
 // How many times both sides halve while both stay above 512.
