@@ -24,7 +24,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,7 +187,6 @@ TEST(GameProgram, TerminationRequestClosesTheGame)
 // the request.
 TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoes)
 {
-    using tClock = std::chrono::steady_clock;
     const struct
     {
         const char* mName;
@@ -211,16 +209,12 @@ TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoe
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd(c.mScript);
         TestSupport::tChildRun run = tree.fProgramRun({"--headless"}, {});
-        tClock::time_point signalled;
-        run.mWhileRunning = [&signalled](pid_t pid)
-        {
-            // Long enough for the front end to load and its script to run on a busy machine.
-            std::this_thread::sleep_for(std::chrono::seconds(6));
-            signalled = tClock::now();
-            ::kill(pid, SIGTERM);
-        };
+        // The request comes once the script is running.
+        run.mSignalWhen = c.mInOrder ? "rearmed 100 times" : "spinning";
+        run.mSignal = SIGTERM;
         const TestSupport::tChildResult result = TestSupport::fRunChild(run);
-        const double seconds = std::chrono::duration<double>(tClock::now() - signalled).count();
+        ASSERT_TRUE(result.fSignalled()) << result.mErrors;
+        const double seconds = std::chrono::duration<double>(result.mEndedAt - result.mSignalledAt).count();
         EXPECT_LT(seconds, 1.0) << result.mErrors;
         const int stopped = fLinesWith(result.mErrors, {"did not end after a termination signal"});
         if (c.mInOrder)

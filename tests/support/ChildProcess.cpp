@@ -210,9 +210,16 @@ tChildResult fRunChild(const tChildRun& run)
                     --open;
                 }
             }
+            if (!run.mSignalWhen.empty() && !result.fSignalled() &&
+                result.mErrors.find(run.mSignalWhen) != std::string::npos)
+            {
+                result.mSignalledAt = tClock::now();
+                ::kill(pid, run.mSignal);
+            }
         }
         int status = 0;
         const bool ended = fWaitUntil(pid, status, deadline);
+        result.mEndedAt = tClock::now();
         if (!ended)
         {
             ::kill(pid, SIGKILL);

@@ -7,6 +7,7 @@
 // past the limit fails with EFBIG) and is killed when it outlives its time. A server runs beside
 // the tests instead, until it is stopped; every wait for it is bounded too.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct tChildRun
     std::vector<int> mBlockedSignals;
     // Called once the program runs, with its process id.
     std::function<void(pid_t)> mWhileRunning;
+    // When not empty: the program is sent mSignal once its standard error first holds this text
+    // (the run then goes on to the program's end).
+    std::string mSignalWhen;
+    int mSignal = 0;
     // How long the program may run (a server: how long it may take to print its first line).
     int mTimeoutMs = 30000;
     // A server whose further output the test reads (fReadLine); otherwise its standard output is
@@ -45,7 +50,11 @@ struct tChildResult
     // Standard output and standard error, each whole.
     std::string mOutput;
     std::string mErrors;
+    // When the run sent mSignal (for mSignalWhen), and when the program's end was seen.
+    std::chrono::steady_clock::time_point mSignalledAt;
+    std::chrono::steady_clock::time_point mEndedAt;
 
+    bool fSignalled() const noexcept { return mSignalledAt != std::chrono::steady_clock::time_point(); }
     bool fExited() const noexcept;
     // The signal that ended the program; 0 when it exited or never ran.
     int fSignal() const noexcept;
