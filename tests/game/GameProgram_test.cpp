@@ -736,7 +736,8 @@ std::string fLongMatchScript(bool withGoalBox)
     const std::string goalBox = "        RegisterGoalBox(level.FirstChildWithName(\"dev_goalbox\"))\n";
     const std::size_t timerAt = text.find(timer);
     const std::size_t goalBoxAt = text.find(goalBox);
-    if (timerAt == std::string::npos || goalBoxAt == std::string::npos || text.find(nothingLeft) == std::string::npos)
+    if (timerAt == std::string::npos || goalBoxAt == std::string::npos ||
+        text.find(nothingLeft) == std::string::npos)
     {
         return "";
     }
@@ -780,12 +781,13 @@ TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByIts
         std::vector<Ekr::u8> image;
         ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
         const tGameTree tree;
-        const TestSupport::tChildResult result = fRunSampleTree(
-            tree, {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
-                   {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
-                   {"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
-                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
-            "6000");
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree,
+                           {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
+                            {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+                            {"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
+                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
+                           "6000");
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"preloading the game effect"}), 0) << result.mErrors;
