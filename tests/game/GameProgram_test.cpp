@@ -776,6 +776,99 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The development level's script for a long match: without its three-second timer, and ending
+// the match (which its watch then ends the game on) once no wave or enemy is left; without the
+// goal box's registration when `withGoalBox` is false, so that its soldiers stand at the road's
+// end. Empty when the script is not as expected.
+std::string fLongMatchScript(bool withGoalBox)
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.nut", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string timer = "    GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })\n";
+    const std::string nothingLeft = "\"Wave script: no waves or enemies left\", false)\n";
+    const std::string goalBox = "        RegisterGoalBox(level.FirstChildWithName(\"dev_goalbox\"))\n";
+    const std::size_t timerAt = text.find(timer);
+    const std::size_t goalBoxAt = text.find(goalBox);
+    if (timerAt == std::string::npos || goalBoxAt == std::string::npos ||
+        text.find(nothingLeft) == std::string::npos)
+    {
+        return "";
+    }
+    text.erase(timerAt, timer.size());
+    text.insert(text.find(nothingLeft) + nothingLeft.size(), "        SetMatchEnded(false)\n");
+    if (!withGoalBox)
+    {
+        text.erase(text.find(goalBox), goalBox.size());
+    }
+    return text;
+}
+
+// The development level's wave of 30 soldiers, a quarter of a second apart, in a long match: the
+// game's own time limit is never the end. With its goal box (of 1000 hit points here, so that it
+// never falls), each soldier is either destroyed by the turret or walks the road into the zone
+// and scores; without it, the soldiers stand where the road ends, beside the turret, and the
+// turret destroys every one of them as they stand. Either way the match ends once nothing is
+// left, which ends the game with status 0 before its frames run out; the run warns of nothing
+// the sample tree could avoid.
+TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByItself)
+{
+    std::string error;
+    std::vector<Ekr::u8> waves;
+    std::ifstream wavesIn(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev_waves.tab", std::ios::binary);
+    std::string wavesText{std::istreambuf_iterator<char>(wavesIn), std::istreambuf_iterator<char>()};
+    const std::string four = "SOLDIER | gen_north | | 4 |";
+    ASSERT_NE(wavesText.find(four), std::string::npos);
+    wavesText.replace(wavesText.find(four), four.size(), "SOLDIER | gen_north | | 30 |");
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
+    std::vector<Ekr::u8> units;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        fTableWithCells("unitsshared.tab", "DEV_GOALBOX",
+                        {{18, "1000"}, {19, "1000"}, {20, "1000"}, {21, "1000"}, {22, "1000"}}),
+        units, error))
+        << error;
+    for (const bool withGoalBox : {true, false})
+    {
+        SCOPED_TRACE(withGoalBox ? "with its goal box" : "without a goal box");
+        const std::string script = fLongMatchScript(withGoalBox);
+        ASSERT_FALSE(script.empty()) << "the level's script changed";
+        std::vector<Ekr::u8> image;
+        ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
+        const tGameTree tree;
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree,
+                           {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
+                            {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+                            {"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
+                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
+                           "6000");
+        EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"preloading the game effect"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        const auto fCount = [&lines](const std::string& line)
+        { return std::count(lines.begin(), lines.end(), line); };
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Wave unit SOLDIER ", " of 30 out of gen_north"}), 30)
+            << result.mErrors;
+        const auto destroyed = fCount("Wave unit SOLDIER destroyed");
+        const int scored = fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by SOLDIER for 10"});
+        EXPECT_EQ(destroyed + scored, 30) << result.mErrors;
+        if (withGoalBox)
+        {
+            EXPECT_GE(destroyed, 1) << result.mErrors;
+            EXPECT_GE(scored, 1) << result.mErrors;
+        }
+        else
+        {
+            EXPECT_EQ(destroyed, 30) << result.mErrors;
+        }
+        EXPECT_EQ(fCount("Wave script: no waves or enemies left"), 1) << result.mErrors;
+        // Ended by the match, long before its 6000 frames of a sixtieth of a second.
+        const double stopped = fStoppedAfter(result.mErrors);
+        EXPECT_GT(stopped, 0.0) << result.mErrors;
+        EXPECT_LT(stopped, 60.0) << result.mErrors;
+    }
+}
+
 // The lines of the game effects a run plays (`Debug_Effects_PrintNamesWhenPlayed`), in order.
 std::vector<std::string> fGameEffectLines(const std::string& text)
 {

@@ -159,7 +159,8 @@ TEST(FilePackageEntries, TheIndexFindsWhatTheSearchFinds)
     ASSERT_TRUE(index.fIsBuilt());
     const auto fFirstNamed = [&](const std::string& name)
     {
-        const auto at = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+        const auto at =
+            std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
         return at == entries.end() ? -1 : static_cast<s32>(at - entries.begin());
     };
     std::vector<std::string> queries = {"n7", "N7", "dup", "x/one", "missing", "n300", ""};
@@ -758,13 +759,15 @@ TEST(StandardProviders, PackagesFirstThenTheGameRootToldByTheMetaPackage)
     const tTempFolder folder;
     fSetFileReaderLevelCount(5);
     std::string error;
-    const auto fWrite = [&](const std::string& name, const std::vector<pak::tSourceFile>& files)
+    const auto fWrite =
+        [&](const std::string& name, const std::vector<pak::tSourceFile>& files, bool indexOnly = false)
     {
-        const std::vector<u8> bytes = pak::fBuildPackage(files, {false}, error);
+        const std::vector<u8> bytes = pak::fBuildPackage(files, {false, indexOnly}, error);
         ASSERT_FALSE(bytes.empty()) << error;
         folder.fWriteRaw("data/" + name, fText(bytes));
     };
-    fWrite("meta.sacb", {{"textures/listed.pngb", fBytesOf("-")}, {"notes.txt", fBytesOf("-")}});
+    // The meta package as the build writes it: an index whose entries hold no bytes.
+    fWrite("meta.sacb", {{"textures/listed.pngb", fBytesOf("-")}, {"notes.txt", fBytesOf("-")}}, true);
     fWrite("res.sacb", {{"notes.txt", fBytesOf("packed notes")}});
     folder.fWriteRaw("data/notes.txt", "loose notes");
     folder.fWriteRaw("data/textures/listed.pngb", "listed");

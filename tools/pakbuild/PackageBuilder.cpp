@@ -29,6 +29,11 @@ struct tEntry
 // The stored form of a file: its zlib stream when asked for and smaller, else its bytes.
 void fStore(tEntry& entry, const tBuildOptions& options)
 {
+    if (options.mIndexOnly)
+    {
+        entry.mStored.clear();
+        return;
+    }
     const std::vector<u8>& bytes = entry.mFile->mBytes;
     if (options.mCompress && !bytes.empty() && bytes.size() < 0xFFFFFFFFull / 2)
     {

@@ -22,6 +22,9 @@ struct tSourceFile
 struct tBuildOptions
 {
     bool mCompress = false;
+    // An index: every entry names its file and holds none of its bytes (a game root's meta
+    // package, which tells the engine which loose files exist).
+    bool mIndexOnly = false;
 };
 
 // The bytes of a package holding the files. Names that are empty, climb out of the package

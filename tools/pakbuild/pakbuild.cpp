@@ -1,8 +1,8 @@
 // pakbuild: packs every file below a folder into one ".sacb" package.
 //
-//   pakbuild [-z] <folder> <package.sacb>
+//   pakbuild [-z] [-i] <folder> <package.sacb>
 //
-// -z stores each file zlib-compressed when that makes it smaller.
+// -z stores each file zlib-compressed when that makes it smaller; -i writes an index only.
 
 #include "pakbuild/PackageBuilder.hpp"
 
@@ -13,12 +13,14 @@
 
 namespace
 {
-constexpr const char* cUsage = "usage: pakbuild [-z] <folder> <package.sacb>\n";
+constexpr const char* cUsage = "usage: pakbuild [-z] [-i] <folder> <package.sacb>\n";
 constexpr const char* cHelp =
     "\n"
     "Packs every regular file below the folder, named by its path inside the folder (lower case,\n"
     "backslashes), with its last-write time. -z stores a file zlib-compressed when that makes it\n"
-    "smaller. A link to a file is packed with the linked file's bytes under the link's own name;\n"
+    "smaller. -i writes an index: its entries name the files and hold none of their bytes (a\n"
+    "game root's meta package \"meta.sacb\", which tells the engine its loose files).\n"
+    "A link to a file is packed with the linked file's bytes under the link's own name;\n"
     "a link to a folder is not followed. Empty files are left out with a warning (the engine\n"
     "cannot load them), and so is the package itself when it is written inside the folder. The\n"
     "package is written whole or not at all.\n";
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "-z") == 0)
         {
             options.mCompress = true;
+        }
+        else if (std::strcmp(argv[i], "-i") == 0)
+        {
+            options.mIndexOnly = true;
         }
         else if (argv[i][0] == '-' && argv[i][1] != 0)
         {

@@ -1,6 +1,13 @@
 // The sample soldier's script: a character logic whose motion map blends idle and run by the
-// soldier's run blend, steered along its unit path by the infantry motion goal.
+// soldier's run blend, steered along its unit path by the infantry motion goal. A destroyed
+// soldier lies where it fell for a second, then its body leaves the level.
 //@standard 0 OnSoldierCreate
+
+// The unit's "UNIT_DESTROYED" level event (LEVEL_EVENT_UNIT_DESTROYED); the script compiler
+// does not know the game's constants.
+const cUnitDestroyedEvent = 0
+// Seconds a destroyed soldier's body stays.
+const cBodyStays = 1.0
 
 class SoldierMotionMap extends Anim.MotionMap
 {
@@ -14,7 +21,19 @@ class SoldierLogic extends CharacterLogic
         Animatable.MotionMap = SoldierMotionMap()
         Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
         MasterGoal = InfantryMotionBase()
+        RegisterForLevelEvent(cUnitDestroyedEvent, RemoveTheBody)
     }
+}
+
+// Deletes the destroyed soldier's body a little later, unless it is gone by then.
+function RemoveTheBody(unit)
+{
+    local body = EntityWeakPtr()
+    body.Entity = unit.OwnerEntity
+    GameApp.AddTimedCallback(cBodyStays, function() : (body) {
+        if (!body.IsNull())
+            body.Entity.Delete()
+    })
 }
 
 // The soldier is unit "SOLDIER" of the country "vardia": its row of the units table gives its

@@ -274,14 +274,21 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     {
         fUpdateFalling();
     }
-    if (mUnitPath.fGetRawPtr() != nullptr)
+    // A destroyed soldier follows its route no further and never reaches a goal.
+    if (mUnitPath.fGetRawPtr() != nullptr && !fIsDestroyed())
     {
         mUnitPath->fUpdate(dt);
-        // A soldier whose route ended inside an enemy goal box's zone reaches that goal.
+        // A soldier whose route ended reaches an enemy goal box when it stands inside its zone or
+        // when the route's last point does: it arrived within its path's tolerance of a road's
+        // end that lies inside the zone, which is where the road leads its units.
         if (mUnitPath->fSequenceIndex() < 0 && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP &&
-            !fReachedGoal() && fGoalBoxCheck())
+            !fReachedGoal())
         {
-            fReachedEnemyGoal();
+            const Ekr::tPathEntity* end = mUnitPath->fWaypoint();
+            if (fGoalBoxCheck() || (end != nullptr && fEnemyGoalBoxContains(end->fGetPosition())))
+            {
+                fReachedEnemyGoal();
+            }
         }
     }
     // The stations' update already ran in the unit's act step, once a frame.

@@ -37,9 +37,10 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
     {
         // The frame's root motion moves the soldier; the controller grounds the result.
         tMat3f matrix = owner->fGetMatrix();
-        // A lunge moves the soldier in place of its root motion.
+        // A lunge moves the soldier in place of its root motion; a destroyed soldier walks no
+        // more (what the character controller does with it, a fall or a blast's launch, goes on).
         const Ekr::tSceneSkeleton* skeleton = mAnimatable.fSkeleton();
-        if (skeleton != nullptr && mMelee->mLunging == 0)
+        if (skeleton != nullptr && mMelee->mLunging == 0 && !fIsDestroyed())
         {
             skeleton->fApplyRefFrameDelta(matrix);
         }

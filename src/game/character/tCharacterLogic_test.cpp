@@ -290,6 +290,74 @@ TEST_F(Soldiers, ASoldierWalksItsRouteByItsRunCycleIntoTheGoalBox)
     }
 }
 
+// Soldiers on their own lanes (up to a metre beside the road) walk a road whose end lies 0.3 m
+// inside a goal box's zone: each stops within its path's metre of tolerance of its lane's end,
+// which may leave it outside the zone, and scores all the same, since its road ended in the
+// zone. A zone enabled in no damage state (one that stops no shot) counts alike.
+TEST_F(Soldiers, SoldiersOnTheirLanesReachAGoalBoxWhoseZoneHoldsTheirRoadsEnd)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    fGoalBox(tVec3f(-3.0f, -1.0f, 10.0f), tVec3f(3.0f, 3.0f, 16.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 10.3f});
+    p0->fLinkNext(*p1);
+    for (const bool enabled : {true, false})
+    {
+        SCOPED_TRACE(testing::Message() << "zone enabled " << enabled);
+        Ekr::tShapeEntity::fSetEnabledInTree(*mKept.back(), enabled);
+        for (int lane = 0; lane < 6; ++lane)
+        {
+            SCOPED_TRACE(testing::Message() << "soldier " << lane);
+            tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
+            soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+            tPathSequenceEntry entry = fEntry(p0);
+            entry.mRandomLane = 1;
+            soldier->fUnitPath()->fAddSequenceEntry(entry);
+            soldier->fUnitPath()->fStartPathSequence();
+            for (int frame = 0; frame < 300 && !soldier->fReachedGoal(); ++frame)
+            {
+                fFrame(*soldier, 1.0f / 30.0f);
+            }
+            EXPECT_TRUE(soldier->fReachedGoal())
+                << "at x " << fPosition(*soldier).x << ", z " << fPosition(*soldier).z;
+        }
+    }
+}
+
+// A soldier destroyed on its route stops where it fell, whatever its run cycle and its path
+// would still do, and its body, carried on by nothing, never reaches the goal box a few metres on.
+TEST_F(Soldiers, ADestroyedSoldierStaysWhereItFellAndNeverReachesTheGoalBox)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    fGoalBox(tVec3f(-4.0f, -1.0f, 8.0f), tVec3f(4.0f, 3.0f, 14.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 11});
+    p0->fLinkNext(*p1);
+    const f32 dt = 1.0f / 30.0f;
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+    soldier->fUnitPath()->fStartPathSequence();
+    // Two seconds at 3 m/s: 6 m on, 3 m short of the goal box.
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        fFrame(*soldier, dt);
+    }
+    const tVec3f walked = fPosition(*soldier);
+    ASSERT_GT(walked.z, 3.0f) << "it walks";
+    ASSERT_LT(walked.z, 8.0f) << "it is still short of the goal box";
+    soldier->fDestroy(true);
+    ASSERT_TRUE(soldier->fIsDestroyed());
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        fFrame(*soldier, dt);
+    }
+    const tVec3f lying = fPosition(*soldier);
+    EXPECT_NEAR(lying.x, walked.x, 1e-4f);
+    EXPECT_NEAR(lying.z, walked.z, 1e-4f);
+    EXPECT_FALSE(soldier->fReachedGoal());
+}
+
 TEST_F(Soldiers, ASoldierWithATargetIdlesItsRunAndDoesNotTurn)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));

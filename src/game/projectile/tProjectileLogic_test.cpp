@@ -112,6 +112,44 @@ TEST_F(ProjectileLogic, RaysPassTheOwnTreeOtherProjectilesAndStillProjectiles)
     EXPECT_EQ(other->fHitEntity(), nullptr);
 }
 
+// A bullet flying at a unit, standing or walking across its line, hits it through a box on the
+// way that is enabled in no state (a trigger volume's, or a goal box's zone); a box enabled in
+// its state stops the bullet instead.
+TEST_F(ProjectileLogic, ABulletHitsAStandingAndAWalkingUnitThroughABoxEnabledInNoState)
+{
+    for (const bool walking : {false, true})
+    {
+        for (const bool enabled : {false, true})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (walking ? "walking" : "standing") << ", box enabled " << enabled);
+            tUnitLogic* unit = fSpawnUnit(tVec3f(0.0f, 0.0f, 8.0f), 1, 100.0f);
+            Ekr::tBoxEntity* box =
+                new Ekr::tBoxEntity(tAabbf(tVec3f(-2.0f, -2.0f, 3.5f), tVec3f(2.0f, 2.0f, 4.5f)), false);
+            box->fSetEnabled(enabled);
+            box->fAttachAndSpawn(&fRoot());
+            tBulletLogic* bullet = new tBulletLogic();
+            bullet->fSetFirstStepFraction(255);
+            fSpawnProjectile(bullet, tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 100.0f), 0);
+            tVec3f at(0.0f, 0.0f, 8.0f);
+            // Steps of 2 m; a walking unit crosses the line at 2.5 m/s.
+            for (int frame = 0; frame < 8 && bullet->fHitLogicEntity() == nullptr; ++frame)
+            {
+                if (walking)
+                {
+                    at.x += 0.05f;
+                    unit->fOwnerEntity()->fMoveTo(at);
+                }
+                fFrame(0.02f);
+            }
+            EXPECT_EQ(bullet->fHitLogicEntity(),
+                      enabled ? static_cast<Ekr::tEntity*>(box) : unit->fOwnerEntity());
+            fRoot().fClearChildren();
+            fFrame(0.0f);
+        }
+    }
+}
+
 TEST_F(ProjectileLogic, TheProximityHitsOnlyLiveEnemyUnitsOfAKnownKind)
 {
     struct tCase

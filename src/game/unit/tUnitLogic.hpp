@@ -874,6 +874,8 @@ public:
     virtual Ekr::Math::tVec3f fVelocity() const { return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f); }
     // A goal box of another team has the unit inside its zone.
     bool fGoalBoxCheck() const;
+    // Whether a goal box of another team has the point inside its zone.
+    bool fEnemyGoalBoxContains(const Ekr::Math::tVec3f& position) const;
     // The unit stands inside its team's area (true without one).
     bool fInsideTeamArea() const;
     // The player driving the unit, -1 for none.

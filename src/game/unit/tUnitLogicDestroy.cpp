@@ -397,13 +397,17 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
 
 bool tUnitLogic::fGoalBoxCheck() const
 {
-    const tLevelLogic* level = tLevelLogic::fCurrent();
     const tEntity* owner = fOwnerEntity();
-    if (level == nullptr || owner == nullptr)
+    return owner != nullptr && fEnemyGoalBoxContains(owner->fGetMatrix().fTranslation());
+}
+
+bool tUnitLogic::fEnemyGoalBoxContains(const Math::tVec3f& position) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
     {
         return false;
     }
-    const Math::tVec3f position = owner->fGetMatrix().fTranslation();
     for (u32 i = 0; i < level->fGoalBoxCount(); ++i)
     {
         tLevelUnit* box = tLevelUnit::fFromEntity(level->fGoalBoxEntity(i));

@@ -13,6 +13,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -227,7 +228,28 @@ void tGoalBoxLogic::fRefreshHealthUI()
 
 bool tGoalBoxLogic::fZoneContains(const Math::tVec3f& point) const
 {
-    return mZone != nullptr && mZone->fContainsPoint(point);
+    if (mZone == nullptr)
+    {
+        return false;
+    }
+    // A box zone is tested by its oriented box, faces included, whatever states it is enabled
+    // in: a zone that stops no shot (enabled in no state, as a trigger volume) still counts.
+    const tBoxEntity* box = fLogicCast<tBoxEntity>(mZone);
+    if (box == nullptr)
+    {
+        return mZone->fContainsPoint(point);
+    }
+    const Math::tObbf& obb = box->fBox();
+    const Math::tVec3f offset = point - obb.mCenter;
+    for (int i = 0; i < 3; ++i)
+    {
+        const f32 along = offset.fDot(obb.mAxes[i]);
+        if (along < -obb.mExtents[i] || along > obb.mExtents[i])
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool tGoalBoxLogic::fContainsUnit(const tLevelUnit& unit) const

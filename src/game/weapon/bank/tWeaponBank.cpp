@@ -24,6 +24,7 @@ using namespace Ekr;
 
 namespace
 {
+constexpr f32 cShotDelayRounding = 1e-5f;
 const tStringPtr& fWeaponName()
 {
     static const tStringPtr name("weapon");
@@ -314,6 +315,7 @@ void tWeaponBank::fPlaceBankAudio()
 void tWeaponBank::fUpdate(f32 dt)
 {
     mShotDelayTimer -= dt;
+    mLastStep = std::max(dt, 0.0f);
     for (u32 i = 0; i < mWeapons.fCount(); ++i)
     {
         mWeapons[i]->fUpdate(dt);
@@ -334,7 +336,13 @@ bool tWeaponBank::fTryFire()
     {
         return false;
     }
-    mShotDelayTimer = mShotDelay;
+    // When the bank became ready within its last two steps, the time it has stood ready (up to
+    // one step) counts toward the next delay: a shot taken a step after the bank became ready
+    // (an AI's fire event handed to a goal that fires as it starts) keeps the delay's cadence.
+    // A bank that stood ready longer starts a fresh delay.
+    const f32 overdue =
+        mShotDelayTimer >= -2.0f * mLastStep ? std::clamp(mShotDelayTimer, -mLastStep, 0.0f) : 0.0f;
+    mShotDelayTimer = mShotDelay + overdue;
     return fFireWeapons(nullptr, false);
 }
 
@@ -723,7 +731,10 @@ bool tWeaponBank::fAnyCanFire() const noexcept
 
 bool tWeaponBank::fAnyReadyToShoot() const noexcept
 {
-    return mShotDelayTimer <= 0.0f && fAny([](const tWeapon& weapon) { return weapon.fReadyToShoot(); });
+    // The timer has run down when what is left is rounding: a delay of 0.5 s run down by 15 steps
+    // of a thirtieth leaves a few hundred-millionths in floats.
+    return mShotDelayTimer <= cShotDelayRounding &&
+           fAny([](const tWeapon& weapon) { return weapon.fReadyToShoot(); });
 }
 
 bool tWeaponBank::fAnyCanReload() const noexcept

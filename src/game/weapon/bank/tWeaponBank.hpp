@@ -247,6 +247,8 @@ private:
     Ekr::s32 mNextWeapon = 0;
     Ekr::s32 mTriggerButton = cDefaultTriggerButton;
     Ekr::f32 mShotDelayTimer = -1.0f;
+    // The time step of the last update: how long the bank may have stood ready before a shot.
+    Ekr::f32 mLastStep = 0.0f;
     Ekr::f32 mShotDelay = -1.0f;
     Ekr::u8 mLockVolley = 0;
     Ekr::u8 mAnyFireOnceWithoutLocks = 1;

@@ -227,6 +227,56 @@ TEST_F(WeaponBankTest, TheShotDelayIsTheLastWeaponsAndMinusOneWhenEmpty)
     EXPECT_FALSE(mBank->fTryFire());
 }
 
+// A bank whose shot delay is 0.5 s fires every 0.5 s of steps, at rates whose steps do not sum
+// to the delay exactly in floats (15 thirtieths leave a little over), whether it fires on the
+// step it becomes ready or on the next (as a turret's AI does: its fire event starts a goal
+// that fires the step after). Only the first delay, after the bank stood ready, may take the
+// hand-over's step more.
+TEST_F(WeaponBankTest, ABankFiresAtItsShotDelaysRateWhateverTheStepAndTheHandOver)
+{
+    tWeaponDesc& rifle = fDesc(1000, 1000);
+    rifle.mFireDelay = 0.5f;
+    for (const int rate : {30, 60, 50, 24})
+    {
+        for (const int handOver : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " steps a second, fired " << handOver << " later");
+            mBank = tWeaponBankPtr(new tWeaponBank(nullptr, nullptr, 2));
+            fAddReady(*mBank, rifle);
+            mBank->fRefreshFromWeapons();
+            const f32 dt = 1.0f / static_cast<f32>(rate);
+            std::vector<int> shots;
+            int due = -1;
+            for (int step = 0; step < rate * 5; ++step)
+            {
+                mBank->fUpdate(dt);
+                if (due == step)
+                {
+                    mBank->fTryFire();
+                    shots.push_back(step);
+                    due = -1;
+                }
+                if (due < 0 && mBank->fAnyReadyToShoot())
+                {
+                    due = step + handOver;
+                    if (handOver == 0)
+                    {
+                        mBank->fTryFire();
+                        shots.push_back(step);
+                        due = -1;
+                    }
+                }
+            }
+            ASSERT_GE(shots.size(), 9u);
+            EXPECT_EQ(shots[1] - shots[0], rate / 2 + handOver);
+            for (std::size_t i = 2; i < shots.size(); ++i)
+            {
+                EXPECT_EQ(shots[i] - shots[i - 1], rate / 2) << "shot " << i;
+            }
+        }
+    }
+}
+
 TEST_F(WeaponBankTest, LockVolleysFireOneShotPerLockOnRelease)
 {
     tWeaponDesc& plain = fDesc();
