@@ -100,7 +100,9 @@ EResult SessionChatter_Main::CreateObjectReplica(const SessionChatterDescriptor&
     mDescriptor.AssignFrom(discovered);
     mDescriptor.engineChatterId = 0;
     mPlatformId = mDescriptor.platformId.Get();
-    mGuid = TextOf(mDescriptor.sessionGuid);
+    // The session's record here names the session; the master's text is the fallback.
+    if (mGuid.IsEmpty())
+        mGuid = TextOf(mDescriptor.sessionGuid);
     Log("SessionChatter_Main::CreateObjectReplica ");
     if (!mReplication)
         return EResult::Ok;
