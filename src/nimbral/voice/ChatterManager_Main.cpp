@@ -378,8 +378,15 @@ EResult ChatterManager_Main::NetInvoke(Event& event) noexcept
     if (IsA<streamPacker::internal::inEvent::StreamCreated>(event))
     {
         const auto& created = static_cast<const streamPacker::internal::inEvent::StreamCreated&>(event);
-        if (auto* voice = dynamic_cast<VoicePacketHandler_Network*>(created.voiceElement))
-            mEngine.RegisterVoicePacketHandler(created.sessionRefId, &voice->GetHandler());
+        auto* voice = dynamic_cast<VoicePacketHandler_Network*>(created.voiceElement);
+        const S32 session = created.sessionRefId;
+        WriteLogLine(mLog, LogChannel(LOG_VOICE), LOG_INFO, [session, voice](Vorn::String& line)
+                     {
+                         line << "ChatterManager_Main::NetInvoke - StreamCreated SessionRefId(" << session << ")"
+                              << (voice ? "" : " without a voice stream");
+                     });
+        if (voice)
+            mEngine.RegisterVoicePacketHandler(session, &voice->GetHandler());
         return EResult::Ok;
     }
     if (IsA<ResultEvent>(event))

@@ -551,7 +551,8 @@ void VoiceEngineBase::UpdateCapture() noexcept
         {
             if (target->isLocal || target->sessionRefId != chatter.sessionRefId)
                 continue;
-            BitStream stream(bytes, buffer);
+            // The packets are written already: the stream holds all their bits.
+            BitStream stream(bytes, bytes * 8, buffer);
             chatter.activeHandler->QueueVoiceMessage(chatter.sessionPeerId, target->sessionPeerId,
                                                      chatter.platformId, stream);
             chatter.packetsSent += bytes / VoicePacket::BYTES;
