@@ -77,6 +77,7 @@ public:
 
     // The voice thread's reports, kept while the module runs.
     void PostChatterEvent(const VoiceChatterEvent& event) noexcept override;
+    void PostCounterEvent(S32 target, Event& event) noexcept override { mPosts.PostChatterOutEvent(target, event); }
     void PostChatterOutEvent(S32 handlerRefId, Event& event) noexcept override
     {
         mPosts.PostChatterOutEvent(handlerRefId, event);
