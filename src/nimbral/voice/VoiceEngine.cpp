@@ -561,7 +561,7 @@ EResult VoiceEngineBase::OnVoiceChatEnableCounters(U32 periodSeconds, S32 target
     mCounters[PACKETS_RECEIVED].samplingPeriod = periodSeconds;
     if (mCounterTarget != -1)
     {
-        CounterListEvent list(mLog);
+        CounterListEvent list(mLog, 16);
         for (U32 index : {PACKETS_RECEIVED, PACKETS_SENT, BYTES_RECEIVED, BYTES_SENT, SAMPLES_RECORDED, SAMPLES_PLAYED,
                           MESSAGES_NOT_SENT})
             list.Add(mCounters[index]);
