@@ -230,6 +230,17 @@ EResult ChatterManager_Main::OnObjectGone(S32 sessionRefId, const DataContainer*
     return mTable.SessionChatterGone(sessionRefId, *chatter);
 }
 
+void ChatterManager_Main::PostCounterEvent(S32 target, Event& event) noexcept
+{
+    if (!mCore || target == -1)
+        return;
+    Event* copy = event.Clone();
+    if (!copy)
+        return;
+    copy->SetCallerOwned(false);
+    mCore->TrySync(mCore, copy, target, 0);
+}
+
 void ChatterManager_Main::PostChatterEvent(const VoiceChatterEvent& event) noexcept
 {
     mChatterEventLock.Lock();

@@ -77,7 +77,8 @@ public:
 
     // The voice thread's reports, kept while the module runs.
     void PostChatterEvent(const VoiceChatterEvent& event) noexcept override;
-    void PostCounterEvent(S32 target, Event& event) noexcept override { mPosts.PostChatterOutEvent(target, event); }
+    // Called on the voice thread: the event is queued for the receiver's thread, never delivered here.
+    void PostCounterEvent(S32 target, Event& event) noexcept override;
     void PostChatterOutEvent(S32 handlerRefId, Event& event) noexcept override
     {
         mPosts.PostChatterOutEvent(handlerRefId, event);
