@@ -131,6 +131,7 @@ EResult ObjectGroupObservers::Invoke(LogContext* engine, ObjectEventPoster& post
         event.replicationMode = mode;
         event.migrationSettings = settings;
         event.descriptor.AssignFrom(descriptor);
+        event.object.SetCopyOf(&descriptor);
         poster.PostEvent(event, handlerRefId);
     }
     else
@@ -140,6 +141,7 @@ EResult ObjectGroupObservers::Invoke(LogContext* engine, ObjectEventPoster& post
         event.sessionRefId = sessionRefId;
         event.objectRefId = objectRefId;
         event.descriptor.AssignFrom(descriptor);
+        event.object.SetCopyOf(&descriptor);
         poster.PostEvent(event, handlerRefId);
     }
     return EResult::Ok;

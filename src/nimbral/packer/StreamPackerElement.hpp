@@ -26,6 +26,11 @@ public:
     virtual void OnSessionLocalPeer(S32, S32) noexcept {}
     // The session's own peer descriptor, from the notice that names the local peer.
     virtual void OnSessionLocalPeerDescriptor(S32, const PeerDescriptor&) noexcept {}
+    // An element another thread still uses outlives its session: it is marked at the session's end
+    // and goes at the first update that finds it no longer used.
+    virtual bool IsInUse() const noexcept { return false; }
+    virtual void MarkForRemoval() noexcept {}
+    virtual bool IsMarkedForRemoval() const noexcept { return false; }
 };
 
 // The kinds of per-session table the two halves of the packer hold.
@@ -68,6 +73,12 @@ struct StreamElementRule
     }
     static Handler& GetHandler(Element& element) noexcept { return element; }
     static EResult Update(Element& element) noexcept { return element.Update(); }
+    static void Mark(Element& element) noexcept { element.MarkForRemoval(); }
+    // Marked and used by no other thread any more.
+    static bool IsDue(const Element& element) noexcept
+    {
+        return element.IsMarkedForRemoval() && !element.IsInUse();
+    }
     S32 GetEventSessionIndex(const Event& event) const noexcept;
     S32 GetFunctionSessionIndex(const CallRecord& call, void* data) const noexcept;
 

@@ -816,7 +816,8 @@ EResult StreamPacker_Network::OnSessionLeave(S32 sessionRefId) noexcept
         voice->OnSessionLeave(sessionRefId);
     mObjects.RemoveElement(sessionRefId);
     mPeerChannels.RemoveElement(sessionRefId);
-    mVoices.RemoveElement(sessionRefId);
+    // The voice thread may still send through the session's voice element: it goes once free.
+    mVoices.RemoveElementMarked(sessionRefId);
     if (U32(sessionRefId) < StreamElementTable::SESSION_COUNT)
         mMigrationMode[sessionRefId] = false;
     if (mCursor && mCursor->sessionRefId == sessionRefId)

@@ -321,8 +321,9 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     if (mTimes)
         mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
     mNetworkStartup.elements = &mElementChain;
-    ConfigureElements();
+    // The voice chat files its object type before the registry is judged.
     StartVoice();
+    ConfigureElements();
     // The latency manager's requests come in here like the application's; its stamps read the
     // sessions' clocks.
     mLatency.SetEngine(mCore);
@@ -376,11 +377,15 @@ void ProductSonvelImpl_Main::StartVoice() noexcept
     mVoicePosts.core = mCore;
     mVoiceElements = NewObject<voice::VoiceSessionElements>(mCore);
     mVoice = NewObject<voice::ChatterManager_Main>(mCore, mClock, mVoicePosts);
+    if (mVoice)
+        mVoice->AttachEngine(mCore, &mRegistry, &TypeFactory());
     if (!mVoice || !mVoiceElements || mVoice->OnInit().HasFailed() || mVoice->OnStartup(true).HasFailed())
     {
         StopVoice();
         return;
     }
+    // The session notices, the voice streams and the session chatters' objects reach the manager.
+    mNetworkStartup.chatterHandler = mVoice->GetHandlerRefId();
     // Sessions made from now on carry voice in their voice block.
     mElementChain.SetVoice(mVoiceElements);
 }
@@ -388,6 +393,7 @@ void ProductSonvelImpl_Main::StartVoice() noexcept
 void ProductSonvelImpl_Main::StopVoice() noexcept
 {
     mElementChain.SetVoice(nullptr);
+    mNetworkStartup.chatterHandler = -1;
     if (mVoice)
     {
         mVoice->OnShutdown();

@@ -28,6 +28,9 @@ constexpr S32 SessionRefIdOfObject(S32 objectRefId) noexcept
 //   static EResult Update(Element& element) noexcept;            // the per-tick update
 //   static S32 GetEventSessionIndex(const Event& event) noexcept;
 //   static S32 GetFunctionSessionIndex(const CallRecord& call, void* data) noexcept;
+// A rule whose elements may have to outlive their session also has
+//   static void Mark(Element& element) noexcept;                 // marks it for removal
+//   static bool IsDue(const Element& element) noexcept;          // marked and free to go
 // Used on the thread of its owner's dispatcher only.
 template <class Rule>
 class SessionDemux
@@ -86,6 +89,25 @@ public:
         }
         return EResult::Ok;
     }
+    // Marks the element and removes it when it is free to go; else the update that finds it free
+    // removes it. Without the two marking functions of the rule, RemoveElement.
+    EResult RemoveElementMarked(S32 sessionRefId) noexcept
+    {
+        if constexpr (HasMarks)
+        {
+            Element* element = GetElement(sessionRefId);
+            if (element)
+            {
+                mRule.Mark(*element);
+                if (!mRule.IsDue(*element))
+                {
+                    Log("SessionDemux keeping a marked element in use. (SessionRefId ", sessionRefId);
+                    return EResult::Ok;
+                }
+            }
+        }
+        return RemoveElement(sessionRefId);
+    }
     EResult RemoveAllElements() noexcept
     {
         for (U32 i = 0; i < SESSION_COUNT; ++i)
@@ -112,11 +134,18 @@ public:
                 const EResult result = mRule.Update(*element);
                 if (result.GetCode() != EResult::Ok)
                     return result;
+                if constexpr (HasMarks)
+                    if (mRule.IsDue(*element))
+                        RemoveElement(S32(i));
             }
         return EResult::Ok;
     }
 
 private:
+    static constexpr bool HasMarks = requires(Rule& rule, Element& element) {
+        rule.Mark(element);
+        rule.IsDue(element);
+    };
     static bool IsValid(S32 sessionRefId) noexcept { return U32(sessionRefId) < SESSION_COUNT; }
     void Log(const char* text, S32 sessionRefId) const noexcept
     {

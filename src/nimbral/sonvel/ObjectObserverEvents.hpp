@@ -10,6 +10,7 @@
 #include "nimbral/events/Event.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/ReplicationMode.hpp"
 
 namespace nimbral::sonvel::objectObserver
@@ -94,7 +95,7 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::objectObserver::outEvent::Event", nimbral::Event)
     Event() noexcept = default;
     Event(const Event& other) noexcept
-        : nimbral::Event(other), word(other.word), sessionRefId(other.sessionRefId)
+        : nimbral::Event(other), word(other.word), sessionRefId(other.sessionRefId), object(other.object)
     {
         descriptor.AssignFrom(other.descriptor);
     }
@@ -103,6 +104,8 @@ public:
     S32 sessionRefId = -1;
     // The base members of the object's descriptor.
     ObjectDescriptor descriptor;
+    // The whole descriptor, of the object's own class (empty for a class whose copies are not filed).
+    OwnedDataContainer object;
 };
 
 class Discovered : public Event

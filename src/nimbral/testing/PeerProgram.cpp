@@ -486,6 +486,10 @@ public:
             return EResult::Ok;
         if (PrintObjectEvent(event, GetRefId()))
             return EResult::Ok;
+        // A chatter of another peer is heard once someone listens to it: the printer does.
+        if (IsA<voicechat::outEvent::ChatterDiscovered>(event))
+            voicechat::inEvent::PostSetChatterEventHandler(
+                static_cast<const voicechat::outEvent::ChatterDiscovered&>(event).chatterId, GetRefId(), GetRefId(), 0);
         std::ostringstream line;
         if (IsA<ResultEvent>(event))
         {
@@ -920,6 +924,9 @@ public:
             return ObjectCommand(verb, words, printer);
         if (verb == "lstart" || verb == "lprobe" || verb == "lready")
             return LatencyCommand(verb, words, printer);
+        if (verb == "vlocal" || verb == "vmove" || verb == "vmute" || verb == "vmic" || verb == "vspeaker" ||
+            verb == "vchatters")
+            return VoiceCommand(verb, words, printer);
         if (verb == "attach" || verb == "detach")
         {
             S32 sessionRefId = -1;
@@ -1379,6 +1386,86 @@ private:
     // reports to the printer), "lprobe <tag>" (a probe broadcast to the replicas) and "lready <srefid>
     // <count>" (whether the session's latency group holds that many ready objects); each prints its
     // verb and its answer.
+    // The voice chat (with --voice 1): "vlocal <controller> <descriptor value>" (a local chatter
+    // with the test devices, named after the program's guid and the controller), "vmove <chatter>
+    // <srefid>" (its active session; 0 for none), "vmute <chatter> <other> 0|1" (the relation's
+    // mute), "vmic <chatter> 0|1" and "vspeaker <chatter> 0|1" (a local chatter's own mutes), each printing its verb and the request's result, and "vchatters <tag>" (a line
+    // "vchatter <id> local|remote ready|unready active|idle [<other>=muted|open ...]" per chatter,
+    // with its relations, then "vchatters <tag>").
+    // Ids are decimal.
+    bool VoiceCommand(const std::string& verb, std::istringstream& words, S32 printer)
+    {
+        voice::ChatterManager_Main* voice = mProduct.GetChatterManager();
+        if (!voice)
+            return Error("no voice");
+        if (verb == "vchatters")
+        {
+            std::string tag;
+            words >> tag;
+            for (const auto& [key, chatter] : voice->GetTable().GetChatters())
+            {
+                std::string relations;
+                for (const auto& [otherKey, other] : voice->GetTable().GetChatters())
+                {
+                    bool mute = true;
+                    F32 gain = 1.0f;
+                    if (chatter->GetRelation(other->GetId(), mute, gain))
+                        relations += " " + std::to_string(other->GetId()) + (mute ? "=muted" : "=open");
+                }
+                PrintLine("vchatter " + std::to_string(chatter->GetId()) +
+                          (chatter->IsLocal() ? " local" : " remote") +
+                          (chatter->IsReadySent() ? " ready" : " unready") +
+                          (chatter->GetActiveSessionChatter() ? " active" : " idle") + relations);
+            }
+            PrintLine("vchatters " + tag);
+            return true;
+        }
+        EResult result(EResult::Failed);
+        if (verb == "vlocal")
+        {
+            unsigned controller = 0;
+            U64 value = 0;
+            words >> controller >> value;
+            ChatterDescriptor descriptor;
+            descriptor.value.Set(value);
+            const PeerDescriptor& local = mProduct.GetNetwork().GetPeerManager().GetLocalPeerDescriptor();
+            const std::string name =
+                std::string(local.address.Get().ToString().CStr()) + "c" + std::to_string(controller);
+            voicechat::inEvent::PostSetChatterDiscoveryEventHandler(printer, printer, 0);
+            result = voicechat::inEvent::PostCreateLocalChatter(descriptor, Vorn::String(name.c_str()),
+                                                                U8(controller), Vorn::String("Test"),
+                                                                Vorn::String("Test"), printer, printer,
+                                                                MakeCookie(++mTag, 0));
+        }
+        else if (verb == "vmove")
+        {
+            U32 chatter = 0;
+            S32 sessionRefId = 0;
+            words >> chatter >> sessionRefId;
+            result = voicechat::inEvent::PostMoveLocalChatterToSession(chatter, sessionRefId, printer,
+                                                                       MakeCookie(++mTag, 0));
+        }
+        else if (verb == "vmic" || verb == "vspeaker")
+        {
+            U32 chatter = 0;
+            int mute = 1;
+            words >> chatter >> mute;
+            result = verb == "vmic" ? voicechat::inEvent::PostMuteLocalMic(chatter, mute != 0, printer,
+                                                                           MakeCookie(++mTag, 0))
+                                    : voicechat::inEvent::PostMuteLocalSpeaker(chatter, mute != 0, printer,
+                                                                               MakeCookie(++mTag, 0));
+        }
+        else
+        {
+            U32 chatter = 0, other = 0;
+            int mute = 1;
+            words >> chatter >> other >> mute;
+            result = voicechat::inEvent::PostMuteRelation(chatter, other, mute != 0, printer, MakeCookie(++mTag, 0));
+        }
+        PrintLine(verb + " " + std::to_string(result.GetCode()));
+        return true;
+    }
+
     bool LatencyCommand(const std::string& verb, std::istringstream& words, S32 printer)
     {
         LatencyManager_Main* latency = mProduct.GetLatencyManager();
@@ -1436,6 +1523,8 @@ struct Options
     // LAN discovery in loopback mode on this matchmaking port (0: no LAN discovery).
     U16 lanPort = 0;
     U64 applicationId = 0x0102030405060708ull;
+    // Voice chat on: the engine runs the chatter manager.
+    bool voice = false;
 };
 
 int RunProgram(const Options& options)
@@ -1520,6 +1609,7 @@ int RunProgram(const Options& options)
         engine::SEngineParamStartUp parameters;
         options.common.Apply(parameters);
         parameters.regulatorEnabled = false;
+        parameters.voiceChatEnabled = options.voice ? 1 : 0;
         if (options.lanPort)
         {
             parameters.lanEnabled = true;
@@ -1618,12 +1708,14 @@ int main(int argc, char** argv)
             options.lanPort = U16(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--application")
             options.applicationId = std::strtoull(argv[i + 1], nullptr, 16);
+        else if (option == "--voice")
+            options.voice = std::atoi(argv[i + 1]) != 0;
     }
     if (!options.common.Complete())
     {
         std::fprintf(stderr,
                      "usage: nimbral_peer %s [--emulate <seed>] [--traversal <ip>:<port>] [--groups 1] "
-                     "[--lan <port>] [--application <hex id>]\n",
+                     "[--lan <port>] [--application <hex id>] [--voice 1]\n",
                      Testing::PeerProgramOptions::USAGE);
         return 2;
     }

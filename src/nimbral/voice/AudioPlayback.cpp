@@ -130,6 +130,7 @@ EResult AudioPlaybackTest::OnUpdate() noexcept
     {
         std::memset(samples, 0, sizeof samples);
         const U32 count = playable->source->GetSamples(samples, kReadSamples);
+        CountPlayed(count);
         if (count != 0)
             Check(*static_cast<Checker*>(playable), samples, count);
     }

@@ -40,6 +40,13 @@ public:
     virtual void SetDevicePresent(bool) noexcept {}
 
     U32 GetPlayableCount() const noexcept { return mPlayables.Count(); }
+    // The samples read from the sources since the last call; taking zeroes the count.
+    U32 TakeSamplesPlayed() noexcept
+    {
+        const U32 played = mSamplesPlayed;
+        mSamplesPlayed = 0;
+        return played;
+    }
     Playable* FindPlayable(const AudioDevice* source) const noexcept;
 
 protected:
@@ -52,9 +59,11 @@ protected:
     // In source order.
     const Vorn::Vector<Playable*>& GetPlayables() const noexcept { return mPlayables; }
     void DestroyAllPlayables() noexcept;
+    void CountPlayed(U32 samples) noexcept { mSamplesPlayed += samples; }
 
 private:
     Vorn::Vector<Playable*> mPlayables;
+    U32 mSamplesPlayed = 0;
 };
 
 // The playback device of the test mode: reads the voices it is enabled for and checks the test

@@ -1,4 +1,8 @@
 #include "nimbral/data/FactoryEntry.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/ChatterManager_Main.hpp"
@@ -129,6 +133,85 @@ TEST_F(ChatterManagerTest, WithVoiceOffEveryCreationIsRefused)
     Event other;
     EXPECT_EQ(manager.NetInvoke(other).GetCode(), EResult::NotImplemented);
     manager.OnShutdown();
+}
+// The object observer's notices reach the table only for session chatter descriptors of a
+// console's controllers; a session's text id is its id bytes in hex; a deleted session changes
+// nothing until it is left.
+TEST(ChatterManagerNoticesTest, ObserverNoticesNameOnlySessionChatters)
+{
+    ObjectFactory factory;
+    ObjectFactory::SetCurrent(&factory);
+    {
+        Testing::CapturingLogContext log;
+        log.mLogger.SetGlobalLevel(0);
+        Timer clock;
+        PostedEvents posts;
+        ChatterManager_Main manager(&log, clock, posts);
+        manager.AttachEngine(nullptr, nullptr, &factory);
+        ASSERT_EQ(manager.OnInit().GetCode(), EResult::Ok);
+        manager.OnStartup(true);
+
+        SessionDescriptor session;
+        const U8 id[2] = {0xAB, 0x01};
+        session.sessionId.Set(id, 2);
+        session::SessionInfo info;
+        info.localPeerId = 0;
+        session::internal::inEvent::SessionCreated created;
+        created.Init(nullptr, 6, session, PeerDescriptor(), PeerDescriptor(), info);
+        EXPECT_EQ(manager.NetInvoke(created).GetCode(), EResult::Ok);
+        EXPECT_STREQ(manager.GetTable().GetSessionGUID(6).CStr(), "ab01");
+
+        const auto published = [&](U8 controller, objectObserver::outEvent::Event& notice)
+        {
+            SessionChatterDescriptor descriptor;
+            descriptor.SetObjectType(SessionChatterObjectType());
+            descriptor.SetGroup(SessionChatterObjectGroup());
+            descriptor.SetGuid(reinterpret_cast<const U8*>("Dana"), 4);
+            descriptor.controllerIndex.Set(controller);
+            ChatterDescriptor chatter;
+            chatter.value.Set(70);
+            PlatformChatterDescriptor platform;
+            platform.descriptor.Set(&chatter);
+            descriptor.chatter.Set(&platform);
+            notice.sessionRefId = 6;
+            notice.object.SetCopy(descriptor);
+        };
+        objectObserver::outEvent::Discovered plain;
+        plain.sessionRefId = 6;
+        plain.object.SetCopy(ObjectDescriptor());
+        EXPECT_EQ(manager.NetInvoke(plain).GetCode(), EResult::NotImplemented);
+        objectObserver::outEvent::Discovered fifth;
+        published(4, fifth);
+        fifth.masterPeerId = 2;
+        EXPECT_EQ(manager.NetInvoke(fifth).GetCode(), EResult::Failed);
+        EXPECT_EQ(manager.GetTable().GetChatterCount(), 0u);
+
+        objectObserver::outEvent::Discovered found;
+        published(1, found);
+        found.masterPeerId = 2;
+        EXPECT_EQ(manager.NetInvoke(found).GetCode(), EResult::Ok);
+        ASSERT_EQ(manager.GetTable().GetChatterCount(), 1u);
+        found.masterPeerId = 3;
+        EXPECT_EQ(manager.NetInvoke(found).GetCode(), EResult::Failed);
+
+        session::internal::inEvent::SessionDeleted deleted;
+        deleted.Init(nullptr, 6);
+        EXPECT_EQ(manager.NetInvoke(deleted).GetCode(), EResult::Ok);
+        EXPECT_EQ(manager.GetTable().GetChatterCount(), 1u);
+        EXPECT_STREQ(manager.GetTable().GetSessionGUID(6).CStr(), "ab01");
+
+        objectObserver::outEvent::Gone gonePlain;
+        gonePlain.object.SetCopy(ObjectDescriptor());
+        EXPECT_EQ(manager.NetInvoke(gonePlain).GetCode(), EResult::NotImplemented);
+        objectObserver::outEvent::Gone gone;
+        published(1, gone);
+        EXPECT_EQ(manager.NetInvoke(gone).GetCode(), EResult::Ok);
+        EXPECT_EQ(manager.GetTable().GetChatterCount(), 0u);
+        manager.OnShutdown();
+        manager.OnFree();
+    }
+    factory.Clear();
+    ObjectFactory::SetCurrent(nullptr);
 }
 } // namespace
 } // namespace nimbral::sonvel::voice

@@ -30,7 +30,7 @@ Chatter::Chatter(ChatterTable& table, U32 chatterRefId, U8 controllerIndex) noex
 Chatter::~Chatter()
 {
     for (auto& item : mSessions)
-        DeleteObject(item.second);
+        DestroySessionChatter(item.second);
     mSessions.Clear();
     for (auto& item : mRelations)
         DeleteObject(item.second);
@@ -71,7 +71,10 @@ void Chatter::SetEventHandler(S32 handlerRefId) noexcept
     mEventHandler = handlerRefId;
     if (IsLocal())
         return;
-    // A replica whose object is ready already reports now that someone listens.
+    // Replicas that have their object are activated now that someone listens; one that is ready
+    // already reports at once.
+    for (const auto& item : mSessions)
+        item.second->ActivateObject();
     for (const auto& item : mSessions)
         if (item.second->IsReady())
         {
@@ -128,8 +131,9 @@ EResult Chatter::Addsession(const VoiceSessionRecord& session) noexcept
 {
     if (!IsAddedToEngine() || mSessions.Contains(session.sessionRefId))
         return EResult::Ok;
-    auto* sessionChatter =
-        NewObject<SessionChatter_Main>(true, session.sessionRefId, session.localPeerId, session.guid);
+    SessionChatterReplication* replication = mTable.GetReplication();
+    auto* sessionChatter = NewObject<SessionChatter_Main>(*this, replication, session, mControllerIndex,
+                                                          mPlatformId, mDeviceText);
     if (!sessionChatter)
         return EResult::Failed;
     if (!mSessions.Insert(session.sessionRefId, sessionChatter).second)
@@ -138,18 +142,25 @@ EResult Chatter::Addsession(const VoiceSessionRecord& session) noexcept
         return EResult::Failed;
     }
     Log(LOG_INFO, "Chatter::Addsession - ");
-    SendChatterDiscovered();
+    const ChatterDescriptor* descriptor = GetDescriptor();
+    if (descriptor)
+        sessionChatter->CreateObjectMaster(*descriptor, mName);
+    // Without replication there is no creation result to wait for.
+    if (!replication)
+        SendChatterDiscovered();
     return EResult::Ok;
 }
 
-EResult Chatter::SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeerId, const Vorn::String& guid) noexcept
+EResult Chatter::SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeerId, const Vorn::String& guid,
+                                          const SessionChatterDescriptor* object) noexcept
 {
     if (mSessions.Contains(sessionRefId))
     {
         Log(LOG_WARNING, "SessionChatter already exist, caused by a non unique ChatterDescriptor. ");
         return EResult::Failed;
     }
-    auto* sessionChatter = NewObject<SessionChatter_Main>(false, sessionRefId, sessionPeerId, guid);
+    SessionChatterReplication* replication = object ? mTable.GetReplication() : nullptr;
+    auto* sessionChatter = NewObject<SessionChatter_Main>(*this, replication, sessionRefId, sessionPeerId, guid);
     if (!sessionChatter)
         return EResult::Failed;
     if (!mSessions.Insert(sessionRefId, sessionChatter).second)
@@ -158,7 +169,10 @@ EResult Chatter::SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeerId, c
         return EResult::Failed;
     }
     Log(LOG_INFO, "Chatter::SessionChatterDiscovered - ");
-    SendChatterDiscovered();
+    if (object)
+        sessionChatter->CreateObjectReplica(*object);
+    if (!replication)
+        SendChatterDiscovered();
     return EResult::Ok;
 }
 
@@ -183,7 +197,37 @@ void Chatter::DestroySessionChatter(SessionChatter_Main* sessionChatter) noexcep
 {
     if (mActive == sessionChatter)
         mActive = nullptr;
+    sessionChatter->DeleteObject();
     DeleteObject(sessionChatter);
+}
+
+bool Chatter::GetRelationMuteForPeer(S32 sessionRefId, S32 sessionPeerId, U8 controllerIndex) const noexcept
+{
+    for (const auto& item : mRelations)
+    {
+        const Chatter& other = *item.second->other;
+        if (other.mControllerIndex != controllerIndex)
+            continue;
+        const SessionChatter_Main* theirs = other.FindSessionChatter(sessionRefId);
+        if (theirs && theirs->GetSessionPeerId() == sessionPeerId)
+            return item.second->mute;
+    }
+    return true;
+}
+
+void Chatter::UpdateSessionGUID(S32 sessionRefId, const Vorn::String& guid) noexcept
+{
+    SessionChatter_Main* sessionChatter = FindSessionChatter(sessionRefId);
+    if (!sessionChatter)
+        return;
+    Log(LOG_INFO, "Chatter::UpdateSessionGUID - ");
+    sessionChatter->SetSessionGUID(guid);
+}
+
+void Chatter::BroadcastLocalState() noexcept
+{
+    for (const auto& item : mSessions)
+        item.second->SendLocalMessage();
 }
 
 EResult Chatter::LoseSession(S32 sessionRefId, EResult missing) noexcept
@@ -218,7 +262,7 @@ EResult Chatter::LoseSession(S32 sessionRefId, EResult missing) noexcept
 void Chatter::RemoveAllSessions(bool silent) noexcept
 {
     for (auto& item : mSessions)
-        DeleteObject(item.second);
+        DestroySessionChatter(item.second);
     mSessions.Clear();
     mActive = nullptr;
     Log(LOG_INFO, "Chatter::RemoveAllSessions -");
@@ -260,6 +304,12 @@ EResult Chatter::SetActiveSession(const Vorn::String& guid) noexcept
     const S32 newRefId = mActive ? mActive->GetSessionRefId() : -1;
     const S32 newPeerId = mActive ? mActive->GetSessionPeerId() : -1;
     Log(LOG_INFO, "Chatter::SetActiveSession - ");
+    if (IsLocal())
+    {
+        const Vorn::String activeGuid = mActive ? mActive->GetSessionGUID() : Vorn::String();
+        for (auto& item : mSessions)
+            item.second->SendActiveSessionMessage(activeGuid);
+    }
     VoiceEngineRequests& engine = mTable.GetEngine();
     if (oldRefId != -1)
         engine.UnlinkChatter(oldRefId, oldPeerId, mControllerIndex);
@@ -302,6 +352,7 @@ EResult Chatter::SetMuteBit(U8 bit, bool mute, const char* operation) noexcept
     Log(LOG_INFO, operation);
     if (IsLocal())
     {
+        BroadcastLocalState();
         UpdateAllRelations();
         if (mEventHandler != -1)
         {
@@ -328,6 +379,8 @@ EResult Chatter::SetHeadsetConnected(bool connected) noexcept
     }
     mFlags = connected ? U8(mFlags | HEADSET) : U8(mFlags & ~HEADSET);
     Log(LOG_INFO, "Chatter::SetHeadsetConnected - HeadsetConnected(");
+    if (IsLocal())
+        BroadcastLocalState();
     if ((mFlags & READY_SENT) && mEventHandler != -1)
     {
         out::HeadsetConnected event;
@@ -367,6 +420,11 @@ EResult Chatter::MuteRelation(Chatter& other, bool mute) noexcept
     UpdateOneMuteRelation(other);
     if (other.IsLocal())
         other.UpdateOneMuteRelation(*this);
+    else if (IsLocal())
+        // The other's owner learns the mute through this chatter's object in each shared session.
+        for (const auto& item : mSessions)
+            if (const SessionChatter_Main* theirs = other.FindSessionChatter(item.first))
+                item.second->SendRelationMessage(theirs->GetSessionPeerId(), other.mControllerIndex, mute);
     return EResult::Ok;
 }
 
@@ -640,9 +698,19 @@ EResult ChatterTable::SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeer
 {
     WriteLogLine(mLog, LogChannel(LOG_VOICE), LOG_INFO, [sessionRefId](Vorn::String& line)
                  { line << "ChatterTable::SessionChatterDiscovered - SessionRefId(" << sessionRefId << ")"; });
-    if (!found.descriptor)
+    if (!found.descriptor || found.controllerIndex > 3)
         return EResult::Failed;
     Chatter* chatter = FindChatterByDescriptor(*found.descriptor);
+    // A peer speaks only for its own chatters: one that names a chatter of this machine is refused.
+    if (chatter && chatter->IsLocal())
+    {
+        WriteLogLine(mLog, LogChannel(LOG_VOICE), LOG_WARNING, [sessionRefId, sessionPeerId](Vorn::String& line)
+                     {
+                         line << "ChatterTable::SessionChatterDiscovered - SessionRefId(" << sessionRefId
+                              << ") SessionPeerId(" << sessionPeerId << ") names a local chatter: refused.";
+                     });
+        return EResult::Failed;
+    }
     if (!chatter)
     {
         const U32 id = REMOTE_ID | (mCounter++ & 0xFFFF);
@@ -661,7 +729,7 @@ EResult ChatterTable::SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeer
         mEngine.AddChatter(S32(id), false, found.controllerIndex, found.platformId, Vorn::String(), Vorn::String(),
                            found.deviceText);
     }
-    return chatter->SessionChatterDiscovered(sessionRefId, sessionPeerId, guid);
+    return chatter->SessionChatterDiscovered(sessionRefId, sessionPeerId, guid, found.object);
 }
 
 EResult ChatterTable::SessionChatterGone(S32 sessionRefId, const ChatterDescriptor& descriptor) noexcept
@@ -736,6 +804,27 @@ Chatter* ChatterTable::FindLocalChatterByDescriptor(const ChatterDescriptor& des
             item.second->IsLocal() && mine && mine->IsEqual(descriptor))
             return item.second;
     return nullptr;
+}
+
+Chatter* ChatterTable::FindChatterInSession(S32 sessionRefId, S32 sessionPeerId, U8 controllerIndex) const noexcept
+{
+    for (const auto& item : mChatters)
+    {
+        const SessionChatter_Main* sessionChatter = item.second->FindSessionChatter(sessionRefId);
+        if (sessionChatter && sessionChatter->GetSessionPeerId() == sessionPeerId &&
+            item.second->GetControllerIndex() == controllerIndex)
+            return item.second;
+    }
+    return nullptr;
+}
+
+void ChatterTable::UpdateSessionGUID(S32 sessionRefId, const Vorn::String& guid) noexcept
+{
+    auto found = mSessions.Find(sessionRefId);
+    if (found != mSessions.End())
+        found->second.guid = guid;
+    for (const auto& item : mChatters)
+        item.second->UpdateSessionGUID(sessionRefId, guid);
 }
 
 Vorn::String ChatterTable::GetSessionGUID(S32 sessionRefId) const noexcept

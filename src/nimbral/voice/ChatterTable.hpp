@@ -7,6 +7,7 @@
 
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/voice/SessionChatter.hpp"
 #include "nimbral/voice/VoiceEngineRequests.hpp"
 
 #include "vorn/containers/Map.hpp"
@@ -29,14 +30,6 @@ public:
     virtual void PostChatterOutEvent(S32 handlerRefId, Event& event) noexcept = 0;
 };
 
-// A session as the voice chat knows it: this peer's id in it and its text id (empty: none).
-struct VoiceSessionRecord
-{
-    S32 sessionRefId = -1;
-    S32 localPeerId = -1;
-    Vorn::String guid;
-};
-
 // Who a chatter found in a session is, as its owner published it.
 struct DiscoveredChatter
 {
@@ -45,34 +38,8 @@ struct DiscoveredChatter
     Vorn::String deviceText;
     U64 platformId = 0;
     U8 controllerIndex = 0;
-};
-
-// One chatter's presence in one session: the master of a local chatter or the replica of a remote
-// one. Ready once its replicated object is.
-class SessionChatter_Main
-{
-public:
-    SessionChatter_Main(bool master, S32 sessionRefId, S32 sessionPeerId, const Vorn::String& guid) noexcept
-        : mMaster(master), mSessionRefId(sessionRefId), mSessionPeerId(sessionPeerId), mGuid(guid)
-    {
-    }
-    bool IsMaster() const noexcept { return mMaster; }
-    S32 GetSessionRefId() const noexcept { return mSessionRefId; }
-    S32 GetSessionPeerId() const noexcept { return mSessionPeerId; }
-    const Vorn::String& GetSessionGUID() const noexcept { return mGuid; }
-    void SetSessionGUID(const Vorn::String& guid) noexcept { mGuid = guid; }
-    bool IsActive() const noexcept { return mActive; }
-    void SetActive(bool active) noexcept { mActive = active; }
-    bool IsReady() const noexcept { return mReady; }
-    void SetReady(bool ready) noexcept { mReady = ready; }
-
-private:
-    bool mMaster;
-    S32 mSessionRefId;
-    S32 mSessionPeerId;
-    Vorn::String mGuid;
-    bool mActive = false;
-    bool mReady = false;
+    // The replicated descriptor the chatter was found by; null where no object is made.
+    const SessionChatterDescriptor* object = nullptr;
 };
 
 class Chatter
@@ -123,11 +90,19 @@ public:
     void RemoveChatterRelation(Chatter& other) noexcept;
 
     EResult Addsession(const VoiceSessionRecord& session) noexcept;
-    EResult SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeerId, const Vorn::String& guid) noexcept;
+    EResult SessionChatterDiscovered(S32 sessionRefId, S32 sessionPeerId, const Vorn::String& guid,
+                                     const SessionChatterDescriptor* object = nullptr) noexcept;
     EResult RemoveSession(S32 sessionRefId) noexcept { return LoseSession(sessionRefId, EResult::Ok); }
     EResult SessionChatterGone(S32 sessionRefId) noexcept { return LoseSession(sessionRefId, EResult::Failed); }
     void RemoveAllSessions(bool silent) noexcept;
     SessionChatter_Main* FindSessionChatter(S32 sessionRefId) const noexcept;
+    ChatterTable& GetTable() const noexcept { return mTable; }
+    // The mute of the relation toward the chatter of that peer and controller index in the session;
+    // true (muted) when there is none.
+    bool GetRelationMuteForPeer(S32 sessionRefId, S32 sessionPeerId, U8 controllerIndex) const noexcept;
+    void UpdateSessionGUID(S32 sessionRefId, const Vorn::String& guid) noexcept;
+    // A local chatter's headset and mutes, sent through every ready session chatter.
+    void BroadcastLocalState() noexcept;
     // The session chatter's object has become ready.
     void SessionChatterReady(S32 sessionRefId) noexcept;
 
@@ -211,6 +186,12 @@ public:
     Chatter* FindChatter(U32 chatterRefId) const noexcept;
     Chatter* FindChatterByDescriptor(const ChatterDescriptor& descriptor) const noexcept;
     Chatter* FindLocalChatterByDescriptor(const ChatterDescriptor& descriptor) const noexcept;
+    // The chatter whose session chatter in that session is at that peer, with that controller index.
+    Chatter* FindChatterInSession(S32 sessionRefId, S32 sessionPeerId, U8 controllerIndex) const noexcept;
+    void UpdateSessionGUID(S32 sessionRefId, const Vorn::String& guid) noexcept;
+    // Where session chatters send their object requests; none (tests of the table alone): no objects.
+    void SetReplication(SessionChatterReplication* replication) noexcept { mReplication = replication; }
+    SessionChatterReplication* GetReplication() const noexcept { return mReplication; }
     Vorn::String GetSessionGUID(S32 sessionRefId) const noexcept;
     U32 GetChatterCount() const noexcept { return mChatters.Count(); }
     void SetDiscoveryHandler(S32 handlerRefId) noexcept { mDiscoveryHandler = handlerRefId; }
@@ -233,6 +214,7 @@ private:
     LogContext* mLog;
     VoiceEngineRequests& mEngine;
     ChatterEventSink& mEvents;
+    SessionChatterReplication* mReplication = nullptr;
     Vorn::Map<U16, Chatter*> mChatters;
     Vorn::Map<S32, VoiceSessionRecord> mSessions;
     U32 mCounter = 0;

@@ -371,6 +371,7 @@ EResult AudioPlayback_Platform::OnUpdate() noexcept
                  { line << "Playback::OnUpdate() Read packet size =" << count; });
         if (count == 0 || mInUse.load() >= MAX_BUFFERS_IN_USE)
             continue;
+        CountPlayed(count);
         Buffer* buffer = mPool.Acquire();
         if (!buffer)
         {

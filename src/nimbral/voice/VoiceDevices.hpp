@@ -28,6 +28,7 @@ public:
     void Enable(bool enable) noexcept;
     void Add(U32 which, U32 value) noexcept { mValues[which] += value; }
     U32 Get(U32 which) const noexcept { return mValues[which]; }
+    const char* GetName(U32 which) const noexcept { return mNames[which]; }
     // Logs each value while the device is started, hands both to the sink and zeroes them.
     void Flush(LogContext* log, bool started, U32 id, VoiceCounterSink& sink) noexcept;
 

@@ -46,8 +46,14 @@ void LogEngine(LogContext* log, S32 level, Build build) noexcept
 
 VoiceEngineBase::VoiceEngineBase(LogContext* log, const MillisecondClock& clock, AudioCommon& audio,
                                  VoiceEngineFactoryBase& factory) noexcept
-    : mLog(log), mAudioSystem(audio), mFactory(factory), mThread(log, clock, *this)
+    : mLog(log), mAudioSystem(audio), mFactory(factory), mThread(log, clock, *this), mClock(clock)
 {
+    static const char* const names[COUNTER_COUNT] = {
+        "GlobalBytesReceived", "GlobalBytesSent",       "GlobalSamplesRecorded", "GlobalSamplesPlayed",
+        "GlobalPacketsReceived", "GlobalPacketsSent", "GlobalMessagesNotSent",
+    };
+    for (U32 i = 0; i < COUNTER_COUNT; ++i)
+        mCounters[i] = CounterDescriptor(COUNTER_PERF, "VoiceEngine", names[i], 0);
 }
 
 VoiceEngineBase::~VoiceEngineBase()
@@ -179,6 +185,7 @@ EResult VoiceEngineBase::OnUpdate() noexcept
     UpdatePlayback();
     mAudio->Update();
     UpdateChatterStates();
+    UpdateCounters();
     return EResult::Ok;
 }
 
@@ -505,9 +512,136 @@ void VoiceEngineBase::OnEnableCommunicationWithChatter(EngineChatter* local, Eng
         device->GetPlayback()->EnablePlayback(remote->device, receive, gain);
 }
 
+namespace
+{
+// Hands the devices' values to a data event.
+class CounterDataSink : public VoiceCounterSink
+{
+public:
+    explicit CounterDataSink(CounterDataEvent& event) noexcept : mEvent(event) {}
+    void Add(const char* group, const char* name, U32 id, U32 value) noexcept override
+    {
+        mEvent.Add(CounterDataSingle(CounterId::Of(group, name, id), value));
+    }
+
+private:
+    CounterDataEvent& mEvent;
+};
+
+void ListDeviceCounters(CounterListEvent& list, const VoiceDeviceCounters& counters, U32 id,
+                        U32 periodSeconds) noexcept
+{
+    for (U32 i = 0; i < 2; ++i)
+    {
+        CounterDescriptor descriptor(COUNTER_PERF, "VoiceEngine", counters.GetName(i), id);
+        descriptor.samplingPeriod = periodSeconds;
+        list.Add(descriptor);
+    }
+}
+} // namespace
+
+EResult VoiceEngineBase::OnVoiceChatEnableCounters(U32 periodSeconds, S32 target) noexcept
+{
+    LogEngine(mLog, LOG_INFO, [](Vorn::String& line) { line << "VoiceEngine::OnVoiceChatEnableCounters()"; });
+    if (periodSeconds > 0)
+    {
+        if (target == -1)
+            return EResult::Failed;
+        if (mCounterPeriodMs == 0)
+            mNextCounterDump = mClock.GetElapsedMilliseconds() + periodSeconds * 1000;
+        mCounterPeriodMs = periodSeconds * 1000;
+        mCounterTarget = target;
+    }
+    else
+    {
+        mNextCounterDump = 0xFFFFFFFF;
+        mCounterPeriodMs = 0;
+    }
+    mCounters[PACKETS_SENT].samplingPeriod = periodSeconds;
+    mCounters[PACKETS_RECEIVED].samplingPeriod = periodSeconds;
+    if (mCounterTarget != -1)
+    {
+        CounterListEvent list(mLog, 16);
+        for (U32 index : {PACKETS_RECEIVED, PACKETS_SENT, BYTES_RECEIVED, BYTES_SENT, SAMPLES_RECORDED, SAMPLES_PLAYED,
+                          MESSAGES_NOT_SENT})
+            list.Add(mCounters[index]);
+        for (auto* map : {&mLocal, &mRemote})
+            for (auto& item : *map)
+            {
+                AudioDevice* device = item.second->device;
+                if (!device)
+                    continue;
+                device->EnableCounters(periodSeconds > 0);
+                const U32 id = U32(item.second->chatterRefId);
+                if (item.second->isLocal)
+                    ListDeviceCounters(list, static_cast<LocalAudioDevice*>(device)->GetCounters(), id, periodSeconds);
+                else
+                    ListDeviceCounters(list, static_cast<RemoteAudioDevice*>(device)->GetCounters(), id, periodSeconds);
+            }
+        if (mOwner)
+            mOwner->PostCounterEvent(mCounterTarget, list);
+    }
+    if (periodSeconds == 0)
+        mCounterTarget = -1;
+    return EResult::Ok;
+}
+
+void VoiceEngineBase::UpdateCounters() noexcept
+{
+    if (mCounterPeriodMs == 0 || mClock.GetElapsedMilliseconds() <= mNextCounterDump)
+        return;
+    mNextCounterDump += mCounterPeriodMs;
+    if (mCounterTarget == -1)
+        return;
+    U32 sums[COUNTER_COUNT] = {};
+    for (auto& item : mLocal)
+    {
+        EngineChatter& chatter = *item.second;
+        sums[BYTES_SENT] += chatter.bytesSent;
+        sums[PACKETS_SENT] += chatter.packetsSent;
+        sums[SAMPLES_RECORDED] += chatter.samplesRecorded;
+        sums[SAMPLES_PLAYED] += chatter.samplesPlayed;
+        chatter.bytesSent = chatter.packetsSent = chatter.samplesRecorded = chatter.samplesPlayed = 0;
+        // Chatters sharing a handler: the first takes its count, the others find 0.
+        if (chatter.activeHandler)
+            sums[MESSAGES_NOT_SENT] += chatter.activeHandler->TakeNotSentCount();
+    }
+    for (auto& item : mRemote)
+    {
+        EngineChatter& chatter = *item.second;
+        sums[BYTES_RECEIVED] += chatter.bytesReceived;
+        sums[PACKETS_RECEIVED] += chatter.packetsReceived;
+        chatter.bytesReceived = chatter.packetsReceived = 0;
+    }
+    CounterDataEvent data(mLog);
+    for (U32 i = 0; i < COUNTER_COUNT; ++i)
+        data.Add(CounterDataSingle(mCounters[i].identifier, sums[i]));
+    OnUpdateCounters(data);
+    CounterDataSink sink(data);
+    for (auto* map : {&mLocal, &mRemote})
+        for (auto& item : *map)
+        {
+            AudioDevice* device = item.second->device;
+            if (!device)
+                continue;
+            if (item.second->isLocal)
+                static_cast<LocalAudioDevice*>(device)->FlushCounters(sink);
+            else
+                static_cast<RemoteAudioDevice*>(device)->FlushCounters(sink);
+        }
+    if (mOwner)
+        mOwner->PostCounterEvent(mCounterTarget, data);
+}
+
 void VoiceEngineBase::HandleVoiceChatEvent(const Event& event) noexcept
 {
     namespace in = voicechat::inEvent;
+    if (IsA<in::EnableCounters>(event))
+    {
+        const auto& counters = static_cast<const in::EnableCounters&>(event);
+        OnVoiceChatEnableCounters(counters.period, counters.destination);
+        return;
+    }
     if (IsA<in::SetPlaybackVolume>(event))
     {
         const auto& volume = static_cast<const in::SetPlaybackVolume&>(event);
@@ -551,7 +685,8 @@ void VoiceEngineBase::UpdateCapture() noexcept
         {
             if (target->isLocal || target->sessionRefId != chatter.sessionRefId)
                 continue;
-            BitStream stream(bytes, buffer);
+            // The packets are written already: the stream holds all their bits.
+            BitStream stream(bytes, bytes * 8, buffer);
             chatter.activeHandler->QueueVoiceMessage(chatter.sessionPeerId, target->sessionPeerId,
                                                      chatter.platformId, stream);
             chatter.packetsSent += bytes / VoicePacket::BYTES;
@@ -656,6 +791,9 @@ void VoiceEngineBase::UpdatePlayback() noexcept
         if (!device->GetPlayback())
             continue;
         device->GetPlayback()->Update();
+        const U32 played = device->GetPlayback()->TakeSamplesPlayed();
+        chatter.samplesPlayed += played;
+        mSamplesPlayed += played;
     }
 }
 

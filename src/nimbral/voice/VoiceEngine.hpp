@@ -6,6 +6,7 @@
 // devices and plays. The main thread only queues requests; the network thread only hands over
 // received messages; everything else belongs to the voice thread while it runs.
 
+#include "nimbral/stats/CounterEvents.hpp"
 #include "nimbral/voice/PlatformAudio.hpp"
 #include "nimbral/voice/VoiceEngineRequests.hpp"
 #include "nimbral/voice/VoicePacketHandler.hpp"
@@ -41,6 +42,8 @@ class VoiceEngineOwner
 public:
     virtual ~VoiceEngineOwner() = default;
     virtual void PostChatterEvent(const VoiceChatterEvent& event) noexcept = 0;
+    // A counter list or data event for the receiver of the counter report.
+    virtual void PostCounterEvent(S32, Event&) noexcept {}
 };
 
 struct EngineChatter
@@ -105,12 +108,18 @@ public:
     // drive the passes without the thread.
     EResult OnUpdate() noexcept;
     U32 GetGlobalSamplesPlayed() const noexcept { return mSamplesPlayed; }
+    // The counter report: its period (0: off), the next time values are due and their receiver.
+    U32 GetCounterPeriodMs() const noexcept { return mCounterPeriodMs; }
+    U32 GetNextCounterDump() const noexcept { return mNextCounterDump; }
+    S32 GetCounterTarget() const noexcept { return mCounterTarget; }
     const EngineChatter* FindEngineChatter(S32 chatterRefId) const noexcept;
     U32 GetLocalChatterCount() const noexcept { return mLocal.Count(); }
     U32 GetRemoteChatterCount() const noexcept { return mRemote.Count(); }
 
 protected:
     void RunPass() noexcept override { OnUpdate(); }
+    // Sees every data event before the devices add their values.
+    virtual EResult OnUpdateCounters(CounterDataEvent&) noexcept { return EResult::Ok; }
     void OnThreadEnd() noexcept override;
 
 private:
@@ -134,6 +143,8 @@ private:
     void UpdateDecode() noexcept;
     void UpdatePlayback() noexcept;
     void UpdateChatterStates() noexcept;
+    EResult OnVoiceChatEnableCounters(U32 periodSeconds, S32 target) noexcept;
+    void UpdateCounters() noexcept;
     void ReleaseDevice(EngineChatter& chatter) noexcept;
     void RemoveAllChatters() noexcept;
     EngineChatter* Find(S32 chatterRefId) const noexcept;
@@ -157,6 +168,23 @@ private:
     Vorn::CriticalSection mReceivedLock;
     Vorn::Vector<VoicePeerMessage*> mReceived;
     std::atomic<U32> mSamplesPlayed{0};
+    const MillisecondClock& mClock;
+    U32 mNextCounterDump = 0xFFFFFFFF;
+    U32 mCounterPeriodMs = 0;
+    S32 mCounterTarget = -1;
+    // In the order of the data events.
+    enum
+    {
+        BYTES_RECEIVED,
+        BYTES_SENT,
+        SAMPLES_RECORDED,
+        SAMPLES_PLAYED,
+        PACKETS_RECEIVED,
+        PACKETS_SENT,
+        MESSAGES_NOT_SENT,
+        COUNTER_COUNT
+    };
+    CounterDescriptor mCounters[COUNTER_COUNT];
 };
 
 // This platform's audio system and device factory, made before the engine that uses them.

@@ -108,6 +108,12 @@ void VoicePacketHandler::UnregisterEngine(VoiceMessageSink* engine) noexcept
         }
 }
 
+bool VoicePacketHandler::HasEngines() const noexcept
+{
+    std::lock_guard lock(mEnginesLock);
+    return !mEngines.IsEmpty();
+}
+
 bool VoicePacketHandler::IsReleased() const noexcept
 {
     std::lock_guard lock(mEnginesLock);

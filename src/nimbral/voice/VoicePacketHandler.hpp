@@ -131,6 +131,7 @@ public:
     // Removes the engine; the handler is released when the last one leaves.
     void UnregisterEngine(VoiceMessageSink* engine) noexcept;
     bool IsReleased() const noexcept;
+    bool HasEngines() const noexcept;
 
     // Queues the whole packets of the stream's written bits towards the target (nothing while no
     // engine is registered). The voice thread.
@@ -180,6 +181,10 @@ public:
     void SetExpiryThreshold(U32 milliseconds) noexcept { mExpiryMs = milliseconds; }
     void SetRemovalMark() noexcept { mRemovalMark = true; }
     bool HasRemovalMark() const noexcept { return mRemovalMark; }
+    // In use while a voice engine is registered.
+    bool IsInUse() const noexcept override { return mHandler.HasEngines(); }
+    void MarkForRemoval() noexcept override { mRemovalMark = true; }
+    bool IsMarkedForRemoval() const noexcept override { return mRemovalMark; }
     // Messages filed and waiting for a packet (all peers).
     U32 GetPendingCount() const noexcept;
 

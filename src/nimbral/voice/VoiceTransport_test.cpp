@@ -1,3 +1,5 @@
+#include "nimbral/packer/StreamPackerElement.hpp"
+#include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/VoicePacketHandler.hpp"
@@ -286,6 +288,38 @@ TEST(VoiceTransportTest, ReceivedBlocksThatLieAboutTheirSizeAreRefusedWhole)
         EXPECT_EQ(rig.pools.GetPacketsInUse(), held);
         EXPECT_EQ(rig.pools.GetMessagesInUse(), rig.engine.received.size());
     }
+}
+// A session's voice element that a voice engine still uses outlives the session: marked at its
+// end, it stays (and keeps being updated) until the engine has gone, then the next update removes
+// it. One without an engine goes at once; one whose engine went but that is not marked stays.
+TEST(VoiceTransportTest, MarkedElementsGoOnceNoEngineUsesThem)
+{
+    TransportLog log;
+    VoiceSessionElements elements(&log);
+    StreamElementRule rule;
+    rule.factory = &elements;
+    SessionDemux<StreamElementRule> table(&log, rule);
+    Sink engine(elements.GetPools());
+    for (S32 session : {1, 2, 3})
+        ASSERT_EQ(table.AddElement(session).GetCode(), EResult::Ok);
+    auto handler = [&](S32 session) -> VoicePacketHandler&
+    { return static_cast<VoicePacketHandler_Network*>(table.GetElement(session))->GetHandler(); };
+    handler(1).RegisterEngine(&engine);
+    handler(3).RegisterEngine(&engine);
+
+    EXPECT_EQ(table.RemoveElementMarked(1).GetCode(), EResult::Ok);
+    EXPECT_EQ(table.RemoveElementMarked(2).GetCode(), EResult::Ok);
+    EXPECT_NE(table.GetElement(1), nullptr);
+    EXPECT_EQ(table.GetElement(2), nullptr);
+    EXPECT_EQ(table.UpdateElements().GetCode(), EResult::Ok);
+    EXPECT_NE(table.GetElement(1), nullptr);
+
+    handler(1).UnregisterEngine(&engine);
+    handler(3).UnregisterEngine(&engine);
+    EXPECT_EQ(table.UpdateElements().GetCode(), EResult::Ok);
+    EXPECT_EQ(table.GetElement(1), nullptr);
+    EXPECT_NE(table.GetElement(3), nullptr);
+    EXPECT_EQ(table.RemoveElementMarked(-1).GetCode(), EResult::Failed);
 }
 } // namespace
 } // namespace nimbral::sonvel::voice
