@@ -80,6 +80,11 @@ bool tOZMNetwork::fHasSession() const noexcept
 void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
 {
     mFirstLocalUser = user;
+    mUsers[0].mUser = user;
+    if (user == nullptr)
+    {
+        mUsers[1] = tLocalPlayer();
+    }
     if (mUserSource)
     {
         mUserSource->fSetUser(user);
@@ -168,6 +173,11 @@ void tOZMNetwork::fJoinPendingParty()
         return;
     }
     fQueueAppNotification(cNoteAcceptFriendInvite);
+    if ((mSettings.mScreenMode ? mSettings.mScreenMode() : 0) != 0)
+    {
+        ++mNotices.mFrontEndLoads;
+        fAppSide().fLoadFrontEnd();
+    }
     mSessionController->fJoinInvitationLobby();
 }
 
@@ -225,7 +235,7 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
     switch (mState)
     {
         case cStatePartyLobby:
-            return fMoveChattersToParty();
+            return fPartyLobbyTick();
         case cStateSearching:
             return fSearchTick(frameTime);
         case cStateGameLobby:

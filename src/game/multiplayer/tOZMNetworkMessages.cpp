@@ -126,9 +126,14 @@ void tOZMNetwork::fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::
 
 void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
-    // Only the game lobby's occupancy is applied: which of a shared session's lobbies a party
-    // host's message names cannot be told.
-    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    // The lobby of the session it came over; a session serving both is the party's in the
+    // party lobby's state and the game's from the game lobby on.
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == &mGameLobby && mPartySession.sessionRefId == mGameSession.sessionRefId && mState < cStateGameLobby)
+    {
+        lobby = &mPartyLobby;
+    }
+    if (lobby == nullptr || !fSentByHost(*lobby, sender))
     {
         return fRefuse("a slot occupancy", sender);
     }
@@ -136,11 +141,11 @@ void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr
     {
         if (message.mMachineIds[i] == -1)
         {
-            mGameLobby.mSlots[i].fClear();
+            lobby->mSlots[i].fClear();
         }
     }
     fQueueAppNotification(cNoteLobbyChanged);
-    if (mState != cStateInGame)
+    if (lobby != &mGameLobby || mState != cStateInGame)
     {
         return;
     }
@@ -152,6 +157,7 @@ void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr
         }
     }
     ++mNotices.mTeamWins;
+    fAppSide().fTeamWins(0);
 }
 
 void tOZMNetwork::fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s32 sender)

@@ -614,6 +614,9 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     start.mLobby.mHostMachineId = 2;
     start.mLobby.mCountdownElapsed = 9;
     start.mRandomBase = 1234;
+    // The host plays in it: a match with another machine stays online.
+    start.mLobby.mSlots[0].mMachineId = 2;
+    start.mLobby.mSlots[0].mPlatformUserId = 77;
     s.fDeliver(start, 5);
     s.fDeliver(tMatchSetUpMessage(), 5);
     s.fDeliver(tStartLevelMessage(), 5);
@@ -657,15 +660,19 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     gDebugNetworkUseHostCamera.mValue = 0;
 
     // The host removes this machine's users; nobody else may.
+    // (The second user first: leaving multiplayer leaves the session the messages come over.)
     tRemoveLocalUsersMessage remove;
+    remove.mMask = 2;
+    s.fDeliver(remove, 5);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 0u);
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
     remove.mMask = 1;
     s.fDeliver(remove, 5);
     EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 0u);
     s.fDeliver(remove, 2);
     EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 1u);
-    remove.mMask = 2;
-    s.fDeliver(remove, 2);
-    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
+    EXPECT_EQ(s.network.fState(), 1u);
 }
 
 // What a machine tells of its players must name it as their owner and their slot.
