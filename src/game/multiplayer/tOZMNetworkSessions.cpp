@@ -187,6 +187,9 @@ void tOZMNetwork::fOnSessionJoined(const nimbral::sonvel::session::SessionInfo& 
     }
     (party ? mPartySession : mGameSession) = info;
     (party ? mPartyMachineId : mGameMachineId) = info.localPeerId;
+    // Until its lobby record comes, the session's host is the one the library names: the record
+    // is taken only from it.
+    (party ? mPartyLobby : mGameLobby).mHostMachineId = info.hostPeerId;
     if (party)
     {
         fCreateChatter(0);
@@ -557,6 +560,15 @@ void tOZMNetwork::fOnLocalUserAdded(const tLocalPlayer& player)
     const bool first = fLocalUser(0) == nullptr;
     const Ekr::u32 index = first ? 0 : 1;
     mUsers[index] = player;
+    tLocalPlayer& second = mUsers[1];
+    if (!first && (second.mPlatformId == 0 || second.mPlatformId == mUsers[0].mPlatformId))
+    {
+        // A second player on the first one's account plays as its guest (taken at once, so that
+        // its local slot is its own and occupied).
+        second.mPlatformId = mUsers[0].mPlatformId + 1;
+        const std::string_view postfix = gNetworkDebugGuestPostFix.mValue.fView();
+        second.mName = mUsers[0].mName + std::u16string(postfix.begin(), postfix.end());
+    }
     for (tLobbySlot& slot : mLocalLobby.mSlots)
     {
         if (!slot.fIsOccupied())
@@ -590,14 +602,6 @@ void tOZMNetwork::fOnLocalUserAdded(const tLocalPlayer& player)
     if (host == nullptr || mState <= cStateCreatingParty)
     {
         return;
-    }
-    tLocalPlayer& second = mUsers[1];
-    if (second.mPlatformId == 0 || second.mPlatformId == mUsers[0].mPlatformId)
-    {
-        // A second player on the first one's account plays as its guest.
-        second.mPlatformId = mUsers[0].mPlatformId + 1;
-        const std::string_view postfix = gNetworkDebugGuestPostFix.mValue.fView();
-        second.mName = mUsers[0].mName + std::u16string(postfix.begin(), postfix.end());
     }
     fCreateChatter(1);
     tLobbySlot slot = fSlotForUser(1, host->mMachineId);

@@ -1,0 +1,530 @@
+#include "game/multiplayer/tOZMNetwork.hpp"
+
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/multiplayer/tNetworkHub_test.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/testing/GlobalEngineRecorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+nimbral::sonvel::session::SessionInfo fInfo(Ekr::s32 session, Ekr::s32 host, Ekr::s32 local, Ekr::u64 lobby = 0)
+{
+    nimbral::sonvel::session::SessionInfo info;
+    info.SetSessionRefId(session);
+    info.SetHostPeerId(host);
+    info.SetLocalPeerId(local);
+    for (Ekr::s32 shift = 56; lobby != 0 && shift >= 0; shift -= 8)
+    {
+        info.sessionId.PushBack(static_cast<Ekr::u8>(lobby >> shift));
+    }
+    return info;
+}
+
+tOZMNetwork::tLocalPlayer fPlayer(Ekr::tUser* user, Ekr::u64 platformId, const std::u16string& name,
+                                  bool hero = true)
+{
+    tOZMNetwork::tLocalPlayer player;
+    player.mUser = user;
+    player.mPlatformId = platformId;
+    player.mName = name;
+    if (hero)
+    {
+        player.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+    }
+    return player;
+}
+
+tLobbySlot fSlot(Ekr::s32 machine, Ekr::u64 platformId, Ekr::u8 localIndex = 0)
+{
+    tLobbySlot slot;
+    slot.mMachineId = machine;
+    slot.mPlatformUserId = platformId;
+    slot.mOwnerId = platformId;
+    slot.mGroupId = platformId;
+    slot.mLocalIndex = localIndex;
+    return slot;
+}
+
+std::vector<Ekr::u32> fKinds(const tOZMNetwork& network)
+{
+    std::vector<Ekr::u32> kinds;
+    for (const tAppNotification& note : network.fQueuedNotifications())
+    {
+        kinds.push_back(note.mKind);
+    }
+    return kinds;
+}
+
+bool fQueued(const tOZMNetwork& network, Ekr::u32 kind)
+{
+    const std::vector<Ekr::u32> kinds = fKinds(network);
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+const tAppNotification* fFind(const tOZMNetwork& network, Ekr::u32 kind)
+{
+    for (const tAppNotification& note : network.fQueuedNotifications())
+    {
+        if (note.mKind == kind)
+        {
+            return &note;
+        }
+    }
+    return nullptr;
+}
+
+struct tStartedManagers
+{
+    explicit tStartedManagers(Ekr::u32 count)
+    {
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        for (Ekr::u32 m = 0; m < count; ++m)
+        {
+            networks.push_back(std::make_unique<tOZMNetwork>(settings));
+            users.emplace_back(new Ekr::tUser(false));
+            networks.back()->fInitialize(1);
+            hub.fAdd(*networks.back(), Ekr::s32(m));
+        }
+    }
+    ~tStartedManagers()
+    {
+        for (auto& n : networks)
+        {
+            n->fOnLocalUserRemoved(n->fLocalUser(0) ? n->fLocalUser(0)->mUser : nullptr);
+        }
+    }
+    tOZMNetwork& operator[](Ekr::u32 i) { return *networks[i]; }
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    tNetworkHub hub;
+    std::vector<std::unique_ptr<tOZMNetwork>> networks;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tUser>> users;
+};
+
+// The party's host joins a game lobby: its join request names its user and, for each other
+// machine of its party, a reserved place; the game's host takes them all and answers with the
+// lobby, which completes the join.
+TEST(tOZMNetworkJoins, AJoinedGameLobbyGetsTheRequestWithThePartysPlaces)
+{
+    tStartedManagers f(2);
+    tOZMNetwork& host = f[0];
+    tOZMNetwork& joiner = f[1];
+    host.fGameSession().SetSessionRefId(9);
+    host.fSetLocalMachineIds(-1, 0);
+    host.fGameLobby().mHostMachineId = 0;
+    host.fGameLobby().mLevelData.mModeFlags = tLevelData::cModeOnline;
+    host.fGameLobby().mSlots[0] = fSlot(0, 100);
+    host.fSetState(tOZMNetwork::cStateGameLobby);
+    host.fOnLocalUserAdded(fPlayer(f.users[0].fGetRawPtr(), 100, u"Al"));
+
+    // The joiner hosts a party (session 8) with a member on machine 2.
+    joiner.fPartySession().SetSessionRefId(8);
+    joiner.fSetLocalMachineIds(1, -1);
+    tLobbyInfo& party = joiner.fPartyLobby();
+    party.mHostMachineId = 1;
+    party.mSlots[0] = fSlot(1, 200);
+    party.mSlots[1] = fSlot(2, 300);
+    party.mSlots[1].mDisplayName = u"Cy";
+    party.mSlots[1].mGroupId = 200;
+    joiner.fSetState(tOZMNetwork::cStateJoiningGameLobby);
+
+    // Without a hero configuration nothing is asked.
+    joiner.fOnLocalUserAdded(fPlayer(f.users[1].fGetRawPtr(), 200, u"Bea", false));
+    joiner.fOnSessionJoined(fInfo(9, 0, 1));
+    EXPECT_TRUE(f.hub.fQueue().empty());
+
+    joiner.fLocalUserToChange(0)->mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+    joiner.fOnSessionJoined(fInfo(9, 0, 1));
+    ASSERT_EQ(f.hub.fQueue().size(), 1u);
+    EXPECT_EQ(f.hub.fQueue().front().mTo, 0);
+    EXPECT_EQ(f.hub.fQueue().front().mSession, 9);
+    f.hub.fSettle();
+
+    const tLobbySlot* slots = host.fGameLobby().mSlots;
+    EXPECT_EQ(slots[0].mPlatformUserId, 100u);
+    EXPECT_EQ(slots[1].mPlatformUserId, 200u);
+    EXPECT_EQ(slots[1].mMachineId, 1);
+    EXPECT_EQ(slots[1].mOwnerId, 200u);
+    EXPECT_EQ(slots[1].mGroupId, 200u) << "the group is the party's first player";
+    EXPECT_EQ(slots[1].mDisplayName, u"Bea");
+    EXPECT_EQ(slots[1].mReserved, 0);
+    EXPECT_EQ(slots[2].mPlatformUserId, 300u);
+    EXPECT_EQ(slots[2].mMachineId, 1) << "the joiner holds the place for its party";
+    EXPECT_EQ(slots[2].mReserved, 1);
+    EXPECT_EQ(slots[2].mReservationMs, 15000);
+    EXPECT_EQ(slots[2].mDisplayName, u"Cy");
+    EXPECT_EQ(slots[2].mChatterId, -1);
+    EXPECT_EQ(joiner.fGameSession().sessionRefId, 9u);
+    EXPECT_EQ(joiner.fState(), Ekr::u32(tOZMNetwork::cStateGameLobby)) << "the host's lobby record came";
+    EXPECT_EQ(joiner.fGameLobby().mSlots[2].mPlatformUserId, 300u);
+}
+
+// A failed join tells the menu only of an invited join, with a reason it has a text for.
+TEST(tOZMNetworkJoins, AFailedInvitedJoinShowsAKnownReasonOrUnreachable)
+{
+    struct tCase
+    {
+        Ekr::s32 mState;
+        bool mInvited;
+        const char* mReason;
+        Ekr::u32 mKind; // 0: none
+        const char* mShown;
+        Ekr::u32 mNext;
+    };
+    const tCase cases[] = {
+        {2, true, "LobbyIsFull", cNoteJoinPreGameLobbyFailed, "LobbyIsFull", 1},
+        {2, true, "", cNoteJoinPreGameLobbyFailed, "Unreachable", 1},
+        {7, true, "<b>you lost</b>", cNoteJoinGameLobbyFailed, "Unreachable", 6},
+        {7, true, "WrongVersion", cNoteJoinGameLobbyFailed, "WrongVersion", 6},
+        {7, false, "LobbyIsFull", 0, "", 6},
+    };
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        network.fSetState(c.mState);
+        network.fSetJoinByInvitation(c.mInvited && c.mState == 2);
+        network.fSetJoinGameByInvitation(c.mInvited && c.mState == 7);
+        network.fSetPendingInvitation(true);
+        network.fOnSessionJoinFailed(c.mReason);
+        EXPECT_EQ(network.fState(), c.mNext) << c.mReason;
+        EXPECT_FALSE(network.fPendingInvitation());
+        const tAppNotification* note = c.mKind != 0 ? fFind(network, c.mKind) : nullptr;
+        if (c.mKind == 0)
+        {
+            EXPECT_FALSE(fQueued(network, cNoteJoinPreGameLobbyFailed) || fQueued(network, cNoteJoinGameLobbyFailed));
+            continue;
+        }
+        ASSERT_NE(note, nullptr) << c.mReason;
+        EXPECT_EQ(std::string(note->mName.fView()), c.mShown);
+    }
+}
+
+// A created party is hosted here with the local users' slots; a refused one is played here
+// alone from the local lobby, offline.
+TEST(tOZMNetworkJoins, ACreatedPartyIsHostedHereAndAFailedOneIsPlayedAlone)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    {
+        tOZMNetwork network;
+        network.fSetState(3);
+        network.fOnLocalUserAdded(fPlayer(user.fGetRawPtr(), 200, u"Bea"));
+        network.fOnSessionCreated(fInfo(4, 3, 3, 0x0186000000000042ull));
+        EXPECT_EQ(network.fState(), 4u);
+        EXPECT_EQ(network.fPartySession().sessionRefId, 4u);
+        EXPECT_EQ(network.fSessionController()->fCurrentLobby(), 0x0186000000000042ull);
+        const tLobbyInfo& party = network.fPartyLobby();
+        EXPECT_EQ(party.mHostMachineId, 3);
+        EXPECT_EQ(party.mSlots[0].mMachineId, 3);
+        EXPECT_EQ(party.mSlots[0].mPlatformUserId, 200u);
+        EXPECT_EQ(party.mSlots[0].mOwnerId, 200u);
+        EXPECT_EQ(party.mSlots[0].mGroupId, 200u);
+        EXPECT_FALSE(party.mSlots[1].fIsOccupied());
+        EXPECT_EQ(party.mLevelData.mKeys[0], Ekr::tStringPtr("GERMAN_EMPIRE"));
+        EXPECT_TRUE(fQueued(network, cNoteLobbyChanged));
+        EXPECT_TRUE(network.fIsPartySessionHost());
+        // A second answer, outside the creation, changes nothing.
+        network.fOnSessionCreated(fInfo(5, 1, 2));
+        EXPECT_EQ(network.fPartySession().sessionRefId, 4u);
+        network.fOnLocalUserRemoved(user.fGetRawPtr());
+    }
+    {
+        tOZMNetwork network;
+        network.fSetState(3);
+        network.fOnLocalUserAdded(fPlayer(user.fGetRawPtr(), 200, u"Bea"));
+        network.fOnSessionCreateFailed("NoSteam");
+        EXPECT_EQ(network.fState(), 4u);
+        EXPECT_FALSE(network.fIsNetworked());
+        EXPECT_EQ(network.fPartySession().hostPeerId, 0);
+        EXPECT_EQ(network.fPartySession().localPeerId, 0);
+        const tLobbyInfo& party = network.fPartyLobby();
+        EXPECT_EQ(party.mRecordNumber, tLobbyInfo::cPartyLobby);
+        EXPECT_EQ(party.mSlots[0].mPlatformUserId, 200u);
+        EXPECT_EQ(party.mSlots[0].mMachineId, 0);
+        const tAppNotification* note = fFind(network, cNoteHostPreGameLobbyFailed);
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->mName, Ekr::tStringPtr("NoSteam"));
+        EXPECT_TRUE(network.fIsPartySessionHost());
+        network.fOnLocalUserRemoved(user.fGetRawPtr());
+    }
+}
+
+// A second player on the first one's account (or on none) plays as its guest in the party.
+TEST(tOZMNetworkJoins, ASecondUserOnTheFirstsAccountIsItsGuest)
+{
+    struct tCase
+    {
+        Ekr::u64 mSecondId;
+        Ekr::u64 mSlotId;
+        std::u16string mName;
+    };
+    const tCase cases[] = {
+        {200, 201, u"Bea-Guest"},
+        {0, 201, u"Bea-Guest"},
+        {555, 555, u"Dan"},
+    };
+    const Ekr::tRefCounterPtr<Ekr::tUser> first(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tUser> second(new Ekr::tUser(false));
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        network.fSetState(tOZMNetwork::cStatePartyLobby);
+        network.fPartySession().SetSessionRefId(4);
+        network.fSetLocalMachineIds(3, -1);
+        network.fPartyLobby().mHostMachineId = 3;
+        network.fOnLocalUserAdded(fPlayer(first.fGetRawPtr(), 200, u"Bea"));
+        network.fPartyLobby().mSlots[0] = fSlot(3, 200);
+        network.fOnLocalUserAdded(fPlayer(second.fGetRawPtr(), c.mSecondId, u"Dan"));
+        const tLobbySlot& slot = network.fPartyLobby().mSlots[1];
+        EXPECT_EQ(slot.mPlatformUserId, c.mSlotId);
+        EXPECT_EQ(slot.mDisplayName, c.mName);
+        EXPECT_EQ(slot.mLocalIndex, 1);
+        EXPECT_EQ(slot.mMachineId, 3);
+        EXPECT_EQ(slot.mOwnerId, 200u);
+        EXPECT_EQ(slot.mGroupId, 200u);
+        EXPECT_EQ(slot.mChatterId, -1) << "Network_HackDisablePlayer2Chatter is 1";
+        ASSERT_NE(network.fLocalUser(1), nullptr);
+        EXPECT_EQ(network.fLocalUser(1)->mPlatformId, c.mSlotId);
+        EXPECT_TRUE(network.fLocalLobby().mSlots[0].fIsOccupied());
+        EXPECT_TRUE(network.fLocalLobby().mSlots[1].fIsOccupied());
+
+        // The host removes its leaving second user itself.
+        network.fOnLocalUserRemoved(second.fGetRawPtr());
+        EXPECT_FALSE(network.fPartyLobby().mSlots[1].fIsOccupied());
+        EXPECT_EQ(network.fLocalUser(1), nullptr);
+        EXPECT_FALSE(network.fLocalLobby().mSlots[1].fIsOccupied());
+        EXPECT_TRUE(network.fPartyLobby().mSlots[0].fIsOccupied());
+        network.fOnLocalUserRemoved(first.fGetRawPtr());
+        EXPECT_EQ(network.fLocalUser(0), nullptr);
+    }
+}
+
+// A lost session is reported by how and where it was lost, and left.
+TEST(tOZMNetworkJoins, ALostSessionIsReportedAndLeft)
+{
+    struct tCase
+    {
+        Ekr::s32 mState;
+        Ekr::s32 mSession;
+        Ekr::u32 mLeave;
+        Ekr::u32 mKind; // 0: none
+        const char* mReason;
+        Ekr::u32 mNext;
+        bool mGameKept;
+        bool mPartyKept;
+    };
+    const tCase cases[] = {
+        {10, 9, tOZMNetwork::cLeaveTimeOut, cNoteLostGameHost, "ConnectionTimeOut", 4, false, true},
+        {10, 9, tOZMNetwork::cLeaveNormal, cNoteLostGameHost, "HostLeft", 4, false, true},
+        {9, 9, tOZMNetwork::cLeaveNormal, 0, "", 4, false, true},
+        {9, 9, tOZMNetwork::cLeaveLost, cNoteLostGameLobby, "HostLeft", 4, false, true},
+        {4, 8, tOZMNetwork::cLeaveNormal, cNoteLostPreGameLobby, "HostLeft", 1, false, false},
+        {9, 8, tOZMNetwork::cLeaveLost, 0, "", 9, true, true},
+        {9, 5, tOZMNetwork::cLeaveLost, 0, "", 9, true, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        network.fGameSession().SetSessionRefId(c.mState == 4 ? -1 : 9);
+        network.fPartySession().SetSessionRefId(8);
+        network.fSetLocalMachineIds(1, c.mState == 4 ? -1 : 1);
+        network.fGameLobby().mHostMachineId = 0;
+        network.fGameLobby().mSlots[0] = fSlot(0, 100);
+        network.fGameLobby().mSlots[1] = fSlot(1, 101);
+        network.fSetState(c.mState);
+        network.fOnSessionLost(c.mSession, c.mLeave);
+        EXPECT_EQ(network.fState(), c.mNext) << c.mState << " " << c.mSession;
+        EXPECT_EQ(network.fGameSession().sessionRefId != 0xFFFFFFFFu, c.mGameKept) << c.mState;
+        EXPECT_EQ(network.fPartySession().sessionRefId != 0xFFFFFFFFu, c.mPartyKept) << c.mState;
+        const bool reported = fQueued(network, cNoteLostGameHost) || fQueued(network, cNoteLostGameLobby) ||
+                              fQueued(network, cNoteLostPreGameLobby);
+        EXPECT_EQ(reported, c.mKind != 0) << c.mState << " " << c.mLeave;
+        if (c.mKind != 0)
+        {
+            const tAppNotification* note = fFind(network, c.mKind);
+            ASSERT_NE(note, nullptr);
+            EXPECT_EQ(std::string(note->mName.fView()), c.mReason);
+        }
+        if (c.mKind == cNoteLostGameHost)
+        {
+            EXPECT_EQ(fFind(network, c.mKind)->mValue, 2) << "no mode bit 1: the peer-loss value 2";
+        }
+    }
+}
+
+// Going offline keeps the sessions' references; leaving forgets them and resets the lobbies.
+TEST(tOZMNetworkJoins, GoingOfflineKeepsTheReferencesAndLeavingResetsEverything)
+{
+    tOZMNetwork network;
+    network.fGameSession().SetSessionRefId(7);
+    network.fPartySession().SetSessionRefId(7);
+    network.fSetLocalMachineIds(1, 1);
+    network.fGameLobby().mHostMachineId = 1;
+    network.fGameLobby().mSlots[0] = fSlot(1, 100);
+    network.fGameLobby().mCountdownElapsed = 30;
+    network.fSetState(5);
+    network.fGoOffline();
+    EXPECT_FALSE(network.fIsNetworked());
+    EXPECT_EQ(network.fState(), 4u) << "event 26 ends the search";
+    EXPECT_EQ(network.fGameSession().sessionRefId, 7u);
+    EXPECT_EQ(network.fPartySession().sessionRefId, 7u);
+
+    network.fSetJoinByInvitation(true);
+    EXPECT_TRUE(network.fLeaveSessions());
+    EXPECT_EQ(network.fState(), 1u);
+    EXPECT_EQ(network.fGameSession().sessionRefId, 0xFFFFFFFFu);
+    EXPECT_EQ(network.fPartySession().sessionRefId, 0xFFFFFFFFu);
+    EXPECT_FALSE(network.fJoinByInvitation());
+    const tLobbyInfo& game = network.fGameLobby();
+    EXPECT_FALSE(game.mSlots[0].fIsOccupied());
+    EXPECT_EQ(game.mHostMachineId, -1);
+    EXPECT_EQ(game.mCountdownElapsed, 0);
+    EXPECT_EQ(game.mCountdownSeconds, 85);
+
+    // Leaving multiplayer from a match goes back to the front end.
+    tNetworkAppSide side;
+    tOZMNetwork::tSettings settings;
+    settings.mAppSide = &side;
+    tOZMNetwork playing(settings);
+    playing.fSetState(tOZMNetwork::cStateInGame);
+    playing.fLeaveMultiplayer();
+    EXPECT_EQ(playing.fState(), 1u);
+    EXPECT_EQ(side.mFrontEndLoads, 1u);
+}
+
+// Message 19 over a session serving both lobbies applies to the lobby of the state.
+TEST(tOZMNetworkJoins, SlotOccupancyOnASharedSessionAppliesToTheStatesLobby)
+{
+    struct tCase
+    {
+        Ekr::s32 mState;
+        Ekr::s32 mSender;
+        bool mPartyCleared;
+        bool mGameCleared;
+    };
+    const tCase cases[] = {
+        {4, 0, true, false},
+        {9, 0, false, true},
+        {4, 2, false, false},
+        {10, 2, false, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        network.fGameSession().SetSessionRefId(7);
+        network.fPartySession().SetSessionRefId(7);
+        network.fSetLocalMachineIds(1, 1);
+        for (tLobbyInfo* lobby : {&network.fPartyLobby(), &network.fGameLobby()})
+        {
+            lobby->mHostMachineId = 0;
+            lobby->mSlots[0] = fSlot(0, 100);
+            lobby->mSlots[1] = fSlot(2, 102);
+            lobby->mSlots[2] = fSlot(1, 101);
+        }
+        network.fSetState(c.mState);
+        tSlotOccupancyMessage occupancy;
+        occupancy.mMachineIds[0] = 0;
+        occupancy.mMachineIds[1] = -1;
+        occupancy.mMachineIds[2] = 1;
+        occupancy.mMachineIds[3] = -1;
+        const std::vector<Ekr::u8> bytes = fWriteMessage(occupancy);
+        network.fDispatchMessage(bytes.data(), Ekr::u32(bytes.size()), 7, c.mSender);
+        EXPECT_EQ(!network.fPartyLobby().mSlots[1].fIsOccupied(), c.mPartyCleared) << c.mState << " " << c.mSender;
+        EXPECT_EQ(!network.fGameLobby().mSlots[1].fIsOccupied(), c.mGameCleared) << c.mState << " " << c.mSender;
+        EXPECT_TRUE(network.fPartyLobby().mSlots[2].fIsOccupied());
+        EXPECT_TRUE(network.fGameLobby().mSlots[2].fIsOccupied());
+    }
+}
+
+// The level a match loads follows the game lobby's mode.
+TEST(tOZMNetworkJoins, TheLevelLoadRecordFollowsTheLobbysMode)
+{
+    struct tCase
+    {
+        Ekr::u8 mMode;
+        bool mOneOwner;
+        Ekr::s32 mKind;
+        Ekr::s32 mValue;
+        Ekr::u32 mFlags;
+        const char* mTheme;
+    };
+    // Level data: row 6 and value 8 for co-operative play, the customised level 12, the chosen
+    // candidate 1 of the maps 30 and 31, the theme "RUSSIA".
+    const tCase cases[] = {
+        {tLevelData::cModeOnline | tLevelData::cModeCoop, false, 6, 8, 0x5, ""},
+        {tLevelData::cModeCustomised, false, 0, 12, 0x40, "RUSSIA"},
+        {tLevelData::cModeCustomised | tLevelData::cModeOnline, false, 0, 12, 0x44, "RUSSIA"},
+        {tLevelData::cModeOnline, false, 0, 31, 0x4, ""},
+        {tLevelData::cModeOnline | tLevelData::cModeCarriedIntoLoad, false, 0, 31, 0x84, ""},
+        {tLevelData::cModeOnline, true, 0, 31, 0x0, ""},
+        {tLevelData::cModeOnline | tLevelData::cModeCoop, true, 6, 8, 0x1, ""},
+    };
+    for (const tCase& c : cases)
+    {
+        tOZMNetwork network;
+        tLevelData& level = network.fGameLobby().mLevelData;
+        level.mModeFlags = c.mMode;
+        level.mLevelRow = 6;
+        level.mLevelValues[0] = 8;
+        level.mCustomise[0] = 12;
+        level.mMapIds = {30, 31};
+        level.mLevelTableIndex = 1;
+        level.mKeys[0] = Ekr::tStringPtr("RUSSIA");
+        network.fGameLobby().mSlots[0] = fSlot(0, 100);
+        network.fGameLobby().mSlots[1] = fSlot(1, 101);
+        if (c.mOneOwner)
+        {
+            network.fGameLobby().mSlots[1].mOwnerId = 100;
+        }
+        const tMatchLevelLoad load = network.fMatchLevelLoad();
+        EXPECT_EQ(load.mKind, c.mKind) << int(c.mMode);
+        EXPECT_EQ(load.mValue, c.mValue) << int(c.mMode);
+        EXPECT_EQ(load.mLoadFlags, c.mFlags) << int(c.mMode) << " " << c.mOneOwner;
+        EXPECT_EQ(std::string(load.mTheme.fView()), c.mTheme) << int(c.mMode);
+        EXPECT_TRUE(load.mLevelFile.empty());
+    }
+    tOZMNetwork network;
+    gNetworkDebugUseTestMap.mValue = 1;
+    const tMatchLevelLoad test = network.fMatchLevelLoad();
+    gNetworkDebugUseTestMap.mValue = 0;
+    EXPECT_EQ(test.mLevelFile, "levels\\Greybox\\greybox_large_02_paths.zived");
+    EXPECT_EQ(test.mLoadKind, 9);
+}
+
+// The debug menu's network commands run on the last manager made.
+TEST(tOZMNetworkJoins, DebugCommandsAreRegisteredWithTheMenu)
+{
+    tOZMNetwork::fRegisterDebugCommands();
+    tOZMNetwork::fRegisterDebugCommands();
+    for (const char* name : {"Network_Search", "Network_Host", "Network_ChangeSlot", "Network_UnuteAll",
+                             "Network_InviteFriendsToGameSeesion", "Network_CheckInternetStatus"})
+    {
+        EXPECT_NE(Ekr::tDevMenu::fInstance().fFindVariable(name), nullptr) << name;
+    }
+    tNetworkAppSide side;
+    tOZMNetwork::tSettings settings;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    Ekr::tDevMenu::fInstance().fFindVariable("Network_UpdatePlayerList")->fSetFromText("");
+    EXPECT_EQ(fKinds(network), (std::vector<Ekr::u32>{cNoteLobbyChanged, cNoteLobbyChanged}));
+    Ekr::tDevMenu::fInstance().fFindVariable("Network_EnterCustomGame")->fSetFromText("");
+    Ekr::tDevMenu::fInstance().fFindVariable("Network_ViewProfile")->fSetFromText("");
+    EXPECT_EQ(side.mPreparedLobbies, (std::vector<Ekr::u32>{tNetworkAppSide::cLobbyCustomised}));
+    EXPECT_EQ(side.mProfileViews, (std::vector<Ekr::u32>{0}));
+    // A command that does nothing does nothing.
+    Ekr::tDevMenu::fInstance().fFindVariable("Network_CheckInternetStatus")->fSetFromText("");
+    EXPECT_EQ(network.fQueuedNotifications().size(), 2u);
+}
+} // namespace
+} // namespace Gav
