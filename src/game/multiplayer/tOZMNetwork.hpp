@@ -269,9 +269,21 @@ public:
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
     void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
+    // Four version numbers packed one byte a number, the first in the top byte (the low byte of
+    // each); -1 when the first or the second is negative.
+    static Ekr::s32 fPackVersion(Ekr::s32 first, Ekr::s32 second, Ekr::s32 third, Ekr::s32 fourth) noexcept
+    {
+        if (first < 0 || second < 0)
+        {
+            return -1;
+        }
+        return static_cast<Ekr::s32>(Ekr::u32(first & 0xFF) << 24 | Ekr::u32(second & 0xFF) << 16 |
+                                     Ekr::u32(third & 0xFF) << 8 | Ekr::u32(fourth & 0xFF));
+    }
     // What lobbies publish and searches filter on.
     Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
     Ekr::u32 fPackedContentVersion() const noexcept { return mSettings.mContentVersion; }
+    void fSetPackedContentVersion(Ekr::u32 version) noexcept { mSettings.mContentVersion = version; }
     // The average hero level of the occupied slots of the running lobby (the game lobby from
     // the game lobby's states on, else the party lobby); 0 without one.
     Ekr::s32 fAverageSlotLevel() const noexcept;
@@ -302,6 +314,9 @@ public:
     bool fJoinSession(Ekr::u32 index);
     // Joins the game lobby the session controller's invitation names (event 7).
     bool fJoinInvitedGameLobby();
+    // From the game lobby back to the party (event 6): a separate game session is left, a
+    // party turned into the game lobby shown to friends again; the party host tells the others.
+    bool fReturnToParty();
     // Leaves one session (the library's leave, the current lobby forgotten as the text says).
     bool fLeaveGameSession();
     bool fLeavePartySession();

@@ -23,7 +23,6 @@ namespace
 {
 // The state events the receivers give.
 constexpr Ekr::u32 cEventLobbyRecord = 10;
-constexpr Ekr::u32 cEventBackToParty = 6;
 constexpr Ekr::u32 cEventBackToLobby = 12;
 constexpr Ekr::u32 cEventJoinRefused = 21;
 constexpr Ekr::u32 cEventGameLobbyFromParty = 5;
@@ -307,7 +306,12 @@ void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 send
     {
         return fRefuse("a return to the party", sender);
     }
-    fHandleStateEvent(cEventBackToParty);
+    // The host hears its own message with the others: it has gone back already.
+    const Ekr::s32 own = lobby == &mGameLobby ? mGameMachineId : mPartyMachineId;
+    if (sender != own)
+    {
+        fReturnToParty();
+    }
 }
 
 void tOZMNetwork::fReceive(tBackToLobbyMessage&, Ekr::s32 session, Ekr::s32 sender)
@@ -612,8 +616,8 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
             game.mLobby = mGameLobby;
             fSendMessage(game, sender, session);
         }
-        fSendLobby(mGameLobby);
-        fQueueAppNotification(cNoteLobbyChanged);
+        // The newcomers take their teams; the balanced lobby goes to all.
+        fBalanceTeams();
         bool teams[2] = {false, false};
         for (const tLobbySlot& slot : mGameLobby.mSlots)
         {

@@ -15,6 +15,7 @@ namespace Gav
 namespace
 {
 constexpr Ekr::u32 cEventSearchResults = 4;
+constexpr Ekr::u32 cEventBackToParty = 6;
 constexpr Ekr::u32 cEventInvitedGameLobby = 7;
 constexpr Ekr::u32 cEventJoinSession = 8;
 constexpr Ekr::u32 cEventLeave = 16;
@@ -356,6 +357,37 @@ bool tOZMNetwork::fJoinInvitedGameLobby()
         mSessionController->fJoinInvitationLobby();
     }
     return true;
+}
+
+bool tOZMNetwork::fReturnToParty()
+{
+    if (mPendingState == cStateGameLobby)
+    {
+        mPendingState = cStatePartyLobby;
+    }
+    if (mGameSession.sessionRefId != mPartySession.sessionRefId)
+    {
+        if (mNetworked != 0 && fHostsLobby(mPartyLobby))
+        {
+            tBackToPartyMessage back;
+            fSendMessageToSession(back, cPartySession);
+        }
+        fLeaveGameSession();
+    }
+    else if (mNetworked != 0 && fHostsLobby(mGameLobby))
+    {
+        // The party's own lobby is shown to friends again.
+        if (mSessionController)
+        {
+            mSessionController->fShowLobbyToFriends();
+        }
+        tBackToPartyMessage back;
+        fSendMessageToSession(back, cGameSession);
+    }
+    fResetLobby(mGameLobby);
+    const bool changed = fHandleStateEvent(cEventBackToParty);
+    fBroadcastHeroConfigs();
+    return changed;
 }
 
 // Leaving ---------------------------------------------------------------------------------------

@@ -502,6 +502,150 @@ TEST(tOZMNetworkJoins, TheLevelLoadRecordFollowsTheLobbysMode)
     EXPECT_EQ(test.mLoadKind, 9);
 }
 
+Ekr::f32 gThemeRandom = 0.0f;
+Ekr::f32 fThemeRandom()
+{
+    return gThemeRandom;
+}
+
+// An online ranked match takes the theme of a hero of the highest level (all heroes are level 1
+// without an experience table), index floor((n - 1) x r + 0.5) among them; a slot without a
+// hero takes no part.
+TEST(tOZMNetworkJoins, TheThemeIsDrawnAmongTheStrongestHeroes)
+{
+    struct tCase
+    {
+        Ekr::f32 mR;
+        const char* mTheme;
+    };
+    const tCase cases[] = {{0.0f, "A"}, {0.2f, "A"}, {0.3f, "B"}, {0.5f, "B"}, {0.9f, "C"}, {1.0f, "C"}};
+    for (const tCase& c : cases)
+    {
+        gThemeRandom = c.mR;
+        tOZMNetwork::tSettings settings;
+        settings.mRandom = &fThemeRandom;
+        tOZMNetwork network(settings);
+        network.fSetLocalMachineIds(-1, 0);
+        tLobbyInfo& lobby = network.fGameLobby();
+        lobby.mHostMachineId = 0;
+        lobby.mLevelData.mModeFlags = tLevelData::cModeOnline;
+        lobby.mLevelData.mKeys[0] = Ekr::tStringPtr("KEPT");
+        const char* keys[] = {"A", "B", "C"};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            lobby.mSlots[i] = fSlot(Ekr::s32(i), 100 + i);
+            lobby.mSlots[i].mReady = 1;
+            if (i < 3)
+            {
+                lobby.mSlots[i].mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+                lobby.mSlots[i].mHeroConfig->fSetRow(Ekr::s32(i), Ekr::tStringPtr(keys[i]));
+            }
+        }
+        network.fSetState(tOZMNetwork::cStateGameLobby);
+        ASSERT_TRUE(network.fStartMatchIfReady());
+        EXPECT_EQ(std::string(network.fGameLobby().mLevelData.mKeys[0].fView()), c.mTheme) << c.mR;
+    }
+    // Without a hero the theme stays.
+    tOZMNetwork network;
+    network.fSetLocalMachineIds(-1, 0);
+    network.fGameLobby().mHostMachineId = 0;
+    network.fGameLobby().mLevelData.mModeFlags = tLevelData::cModeOnline;
+    network.fGameLobby().mLevelData.mKeys[0] = Ekr::tStringPtr("KEPT");
+    network.fGameLobby().mSlots[0] = fSlot(0, 100);
+    network.fGameLobby().mSlots[0].mReady = 1;
+    network.fSetState(tOZMNetwork::cStateGameLobby);
+    ASSERT_TRUE(network.fStartMatchIfReady());
+    EXPECT_EQ(network.fGameLobby().mLevelData.mKeys[0], Ekr::tStringPtr("KEPT"));
+}
+
+// Back to the party: the host's message brings every member back once, over a shared session
+// or a game session of its own (which the members then leave).
+TEST(tOZMNetworkJoins, ReturningToThePartyBringsTheMembersBackOnce)
+{
+    for (const bool shared : {true, false})
+    {
+        tStartedManagers f(2);
+        for (Ekr::u32 m = 0; m < 2; ++m)
+        {
+            tOZMNetwork& n = f[m];
+            n.fOnLocalUserAdded(fPlayer(f.users[m].fGetRawPtr(), 100 + m, u"P"));
+            n.fPartySession().SetSessionRefId(7);
+            n.fGameSession().SetSessionRefId(shared ? 7 : 9);
+            n.fSetLocalMachineIds(Ekr::s32(m), Ekr::s32(m));
+            for (tLobbyInfo* lobby : {&n.fPartyLobby(), &n.fGameLobby()})
+            {
+                lobby->mHostMachineId = 0;
+                lobby->mSlots[0] = fSlot(0, 100);
+                lobby->mSlots[1] = fSlot(1, 101);
+            }
+            n.fSetState(tOZMNetwork::cStateGameLobby);
+        }
+        EXPECT_TRUE(f[0].fReturnToParty());
+        f.hub.fSettle();
+        EXPECT_TRUE(f.hub.fQueue().empty()) << "nobody sends it again";
+        for (Ekr::u32 m = 0; m < 2; ++m)
+        {
+            EXPECT_EQ(f[m].fState(), Ekr::u32(tOZMNetwork::cStatePartyLobby)) << shared << m;
+            EXPECT_FALSE(f[m].fGameLobby().mSlots[0].fIsOccupied()) << shared << m;
+            EXPECT_TRUE(f[m].fPartyLobby().mSlots[1].fIsOccupied()) << shared << m;
+            EXPECT_EQ(f[m].fGameSession().sessionRefId, shared ? 7u : 0xFFFFFFFFu) << shared << m;
+        }
+    }
+}
+
+// A member's hero and name reach its slot in the host's party lobby.
+TEST(tOZMNetworkJoins, TheLocalUsersDataReachTheirSlotsElsewhere)
+{
+    tStartedManagers f(2);
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        n.fOnLocalUserAdded(fPlayer(f.users[m].fGetRawPtr(), 100 + m, u"P"));
+        n.fPartySession().SetSessionRefId(4);
+        n.fSetLocalMachineIds(Ekr::s32(m), -1);
+        n.fPartyLobby().mHostMachineId = 0;
+        n.fPartyLobby().mSlots[0] = fSlot(0, 100);
+        n.fPartyLobby().mSlots[1] = fSlot(1, 101);
+        n.fSetState(tOZMNetwork::cStatePartyLobby);
+    }
+    tOZMNetwork::tLocalPlayer& user = *f[1].fLocalUserToChange(0);
+    user.mHeroConfig->fAddXP(1234);
+    user.mName = u"Renamed";
+    f[1].fBroadcastHeroConfigs();
+    f[1].fBroadcastPlayerNames();
+    f.hub.fSettle();
+    const tLobbySlot& seen = f[0].fPartyLobby().mSlots[1];
+    ASSERT_TRUE(seen.mHeroConfig);
+    EXPECT_EQ(seen.mHeroConfig->fXP(), 1234u);
+    EXPECT_EQ(seen.mDisplayName, u"Renamed");
+    ASSERT_TRUE(f[1].fPartyLobby().mSlots[1].mHeroConfig);
+    EXPECT_EQ(f[1].fPartyLobby().mSlots[1].mHeroConfig->fXP(), 1234u) << "its own slot too";
+    EXPECT_FALSE(f[0].fPartyLobby().mSlots[0].mHeroConfig) << "the host's own slot is untouched";
+}
+
+// Versions go one byte a number, the first on top; a negative first or second is no version.
+TEST(tOZMNetworkJoins, VersionsArePackedOneByteANumber)
+{
+    struct tCase
+    {
+        Ekr::s32 mNumbers[4];
+        Ekr::s32 mPacked;
+    };
+    const tCase cases[] = {
+        {{1, 0, 0, 3}, 0x01000003},
+        {{300, 2, 0, 5}, 0x2C020005},
+        {{1, 2, -1, 4}, 0x0102FF04},
+        {{-1, 2, 0, 4}, -1},
+        {{1, -2, 0, 4}, -1},
+        {{255, 255, 255, 255}, -1 /* 0xFFFFFFFF */},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(tOZMNetwork::fPackVersion(c.mNumbers[0], c.mNumbers[1], c.mNumbers[2], c.mNumbers[3]), c.mPacked)
+            << c.mNumbers[0] << " " << c.mNumbers[1];
+    }
+}
+
 // The debug menu's network commands run on the last manager made.
 TEST(tOZMNetworkJoins, DebugCommandsAreRegisteredWithTheMenu)
 {

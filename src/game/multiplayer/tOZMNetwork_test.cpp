@@ -571,6 +571,7 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
 
     // Back to the party or the lobby, and following the party host into its game: from the host.
     const std::size_t events = s.network.fStateEvents().size();
+    const tLobbyInfo game = s.network.fGameLobby();
     s.fDeliver(tBackToLobbyMessage(), 5);
     s.fDeliver(tBackToPartyMessage(), 5);
     s.fDeliver(tBackToPartyMessage(), 2, 3);
@@ -580,6 +581,12 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(
         std::vector<Ekr::u32>(s.network.fStateEvents().begin() + events, s.network.fStateEvents().end()),
         (std::vector<Ekr::u32>{12, 6}));
+    // Back in the party, the game session of its own was left; the machine is in it again.
+    EXPECT_EQ(s.network.fGameSession().sessionRefId, 0xFFFFFFFFu);
+    EXPECT_FALSE(s.network.fGameLobby().mSlots[0].fIsOccupied());
+    s.network.fGameSession().SetSessionRefId(7);
+    s.network.fSetLocalMachineIds(1, 1);
+    s.network.fGameLobby() = game;
     tFollowIntoGameLobbyMessage follow;
     follow.mSessionAddress = 0x0186000000000099ull;
     Platform::Steam::Test::fTakeLobbyDataRequests();
