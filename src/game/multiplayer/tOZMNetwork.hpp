@@ -305,6 +305,12 @@ public:
     void fOnSessionJoinFailed(const char* reason = "");
     // The session was lost ("ConnectionTimeOut" for a time-out, else "HostLeft").
     void fOnSessionLost(Ekr::s32 session, Ekr::u32 leave);
+    // The user signed in (event 0; the local-user source is activated for user 1), a search
+    // progressed (notification 0 while searching), a player's connectivity changed (a re-host
+    // unless networked or joining a party).
+    void fOnSignedIn();
+    void fOnSearchProgress();
+    void fOnPlayerConnectivity();
     // How the library's reason for a machine's leave is taken: an empty one is a normal leave,
     // one naming a time-out a time-out, any other a loss.
     static Ekr::u32 fLeaveKind(const char* reason) noexcept;

@@ -508,6 +508,7 @@ void tOZMNetwork::fGameLobbyTick(Ekr::f32 frameTime)
             if (screen != 0)
             {
                 ++mNotices.mFrontEndLoads;
+                fAppSide().fLoadFrontEnd();
             }
         }
     }
@@ -1236,6 +1237,11 @@ bool tOZMNetwork::fReturnToLobby(Ekr::u32 flag)
         fSendMessageToSession(back, cGameSession);
     }
     ++mNotices.mFrontEndLoads;
+    fAppSide().fLoadFrontEnd();
+    if (flag == 1 && host && mLeavingAfterLevel)
+    {
+        fRehost();
+    }
     return true;
 }
 

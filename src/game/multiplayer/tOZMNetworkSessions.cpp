@@ -66,6 +66,31 @@ void tOZMNetwork::fOnSearchResults()
     fHandleStateEvent(cEventSearchResults);
 }
 
+void tOZMNetwork::fOnSignedIn()
+{
+    fHandleStateEvent(0);
+    if (fLocalUser(0) != nullptr && mUserSource && !mUserSource->fIsActive())
+    {
+        mUserSource->fActivate();
+    }
+}
+
+void tOZMNetwork::fOnSearchProgress()
+{
+    if (mState == 5)
+    {
+        fQueueAppNotification(cNoteSearchUpdate);
+    }
+}
+
+void tOZMNetwork::fOnPlayerConnectivity()
+{
+    if (mNetworked == 0 && mState != cStateJoiningParty)
+    {
+        fRehost();
+    }
+}
+
 Ekr::u32 tOZMNetwork::fLeaveKind(const char* reason) noexcept
 {
     if (reason == nullptr || reason[0] == '\0')

@@ -403,6 +403,57 @@ TEST(tOZMNetworkJoins, GoingOfflineKeepsTheReferencesAndLeavingResetsEverything)
     EXPECT_EQ(side.mFrontEndLoads, 1u);
 }
 
+// A party hosted here and lost while offline is made again, once; the game lobby only when the
+// game session object allows it.
+TEST(tOZMNetworkJoins, ALostHostedSessionIsMadeAgainOffline)
+{
+    struct tCase
+    {
+        Ekr::s32 mState;
+        bool mAllowed;
+        bool mNetworked;
+        bool mRemade;
+    };
+    const tCase cases[] = {
+        {4, true, false, true},
+        {9, true, false, true},
+        {9, false, false, false},
+        {4, true, true, false},
+        {6, true, false, false},
+    };
+    for (const tCase& c : cases)
+    {
+        nimbral::Testing::GlobalEngineScope scope;
+        tTestNetworkClock clock;
+        tNetworkAppSide side;
+        side.mAllowRehost = c.mAllowed;
+        tOZMNetwork::tSettings settings;
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        settings.mAppSide = &side;
+        tOZMNetwork network(settings);
+        network.fInitialize(1);
+        ASSERT_TRUE(network.fIsInitialised());
+        network.fPartySession().SetSessionRefId(4);
+        network.fSetLocalMachineIds(0, 0);
+        network.fPartyLobby().mHostMachineId = 0;
+        network.fSetState(c.mState);
+        if (!c.mNetworked)
+        {
+            network.fGoOffline();
+        }
+        network.fOnPlayerConnectivity();
+        EXPECT_EQ(network.fState(), c.mRemade ? 3u : Ekr::u32(c.mState)) << c.mState << " " << c.mAllowed;
+        EXPECT_EQ(network.fPendingState(), c.mRemade ? c.mState : -1) << c.mState;
+        if (c.mRemade)
+        {
+            EXPECT_EQ(network.fPartySession().sessionRefId, 0xFFFFFFFFu) << "the old party was left";
+            network.fOnPlayerConnectivity();
+            EXPECT_EQ(network.fState(), 3u) << "one re-host at a time";
+        }
+    }
+}
+
 // Message 19 over a session serving both lobbies applies to the lobby of the state.
 TEST(tOZMNetworkJoins, SlotOccupancyOnASharedSessionAppliesToTheStatesLobby)
 {
