@@ -14,6 +14,7 @@
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
+#include "vorn/memory/Allocator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,13 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
     tOZMNetwork network(t.settings);
     EXPECT_FALSE(network.fIsInitialised());
     EXPECT_EQ(network.fState(), 0u);
+    Vorn::DefaultAllocator::Get().SetReleaseLimits(true);
     network.fInitialize(1);
     EXPECT_TRUE(network.fIsInitialised());
     EXPECT_TRUE(network.fIsNetworked());
     EXPECT_TRUE(network.fIsStarted());
     EXPECT_TRUE(network.fStateEvents().empty());
+    EXPECT_EQ(Vorn::DefaultAllocator::Get().GetReleaseLimit(), ~size_t(0)) << "the allocator keeps what it frees";
     // The library, the NAT client, then the session module, whose start is tracked.
     network.fTick(0.016f);
     network.fTick(0.016f);
