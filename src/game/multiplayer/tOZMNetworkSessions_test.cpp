@@ -6,6 +6,8 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -672,6 +674,91 @@ TEST(tOZMNetworkJoins, TheLocalUsersDataReachTheirSlotsElsewhere)
     ASSERT_TRUE(f[1].fPartyLobby().mSlots[1].mHeroConfig);
     EXPECT_EQ(f[1].fPartyLobby().mSlots[1].mHeroConfig->fXP(), 1234u) << "its own slot too";
     EXPECT_FALSE(f[0].fPartyLobby().mSlots[0].mHeroConfig) << "the host's own slot is untouched";
+}
+
+// The voice requests each operation makes, by their tracked names.
+struct tVoiceScope
+{
+    tVoiceScope() : managers(1), network(managers[0])
+    {
+        network.fRequestTracker()->startedCallback = &fStarted;
+        network.fRequestTracker()->userData = &names;
+        nimbral::DefaultVoiceChatController& voice = *network.fVoiceChat();
+        nimbral::DefaultChatterDescriptor descriptor;
+        // Chatter 7 is this machine's, 9, 11 and 15 other machines'.
+        nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter created(nimbral::EResult::Ok, 0);
+        created.chatterId = 7;
+        created.descriptor.Set(descriptor);
+        voice.OnEvent(created);
+        for (const nimbral::U32 id : {9u, 11u, 15u})
+        {
+            nimbral::sonvel::voicechat::outEvent::ChatterDiscovered discovered;
+            discovered.chatterId = id;
+            discovered.descriptor.Set(descriptor);
+            voice.OnEvent(discovered);
+        }
+        // The game lobby: this machine (0) in team 0 with machine 1; machines 2 and 3 in team 1,
+        // the last one's chatter unknown to the voice chat.
+        network.fSetLocalMachineIds(-1, 0);
+        const Ekr::s64 chatters[] = {7, 9, 11, 13};
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            network.fGameLobby().mSlots[i] = fSlot(Ekr::s32(i), 100 + i);
+            network.fGameLobby().mSlots[i].mTeam = i < 2 ? 0 : 1;
+            network.fGameLobby().mSlots[i].mChatterId = chatters[i];
+        }
+        network.fSetState(tOZMNetwork::cStateGameLobby);
+    }
+    static void fStarted(const char* name, nimbral::ResultRelayer&, nimbral::U32, void* names)
+    {
+        static_cast<std::vector<std::string>*>(names)->push_back(name);
+    }
+    std::vector<std::string> fTake()
+    {
+        std::vector<std::string> taken;
+        taken.swap(names);
+        return taken;
+    }
+    tStartedManagers managers;
+    tOZMNetwork& network;
+    std::vector<std::string> names;
+};
+
+using tNames = std::vector<std::string>;
+
+TEST(tOZMNetworkVoice, RelationsGoFromLocalToKnownRemoteChatters)
+{
+    tVoiceScope v;
+    v.fTake();
+    v.network.fSetTeamRelations(1, false);
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation", "MuteRelation"})) << "9 and 11; 13 is not known";
+    v.network.fSetTeamRelations(0, true);
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation"})) << "the other team's 11 only";
+    v.network.fMuteRelationById(tOZMNetwork::cEveryChatter, 0);
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation", "MuteRelation", "MuteRelation"})) << "every remote chatter";
+    v.network.fMuteRelationById(9, 1);
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation"}));
+    v.network.fMuteRelationById(13, 1);
+    EXPECT_TRUE(v.fTake().empty());
+}
+
+TEST(tOZMNetworkVoice, LocalChatterRequestsGoToLocalChattersOnly)
+{
+    tVoiceScope v;
+    v.fTake();
+    EXPECT_EQ(v.network.fLocalChatterCount(), 1u);
+    v.network.fSetPlaybackVolume(255);
+    v.network.fMuteSpeaker(true);
+    v.network.fMuteMic(false);
+    EXPECT_EQ(v.fTake(), (tNames{"SetPlaybackVolume", "MuteSpeaker", "MuteMic"}));
+    v.network.fOnVoiceChatReset();
+    EXPECT_EQ(v.fTake(), (tNames{"MuteMic", "MuteSpeaker"}));
+    ASSERT_TRUE(v.network.fRunDebugCommand("Network_MuteEnemy"));
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation"}));
+    v.network.fDeleteChatter();
+    EXPECT_EQ(v.fTake(), (tNames{"DeleteChatter"}));
+    EXPECT_EQ(v.network.fChatterId(0), -1);
+    EXPECT_EQ(v.network.fChatterId(1), -1);
 }
 
 // Versions go one byte a number, the first on top; a negative first or second is no version.
