@@ -986,12 +986,18 @@ void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave
             {
                 fQueueAppNotification(cNoteGameLobbyPeerLost, Ekr::tStringPtr(), value, name);
                 reported = true;
+                // The team left alone wins.
+                if (value != 2)
+                {
+                    fAppSide().fTeamWins(value);
+                }
             }
         }
         if (mState == cStateInGame)
         {
             for (const Ekr::u64 id : ids)
             {
+                fAppSide().fDropPlayer(id);
                 for (const tSlotPlayer& player : mSlotPlayers)
                 {
                     if (player.mPlatformUserId == id)
