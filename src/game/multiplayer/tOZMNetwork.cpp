@@ -93,7 +93,10 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
 
 Ekr::s32 tOZMNetwork::fAverageSlotLevel() const noexcept
 {
-    const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    // The game lobby once it has players, else the party.
+    const bool game = std::any_of(std::begin(mGameLobby.mSlots), std::end(mGameLobby.mSlots),
+                                  [](const tLobbySlot& slot) { return slot.fIsOccupied(); });
+    const tLobbyInfo& lobby = game ? mGameLobby : mPartyLobby;
     Ekr::u64 sum = 0;
     Ekr::u32 count = 0;
     for (const tLobbySlot& slot : lobby.mSlots)

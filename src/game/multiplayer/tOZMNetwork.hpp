@@ -284,8 +284,8 @@ public:
     Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
     Ekr::u32 fPackedContentVersion() const noexcept { return mSettings.mContentVersion; }
     void fSetPackedContentVersion(Ekr::u32 version) noexcept { mSettings.mContentVersion = version; }
-    // The average hero level of the occupied slots of the running lobby (the game lobby from
-    // the game lobby's states on, else the party lobby); 0 without one.
+    // The average hero level of the occupied slots of the game lobby when it has players, else
+    // of the party lobby; 0 without players.
     Ekr::s32 fAverageSlotLevel() const noexcept;
     // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
     std::string fLocalPeerGuid() const;
