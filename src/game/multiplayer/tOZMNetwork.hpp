@@ -336,6 +336,10 @@ public:
     void fRehost();
     // The kept state of a re-host: 9 while a game lobby is being re-made, else -1.
     Ekr::s32 fPendingState() const noexcept { return mPendingState; }
+    // User 1's player in the library's sessions: added as "Player" with its platform id as the
+    // player's id, removed again; false when no request was made.
+    bool fAddPlayer();
+    bool fRemovePlayer();
     // The game session's key as text; empty without a game session.
     void fGameSessionName(Ekr::tStringPtr& name) const;
     bool fCanInvite() const noexcept;

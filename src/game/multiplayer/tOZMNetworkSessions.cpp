@@ -6,6 +6,7 @@
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -568,6 +569,46 @@ void tOZMNetwork::fRehost()
     fLeaveMultiplayer();
     mPendingState = pending;
     fCreateSession();
+}
+
+namespace
+{
+// A player's id in the library: its platform id, high byte first.
+Vorn::Vector<nimbral::U8> fPlayerIdOf(Ekr::u64 platformId)
+{
+    Vorn::Vector<nimbral::U8> id;
+    for (Ekr::s32 shift = 56; shift >= 0; shift -= 8)
+    {
+        id.PushBack(static_cast<nimbral::U8>(platformId >> shift));
+    }
+    return id;
+}
+} // namespace
+
+bool tOZMNetwork::fAddPlayer()
+{
+    nimbral::ResultRelayer* relayer =
+        fLocalUser(0) != nullptr && mSessionController ? fTrackRequest("AddPlayer", fShortTimeoutMs()) : nullptr;
+    if (relayer == nullptr)
+    {
+        return false;
+    }
+    nimbral::DefaultPlayer player;
+    player.name.Set("Player");
+    const Vorn::Vector<nimbral::U8> id = fPlayerIdOf(mUsers[0].mPlatformId);
+    player.guid.Set(id.Data(), id.Count());
+    return mSessionController->AddPlayer(*relayer, player).GetCode() >= 0;
+}
+
+bool tOZMNetwork::fRemovePlayer()
+{
+    nimbral::ResultRelayer* relayer =
+        fLocalUser(0) != nullptr && mSessionController ? fTrackRequest("Remove Player", fShortTimeoutMs()) : nullptr;
+    if (relayer == nullptr)
+    {
+        return false;
+    }
+    return mSessionController->RemovePlayer(*relayer, fPlayerIdOf(mUsers[0].mPlatformId)).GetCode() >= 0;
 }
 
 void tOZMNetwork::fGameSessionName(Ekr::tStringPtr& name) const

@@ -761,6 +761,21 @@ TEST(tOZMNetworkVoice, LocalChatterRequestsGoToLocalChattersOnly)
     EXPECT_EQ(v.network.fChatterId(1), -1);
 }
 
+TEST(tOZMNetworkVoice, UserOnesPlayerIsAddedAndRemovedOnlyWithAUser)
+{
+    tVoiceScope v;
+    v.fTake();
+    tOZMNetwork bare;
+    EXPECT_FALSE(bare.fAddPlayer()) << "no library, no user";
+    EXPECT_FALSE(v.network.fAddPlayer()) << "no user";
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    v.network.fOnLocalUserAdded(fPlayer(user.fGetRawPtr(), 200, u"Bea"));
+    v.network.fAddPlayer();
+    v.network.fRemovePlayer();
+    EXPECT_EQ(v.fTake(), (tNames{"AddPlayer", "Remove Player"}));
+    v.network.fOnLocalUserRemoved(user.fGetRawPtr());
+}
+
 // Versions go one byte a number, the first on top; a negative first or second is no version.
 TEST(tOZMNetworkJoins, VersionsArePackedOneByteANumber)
 {
