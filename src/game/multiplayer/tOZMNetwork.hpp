@@ -8,10 +8,12 @@
 //
 // Start-up (`fInitialize`, in tOZMNetworkInitialize.cpp) and shutdown block the main thread
 // while they wait for the library, pumping its events themselves: up to 500 s for the library's
-// start and 5 s for the NAT client, 5 s for each stop phase. The session state machine, the
-// lobbies' flow, the voice chatters and the command streams come with the sessions; until then
-// the state events are only recorded. Received messages that keep the lobby records are applied
-// (tOZMNetworkMessages.cpp) once their sender is checked; the others are decoded and counted.
+// start and 5 s for the NAT client, 5 s for each stop phase. Two sessions, the party and the
+// game, are joined, created and left through the session controller (tOZMNetworkSessions.cpp),
+// each operation first asking the session state machine; the game lobby's flow to the match,
+// the command streams, the voice chatters and the debug commands are in tOZMNetworkLobby.cpp.
+// Received messages (tOZMNetworkMessages.cpp) are applied once their sender is checked. What
+// the manager asks of the application goes through its `tNetworkAppSide`.
 //
 // Main thread only.
 
@@ -323,7 +325,8 @@ public:
     // From the game lobby back to the party (event 6): a separate game session is left, a
     // party turned into the game lobby shown to friends again; the party host tells the others.
     bool fReturnToParty();
-    // Leaves one session (the library's leave, the current lobby forgotten as the text says).
+    // Leaves one session through the library; the current lobby becomes the party's (none after
+    // the party).
     bool fLeaveGameSession();
     bool fLeavePartySession();
     // Leaves the game session and, when different, the party; resets everything; state 1.
