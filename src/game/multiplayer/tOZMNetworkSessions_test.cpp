@@ -173,6 +173,34 @@ TEST(tOZMNetworkJoins, AJoinedGameLobbyGetsTheRequestWithThePartysPlaces)
     EXPECT_EQ(joiner.fGameLobby().mSlots[2].mPlatformUserId, 300u);
 }
 
+// A found session is joined by its index: a Steam lobby through the lobby, a session of the
+// local network directly; the search's state then waits for the join.
+TEST(tOZMNetworkJoins, AFoundSessionIsJoinedByItsIndex)
+{
+    tStartedManagers f(1);
+    tOZMNetwork& network = f[0];
+    tSteamLobbyController& controller = *network.fSessionController();
+    network.fSetState(tOZMNetwork::cStateSearching);
+    ASSERT_NE(controller.fMakeLobbyEntry(0x0186000000000042ull), nullptr);
+    EXPECT_FALSE(network.fJoinSession(1));
+    EXPECT_EQ(network.fState(), Ekr::u32(tOZMNetwork::cStateSearching));
+    EXPECT_TRUE(network.fJoinSession(0));
+    EXPECT_EQ(network.fState(), Ekr::u32(tOZMNetwork::cStateJoiningGameLobby));
+    EXPECT_TRUE(controller.fRequestState().mJoining);
+    EXPECT_TRUE(controller.fSearchResults().empty());
+
+    // The local network's entry is gone once joined; its address was taken before.
+    network.fSetState(tOZMNetwork::cStateSearching);
+    nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+    discovered.sessionKey.PushBack(1);
+    discovered.sessionKey.PushBack(2);
+    discovered.hostPeerDescriptor.address.Set(nimbral::IpAddress("192.168.1.7", 3074));
+    controller.OnEvent(discovered);
+    ASSERT_EQ(controller.fSearchResults().size(), 1u);
+    network.fJoinSession(0);
+    EXPECT_TRUE(controller.fSearchResults().empty());
+}
+
 // A failed join tells the menu only of an invited join, with a reason it has a text for.
 TEST(tOZMNetworkJoins, AFailedInvitedJoinShowsAKnownReasonOrUnreachable)
 {

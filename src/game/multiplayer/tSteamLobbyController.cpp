@@ -185,9 +185,12 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& rela
     const Ekr::u64 lobby = (*found)->fLobbyId();
     if (lobby == 0)
     {
-        // A session of the local network.
+        // A session of the local network. The caller's address and key may be the entry's own,
+        // which goes now: they are copied first.
+        const nimbral::IpAddress address = target;
+        const nimbral::sonvel::SessionKey key = session;
         mFound.erase(found);
-        return DefaultSessionController::JoinSession(relayer, target, session, playerCount, attachmentFlags);
+        return DefaultSessionController::JoinSession(relayer, address, key, playerCount, attachmentFlags);
     }
     mRequest.mJoinTarget = target;
     mRequest.mJoinKey = session;
