@@ -736,7 +736,9 @@ void tOZMNetwork::fOnLocalUserRemoved(const Ekr::tUser* user)
     if (index == 1)
     {
         mUsers[1] = tLocalPlayer();
-        const auto remove = [&](tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 session)
+        // One session serving both lobbies is asked once.
+        const bool shared = !fIsEmpty(mGameSession) && mGameSession.sessionRefId == mPartySession.sessionRefId;
+        const auto remove = [&](tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 session, bool ask)
         {
             tLobbySlot* slot = fSlotOf(lobby, machine, 1);
             if (slot == nullptr)
@@ -750,15 +752,15 @@ void tOZMNetwork::fOnLocalUserRemoved(const Ekr::tUser* user)
                 fSendLobby(lobby);
                 return;
             }
-            tRemoveLocalUsersMessage message;
-            message.mMask = 2;
-            fSendMessage(message, lobby.mHostMachineId, session);
+            if (ask)
+            {
+                tRemoveLocalUsersMessage message;
+                message.mMask = 2;
+                fSendMessage(message, lobby.mHostMachineId, session);
+            }
         };
-        remove(mGameLobby, mGameMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId));
-        if (mGameSession.sessionRefId != mPartySession.sessionRefId)
-        {
-            remove(mPartyLobby, mPartyMachineId, static_cast<Ekr::s32>(mPartySession.sessionRefId));
-        }
+        remove(mGameLobby, mGameMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId), true);
+        remove(mPartyLobby, mPartyMachineId, static_cast<Ekr::s32>(mPartySession.sessionRefId), !shared);
     }
     else
     {

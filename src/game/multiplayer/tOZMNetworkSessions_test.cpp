@@ -340,6 +340,51 @@ TEST(tOZMNetworkJoins, ASecondUserOnTheFirstsAccountIsItsGuest)
     }
 }
 
+// A member's leaving second user is removed by the host, asked once over a session serving both
+// lobbies.
+TEST(tOZMNetworkJoins, AMembersLeavingSecondUserIsRemovedByTheHost)
+{
+    tStartedManagers f(2);
+    const Ekr::tRefCounterPtr<Ekr::tUser> second(new Ekr::tUser(false));
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        n.fOnLocalUserAdded(fPlayer(f.users[m].fGetRawPtr(), 100 + m, u"P"));
+        n.fPartySession().SetSessionRefId(7);
+        n.fGameSession().SetSessionRefId(7);
+        n.fSetLocalMachineIds(Ekr::s32(m), Ekr::s32(m));
+        for (tLobbyInfo* lobby : {&n.fPartyLobby(), &n.fGameLobby()})
+        {
+            lobby->mHostMachineId = 0;
+            lobby->mSlots[0] = fSlot(0, 100);
+            lobby->mSlots[1] = fSlot(1, 101);
+            lobby->mSlots[2] = fSlot(1, 555, 1);
+        }
+        n.fSetState(tOZMNetwork::cStateGameLobby);
+    }
+    f[1].fOnLocalUserAdded(fPlayer(second.fGetRawPtr(), 555, u"Dan"));
+    f.hub.fQueue().clear();
+    f[1].fOnLocalUserRemoved(second.fGetRawPtr());
+    ASSERT_EQ(f.hub.fQueue().size(), 1u);
+    const tNetworkHub::tPacket& asked = f.hub.fQueue().front();
+    EXPECT_EQ(fReadMessageType(asked.mBytes.data(), Ekr::u32(asked.mBytes.size())), Ekr::u32(cMsgRemoveLocalUsers));
+    EXPECT_EQ(asked.mTo, 0);
+    f.hub.fSettle();
+    EXPECT_FALSE(f[0].fGameLobby().mSlots[2].fIsOccupied());
+    EXPECT_TRUE(f[0].fGameLobby().mSlots[1].fIsOccupied());
+    EXPECT_FALSE(f[1].fGameLobby().mSlots[2].fIsOccupied()) << "the host's lobby record came back";
+    EXPECT_EQ(f[1].fLocalUser(1), nullptr);
+
+    // The host's own second user leaves both of its lobbies.
+    const Ekr::tRefCounterPtr<Ekr::tUser> guest(new Ekr::tUser(false));
+    f[0].fOnLocalUserAdded(fPlayer(guest.fGetRawPtr(), 777, u"Eve"));
+    f[0].fPartyLobby().mSlots[3] = fSlot(0, 777, 1);
+    f[0].fGameLobby().mSlots[3] = fSlot(0, 777, 1);
+    f[0].fOnLocalUserRemoved(guest.fGetRawPtr());
+    EXPECT_FALSE(f[0].fGameLobby().mSlots[3].fIsOccupied());
+    EXPECT_FALSE(f[0].fPartyLobby().mSlots[3].fIsOccupied());
+}
+
 // A lost session is reported by how and where it was lost, and left.
 TEST(tOZMNetworkJoins, ALostSessionIsReportedAndLeft)
 {
