@@ -160,8 +160,7 @@ bool tOZMNetwork::fCreateSession()
     if (!asked)
     {
         // The creation failed at once: the lobby is played here alone.
-        fHandleStateEvent(19);
-        fQueueAppNotification(cNoteLobbyChanged);
+        fOnSessionCreateFailed("");
         return false;
     }
     mJoinByInvitation = false;

@@ -288,6 +288,18 @@ TEST(tOZMNetworkJoins, ACreatedPartyIsHostedHereAndAFailedOneIsPlayedAlone)
         EXPECT_TRUE(network.fIsPartySessionHost());
         network.fOnLocalUserRemoved(user.fGetRawPtr());
     }
+    {
+        // Without the library the creation fails at once, the same way.
+        tOZMNetwork network;
+        network.fSetState(tOZMNetwork::cStateIdle);
+        network.fOnLocalUserAdded(fPlayer(user.fGetRawPtr(), 200, u"Bea"));
+        EXPECT_FALSE(network.fCreateSession());
+        EXPECT_EQ(network.fState(), 4u);
+        EXPECT_FALSE(network.fIsNetworked());
+        EXPECT_EQ(network.fPartyLobby().mSlots[0].mPlatformUserId, 200u);
+        EXPECT_NE(fFind(network, cNoteHostPreGameLobbyFailed), nullptr);
+        network.fOnLocalUserRemoved(user.fGetRawPtr());
+    }
 }
 
 // A second player on the first one's account (or on none) plays as its guest in the party.
