@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
 #include "game/app/tLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -404,9 +405,8 @@ void tGameApp::fStartup()
     fStartNetworking();
 
     fLogStep("Start-up", 8, "network manager");
-    tOZMNetwork::tSettings network;
-    network.mCommandLine = fCommandLine();
-    mNetwork = new tOZMNetwork(network);
+    mNetwork = new tOZMNetwork(fGameNetworkSettings(fCommandLine(), mSessionData->mContentValues));
+    fHandOverNotifications(*mNetwork, mSessionData->mSession);
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
@@ -982,6 +982,10 @@ void tGameApp::fSyncContentPackages()
         }
     }
     std::copy(std::begin(list->mContentValues), std::end(list->mContentValues), mSessionData->mContentValues);
+    if (mNetwork)
+    {
+        fHandOverContentVersion(*mNetwork, mSessionData->mContentValues);
+    }
     mPendingContentList.fRelease();
     if (removed)
     {

@@ -18,6 +18,7 @@ Ekr::tDevVarS32 gNetworkNimbralShortTimeoutInMs("Network_Nimbral_ShortTimeoutInM
 Ekr::tDevVarStringPtr gNetworkGameName("Network_GameName", Ekr::tStringPtr("ozm"));
 Ekr::tDevVarStringPtr gNetworkGameVersion("Network_GameVersion", Ekr::tStringPtr("1.0.3"));
 Ekr::tDevVarStringPtr gNetworkDebugThemeCustomize("Network_Debug_ThemeCustomize", Ekr::tStringPtr("GERMAN_EMPIRE"));
+Ekr::tDevVarStringPtr gNetworkDebugGuestPostFix("Network_Debug_GuestPostFix", Ekr::tStringPtr("-Guest"));
 Ekr::tDevVarS32 gNetworkOnlineSearchingTimeoutInSec("Network_OnlineSearchingTimeoutInSec", 600);
 Ekr::tDevVarS32 gNetworkLANSearchingTimeoutInSec("Network_LANSearchingTimeoutInSec", 3);
 Ekr::tDevVarS32 gNetworkPlayerCountRequiredForEnterMap("Network_PlayerCountRequiredForEnterMap", 2);

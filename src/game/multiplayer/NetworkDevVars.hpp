@@ -15,6 +15,7 @@ extern Ekr::tDevVarS32 gNetworkNimbralShortTimeoutInMs;
 extern Ekr::tDevVarStringPtr gNetworkGameName;
 extern Ekr::tDevVarStringPtr gNetworkGameVersion;
 extern Ekr::tDevVarStringPtr gNetworkDebugThemeCustomize;
+extern Ekr::tDevVarStringPtr gNetworkDebugGuestPostFix;
 extern Ekr::tDevVarS32 gNetworkOnlineSearchingTimeoutInSec;
 extern Ekr::tDevVarS32 gNetworkLANSearchingTimeoutInSec;
 extern Ekr::tDevVarS32 gNetworkPlayerCountRequiredForEnterMap;

@@ -80,6 +80,11 @@ bool tOZMNetwork::fHasSession() const noexcept
 void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
 {
     mFirstLocalUser = user;
+    mUsers[0].mUser = user;
+    if (user == nullptr)
+    {
+        mUsers[1] = tLocalPlayer();
+    }
     if (mUserSource)
     {
         mUserSource->fSetUser(user);
@@ -88,7 +93,10 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
 
 Ekr::s32 tOZMNetwork::fAverageSlotLevel() const noexcept
 {
-    const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    // The game lobby once it has players, else the party.
+    const bool game = std::any_of(std::begin(mGameLobby.mSlots), std::end(mGameLobby.mSlots),
+                                  [](const tLobbySlot& slot) { return slot.fIsOccupied(); });
+    const tLobbyInfo& lobby = game ? mGameLobby : mPartyLobby;
     Ekr::u64 sum = 0;
     Ekr::u32 count = 0;
     for (const tLobbySlot& slot : lobby.mSlots)
@@ -168,6 +176,11 @@ void tOZMNetwork::fJoinPendingParty()
         return;
     }
     fQueueAppNotification(cNoteAcceptFriendInvite);
+    if ((mSettings.mScreenMode ? mSettings.mScreenMode() : 0) != 0)
+    {
+        ++mNotices.mFrontEndLoads;
+        fAppSide().fLoadFrontEnd();
+    }
     mSessionController->fJoinInvitationLobby();
 }
 
@@ -225,7 +238,7 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
     switch (mState)
     {
         case cStatePartyLobby:
-            return fMoveChattersToParty();
+            return fPartyLobbyTick();
         case cStateSearching:
             return fSearchTick(frameTime);
         case cStateGameLobby:

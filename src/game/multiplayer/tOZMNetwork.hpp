@@ -8,10 +8,12 @@
 //
 // Start-up (`fInitialize`, in tOZMNetworkInitialize.cpp) and shutdown block the main thread
 // while they wait for the library, pumping its events themselves: up to 500 s for the library's
-// start and 5 s for the NAT client, 5 s for each stop phase. The session state machine, the
-// lobbies' flow, the voice chatters and the command streams come with the sessions; until then
-// the state events are only recorded. Received messages that keep the lobby records are applied
-// (tOZMNetworkMessages.cpp) once their sender is checked; the others are decoded and counted.
+// start and 5 s for the NAT client, 5 s for each stop phase. Two sessions, the party and the
+// game, are joined, created and left through the session controller (tOZMNetworkSessions.cpp),
+// each operation first asking the session state machine; the game lobby's flow to the match,
+// the command streams, the voice chatters and the debug commands are in tOZMNetworkLobby.cpp.
+// Received messages (tOZMNetworkMessages.cpp) are applied once their sender is checked. What
+// the manager asks of the application goes through its `tNetworkAppSide`.
 //
 // Main thread only.
 
@@ -19,6 +21,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tGameMessages.hpp"
+#include "game/multiplayer/tNetworkAppSide.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
@@ -119,6 +122,8 @@ public:
         Ekr::u8 (*mAppModeByte)() = nullptr;
         // The application is in its in-game state; null: while the manager is in a match.
         bool (*mAppInGame)() = nullptr;
+        // The application's side (not owned); null: the manager's own, which only records.
+        tNetworkAppSide* mAppSide = nullptr;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
@@ -258,38 +263,139 @@ public:
     // The match: its set-up message handled, and the random base its start gave.
     bool fMatchSetUp() const noexcept { return mMatchSetUp; }
     Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
-    // Loads the game lobby's level (the application's level load; counted).
+    // Loads the game lobby's level: the voice of every remote player muted, a match without
+    // another machine played offline, the profiles saved, then the application's level load.
     void fLoadMatchLevel();
+    // The level the game lobby's level data name, with the load flags of its mode.
+    tMatchLevelLoad fMatchLevelLoad() const;
     // Whether the game lobby is an online ranked game (its Steam lobby is hidden from searches).
     void fSetOnlineRanked(bool ranked) noexcept { mOnlineRanked = ranked; }
     void fSetFirstLocalUser(Ekr::tUser* user) noexcept;
+    // Four version numbers packed one byte a number, the first in the top byte (the low byte of
+    // each); -1 when the first or the second is negative.
+    static Ekr::s32 fPackVersion(Ekr::s32 first, Ekr::s32 second, Ekr::s32 third, Ekr::s32 fourth) noexcept
+    {
+        if (first < 0 || second < 0)
+        {
+            return -1;
+        }
+        return static_cast<Ekr::s32>(Ekr::u32(first & 0xFF) << 24 | Ekr::u32(second & 0xFF) << 16 |
+                                     Ekr::u32(third & 0xFF) << 8 | Ekr::u32(fourth & 0xFF));
+    }
     // What lobbies publish and searches filter on.
     Ekr::u32 fPackedClientVersion() const noexcept { return mSettings.mClientVersion; }
     Ekr::u32 fPackedContentVersion() const noexcept { return mSettings.mContentVersion; }
-    // The average hero level of the occupied slots of the running lobby (the game lobby from
-    // the game lobby's states on, else the party lobby); 0 without one.
+    void fSetPackedContentVersion(Ekr::u32 version) noexcept { mSettings.mContentVersion = version; }
+    // The average hero level of the occupied slots of the game lobby when it has players, else
+    // of the party lobby; 0 without players.
     Ekr::s32 fAverageSlotLevel() const noexcept;
     // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
     std::string fLocalPeerGuid() const;
-    // The session controller's notices; the sessions give them their effect. Counted.
-    void fOnSearchResults() noexcept { ++mNotices.mSearchResults; }
-    void fOnSessionCreateFailed() noexcept { ++mNotices.mCreateFailed; }
-    void fOnSessionJoinFailed() noexcept { ++mNotices.mJoinFailed; }
-    void fLeaveSessions() noexcept { ++mNotices.mLeaveSessions; }
-    void fOnPeerLeft() noexcept { ++mNotices.mPeersLeft; }
-    void fOnSessionCreated() noexcept { ++mNotices.mCreated; }
-    void fOnSessionJoined() noexcept { ++mNotices.mJoined; }
-    void fOnSessionLost() noexcept { ++mNotices.mSessionsLost; }
+    // The session controller's notices (tOZMNetworkSessions.cpp); each is counted too.
+    // Search results arrived: event 4.
+    void fOnSearchResults();
+    // The library created the session (acted on in states 3 and 8): it becomes the party, whose
+    // lobby takes the local users' slots with this machine as host.
+    void fOnSessionCreated(const nimbral::sonvel::session::SessionInfo& info);
+    // The create failed (acted on in states 3 and 8): the party is played here alone, and a
+    // networked manager goes offline with notification 16.
+    void fOnSessionCreateFailed(const char* reason = "");
+    // The join succeeded: the joined session becomes the party (state 2) or the game (state 7)
+    // and its host gets this machine's join request.
+    void fOnSessionJoined(const nimbral::sonvel::session::SessionInfo& info);
+    // The join failed: an invited join reports the reason ("Unreachable" for one not known).
+    void fOnSessionJoinFailed(const char* reason = "");
+    // The session was lost ("ConnectionTimeOut" for a time-out, else "HostLeft").
+    void fOnSessionLost(Ekr::s32 session, Ekr::u32 leave);
+    // The user signed in (event 0; the local-user source is activated for user 1), a search
+    // progressed (notification 0 while searching), a player's connectivity changed (a re-host
+    // unless networked or joining a party).
+    void fOnSignedIn();
+    void fOnSearchProgress();
+    void fOnPlayerConnectivity();
+    // How the library's reason for a machine's leave is taken: an empty one is a normal leave,
+    // one naming a time-out a time-out, any other a loss.
+    static Ekr::u32 fLeaveKind(const char* reason) noexcept;
+
+    // Joining and leaving -------------------------------------------------------------------
+    // Joins the search's result `index` (event 8); false without such a result.
+    bool fJoinSession(Ekr::u32 index);
+    // Joins the game lobby the session controller's invitation names (event 7).
+    bool fJoinInvitedGameLobby();
+    // From the game lobby back to the party (event 6): a separate game session is left, a
+    // party turned into the game lobby shown to friends again; the party host tells the others.
+    bool fReturnToParty();
+    // Leaves one session through the library; the current lobby becomes the party's (none after
+    // the party).
+    bool fLeaveGameSession();
+    bool fLeavePartySession();
+    // Leaves the game session and, when different, the party; resets everything; state 1.
+    bool fLeaveSessions();
+    // Clears the networked flag (event 26); from the party lobby on leaves the sessions but
+    // keeps their references.
+    void fGoOffline();
+    // Re-creates a hosted session lost while offline (state 4 as party host, or state 9 when
+    // the game session object allows it).
+    void fRehost();
+    // The kept state of a re-host: 9 while a game lobby is being re-made, else -1.
+    Ekr::s32 fPendingState() const noexcept { return mPendingState; }
+    // User 1's player in the library's sessions: added as "Player" with its platform id as the
+    // player's id, removed again; false when no request was made.
+    bool fAddPlayer();
+    bool fRemovePlayer();
+    // The game session's key as text; empty without a game session.
+    void fGameSessionName(Ekr::tStringPtr& name) const;
+    bool fCanInvite() const noexcept;
+
+    // Local users ---------------------------------------------------------------------------
+    // A local player as the application hands it to the manager: its user (null: none), its
+    // index among the application's players, its platform state pair and what its slot shows.
+    struct tLocalPlayer
+    {
+        Ekr::tUser* mUser = nullptr;
+        Ekr::u32 mPlayerIndex = 0;
+        Ekr::u32 mPlatformState[2] = {0, 0};
+        Ekr::u64 mPlatformId = 0;
+        Ekr::u32 mUserValues[3] = {0, 0, 0};
+        std::u16string mName;
+        tHeroConfigInfoPtr mHeroConfig;
+        Ekr::s32 mAccountStatus = 0;
+    };
+    // A local player entered: a slot of the local lobby, user 1 or user 2, and with a party a
+    // slot there (a second user sharing the first's platform id becomes its guest).
+    void fOnLocalUserAdded(const tLocalPlayer& player);
+    void fOnLocalUserRemoved(const Ekr::tUser* user);
+    // User 1 (index 0) and user 2 (index 1); null when absent.
+    const tLocalPlayer* fLocalUser(Ekr::u32 index) const noexcept
+    {
+        return index < 2 && mUsers[index].mUser != nullptr ? &mUsers[index] : nullptr;
+    }
+    tLocalPlayer* fLocalUserToChange(Ekr::u32 index) noexcept
+    {
+        return index < 2 && mUsers[index].mUser != nullptr ? &mUsers[index] : nullptr;
+    }
+    tLobbyInfo& fLocalLobby() noexcept { return mLocalLobby; }
+    // The local users' data to the lobbies' other machines, then notification 4 each.
+    void fBroadcastHeroConfigs();
+    void fBroadcastPlayerNames();
+    void fBroadcastAccountStatus();
+    void fBroadcastLevelData();
     // The state ticks of the sessions; counted until those come.
     // Joins the party an invitation names: event 9, the join marked as invited, and with a
     // first local user the join itself (notification 6, the session controller's invitation
     // lobby).
     void fJoinInvitedParty();
     void fJoinPendingParty();
-    // Leaving multiplayer, and a local player leaving the game; counted until the sessions come.
-    void fLeaveMultiplayer() noexcept { ++mNotices.mMultiplayerLeaves; }
-    void fForceLocalPlayerLeave(Ekr::u32 player) noexcept { mNotices.mForcedLeaves |= 1u << player; }
-    void fMoveChattersToParty() noexcept { ++mNotices.mStateTicks[0]; }
+    // Leaving multiplayer (event 16 and a full leave), and a local player made to leave the
+    // game (the application's force-leave mask).
+    bool fLeaveMultiplayer();
+    void fForceLocalPlayerLeave(Ekr::u32 player) noexcept
+    {
+        mNotices.mForcedLeaves |= 1u << (player & 31);
+        fAppSide().fForcePlayerLeave(player);
+    }
+    // The party lobby's step (state 4): the voice chatters follow into the party session.
+    void fPartyLobbyTick();
     // The search's step (state 6): online, no result makes the party the game lobby at once; on
     // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one.
     void fSearchTick(Ekr::f32 frameTime);
@@ -381,6 +487,8 @@ public:
     void fRemoveSlotPlayers(Ekr::s32 machine);
     // Clears the in-game flags, the slot players and the stream lists.
     void fResetInGame();
+    // The in-game data, both lobbies and the four stop-watches.
+    void fResetAll();
     // One stream per slot player, numbered base + the slot's machine id; the net-object ids
     // start over.
     void fCreateCommandStreams(Ekr::u32 base);
@@ -424,6 +532,9 @@ public:
     Ekr::u32 fPeakReceivedBytes() const noexcept { return mPeakReceivedBytes; }
     // A debug-menu command by its name; false for a name that is not one.
     bool fRunDebugCommand(const char* name);
+    // Registers every network command with the debug menu, each running on the last manager
+    // made (nothing without one).
+    static void fRegisterDebugCommands();
 
     // Voice chatters ---------------------------------------------------------------------
     // The chatter's name: its id as sixteen upper-case hexadecimal digits.
@@ -431,8 +542,28 @@ public:
     // Moves every local chatter attached elsewhere to the session; the requests made.
     Ekr::u32 fMoveChatterToSession(Ekr::s32 session);
     bool fCreateChatter(Ekr::u32 localIndex);
+    // Every local chatter deleted, both users' ids forgotten.
+    bool fDeleteChatter();
+    // One request per local chatter.
+    bool fSetPlaybackVolume(Ekr::u32 volume);
+    bool fMuteSpeaker(bool mute);
+    bool fMuteMic(bool mute);
+    // The relation between two chatters: muted for flag 1, else heard.
+    bool fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag);
+    // Every local chatter towards the remote chatter `target` (every remote one for the wildcard).
+    static constexpr Ekr::s64 cEveryChatter = 0xFFFFFFFF;
+    bool fMuteRelationById(Ekr::s64 target, Ekr::u32 flag);
+    // Local towards remote players of the current lobby; with the switch only towards the other
+    // team.
+    bool fSetTeamRelations(Ekr::u32 flag, bool enemiesOnly);
+    Ekr::u32 fLocalChatterCount() const noexcept;
+    // The voice chat was reset: every local chatter hears and speaks again.
+    void fOnVoiceChatReset();
     Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
     nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept { return mVoiceChat.get(); }
+
+    // What the manager asks of the application.
+    tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
 
     // The owned objects, for the application and tests (null until made).
     tSteamLobbyController* fSessionController() const noexcept { return mSessionController.get(); }
@@ -532,6 +663,9 @@ private:
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    // The request, made once per local chatter with a tracked request of the name.
+    template <typename tRequest>
+    void fForEachLocalChatter(const char* name, tRequest request);
     void fReceive(tLevelReadyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tCommandStreamMessage& message, Ekr::s32 session, Ekr::s32 sender);
     // The leave action of a state the machine leaves.
@@ -553,6 +687,11 @@ private:
     void fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept;
     void fStop(tStopWatch& watch) noexcept;
     Ekr::u32 fElapsedMs(const tStopWatch& watch) const noexcept;
+    // The slot of local user `localIndex` as machine `machine` holds it (owner and group unset).
+    tLobbySlot fSlotForUser(Ekr::u32 localIndex, Ekr::s32 machine) const;
+    // Leaves the game session and the party (one session serving both once).
+    void fLeaveBoth();
+    static void fResetLobby(tLobbyInfo& lobby) noexcept;
     // Free slots: 2 in a co-operative lobby, else `Network_MaxPlayerCount`, less the occupied.
     static Ekr::s32 fFreeSlots(const tLobbyInfo& lobby) noexcept;
     // Puts the slot in place of the one of its user, else into the first free slot; false when
@@ -575,7 +714,11 @@ private:
     void fStopLibrary();
 
     tSettings mSettings;
+    tNetworkAppSide mOwnAppSide;
     tNetworkClock* mClock;
+    tLocalPlayer mUsers[2];
+    tLobbyInfo mLocalLobby;
+    Ekr::s32 mPendingState = -1;
     Ekr::s32 mState = cStateNone;
     Ekr::s32 mOnlineMode = 0;
     Ekr::s32 mNetworked = 1;

@@ -21,6 +21,7 @@
 #include "nimbral/sonvel/SEngineParamInit.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "vorn/memory/Allocator.hpp"
 
 #include <chrono>
 #include <thread>
@@ -83,6 +84,8 @@ tNetworkClock& tNetworkClock::fSystem() noexcept
 
 void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
 {
+    // The library's allocator keeps the memory it frees while the game runs.
+    Vorn::GetDefaultAllocator()->SetReleaseLimits(false);
     mNotInitialised = 0;
     mOnlineMode = onlineMode;
 

@@ -3,7 +3,9 @@
 // base, the slot players and their command streams, the in-game sends and the bandwidth
 // monitor, and the debug menu's network commands.
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/ui/FuiServices.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetCommandStream.hpp"
@@ -17,6 +19,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace Gav
 {
@@ -156,8 +160,7 @@ bool tOZMNetwork::fCreateSession()
     if (!asked)
     {
         // The creation failed at once: the lobby is played here alone.
-        fHandleStateEvent(19);
-        fQueueAppNotification(cNoteLobbyChanged);
+        fOnSessionCreateFailed("");
         return false;
     }
     mJoinByInvitation = false;
@@ -242,6 +245,10 @@ void tOZMNetwork::fSearchTick(Ekr::f32)
             fStop(mSearchWatch);
             fCreateSession();
         }
+        else if (results != 0)
+        {
+            fJoinSession(0);
+        }
         return;
     }
     if (elapsed > Ekr::u32(std::max(gNetworkOnlineSearchingTimeoutInSec.mValue, 0)) * 1000u || results == 0)
@@ -250,7 +257,14 @@ void tOZMNetwork::fSearchTick(Ekr::f32)
         fTurnPartyIntoGameLobby(mPartyLobby);
         return;
     }
+    fJoinSession(0);
     fQueueAppNotification(cNoteSearchUpdate);
+}
+
+void tOZMNetwork::fPartyLobbyTick()
+{
+    ++mNotices.mStateTicks[0];
+    fMoveChatterToSession(static_cast<Ekr::s32>(mPartySession.sessionRefId));
 }
 
 // Stop-watches ----------------------------------------------------------------------------
@@ -493,6 +507,7 @@ void tOZMNetwork::fGameLobbyTick(Ekr::f32 frameTime)
             if (screen != 0)
             {
                 ++mNotices.mFrontEndLoads;
+                fAppSide().fLoadFrontEnd();
             }
         }
     }
@@ -602,6 +617,33 @@ bool tOZMNetwork::fStartMatchIfReady()
     }
     if (fIsRanked(mGameLobby.mLevelData))
     {
+        // The theme of a hero of the highest level, drawn among the equal ones.
+        std::vector<const tHeroConfigInfo*> heroes;
+        Ekr::u32 highest = 0;
+        for (const tLobbySlot& slot : mGameLobby.mSlots)
+        {
+            if (!slot.fIsOccupied() || !slot.mHeroConfig)
+            {
+                continue;
+            }
+            const Ekr::u32 level = slot.mHeroConfig->fLevel();
+            if (heroes.empty() || level > highest)
+            {
+                heroes.clear();
+                highest = level;
+            }
+            if (level == highest)
+            {
+                heroes.push_back(slot.mHeroConfig.fGetRawPtr());
+            }
+        }
+        if (!heroes.empty())
+        {
+            const Ekr::f32 r =
+                mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
+            const Ekr::f64 at = std::floor(Ekr::f64(heroes.size() - 1) * std::clamp(Ekr::f64(r), 0.0, 1.0) + 0.5);
+            mGameLobby.mLevelData.mKeys[0] = fAppSide().fHeroTheme(*heroes[static_cast<std::size_t>(at)]);
+        }
         // The candidate most voted for; a tie keeps the first.
         Ekr::u32 first = 0;
         Ekr::u32 other = 0;
@@ -943,12 +985,18 @@ void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave
             {
                 fQueueAppNotification(cNoteGameLobbyPeerLost, Ekr::tStringPtr(), value, name);
                 reported = true;
+                // The team left alone wins.
+                if (value != 2)
+                {
+                    fAppSide().fTeamWins(value);
+                }
             }
         }
         if (mState == cStateInGame)
         {
             for (const Ekr::u64 id : ids)
             {
+                fAppSide().fDropPlayer(id);
                 for (const tSlotPlayer& player : mSlotPlayers)
                 {
                     if (player.mPlatformUserId == id)
@@ -1055,13 +1103,80 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
     }
 }
 
+tMatchLevelLoad tOZMNetwork::fMatchLevelLoad() const
+{
+    const tLevelData& level = mGameLobby.mLevelData;
+    tMatchLevelLoad load;
+    if ((level.mModeFlags & (tLevelData::cModeOnline | tLevelData::cModeCoop)) ==
+        (tLevelData::cModeOnline | tLevelData::cModeCoop))
+    {
+        load.mKind = level.mLevelRow;
+        load.mValue = level.mLevelValues[0];
+        load.mLoadFlags = tMatchLevelLoad::cFlagCoop | tMatchLevelLoad::cFlagOnline;
+        if (!level.mKeys[1].fEmpty())
+        {
+            load.mCoopTexts[0] = level.mKeys[2];
+            load.mCoopTexts[1] = level.mKeys[1];
+        }
+    }
+    else if ((level.mModeFlags & tLevelData::cModeCustomised) != 0)
+    {
+        load.mValue = level.mCustomise[0];
+        load.mLoadFlags = tMatchLevelLoad::cFlagCustomised |
+                          ((level.mModeFlags & tLevelData::cModeOnline) != 0 ? tMatchLevelLoad::cFlagOnline : 0);
+        load.mTheme = level.mKeys[0];
+    }
+    else
+    {
+        const Ekr::s32 chosen = level.mLevelTableIndex;
+        load.mValue = chosen >= 0 && static_cast<std::size_t>(chosen) < level.mMapIds.size() ? level.mMapIds[chosen] : 0;
+        load.mLoadFlags = tMatchLevelLoad::cFlagOnline;
+    }
+    if ((level.mModeFlags & tLevelData::cModeCarriedIntoLoad) != 0)
+    {
+        load.mLoadFlags |= tMatchLevelLoad::cFlagCarried;
+    }
+    // Players of one account only: nothing of this match is played online.
+    Ekr::u64 owner = 0;
+    bool one = true;
+    bool any = false;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied())
+        {
+            one = one && (!any || slot.mOwnerId == owner);
+            owner = slot.mOwnerId;
+            any = true;
+        }
+    }
+    if (any && one)
+    {
+        load.mLoadFlags &= ~tMatchLevelLoad::cFlagOnline;
+    }
+    if (gNetworkDebugUseTestMap.mValue != 0)
+    {
+        load.mLevelFile = "levels\\Greybox\\greybox_large_02_paths.zived";
+        load.mLoadKind = 9;
+    }
+    return load;
+}
+
 void tOZMNetwork::fLoadMatchLevel()
 {
     ++mNotices.mLevelLoads;
+    fSetTeamRelations(1, false);
     // A match without another machine is played offline, and the session re-made after it.
     const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    const Ekr::s32 own = mState >= cStateJoiningGameLobby ? mGameMachineId : mPartyMachineId;
     mLeavingAfterLevel = std::none_of(std::begin(lobby.mSlots), std::end(lobby.mSlots), [&](const tLobbySlot& slot)
-                                      { return slot.fIsOccupied() && slot.mMachineId != mGameMachineId; });
+                                      { return slot.fIsOccupied() && slot.mMachineId != own; });
+    if (mLeavingAfterLevel)
+    {
+        fGoOffline();
+    }
+    const tMatchLevelLoad load = fMatchLevelLoad();
+    fAppSide().fSaveLocalProfiles();
+    fAppSide().fLoadLevel(load);
 }
 
 void tOZMNetwork::fBandwidthMonitor(Ekr::f32 frameTime)
@@ -1127,6 +1242,11 @@ bool tOZMNetwork::fReturnToLobby(Ekr::u32 flag)
         fSendMessageToSession(back, cGameSession);
     }
     ++mNotices.mFrontEndLoads;
+    fAppSide().fLoadFrontEnd();
+    if (flag == 1 && host && mLeavingAfterLevel)
+    {
+        fRehost();
+    }
     return true;
 }
 
@@ -1191,13 +1311,287 @@ bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
     return true;
 }
 
+template <typename tRequest>
+void tOZMNetwork::fForEachLocalChatter(const char* name, tRequest request)
+{
+    if (!mVoiceChat)
+    {
+        return;
+    }
+    std::vector<nimbral::U32> local;
+    for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
+    {
+        const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
+        if (chatter != nullptr && chatter->local != 0)
+        {
+            local.push_back(chatter->chatterId);
+        }
+    }
+    for (const nimbral::U32 id : local)
+    {
+        if (nimbral::ResultRelayer* relayer = fTrackRequest(name, fShortTimeoutMs()))
+        {
+            request(*relayer, id);
+        }
+    }
+}
+
+bool tOZMNetwork::fDeleteChatter()
+{
+    fForEachLocalChatter("DeleteChatter", [&](nimbral::ResultRelayer& relayer, nimbral::U32 id)
+                         { mVoiceChat->DeleteLocalChatter(relayer, id); });
+    mChatterIds[0] = -1;
+    mChatterIds[1] = -1;
+    return true;
+}
+
+bool tOZMNetwork::fSetPlaybackVolume(Ekr::u32 volume)
+{
+    const nimbral::U32 clamped = std::min<Ekr::u32>(volume, 255);
+    fForEachLocalChatter("SetPlaybackVolume", [&](nimbral::ResultRelayer& relayer, nimbral::U32 id)
+                         { mVoiceChat->SetPlaybackVolume(relayer, id, clamped); });
+    return true;
+}
+
+bool tOZMNetwork::fMuteSpeaker(bool mute)
+{
+    fForEachLocalChatter("MuteSpeaker", [&](nimbral::ResultRelayer& relayer, nimbral::U32 id)
+                         { mVoiceChat->MuteLocalSpeaker(relayer, id, mute); });
+    return true;
+}
+
+bool tOZMNetwork::fMuteMic(bool mute)
+{
+    fForEachLocalChatter("MuteMic", [&](nimbral::ResultRelayer& relayer, nimbral::U32 id)
+                         { mVoiceChat->MuteLocalMic(relayer, id, mute); });
+    return true;
+}
+
+bool tOZMNetwork::fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag)
+{
+    nimbral::ResultRelayer* relayer = mVoiceChat ? fTrackRequest("MuteRelation", fShortTimeoutMs()) : nullptr;
+    if (relayer != nullptr)
+    {
+        mVoiceChat->MuteRelation(*relayer, static_cast<nimbral::U32>(first), static_cast<nimbral::U32>(second),
+                                 flag == 1);
+    }
+    return true;
+}
+
+bool tOZMNetwork::fMuteRelationById(Ekr::s64 target, Ekr::u32 flag)
+{
+    if (!mVoiceChat)
+    {
+        return true;
+    }
+    std::vector<nimbral::U32> local;
+    std::vector<nimbral::U32> remote;
+    for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
+    {
+        const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
+        if (chatter == nullptr)
+        {
+            continue;
+        }
+        if (chatter->local != 0)
+        {
+            local.push_back(chatter->chatterId);
+        }
+        else if (target == cEveryChatter || Ekr::s64(chatter->chatterId) == target)
+        {
+            remote.push_back(chatter->chatterId);
+        }
+    }
+    for (const nimbral::U32 mine : local)
+    {
+        for (const nimbral::U32 other : remote)
+        {
+            fMuteRelation(mine, other, flag);
+        }
+    }
+    return true;
+}
+
+bool tOZMNetwork::fSetTeamRelations(Ekr::u32 flag, bool enemiesOnly)
+{
+    const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
+    const Ekr::s32 own = mState >= cStateJoiningGameLobby ? mGameMachineId : mPartyMachineId;
+    const auto known = [&](Ekr::s64 id)
+    {
+        if (!mVoiceChat || id == -1)
+        {
+            return false;
+        }
+        for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
+        {
+            const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
+            if (chatter != nullptr && Ekr::s64(chatter->chatterId) == id)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const tLobbySlot& mine : lobby.mSlots)
+    {
+        if (!mine.fIsOccupied() || own == -1 || mine.mMachineId != own)
+        {
+            continue;
+        }
+        for (const tLobbySlot& other : lobby.mSlots)
+        {
+            if (!other.fIsOccupied() || other.mMachineId == own || other.mMachineId == -1)
+            {
+                continue;
+            }
+            if ((!enemiesOnly || mine.mTeam != other.mTeam) && known(mine.mChatterId) && known(other.mChatterId))
+            {
+                fMuteRelation(mine.mChatterId, other.mChatterId, flag);
+            }
+        }
+    }
+    return true;
+}
+
+Ekr::u32 tOZMNetwork::fLocalChatterCount() const noexcept
+{
+    Ekr::u32 count = 0;
+    for (Ekr::u32 i = 0; mVoiceChat && i < mVoiceChat->GetChatterCount(); ++i)
+    {
+        const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
+        count += chatter != nullptr && chatter->local != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void tOZMNetwork::fOnVoiceChatReset()
+{
+    fMuteMic(false);
+    fMuteSpeaker(false);
+}
+
 // Debug-menu commands ---------------------------------------------------------------------
+
+namespace
+{
+// Every command of the debug menu's network page; the first two do nothing.
+constexpr const char* cDebugCommands[] = {
+    "Network_CheckInternetStatus", "Network_JoinPartyGameSession", "Network_Search",
+    "Network_Host", "Network_Join", "Network_ChangeSlot", "Network_LeaveLobby", "Network_EnterGame",
+    "Network_NextLevel", "Network_GoBackLobby", "Network_ExitMultiplayer", "Network_EnterCustomGame",
+    "Network_LoadFrontEnd", "Network_InviteFriends", "Network_InviteFriendsToGameSeesion",
+    "Network_ViewProfile", "Network_VoteMapA", "Network_VoteMapB", "Network_CreateChatter",
+    "Network_MoveChatterToSession", "Network_MuteSpeaker", "Network_UnMuteSpeaker", "Network_MuteMic",
+    "Network_UnMuteMic", "Network_SetMaxVolume", "Network_MuteAll", "Network_UnuteAll", "Network_MuteEnemy",
+    "Network_UnMuteRelation", "Network_PrintPartyLobby", "Network_PrintGameLobby", "Network_UpdatePlayerList",
+};
+
+void fRunNetworkCommand(void* name, Ekr::tDevVarCallbackArgs&)
+{
+    if (tOZMNetwork* network = tOZMNetwork::fInstance())
+    {
+        network->fRunDebugCommand(static_cast<const char*>(name));
+    }
+}
+} // namespace
+
+void tOZMNetwork::fRegisterDebugCommands()
+{
+    static std::vector<std::unique_ptr<Ekr::tDevVarCallback>> sCommands;
+    if (!sCommands.empty())
+    {
+        return;
+    }
+    for (const char* name : cDebugCommands)
+    {
+        const bool idle = std::strcmp(name, "Network_CheckInternetStatus") == 0 ||
+                          std::strcmp(name, "Network_JoinPartyGameSession") == 0;
+        const Ekr::tDevVarCallbackAction action{const_cast<char*>(name), idle ? nullptr : &fRunNetworkCommand};
+        sCommands.push_back(std::make_unique<Ekr::tDevVarCallback>(name, "None", action));
+    }
+}
 
 bool tOZMNetwork::fRunDebugCommand(const char* name)
 {
     const std::string command = name != nullptr ? name : "";
     const bool inMatch = mState == cStateInGame;
-    if (command == "Network_ChangeSlot")
+    const bool internet = mSettings.mInternetAvailable ? mSettings.mInternetAvailable() : Ekr::fIsInternetAvailable();
+    if (command == "Network_Search")
+    {
+        if (mGameSession.sessionRefId == 0xFFFFFFFFu)
+        {
+            fAppSide().fPrepareLobby(tNetworkAppSide::cLobbyOnlineRanked);
+            fScanSessions();
+        }
+    }
+    else if (command == "Network_Host")
+    {
+        fCreateSession();
+    }
+    else if (command == "Network_Join")
+    {
+        if (mSessionController && !mSessionController->fSearchResults().empty())
+        {
+            fJoinSession(0);
+        }
+    }
+    else if (command == "Network_LeaveLobby")
+    {
+        fAppSide().fLeaveLobby();
+    }
+    else if (command == "Network_EnterCustomGame")
+    {
+        fAppSide().fPrepareLobby(tNetworkAppSide::cLobbyCustomised);
+    }
+    else if (command == "Network_LoadFrontEnd")
+    {
+        ++mNotices.mFrontEndLoads;
+        fAppSide().fLoadFrontEnd();
+    }
+    else if (command == "Network_InviteFriends")
+    {
+        if (mState == cStatePartyLobby || (mState == cStateGameLobby && mGameLobby.mLevelData.fIsCoop()))
+        {
+            fAppSide().fShowInvitations(internet);
+        }
+    }
+    else if (command == "Network_InviteFriendsToGameSeesion")
+    {
+        fAppSide().fShowInvitations(true);
+    }
+    else if (command == "Network_ViewProfile")
+    {
+        fAppSide().fViewProfile(0);
+    }
+    else if (command == "Network_MuteSpeaker" || command == "Network_UnMuteSpeaker")
+    {
+        fMuteSpeaker(command == "Network_MuteSpeaker");
+    }
+    else if (command == "Network_MuteMic" || command == "Network_UnMuteMic")
+    {
+        fMuteMic(command == "Network_MuteMic");
+    }
+    else if (command == "Network_SetMaxVolume")
+    {
+        fSetPlaybackVolume(255);
+    }
+    else if (command == "Network_MuteAll")
+    {
+        fSetTeamRelations(1, false);
+    }
+    else if (command == "Network_UnuteAll")
+    {
+        fSetTeamRelations(0, false);
+    }
+    else if (command == "Network_MuteEnemy")
+    {
+        fSetTeamRelations(0, true);
+    }
+    else if (command == "Network_UnMuteRelation")
+    {
+        fMuteRelationById(cEveryChatter, 0);
+    }
+    else if (command == "Network_ChangeSlot")
     {
         if (!inMatch)
         {

@@ -606,6 +606,9 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     EXPECT_EQ(host.fHostList().mStreams[0]->fDroppedPlayers(), (std::vector<Ekr::s32>{2, 3}));
     EXPECT_EQ(host.fPeerLists().size(), 1u);
     EXPECT_EQ(host.fSlotPlayers().size(), 2u);
+    // The lost players leave the application, and the team left alone wins.
+    EXPECT_EQ(host.fAppSide().mDroppedPlayers, (std::vector<Ekr::u64>{101, 103}));
+    EXPECT_EQ(host.fAppSide().mTeamWins, (std::vector<Ekr::s32>{0}));
     gModeByte = 0;
 }
 TEST(tOZMNetworkSessions, EqualVoteCandidatesAreMadeDifferent)

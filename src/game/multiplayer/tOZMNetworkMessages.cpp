@@ -23,7 +23,6 @@ namespace
 {
 // The state events the receivers give.
 constexpr Ekr::u32 cEventLobbyRecord = 10;
-constexpr Ekr::u32 cEventBackToParty = 6;
 constexpr Ekr::u32 cEventBackToLobby = 12;
 constexpr Ekr::u32 cEventJoinRefused = 21;
 constexpr Ekr::u32 cEventGameLobbyFromParty = 5;
@@ -126,9 +125,14 @@ void tOZMNetwork::fReceive(tLobbyRecordMessage& message, Ekr::s32 session, Ekr::
 
 void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
-    // Only the game lobby's occupancy is applied: which of a shared session's lobbies a party
-    // host's message names cannot be told.
-    if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
+    // The lobby of the session it came over; a session serving both is the party's in the
+    // party lobby's state and the game's from the game lobby on.
+    tLobbyInfo* lobby = fLobbyOfSession(session);
+    if (lobby == &mGameLobby && mPartySession.sessionRefId == mGameSession.sessionRefId && mState < cStateGameLobby)
+    {
+        lobby = &mPartyLobby;
+    }
+    if (lobby == nullptr || !fSentByHost(*lobby, sender))
     {
         return fRefuse("a slot occupancy", sender);
     }
@@ -136,11 +140,11 @@ void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr
     {
         if (message.mMachineIds[i] == -1)
         {
-            mGameLobby.mSlots[i].fClear();
+            lobby->mSlots[i].fClear();
         }
     }
     fQueueAppNotification(cNoteLobbyChanged);
-    if (mState != cStateInGame)
+    if (lobby != &mGameLobby || mState != cStateInGame)
     {
         return;
     }
@@ -152,6 +156,7 @@ void tOZMNetwork::fReceive(tSlotOccupancyMessage& message, Ekr::s32 session, Ekr
         }
     }
     ++mNotices.mTeamWins;
+    fAppSide().fTeamWins(0);
 }
 
 void tOZMNetwork::fReceive(tChangeSlotMessage& message, Ekr::s32 session, Ekr::s32 sender)
@@ -301,7 +306,12 @@ void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 send
     {
         return fRefuse("a return to the party", sender);
     }
-    fHandleStateEvent(cEventBackToParty);
+    // The host hears its own message with the others: it has gone back already.
+    const Ekr::s32 own = lobby == &mGameLobby ? mGameMachineId : mPartyMachineId;
+    if (sender != own)
+    {
+        fReturnToParty();
+    }
 }
 
 void tOZMNetwork::fReceive(tBackToLobbyMessage&, Ekr::s32 session, Ekr::s32 sender)
@@ -606,8 +616,8 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
             game.mLobby = mGameLobby;
             fSendMessage(game, sender, session);
         }
-        fSendLobby(mGameLobby);
-        fQueueAppNotification(cNoteLobbyChanged);
+        // The newcomers take their teams; the balanced lobby goes to all.
+        fBalanceTeams();
         bool teams[2] = {false, false};
         for (const tLobbySlot& slot : mGameLobby.mSlots)
         {

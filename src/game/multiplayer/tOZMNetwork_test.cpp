@@ -14,6 +14,7 @@
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
+#include "vorn/memory/Allocator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,13 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
     tOZMNetwork network(t.settings);
     EXPECT_FALSE(network.fIsInitialised());
     EXPECT_EQ(network.fState(), 0u);
+    Vorn::DefaultAllocator::Get().SetReleaseLimits(true);
     network.fInitialize(1);
     EXPECT_TRUE(network.fIsInitialised());
     EXPECT_TRUE(network.fIsNetworked());
     EXPECT_TRUE(network.fIsStarted());
     EXPECT_TRUE(network.fStateEvents().empty());
+    EXPECT_EQ(Vorn::DefaultAllocator::Get().GetReleaseLimit(), ~size_t(0)) << "the allocator keeps what it frees";
     // The library, the NAT client, then the session module, whose start is tracked.
     network.fTick(0.016f);
     network.fTick(0.016f);
@@ -571,6 +574,7 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
 
     // Back to the party or the lobby, and following the party host into its game: from the host.
     const std::size_t events = s.network.fStateEvents().size();
+    const tLobbyInfo game = s.network.fGameLobby();
     s.fDeliver(tBackToLobbyMessage(), 5);
     s.fDeliver(tBackToPartyMessage(), 5);
     s.fDeliver(tBackToPartyMessage(), 2, 3);
@@ -580,6 +584,12 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(
         std::vector<Ekr::u32>(s.network.fStateEvents().begin() + events, s.network.fStateEvents().end()),
         (std::vector<Ekr::u32>{12, 6}));
+    // Back in the party, the game session of its own was left; the machine is in it again.
+    EXPECT_EQ(s.network.fGameSession().sessionRefId, 0xFFFFFFFFu);
+    EXPECT_FALSE(s.network.fGameLobby().mSlots[0].fIsOccupied());
+    s.network.fGameSession().SetSessionRefId(7);
+    s.network.fSetLocalMachineIds(1, 1);
+    s.network.fGameLobby() = game;
     tFollowIntoGameLobbyMessage follow;
     follow.mSessionAddress = 0x0186000000000099ull;
     Platform::Steam::Test::fTakeLobbyDataRequests();
@@ -614,6 +624,9 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     start.mLobby.mHostMachineId = 2;
     start.mLobby.mCountdownElapsed = 9;
     start.mRandomBase = 1234;
+    // The host plays in it: a match with another machine stays online.
+    start.mLobby.mSlots[0].mMachineId = 2;
+    start.mLobby.mSlots[0].mPlatformUserId = 77;
     s.fDeliver(start, 5);
     s.fDeliver(tMatchSetUpMessage(), 5);
     s.fDeliver(tStartLevelMessage(), 5);
@@ -657,15 +670,19 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     gDebugNetworkUseHostCamera.mValue = 0;
 
     // The host removes this machine's users; nobody else may.
+    // (The second user first: leaving multiplayer leaves the session the messages come over.)
     tRemoveLocalUsersMessage remove;
+    remove.mMask = 2;
+    s.fDeliver(remove, 5);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 0u);
+    s.fDeliver(remove, 2);
+    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
     remove.mMask = 1;
     s.fDeliver(remove, 5);
     EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 0u);
     s.fDeliver(remove, 2);
     EXPECT_EQ(s.network.fNotices().mMultiplayerLeaves, 1u);
-    remove.mMask = 2;
-    s.fDeliver(remove, 2);
-    EXPECT_EQ(s.network.fNotices().mForcedLeaves, 2u);
+    EXPECT_EQ(s.network.fState(), 1u);
 }
 
 // What a machine tells of its players must name it as their owner and their slot.

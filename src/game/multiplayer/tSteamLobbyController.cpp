@@ -185,9 +185,12 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& rela
     const Ekr::u64 lobby = (*found)->fLobbyId();
     if (lobby == 0)
     {
-        // A session of the local network.
+        // A session of the local network. The caller's address and key may be the entry's own,
+        // which goes now: they are copied first.
+        const nimbral::IpAddress address = target;
+        const nimbral::sonvel::SessionKey key = session;
         mFound.erase(found);
-        return DefaultSessionController::JoinSession(relayer, target, session, playerCount, attachmentFlags);
+        return DefaultSessionController::JoinSession(relayer, address, key, playerCount, attachmentFlags);
     }
     mRequest.mJoinTarget = target;
     mRequest.mJoinKey = session;
@@ -315,10 +318,21 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     return mFound.back().get();
 }
 
+nimbral::sonvel::session::SessionInfo tSteamLobbyController::fSummaryOf(
+    const nimbral::sonvel::session::resultEvent::SessionAnswer& event) noexcept
+{
+    nimbral::sonvel::session::SessionInfo info = event.info;
+    if (info.sessionRefId == 0xFFFFFFFFu)
+    {
+        info.SetSessionRefId(event.sessionRefId);
+    }
+    return info;
+}
+
 void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept
 {
     DefaultSessionController::OnPeerGone(event);
-    mManager.fOnPeerLeft();
+    mManager.fOnPeerLeft(event.sessionRefId, event.peerId, tOZMNetwork::fLeaveKind(event.reasonId.GetText()));
     fPublishPlayerLevel();
 }
 
@@ -326,7 +340,7 @@ void tSteamLobbyController::OnCreateSucceeded(
     const nimbral::sonvel::session::resultEvent::Create& event) noexcept
 {
     DefaultSessionController::OnCreateSucceeded(event);
-    mManager.fOnSessionCreated();
+    mManager.fOnSessionCreated(fSummaryOf(event));
 }
 
 void tSteamLobbyController::OnCreateFailed(const nimbral::sonvel::session::resultEvent::Create&) noexcept
@@ -338,18 +352,18 @@ void tSteamLobbyController::OnJoinSucceeded(
     const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
 {
     DefaultSessionController::OnJoinSucceeded(event);
-    mManager.fOnSessionJoined();
+    mManager.fOnSessionJoined(fSummaryOf(event));
 }
 
-void tSteamLobbyController::OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin&) noexcept
+void tSteamLobbyController::OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
 {
-    mManager.fOnSessionJoinFailed();
+    mManager.fOnSessionJoinFailed(event.reason.CStr());
 }
 
 void tSteamLobbyController::OnLeave(const nimbral::sonvel::session::outEvent::Leave& event) noexcept
 {
     DefaultSessionController::OnLeave(event);
-    mManager.fOnSessionLost();
+    mManager.fOnSessionLost(event.sessionRefId, tOZMNetwork::fLeaveKind(event.reasonId.GetText()));
 }
 
 void tSteamLobbyController::fHideLobby()

@@ -152,6 +152,9 @@ private:
     template <typename tPayload>
     using tBinding = Platform::Steam::tCallback<tPayload, tSteamLobbyController>;
 
+    // The session an answer names, its reference id taken from the answer when the summary has none.
+    static nimbral::sonvel::session::SessionInfo
+    fSummaryOf(const nimbral::sonvel::session::resultEvent::SessionAnswer& event) noexcept;
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
     void fLeaveLobbyOf(nimbral::S32 sessionRefId);

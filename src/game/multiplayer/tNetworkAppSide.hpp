@@ -1,0 +1,85 @@
+#pragma once
+
+// What the network manager asks of the application and its game session object: loading the
+// front end or the match's level, preparing the lobby modes, the team-win reaction of a lost
+// peer, forcing a local player out, the hero table's theme names. The application installs its
+// own; this base keeps what it is asked, so that a manager without an application (tests, the
+// tools) still runs the whole flow.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+// The level a match loads, as the game lobby's level data name it: the application turns the
+// (kind, value) pair into its level record and applies the rest.
+struct tMatchLevelLoad
+{
+    static constexpr Ekr::u32 cFlagCoop = 1;
+    static constexpr Ekr::u32 cFlagOnline = 4;
+    static constexpr Ekr::u32 cFlagCustomised = 0x40;
+    static constexpr Ekr::u32 cFlagCarried = 0x80;
+
+    Ekr::s32 mKind = 0;
+    Ekr::s32 mValue = 0;
+    Ekr::u32 mLoadFlags = 0;
+    Ekr::tStringPtr mTheme;
+    // The co-operative level's two texts.
+    Ekr::tStringPtr mCoopTexts[2];
+    // A level file replacing the record's, with its load kind (-1: none).
+    std::string mLevelFile;
+    Ekr::s32 mLoadKind = -1;
+};
+
+class tNetworkAppSide
+{
+public:
+    // The lobby modes the game session object prepares.
+    static constexpr Ekr::u32 cLobbyOnlineRanked = 0;
+    static constexpr Ekr::u32 cLobbyCoop = 1;
+    static constexpr Ekr::u32 cLobbyCustomised = 2;
+
+    virtual ~tNetworkAppSide() = default;
+
+    virtual void fLoadFrontEnd() { ++mFrontEndLoads; }
+    virtual void fLoadLevel(const tMatchLevelLoad& load)
+    {
+        mLastLevel = load;
+        ++mLevelLoads;
+    }
+    // Every local player saves its profile before a match level loads.
+    virtual void fSaveLocalProfiles() { ++mProfileSaves; }
+    virtual void fPrepareLobby(Ekr::u32 mode) { mPreparedLobbies.push_back(mode); }
+    // Whether a game lobby lost while offline may be made again.
+    virtual bool fAllowsRehost() const { return mAllowRehost; }
+    // A lost peer left team `team` alone: the other side's first team object is destroyed.
+    virtual void fTeamWins(Ekr::s32 team) { mTeamWins.push_back(team); }
+    virtual void fLeaveLobby() { ++mLobbyLeaves; }
+    virtual void fViewProfile(Ekr::u32 user) { mProfileViews.push_back(user); }
+    // The application's force-leave mask gets the local player's bit.
+    virtual void fForcePlayerLeave(Ekr::u32 playerIndex) { mForcedLeaves |= 1u << (playerIndex & 31); }
+    // A remote player of a lost machine leaves the running match.
+    virtual void fDropPlayer(Ekr::u64 platformId) { mDroppedPlayers.push_back(platformId); }
+    // The theme a hero's row gives in the hero table; null text without a table.
+    virtual Ekr::tStringPtr fHeroTheme(const tHeroConfigInfo& hero) const { return hero.fHeroKey(); }
+    // The session controller's invitation overlay, else the end-game menu's invitation screen.
+    virtual void fShowInvitations(bool overlay) { mInvitationScreens.push_back(overlay); }
+
+    Ekr::u32 mFrontEndLoads = 0;
+    Ekr::u32 mLevelLoads = 0;
+    Ekr::u32 mProfileSaves = 0;
+    tMatchLevelLoad mLastLevel;
+    std::vector<Ekr::u32> mPreparedLobbies;
+    bool mAllowRehost = true;
+    std::vector<Ekr::s32> mTeamWins;
+    Ekr::u32 mLobbyLeaves = 0;
+    std::vector<Ekr::u32> mProfileViews;
+    Ekr::u32 mForcedLeaves = 0;
+    std::vector<Ekr::u64> mDroppedPlayers;
+    std::vector<bool> mInvitationScreens;
+};
+} // namespace Gav
