@@ -948,6 +948,9 @@ void tGameAppBase::fTickUi(f32 time)
 void tGameAppBase::fStartLocalisation()
 {
     mCore->mLocSources = std::make_unique<tLocResourceSources>(fResourceDepot());
+    // The language's fonts reach the movies under their slot names ("Font_Simple_Med").
+    mCore->mLocSources->fSetInstallFont([](const tStringPtr& name, const u8* bytes, u32 size)
+                                        { tFuiSystem::fInstance().fInstallFont(name, bytes, size, 0); });
     tLocMgr& loc = tLocMgr::fInstance();
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
