@@ -17,6 +17,7 @@
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfx/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
@@ -598,6 +599,7 @@ void tGameAppBase::fCreateScreen()
 
     tFuiSystem& ui = tFuiSystem::fInstance();
     ui.fSetResourceDepot(&fResourceDepot());
+    tMoviePlayer::fSetResourceDepot(&fResourceDepot());
     ui.fSetScreen(mCore->mScreen.fGetRawPtr());
     ui.fSetHudRoot(mCore->mHudRoot.mCanvas.fGetRawPtr());
     ui.fStartup(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
@@ -1029,6 +1031,7 @@ void tGameAppBase::fShutdownApp()
     ui.fSetHudRoot(nullptr);
     ui.fSetScreen(nullptr);
     ui.fSetResourceDepot(nullptr);
+    tMoviePlayer::fSetResourceDepot(nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();

@@ -9,6 +9,7 @@
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 
 #include <algorithm>
 #include <cmath>
