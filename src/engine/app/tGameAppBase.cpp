@@ -47,6 +47,8 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiSystem.hpp"
+#include "engine/ui/tGamerPictureQuad.hpp"
+#include "engine/ui/tMovieQuad.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tFreeCamera.hpp"
 #include "engine/user/tUser.hpp"
@@ -223,6 +225,8 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
+    Gui::tMovieQuad::fExportScriptInterface(vm);
+    Gui::tGamerPictureQuad::fExportScriptInterface(vm);
 }
 } // namespace
 

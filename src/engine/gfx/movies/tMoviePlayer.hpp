@@ -51,12 +51,14 @@ public:
     static constexpr u32 cMovieResourceType = 0x84E879BE;
     static constexpr u32 cConstantBytes = 112;
 
+    // Pixels of the render target; signed, so that a rectangle partly off the target and one
+    // made with a negative size compare as they should.
     struct tRect
     {
-        u32 mTop = 0;
-        u32 mLeft = 0;
-        u32 mBottom = 0;
-        u32 mRight = 0;
+        s32 mTop = 0;
+        s32 mLeft = 0;
+        s32 mBottom = 0;
+        s32 mRight = 0;
     };
 
     // Opens the movie at the path (its compiled name, found through the depot when one is

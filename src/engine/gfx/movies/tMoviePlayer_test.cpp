@@ -151,12 +151,12 @@ TEST_F(MoviePlayer, VolumeAndRectangleKeepTheirRules)
     player->fSetRect({10, 20, 110, 220});
     player->fSetRect({10, 220, 110, 20});
     player->fSetRect({110, 20, 10, 220});
-    EXPECT_EQ(player->fRect().mTop, 10u);
-    EXPECT_EQ(player->fRect().mLeft, 20u);
-    EXPECT_EQ(player->fRect().mBottom, 110u);
-    EXPECT_EQ(player->fRect().mRight, 220u);
+    EXPECT_EQ(player->fRect().mTop, 10);
+    EXPECT_EQ(player->fRect().mLeft, 20);
+    EXPECT_EQ(player->fRect().mBottom, 110);
+    EXPECT_EQ(player->fRect().mRight, 220);
     player->fSetRect({5, 5, 5, 5});
-    EXPECT_EQ(player->fRect().mRight, 5u) << "an empty rectangle is a rectangle";
+    EXPECT_EQ(player->fRect().mRight, 5) << "an empty rectangle is a rectangle";
 }
 
 TEST_F(MoviePlayer, DecodeThreadsAndDrawingObjectsAreShared)
@@ -244,8 +244,9 @@ using MoviePlayerOnOpenGl = tMovieTest<Gfx::tGlDeviceTest>;
 TEST_F(MoviePlayerOnOpenGl, MiddlePlanesDrawLimitedRangeGrey)
 {
     fWriteMovie(mTemp, "grey.vidb", 64, 64, 1, 128, 128);
-    const tMoviePlayerPtr player(
-        new tMoviePlayer(mDevice.fGetRawPtr(), "grey.vid", {0, 0, cSize, cSize}, false, false));
+    const tMoviePlayerPtr player(new tMoviePlayer(mDevice.fGetRawPtr(), "grey.vid",
+                                                  {0, 0, static_cast<s32>(cSize), static_cast<s32>(cSize)},
+                                                  false, false));
     ASSERT_NE(player->fHandle(), nullptr);
     ASSERT_TRUE(tMoviePlayer::fDrawingObjectsMade());
     player->fPause(0);
