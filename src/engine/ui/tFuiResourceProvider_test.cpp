@@ -14,6 +14,8 @@
 #include "engine/scene/render/tRenderScene.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
+#include "platform/flash/FlashPlayer.hpp"
+#include "platform/flash/RendererKit.hpp"
 #include "texc/TextureWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -229,6 +231,44 @@ TEST_F(FuiResourceProvider, NamesThatFindNothingGetTheErrorTexture)
     EXPECT_NE(mProvider->fFindTexture("gamerpic_a_b.png", width, height),
               fDefault(Gfx::tScreenDrawing::cMagentaTexture));
     EXPECT_EQ(width, 16);
+}
+// The Flash player's substitution through the system's own provider: a file texture stays cached
+// while the movie holds it and until the end of the frame in which the movie let it go; a
+// preloaded one stays for good.
+TEST_F(FuiResourceProvider, SubstitutedFileTexturesLiveUntilTheFrameEnds)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    tFuiResourceProvider& own = ui.fResourceProvider();
+    fWriteTexture("data/gui/portrait.pngb");
+    fWriteTexture("data/gui/logo.pngb");
+    s32 width = 0;
+    s32 height = 0;
+    void* release = nullptr;
+    void* const texture =
+        Platform::Flash::Test::fSubstituteTexture("gui/portrait.png", width, height, release);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 8);
+    EXPECT_EQ(own.fCachedCount(), 1u);
+    Platform::Flash::Test::fReleaseTexture(release, texture);
+    EXPECT_EQ(own.fCachedCount(), 1u) << "still valid in this frame";
+    EXPECT_EQ(ui.fRendererKit()->fWrappedTextures(), 1u);
+    ui.fEndFrame(nullptr);
+    EXPECT_EQ(own.fCachedCount(), 0u);
+    EXPECT_EQ(ui.fRendererKit()->fWrappedTextures(), 0u);
+
+    // A missing texture is substituted by the error texture, which is never counted.
+    void* const error = Platform::Flash::Test::fSubstituteTexture("gui/none.png", width, height, release);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(width, 32);
+    Platform::Flash::Test::fReleaseTexture(release, error);
+    ui.fEndFrame(nullptr);
+
+    ui.fPreloadTexture(tFilePathPtr("gui/logo.png"));
+    EXPECT_EQ(own.fUseWord(tFuiResourceProvider::fTextureId("gui/logo.png")), 1u);
+    EXPECT_NE(ui.fFindTexture("gui/logo.png", width, height), nullptr);
+    EXPECT_EQ(own.fUseWord(tFuiResourceProvider::fTextureId("gui/logo.png")), 1u)
+        << "pinned: no uses counted";
 }
 } // namespace
 } // namespace Ekr
