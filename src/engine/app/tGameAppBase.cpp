@@ -17,6 +17,7 @@
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfx/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
@@ -47,6 +48,8 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiSystem.hpp"
+#include "engine/ui/tGamerPictureQuad.hpp"
+#include "engine/ui/tMovieQuad.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tFreeCamera.hpp"
 #include "engine/user/tUser.hpp"
@@ -224,6 +227,8 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
+    Gui::tMovieQuad::fExportScriptInterface(vm);
+    Gui::tGamerPictureQuad::fExportScriptInterface(vm);
 }
 } // namespace
 
@@ -600,6 +605,7 @@ void tGameAppBase::fCreateScreen()
 
     tFuiSystem& ui = tFuiSystem::fInstance();
     ui.fSetResourceDepot(&fResourceDepot());
+    tMoviePlayer::fSetResourceDepot(&fResourceDepot());
     ui.fSetScreen(mCore->mScreen.fGetRawPtr());
     ui.fSetHudRoot(mCore->mHudRoot.mCanvas.fGetRawPtr());
     ui.fStartup(mCore->mDevice.fGetRawPtr(), mCore->mStartupSettings.mUi);
@@ -950,6 +956,9 @@ void tGameAppBase::fTickUi(f32 time)
 void tGameAppBase::fStartLocalisation()
 {
     mCore->mLocSources = std::make_unique<tLocResourceSources>(fResourceDepot());
+    // The language's fonts reach the movies under their slot names ("Font_Simple_Med").
+    mCore->mLocSources->fSetInstallFont([](const tStringPtr& name, const u8* bytes, u32 size)
+                                        { tFuiSystem::fInstance().fInstallFont(name, bytes, size, 0); });
     tLocMgr& loc = tLocMgr::fInstance();
     loc.fSetSources(mCore->mLocSources.get());
     loc.fLoadStringTables();
@@ -1028,6 +1037,7 @@ void tGameAppBase::fShutdownApp()
     ui.fSetHudRoot(nullptr);
     ui.fSetScreen(nullptr);
     ui.fSetResourceDepot(nullptr);
+    tMoviePlayer::fSetResourceDepot(nullptr);
     if (core.mScreen)
     {
         core.mScreen->fShutdown();

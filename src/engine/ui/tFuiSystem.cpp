@@ -18,6 +18,7 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/ui/FuiServices.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiResourceProvider.hpp"
 #include "platform/flash/RendererKit.hpp"
 
 #include <cmath>
@@ -85,6 +86,18 @@ D3d::tView* fDepthView(const Gfx::tRenderToTexture* set) noexcept
     return set != nullptr && set->fDepthTarget() != nullptr ? set->fDepthTarget()->fView(0) : nullptr;
 }
 } // namespace
+
+tFuiSystem::tFuiSystem() : mResourceProvider(std::make_unique<tFuiResourceProvider>(*this))
+{
+    mProvider = mResourceProvider.get();
+}
+
+tFuiSystem::~tFuiSystem() = default;
+
+void tFuiSystem::fSetTextureProvider(tFuiTextureProvider* provider) noexcept
+{
+    mProvider = provider != nullptr ? provider : mResourceProvider.get();
+}
 
 tFuiSystem& tFuiSystem::fInstance()
 {
@@ -185,6 +198,8 @@ void tFuiSystem::fShutdown()
     preloaded.fSwap(mPreloaded);
     active.fSetCount(0);
     preloaded.fSetCount(0);
+    // Cached and listed textures belong to the depot, which may go after the system stops.
+    mResourceProvider->fReleaseAll();
     if (!mStarted)
     {
         return;
@@ -620,6 +635,19 @@ void* tFuiSystem::fSubstituteTexture(void*, const char* name, s32* width, s32* h
     return wrapped;
 }
 
+void* tFuiSystem::fFindTexture(std::string_view name, s32& width, s32& height)
+{
+    return mResourceProvider->fFindTexture(name, width, height);
+}
+
+void tFuiSystem::fPreloadTexture(const tFilePathPtr& path)
+{
+    tResourceId id;
+    id.mClassId = cTextureType;
+    id.mPath = fAddBinarySuffix(path);
+    mResourceProvider->fAcquireTexture(id, true);
+}
+
 void tFuiSystem::fReleaseSubstitutedTexture(void*, void* releaseData, void* texture)
 {
     fInstance().fDeferTextureRelease(texture, releaseData);
@@ -656,6 +684,17 @@ bool tFuiSystem::fTranslate(void*, const char* source, u32 sourceLength, char** 
         }
     }
     return true;
+}
+
+bool tFuiSystem::fTranslateIfKnown(void* user, const char* source, u32 sourceLength, char** text, u32* length)
+{
+    const tStringPtr id(
+        std::string_view(source != nullptr ? source : "", source != nullptr ? sourceLength : 0));
+    if (!tLocMgr::fInstance().fLocStringExists(id))
+    {
+        return false;
+    }
+    return fTranslate(user, source, sourceLength, text, length);
 }
 
 void tFuiSystem::fFreeTranslation(void*, char* text, u32)

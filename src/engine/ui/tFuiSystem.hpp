@@ -23,6 +23,7 @@
 #include "engine/ui/tFuiPlayer.hpp"
 #include "platform/flash/FlashPlayer.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ class tCanvas;
 
 // What the system needs of the UI's texture provider: textures by name (with their size and the
 // view the kit wraps) and their release.
+class tFuiResourceProvider;
+
 class tFuiTextureProvider
 {
 public:
@@ -79,7 +82,10 @@ public:
     Gfx::tAppScreen* fScreen() const noexcept { return mScreen; }
     // The HUD root: while drawn as a group, players are not drawn while it or an ancestor is hidden.
     void fSetHudRoot(Gui::tCanvas* root) noexcept { mHudRoot = root; }
-    void fSetTextureProvider(tFuiTextureProvider* provider) noexcept { mProvider = provider; }
+    // Another texture provider in place of the system's own; null puts its own back.
+    void fSetTextureProvider(tFuiTextureProvider* provider) noexcept;
+    // The system's own provider: textures of files and player pictures, and the movies' load lists.
+    tFuiResourceProvider& fResourceProvider() noexcept { return *mResourceProvider; }
 
     // Start and stop -------------------------------------------------------------------------------
     // Starts the player on the device with the limits (the defaults with
@@ -144,10 +150,16 @@ public:
     static void* fSubstituteTexture(void* user, const char* name, s32* width, s32* height,
                                     void** releaseData);
     static void fReleaseSubstitutedTexture(void* user, void* releaseData, void* texture);
+    // The provider's texture of the name with its size (the platform handle, or null).
+    void* fFindTexture(std::string_view name, s32& width, s32& height);
+    // Loads the texture of the path and keeps it for as long as the system lives.
+    void fPreloadTexture(const tFilePathPtr& path);
     // Both go at the end of the frame, the kit's texture first.
     void fDeferTextureRelease(void* kitTexture, void* providerTexture);
     static bool fTranslate(void* user, const char* source, u32 sourceLength, char** text, u32* length);
     static void fFreeTranslation(void* user, char* text, u32 length);
+    // As `fTranslate`, but false (the destination left alone) when no loaded table holds the id.
+    static bool fTranslateIfKnown(void* user, const char* source, u32 sourceLength, char** text, u32* length);
 
     // State ----------------------------------------------------------------------------------------
     const tFuiLimits& fLimits() const noexcept { return mLimits; }
@@ -186,7 +198,8 @@ private:
         Platform::Flash::tLibrary mHandle = Platform::Flash::cNoLibrary;
     };
 
-    tFuiSystem() = default;
+    tFuiSystem();
+    ~tFuiSystem();
     friend class tNeverDestroyedAccess;
     template <typename T>
     friend class tNeverDestroyed;
@@ -205,6 +218,7 @@ private:
     tGrowableArray<tFuiPlayerPtr> mPreloaded;
     tGrowableArray<tFuiPlayerPtr> mActive;
     tFuiNativeFunctions mNativeFunctions;
+    std::unique_ptr<tFuiResourceProvider> mResourceProvider;
     tFuiTextureProvider* mProvider = nullptr;
     tFuiLimits mLimits;
     tGrowableArray<void*> mDeferredKitTextures;

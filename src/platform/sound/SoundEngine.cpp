@@ -1318,6 +1318,12 @@ void fRemoveLanguageChangeObserver(void* cookie) noexcept
     std::erase_if(engine.mLanguageObservers, [cookie](const auto& entry) { return entry.second == cookie; });
 }
 
+void* fVideoSoundOutput() noexcept
+{
+    static int output = 0;
+    return &output;
+}
+
 std::vector<std::int16_t> fTakeOutput() noexcept
 {
     tEngine& engine = fEngine();

@@ -255,6 +255,9 @@ tResult fDestroyPool(tPoolId pool) noexcept;
 
 // The mixed output: interleaved stereo samples, oldest first (at most a minute is kept).
 std::vector<std::int16_t> fTakeOutput() noexcept;
+// The output the video player sends its movies' sound to: one handle for the process. The mixer
+// does not take sound from it yet.
+void* fVideoSoundOutput() noexcept;
 
 // Playing the mix on an audio device as well, through SDL2 in builds with it. The program asks
 // for it before the engine starts (tests never do, so they stay headless); `fInit` then opens

@@ -1,0 +1,162 @@
+// Text fields translated at run time: the string id's localised text in UTF-8, from the engine
+// heap, and what ids without a text give.
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/ui/tFuiSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+using tTexts = std::map<std::string, std::u16string>;
+
+// One table whose missing ids answer "@id@", as the localisation files do.
+class tOneTable final : public tLocMgr::tStringTable
+{
+public:
+    explicit tOneTable(tTexts texts) : mTexts(std::move(texts)) {}
+    bool fIsLoaded() const override { return true; }
+    bool fFind(const tStringPtr& id, std::u16string_view& text) const override
+    {
+        const auto found = mTexts.find(std::string(id.fView()));
+        if (found == mTexts.end())
+        {
+            return false;
+        }
+        text = found->second;
+        return true;
+    }
+    std::u16string_view fFindOrReport(const tStringPtr& id) const override
+    {
+        std::u16string_view text;
+        if (fFind(id, text))
+        {
+            return text;
+        }
+        mMissing = u"@" + std::u16string(id.fView().begin(), id.fView().end()) + u"@";
+        return mMissing;
+    }
+    u32 fPathCount() const override { return 0; }
+    tStringPtr fPathId(u32) const override { return {}; }
+    tFilePathPtr fPath(u32) const override { return {}; }
+
+    tTexts mTexts;
+    mutable std::u16string mMissing;
+};
+
+// English only, with one table of texts.
+class tEnglishSources final : public tLocMgr::tSources
+{
+public:
+    void fLoadLanguageTable() override {}
+    tStringPtr fLanguageIso(s32 row) override { return row == 0 ? tStringPtr("en") : tStringPtr(); }
+    tFilePathPtr fLocalizationDirectory(s32 row) override
+    {
+        return row == 0 ? tFilePathPtr("loc\\en") : tFilePathPtr();
+    }
+    bool fIsWideLanguage(s32) override { return false; }
+    bool fIsAsianLanguage(s32) override { return false; }
+    s32 fLanguageRow(const tStringPtr& name) override { return name.fView() == "english" ? 0 : -1; }
+    tStringPtr fSteamLanguageTarget(const tStringPtr&) override { return {}; }
+    bool fTableExists(const tFilePathPtr& path) override { return path.fView() == "loc\\en\\text.locb"; }
+    tLocMgr::tStringTablePtr fLoadTable(const tFilePathPtr& path) override
+    {
+        return fTableExists(path) ? tLocMgr::tStringTablePtr(new tOneTable(mTexts))
+                                  : tLocMgr::tStringTablePtr();
+    }
+    bool fLoadFont(s32, const tStringPtr&, const tFilePathPtr&) override { return false; }
+    void fReleaseFonts() override {}
+    const tFontResourcePtr& fFont(s32) const override
+    {
+        static tNeverDestroyed<tFontResourcePtr> none;
+        return none.fGet();
+    }
+    u32 fUserDefaultLcid() override { return 0x0409; }
+    s32 fUserNationId() override { return 244; }
+    std::string fSteamGameLanguage() override { return {}; }
+
+    tTexts mTexts;
+};
+
+class FuiTranslation : public ::testing::Test
+{
+protected:
+    FuiTranslation()
+    {
+        mSources.mTexts = {{"MENU_TITLE", u"Gr\u00f6\u00dfe \u6226"}, {"BLANK", u""}};
+        tLocMgr& loc = tLocMgr::fInstance();
+        loc.fUnload();
+        loc.fSetSources(&mSources);
+        loc.fLoadStringTables();
+    }
+    ~FuiTranslation() override
+    {
+        tLocMgr::fInstance().fUnload();
+        tLocMgr::fInstance().fSetSources(nullptr);
+    }
+
+    // The translation as Flash receives it; null when none.
+    static bool fTranslate(bool ifKnown, const std::string& id, char*& text, u32& length)
+    {
+        const auto function = ifKnown ? &tFuiSystem::fTranslateIfKnown : &tFuiSystem::fTranslate;
+        return function(nullptr, id.data(), static_cast<u32>(id.size()), &text, &length);
+    }
+
+    tEnglishSources mSources;
+};
+
+TEST_F(FuiTranslation, IdsBecomeTheirUtf8TextsOrTheManagersAnswer)
+{
+    struct tCase
+    {
+        const char* mId;
+        bool mIfKnown;
+        bool mAnswer;
+        const char* mText;
+    };
+    // "Größe 戦" in UTF-8; an unknown id gets the manager's "@id@"; an empty text comes as null.
+    const tCase cases[] = {
+        {"MENU_TITLE", false, true,
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xe6\x88\xa6"},
+        {"MENU_TITLE_LONGER", false, true, "@MENU_TITLE_LONGER@"},
+        {"BLANK", false, true, nullptr},
+        {"MENU_TITLE", true, true,
+         "Gr\xc3\xb6\xc3\x9f"
+         "e \xe6\x88\xa6"},
+        {"BLANK", true, true, nullptr},
+    };
+    for (const tCase& test : cases)
+    {
+        char* text = nullptr;
+        u32 length = 99;
+        EXPECT_EQ(fTranslate(test.mIfKnown, test.mId, text, length), test.mAnswer) << test.mId;
+        if (test.mText == nullptr)
+        {
+            EXPECT_EQ(text, nullptr) << test.mId;
+            EXPECT_EQ(length, 0u) << test.mId;
+        }
+        else
+        {
+            ASSERT_NE(text, nullptr) << test.mId;
+            EXPECT_EQ(std::string(text, length), test.mText) << test.mId;
+        }
+        tFuiSystem::fFreeTranslation(nullptr, text, length);
+    }
+
+    // Only when asked to know the id first does an unknown one leave the destination alone.
+    char sentinel = 'x';
+    char* text = &sentinel;
+    u32 length = 5;
+    EXPECT_FALSE(fTranslate(true, "NOWHERE", text, length));
+    EXPECT_EQ(text, &sentinel);
+    EXPECT_EQ(length, 5u);
+}
+} // namespace
+} // namespace Ekr
