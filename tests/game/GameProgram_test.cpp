@@ -810,7 +810,7 @@ std::string fLongMatchScript(bool withGoalBox)
 // turret destroys every one of them as they stand. Either way the match ends once nothing is
 // left, which ends the game with status 0 before its frames run out; the run warns of nothing
 // the sample tree could avoid.
-TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByItself)
+void fRunThirtySoldiers(const bool withGoalBox)
 {
     std::string error;
     std::vector<Ekr::u8> waves;
@@ -826,9 +826,7 @@ TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByIts
                         {{18, "1000"}, {19, "1000"}, {20, "1000"}, {21, "1000"}, {22, "1000"}}),
         units, error))
         << error;
-    for (const bool withGoalBox : {true, false})
     {
-        SCOPED_TRACE(withGoalBox ? "with its goal box" : "without a goal box");
         const std::string script = fLongMatchScript(withGoalBox);
         ASSERT_FALSE(script.empty()) << "the level's script changed";
         std::vector<Ekr::u8> image;
@@ -839,7 +837,13 @@ TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByIts
                            {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
                             {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
                             {"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
-                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
+                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
+                            // What is checked is the match, not its pictures: the world, its
+                            // shadows and post effects are not drawn, which is most of a
+                            // headless frame's time.
+                            {"nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
+                                           "Renderer_Settings_RenderShadowmaps = 0\n"
+                                           "Renderer_Settings_RenderPostEffects = 0\n"}},
                            "6000");
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
@@ -867,6 +871,17 @@ TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByIts
         EXPECT_GT(stopped, 0.0) << result.mErrors;
         EXPECT_LT(stopped, 60.0) << result.mErrors;
     }
+}
+
+// Each run is a test of its own: a long match is most of a time limit on a slow machine.
+TEST(GameProgram, ThirtySoldiersOfTheDevLevelEachFallOrScoreAndTheMatchEndsByItself)
+{
+    fRunThirtySoldiers(true);
+}
+
+TEST(GameProgram, WithoutItsGoalBoxTheDevLevelsThirtySoldiersAreAllDestroyedAsTheyStand)
+{
+    fRunThirtySoldiers(false);
 }
 
 // The lines of the game effects a run plays (`Debug_Effects_PrintNamesWhenPlayed`), in order.

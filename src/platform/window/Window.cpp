@@ -83,7 +83,7 @@ bool gQueueDrained = true;
 // the handler, ends the process when no pump takes the close within cCloseGrace of the signal
 // once frames run; a second signal after the close was taken ends it at once. Start-up, before
 // the first pump, has its own way out (its waits give up on the stop request).
-constexpr std::chrono::milliseconds cCloseGrace{800};
+constexpr std::chrono::milliseconds cCloseGrace{500};
 sem_t gSignalWake;
 // Read by the watchdog thread: a lock-free atomic, which a handler may store to.
 std::atomic<int> gLastSignal{0};
