@@ -580,6 +580,7 @@ public:
         return mSessionParams.get();
     }
     nimbral::punch::ClientParams* fNatParameters() const noexcept { return mNatParams.get(); }
+    nimbral::sonvel::engine::SEngineParamInit* fEngineParameters() const noexcept { return mEngineParams.get(); }
     nimbral::FileOutput* fLogFile() const noexcept { return mLogFile.get(); }
     const nimbral::CoreSettings* fDispatcherParameters() const noexcept { return mDispatcherParams.get(); }
     const std::vector<Ekr::u32>& fStateEvents() const noexcept { return mStateEvents; }
