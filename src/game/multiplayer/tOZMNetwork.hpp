@@ -68,6 +68,7 @@ class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
 class tNetCommandStream;
+class tVoiceChatController;
 
 class tOZMNetwork : public Ekr::tRefCounter
 {
@@ -560,7 +561,11 @@ public:
     // The voice chat was reset: every local chatter hears and speaks again.
     void fOnVoiceChatReset();
     Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
-    nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept { return mVoiceChat.get(); }
+    nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept;
+    // The voice-chat controller's notices: a local chatter was made (a failed one lets the user
+    // try again), and a remote chatter became ready (it is heard by the lobby's players).
+    void fOnLocalChatterCreated(Ekr::u32 localIndex, bool created);
+    void fOnRemoteChatterReady();
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
@@ -771,7 +776,7 @@ private:
     std::unique_ptr<tPeerChannelController> mPeerChannel;
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
-    std::unique_ptr<nimbral::DefaultVoiceChatController> mVoiceChat;
+    std::unique_ptr<tVoiceChatController> mVoiceChat;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
     std::unique_ptr<nimbral::OperationTracker> mTracker;
     std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;

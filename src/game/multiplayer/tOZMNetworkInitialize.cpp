@@ -9,7 +9,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"
@@ -103,7 +103,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     fCreateMissing(mPeerChannel, *this);
     fCreateMissing(mSessionController, *this, mSettings.mCommandLine);
     fCreateMissing(mNetObject, *this);
-    fCreateMissing(mVoiceChat);
+    fCreateMissing(mVoiceChat, *this);
     fCreateMissing(mApplicationDescriptor);
     fCreateMissing(mTracker, mClock);
     fCreateMissing(mSessionParams);
