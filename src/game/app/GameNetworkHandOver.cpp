@@ -3,6 +3,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/online/tOnlineServices.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/webbackend/ClientSettings.hpp"
 
 #include <memory>
@@ -25,11 +26,37 @@ std::string fPunchUrl(const char* key)
 }
 } // namespace
 
+tPlayer* tGameNetworkAppSide::fPlayerOfUser(const Ekr::tUser* user) const
+{
+    const tGameApp* app = tGameApp::fInstance();
+    return app != nullptr && user != nullptr ? app->fGetPlayerByUser(user) : nullptr;
+}
+
+tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const
+{
+    const tGameApp* app = tGameApp::fInstance();
+    if (app == nullptr || platformId == 0)
+    {
+        return nullptr;
+    }
+    for (Ekr::u32 i = 0; i < app->fPlayers().fCount(); ++i)
+    {
+        tPlayer* player = app->fPlayers()[i].fGetRawPtr();
+        if (player != nullptr && player->fUserPtr() != nullptr && player->fUserPtr()->fSteamId() == platformId)
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
+
 tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4])
 {
     tOZMNetwork::tSettings settings;
     settings.mCommandLine = commandLine;
     settings.mPunchUrl = &fPunchUrl;
+    static tGameNetworkAppSide sAppSide;
+    settings.mAppSide = &sAppSide;
     const Ekr::tVersionNumber& client = Client::fClientVersion();
     // The client's third number is always 0.
     settings.mClientVersion =

@@ -14,7 +14,16 @@ namespace Gav
 {
 class tGameAppSession;
 
-// The settings of the application's manager; `contentValues` are the mounted content's four
+// The application's side of the manager: its players are the application's (the rest of what
+// the manager asks is kept, as the base does).
+class tGameNetworkAppSide final : public tNetworkAppSide
+{
+public:
+    tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override;
+    tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
+};
+
+// The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four
 // version numbers (negative when unknown).
 tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4]);
 

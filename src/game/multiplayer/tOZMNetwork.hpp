@@ -69,6 +69,7 @@ class tSteamLobbyController;
 class tLobbyUserSource;
 class tNetCommandStream;
 class tVoiceChatController;
+class tPlayer;
 
 class tOZMNetwork : public Ekr::tRefCounter
 {
@@ -376,6 +377,15 @@ public:
         return index < 2 && mUsers[index].mUser != nullptr ? &mUsers[index] : nullptr;
     }
     tLobbyInfo& fLocalLobby() noexcept { return mLocalLobby; }
+    // User 1 (index 0) or user 2 (index 1), null when absent; the application's player of that
+    // user; the player of the game host's first slot; `Network_PlayerCountRequiredForEnterMap`.
+    Ekr::tUser* fUser(Ekr::u32 index) const noexcept { return index < 2 ? mUsers[index].mUser : nullptr; }
+    tPlayer* fPlayerOfUser(Ekr::u32 index);
+    tPlayer* fHostPlayer();
+    Ekr::s32 fRequiredPlayerCount() const noexcept;
+    // Appends, in slot order, the application's player of each occupied slot of the game lobby
+    // (by the slot's platform id); slots without such a player add nothing.
+    void fSlotPlayers(std::vector<tPlayer*>& players);
     // The local users' data to the lobbies' other machines, then notification 4 each.
     void fBroadcastHeroConfigs();
     void fBroadcastPlayerNames();

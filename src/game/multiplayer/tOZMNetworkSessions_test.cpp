@@ -6,6 +6,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "game/player/tPlayer.hpp"
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/sonvel/Engine.hpp"
@@ -1085,6 +1086,89 @@ TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
     f[0].fVoiceChat()->OnEvent(refused);
     EXPECT_EQ(f[0].fChatterId(0), -1);
     EXPECT_TRUE(engine.fTake(f[0]).empty());
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The application's players as a test gives them: each found by its user and by its user's
+// platform id.
+class tPlayersSide final : public tNetworkAppSide
+{
+public:
+    tPlayer& fAdd(Ekr::u64 platformId)
+    {
+        Ekr::tUserInfo info;
+        info.mUserId = platformId;
+        mPlayers.emplace_back(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        return *mPlayers.back();
+    }
+    tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player->fUserPtr() == user)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    }
+    tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player->fUserPtr()->fSteamId() == platformId)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    }
+    std::vector<tPlayerPtr> mPlayers;
+};
+
+// The manager's players are the application's: its users' players, the game host's first slot's
+// and those of the game lobby's occupied slots in slot order, each by the slot's platform id.
+TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
+{
+    tPlayersSide side;
+    // A first local user starts the library: the recording engine plays it.
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    tPlayer& own = side.fAdd(100);
+    tPlayer& host = side.fAdd(300);
+    tPlayer& other = side.fAdd(200);
+    EXPECT_EQ(network.fUser(0), nullptr);
+    EXPECT_EQ(network.fPlayerOfUser(0), nullptr);
+    EXPECT_EQ(network.fHostPlayer(), nullptr) << "no game lobby";
+    EXPECT_EQ(network.fRequiredPlayerCount(), 2);
+
+    network.fOnLocalUserAdded(fPlayer(own.fUserPtr(), 100, u"Al"));
+    EXPECT_EQ(network.fUser(0), own.fUserPtr());
+    EXPECT_EQ(network.fPlayerOfUser(0), &own);
+    EXPECT_EQ(network.fPlayerOfUser(1), nullptr);
+
+    // Machine 2 hosts; its first slot is slot 1. Slot 3 names a player the application lacks.
+    tLobbyInfo& lobby = network.fGameLobby();
+    lobby.mHostMachineId = 2;
+    lobby.mSlots[0] = fSlot(1, 100);
+    lobby.mSlots[1] = fSlot(2, 300);
+    lobby.mSlots[2] = fSlot(2, 200, 1);
+    lobby.mSlots[3] = fSlot(3, 999);
+    EXPECT_EQ(network.fHostPlayer(), &host);
+    std::vector<tPlayer*> players{nullptr};
+    network.fSlotPlayers(players);
+    EXPECT_EQ(players, (std::vector<tPlayer*>{nullptr, &own, &host, &other})) << "appended";
+    network.fOnLocalUserRemoved(own.fUserPtr());
 }
 } // namespace
 } // namespace Gav
