@@ -3,9 +3,12 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/online/tOnlineServices.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/webbackend/ClientSettings.hpp"
 
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace Gav
 {
@@ -23,13 +26,45 @@ std::string fPunchUrl(const char* key)
     const Online::tOnlineServicesPtr services = Online::tOnlineServices::fFindOrCreate(user);
     return services ? services->fGetPunchUrl(key) : std::string();
 }
+
+bool fMatchRunning()
+{
+    const tGameApp* app = tGameApp::fInstance();
+    return app != nullptr && app->fLevelActive() && !app->fFrontEndShown();
+}
 } // namespace
+
+tPlayer* tGameNetworkAppSide::fPlayerOfUser(const Ekr::tUser* user) const
+{
+    const tGameApp* app = tGameApp::fInstance();
+    return app != nullptr && user != nullptr ? app->fGetPlayerByUser(user) : nullptr;
+}
+
+tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const
+{
+    const tGameApp* app = tGameApp::fInstance();
+    if (app == nullptr || platformId == 0)
+    {
+        return nullptr;
+    }
+    for (Ekr::u32 i = 0; i < app->fPlayers().fCount(); ++i)
+    {
+        tPlayer* player = app->fPlayers()[i].fGetRawPtr();
+        if (player != nullptr && player->fUserPtr() != nullptr && player->fUserPtr()->fSteamId() == platformId)
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
 
 tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4])
 {
     tOZMNetwork::tSettings settings;
     settings.mCommandLine = commandLine;
     settings.mPunchUrl = &fPunchUrl;
+    static tGameNetworkAppSide sAppSide;
+    settings.mAppSide = &sAppSide;
     const Ekr::tVersionNumber& client = Client::fClientVersion();
     // The client's third number is always 0.
     settings.mClientVersion =
@@ -44,9 +79,96 @@ bool tSessionNotificationReceiver::fAcceptsNotifications() const noexcept
     return !mSession.fLoadingLevel();
 }
 
+tSessionReaction fSessionReaction(const tAppNotification& note, bool inMatch)
+{
+    static constexpr const char* cHooks[] = {
+        "UpdateMultiplayerSearch", "MultiplayerStopLobbyCountdown", "MultiplayerBeginLobbyCountdown",
+        "MultiplayerPauseLobbyCountdown", "UpdatePlayerData", nullptr, "AcceptFriendInvite", "OnGameStateChanged"};
+    tSessionReaction reaction;
+    // A name or reason from the network is shown as data, after the box's own text.
+    const std::string_view name = note.mName.fView();
+    std::u16string named = note.mText;
+    for (const char c : note.mText.empty() ? name : std::string_view())
+    {
+        named.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    const auto box = [&](std::initializer_list<const char*> keys, bool withName)
+    {
+        reaction.mBoxKeys.assign(keys.begin(), keys.end());
+        if (withName)
+        {
+            reaction.mBoxName = named;
+        }
+    };
+    switch (note.mKind)
+    {
+    case cNoteLobbyChanged:
+        if (note.mStep == 0)
+        {
+            reaction.mRefresh = "LobbyMenu";
+        }
+        else
+        {
+            reaction.mHook = cHooks[cNoteLobbyChanged];
+        }
+        break;
+    case cNoteCoopChanged:
+        reaction.mRefresh = "MultiplayerCoopController.fRefresh";
+        break;
+    case cNoteLostPreGameLobby:
+        box({"OnLostConnectionWithPreGameLobby"}, true);
+        break;
+    case cNoteLostGameLobby:
+        box({"OnLostConnectionWithGameLobby"}, false);
+        break;
+    case cNoteLostGameHost:
+        if (inMatch)
+        {
+            box({"OnLostConnectionWithGameHost", "YouWillReturnToMainMenu"}, false);
+            reaction.mLeaveMultiplayer = true;
+        }
+        else
+        {
+            box({"OnLostConnectionWithGameHost"}, false);
+        }
+        break;
+    case cNotePreGameLobbyPeerLost:
+    case cNoteGameLobbyPeerLost:
+        reaction.mBoxTitle = "NetworkDialogHeader";
+        box({note.mKind == cNotePreGameLobbyPeerLost ? "OnPreGameLobbyPeerLostConnection"
+                                                      : "OnGameLobbyPeerLostConnection"},
+            true);
+        break;
+    case cNoteInternetDisconnected:
+        box({"OnInternetDisconnected", inMatch ? "YouWillReturnToMainMenu" : "OnlineFeaturesUnavailable"}, false);
+        break;
+    case cNoteJoinPreGameLobbyFailed:
+        box({"OnFailedToJoinPreGameLobby"}, true);
+        break;
+    case cNoteJoinGameLobbyFailed:
+        box({"OnFailedToJoinGameLobby"}, true);
+        break;
+    case cNoteHostPreGameLobbyFailed:
+        box({"OnFailedToHostPreGameLobby", "OnlineFeaturesUnavailable"}, false);
+        break;
+    default:
+        if (note.mKind < std::size(cHooks) && cHooks[note.mKind] != nullptr)
+        {
+            reaction.mHook = cHooks[note.mKind];
+        }
+        break;
+    }
+    return reaction;
+}
+
 bool tSessionNotificationReceiver::fDeliver(const tAppNotification& note)
 {
     mTaken.push_back(note);
+    mReactions.push_back(fSessionReaction(note, mInMatch != nullptr && mInMatch()));
+    if (mReactions.back().mLeaveMultiplayer && mNetwork != nullptr)
+    {
+        mNetwork->fLeaveMultiplayer();
+    }
     return true;
 }
 
@@ -59,7 +181,7 @@ void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValue
 tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, const tGameAppSession& session)
 {
     static std::unique_ptr<tSessionNotificationReceiver> sReceiver;
-    sReceiver = std::make_unique<tSessionNotificationReceiver>(session);
+    sReceiver = std::make_unique<tSessionNotificationReceiver>(session, &network, &fMatchRunning);
     network.fSetNotificationReceiver(sReceiver.get());
     return *sReceiver;
 }

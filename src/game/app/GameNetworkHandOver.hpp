@@ -14,28 +14,62 @@ namespace Gav
 {
 class tGameAppSession;
 
-// The settings of the application's manager; `contentValues` are the mounted content's four
+// The application's side of the manager: its players are the application's (the rest of what
+// the manager asks is kept, as the base does).
+class tGameNetworkAppSide final : public tNetworkAppSide
+{
+public:
+    tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override;
+    tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
+};
+
+// The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four
 // version numbers (negative when unknown).
 tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4]);
 
 // The mounted content's version, packed, for the manager's lobbies and searches.
 void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValues)[4]) noexcept;
 
+// What the game session object does with a notification: a script hook of its script object,
+// a refresh of a lobby UI service, or a message box of the end-game menu (a title key, the text's
+// keys in order and a name or reason after a blank); in a match, losing the game host also leaves
+// multiplayer.
+struct tSessionReaction
+{
+    std::string mHook;
+    std::string mRefresh;
+    std::string mBoxTitle;
+    std::vector<std::string> mBoxKeys;
+    std::u16string mBoxName;
+    bool mLeaveMultiplayer = false;
+};
+tSessionReaction fSessionReaction(const tAppNotification& note, bool inMatch);
+
 // The game session object's side of the notifications: none is taken while a level is loading;
-// the rest are kept, in order.
+// the rest are taken in order, each with its reaction (the script hooks and boxes are kept: the
+// session object has no script object or menu to show them in yet).
 class tSessionNotificationReceiver final : public tAppNotificationReceiver
 {
 public:
-    explicit tSessionNotificationReceiver(const tGameAppSession& session) noexcept : mSession(session) {}
+    explicit tSessionNotificationReceiver(const tGameAppSession& session, tOZMNetwork* network = nullptr,
+                                          bool (*inMatch)() = nullptr) noexcept
+        : mSession(session), mNetwork(network), mInMatch(inMatch)
+    {
+    }
     bool fAcceptsNotifications() const noexcept override;
     bool fDeliver(const tAppNotification& note) override;
     const std::vector<tAppNotification>& fTaken() const noexcept { return mTaken; }
+    const std::vector<tSessionReaction>& fReactions() const noexcept { return mReactions; }
 
 private:
     const tGameAppSession& mSession;
+    tOZMNetwork* mNetwork;
+    bool (*mInMatch)();
     std::vector<tAppNotification> mTaken;
+    std::vector<tSessionReaction> mReactions;
 };
 
-// Gives the manager the session object's receiver (one per process, as the application is).
+// Gives the manager the session object's receiver (one per process, as the application is); a
+// match is running while the application shows a level other than the front end.
 tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, const tGameAppSession& session);
 } // namespace Gav

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Gav
 {
 namespace
@@ -43,6 +46,66 @@ TEST(GameNetworkHandOver, TheSessionTakesNotificationsExceptWhileALevelLoads)
     EXPECT_EQ(receiver.fTaken()[0].mKind, cNoteSearchUpdate);
     EXPECT_TRUE(network.fQueuedNotifications().empty());
     network.fSetNotificationReceiver(nullptr);
+}
+// Each notification's reaction on the session object's side, as a row: kind, step, whether a
+// match runs, then the script hook, the refresh, or the box's title, keys and shown name.
+TEST(GameNetworkHandOver, EachNotificationHasItsHookOrBox)
+{
+    struct tRow
+    {
+        Ekr::u32 mKind;
+        Ekr::u32 mStep;
+        bool mInMatch;
+        const char* mHook;
+        const char* mRefresh;
+        const char* mTitle;
+        std::vector<std::string> mKeys;
+        std::u16string mName;
+        bool mLeave;
+    };
+    const tRow rows[] = {
+        {0, 0, false, "UpdateMultiplayerSearch", "", "", {}, u"", false},
+        {1, 0, false, "MultiplayerStopLobbyCountdown", "", "", {}, u"", false},
+        {2, 0, false, "MultiplayerBeginLobbyCountdown", "", "", {}, u"", false},
+        {3, 0, false, "MultiplayerPauseLobbyCountdown", "", "", {}, u"", false},
+        {4, 0, false, "", "LobbyMenu", "", {}, u"", false},
+        {4, 1, false, "UpdatePlayerData", "", "", {}, u"", false},
+        {5, 0, false, "", "MultiplayerCoopController.fRefresh", "", {}, u"", false},
+        {6, 0, false, "AcceptFriendInvite", "", "", {}, u"", false},
+        {7, 0, false, "OnGameStateChanged", "", "", {}, u"", false},
+        {8, 0, false, "", "", "", {"OnLostConnectionWithPreGameLobby"}, u"HostLeft", false},
+        {9, 0, false, "", "", "", {"OnLostConnectionWithGameLobby"}, u"", false},
+        {10, 0, false, "", "", "", {"OnLostConnectionWithGameHost"}, u"", false},
+        {10, 0, true, "", "", "", {"OnLostConnectionWithGameHost", "YouWillReturnToMainMenu"}, u"", true},
+        {11, 0, false, "", "", "NetworkDialogHeader", {"OnPreGameLobbyPeerLostConnection"}, u"Bea", false},
+        {12, 0, true, "", "", "NetworkDialogHeader", {"OnGameLobbyPeerLostConnection"}, u"Bea", false},
+        {13, 0, false, "", "", "", {"OnInternetDisconnected", "OnlineFeaturesUnavailable"}, u"", false},
+        {13, 0, true, "", "", "", {"OnInternetDisconnected", "YouWillReturnToMainMenu"}, u"", false},
+        {14, 0, false, "", "", "", {"OnFailedToJoinPreGameLobby"}, u"HostLeft", false},
+        {15, 0, false, "", "", "", {"OnFailedToJoinGameLobby"}, u"HostLeft", false},
+        {16, 0, false, "", "", "", {"OnFailedToHostPreGameLobby", "OnlineFeaturesUnavailable"}, u"", false},
+        {17, 0, false, "", "", "", {}, u"", false},
+    };
+    for (const tRow& row : rows)
+    {
+        tAppNotification note;
+        note.mKind = row.mKind;
+        note.mStep = row.mStep;
+        // Peer names come as the text, reasons as the name.
+        if (row.mKind == 11 || row.mKind == 12)
+        {
+            note.mText = u"Bea";
+        }
+        note.mName = Ekr::tStringPtr("HostLeft");
+        const tSessionReaction reaction = fSessionReaction(note, row.mInMatch);
+        SCOPED_TRACE(testing::Message() << "kind " << row.mKind << " step " << row.mStep);
+        EXPECT_EQ(reaction.mHook, row.mHook);
+        EXPECT_EQ(reaction.mRefresh, row.mRefresh);
+        EXPECT_EQ(reaction.mBoxTitle, row.mTitle);
+        EXPECT_EQ(reaction.mBoxKeys, row.mKeys);
+        EXPECT_TRUE(reaction.mBoxName == row.mName);
+        EXPECT_EQ(reaction.mLeaveMultiplayer, row.mLeave);
+    }
 }
 } // namespace
 } // namespace Gav

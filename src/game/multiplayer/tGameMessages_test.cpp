@@ -166,6 +166,10 @@ tLobbyInfo fSampleLobby()
     host.mDisplayName = u"Host";
     host.mTeam = 1;
     host.mChatterId = 5;
+    // Signed in and online (4, 4), and the sender's own user.
+    host.mUserValues[0] = 4;
+    host.mUserValues[1] = 4;
+    host.mUserValues[2] = 1;
     host.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
     host.mHeroConfig->fSetPerk(1, 9);
     lobby.mSlots[2].mMachineId = 3;
@@ -194,6 +198,10 @@ TEST(tGameMessages, LobbyRecordsComeBackAsTheyWent)
     EXPECT_EQ(lobby.mSlots[0].mDisplayName, u"Host");
     EXPECT_EQ(lobby.mSlots[0].mTeam, 1);
     EXPECT_EQ(lobby.mSlots[0].mChatterId, 5);
+    // The sign-in states travel; the sender's local flag does not hold here.
+    EXPECT_EQ(lobby.mSlots[0].mUserValues[0], 4u);
+    EXPECT_EQ(lobby.mSlots[0].mUserValues[1], 4u);
+    EXPECT_EQ(lobby.mSlots[0].mUserValues[2], 0u);
     ASSERT_TRUE(lobby.mSlots[0].mHeroConfig);
     EXPECT_EQ(lobby.mSlots[0].mHeroConfig->fPerk(1), 9);
     EXPECT_FALSE(lobby.mSlots[1].mHeroConfig);

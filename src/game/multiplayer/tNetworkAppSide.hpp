@@ -13,8 +13,15 @@
 #include <string>
 #include <vector>
 
+namespace Ekr
+{
+class tUser;
+}
+
 namespace Gav
 {
+class tPlayer;
+
 // The level a match loads, as the game lobby's level data name it: the application turns the
 // (kind, value) pair into its level record and applies the rest.
 struct tMatchLevelLoad
@@ -68,6 +75,10 @@ public:
     virtual Ekr::tStringPtr fHeroTheme(const tHeroConfigInfo& hero) const { return hero.fHeroKey(); }
     // The session controller's invitation overlay, else the end-game menu's invitation screen.
     virtual void fShowInvitations(bool overlay) { mInvitationScreens.push_back(overlay); }
+    // The application's player of a local user, and the player whose user has the platform
+    // id; null without one (this base has no players).
+    virtual tPlayer* fPlayerOfUser(const Ekr::tUser*) const { return nullptr; }
+    virtual tPlayer* fPlayerOfPlatformId(Ekr::u64) const { return nullptr; }
 
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mLevelLoads = 0;

@@ -8,7 +8,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"

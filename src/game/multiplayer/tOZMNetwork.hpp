@@ -68,6 +68,8 @@ class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
 class tNetCommandStream;
+class tVoiceChatController;
+class tPlayer;
 
 class tOZMNetwork : public Ekr::tRefCounter
 {
@@ -375,6 +377,15 @@ public:
         return index < 2 && mUsers[index].mUser != nullptr ? &mUsers[index] : nullptr;
     }
     tLobbyInfo& fLocalLobby() noexcept { return mLocalLobby; }
+    // User 1 (index 0) or user 2 (index 1), null when absent; the application's player of that
+    // user; the player of the game host's first slot; `Network_PlayerCountRequiredForEnterMap`.
+    Ekr::tUser* fUser(Ekr::u32 index) const noexcept { return index < 2 ? mUsers[index].mUser : nullptr; }
+    tPlayer* fPlayerOfUser(Ekr::u32 index);
+    tPlayer* fHostPlayer();
+    Ekr::s32 fRequiredPlayerCount() const noexcept;
+    // Appends, in slot order, the application's player of each occupied slot of the game lobby
+    // (by the slot's platform id); slots without such a player add nothing.
+    void fSlotPlayers(std::vector<tPlayer*>& players);
     // The local users' data to the lobbies' other machines, then notification 4 each.
     void fBroadcastHeroConfigs();
     void fBroadcastPlayerNames();
@@ -560,7 +571,11 @@ public:
     // The voice chat was reset: every local chatter hears and speaks again.
     void fOnVoiceChatReset();
     Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
-    nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept { return mVoiceChat.get(); }
+    nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept;
+    // The voice-chat controller's notices: a local chatter was made (a failed one lets the user
+    // try again), and a remote chatter became ready (it is heard by the lobby's players).
+    void fOnLocalChatterCreated(Ekr::u32 localIndex, bool created);
+    void fOnRemoteChatterReady();
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
@@ -580,6 +595,7 @@ public:
         return mSessionParams.get();
     }
     nimbral::punch::ClientParams* fNatParameters() const noexcept { return mNatParams.get(); }
+    nimbral::sonvel::engine::SEngineParamInit* fEngineParameters() const noexcept { return mEngineParams.get(); }
     nimbral::FileOutput* fLogFile() const noexcept { return mLogFile.get(); }
     const nimbral::CoreSettings* fDispatcherParameters() const noexcept { return mDispatcherParams.get(); }
     const std::vector<Ekr::u32>& fStateEvents() const noexcept { return mStateEvents; }
@@ -770,7 +786,7 @@ private:
     std::unique_ptr<tPeerChannelController> mPeerChannel;
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
-    std::unique_ptr<nimbral::DefaultVoiceChatController> mVoiceChat;
+    std::unique_ptr<tVoiceChatController> mVoiceChat;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
     std::unique_ptr<nimbral::OperationTracker> mTracker;
     std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;

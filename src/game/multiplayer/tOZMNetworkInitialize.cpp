@@ -9,7 +9,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"
@@ -103,7 +103,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     fCreateMissing(mPeerChannel, *this);
     fCreateMissing(mSessionController, *this, mSettings.mCommandLine);
     fCreateMissing(mNetObject, *this);
-    fCreateMissing(mVoiceChat);
+    fCreateMissing(mVoiceChat, *this);
     fCreateMissing(mApplicationDescriptor);
     fCreateMissing(mTracker, mClock);
     fCreateMissing(mSessionParams);
@@ -170,6 +170,10 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     {
         return fFailStartUp("the library refused its start-up");
     }
+    // Online, the engine's peers are reached through the NAT relay; it serves once the NAT client
+    // of phase B has started, before the session module of phase C needs it.
+    mEngineParams->natTraversal = mOnlineMode == 1;
+    mEngineParams->punchClient = mOnlineMode == 1 ? mGlobal->GetNatRelay() : nullptr;
 
     // Phase A: the library itself. A start that fails or does not answer ends start-up.
     nimbral::ResultRelayer relayer(*mCore, __FILE__, __LINE__);

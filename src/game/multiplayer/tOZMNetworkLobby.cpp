@@ -13,7 +13,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "nimbral/controllers/DefaultVoiceChatController.hpp"
+#include "game/multiplayer/tVoiceChatController.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -1292,23 +1292,54 @@ bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
     {
         return false;
     }
+    // The voice session of the chatter: the lobby's key and the running chatter number.
+    const Ekr::u32 number = mChatterNumber++;
+    char session[40];
+    std::snprintf(session, sizeof(session), "%016llX_%u",
+                  static_cast<unsigned long long>(mSessionController->fCurrentLobby()), number);
     nimbral::ResultRelayer* relayer = fTrackRequest("CreateChatter", fShortTimeoutMs());
     if (relayer == nullptr)
     {
         return false;
     }
-    // The running chatter number names the new chatter within this process.
-    const Ekr::u32 id = ++mChatterNumber;
-    // The chatter's identity across machines is its number; its name the number's hex text.
-    nimbral::sonvel::ChatterDescriptor descriptor;
-    descriptor.value.Set(id);
-    const Vorn::String name(fChatterName(id).c_str());
-    if (mVoiceChat->CreateLocalChatter(*relayer, descriptor, name, Ekr::u8(localIndex)).GetCode() < 0)
+    // The chatter's id across machines: a fresh value of the library's, carried by its descriptor
+    // (every machine's record of the chatter has it) and by its user's lobby slot.
+    const Ekr::s64 id = static_cast<Ekr::s64>(nimbral::sonvel::GenerateChatterDescriptorValue());
+    nimbral::DefaultChatterDescriptor descriptor;
+    descriptor.value.Set(static_cast<nimbral::U64>(id));
+    descriptor.text.Set(fChatterName(id).c_str());
+    if (mVoiceChat->CreateLocalChatter(*relayer, descriptor, Vorn::String(session), Ekr::u8(localIndex)).GetCode() <
+        0)
     {
         return false;
     }
     mChatterIds[localIndex] = id;
     return true;
+}
+
+nimbral::DefaultVoiceChatController* tOZMNetwork::fVoiceChat() const noexcept
+{
+    return mVoiceChat.get();
+}
+
+void tOZMNetwork::fOnLocalChatterCreated(Ekr::u32 localIndex, bool created)
+{
+    if (!created)
+    {
+        // The voice engine refused it: the user's next session tries again.
+        if (localIndex < 2)
+        {
+            mChatterIds[localIndex] = -1;
+        }
+        return;
+    }
+    // The voice engine makes a chatter with its microphone and speaker muted.
+    fOnVoiceChatReset();
+}
+
+void tOZMNetwork::fOnRemoteChatterReady()
+{
+    fSetTeamRelations(0, false);
 }
 
 template <typename tRequest>
@@ -1369,11 +1400,13 @@ bool tOZMNetwork::fMuteMic(bool mute)
 
 bool tOZMNetwork::fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag)
 {
-    nimbral::ResultRelayer* relayer = mVoiceChat ? fTrackRequest("MuteRelation", fShortTimeoutMs()) : nullptr;
+    const nimbral::ChatterRecord* from = mVoiceChat ? mVoiceChat->fFindByGameId(first) : nullptr;
+    const nimbral::ChatterRecord* to = mVoiceChat ? mVoiceChat->fFindByGameId(second) : nullptr;
+    nimbral::ResultRelayer* relayer =
+        from != nullptr && to != nullptr ? fTrackRequest("MuteRelation", fShortTimeoutMs()) : nullptr;
     if (relayer != nullptr)
     {
-        mVoiceChat->MuteRelation(*relayer, static_cast<nimbral::U32>(first), static_cast<nimbral::U32>(second),
-                                 flag == 1);
+        mVoiceChat->MuteRelation(*relayer, from->chatterId, to->chatterId, flag == 1);
     }
     return true;
 }
@@ -1384,8 +1417,8 @@ bool tOZMNetwork::fMuteRelationById(Ekr::s64 target, Ekr::u32 flag)
     {
         return true;
     }
-    std::vector<nimbral::U32> local;
-    std::vector<nimbral::U32> remote;
+    std::vector<Ekr::s64> local;
+    std::vector<Ekr::s64> remote;
     for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
     {
         const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
@@ -1393,18 +1426,19 @@ bool tOZMNetwork::fMuteRelationById(Ekr::s64 target, Ekr::u32 flag)
         {
             continue;
         }
+        const Ekr::s64 id = static_cast<Ekr::s64>(chatter->descriptor.value.Get());
         if (chatter->local != 0)
         {
-            local.push_back(chatter->chatterId);
+            local.push_back(id);
         }
-        else if (target == cEveryChatter || Ekr::s64(chatter->chatterId) == target)
+        else if (target == cEveryChatter || id == target)
         {
-            remote.push_back(chatter->chatterId);
+            remote.push_back(id);
         }
     }
-    for (const nimbral::U32 mine : local)
+    for (const Ekr::s64 mine : local)
     {
-        for (const nimbral::U32 other : remote)
+        for (const Ekr::s64 other : remote)
         {
             fMuteRelation(mine, other, flag);
         }
@@ -1416,22 +1450,7 @@ bool tOZMNetwork::fSetTeamRelations(Ekr::u32 flag, bool enemiesOnly)
 {
     const tLobbyInfo& lobby = mState >= cStateJoiningGameLobby ? mGameLobby : mPartyLobby;
     const Ekr::s32 own = mState >= cStateJoiningGameLobby ? mGameMachineId : mPartyMachineId;
-    const auto known = [&](Ekr::s64 id)
-    {
-        if (!mVoiceChat || id == -1)
-        {
-            return false;
-        }
-        for (Ekr::u32 i = 0; i < mVoiceChat->GetChatterCount(); ++i)
-        {
-            const nimbral::ChatterRecord* chatter = mVoiceChat->GetChatterByIndex(i);
-            if (chatter != nullptr && Ekr::s64(chatter->chatterId) == id)
-            {
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto known = [&](Ekr::s64 id) { return mVoiceChat && mVoiceChat->fFindByGameId(id) != nullptr; };
     for (const tLobbySlot& mine : lobby.mSlots)
     {
         if (!mine.fIsOccupied() || own == -1 || mine.mMachineId != own)

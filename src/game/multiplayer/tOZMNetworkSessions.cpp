@@ -106,6 +106,44 @@ Ekr::u32 tOZMNetwork::fLeaveKind(const char* reason) noexcept
                : cLeaveLost;
 }
 
+tPlayer* tOZMNetwork::fPlayerOfUser(Ekr::u32 index)
+{
+    Ekr::tUser* user = fUser(index);
+    return user != nullptr ? fAppSide().fPlayerOfUser(user) : nullptr;
+}
+
+tPlayer* tOZMNetwork::fHostPlayer()
+{
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId == mGameLobby.mHostMachineId)
+        {
+            return fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId);
+        }
+    }
+    return nullptr;
+}
+
+Ekr::s32 tOZMNetwork::fRequiredPlayerCount() const noexcept
+{
+    return gNetworkPlayerCountRequiredForEnterMap.mValue;
+}
+
+void tOZMNetwork::fSlotPlayers(std::vector<tPlayer*>& players)
+{
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (!slot.fIsOccupied())
+        {
+            continue;
+        }
+        if (tPlayer* player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
+        {
+            players.push_back(player);
+        }
+    }
+}
+
 tLobbySlot tOZMNetwork::fSlotForUser(Ekr::u32 localIndex, Ekr::s32 machine) const
 {
     const tLocalPlayer& user = mUsers[localIndex];

@@ -6,8 +6,10 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "game/player/tPlayer.hpp"
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
+#include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 
 #include <gtest/gtest.h>
@@ -769,17 +771,17 @@ struct tVoiceScope
         network.fRequestTracker()->startedCallback = &fStarted;
         network.fRequestTracker()->userData = &names;
         nimbral::DefaultVoiceChatController& voice = *network.fVoiceChat();
-        nimbral::DefaultChatterDescriptor descriptor;
-        // Chatter 7 is this machine's, 9, 11 and 15 other machines'.
+        // Chatter 7 is this machine's, 9, 11 and 15 other machines'. The game's ids (those of
+        // the slots) are the descriptors' values; the voice chat's own ids differ.
         nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter created(nimbral::EResult::Ok, 0);
-        created.chatterId = 7;
-        created.descriptor.Set(descriptor);
+        created.chatterId = 0x8007;
+        fDescribe(created.descriptor, 7);
         voice.OnEvent(created);
         for (const nimbral::U32 id : {9u, 11u, 15u})
         {
             nimbral::sonvel::voicechat::outEvent::ChatterDiscovered discovered;
-            discovered.chatterId = id;
-            discovered.descriptor.Set(descriptor);
+            discovered.chatterId = 0x100 + id;
+            fDescribe(discovered.descriptor, id);
             voice.OnEvent(discovered);
         }
         // The game lobby: this machine (0) in team 0 with machine 1; machines 2 and 3 in team 1,
@@ -793,6 +795,12 @@ struct tVoiceScope
             network.fGameLobby().mSlots[i].mChatterId = chatters[i];
         }
         network.fSetState(tOZMNetwork::cStateGameLobby);
+    }
+    static void fDescribe(nimbral::sonvel::OwnedDataContainer& container, nimbral::U64 id)
+    {
+        nimbral::DefaultChatterDescriptor descriptor;
+        descriptor.value.Set(id);
+        container.Set(descriptor);
     }
     static void fStarted(const char* name, nimbral::ResultRelayer&, nimbral::U32, void* names)
     {
@@ -907,6 +915,260 @@ TEST(tOZMNetworkJoins, DebugCommandsAreRegisteredWithTheMenu)
     // A command that does nothing does nothing.
     Ekr::tDevMenu::fInstance().fFindVariable("Network_CheckInternetStatus")->fSetFromText("");
     EXPECT_EQ(network.fQueuedNotifications().size(), 2u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Stands for the voice engine between managers of one process: takes the voice requests the
+// managers' controllers post (in place of the recording engine) and keeps what each asked.
+class tVoiceEngineDouble final : public nimbral::Handler
+{
+public:
+    explicit tVoiceEngineDouble(nimbral::Core& core) : mCore(core)
+    {
+        mCore.AddHandler(this, __FILE__, __LINE__);
+        nimbral::sonvel::Engine* engine = nimbral::sonvel::GetEngineInstance();
+        mKept = engine != nullptr ? engine->GetRequestHandler() : -1;
+        if (engine != nullptr)
+        {
+            engine->SetRequestHandler(GetRefId());
+        }
+    }
+    ~tVoiceEngineDouble() override
+    {
+        if (nimbral::sonvel::Engine* engine = nimbral::sonvel::GetEngineInstance())
+        {
+            engine->SetRequestHandler(mKept);
+        }
+        mCore.RemoveHandler(this);
+    }
+    nimbral::EResult OnEvent(nimbral::Event& event) noexcept override
+    {
+        namespace in = nimbral::sonvel::voicechat::inEvent;
+        if (nimbral::IsA<in::MuteLocalMic>(event))
+        {
+            const auto& mute = static_cast<const in::MuteLocalMic&>(event);
+            mRequests.push_back("mic " + std::to_string(mute.chatterId) + " " + std::to_string(mute.mute));
+        }
+        else if (nimbral::IsA<in::MuteLocalSpeaker>(event))
+        {
+            const auto& mute = static_cast<const in::MuteLocalSpeaker&>(event);
+            mRequests.push_back("speaker " + std::to_string(mute.chatterId) + " " + std::to_string(mute.mute));
+        }
+        else if (nimbral::IsA<in::MuteRelation>(event))
+        {
+            const auto& mute = static_cast<const in::MuteRelation&>(event);
+            mRequests.push_back("relation " + std::to_string(mute.fromChatterId) + " " +
+                                std::to_string(mute.toChatterId) + " " + std::to_string(mute.mute));
+        }
+        else if (nimbral::IsA<in::SetChatterEventHandler>(event))
+        {
+            const auto& handler = static_cast<const in::SetChatterEventHandler&>(event);
+            mRequests.push_back("listen " + std::to_string(handler.chatterId));
+        }
+        else if (nimbral::IsA<in::MoveLocalChatterToSession>(event))
+        {
+            const auto& move = static_cast<const in::MoveLocalChatterToSession&>(event);
+            mRequests.push_back("move " + std::to_string(move.chatterId) + " " + std::to_string(move.sessionRefId));
+        }
+        return nimbral::EResult::Ok;
+    }
+    // What was asked since the last call, once the library's dispatcher has delivered it.
+    std::vector<std::string> fTake(tOZMNetwork& network)
+    {
+        network.fGlobalController()->Update();
+        std::vector<std::string> taken;
+        taken.swap(mRequests);
+        return taken;
+    }
+
+private:
+    nimbral::Core& mCore;
+    nimbral::S32 mKept = -1;
+    std::vector<std::string> mRequests;
+};
+
+void fDescribeChatter(nimbral::sonvel::OwnedDataContainer& container, Ekr::s64 id)
+{
+    nimbral::DefaultChatterDescriptor descriptor;
+    descriptor.value.Set(static_cast<nimbral::U64>(id));
+    container.Set(descriptor);
+}
+
+// Two machines in one party (session 8 on both; machine 0 hosts). Each makes its user's chatter;
+// the voice engine answers with its own ids (0x8001 on both machines) and replicates each
+// chatter to the other machine under another id there (0x21). The manager opens the new local
+// chatter's microphone and speaker, listens to the discovered remote chatter, and once that one
+// is ready opens the relation from its own chatter to it; the party tick moves only chatters
+// outside the party session.
+TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
+{
+    tStartedManagers f(2);
+    tVoiceEngineDouble engine(*f.scope.core);
+    ASSERT_NE(nimbral::sonvel::GetEngineInstance(), nullptr);
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        n.fPartySession().SetSessionRefId(8);
+        n.fSetLocalMachineIds(Ekr::s32(m), -1);
+        n.fPartyLobby().mHostMachineId = 0;
+        n.fSessionController()->fSetCurrentLobby(0x0186000000000042ull);
+        ASSERT_TRUE(n.fCreateChatter(0));
+        n.fSetState(tOZMNetwork::cStatePartyLobby);
+    }
+    const Ekr::s64 ids[2] = {f[0].fChatterId(0), f[1].fChatterId(0)};
+    ASSERT_NE(ids[0], ids[1]) << "the library's fresh values tell the machines' chatters apart";
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        for (Ekr::u32 slot = 0; slot < 2; ++slot)
+        {
+            f[m].fPartyLobby().mSlots[slot] = fSlot(Ekr::s32(slot), 100 + slot);
+            f[m].fPartyLobby().mSlots[slot].mChatterId = ids[slot];
+        }
+    }
+    engine.fTake(f[0]);
+
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter created(nimbral::EResult::Ok, 0);
+        created.chatterId = 0x8001;
+        fDescribeChatter(created.descriptor, ids[m]);
+        n.fVoiceChat()->OnEvent(created);
+        EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"mic 32769 0", "speaker 32769 0"}));
+        EXPECT_EQ(n.fLocalChatterCount(), 1u);
+        // Not ready yet: nothing is moved.
+        n.fTick(0.016f);
+        EXPECT_TRUE(engine.fTake(n).empty());
+
+        nimbral::sonvel::voicechat::outEvent::ChatterReady ready;
+        ready.chatterId = 0x8001;
+        n.fVoiceChat()->OnEvent(ready);
+        EXPECT_TRUE(engine.fTake(n).empty()) << "a local chatter's readiness opens no relation";
+        n.fTick(0.016f);
+        EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"move 32769 8"}));
+        nimbral::sonvel::voicechat::outEvent::ChatterEnterSession entered;
+        entered.chatterId = 0x8001;
+        entered.sessionRefId = 8;
+        n.fVoiceChat()->OnEvent(entered);
+        n.fTick(0.016f);
+        EXPECT_TRUE(engine.fTake(n).empty()) << "already in the party session";
+    }
+
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        tOZMNetwork& n = f[m];
+        nimbral::sonvel::voicechat::outEvent::ChatterDiscovered discovered;
+        discovered.chatterId = 0x21;
+        fDescribeChatter(discovered.descriptor, ids[1 - m]);
+        n.fVoiceChat()->OnEvent(discovered);
+        EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"listen 33"}));
+        ASSERT_NE(n.fVoiceChat()->FindChatter(0x21), nullptr);
+        EXPECT_EQ(n.fVoiceChat()->FindChatter(0x21)->ready, 0);
+
+        nimbral::sonvel::voicechat::outEvent::ChatterReady ready;
+        ready.chatterId = 0x21;
+        ready.isLocal = 0;
+        n.fVoiceChat()->OnEvent(ready);
+        EXPECT_EQ(n.fVoiceChat()->FindChatter(0x21)->ready, 1);
+        EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"relation 32769 33 0"}));
+    }
+
+    // A refused creation lets the user try again.
+    f[0].fDeleteChatter();
+    engine.fTake(f[0]);
+    ASSERT_TRUE(f[0].fCreateChatter(0));
+    nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter refused(nimbral::EResult::Failed, 0);
+    f[0].fVoiceChat()->OnEvent(refused);
+    EXPECT_EQ(f[0].fChatterId(0), -1);
+    EXPECT_TRUE(engine.fTake(f[0]).empty());
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The application's players as a test gives them: each found by its user and by its user's
+// platform id.
+class tPlayersSide final : public tNetworkAppSide
+{
+public:
+    tPlayer& fAdd(Ekr::u64 platformId)
+    {
+        Ekr::tUserInfo info;
+        info.mUserId = platformId;
+        mPlayers.emplace_back(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        return *mPlayers.back();
+    }
+    tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player->fUserPtr() == user)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    }
+    tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player->fUserPtr()->fSteamId() == platformId)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    }
+    std::vector<tPlayerPtr> mPlayers;
+};
+
+// The manager's players are the application's: its users' players, the game host's first slot's
+// and those of the game lobby's occupied slots in slot order, each by the slot's platform id.
+TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
+{
+    tPlayersSide side;
+    // A first local user starts the library: the recording engine plays it.
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    tPlayer& own = side.fAdd(100);
+    tPlayer& host = side.fAdd(300);
+    tPlayer& other = side.fAdd(200);
+    EXPECT_EQ(network.fUser(0), nullptr);
+    EXPECT_EQ(network.fPlayerOfUser(0), nullptr);
+    EXPECT_EQ(network.fHostPlayer(), nullptr) << "no game lobby";
+    EXPECT_EQ(network.fRequiredPlayerCount(), 2);
+
+    network.fOnLocalUserAdded(fPlayer(own.fUserPtr(), 100, u"Al"));
+    EXPECT_EQ(network.fUser(0), own.fUserPtr());
+    EXPECT_EQ(network.fPlayerOfUser(0), &own);
+    EXPECT_EQ(network.fPlayerOfUser(1), nullptr);
+
+    // Machine 2 hosts; its first slot is slot 1. Slot 3 names a player the application lacks.
+    tLobbyInfo& lobby = network.fGameLobby();
+    lobby.mHostMachineId = 2;
+    lobby.mSlots[0] = fSlot(1, 100);
+    lobby.mSlots[1] = fSlot(2, 300);
+    lobby.mSlots[2] = fSlot(2, 200, 1);
+    lobby.mSlots[3] = fSlot(3, 999);
+    EXPECT_EQ(network.fHostPlayer(), &host);
+    std::vector<tPlayer*> players{nullptr};
+    network.fSlotPlayers(players);
+    EXPECT_EQ(players, (std::vector<tPlayer*>{nullptr, &own, &host, &other})) << "appended";
+    network.fOnLocalUserRemoved(own.fUserPtr());
 }
 } // namespace
 } // namespace Gav

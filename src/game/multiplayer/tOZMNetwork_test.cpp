@@ -11,6 +11,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/SEngineParamInit.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
@@ -104,6 +105,10 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
                                         "voice=4", "timer=1", "eventdispatcher=1"}));
     EXPECT_EQ(network.fApplicationDescriptor()->applicationId.Get(), 22112u);
     EXPECT_EQ(network.fLogFile(), nullptr) << "logging is off";
+    // Online, the engine reaches its peers through the global controller's NAT relay.
+    ASSERT_NE(network.fGlobalController()->GetNatRelay(), nullptr);
+    EXPECT_TRUE(network.fEngineParameters()->natTraversal);
+    EXPECT_EQ(network.fEngineParameters()->punchClient, network.fGlobalController()->GetNatRelay());
 
     // A second start-up keeps what exists and writes the same application id without a change.
     const void* tracker = network.fRequestTracker();
@@ -170,6 +175,8 @@ TEST(tOZMNetwork, ASilentLibraryEndsEachWaitAtItsLimit)
     EXPECT_EQ(gSteamIdReads, 0u) << "the local network needs no Steam id";
     EXPECT_EQ(network.fSessionParameters()->internetMode, 0);
     EXPECT_TRUE(network.fSessionParameters()->lanEnabled);
+    EXPECT_FALSE(network.fEngineParameters()->natTraversal);
+    EXPECT_EQ(network.fEngineParameters()->punchClient, nullptr) << "the local network needs no NAT relay";
     network.fTick(0.016f);
 
     t.scope.engine.answer = nimbral::EResult::OkAsync;

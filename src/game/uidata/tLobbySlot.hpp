@@ -22,6 +22,9 @@ public:
     static constexpr Ekr::u32 cMinStreamBytes =
         1 + 4 + 8 + 8 + 12 + 4 + 4 + 4 + 4 + 4 + 8 + 4 + 8 + 4 + 4 + 4 + 8;
     static constexpr Ekr::s32 cTeamUnassigned = 2;
+    // The user record's three values are the user's identity values in their order: the previous
+    // and the current sign-in state, then the local flag (1 for a user of this machine).
+    static constexpr Ekr::u32 cLocalFlagValue = 2;
 
     bool fIsOccupied() const noexcept { return mPlatformUserId != 0 || mSecondUserId != 0; }
     // Back to a free slot.
@@ -50,7 +53,15 @@ public:
         archive.fS32(mReserved);
         archive.fS32(mReservationMs);
         archive.fS64(mChatterId);
+        if constexpr (tArchive::cReading)
+        {
+            fFixUpAfterRead();
+        }
     }
+
+    // A slot that came from another machine describes a user of that machine as that machine
+    // saw it: the user is not one of this machine's, whatever the sender's local flag said.
+    void fFixUpAfterRead() noexcept { mUserValues[cLocalFlagValue] = 0; }
 
     // A counted hero configuration: the presence word, then the configuration. Reading a
     // present one into a slot without one makes a fresh configuration.

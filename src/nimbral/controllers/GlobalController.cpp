@@ -1,5 +1,6 @@
 #include "nimbral/controllers/GlobalController.hpp"
 
+#include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
 #include "nimbral/sonvel/EntryFunctions.hpp"
 
 namespace nimbral
@@ -12,6 +13,8 @@ GlobalController::GlobalController(const InterfaceVersion& version) noexcept : H
 
 GlobalController::~GlobalController()
 {
+    if (mNatRelay)
+        mNatRelay->Release();
     if (mPunchClient)
         mPunchClient->Release();
     if (mCore)
@@ -81,6 +84,8 @@ EResult GlobalController::Initialize(Core* core, LogOutput* logOutput, S32 defau
         mPunchClient = PunchCreateClient(core, mVersion);
     if (!mPunchClient)
         return EResult::Failed;
+    if (!mNatRelay)
+        mNatRelay = punch::CreatePunchClient(core, -1);
     const EResult result = Forward(mActors, [&](ActorHandler& actor)
                                    { return actor.Init(core, &mLogFilter, nullptr, nullptr); });
     if (result.GetCode() >= EResult::Ok)
@@ -179,6 +184,9 @@ EResult GlobalController::Teardown() noexcept
         return EResult::Ok;
     Backward(mActors, [](ActorHandler& actor) { actor.Teardown(); });
     mLogFilter.ClearOutput();
+    if (mNatRelay)
+        mNatRelay->Release();
+    mNatRelay = nullptr;
     if (mPunchClient)
         mPunchClient->Release();
     mPunchClient = nullptr;
@@ -283,6 +291,9 @@ EResult GlobalController::OnPunchStarted(const ResultEvent& event) noexcept
         Forward(mActors, [&](ActorHandler& actor) { return actor.Startup(&mPunchParams); });
     if (result.GetCode() >= EResult::Ok)
         mPunchStarted = true;
+    // The relay reaches the traversal module the started client runs.
+    if (mNatRelay && mPunchClient && mPunchClient->GetProduct())
+        mNatRelay->SetTraversalHandler(mPunchClient->GetProduct()->GetTraversalHandler());
     return result;
 }
 } // namespace nimbral

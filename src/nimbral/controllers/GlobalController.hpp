@@ -8,6 +8,7 @@
 #include "nimbral/controllers/LogFilter.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/punch/Client.hpp"
+#include "nimbral/punch/PunchClient.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "vorn/containers/List.hpp"
 
@@ -51,6 +52,11 @@ public:
     bool IsEngineStarted() const noexcept { return mEngineStarted; }
     bool IsPunchStarted() const noexcept { return mPunchStarted; }
     LogFilter& GetLogFilter() noexcept { return mLogFilter; }
+    // The NAT relay the engine's peer manager reaches the traversal module through: made by
+    // Initialize, so that the engine's parameters can name it before the punch client starts; it
+    // reaches the module once the punch client has started (until then its requests fail at once).
+    // Null before Initialize and after Teardown; a holder takes its own reference.
+    punch::PunchClient* GetNatRelay() const noexcept { return mNatRelay; }
     Core* GetCore() const noexcept { return mCore; }
 
 protected:
@@ -92,6 +98,7 @@ private:
     bool mInitialised = false;
     bool mPunchStarted = false;
     punch::Client* mPunchClient = nullptr;
+    punch::PunchClient* mNatRelay = nullptr;
     punch::ClientParams mPunchParams;
     InterfaceVersion mVersion;
 };
