@@ -10,6 +10,10 @@
 namespace nimbral::sonvel
 {
 class SessionDescriptor;
+namespace stats
+{
+class StatsManager;
+}
 
 // A manager's element of one session as the stream packer holds it in its per-session tables: the
 // owner of a block of the session's packets, the receiver of the events and functions addressed to
@@ -31,6 +35,9 @@ public:
     virtual bool IsInUse() const noexcept { return false; }
     virtual void MarkForRemoval() noexcept {}
     virtual bool IsMarkedForRemoval() const noexcept { return false; }
+    // The packer's statistics, given at the session's stream set-up to an element that reports
+    // what it writes itself (null: none).
+    virtual void SetStatistics(stats::StatsManager*) noexcept {}
 };
 
 // The kinds of per-session table the two halves of the packer hold.

@@ -478,19 +478,15 @@ void StreamPacker_Network::PostPart(U32 part, bool begin, U32 position) const no
         begin ? mStats->PostPeerChannelBegin(position) : mStats->PostPeerChannelEnd(position);
     else if (part == PeerStream::OWNER_OBJECT)
         begin ? mStats->PostObjectStreamBegin(position) : mStats->PostObjectStreamEnd(position);
-    else
-        begin ? mStats->PostVoiceChatBegin(position) : mStats->PostVoiceChatEnd(position);
+    // The voice element reports its own bits (its header and the packets it wrote).
 }
 
-void StreamPacker_Network::CancelPart(U32 part, U32 position) const noexcept
+void StreamPacker_Network::CancelPart(U32 part, U32) const noexcept
 {
     if (part == PeerStream::OWNER_PEER_CHANNEL)
         mStats->PostPeerChannelCancel();
     else if (part == PeerStream::OWNER_OBJECT)
         mStats->PostObjectStreamCancel();
-    else
-        // The voice part has no cancel: an empty one ends where it began.
-        mStats->PostVoiceChatEnd(position);
 }
 
 bool StreamPacker_Network::PackBlock(U32 part, StreamContent* owner, U32 budget, PackContext& context,
@@ -751,6 +747,8 @@ EResult StreamPacker_Network::OnSessionCreated(S32 sessionRefId) noexcept
     mVoices.AddElement(sessionRefId);
     mMigrationMode[sessionRefId] = false;
     StreamPackerElement* voice = mVoices.GetElement(sessionRefId);
+    if (voice)
+        voice->SetStatistics(mStats);
     if (mStreamCreatedTarget != -1)
         if (auto* created = NewObject<streamPacker::internal::inEvent::StreamCreated>())
         {

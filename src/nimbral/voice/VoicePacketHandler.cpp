@@ -4,6 +4,7 @@
 #include "nimbral/events/Event.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>
@@ -407,6 +408,11 @@ bool VoicePacketHandler_Network::SerializeContent(const PackContext& context, Bi
         writer.WriteU64(headerPlatform);
         writer.WriteU32(size);
         writer.WriteBitStream(scratch);
+        if (mStats && mStats->IsEnabled(stats::STATS_VOICE))
+        {
+            mStats->PostVoiceChatBegin(HEADER_BITS);
+            mStats->PostVoiceChatEnd(HEADER_BITS + bits);
+        }
         WriteLogLine(mLog, LogChannel(LOG_VOICE), LOG_TRACE,
                      [&](Vorn::String& line)
                      {

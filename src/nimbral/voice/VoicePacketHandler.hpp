@@ -179,6 +179,9 @@ public:
 
     VoicePacketHandler& GetHandler() noexcept { return mHandler; }
     void SetExpiryThreshold(U32 milliseconds) noexcept { mExpiryMs = milliseconds; }
+    // With the voice filter on, each voice block written reports its header bits (VoiceChatBegin)
+    // and then all its bits, header and packets (VoiceChatEnd).
+    void SetStatistics(stats::StatsManager* statistics) noexcept override { mStats = statistics; }
     void SetRemovalMark() noexcept { mRemovalMark = true; }
     bool HasRemovalMark() const noexcept { return mRemovalMark; }
     // In use while a voice engine is registered.
@@ -215,6 +218,7 @@ private:
     VoicePeerMessage* mPending = nullptr;
     U32 mExpiryMs = DEFAULT_EXPIRY_MS;
     bool mRemovalMark = false;
+    stats::StatsManager* mStats = nullptr;
 };
 
 // The voice block's elements of the stream packer's sessions: one VoicePacketHandler_Network per

@@ -2,6 +2,8 @@
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/voice/VoicePacketHandler.hpp"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,43 @@ TEST(VoiceTransportTest, BudgetsDecideWhatIsPackedAndWhatIsLost)
             EXPECT_EQ(size * 8, bits - 128);
             EXPECT_EQ(out[16], 1); // the first packet of the first message
         }
+    }
+}
+
+TEST(VoiceTransportTest, VoiceBlockReportsItsHeaderThenAllItsBitsUnderTheVoiceFilter)
+{
+    // Three packets of 176 bits behind the 128-bit header; the voice part of the packet's record
+    // starts at the header's bits and is as large as the packets. Without the voice filter bit
+    // the part stays empty.
+    const struct
+    {
+        U32 filter;
+        U32 start;
+        U32 size;
+    } cases[] = {
+        {0x3FF, 128, 3 * 176},
+        {stats::STATS_FRAME | stats::STATS_PACKET, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Testing::ManualClock clock;
+        Testing::CapturingStats statistics(clock);
+        ASSERT_TRUE(statistics.Configure(c.filter, true, 0));
+        Rig rig;
+        rig.network.SetStatistics(&statistics);
+        Queue(rig.network.GetHandler(), 7, NumberedPackets(3, 1));
+        rig.network.FlushOutgoing();
+        statistics.PostFrameBegin();
+        statistics.PostPacketBegin(1, 0, 64, 1);
+        std::vector<U8> out;
+        const auto [bits, more] = Pack(rig.network, 7, 2000, out);
+        statistics.PostPacketEnd(64 + bits);
+        statistics.PostFrameEnd(0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(bits, 128u + 3 * 176);
+        ASSERT_EQ(statistics.posted.size(), 1u);
+        const auto& packet = statistics.Record(0).packets[0];
+        EXPECT_EQ(packet.voiceStart, c.start) << c.filter;
+        EXPECT_EQ(packet.voiceSize, c.size) << c.filter;
     }
 }
 

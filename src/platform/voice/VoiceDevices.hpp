@@ -3,8 +3,9 @@
 // The voice chat's audio devices: output endpoints whose presence comes and goes, microphones
 // that deliver PCM buffers on a thread of their own, and speakers that mix their voices into a
 // buffer the caller reads by the speaker's clock. Tests add the devices, feed the microphones,
-// switch the endpoints and advance the speakers. Uses nothing of the engine, so that the
-// networking library can link it; every call may come from any thread.
+// switch the endpoints and advance the speakers. Built with SDL2, the machine's own microphones
+// and speakers join them on request, over SDL's capture and playback devices. Uses nothing of
+// the engine, so that the networking library can link it; every call may come from any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +42,24 @@ std::vector<std::string> fCaptureDeviceNames() noexcept;
 // Removes every microphone and speaker and plugs every endpoint in (tests start from nothing).
 void fResetDevices() noexcept;
 
+// ---- The machine's own devices -----------------------------------------------------------------
+
+// Whether the library was built over SDL2's audio devices.
+bool fSystemDevicesBuilt() noexcept;
+// Adds the machine's microphones and speakers behind those added so far, on SDL's audio driver
+// of the name (SDL's own choice when empty; the one already running when SDL's audio is up):
+// first "Default", the system's default device, then each device under SDL's name for it. A
+// speaker's endpoint id is its name. Such a microphone delivers buffers on SDL's thread in the
+// format it opened with (16-bit, the device's rate and channels); such a speaker plays on SDL's
+// clock, so fAdvancePlayback and fTakePlayed do nothing for it. False, with the reason, when
+// SDL's audio cannot start or the library was built without SDL2.
+bool fAddSystemDevices(const std::string& driver, std::string& error) noexcept;
+
 // Called on the microphone's thread with one buffer of PCM in the device's format.
 using CaptureCallback = void (*)(void* context, const std::uint8_t* data, std::size_t bytes);
 class CaptureStream;
-// Opens the named microphone; null when there is none. The callback runs only while started.
+// Opens the named microphone; null when there is none or the machine's device does not open.
+// The callback runs only while started.
 CaptureStream* fOpenCapture(const std::string& friendlyName, CaptureCallback callback, void* context) noexcept;
 CaptureFormat fCaptureFormat(const CaptureStream* stream) noexcept;
 void fStartCapture(CaptureStream* stream) noexcept;

@@ -1,0 +1,231 @@
+#include "platform/voice/VoiceDevices.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace Platform::Voice
+{
+namespace
+{
+// The machine's devices on SDL's disk driver: microphones read a file, speakers write one, so
+// that what went through SDL can be checked sample by sample without sound hardware.
+class SystemDevices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fResetDevices();
+        if (!fSystemDevicesBuilt())
+            GTEST_SKIP() << "built without SDL2";
+        char pattern[] = "/tmp/gav_voice_disk_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        mDirectory = pattern;
+        mInput = mDirectory / "in.raw";
+        mOutput = mDirectory / "out.raw";
+        ::setenv("SDL_DISKAUDIOFILEIN", mInput.c_str(), 1);
+        ::setenv("SDL_DISKAUDIOFILE", mOutput.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        fResetDevices();
+        if (!mDirectory.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(mDirectory, ignored);
+        }
+    }
+
+    // Starts the disk driver's devices; the test is skipped where this SDL has no disk driver.
+    void Start()
+    {
+        std::string error;
+        if (!fAddSystemDevices("disk", error))
+            GTEST_SKIP() << "SDL's disk audio driver does not start: " << error;
+    }
+
+    // Polls until `done` holds or five seconds pass.
+    template <class Done>
+    static bool WaitFor(Done done)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::filesystem::path mDirectory;
+    std::filesystem::path mInput;
+    std::filesystem::path mOutput;
+};
+
+struct Captured
+{
+    std::mutex lock;
+    std::vector<std::uint8_t> bytes;
+    std::size_t buffers = 0;
+};
+
+void OnCaptured(void* context, const std::uint8_t* data, std::size_t bytes)
+{
+    auto* captured = static_cast<Captured*>(context);
+    std::lock_guard guard(captured->lock);
+    captured->bytes.insert(captured->bytes.end(), data, data + bytes);
+    ++captured->buffers;
+}
+
+struct Ended
+{
+    std::mutex lock;
+    std::vector<std::size_t> order;
+};
+
+void OnEnded(void* owner, void* bufferContext)
+{
+    auto* ended = static_cast<Ended*>(owner);
+    std::lock_guard guard(ended->lock);
+    ended->order.push_back(*static_cast<const std::size_t*>(bufferContext));
+}
+
+std::int16_t SampleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return std::int16_t(std::uint16_t(bytes[offset] | bytes[offset + 1] << 8));
+}
+
+TEST_F(SystemDevices, MicrophoneDeliversTheFileWholeAndInOrderThenSilence)
+{
+    // A numbered pattern of 4000 samples (never zero), 16-bit little-endian.
+    constexpr std::size_t kSamples = 4000;
+    {
+        std::ofstream file(mInput, std::ios::binary);
+        for (std::size_t i = 0; i < kSamples; ++i)
+        {
+            const std::uint16_t value = std::uint16_t(i + 1);
+            file.put(char(value & 0xff)).put(char(value >> 8));
+        }
+    }
+    Start();
+    if (IsSkipped())
+        return;
+    const std::vector<std::string> names = fCaptureDeviceNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "Default");
+    // Nothing fed to a machine's microphone reaches it, and waiting for it returns at once.
+    fFeedCapture("Default", std::vector<std::uint8_t>(64, 0x7f));
+    fWaitCaptureIdle("Default");
+
+    Captured captured;
+    CaptureStream* stream = fOpenCapture("Default", &OnCaptured, &captured);
+    ASSERT_NE(stream, nullptr);
+    const CaptureFormat format = fCaptureFormat(stream);
+    EXPECT_EQ(format.bitsPerSample, 16);
+    ASSERT_GE(format.channels, 1);
+    const std::size_t frameBytes = 2u * format.channels;
+    // Opened but not started: nothing arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    {
+        std::lock_guard guard(captured.lock);
+        EXPECT_EQ(captured.buffers, 0u);
+    }
+
+    fStartCapture(stream);
+    // The whole file and at least 500 samples of what follows it.
+    const bool filled = WaitFor([&] {
+        std::lock_guard guard(captured.lock);
+        return captured.bytes.size() >= (kSamples + 500) * frameBytes;
+    });
+    fStopCapture(stream);
+    std::size_t buffersAtStop;
+    {
+        std::lock_guard guard(captured.lock);
+        buffersAtStop = captured.buffers;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    fCloseCapture(stream);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(captured.buffers, buffersAtStop) << "a buffer arrived after the stop";
+
+    // Sample i is i + 1 with no gap or repeat, then silence once the file is read.
+    const std::size_t frames = captured.bytes.size() / frameBytes;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const std::int16_t expected = i < kSamples ? std::int16_t(i + 1) : std::int16_t(0);
+        if (SampleAt(captured.bytes, i * frameBytes) != expected && wrong++ == 0)
+            ADD_FAILURE() << "sample " << i << " is " << SampleAt(captured.bytes, i * frameBytes) << ", not "
+                          << expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
+{
+    Start();
+    if (IsSkipped())
+        return;
+    const std::vector<PlaybackDeviceInfo> devices = fPlaybackDevices();
+    ASSERT_FALSE(devices.empty());
+    EXPECT_EQ(devices.front().displayName, "Default");
+    EXPECT_EQ(devices.front().endpointId, "Default");
+
+    Ended ended;
+    PlaybackStream* stream = fOpenPlayback(0, &OnEnded, &ended);
+    ASSERT_NE(stream, nullptr);
+    PlaybackVoice* voice = fCreateVoice(stream);
+    ASSERT_NE(voice, nullptr);
+    // Eight 20 ms buffers numbering the samples 1 to 1280 across them.
+    constexpr std::size_t kBuffers = 8;
+    constexpr std::size_t kPerBuffer = 160;
+    std::vector<std::int16_t> samples(kBuffers * kPerBuffer);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::int16_t(i + 1);
+    std::size_t contexts[kBuffers];
+    for (std::size_t b = 0; b < kBuffers; ++b)
+    {
+        contexts[b] = b;
+        ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
+    }
+    const bool played = WaitFor([&] {
+        std::lock_guard guard(ended.lock);
+        return ended.order.size() == kBuffers;
+    });
+    // The machine's speaker keeps its own clock: the test clock and the played list are not its.
+    fAdvancePlayback(stream, 160);
+    EXPECT_TRUE(fTakePlayed(stream).empty());
+    fDestroyVoice(voice);
+    fClosePlayback(stream);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(ended.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    // What SDL wrote: silence until the first buffer, then the pattern unbroken, then silence.
+    std::ifstream file(mOutput, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t frames = bytes.size() / 2;
+    std::size_t first = 0;
+    while (first < frames && SampleAt(bytes, first * 2) == 0)
+        ++first;
+    ASSERT_GE(frames - first, samples.size()) << "the pattern did not reach the file whole";
+    std::size_t wrong = 0;
+    for (std::size_t i = first; i < frames; ++i)
+    {
+        const std::size_t n = i - first;
+        const std::int16_t expected = n < samples.size() ? samples[n] : std::int16_t(0);
+        if (SampleAt(bytes, i * 2) != expected && wrong++ == 0)
+            ADD_FAILURE() << "played sample " << n << " is " << SampleAt(bytes, i * 2) << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+} // namespace
+} // namespace Platform::Voice
