@@ -523,11 +523,15 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
     const tGameTree tree;
     fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
     const fs::path played = tree.fRoot() / "device.raw";
+    tree.fWrite("audio.ini", "Debug_Log_Flags_Audio = 1\n");
     const TestSupport::tChildResult result = tree.fRun(
         {"GAVROLT_HEADLESS_CLOSE_FRAMES=60", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
 #ifdef GAV_WITH_SDL2
+    // Voice chat's devices sit on the sound's driver: its "Default" microphone at least.
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Voice chat has "}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Voice chat has 0 "}), 0) << result.mErrors;
     std::ifstream in(played, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / 2);

@@ -9,6 +9,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "platform/thread/Thread.hpp"
+#include "platform/voice/VoiceDevices.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -191,6 +192,19 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
         else if (const std::string driver = Sound::fDeviceOutputDriver(); !driver.empty())
         {
             fLogPrint(LOG_GROUP_AUDIO, "Sound plays on SDL's \"%s\" audio driver\n", driver.c_str());
+            // Voice chat hears and speaks through the machine's devices on the same driver,
+            // added once SDL's audio runs for the sound (starting it after would close them).
+            std::string voiceError;
+            if (!Platform::Voice::fAddSystemDevices(driver, voiceError))
+            {
+                fLogRaw(LOG_GROUP_AUDIO, "WARNING: no voice devices: %s; voice chat is not heard\n",
+                        voiceError.c_str());
+            }
+            else
+            {
+                fLogPrint(LOG_GROUP_AUDIO, "Voice chat has %u microphones on SDL's \"%s\" audio driver\n",
+                          static_cast<u32>(Platform::Voice::fCaptureDeviceNames().size()), driver.c_str());
+            }
         }
         Sound::fRegisterPlugin(3, 0, 118);
         Sound::fRegisterPlugin(3, 0, 110);

@@ -384,6 +384,13 @@ bool fAddSystemDevices(const std::string& driver, std::string& error) noexcept
 {
 #ifdef GAV_WITH_SDL2
     State& state = Get();
+    {
+        // The machine's devices are added once: a second call finds them there.
+        std::lock_guard lock(state.lock);
+        for (const auto& mic : state.mics)
+            if (mic->system)
+                return true;
+    }
     // SDL's audio already running (the sound layer's) is used as it is: starting it again would
     // close the devices open on it.
     bool started = false;

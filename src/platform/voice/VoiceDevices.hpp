@@ -52,7 +52,8 @@ bool fSystemDevicesBuilt() noexcept;
 // speaker's endpoint id is its name. Such a microphone delivers buffers on SDL's thread in the
 // format it opened with (16-bit, the device's rate and channels); such a speaker plays on SDL's
 // clock, so fAdvancePlayback and fTakePlayed do nothing for it. False, with the reason, when
-// SDL's audio cannot start or the library was built without SDL2.
+// SDL's audio cannot start or the library was built without SDL2. Once added, a later call adds
+// nothing (until fResetDevices).
 bool fAddSystemDevices(const std::string& driver, std::string& error) noexcept;
 
 // Called on the microphone's thread with one buffer of PCM in the device's format.
