@@ -178,34 +178,8 @@ void tGameApp::fSetUnitUpgradeProgressionTable(const tFilePathPtr& path)
 void tGameApp::fPreloadWeapons()
 {
     tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
-    // Tracer names in weapon rows name rows of the session's tracer table.
-    weapons.fSetTracerLookup(
-        [this](const tStringPtr& name) -> s32
-        {
-            const lip::tDataTable* tracers =
-                fFirstTable(tGameAppContent::fTableFileOf(mSessionData->mTracerTables));
-            return tracers != nullptr ? tracers->fRowIndex(name) : -1;
-        });
-    // Under WeaponStation_PermaResources the descriptors' files join the resource list.
-    weapons.fSetPreloadFile(
-        [this](const tFilePathPtr& path, bool scene)
-        {
-            tResourcePtr unkept;
-            fAddResource(unkept,
-                         fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
-                         false);
-        });
-    // The tracers' textures and the game effects' scenes of the descriptors.
-    tWeaponDescTable::tFileSources sources;
-    sources.mTracerTexture = [this](u16 type)
-    {
-        const tTracerRecord* record = fTracerRecord(type);
-        return record != nullptr ? record->mTexturePath : tFilePathPtr();
-    };
-    sources.mEffectFiles = [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& visitor)
-    { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor); };
-    weapons.fSetFileSources(std::move(sources));
-    // A file an upgrade row or a script override names joins the resource list.
+    // Tracer names and textures, the descriptors' files under WeaponStation_PermaResources, the
+    // game effects' scenes and the files an upgrade row or a script override names.
     mServices->fInstallWeaponServices();
     // A root without the weapons table gives no descriptors: every look-up answers null.
     weapons.fLoad(mContent.fKeptTableResource(cWeaponsTable));
@@ -215,9 +189,6 @@ void tGameApp::fReleaseWeapons()
 {
     tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
     weapons.fLoad(tResourcePtr());
-    weapons.fSetTracerLookup(nullptr);
-    weapons.fSetPreloadFile(nullptr);
-    weapons.fSetFileSources({});
     mServices->fRemoveWeaponServices();
 }
 
@@ -358,4 +329,32 @@ void tGameWeaponServices::fPreloadUpgradeFile(const tFilePathPtr& path)
     mApp.fAddResource(unkept, mApp.fOverrideResourceId(path), false);
 }
 
+void tGameWeaponServices::fPreloadFile(const tFilePathPtr& path, bool scene)
+{
+    tResourcePtr unkept;
+    mApp.fAddResource(
+        unkept,
+        mApp.fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
+        false);
+}
+
+s32 tGameWeaponServices::fTracerIndex(const tStringPtr& name)
+{
+    // Tracer names in weapon rows name rows of the session's tracer table.
+    const lip::tDataTable* tracers =
+        fFirstTable(tGameAppContent::fTableFileOf(mApp.fSessionData().mTracerTables));
+    return tracers != nullptr ? tracers->fRowIndex(name) : -1;
+}
+
+tFilePathPtr tGameWeaponServices::fTracerTexture(u16 tracerType)
+{
+    const tTracerRecord* record = mApp.fTracerRecord(tracerType);
+    return record != nullptr ? record->mTexturePath : tFilePathPtr();
+}
+
+void tGameWeaponServices::fEffectFiles(const tStringPtr& effect,
+                                       const std::function<void(const tFilePathPtr&)>& visitor)
+{
+    Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor);
+}
 } // namespace Gav
