@@ -315,8 +315,9 @@ tGameApp::~tGameApp()
     // An application destroyed without its shutdown still lets go of the weapons table, and
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
-    if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
-        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+    if (const Ekr::tResourcePtr& experience = mContent.fKeptTableResource(cExperienceTable);
+        experience && experience->fIsLoaded() &&
+        fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
@@ -1424,27 +1425,7 @@ void tGameApp::fShutdownApp()
     }
     tCreditsTable::fInstance().fRelease();
     fReleaseWeapons();
-    for (Ekr::tResourcePtr& table : mKeptTables)
-    {
-        table.fRelease();
-    }
-    for (Ekr::tResourcePtr& script : mUiScripts)
-    {
-        script.fRelease();
-    }
-    for (Ekr::tResourcePtr& file : mSingleFiles)
-    {
-        file.fRelease();
-    }
-    if (tTriggerVolumeTable::fInstance() == mRowViews[cTriggerVolumeView].fGetRawPtr())
-    {
-        tTriggerVolumeTable::fSetInstance(nullptr);
-    }
-    for (Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& view : mRowViews)
-    {
-        view.fRelease();
-    }
-    mVehicleTables.fSetCount(0);
+    mContent.fRelease();
     mTracerTable.fSetCount(0);
     tGameAppSessionData& session = *mSessionData;
     session.mUnitTables.fSetFile(Ekr::tResourcePtr());

@@ -25,7 +25,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
-#include "game/app/records/tDebrisRecord.hpp"
+#include "game/app/content/tGameAppContent.hpp"
 #include "game/app/script/tTimedCallbacks.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
@@ -155,41 +155,28 @@ public:
     void fPreload() override;
     // The folders whose files stay loaded for the application's life, as their dev variables
     // choose them.
-    static void fPermanentFolders(Ekr::tPathArray& out);
+    static void fPermanentFolders(Ekr::tPathArray& out) { tGameAppContent::fPermanentFolders(out); }
     // Hands the permanent folders to the depot's providers; every file they report joins the
     // application's resources.
     void fLoadPermanentFolders();
-    // The UI scripts the preloads keep: the canvas and network scripts, then the HUD, radial
-    // menu and dialog scripts.
-    static constexpr Ekr::u32 cUiScriptCount = 39;
-    const Ekr::tResourcePtr& fUiScript(Ekr::u32 index) const { return mUiScripts[index]; }
+    // The content kept for the application's life (tGameAppContent): the UI scripts the
+    // preloads keep, single files, the views over named tables and the vehicle tables by key.
+    const tGameAppContent& fContent() const noexcept { return mContent; }
+    static constexpr Ekr::u32 cUiScriptCount = tGameAppContent::cUiScriptCount;
+    const Ekr::tResourcePtr& fUiScript(Ekr::u32 index) const { return mContent.fUiScript(index); }
     // The preloaded UI script of that compiled path; empty when none is.
-    Ekr::tResourcePtr fUiScriptOf(const Ekr::tFilePathPtr& path) const;
-    // Single files kept for the application's life.
-    static constexpr Ekr::u32 cSingleFileCount = 7;
-    const Ekr::tResourcePtr& fSingleFile(Ekr::u32 index) const { return mSingleFiles[index]; }
-    // The views over one named table each that the preloads keep.
-    enum tRowView : Ekr::u32
-    {
-        cPerksView,
-        cPerkEffectsView,
-        cTriggersView,
-        cModifiersView,
-        cBarragesView,
-        cBarrageEffectsView,
-        cTriggerVolumeView,
-        cDecorationsView,
-        cMultiplayerCustomizeView,
-        cRowViewCount,
-    };
+    Ekr::tResourcePtr fUiScriptOf(const Ekr::tFilePathPtr& path) const { return mContent.fUiScriptOf(path); }
+    static constexpr Ekr::u32 cSingleFileCount = tGameAppContent::cSingleFileCount;
+    const Ekr::tResourcePtr& fSingleFile(Ekr::u32 index) const { return mContent.fSingleFile(index); }
+    using tRowView = tGameAppContent::tRowView;
+    using enum tGameAppContent::tRowView;
     const Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& fRowView(Ekr::u32 index) const
     {
-        return mRowViews[index];
+        return mContent.fRowView(index);
     }
     // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
-    Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
-    // The wheeled vehicles' small dust effect, one path for the preloads and the vehicles.
-    static Ekr::tFilePathPtr fWheelDustSmallPath();
+    Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const { return mContent.fVehicleTable(key); }
+    static Ekr::tFilePathPtr fWheelDustSmallPath() { return tGameAppContent::fWheelDustSmallPath(); }
     // The game's script export: waits for the flag enumerations' script, then runs the game's
     // registrations in their fixed order (GameScriptExport).
     void fExportScriptInterface(Ekr::tScriptVm& vm) override;
@@ -376,56 +363,32 @@ public:
     bool fFlashRootsLoading() const;
     // Whether the level table is held, loaded and neither loading nor queued.
     bool fIsCurrentLevelLoaded() const;
-    // The id of a data-tree file in its compiled form: a script or texture path gets a "b"
-    // unless it ends in one, a data-table path ending in a single "b" gets another, and a scene
-    // path has its closing "ml" replaced by "b".
-    static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
-    // The resource a weapon override's file names: a scene or texture (by its extension) in its
-    // compiled form, any other file as named.
-    static Ekr::tResourceId fOverrideResourceId(const Ekr::tFilePathPtr& path);
+    // The compiled form of a data-tree file's id and the resource a weapon override's file
+    // names (tGameAppContent).
+    static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path)
+    {
+        return tGameAppContent::fCompiledResourceId(type, path);
+    }
+    static Ekr::tResourceId fOverrideResourceId(const Ekr::tFilePathPtr& path)
+    {
+        return tGameAppContent::fOverrideResourceId(path);
+    }
 
     // Table services -------------------------------------------------------------------------
-    // The data tables the preloads keep besides those of mDataTables, by their place in
-    // mKeptTables.
-    enum tKeptTable : Ekr::u32
-    {
-        cBreakablesTable,
-        cCombosTable,
-        cComboEnumValuesTable,
-        cCommonWavesTable,
-        cSessionStatsTable,
-        cEffectsCombosTable,
-        cExperienceTable,
-        cPerksTable,
-        cBlindBoxRewardTable,
-        cTriggerVolumesTable,
-        cMultiplayerCustomizeTable,
-        cBarragesTable,
-        cUnitsSharedTable,
-        cGeneratorsTable,
-        cTracersTable,
-        cCargoTable,
-        cScoringTable,
-        cStoreTable,
-        cDecorationsTable,
-        cHerosTable,
-        cUpgradeProgressionTable,
-        cCreditsTable,
-        cWeeklyWarTable,
-        cVehiclesDefaultTable,
-        cFocusItemsTable,
-        cCharacterPropsTable,
-        cEffectsMapTable,
-        cEffectsTable,
-        cWeaponsTable,
-        cMessagesTable,
-        cKeptTableCount,
-    };
-    static constexpr Ekr::u32 cDebrisRecordCount = 8;
+    // The data tables the preloads keep besides those of mDataTables, in the content's slots.
+    using tKeptTable = tGameAppContent::tKeptTable;
+    using enum tGameAppContent::tKeptTable;
+    static constexpr Ekr::u32 cDebrisRecordCount = tGameAppContent::cDebrisRecordCount;
     // The data-table file of kept entry `index` once it has loaded; null for an empty entry.
-    const Ekr::lip::tDataTableFile* fKeptTable(Ekr::u32 index) const;
-    const Ekr::tResourcePtr& fKeptTableResource(Ekr::u32 index) const { return mKeptTables[index]; }
-    void fSetKeptTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
+    const Ekr::lip::tDataTableFile* fKeptTable(Ekr::u32 index) const { return mContent.fKeptTable(index); }
+    const Ekr::tResourcePtr& fKeptTableResource(Ekr::u32 index) const
+    {
+        return mContent.fKeptTableResource(index);
+    }
+    void fSetKeptTable(Ekr::u32 index, const Ekr::tResourcePtr& resource)
+    {
+        mContent.fSetKeptTable(index, resource);
+    }
 
     // Unit-table look-ups by unit id and unit table name (Units: the unit tables of the session).
     Ekr::tFilePathPtr fDataTableFilePath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
@@ -447,16 +410,16 @@ public:
     // The tracer and debris records, rebuilt first when their dev variables ask for it; null
     // beyond the records.
     const tTracerRecord* fTracerRecord(Ekr::u32 index);
-    const tDebrisRecord* fDebrisRecord(Ekr::u32 index);
+    const tDebrisRecord* fDebrisRecord(Ekr::u32 index) { return mContent.fDebrisRecord(index); }
     Ekr::u32 fTracerRecordCount() const noexcept { return mTracerTable.fCount(); }
     void fRebuildTracerRecords();
-    void fRebuildDebrisRecords();
+    void fRebuildDebrisRecords() { mContent.fRebuildDebrisRecords(); }
     // Hands the weapons table to the weapon descriptor table (with the tracer table's row
     // look-up); the release empties it, so that no descriptor reads a table being unloaded.
     void fPreloadWeapons();
     void fReleaseWeapons();
     // The number in the first column of the row of the combo values; 0 without one.
-    Ekr::f32 fComboValue(Ekr::u32 index) const;
+    Ekr::f32 fComboValue(Ekr::u32 index) const { return mContent.fComboValue(index); }
     void fSetUnitUpgradeProgressionTable(const Ekr::tFilePathPtr& path);
     // Reloads every held table whose file changed on disk and rebuilds what was built from it;
     // true when anything was reloaded.
@@ -823,22 +786,12 @@ private:
     Ekr::s32 mInitial3DUIState = 0;
     Ekr::tGrowableArray<const char*> mLevelPhases;
     Ekr::tGrowableArray<tFlashRoot> mFlashRoots;
-    Ekr::tResourcePtr mKeptTables[cKeptTableCount];
-    Ekr::tResourcePtr mUiScripts[cUiScriptCount];
-    Ekr::tResourcePtr mSingleFiles[cSingleFileCount];
-    Ekr::tRefCounterPtr<Ekr::tDataTableViewBase> mRowViews[cRowViewCount];
-    struct tVehicleTable
-    {
-        Ekr::tStringPtr mKey;
-        Ekr::tResourcePtr mTable;
-    };
-    Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
+    tGameAppContent mContent;
     Ekr::tGrowableArray<tTracerRecordPtr> mTracerTable;
     // The tables last handed by fSharePlayerTables.
     const Ekr::lip::tDataTable* mSharedSessionStats = nullptr;
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
-    tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 
     // The services it provides the layers below it, installed while it lives.
     std::unique_ptr<tGameAppServiceSet> mServices;

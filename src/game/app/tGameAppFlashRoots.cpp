@@ -34,23 +34,6 @@ bool fIsPending(const tResource& resource)
 }
 } // namespace
 
-tResourceId tGameApp::fCompiledResourceId(Rtti::tClassId type, const tFilePathPtr& path)
-{
-    if (path.fEmpty())
-    {
-        return {};
-    }
-    switch (type)
-    {
-        case Rtti::FixedId::tDataTableFile:
-            return {type, fAddBinarySuffixAfterB(path)};
-        case Rtti::FixedId::tSceneGraphFile:
-            return {type, fReplaceMlWithB(path)};
-        default:
-            return {type, fAddBinarySuffix(path)};
-    }
-}
-
 void tGameApp::fKeepResource(const tResourcePtr& resource, u32 kind)
 {
     if (!resource)

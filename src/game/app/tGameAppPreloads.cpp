@@ -24,33 +24,6 @@ using namespace Ekr;
 
 namespace
 {
-// The folders whose files stay loaded, each behind its switch.
-struct tPermanentFolder
-{
-    tDevVarBool mSwitch;
-    const char* mFolder;
-};
-tPermanentFolder gPermanentFolders[] = {
-    {{"Resources_Perma_Gamepad", true}, "gui\\textures\\gamepad\\xbone"},
-    {{"Resources_Perma_Misc", false}, "gui\\textures\\misc"},
-    {{"Resources_Perma_Radial", false}, "gui\\textures\\radialmenus"},
-    {{"Resources_Perma_Weapons", false}, "gui\\textures\\weapons"},
-    {{"Resources_Perma_PauseMenu", false}, "gui\\textures\\pausemenu"},
-    {{"Resources_Perma_DialogBox", false}, "gui\\textures\\dialogbox"},
-    {{"Resources_Perma_Minimap", false}, "gui\\textures\\minimap"},
-    {{"Resources_Perma_HudCompass", false}, "gui\\textures\\hud\\compass"},
-    {{"Resources_Perma_Score", false}, "gui\\textures\\score"},
-    {{"Resources_Perma_Combos", false}, "gui\\textures\\combos"},
-    {{"Resources_Perma_Cursor", false}, "gui\\textures\\cursor"},
-    {{"Resources_Perma_LenseFlares", false}, "gui\\textures\\lenseflares"},
-    {{"Resources_Perma_Medals", false}, "gui\\textures\\endgamescreens\\medals"},
-    {{"Resources_Perma_UnitGui", true}, "gui\\textures\\units"},
-    {{"Resources_Perma_WeaponScripts", false}, "gui\\scripts\\weapons"},
-    {{"Resources_Perma_WeaponExtraScripts", false}, "extra\\gui\\scripts\\weapons"},
-    {{"Resources_Perma_Effects", false}, "effects"},
-    {{"Resources_Perma_Projectiles", false}, "gameplay\\projectiles"},
-};
-
 tDevVarBool gPermaHeroBot("Resources_Perma_HeroBot", false);
 tDevVarBool gPermaCharacterProps("Resources_Perma_CharacterProps", false);
 
@@ -213,61 +186,70 @@ void tGameApp::fPreload()
     tResourcePtr unkept;
 
     // The canvas and network UI scripts; the save indicator's is only waited for.
-    fRequest(mUiScripts[0], fScript("gui\\scripts\\controls\\animatingcanvas.nut"), tMode::cList);
-    fRequest(mUiScripts[1], fScript("gui\\scripts\\asyncui\\netui.nut"), tMode::cListWait);
+    fRequest(mContent.fUiScriptSlot(0), fScript("gui\\scripts\\controls\\animatingcanvas.nut"), tMode::cList);
+    fRequest(mContent.fUiScriptSlot(1), fScript("gui\\scripts\\asyncui\\netui.nut"), tMode::cListWait);
     fRequest(unkept, fScript("gui\\scripts\\asyncui\\saveui.nut"), tMode::cListWait);
 
     for (const tTablePreload& table : cTablePreloads)
     {
-        tResourcePtr& slot = table.mInDataTables ? mDataTables[table.mSlot] : mKeptTables[table.mSlot];
+        tResourcePtr& slot =
+            table.mInDataTables ? mDataTables[table.mSlot] : mContent.fKeptTableSlot(table.mSlot);
         fRequest(slot, fTableId(table.mPath), table.mMode);
     }
     // The session statistics load in the background.
-    if (const tResourcePtr& stats = mKeptTables[cSessionStatsTable])
+    if (const tResourcePtr& stats = mContent.fKeptTableSlot(cSessionStatsTable))
     {
         stats->fLoadDefault(this);
     }
-    fRequest(mKeptTables[cCreditsTable], fTableId("datatables\\credits.tab"), tMode::cList);
-    fRequest(mKeptTables[cWeeklyWarTable], fTableId("datatables\\weeklywar.tab"), tMode::cDepotWait);
+    fRequest(mContent.fKeptTableSlot(cCreditsTable), fTableId("datatables\\credits.tab"), tMode::cList);
+    fRequest(mContent.fKeptTableSlot(cWeeklyWarTable), fTableId("datatables\\weeklywar.tab"),
+             tMode::cDepotWait);
 
     for (u32 index = 0; index < std::size(cRowViews); ++index)
     {
-        mRowViews[index] =
-            new tDataTableViewBase(mKeptTables[cRowViews[index].mFile], tStringPtr(cRowViews[index].mTable));
+        mContent.fSetRowView(index, new tDataTableViewBase(mContent.fKeptTableSlot(cRowViews[index].mFile),
+                                                           tStringPtr(cRowViews[index].mTable)));
     }
     // The trigger volumes read their rows through the level's own view of the table.
-    const tTriggerVolumeTablePtr triggerVolumes(new tTriggerVolumeTable(mKeptTables[cTriggerVolumesTable]));
-    mRowViews[cTriggerVolumeView] = triggerVolumes.fGetRawPtr();
+    const tTriggerVolumeTablePtr triggerVolumes(
+        new tTriggerVolumeTable(mContent.fKeptTableSlot(cTriggerVolumesTable)));
+    mContent.fSetRowView(cTriggerVolumeView, triggerVolumes.fGetRawPtr());
     tTriggerVolumeTable::fSetInstance(triggerVolumes.fGetRawPtr());
-    fRequest(mKeptTables[cDecorationsTable], fTableId("datatables\\decorations.tab"), tMode::cDepotWait);
-    mRowViews[cDecorationsView] = new tDataTableViewBase(mKeptTables[cDecorationsTable], 0);
-    mRowViews[cMultiplayerCustomizeView] = new tDataTableViewBase(mKeptTables[cMultiplayerCustomizeTable], 0);
+    fRequest(mContent.fKeptTableSlot(cDecorationsTable), fTableId("datatables\\decorations.tab"),
+             tMode::cDepotWait);
+    mContent.fSetRowView(cDecorationsView,
+                         new tDataTableViewBase(mContent.fKeptTableSlot(cDecorationsTable), 0));
+    mContent.fSetRowView(cMultiplayerCustomizeView,
+                         new tDataTableViewBase(mContent.fKeptTableSlot(cMultiplayerCustomizeTable), 0));
 
     // The session's table sets.
     tGameAppSessionData& session = *mSessionData;
-    session.mUnitTables.fSetFile(mKeptTables[cUnitsSharedTable]);
-    fRequest(mKeptTables[cVehiclesDefaultTable], fTableId("datatables\\vehiclesdefault.tab"),
+    session.mUnitTables.fSetFile(mContent.fKeptTableSlot(cUnitsSharedTable));
+    fRequest(mContent.fKeptTableSlot(cVehiclesDefaultTable), fTableId("datatables\\vehiclesdefault.tab"),
              tMode::cListWait);
-    mVehicleTables.fPushBack(tVehicleTable{tStringPtr("DEFAULT"), mKeptTables[cVehiclesDefaultTable]});
-    fRequest(mKeptTables[cFocusItemsTable], fTableId("datatables\\focusitems.tab"), tMode::cListWait);
-    session.mFocusItemTables = mKeptTables[cFocusItemsTable];
-    session.mGeneratorTables = mKeptTables[cGeneratorsTable];
-    session.mTracerTables = mKeptTables[cTracersTable];
-    session.mCargoTables = mKeptTables[cCargoTable];
+    mContent.fAddVehicleTable(tStringPtr("DEFAULT"), mContent.fKeptTableSlot(cVehiclesDefaultTable));
+    fRequest(mContent.fKeptTableSlot(cFocusItemsTable), fTableId("datatables\\focusitems.tab"),
+             tMode::cListWait);
+    session.mFocusItemTables = mContent.fKeptTableSlot(cFocusItemsTable);
+    session.mGeneratorTables = mContent.fKeptTableSlot(cGeneratorsTable);
+    session.mTracerTables = mContent.fKeptTableSlot(cTracersTable);
+    session.mCargoTables = mContent.fKeptTableSlot(cCargoTable);
     fRebuildTracerRecords();
-    fRequest(mKeptTables[cCharacterPropsTable], fTableId("datatables\\characterprops.tab"), tMode::cListWait);
-    session.mCharacterPropTables = mKeptTables[cCharacterPropsTable];
+    fRequest(mContent.fKeptTableSlot(cCharacterPropsTable), fTableId("datatables\\characterprops.tab"),
+             tMode::cListWait);
+    session.mCharacterPropTables = mContent.fKeptTableSlot(cCharacterPropsTable);
     fRequest(unkept, fScript("dlc_imports.nut"), tMode::cList);
-    fRequest(mKeptTables[cEffectsMapTable], fTableId("datatables\\effectsmap.tab"), tMode::cDepotWait);
-    fRequest(mKeptTables[cEffectsTable], fTableId("datatables\\effects.tab"), tMode::cDepotWait);
-    fSetupGameEffects(mKeptTables[cEffectsTable], mKeptTables[cEffectsMapTable]);
-    fRequest(mKeptTables[cHerosTable], fTableId("datatables\\heros.tab"), tMode::cDepotWait);
+    fRequest(mContent.fKeptTableSlot(cEffectsMapTable), fTableId("datatables\\effectsmap.tab"),
+             tMode::cDepotWait);
+    fRequest(mContent.fKeptTableSlot(cEffectsTable), fTableId("datatables\\effects.tab"), tMode::cDepotWait);
+    fSetupGameEffects(mContent.fKeptTableSlot(cEffectsTable), mContent.fKeptTableSlot(cEffectsMapTable));
+    fRequest(mContent.fKeptTableSlot(cHerosTable), fTableId("datatables\\heros.tab"), tMode::cDepotWait);
     fSharePlayerTables();
 
     for (u32 index = 0; index < std::size(cUiScripts); ++index)
     {
         // A script asked for again is the same resource.
-        fRequest(mUiScripts[index + 2], fScript(cUiScripts[index]), tMode::cList);
+        fRequest(mContent.fUiScriptSlot(index + 2), fScript(cUiScripts[index]), tMode::cList);
     }
     fRequest(unkept, fScript("preload\\always.nut"), tMode::cList);
     if (gPermaHeroBot)
@@ -285,15 +267,15 @@ void tGameApp::fPreload()
 
     for (u32 index = 0; index < std::size(cSingleFiles); ++index)
     {
-        fRequest(mSingleFiles[index],
+        fRequest(mContent.fSingleFileSlot(index),
                  fCompiledResourceId(cSingleFiles[index].mType, tFilePathPtr(cSingleFiles[index].mPath)),
                  tMode::cList);
     }
-    fRequest(mSingleFiles[cSingleFileCount - 1],
+    fRequest(mContent.fSingleFileSlot(cSingleFileCount - 1),
              fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, fWheelDustSmallPath()), tMode::cList);
 
     fRebuildDebrisRecords();
-    fRequest(mKeptTables[cWeaponsTable], fTableId("datatables\\weapons.tab"), tMode::cDepotQuery);
+    fRequest(mContent.fKeptTableSlot(cWeaponsTable), fTableId("datatables\\weapons.tab"), tMode::cDepotQuery);
     fPreloadWeapons();
 
     if (gPermaCharacterProps)
@@ -329,8 +311,8 @@ void tGameApp::fPreload()
         fRebuildStore();
     }
 
-    fRequest(mKeptTables[cMessagesTable], fTableId("datatables\\messages.tab"), tMode::cListWait);
-    if (const tResourcePtr& credits = mKeptTables[cCreditsTable])
+    fRequest(mContent.fKeptTableSlot(cMessagesTable), fTableId("datatables\\messages.tab"), tMode::cListWait);
+    if (const tResourcePtr& credits = mContent.fKeptTableSlot(cCreditsTable))
     {
         // The credits screen reads the table as soon as it is loaded.
         tCreditsTable::fInstance().fPublish(credits);
@@ -339,17 +321,6 @@ void tGameApp::fPreload()
     {
         const std::string path = std::string("gui\\textures\\mappreview\\icons_all\\") + icon;
         fRequest(unkept, fResourceIdFromPath(tFilePathPtr(path.c_str())), tMode::cListWait);
-    }
-}
-
-void tGameApp::fPermanentFolders(tPathArray& out)
-{
-    for (const tPermanentFolder& folder : gPermanentFolders)
-    {
-        if (folder.mSwitch)
-        {
-            out.fPushBack(tFilePathPtr(folder.mFolder));
-        }
     }
 }
 
@@ -371,25 +342,5 @@ void tGameApp::fLoadPermanentFolders()
             fAddResource(added, id, false);
         },
         folders);
-}
-} // namespace Gav
-
-namespace Gav
-{
-Ekr::tResourcePtr tGameApp::fVehicleTable(const Ekr::tStringPtr& key) const
-{
-    for (const tVehicleTable& table : mVehicleTables)
-    {
-        if (table.mKey == key)
-        {
-            return table.mTable;
-        }
-    }
-    return {};
-}
-
-Ekr::tFilePathPtr tGameApp::fWheelDustSmallPath()
-{
-    return Ekr::tFilePathPtr("effects\\entities\\vehicles\\wheel_dust_small.ekrml");
 }
 } // namespace Gav

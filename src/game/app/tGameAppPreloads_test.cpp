@@ -3,6 +3,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
 #include <gtest/gtest.h>
@@ -114,10 +115,10 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), 1);
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("c")), -1);
     // The descriptors' tracer files are the tracer rows' textures.
-    ASSERT_TRUE(weapons.fFileSources().mTracerTexture && weapons.fFileSources().mEffectFiles);
-    EXPECT_EQ(weapons.fFileSources().mTracerTexture(1), tFilePathPtr("fx/tracer_b.png"));
-    EXPECT_TRUE(weapons.fFileSources().mTracerTexture(0).fNull());
-    EXPECT_TRUE(weapons.fFileSources().mTracerTexture(9).fNull()) << "no such row";
+    ASSERT_TRUE(tWeaponServices::fIsInstalled());
+    EXPECT_EQ(tWeaponServices::fGet().fTracerTexture(1), tFilePathPtr("fx/tracer_b.png"));
+    EXPECT_TRUE(tWeaponServices::fGet().fTracerTexture(0).fNull());
+    EXPECT_TRUE(tWeaponServices::fGet().fTracerTexture(9).fNull()) << "no such row";
     ASSERT_NE(mApp.fVehicleTable(tStringPtr("DEFAULT")), nullptr);
     EXPECT_EQ(mApp.fVehicleTable(tStringPtr("DEFAULT")),
               mApp.fKeptTableResource(tGameApp::cVehiclesDefaultTable));

@@ -292,13 +292,20 @@ private:
     tGameApp& mApp;
 };
 
-// A file an upgrade row or a script override names joins the resource list.
+// A file an upgrade row or a script override names joins the resource list, as do the files
+// of a descriptor; tracer names and textures come from the session's tracer table and its
+// records, effect files from the game effects.
 class tGameWeaponServices final : public tWeaponServices
 {
 public:
     explicit tGameWeaponServices(tGameApp& app) noexcept : mApp(app) {}
 
     void fPreloadUpgradeFile(const Ekr::tFilePathPtr& path) override;
+    void fPreloadFile(const Ekr::tFilePathPtr& path, bool scene) override;
+    Ekr::s32 fTracerIndex(const Ekr::tStringPtr& name) override;
+    Ekr::tFilePathPtr fTracerTexture(Ekr::u16 tracerType) override;
+    void fEffectFiles(const Ekr::tStringPtr& effect,
+                      const std::function<void(const Ekr::tFilePathPtr&)>& visitor) override;
 
 private:
     tGameApp& mApp;

@@ -64,7 +64,7 @@ bool fNoSessionAt(tGameAppSession*, s32)
     return false;
 }
 
-void fNothing(tGameAppSession*) {}
+void fNoAction(tGameAppSession*) {}
 
 void fNothingWith(tGameAppSession*, const tScriptObject&) {}
 
@@ -134,14 +134,14 @@ void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
         .fFunc("BeginGameSearch", &fNoSearch)
         .fFunc("FirstJoinableSession", &fNoCount)
         .fFunc("JoinRemoteSessionFromSearchIndex", &fNoSessionAt)
-        .fFunc("CancelGameSearch", &fNothing)
+        .fFunc("CancelGameSearch", &fNoAction)
         .fFunc("StartQuickMatchMap", &fNothingWith3)
         .fFunc("StartMap", &fNothingWith3)
-        .fFunc("RestartMap", &fNothing)
-        .fFunc("StartNextMap", &fNothing)
+        .fFunc("RestartMap", &fNoAction)
+        .fFunc("StartNextMap", &fNoAction)
         .fFunc("LocalUser", &fNoUser)
         .fFunc("RemoteUser", &fNoUser)
-        .fFunc("FlushLeaderboards", &fNothing)
+        .fFunc("FlushLeaderboards", &fNoAction)
         .fFunc("AddLocalUserToSession", &fNothingWith)
         .fFunc("AddLocalZombieToSession", &fNothingWith)
         .fFunc("RemoveLocalUserFromSession", &fNothingWith)
@@ -153,7 +153,7 @@ void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
         .fFunc("LEADERBOARD_MINIGAME_SCORE_ID", &fMinigameScoreId)
         .fFunc("HostPlayer", &fHostPlayer)
         .fFunc("ClientPlayer", &fClientPlayer)
-        .fFunc("WriteLossForOtherPlayer", &fNothing);
+        .fFunc("WriteLossForOtherPlayer", &fNoAction);
     vm.fRootTable().fBind("GameAppSession", binder);
     vm.fConstTable()
         .fSetInt("FRONTEND_LOAD_BEHAVIOR_DESTROY_SESSION", static_cast<s32>(cFrontEndLoadDestroySession))

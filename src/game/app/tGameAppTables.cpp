@@ -33,21 +33,7 @@ using namespace Ekr;
 namespace
 {
 tDevVarBool gTracersApplyTable("Gameplay_Tracers_ApplyTable", false);
-tDevVarBool gDebrisApplyTable("Gameplay_Debris_ApplyTable", false);
 tDevVarBool gPermaTracers("Resources_Perma_Tracers", true);
-
-const lip::tDataTableFile* fTableFileOf(const tResourcePtr& resource)
-{
-    if (!resource)
-    {
-        return nullptr;
-    }
-    if (resource->fIsLoading())
-    {
-        resource->fBlockUntilLoaded();
-    }
-    return resource->fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
-}
 
 const lip::tDataTable* fFirstTable(const lip::tDataTableFile* file)
 {
@@ -75,19 +61,6 @@ tLocalizedString fLocText(const char* id)
     return tLocMgr::fInstance().fLocString(tStringPtr(id));
 }
 } // namespace
-
-const lip::tDataTableFile* tGameApp::fKeptTable(u32 index) const
-{
-    return index < cKeptTableCount ? fTableFileOf(mKeptTables[index]) : nullptr;
-}
-
-void tGameApp::fSetKeptTable(u32 index, const tResourcePtr& resource)
-{
-    if (index < cKeptTableCount)
-    {
-        mKeptTables[index] = resource;
-    }
-}
 
 // Units ------------------------------------------------------------------------------------------
 
@@ -152,7 +125,7 @@ tLocalizedString tGameApp::fUnitPurchaseText(const tStringPtr& unitId, const tSt
 void tGameApp::fRebuildTracerRecords()
 {
     mTracerTable.fSetCount(0);
-    const lip::tDataTableFile* file = fTableFileOf(mSessionData->mTracerTables);
+    const lip::tDataTableFile* file = tGameAppContent::fTableFileOf(mSessionData->mTracerTables);
     const lip::tDataTable* table = fFirstTable(file);
     if (table == nullptr)
     {
@@ -195,105 +168,27 @@ const tTracerRecord* tGameApp::fTracerRecord(u32 index)
     return index < mTracerTable.fCount() ? mTracerTable[index].fGetRawPtr() : nullptr;
 }
 
-void tGameApp::fRebuildDebrisRecords()
-{
-    const lip::tDataTable* table = fFirstTable(fKeptTable(cBreakablesTable));
-    for (u32 index = 0; index < cDebrisRecordCount; ++index)
-    {
-        mDebrisRecords[index] = tDebrisRecord();
-        if (table != nullptr)
-        {
-            mDebrisRecords[index].fFill(*table, index);
-        }
-    }
-}
-
-const tDebrisRecord* tGameApp::fDebrisRecord(u32 index)
-{
-    if (gDebrisApplyTable)
-    {
-        fRebuildDebrisRecords();
-    }
-    return index < cDebrisRecordCount ? &mDebrisRecords[index] : nullptr;
-}
-
-f32 tGameApp::fComboValue(u32 index) const
-{
-    const lip::tDataTable* table = fFirstTable(fKeptTable(cComboEnumValuesTable));
-    return table != nullptr ? table->fReadFloat(static_cast<s32>(index), 0) : 0.0f;
-}
-
 void tGameApp::fSetUnitUpgradeProgressionTable(const tFilePathPtr& path)
 {
     const tResourceId id = fCompiledResourceId(Rtti::FixedId::tDataTableFile, path);
-    mKeptTables[cUpgradeProgressionTable] = id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr();
+    mContent.fSetKeptTable(cUpgradeProgressionTable,
+                           id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr());
 }
 
 void tGameApp::fPreloadWeapons()
 {
     tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
-    // Tracer names in weapon rows name rows of the session's tracer table.
-    weapons.fSetTracerLookup(
-        [this](const tStringPtr& name) -> s32
-        {
-            const lip::tDataTable* tracers = fFirstTable(fTableFileOf(mSessionData->mTracerTables));
-            return tracers != nullptr ? tracers->fRowIndex(name) : -1;
-        });
-    // Under WeaponStation_PermaResources the descriptors' files join the resource list.
-    weapons.fSetPreloadFile(
-        [this](const tFilePathPtr& path, bool scene)
-        {
-            tResourcePtr unkept;
-            fAddResource(unkept,
-                         fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
-                         false);
-        });
-    // The tracers' textures and the game effects' scenes of the descriptors.
-    tWeaponDescTable::tFileSources sources;
-    sources.mTracerTexture = [this](u16 type)
-    {
-        const tTracerRecord* record = fTracerRecord(type);
-        return record != nullptr ? record->mTexturePath : tFilePathPtr();
-    };
-    sources.mEffectFiles = [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& visitor)
-    { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor); };
-    weapons.fSetFileSources(std::move(sources));
-    // A file an upgrade row or a script override names joins the resource list.
+    // Tracer names and textures, the descriptors' files under WeaponStation_PermaResources, the
+    // game effects' scenes and the files an upgrade row or a script override names.
     mServices->fInstallWeaponServices();
     // A root without the weapons table gives no descriptors: every look-up answers null.
-    weapons.fLoad(mKeptTables[cWeaponsTable]);
-}
-
-tResourceId tGameApp::fOverrideResourceId(const tFilePathPtr& path)
-{
-    // Scenes and textures by their extension, in their compiled form; any other file as named.
-    const std::string_view text = path.fView();
-    const auto fEndsWith = [text](std::string_view end)
-    { return text.size() >= end.size() && text.substr(text.size() - end.size()) == end; };
-    for (const std::string_view scene : {".ekrml", ".ekrb", ".mshml", ".mshb"})
-    {
-        if (fEndsWith(scene))
-        {
-            return fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, path);
-        }
-    }
-    for (const std::string_view texture : {".png", ".tga", ".bmp", ".dds", ".tatml", ".texb"})
-    {
-        if (fEndsWith(texture))
-        {
-            return fCompiledResourceId(Rtti::FixedId::tTextureFile, path);
-        }
-    }
-    return fResourceIdFromPath(path);
+    weapons.fLoad(mContent.fKeptTableResource(cWeaponsTable));
 }
 
 void tGameApp::fReleaseWeapons()
 {
     tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
     weapons.fLoad(tResourcePtr());
-    weapons.fSetTracerLookup(nullptr);
-    weapons.fSetPreloadFile(nullptr);
-    weapons.fSetFileSources({});
     mServices->fRemoveWeaponServices();
 }
 
@@ -317,7 +212,7 @@ bool tGameApp::fReloadChangedTables()
     {
         fReload(table);
     }
-    for (const tResourcePtr& table : mKeptTables)
+    for (const tResourcePtr& table : mContent.fKeptTables())
     {
         fReload(table);
     }
@@ -339,7 +234,7 @@ bool tGameApp::fReloadChangedTables()
 void tGameApp::fSharePlayerTables()
 {
     // The statistics table loads in the background: it is left alone until it has loaded.
-    const tResourcePtr& stats = mKeptTables[cSessionStatsTable];
+    const tResourcePtr& stats = mContent.fKeptTableResource(cSessionStatsTable);
     const lip::tDataTableFile* statsFile =
         stats && stats->fIsLoaded() ? stats->fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile)
                                     : nullptr;
@@ -350,7 +245,7 @@ void tGameApp::fSharePlayerTables()
         mSharedSessionStats = statsTable;
         tGameSessionStats::fSetSessionStatsTable(statsTable != nullptr ? stats : tResourcePtr(), statsTable);
     }
-    const tResourcePtr& heroes = mKeptTables[cHerosTable];
+    const tResourcePtr& heroes = mContent.fKeptTableResource(cHerosTable);
     const lip::tDataTable* heroTable =
         heroes && heroes->fIsLoaded() ? fFirstTable(fKeptTable(cHerosTable)) : nullptr;
     if (heroTable != mSharedHeroTable)
@@ -432,5 +327,34 @@ void tGameWeaponServices::fPreloadUpgradeFile(const tFilePathPtr& path)
 {
     tResourcePtr unkept;
     mApp.fAddResource(unkept, mApp.fOverrideResourceId(path), false);
+}
+
+void tGameWeaponServices::fPreloadFile(const tFilePathPtr& path, bool scene)
+{
+    tResourcePtr unkept;
+    mApp.fAddResource(
+        unkept,
+        mApp.fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
+        false);
+}
+
+s32 tGameWeaponServices::fTracerIndex(const tStringPtr& name)
+{
+    // Tracer names in weapon rows name rows of the session's tracer table.
+    const lip::tDataTable* tracers =
+        fFirstTable(tGameAppContent::fTableFileOf(mApp.fSessionData().mTracerTables));
+    return tracers != nullptr ? tracers->fRowIndex(name) : -1;
+}
+
+tFilePathPtr tGameWeaponServices::fTracerTexture(u16 tracerType)
+{
+    const tTracerRecord* record = mApp.fTracerRecord(tracerType);
+    return record != nullptr ? record->mTexturePath : tFilePathPtr();
+}
+
+void tGameWeaponServices::fEffectFiles(const tStringPtr& effect,
+                                       const std::function<void(const tFilePathPtr&)>& visitor)
+{
+    Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor);
 }
 } // namespace Gav

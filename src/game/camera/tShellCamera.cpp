@@ -71,15 +71,12 @@ bool tShellCamera::fRemoveAll(tCameraControllerStack& stack)
 }
 
 tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::tLogic* const* shells,
-                           u32 count, tShellCameraWeapon weapon)
+                           u32 count, tShellCameraWeaponPtr weapon)
     : tUseUnitCamera(viewport, player), mWeapon(std::move(weapon)), mDeathTimer(gDeathTimer.mValue)
 {
-    mLeanRateStart = mWeapon.mPresent ? mWeapon.mLeanRateStart : 0.01f;
-    mLeanRateEnd = mWeapon.mPresent ? mWeapon.mLeanRateEnd : 0.25f;
-    if (!mWeapon.mPresent)
-    {
-        mWeapon.mLerp = 0.2f;
-    }
+    mLeanRateStart = mWeapon ? mWeapon->mLeanRateStart : 0.01f;
+    mLeanRateEnd = mWeapon ? mWeapon->mLeanRateEnd : 0.25f;
+    mLerp = mWeapon ? mWeapon->mLerp : 0.2f;
     for (u32 i = 0; i < count; ++i)
     {
         if (shells[i] != nullptr)
@@ -108,15 +105,15 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
     {
         rts->mReactivateFlags |= tRTSCamera::cKeepPlacement;
     }
-    if (mWeapon.mShowHud)
+    if (mWeapon && mWeapon->fHasHud())
     {
         const Ekr::tLogic* const followed = mFollowed.fGet();
-        mWeapon.mShowHud(true, followed != nullptr ? followed->fOwnerEntity() : nullptr, false);
+        mWeapon->fShowHud(true, followed != nullptr ? followed->fOwnerEntity() : nullptr, false);
         mOverlayShown = true;
     }
-    if (mWeapon.mScreenNotification)
+    if (mWeapon)
     {
-        mWeapon.mScreenNotification(false);
+        mWeapon->fScreenNotification(false);
     }
 }
 
@@ -163,9 +160,9 @@ void tShellCamera::fRemoveShell(Ekr::tLogic* shell)
             mBurstFrames.fPushBack(shell->fOwnerEntity()->fGetMatrix());
         }
         mShells.fEraseOrdered(i);
-        if (mShells.fCount() == 0 && mOverlayShown && mWeapon.mShowHud)
+        if (mShells.fCount() == 0 && mOverlayShown && mWeapon && mWeapon->fHasHud())
         {
-            mWeapon.mShowHud(false, shell->fOwnerEntity(), true);
+            mWeapon->fShowHud(false, shell->fOwnerEntity(), true);
         }
         return;
     }
@@ -310,7 +307,7 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
         }
     }
 
-    mSmoothed = Ekr::Gfx::tTripod::fBlendAroundLookAt(mSmoothed, tripod, mWeapon.mLerp);
+    mSmoothed = Ekr::Gfx::tTripod::fBlendAroundLookAt(mSmoothed, tripod, mLerp);
     return mSmoothed;
 }
 
@@ -320,7 +317,7 @@ bool tShellCamera::fKeepsGoing() const
     {
         return false;
     }
-    return !mWeapon.mPresent || !mWeapon.mKeepsCamera || mWeapon.mKeepsCamera();
+    return !mWeapon || mWeapon->fKeepsCamera();
 }
 
 void tShellCamera::fOnTick(f32 dt)
@@ -376,19 +373,16 @@ void tShellCamera::fOnRemoved()
     {
         rts->mReactivateFlags &= static_cast<Ekr::u8>(~tRTSCamera::cKeepPlacement);
     }
-    if (mOverlayShown && mWeapon.mShowHud)
+    if (mOverlayShown && mWeapon && mWeapon->fHasHud())
     {
-        mWeapon.mShowHud(false, nullptr, false);
+        mWeapon->fShowHud(false, nullptr, false);
     }
     mOverlayShown = false;
     services.fFilmExposure(fPlayer(), 1.0f);
-    if (mWeapon.mOnEnded)
+    if (mWeapon)
     {
-        mWeapon.mOnEnded();
-    }
-    if (mWeapon.mScreenNotification)
-    {
-        mWeapon.mScreenNotification(true);
+        mWeapon->fOnEnded();
+        mWeapon->fScreenNotification(true);
     }
 }
 } // namespace Gav

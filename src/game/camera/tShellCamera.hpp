@@ -9,11 +9,10 @@
 // values and its trigger. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
-
-#include <functional>
 
 namespace Ekr
 {
@@ -26,27 +25,31 @@ namespace Gav
 class tCameraControllerStack;
 class tShellCamera;
 
-// What the firing weapon lends the camera; without one (mPresent false) the defaults hold and
-// nothing but the death timer ends the camera.
-struct tShellCameraWeapon
+// What the firing weapon lends the camera, kept by the camera while it lives; without one the
+// defaults hold and nothing but the death timer ends the camera.
+class tShellCameraWeapon : public Ekr::tRefCounter
 {
-    bool mPresent = false;
+public:
     // The blend of the shown view towards the shells per tick.
     Ekr::f32 mLerp = 0.2f;
     // The lean rates at the start and at the end of the ramp.
     Ekr::f32 mLeanRateStart = 0.01f;
     Ekr::f32 mLeanRateEnd = 0.25f;
+
     // True while the camera may go on (the trigger held, or a weapon that needs none).
-    std::function<bool()> mKeepsCamera;
+    virtual bool fKeepsCamera() { return true; }
     // Told once when the camera ends.
-    std::function<void()> mOnEnded;
+    virtual void fOnEnded() {}
+    // Whether the weapon has a HUD with a shell-camera view, which fShowHud enters and leaves.
+    virtual bool fHasHud() const { return false; }
     // The weapon HUD's shell-camera view: entered (on) with the followed shell as the camera
     // starts; left (off) when the last shell is gone, the shell-camera screen effect kept, and
-    // as the camera ends, the normal effect back. Empty for a weapon without a HUD.
-    std::function<void(bool on, Ekr::tEntity* shell, bool keepEffect)> mShowHud;
+    // as the camera ends, the normal effect back.
+    virtual void fShowHud(bool /*on*/, Ekr::tEntity* /*shell*/, bool /*keepEffect*/) {}
     // The player's screen notification: hidden as the camera starts, shown again as it ends.
-    std::function<void(bool visible)> mScreenNotification;
+    virtual void fScreenNotification(bool /*visible*/) {}
 };
+using tShellCameraWeaponPtr = Ekr::tRefCounterPtr<tShellCameraWeapon>;
 
 class tShellCamera : public tUseUnitCamera
 {
@@ -57,7 +60,7 @@ public:
 
     // Follows the shells (logics); the last one's attach point places the eye.
     tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::tLogic* const* shells,
-                 Ekr::u32 count, tShellCameraWeapon weapon = {});
+                 Ekr::u32 count, tShellCameraWeaponPtr weapon = {});
     ~tShellCamera() override;
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
@@ -105,7 +108,9 @@ private:
     Ekr::tEntityWeakPtr mFollowed;
     Ekr::Gfx::tTripod mTripod;
     Ekr::Gfx::tTripod mSmoothed;
-    tShellCameraWeapon mWeapon;
+    tShellCameraWeaponPtr mWeapon;
+    // The blend of the shown view towards the shells per tick.
+    Ekr::f32 mLerp = 0.2f;
     Ekr::Math::tMat3f mFollowOffset = Ekr::Math::tMat3f::cIdentity;
     Ekr::f32 mLean = 0.0f;
     Ekr::f32 mLeanRateStart = 0.0f;

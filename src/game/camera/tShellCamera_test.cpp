@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace Gav
@@ -40,10 +41,28 @@ struct tShell
     ~tShell() { mLogic->fSetOwnerEntity(nullptr); }
 };
 
+// A weapon whose trigger and end of the camera are the test's.
+class tLentWeapon final : public tShellCameraWeapon
+{
+public:
+    std::function<bool()> mKeepsCamera;
+    std::function<void()> mOnEnded;
+
+    bool fKeepsCamera() override { return !mKeepsCamera || mKeepsCamera(); }
+    void fOnEnded() override
+    {
+        if (mOnEnded)
+        {
+            mOnEnded();
+        }
+    }
+};
+
 class ShellCamera : public ::testing::Test
 {
 protected:
-    Ekr::tRefCounterPtr<tShellCamera> fMake(std::vector<const tShell*> shells, tShellCameraWeapon weapon = {})
+    Ekr::tRefCounterPtr<tShellCamera> fMake(std::vector<const tShell*> shells,
+                                            tShellCameraWeaponPtr weapon = {})
     {
         std::vector<const Ekr::tLogic*> logics;
         for (const tShell* shell : shells)
@@ -213,10 +232,9 @@ TEST_F(ShellCamera, TheDeathFlashRunsThenTheCameraEnds)
         }
     };
     int ended = 0;
-    tShellCameraWeapon weapon;
-    weapon.mPresent = true;
-    weapon.mOnEnded = [&ended] { ++ended; };
-    const Ekr::tRefCounterPtr<tShellCamera> camera = fMake({}, weapon);
+    const Ekr::tRefCounterPtr<tLentWeapon> weapon(new tLentWeapon);
+    weapon->mOnEnded = [&ended] { ++ended; };
+    const Ekr::tRefCounterPtr<tShellCamera> camera = fMake({}, tShellCameraWeaponPtr(weapon.fGetRawPtr()));
     camera->fOnTick(0.5f);
     camera->fOnTick(0.5f);
     camera->fOnTick(0.5f);
@@ -245,12 +263,12 @@ TEST_F(ShellCamera, ReleasingTheTriggerEndsTheCamera)
     const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));
     bool held = true;
     int ended = 0;
-    tShellCameraWeapon weapon;
-    weapon.mPresent = true;
-    weapon.mKeepsCamera = [&held] { return held; };
-    weapon.mOnEnded = [&ended] { ++ended; };
+    const Ekr::tRefCounterPtr<tLentWeapon> weapon(new tLentWeapon);
+    weapon->mKeepsCamera = [&held] { return held; };
+    weapon->mOnEnded = [&ended] { ++ended; };
     tCameraControllerStack stack;
-    const Ekr::tRefCounterPtr<tShellCamera> camera = fMake({&shell}, weapon);
+    const Ekr::tRefCounterPtr<tShellCamera> camera =
+        fMake({&shell}, tShellCameraWeaponPtr(weapon.fGetRawPtr()));
     stack.fPush(camera.fGetRawPtr());
     stack.fTick(0.1f);
     EXPECT_EQ(stack.fCount(), 1u);

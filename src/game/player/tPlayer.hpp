@@ -73,7 +73,7 @@ class tPlayer;
 class tPlayerBot;
 class tPlayerOnline;
 class tShellCamera;
-struct tShellCameraWeapon;
+class tShellCameraWeapon;
 struct tFloatingText;
 struct tTableProgressItem;
 
@@ -533,7 +533,7 @@ public:
     // Rides behind the shells (logics) with what the firing weapon lends; the camera pushed,
     // null without a user or viewport.
     tShellCamera* fPushShellCamera(const Ekr::tLogic* const* shells, Ekr::u32 count = 0,
-                                   const tShellCameraWeapon* weapon = nullptr);
+                                   tShellCameraWeapon* weapon = nullptr);
     // Flies the view from the current camera to the pose over the time.
     void fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration = 5.0f);
     // A local player's viewport camera at the transform, with the RTS lens.

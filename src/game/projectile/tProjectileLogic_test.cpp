@@ -494,7 +494,7 @@ TEST_F(ProjectileInALevel, TheHallwayRocketMayLeaveTheBoxOnlyOnTheHallwaySide)
 {
     for (const f32 z : {600.0f, -600.0f})
     {
-        tHallwayRocketLogic* rocket = new tHallwayRocketLogic(tHallwayLevel());
+        tHallwayRocketLogic* rocket = new tHallwayRocketLogic(tHallwayLevelPtr());
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(tVec3f(0.0f, 0.0f, z));
         rocket->fSetForceFired(true);

@@ -61,49 +61,63 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
 }
 } // namespace
 
-tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player)
+tReplayHandler::tReplayHandler(tPlayer& player) : mPlayer(&player) {}
+tReplayHandler::~tReplayHandler() = default;
+tReplayHandler::tReplayHandler(const tReplayHandler& other) = default;
+
+bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
 {
-    const tPlayerPtr replayed(&player);
-    tNetBuildActionSync::tHandler handler;
-    handler.mPlaceTurret = [replayed](const tNetPlaceTurretPayload& payload)
-    { fPlaceTurret(*replayed, payload); };
-    handler.mSellTurret = [](const tPositionKey& key)
+    Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload);
+    return true;
+}
+
+bool tReplayHandler::fSellTurret(const tPositionKey& key) const
+{
+    if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
-        if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
-        {
-            turret->fOwnerEntity()->fDelete();
-        }
-    };
-    handler.mUpgradeTurret = [replayed](const tPositionKey& key, s32 track)
+        turret->fOwnerEntity()->fDelete();
+    }
+    return true;
+}
+
+bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
+{
+    if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
     {
-        if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
-        {
-            turret->fSetOwnerPlayer(replayed.fGetRawPtr());
-            turret->fBeginUpgrade(replayed.fGetRawPtr(), track);
-        }
-    };
-    // A missing turret is skipped, not refused: only a refusal ends the use again.
-    handler.mUseUnit = [replayed](const tPositionKey& key)
+        turret->fSetOwnerPlayer(mPlayer.fGetRawPtr());
+        turret->fBeginUpgrade(mPlayer.fGetRawPtr(), track);
+    }
+    return true;
+}
+
+// A missing turret is skipped, not refused: only a refusal ends the use again.
+tNetBuildActionSync::tHandler::tUse tReplayHandler::fUseUnit(const tPositionKey& key) const
+{
+    tTurretLogic* turret = fTurretAt(key);
+    return turret == nullptr || turret->fTryToUse(mPlayer.fGetRawPtr()) ? tUse::cUsed : tUse::cRefused;
+}
+
+bool tReplayHandler::fEndUse(const tPositionKey& key) const
+{
+    if (tTurretLogic* turret = fTurretAt(key))
     {
-        tTurretLogic* turret = fTurretAt(key);
-        return turret == nullptr || turret->fTryToUse(replayed.fGetRawPtr());
-    };
-    handler.mEndUse = [replayed](const tPositionKey& key)
+        turret->fEndUse(mPlayer.fGetRawPtr());
+    }
+    return true;
+}
+
+bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
+{
+    if (tTurretLogic* turret = fTurretAt(key))
     {
-        if (tTurretLogic* turret = fTurretAt(key))
-        {
-            turret->fEndUse(replayed.fGetRawPtr());
-        }
-    };
-    handler.mRepairTurret = [](const tPositionKey& key)
-    {
-        if (tTurretLogic* turret = fTurretAt(key))
-        {
-            turret->fRepairEffects();
-            tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false,
-                                                   turret->fUnitId());
-        }
-    };
-    return handler;
+        turret->fRepairEffects();
+        tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false, turret->fUnitId());
+    }
+    return true;
+}
+
+tReplayHandler fReplayHandler(tPlayer& player)
+{
+    return tReplayHandler(player);
 }
 } // namespace Gav::TurretBuildActions

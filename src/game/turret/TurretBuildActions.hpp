@@ -27,6 +27,24 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // upgrade for the player, a use lets the player try to use the turret (false when he could not,
 // which ends the use again), an end of use ends his use, a repair runs the turret's repair
 // effects and tutorial event 5. A record whose site or turret is not found is skipped.
-tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player);
+class tReplayHandler final : public tNetBuildActionSync::tHandler
+{
+public:
+    explicit tReplayHandler(tPlayer& player);
+    ~tReplayHandler() override;
+    tReplayHandler(const tReplayHandler& other);
+    tReplayHandler& operator=(const tReplayHandler&) = delete;
+
+    bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override;
+    bool fSellTurret(const tPositionKey& site) const override;
+    bool fUpgradeTurret(const tPositionKey& site, Ekr::s32 track) const override;
+    tUse fUseUnit(const tPositionKey& site) const override;
+    bool fEndUse(const tPositionKey& site) const override;
+    bool fRepairTurret(const tPositionKey& site) const override;
+
+private:
+    Ekr::tRefCounterPtr<tPlayer> mPlayer;
+};
+tReplayHandler fReplayHandler(tPlayer& player);
 } // namespace TurretBuildActions
 } // namespace Gav

@@ -335,21 +335,21 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
     mPlayer->fSetActionNode(node);
     mPlayer->fSetMoney(300);
-    const tNetBuildActionSync::tHandler replay = TurretBuildActions::fReplayHandler(*mPlayer);
+    const TurretBuildActions::tReplayHandler replay = TurretBuildActions::fReplayHandler(*mPlayer);
     tNetPlaceTurretPayload payload;
     payload.mKey = {12, -4};
     payload.mTransform.fSetTranslation(tVec3f(12.5f, 0.25f, -4.75f));
     payload.mSelectionIndex = 2;
-    replay.mPlaceTurret(payload);
+    replay.fPlaceTurret(payload);
     payload.mSelectionIndex = 1;
-    TurretBuildActions::fReplayHandler(*mOther).mPlaceTurret(payload);
+    TurretBuildActions::fReplayHandler(*mOther).fPlaceTurret(payload);
     payload.mKey = {12, -5};
-    replay.mPlaceTurret(payload);
+    replay.fPlaceTurret(payload);
     EXPECT_EQ(fTurretOn(*platform), nullptr);
     EXPECT_EQ(mSpawns.size(), 0u);
 
     payload.mKey = {12, -4};
-    replay.mPlaceTurret(payload);
+    replay.fPlaceTurret(payload);
     tTurretLogic* cannon = fTurretOn(*platform);
     ASSERT_NE(cannon, nullptr);
     EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));

@@ -19,6 +19,7 @@
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 
 #include <algorithm>
@@ -38,9 +39,6 @@ namespace
 // The share of the maximum hit points handed to the hit-point parent, by the entity's
 // DAMAGE_TRANSFER_MULTIPLIER value (its last value, "FIFTY", gives 40).
 constexpr f32 cDamageTransfer[] = {0.1f, 0.5f, 1.0f, 2.0f, 3.0f, 5.0f, 10.0f, 20.0f, 30.0f, 40.0f};
-
-constexpr f32 cPi = 3.14159265f;
-constexpr f32 cTwoPi = 6.2831855f;
 
 // The entries of a comma-separated cell, trimmed; empty entries keep their places.
 tStringArray fSplitList(const tStringPtr& text)
@@ -201,7 +199,7 @@ void tUnitLogic::fApplyRowSettings()
         {
             mRemoveAudioEvent = tStringPtr(audio[2]);
         }
-        mFacingStepAngle = fRowFloat(cColumnFacingStep) * cPi / 180.0f;
+        mFacingStepAngle = fRowFloat(cColumnFacingStep) * Math::cPi / 180.0f;
         const f32 fadeIn = fRowFloat(cColumnFadeIn);
         if (fadeIn != -1.0f)
         {
@@ -494,7 +492,7 @@ void tUnitLogic::fRotateFacing(s32 steps, bool initialise)
 {
     const Math::tVec3f team = fTeamFacing(mTeam);
     tEntity* owner = fOwnerEntity();
-    const f32 step = cTwoPi / static_cast<f32>(mFacingSteps);
+    const f32 step = Math::c2Pi / static_cast<f32>(mFacingSteps);
     if (initialise && mCreationType == cCreationFromLevel && owner != nullptr)
     {
         Math::tVec3f forward = owner->fGetMatrix().fZAxis();
@@ -515,7 +513,7 @@ void tUnitLogic::fRotateFacing(s32 steps, bool initialise)
 
 f32 tUnitLogic::fFacingAngle() const noexcept
 {
-    return cTwoPi / static_cast<f32>(mFacingSteps) * static_cast<f32>(static_cast<s8>(mFacingIndex));
+    return Math::c2Pi / static_cast<f32>(mFacingSteps) * static_cast<f32>(static_cast<s8>(mFacingIndex));
 }
 
 void tUnitLogic::fCancelAllWeaponFire()

@@ -24,6 +24,47 @@ constexpr Ekr::s32 cMuzzleModeNoTrigger = 2;
 constexpr Ekr::s32 cTutorialKind = 0;
 constexpr Ekr::s32 cTutorialShellCamValue = 35;
 constexpr f32 cTutorialShellCamExtra = 5.0f;
+
+// What a weapon lends the shell camera of its volley: its trigger, its end of the camera, its
+// HUD's shell-camera view and the shooter's screen notification.
+class tLentShellCamWeapon final : public tShellCameraWeapon
+{
+public:
+    tLentShellCamWeapon(tWeapon& weapon, tPlayer* player, tWeaponUI* hud)
+        : mWeapon(&weapon), mShooter(player), mHud(hud)
+    {
+    }
+
+    bool fKeepsCamera() override { return mWeapon->fCanShellCam(); }
+    void fOnEnded() override { mWeapon->fClearShellCam(); }
+    bool fHasHud() const override { return mHud != nullptr; }
+    void fShowHud(bool on, Ekr::tEntity* shell, bool keepEffect) override
+    {
+        if (keepEffect)
+        {
+            mHud->fLeaveShellCamView(shell, mShooter.fGet());
+        }
+        else
+        {
+            mHud->fShowShellCam(on, shell, mShooter.fGet());
+        }
+    }
+    void fScreenNotification(bool visible) override
+    {
+        const tPlayer* const who = mShooter.fGet();
+        Gui::tScreenSpaceNotification* const notification =
+            who != nullptr ? who->fScreenNotificationPtr() : nullptr;
+        if (notification != nullptr)
+        {
+            notification->fSetVisible(visible);
+        }
+    }
+
+private:
+    const tWeaponPtr mWeapon;
+    const tPlayerWeakPtr mShooter;
+    const tWeaponUIPtr mHud;
+};
 } // namespace
 
 void tWeapon::fDriveVolley(f32 dt)
@@ -86,44 +127,12 @@ void tWeapon::fUpdateShellCam(f32 dt)
             shells.push_back(shell);
         }
     }
-    tShellCameraWeapon lent;
-    lent.mPresent = true;
-    lent.mLerp = mDesc->mShellCamBlend;
-    lent.mLeanRateStart = mDesc->mShellCamParams.x;
-    lent.mLeanRateEnd = mDesc->mShellCamParams.y;
-    const tWeaponPtr self(this);
-    lent.mKeepsCamera = [self] { return self->fCanShellCam(); };
-    lent.mOnEnded = [self] { self->fClearShellCam(); };
-    {
-        const tPlayerWeakPtr viewer(player);
-        lent.mScreenNotification = [viewer](bool visible)
-        {
-            const tPlayer* const who = viewer.fGet();
-            Gui::tScreenSpaceNotification* const notification =
-                who != nullptr ? who->fScreenNotificationPtr() : nullptr;
-            if (notification != nullptr)
-            {
-                notification->fSetVisible(visible);
-            }
-        };
-    }
-    if (tWeaponUI* const hud = fWeaponUI())
-    {
-        const tWeaponUIPtr held(hud);
-        const tPlayerWeakPtr shooter(player);
-        lent.mShowHud = [held, shooter](bool on, Ekr::tEntity* shell, bool keepEffect)
-        {
-            if (keepEffect)
-            {
-                held->fLeaveShellCamView(shell, shooter.fGet());
-            }
-            else
-            {
-                held->fShowShellCam(on, shell, shooter.fGet());
-            }
-        };
-    }
-    if (player->fPushShellCamera(shells.data(), static_cast<u32>(shells.size()), &lent) != nullptr)
+    const tShellCameraWeaponPtr lent(new tLentShellCamWeapon(*this, player, fWeaponUI()));
+    lent->mLerp = mDesc->mShellCamBlend;
+    lent->mLeanRateStart = mDesc->mShellCamParams.x;
+    lent->mLeanRateEnd = mDesc->mShellCamParams.y;
+    if (player->fPushShellCamera(shells.data(), static_cast<u32>(shells.size()), lent.fGetRawPtr()) !=
+        nullptr)
     {
         mShellCamRequested = 1;
         mShellCamActive = 1;

@@ -64,18 +64,6 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& uni
     }
 }
 
-Ekr::tResourcePtr tGameApp::fUiScriptOf(const Ekr::tFilePathPtr& path) const
-{
-    for (const Ekr::tResourcePtr& script : mUiScripts)
-    {
-        if (script && script->fId().mPath == path)
-        {
-            return script;
-        }
-    }
-    return Ekr::tResourcePtr();
-}
-
 const tUnitTables* tGameUnitServices::fUnitTables()
 {
     return &mApp.fSessionData().mUnitTables;

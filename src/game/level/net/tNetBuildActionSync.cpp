@@ -197,58 +197,36 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
 bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler)
 {
     const tNetActionRecord& payload = *record.mPayload;
-    const auto fRun = [](const std::function<void(const tPositionKey&)>& action, const auto& typed)
-    {
-        if (!action)
-        {
-            return false;
-        }
-        action(typed.mKey);
-        return true;
-    };
     switch (record.mType)
     {
         case 0:
         {
             const auto& place = static_cast<const tNetPlaceTurretPayload&>(payload);
-            if (!handler.mPlaceTurret || !fIsFinite(place.mTransform))
-            {
-                return false;
-            }
-            handler.mPlaceTurret(place);
-            return true;
+            return fIsFinite(place.mTransform) && handler.fPlaceTurret(place);
         }
         case 1:
-            return fRun(handler.mUseBuildSite, static_cast<const tNetUseBuildSitePayload&>(payload));
+            return handler.fUseBuildSite(static_cast<const tNetUseBuildSitePayload&>(payload).mKey);
         case 2:
-            return fRun(handler.mSellTurret, static_cast<const tNetSellTurretPayload&>(payload));
+            return handler.fSellTurret(static_cast<const tNetSellTurretPayload&>(payload).mKey);
         case 3:
         {
-            if (!handler.mUpgradeTurret)
-            {
-                return false;
-            }
             const auto& upgrade = static_cast<const tNetUpgradeTurretPayload&>(payload);
-            handler.mUpgradeTurret(upgrade.mKey, upgrade.mUpgradeIndex);
-            return true;
+            return handler.fUpgradeTurret(upgrade.mKey, upgrade.mUpgradeIndex);
         }
         case 4:
         {
-            if (!handler.mUseUnit)
-            {
-                return false;
-            }
             const tPositionKey key = static_cast<const tNetUseUnitPayload&>(payload).mKey;
-            if (!handler.mUseUnit(key))
+            const tHandler::tUse use = handler.fUseUnit(key);
+            if (use == tHandler::tUse::cRefused)
             {
                 fEndUse(key);
             }
-            return true;
+            return use != tHandler::tUse::cSkipped;
         }
         case 5:
-            return fRun(handler.mEndUse, static_cast<const tNetEndUsePayload&>(payload));
+            return handler.fEndUse(static_cast<const tNetEndUsePayload&>(payload).mKey);
         case 6:
-            return fRun(handler.mRepairTurret, static_cast<const tNetRepairTurretPayload&>(payload));
+            return handler.fRepairTurret(static_cast<const tNetRepairTurretPayload&>(payload).mKey);
         default:
             return false;
     }

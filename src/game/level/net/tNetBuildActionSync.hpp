@@ -17,7 +17,6 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
 
-#include <functional>
 #include <vector>
 
 namespace Ekr
@@ -112,17 +111,30 @@ public:
         tNetActionRecordPtr mPayload;
     };
     // What the replayed records do on this machine: each finds its build site (and the turret
-    // on it) by the key and skips the record when there is none. Empty members skip theirs.
-    struct tHandler
+    // on it) by the key and skips the record when there is none. Each answers whether it
+    // replayed its record; the handler's own answers skip every record.
+    class tHandler
     {
-        std::function<void(const tNetPlaceTurretPayload&)> mPlaceTurret;
-        std::function<void(const tPositionKey&)> mUseBuildSite;
-        std::function<void(const tPositionKey&)> mSellTurret;
-        std::function<void(const tPositionKey&, Ekr::s32 upgradeIndex)> mUpgradeTurret;
-        // False when the player could not use the turret: its use ends again.
-        std::function<bool(const tPositionKey&)> mUseUnit;
-        std::function<void(const tPositionKey&)> mEndUse;
-        std::function<void(const tPositionKey&)> mRepairTurret;
+    public:
+        virtual ~tHandler() = default;
+
+        virtual bool fPlaceTurret(const tNetPlaceTurretPayload& /*place*/) const { return false; }
+        virtual bool fUseBuildSite(const tPositionKey& /*site*/) const { return false; }
+        virtual bool fSellTurret(const tPositionKey& /*site*/) const { return false; }
+        virtual bool fUpgradeTurret(const tPositionKey& /*site*/, Ekr::s32 /*upgradeIndex*/) const
+        {
+            return false;
+        }
+        // A refusal (the player could not use the turret) ends its use again.
+        enum class tUse
+        {
+            cSkipped,
+            cUsed,
+            cRefused,
+        };
+        virtual tUse fUseUnit(const tPositionKey& /*site*/) const { return tUse::cSkipped; }
+        virtual bool fEndUse(const tPositionKey& /*site*/) const { return false; }
+        virtual bool fRepairTurret(const tPositionKey& /*site*/) const { return false; }
     };
 
     static constexpr Ekr::u16 cSyncId = 1;
@@ -151,9 +163,14 @@ public:
     // handler; a placement whose transform holds a NaN or an infinity is skipped. The records
     // replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
-    // What the player's tree replays its received records through.
-    void fSetReplayHandler(tHandler handler) { mReplayHandler = std::move(handler); }
-    void fDeserialize(Ekr::tBinaryStream& stream) override { fDeserialize(stream, mReplayHandler); }
+    // What the player's tree replays its received records through; it outlives its use here.
+    // Without one every record is skipped.
+    void fSetReplayHandler(const tHandler* handler) noexcept { mReplayHandler = handler; }
+    void fDeserialize(Ekr::tBinaryStream& stream) override
+    {
+        static const tHandler cSkipAll;
+        fDeserialize(stream, mReplayHandler != nullptr ? *mReplayHandler : cSkipAll);
+    }
     // Entries for turret trees not placed yet wait for them; those of ids already given out
     // are dropped.
     void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
@@ -168,6 +185,6 @@ private:
 
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;
-    tHandler mReplayHandler;
+    const tHandler* mReplayHandler = nullptr;
 };
 } // namespace Gav

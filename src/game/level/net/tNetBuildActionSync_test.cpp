@@ -27,38 +27,46 @@ std::vector<u8> fSendBuildActions(tNetBuildActionSync& sync)
 // A handler that writes down what it replays.
 struct tBuildReplayLog
 {
-    tNetBuildActionSync::tHandler fHandler()
+    class tHandler final : public tNetBuildActionSync::tHandler
     {
-        tNetBuildActionSync::tHandler handler;
-        const auto fKeyed = [this](const char* name)
+    public:
+        explicit tHandler(tBuildReplayLog& log) noexcept : mLog(log) {}
+
+        bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override
         {
-            return [this, name](const tPositionKey& key) {
-                mCalls.push_back(std::string(name) + " " + std::to_string(key.mX) + "," +
-                                 std::to_string(key.mZ));
-            };
-        };
-        handler.mPlaceTurret = [this](const tNetPlaceTurretPayload& place)
+            mLog.mCalls.push_back("place " + std::to_string(place.mKey.mX) + "," +
+                                  std::to_string(place.mKey.mZ) + " " +
+                                  std::to_string(place.mSelectionIndex) + " " +
+                                  std::to_string(place.mTransform.fTranslation().y));
+            return true;
+        }
+        bool fUseBuildSite(const tPositionKey& key) const override { return fKeyed("site", key); }
+        bool fSellTurret(const tPositionKey& key) const override { return fKeyed("sell", key); }
+        bool fUpgradeTurret(const tPositionKey& key, s32 index) const override
         {
-            mCalls.push_back("place " + std::to_string(place.mKey.mX) + "," + std::to_string(place.mKey.mZ) +
-                             " " + std::to_string(place.mSelectionIndex) + " " +
-                             std::to_string(place.mTransform.fTranslation().y));
-        };
-        handler.mUseBuildSite = fKeyed("site");
-        handler.mSellTurret = fKeyed("sell");
-        handler.mUpgradeTurret = [this](const tPositionKey& key, s32 index)
+            mLog.mCalls.push_back("upgrade " + std::to_string(key.mX) + "," + std::to_string(key.mZ) + " " +
+                                  std::to_string(index));
+            return true;
+        }
+        tUse fUseUnit(const tPositionKey& key) const override
         {
-            mCalls.push_back("upgrade " + std::to_string(key.mX) + "," + std::to_string(key.mZ) + " " +
-                             std::to_string(index));
-        };
-        handler.mUseUnit = [this](const tPositionKey& key)
+            mLog.mCalls.push_back("use " + std::to_string(key.mX) + "," + std::to_string(key.mZ));
+            return mLog.mUseSucceeds ? tUse::cUsed : tUse::cRefused;
+        }
+        bool fEndUse(const tPositionKey& key) const override { return fKeyed("end", key); }
+        bool fRepairTurret(const tPositionKey& key) const override { return fKeyed("repair", key); }
+
+    private:
+        bool fKeyed(const char* name, const tPositionKey& key) const
         {
-            mCalls.push_back("use " + std::to_string(key.mX) + "," + std::to_string(key.mZ));
-            return mUseSucceeds;
-        };
-        handler.mEndUse = fKeyed("end");
-        handler.mRepairTurret = fKeyed("repair");
-        return handler;
-    }
+            mLog.mCalls.push_back(std::string(name) + " " + std::to_string(key.mX) + "," +
+                                  std::to_string(key.mZ));
+            return true;
+        }
+
+        tBuildReplayLog& mLog;
+    };
+    tHandler fHandler() { return tHandler(*this); }
     u32 fApply(tNetBuildActionSync& sync, std::vector<u8> bytes)
     {
         Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));

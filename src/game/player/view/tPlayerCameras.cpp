@@ -217,15 +217,15 @@ void tPlayer::fPushTiltShiftCamera()
 }
 
 tShellCamera* tPlayer::fPushShellCamera(const Ekr::tLogic* const* shells, Ekr::u32 count,
-                                        const tShellCameraWeapon* weapon)
+                                        tShellCameraWeapon* weapon)
 {
     Ekr::tUser* const user = fUserPtr();
     if (user == nullptr || user->fViewport() == nullptr)
     {
         return nullptr;
     }
-    tShellCamera* const camera = new tShellCamera(user->fViewport(), this, shells, shells != nullptr ? count : 0,
-                                                  weapon != nullptr ? *weapon : tShellCameraWeapon{});
+    tShellCamera* const camera = new tShellCamera(
+        user->fViewport(), this, shells, shells != nullptr ? count : 0, tShellCameraWeaponPtr(weapon));
     fPushCamera(camera);
     return camera;
 }

@@ -19,52 +19,61 @@ tDevVarFloat gVibeDist("Gameplay_Weapon_ShellCam_RocketHall_VibeDist", 120.0f);
 tDevVarFloat gVibeStrength("Gameplay_Weapon_ShellCam_RocketHall_VibeStrength", 1.0f);
 } // namespace
 
-tHallwayLevel tHallwayLevel::fFromCurrentLevel()
+namespace
 {
-    tHallwayLevel level;
+// The hallway of the current level's script, reached anew at each call.
+class tScriptHallwayLevel final : public tHallwayLevel
+{
+public:
+    f32 fSegmentZero() override { return fGet("GetSegmentZero", 0.0f); }
+    f32 fSegmentLength() override { return fGet("GetSegmentLength", 0.0f); }
+    void fSpawnSegment() override
+    {
+        if (const tLevelLogic* current = tLevelLogic::fCurrent())
+        {
+            current->fCallScriptHook("SpawnSegment");
+        }
+    }
+    void fExtraMiniGamePoints(f32 points) override
+    {
+        if (const tLevelLogic* current = tLevelLogic::fCurrent())
+        {
+            current->fCallScriptHook("ExtraMiniGamePoints", points);
+        }
+    }
+    s32 fTargetCount() override { return fGet("GetTargetCount", s32(0)); }
+    tEntity* fTarget(s32 index) override
+    {
+        tEntity* target = nullptr;
+        if (const tLevelLogic* current = tLevelLogic::fCurrent())
+        {
+            current->fEvaluateScriptHook("GetTarget", target, index);
+        }
+        return target;
+    }
+
+private:
+    // The script's answer; a missing function answers `none`.
+    template <typename R>
+    static R fGet(const char* name, R none)
+    {
+        R value = none;
+        if (const tLevelLogic* current = tLevelLogic::fCurrent())
+        {
+            current->fEvaluateScriptHook(name, value);
+        }
+        return value;
+    }
+};
+} // namespace
+
+tHallwayLevelPtr tHallwayLevel::fFromCurrentLevel()
+{
     if (tLevelLogic::fCurrent() != nullptr)
     {
-        level.mSpawnSegment = []
-        {
-            if (const tLevelLogic* current = tLevelLogic::fCurrent())
-            {
-                current->fCallScriptHook("SpawnSegment");
-            }
-        };
-        level.mExtraMiniGamePoints = [](f32 points)
-        {
-            if (const tLevelLogic* current = tLevelLogic::fCurrent())
-            {
-                current->fCallScriptHook("ExtraMiniGamePoints", points);
-            }
-        };
-        // The getters read the script's answers; a missing function answers 0 (or no target).
-        const auto fGetter = []<typename R>(const char* name, R none)
-        {
-            return [name, none]
-            {
-                R value = none;
-                if (const tLevelLogic* current = tLevelLogic::fCurrent())
-                {
-                    current->fEvaluateScriptHook(name, value);
-                }
-                return value;
-            };
-        };
-        level.mGetSegmentZero = fGetter("GetSegmentZero", 0.0f);
-        level.mGetSegmentLength = fGetter("GetSegmentLength", 0.0f);
-        level.mGetTargetCount = fGetter("GetTargetCount", s32(0));
-        level.mGetTarget = [](s32 index) -> tEntity*
-        {
-            tEntity* target = nullptr;
-            if (const tLevelLogic* current = tLevelLogic::fCurrent())
-            {
-                current->fEvaluateScriptHook("GetTarget", target, index);
-            }
-            return target;
-        };
+        return tHallwayLevelPtr(new tScriptHallwayLevel);
     }
-    return level;
+    return tHallwayLevelPtr(new tHallwayLevel);
 }
 
 const tLogicClassToken tHallwayRocketLogic::cClassToken{"tHallwayRocketLogic"};
@@ -73,14 +82,15 @@ tHallwayRocketLogic::tHallwayRocketLogic() : tHallwayRocketLogic(tHallwayLevel::
 {
 }
 
-tHallwayRocketLogic::tHallwayRocketLogic(tHallwayLevel level) : mLevel(std::move(level))
+tHallwayRocketLogic::tHallwayRocketLogic(tHallwayLevelPtr level)
+    : mLevel(level ? std::move(level) : tHallwayLevelPtr(new tHallwayLevel))
 {
-    mSegmentLength = mLevel.mGetSegmentLength ? mLevel.mGetSegmentLength() : 0.0f;
-    mNextSegmentZ = mLevel.mGetSegmentZero ? mLevel.mGetSegmentZero() : 0.0f;
-    const s32 count = mLevel.mGetTargetCount ? mLevel.mGetTargetCount() : 0;
-    for (s32 i = 0; i < count && mLevel.mGetTarget; ++i)
+    mSegmentLength = mLevel->fSegmentLength();
+    mNextSegmentZ = mLevel->fSegmentZero();
+    const s32 count = mLevel->fTargetCount();
+    for (s32 i = 0; i < count; ++i)
     {
-        if (const tEntity* target = mLevel.mGetTarget(i))
+        if (const tEntity* target = mLevel->fTarget(i))
         {
             mTargetBaseZ.push_back(target->fGetPosition().z);
         }
@@ -106,10 +116,7 @@ void tHallwayRocketLogic::fMoveST(f32 frameTime)
     if (mNextSegmentZ < z)
     {
         mNextSegmentZ += mSegmentLength;
-        if (mLevel.mSpawnSegment)
-        {
-            mLevel.mSpawnSegment();
-        }
+        mLevel->fSpawnSegment();
         fAppendSegmentTargets();
     }
     if (mNextTarget >= static_cast<s32>(mTargetZ.size()) || !mHitLogicEntity.fIsNull())
@@ -120,10 +127,7 @@ void tHallwayRocketLogic::fMoveST(f32 frameTime)
     if (d < 0.0f)
     {
         ++mNextTarget;
-        if (mLevel.mExtraMiniGamePoints)
-        {
-            mLevel.mExtraMiniGamePoints(mPointsMultiplier * gPointsValue.mValue);
-        }
+        mLevel->fExtraMiniGamePoints(mPointsMultiplier * gPointsValue.mValue);
         mPointsMultiplier += 1.0f;
         tProjectileServices::fGet().fPlayHallwayEffect(*this, "hallway_passed_target");
         return;

@@ -13,21 +13,23 @@
 
 namespace Gav
 {
-// The hallway level's six functions. A function that is missing is skipped: a getter then
-// answers 0 (no segment length, no targets).
-struct tHallwayLevel
+// The hallway level's six functions. Its own answers are those of a level without them: the
+// getters answer 0 (no segment length, no targets) and the others do nothing.
+class tHallwayLevel : public Ekr::tRefCounter
 {
-    std::function<Ekr::f32()> mGetSegmentZero;
-    std::function<Ekr::f32()> mGetSegmentLength;
-    std::function<void()> mSpawnSegment;
-    std::function<void(Ekr::f32 points)> mExtraMiniGamePoints;
-    std::function<Ekr::s32()> mGetTargetCount;
-    std::function<Ekr::tEntity*(Ekr::s32 index)> mGetTarget;
+public:
+    virtual Ekr::f32 fSegmentZero() { return 0.0f; }
+    virtual Ekr::f32 fSegmentLength() { return 0.0f; }
+    virtual void fSpawnSegment() {}
+    virtual void fExtraMiniGamePoints(Ekr::f32 /*points*/) {}
+    virtual Ekr::s32 fTargetCount() { return 0; }
+    virtual Ekr::tEntity* fTarget(Ekr::s32 /*index*/) { return nullptr; }
 
     // The current level's script: its six functions through its hooks (the getters reading
-    // their answers).
-    static tHallwayLevel fFromCurrentLevel();
+    // their answers); without a current level, the interface's own answers.
+    static Ekr::tRefCounterPtr<tHallwayLevel> fFromCurrentLevel();
 };
+using tHallwayLevelPtr = Ekr::tRefCounterPtr<tHallwayLevel>;
 
 class tHallwayRocketLogic : public tDerivedLogic<tHallwayRocketLogic, tRocketLogic>
 {
@@ -40,7 +42,8 @@ public:
     // The mini-game plays its effect, rumble and tutorial event through tProjectileServices.
 
     tHallwayRocketLogic();
-    explicit tHallwayRocketLogic(tHallwayLevel level);
+    // A null level is one without the hallway's functions.
+    explicit tHallwayRocketLogic(tHallwayLevelPtr level);
 
     void fMoveST(Ekr::f32 frameTime) override;
     void fStep(Ekr::f32 dt) override;
@@ -54,7 +57,7 @@ public:
 private:
     void fAppendSegmentTargets();
 
-    tHallwayLevel mLevel;
+    tHallwayLevelPtr mLevel;
     std::vector<Ekr::f32> mTargetBaseZ;
     std::vector<Ekr::f32> mTargetZ;
     Ekr::s32 mNextTarget = 0;

@@ -20,7 +20,7 @@ protected:
         mHost.mPlayEffect = [this](tHallwayRocketLogic&, const char* effect) { mPlayed.push_back(effect); };
     }
     // A hallway of segment 500 starting at 0 whose segment holds targets at the given z.
-    tHallwayLevel fLevel(const std::vector<f32>& targets)
+    tHallwayLevelPtr fLevel(const std::vector<f32>& targets)
     {
         for (const f32 z : targets)
         {
@@ -28,14 +28,24 @@ protected:
             target->fMoveTo(tVec3f(0.0f, 0.0f, z));
             mTargets.push_back(target);
         }
-        tHallwayLevel level;
-        level.mGetSegmentZero = [] { return 0.0f; };
-        level.mGetSegmentLength = [] { return 500.0f; };
-        level.mSpawnSegment = [this] { ++mSegments; };
-        level.mExtraMiniGamePoints = [this](f32 points) { mPoints.push_back(points); };
-        level.mGetTargetCount = [this] { return static_cast<Ekr::s32>(mTargets.size()); };
-        level.mGetTarget = [this](Ekr::s32 i) { return mTargets[static_cast<std::size_t>(i)].fGetRawPtr(); };
-        return level;
+        // Writes down what the rocket asks of the level.
+        class tLevel final : public tHallwayLevel
+        {
+        public:
+            explicit tLevel(HallwayRocket& test) noexcept : mTest(test) {}
+            f32 fSegmentLength() override { return 500.0f; }
+            void fSpawnSegment() override { ++mTest.mSegments; }
+            void fExtraMiniGamePoints(f32 points) override { mTest.mPoints.push_back(points); }
+            Ekr::s32 fTargetCount() override { return static_cast<Ekr::s32>(mTest.mTargets.size()); }
+            Ekr::tEntity* fTarget(Ekr::s32 i) override
+            {
+                return mTest.mTargets[static_cast<std::size_t>(i)].fGetRawPtr();
+            }
+
+        private:
+            HallwayRocket& mTest;
+        };
+        return tHallwayLevelPtr(new tLevel(*this));
     }
     tHallwayRocketLogic* fLaunch(tHallwayRocketLogic* rocket, const tVec3f& at, f32 speed)
     {
@@ -104,7 +114,8 @@ TEST_F(HallwayRocket, WithoutTargetsNoPointsButSegments)
     EXPECT_TRUE(mRumbles.empty());
     EXPECT_GE(mSegments, 2);
     // A level lacking its functions is flown without them.
-    tHallwayRocketLogic* bare = fLaunch(new tHallwayRocketLogic(tHallwayLevel()), tVec3f(0.0f, 0.0f, 1.0f), 100.0f);
+    tHallwayRocketLogic* bare =
+        fLaunch(new tHallwayRocketLogic(tHallwayLevelPtr()), tVec3f(0.0f, 0.0f, 1.0f), 100.0f);
     fFrame(0.1f);
     EXPECT_FALSE(bare->fIsDead());
 }
@@ -137,22 +148,22 @@ TEST_F(HallwayLevelScript, TheGettersReadTheLevelScriptsAnswers)
                      "  function ExtraMiniGamePoints(p) { ::points += p; }"
                      "}"));
     ASSERT_NE(fSpawnLevel("level", "Hallway()"), nullptr);
-    tHallwayLevel hallway = tHallwayLevel::fFromCurrentLevel();
-    EXPECT_FLOAT_EQ(hallway.mGetSegmentZero(), 120.0f);
-    EXPECT_FLOAT_EQ(hallway.mGetSegmentLength(), 500.0f);
-    EXPECT_EQ(hallway.mGetTargetCount(), 2);
-    EXPECT_EQ(hallway.mGetTarget(1), second.fGetRawPtr());
-    hallway.mSpawnSegment();
-    hallway.mExtraMiniGamePoints(200.0f);
+    const tHallwayLevelPtr hallway = tHallwayLevel::fFromCurrentLevel();
+    EXPECT_FLOAT_EQ(hallway->fSegmentZero(), 120.0f);
+    EXPECT_FLOAT_EQ(hallway->fSegmentLength(), 500.0f);
+    EXPECT_EQ(hallway->fTargetCount(), 2);
+    EXPECT_EQ(hallway->fTarget(1), second.fGetRawPtr());
+    hallway->fSpawnSegment();
+    hallway->fExtraMiniGamePoints(200.0f);
     EXPECT_EQ(fEval<int>("segments"), 1);
     EXPECT_FLOAT_EQ(fEval<float>("points"), 200.0f);
 
     ASSERT_NE(fSpawnLevel("plain", "LevelLogic()"), nullptr);
-    tHallwayLevel bare = tHallwayLevel::fFromCurrentLevel();
-    EXPECT_FLOAT_EQ(bare.mGetSegmentLength(), 0.0f);
-    EXPECT_EQ(bare.mGetTargetCount(), 0);
-    EXPECT_EQ(bare.mGetTarget(0), nullptr);
-    bare.mSpawnSegment();
+    const tHallwayLevelPtr bare = tHallwayLevel::fFromCurrentLevel();
+    EXPECT_FLOAT_EQ(bare->fSegmentLength(), 0.0f);
+    EXPECT_EQ(bare->fTargetCount(), 0);
+    EXPECT_EQ(bare->fTarget(0), nullptr);
+    bare->fSpawnSegment();
     EXPECT_EQ(fEval<int>("segments"), 1);
     fRun("targets <- null;");
 }

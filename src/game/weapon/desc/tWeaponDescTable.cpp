@@ -1,4 +1,5 @@
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -28,9 +29,9 @@ tDevVarBool& tWeaponDescTable::fPermaResourcesVar()
 
 void tWeaponDescTable::fPreloadFile(const tFilePathPtr& path, bool scene) const
 {
-    if (gPermaResources && mPreloadFile && !path.fEmpty())
+    if (gPermaResources && !path.fEmpty())
     {
-        mPreloadFile(path, scene);
+        tWeaponServices::fGet().fPreloadFile(path, scene);
     }
 }
 
@@ -155,31 +156,31 @@ void tWeaponDescTable::fForEachFile(const std::function<void(const tFilePathPtr&
 void tWeaponDescTable::fForEachSourcedFile(const tWeaponDesc& desc,
                                            const std::function<void(const tFilePathPtr&)>& visitor) const
 {
-    if (mFileSources.mTracerTexture)
+    tWeaponServices& services = tWeaponServices::fGet();
+    for (const u16 type : {desc.mTracerType, desc.mOverchargeTracerType, desc.mPeriodicTracerType,
+                           desc.mOverchargePeriodicTracerType})
     {
-        for (const u16 type : {desc.mTracerType, desc.mOverchargeTracerType, desc.mPeriodicTracerType,
-                               desc.mOverchargePeriodicTracerType})
+        if (type != tWeaponDesc::cNoTracer)
         {
-            if (type != tWeaponDesc::cNoTracer)
+            // A tracer without a row names no file.
+            const tFilePathPtr texture = services.fTracerTexture(type);
+            if (!texture.fNull())
             {
-                visitor(mFileSources.mTracerTexture(type));
+                visitor(texture);
             }
         }
     }
-    if (mFileSources.mEffectFiles)
+    for (const tStringPtr* effect : {&desc.mEffectName, &desc.mOverchargeEffectName})
     {
-        for (const tStringPtr* effect : {&desc.mEffectName, &desc.mOverchargeEffectName})
+        if (!effect->fEmpty())
         {
-            if (!effect->fEmpty())
-            {
-                mFileSources.mEffectFiles(*effect, visitor);
-            }
+            services.fEffectFiles(*effect, visitor);
         }
     }
 }
 
 s32 tWeaponDescTable::fTracerIndex(const tStringPtr& name) const
 {
-    return mTracerLookup && !name.fEmpty() ? mTracerLookup(name) : -1;
+    return !name.fEmpty() ? tWeaponServices::fGet().fTracerIndex(name) : -1;
 }
 } // namespace Gav

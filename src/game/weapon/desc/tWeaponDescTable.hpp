@@ -22,9 +22,6 @@ namespace Gav
 class tWeaponDescTable
 {
 public:
-    // The row index of a tracer name in the tracer table, -1 when it has none.
-    using tTracerLookup = std::function<Ekr::s32(const Ekr::tStringPtr&)>;
-
     tWeaponDescTable() = default;
     // Breaks the links between rows, so that rows linking each other are freed.
     ~tWeaponDescTable();
@@ -52,27 +49,17 @@ public:
     bool fReload();
     void fForEachFile(const std::function<void(const Ekr::tFilePathPtr&)>& visitor) const;
 
-    void fSetTracerLookup(tTracerLookup lookup) { mTracerLookup = std::move(lookup); }
-    // Where the files of a descriptor's tracers and game effects come from (the tracer table's
-    // texture of a row, the effects table's scene files of a name); the application installs
-    // them, and without them those files are not visited.
-    struct tFileSources
-    {
-        std::function<Ekr::tFilePathPtr(Ekr::u16 tracerType)> mTracerTexture;
-        std::function<void(const Ekr::tStringPtr& effect, const std::function<void(const Ekr::tFilePathPtr&)>&)>
-            mEffectFiles;
-    };
-    void fSetFileSources(tFileSources sources) { mFileSources = std::move(sources); }
-    const tFileSources& fFileSources() const noexcept { return mFileSources; }
+    // The files of a descriptor's tracers (the tracer rows' textures) and game effects (their
+    // scene files) follow its own; they come from the weapon services (tWeaponServices), and
+    // without the application's none are visited.
 
     // Under WeaponStation_PermaResources the row reader hands each file of a descriptor to the
-    // application's resource list without blocking: a scene file (true) or a texture. The
-    // application installs the hand-over; without it nothing is kept.
-    using tPreloadFile = std::function<void(const Ekr::tFilePathPtr& path, bool scene)>;
+    // weapon services, which add it to the application's resource list without blocking: a
+    // scene file (true) or a texture. Nothing for an empty path or while the switch is off.
     static Ekr::tDevVarBool& fPermaResourcesVar();
-    void fSetPreloadFile(tPreloadFile preload) { mPreloadFile = std::move(preload); }
-    // Nothing for an empty path or while the switch is off.
     void fPreloadFile(const Ekr::tFilePathPtr& path, bool scene) const;
+    // The row of a tracer name in the session's tracer table (the weapon services'); -1 for an
+    // empty name or one without a row.
     Ekr::s32 fTracerIndex(const Ekr::tStringPtr& name) const;
 
 private:
@@ -87,8 +74,5 @@ private:
     std::vector<Ekr::tRefCounterPtr<tWeaponDesc>> mCache;
     // Rows being read, so that rows linking each other are read once.
     std::vector<bool> mReading;
-    tTracerLookup mTracerLookup;
-    tPreloadFile mPreloadFile;
-    tFileSources mFileSources;
 };
 } // namespace Gav

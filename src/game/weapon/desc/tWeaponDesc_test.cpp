@@ -7,6 +7,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 #include "game/weapon/desc/tWeaponOverrides.hpp"
 
 #include <gtest/gtest.h>
@@ -260,8 +261,10 @@ TEST(WeaponDescTable, PermaResourcesHandEveryFileOverInItsOrder)
         ASSERT_TRUE(loaded.fOk()) << loaded.fError();
         Ekr::tScopedDevVar perma("WeaponStation_PermaResources", on ? "true" : "false");
         std::vector<std::pair<std::string, bool>> handed;
+        tFakeWeaponServices services;
+        services.mPreloadFile = [&](const Ekr::tFilePathPtr& path, bool scene)
+        { handed.emplace_back(path.fCStr(), scene); };
         tWeaponDescTable table;
-        table.fSetPreloadFile([&](const Ekr::tFilePathPtr& path, bool scene) { handed.emplace_back(path.fCStr(), scene); });
         table.fLoadTable(loaded.fFile().fTable(0));
         if (!on)
         {
@@ -300,20 +303,18 @@ TEST(WeaponDescTable, FilesOfTracersAndGameEffectsFollowTheDescriptorsOwn)
     const size_t own = seen.size();
     EXPECT_EQ(own, 17u) << "the descriptor's own seventeen";
 
-    tWeaponDescTable::tFileSources sources;
+    tFakeWeaponServices sources;
     sources.mTracerTexture = [](u16 type) { return tFilePathPtr("tracer" + std::to_string(type) + ".png"); };
     sources.mEffectFiles = [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& to)
     {
         to(tFilePathPtr(std::string(effect.fCStr()) + "_a.ekrml"));
         to(tFilePathPtr(std::string(effect.fCStr()) + "_b.ekrml"));
     };
-    table.fSetFileSources(std::move(sources));
     seen.clear();
     table.fForEachFile(visitor);
     ASSERT_EQ(seen.size(), own + 4);
     EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(own), seen.end()),
               (std::vector<std::string>{"tracer2.png", "tracer5.png", "impact_a.ekrml", "impact_b.ekrml"}));
-    table.fSetFileSources({});
 }
 } // namespace
 } // namespace Gav

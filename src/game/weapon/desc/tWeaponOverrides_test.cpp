@@ -55,10 +55,12 @@ struct tUpgrades
         {
             mDescs.fLoadTable(mWeapons.fFile().fTable(0));
         }
-        mDescs.fSetTracerLookup([](const tStringPtr& name) { return name == tStringPtr("green") ? 3 : -1; });
+        mServices.mTracerIndex = [](const tStringPtr& name) { return name == tStringPtr("green") ? 3 : -1; };
     }
     void fApply(s32 row) { mOverrides.fApplyUpgradeRow(*mUpgrades.fFile().fTable(0), row, mDescs); }
 
+    // Answers the tracer names while the fixture lives.
+    tFakeWeaponServices mServices;
     Ekr::Testing::tLoadedTable mWeapons;
     Ekr::Testing::tLoadedTable mUpgrades;
     tWeaponDescTable mDescs;
@@ -75,7 +77,7 @@ TEST(WeaponOverrides, UpgradeRowsAccumulateAndClamp)
     ASSERT_TRUE(u.mWeapons.fOk()) << u.mWeapons.fError();
     ASSERT_TRUE(u.mUpgrades.fOk()) << u.mUpgrades.fError();
     std::vector<tFilePathPtr> preloaded;
-    tFakeWeaponServices weapons;
+    tFakeWeaponServices weapons(tFakeWeaponServices::cOverInstalled);
     weapons.mPreloadUpgradeFile = [&](const tFilePathPtr& path) { preloaded.push_back(path); };
     const tWeaponDesc& gun = *u.mDescs.fDesc(tStringPtr("gun"));
     const tWeaponOverrides& o = u.mOverrides;
