@@ -187,6 +187,12 @@ TEST(NetSyncEntry, CutMessagesAndOversizedBlocks)
     big.mData.assign(65536, 1);
     big.mChildren.resize(256);
     EXPECT_EQ(fWire(big), tBytes({1, 0}));
+    // Told beforehand, at any depth.
+    tNetSyncEntry holder;
+    holder.mChildren.resize(1);
+    EXPECT_TRUE(holder.fFitsWire());
+    holder.mChildren[0].mChildren.push_back(big);
+    EXPECT_FALSE(holder.fFitsWire());
 }
 TEST(NetSyncEntry, ACutOrScrambledMessageAppliesNothing)
 {
