@@ -199,6 +199,21 @@ u32 tPlayerActionNode::fReadIncoming(tBinaryStream& stream)
     return read;
 }
 
+bool tPlayerActionNode::fSerialize(tBinaryStream& stream)
+{
+    if (mOutgoing.empty())
+    {
+        return false;
+    }
+    fWriteOutgoing(stream);
+    return true;
+}
+
+void tPlayerActionNode::fDeserialize(tBinaryStream& stream)
+{
+    fReadIncoming(stream);
+}
+
 u32 tPlayerActionNode::fApplyReceived(tWaveManager* manager)
 {
     std::vector<tAction> kept;

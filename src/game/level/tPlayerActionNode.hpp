@@ -71,6 +71,10 @@ public:
     // A count larger than the bytes could hold, or a block cut short, keeps only the whole
     // actions before the break; a record of a foreign class arrives without its record.
     Ekr::u32 fReadIncoming(Ekr::tBinaryStream& stream);
+    // The outgoing actions travel in the node's own entry of its player's tree: a send with
+    // none queued says nothing; a received entry's actions join the received list.
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    void fDeserialize(Ekr::tBinaryStream& stream) override;
     // Applies the received wave-list and generator actions (kinds 0, 1 and 7) in order and
     // drops them; the other kinds stay for their own handlers. The actions applied.
     Ekr::u32 fApplyReceived(tWaveManager* manager);

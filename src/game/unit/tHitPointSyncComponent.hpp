@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/unit/state/tHitRecord.hpp"
+#include "game/unit/net/tNetDamageRecords.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 
 #include <vector>
@@ -11,6 +12,11 @@ class tUnitLogic;
 
 // Hit points: the authority applies the hits it is handed and records the changes for the
 // peers; a copy queues them, to be applied as the authority's state arrives.
+//
+// What travels is damage records (tNetDamageRecords): the authority sends the damage its hits
+// really did and its healing (negative amounts); a copy sends the damage of the hits it applied
+// to the authority, which applies them again under its own rules and passes on what they did.
+// A copy's record with a negative amount is refused by the authority: healing is its own.
 class tHitPointSyncComponent : public tNetSyncComponent
 {
 public:
@@ -19,7 +25,14 @@ public:
     // The damage the unit took (0 while the hit waits in a copy's queue).
     Ekr::f32 fHandOver(tUnitLogic& unit, const tHitRecord& hit);
     // A gain of hit points (regeneration, a reset) to replicate.
-    void fRecordGain(Ekr::f32 amount) noexcept { mDelta += amount; }
+    void fRecordGain(Ekr::f32 amount)
+    {
+        mDelta += amount;
+        if (fIsAuthority())
+        {
+            mAuthorityOut.fRecordHeal(amount);
+        }
+    }
     // The change recorded since the last send, and taking it for sending.
     Ekr::f32 fRecordedDelta() const noexcept { return mDelta; }
     Ekr::f32 fTakeRecordedDelta() noexcept
@@ -28,9 +41,24 @@ public:
         mDelta = 0.0f;
         return delta;
     }
-    // Applies the queued hits to their units, once a frame.
+    // Applies the queued hits to their units (recording what they did for the authority), then
+    // the received records; once a frame, at the end of the unit's update.
     void fApplyQueuedHits();
     Ekr::u32 fQueuedHitCount() const noexcept { return static_cast<Ekr::u32>(mQueued.size()); }
+
+    // This side's records for the next send, and those received and not applied yet.
+    const tNetDamageRecords& fOutbox() const noexcept { return fIsAuthority() ? mAuthorityOut : mReplicaOut; }
+    const std::vector<tNetDamageRecord>& fReceived() const noexcept { return mReceived; }
+    // The received records applied to the linked unit: the authority takes each as a hit under
+    // its rules, a copy takes damage as a hit and healing as hit points, unchecked. Records of
+    // a unit that is gone are dropped.
+    void fApplyReceived();
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    void fDeserialize(Ekr::tBinaryStream& stream) override;
+
+protected:
+    // The unit the received records apply to; null when none is linked or it is gone.
+    virtual tUnitLogic* fRecordsUnit() const { return nullptr; }
 
 private:
     struct tQueuedHit
@@ -40,5 +68,8 @@ private:
     };
     Ekr::f32 mDelta = 0.0f;
     std::vector<tQueuedHit> mQueued;
+    tNetDamageRecords mAuthorityOut;
+    tNetDamageRecords mReplicaOut;
+    std::vector<tNetDamageRecord> mReceived;
 };
 } // namespace Gav

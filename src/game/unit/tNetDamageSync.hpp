@@ -2,8 +2,8 @@
 
 // The hit points of one networked unit: child 0 of every unit's state tree. Attached, it is the
 // unit's hit-point component, through which every hit on the unit passes (the authority applies
-// hits, a copy queues them for the authority's state). The damage records' wire form is not
-// built yet: the component sends nothing of its own.
+// hits, a copy queues them for the authority's state); its damage records travel with the
+// unit's tree.
 
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/net/tUnitLinkedSync.hpp"
@@ -21,5 +21,8 @@ public:
         unit.fSetHitPointComponent(this);
         fLink(unit);
     }
+
+protected:
+    tUnitLogic* fRecordsUnit() const override { return fUnit(); }
 };
 } // namespace Gav

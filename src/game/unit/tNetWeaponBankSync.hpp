@@ -2,8 +2,13 @@
 
 // The weapon-bank state of one networked unit. Attached, it is the unit's state-event component:
 // the unit's fire and overcharge records queue on it, and its authority decides whether the unit
-// runs AI fire. The records' wire form is not built yet: the component sends nothing of its own.
+// runs AI fire. Each side sends what its weapons did as bank records (tNetWeaponBankRecord),
+// at most 255 a send; the other side replays them on the banks of the unit's first weapon
+// station. Records naming a bank or weapon the unit does not have are skipped, and a record
+// list the bytes do not hold whole is dropped.
 
+#include "game/level/net/tNetSyncArray.hpp"
+#include "game/unit/net/tNetWeaponBankRecord.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/net/tUnitLinkedSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -19,5 +24,19 @@ public:
         unit.fSetStateEvents(this);
         fLink(unit);
     }
+
+    // A record for this side's next send; one with a target is marked as carrying it.
+    void fQueueBankRecord(tNetWeaponBankRecord record);
+    // This side's records waiting for the send (the unit's plain state records included).
+    const tNetRecordQueue<tNetWeaponBankRecord>& fOutbox();
+
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    void fDeserialize(Ekr::tBinaryStream& stream) override;
+    // Replays the records on the unit's weapons, in order.
+    void fApply(const std::vector<tNetWeaponBankRecord>& records);
+
+private:
+    void fTakeStateRecords();
+    tNetRecordQueue<tNetWeaponBankRecord> mOutbox;
 };
 } // namespace Gav

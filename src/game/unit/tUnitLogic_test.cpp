@@ -19,6 +19,7 @@
 #include "game/unit/state/tEntityStateChange.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tNetDamageSync.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
@@ -1830,6 +1831,79 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     EXPECT_EQ(remote->fQueuedHitCount(), 0u);
     EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
+}
+
+TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const auto fSent = [](tNetSyncComponent& from) {
+        Ekr::tBinaryStream out;
+        from.fSerialize(out);
+        return std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+    };
+    const auto fGive = [](tNetSyncComponent& to, const std::vector<Ekr::u8>& bytes) {
+        Ekr::tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
+        to.fDeserialize(in);
+    };
+    const tUnit owned = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit shooter = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit watcher = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tNetDamageSync> authority(new tNetDamageSync(true, 0));
+    const Ekr::tRefCounterPtr<tNetDamageSync> shooting(new tNetDamageSync(false, 0));
+    const Ekr::tRefCounterPtr<tNetDamageSync> watching(new tNetDamageSync(false, 0));
+    authority->fAttach(*owned.mLogic);
+    shooting->fAttach(*shooter.mLogic);
+    watching->fAttach(*watcher.mLogic);
+
+    // The shooting copy's hit applies at its frame and is recorded with the damage it did.
+    shooter.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
+    shooter.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 90.0f);
+    ASSERT_EQ(shooting->fOutbox().fCount(), 1u);
+    // The authority takes it under its own rules at once and records what it did.
+    fGive(*authority, fSent(*shooting));
+    EXPECT_TRUE(shooting->fOutbox().fEmpty());
+    EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), 90.0f);
+    // A copy's healing is refused.
+    tNetDamageRecord heal;
+    heal.mAmount = -30.0f;
+    {
+        Ekr::tBinaryStream out;
+        tArchiveWriter archive(out);
+        std::vector<tNetDamageRecord> one{heal};
+        fWriteCountedArray(archive, one);
+        fGive(*authority, std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
+    }
+    EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), 90.0f);
+    // The authority's own healing of 5 follows the damage as a record of -5.
+    authority->fRecordGain(5.0f);
+    ASSERT_EQ(authority->fOutbox().fCount(), 2u);
+    EXPECT_FLOAT_EQ(authority->fOutbox().fRecords()[0].mAmount, 10.0f);
+    EXPECT_FLOAT_EQ(authority->fOutbox().fRecords()[1].mAmount, -5.0f);
+    // Every copy gets the damage once, at its next frame, and healing past the maximum.
+    const std::vector<Ekr::u8> result = fSent(*authority);
+    fGive(*watching, result);
+    EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 100.0f) << "not before the frame";
+    watcher.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 95.0f);
+    watcher.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 95.0f) << "each record once";
+    tNetDamageRecord big;
+    big.mAmount = -50.0f;
+    {
+        Ekr::tBinaryStream out;
+        tArchiveWriter archive(out);
+        std::vector<tNetDamageRecord> one{big};
+        fWriteCountedArray(archive, one);
+        fGive(*watching, std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
+    }
+    watcher.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 145.0f);
+
+    // A unit at 0 hit points takes nothing and records nothing.
+    owned.mLogic->fSetHitPoints(0.0f);
+    EXPECT_FLOAT_EQ(owned.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_TRUE(authority->fOutbox().fEmpty());
 }
 
 TEST_F(UnitLogic, AliveCountsFollowLocKeyCountryAndTeamUntilDestroyedOrDeleted)

@@ -1,14 +1,32 @@
 #include "game/level/net/tNetObjectRegistry.hpp"
 
+#include "engine/base/debug/Log.hpp"
+
+#include <utility>
+
 namespace Gav
 {
 using namespace Ekr;
 
+namespace
+{
+tNetObjectRegistry* gSwapped = nullptr;
+}
+
 tNetObjectRegistry& tNetObjectRegistry::fInstance()
 {
+    if (gSwapped != nullptr)
+    {
+        return *gSwapped;
+    }
     // Outlives every level: the weak pointers unlink themselves from logics that die first.
     static tNetObjectRegistry* const registry = new tNetObjectRegistry();
     return *registry;
+}
+
+tNetObjectRegistry* tNetObjectRegistry::fSwapInstance(tNetObjectRegistry* registry) noexcept
+{
+    return std::exchange(gSwapped, registry);
 }
 
 void tNetObjectRegistry::fReset()
@@ -19,6 +37,7 @@ void tNetObjectRegistry::fReset()
         mObjects.pop_back();
     }
     mNextNumber = {1, 1, 10000, 1000, 2000, 3000};
+    mCollisions = 0;
 }
 
 s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
@@ -44,6 +63,13 @@ s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
             break;
     }
     mNextNumber[category] = static_cast<s32>(number + 1u);
+    // The numbering is what every machine agrees on, so it stays; a meeting is only reported.
+    if (fFind(static_cast<s32>(id)) != nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: network object id %d is given a second live object.\n",
+                  static_cast<s32>(id));
+        ++mCollisions;
+    }
     logic->fSetNetId(static_cast<s32>(id));
     mObjects.emplace_back(logic);
     return static_cast<s32>(id);

@@ -14,8 +14,9 @@
 //   4 heroes           base + counter, counter from 2000
 //   5 turrets          base + counter, counter from 3000
 // The base is the net id of the owner or spawner; the counters of categories 2 to 5 are shared
-// by every base. Ranges may meet: nothing checks an id for uniqueness, and of two live objects
-// with one id the one registered later is found.
+// by every base. Ranges may meet: the numbering is kept all the same (the machines must agree on
+// it), an id given while another live object holds it is logged, and of two live objects with
+// one id the one registered later is found.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
@@ -44,6 +45,9 @@ public:
 
     // The process's registry, made on first use.
     static tNetObjectRegistry& fInstance();
+    // Makes the registry the one `fInstance` gives (null: the process's own again), for a test
+    // that plays several machines in one process; the one it replaced.
+    static tNetObjectRegistry* fSwapInstance(tNetObjectRegistry* registry) noexcept;
 
     tNetObjectRegistry() { fReset(); }
     tNetObjectRegistry(const tNetObjectRegistry&) = delete;
@@ -60,11 +64,14 @@ public:
     Ekr::tLogic* fFind(Ekr::s32 id);
     // Entries kept, dead ones not yet dropped included.
     Ekr::u32 fCount() const noexcept { return static_cast<Ekr::u32>(mObjects.size()); }
+    // Ids given while another live object held them, since the last reset.
+    Ekr::u32 fCollisions() const noexcept { return mCollisions; }
     // The logic of an entry (null once it died).
     Ekr::tLogic* fEntry(Ekr::u32 index) const noexcept { return mObjects[index].fGet(); }
 
 private:
     std::vector<Ekr::tEntityWeakPtr> mObjects;
     std::array<Ekr::s32, cCategoryCount> mNextNumber{};
+    Ekr::u32 mCollisions = 0;
 };
 } // namespace Gav

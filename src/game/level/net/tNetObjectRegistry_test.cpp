@@ -93,5 +93,24 @@ TEST_F(NetObjectRegistry, ADeadEntryIsDroppedByTheLookUpThatMeetsIt)
     a->fSetNetId(3002);
     EXPECT_EQ(mRegistry.fFind(3002), c);
 }
+TEST_F(NetObjectRegistry, AMeetingIdIsCountedAndTheNumberingKept)
+{
+    // A spawned unit of base 0 takes 10000; a vehicle of base 9000 takes 9000 + 1000.
+    EXPECT_EQ(mRegistry.fRegister(2, 0, fMake()), 10000);
+    EXPECT_EQ(mRegistry.fRegister(3, 9000, fMake()), 10000);
+    EXPECT_EQ(mRegistry.fCollisions(), 1u);
+    EXPECT_EQ(mRegistry.fRegister(3, 9000, fMake()), 10001);
+    EXPECT_EQ(mRegistry.fCollisions(), 1u);
+    mRegistry.fReset();
+    EXPECT_EQ(mRegistry.fCollisions(), 0u);
+
+    // A swapped-in registry is the process's until swapped back.
+    tNetObjectRegistry& own = tNetObjectRegistry::fInstance();
+    EXPECT_EQ(tNetObjectRegistry::fSwapInstance(&mRegistry), nullptr);
+    EXPECT_EQ(&tNetObjectRegistry::fInstance(), &mRegistry);
+    EXPECT_EQ(tNetObjectRegistry::fSwapInstance(nullptr), &mRegistry);
+    EXPECT_EQ(&tNetObjectRegistry::fInstance(), &own);
+}
+
 } // namespace
 } // namespace Gav

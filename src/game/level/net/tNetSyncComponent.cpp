@@ -159,10 +159,17 @@ bool tNetSyncComponent::fDeserializeEntry(const tNetSyncEntry* entry)
     return true;
 }
 
-void tNetSyncComponent::fReadEntryTree(tBinaryStream& stream)
+bool tNetSyncComponent::fReadEntryTree(tBinaryStream& stream)
 {
-    mPendingEntries.emplace_back();
-    mPendingEntries.back().fRead(stream);
+    // A tree that does not read whole is dropped whole: half a tree would apply records cut
+    // at a place only the sender knew.
+    tNetSyncEntry entry;
+    if (!entry.fRead(stream))
+    {
+        return false;
+    }
+    mPendingEntries.push_back(std::move(entry));
+    return true;
 }
 
 void tNetSyncComponent::fApplyPending()

@@ -95,8 +95,9 @@ public:
     // Applies an entry tree to this component and its descendants (each after its ready
     // descendants); false only for a null entry.
     bool fDeserializeEntry(const tNetSyncEntry* entry);
-    // Reads one entry tree of a received message; it waits until the next `fApplyPending`.
-    void fReadEntryTree(Ekr::tBinaryStream& stream);
+    // Reads one entry tree of a received message; it waits until the next `fApplyPending`. A
+    // tree the bytes do not hold whole is dropped, false.
+    bool fReadEntryTree(Ekr::tBinaryStream& stream);
     void fQueuePendingEntry(const tNetSyncEntry& entry) { mPendingEntries.push_back(entry); }
     void fKeepOrphanEntry(const tNetSyncEntry& entry) { mOrphanEntries.push_back(entry); }
     // The orphan rule of kinds that make children as play goes on: an entry waits for a child

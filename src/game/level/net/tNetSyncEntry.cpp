@@ -34,9 +34,11 @@ void tNetSyncEntry::fWrite(tBinaryStream& stream) const
     }
 }
 
-void tNetSyncEntry::fRead(tBinaryStream& stream)
+bool tNetSyncEntry::fRead(tBinaryStream& stream)
 {
     // Depth first without recursion: a hostile message may nest as deep as its bytes allow.
+    // Every length and child count is held against the bytes left before anything is sized
+    // by it: an entry takes at least cLeafBytes, so a count the message cannot hold fails it.
     struct tLevel
     {
         tNetSyncEntry* mEntry;
@@ -50,22 +52,28 @@ void tNetSyncEntry::fRead(tBinaryStream& stream)
         archive.fU16(entry->mId);
         u16 length = 0;
         archive.fU16(length);
-        if (archive.fOk())
+        if (archive.fOk() && length > stream.fBytesLeft())
         {
-            entry->mData.assign(length, 0);
-            stream.fRead(entry->mData.data(), length);
+            stream.fSetFailed();
         }
+        if (!archive.fOk())
+        {
+            return false;
+        }
+        entry->mData.assign(length, 0);
+        stream.fRead(entry->mData.data(), length);
         u8 count = 0;
         archive.fU8(count);
         if (!archive.fOk())
         {
-            return;
+            return false;
         }
-        if (count > 0 && stack.size() >= cMaxDepth)
+        if (count > 0 && (stack.size() >= cMaxDepth || u32{count} * cLeafBytes > stream.fBytesLeft()))
         {
             stream.fSetFailed();
-            return;
+            return false;
         }
+        entry->mChildren.reserve(count);
         stack.push_back({entry, count});
         // The next entry to read: the first child still owed, climbing up past finished levels.
         entry = nullptr;
@@ -83,8 +91,27 @@ void tNetSyncEntry::fRead(tBinaryStream& stream)
         }
         if (entry == nullptr)
         {
-            return;
+            return true;
         }
     }
+}
+
+bool tNetSyncEntry::fFitsWire() const
+{
+    std::vector<const tNetSyncEntry*> todo{this};
+    while (!todo.empty())
+    {
+        const tNetSyncEntry* entry = todo.back();
+        todo.pop_back();
+        if (entry->mData.size() > cMaxPayload || entry->mChildren.size() > cMaxChildren)
+        {
+            return false;
+        }
+        for (const tNetSyncEntry& child : entry->mChildren)
+        {
+            todo.push_back(&child);
+        }
+    }
+    return true;
 }
 } // namespace Gav

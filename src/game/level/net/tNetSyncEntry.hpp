@@ -5,10 +5,10 @@
 //
 // Wire form, depth first, little-endian: id (u16), payload length (u16), payload, child count
 // (u8), the children. A payload of more than 65535 bytes or more than 255 children cannot be
-// sent: the writer leaves that block out, count and all. Reading stops at the first field the
-// message does not hold: a payload cut short keeps its declared length with the missing bytes
-// zero, and nothing after it is read (no entry is made for children that are not there). A tree
-// nested deeper than any the game builds is refused at that depth.
+// sent: the writer leaves that block out, count and all (`fFitsWire` tells beforehand). The
+// reader takes hostile bytes: a payload length or child count the bytes left cannot hold fails
+// the read before anything is sized by it, as does a tree nested deeper than any the game
+// builds; a failed read reports false and its partly filled entry is not to be used.
 
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
@@ -28,12 +28,17 @@ struct tNetSyncEntry
     static constexpr Ekr::u32 cMaxPayload = 0xffff;
     static constexpr Ekr::u32 cMaxChildren = 0xff;
     static constexpr Ekr::u32 cMaxDepth = 32;
+    // The bytes of an entry with no payload and no children.
+    static constexpr Ekr::u32 cLeafBytes = 5;
 
     tNetSyncEntry() noexcept : mTimeStamp(Ekr::Time::fGetStamp()) {}
 
     bool fIsSilent() const noexcept { return mData.empty() && mChildren.empty(); }
     void fWrite(Ekr::tBinaryStream& stream) const;
-    void fRead(Ekr::tBinaryStream& stream);
+    // False, the stream failed, when the bytes do not hold a whole tree.
+    bool fRead(Ekr::tBinaryStream& stream);
+    // Whether every payload and child list of the tree is within what the wire form carries.
+    bool fFitsWire() const;
 
     Ekr::u16 mId = cNoId;
     std::vector<Ekr::u8> mData;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace Gav
@@ -147,23 +148,21 @@ TEST(NetSyncEntry, EntriesWaitForChildrenNotMadeOrNotReady)
 
 TEST(NetSyncEntry, CutMessagesAndOversizedBlocks)
 {
-    // Id 4, length 3 with one byte there: the payload keeps its length, zero-filled; nothing
-    // after it is read.
+    // Id 4, length 3 with one byte there: the length is refused before the payload is sized.
     const u8 cut[] = {4, 0, 3, 0, 0xee};
     tNetSyncEntry entry;
     tBinaryStream in(cut, sizeof(cut));
-    entry.fRead(in);
+    EXPECT_FALSE(entry.fRead(in));
     EXPECT_TRUE(in.fFailed());
-    EXPECT_EQ(entry.mId, 4);
-    EXPECT_EQ(entry.mData, tBytes({0, 0, 0}));
+    EXPECT_TRUE(entry.mData.empty());
     EXPECT_TRUE(entry.mChildren.empty());
-    // 255 children announced, one there: only the one is made.
+    // 255 children announced in 10 bytes: none is made, nothing is reserved for them.
     const u8 lying[] = {1, 0, 0, 0, 255, 2, 0, 0, 0, 0};
     tNetSyncEntry claimed;
     tBinaryStream lie(lying, sizeof(lying));
-    claimed.fRead(lie);
-    EXPECT_EQ(claimed.mChildren.size(), 2u) << "the one read and the one cut short";
-    EXPECT_EQ(claimed.mChildren[0].mId, 2);
+    EXPECT_FALSE(claimed.fRead(lie));
+    EXPECT_TRUE(claimed.mChildren.empty());
+    EXPECT_EQ(claimed.mChildren.capacity(), 0u);
     // A nesting deeper than 32 levels is refused there, however many bytes follow.
     tBytes deep;
     for (int i = 0; i < 20000; ++i)
@@ -188,6 +187,81 @@ TEST(NetSyncEntry, CutMessagesAndOversizedBlocks)
     big.mData.assign(65536, 1);
     big.mChildren.resize(256);
     EXPECT_EQ(fWire(big), tBytes({1, 0}));
+    // Told beforehand, at any depth.
+    tNetSyncEntry holder;
+    holder.mChildren.resize(1);
+    EXPECT_TRUE(holder.fFitsWire());
+    holder.mChildren[0].mChildren.push_back(big);
+    EXPECT_FALSE(holder.fFitsWire());
+}
+TEST(NetSyncEntry, ACutOrScrambledMessageAppliesNothing)
+{
+    // A root with children 0 and 1 that both write, as a sender would send it.
+    tNetSyncComponentPtr sender(new tProbe(9));
+    sender->fAddChild(new tProbe(0, {1, 2, 3}));
+    sender->fAddChild(new tProbe(1, {4}));
+    tNetSyncEntry tree;
+    ASSERT_TRUE(sender->fSerializeTree(&tree));
+    const tBytes whole = fWire(tree);
+    // 5 + (5 + 3) + (5 + 1) bytes.
+    ASSERT_EQ(whole.size(), 19u);
+
+    const auto fReceiver = [] {
+        tNetSyncComponentPtr root(new tProbe(9));
+        root->fAddChild(new tProbe(0));
+        root->fAddChild(new tProbe(1));
+        return root;
+    };
+    const auto fApplied = [](const tNetSyncComponentPtr& root) {
+        size_t applied = 0;
+        for (const tNetSyncComponentPtr& child : root->fChildComponents())
+        {
+            applied += static_cast<tProbe*>(child.fGetRawPtr())->mIn.size();
+        }
+        return applied;
+    };
+    for (size_t length = 0; length < whole.size(); ++length)
+    {
+        // A copy of exactly that length, so a read past its end shows under the sanitizer.
+        const tBytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+        tNetSyncComponentPtr root = fReceiver();
+        tBinaryStream in(part.data(), static_cast<Ekr::u32>(part.size()));
+        EXPECT_FALSE(root->fReadEntryTree(in)) << length;
+        EXPECT_EQ(root->fPendingEntryCount(), 0u) << length;
+        root->fApplyPending();
+        EXPECT_EQ(fApplied(root), 0u) << length;
+    }
+    {
+        tNetSyncComponentPtr root = fReceiver();
+        tBinaryStream in(whole.data(), static_cast<Ekr::u32>(whole.size()));
+        EXPECT_TRUE(root->fReadEntryTree(in));
+        root->fApplyPending();
+        EXPECT_EQ(fApplied(root), 2u);
+    }
+
+    // Scrambled bytes: a read either fails and queues nothing, or stays within the message.
+    std::mt19937 random(153);
+    for (int round = 0; round < 2000; ++round)
+    {
+        tBytes bytes = whole;
+        bytes.resize(random() % 40);
+        for (u8& byte : bytes)
+        {
+            if (random() % 3 == 0)
+            {
+                byte = static_cast<u8>(random());
+            }
+        }
+        tNetSyncComponentPtr root = fReceiver();
+        tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
+        const bool read = root->fReadEntryTree(in);
+        EXPECT_EQ(root->fPendingEntryCount(), read ? 1u : 0u);
+        root->fApplyPending();
+        if (!read)
+        {
+            EXPECT_EQ(fApplied(root), 0u);
+        }
+    }
 }
 } // namespace
 } // namespace Gav

@@ -1,0 +1,69 @@
+#include "game/unit/net/tNetDamageRecords.hpp"
+
+#include <cmath>
+#include <utility>
+
+namespace Gav
+{
+using namespace Ekr;
+
+tNetDamageRecord tNetDamageRecord::fFrom(const tHitRecord& hit)
+{
+    tNetDamageRecord record;
+    record.mKind = fKindOf(hit.mDamageType);
+    record.mPosition = hit.mPosition;
+    record.mAttacker = hit.mSource.mAttacker;
+    record.mAttackerPlayer = hit.mSource.mAttackerPlayer;
+    return record;
+}
+
+bool tNetDamageRecord::fMatches(const tHitRecord& hit) const
+{
+    return mAttacker.fGet() == hit.mSource.mAttacker.fGet() && mAttackerPlayer == hit.mSource.mAttackerPlayer &&
+           mKind == fKindOf(hit.mDamageType) && std::fabs(hit.mPosition.x - mPosition.x) <= cSameSpot &&
+           std::fabs(hit.mPosition.y - mPosition.y) <= cSameSpot &&
+           std::fabs(hit.mPosition.z - mPosition.z) <= cSameSpot;
+}
+
+tNetDamageRecord& tNetDamageRecords::fRecordFor(const tHitRecord& hit)
+{
+    tNetDamageRecord* last = mQueue.fLast();
+    if (last != nullptr && last->mAmount >= 0.0f && last->fMatches(hit))
+    {
+        return *last;
+    }
+    mQueue.fPush(tNetDamageRecord::fFrom(hit));
+    return *mQueue.fLast();
+}
+
+void tNetDamageRecords::fRecordHeal(f32 amount)
+{
+    if (!(amount > 0.0f) || !std::isfinite(amount))
+    {
+        return;
+    }
+    tNetDamageRecord* last = mQueue.fLast();
+    if (last != nullptr && last->mAmount < 0.0f)
+    {
+        last->mAmount -= amount;
+        return;
+    }
+    tNetDamageRecord heal;
+    heal.mAmount = -amount;
+    mQueue.fPush(heal);
+}
+
+bool tNetDamageRecords::fReceive(tArchiveReader& archive)
+{
+    std::vector<tNetDamageRecord> read;
+    if (!fReadCountedArray(archive, read))
+    {
+        return false;
+    }
+    for (tNetDamageRecord& record : read)
+    {
+        mQueue.fPush(record);
+    }
+    return true;
+}
+} // namespace Gav
