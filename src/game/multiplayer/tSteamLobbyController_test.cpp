@@ -227,14 +227,15 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     setLevel(*party.mSlots[1].mHeroConfig, 9);
     ASSERT_EQ(party.mSlots[1].mHeroConfig->fStartLevel(), 9u);
 
-    Steam::Test::fSetLobbyList({501, 502, 501});
+    Steam::Test::fSetLobbyList({501, 502, 501, 503});
     Steam::fSetLobbyData(501, "SessionName", "ozm_1.0.3");
     Steam::fSetLobbyData(501, "PeerGuid", "0110000100000043");
     Steam::fSetLobbyGameServer(501, 0x0A000001u, 3074, 9);
     // Another machine's lobby data are not trusted: a name too long for a session is dropped.
     Steam::fSetLobbyData(501, "LocalAddress", "192.168.1.20:6200");
     Steam::fSetLobbyData(502, "SessionName", std::string(400, 'x').c_str());
-    Steam::fSetLobbyData(502, "PeerGuid", "01x3");
+    // Lobby data that do not read leave the lobby out.
+    Steam::fSetLobbyData(503, "PeerGuid", "01x3");
     Steam::Test::fTakeMatchmakingCalls();
 
     nimbral::ResultRelayer relayer(*t.scope.core);
@@ -252,7 +253,7 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(t.network->fNotices().mSearchResults, 1u);
     const auto& found = controller.fSearchResults();
-    ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session";
+    ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session, one that does not read none";
     EXPECT_EQ(found[0]->fLobbyId(), 501u);
     EXPECT_STREQ(found[0]->descriptor.name.Get().CStr(), "ozm_1.0.3");
     const nimbral::ByteVectorMember& guid = found[0]->mHost.peerGuid;
@@ -263,12 +264,60 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     EXPECT_EQ(found[0]->mHost.localAddress.Get().GetPort(), 6200u);
     EXPECT_STREQ(found[1]->descriptor.name.Get().CStr(), "");
     EXPECT_FALSE(found[1]->mHasHostAddress);
-    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u) << "a GUID that is no hexadecimal text";
+    EXPECT_EQ(found[1]->fLobbyId(), 502u);
+    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u);
 
     // A new search starts from nothing; one Steam refuses fails at once.
     Steam::Test::fRefuseMatchmakingCalls(true);
     EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed);
     EXPECT_TRUE(controller.fSearchResults().empty());
+}
+
+TEST(tSteamLobbyController, LobbyDataThatDoNotReadLeaveTheLobbyOut)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    struct tCase
+    {
+        const char* mKey;
+        std::string mValue;
+        bool mTaken;
+    };
+    const tCase cases[] = {
+        {"ClientVersion", "7", true},
+        {"ClientVersion", "0x7", true},
+        {"ClientVersion", "8", false},
+        {"ClientVersion", "7a", false},
+        {"ClientVersion", "4294967303", false},
+        {"ContentVersion", "0X03", true},
+        {"ContentVersion", "-3", false},
+        {"PlayerLevel", "12", true},
+        {"PlayerLevel", "2147483648", false},
+        {"PlayerLevel", "0x", false},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB:C350", true},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB:C35", false},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB+C350", false},
+        {"LocalAddress", "192.168.1.20:6200", true},
+        {"LocalAddress", "192.168.1.20", false},
+        {"LocalAddress", "192.168.1.300:6200", false},
+        {"LocalAddress", "192.168.1.20:70000", false},
+        {"LocalAddress", "host.example:6200", false},
+        {"PeerGuid", "0110", true},
+        {"PeerGuid", "011", false},
+    };
+    Ekr::u64 lobby = 700;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mKey) + "=" + c.mValue);
+        Steam::fSetLobbyData(++lobby, c.mKey, c.mValue.c_str());
+        EXPECT_EQ(controller.fMakeLobbyEntry(lobby) != nullptr, c.mTaken);
+    }
+    // A lobby with neither a game server nor a local address is found without addresses.
+    Steam::fSetLobbyData(++lobby, "SessionName", "bare");
+    const tLobbySessionEntry* bare = controller.fMakeLobbyEntry(lobby);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->mHasHostAddress);
+    EXPECT_EQ(bare->mHost.localAddress.Get().GetIPv4(), nimbral::IpAddress().GetIPv4());
 }
 
 TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
