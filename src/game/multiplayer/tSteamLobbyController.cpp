@@ -8,6 +8,7 @@
 #include "nimbral/punch/PunchGuid.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <arpa/inet.h>
 
@@ -499,6 +500,16 @@ void tSteamLobbyController::fPublishPlayerLevel()
         Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
                              std::to_string(mManager.fAverageSlotLevel()).c_str());
     }
+}
+
+bool tSteamLobbyController::fInviteFriends()
+{
+    if (mCurrentLobby == 0)
+    {
+        return false;
+    }
+    Platform::Steam::fActivateGameOverlayInviteDialog(mCurrentLobby);
+    return true;
 }
 
 void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept

@@ -4,6 +4,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,16 @@ TEST(tSteamLobbyController, LobbyDataThatDoNotReadLeaveTheLobbyOut)
         Steam::fSetLobbyData(++lobby, c.mKey, c.mValue.c_str());
         EXPECT_EQ(controller.fMakeLobbyEntry(lobby) != nullptr, c.mTaken);
     }
+    // Friends are invited to the current session's lobby only.
+    EXPECT_FALSE(controller.fInviteFriends());
+    EXPECT_TRUE(Steam::Test::fOverlayCalls().empty());
+    controller.fSetCurrentLobby(702);
+    EXPECT_TRUE(controller.fInviteFriends());
+    ASSERT_EQ(Steam::Test::fOverlayCalls().size(), 1u);
+    EXPECT_EQ(Steam::Test::fOverlayCalls()[0].mPage, "invite");
+    EXPECT_EQ(Steam::Test::fOverlayCalls()[0].mSteamId, 702u);
+    controller.fSetCurrentLobby(0);
+
     // A lobby with neither a game server nor a local address is found without addresses.
     Steam::fSetLobbyData(++lobby, "SessionName", "bare");
     const tLobbySessionEntry* bare = controller.fMakeLobbyEntry(lobby);
