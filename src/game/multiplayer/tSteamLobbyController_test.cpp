@@ -455,6 +455,9 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
         nimbral::EResult::OkAsync);
     EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"create 1 4"});
     EXPECT_TRUE(controller.fRequestState().mCreating);
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed)
+        << "no search while the creation pends";
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
 
     Steam::tLobbyCreated created;
     created.mResult = 1;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,37 @@ TEST_F(SharedLobbies, AHostedLobbyIsFoundJoinedAndLeftByAnotherUser)
     StandIn::fRefuseMatchmakingCalls(true);
     EXPECT_EQ(fCreateLobby(cLobbyFriendsOnly, 4), 0u);
     EXPECT_TRUE(mLog.fTake().empty());
+}
+
+TEST_F(SharedLobbies, ALobbyHostedByAnotherProcessIsFound)
+{
+    ASSERT_FALSE(mFolder.empty());
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        // The host: its own user, its own pump.
+        fBeUser("3001");
+        tLobbyLog host;
+        host.fRegister();
+        int code = fCreateLobby(cLobbyPublic, 4) != 0 ? 0 : 1;
+        host.fTake();
+        code |= host.mLobby != 0 && fSetLobbyData(host.mLobby, "ClientVersion", "7") ? 0 : 2;
+        ::_exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    fBeUser("3002");
+    fSearch(7);
+    EXPECT_EQ(mLog.fTake(), (std::vector<std::string>{"list 1"}));
+    const std::uint64_t lobby = fGetLobbyByIndex(0);
+    EXPECT_STREQ(fGetLobbyData(lobby, "ClientVersion"), "7");
+    ASSERT_NE(fJoinLobby(lobby), 0u);
+    mLog.mLobby = lobby;
+    EXPECT_EQ(mLog.fTake(), (std::vector<std::string>{"enter 1"}));
 }
 
 TEST_F(SharedLobbies, LobbyFilesThatDoNotReadAreSkipped)
