@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -369,6 +375,78 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(t.network->fNotices().mJoinFailed, 1u);
     EXPECT_EQ(controller.fRequests().back(), "join refused");
+}
+
+// Two game processes share the stand-in's lobby folder: the host's lobby and its data are found,
+// and its lobby is joined, by the other.
+TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
+{
+    // The folder and the variables go whatever the test finds.
+    struct tSharedFolder
+    {
+        tSharedFolder()
+        {
+            char pattern[] = "/tmp/gav-lobby-game-XXXXXX";
+            mPath = ::mkdtemp(pattern) != nullptr ? pattern : "";
+            ::setenv(Steam::cLobbyFolderVariable, mPath.c_str(), 1);
+        }
+        ~tSharedFolder()
+        {
+            ::unsetenv(Steam::cUserVariable);
+            ::unsetenv(Steam::cLobbyFolderVariable);
+            std::error_code error;
+            std::filesystem::remove_all(mPath, error);
+        }
+        std::string mPath;
+    } folder;
+    ASSERT_FALSE(folder.mPath.empty());
+    const pid_t host = ::fork();
+    ASSERT_NE(host, -1);
+    if (host == 0)
+    {
+        ::setenv(Steam::cUserVariable, "4001", 1);
+        int code = 0;
+        {
+            tLobbyScope t;
+            nimbral::ResultRelayer relayer(*t.scope.core);
+            nimbral::sonvel::SessionDescriptor descriptor;
+            descriptor.name.Set("ozm_host");
+            code = t.fController()
+                               .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
+                               .GetCode() == nimbral::EResult::OkAsync
+                       ? 0
+                       : 1;
+            Steam::fRunPostedCallbacks();
+            code |= t.fController().fCurrentLobby() != 0 ? 0 : 2;
+        }
+        ::_exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(host, &status, 0), host);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    ::setenv(Steam::cUserVariable, "4002", 1);
+    {
+        tLobbyScope t;
+        tSteamLobbyController& controller = t.fController();
+        nimbral::ResultRelayer relayer(*t.scope.core);
+        ASSERT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::OkAsync);
+        Steam::fRunPostedCallbacks();
+        ASSERT_EQ(controller.fSearchResults().size(), 1u);
+        const tLobbySessionEntry& found = *controller.fSearchResults()[0];
+        EXPECT_STREQ(found.descriptor.name.Get().CStr(), "ozm_host");
+        const nimbral::ByteVectorMember& guid = found.mHost.peerGuid;
+        EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
+                  (std::vector<Ekr::u8>{0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x42}));
+        const std::string before = t.scope.engine.requests;
+        ASSERT_EQ(controller.JoinSession(relayer, nimbral::IpAddress("127.0.0.2", 3074), fKeyOf(found.fLobbyId()), 1, 0)
+                      .GetCode(),
+                  nimbral::EResult::OkAsync);
+        Steam::fRunPostedCallbacks();
+        EXPECT_EQ(controller.fRequests().back(), "join continued");
+        EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ") << "the library's join";
+    }
 }
 
 // A session of the local network is found without Steam and joined without a lobby.
