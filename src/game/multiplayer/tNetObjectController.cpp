@@ -99,6 +99,17 @@ tNetObjectController::CreateObjectHandler(nimbral::DefaultObjectHandler*& handle
     return nimbral::EResult::Ok;
 }
 
+nimbral::DefaultObjectHandler*
+tNetObjectController::fMakeReplica(nimbral::DefaultObjectController&, nimbral::S32 session,
+                                   const nimbral::sonvel::ObjectDescriptor& descriptor, void* self) noexcept
+{
+    nimbral::DefaultObjectHandler* handler = nullptr;
+    static_cast<tNetObjectController*>(self)->CreateObjectHandler(handler, session,
+                                                                  nimbral::DefaultObjectHandler::ROLE_REPLICA,
+                                                                  descriptor);
+    return handler;
+}
+
 void tNetObjectController::fOnMasterCreated(nimbral::S32 session, nimbral::S32 object) noexcept
 {
     if (nimbral::S32* slot = mMasters.FindOrInsert(session))

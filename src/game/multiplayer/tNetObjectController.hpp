@@ -35,7 +35,11 @@ public:
     static constexpr const char* cObjectGroup = "NimbralSampleObjectGroup";
     static constexpr const char* cMementoEntry = "NimbralSampleObjectMemento";
 
-    explicit tNetObjectController(tOZMNetwork& owner) noexcept : mOwner(owner) {}
+    // Replicas the library discovers get their listeners as this peer's objects do.
+    explicit tNetObjectController(tOZMNetwork& owner) noexcept : mOwner(owner)
+    {
+        SetReplicaFactory(&fMakeReplica, this);
+    }
 
     // Null puts back the library's.
     void fSetTransport(tNetObjectTransport* transport) noexcept
@@ -103,6 +107,10 @@ private:
         tNetObjectController& mOwner;
     };
 
+    static nimbral::DefaultObjectHandler* fMakeReplica(nimbral::DefaultObjectController& controller,
+                                                      nimbral::S32 session,
+                                                      const nimbral::sonvel::ObjectDescriptor& descriptor,
+                                                      void* self) noexcept;
     nimbral::EResult fOnRegisterTypes() noexcept;
     tNetObjectListener* fAnyMaster() const noexcept;
 

@@ -6,6 +6,7 @@
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -135,6 +136,21 @@ TEST_F(tObjectFixture, MasterObjectsCarryTheIdentityAndACountedId)
     EXPECT_FALSE(mNetwork.fHasMasterObject());
     EXPECT_EQ(mController.GetPendingCount(), 0u);
     EXPECT_EQ(mController.GetObjectCount(4), 1u);
+}
+
+TEST_F(tObjectFixture, DiscoveredReplicasGetAListenerWithItsGameObject)
+{
+    fStart();
+    nimbral::sonvel::objectObserver::outEvent::Discovered discovered;
+    discovered.sessionRefId = 4;
+    discovered.descriptor.SetObjectType(NameId("NimbralSampleObject"));
+    mEngine.Deliver(discovered, mController.GetObserverAdapter().GetRefId());
+    ASSERT_EQ(mController.GetPendingCount(), 1u);
+    auto* listener = dynamic_cast<tNetObjectListener*>(mController.FindPending(mController.GetNextRequestId() - 1));
+    ASSERT_NE(listener, nullptr);
+    EXPECT_EQ(listener->GetRole(), nimbral::DefaultObjectHandler::ROLE_REPLICA);
+    ASSERT_NE(listener->fGetGameObject(), nullptr);
+    EXPECT_EQ(listener->fGetGameObject()->fGetListener(), listener);
 }
 
 TEST_F(tObjectFixture, ObjectIdTextIsUpperCaseHexadecimal)
