@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -335,6 +336,35 @@ TEST(tSteamLobbyController, LobbyDataThatDoNotReadLeaveTheLobbyOut)
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(bare->mHasHostAddress);
     EXPECT_EQ(bare->mHost.localAddress.Get().GetIPv4(), nimbral::IpAddress().GetIPv4());
+}
+
+TEST(tSteamLobbyController, ForgedLobbyDataAreRefusedWithoutHarm)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    const char* keys[] = {"ClientVersion", "ContentVersion", "PlayerLevel", "PunchGuid", "LocalAddress", "PeerGuid",
+                          "SessionName"};
+    const char alphabet[] = "0123456789abcdefxX.:-ABCDEF \x01\xff";
+    std::mt19937 random(156);
+    Ekr::u64 lobby = 9000;
+    std::size_t taken = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        ++lobby;
+        for (const char* key : keys)
+        {
+            std::string value(random() % 48, ' ');
+            for (char& c : value)
+            {
+                c = alphabet[random() % (sizeof(alphabet) - 1)];
+            }
+            Steam::fSetLobbyData(lobby, key, value.c_str());
+        }
+        taken += controller.fMakeLobbyEntry(lobby) != nullptr ? 1 : 0;
+    }
+    // Random text almost never reads as all six keys at once.
+    EXPECT_LT(taken, 5u);
+    EXPECT_EQ(controller.fSearchResults().size(), taken);
 }
 
 TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
