@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,33 @@ TEST_F(tChannelFixture, AttachesTheChannelToEachSessionItIsToldAbout)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->sessionRefId, 6);
     EXPECT_EQ(added->channelTypeId, NameId("NimbralPeerChannel"));
+}
+
+TEST_F(tChannelFixture, ForgedMessagesAreCountedAndHandedOverWithoutHarm)
+{
+    fStart();
+    namespace out = nimbral::sonvel::peerChannel::outEvent;
+    const NameId channel("NimbralPeerChannel");
+    const NameId unicast("tNimbralMessage_Unicast");
+    const nimbral::sonvel::MessageIdentifier id{channel.GetId(), unicast.GetId()};
+    std::mt19937 random(156);
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<Ekr::u8> bytes(random() % 64);
+        for (Ekr::u8& byte : bytes)
+        {
+            byte = Ekr::u8(random());
+        }
+        const tNimbralMessage forged(bytes);
+        out::PeerUnicast notice;
+        notice.Init(nullptr, 4, Ekr::s32(random() % 8) - 1, channel, unicast, 0, id, round % 10 == 0 ? nullptr : &forged);
+        mEngine.Deliver(notice, mController.GetObserverAdapter().GetRefId());
+    }
+    out::PeerBroadcast broadcast;
+    broadcast.Init(nullptr, 4, 1, channel, unicast, 0, id, nullptr);
+    mEngine.Deliver(broadcast, mController.GetObserverAdapter().GetRefId());
+    ASSERT_EQ(mController.GetReceivedCounts().Count(), 1u);
+    EXPECT_EQ(mController.GetReceivedCounts().Begin()->second.count, 201u);
 }
 
 TEST_F(tChannelFixture, CountsOnlyTheSendsTheLibraryTook)
