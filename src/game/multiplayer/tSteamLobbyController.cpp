@@ -10,8 +10,6 @@
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -134,13 +132,27 @@ bool fIsAddressText(const std::string& text)
     {
         return false;
     }
-    in_addr address{};
+    // Four decimal parts of at most 255, without signs or spaces.
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part)
+    {
+        const std::size_t end = part < 3 ? text.find('.', start) : colon;
+        Ekr::u64 value = 0;
+        if (end == std::string::npos || end > colon || end == start || end - start > 3)
+        {
+            return false;
+        }
+        const std::string digits = text.substr(start, end - start);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || !fParseBounded(digits, 255, value))
+        {
+            return false;
+        }
+        start = end + 1;
+    }
     Ekr::u64 port = 0;
-    const std::string host = text.substr(0, colon);
     const std::string digits = text.substr(colon + 1);
-    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 &&
-           digits.find_first_not_of("0123456789") == std::string::npos && fParseBounded(digits, 65535, port) &&
-           port != 0;
+    return start == colon + 1 && digits.find_first_not_of("0123456789") == std::string::npos &&
+           fParseBounded(digits, 65535, port) && port != 0;
 }
 
 // Why another machine's lobby data cannot be taken, or null when they can. Keys left out are
