@@ -15,6 +15,9 @@ class tNimbralMessage : public nimbral::DataContainerOf<tNimbralMessage>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(tNimbralMessage, "Gav::tNimbralMessage", nimbral::DataContainer)
+    // The protocol entries game messages travel under, on the peer channel and the net object.
+    static constexpr const char* cBroadcastProtocol = "tNimbralMessage_Broadcast";
+    static constexpr const char* cUnicastProtocol = "tNimbralMessage_Unicast";
     tNimbralMessage() noexcept = default;
     explicit tNimbralMessage(const std::vector<Ekr::u8>& block) noexcept { fSetBytes(block); }
     auto Members() noexcept { return std::tie(mBytes); }

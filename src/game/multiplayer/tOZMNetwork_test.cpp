@@ -85,9 +85,13 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
     // The library, the NAT client, then the session module, whose start is tracked.
     network.fTick(0.016f);
     network.fTick(0.016f);
-    // The voice-chat controller's own requests once the session module runs.
+    // The peer channel's and the net object's types are registered before the library starts;
+    // the voice-chat controller's own requests follow once the session module runs.
+    const std::string registrations = "?AddPeerChannelType ?AddPeerChannelProtocolEntry "
+                                      "?AddPeerChannelProtocolEntry ?AddObjectType ?AddObjectGroupType "
+                                      "?AddObjectMementoEntry ?AddObjectProtocolEntry ?AddObjectProtocolEntry ";
     EXPECT_EQ(t.scope.engine.requests,
-              "init/1 punch-start/4 start/0 ?EnableCounters ?SetChatterDiscoveryEventHandler ");
+              "init/1 " + registrations + "punch-start/4 start/0 ?EnableCounters ?SetChatterDiscoveryEventHandler ");
     EXPECT_EQ(network.fRequestTracker()->GetFinishedCount() + network.fRequestTracker()->GetPendingCount(),
               1u);
 
@@ -127,9 +131,10 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
     EXPECT_FALSE(network.fIsStarted());
     network.fTick(0.016f);
     // The voice-chat controller switches its events off as the session module stops.
-    EXPECT_EQ(t.scope.engine.requests, "init/1 punch-start/4 start/0 ?EnableCounters "
-                                       "?SetChatterDiscoveryEventHandler ?EnableCounters "
-                                       "?SetChatterDiscoveryEventHandler stop/2 punch-stop/5 terminate/3 ");
+    EXPECT_EQ(t.scope.engine.requests, "init/1 " + registrations +
+                                           "punch-start/4 start/0 ?EnableCounters "
+                                           "?SetChatterDiscoveryEventHandler ?EnableCounters "
+                                           "?SetChatterDiscoveryEventHandler stop/2 punch-stop/5 terminate/3 ");
 }
 
 TEST(tOZMNetwork, ARefusedStartLeavesTheManagerOffline)

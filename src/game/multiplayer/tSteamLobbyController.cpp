@@ -5,8 +5,10 @@
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "nimbral/punch/PunchGuid.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -92,6 +94,110 @@ bool fParseHex(const std::string& text, std::vector<Ekr::u8>& bytes)
     }
     bytes = std::move(read);
     return true;
+}
+
+// A decimal or "0x" hexadecimal number no greater than the limit; false for any other text.
+bool fParseBounded(const std::string& text, Ekr::u64 limit, Ekr::u64& value)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::size_t start = hex ? 2 : 0;
+    const Ekr::u64 base = hex ? 16 : 10;
+    if (text.size() == start || text.size() - start > 20)
+    {
+        return false;
+    }
+    Ekr::u64 number = 0;
+    for (std::size_t i = start; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'             ? c - '0'
+                          : hex && c >= 'a' && c <= 'f'    ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F'    ? c - 'A' + 10
+                                                           : -1;
+        if (digit < 0 || number > (limit - static_cast<Ekr::u64>(digit)) / base)
+        {
+            return false;
+        }
+        number = number * base + static_cast<Ekr::u64>(digit);
+    }
+    value = number;
+    return true;
+}
+
+// "a.b.c.d:port", the form the host publishes.
+bool fIsAddressText(const std::string& text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+    {
+        return false;
+    }
+    // Four decimal parts of at most 255, without signs or spaces.
+    std::size_t start = 0;
+    for (int part = 0; part < 4; ++part)
+    {
+        const std::size_t end = part < 3 ? text.find('.', start) : colon;
+        Ekr::u64 value = 0;
+        if (end == std::string::npos || end > colon || end == start || end - start > 3)
+        {
+            return false;
+        }
+        const std::string digits = text.substr(start, end - start);
+        if (digits.find_first_not_of("0123456789") != std::string::npos || !fParseBounded(digits, 255, value))
+        {
+            return false;
+        }
+        start = end + 1;
+    }
+    Ekr::u64 port = 0;
+    const std::string digits = text.substr(colon + 1);
+    return start == colon + 1 && digits.find_first_not_of("0123456789") == std::string::npos &&
+           fParseBounded(digits, 65535, port) && port != 0;
+}
+
+// Why another machine's lobby data cannot be taken, or null when they can. Keys left out are
+// allowed; a key given must read, and the versions must be this machine's.
+const char* fLobbyDataFault(Ekr::u64 lobby, Ekr::u32 clientVersion, Ekr::u32 contentVersion)
+{
+    struct tVersion
+    {
+        const char* mKey;
+        Ekr::u32 mExpected;
+    };
+    const tVersion versions[] = {{tSteamLobbyController::cKeyClientVersion, clientVersion},
+                                 {tSteamLobbyController::cKeyContentVersion, contentVersion}};
+    for (const tVersion& version : versions)
+    {
+        const std::string text = fLobbyText(lobby, version.mKey);
+        Ekr::u64 value = 0;
+        if (!text.empty() && (!fParseBounded(text, 0xFFFFFFFFull, value) || value != version.mExpected))
+        {
+            return version.mKey;
+        }
+    }
+    const std::string level = fLobbyText(lobby, tSteamLobbyController::cKeyPlayerLevel);
+    Ekr::u64 value = 0;
+    if (!level.empty() && !fParseBounded(level, 0x7FFFFFFFull, value))
+    {
+        return tSteamLobbyController::cKeyPlayerLevel;
+    }
+    const std::string punch = fLobbyText(lobby, tSteamLobbyController::cKeyPunchGuid);
+    if (!punch.empty() && !nimbral::punch::PunchGuid::IsText(punch.c_str()))
+    {
+        return tSteamLobbyController::cKeyPunchGuid;
+    }
+    const std::string local = fLobbyText(lobby, tSteamLobbyController::cKeyLocalAddress);
+    if (!local.empty() && !fIsAddressText(local))
+    {
+        return tSteamLobbyController::cKeyLocalAddress;
+    }
+    std::vector<Ekr::u8> guid;
+    const std::string peer = fLobbyText(lobby, tSteamLobbyController::cKeyPeerGuid);
+    if (!peer.empty() && !fParseHex(peer, guid))
+    {
+        return tSteamLobbyController::cKeyPeerGuid;
+    }
+    return nullptr;
 }
 
 bool fSameKey(const nimbral::ByteVectorMember& id, const nimbral::sonvel::SessionKey& key) noexcept
@@ -276,6 +382,12 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     {
         return nullptr;
     }
+    if (const char* fault = fLobbyDataFault(lobby, mManager.fPackedClientVersion(), mManager.fPackedContentVersion()))
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: lobby %llu left out: its \"%s\" does not read\n",
+                     static_cast<unsigned long long>(lobby), fault);
+        return nullptr;
+    }
     auto entry = std::make_unique<tLobbySessionEntry>();
     entry->fSetLobbyId(lobby);
     Ekr::u32 ip = 0;
@@ -400,6 +512,16 @@ void tSteamLobbyController::fPublishPlayerLevel()
         Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
                              std::to_string(mManager.fAverageSlotLevel()).c_str());
     }
+}
+
+bool tSteamLobbyController::fInviteFriends()
+{
+    if (mCurrentLobby == 0)
+    {
+        return false;
+    }
+    Platform::Steam::fActivateGameOverlayInviteDialog(mCurrentLobby);
+    return true;
 }
 
 void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept

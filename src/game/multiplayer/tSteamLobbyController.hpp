@@ -107,6 +107,8 @@ public:
     void fShowLobbyToFriends();
     void fSetOnlineRanked(bool ranked);
     void fPublishPlayerLevel();
+    // Opens Steam's invite dialog for the current session's lobby; false, opening nothing, without one.
+    bool fInviteFriends();
 
     void fSetUserSource(tLobbyUserSource* source) noexcept { mUserSource = source; }
     // The user source's readiness; not ready without one.

@@ -4,8 +4,16 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -227,14 +235,15 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     setLevel(*party.mSlots[1].mHeroConfig, 9);
     ASSERT_EQ(party.mSlots[1].mHeroConfig->fStartLevel(), 9u);
 
-    Steam::Test::fSetLobbyList({501, 502, 501});
+    Steam::Test::fSetLobbyList({501, 502, 501, 503});
     Steam::fSetLobbyData(501, "SessionName", "ozm_1.0.3");
     Steam::fSetLobbyData(501, "PeerGuid", "0110000100000043");
     Steam::fSetLobbyGameServer(501, 0x0A000001u, 3074, 9);
     // Another machine's lobby data are not trusted: a name too long for a session is dropped.
     Steam::fSetLobbyData(501, "LocalAddress", "192.168.1.20:6200");
     Steam::fSetLobbyData(502, "SessionName", std::string(400, 'x').c_str());
-    Steam::fSetLobbyData(502, "PeerGuid", "01x3");
+    // Lobby data that do not read leave the lobby out.
+    Steam::fSetLobbyData(503, "PeerGuid", "01x3");
     Steam::Test::fTakeMatchmakingCalls();
 
     nimbral::ResultRelayer relayer(*t.scope.core);
@@ -252,7 +261,7 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(t.network->fNotices().mSearchResults, 1u);
     const auto& found = controller.fSearchResults();
-    ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session";
+    ASSERT_EQ(found.size(), 2u) << "a lobby listed twice is one session, one that does not read none";
     EXPECT_EQ(found[0]->fLobbyId(), 501u);
     EXPECT_STREQ(found[0]->descriptor.name.Get().CStr(), "ozm_1.0.3");
     const nimbral::ByteVectorMember& guid = found[0]->mHost.peerGuid;
@@ -263,12 +272,102 @@ TEST(tSteamLobbyController, SearchesLobbiesOfItsVersionsNearItsLevel)
     EXPECT_EQ(found[0]->mHost.localAddress.Get().GetPort(), 6200u);
     EXPECT_STREQ(found[1]->descriptor.name.Get().CStr(), "");
     EXPECT_FALSE(found[1]->mHasHostAddress);
-    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u) << "a GUID that is no hexadecimal text";
+    EXPECT_EQ(found[1]->fLobbyId(), 502u);
+    EXPECT_EQ(found[1]->mHost.peerGuid.GetCount(), 0u);
 
     // A new search starts from nothing; one Steam refuses fails at once.
     Steam::Test::fRefuseMatchmakingCalls(true);
     EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed);
     EXPECT_TRUE(controller.fSearchResults().empty());
+}
+
+TEST(tSteamLobbyController, LobbyDataThatDoNotReadLeaveTheLobbyOut)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    struct tCase
+    {
+        const char* mKey;
+        std::string mValue;
+        bool mTaken;
+    };
+    const tCase cases[] = {
+        {"ClientVersion", "7", true},
+        {"ClientVersion", "0x7", true},
+        {"ClientVersion", "8", false},
+        {"ClientVersion", "7a", false},
+        {"ClientVersion", "4294967303", false},
+        {"ContentVersion", "0X03", true},
+        {"ContentVersion", "-3", false},
+        {"PlayerLevel", "12", true},
+        {"PlayerLevel", "2147483648", false},
+        {"PlayerLevel", "0x", false},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB:C350", true},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB:C35", false},
+        {"PunchGuid", "0000.0000.0001.0C02-057100CB+C350", false},
+        {"LocalAddress", "192.168.1.20:6200", true},
+        {"LocalAddress", "192.168.1.20", false},
+        {"LocalAddress", "192.168.1.300:6200", false},
+        {"LocalAddress", "192.168.1.20:70000", false},
+        {"LocalAddress", "192.168.1:6200", false},
+        {"LocalAddress", "192.168.1.2.3:6200", false},
+        {"LocalAddress", "192.168..20:6200", false},
+        {"LocalAddress", "host.example:6200", false},
+        {"PeerGuid", "0110", true},
+        {"PeerGuid", "011", false},
+    };
+    Ekr::u64 lobby = 700;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mKey) + "=" + c.mValue);
+        Steam::fSetLobbyData(++lobby, c.mKey, c.mValue.c_str());
+        EXPECT_EQ(controller.fMakeLobbyEntry(lobby) != nullptr, c.mTaken);
+    }
+    // Friends are invited to the current session's lobby only.
+    EXPECT_FALSE(controller.fInviteFriends());
+    EXPECT_TRUE(Steam::Test::fOverlayCalls().empty());
+    controller.fSetCurrentLobby(702);
+    EXPECT_TRUE(controller.fInviteFriends());
+    ASSERT_EQ(Steam::Test::fOverlayCalls().size(), 1u);
+    EXPECT_EQ(Steam::Test::fOverlayCalls()[0].mPage, "invite");
+    EXPECT_EQ(Steam::Test::fOverlayCalls()[0].mSteamId, 702u);
+    controller.fSetCurrentLobby(0);
+
+    // A lobby with neither a game server nor a local address is found without addresses.
+    Steam::fSetLobbyData(++lobby, "SessionName", "bare");
+    const tLobbySessionEntry* bare = controller.fMakeLobbyEntry(lobby);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->mHasHostAddress);
+    EXPECT_EQ(bare->mHost.localAddress.Get().GetIPv4(), nimbral::IpAddress().GetIPv4());
+}
+
+TEST(tSteamLobbyController, ForgedLobbyDataAreRefusedWithoutHarm)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    const char* keys[] = {"ClientVersion", "ContentVersion", "PlayerLevel", "PunchGuid", "LocalAddress", "PeerGuid",
+                          "SessionName"};
+    const char alphabet[] = "0123456789abcdefxX.:-ABCDEF \x01\xff";
+    std::mt19937 random(156);
+    Ekr::u64 lobby = 9000;
+    std::size_t taken = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        ++lobby;
+        for (const char* key : keys)
+        {
+            std::string value(random() % 48, ' ');
+            for (char& c : value)
+            {
+                c = alphabet[random() % (sizeof(alphabet) - 1)];
+            }
+            Steam::fSetLobbyData(lobby, key, value.c_str());
+        }
+        taken += controller.fMakeLobbyEntry(lobby) != nullptr ? 1 : 0;
+    }
+    // Random text almost never reads as all six keys at once.
+    EXPECT_LT(taken, 5u);
+    EXPECT_EQ(controller.fSearchResults().size(), taken);
 }
 
 TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
@@ -309,6 +408,78 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(t.network->fNotices().mJoinFailed, 1u);
     EXPECT_EQ(controller.fRequests().back(), "join refused");
+}
+
+// Two game processes share the stand-in's lobby folder: the host's lobby and its data are found,
+// and its lobby is joined, by the other.
+TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
+{
+    // The folder and the variables go whatever the test finds.
+    struct tSharedFolder
+    {
+        tSharedFolder()
+        {
+            char pattern[] = "/tmp/gav-lobby-game-XXXXXX";
+            mPath = ::mkdtemp(pattern) != nullptr ? pattern : "";
+            ::setenv(Steam::cLobbyFolderVariable, mPath.c_str(), 1);
+        }
+        ~tSharedFolder()
+        {
+            ::unsetenv(Steam::cUserVariable);
+            ::unsetenv(Steam::cLobbyFolderVariable);
+            std::error_code error;
+            std::filesystem::remove_all(mPath, error);
+        }
+        std::string mPath;
+    } folder;
+    ASSERT_FALSE(folder.mPath.empty());
+    const pid_t host = ::fork();
+    ASSERT_NE(host, -1);
+    if (host == 0)
+    {
+        ::setenv(Steam::cUserVariable, "4001", 1);
+        int code = 0;
+        {
+            tLobbyScope t;
+            nimbral::ResultRelayer relayer(*t.scope.core);
+            nimbral::sonvel::SessionDescriptor descriptor;
+            descriptor.name.Set("ozm_host");
+            code = t.fController()
+                               .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
+                               .GetCode() == nimbral::EResult::OkAsync
+                       ? 0
+                       : 1;
+            Steam::fRunPostedCallbacks();
+            code |= t.fController().fCurrentLobby() != 0 ? 0 : 2;
+        }
+        ::_exit(code);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(host, &status, 0), host);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    ::setenv(Steam::cUserVariable, "4002", 1);
+    {
+        tLobbyScope t;
+        tSteamLobbyController& controller = t.fController();
+        nimbral::ResultRelayer relayer(*t.scope.core);
+        ASSERT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::OkAsync);
+        Steam::fRunPostedCallbacks();
+        ASSERT_EQ(controller.fSearchResults().size(), 1u);
+        const tLobbySessionEntry& found = *controller.fSearchResults()[0];
+        EXPECT_STREQ(found.descriptor.name.Get().CStr(), "ozm_host");
+        const nimbral::ByteVectorMember& guid = found.mHost.peerGuid;
+        EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
+                  (std::vector<Ekr::u8>{0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x42}));
+        const std::string before = t.scope.engine.requests;
+        ASSERT_EQ(controller.JoinSession(relayer, nimbral::IpAddress("127.0.0.2", 3074), fKeyOf(found.fLobbyId()), 1, 0)
+                      .GetCode(),
+                  nimbral::EResult::OkAsync);
+        Steam::fRunPostedCallbacks();
+        EXPECT_EQ(controller.fRequests().back(), "join continued");
+        EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ") << "the library's join";
+    }
 }
 
 // A session of the local network is found without Steam and joined without a lobby.
@@ -395,6 +566,9 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
         nimbral::EResult::OkAsync);
     EXPECT_EQ(Steam::Test::fTakeMatchmakingCalls(), std::vector<std::string>{"create 1 4"});
     EXPECT_TRUE(controller.fRequestState().mCreating);
+    EXPECT_EQ(controller.DiscoverSessions(relayer).GetCode(), nimbral::EResult::Failed)
+        << "no search while the creation pends";
+    EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
 
     Steam::tLobbyCreated created;
     created.mResult = 1;

@@ -5,6 +5,8 @@
 #include "platform/steam/SteamCallbacks.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -395,6 +397,18 @@ const char* fGetFriendPersonaName(tSteamId user)
 
 tSteamId fCurrentUser() noexcept
 {
+    // Two processes sharing a lobby folder play two users.
+    std::string text;
+    if (fEnvironmentVariable(cUserVariable, text) && !text.empty() && text.size() <= 20 &&
+        text.find_first_not_of("0123456789") == std::string::npos)
+    {
+        errno = 0;
+        const unsigned long long user = std::strtoull(text.c_str(), nullptr, 10);
+        if (errno == 0 && user != 0)
+        {
+            return user;
+        }
+    }
     return cLocalUser;
 }
 

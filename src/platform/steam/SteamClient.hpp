@@ -24,6 +24,8 @@ using tLeaderboardEntriesHandle = std::uint64_t;
 
 inline constexpr tApiCall cInvalidApiCall = 0;
 inline constexpr const char* cUnavailableVariable = "GAVROLT_STEAM_UNAVAILABLE";
+// The logged-on user's id in decimal, in place of the stand-in's own.
+inline constexpr const char* cUserVariable = "GAVROLT_STEAM_USER";
 // The most detail values a score carries.
 inline constexpr std::int32_t cMaxScoreDetails = 64;
 

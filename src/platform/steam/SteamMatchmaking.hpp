@@ -3,8 +3,12 @@
 // The Steam client's matchmaking lobbies as the game's lobby controller sees them: the notices
 // Steam broadcasts about lobbies (delivered by the callback pump of SteamCallbacks.hpp) and the
 // requests the controller makes. The notice records are this program's own, of the sizes the
-// controller's bindings announce. The stand-in knows no lobby: it records each request, which
-// tests read, and answers nothing by itself; tests post the notices.
+// controller's bindings announce. It records each request, which tests read. Without a lobby
+// folder it knows no lobby and answers nothing by itself: tests post the notices. With one (the
+// variable GAVROLT_STEAM_LOBBY_FOLDER, or a test's) lobbies live there, one file each, so that
+// processes on one machine share them: creations, searches, joins and data requests are then
+// answered by notices the callback pump delivers on the main thread. A lobby file is outside
+// input: a file that does not read is skipped.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +86,8 @@ struct tLobbyDataUpdate
 };
 static_assert(sizeof(tLobbyDataUpdate) == 24);
 
+inline constexpr const char* cLobbyFolderVariable = "GAVROLT_STEAM_LOBBY_FOLDER";
+
 // Asks for a lobby's data; the answer is a lobby-data notice. False for the empty id.
 bool fRequestLobbyData(std::uint64_t lobby) noexcept;
 
@@ -136,7 +142,9 @@ std::vector<std::string> fTakeMatchmakingCalls();
 void fSetLobbyList(const std::vector<std::uint64_t>& lobbies);
 // Calls that give a handle then give 0.
 void fRefuseMatchmakingCalls(bool refuse);
-// Forgets lobbies, data, servers, recorded calls and filters.
+// Forgets lobbies, data, servers, recorded calls and filters, and the lobby folder a test set.
 void fResetMatchmaking();
+// The folder of the shared lobbies in place of the variable's ("" : none).
+void fSetLobbyFolder(const std::string& folder);
 } // namespace Test
 } // namespace Platform::Steam

@@ -83,6 +83,11 @@ void fActivateGameOverlayToUser(const char* page, std::uint64_t steamId)
     state.mOverlayCalls.push_back({page != nullptr ? page : "", steamId});
 }
 
+void fActivateGameOverlayInviteDialog(std::uint64_t lobby)
+{
+    fActivateGameOverlayToUser("invite", lobby);
+}
+
 void fActivateGameOverlayToStore(std::uint32_t appId, std::int32_t flag)
 {
     tUserState& state = fState();

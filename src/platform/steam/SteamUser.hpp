@@ -25,6 +25,8 @@ std::string fPersonaName();
 
 void fActivateGameOverlay(const char* page);
 void fActivateGameOverlayToUser(const char* page, std::uint64_t steamId);
+// The invite dialog for the lobby, recorded as the page "invite" with the lobby's id.
+void fActivateGameOverlayInviteDialog(std::uint64_t lobby);
 // The store page of an application; `flag` 1 adds it to the cart, 2 adds it and shows the cart.
 void fActivateGameOverlayToStore(std::uint32_t appId, std::int32_t flag);
 // False while the client is not started or the user switched the overlay off.
