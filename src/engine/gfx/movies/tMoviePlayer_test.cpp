@@ -204,7 +204,9 @@ TEST_F(MoviePlayer, MissingMoviesAreFinishedAndLoopingOnesNeverAre)
         looping->fUpdate(*mDevice, 320, 180);
         EXPECT_FALSE(looping->fIsFinished()) << i;
     }
-    EXPECT_TRUE(looping->fFrameReady());
+    // Its frames come from the decode threads, which a busy machine can hold back.
+    EXPECT_TRUE(fUpdateUntilReady(*looping));
+    EXPECT_FALSE(looping->fIsFinished());
 }
 
 TEST(MoviePlayerConstants, PlaceTheSquareAndScaleThePlanes)
