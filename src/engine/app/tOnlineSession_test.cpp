@@ -261,6 +261,25 @@ void fHearUpload(tUser* owner, const Time::tDateTime& dueTime)
     gHeard.push_back({owner, dueTime});
 }
 
+// Scores read back from the stand-in's boards after the uploads ran.
+s32 fBoardScore(tSteamServices& services, const char* board)
+{
+    const s32 id = services.fQueueDownloadEntries(tStringPtr(board), 10, 0, Steam::cRequestGlobal);
+    while (!services.fIsRequestComplete(id))
+    {
+        services.fTick();
+        std::this_thread::yield();
+    }
+    const std::unique_ptr<tSteamRequest> request = services.fTakeCompletedRequest(id);
+    const auto* download = dynamic_cast<const tSteamDownloadEntriesRequest*>(request.get());
+    if (download == nullptr || download->fEntries().size() != 1 ||
+        download->fEntries()[0].mUserId != Steam::fCurrentUser())
+    {
+        return -12345;
+    }
+    return download->fEntries()[0].mScore;
+}
+
 TEST_F(OnlineSession, IntegerRowsBecomeSteamScoresAndTheCallbackHearsThem)
 {
     ::unsetenv(Steam::cUnavailableVariable);
@@ -302,20 +321,54 @@ TEST_F(OnlineSession, IntegerRowsBecomeSteamScoresAndTheCallbackHearsThem)
     } cases[] = {{"Waves", 77}, {"Big", 2147483647}};
     for (const auto& c : cases)
     {
-        const s32 id = services.fQueueDownloadEntries(tStringPtr(c.mBoard), 10, 0, Steam::cRequestGlobal);
-        while (!services.fIsRequestComplete(id))
-        {
-            services.fTick();
-            std::this_thread::yield();
-        }
-        const std::unique_ptr<tSteamRequest> request = services.fTakeCompletedRequest(id);
-        const auto* download = dynamic_cast<const tSteamDownloadEntriesRequest*>(request.get());
-        ASSERT_NE(download, nullptr);
-        ASSERT_EQ(download->fEntries().size(), 1u) << c.mBoard;
-        EXPECT_EQ(download->fEntries()[0].mScore, c.mScore) << c.mBoard;
-        EXPECT_EQ(download->fEntries()[0].mUserId, Steam::fCurrentUser());
+        EXPECT_EQ(fBoardScore(services, c.mBoard), c.mScore) << c.mBoard;
     }
     fSetLeaderboardWriteCallback(nullptr);
+}
+
+TEST(LeaderboardUploads, ClampsWideScoresSkipsNullRowsAndHearsOnlySuccesses)
+{
+    ::unsetenv(Steam::cUnavailableVariable);
+    Steam::Test::fReset();
+    Steam::Test::fRefuseLeaderboard("Refused");
+    tSteamServices services;
+    ASSERT_TRUE(services.fInit());
+    gHeard.clear();
+    fSetLeaderboardWriteCallback(&fHearUpload);
+    tRefCounterPtr<tUser> owner = fSessionUser();
+
+    const tLeaderboardBatch batch = {
+        fSessionRow(owner.fGetRawPtr(), "Above", s64(2147483648), tDataValue::cInt64),
+        nullptr,
+        fSessionRow(owner.fGetRawPtr(), "Below", -s64(2147483649), tDataValue::cInt64),
+        fSessionRow(owner.fGetRawPtr(), "Top", s64(2147483647), tDataValue::cInt64),
+        fSessionRow(owner.fGetRawPtr(), "Negative", -7, tDataValue::cInt32),
+        fSessionRow(owner.fGetRawPtr(), "Refused", 3, tDataValue::cInt32),
+    };
+    tLogCapture log;
+    EXPECT_TRUE(fWriteLeaderboardBatch(batch, services));
+    EXPECT_TRUE(fWriteLeaderboardBatch({}, services));
+    EXPECT_EQ(tLeaderboardUploadWatcher::fWatchedCount(), 5u);
+    while (tLeaderboardUploadWatcher::fWatchedCount() != 0)
+    {
+        services.fTick();
+        tLeaderboardUploadWatcher::fTickAll(services);
+        std::this_thread::yield();
+    }
+    // Four boards took their scores; the refused one failed and is not heard.
+    EXPECT_EQ(gHeard.size(), 4u);
+    EXPECT_NE(log.fText().find("no longer watched"), std::string::npos) << log.fText();
+    fSetLeaderboardWriteCallback(nullptr);
+
+    const struct
+    {
+        const char* mBoard;
+        s32 mScore;
+    } cases[] = {{"Above", 2147483647}, {"Below", -2147483647 - 1}, {"Top", 2147483647}, {"Negative", -7}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(fBoardScore(services, c.mBoard), c.mScore) << c.mBoard;
+    }
 }
 } // namespace
 } // namespace Ekr

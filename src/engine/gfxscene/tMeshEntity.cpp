@@ -77,6 +77,7 @@ tMeshEntity::tMeshEntity(const lip::tMeshEntityDef& def, const lip::tSubMesh& su
     mSpawnData.mImage = tResourcePtr(scene);
     fSetStateMask(def.mStateMask);
     mCameraDepthOffset = def.mSortOffset;
+    fSpatialObject().mFlags |= tSpatialObject::cFlagDecalReceiver;
     // Only state-0 meshes of the state kind show after spawn.
     if (def.mStateType == 1 || (def.mStateMask & 1) == 0)
     {

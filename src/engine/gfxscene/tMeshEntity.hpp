@@ -98,7 +98,7 @@ public:
     // World-space triangles: all of them, those whose boxes meet a world box, or an oriented box.
     void fCollectTriangles(tGrowableArray<Math::tTrianglef>& out) override;
     void fCollectTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out) override;
-    void fCollectTrianglesInObb(const Math::tObbf& box, tGrowableArray<Math::tTrianglef>& out);
+    void fCollectTrianglesInObb(const Math::tObbf& box, tGrowableArray<Math::tTrianglef>& out) override;
 
     Math::tAabbf fTriangleSourceBox() override { return fWorldSpaceBox(); }
     void fTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out) override

@@ -59,6 +59,10 @@ bool fWriteLeaderboardBatch(const tLeaderboardBatch& batch, tSteamServices& serv
     for (const tLeaderboardWritePtr& write : batch)
     {
         s32 score = 0;
+        if (!write)
+        {
+            continue;
+        }
         if (!fUploadScoreOfRow(*write, score))
         {
             fLogRaw(LOG_GROUP_SESSION,
@@ -87,6 +91,14 @@ bool tLeaderboardUploadWatcher::fTick(tSteamServices& services)
     if (!request)
     {
         return false;
+    }
+    // Only a score Steam took reaches the callback; a failed or dropped upload just ends.
+    const auto* upload = dynamic_cast<const tSteamUploadScoreRequest*>(request.get());
+    if (upload == nullptr || !upload->fSucceeded())
+    {
+        fLogRaw(LOG_GROUP_SESSION, "Leaderboard upload %d did not succeed (%s); no longer watched\n", mRequestId,
+                request->fFailed() ? "dropped or failed" : "refused");
+        return true;
     }
     if (const tLeaderboardWriteCallback callback = fLeaderboardWriteCallback())
     {

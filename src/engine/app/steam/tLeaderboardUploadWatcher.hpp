@@ -3,7 +3,9 @@
 // The platform side of the online session's leaderboard writes: each row of a batch that has
 // exactly one integer value becomes a Steam score upload of that value to the row's board, and
 // every upload is watched until the Steam services have finished it, when the completion
-// callback (`fSetLeaderboardWriteCallback`) hears the row's owner and due time. Rows that cannot
+// callback (`fSetLeaderboardWriteCallback`) hears the row's owner and due time if the upload
+// succeeded. An upload the services dropped from a full queue is filed as failed, so its watch
+// ends too (with a log line). Rows that cannot
 // be uploaded (no value, several values, a value that is not an integer) are dropped with a
 // warning line. Main thread only.
 
@@ -24,7 +26,7 @@ class tLeaderboardUploadWatcher
 public:
     tLeaderboardUploadWatcher(s32 requestId, tUser* owner, const Time::tDateTime& dueTime);
 
-    // Looks the upload up; true once it has finished (and the callback was called).
+    // Looks the upload up; true once it has finished (the callback called when it succeeded).
     bool fTick(tSteamServices& services);
 
     // Starts watching an upload until it finishes.

@@ -1,6 +1,7 @@
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tReadCursor.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
@@ -315,8 +316,6 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
 
 bool tAsyncFile::fStreamRead()
 {
-    constexpr u64 cBlock = tAsyncFileReaderQueue::cBlockSize;
-    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
     const Platform::tFile& file = mParent ? mParent->mFile : mFile;
     auto* destination = static_cast<u8*>(mRead.mDestination);
     const u64 capacity = mRead.mCapacity;
@@ -329,9 +328,6 @@ bool tAsyncFile::fStreamRead()
     {
         return false;
     }
-    const u64 rangeStart = mRead.mOffset;
-    const u64 rangeEnd = rangeStart + bytesToRead;
-    u8* block = mQueue->fBlockBuffer();
     tInflateWindow& window = mQueue->fInflateWindow();
     tZlibInflater inflater(false, &tInflateWindow::fAlloc, &tInflateWindow::fFree, &window);
     if (mRead.mCompressed != 0 && !inflater.fInit())
@@ -339,55 +335,69 @@ bool tAsyncFile::fStreamRead()
         return false;
     }
 
-    // Blocks start at the sector the range starts in, not at the block boundary below it: an
-    // entry deep inside a block (a small file in a package) costs its own sectors only.
-    u64 blockStart = rangeStart - rangeStart % cSector;
+    // Up to eight blocks in flight, issued into the slots in turn and consumed in the same
+    // order, so that a slot is issued again only after it was waited for.
+    tReadSlots& slots = mQueue->fReadSlots();
+    constexpr u32 cSlots = tReadSlots::fSlotCount();
+    tReadCursor cursor(file, mRead.mOffset, bytesToRead, slots.fSectorSize(), slots.fBlockSize());
+    u64 issued = 0;
     u64 consumed = 0;
-    u64 written = 0;
-    while (consumed < bytesToRead)
+    bool ok = true;
+    while (ok && issued < consumed + cSlots && cursor.fHasMore())
     {
-        const u64 skip = rangeStart > blockStart ? rangeStart - blockStart : 0;
-        const u64 rest = rangeEnd - blockStart;
-        u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
-        // No more than the file holds: a read past its end would take one more call to find it.
-        if (mSize > blockStart && readSize > mSize - blockStart)
-        {
-            readSize = mSize - blockStart;
-        }
-        const u64 valid = (rest < cBlock ? rest : cBlock) - skip;
-        // The last block of the file ends short of its sector: only the valid bytes must come.
-        const std::size_t got = file.fReadAt(block, static_cast<std::size_t>(readSize), blockStart);
+        ok = cursor.fIssue(slots[static_cast<u32>(issued % cSlots)]);
         mQueue->fCountSystemRead();
-        if (got < skip + valid)
+        issued += ok ? 1 : 0;
+    }
+    u64 written = 0;
+    while (ok && consumed < issued)
+    {
+        tReadSlot& slot = slots[static_cast<u32>(consumed % cSlots)];
+        tReadSpan span;
+        ++consumed;
+        if (!fWaitSlot(slot, span))
         {
-            return false;
+            // A failed or short read fails the range; its bytes never reach the destination.
+            fLogRaw(LOG_GROUP_FILE, "Error reading game resources: %s\n", fPath().fCStr());
+            ok = false;
+            break;
         }
-        blockStart += readSize;
-        u64 produced = valid;
         if (mRead.mCompressed != 0)
         {
-            const s32 result = inflater.fInflate(block + skip, static_cast<u32>(valid), destination + written,
+            const s32 result = inflater.fInflate(span.mData, span.mLength, destination + written,
                                                  static_cast<u32>(capacity - written));
             if (result < 0)
             {
                 fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", fPath().fCStr());
-                return false;
+                ok = false;
+                break;
             }
-            produced = static_cast<u64>(result);
+            written += static_cast<u64>(result);
         }
         else
         {
-            if (valid > capacity - written)
+            if (span.mLength > capacity - written)
             {
                 fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", fPath().fCStr());
-                return false;
+                ok = false;
+                break;
             }
-            std::memcpy(destination + written, block + skip, static_cast<std::size_t>(valid));
+            std::memcpy(destination + written, span.mData, span.mLength);
+            written += span.mLength;
         }
-        consumed += valid;
-        written += produced;
+        if (cursor.fHasMore())
+        {
+            ok = cursor.fIssue(slot);
+            mQueue->fCountSystemRead();
+            issued += ok ? 1 : 0;
+        }
     }
-    return written == capacity;
+    // Reads still in flight after a failure end before their buffers are used again.
+    for (; consumed < issued; ++consumed)
+    {
+        slots[static_cast<u32>(consumed % cSlots)].mOverlapped.fWait();
+    }
+    return ok && written == capacity;
 }
 
 void tAsyncFile::fBlockUntilOpened() const noexcept

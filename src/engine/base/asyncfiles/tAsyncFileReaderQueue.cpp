@@ -1,4 +1,5 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tReadCursor.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -59,10 +60,19 @@ u32 fFileReaderLevelCount() noexcept
     return gLevelCount.load(std::memory_order_relaxed);
 }
 
+tReadSlots& tAsyncFileReaderQueue::fReadSlots()
+{
+    if (!mReadSlots)
+    {
+        mReadSlots = std::make_unique<tReadSlots>(cSectorSize);
+    }
+    return *mReadSlots;
+}
+
 tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
     : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
       mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
-      mDeleteInbox(gMaxDeleteQueue.mValue), mBlock(new u8[cBlockSize]),
+      mDeleteInbox(gMaxDeleteQueue.mValue),
       mInflateWindow(std::make_unique<tInflateWindow>())
 {
     for (u32 level = 0; level < mLevelCount; ++level)

@@ -26,6 +26,7 @@ namespace Ekr
 {
 class tAsyncFile;
 class tInflateWindow;
+class tReadSlots;
 
 // A ring for one producer thread and the reader: lock-free while it has room, and followed by
 // a locked overflow that takes requests while the ring is full or the overflow is not empty,
@@ -73,10 +74,10 @@ public:
     // The capacity of each open and read ring (from "Resources_MaxWorkQueueSize").
     u32 fWorkRingCapacity() const noexcept { return mLevels[0]->mOpens.mInbox.fRingCapacity(); }
 
-    // The reader thread's scratch memory: one block of file data and the inflate window.
-    static constexpr u32 cBlockSize = 0x10000;
+    // The reader thread's scratch memory: the read slots of a streamed range (made on first
+    // use) and the inflate window.
     static constexpr u32 cSectorSize = 4096;
-    u8* fBlockBuffer() noexcept { return mBlock.get(); }
+    tReadSlots& fReadSlots();
     tInflateWindow& fInflateWindow() noexcept { return *mInflateWindow; }
 
     // The most bytes and parts one merged read takes.
@@ -143,7 +144,7 @@ private:
     u32 mLevelCount;
     std::unique_ptr<std::unique_ptr<tFileReaderLevel>[]> mLevels;
     tFileRequestInbox mDeleteInbox;
-    std::unique_ptr<u8[]> mBlock;
+    std::unique_ptr<tReadSlots> mReadSlots;
     std::unique_ptr<tInflateWindow> mInflateWindow;
     // The block a merged read lands in (made at the first merge) and the parts being merged.
     std::unique_ptr<u8[]> mMergeBlock;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -643,5 +645,33 @@ TEST_F(AsyncFileOnDisk, PartsAMergedReadCannotDeliverFailAlone)
     EXPECT_TRUE(out[0] == text.substr(100, 50));
     EXPECT_EQ(reads[1]->fState(), tAsyncFile::cReadFailed);
     EXPECT_EQ(reads[2]->fState(), tAsyncFile::cReadFailed);
+}
+TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)
+{
+    // Twelve blocks and a bit: more than the eight slots hold at once.
+    const u64 size = 12 * 65536 + 333;
+    std::string pattern(size, '\0');
+    for (u64 i = 0; i < size; ++i)
+    {
+        pattern[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+    }
+    fWriteRaw("blob.bin", pattern);
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("blob.bin"), 0, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+
+    std::vector<char> all(size - 1000);
+    const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 0);
+    read->fRead({all.data(), static_cast<u32>(all.size()), 0, static_cast<u32>(all.size()), 1000, 0}, 0);
+    read->fBlockUntilReadDone();
+    ASSERT_EQ(read->fState(), tAsyncFile::cReadDone);
+    EXPECT_TRUE(std::string(all.data(), all.size()) == pattern.substr(1000));
+
+    // The file loses its tail after it was opened: the reader must not take the range as read.
+    std::filesystem::resize_file(mFolder + "/blob.bin", 5 * 65536);
+    const tAsyncFilePtr again = tAsyncFile::fCreateRead(*file, 0);
+    again->fRead({all.data(), static_cast<u32>(all.size()), 0, static_cast<u32>(all.size()), 1000, 0}, 0);
+    again->fBlockUntilReadDone();
+    EXPECT_EQ(again->fState(), tAsyncFile::cReadFailed);
 }
 } // namespace Ekr

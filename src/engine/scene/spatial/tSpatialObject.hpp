@@ -17,6 +17,8 @@ struct tDynamicQuadtreeNode;
 struct tSpatialObject
 {
     static constexpr u16 cNotMoved = 0xFFFF;
+    // Bits of `mFlags`: the object lends its triangles to projected decals.
+    static constexpr u32 cFlagDecalReceiver = 0x1;
 
     tSpatialEntity* mOwner = nullptr;
     Math::tAabbf mWorldBox;
@@ -25,6 +27,8 @@ struct tSpatialObject
     s32 mIndex = -1;
     u16 mMovedIndex = cNotMoved;
     u32 mSphereHandle = 0;
+    // What the object takes part in, matched against the mask of a query (decals, ...).
+    u32 mFlags = 0;
 
     bool fIsRegistered() const noexcept { return mNode != nullptr && mIndex != -1; }
 };

@@ -153,6 +153,8 @@ bool tSpatialEntity::fIntersectsSphere(const Math::tSpheref& sphere) const
     return r2 >= distance2;
 }
 
+void tSpatialEntity::fCollectTrianglesInObb(const Math::tObbf&, tGrowableArray<Math::tTrianglef>&) {}
+
 bool tSpatialEntity::fIntersectsObb(const Math::tObbf& box) const
 {
     return fOverlaps(mWorldSpaceBox, box);

@@ -9,6 +9,8 @@
 #include "engine/math/tPlane.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
+#include "engine/math/tTriangle.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/spatial/tSpatialObject.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
 
@@ -59,6 +61,9 @@ public:
     virtual bool fIntersectsBox(const Math::tAabbf& box) const;
     // Planes with normals pointing out of the volume.
     virtual bool fIntersectsFrustum(const tFrustumPlanes& planes) const;
+    // Appends the entity's world-space triangles that lie in the box; geometry-holding entities
+    // answer, the base has none. Called from worker threads: reads only the entity's geometry.
+    virtual void fCollectTrianglesInObb(const Math::tObbf& box, tGrowableArray<Math::tTrianglef>& out);
     // The light the entity is, for the views that gather the scene's lights; null for others.
     virtual Gfx::tSceneLight* fSceneLight() { return nullptr; }
     // Whether the entity's volume holds the point; the base tests its world box.

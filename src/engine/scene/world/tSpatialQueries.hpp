@@ -12,6 +12,7 @@
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/spatial/tSpatialObject.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 
 namespace Ekr
 {
@@ -132,4 +133,40 @@ void fRaySearchSet(const tSceneGraph& sceneGraph, const Math::tRayf& segment, tV
         fRaySearch(sceneGraph.fSpatialSet(index).fRoot(), 0, segment, visitor);
     }
 }
+
+// Hands the triangles inside an oriented box to a list: every object the search passes whose
+// flags share a bit with the mask appends its own (objects outside the mask are still tested by
+// the search, just not asked).
+struct tObbQueryVisitor
+{
+    tGrowableArray<Math::tTrianglef>* mTriangles = nullptr;
+    u32 mMask = 0;
+
+    void operator()(const Math::tObbf& box, tSpatialObject& object) const
+    {
+        if ((object.mFlags & mMask) != 0 && object.mOwner != nullptr)
+        {
+            object.mOwner->fCollectTrianglesInObb(box, *mTriangles);
+        }
+    }
+};
+
+namespace Gfx
+{
+// The oriented-box search over the two sets that hold the scene's renderable geometry (the
+// first, then the second when it is another set).
+template <class tVisitor>
+void fQueryRenderablesInObb(const tSceneGraph& sceneGraph, const Math::tObbf& box, tVisitor&& visitor)
+{
+    for (u32 which = 0; which < 2; ++which)
+    {
+        const s32 index = tSceneGraph::fRenderedSet(which);
+        if (index < 0 || (which == 1 && index == tSceneGraph::fRenderedSet(0)))
+        {
+            continue;
+        }
+        fSearchSet(sceneGraph, box, visitor, static_cast<u32>(index));
+    }
+}
+} // namespace Gfx
 } // namespace Ekr

@@ -100,6 +100,57 @@ TEST_F(SpatialQueries, OrientedBoxes)
     EXPECT_EQ(fFind(Math::tObbf(Math::tVec3f(-0.2f, 0, 0), tx, y, tz, Math::tVec3f(1, 1, 1))), tFound{});
 }
 
+TEST_F(SpatialQueries, OrientedBoxQueryAsksReceiversForTriangles)
+{
+    const Math::tVec3f x = Math::tVec3f::cXAxis, y = Math::tVec3f::cYAxis, z = Math::tVec3f::cZAxis;
+    const auto receiver = [&](const Math::tAabbf& box)
+    {
+        tTestSpatialEntity* e = fSpawn(box);
+        e->fSpatialObject().mFlags = tSpatialObject::cFlagDecalReceiver;
+        return e;
+    };
+    // Touches the query box's face x = 1 (world-aligned query: every cross product is zero).
+    receiver(fBox(1, -1, -1, 2, 1, 1));
+    // Outside the root box, kept in the root's list.
+    receiver(fBox(100, 0, 0, 101, 1, 1));
+    // Holds the point (30, 30, 30).
+    receiver(fBox(29, 29, 29, 31, 31, 31));
+    // Inside every query below but not a receiver.
+    fSpawn(fBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
+    tSceneGraph::fSetRenderedSets(0, 0);
+
+    struct tCase
+    {
+        const char* mName;
+        Math::tObbf mBox;
+        u32 mMask;
+        std::vector<f32> mFoundMinX;
+    };
+    const tCase cases[] = {
+        {"face touching", Math::tObbf(Math::tVec3f(0, 0, 0), x, y, z, Math::tVec3f(1, 1, 1)), 1, {1.0f}},
+        {"outside the mask", Math::tObbf(Math::tVec3f(0, 0, 0), x, y, z, Math::tVec3f(1, 1, 1)), 2, {}},
+        {"root list beyond the root box",
+         Math::tObbf(Math::tVec3f(100.5f, 0.5f, 0.5f), x, y, z, Math::tVec3f(2, 2, 2)), 1, {100.0f}},
+        {"point", Math::tObbf(Math::tVec3f(30, 30, 30), x, y, z, Math::tVec3f(0, 0, 0)), 1, {29.0f}},
+        {"point outside everything", Math::tObbf(Math::tVec3f(40, 30, 30), x, y, z, Math::tVec3f(0, 0, 0)), 1,
+         {}},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tGrowableArray<Math::tTrianglef> triangles;
+        // The second rendered set is the first again: searched once.
+        Gfx::fQueryRenderablesInObb(*mSceneGraph, c.mBox, tObbQueryVisitor{&triangles, c.mMask});
+        std::vector<f32> found;
+        for (const Math::tTrianglef& t : triangles)
+        {
+            found.push_back(t.mA.x);
+        }
+        EXPECT_EQ(found, c.mFoundMinX);
+    }
+    tSceneGraph::fSetRenderedSets(-1, -1);
+}
+
 TEST_F(SpatialQueries, NearestRayHit)
 {
     // Along x from 0 to 10.

@@ -32,6 +32,13 @@ public:
         }
     }
 
+    // One triangle at the box's minimum corner, so that a test sees who was asked.
+    void fCollectTrianglesInObb(const Math::tObbf&, tGrowableArray<Math::tTrianglef>& out) override
+    {
+        const Math::tVec3f corner = fWorldSpaceBox().mMin;
+        out.fPushBack(Math::tTrianglef(corner, corner, corner));
+    }
+
     s32 mSet = 0;
     bool mIgnoresRays = false;
     // Negative: the ray test leaves the hit as it found it.
