@@ -303,7 +303,13 @@ TEST(GameProfile, TheStoredProfileSurvivesRestartsAndAFailedSave)
     tree.fWrite("failsave.ini", "Debug_Profile_FailSaveWrites = 1\n");
     {
         SCOPED_TRACE("the run whose save stops half-way");
-        const TestSupport::tChildResult result = tree.fRunTwoSeconds();
+        // Ten seconds of frames: a save still under way when the frames end is waited for at
+        // the shutdown, which reports nothing of it, and a busy machine can hold the writing
+        // thread back past two seconds of fast frames.
+        const TestSupport::tChildResult result =
+            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=600"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         fExpectRead(result.mErrors, readLine, 5);
         EXPECT_EQ(fLinesWith(result.mErrors, {"Warning: the profile could not be saved"}), 1)
             << result.mErrors;
