@@ -235,11 +235,11 @@ public:
         fs::create_directories(fStorage());
         std::ofstream(fProfilePath(), std::ios::binary) << file;
     }
-    // Two seconds of frames; the run ends by itself.
+    // Two seconds of the front end's play, after the frames of its load; the run ends by itself.
     TestSupport::tChildResult fRunTwoSeconds() const
     {
         const TestSupport::tChildResult result =
-            fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=120"});
+            fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=150"});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         return result;

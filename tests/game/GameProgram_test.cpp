@@ -401,7 +401,9 @@ TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
     {
         SCOPED_TRACE(c.mWhat);
         const tGameTree tree;
-        const TestSupport::tChildResult result = fRunSampleTree(tree, {{c.mName, c.mBytes}}, "150");
+        // Two seconds of the front end's play after its load, the failed level and the front end's
+        // second load.
+        const TestSupport::tChildResult result = fRunSampleTree(tree, {{c.mName, c.mBytes}}, "200");
         std::string engineName = c.mName;
         std::replace(engineName.begin(), engineName.end(), '/', '\\');
         const int named = fLinesWith(result.mErrors,
@@ -477,8 +479,10 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
             EXPECT_EQ(level.mPhases, phases) << level.mMap;
         }
         // Two seconds of front end and three of the level, give or take the frames the
-        // requests wait for.
-        EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0, 3 * cFrame) << result.mErrors;
+        // requests wait for. The level's load runs 18 frames from the request to its play: the
+        // state made, shown, three steps, the start, nine frames' wait, the fade and the hand-over,
+        // and the gameplay state's begin.
+        EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0 + 18 * cFrame, 3 * cFrame) << result.mErrors;
         EXPECT_NEAR(fStoppedAfter(result.mErrors) - levels[1].mTime, 3.0, 3 * cFrame) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     }

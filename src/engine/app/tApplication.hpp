@@ -136,6 +136,10 @@ public:
 
     void fSetNextState(tApplicationState* state) { mPendingState = state; }
     tApplicationState* fCurrentState() const noexcept { return mCurrentState.fGetRawPtr(); }
+    tApplicationState* fPendingState() const noexcept { return mPendingState.fGetRawPtr(); }
+    // The frame's state switch (a pending state becomes current and begins) and the current
+    // state's tick; a host that drives the frames itself may run it alone.
+    void fTickStates();
     void fAddOptionsFile(const tOptionFilePtr& file);
     void fAddResource(tResourcePtr& out, const tResourceId& id, bool block);
 
@@ -247,7 +251,6 @@ protected:
 private:
     void fReadRootOptionFiles();
     void fReadDepotOptionFiles();
-    void fTickStates();
 
     // The gamepads', the mouse's and the local users' share of the frame.
     void fCaptureMouse();

@@ -1,7 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/profile/tContentList.hpp"
 #include "game/app/records/tTracerRecord.hpp"
@@ -1049,11 +1049,6 @@ void tGameApp::fTickApp()
         mSessionData->mSession.fOnLevelSwitch();
         fStartLevelLoadState();
     }
-    else
-    {
-        // A load that waits (for a save being read) goes on.
-        fTickLevelLoadState();
-    }
     // Before the first level has loaded the game stands in the front end.
     const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
     if (mPostEffects)
@@ -1170,8 +1165,8 @@ void tGameApp::fTickWorld(Ekr::f32 frameTime)
 {
     fOnPlayerTick(frameTime);
     // A running level logic ticks the timed callbacks itself; a level without one (a map whose
-    // script makes none) still has its callbacks run here.
-    if (!mCurrentLevel)
+    // script makes none) still has its callbacks run here. They count play, not the load.
+    if (!mCurrentLevel && mLevelActive != 0)
     {
         fTickTimedCallbacks(frameTime);
     }

@@ -49,7 +49,7 @@ namespace Gav
 class tContentList;
 class tGameAppSessionData;
 class tGamePostEffectManager;
-class tLevelLoadState;
+class tGameLevelLoadState;
 class tLoadScreen;
 class tLevelLogic;
 class tLobbyInfo;
@@ -63,7 +63,7 @@ struct tRankingInputs;
 using tContentListPtr = Ekr::tRefCounterPtr<tContentList>;
 using tGameAppSessionDataPtr = Ekr::tRefCounterPtr<tGameAppSessionData>;
 using tGamePostEffectManagerPtr = Ekr::tRefCounterPtr<tGamePostEffectManager>;
-using tLevelLoadStatePtr = Ekr::tRefCounterPtr<tLevelLoadState>;
+using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 using tLevelLogicPtr = Ekr::tRefCounterPtr<tLevelLogic>;
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
@@ -265,11 +265,13 @@ public:
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
     void fStartLevelLoadState();
-    // Replaces the level-load state (the old one is aborted); the tick runs it until it is done.
-    void fSetLevelLoadState(const tLevelLoadStatePtr& state);
-    void fTickLevelLoadState();
+    // Replaces the level-load state (the old one is aborted) and makes it the application's next
+    // state: the frames run it until it hands over to play.
+    void fSetLevelLoadState(const tGameLevelLoadStatePtr& state);
     void fCancelLevelLoadState();
-    const tLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
+    // The load under way has ended (handed over or given up).
+    void fForgetLevelLoadState() noexcept;
+    const tGameLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
     // The load screen of the level load under way; null otherwise.
     tLoadScreen* fLoadScreen() const noexcept;
     void fBeginLevelSwitch();
@@ -773,7 +775,7 @@ private:
     Ekr::s32 mCurrentDifficulty = 1;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
-    tLevelLoadStatePtr mLevelLoadState;
+    tGameLevelLoadStatePtr mLevelLoadState;
     Ekr::tResourcePtr mLevelMap;
     Ekr::tRefCounterPtr<Ekr::tEntity> mLevelEntity;
     tLevelLogicPtr mCurrentLevel;

@@ -9,7 +9,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameAppSessionData.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/os/OsUtil.hpp"
@@ -204,7 +204,7 @@ void tGameApp::fRegisterDataStore()
         .fAddFunction({"GetLoadScreen", tObjectFunction(
                                             [](void* app, tFuiFunctionArgs&) {
                                                 return fObject(fApp(app).fLoadScreen(),
-                                                               tLevelLoadState::cLoadScreenDataStoreName);
+                                                               tGameLevelLoadState::cLoadScreenDataStoreName);
                                             })})
         .fAddFunction({"GetCurrentLevelName", tTextFunction([](void* app, tFuiFunctionArgs&)
                                                             { return fApp(app).fCurrentLevelName(); })})

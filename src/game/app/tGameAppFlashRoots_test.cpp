@@ -1,4 +1,5 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ protected:
     void fLoad(tLevelLoadInfo record)
     {
         mApp.fRequestLevelLoad(record);
-        mApp.fStartLevelLoadState();
+        Testing::fRunLevelLoad(mApp);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
@@ -66,7 +67,7 @@ TEST_F(GameAppStartGame, TheChosenLevelLoadsUnderTheEntrysKeys)
     EXPECT_EQ(next.mLevelIndex, 2);
     EXPECT_EQ(next.mTableName.fView(), "Week3");
     EXPECT_EQ(next.mRowName.fView(), "mission_b");
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
 }
 
 // Without a chosen level, or with one the tables lack, there is no key and nothing to start.
@@ -120,7 +121,7 @@ TEST_F(GameAppStartGame, ALobbyWithALevelStartsThroughTheNetwork)
     mApp.fStartGame();
     EXPECT_EQ(network->fGameStartRequests(), 2u);
     EXPECT_TRUE(mApp.fLevelSwitchPending()) << "no lobby level: the chosen one loads";
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
     mApp.fSetNetwork(tOZMNetworkPtr());
 }
 } // namespace

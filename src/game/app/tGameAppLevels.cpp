@@ -5,7 +5,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/session/tRewindSave.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
@@ -361,38 +361,25 @@ void tGameApp::fLoadNextCampaignLevel()
 
 void tGameApp::fStartLevelLoadState()
 {
-    tLevelLoadStatePtr state(new tLevelLoadState(*this));
-    if (!state->fIsFinished() && state != mLevelLoadState)
-    {
-        mLevelLoadState = state;
-    }
-    mLevelLoadState->fRun();
-    if (mLevelLoadState->fIsFinished())
-    {
-        mLevelLoadState.fRelease();
-    }
+    fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(*this)));
 }
 
-void tGameApp::fSetLevelLoadState(const tLevelLoadStatePtr& state)
+void tGameApp::fSetLevelLoadState(const tGameLevelLoadStatePtr& state)
 {
     if (mLevelLoadState && mLevelLoadState != state)
     {
         mLevelLoadState->fAbort();
     }
     mLevelLoadState = state;
+    if (state)
+    {
+        fSetNextState(state.fGetRawPtr());
+    }
 }
 
-void tGameApp::fTickLevelLoadState()
+void tGameApp::fForgetLevelLoadState() noexcept
 {
-    if (!mLevelLoadState)
-    {
-        return;
-    }
-    mLevelLoadState->fRun();
-    if (mLevelLoadState && (mLevelLoadState->fIsFinished() || mLevelLoadState->fIsAborted()))
-    {
-        mLevelLoadState.fRelease();
-    }
+    mLevelLoadState.fRelease();
 }
 
 void tGameApp::fCancelLevelLoadState()

@@ -1,7 +1,8 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
@@ -14,6 +15,9 @@
 #include "game/level/data/tResourceSwaps.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
 
 namespace Gav
 {
@@ -147,7 +151,7 @@ TEST(tGameAppLevels, ARequestRunsThePhasesInOrderAtTheNextLevelSwitch)
     EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 2);
     EXPECT_TRUE(app.fLevelPhases().fCount() == 0) << "nothing runs before the switch";
 
-    app.fStartLevelLoadState();
+    Testing::fRunLevelLoad(app);
     const char* const expected[] = {"BeginLevelSwitch", "StopLevel",       "SetUpFlashRoots",
                                     "StartLevel",       "BeginLevelSpawn", "EndLevelSpawn",
                                     "LevelReady",       "BeginSimulation"};
@@ -168,11 +172,62 @@ TEST(tGameAppLevels, ARequestRunsThePhasesInOrderAtTheNextLevelSwitch)
     EXPECT_FALSE(app.fFrontEndShown());
 }
 
+// The switch runs over frames: the level is not active while it loads, its three steps (none of
+// which has anything to wait for here) take a frame each once loading begins, and play begins
+// once, in the gameplay state the load hands over to.
+TEST(tGameAppLevels, TheLoadRunsOverFramesAndPlayBeginsOnce)
+{
+    tGameApp app;
+    app.fSetLevelActive(true);
+    app.fRequestLevelLoad(fDevLevel(2));
+    app.fStartLevelLoadState();
+    EXPECT_FALSE(app.fLevelActive()) << "the load state makes the level inactive";
+    const tGameLevelLoadStatePtr load = app.fLevelLoadState();
+    ASSERT_TRUE(load);
+    EXPECT_FALSE(load->fLoadsFromSave());
+    std::vector<Ekr::u32> counters;
+    Ekr::u32 frames = 0;
+    for (; frames < Testing::cLevelLoadFrames && (app.fLevelLoadState() || app.fPendingState()); ++frames)
+    {
+        app.fPreTick(1.0f / 30.0f);
+        app.fTickStates();
+        // One frame a step: the counter moves by one each frame of the loading phase until the start.
+        if (load->fPhase() == Ekr::tLoadLevelState::cPhaseLoading && load->fCounter() <= 4 &&
+            (counters.empty() || load->fCounter() != counters.back()))
+        {
+            counters.push_back(load->fCounter());
+        }
+        if (app.fLevelLoadState())
+        {
+            EXPECT_FALSE(app.fLevelActive()) << frames;
+        }
+    }
+    EXPECT_EQ(counters, (std::vector<Ekr::u32>{1, 2, 3, 4}));
+    EXPECT_TRUE(load->fIsFinished());
+    EXPECT_TRUE(app.fLevelActive());
+    ASSERT_NE(dynamic_cast<tGameplayState*>(app.fCurrentState()), nullptr);
+    const auto fBegun = [&app]
+    {
+        Ekr::u32 count = 0;
+        for (const char* phase : app.fLevelPhases())
+        {
+            count += std::string_view(phase) == "BeginSimulation" ? 1u : 0u;
+        }
+        return count;
+    };
+    EXPECT_EQ(fBegun(), 1u);
+    // The gameplay state set again begins again, but its level has started already.
+    app.fSetNextState(app.fCurrentState());
+    app.fPreTick(1.0f / 30.0f);
+    app.fTickStates();
+    EXPECT_EQ(fBegun(), 1u);
+}
+
 TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
 {
     tGameApp app;
     app.fRequestLevelLoad(fDevLevel(1));
-    app.fStartLevelLoadState();
+    Testing::fRunLevelLoad(app);
     app.fReloadCurrentLevel();
     EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, 5);
     EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 1);
@@ -195,7 +250,7 @@ TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
     EXPECT_FALSE(app.fNextLevelLoadInfo().mGameMode.fIsCoOp());
     // Two local players on a co-op level play it at difficulty 2.
     app.fRequestLevelLoad(fDevLevel(0));
-    app.fStartLevelLoadState();
+    Testing::fRunLevelLoad(app);
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mDifficulty, 2);
 }
 
@@ -207,7 +262,7 @@ TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)
     record.mMapPath = Ekr::tFilePathPtr("levels/dev/missing.ekrml");
     app.fRequestLevelLoad(record);
     const Ekr::u32 frontEnds = app.fFrontEndRequests();
-    app.fStartLevelLoadState();
+    Testing::fRunLevelLoad(app);
     EXPECT_EQ(app.fFrontEndRequests(), frontEnds + 1);
     EXPECT_TRUE(app.fLevelSwitchPending());
     EXPECT_FALSE(app.fLevelActive());
@@ -247,7 +302,7 @@ TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)
     tLevelLoadInfo record = fDevLevel(0);
     record.mMapPath = Ekr::tFilePathPtr("levels/dev/dev.ekrml");
     mApp.fRequestLevelLoad(record);
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
     Ekr::tEntity& root = mApp.fSceneGraph()->fRootEntity();
     ASSERT_NE(mApp.fLevelEntity(), nullptr);
     EXPECT_EQ(mApp.fLevelEntity()->fParent(), &root);
@@ -256,7 +311,7 @@ TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)
 
     // A level without a map: the old one is gone and nothing takes its place.
     mApp.fRequestLevelLoad(fDevLevel(1));
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
     EXPECT_EQ(mApp.fLevelEntity(), nullptr);
     EXPECT_EQ(root.fChildCount(), 0u);
 }

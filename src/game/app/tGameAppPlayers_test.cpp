@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -294,7 +295,7 @@ protected:
     {
         fSetKey(0, false);
         Ekr::tUser::fLocalUserList().fSetCount(0);
-        mApp.fStartLevelLoadState();
+        Testing::fRunLevelLoad(mApp);
     }
 
     static void fSetKey(Ekr::u32 key, bool down)

@@ -8,7 +8,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/app/session/tRewindSave.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "game/level/tWaveList.hpp"
@@ -196,7 +196,7 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
     }
     // The level loads from the wave's save: the load state reads it from the storage and
     // makes its level the next one.
-    fSetLevelLoadState(tLevelLoadStatePtr(new tLevelLoadState(
+    fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(
         *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
 

@@ -1,11 +1,12 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/session/tRewindSave.hpp"
-#include "game/app/tLevelLoadState.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"
@@ -380,7 +381,7 @@ TEST_F(tGameAppRewindStorage, ARewindLoadsTheLevelFromItsSave)
     EXPECT_TRUE(mApp.fLevelLoadState()->fLoadsFromSave());
     for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
     {
-        mApp.fTickLevelLoadState();
+        Testing::fFinishLevelLoad(mApp, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(mApp.fLevelLoadState());
@@ -401,11 +402,11 @@ TEST_F(tGameAppRewindStorage, ARewindLoadsTheLevelFromItsSave)
     mApp.fRewind(user, 1);
     for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
     {
-        mApp.fTickLevelLoadState();
+        Testing::fFinishLevelLoad(mApp, 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(mApp.fFrontEndRequests(), frontEndRequests + 1);
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
 }
 } // namespace
 } // namespace Gav

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -45,7 +46,7 @@ TEST_F(tGameAppScript, LevelRequestsAndTimedCallbacksReachTheApplication)
     ASSERT_TRUE(fRun("GameApp.LoadLevel(5, 2);"));
     EXPECT_TRUE(mApp.fLevelSwitchPending());
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mMapType, -1) << "without level tables the record is the default one";
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
 
     ASSERT_TRUE(fRun("GameApp.ReloadCurrentLevel();"));
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
@@ -215,7 +216,7 @@ TEST_F(tGameAppScript, TheUIsVariablesObjectsAndOnlineExit)
     ASSERT_TRUE(mApp.fLevelSwitchPending());
     ASSERT_TRUE(store.fRequest(app, "exitOnlineGame", Ekr::tDataStoreResult::cInt, {}, result));
     EXPECT_EQ(mApp.fFrontEndRequests(), before + 1);
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
 }
 
 // Errors reach the UI script's dialog; a profile-save error dismissed in a level stays hidden

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -198,11 +199,18 @@ protected:
             }
             app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
         }
-        for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
+        return fRunUntilPlaying(app, 5);
+    }
+    // Frames of 1/60 s until the level of the map type runs: its load has handed over to play.
+    static bool fRunUntilPlaying(tTestGameApp& app, Ekr::s32 mapType)
+    {
+        for (Ekr::u32 i = 0; i < 1200 && (app.fCurrentLevelLoadInfo().mMapType != mapType ||
+                                          app.fLevelLoadState() || app.fPendingState() != nullptr);
+             ++i)
         {
             app.fStep(1.0f / 60.0f);
         }
-        return app.fCurrentLevelLoadInfo().mMapType == 5;
+        return app.fCurrentLevelLoadInfo().mMapType == mapType;
     }
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
@@ -658,7 +666,7 @@ TEST_F(GameAppStartup, TheStartLoadsTheFrontEndRowOfThePreloadedLevelTable)
     EXPECT_EQ(app.fNextLevelLoadInfo().mLevelIndex, 0);
     EXPECT_EQ(app.fNextLevelLoadInfo().mLoadScript, Ekr::tFilePathPtr("gui/load.nut"));
 
-    app.fStartLevelLoadState();
+    Testing::fRunLevelLoad(app);
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("frontend_start"));
     EXPECT_TRUE(app.fFrontEndShown());
     app.fLoadFrontEnd(0);
@@ -691,7 +699,7 @@ TEST_F(GameAppStartup, WinningTheFinalCampaignLevelLeadsToTheEnding)
         for (const Ekr::s32 row : {0, 1})
         {
             app.fLoadLevel(7, row);
-            app.fStartLevelLoadState();
+            Testing::fRunLevelLoad(app);
             ASSERT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, row);
             const tLevelLogicPtr level(new tLevelLogic);
             level->fSetLevelWon(won);
@@ -747,8 +755,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     };
     const auto fEntities = [&app] { return app.fSceneGraph()->fRootEntity().fDescendantCount(); };
 
-    fFrames(1);
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    ASSERT_TRUE(fRunUntilPlaying(app, 0));
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("frontend"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
@@ -780,7 +787,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
         EXPECT_EQ(stats.fAchievements()->fUnlocked()[0], Ekr::tStringPtr("ACH_TURRETS_BUILT_10"));
     }
     fFrames(3);
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(app.fLevelLoadState());
+    EXPECT_EQ(app.fLevelLoadState()->fLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
@@ -980,8 +989,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     fFrames(1);
     EXPECT_EQ(app.fScreen()->fRenderer().fWorld().fStats().mInstances, drawn);
     app.fLoadFrontEnd(0);
-    fFrames(2);
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    ASSERT_TRUE(fRunUntilPlaying(app, 0));
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mLevelIndex, 1);
     EXPECT_EQ(fEntities(), entities);
     EXPECT_EQ(app.fResourceDepot().fResourceCount(), resources);
@@ -989,12 +997,13 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // The level's own callback went with it; the front end's asks for the level again two
     // seconds in, and three seconds into the level its script ends the game.
     Ekr::u32 frames = 0;
-    while (app.fCurrentLevelLoadInfo().mMapType != 5 && frames < 300)
+    while (!app.fLevelLoadState() && frames < 300)
     {
         fFrames(1);
         ++frames;
     }
     EXPECT_NEAR(frames, 121, 2);
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
     EXPECT_TRUE(app.fKeepRunning());
     fFrames(175);
     EXPECT_TRUE(app.fKeepRunning());
@@ -1028,8 +1037,7 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
             app.fStep(1.0f / 60.0f);
         }
     };
-    fFrames(122);
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
     Ekr::tEntity* windmill = app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_windmill"), false);
     ASSERT_NE(windmill, nullptr);
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
@@ -1407,11 +1415,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
-    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType == 5; ++i)
-    {
-        app.fStep(1.0f / 60.0f);
-    }
-    ASSERT_NE(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunUntilPlaying(app, 0));
     const Ekr::Gfx::tPostEffectSequence* const front =
         app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
     ASSERT_NE(front, nullptr);

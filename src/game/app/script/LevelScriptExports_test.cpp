@@ -1,4 +1,5 @@
 #include "game/app/script/LevelScriptExports.hpp"
+#include "game/app/tGameAppLevelLoad_test.hpp"
 
 #include "game/app/tGameApp.hpp"
 
@@ -135,7 +136,7 @@ TEST_F(LevelScripts, LoadLevelLetsAFunctionChangeTheRecordOnlyWhileItRuns)
     EXPECT_FALSE(mApp.fNextLevelLoadInfo().fChallenge(tLevelLoadInfo::cChallengeTurretAI));
     EXPECT_FALSE(fRun("::kept.GetMapPath();"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos) << mLog.fText();
-    mApp.fStartLevelLoadState();
+    Testing::fRunLevelLoad(mApp);
 }
 } // namespace
 } // namespace Gav

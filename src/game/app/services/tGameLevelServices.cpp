@@ -308,7 +308,11 @@ void tGameLevelServices::fLevelSpawned(tLevelLogic& level)
 
 void tGameLevelServices::fTickTimedCallbacks(Ekr::f32 frameTime)
 {
-    mApp.fTickTimedCallbacks(frameTime);
+    // A level's timers count its play: they wait while it loads.
+    if (mApp.fLevelActive())
+    {
+        mApp.fTickTimedCallbacks(frameTime);
+    }
 }
 
 bool tGameLevelServices::fIsPaused()
