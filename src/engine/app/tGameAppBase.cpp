@@ -40,6 +40,7 @@
 #include "engine/gfx/canvas/tLineList.hpp"
 #include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
 #include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -497,6 +498,8 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // The canvas tree sits above the renderer: the screen draws its root through the layer.
+    mCore->mScreen->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
     // The window's size messages (a user dragging its frame, full screen taken or left) resize
     // the back buffers.
     tAppWindow::fSetResizeHook(

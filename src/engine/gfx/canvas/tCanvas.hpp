@@ -13,7 +13,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/gfx/canvas/tCanvasDrawTarget.hpp"
+#include "engine/gfx/drawing/tCanvasDrawTarget.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -27,6 +27,9 @@ class tScriptVm;
 
 namespace Gui
 {
+// Canvases draw onto the renderer's targets.
+using Gfx::tCanvasDrawTarget;
+
 class tCanvasFrame;
 class tCanvasThinkCallbacks;
 

@@ -7,6 +7,7 @@
 #include "engine/gfx/canvas/tColoredQuad.hpp"
 #include "engine/gfx/canvas/tText.hpp"
 #include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -97,6 +99,7 @@ protected:
         mScreen = new Gfx::tScreen(mDevice.fGetRawPtr(), &mScene, options);
         ASSERT_NE(mScreen->fOutput().fSwapChain(), nullptr);
         mScreen->fSetViewportCount(1);
+        mScreen->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
         for (const tResourcePtr& file : Gfx::tDefaultAllocators::fInstance().mMaterialFiles)
         {
             ASSERT_TRUE(file);
@@ -239,7 +242,7 @@ protected:
 TEST_F(GlCanvases, ATexturedQuadShowsItsTexels)
 {
     tTexturedQuad* quad = new tTexturedQuad();
-    mScreen->fCanvases().fRoot().fAddChild(quad);
+    mScreen->fRootCanvas().fAddChild(quad);
     quad->fSetTexturePath("gui\\test_d.png");
     ASSERT_EQ(quad->fTextureDimensions(), Math::tVec2f(4.0f, 2.0f));
     quad->fSetPosition(Math::tVec3f(100.0f, 200.0f, 0.0f));
@@ -265,7 +268,7 @@ TEST_F(GlCanvases, ATexturedQuadShowsItsTexels)
 TEST_F(GlCanvases, AGradientQuadRunsFromRedToBlue)
 {
     tColoredQuad* quad = new tColoredQuad();
-    mScreen->fCanvases().fRoot().fAddChild(quad);
+    mScreen->fRootCanvas().fAddChild(quad);
     quad->fSetRect(Math::tVec2f(200.0f, 300.0f), Math::tVec2f(100.0f, 50.0f));
     const Math::tVec4f red(1.0f, 0.0f, 0.0f, 1.0f);
     const Math::tVec4f blue(0.0f, 0.0f, 1.0f, 1.0f);
@@ -292,7 +295,7 @@ TEST_F(GlCanvases, AGradientQuadRunsFromRedToBlue)
 TEST_F(GlCanvases, DevFontTextLightsItsGlyphsPixels)
 {
     tText* text = new tText(false);
-    mScreen->fCanvases().fRoot().fAddChild(text);
+    mScreen->fRootCanvas().fAddChild(text);
     text->fSetDevFont();
     ASSERT_TRUE(text->fFont());
     text->fFont()->fLoadDefault(nullptr);
