@@ -4,9 +4,9 @@
 // engine's materials, the texture and the data tree's development font with its page texture are
 // compiled by the project's tools into the depot's folder.
 
-#include "engine/gfx/canvas/tColoredQuad.hpp"
-#include "engine/gfx/canvas/tText.hpp"
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tText.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 #include "engine/ui/tCanvasLayer.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

@@ -5,7 +5,7 @@
 // The application makes one for the screen it makes and hands it over (tAppScreen).
 
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/gfx/screen/tScreenCanvasLayer.hpp"
 
 #include <vector>

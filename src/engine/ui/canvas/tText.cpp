@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tText.hpp"
+#include "engine/ui/canvas/tText.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"

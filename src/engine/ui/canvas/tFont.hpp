@@ -6,7 +6,7 @@
 // the end of the load and loses it when it unloads.
 
 #include "engine/base/containers/tHashTable.hpp"
-#include "engine/gfx/canvas/FontRecords.hpp"
+#include "engine/ui/canvas/FontRecords.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/render/tMaterial.hpp"
 

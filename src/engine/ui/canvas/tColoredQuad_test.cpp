@@ -1,7 +1,7 @@
-#include "engine/gfx/canvas/tColoredQuad.hpp"
-#include "engine/gfx/canvas/tLineList.hpp"
-#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tMutableTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 

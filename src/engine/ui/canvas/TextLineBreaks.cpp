@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/TextLineBreaks.hpp"
+#include "engine/ui/canvas/TextLineBreaks.hpp"
 
 #include <algorithm>
 #include <iterator>

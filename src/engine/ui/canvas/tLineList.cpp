@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"

@@ -1,7 +1,7 @@
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/gfx/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 

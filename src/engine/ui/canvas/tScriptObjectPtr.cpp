@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tScriptObjectPtr.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
 
 namespace Ekr
 {

@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 
 #include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"

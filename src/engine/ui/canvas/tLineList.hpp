@@ -8,7 +8,7 @@
 // world rectangle, for debugging the layout of the canvas tree.
 
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
-#include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
 
 namespace Ekr::Gui
 {

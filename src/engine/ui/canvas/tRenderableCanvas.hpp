@@ -6,7 +6,7 @@
 // the scissor rectangle and drop-shadow settings the font material reads. A render batch of
 // null draws nothing; the quads, lines, texts and movies that derive from it set their batch.
 
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/render/tRenderInstance.hpp"
 #include "engine/scene/render/tRenderState.hpp"

@@ -2,8 +2,8 @@
 // background, and the asynchronous quad that makes its child when its texture is in. Textures
 // are small RGBA files written below the fixture's data folder.
 
-#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tAsyncTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"

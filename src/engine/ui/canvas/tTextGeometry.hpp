@@ -7,7 +7,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 
 #include <string_view>
 

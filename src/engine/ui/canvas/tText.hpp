@@ -7,8 +7,8 @@
 // Changing the font clears what was baked. A text baked while its font is not loaded (yet) bakes
 // nothing, and its line height and base read 0 until the font has loaded.
 
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
-#include "engine/gfx/canvas/tTextGeometry.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tTextGeometry.hpp"
 
 #include "engine/base/localisation/tLocalizedString.hpp"
 

@@ -6,7 +6,7 @@
 // with the frame. A new texture keeps the old child until its load has ended; a load that ends
 // without data leaves the frame as it was.
 
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/script/tScriptObject.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tMaterial.hpp"

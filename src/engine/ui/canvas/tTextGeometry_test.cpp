@@ -1,10 +1,10 @@
-#include "engine/gfx/canvas/tTextGeometry.hpp"
-#include "engine/gfx/canvas/tText.hpp"
+#include "engine/ui/canvas/tTextGeometry.hpp"
+#include "engine/ui/canvas/tText.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
-#include "engine/gfx/canvas/FontFixture_test.hpp"
+#include "engine/ui/canvas/FontFixture_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/drawing/tFontMaterial.hpp"

@@ -1,7 +1,7 @@
-#include "engine/gfx/canvas/tTextGeometry.hpp"
+#include "engine/ui/canvas/tTextGeometry.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
-#include "engine/gfx/canvas/TextLineBreaks.hpp"
+#include "engine/ui/canvas/TextLineBreaks.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 

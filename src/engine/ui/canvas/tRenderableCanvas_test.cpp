@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/render/tMaterial.hpp"

@@ -7,7 +7,7 @@
 // opaque white. A failed allocation leaves it without a batch until the next change.
 
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 
 namespace Ekr::Gfx
 {

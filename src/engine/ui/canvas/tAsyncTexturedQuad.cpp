@@ -1,6 +1,6 @@
-#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
+#include "engine/ui/canvas/tAsyncTexturedQuad.hpp"
 
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"

@@ -10,7 +10,7 @@
 // in the background, applied when the load ends; a later request replaces a pending one.
 
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 
 namespace Ekr::Gfx

@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
 
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"

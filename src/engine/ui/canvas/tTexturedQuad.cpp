@@ -1,7 +1,7 @@
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/gfx/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/textures/TextureFileRecords.hpp"

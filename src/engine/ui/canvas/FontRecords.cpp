@@ -1,6 +1,6 @@
-#include "engine/gfx/canvas/FontRecords.hpp"
+#include "engine/ui/canvas/FontRecords.hpp"
 
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 #include <mutex>

@@ -4,7 +4,7 @@
 // namespace "Gui"): single texture coordinates, and one quarter of a radial wipe, so that four
 // of them (one per quarter) show a picture filled like a clock hand sweeping over it.
 
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 
 namespace Ekr::Gui
 {

@@ -1,6 +1,6 @@
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 
-#include "engine/gfx/canvas/FontFixture_test.hpp"
+#include "engine/ui/canvas/FontFixture_test.hpp"
 
 #include "fontc/FontCompiler.hpp"
 

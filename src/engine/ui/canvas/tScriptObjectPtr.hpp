@@ -10,7 +10,7 @@
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptFunction.hpp"

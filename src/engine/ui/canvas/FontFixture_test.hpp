@@ -3,7 +3,7 @@
 // A font file built with the image writer for the font and text-layout tests: glyphs with an
 // advance, a cell and kerning pairs, a default glyph, a page size and a line height.
 
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
 #include "fontc/FontCompiler.hpp"

@@ -1,4 +1,4 @@
-#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
+#include "engine/ui/canvas/tMutableTexturedQuad.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"

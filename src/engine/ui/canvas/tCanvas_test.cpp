@@ -1,8 +1,8 @@
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 
-#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
-#include "engine/gfx/canvas/tText.hpp"
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tAsyncTexturedQuad.hpp"
+#include "engine/ui/canvas/tText.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
