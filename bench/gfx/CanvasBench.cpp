@@ -5,7 +5,7 @@
 // keeps its bounds, so every child's turn walks all 2,000 children again (quadratic); with 1 the
 // frame ignores bounds changes ("IgnoreBoundsChange"), as a frame of many moving quads should.
 
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/resource/lip/tScriptFile.hpp"
-#include "engine/gfx/canvas/tScriptObjectPtr.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "engine/script/ScriptFiles.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"

@@ -7,7 +7,7 @@
 // page's texture from the glyphs' bitmaps.
 
 #include "engine/base/core/Types.hpp"
-#include "engine/gfx/canvas/FontRecords.hpp"
+#include "engine/ui/canvas/FontRecords.hpp"
 
 #include <string>
 #include <string_view>

@@ -13,7 +13,7 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/fx/tFxFile.hpp"
-#include "engine/gfx/canvas/FontRecords.hpp"
+#include "engine/ui/canvas/FontRecords.hpp"
 #include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/gfx/visibility/tVisibilityGroupSet.hpp"
 #include "engine/input/tGamepad.hpp"

@@ -7,7 +7,7 @@
 // thread only; the probe is held with a count.
 
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/gfx/canvas/tText.hpp"
+#include "engine/ui/canvas/tText.hpp"
 #include "engine/math/tVector.hpp"
 
 namespace Ekr

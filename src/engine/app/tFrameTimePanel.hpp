@@ -7,7 +7,7 @@
 #include "engine/app/tFrameRateCounter.hpp"
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
-#include "engine/gfx/canvas/tText.hpp"
+#include "engine/ui/canvas/tText.hpp"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
-#include "engine/gfx/canvas/tFont.hpp"
+#include "engine/ui/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
@@ -35,11 +35,12 @@
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
-#include "engine/gfx/canvas/tAsyncTexturedQuad.hpp"
-#include "engine/gfx/canvas/tColoredQuad.hpp"
-#include "engine/gfx/canvas/tLineList.hpp"
-#include "engine/gfx/canvas/tMutableTexturedQuad.hpp"
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tAsyncTexturedQuad.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tMutableTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -497,6 +498,8 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // The canvas tree sits above the renderer: the screen draws its root through the layer.
+    mCore->mScreen->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
     // The window's size messages (a user dragging its frame, full screen taken or left) resize
     // the back buffers.
     tAppWindow::fSetResizeHook(

@@ -20,6 +20,7 @@
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/user/MessageBox.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ public:
     void fSetCapturing(bool capturing)
     {
         fScreen() = new Gfx::tScreen(nullptr, fSceneGraph(), Gfx::tScreenCreateOpts());
+        fScreen()->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
         fScreen()->fRenderer().fCaptures().fSetCapturing(capturing);
     }
 

@@ -7,7 +7,7 @@
 // asks its frame to drop it when the effect is done.
 
 #include "engine/fx/tFxSystem.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 
 namespace Ekr::Gui
 {

@@ -7,7 +7,7 @@
 // keeps ticking. Neither the world alpha nor the switch that hides the other drawable canvases
 // hides it. Main thread.
 
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 #include "engine/ui/tFuiPlayer.hpp"
 
 namespace Ekr

@@ -7,7 +7,7 @@
 #include "engine/base/memory/Allocators.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreen.hpp"

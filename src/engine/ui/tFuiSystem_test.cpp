@@ -3,7 +3,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/scene/render/tRenderScene.hpp"

@@ -1,6 +1,6 @@
 #include "engine/ui/tGamerPictureQuad.hpp"
 
-#include "engine/gfx/canvas/tTexturedQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 

@@ -7,7 +7,7 @@
 // only take the picture away: its "SetTexture" accepts its arguments and does nothing. Main
 // thread.
 
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/ui/tGamerPicture.hpp"
 
 namespace Ekr

@@ -8,7 +8,7 @@
 // finished. Without a movie, "Pause" and "Volume" do nothing and the length and volume read 0.
 // Main thread.
 
-#include "engine/gfx/canvas/tRenderableCanvas.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 #include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/script/tScriptObject.hpp"
 

@@ -14,6 +14,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,7 @@ TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
 {
     tGameApp app;
     app.fScreen() = new Ekr::Gfx::tScreen(nullptr, nullptr, Ekr::Gfx::tScreenCreateOpts());
+    app.fScreen()->fSetCanvasLayer(std::make_unique<Ekr::Gui::tCanvasLayer>());
     tLevelLoadInfo level;
     level.mGameMode.mState = tGameMode::cStateFrontEnd;
     app.fSetCurrentLevelLoadInfo(level);

@@ -15,6 +15,7 @@
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/ui/tCanvasLayer.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/controls/tGameController.hpp"
@@ -445,6 +446,7 @@ TEST_F(tGameAppScript, TheInviteEventReachesTheScriptsCanvases)
         " ::first <- MakeListener(\"a\", 0); ::second <- MakeListener(\"b\", 1);"
         " ::third <- MakeListener(\"c\", 1);"));
     mApp.fScreen() = new Ekr::Gfx::tScreen(nullptr, nullptr, Ekr::Gfx::tScreenCreateOpts());
+    mApp.fScreen()->fSetCanvasLayer(std::make_unique<Ekr::Gui::tCanvasLayer>());
     Ekr::Gui::tCanvasFrame& root = mApp.fScreen()->fRootCanvas();
     const Ekr::u32 before = root.fChildCount();
     for (const char* name : {"first", "second", "third"})

@@ -11,7 +11,7 @@
 #include "game/level/services/tLevelOutlets.hpp"
 
 #include "engine/base/core/Types.hpp"
-#include "engine/gfx/canvas/tScriptObjectPtr.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <string>

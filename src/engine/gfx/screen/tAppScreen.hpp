@@ -15,6 +15,7 @@
 #include "engine/scene/render/tViewportScreen.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Ekr
@@ -32,6 +33,7 @@ class tPostEffectManager;
 class tRenderScene;
 class tSceneLightingTarget;
 class tScreen;
+class tScreenCanvasLayer;
 struct tScreenCreateOpts;
 
 class tAppScreen;
@@ -62,6 +64,9 @@ public:
     virtual Math::tRect fComputeUnsafeRect() const noexcept = 0;
     // The fixed safe frame of the 1280 x 720 space: top 36, left 64, bottom 684, right 1216.
     static Math::tRect fComputeSafeRect() noexcept;
+    // Hands the screen the canvas layer (tScreenCanvasLayer.hpp), which it owns from then on;
+    // the root canvas is the layer's, so it is reached only once a layer is set.
+    virtual void fSetCanvasLayer(std::unique_ptr<tScreenCanvasLayer> layer) = 0;
     virtual Gui::tCanvasFrame& fRootCanvas() noexcept = 0;
 
     // Settings ----------------------------------------------------------------------------------------

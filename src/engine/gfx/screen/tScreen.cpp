@@ -6,6 +6,7 @@
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tScreenCanvasLayer.hpp"
 #include "engine/gfx/screen/tScreenCanvases.hpp"
 #include "engine/gfx/screen/tScreenCaptures.hpp"
 #include "engine/gfx/screen/tScreenDeferredShading.hpp"
@@ -329,6 +330,11 @@ void tScreen::fUpdateSceneCamera()
 Math::tRect tScreen::fComputeUnsafeRect() const noexcept
 {
     return mViewports->fComputeUnsafeRect();
+}
+
+void tScreen::fSetCanvasLayer(std::unique_ptr<tScreenCanvasLayer> layer)
+{
+    mCanvases->fSetLayer(std::move(layer));
 }
 
 Gui::tCanvasFrame& tScreen::fRootCanvas() noexcept

@@ -115,6 +115,7 @@ public:
     void fSetViewportCount(u32 count) override;
     void fUpdateSceneCamera() override;
     Math::tRect fComputeUnsafeRect() const noexcept override;
+    void fSetCanvasLayer(std::unique_ptr<tScreenCanvasLayer> layer) override;
     Gui::tCanvasFrame& fRootCanvas() noexcept override;
     void fSetDisplayMode(u32 width, u32 height, bool fullScreen) override;
     void fOnWindowResized(u32 width, u32 height) override;

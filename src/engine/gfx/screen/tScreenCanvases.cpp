@@ -1,8 +1,9 @@
 #include "engine/gfx/screen/tScreenCanvases.hpp"
 
-#include "engine/gfx/canvas/tCanvas.hpp"
+#include "engine/base/debug/FatalError.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCanvasLayer.hpp"
 #include "engine/gfx/screen/tScreenDrawing.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenUiHooks.hpp"
@@ -12,76 +13,59 @@
 #include "engine/scene/render/tViewport.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Ekr::Gfx
 {
-namespace
-{
-// Files a world canvas's draw items at the canvas's distance from the near plane.
-class tWorldCanvasTarget final : public Gui::tCanvasDrawTarget
-{
-public:
-    tWorldCanvasTarget(tRenderableLists& lists, f32 sortValue) : mLists(lists), mSortValue(sortValue) {}
-    void fAddScreenSpaceItem(const tRenderRecord& item) override
-    {
-        if (item.mBatch)
-        {
-            tRenderRecord filed = item;
-            filed.mSortDistance = mSortValue;
-            mLists.fAddInstance(filed);
-        }
-    }
-
-private:
-    tRenderableLists& mLists;
-    f32 mSortValue;
-};
-} // namespace
-
-tScreenCanvases::tScreenCanvases(tScreen& screen) : mScreen(screen), mRoot(new Gui::tCanvasFrame)
+tScreenCanvases::tScreenCanvases(tScreen& screen) : mScreen(screen)
 {
     mScreenSpace.mRecords.fReserve(128);
-    // The root holds a second frame of its own from the start.
-    mRoot->fAddChild(new Gui::tCanvasFrame);
 }
 
 tScreenCanvases::~tScreenCanvases() = default;
 
+void tScreenCanvases::fSetLayer(std::unique_ptr<tScreenCanvasLayer> layer) noexcept
+{
+    mLayer = std::move(layer);
+}
+
+Gui::tCanvasFrame& tScreenCanvases::fRoot() noexcept
+{
+    if (!mLayer)
+    {
+        fFatalError("the screen has no canvas layer");
+        std::abort();
+    }
+    return mLayer->fRoot();
+}
+
 void tScreenCanvases::fDrawRoot()
 {
-    if (mRoot && !mRoot->fInvisible())
+    if (mLayer)
     {
-        mRoot->fAddToRenderList(*this);
+        mLayer->fDrawRoot(*this);
     }
 }
 
-void tScreenCanvases::fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent)
+u32 tScreenCanvases::fWorldCanvasCount(bool translucent) const noexcept
 {
-    if (canvas != nullptr)
-    {
-        mWorldCanvases[translucent ? 1 : 0].push_back(Gui::tCanvasPtr(canvas));
-    }
+    return mLayer ? mLayer->fWorldCanvasCount(translucent) : 0;
 }
 
 void tScreenCanvases::fFileWorldCanvases(bool translucent, const tViewport& viewport,
                                          tRenderableLists& lists) const
 {
-    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
-    for (const Gui::tCanvasPtr& canvas : mWorldCanvases[translucent ? 1 : 0])
+    if (mLayer)
     {
-        if (!canvas->fInvisible())
-        {
-            tWorldCanvasTarget target(lists, -frustum.mPlanes[4].fSignedDistance(canvas->fPosition()));
-            canvas->fAddToRenderList(target);
-        }
+        mLayer->fFileWorldCanvases(translucent, viewport, lists);
     }
 }
 
 void tScreenCanvases::fClearWorldCanvases()
 {
-    for (std::vector<Gui::tCanvasPtr>& canvases : mWorldCanvases)
+    if (mLayer)
     {
-        canvases.clear();
+        mLayer->fClearWorldCanvases();
     }
 }
 
@@ -185,9 +169,9 @@ void tScreenCanvases::fDropScreenSpace()
 void tScreenCanvases::fClear()
 {
     mScreenSpace.mRecords.fSetCount(0);
-    if (mRoot)
+    if (mLayer)
     {
-        mRoot->fClearChildren();
+        mLayer->fClear();
     }
 }
 } // namespace Ekr::Gfx

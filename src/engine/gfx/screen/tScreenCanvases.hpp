@@ -1,31 +1,31 @@
 #pragma once
 
-// The screen's 2-D side: the root canvas frame every layer hangs under (drawn onto the screen
-// once per frame), the world-space canvases of the next world pass, and the screen-space list
-// of draw items with the layer drawn from it (or by the Flash UI) at the 16:9 safe area after
-// the world. Canvases are added from the main thread.
+// The screen's 2-D side: the canvas layer (tScreenCanvasLayer.hpp) with the root frame every
+// layer hangs under (drawn onto the screen once per frame) and the world-space canvases of the
+// next world pass, and the screen-space list of draw items with the layer drawn from it (or by
+// the Flash UI) at the 16:9 safe area after the world. Canvases are added from the main thread.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
-#include "engine/gfx/canvas/tCanvasDrawTarget.hpp"
+#include "engine/gfx/drawing/tCanvasDrawTarget.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
 
-#include <vector>
+#include <memory>
 
 namespace Ekr
 {
 namespace Gui
 {
-class tCanvas;
 class tCanvasFrame;
 } // namespace Gui
 
 namespace Gfx
 {
 class tScreen;
+class tScreenCanvasLayer;
 class tViewport;
 
-class tScreenCanvases final : public Gui::tCanvasDrawTarget
+class tScreenCanvases final : public tCanvasDrawTarget
 {
 public:
     explicit tScreenCanvases(tScreen& screen);
@@ -33,19 +33,19 @@ public:
     tScreenCanvases(const tScreenCanvases&) = delete;
     tScreenCanvases& operator=(const tScreenCanvases&) = delete;
 
-    Gui::tCanvasFrame& fRoot() noexcept { return *mRoot; }
+    // Replaces the canvas layer (null: none); the screen owns it from then on.
+    void fSetLayer(std::unique_ptr<tScreenCanvasLayer> layer) noexcept;
+    tScreenCanvasLayer* fLayer() const noexcept { return mLayer.get(); }
+    // The layer's root frame: only with a layer.
+    Gui::tCanvasFrame& fRoot() noexcept;
     // The root frame draws itself onto the screen-space list unless it is invisible.
     void fDrawRoot();
 
     // World-space canvases for the next world pass: opaque ones are drawn with the world's
     // opaque instances, translucent ones after the alpha passes over a cleared depth, both
     // ordered by their distance from the near plane of each viewport's camera. Both lists are
-    // emptied after every world pass.
-    void fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent);
-    u32 fWorldCanvasCount(bool translucent) const noexcept
-    {
-        return static_cast<u32>(mWorldCanvases[translucent ? 1 : 0].size());
-    }
+    // emptied after every world pass. None without a layer.
+    u32 fWorldCanvasCount(bool translucent) const noexcept;
     // Files the world canvases of one kind for a viewport into lists.
     void fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const;
     void fClearWorldCanvases();
@@ -69,8 +69,7 @@ public:
 
 private:
     tScreen& mScreen;
-    tRefCounterPtr<Gui::tCanvasFrame> mRoot;
-    std::vector<tRefCounterPtr<Gui::tCanvas>> mWorldCanvases[2];
+    std::unique_ptr<tScreenCanvasLayer> mLayer;
     tRenderList mScreenSpace;
     tRenderStats mScreenSpaceStats;
 };

@@ -6,16 +6,17 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/screen/tScreenUiHooks.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
+#include "engine/gfx/screen/tScreenCanvasLayer.hpp"
 #include "engine/gfx/screen/tScreenCanvases.hpp"
 #include "engine/gfx/screen/tScreenDeferredShading.hpp"
 #include "engine/gfx/screen/tScreenFrameHooks.hpp"
+#include "engine/gfx/screen/tScreenFrameTest_test.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,32 +40,6 @@ namespace D3d = Platform::D3d11;
 // The screen's back-buffer colour and depth formats.
 constexpr u32 cBackBufferFormatForTests = 6;
 constexpr u32 cDepthFormatForTests = 1037;
-
-// A scene that hands every viewport one record and remembers what the screen asked.
-class tRecordScene final : public tRenderScene
-{
-public:
-    void fUpdateEyeGroups(const Math::tVec3f& eye) override { mEyes.push_back(eye); }
-    void fPrepareForCamera(const tCamera& camera) override { mCameraEyes.push_back(camera.fEye()); }
-    void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) override
-    {
-        mBuilt.push_back(viewport.fIndex());
-        lists.fAddInstance(tRenderRecord());
-    }
-
-    void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
-    {
-        for (tSceneLight* light : mLights)
-        {
-            lights.fPushBack(light);
-        }
-    }
-
-    std::vector<Math::tVec3f> mEyes;
-    std::vector<Math::tVec3f> mCameraEyes;
-    std::vector<s32> mBuilt;
-    std::vector<tSceneLight*> mLights;
-};
 
 // A manager whose named sequence has passes in every stage.
 class tRecordPostEffects final : public tPostEffectManager
@@ -81,70 +57,7 @@ public:
     std::vector<std::string> mRuns;
 };
 
-class ScreenFrame : public tRecordingDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        tRecordingDeviceTest::SetUp();
-        tScreenCreateOpts options;
-        options.mWidth = 1280;
-        options.mHeight = 720;
-        options.mShadowResolution = 4;
-        mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
-        mScreen->fSetViewportCount(2);
-        mScreen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
-        mScreen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
-    }
-    void TearDown() override
-    {
-        mScreen->fShutdown();
-        mScreen.fRelease();
-        tRecordingDeviceTest::TearDown();
-    }
-    static Math::tRect fRect(f32 left, f32 right)
-    {
-        Math::tRect rect;
-        rect.mLeft = left;
-        rect.mRight = right;
-        rect.mBottom = 1.0f;
-        return rect;
-    }
-    // One frame; the record's marks, executions, finishes and flushes by context.
-    std::vector<std::string> fFrame()
-    {
-        D3d::fClearRecordedCalls();
-        mScreen->fRender({});
-        std::vector<std::string> lines;
-        for (const std::string& call : D3d::fRecordedCalls())
-        {
-            for (const char* kind : {".Marker ", ".ExecuteCommandList", ".FinishCommandList", ".Flush"})
-            {
-                if (call.find(kind) != std::string::npos)
-                {
-                    lines.push_back(call);
-                }
-            }
-        }
-        return lines;
-    }
-    // The lines of one context, without its prefix.
-    static std::vector<std::string> fOf(const std::vector<std::string>& lines, const std::string& context)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : lines)
-        {
-            if (line.rfind(context + ".", 0) == 0)
-            {
-                found.push_back(line.substr(context.size() + 1));
-            }
-        }
-        return found;
-    }
-
-    tRecordScene mScene;
-    tScreenPtr mScreen;
-};
+using ScreenFrame = tScreenFrameTest;
 
 TEST_F(ScreenFrame, JobsOnDeferredContextsThenAlphaPassesScreenSpaceAndFlush)
 {
@@ -293,18 +206,24 @@ TEST_F(ScreenFrame, SettingTheViewportCountGivesFreshEmptyRecords)
     EXPECT_EQ(mScene.mBuilt.back(), 0);
 }
 
-// Counts the frames it was asked to draw in.
-class tCountingCanvas final : public Gui::tCanvas
+// Counts the frames it was asked to draw its root in.
+class tCountingCanvasLayer final : public tScreenCanvasLayer
 {
 public:
-    void fAddToRenderList(Gui::tCanvasDrawTarget&) const override { ++mDrawn; }
-    mutable u32 mDrawn = 0;
+    // The screen asks for the root only for the application's canvases, never while drawing.
+    Gui::tCanvasFrame& fRoot() noexcept override { std::abort(); }
+    void fDrawRoot(tCanvasDrawTarget&) override { ++mDrawn; }
+    u32 fWorldCanvasCount(bool) const noexcept override { return 0; }
+    void fFileWorldCanvases(bool, const tViewport&, tRenderableLists&) const override {}
+    void fClearWorldCanvases() override {}
+    void fClear() override {}
+    u32 mDrawn = 0;
 };
 
 TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
 {
-    tRefCounterPtr<tCountingCanvas> canvas(new tCountingCanvas);
-    mScreen->fRootCanvas().fAddChild(canvas.fGetRawPtr());
+    tCountingCanvasLayer* const canvas = new tCountingCanvasLayer;
+    mScreen->fSetCanvasLayer(std::unique_ptr<tScreenCanvasLayer>(canvas));
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
     {
         const tScopedDevVar world("Renderer_Settings_RenderWorld", "false");
@@ -322,7 +241,7 @@ TEST_F(ScreenFrame, SwitchedOffStepsAndTheSceneCamera)
     mScreen->fRender([&ticked] { ticked = true; });
     EXPECT_TRUE(ticked);
     EXPECT_EQ(canvas->mDrawn, 1u) << "the root canvas draws once a frame";
-    mScreen->fRootCanvas().fRemoveChild(canvas.fGetRawPtr());
+    mScreen->fSetCanvasLayer(nullptr);
 
     tTripod tripod;
     tripod.mEye = Math::tVec3f(3.0f, 4.0f, 5.0f);
@@ -650,70 +569,6 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     }
     fSetScreenUiHooks(tScreenUiHooks());
     EXPECT_EQ(sEvents, "BEBDEBE") << "a frame without the layer still begins and ends the UI's";
-}
-
-// A world canvas of one item whose drawing is noted in order.
-class tNotedCanvas final : public Gui::tCanvas
-{
-public:
-    void fAddToRenderList(Gui::tCanvasDrawTarget& target) const override
-    {
-        tRenderRecord item;
-        item.mInstance = const_cast<tRenderInstance*>(&mObject);
-        item.mBatch = mBatch;
-        item.mCullCallback = [](const tRenderInstance& object, const void*, const void*)
-        {
-            sDrawn.push_back(&object);
-            return false;
-        };
-        target.fAddScreenSpaceItem(item);
-    }
-    tRenderInstance mObject;
-    tRefCounterPtr<tRenderBatch> mBatch;
-    static std::vector<const tRenderInstance*> sDrawn;
-};
-std::vector<const tRenderInstance*> tNotedCanvas::sDrawn;
-
-TEST_F(ScreenFrame, WorldCanvasesDrawWithTheWorldAndAfterTheAlphaPasses)
-{
-    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
-    mScreen->fViewport(1)->fSetHidden(true);
-    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
-    material->mRenderState.mFlags = tRenderState::cColorWrites;
-    tRenderBatchDesc desc;
-    desc.mState = &material->mRenderState;
-    desc.mMaterial = material.fGetRawPtr();
-    desc.fSetPrimitives(2, 0);
-    const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fFindOrCreate(desc);
-    // The camera looks along +Z: the canvas at 10 lies behind the one at 5.
-    tRefCounterPtr<tNotedCanvas> opaque(new tNotedCanvas), nearer(new tNotedCanvas),
-        farther(new tNotedCanvas);
-    for (tNotedCanvas* canvas : {opaque.fGetRawPtr(), nearer.fGetRawPtr(), farther.fGetRawPtr()})
-    {
-        canvas->mBatch = batch;
-    }
-    opaque->fSetPosition(Math::tVec3f(0.0f, 0.0f, 2.0f));
-    nearer->fSetPosition(Math::tVec3f(0.0f, 0.0f, 5.0f));
-    farther->fSetPosition(Math::tVec3f(0.0f, 0.0f, 10.0f));
-    mScreen->fCanvases().fAddWorldCanvas(opaque.fGetRawPtr(), false);
-    mScreen->fCanvases().fAddWorldCanvas(nearer.fGetRawPtr(), true);
-    mScreen->fCanvases().fAddWorldCanvas(farther.fGetRawPtr(), true);
-    tNotedCanvas::sDrawn.clear();
-    const std::vector<std::string> lines = fFrame();
-    // The opaque one with the world pass, the translucent ones back to front after the alpha
-    // passes over a cleared depth.
-    EXPECT_EQ(tNotedCanvas::sDrawn,
-              (std::vector<const tRenderInstance*>{&opaque->mObject, &farther->mObject, &nearer->mObject}));
-    const auto at = [&lines](const std::string& line)
-    { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-    EXPECT_LT(at("immediate.Marker Alpha 0 pass 0"), at("immediate.Marker Canvases 0"));
-    EXPECT_LT(at("immediate.Marker Canvases 0"), at("immediate.Marker ScreenSpace"));
-    // Both lists are emptied by the world pass.
-    EXPECT_EQ(mScreen->fCanvases().fWorldCanvasCount(false), 0u);
-    EXPECT_EQ(mScreen->fCanvases().fWorldCanvasCount(true), 0u);
-    tNotedCanvas::sDrawn.clear();
-    fFrame();
-    EXPECT_TRUE(tNotedCanvas::sDrawn.empty());
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)

@@ -14,8 +14,8 @@
 // Main thread only.
 
 #include "engine/base/containers/tRingBuffer.hpp"
-#include "engine/gfx/canvas/tCanvas.hpp"
-#include "engine/gfx/canvas/tScriptObjectPtr.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "engine/resource/save/tSaveTask.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 
