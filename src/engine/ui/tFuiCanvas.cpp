@@ -30,16 +30,7 @@ public:
 Gfx::tRenderBatch* tFuiCanvas::fSharedBatch()
 {
     // Made once and kept for the process.
-    static Gfx::tRenderBatch* const batch = []
-    {
-        auto* material = new tFuiCanvasMaterial;
-        material->fAddRef();
-        Gfx::tRenderBatchDesc desc;
-        desc.mMaterial = material;
-        tRefCounterPtr<Gfx::tRenderBatch> made = Gfx::tRenderBatch::fCreate(desc);
-        made->fAddRef();
-        return made.fGetRawPtr();
-    }();
+    static Gfx::tRenderBatch* const batch = fMakeKeptBatch(new tFuiCanvasMaterial);
     return batch;
 }
 

@@ -38,16 +38,7 @@ s32 fRound(f32 value) noexcept
 Gfx::tRenderBatch* tMovieQuad::fSharedBatch()
 {
     // Made once and kept for the process.
-    static Gfx::tRenderBatch* const batch = []
-    {
-        auto* material = new tMovieQuadMaterial;
-        material->fAddRef();
-        Gfx::tRenderBatchDesc desc;
-        desc.mMaterial = material;
-        tRefCounterPtr<Gfx::tRenderBatch> made = Gfx::tRenderBatch::fCreate(desc);
-        made->fAddRef();
-        return made.fGetRawPtr();
-    }();
+    static Gfx::tRenderBatch* const batch = fMakeKeptBatch(new tMovieQuadMaterial);
     return batch;
 }
 

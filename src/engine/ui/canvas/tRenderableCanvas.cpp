@@ -34,6 +34,16 @@ tRenderableCanvas::~tRenderableCanvas()
     fAssignRenderBatch(nullptr);
 }
 
+Gfx::tRenderBatch* tRenderableCanvas::fMakeKeptBatch(Gfx::tMaterial* material)
+{
+    material->fAddRef();
+    Gfx::tRenderBatchDesc desc;
+    desc.mMaterial = material;
+    tRefCounterPtr<Gfx::tRenderBatch> made = Gfx::tRenderBatch::fCreate(desc);
+    made->fAddRef();
+    return made.fGetRawPtr();
+}
+
 void tRenderableCanvas::fRebuildMatrix() noexcept
 {
     const f32 angle = mWorld.mAngle;

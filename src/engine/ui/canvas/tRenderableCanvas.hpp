@@ -60,6 +60,9 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 protected:
+    // A batch over the material (taken over) that is never released: the shared batch of a
+    // canvas kind whose material draws its items itself.
+    static Gfx::tRenderBatch* fMakeKeptBatch(Gfx::tMaterial* material);
     // The matrix from the world state.
     void fRebuildMatrix() noexcept;
     void fCopyRenderColor() noexcept { mTint = mWorld.mRgba; }
