@@ -2,6 +2,7 @@
 // heap, and what ids without a text give.
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/localisation/tFakeStringTable_test.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/ui/tFuiSystem.hpp"
 
@@ -9,46 +10,13 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
 namespace
 {
-using tTexts = std::map<std::string, std::u16string>;
-
-// One table whose missing ids answer "@id@", as the localisation files do.
-class tOneTable final : public tLocMgr::tStringTable
-{
-public:
-    explicit tOneTable(tTexts texts) : mTexts(std::move(texts)) {}
-    bool fIsLoaded() const override { return true; }
-    bool fFind(const tStringPtr& id, std::u16string_view& text) const override
-    {
-        const auto found = mTexts.find(std::string(id.fView()));
-        if (found == mTexts.end())
-        {
-            return false;
-        }
-        text = found->second;
-        return true;
-    }
-    std::u16string_view fFindOrReport(const tStringPtr& id) const override
-    {
-        std::u16string_view text;
-        if (fFind(id, text))
-        {
-            return text;
-        }
-        mMissing = u"@" + std::u16string(id.fView().begin(), id.fView().end()) + u"@";
-        return mMissing;
-    }
-    u32 fPathCount() const override { return 0; }
-    tStringPtr fPathId(u32) const override { return {}; }
-    tFilePathPtr fPath(u32) const override { return {}; }
-
-    tTexts mTexts;
-    mutable std::u16string mMissing;
-};
+using Testing::tTexts;
 
 // English only, with one table of texts.
 class tEnglishSources final : public tLocMgr::tSources
@@ -67,7 +35,7 @@ public:
     bool fTableExists(const tFilePathPtr& path) override { return path.fView() == "loc\\en\\text.locb"; }
     tLocMgr::tStringTablePtr fLoadTable(const tFilePathPtr& path) override
     {
-        return fTableExists(path) ? tLocMgr::tStringTablePtr(new tOneTable(mTexts))
+        return fTableExists(path) ? tLocMgr::tStringTablePtr(new Testing::tFakeStringTable("text", mTexts, mReports))
                                   : tLocMgr::tStringTablePtr();
     }
     bool fLoadFont(s32, const tStringPtr&, const tFilePathPtr&) override { return false; }
@@ -82,6 +50,8 @@ public:
     std::string fSteamGameLanguage() override { return {}; }
 
     tTexts mTexts;
+    // The ids asked for that have no text.
+    std::vector<std::u16string> mReports;
 };
 
 class FuiTranslation : public ::testing::Test

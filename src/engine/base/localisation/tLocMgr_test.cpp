@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/localisation/tFakeStringTable_test.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 
 #include <gtest/gtest.h>
@@ -17,48 +18,8 @@ namespace Ekr
 {
 namespace
 {
-using tTexts = std::map<std::string, std::u16string>;
-
-class tFakeTable final : public tLocMgr::tStringTable
-{
-public:
-    tFakeTable(std::string name, tTexts texts, std::vector<std::u16string>& reports)
-        : mName(std::move(name)), mTexts(std::move(texts)), mReports(reports)
-    {
-    }
-
-    bool fIsLoaded() const override { return true; }
-    bool fFind(const tStringPtr& id, std::u16string_view& text) const override
-    {
-        const auto found = mTexts.find(std::string(id.fView()));
-        if (found == mTexts.end())
-        {
-            return false;
-        }
-        text = found->second;
-        return true;
-    }
-    std::u16string_view fFindOrReport(const tStringPtr& id) const override
-    {
-        std::u16string_view text;
-        if (fFind(id, text))
-        {
-            return text;
-        }
-        mReports.push_back(std::u16string(id.fView().begin(), id.fView().end()));
-        mMissing = u"@" + mReports.back() + u"@";
-        return mMissing;
-    }
-    u32 fPathCount() const override { return static_cast<u32>(mPaths.size()); }
-    tStringPtr fPathId(u32 index) const override { return tStringPtr(mPaths[index].first); }
-    tFilePathPtr fPath(u32 index) const override { return tFilePathPtr(mPaths[index].second); }
-
-    std::string mName;
-    tTexts mTexts;
-    std::vector<std::pair<std::string, std::string>> mPaths;
-    std::vector<std::u16string>& mReports;
-    mutable std::u16string mMissing;
-};
+using Testing::tFakeStringTable;
+using Testing::tTexts;
 
 // A language table, a folder of tables and the platform's answers, all in memory.
 class tFakeSources final : public tLocMgr::tSources
@@ -113,7 +74,7 @@ public:
         {
             return {};
         }
-        auto* table = new tFakeTable(name, found->second, mReports);
+        auto* table = new tFakeStringTable(name, found->second, mReports);
         table->mPaths = mPaths[name];
         return tLocMgr::tStringTablePtr(table);
     }
