@@ -53,8 +53,6 @@
 #include "game/level/data/tTriggerVolumeTable.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
-#include "game/app/tGameAppPlayerHost.hpp"
-#include "game/app/tGameAppControllerHooks.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/world/tBreakableSaveState.hpp"

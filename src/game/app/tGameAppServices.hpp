@@ -21,6 +21,21 @@ namespace Gav
 {
 class tGameApp;
 
+// The application as its players see it (services/tGameAppPlayerHost.cpp): the game mode of
+// the current level, the other local players and the primary player. Installing makes the
+// application the players' host, in place of any other; removing takes out the application's
+// host, and another application's stays.
+void fInstallPlayerHost(tGameApp& app);
+void fRemovePlayerHost(const tGameApp& app);
+
+// What the players' game controllers ask of the application (services/tGameAppControllerHooks.cpp):
+// which player is the primary one, where a player stands in the player list, the screen's size,
+// where the controls changed notice goes, the data tree's default bindings and the user settings
+// folder. Installing makes the application the controllers' host; removing puts back the
+// recording hooks.
+void fInstallControllerHooks(tGameApp& app);
+void fRemoveControllerHooks(const tGameApp& app);
+
 // The level being played (the current load record), the application's players and their
 // money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
 // the timed callbacks, the cinematic flag, the network session and the profile and match-end

@@ -1,4 +1,4 @@
-#include "game/app/GameScriptExport.hpp"
+#include "game/app/bindings/GameScriptExport.hpp"
 
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/script/LevelScriptExports.hpp"
