@@ -52,7 +52,7 @@ tDevVarBool gStatsRender("Game_Stats_Render", false);
 
 tPlayer* tGameApp::fPlayerByUserId(u64 userId) const noexcept
 {
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         if (player && player->fUserPtr() != nullptr && player->fUserPtr()->fSteamId() == userId)
         {
@@ -104,9 +104,9 @@ void tGameApp::fCreateModalDialog(const char* message, bool canCancel, tUser* us
     {
         return;
     }
-    if (user == nullptr && mFrontEndPlayer)
+    if (user == nullptr && fFrontEndPlayer() != nullptr)
     {
-        user = mFrontEndPlayer->fUserPtr();
+        user = fFrontEndPlayer()->fUserPtr();
     }
     HSQUIRRELVM sq = vm.fVm();
     tScriptTable options(sq);
@@ -152,9 +152,9 @@ bool tGameApp::fErrorDialogConfirm(u32 kind, s32 choice, const tUser* user)
 void tGameApp::fDebugOverlayText(std::ostream& out) const
 {
     out << "GameApp Debug\n";
-    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    for (u32 i = 0; i < fPlayers().fCount(); ++i)
     {
-        const tPlayer* const player = mPlayers[i].fGetRawPtr();
+        const tPlayer* const player = fPlayers()[i].fGetRawPtr();
         out << "Player(" << i << ") " << static_cast<const void*>(player);
         if (player != nullptr)
         {
@@ -170,9 +170,9 @@ void tGameApp::fDebugOverlayText(std::ostream& out) const
 
 void tGameApp::fShowFrontEndError(u32 kind)
 {
-    if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+    if (fFrontEndPlayer() != nullptr && fFrontEndPlayer()->fUserPtr() != nullptr)
     {
-        fShowError(kind, mFrontEndPlayer->fUserPtr()->fSteamId());
+        fShowError(kind, fFrontEndPlayer()->fUserPtr()->fSteamId());
     }
 }
 
