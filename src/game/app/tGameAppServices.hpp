@@ -5,6 +5,7 @@
 // installs them as it starts and takes them out as it goes (tGameAppServiceSet); each lives in
 // the file of its name.
 
+#include "game/app/menus/tEndGameServices.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
@@ -150,6 +151,25 @@ public:
     explicit tGameCharacterServices(tGameApp& app) noexcept : mApp(app) {}
 
     const Ekr::lip::tDataTable* fContextTable() const override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The end-of-match menu reaches the current level's record and logic, the local players, the
+// network manager's session and the level requests.
+class tGameEndGameServices final : public tEndGameServices
+{
+public:
+    explicit tGameEndGameServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const tLevelLoadInfo* fCurrentLevel() const override;
+    void fForEachLocalPlayer(const std::function<void(tPlayer&)>& visit) override;
+    void fRequestLevelExit() override;
+    bool fLeaveSessionToFrontEnd() override;
+    void fLoadFrontEnd() override;
+    void fReloadCurrentLevel() override;
+    void fLoadNextCampaignLevel() override;
 
 private:
     tGameApp& mApp;
@@ -362,5 +382,6 @@ private:
     std::unique_ptr<tGameLevelServices> mLevelServices;
     std::unique_ptr<tGameCharacterServices> mCharacterServices;
     std::unique_ptr<tGameProfileServices> mProfileServices;
+    std::unique_ptr<tGameEndGameServices> mEndGameServices;
 };
 } // namespace Gav

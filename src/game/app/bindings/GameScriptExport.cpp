@@ -5,7 +5,7 @@
 #include "game/app/script/ScriptEventTables.hpp"
 #include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/records/tCreditsTable.hpp"
-#include "game/app/tEndGameMenu.hpp"
+#include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
