@@ -601,7 +601,7 @@ public:
         // The platform client's failure: a dialog whose answer asks for nothing.
         cErrorOrviaFailure = 12,
     };
-    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept { return mRoster.fPlayerByUserId(userId); }
     // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
     // player. Installed by the constructor, removed by the destructor.
     void fInstallOrviaHooks(bool install);
@@ -621,7 +621,7 @@ public:
     bool fDismissedInLevel() const noexcept { return mDismissedInLevel != 0; }
     // The players overlay: "GameApp Debug", then a line per player with its address, team,
     // country and user; drawn once a frame while `Game_Stats_Render` is on.
-    void fDebugOverlayText(std::ostream& out) const;
+    void fDebugOverlayText(std::ostream& out) const { mRoster.fDebugOverlayText(out); }
     void fUpdateDebugOverlay();
     // The application's debug text: the current level's lines, when a level runs.
     void fDebugText(std::ostream& out) override;

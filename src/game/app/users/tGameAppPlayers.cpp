@@ -14,6 +14,7 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <ostream>
 
 namespace Gav
 {
@@ -209,6 +210,12 @@ tPlayer* tGameAppPlayers::fPlayerBySlot(s32 slot, bool networked) const noexcept
 tPlayer* tGameAppPlayers::fPlayerByCountry(const tStringPtr& country) const noexcept
 {
     return fFirstPlayer(mPlayers, [&country](const tPlayer& player) { return player.fCountry() == country; });
+}
+
+tPlayer* tGameAppPlayers::fPlayerByUserId(u64 userId) const noexcept
+{
+    return fFirstPlayer(mPlayers, [userId](const tPlayer& player)
+                        { return player.fUserPtr() != nullptr && player.fUserPtr()->fSteamId() == userId; });
 }
 
 tPlayer* tGameAppPlayers::fSecondaryPlayer() const noexcept
@@ -444,5 +451,24 @@ tGameAppPlayers::tViewportSplit tGameAppPlayers::fSplitViewports(const Math::tRe
 bool tGameAppPlayers::fSplitHorizontal() noexcept
 {
     return gSplitHorizontal;
+}
+
+void tGameAppPlayers::fDebugOverlayText(std::ostream& out) const
+{
+    out << "GameApp Debug\n";
+    for (u32 i = 0; i < mPlayers.fCount(); ++i)
+    {
+        const tPlayer* const player = mPlayers[i].fGetRawPtr();
+        out << "Player(" << i << ") " << static_cast<const void*>(player);
+        if (player != nullptr)
+        {
+            out << " Team: " << player->fTeam() << " Country: " << player->fCountry().fView();
+            if (const tUser* const user = player->fUserPtr())
+            {
+                out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
+            }
+        }
+        out << "\n";
+    }
 }
 } // namespace Gav

@@ -12,6 +12,8 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 
+#include <iosfwd>
+
 namespace Ekr
 {
 class tUser;
@@ -68,6 +70,8 @@ public:
     // The player of a network slot in a networked level, else the player at that index.
     tPlayer* fPlayerBySlot(Ekr::s32 slot, bool networked) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
+    // By the platform id of its user.
+    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
     // The first local player other than the front-end player; null with fewer than two players.
     tPlayer* fSecondaryPlayer() const noexcept;
     // The front-end player's user once a local player joined, else the joining player's.
@@ -131,6 +135,10 @@ public:
     };
     static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
     static bool fSplitHorizontal() noexcept;
+
+    // The players overlay: "GameApp Debug", then a line per player with its address, team,
+    // country and user.
+    void fDebugOverlayText(std::ostream& out) const;
 
 private:
     Ekr::tGrowableArray<tPlayerPtr> mPlayers;
