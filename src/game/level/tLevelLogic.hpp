@@ -122,6 +122,11 @@ public:
 
     // The current level logic, null while there is none.
     static tLevelLogic* fCurrent() noexcept { return gCurrent; }
+    // The current level's entity, null while there is none.
+    static Ekr::tEntity* fCurrentEntity() noexcept
+    {
+        return gCurrent != nullptr ? gCurrent->fOwnerEntity() : nullptr;
+    }
     // Whether the current level plays a versus mode; false while there is no level.
     static bool fCurrentIsVersus() noexcept
     {

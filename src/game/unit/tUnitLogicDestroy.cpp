@@ -35,12 +35,6 @@ const tStringPtr cSoldierExploded("SoldierExploded");
 const tStringPtr cToyboxGoalReached("toybox_goal_reached");
 std::atomic<s32> gLastExtraMode{0};
 
-tEntity* fLevelEntity()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr ? level->fOwnerEntity() : nullptr;
-}
-
 tEntity* fSpawnEffect(const tStringPtr& name, tEntity& at, const Math::tVec3f& point, f32 scale)
 {
     tUnitServices& host = tUnitServices::fGet();
@@ -148,7 +142,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
         return;
     }
     const f32 frameTime = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
-    tDebrisLogic::fSpawnOnList(pieces, fLevelEntity(), fVelocity(), push, frameTime, *settings);
+    tDebrisLogic::fSpawnOnList(pieces, tLevelLogic::fCurrentEntity(), fVelocity(), push, frameTime, *settings);
 
     // Fire trails.
     s32 threshold = 90;
@@ -314,7 +308,7 @@ u32 tUnitLogic::fExplodeIntoAllParts()
 u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
 {
     tEntity* owner = fOwnerEntity();
-    tEntity* level = fLevelEntity();
+    tEntity* level = tLevelLogic::fCurrentEntity();
     if (level == nullptr)
     {
         return 0;
