@@ -1,5 +1,6 @@
 #include "engine/math/tRandom.hpp"
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Time.hpp"
 
 #include <bit>
@@ -34,6 +35,24 @@ s32 tRandom::fInt(s32 min, s32 max) noexcept
     const f32 hi = static_cast<f32>(max) + 0.49f;
     const f32 v = fFloatZeroToOne() * (hi - lo) + lo + 0.5f;
     return static_cast<s32>(static_cast<f32>(std::floor(static_cast<f64>(v))));
+}
+
+void tRandom::fChooseInOrder(u32 wanted, u32 count, tGrowableArray<u32>& out)
+{
+    for (u32 k = 0; k < count && wanted > 0; ++k)
+    {
+        if (fInt(0, static_cast<s32>(count - k - 1)) < static_cast<s32>(wanted))
+        {
+            out.fPushBack(k);
+            --wanted;
+        }
+    }
+}
+
+u32 tRandom::fSeedFromDraw(f32 r) noexcept
+{
+    const u64 scaled = static_cast<u64>(std::floor(static_cast<f64>(r) * 4294967296.0 + 0.5));
+    return static_cast<u32>(scaled & 0xFFFFFFFFull);
 }
 
 tRandom& tRandom::fObjectiveRand() noexcept

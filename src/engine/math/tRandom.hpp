@@ -14,6 +14,9 @@
 
 namespace Ekr
 {
+template <typename T>
+class tGrowableArray;
+
 class tRandom
 {
 public:
@@ -38,6 +41,14 @@ public:
     s32 fInt(s32 min, s32 max) noexcept;
     // r · (max − min) + min in single precision.
     f32 fFloat(f32 min, f32 max) noexcept { return fFloatZeroToOne() * (max - min) + min; }
+    // Appends `wanted` of the indices 0 to count - 1 in increasing order (all of them when more
+    // are wanted): index k is kept when a draw fInt(0, count - k - 1) falls below the number
+    // still wanted, so exactly min(wanted, count) are kept. One draw per index looked at.
+    void fChooseInOrder(u32 wanted, u32 count, tGrowableArray<u32>& out);
+
+    // The 32-bit seed of a draw r in [0, 1): floor(r x 2^32 + 0.5) in double precision, formed in
+    // 64 bits and taken modulo 2^32, so that a draw near 1 stays in range.
+    static u32 fSeedFromDraw(f32 r) noexcept;
 
     // The objective generator (state 1 at program start); callers step it in place.
     static tRandom& fObjectiveRand() noexcept;

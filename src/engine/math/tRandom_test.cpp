@@ -1,8 +1,11 @@
 #include "engine/math/tRandom.hpp"
 
+#include "engine/base/containers/tGrowableArray.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <tuple>
 
 namespace Ekr
 {
@@ -115,6 +118,36 @@ TEST(tRandom, IntegerRangesIncludeBothEnds)
         seen[r.fInt(0, 5)] = true;
     for (bool s : seen)
         EXPECT_TRUE(s);
+}
+
+TEST(tRandom, ChoosesExactlyTheNumberWantedInIncreasingOrder)
+{
+    tRandom r(11);
+    for (const auto& [wanted, count, chosen] :
+         {std::tuple{6u, 10u, 6u}, {10u, 10u, 10u}, {14u, 10u, 10u}, {0u, 10u, 0u}, {3u, 0u, 0u}})
+    {
+        tGrowableArray<u32> parts;
+        parts.fPushBack(99u); // appended to, not replaced
+        r.fChooseInOrder(wanted, count, parts);
+        ASSERT_EQ(parts.fCount(), chosen + 1) << wanted << " of " << count;
+        for (u32 i = 1; i < parts.fCount(); ++i)
+        {
+            EXPECT_LT(parts[i], count);
+        }
+        for (u32 i = 2; i < parts.fCount(); ++i)
+        {
+            EXPECT_LT(parts[i - 1], parts[i]) << "increasing, each once";
+        }
+    }
+}
+
+TEST(tRandom, DrawsNearOneSeedInRangeModulo2To32)
+{
+    // floor(r x 2^32 + 0.5): 0.5 gives 2^31; the largest draw 1 - 2^-23 gives 2^32 - 2^9.
+    EXPECT_EQ(tRandom::fSeedFromDraw(0.5f), 0x80000000u);
+    EXPECT_EQ(tRandom::fSeedFromDraw(1.0f - 1.0f / 8388608.0f), 4294966784u);
+    // 1.0 itself would be 2^32: it wraps to 0 instead of leaving the range.
+    EXPECT_EQ(tRandom::fSeedFromDraw(1.0f), 0u);
 }
 
 TEST(tRandom, GlobalGenerators)

@@ -1,4 +1,4 @@
-#include "game/app/tEndGameMenu.hpp"
+#include "game/app/menus/tEndGameMenu.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"

@@ -53,8 +53,6 @@
 #include "game/level/data/tTriggerVolumeTable.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
-#include "game/app/tGameAppPlayerHost.hpp"
-#include "game/app/tGameAppControllerHooks.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/world/tBreakableSaveState.hpp"
@@ -244,7 +242,7 @@ const Ekr::tFilePathPtr& tGameApp::fUserFolder() noexcept
 
 tGameApp::tGameApp()
 {
-    mMaxLocalUsers = static_cast<Ekr::u32>(gMaxLocalUsers.mValue);
+    mRoster.fSetMaxLocalUsers(static_cast<Ekr::u32>(gMaxLocalUsers.mValue));
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
@@ -345,10 +343,8 @@ tGameApp::~tGameApp()
     mDeferredReleases.fSetCount(0);
     mNetwork.fRelease();
     mTimedCallbacks.fClear();
-    mJoiningPlayer.fRelease();
-    mFrontEndPlayer.fRelease();
-    mLevelPlayers.fSetCount(0);
-    mPlayers.fSetCount(0);
+    mRoster.fClearLevelPlayers();
+    mRoster.fRelease();
     mPostEffects.fRelease();
     // What outlives the application (the UI's objects, script calls) finds none.
     if (gInstance == this)
@@ -665,9 +661,7 @@ void tGameApp::fAfterPreloads()
 void tGameApp::fResetPlayers()
 {
     // A single front-end player with a fresh default user.
-    mPlayers.fSetCount(0);
-    mFrontEndPlayer = new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
-    mLocalPlayerCount = 0;
+    mRoster.fReset(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
 }
 
 void tGameApp::fNormalStart()
@@ -696,7 +690,7 @@ void tGameApp::fStartWithLevel(const Ekr::tFilePathPtr& path)
         return;
     }
     fWaitForLocalUser();
-    if (mLocalPlayerCount == 0)
+    if (fLocalPlayerCount() == 0)
     {
         // The window closed while we waited: the program ends in order.
         return;
@@ -707,15 +701,15 @@ void tGameApp::fStartWithLevel(const Ekr::tFilePathPtr& path)
 
 void tGameApp::fWaitForLocalUser()
 {
-    if (mLocalPlayerCount != 0)
+    if (fLocalPlayerCount() != 0)
     {
         return;
     }
-    if (!mJoiningPlayer)
+    if (!mRoster.fHasJoiningPlayer())
     {
-        mPlayerLeavingEnabled = 0;
+        mRoster.fSetPlayerLeavingEnabled(0);
     }
-    while (mLocalPlayerCount == 0)
+    while (fLocalPlayerCount() == 0)
     {
         // The window's messages are pumped too, so that closing it ends the wait.
         fTickPlatform();
@@ -727,7 +721,7 @@ void tGameApp::fWaitForLocalUser()
         Ekr::tUser::fUpdateLocalUsers();
         Online::fPumpWebRequests();
         fCheckForPlayerJoin();
-        if (mLocalPlayerCount == 0)
+        if (fLocalPlayerCount() == 0)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -736,100 +730,32 @@ void tGameApp::fWaitForLocalUser()
 
 void tGameApp::fCheckForPlayerJoin()
 {
-    if (gJoinWithoutInput && mLocalPlayerCount == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
+    if (gJoinWithoutInput && fLocalPlayerCount() == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
         Ekr::tUser::fLocalUsers()[0])
     {
         fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
         return;
     }
-    if (mCheckForPlayerJoinInput == 0 || mLocalPlayerCount >= std::max(mMaxLocalUsers, 1u))
+    if (mCheckForPlayerJoinInput == 0 || !mRoster.fHasRoomForLocalPlayer())
     {
         return;
     }
-    // The first user joins with any input; later users press start.
-    const bool first = mLocalPlayerCount == 0;
-    const auto joinSound = [this]
-    {
-        if (fAudio() && fAudio()->fMasterSource())
-        {
-            fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
-        }
-    };
-    for (Ekr::tGamepad* const gamepad : Ekr::tGamepad::fAllGamepads())
-    {
-        if (!gamepad->fConnected())
-        {
-            continue;
-        }
-        // The pad's own user, else the first local user who has not joined, who takes the pad.
-        Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fFindByGamepad(gamepad);
-        if (user && fGetPlayerByUser(user.fGetRawPtr()) != nullptr)
-        {
-            continue;
-        }
-        const bool pressed = first ? gamepad->fIsActive() : gamepad->fButtonDown(Ekr::GAMEPAD_BUTTON_START);
-        if (!pressed)
-        {
-            continue;
-        }
-        if (!user)
-        {
-            for (const Ekr::tRefCounterPtr<Ekr::tUser>& local : Ekr::tUser::fLocalUsers())
-            {
-                if (local && fGetPlayerByUser(local.fGetRawPtr()) == nullptr)
-                {
-                    user = local;
-                    break;
-                }
-            }
-        }
-        if (!user)
-        {
-            continue;
-        }
-        joinSound();
-        if (user->fGamepad() == nullptr)
-        {
-            user->fAcquireGamepad();
-        }
-        fJoinLocalPlayer(user);
-        return;
-    }
-    if (!first || Ekr::tUser::fLocalUsers().fCount() == 0 || !Ekr::tUser::fLocalUsers()[0])
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = mRoster.fUserAskingToJoin();
+    if (!user)
     {
         return;
     }
-    // With no gamepad pressed, the keyboard or the mouse brings in the first user: a key that
-    // went down this frame (8 to 255; below are no keys) or a new mouse press.
-    bool pressed = false;
-    const Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
-    for (Ekr::u32 key = 8; key < 256 && !pressed; ++key)
+    if (fAudio() && fAudio()->fMasterSource())
     {
-        pressed = keyboard.fButtonDown(key);
+        fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
     }
-    const Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
-    for (Ekr::u32 button = 0; button < Ekr::MOUSE_BUTTON_COUNT && !pressed; ++button)
-    {
-        pressed = mouse.fButtonDown(button);
-    }
-    if (pressed)
-    {
-        joinSound();
-        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
-    }
+    fJoinLocalPlayer(user);
 }
 
 void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
-    mPlayers.fPushBack(player);
-    const bool primary = mLocalPlayerCount == 0;
-    if (primary)
-    {
-        mFrontEndPlayer = player;
-    }
-    ++mLocalPlayerCount;
-    if (primary)
+    if (mRoster.fJoinLocal(player))
     {
         // An unbound profile takes the signed-in platform account.
         Online::fBindProfileOrviaAccount();
@@ -1078,7 +1004,7 @@ void tGameApp::fTickApp()
 
     tGameAppBase::fTickApp();
 
-    if (mLocalPlayerCount != 0 && frontEnd)
+    if (fLocalPlayerCount() != 0 && frontEnd)
     {
         fTickUserStorage();
     }
@@ -1104,7 +1030,7 @@ void tGameApp::fTickUserStorage()
         return;
     }
     fForEachLocalPlayer([this](Ekr::s32 index)
-                        { mPlayers[static_cast<Ekr::u32>(index)]->fStoreStatsInCurrentHero(); });
+                        { fPlayer(static_cast<Ekr::u32>(index))->fStoreStatsInCurrentHero(); });
     const Ekr::s32 before = storage.mValue;
     mSessionData->mSession.fStatisticsStep(0);
     const Ekr::s32 after = storage.mValue;
@@ -1115,7 +1041,7 @@ void tGameApp::fTickUserStorage()
     if (after != before)
     {
         fForEachLocalPlayer([this](Ekr::s32 index)
-                            { mPlayers[static_cast<Ekr::u32>(index)]->fStartNewSessionStats(); });
+                            { fPlayer(static_cast<Ekr::u32>(index))->fStartNewSessionStats(); });
     }
 }
 
@@ -1174,7 +1100,7 @@ void tGameApp::fTickWorld(Ekr::f32 frameTime)
 
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
 {
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         player->fOnTick(frameTime);
     }
@@ -1203,7 +1129,7 @@ void tGameApp::fOnPartyMembersChange()
 
 void tGameApp::fOnPlatformNotice()
 {
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         player->fRefreshPlatformStatus();
     }
@@ -1247,9 +1173,9 @@ void tGameApp::fFireInviteEvent()
 
 void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function)
 {
-    for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+    for (Ekr::u32 i = 0; i < fPlayers().fCount(); ++i)
     {
-        if (mPlayers[i]->fIsLocalUser())
+        if (fPlayers()[i]->fIsLocalUser())
         {
             function(static_cast<Ekr::s32>(i));
         }
@@ -1287,21 +1213,112 @@ void tGameApp::fSetGameValue(Ekr::s32 value)
 
 // Players and what they see -------------------------------------------------------------------------
 
-tPlayer* tGameApp::fPlayer(Ekr::u32 index) const noexcept
+namespace
 {
-    return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr;
+// The row of the viewport while post effects run and have one; -1 otherwise.
+Ekr::s32 fDamageEffectRow(const tGamePostEffectManagerPtr& effects, Ekr::s32 viewport, Ekr::u32 rows) noexcept
+{
+    return effects && viewport >= 0 && static_cast<Ekr::u32>(viewport) < std::min(effects->fRowCount(), rows)
+               ? viewport
+               : -1;
+}
+} // namespace
+
+void tGameApp::fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) noexcept
+{
+    const Ekr::s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    if (row >= 0)
+    {
+        mDamageEffects[static_cast<Ekr::u32>(row)] = tDamageEffect{true, strength, intensity};
+        mPostEffects->fSetHealthEffect(static_cast<Ekr::u32>(row), strength, intensity);
+    }
 }
 
-tPlayer* tGameApp::fGetPlayerByUser(const Ekr::tUser* user) const noexcept
+void tGameApp::fClearDamageEffect(Ekr::s32 viewport) noexcept
 {
-    for (const tPlayerPtr& player : mPlayers)
+    const Ekr::s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    if (row >= 0)
     {
-        if (user != nullptr && player->fUserPtr() == user)
+        mDamageEffects[static_cast<Ekr::u32>(row)] = tDamageEffect();
+        mPostEffects->fClearHealthEffect(static_cast<Ekr::u32>(row));
+    }
+}
+
+tGameApp::tDamageEffect tGameApp::fDamageEffect(Ekr::s32 viewport) const noexcept
+{
+    const Ekr::s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    return row >= 0 ? mDamageEffects[static_cast<Ekr::u32>(row)] : tDamageEffect();
+}
+
+void tGameApp::fExitOnlineGame()
+{
+    if (mNetwork)
+    {
+        mNetwork->fLeaveOnlineGame();
+    }
+    if (mLevelSwitchPending == 0)
+    {
+        fLoadFrontEnd(0);
+    }
+}
+
+void tGameApp::fSetSingleScreenCoop(bool on)
+{
+    mRoster.fSetSingleScreenCoop(on);
+    fLayOutViewports();
+}
+
+void tGameApp::fLeaveStep()
+{
+    // The front-end player's profile may be the one being saved.
+    const Ekr::s32 left = mRoster.fLeaveStep(static_cast<bool>(mSessionData->mSaveUI));
+    if (left < 0)
+    {
+        return;
+    }
+    if (left == 0)
+    {
+        fResetPlayers();
+    }
+    fLayOutViewports();
+}
+
+void tGameApp::fLayOutViewports()
+{
+    Ekr::Gfx::tAppScreen* const screen = fScreen().fGetRawPtr();
+    if (screen == nullptr)
+    {
+        return;
+    }
+    // A second viewport only in a level, for a second local player, without a shared screen.
+    tPlayer* const secondary =
+        !mCurrentLevelLoadInfo.mGameMode.fIsFrontEnd() && fLocalPlayerCount() >= 2 && !fSingleScreenCoop()
+            ? fSecondaryPlayer()
+            : nullptr;
+    const Ekr::u32 count = secondary != nullptr ? 2 : 1;
+    if (screen->fViewportCount() != count)
+    {
+        fSetupViewports(count, count, true);
+    }
+    // Viewport rectangles are fractions of the screen.
+    Ekr::Math::tRect full;
+    full.mBottom = 1.0f;
+    full.mRight = 1.0f;
+    const tViewportSplit split = fSplitViewports(full, fSplitHorizontal());
+    screen->fViewport(0)->fSetRect(secondary != nullptr ? split.mFirst : full);
+    tPlayer* const frontEnd = fFrontEndPlayer();
+    if (frontEnd != nullptr && frontEnd->fUserPtr() != nullptr)
+    {
+        frontEnd->fUserPtr()->fSetViewport(screen, screen->fViewport(0));
+    }
+    if (secondary != nullptr)
+    {
+        screen->fViewport(1)->fSetRect(split.mSecond);
+        if (secondary->fUserPtr() != nullptr)
         {
-            return player.fGetRawPtr();
+            secondary->fUserPtr()->fSetViewport(screen, screen->fViewport(1));
         }
     }
-    return nullptr;
 }
 
 Ekr::u32 tGameApp::fSoundEngineAffinityMask(Ekr::u32 processors) noexcept
@@ -1329,7 +1346,7 @@ Ekr::f32 tGameApp::fParticleEmissionScale(Ekr::s64 liveParticles) noexcept
 
 bool tGameApp::fLocalCameraSees(const Ekr::Math::tAabbf& worldBox) const
 {
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         if (player->fIsLocalUser() && player->fCamera().fFrustum().fIntersects(worldBox))
         {
@@ -1369,10 +1386,7 @@ void tGameApp::fShutdownApp()
     mFlashRoots.fSetCount(0);
 
     fLogStep("Shutdown", 4, "players");
-    mPlayers.fSetCount(0);
-    mJoiningPlayer.fRelease();
-    mFrontEndPlayer.fRelease();
-    mLocalPlayerCount = 0;
+    mRoster.fRelease();
 
     fLogStep("Shutdown", 5, "post effects");
     mPostEffects.fRelease();

@@ -27,6 +27,7 @@
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/app/script/tTimedCallbacks.hpp"
+#include "game/app/users/tGameAppPlayers.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
 
@@ -55,7 +56,6 @@ class tLevelLogic;
 class tLobbyInfo;
 class tOZMNetwork;
 class tPlayerActionNode;
-class tPlayer;
 class tRewindPreview;
 class tRewindSave;
 class tTracerRecord;
@@ -66,7 +66,6 @@ using tGamePostEffectManagerPtr = Ekr::tRefCounterPtr<tGamePostEffectManager>;
 using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 using tLevelLogicPtr = Ekr::tRefCounterPtr<tLevelLogic>;
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
-using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
@@ -307,10 +306,10 @@ public:
     // hosts, else its secondary player); null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
     // The HUD follows the player of the index, at most the last player's (-1 without players).
-    void fSetHudPlayerIndex(Ekr::u32 index) noexcept;
-    Ekr::s32 fHudPlayerIndex() const noexcept { return mHudPlayerIndex; }
+    void fSetHudPlayerIndex(Ekr::u32 index) noexcept { mRoster.fSetHudPlayerIndex(index); }
+    Ekr::s32 fHudPlayerIndex() const noexcept { return mRoster.fHudPlayerIndex(); }
     // The level's players: emptied and, in a level, refilled with the players by the level.
-    const Ekr::tGrowableArray<tPlayerPtr>& fLevelPlayers() const noexcept { return mLevelPlayers; }
+    const Ekr::tGrowableArray<tPlayerPtr>& fLevelPlayers() const noexcept { return mRoster.fLevelPlayers(); }
     // A path camera plays.
     bool fCinematic() const noexcept { return mCinematic != 0; }
     // The application's record of the last match end for the primary player: the reason (1 for
@@ -510,11 +509,13 @@ public:
     void fApplySaveGameBeingLoaded();
 
     // Players ----------------------------------------------------------------------------------
-    tPlayer* fPlayer(Ekr::u32 index) const noexcept;
-    void fAddPlayer(const tPlayerPtr& player);
-    const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mPlayers; }
-    tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
-    tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept;
+    // The application's players and local users (tGameAppPlayers): the look-ups are the roster's.
+    const tGameAppPlayers& fRoster() const noexcept { return mRoster; }
+    tPlayer* fPlayer(Ekr::u32 index) const noexcept { return mRoster.fPlayer(index); }
+    void fAddPlayer(const tPlayerPtr& player) { mRoster.fAddPlayer(player); }
+    const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mRoster.fPlayers(); }
+    tPlayer* fFrontEndPlayer() const noexcept { return mRoster.fFrontEndPlayer(); }
+    tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept { return mRoster.fPlayerByUser(user); }
     // The per-frame join check, while the game looks for joining players and has room: the
     // first user joins with any input on a gamepad, a key or a mouse button, later users with
     // start on a gamepad of their own.
@@ -522,35 +523,39 @@ public:
     // A local user joins as a player (the first as the front-end player); while a level is
     // under way the player enters its gameplay at once.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
-    // Look-ups over the players, in list order: -1 or null when nothing matches.
-    Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
-    Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept;
-    tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept;
-    // By network id; -1 is no player's.
-    tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept;
-    // The network id in a networked level, else the player id.
-    tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
+    Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept { return mRoster.fWhichPlayer(user); }
+    Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept { return mRoster.fPlayerIndex(player); }
+    tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept { return mRoster.fPlayerByPlayerId(id); }
+    tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept { return mRoster.fPlayerByNetId(netId); }
+    // By the network id in a networked level, else by the player id.
+    tPlayer* fPlayerById(Ekr::s32 id) const noexcept
+    {
+        return mRoster.fPlayerById(id, mCurrentLevelLoadInfo.mGameMode.fIsNetworked());
+    }
     // The player of a network slot in a networked level, else the player at that index.
-    tPlayer* fPlayerBySlot(Ekr::s32 slot) const noexcept;
-    tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
-    // Game controls pressed this frame, with the bindings of the UI row of the default
-    // controller: a gamepad button or key that went down, or a mouse button pressed. The first
-    // local user (or, with `playersOnly`, the user of one of the first local-player-count players)
-    // on whose devices the action is pressed; null when none.
-    Ekr::tUser* fFindWithGameControlPressed(Ekr::s32 action, bool playersOnly) const;
-    // Whether the action is pressed on any gamepad, the shared keyboard or the mouse.
-    static bool fIsLocalGamepadButtonDown(Ekr::s32 action);
-    // The first player whose controller reports the action down in a control profile at an input
-    // filter level; with `localOnly`, only players with a local user.
-    tPlayer* fAnyPlayerWithButtonDown(bool localOnly, Ekr::u32 profile, Ekr::u32 action,
-                                      Ekr::s32 level) const;
-    // The first local player other than the front-end player; null with fewer than two players.
-    tPlayer* fSecondaryPlayer() const noexcept;
-    // The user the front end listens to: the front-end player's once a local player joined,
-    // else the joining player's; null when neither.
-    Ekr::tUser* fFrontEndOrJoiningUser() const noexcept;
-    // The team of the first player with a local user; 0 when none.
-    Ekr::s32 fCurrentTeam() const noexcept;
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) const noexcept
+    {
+        return mRoster.fPlayerBySlot(slot, mCurrentLevelLoadInfo.mGameMode.fIsNetworked());
+    }
+    tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept
+    {
+        return mRoster.fPlayerByCountry(country);
+    }
+    Ekr::tUser* fFindWithGameControlPressed(Ekr::s32 action, bool playersOnly) const
+    {
+        return mRoster.fFindWithGameControlPressed(action, playersOnly);
+    }
+    static bool fIsLocalGamepadButtonDown(Ekr::s32 action)
+    {
+        return tGameAppPlayers::fIsLocalGamepadButtonDown(action);
+    }
+    tPlayer* fAnyPlayerWithButtonDown(bool localOnly, Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level) const
+    {
+        return mRoster.fAnyPlayerWithButtonDown(localOnly, profile, action, level);
+    }
+    tPlayer* fSecondaryPlayer() const noexcept { return mRoster.fSecondaryPlayer(); }
+    Ekr::tUser* fFrontEndOrJoiningUser() const noexcept { return mRoster.fFrontEndOrJoiningUser(); }
+    Ekr::s32 fCurrentTeam() const noexcept { return mRoster.fCurrentTeam(); }
     // Leaves the online game and, unless a level switch is pending, returns to the front end.
     void fExitOnlineGame();
     // "StartGame": a game lobby that holds a level has the network manager start the game;
@@ -560,27 +565,28 @@ public:
     // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
     // without one or when the tables lack its row.
     Ekr::tStringPtr fCurrentLevelKey() const;
-    // Appends every player of the team, in order.
-    void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
-    void fRemovePlayer(const tPlayer* player);
-    // Releases every player that is not a local user; the rest keep their order.
-    void fKeepOnlyLocalPlayers();
+    void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
+    {
+        mRoster.fTeamPlayers(team, out);
+    }
+    void fRemovePlayer(const tPlayer* player) { mRoster.fRemovePlayer(player); }
+    void fKeepOnlyLocalPlayers() { mRoster.fKeepOnlyLocalPlayers(); }
 
     // One screen shared by the local players, one of whom controls it.
     void fSetSingleScreenCoop(bool on);
-    bool fSingleScreenCoop() const noexcept { return mSingleScreenCoop != 0; }
+    bool fSingleScreenCoop() const noexcept { return mRoster.fSingleScreenCoop(); }
     // Clamped to the players there are.
-    void fSetSingleScreenControlIndex(Ekr::s32 index);
-    Ekr::s32 fSingleScreenControlIndex() const noexcept { return mSingleScreenControlIndex; }
-    tPlayer* fSingleScreenControlPlayer() const noexcept;
+    void fSetSingleScreenControlIndex(Ekr::s32 index) { mRoster.fSetSingleScreenControlIndex(index); }
+    Ekr::s32 fSingleScreenControlIndex() const noexcept { return mRoster.fSingleScreenControlIndex(); }
+    tPlayer* fSingleScreenControlPlayer() const noexcept { return mRoster.fSingleScreenControlPlayer(); }
 
     // Asks local player `index` (below 32) to leave; the leave step lets one go per frame, player
     // 0 only once no save is pending (then every player is reset).
-    void fForcePlayerLeave(Ekr::u32 index);
-    Ekr::u32 fForceLeaveMask() const noexcept { return mForceLeaveMask; }
-    void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mPlayerLeavingEnabled = value; }
+    void fForcePlayerLeave(Ekr::u32 index) { mRoster.fForcePlayerLeave(index); }
+    Ekr::u32 fForceLeaveMask() const noexcept { return mRoster.fForceLeaveMask(); }
+    void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mRoster.fSetPlayerLeavingEnabled(value); }
     void fLeaveStep();
-    void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
+    void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mRoster.fSetMaxLocalUsers(count); }
     // Errors shown to the player whose user has the id: kinds 1 to 11, each with its message,
     // its action and whether it may be cancelled; an unknown kind or user shows nothing.
     enum : Ekr::u32
@@ -595,7 +601,7 @@ public:
         // The platform client's failure: a dialog whose answer asks for nothing.
         cErrorOrviaFailure = 12,
     };
-    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept;
+    tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept { return mRoster.fPlayerByUserId(userId); }
     // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
     // player. Installed by the constructor, removed by the destructor.
     void fInstallOrviaHooks(bool install);
@@ -615,7 +621,7 @@ public:
     bool fDismissedInLevel() const noexcept { return mDismissedInLevel != 0; }
     // The players overlay: "GameApp Debug", then a line per player with its address, team,
     // country and user; drawn once a frame while `Game_Stats_Render` is on.
-    void fDebugOverlayText(std::ostream& out) const;
+    void fDebugOverlayText(std::ostream& out) const { mRoster.fDebugOverlayText(out); }
     void fUpdateDebugOverlay();
     // The application's debug text: the current level's lines, when a level runs.
     void fDebugText(std::ostream& out) override;
@@ -636,17 +642,16 @@ public:
     // The viewport rectangles for one or two local players from the screen's full rectangle:
     // two share it at 0.5 along its second and fourth numbers, or along its first and third
     // with `Game_SplitHorizontal`.
-    struct tViewportSplit
+    using tViewportSplit = tGameAppPlayers::tViewportSplit;
+    static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept
     {
-        Ekr::Math::tRect mFirst;
-        Ekr::Math::tRect mSecond;
-    };
-    static tViewportSplit fSplitViewports(const Ekr::Math::tRect& full, bool horizontal) noexcept;
+        return tGameAppPlayers::fSplitViewports(full, horizontal);
+    }
     // Gives the screen one viewport, or two for a second local player in a level, and binds the
     // front-end player's user to the first and the secondary player's to the second. Redone
     // when the screen's size changes, players join or leave, or single-screen co-op switches.
     void fLayOutViewports();
-    static bool fSplitHorizontal() noexcept;
+    static bool fSplitHorizontal() noexcept { return tGameAppPlayers::fSplitHorizontal(); }
 
     // The processors the sound engine's threads run on: the second, or the third once there are
     // two or more.
@@ -680,10 +685,10 @@ public:
     tDamageEffect fDamageEffect(Ekr::s32 viewport) const noexcept;
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }
     const Ekr::tLocalizedString& fProductVersion() const noexcept { return mProductVersion; }
-    Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
+    Ekr::u32 fMaxLocalUsers() const noexcept { return mRoster.fMaxLocalUsers(); }
     Ekr::s32 fDifficultyOverride() const noexcept { return mDifficultyOverride; }
     Ekr::u32 fTimedCallbackCount() const noexcept { return mTimedCallbacks.fCount(); }
-    Ekr::u32 fLocalPlayerCount() const noexcept { return mLocalPlayerCount; }
+    Ekr::u32 fLocalPlayerCount() const noexcept { return mRoster.fLocalPlayerCount(); }
     void fSetLevelActive(bool active) noexcept { mLevelActive = active ? 1 : 0; }
     void fSetLevelSwitchPending() noexcept { mLevelSwitchPending = 1; }
     bool fLevelSwitchPending() const noexcept { return mLevelSwitchPending != 0; }
@@ -701,8 +706,8 @@ public:
     // player of the team gets it) and the level's camera focus on a unit under a row of the
     // focus-item table; an unknown row does nothing. The players' focus cameras come with their
     // focus events: until then the request is logged and counted.
-    void fClearLevelPlayers() noexcept;
-    void fAddLevelPlayer(const tPlayerPtr& player);
+    void fClearLevelPlayers() noexcept { mRoster.fClearLevelPlayers(); }
+    void fAddLevelPlayer(const tPlayerPtr& player) { mRoster.fAddLevelPlayer(player); }
     void fSetCinematic(bool on) noexcept { mCinematic = on ? 1 : 0; }
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
@@ -729,23 +734,16 @@ private:
     tGamePostEffectManagerPtr mPostEffects;
     static constexpr Ekr::u32 cDamageEffectRows = 4;
     std::array<tDamageEffect, cDamageEffectRows> mDamageEffects{};
-    Ekr::tGrowableArray<tPlayerPtr> mPlayers;
-    tPlayerPtr mFrontEndPlayer;
-    tPlayerPtr mJoiningPlayer;
-    Ekr::u32 mJoiningPlayerReady = 0;
-    Ekr::u32 mLocalPlayerCount = 0;
-    Ekr::u32 mMaxLocalUsers = 0;
-    Ekr::u32 mForceLeaveMask = 0;
+    tGameAppPlayers mRoster;
+    // The level flow's sources read the roster under these names.
+    const Ekr::tGrowableArray<tPlayerPtr>& mPlayers = mRoster.fPlayers();
+    const tPlayerPtr& mFrontEndPlayer = mRoster.fFrontEndPlayerPtr();
+    const Ekr::u32& mLocalPlayerCount = mRoster.fLocalPlayerCountRef();
     Ekr::u32 mDismissedInLevel = 0;
-    Ekr::u32 mSingleScreenCoop = 0;
-    Ekr::s32 mSingleScreenControlIndex = 0;
-    Ekr::u32 mPlayerLeavingEnabled = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;
-    Ekr::s32 mHudPlayerIndex = 0;
     Ekr::u32 mCinematic = 0;
     tMatchEndRecord mMatchEndRecord;
-    Ekr::tGrowableArray<tPlayerPtr> mLevelPlayers;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
     tTimedCallbacks mTimedCallbacks;

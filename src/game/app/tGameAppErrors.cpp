@@ -6,7 +6,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "engine/user/tUser.hpp"
-#include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -50,18 +49,6 @@ constexpr u32 cErrorKindCount = sizeof(cErrorKinds) / sizeof(cErrorKinds[0]);
 tDevVarBool gStatsRender("Game_Stats_Render", false);
 } // namespace
 
-tPlayer* tGameApp::fPlayerByUserId(u64 userId) const noexcept
-{
-    for (const tPlayerPtr& player : mPlayers)
-    {
-        if (player && player->fUserPtr() != nullptr && player->fUserPtr()->fSteamId() == userId)
-        {
-            return player.fGetRawPtr();
-        }
-    }
-    return nullptr;
-}
-
 void tGameApp::fShowError(u32 kind, u64 userId)
 {
     tPlayer* const player = fPlayerByUserId(userId);
@@ -104,9 +91,9 @@ void tGameApp::fCreateModalDialog(const char* message, bool canCancel, tUser* us
     {
         return;
     }
-    if (user == nullptr && mFrontEndPlayer)
+    if (user == nullptr && fFrontEndPlayer() != nullptr)
     {
-        user = mFrontEndPlayer->fUserPtr();
+        user = fFrontEndPlayer()->fUserPtr();
     }
     HSQUIRRELVM sq = vm.fVm();
     tScriptTable options(sq);
@@ -149,30 +136,11 @@ bool tGameApp::fErrorDialogConfirm(u32 kind, s32 choice, const tUser* user)
     return true;
 }
 
-void tGameApp::fDebugOverlayText(std::ostream& out) const
-{
-    out << "GameApp Debug\n";
-    for (u32 i = 0; i < mPlayers.fCount(); ++i)
-    {
-        const tPlayer* const player = mPlayers[i].fGetRawPtr();
-        out << "Player(" << i << ") " << static_cast<const void*>(player);
-        if (player != nullptr)
-        {
-            out << " Team: " << player->fTeam() << " Country: " << player->fCountry().fView();
-            if (const tUser* const user = player->fUserPtr())
-            {
-                out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
-            }
-        }
-        out << "\n";
-    }
-}
-
 void tGameApp::fShowFrontEndError(u32 kind)
 {
-    if (mFrontEndPlayer && mFrontEndPlayer->fUserPtr() != nullptr)
+    if (fFrontEndPlayer() != nullptr && fFrontEndPlayer()->fUserPtr() != nullptr)
     {
-        fShowError(kind, mFrontEndPlayer->fUserPtr()->fSteamId());
+        fShowError(kind, fFrontEndPlayer()->fUserPtr()->fSteamId());
     }
 }
 

@@ -87,7 +87,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     tRewindSaveData& data = save->mData;
     data.mWaveIndex = wave;
     const tRewindPreviewPtr preview(new tRewindPreview);
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         tRewindPlayerState& state = *data.mPlayers.fPushBack(tRewindPlayerState());
         if (player)
@@ -266,9 +266,9 @@ void tGameApp::fApplySaveGameBeingLoaded()
     // time adds to what the player has, the statistics are the saved ones, and so is the
     // barrage it had earned.
     const tGrowableArray<tRewindPlayerState>& players = data.mPlayers;
-    for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
+    for (u32 i = 0; i < players.fCount() && i < fPlayers().fCount(); ++i)
     {
-        tPlayer* const player = mPlayers[i].fGetRawPtr();
+        tPlayer* const player = fPlayers()[i].fGetRawPtr();
         if (player == nullptr)
         {
             continue;

@@ -5,6 +5,7 @@
 // installs them as it starts and takes them out as it goes (tGameAppServiceSet); each lives in
 // the file of its name.
 
+#include "game/app/menus/tEndGameServices.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
@@ -20,6 +21,21 @@
 namespace Gav
 {
 class tGameApp;
+
+// The application as its players see it (services/tGameAppPlayerHost.cpp): the game mode of
+// the current level, the other local players and the primary player. Installing makes the
+// application the players' host, in place of any other; removing takes out the application's
+// host, and another application's stays.
+void fInstallPlayerHost(tGameApp& app);
+void fRemovePlayerHost(const tGameApp& app);
+
+// What the players' game controllers ask of the application (services/tGameAppControllerHooks.cpp):
+// which player is the primary one, where a player stands in the player list, the screen's size,
+// where the controls changed notice goes, the data tree's default bindings and the user settings
+// folder. Installing makes the application the controllers' host; removing puts back the
+// recording hooks.
+void fInstallControllerHooks(tGameApp& app);
+void fRemoveControllerHooks(const tGameApp& app);
 
 // The level being played (the current load record), the application's players and their
 // money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
@@ -135,6 +151,25 @@ public:
     explicit tGameCharacterServices(tGameApp& app) noexcept : mApp(app) {}
 
     const Ekr::lip::tDataTable* fContextTable() const override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The end-of-match menu reaches the current level's record and logic, the local players, the
+// network manager's session and the level requests.
+class tGameEndGameServices final : public tEndGameServices
+{
+public:
+    explicit tGameEndGameServices(tGameApp& app) noexcept : mApp(app) {}
+
+    const tLevelLoadInfo* fCurrentLevel() const override;
+    void fForEachLocalPlayer(const std::function<void(tPlayer&)>& visit) override;
+    void fRequestLevelExit() override;
+    bool fLeaveSessionToFrontEnd() override;
+    void fLoadFrontEnd() override;
+    void fReloadCurrentLevel() override;
+    void fLoadNextCampaignLevel() override;
 
 private:
     tGameApp& mApp;
@@ -347,5 +382,6 @@ private:
     std::unique_ptr<tGameLevelServices> mLevelServices;
     std::unique_ptr<tGameCharacterServices> mCharacterServices;
     std::unique_ptr<tGameProfileServices> mProfileServices;
+    std::unique_ptr<tGameEndGameServices> mEndGameServices;
 };
 } // namespace Gav

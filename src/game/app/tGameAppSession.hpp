@@ -51,7 +51,14 @@ public:
     }
     void fOnInput(Ekr::u32 frame) { mGathered.fPushBack(tInputRecord{frame}); }
     // The records gathered since the last frame join the end of the processed ones.
-    void fProcessGatheredInput();
+    void fProcessGatheredInput()
+    {
+        for (const tInputRecord& record : mGathered)
+        {
+            mProcessed.fPushBack(record);
+        }
+        mGathered.fSetCount(0);
+    }
     void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
     void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
     // A networked level's rewind goes to the session, which passes it to the other machines
@@ -84,8 +91,9 @@ public:
     // What a front-end load does with a running session.
     static constexpr Ekr::u32 cFrontEndLoadDestroySession = 0;
     static constexpr Ekr::u32 cFrontEndLoadEndSession = 1;
-    // The script class "GameAppSession" and its two constants. The session keeps no user lists
-    // and runs no searches of its own yet: those members answer as a session without any.
+    // The script class "GameAppSession" and its two constants (bindings/tGameAppSessionScript.cpp).
+    // The session keeps no user lists and runs no searches of its own yet: those members answer
+    // as a session without any.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }

@@ -4,7 +4,7 @@
 // its root movie and the text-input callbacks. The movies and their items come with the UI;
 // until then it has no root movie.
 
-#include "game/app/tEndGameMenu.hpp"
+#include "game/app/menus/tEndGameMenu.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"

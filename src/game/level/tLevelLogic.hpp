@@ -122,6 +122,11 @@ public:
 
     // The current level logic, null while there is none.
     static tLevelLogic* fCurrent() noexcept { return gCurrent; }
+    // The current level's entity, null while there is none.
+    static Ekr::tEntity* fCurrentEntity() noexcept
+    {
+        return gCurrent != nullptr ? gCurrent->fOwnerEntity() : nullptr;
+    }
     // Whether the current level plays a versus mode; false while there is no level.
     static bool fCurrentIsVersus() noexcept
     {
@@ -477,6 +482,12 @@ public:
     bool fRegisterGoalBox(Ekr::tEntity* entity);
     Ekr::tEntity* fGoalBoxEntity(Ekr::u32 index) const noexcept;
     Ekr::tEntity* fGoalBoxOfTeam(Ekr::s32 team) const noexcept;
+    // Whether the position lies in the zone of a goal box (a level unit with one) of another
+    // team than `team`.
+    bool fEnemyGoalBoxContains(Ekr::s32 team, const Ekr::Math::tVec3f& position) const;
+    // The first goal box of another team than `team`, a box that is no level unit being of its
+    // entity's team value; null without one.
+    Ekr::tEntity* fFirstEnemyGoalBox(Ekr::s32 team) const;
     Ekr::u32 fGoalBoxCount() const noexcept { return mGoalBoxes.fCount(); }
     // The goal box's hit points changed: every other goal box of its team takes them.
     void fShareGoalBoxHitPoints(Ekr::tEntity* damaged);

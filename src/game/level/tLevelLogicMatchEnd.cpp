@@ -121,9 +121,8 @@ s32 tLevelLogic::fPlayerTeam(u32 player) const
 
 std::string tLevelLogic::fMatchIdFrom(s64 utcSeconds, f32 r)
 {
-    // Formed in 64 bits: a draw near 1 rounds up to 2^32, whose low 32 bits are 0.
-    const u64 wide = static_cast<u64>(std::floor(static_cast<f64>(r) * 4294967296.0 + 0.5));
-    const u32 number = static_cast<u32>(wide & 0xFFFFFFFFu);
+    // A draw near 1 rounds up to 2^32, whose low 32 bits are 0.
+    const u32 number = tRandom::fSeedFromDraw(r);
     return Time::tDateTime::fFromSeconds(utcSeconds, true).fFormat("%Y-%m-%d %H:%M:%S") +
            std::to_string(number);
 }

@@ -769,6 +769,35 @@ tEntity* tLevelLogic::fGoalBoxOfTeam(s32 team) const noexcept
     return nullptr;
 }
 
+bool tLevelLogic::fEnemyGoalBoxContains(s32 team, const Math::tVec3f& position) const
+{
+    for (const tEntityRef& entity : mGoalBoxes)
+    {
+        tLevelUnit* const box = tLevelUnit::fFromEntity(entity.fGetRawPtr());
+        const tLevelGoalBox* goal = box != nullptr ? box->fGoalBox() : nullptr;
+        if (goal != nullptr && box->fTeam() != team && goal->fZoneContains(position))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+tEntity* tLevelLogic::fFirstEnemyGoalBox(s32 team) const
+{
+    for (const tEntityRef& entity : mGoalBoxes)
+    {
+        tEntity* const box = entity.fGetRawPtr();
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(box);
+        const s32 boxTeam = unit != nullptr ? unit->fTeam() : box->fQueryEnumValue(cEnumTeam, TEAM_NONE);
+        if (boxTeam != team)
+        {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
 bool tLevelLogic::fRegisterHeroSpawner(tEntity* entity)
 {
     if (entity == nullptr)

@@ -668,15 +668,10 @@ public:
     // them without; nothing after a kill without destroy effects. The parts made.
     Ekr::u32 fExplodeIntoParts();
     Ekr::u32 fExplodeIntoAllParts();
-    // The parts of m to make when `wanted` are wanted, in index order: part k is taken when a
-    // draw in 0..m-k-1 falls below the parts still wanted, so exactly min(wanted, m) are taken.
-    static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
-    // The generator of draws that change play (targeting, debris, trails).
+    // The generator of draws that change play (targeting, debris, trails, the parts made).
     static Ekr::tRandom& fRandom();
-    // A 32-bit seed drawn from that generator: floor(r x 2^32 + 0.5), formed in 64 bits and taken
-    // modulo 2^32 so that a draw near 1 stays in range. Main thread.
-    static Ekr::u32 fSeedFromDraw(Ekr::f32 r) noexcept;
-    static Ekr::u32 fDrawSeed() { return fSeedFromDraw(fRandom().fFloatZeroToOne()); }
+    // A 32-bit seed drawn from that generator (Ekr::tRandom::fSeedFromDraw). Main thread.
+    static Ekr::u32 fDrawSeed() { return Ekr::tRandom::fSeedFromDraw(fRandom().fFloatZeroToOne()); }
 
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 namespace Gav
 {
@@ -36,12 +35,6 @@ const tStringPtr cSoldierExploded("SoldierExploded");
 const tStringPtr cToyboxGoalReached("toybox_goal_reached");
 std::atomic<s32> gLastExtraMode{0};
 
-tEntity* fLevelEntity()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr ? level->fOwnerEntity() : nullptr;
-}
-
 tEntity* fSpawnEffect(const tStringPtr& name, tEntity& at, const Math::tVec3f& point, f32 scale)
 {
     tUnitServices& host = tUnitServices::fGet();
@@ -53,12 +46,6 @@ tRandom& tUnitLogic::fRandom()
 {
     tUnitServices& host = tUnitServices::fGet();
     return host.fRandom();
-}
-
-u32 tUnitLogic::fSeedFromDraw(f32 r) noexcept
-{
-    const u64 scaled = static_cast<u64>(std::floor(static_cast<f64>(r) * 4294967296.0 + 0.5));
-    return static_cast<u32>(scaled & 0xFFFFFFFFull);
 }
 
 // States --------------------------------------------------------------------------------------
@@ -155,7 +142,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
         return;
     }
     const f32 frameTime = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
-    tDebrisLogic::fSpawnOnList(pieces, fLevelEntity(), fVelocity(), push, frameTime, *settings);
+    tDebrisLogic::fSpawnOnList(pieces, tLevelLogic::fCurrentEntity(), fVelocity(), push, frameTime, *settings);
 
     // Fire trails.
     s32 threshold = 90;
@@ -302,20 +289,6 @@ tEntity* tUnitLogic::fSpawnDestroyExplosion()
     return blast.fGetRawPtr();
 }
 
-tGrowableArray<u32> tUnitLogic::fChooseParts(u32 wanted, u32 m)
-{
-    tGrowableArray<u32> parts;
-    for (u32 k = 0; k < m && wanted > 0; ++k)
-    {
-        if (fRandom().fInt(0, static_cast<s32>(m - k - 1)) < static_cast<s32>(wanted))
-        {
-            parts.fPushBack(k);
-            --wanted;
-        }
-    }
-    return parts;
-}
-
 u32 tUnitLogic::fExplodeIntoParts()
 {
     tEntity* owner = fOwnerEntity();
@@ -335,7 +308,7 @@ u32 tUnitLogic::fExplodeIntoAllParts()
 u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
 {
     tEntity* owner = fOwnerEntity();
-    tEntity* level = fLevelEntity();
+    tEntity* level = tLevelLogic::fCurrentEntity();
     if (level == nullptr)
     {
         return 0;
@@ -368,7 +341,8 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
         return 0;
     }
     const u32 m = static_cast<u32>(tEntityStateChange::fStateRange(*mesh).mHighest + 1);
-    const tGrowableArray<u32> parts = fChooseParts(all ? m : wanted, m);
+    tGrowableArray<u32> parts;
+    fRandom().fChooseInOrder(all ? m : wanted, m, parts);
     for (u32 i = 0; i < parts.fCount(); ++i)
     {
         tEntityStateChange change(0, static_cast<s32>(parts[i]), true, false, 0);
@@ -404,20 +378,7 @@ bool tUnitLogic::fGoalBoxCheck() const
 bool tUnitLogic::fEnemyGoalBoxContains(const Math::tVec3f& position) const
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    if (level == nullptr)
-    {
-        return false;
-    }
-    for (u32 i = 0; i < level->fGoalBoxCount(); ++i)
-    {
-        tLevelUnit* box = tLevelUnit::fFromEntity(level->fGoalBoxEntity(i));
-        const tLevelGoalBox* goal = box != nullptr ? box->fGoalBox() : nullptr;
-        if (goal != nullptr && box->fTeam() != mTeam && goal->fZoneContains(position))
-        {
-            return true;
-        }
-    }
-    return false;
+    return level != nullptr && level->fEnemyGoalBoxContains(mTeam, position);
 }
 
 bool tUnitLogic::fInsideTeamArea() const
@@ -432,24 +393,14 @@ void tUnitLogic::fReachedEnemyGoal()
     mReachedGoal = true;
     tUnitServices& host = tUnitServices::fGet();
     tEntity* owner = fOwnerEntity();
-    if (const tLevelLogic* level = tLevelLogic::fCurrent())
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (tEntity* box = level != nullptr ? level->fFirstEnemyGoalBox(mTeam) : nullptr)
     {
-        for (u32 i = 0; i < level->fGoalBoxCount(); ++i)
+        if (tLevelGoalBox* goal = tLevelGoalBox::fFromEntity(box))
         {
-            tEntity* box = level->fGoalBoxEntity(i);
-            const tLevelUnit* boxUnit = tLevelUnit::fFromEntity(box);
-            const s32 team = boxUnit != nullptr ? boxUnit->fTeam()
-                                                : box->fQueryEnumValue(tLevelLogic::cEnumTeam, TEAM_NONE);
-            if (team != mTeam)
-            {
-                if (tLevelGoalBox* goal = tLevelGoalBox::fFromEntity(box))
-                {
-                    goal->fOnEnemyReached(*this);
-                }
-                host.fGoalBoxTakesUnit(*box, *this);
-                break;
-            }
+            goal->fOnEnemyReached(*this);
         }
+        host.fGoalBoxTakesUnit(*box, *this);
     }
     host.fReachedGoal(mTeam, *this);
     fFireLevelEvent(cLevelEventReachedGoal);

@@ -2509,13 +2509,6 @@ TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverr
 
 TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
 {
-    for (const auto& [wanted, m, chosen] :
-         {std::tuple{6u, 10u, 6u}, {10u, 10u, 10u}, {14u, 10u, 10u}, {0u, 10u, 0u}})
-    {
-        const Ekr::tGrowableArray<Ekr::u32> parts = tUnitLogic::fChooseParts(wanted, m);
-        EXPECT_EQ(parts.fCount(), chosen) << wanted << " of " << m;
-    }
-
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     Ekr::tEntity& level = *tLevelLogic::fCurrent()->fOwnerEntity();
     const tUnit soldier = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});

@@ -21,15 +21,6 @@ constexpr u32 cFollow = tUnitPath::GAME_EVENT_FOLLOW_PATH;
 constexpr u32 cEnd = tUnitPath::GAME_EVENT_REACHED_END_OF_PATH;
 constexpr u32 cWait = tUnitPath::GAME_EVENT_PATH_WAIT;
 
-TEST(UnitPathSeed, DrawsNearOneStayInRangeModulo2To32)
-{
-    // floor(r x 2^32 + 0.5): 0.5 gives 2^31; the largest draw 1 - 2^-23 gives 2^32 - 2^9.
-    EXPECT_EQ(tUnitLogic::fSeedFromDraw(0.5f), 0x80000000u);
-    EXPECT_EQ(tUnitLogic::fSeedFromDraw(1.0f - 1.0f / 8388608.0f), 4294966784u);
-    // 1.0 itself would be 2^32: it wraps to 0 instead of leaving the range.
-    EXPECT_EQ(tUnitLogic::fSeedFromDraw(1.0f), 0u);
-}
-
 TEST_F(UnitPath, ThreeOpenBranchesAreChosenAlikeAndEqualSeedsChooseAlike)
 {
     tPathEntity* fork = fPoint("fork", {0, 0, 0});

@@ -333,8 +333,7 @@ tAnimTrackPtr tAnimSlot::fMakeTrack(bool forced, u32* groups)
     {
         return {};
     }
-    const f64 r = mTree.fSkeleton().fRandomSeed().fFloatZeroToOne();
-    const u32 seed = static_cast<u32>(static_cast<u64>(std::floor(r * 4294967296.0 + 0.5)));
+    const u32 seed = tRandom::fSeedFromDraw(mTree.fSkeleton().fRandomSeed().fFloatZeroToOne());
     u32* counter =
         groups != nullptr && mAnimData->fInRandomGroup() ? &groups[mAnimData->mRandomGroupIndex] : nullptr;
     return tAnimTrackPtr(new tRandomChoiceTrack(std::move(choices), tAnimTrackDesc(), mParentSlot, seed,

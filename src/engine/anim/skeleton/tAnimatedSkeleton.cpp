@@ -31,8 +31,7 @@ bool fIsNearZero(f32 value) noexcept
 // A seed for a new skeleton's generator, drawn from the engine's objective generator.
 u32 fNewSkeletonSeed() noexcept
 {
-    const f64 x = tRandom::fObjectiveRand().fFloatZeroToOne();
-    return static_cast<u32>(std::floor(x * 4294967296.0 + 0.5));
+    return tRandom::fSeedFromDraw(tRandom::fObjectiveRand().fFloatZeroToOne());
 }
 
 void fWriteTrackLines(std::ostream& out, const tAnimTrack& track)

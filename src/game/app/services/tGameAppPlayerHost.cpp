@@ -1,4 +1,4 @@
-#include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/scene/world/tPathEntity.hpp"

@@ -1,4 +1,4 @@
-#include "game/app/tGameAppPlayerHost.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
 #include "engine/user/tUser.hpp"

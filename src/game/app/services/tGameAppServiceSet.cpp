@@ -9,11 +9,18 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     fInstallLevelServices();
 
     fInstallUnitServices();
+
+    mEndGameServices = std::make_unique<tGameEndGameServices>(app);
+    tEndGameServices::fInstall(*mEndGameServices);
 }
 
 tGameAppServiceSet::~tGameAppServiceSet()
 {
     fRemoveWeaponServices();
+    if (mEndGameServices)
+    {
+        tEndGameServices::fUninstall(*mEndGameServices);
+    }
     if (mProjectileServices)
     {
         tProjectileServices::fUninstall(*mProjectileServices);

@@ -233,20 +233,14 @@ void tGameApp::fFillLevelGoals()
             cell("CompleteIconPath", desc.mCompleteIconPath);
             cell("IncompleteIconPath", desc.mIncompleteIconPath);
         }
-        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        for (Ekr::u32 i = 0; i < fPlayers().fCount(); ++i)
         {
-            if (tPlayer* const player = mPlayers[i].fGetRawPtr())
+            if (tPlayer* const player = fPlayers()[i].fGetRawPtr())
             {
                 player->fLevelScores().mGoals[goal] = desc;
             }
         }
     }
-}
-
-void tGameApp::fSetHudPlayerIndex(Ekr::u32 index) noexcept
-{
-    const Ekr::s64 last = static_cast<Ekr::s64>(mPlayers.fCount()) - 1;
-    mHudPlayerIndex = static_cast<Ekr::s32>(std::min<Ekr::s64>(index, last));
 }
 
 void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
@@ -256,26 +250,6 @@ void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
     mMatchEndRecord.mOutcome = outcome;
     mMatchEndRecord.mVictorious = primary != nullptr ? primary->fVictorious() : 0;
     ++mMatchEndRecord.mCount;
-}
-
-tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
-{
-    if (slot < 0)
-    {
-        return nullptr;
-    }
-    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
-    {
-        return fPlayer(static_cast<Ekr::u32>(slot));
-    }
-    for (const tPlayerPtr& player : mPlayers)
-    {
-        if (player && player->fNetSlotIndex() == slot)
-        {
-            return player.fGetRawPtr();
-        }
-    }
-    return nullptr;
 }
 
 tPlayerActionNode* tGameApp::fSessionHostActionNode() const
@@ -709,7 +683,7 @@ void tGameApp::fSubmitRankingStats(bool incomplete, bool frontEndMode)
     inputs.mHeroTable = mSharedHeroTable;
     inputs.mFrontEndMode = frontEndMode;
     std::vector<tPlayer*> players;
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : fPlayers())
     {
         if (player)
         {

@@ -18,15 +18,6 @@
 
 namespace Gav
 {
-namespace
-{
-Ekr::tEntity* fLevelRoot()
-{
-    tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr ? level->fOwnerEntity() : nullptr;
-}
-} // namespace
-
 void tGameProjectileServices::fSpawnWeaponEffect(const Ekr::tStringPtr& name,
                                                  const Ekr::Math::tMat3f& transform, Ekr::s32 surface,
                                                  const Ekr::Math::tVec3f& normal,
@@ -34,7 +25,7 @@ void tGameProjectileServices::fSpawnWeaponEffect(const Ekr::tStringPtr& name,
 {
     // The impact effect plays at the impact on the hit surface's variation, turned by the
     // surface normal and the flight direction; a shell's plays below a carrier of its damage.
-    Ekr::tEntity* root = fLevelRoot();
+    Ekr::tEntity* root = tLevelLogic::fCurrentEntity();
     if (root == nullptr)
     {
         return;
@@ -100,7 +91,7 @@ bool tGameProjectileServices::fSpecialCamTint(Ekr::u32 viewport, Ekr::Math::tVec
 void tGameProjectileServices::fSpawnMuzzleEffect(tWeapon&, const Ekr::tFilePathPtr& effect,
                                                  const Ekr::Math::tMat3f& at)
 {
-    Ekr::tEntity* root = fLevelRoot();
+    Ekr::tEntity* root = tLevelLogic::fCurrentEntity();
     if (Ekr::tEntity* flash = root != nullptr ? root->fSpawnChild(effect) : nullptr)
     {
         flash->fMoveToXForm(at);

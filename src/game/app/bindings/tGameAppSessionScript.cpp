@@ -1,3 +1,6 @@
+// The game session object's script class "GameAppSession": what the scripts read of the
+// session, of the network manager and of the host's and the client's players.
+
 #include "game/app/tGameAppSession.hpp"
 
 #include "game/app/tGameApp.hpp"
@@ -12,15 +15,6 @@
 namespace Gav
 {
 using namespace Ekr;
-
-void tGameAppSession::fProcessGatheredInput()
-{
-    for (const tInputRecord& record : mGathered)
-    {
-        mProcessed.fPushBack(record);
-    }
-    mGathered.fSetCount(0);
-}
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "game/app/GameScriptExport.hpp"
+#include "game/app/bindings/GameScriptExport.hpp"
 
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/script/LevelScriptExports.hpp"
 #include "game/app/script/ScriptEventTables.hpp"
 #include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/records/tCreditsTable.hpp"
-#include "game/app/tEndGameMenu.hpp"
+#include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"

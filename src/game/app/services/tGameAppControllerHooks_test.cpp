@@ -1,4 +1,4 @@
-#include "game/app/tGameAppControllerHooks.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/input/tGamepad.hpp"

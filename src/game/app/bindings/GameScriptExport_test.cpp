@@ -1,4 +1,4 @@
-#include "game/app/GameScriptExport.hpp"
+#include "game/app/bindings/GameScriptExport.hpp"
 
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"

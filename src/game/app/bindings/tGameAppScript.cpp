@@ -10,7 +10,7 @@
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/session/tRewindSave.hpp"
 
-#include "game/app/GameScriptExport.hpp"
+#include "game/app/bindings/GameScriptExport.hpp"
 #include "game/player/script/PlayerProfileScript.hpp"
 #include "game/player/tBarrage.hpp"
 #include "game/player/script/PlayerScript.hpp"

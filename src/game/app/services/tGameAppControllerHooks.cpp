@@ -1,4 +1,4 @@
-#include "game/app/tGameAppControllerHooks.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
 #include "game/controls/tGameController.hpp"
@@ -14,7 +14,7 @@ namespace Gav
 {
 namespace
 {
-const tGameApp* gHost = nullptr;
+const tGameApp* gControllerHost = nullptr;
 
 const tPlayer* fPlayerOf(const void* owner) noexcept
 {
@@ -59,7 +59,7 @@ bool fDefaultBindingsText(tGameApp& app, std::string& text)
 
 void fInstallControllerHooks(tGameApp& app)
 {
-    gHost = &app;
+    gControllerHost = &app;
     tGameControllerHooks& hooks = tGameController::fHooks();
     hooks = tGameControllerHooks();
     // The primary player is the first local player, the front end's player; a player made while
@@ -92,9 +92,9 @@ void fInstallControllerHooks(tGameApp& app)
 
 void fRemoveControllerHooks(const tGameApp& app)
 {
-    if (gHost == &app)
+    if (gControllerHost == &app)
     {
-        gHost = nullptr;
+        gControllerHost = nullptr;
         tGameController::fHooks() = tGameControllerHooks();
     }
 }

@@ -1,0 +1,94 @@
+#include "game/app/menus/tEndGameMenu.hpp"
+
+#include "game/app/menus/tEndGameServices.hpp"
+#include "game/level/data/tLevelLoadInfo.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarBool gAutoSelectRewardedHeroes("Gameplay_EndGameMenu_AutoSelectRewardedHeroes", false);
+
+tEndGameMenu& fMenu(void* instance)
+{
+    return *static_cast<tEndGameMenu*>(instance);
+}
+} // namespace
+
+void tEndGameMenu::fSelectRewardedHeroes()
+{
+    if (!gAutoSelectRewardedHeroes)
+    {
+        return;
+    }
+    tEndGameServices::fGet().fForEachLocalPlayer(
+        [](tPlayer& player)
+        {
+            const Ekr::u32 count = player.fHeroRewardCount();
+            if (count == 0)
+            {
+                return;
+            }
+            player.fSelectHero(player.fHeroReward(count - 1)->mHeroKey);
+            player.fSaveProfile();
+        });
+}
+
+Ekr::s32 tEndGameMenu::fExitGame()
+{
+    fSelectRewardedHeroes();
+    tEndGameServices& game = tEndGameServices::fGet();
+    const tLevelLoadInfo* const record = game.fCurrentLevel();
+    if (record == nullptr)
+    {
+        return 0;
+    }
+    game.fRequestLevelExit();
+    if (record->mGameMode.fHas(tGameMode::cCoOp | tGameMode::cVersus | tGameMode::cNetworked) &&
+        game.fLeaveSessionToFrontEnd())
+    {
+        return 0;
+    }
+    game.fLoadFrontEnd();
+    return 0;
+}
+
+Ekr::s32 tEndGameMenu::fReloadLevel()
+{
+    tEndGameServices& game = tEndGameServices::fGet();
+    const tLevelLoadInfo* const record = game.fCurrentLevel();
+    if (record != nullptr && (record->mGameMode.fIsSinglePlayerOrCoop() || record->mGameMode.fIsCustomise()))
+    {
+        game.fReloadCurrentLevel();
+    }
+    return 0;
+}
+
+void tEndGameMenu::fPlayNextLevel()
+{
+    fSelectRewardedHeroes();
+    tEndGameServices& game = tEndGameServices::fGet();
+    const tLevelLoadInfo* const record = game.fCurrentLevel();
+    if (record != nullptr && record->mGameMode.fIsSinglePlayerOrCoop() && record->mMissionId.fEmpty())
+    {
+        game.fLoadNextCampaignLevel();
+    }
+}
+
+void tEndGameMenu::fExportFuiInterface()
+{
+    using tFunction = Ekr::tDataStoreFunction;
+    Ekr::tFuiDataStore::fInstance()
+        .fRegisterClass(cDataStoreName)
+        .fAddFunction({"ExitGame", tFunction::tIntFunction([](void* menu, Ekr::tFuiFunctionArgs&)
+                                                           { return fMenu(menu).fExitGame(); })})
+        .fAddFunction({"ReloadLevel", tFunction::tIntFunction([](void* menu, Ekr::tFuiFunctionArgs&)
+                                                              { return fMenu(menu).fReloadLevel(); })})
+        .fAddFunction({"PlayNextLevel", tFunction::tVoidFunction([](void* menu, Ekr::tFuiFunctionArgs&)
+                                                                 { fMenu(menu).fPlayNextLevel(); })});
+}
+} // namespace Gav
