@@ -37,6 +37,7 @@ tLoadLevelState::tLoadLevelState(tGameAppBase& app, const tFilePathPtr& loadScre
       mStepCount(stepCount), mReserveResources(reserveResources ? 1 : 0)
 {
     fSetLoadScreen(loadScreenPath);
+    mScreenStates.fPushBack(Gui::tLoadScreen::cStateCreated);
 }
 
 void tLoadLevelState::fSetLoadScreen(const tFilePathPtr& path)
@@ -244,6 +245,7 @@ void tLoadLevelState::fTick()
             const Gui::tCanvasFramePtr& status = mApp.fCore().mStatusCanvas.mCanvas;
             screen.fShow(status.fGetRawPtr());
             mPhase = cPhaseShown;
+            mScreenStates.fPushBack(screen.fState());
             mApp.fFadeFromBlack(1.0f);
             return;
         }
@@ -261,6 +263,7 @@ void tLoadLevelState::fTick()
                 return;
             }
             mPhase = cPhaseLoading;
+            mScreenStates.fPushBack(screen.fState());
             fOnLoadScreenShown();
             if (mReserveResources != 0)
             {
@@ -302,6 +305,7 @@ void tLoadLevelState::fTick()
                 screen.fSetNewLevelIsLoaded();
                 screen.fFinish();
                 mPhase = cPhaseFinishing;
+                mScreenStates.fPushBack(screen.fState());
                 mApp.fFadeToBlack(1.0f);
                 fStopTiming();
             }

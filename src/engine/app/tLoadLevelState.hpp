@@ -16,6 +16,7 @@
 // so that the new level finds what it shares with the old one still loaded.
 
 #include "engine/app/tApplicationState.hpp"
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Time.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -75,6 +76,8 @@ public:
     bool fReservesResources() const noexcept { return mReserveResources != 0; }
     const tResourcePtrArray& fReserved() const noexcept { return mReserved; }
     const tResourcePtrArray& fLoadList() const noexcept { return mLoadList; }
+    // The load screen's states the machine has entered, in order.
+    const tGrowableArray<s32>& fScreenStates() const noexcept { return mScreenStates; }
 
     // The resource classes held across a switch: textures, then (with every type reserved)
     // effects, scene files and geometry.
@@ -139,6 +142,7 @@ private:
     u32 mPendingRead = 0;
     u32 mAborted = 0;
     tResourcePtrArray mReserved;
+    tGrowableArray<s32> mScreenStates;
 };
 using tLoadLevelStatePtr = tRefCounterPtr<tLoadLevelState>;
 } // namespace Ekr

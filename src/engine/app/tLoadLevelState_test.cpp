@@ -2,10 +2,13 @@
 
 #include "scriptc/ScriptCompiler.hpp"
 #include "engine/app/tGameAppBase.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/files/tTileTestImages_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -35,8 +38,8 @@ class tCountingLoad : public tLoadLevelState
 {
 public:
     tCountingLoad(tGameAppBase& app, const u32& frame, const char* loadScreen = "",
-                  const char* levelPath = "")
-        : tLoadLevelState(app, tFilePathPtr(loadScreen), 3, tFilePathPtr(levelPath), false), mFrame(frame)
+                  const char* levelPath = "", bool reserve = false)
+        : tLoadLevelState(app, tFilePathPtr(loadScreen), 3, tFilePathPtr(levelPath), reserve), mFrame(frame)
     {
     }
 
@@ -347,6 +350,37 @@ TEST_F(LoadLevelFiles, ALevelThatFailsToLoadEndsItsStepAndTheMachineFinishes)
         EXPECT_EQ(load->fNames(), (std::vector<std::string>{"unload", "step", "step", "step", "finished"}));
         EXPECT_TRUE(load->fLevelFailed());
         EXPECT_TRUE(load->fIsFinished());
+    }
+}
+// A state that reserves resources holds the loaded scene files across the switch while every
+// type is reserved, not with "Resources_ReserveAllTypes" off (textures only then); the finish
+// lets go of what it held.
+TEST_F(LoadLevelFiles, ReservingHoldsSceneFilesOnlyWhileEveryTypeIsReserved)
+{
+    const std::vector<u8> image = TileTest::fNamedSceneImage("old");
+    fWriteRaw("data/levels/old.ekrb", std::string(image.begin(), image.end()));
+    const tResourcePtr old =
+        mApp.fResourceDepot().fQueryLoadBlock(fResourceIdFromPath(tFilePathPtr("levels/old.ekrml")), this);
+    ASSERT_TRUE(old && old->fIsLoaded());
+    for (const bool all : {true, false})
+    {
+        SCOPED_TRACE(all ? "every type" : "textures only");
+        tScopedDevVar reserveAll("Resources_ReserveAllTypes", all ? "true" : "false");
+        u32 frame = 0;
+        const tRefCounterPtr<tCountingLoad> load(new tCountingLoad(mApp, frame, "", "", true));
+        mApp.fSetNextState(load.fGetRawPtr());
+        bool heldWhileLoading = false;
+        fRun(*load, frame, 200,
+             [&](u32)
+             {
+                 if (load->fPhase() == tLoadLevelState::cPhaseLoading)
+                 {
+                     heldWhileLoading = heldWhileLoading || load->fReserved().fFind(old) != nullptr;
+                 }
+             });
+        EXPECT_EQ(heldWhileLoading, all);
+        EXPECT_TRUE(load->fIsFinished());
+        EXPECT_EQ(load->fReserved().fCount(), 0u);
     }
 }
 } // namespace

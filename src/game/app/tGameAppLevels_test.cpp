@@ -2,6 +2,7 @@
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
@@ -221,6 +222,38 @@ TEST(tGameAppLevels, TheLoadRunsOverFramesAndPlayBeginsOnce)
     app.fPreTick(1.0f / 30.0f);
     app.fTickStates();
     EXPECT_EQ(fBegun(), 1u);
+}
+
+// While the network manager's session has a peer whose level is not ready, the load holds once
+// its level has started (this machine reports its own level ready then): it neither fades nor
+// hands over, and play does not begin. Without the session it goes on.
+TEST(tGameAppLevels, TheLoadWaitsWhileASessionsPeersAreNotReady)
+{
+    tGameApp app;
+    const tOZMNetworkPtr network(new tOZMNetwork);
+    app.fSetNetwork(network);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network->fSetFirstLocalUser(user.fGetRawPtr());
+    network->fGameSession().SetSessionRefId(7);
+    network->fCreateStreamFor(5);
+    ASSERT_TRUE(network->fHasSession());
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    const tGameLevelLoadStatePtr load = app.fLevelLoadState();
+    ASSERT_TRUE(load);
+    Testing::fFinishLevelLoad(app, 200);
+    EXPECT_FALSE(load->fNetworkReady());
+    EXPECT_EQ(load->fPhase(), Ekr::tLoadLevelState::cPhaseLoading);
+    EXPECT_EQ(load->fCounter(), tGameLevelLoadState::cLoadSteps + 1) << "started, then held";
+    EXPECT_FALSE(app.fLevelActive());
+
+    network->fGameSession().SetSessionRefId(-1);
+    EXPECT_TRUE(load->fNetworkReady());
+    Testing::fFinishLevelLoad(app);
+    EXPECT_TRUE(load->fIsFinished());
+    EXPECT_TRUE(app.fLevelActive());
+    network->fSetFirstLocalUser(nullptr);
+    app.fSetNetwork(tOZMNetworkPtr());
 }
 
 TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)

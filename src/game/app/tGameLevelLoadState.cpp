@@ -13,6 +13,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include <string>
+#include <utility>
 
 namespace Gav
 {
@@ -194,6 +195,11 @@ void tGameLevelLoadState::fOnPostStartLevel()
 {
     mGameApp.fEndLevelSpawn();
     mGameApp.fLevelReady();
+    // The session's other machines wait for this one's level as it waits for theirs.
+    if (tOZMNetwork* network = mGameApp.fNetwork().fGetRawPtr(); network != nullptr && network->fHasSession())
+    {
+        network->fReportLevelReady();
+    }
 }
 
 void tGameLevelLoadState::fOnFinished()
@@ -204,7 +210,22 @@ void tGameLevelLoadState::fOnFinished()
         mGameApp.fLevelMapFailed();
         return;
     }
-    fSetNextState(new tGameplayState(mGameApp, mFirstPhase));
+    fSetNextState(new tGameplayState(mGameApp, mFirstPhase, fDescribeLoadScreen()));
+}
+
+std::string tGameLevelLoadState::fDescribeLoadScreen() const
+{
+    const Ekr::Gui::tLoadScreen& screen = *fLoadScreen();
+    std::string text = "load screen ";
+    text += screen.fResource() ? std::string(screen.fResource()->fId().mPath.fView()) : std::string("none");
+    text += screen.fCanvas().fNative() != nullptr ? " with its canvas" : " without a canvas";
+    const char* separator = ", states ";
+    for (const Ekr::s32 state : fScreenStates())
+    {
+        text += separator + std::to_string(state);
+        separator = ", ";
+    }
+    return text;
 }
 
 bool tGameLevelLoadState::fNetworkReady() const
@@ -213,8 +234,8 @@ bool tGameLevelLoadState::fNetworkReady() const
     return network == nullptr || !network->fHasSession() || network->fAllPeersReady();
 }
 
-tGameplayState::tGameplayState(tGameApp& app, Ekr::u32 firstPhase)
-    : Ekr::tApplicationState(app), mGameApp(app), mFirstPhase(firstPhase)
+tGameplayState::tGameplayState(tGameApp& app, Ekr::u32 firstPhase, std::string loadScreen)
+    : Ekr::tApplicationState(app), mGameApp(app), mFirstPhase(firstPhase), mLoadScreen(std::move(loadScreen))
 {
     app.fSetLevelActive(true);
 }
@@ -240,10 +261,11 @@ void tGameplayState::fLogLoaded() const
         phases += (phases.empty() ? "" : ", ") + std::string(mGameApp.fLevelPhases()[i]);
     }
     const Ekr::tSceneGraph* sceneGraph = mGameApp.fSceneGraph();
-    Ekr::fLogRaw(0,
-                 "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; phases %s\n",
-                 level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex,
-                 static_cast<double>(mGameApp.fTotalTime()), mGameApp.fResourceDepot().fResourceCount(),
-                 sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, phases.c_str());
+    Ekr::fLogRaw(
+        0, "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; %s; phases %s\n",
+        level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex, static_cast<double>(mGameApp.fTotalTime()),
+        mGameApp.fResourceDepot().fResourceCount(),
+        sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, mLoadScreen.c_str(),
+        phases.c_str());
 }
 } // namespace Gav

@@ -17,6 +17,7 @@
 #include "game/level/data/tLevelLoadInfo.hpp"
 
 #include <memory>
+#include <string>
 
 namespace Gav
 {
@@ -60,6 +61,8 @@ private:
     void fFail();
     void fForget();
     void fPlayEnterSound();
+    // "load screen PATH with its canvas, states 0, 1, 2, 3" (or "without a canvas").
+    std::string fDescribeLoadScreen() const;
 
     tGameApp& mGameApp;
     tLevelLoadInfo mRecord;
@@ -77,7 +80,8 @@ using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 class tGameplayState : public Ekr::tApplicationState
 {
 public:
-    tGameplayState(tGameApp& app, Ekr::u32 firstPhase);
+    // `loadScreen` tells, for the level's log line, how the load screen went.
+    tGameplayState(tGameApp& app, Ekr::u32 firstPhase, std::string loadScreen = "no load screen");
     void fBegin() override;
 
 private:
@@ -85,6 +89,7 @@ private:
 
     tGameApp& mGameApp;
     Ekr::u32 mFirstPhase;
+    std::string mLoadScreen;
     Ekr::u32 mBegun = 0;
 };
 } // namespace Gav
