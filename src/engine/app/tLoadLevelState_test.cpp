@@ -327,6 +327,33 @@ TEST_F(LoadLevelFiles, TheScreensFlagsHoldTheirPhasesAndNothingElse)
     }
 }
 
+// Shown, a script screen's canvas joins the status canvas and the screen waits for its fade-in;
+// a creation function that returns no canvas leaves nothing there, and the screen then counts
+// as one without a file.
+TEST_F(LoadLevelFiles, TheScriptsCanvasJoinsTheStatusCanvas)
+{
+    fWriteLoadScreen("ls/canvas.nut", "");
+    fWriteScript("ls/nocanvas.nut",
+                 "//@export CanvasCreateLoadScreen\nfunction CanvasCreateLoadScreen(screen) { return 3; }\n");
+    for (const bool canvas : {true, false})
+    {
+        SCOPED_TRACE(canvas ? "a canvas" : "no canvas");
+        const tResourcePtr resource = mApp.fResourceDepot().fQueryLoadBlock(
+            fResourceIdFromPath(tFilePathPtr(canvas ? "ls/canvas.nut" : "ls/nocanvas.nut")), this);
+        ASSERT_TRUE(resource && resource->fIsLoaded());
+        const Gui::tCanvasFramePtr status(new Gui::tCanvasFrame);
+        {
+            Gui::tLoadScreen screen(resource);
+            screen.fShow(status.fGetRawPtr());
+            EXPECT_EQ(status->fChildCount(), canvas ? 1u : 0u);
+            EXPECT_EQ(static_cast<bool>(screen.fResource()), canvas);
+            EXPECT_EQ(screen.fBeginLoading(), !canvas) << "a screen with its canvas waits for the fade-in";
+            EXPECT_EQ(screen.fCanProceed(), !canvas);
+        }
+        status->fClearChildren();
+    }
+}
+
 // A level file that does not load still ends the last step: the level does not start and the
 // machine finishes all the same.
 TEST_F(LoadLevelFiles, ALevelThatFailsToLoadEndsItsStepAndTheMachineFinishes)

@@ -6,6 +6,7 @@
 #include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
@@ -254,6 +255,33 @@ TEST(tGameAppLevels, TheLoadWaitsWhileASessionsPeersAreNotReady)
     EXPECT_TRUE(app.fLevelActive());
     network->fSetFirstLocalUser(nullptr);
     app.fSetNetwork(tOZMNetworkPtr());
+}
+
+// During a load the UI's "GetLoadScreen" gives the load screen, through which a Flash movie sets
+// its flags; once the load has ended it gives nothing.
+TEST(tGameAppLevels, TheUIReachesTheLoadScreenOfTheLoadUnderWay)
+{
+    tGameApp app;
+    app.fRegisterDataStore();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    const tGameLevelLoadStatePtr load = app.fLevelLoadState();
+    ASSERT_TRUE(load);
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(store.fFindInstance("gameApp"), "GetLoadScreen",
+                               Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_NE(load->fLoadScreen(), nullptr);
+    EXPECT_EQ(result.mObject.mInstance, load->fLoadScreen());
+    const Ekr::tDataStoreObject screen = result.mObject;
+    ASSERT_TRUE(store.fRequest(screen, "SetCanvasIsFadedIn", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 0);
+    EXPECT_EQ(load->fLoadScreen()->fCanvasIsFadedIn(), 1);
+    Testing::fFinishLevelLoad(app);
+    EXPECT_TRUE(load->fIsFinished());
+    ASSERT_TRUE(store.fRequest(store.fFindInstance("gameApp"), "GetLoadScreen",
+                               Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
 }
 
 TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
