@@ -1,6 +1,7 @@
 #include "engine/ui/tLoadScreen.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -47,7 +48,7 @@ void tLoadScreen::fShow(tCanvasFrame* statusCanvas)
     {
         // The movie plays on a load canvas of its own and sets the flags through the data store.
         tRefCounterPtr<tFuiLoadCanvas> canvas(new tFuiLoadCanvas);
-        canvas->fLoadAndPlayMovie(mResource->fId().mPath, 0);
+        canvas->fLoadAndPlayMovie(fRemoveBinarySuffix(mResource->fId().mPath), 0);
         mCanvas = tCanvasRef(canvas.fGetRawPtr());
     }
     else if (!fCreateCanvas(tStringPtr(cCreateFunction), this))
