@@ -24,15 +24,10 @@ bool fIsLoadedLevel(const tLevelLoadInfo& record, const tLevelLoadInfo& current)
     return !record.mMapPath.fEmpty() && record.mMapPath == current.mMapPath &&
            record.mMapType == current.mMapType && record.mLevelIndex == current.mLevelIndex;
 }
-
-Ekr::tFilePathPtr fLoadScreenOf(const tLevelLoadInfo& record)
-{
-    return record.mLoadScript;
-}
 } // namespace
 
 tGameLevelLoadState::tGameLevelLoadState(tGameApp& app)
-    : Ekr::tLoadLevelState(app, fLoadScreenOf(app.fNextLevelLoadInfo()), cLoadSteps,
+    : Ekr::tLoadLevelState(app, app.fNextLevelLoadInfo().mLoadScript, cLoadSteps,
                            app.fNextLevelLoadInfo().mMapPath,
                            fIsLoadedLevel(app.fNextLevelLoadInfo(), app.fCurrentLevelLoadInfo())),
       mGameApp(app), mRecord(app.fNextLevelLoadInfo())
