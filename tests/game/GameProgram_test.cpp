@@ -275,12 +275,13 @@ TEST(GameProgram, TheStartUpAndShutdownStepsComeInOrder)
 }
 
 // A level the program reported running: "Level MAP (map type T, row R) running at S s: ...;
-// phases A, B, ...".
+// load screen ...; phases A, B, ...".
 struct tLevelLine
 {
     std::string mMap;
     int mMapType = -1;
     double mTime = -1.0;
+    std::string mLoadScreen;
     std::vector<std::string> mPhases;
 };
 
@@ -299,6 +300,11 @@ std::vector<tLevelLine> fLevelLines(const std::string& text)
         level.mMap = line.substr(6, line.find(' ', 6) - 6);
         std::sscanf(line.c_str() + line.find("(map type"), "(map type %d", &level.mMapType);
         std::sscanf(line.c_str() + line.find("running at"), "running at %lf", &level.mTime);
+        const std::size_t screen = line.find("; load screen ");
+        if (screen != std::string::npos)
+        {
+            level.mLoadScreen = line.substr(screen + 2, line.find("; phases ") - screen - 2);
+        }
         std::istringstream phases(line.substr(line.find("; phases ") + 9));
         std::string phase;
         while (std::getline(phases >> std::ws, phase, ','))
@@ -477,6 +483,14 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         for (const tLevelLine& level : levels)
         {
             EXPECT_EQ(level.mPhases, phases) << level.mMap;
+        }
+        // Both levels load behind the levels table's script load screen, whose canvas the
+        // machine made, through its four states in order.
+        for (const tLevelLine& level : levels)
+        {
+            EXPECT_EQ(level.mLoadScreen,
+                      "load screen gui\\scripts\\loadscreens\\default_level_load.nutb with its canvas, states 0, 1, 2, 3")
+                << level.mMap;
         }
         // Two seconds of front end and three of the level, give or take the frames the
         // requests wait for. The level's load runs 18 frames from the request to its play: the

@@ -42,6 +42,8 @@
 #include "engine/ui/canvas/tTexturedQuad.hpp"
 #include "engine/ui/tCanvasLayer.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiLoadCanvas.hpp"
+#include "engine/ui/tLoadScreen.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -228,6 +230,8 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tMutableTexturedQuad::fExportScriptInterface(vm);
     Gui::tText::fExportScriptInterface(vm);
     Gui::tFuiCanvas::fExportScriptInterface(vm);
+    Gui::tFuiLoadCanvas::fExportScriptInterface(vm);
+    Gui::tLoadScreen::fExportScriptInterface(vm);
     Gui::tMovieQuad::fExportScriptInterface(vm);
     Gui::tGamerPictureQuad::fExportScriptInterface(vm);
 }

@@ -209,6 +209,9 @@ public:
     void fFadeFromBlack(f32 seconds);
     bool fBlackCanvasFullAlpha();
     bool fBlackCanvasZeroAlpha();
+    // Seconds the level load under way has taken, shown with the frame figures.
+    void fSetLoadTime(f32 seconds) noexcept { mLoadTime = seconds; }
+    f32 fLoadTime() const noexcept { return mLoadTime; }
     // The viewport's pixel rectangle (or its safe area); zeros without a screen or viewport.
     Math::tRect fComputeViewportRect(u32 index) const;
     Math::tRect fComputeViewportSafeRect(u32 index) const;

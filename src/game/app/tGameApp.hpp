@@ -43,6 +43,11 @@ class tEntity;
 class tUser;
 } // namespace Ekr
 
+namespace Ekr::Gui
+{
+class tLoadScreen;
+} // namespace Ekr::Gui
+
 namespace Gav
 {
 // The header names what the application holds without their headers: the sources that reach
@@ -51,7 +56,6 @@ class tContentList;
 class tGameAppSessionData;
 class tGamePostEffectManager;
 class tGameLevelLoadState;
-class tLoadScreen;
 class tLevelLogic;
 class tLobbyInfo;
 class tOZMNetwork;
@@ -255,6 +259,8 @@ public:
     // Level loads: a request stores the next level; the next tick starts the level-load state,
     // which runs the level phases below in their order.
     static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
+    // The load screen of a level whose record names none.
+    static constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
     void fRequestLevelLoad(const tLevelLoadInfo& record);
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
     // The same, letting a script function change the record first: it gets a "LevelLoadInfo"
@@ -272,12 +278,14 @@ public:
     void fForgetLevelLoadState() noexcept;
     const tGameLevelLoadStatePtr& fLevelLoadState() const noexcept { return mLevelLoadState; }
     // The load screen of the level load under way; null otherwise.
-    tLoadScreen* fLoadScreen() const noexcept;
+    Ekr::Gui::tLoadScreen* fLoadScreen() const noexcept;
     void fBeginLevelSwitch();
     void fStopLevel();
-    // Loads the current level's map and holds it; a map that does not load sends the game back
-    // to the front end and answers false.
-    bool fLoadLevelMap();
+    // The level's map, held while the level runs (null for a level without one).
+    void fSetLevelMap(const Ekr::tResourcePtr& map) { mLevelMap = map; }
+    // The current level's map did not load: the game goes back to the front end, or ends when
+    // it was the front end's own map.
+    void fLevelMapFailed();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
     // The old level leaves the scene graph: its logic ends play and its entity is deleted.
     void fUnloadLevel();
@@ -289,9 +297,9 @@ public:
     // describes nothing). Before the level spawns, whose goals set themselves up from them.
     void fFillLevelGoals();
     Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
-    // Loads the current level's own data-table file (its wave lists and preload list) and
-    // holds it as the level table.
-    void fLoadLevelTable();
+    // Queries the current level's own data-table file (its wave lists and preload list) and
+    // holds it as the level table, loading; null for a level without one.
+    Ekr::tResourcePtr fLoadLevelTable();
     void fSetUpFlashRoots();
     void fStartLevel();
     void fBeginLevelSpawn();

@@ -87,20 +87,25 @@ bool tGameApp::fIsCurrentLevelLoaded() const
     return table && table->fHasData() && !fIsPending(*table);
 }
 
-void tGameApp::fLoadLevelTable()
+tResourcePtr tGameApp::fLoadLevelTable()
 {
     mDataTables[cCurrentLevelTable].fRelease();
     const tResourceId id =
         fCompiledResourceId(Rtti::FixedId::tDataTableFile, mCurrentLevelLoadInfo.mWaveList);
     if (id.mClassId != 0)
     {
-        mDataTables[cCurrentLevelTable] = fResourceDepot().fQueryLoadBlock(id, this);
+        mDataTables[cCurrentLevelTable] = fResourceDepot().fQuery(id);
+        if (mDataTables[cCurrentLevelTable])
+        {
+            mDataTables[cCurrentLevelTable]->fLoadDefault(this);
+        }
     }
     else if (!mCurrentLevelLoadInfo.mWaveList.fEmpty())
     {
         fLogRaw(0, "Warning: the level's table %s is no data table\n",
                 mCurrentLevelLoadInfo.mWaveList.fCStr());
     }
+    return mDataTables[cCurrentLevelTable];
 }
 
 void tGameApp::fSetUpFlashRoots()

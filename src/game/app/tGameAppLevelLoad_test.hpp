@@ -18,6 +18,14 @@ inline void fFinishLevelLoad(tGameApp& app, Ekr::u32 frames = cLevelLoadFrames)
     {
         app.fPreTick(1.0f / 30.0f);
         app.fResourceDepot().fUpdateLoads();
+        // The step's files end their reads within the frame that asked for them.
+        if (const tGameLevelLoadStatePtr& load = app.fLevelLoadState())
+        {
+            for (const Ekr::tResourcePtr& resource : load->fLoadList())
+            {
+                resource->fBlockUntilLoaded();
+            }
+        }
         app.fTickStates();
     }
 }

@@ -477,32 +477,20 @@ void tGameApp::fStopLevel()
     }
 }
 
-bool tGameApp::fLoadLevelMap()
+void tGameApp::fLevelMapFailed()
 {
     mLevelMap.fRelease();
     const tFilePathPtr& path = mCurrentLevelLoadInfo.mMapPath;
-    if (path.fEmpty())
-    {
-        return true;
-    }
-    const tResourceId id = fResourceIdFromPath(path);
-    mLevelMap = id.mClassId != 0 ? fResourceDepot().fQueryLoadBlock(id, this) : tResourcePtr();
-    if (mLevelMap && mLevelMap->fIsLoaded())
-    {
-        return true;
-    }
-    mLevelMap.fRelease();
     // The front end's own map failing leaves nothing to go back to: the game ends, and says so
     // in its exit status.
     if (mCurrentLevelLoadInfo.mMapType == 0)
     {
         fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
         fExitGame(1);
-        return false;
+        return;
     }
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
     fLoadFrontEnd(0);
-    return false;
 }
 
 void tGameApp::fStartLevel()

@@ -2,9 +2,11 @@
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
@@ -223,6 +225,65 @@ TEST(tGameAppLevels, TheLoadRunsOverFramesAndPlayBeginsOnce)
     EXPECT_EQ(fBegun(), 1u);
 }
 
+// While the network manager's session has a peer whose level is not ready, the load holds once
+// its level has started (this machine reports its own level ready then): it neither fades nor
+// hands over, and play does not begin. Without the session it goes on.
+TEST(tGameAppLevels, TheLoadWaitsWhileASessionsPeersAreNotReady)
+{
+    tGameApp app;
+    const tOZMNetworkPtr network(new tOZMNetwork);
+    app.fSetNetwork(network);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network->fSetFirstLocalUser(user.fGetRawPtr());
+    network->fGameSession().SetSessionRefId(7);
+    network->fCreateStreamFor(5);
+    ASSERT_TRUE(network->fHasSession());
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    const tGameLevelLoadStatePtr load = app.fLevelLoadState();
+    ASSERT_TRUE(load);
+    Testing::fFinishLevelLoad(app, 200);
+    EXPECT_FALSE(load->fNetworkReady());
+    EXPECT_EQ(load->fPhase(), Ekr::tLoadLevelState::cPhaseLoading);
+    EXPECT_EQ(load->fCounter(), tGameLevelLoadState::cLoadSteps + 1) << "started, then held";
+    EXPECT_FALSE(app.fLevelActive());
+
+    network->fGameSession().SetSessionRefId(-1);
+    EXPECT_TRUE(load->fNetworkReady());
+    Testing::fFinishLevelLoad(app);
+    EXPECT_TRUE(load->fIsFinished());
+    EXPECT_TRUE(app.fLevelActive());
+    network->fSetFirstLocalUser(nullptr);
+    app.fSetNetwork(tOZMNetworkPtr());
+}
+
+// During a load the UI's "GetLoadScreen" gives the load screen, through which a Flash movie sets
+// its flags; once the load has ended it gives nothing.
+TEST(tGameAppLevels, TheUIReachesTheLoadScreenOfTheLoadUnderWay)
+{
+    tGameApp app;
+    app.fRegisterDataStore();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    app.fRequestLevelLoad(fDevLevel(1));
+    app.fStartLevelLoadState();
+    const tGameLevelLoadStatePtr load = app.fLevelLoadState();
+    ASSERT_TRUE(load);
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(store.fFindInstance("gameApp"), "GetLoadScreen",
+                               Ekr::tDataStoreResult::cObject, {}, result));
+    ASSERT_NE(load->fLoadScreen(), nullptr);
+    EXPECT_EQ(result.mObject.mInstance, load->fLoadScreen());
+    const Ekr::tDataStoreObject screen = result.mObject;
+    ASSERT_TRUE(store.fRequest(screen, "SetCanvasIsFadedIn", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 0);
+    EXPECT_EQ(load->fLoadScreen()->fCanvasIsFadedIn(), 1);
+    Testing::fFinishLevelLoad(app);
+    EXPECT_TRUE(load->fIsFinished());
+    ASSERT_TRUE(store.fRequest(store.fFindInstance("gameApp"), "GetLoadScreen",
+                               Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+}
+
 TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
 {
     tGameApp app;
@@ -266,7 +327,12 @@ TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)
     EXPECT_EQ(app.fFrontEndRequests(), frontEnds + 1);
     EXPECT_TRUE(app.fLevelSwitchPending());
     EXPECT_FALSE(app.fLevelActive());
-    EXPECT_EQ(app.fLevelPhases().fCount(), 2u) << "the load stops after the old level's stop";
+    // The load goes on to its end without a level: the old level's stop and the UI's movies, set
+    // up before the map is asked for, are all it ran.
+    ASSERT_EQ(app.fLevelPhases().fCount(), 3u);
+    EXPECT_STREQ(app.fLevelPhases()[2], "SetUpFlashRoots");
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5) << "the failed level's record";
+    EXPECT_EQ(app.fLevelEntity(), nullptr);
     EXPECT_NE(log.fText().find("levels\\dev\\missing.ekrml did not load; back to the front end"),
               std::string::npos)
         << log.fText();
@@ -296,6 +362,71 @@ protected:
         Ekr::fSetSceneDepot(nullptr);
     }
 };
+
+// The steps queue, in order: what the application keeps loaded; the level's wave-list table;
+// the environment scene, the UI's two root movies, the in-game movie outside the front end and
+// the map last. Files that no provider has are not queued; files that fail to load still end
+// their step.
+TEST_F(GameAppLevelMaps, TheStepsQueueTheKeptFilesTheTableThenTheSceneTheMoviesAndTheMap)
+{
+    const std::vector<Ekr::u8> image = Ekr::TileTest::fNamedSceneImage("env");
+    fWriteRaw("data/levels/dev/env.ekrb", std::string(image.begin(), image.end()));
+    fWriteRaw("data/levels/dev/waves.tabb", "not a table");
+    fWriteRaw("data/kept.tabb", "not a table");
+    for (const char* movie : {"loadingroot", "systemmenu", "ingameroot"})
+    {
+        fWriteRaw(std::string("data/gui/flash/") + movie + ".swfb", "not a movie");
+    }
+    Ekr::tResourcePtr kept;
+    mApp.fAddResource(kept, Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("kept.tab")), true);
+    ASSERT_TRUE(kept);
+    tLevelLoadInfo record = fDevLevel(0);
+    record.mMapPath = Ekr::tFilePathPtr("levels/dev/dev.ekrml");
+    record.mWaveList = Ekr::tFilePathPtr("levels/dev/waves.tab");
+    record.mEnvironmentPath = Ekr::tFilePathPtr("levels/dev/env.ekrml");
+    mApp.fRequestLevelLoad(record);
+    mApp.fStartLevelLoadState();
+    const tGameLevelLoadStatePtr load = mApp.fLevelLoadState();
+    ASSERT_TRUE(load);
+
+    using tStep = std::vector<std::pair<Ekr::u32, std::string>>;
+    std::vector<tStep> steps;
+    for (Ekr::u32 frame = 0; frame < Testing::cLevelLoadFrames && mApp.fLevelLoadState(); ++frame)
+    {
+        mApp.fPreTick(1.0f / 30.0f);
+        mApp.fResourceDepot().fUpdateLoads();
+        for (const Ekr::tResourcePtr& resource : load->fLoadList())
+        {
+            resource->fBlockUntilLoaded();
+        }
+        mApp.fTickStates();
+        tStep step;
+        for (const Ekr::tResourcePtr& resource : load->fLoadList())
+        {
+            step.emplace_back(resource->fId().mClassId, std::string(resource->fId().mPath.fView()));
+        }
+        if (load->fPhase() == Ekr::tLoadLevelState::cPhaseLoading && (steps.empty() || steps.back() != step))
+        {
+            steps.push_back(step);
+        }
+    }
+    const auto fPath = [](const char* path) { return std::string(Ekr::tFilePathPtr(path).fView()); };
+    const Ekr::u32 table = 0xa687305f;
+    const Ekr::u32 scene = 0x54eedb93;
+    const Ekr::u32 movie = 0x65fdee83;
+    const std::vector<tStep> expected = {
+        {{table, fPath("kept.tabb")}},
+        {{table, fPath("levels/dev/waves.tabb")}},
+        {{scene, fPath("levels/dev/env.ekrb")},
+         {movie, fPath("gui/flash/loadingroot.swfb")},
+         {movie, fPath("gui/flash/systemmenu.swfb")},
+         {movie, fPath("gui/flash/ingameroot.swfb")},
+         {scene, fPath("levels/dev/dev.ekrb")}},
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(load->fIsFinished());
+    ASSERT_NE(mApp.fLevelEntity(), nullptr) << "the map loaded and spawned";
+}
 
 TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)
 {

@@ -31,8 +31,6 @@ bool fMapTypeKeepsRewindPoints(s32 mapType) noexcept
     return mapType == cDevelopmentMapType || mapType >= tLevelLoadInfo::cFirstCampaignMapType;
 }
 
-constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
-
 // The profile keeps the last played rewind point's level and wave in a byte each.
 u8 fRewindByte(s32 value) noexcept
 {

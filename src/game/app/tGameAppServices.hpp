@@ -288,6 +288,7 @@ public:
     const tDebrisSettings* fDebrisSettings(Ekr::s32 type) override;
     const Ekr::lip::tDataTable* fCharacterProps(const Ekr::tStringPtr& country) override;
     Ekr::tResourcePtr fOptionsMenuScript() override;
+    Ekr::tResourcePtr fPowerUpMenuScript() override;
     Ekr::s32 fDifficulty() override;
     Ekr::s32 fDifficultyOverride() override;
     void fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit) override;

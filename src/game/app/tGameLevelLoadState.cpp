@@ -1,49 +1,78 @@
 #include "game/app/tGameLevelLoadState.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <string>
+#include <utility>
 
 namespace Gav
 {
-tGameLevelLoadState::tGameLevelLoadState(tGameApp& app)
-    : Ekr::tLoadLevelState(app, app.fNextLevelLoadInfo().mMapPath, cLoadSteps), mGameApp(app),
-      mRecord(app.fNextLevelLoadInfo())
+namespace
 {
-    // The same level again: the map the current level runs on.
-    mSameLevel = !mRecord.mMapPath.fEmpty() && mRecord.mMapPath == app.fCurrentLevelLoadInfo().mMapPath &&
-                         mRecord.mMapType == app.fCurrentLevelLoadInfo().mMapType &&
-                         mRecord.mLevelIndex == app.fCurrentLevelLoadInfo().mLevelIndex
-                     ? 1
-                     : 0;
+bool fIsLoadedLevel(const tLevelLoadInfo& record, const tLevelLoadInfo& current)
+{
+    return !record.mMapPath.fEmpty() && record.mMapPath == current.mMapPath &&
+           record.mMapType == current.mMapType && record.mLevelIndex == current.mLevelIndex;
+}
+} // namespace
+
+tGameLevelLoadState::tGameLevelLoadState(tGameApp& app)
+    : Ekr::tLoadLevelState(app, app.fNextLevelLoadInfo().mLoadScript, cLoadSteps,
+                           app.fNextLevelLoadInfo().mMapPath,
+                           fIsLoadedLevel(app.fNextLevelLoadInfo(), app.fCurrentLevelLoadInfo())),
+      mGameApp(app), mRecord(app.fNextLevelLoadInfo())
+{
+    mSameLevel = fReservesResources() ? 1 : 0;
     app.fSetLevelActive(false);
+    fPlayEnterSound();
 }
 
 tGameLevelLoadState::tGameLevelLoadState(tGameApp& app, const Ekr::tSaveGameEntry& save)
-    : Ekr::tLoadLevelState(app, Ekr::tFilePathPtr(), cLoadSteps), mGameApp(app), mFromSave(1), mSave(save),
-      mSaveRead(new Ekr::tSaveGameReadRequest)
+    : Ekr::tLoadLevelState(app, Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript), cLoadSteps,
+                           Ekr::tFilePathPtr(), false),
+      mGameApp(app), mFromSave(1), mSave(save), mSaveRead(new Ekr::tSaveGameReadRequest)
 {
+    mRecord.mLoadScript = Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript);
     fSetPendingRead();
     app.fSetLevelActive(false);
+    fPlayEnterSound();
 }
 
 // The read request waits for its worker.
 tGameLevelLoadState::~tGameLevelLoadState() = default;
 
-void tGameLevelLoadState::fFail()
+void tGameLevelLoadState::fPlayEnterSound()
 {
-    fAbort();
+    const Ekr::tSceneGraph* sceneGraph = mGameApp.fSceneGraph();
+    const Ekr::tAudioSystemPtr& audio = mGameApp.fAudio();
+    if (sceneGraph != nullptr && audio && audio->fGlobalSource())
+    {
+        audio->fGlobalSource()->fPostEvent(cEnterSoundEvent);
+    }
+}
+
+void tGameLevelLoadState::fForget()
+{
     if (mGameApp.fLevelLoadState().fGetRawPtr() == this)
     {
         mGameApp.fForgetLevelLoadState();
     }
+}
+
+void tGameLevelLoadState::fFail()
+{
+    fAbort();
+    fForget();
 }
 
 bool tGameLevelLoadState::fReadPendingLoadInfo()
@@ -91,6 +120,7 @@ void tGameLevelLoadState::fUnloadCurrentLevel()
     mGameApp.fBeginLevelSwitch();
     // The old level leaves the scene graph before its resources go.
     mGameApp.fUnloadLevel();
+    Ekr::tLoadLevelState::fUnloadCurrentLevel();
     mGameApp.fStopLevel();
     // The new level's files load under the path overrides it runs with: a map loaded under the
     // old level's overrides would hold scenes that its spawn, under the new ones, does not find.
@@ -99,60 +129,98 @@ void tGameLevelLoadState::fUnloadCurrentLevel()
 
 void tGameLevelLoadState::fLoadNextStep()
 {
-    mLoadList.fSetCount(0);
+    fClearLoadList();
     switch (fCounter())
     {
         case 0:
-            // The resources kept across levels stay loaded with the application's lists.
+            // What the application keeps loaded across levels is in before the level's files.
+            for (const Ekr::tResourcePtr& kept : mGameApp.fAppResources().fResources())
+            {
+                fAddToLoadList(kept);
+            }
             break;
         case 1:
-            mGameApp.fLoadLevelTable();
+            fAddToLoadList(mGameApp.fLoadLevelTable());
             break;
         case 2:
-            if (!mGameApp.fLoadLevelMap())
-            {
-                fFail();
-                return;
-            }
+        {
+            mGameApp.fSetLevelMap(Ekr::tResourcePtr());
             mGameApp.fSetUpFlashRoots();
+            const tLevelLoadInfo& level = mGameApp.fCurrentLevelLoadInfo();
+            if (!level.mEnvironmentPath.fEmpty())
+            {
+                const Ekr::tResourceId id = tGameApp::fCompiledResourceId(Ekr::Rtti::FixedId::tSceneGraphFile,
+                                                                          level.mEnvironmentPath);
+                const Ekr::tResourcePtr environment =
+                    id.mClassId != 0 ? mGameApp.fResourceDepot().fQuery(id) : Ekr::tResourcePtr();
+                fAddToLoadList(environment);
+                mGameApp.fKeepResource(environment, tGameApp::cFlashRootLevel);
+            }
+            // The UI's movies, then (outside the front end) the level's extras: what the Flash
+            // roots keep for the level, in their order.
+            for (const tGameApp::tFlashRoot& root : mGameApp.fFlashRoots())
+            {
+                if (fLoadList().fFind(root.mResource) == nullptr)
+                {
+                    fAddToLoadList(root.mResource);
+                }
+            }
+            fQueryLevelResource();
             break;
+        }
         default:
             break;
     }
-}
-
-bool tGameLevelLoadState::fStepLoaded()
-{
-    for (const Ekr::tResourcePtr& resource : mLoadList)
-    {
-        if (resource && resource->fIsLoading())
-        {
-            return false;
-        }
-    }
-    return true;
+    fCommitLoadList();
 }
 
 void tGameLevelLoadState::fOnPreStartLevel()
 {
     mGameApp.fStartLevel();
     mGameApp.fBeginLevelSpawn();
+}
+
+void tGameLevelLoadState::fSpawnLevel(const Ekr::tResourcePtr& level)
+{
+    mGameApp.fSetLevelMap(level);
     mGameApp.fSpawnLevel();
-    mGameApp.fEndLevelSpawn();
 }
 
 void tGameLevelLoadState::fOnPostStartLevel()
 {
+    mGameApp.fEndLevelSpawn();
     mGameApp.fLevelReady();
+    // The session's other machines wait for this one's level as it waits for theirs.
+    if (tOZMNetwork* network = mGameApp.fNetwork().fGetRawPtr(); network != nullptr && network->fHasSession())
+    {
+        network->fReportLevelReady();
+    }
 }
 
 void tGameLevelLoadState::fOnFinished()
 {
-    fSetNextState(new tGameplayState(mGameApp, mFirstPhase));
-    if (mGameApp.fLevelLoadState().fGetRawPtr() == this)
+    fForget();
+    if (fLevelFailed())
     {
-        mGameApp.fForgetLevelLoadState();
+        mGameApp.fLevelMapFailed();
+        return;
     }
+    fSetNextState(new tGameplayState(mGameApp, mFirstPhase, fDescribeLoadScreen()));
+}
+
+std::string tGameLevelLoadState::fDescribeLoadScreen() const
+{
+    const Ekr::Gui::tLoadScreen& screen = *fLoadScreen();
+    std::string text = "load screen ";
+    text += screen.fResource() ? std::string(screen.fResource()->fId().mPath.fView()) : std::string("none");
+    text += screen.fCanvas().fNative() != nullptr ? " with its canvas" : " without a canvas";
+    const char* separator = ", states ";
+    for (const Ekr::s32 state : fScreenStates())
+    {
+        text += separator + std::to_string(state);
+        separator = ", ";
+    }
+    return text;
 }
 
 bool tGameLevelLoadState::fNetworkReady() const
@@ -161,8 +229,8 @@ bool tGameLevelLoadState::fNetworkReady() const
     return network == nullptr || !network->fHasSession() || network->fAllPeersReady();
 }
 
-tGameplayState::tGameplayState(tGameApp& app, Ekr::u32 firstPhase)
-    : Ekr::tApplicationState(app), mGameApp(app), mFirstPhase(firstPhase)
+tGameplayState::tGameplayState(tGameApp& app, Ekr::u32 firstPhase, std::string loadScreen)
+    : Ekr::tApplicationState(app), mGameApp(app), mFirstPhase(firstPhase), mLoadScreen(std::move(loadScreen))
 {
     app.fSetLevelActive(true);
 }
@@ -188,10 +256,11 @@ void tGameplayState::fLogLoaded() const
         phases += (phases.empty() ? "" : ", ") + std::string(mGameApp.fLevelPhases()[i]);
     }
     const Ekr::tSceneGraph* sceneGraph = mGameApp.fSceneGraph();
-    Ekr::fLogRaw(0,
-                 "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; phases %s\n",
-                 level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex,
-                 static_cast<double>(mGameApp.fTotalTime()), mGameApp.fResourceDepot().fResourceCount(),
-                 sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, phases.c_str());
+    Ekr::fLogRaw(
+        0, "Level %s (map type %d, row %d) running at %.2f s: %u resources, %u entities; %s; phases %s\n",
+        level.mMapPath.fCStr(), level.mMapType, level.mLevelIndex, static_cast<double>(mGameApp.fTotalTime()),
+        mGameApp.fResourceDepot().fResourceCount(),
+        sceneGraph != nullptr ? sceneGraph->fRootEntity().fDescendantCount() : 0u, mLoadScreen.c_str(),
+        phases.c_str());
 }
 } // namespace Gav

@@ -1,11 +1,13 @@
 #pragma once
 
-// The game's level switch: the load-screen machine of the engine with the game's steps. The
-// old level leaves when loading begins; the new one loads in three steps (the resources kept
-// across levels, the level's wave list, then the banks, the UI movies and the map), starts once
-// they are in, and play begins in the gameplay state once the network's peers are ready.
-// Each level that starts running is told in one log line: its map, the game time, the depot's
-// resource count, the scene graph's entity count and the phases this load recorded.
+// The game's level switch: the engine's load-level machine with the game's steps. The old level
+// leaves when loading begins; the new one loads over frames in three steps (the resources the
+// application keeps; the level's wave-list table; the environment scene, the UI movies with
+// the level's extras outside the front end, and the map), starts once they are in, and play
+// begins in the gameplay state once the network's peers are ready. A map that does not load
+// still ends its step: the machine finishes without a level and the game goes back to the
+// front end. Each level that starts running is told in one log line: its map, the game time,
+// the depot's resource count, the scene graph's entity count and the phases this load recorded.
 
 #include "engine/app/tApplicationState.hpp"
 #include "engine/app/tLoadLevelState.hpp"
@@ -15,18 +17,21 @@
 #include "game/level/data/tLevelLoadInfo.hpp"
 
 #include <memory>
+#include <string>
 
 namespace Gav
 {
 class tGameApp;
-class tLoadScreen;
 
 class tGameLevelLoadState : public Ekr::tLoadLevelState
 {
 public:
     static constexpr Ekr::u32 cLoadSteps = 3;
+    // The sound the global source plays when a switch begins.
+    static constexpr Ekr::u32 cEnterSoundEvent = 0x477900c7;
 
-    // A load of the application's next level.
+    // A load of the application's next level, behind the load screen its record names; the
+    // resources loaded now are held across the switch when it is the same level again.
     explicit tGameLevelLoadState(tGameApp& app);
     // A load from a rewind save: the save is read from the storage first (over as many frames
     // as the read takes), and its level becomes the next one; a save that cannot be read, or
@@ -40,22 +45,24 @@ public:
     const tLevelLoadInfo& fLevelLoadInfo() const noexcept { return mRecord; }
     // False while the network manager's session reports peers that are not ready.
     bool fNetworkReady() const;
-    // The screen shown while the level loads: none until load screens come with the canvases.
-    static constexpr const char* cLoadScreenDataStoreName = "class Gav::tLoadScreen";
-    tLoadScreen* fLoadScreen() const noexcept { return nullptr; }
+    static constexpr const char* cLoadScreenDataStoreName = Ekr::Gui::tLoadScreen::cDataStoreName;
 
 protected:
     void fUnloadCurrentLevel() override;
     void fLoadNextStep() override;
-    bool fStepLoaded() override;
     void fOnPreStartLevel() override;
+    void fSpawnLevel(const Ekr::tResourcePtr& level) override;
     void fOnPostStartLevel() override;
     void fOnFinished() override;
-    bool fCanFinish() override { return fNetworkReady(); }
+    bool fCanFinish() override { return fNetworkReady() && Ekr::tLoadLevelState::fCanFinish(); }
     bool fReadPendingLoadInfo() override;
 
 private:
     void fFail();
+    void fForget();
+    void fPlayEnterSound();
+    // "load screen PATH with its canvas, states 0, 1, 2, 3" (or "without a canvas").
+    std::string fDescribeLoadScreen() const;
 
     tGameApp& mGameApp;
     tLevelLoadInfo mRecord;
@@ -63,7 +70,6 @@ private:
     Ekr::u32 mFromSave = 0;
     // The first of the application's phases that this load recorded.
     Ekr::u32 mFirstPhase = 0;
-    Ekr::tResourcePtrArray mLoadList;
     Ekr::tSaveGameEntry mSave;
     std::unique_ptr<Ekr::tSaveGameReadRequest> mSaveRead;
     Ekr::u32 mSaveReadStarted = 0;
@@ -74,7 +80,8 @@ using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 class tGameplayState : public Ekr::tApplicationState
 {
 public:
-    tGameplayState(tGameApp& app, Ekr::u32 firstPhase);
+    // `loadScreen` tells, for the level's log line, how the load screen went.
+    tGameplayState(tGameApp& app, Ekr::u32 firstPhase, std::string loadScreen = "no load screen");
     void fBegin() override;
 
 private:
@@ -82,6 +89,7 @@ private:
 
     tGameApp& mGameApp;
     Ekr::u32 mFirstPhase;
+    std::string mLoadScreen;
     Ekr::u32 mBegun = 0;
 };
 } // namespace Gav

@@ -6,6 +6,7 @@
 
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/script/tScriptObject.hpp"
 
 #include <string>
 #include <type_traits>
@@ -27,6 +28,11 @@ inline std::string fHudArgumentText(const std::string& value)
 inline std::string fHudArgumentText(const Ekr::tStringPtr& value)
 {
     return value.fCStr();
+}
+// A script value (a table of named arguments, an instance).
+inline std::string fHudArgumentText(const Ekr::tScriptObject& value)
+{
+    return value.fIsNull() ? "null" : "object";
 }
 inline std::string fHudArgumentText(const Ekr::Math::tVec4f& value)
 {

@@ -63,6 +63,8 @@ public:
     virtual Ekr::s32 fTracerIndex(const Ekr::tStringPtr& name);
     // The preloaded script of the options radial menu of turrets and vehicles; empty without it.
     virtual Ekr::tResourcePtr fOptionsMenuScript() { return Ekr::tResourcePtr(); }
+    // The preloaded script of the power-ups' radial menu; empty without it.
+    virtual Ekr::tResourcePtr fPowerUpMenuScript() { return Ekr::tResourcePtr(); }
 
     // Difficulty ---------------------------------------------------------------------------
     // The game mode's difficulty and the session's override of it (-1: none).

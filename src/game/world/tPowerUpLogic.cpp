@@ -1,6 +1,8 @@
 #include "game/world/tPowerUpLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -8,6 +10,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
@@ -159,7 +162,8 @@ void tPowerUpLogic::fLand()
     }
     if (!searched && Ekr::tShapeEntity::fShapeSpatialSetIndex() >= 0)
     {
-        Ekr::fRaySearchSet(*sceneGraph, ray, query, static_cast<Ekr::u32>(Ekr::tShapeEntity::fShapeSpatialSetIndex()));
+        Ekr::fRaySearchSet(*sceneGraph, ray, query,
+                           static_cast<Ekr::u32>(Ekr::tShapeEntity::fShapeSpatialSetIndex()));
     }
     if (query.mBestEntity == nullptr)
     {
@@ -168,6 +172,23 @@ void tPowerUpLogic::fLand()
     mFalling = 0;
     mPosition = ray.mOrigin + ray.mExtent * query.mBestFraction;
     mGroundHeight = mPosition.y;
+}
+
+Gui::tRadialMenuPtr tPowerUpLogic::fMakeIndicator(tPlayer& player)
+{
+    const Gui::tRadialMenuPtr menu(new Gui::tRadialMenu(tUnitServices::fGet().fPowerUpMenuScript(),
+                                                        player.fUserPtr(), &player.fGameController()));
+    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+    fPushScriptInstance(vm);
+    const Ekr::tScriptObject unit(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    player.fPushScriptInstance(vm);
+    const Ekr::tScriptObject owner(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    Ekr::tScriptTable arguments(vm);
+    arguments.fBind("Unit", unit).fBind("Player", owner);
+    menu->fCall("DefaultSetup", static_cast<const Ekr::tScriptObject&>(arguments));
+    return menu;
 }
 
 Ekr::tLocalizedString tPowerUpLogic::fLocName() const

@@ -5,6 +5,7 @@
 // above it, until a player uses it and it explodes into its parts. A fall that leaves the
 // level's X/Z bounds deletes it; what using it grants is the scripts' business.
 
+#include "game/hud/tRadialMenu.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
@@ -15,6 +16,8 @@ class tScriptVm;
 
 namespace Gav
 {
+class tPlayer;
+
 class tPowerUpLogic : public tDerivedLogic<tPowerUpLogic, tUnitLogic>
 {
 public:
@@ -38,6 +41,10 @@ public:
     // A hit of any kind other than 0 deletes the power-up; every hit is then applied as to any
     // unit.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // The radial menu the power-up opens for the player: the power-up menu script of the HUD's
+    // scripts, for the player's user and game controller, set up through its "DefaultSetup"
+    // with a table of the named arguments "Unit" (this power-up) and "Player".
+    Gui::tRadialMenuPtr fMakeIndicator(tPlayer& player);
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 

@@ -1,5 +1,6 @@
 #include "game/world/tPowerUpLogic.hpp"
 
+#include "game/player/tPlayer.hpp"
 #include "game/unit/state/tHitRecord.hpp"
 #include "game/world/tRoadTestLevel_test.hpp"
 
@@ -21,7 +22,8 @@ protected:
     void SetUp() override
     {
         tRoadTestLevel::SetUp();
-        mBounds = new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-50.0f, -10.0f, -50.0f}, {50.0f, 10.0f, 50.0f}), 0);
+        mBounds =
+            new Ekr::tSpatialEntity(Ekr::Math::tAabbf({-50.0f, -10.0f, -50.0f}, {50.0f, 10.0f, 50.0f}), 0);
         mBounds->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mLevel->fRegisterLevelBoundsVolume(mBounds.fGetRawPtr());
         mLevel->fApplyLevelBounds();
@@ -107,6 +109,20 @@ TEST_F(PowerUps, OnlyAHitOfKindZeroLeavesItStanding)
         powerUp->fApplyDamage(hit, tDamageResult());
         EXPECT_EQ(powerUp->fOwnerEntity()->fIsDeletedOrQueued(), kind != 0) << kind;
     }
+}
+// The menu a power-up opens belongs to the player's user and game controller, and the menu
+// script's "DefaultSetup" sets it up, given one table of named arguments; without a menu script
+// the call is kept all the same.
+TEST_F(PowerUps, ItsMenuIsThePlayersAndTheScriptSetsItUp)
+{
+    tPowerUpLogic* powerUp = fPowerUp({0.0f, 0.0f, 0.0f});
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr player(new tPlayer(user));
+    const Gui::tRadialMenuPtr menu = powerUp->fMakeIndicator(*player);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->fUser(), user.fGetRawPtr());
+    EXPECT_EQ(menu->fController(), &player->fGameController());
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(object)");
 }
 } // namespace
 } // namespace Gav

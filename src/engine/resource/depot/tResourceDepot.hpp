@@ -144,6 +144,7 @@ public:
     bool fIsDone() const noexcept;
     f32 fProgress() const noexcept;
     void fClear() noexcept { mResources.fSetCount(0); }
+    const tResourcePtrArray& fResources() const noexcept { return mResources; }
 
 private:
     tResourceDepot& mDepot;

@@ -139,7 +139,7 @@ tStringPtr tGameApp::fCurrentLevelKey() const
     return level != nullptr ? fLevelNameInTable(level->mTableIndex, level->mRow) : tStringPtr();
 }
 
-tLoadScreen* tGameApp::fLoadScreen() const noexcept
+Ekr::Gui::tLoadScreen* tGameApp::fLoadScreen() const noexcept
 {
     return mLevelLoadState ? mLevelLoadState->fLoadScreen() : nullptr;
 }

@@ -201,6 +201,11 @@ Ekr::tResourcePtr tGameUnitServices::fOptionsMenuScript()
     return mApp.fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb"));
 }
 
+Ekr::tResourcePtr tGameUnitServices::fPowerUpMenuScript()
+{
+    return mApp.fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/powerup_options.nutb"));
+}
+
 // The unit tint of the post-effect row of the player's viewport.
 Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
 {
