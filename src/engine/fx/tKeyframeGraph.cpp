@@ -9,7 +9,8 @@ tKeyframeGraph::tKeyframeGraph(tGraphValueType type) noexcept : mType(type) {}
 
 void tKeyframeGraph::fAddKey(const tKey& key)
 {
-    std::erase_if(mKeys, [&key](const tKey& held) { return held.mTime == key.mTime && held.mValue == key.mValue; });
+    std::erase_if(mKeys,
+                  [&key](const tKey& held) { return held.mTime == key.mTime && held.mValue == key.mValue; });
     mKeys.push_back(key);
     std::stable_sort(mKeys.begin(), mKeys.end(),
                      [](const tKey& a, const tKey& b) { return a.mTime < b.mTime; });

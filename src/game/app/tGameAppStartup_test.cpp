@@ -215,9 +215,9 @@ protected:
         player->fClearCameraStack();
         app.fPostEffects()->fResetViewportRows();
         const Ekr::f32 r = 0.70710678f;
-        player->fSetViewFromTransform(Ekr::Math::tMat3f(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f),
-                                                        Ekr::Math::tVec3f(0.0f, r, r), Ekr::Math::tVec3f(0.0f, -r, r),
-                                                        Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f)));
+        player->fSetViewFromTransform(
+            Ekr::Math::tMat3f(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, r, r),
+                              Ekr::Math::tVec3f(0.0f, -r, r), Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f)));
         return true;
     }
     // Frames of 1/60 s until the level of the map type runs: its load has handed over to play.

@@ -34,8 +34,8 @@ Ekr::tDevVarFloat gRtsDistanceMin("Cameras_RTSCam_DistanceMin", 32.0f, 0.1f, 100
 Ekr::tDevVarFloat gRtsTiltDistanceMin("Cameras_RTSCam_TiltShiftCam_DistanceMin", 4.5f, 0.1f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsLookAtHeight("Cameras_RTSCam_LookAtHeight", 13.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsLookAtHeightMin("Cameras_RTSCam_LookAtHeightMin", 10.0f, -100.0f, 1000.0f, 1);
-Ekr::tDevVarFloat gRtsTiltLookAtHeightMin("Cameras_RTSCam_TiltShiftCam_LookAtHeightMin", 1.1f, -100.0f, 1000.0f,
-                                       1);
+Ekr::tDevVarFloat gRtsTiltLookAtHeightMin("Cameras_RTSCam_TiltShiftCam_LookAtHeightMin", 1.1f, -100.0f,
+                                          1000.0f, 1);
 Ekr::tDevVarFloat gRtsEyeHeight("Cameras_RTSCam_EyeHeight", 60.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsEyeHeightMin("Cameras_RTSCam_EyeHeightMin", 18.0f, -100.0f, 1000.0f, 1);
 Ekr::tDevVarFloat gRtsTiltEyeHeightMin("Cameras_RTSCam_TiltShiftCam_EyeHeightMin", 2.5f, -100.0f, 1000.0f, 1);
@@ -58,10 +58,13 @@ const f32 cRtsFourMax[4] = {100000.0f, 100000.0f, 100000.0f, 100000.0f};
 const f32 cTiltNear[4] = {16.0f, 5.0f, 26.0f, 4.0f};
 const f32 cTiltFar[4] = {80.0f, 40.0f, 10.0f, 40.0f};
 const f32 cCameraDof[4] = {30.0f, 30.0f, 30.0f, 1400.0f};
-Ekr::tDevVarVec4 gRtsTiltDofNear("Cameras_RTSCam_TiltShiftCam_DOFNear", cTiltNear, cRtsFourMin, cRtsFourMax, 3);
+Ekr::tDevVarVec4 gRtsTiltDofNear("Cameras_RTSCam_TiltShiftCam_DOFNear", cTiltNear, cRtsFourMin, cRtsFourMax,
+                                 3);
 Ekr::tDevVarVec4 gRtsTiltDofFar("Cameras_RTSCam_TiltShiftCam_DOFFar", cTiltFar, cRtsFourMin, cRtsFourMax, 3);
-Ekr::tDevVarVec4 gRtsPerspDof("Renderer_PostEffects_RTSCam_PerspDOF", cCameraDof, cRtsFourMin, cRtsFourMax, 3);
-Ekr::tDevVarVec4 gRtsOrthoDof("Renderer_PostEffects_RTSCam_OrthoDOF", cCameraDof, cRtsFourMin, cRtsFourMax, 3);
+Ekr::tDevVarVec4 gRtsPerspDof("Renderer_PostEffects_RTSCam_PerspDOF", cCameraDof, cRtsFourMin, cRtsFourMax,
+                              3);
+Ekr::tDevVarVec4 gRtsOrthoDof("Renderer_PostEffects_RTSCam_OrthoDOF", cCameraDof, cRtsFourMin, cRtsFourMax,
+                              3);
 
 void fSetRtsFour(Ekr::tDevVarVec4& variable, f32 x, f32 y, f32 z, f32 w) noexcept
 {
@@ -88,7 +91,8 @@ u32 fGroundItem(void* data, u32 index)
 {
     tGroundJob& job = *static_cast<tGroundJob*>(data);
     f32 height = 0.0f;
-    job.mHeights[index] = tCameraServices::fGet().fGroundHeight(job.mPoints[index], job.mEye, height) ? height : 0.0f;
+    job.mHeights[index] =
+        tCameraServices::fGet().fGroundHeight(job.mPoints[index], job.mEye, height) ? height : 0.0f;
     return 1;
 }
 
@@ -187,7 +191,8 @@ void tRTSCamera::fSetNormalKeys()
     const auto key = [](f32 t, f32 v) { return tKey{t, tVec4f(v, 0.0f, 0.0f, 0.0f)}; };
     mDistanceCurve.fAddKey(key(0.0f, mTiltShift ? gRtsTiltDistanceMin.mValue : gRtsDistanceMin.mValue));
     mDistanceCurve.fAddKey(key(1.0f, gRtsDistance.mValue));
-    mLookAtHeightCurve.fAddKey(key(0.0f, mTiltShift ? gRtsTiltLookAtHeightMin.mValue : gRtsLookAtHeightMin.mValue));
+    mLookAtHeightCurve.fAddKey(
+        key(0.0f, mTiltShift ? gRtsTiltLookAtHeightMin.mValue : gRtsLookAtHeightMin.mValue));
     mLookAtHeightCurve.fAddKey(key(1.0f, gRtsLookAtHeight.mValue));
     mEyeHeightCurve.fAddKey(key(0.0f, mTiltShift ? gRtsTiltEyeHeightMin.mValue : gRtsEyeHeightMin.mValue));
     mEyeHeightCurve.fAddKey(key(1.0f, gRtsEyeHeight.mValue));
@@ -370,7 +375,8 @@ void tRTSCamera::fRotate(f32 stick, f32 dt)
         const tVec3f offset = mTripod.mEye - mTripod.mLookAt;
         const f32 c = std::cos(angle);
         const f32 s = std::sin(angle);
-        mTripod.mEye = mTripod.mLookAt + tVec3f(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
+        mTripod.mEye =
+            mTripod.mLookAt + tVec3f(offset.x * c + offset.z * s, offset.y, -offset.x * s + offset.z * c);
     }
 }
 
@@ -407,7 +413,8 @@ void tRTSCamera::fZoomStep(const tVec2f& stick, f32 magnitude, f32 dt)
     fStepHeightSpring(mLookAtHeight, mLookAtHeightCurve.fSample(nullptr, mLookAtZoom).x + lookAtGround, dt);
     fStepHeightSpring(mDistance, mDistanceCurve.fSample(nullptr, mZoom).x, dt);
     const f32 eyeTarget = mEyeHeightCurve.fSample(nullptr, mEyeZoom).x + higherGround;
-    const f32 rate = mEyeRateStart + (mEyeRateEnd - mEyeRateStart) * std::min(mEyeElapsed / mEyeRampTime, 1.0f);
+    const f32 rate =
+        mEyeRateStart + (mEyeRateEnd - mEyeRateStart) * std::min(mEyeElapsed / mEyeRampTime, 1.0f);
     mTripod.mEye.y += (dt / cRtsTick) * rate * (eyeTarget - mTripod.mEye.y);
     mEyeElapsed += dt;
 }
@@ -595,7 +602,8 @@ void tRTSCamera::fDepthOfField(f32 (&out)[4]) const
     {
         for (u32 i = 0; i < 4; ++i)
         {
-            out[i] = gRtsTiltDofNear.mValue[i] + (gRtsTiltDofFar.mValue[i] - gRtsTiltDofNear.mValue[i]) * mZoom;
+            out[i] =
+                gRtsTiltDofNear.mValue[i] + (gRtsTiltDofFar.mValue[i] - gRtsTiltDofNear.mValue[i]) * mZoom;
         }
         return;
     }
@@ -610,7 +618,9 @@ void tRTSCamera::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tRTSCamera, Ekr::tScriptNoConstructor<tRTSCamera>> camera(vm.fVm());
     camera.fStaticFunc(
-        "SetDepthOfField", +[](f32 x, f32 y, f32 z, f32 w) {
+        "SetDepthOfField",
+        +[](f32 x, f32 y, f32 z, f32 w)
+        {
             fSetRtsFour(gRtsOrthoDof, x, y, z, w);
             fSetRtsFour(gRtsPerspDof, x, y, z, w);
         });

@@ -51,7 +51,8 @@ protected:
     }
     Ekr::tRefCounterPtr<tRTSCamera> fMake(bool tiltShift = false, bool bombDropper = false)
     {
-        Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(mViewport.fGetRawPtr(), nullptr, tiltShift, bombDropper));
+        Ekr::tRefCounterPtr<tRTSCamera> camera(
+            new tRTSCamera(mViewport.fGetRawPtr(), nullptr, tiltShift, bombDropper));
         camera->mBlendRateStart = -1.0f;
         return camera;
     }
@@ -88,8 +89,9 @@ TEST_F(RTSCamera, SpringsStepInWholeSixtiethsAndAPartialLastStep)
         // Exactly 1/60 s: no full step; the last step's factor is 1 - 0.25.
         {1.0f / 60.0f, 0.25f, (600.0 / 60.0) * 0.75},
         // 0.04 s: two full steps and a rest of 0.04 - 2/60.
-        {0.04f, 0.25f, ((600.0 / 60.0 * 0.75 + 600.0 / 60.0) * 0.75 + 600.0 * (0.04 - 2.0 / 60.0)) *
-                           (1.0 - (0.04 - 2.0 / 60.0) * 60.0 * 0.25)},
+        {0.04f, 0.25f,
+         ((600.0 / 60.0 * 0.75 + 600.0 / 60.0) * 0.75 + 600.0 * (0.04 - 2.0 / 60.0)) *
+             (1.0 - (0.04 - 2.0 / 60.0) * 60.0 * 0.25)},
         // The rotation's damping, half a step.
         {1.0f / 120.0f, 0.15f, (600.0 / 120.0) * (1.0 - 0.5 * 0.15)},
     };
@@ -210,7 +212,8 @@ TEST_F(RTSCamera, TheLookAtPointStaysInsideTheTeamsCameraBox)
     mServices.mBox = box.fGetRawPtr();
     const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
     camera->fSetActive(true);
-    for (const tVec2f stick : {tVec2f(1.0f, 0.0f), tVec2f(-1.0f, 0.0f), tVec2f(0.0f, 1.0f), tVec2f(0.0f, -1.0f)})
+    for (const tVec2f stick :
+         {tVec2f(1.0f, 0.0f), tVec2f(-1.0f, 0.0f), tVec2f(0.0f, 1.0f), tVec2f(0.0f, -1.0f)})
     {
         mServices.mInput.mSecond = stick;
         for (int frame = 0; frame < 60; ++frame)

@@ -260,7 +260,9 @@ void tUseUnitCamera::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tUseUnitCamera, Ekr::tScriptNoConstructor<tUseUnitCamera>> camera(vm.fVm());
     camera.fStaticFunc(
-        "SetDepthOfField", +[](f32 x, f32 y, f32 z, f32 w) {
+        "SetDepthOfField",
+        +[](f32 x, f32 y, f32 z, f32 w)
+        {
             const f32 values[4] = {x, y, z, w};
             gUseUnitDof.fSetFromNumbers(values);
         });
