@@ -76,6 +76,26 @@ TEST_F(RTSCamera, TheDistanceCurveRunsFromItsNearToItsFarKey)
     EXPECT_NEAR(fMake(true)->fDistanceCurve().fSample(nullptr, 0.0f).x, 4.5f, 1e-4f);
 }
 
+// Left alone the camera settles at its zoom-0 placement over the ground (flat at 0 here): the
+// look-at point 10 up, the eye 18 up and 32 behind it along the view's heading.
+TEST_F(RTSCamera, LeftAloneItSettlesAtItsNearPlacement)
+{
+    const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+    camera->fSetActive(true);
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        camera->fOnTick(1.0f / 60.0f);
+    }
+    const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+    EXPECT_NEAR(tripod.mLookAt.y, 10.0f, 1e-2f);
+    EXPECT_NEAR(tripod.mEye.y, 18.0f, 1e-2f);
+    const tVec3f flat(tripod.mLookAt.x - tripod.mEye.x, 0.0f, tripod.mLookAt.z - tripod.mEye.z);
+    EXPECT_NEAR(flat.fLength(), 32.0f, 1e-2f);
+    EXPECT_NEAR(flat.z / flat.fLength(), 1.0f, 1e-4f) << "the viewport looked along +z";
+    // The viewport shows the camera's own tripod.
+    EXPECT_NEAR(mViewport->fCamera().fEye().y, 18.0f, 1e-2f);
+}
+
 // The sub-stepped integrator by hand: v = (v + I / 60) (1 - d) for each full 1/60 s step, then
 // v = (v + I r) (1 - 60 r d) for the rest r.
 TEST_F(RTSCamera, SpringsStepInWholeSixtiethsAndAPartialLastStep)
