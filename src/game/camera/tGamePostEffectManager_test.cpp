@@ -753,5 +753,41 @@ TEST_F(GamePostEffectManager, TheDevSwitchShowsTheDevLookOnEveryViewport)
     EXPECT_EQ(mManager->fCurrentBloom(3), Ekr::Math::tVec3f(0.6f, 1.9f, 2.7f));
     EXPECT_EQ(mManager->fCurrentExposure(0), Ekr::Math::tVec3f(1, 1, 1));
 }
+// The health effect's flicker over many ticks, under a look in force of saturation 1 and a film
+// look of saturation 0: at intensity 0 (period 2) the smoothed value tends to 1, so the damage
+// alpha (1 - smoothed) tends to 0 and the colours to the look in force; at intensity 1 the damage
+// strength averages the mean of min(1, 1.5 r) over r uniform in [0, 1): 1.5 (2/3)^2 / 2 + 1/3 =
+// 2/3, which the smoothing keeps.
+TEST_F(GamePostEffectManager, TheHealthEffectFlickersByItsIntensity)
+{
+    const Ekr::tScopedDevVar live{"Renderer_PostEffects_FilmGrain_UseDevVarValues", "false"};
+    const tLoadedTextures textures;
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    mManager->fCreateViewportRows(*mScreen, 1);
+    const tGamePostEffectManager::tRowPasses passes = mManager->fRowPasses(0);
+    ASSERT_NE(passes.mFilmGrainSaturation, nullptr);
+    passes.mFilmGrainSaturation->mParams.mSaturation = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    Ekr::Gfx::tPostEffectMaterial& damage = *passes.mDamageBlend;
+
+    mManager->fSetHealthEffect(0, 0.0f, 2.0f);
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    for (int i = 0; i < 100; ++i)
+    {
+        mManager->fTick(1.0f / 30.0f, false);
+    }
+    EXPECT_NEAR(damage.mTint[0].w, 0.0f, 1e-4f);
+    EXPECT_NEAR(passes.mFilmGrainSaturation->mSaturation.x, 1.0f, 1e-4f);
+
+    mManager->fSetHealthEffect(0, 1.0f, 16.0f);
+    double sum = 0.0;
+    const int ticks = 4000;
+    for (int i = 0; i < ticks; ++i)
+    {
+        mManager->fTick(1.0f / 30.0f, false);
+        sum += damage.mTint[0].w;
+    }
+    EXPECT_NEAR(sum / ticks, 2.0 / 3.0, 0.03);
+}
+
 } // namespace
 } // namespace Gav
