@@ -1,10 +1,12 @@
 #include "game/camera/tRTSCamera.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace Gav
@@ -268,6 +270,51 @@ TEST_F(RTSCamera, WithoutAUserNoInputIsReadAndTheHoldIsDropped)
     const tVec2f start = fLookAtXZ(*camera);
     camera->fOnTick(1.0f / 30.0f);
     EXPECT_EQ(fLookAtXZ(*camera), start);
+}
+// Ground that rises along x and z, read by the workers when the ground rays run as a job.
+class tSlopeServices : public tFakeCameraServices
+{
+public:
+    bool fGroundHeight(const tVec3f& point, bool eye, f32& height) override
+    {
+        height = 0.05f * point.x + 0.02f * point.z + (eye ? 0.5f : 0.0f);
+        return true;
+    }
+    void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count) override
+    {
+        mJobs.fetch_add(1);
+        mWorkers->fRunCallback(Ekr::tLogicThreadCallback{data, fn}, count, false);
+    }
+    Ekr::tRefCounterPtr<Ekr::tLogicThreadPool> mWorkers{new Ekr::tLogicThreadPool(4)};
+    std::atomic<int> mJobs{0};
+};
+
+// The ground rays as a job of five items on four workers give the camera the same ground, tick
+// for tick, as the rays on the calling thread: each item writes only its own sample.
+TEST_F(RTSCamera, TheGroundRayJobOnTheWorkersGivesTheSameGround)
+{
+    tSlopeServices slope;
+    slope.mInput.mSecond = tVec2f(0.6f, 0.8f);
+    slope.mInput.mFirst = tVec2f(0.3f, 0.0f);
+    const tCameraServices::tScoped scope(slope);
+    Ekr::Gfx::tTripod tripods[2];
+    const Ekr::Gfx::tCamera start = mViewport->fCamera();
+    for (const bool job : {false, true})
+    {
+        mViewport->fSetCamera(start);
+        const Ekr::tScopedDevVar distributed{"Cameras_RTSCam_UseDistributedFor", job ? "true" : "false"};
+        const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+        camera->fSetActive(true);
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            camera->fOnTick(1.0f / 60.0f);
+        }
+        tripods[job ? 1 : 0] = camera->fTripod();
+    }
+    EXPECT_GT(slope.mJobs.load(), 200) << "two jobs a tick (look-at and eye)";
+    EXPECT_EQ(tripods[0].mEye, tripods[1].mEye);
+    EXPECT_EQ(tripods[0].mLookAt, tripods[1].mLookAt);
+    EXPECT_GT(std::fabs(tripods[0].mEye.y - 18.0f), 0.5f) << "the slope moves the camera off the flat height";
 }
 } // namespace
 } // namespace Gav
