@@ -35,9 +35,10 @@ public:
     tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-    // While active, folds the shakes into the viewport's camera: each frame undoes the last
-    // frame's offset first, so that shaking jitters the camera about its rest and leaves it
-    // there when the shakes end. A frame of no time (a paused scene) changes nothing.
+    // While it may tick (fMayTick), writes its depth of field into the row and folds the shakes
+    // into the viewport's camera: each frame undoes the last frame's offset first, so that
+    // shaking jitters the camera about its rest and leaves it there when the shakes end. A frame
+    // of no time (a paused scene) shakes nothing.
     void fOnTick(Ekr::f32 dt) override;
     // The four depth-of-field values: focal distance, focal width, near and far blur lengths.
     virtual void fDepthOfField(Ekr::f32 (&out)[4]) const;
