@@ -55,9 +55,9 @@ public:
     virtual bool fControlsUnit(tPlayer* /*player*/) { return false; }
     // The camera box of the player's team (its bomb-dropper box when asked), null for none.
     virtual Ekr::tEntity* fCameraBox(tPlayer* /*player*/, bool /*bombDropper*/) { return nullptr; }
-    // The overview was entered or left: the tutorial hears it, the level's units gain or lose
-    // the player's user as viewer.
+    // The overview was entered or left: the tutorial hears it.
     virtual void fOverviewChanged(tPlayer* /*player*/, bool /*on*/) {}
+    // The level's units gain or lose the player's user as viewer.
     virtual void fSetLevelViewer(tPlayer* /*player*/, bool /*on*/) {}
     // The ground under a point: the nearest hit of a ray from 50 above it 1000 down among the
     // level's camera-ground entities (the camera blockers too for the eye) and the scene's

@@ -303,6 +303,7 @@ void tRTSCamera::fTickRTS(f32 dt)
                 mEyeZoom = mSavedEyeZoom;
             }
             services.fOverviewChanged(fPlayer(), mOverview);
+            fGiveViewer(mOverview);
             if (mOverview)
             {
                 fSetOverviewKeys();
@@ -582,7 +583,7 @@ void tRTSCamera::fSetActive(bool active)
         services.fSetRtsCursorMode(fPlayer(), true);
         if (mOverview)
         {
-            services.fSetLevelViewer(fPlayer(), true);
+            fGiveViewer(true);
         }
     }
     else
@@ -592,7 +593,17 @@ void tRTSCamera::fSetActive(bool active)
             services.fPostSound(fPlayer(), cSoundNormalKeys);
         }
         services.fSetRtsCursorMode(fPlayer(), false);
-        services.fSetLevelViewer(fPlayer(), false);
+        fGiveViewer(false);
+    }
+}
+
+void tRTSCamera::fGiveViewer(bool on)
+{
+    // Only a viewer this camera gave is taken back: another player's stays.
+    if (on != mGaveViewer)
+    {
+        tCameraServices::fGet().fSetLevelViewer(fPlayer(), on);
+        mGaveViewer = on;
     }
 }
 

@@ -114,6 +114,7 @@ private:
     Ekr::f32 fGroundOrZero(Ekr::f32 height) const noexcept { return height > -1e9f ? height : 0.0f; }
     void fAdoptView();
     void fTickRTS(Ekr::f32 dt);
+    void fGiveViewer(bool on);
 
     Ekr::Gfx::tTripod mTripod;
     Ekr::f32 mGroundUnderLookAt = -1e10f;
@@ -128,6 +129,8 @@ private:
     bool mBombDropper;
     bool mTiltShift;
     bool mHoldUntilInput = false;
+    // The level's units have the player's user as viewer from this camera (the overview).
+    bool mGaveViewer = false;
     Ekr::f32 mRotationImpulse = 0.0f;
     Ekr::f32 mRotationVelocity = 0.0f;
     Ekr::Math::tVec3f mPanVelocity{0.0f, 0.0f, 0.0f};

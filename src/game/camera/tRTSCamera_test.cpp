@@ -27,6 +27,11 @@ public:
         return mHasUser;
     }
     Ekr::tEntity* fCameraBox(tPlayer*, bool) override { return mBox; }
+    void fSetLevelViewer(tPlayer*, bool on) override
+    {
+        mViewer = on;
+        ++mViewerChanges;
+    }
     bool fGroundHeight(const tVec3f&, bool, f32& height) override
     {
         height = 0.0f;
@@ -36,6 +41,8 @@ public:
     tRTSCameraInput mInput;
     bool mHasUser = true;
     Ekr::tEntity* mBox = nullptr;
+    bool mViewer = false;
+    int mViewerChanges = 0;
 };
 
 // A normal RTS camera over a viewport looking down at (0, 10, 0) from behind; the blend skipped
@@ -163,6 +170,7 @@ TEST_F(RTSCamera, TheOverviewZoomsOnlyItsEyeAndLeavingRestoresTheEyeZoom)
     mServices.mInput.mToggleOverview = true;
     camera->fOnTick(0.1f);
     ASSERT_TRUE(camera->fOverview());
+    EXPECT_TRUE(mServices.mViewer) << "the level's units have the player's user as viewer";
     mServices.mInput = tRTSCameraInput{};
     mServices.mInput.mFirst = tVec2f(0.0f, -1.0f);
     for (int frame = 0; frame < 3; ++frame)
@@ -185,6 +193,9 @@ TEST_F(RTSCamera, TheOverviewZoomsOnlyItsEyeAndLeavingRestoresTheEyeZoom)
     camera->fOnTick(0.1f);
     EXPECT_FALSE(camera->fOverview());
     EXPECT_EQ(camera->fEyeZoom(), eyeZoom) << "the saved eye zoom is back";
+    EXPECT_FALSE(mServices.mViewer);
+    camera->fSetActive(false);
+    EXPECT_EQ(mServices.mViewerChanges, 2) << "a viewer it did not give is not taken";
 }
 
 TEST_F(RTSCamera, TheDropAngleTurnsAThirtySecondOfPiPerTickAtAnyFrameTime)

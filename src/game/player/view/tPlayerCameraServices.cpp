@@ -119,10 +119,17 @@ Ekr::tEntity* tPlayerCameraServices::fCameraBox(tPlayer* player, bool bombDroppe
     return bombDropper ? level->fBombDropperBox(team) : level->fCameraBox(team);
 }
 
-void tPlayerCameraServices::fOverviewChanged(tPlayer* player, bool on)
+void tPlayerCameraServices::fOverviewChanged(tPlayer*, bool on)
 {
     fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(cTutorialOverview, on ? 1 : 0));
-    fSetLevelViewer(player, on);
+}
+
+void tPlayerCameraServices::fSetLevelViewer(tPlayer* player, bool on)
+{
+    if (tLevelLogic* const level = tLevelLogic::fCurrent(); level != nullptr && player != nullptr)
+    {
+        level->fSetUnitsViewer(on ? player->fUserPtr() : nullptr);
+    }
 }
 
 bool tPlayerCameraServices::fGroundHeight(const Ekr::Math::tVec3f& point, bool, Ekr::f32& height)

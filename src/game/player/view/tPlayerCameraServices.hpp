@@ -22,6 +22,7 @@ public:
     bool fControlsUnit(tPlayer* player) override;
     Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;
     void fOverviewChanged(tPlayer* player, bool on) override;
+    void fSetLevelViewer(tPlayer* player, bool on) override;
     // Only reads the scene graph's spatial sets, so the workers may call it at once.
     bool fGroundHeight(const Ekr::Math::tVec3f& point, bool eye, Ekr::f32& height) override;
     void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count) override;
