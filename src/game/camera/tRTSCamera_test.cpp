@@ -282,6 +282,42 @@ TEST_F(RTSCamera, WithoutAUserNoInputIsReadAndTheHoldIsDropped)
     camera->fOnTick(1.0f / 30.0f);
     EXPECT_EQ(fLookAtXZ(*camera), start);
 }
+// Centring keeps the horizontal distance and the height difference and puts the eye behind the
+// point along the transform's flattened forward; a timed move takes the look-at point to the
+// goal's x and z linearly over its time, the eye with it.
+TEST_F(RTSCamera, CentringAndTimedMovesPlaceTheLookAtPoint)
+{
+    const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+    camera->fSetActive(true);
+    const Ekr::Gfx::tTripod before = camera->fTripod();
+    const f32 distance = tVec2f(before.mLookAt.x - before.mEye.x, before.mLookAt.z - before.mEye.z).fLength();
+    const f32 rise = before.mEye.y - before.mLookAt.y;
+    // Facing +x, tilted up: the flattened forward is +x.
+    const f32 r = 0.70710678f;
+    camera->fCentreOn(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(-r, r, 0.0f), tVec3f(r, r, 0.0f),
+                                        tVec3f(40.0f, 2.0f, -20.0f)));
+    const Ekr::Gfx::tTripod& centred = camera->fTripod();
+    EXPECT_EQ(centred.mLookAt, tVec3f(40.0f, 2.0f, -20.0f));
+    EXPECT_NEAR(centred.mEye.x, 40.0f - r * distance, 1e-3f);
+    EXPECT_NEAR(centred.mEye.z, -20.0f, 1e-3f);
+    EXPECT_NEAR(centred.mEye.y, 2.0f + rise, 1e-3f);
+
+    // Without input the look-at point moves only by the timed move: (40, -20) to (0, 20) in 1 s.
+    camera->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f), 1.0f);
+    for (int frame = 0; frame < 15; ++frame)
+    {
+        camera->fOnTick(1.0f / 30.0f);
+    }
+    EXPECT_NEAR(camera->fTripod().mLookAt.x, 20.0f, 1e-3f) << "half way after half the time";
+    EXPECT_NEAR(camera->fTripod().mLookAt.z, 0.0f, 1e-3f);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        camera->fOnTick(1.0f / 30.0f);
+    }
+    EXPECT_NEAR(camera->fTripod().mLookAt.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera->fTripod().mLookAt.z, 20.0f, 1e-3f);
+}
+
 // Ground that rises along x and z, read by the workers when the ground rays run as a job.
 class tSlopeServices : public tFakeCameraServices
 {
