@@ -64,7 +64,7 @@ tCameraController* tCameraEntityController::fQueryDerived(u32 classId) noexcept
     return classId == fClassId() ? this : tCameraController::fQueryDerived(classId);
 }
 
-bool tCameraEntityController::fIsFinished()
+bool tCameraEntityController::fIsOverlay()
 {
     return mLink.fIsNull();
 }

@@ -32,7 +32,7 @@ public:
     static u32 fClassId() noexcept;
     tCameraController* fQueryDerived(u32 classId) noexcept override;
     // True once the camera entity is gone, or the link was let go.
-    bool fIsFinished() override;
+    bool fIsOverlay() override;
     // While active and linked: the camera blended towards the entity by the progress, which then
     // grows by CameraEntityController_BlendRateGain per second.
     void fOnTick(f32 dt) override;

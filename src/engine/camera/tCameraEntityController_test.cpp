@@ -85,7 +85,7 @@ TEST_F(CameraEntityController, BlendsPartWayAndStopsWhenTheEntityGoes)
     // Start 0.15 of the way: the eye from (0, 0, 0) towards (10, 5, 0).
     EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.x, 1.5f, 1e-5f);
     EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.y, 0.75f, 1e-5f);
-    EXPECT_FALSE(controller->fIsFinished());
+    EXPECT_FALSE(controller->fIsOverlay());
 
     // Outside a scene graph the entity goes with its last reference.
     mCamera->fDelete();
@@ -93,14 +93,14 @@ TEST_F(CameraEntityController, BlendsPartWayAndStopsWhenTheEntityGoes)
     const Math::tVec3f eye = mViewport->fCamera().fTripod().mEye;
     controller->fOnTick(0.1f);
     EXPECT_EQ(mViewport->fCamera().fTripod().mEye, eye);
-    EXPECT_TRUE(controller->fIsFinished());
+    EXPECT_TRUE(controller->fIsOverlay());
 }
 
 TEST_F(CameraEntityController, DeactivationLetsTheEntityGo)
 {
     auto controller = fActive();
     controller->fSetActive(false);
-    EXPECT_TRUE(controller->fIsFinished());
+    EXPECT_TRUE(controller->fIsOverlay());
     controller->fSetActive(true);
     controller->fOnTick(0.1f);
     EXPECT_EQ(mViewport->fCamera().fTripod().mEye, Math::tVec3f(0.0f, 0.0f, 0.0f));

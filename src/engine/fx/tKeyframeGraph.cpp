@@ -9,6 +9,8 @@ tKeyframeGraph::tKeyframeGraph(tGraphValueType type) noexcept : mType(type) {}
 
 void tKeyframeGraph::fAddKey(const tKey& key)
 {
+    std::erase_if(mKeys,
+                  [&key](const tKey& held) { return held.mTime == key.mTime && held.mValue == key.mValue; });
     mKeys.push_back(key);
     std::stable_sort(mKeys.begin(), mKeys.end(),
                      [](const tKey& a, const tKey& b) { return a.mTime < b.mTime; });
@@ -126,6 +128,26 @@ Math::tVec4f tKeyframeGraph::fSample(tRandomTable* random, f32 t) const noexcept
         }
     }
     return value;
+}
+
+f32 tKeyframeGraph::fInvert(f32 target) const noexcept
+{
+    target -= 1e-5f;
+    f32 lo = 0.0f;
+    f32 hi = 1.0f;
+    while (lo < hi - 1e-5f)
+    {
+        const f32 mid = (lo + hi) * 0.5f;
+        if (target > fSample(nullptr, mid).x)
+        {
+            lo = mid;
+        }
+        else
+        {
+            hi = mid;
+        }
+    }
+    return lo;
 }
 
 Math::tVec4f tKeyframeGraph::fValueAt(f32 t) const

@@ -28,7 +28,11 @@ public:
     explicit tKeyframeGraph(tGraphValueType type) noexcept;
 
     // Appends the key, orders the keys by time (keys of equal time keep their order) and bakes.
+    // A key equal to one the graph holds (same time, same value) replaces it: a key added twice
+    // is held once.
     void fAddKey(const tKey& key);
+    void fClear() noexcept { mKeys.clear(); }
+    const std::vector<tKey>& fKeys() const noexcept { return mKeys; }
     void fSetRandomRange(f32 minimum, f32 maximum) noexcept;
     void fSetHoldLast(bool holdLast) noexcept { mHoldLast = holdLast; }
     // Builds the sample and random tables from the keys.
@@ -37,6 +41,11 @@ public:
     // The value at t (clamped to 0 .. 1). With a cursor and the random switch each channel gains
     // its own draw between the lower bound of its sample and the upper bound of the next one.
     Math::tVec4f fSample(tRandomTable* random, f32 t) const noexcept;
+
+    // The t in 0 .. 1 at which a graph rising with t reaches the target in its first channel, by
+    // bisection: the target is lowered by 1e-5, then halved until the interval is below 1e-5;
+    // the lower end of that interval. A target below the graph's start gives 0.
+    f32 fInvert(f32 target) const noexcept;
 
     const std::vector<Math::tVec4f>& fValues() const noexcept { return mValues; }
     const std::vector<Math::tVec2f>& fRandomTable() const noexcept { return mRandom; }

@@ -113,6 +113,48 @@ TEST(KeyframeGraph, RandomOffsetsDrawOncePerChannelAndEqualBoundsDrawNothing)
     EXPECT_EQ(value.w, 0.0f);
 }
 
+TEST(KeyframeGraph, TheCameraDistanceRampEvaluatesAndInverts)
+{
+    // The strategy camera's distance over its zoom: 32 near, 80 far.
+    tKeyframeGraph graph = fGraph({fKey(0.0f, 32.0f), fKey(1.0f, 80.0f)});
+    const struct
+    {
+        f32 mT;
+        f32 mValue;
+    } points[] = {{0.0f, 32.0f}, {0.5f, 56.0f}, {1.0f, 80.0f}, {0.25f, 44.0f}};
+    for (const auto& point : points)
+    {
+        EXPECT_NEAR(graph.fSample(nullptr, point.mT).x, point.mValue, 1e-4f) << point.mT;
+    }
+    // Bisection answers the lower end of its last interval (below 1e-5 wide): at or just below
+    // the exact t of the line 32 + 48 t, never above it; a target at the start gives 0.
+    const struct
+    {
+        f32 mTarget;
+        f32 mExactT;
+    } targets[] = {{56.0f, 0.5f}, {44.0f, 0.25f}, {80.0f, 1.0f}, {33.2f, 0.025f}};
+    for (const auto& target : targets)
+    {
+        const f32 t = graph.fInvert(target.mTarget);
+        EXPECT_LE(t, target.mExactT) << target.mTarget;
+        EXPECT_GT(t, target.mExactT - 2e-5f) << target.mTarget;
+    }
+    EXPECT_EQ(graph.fInvert(32.0f), 0.0f);
+    EXPECT_EQ(graph.fInvert(10.0f), 0.0f) << "below the graph";
+}
+
+TEST(KeyframeGraph, AKeyAddedTwiceIsHeldOnce)
+{
+    tKeyframeGraph graph = fGraph({fKey(0.0f, 32.0f), fKey(1.0f, 80.0f), fKey(0.0f, 32.0f)});
+    EXPECT_EQ(graph.fKeys().size(), 2u);
+    // A key of the same time and another value is a key of its own.
+    graph.fAddKey(fKey(0.0f, 40.0f));
+    EXPECT_EQ(graph.fKeys().size(), 3u);
+    graph.fClear();
+    graph.fBake();
+    EXPECT_EQ(graph.fSample(nullptr, 0.5f).x, 0.0f);
+}
+
 TEST(KeyframeGraph, NoKeysBakeZeros)
 {
     tKeyframeGraph graph(tGraphValueType::cVec2);

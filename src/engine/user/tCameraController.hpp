@@ -59,10 +59,11 @@ public:
     {
         return static_cast<T*>(fQueryDerived(T::fClassId()));
     }
-    // A finished top controller is popped by its stack right after the stack's tick.
-    virtual bool fIsFinished() { return false; }
-    // An exclusive controller hides (deactivates) the controllers below it.
-    virtual bool fIsExclusive() { return true; }
+    // An overlay (a controller whose part is over) is popped by its stack when it is the top
+    // after the stack's tick.
+    virtual bool fIsOverlay() { return false; }
+    // A blocking controller hides (deactivates) the controllers below it.
+    virtual bool fBlocksBelow() { return true; }
     virtual void fOnTick(f32 dt) = 0;
     virtual void fSetActive(bool active) { mActive = active; }
     // When the stack pops or clears the controller, after its deactivation.

@@ -201,6 +201,25 @@ protected:
         }
         return fRunUntilPlaying(app, 5);
     }
+    // The view the dev level's camera point gives, held: the player's cameras (the strategy
+    // camera moves off to its own placement and focus) leave the stack, the rows show their base
+    // looks (the level's focus) again, and the view is put back at the point, 45 degrees down
+    // onto the crate at (5, 0, 0) from (5, 8, -8).
+    static bool fHoldTheLevelsView(tTestGameApp& app)
+    {
+        tPlayer* const player = app.fPlayer(0);
+        if (player == nullptr || !app.fPostEffects())
+        {
+            return false;
+        }
+        player->fClearCameraStack();
+        app.fPostEffects()->fResetViewportRows();
+        const Ekr::f32 r = 0.70710678f;
+        player->fSetViewFromTransform(
+            Ekr::Math::tMat3f(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, r, r),
+                              Ekr::Math::tVec3f(0.0f, -r, r), Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f)));
+        return true;
+    }
     // Frames of 1/60 s until the level of the map type runs: its load has handed over to play.
     static bool fRunUntilPlaying(tTestGameApp& app, Ekr::s32 mapType)
     {
@@ -1548,6 +1567,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    ASSERT_TRUE(fHoldTheLevelsView(app));
     ASSERT_TRUE(app.fScreen() && app.fScreen()->fRenderer().fOutput().fSwapChain() != nullptr);
     Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
     ASSERT_TRUE(screen.fDrawsDeferred());
@@ -1764,6 +1784,7 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    ASSERT_TRUE(fHoldTheLevelsView(app));
     Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
     for (Ekr::u32 i = 0; i < 3; ++i)
     {

@@ -19,7 +19,7 @@ void tCameraControllerStack::fTick(Ekr::f32 dt)
         const Ekr::tCameraControllerPtr controller = mControllers[i];
         controller->fOnTick(dt);
     }
-    if (!fEmpty() && mControllers.fBack()->fIsFinished())
+    if (!fEmpty() && mControllers.fBack()->fIsOverlay())
     {
         fPop();
     }
@@ -32,7 +32,7 @@ void tCameraControllerStack::fPush(Ekr::tCameraController* controller)
         return;
     }
     const Ekr::tCameraControllerPtr held(controller);
-    if (controller->fIsExclusive())
+    if (controller->fBlocksBelow())
     {
         for (Ekr::u32 i = 0; i < mControllers.fCount(); ++i)
         {
@@ -78,7 +78,7 @@ void tCameraControllerStack::fPop()
         {
             below->fSetActive(true);
         }
-        if (below->fIsExclusive())
+        if (below->fBlocksBelow())
         {
             break;
         }
@@ -170,7 +170,7 @@ void tCameraControllerStack::fActivityWalk()
         {
             controller->fSetActive(on);
         }
-        on = !controller->fIsExclusive();
+        on = !controller->fBlocksBelow();
     }
 }
 } // namespace Gav

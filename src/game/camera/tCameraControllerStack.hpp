@@ -1,7 +1,7 @@
 #pragma once
 
 // A player's stack of camera controllers: index 0 is the bottom, the last entry the top. The
-// top controller drives the player's viewport; a controller that is not exclusive lets the one
+// top controller drives the player's viewport; a controller that does not block lets the one
 // below it stay active too. The stack decides which controllers are active, ticks them and
 // tells each when it leaves (after deactivating it when it was active). Main thread only.
 
@@ -18,9 +18,9 @@ public:
     tCameraControllerStack(const tCameraControllerStack&) = delete;
     tCameraControllerStack& operator=(const tCameraControllerStack&) = delete;
 
-    // Ticks every controller from the bottom up, then pops a top that has finished.
+    // Ticks every controller from the bottom up, then pops a top that has become an overlay.
     void fTick(Ekr::f32 dt);
-    // An exclusive controller first deactivates every active one below it.
+    // A blocking controller first deactivates every active one below it.
     void fPush(Ekr::tCameraController* controller);
     // An index at or past the top pushes.
     void fInsert(Ekr::tCameraController* controller, Ekr::u32 index);
@@ -45,7 +45,7 @@ public:
 
 private:
     // After an insert or removal in the middle: the top is made active, each controller below
-    // active exactly when the one directly above it is not exclusive.
+    // active exactly when the one directly above it does not block.
     void fActivityWalk();
 
     Ekr::tGrowableArray<Ekr::tCameraControllerPtr> mControllers;

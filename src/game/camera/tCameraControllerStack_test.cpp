@@ -16,8 +16,8 @@ public:
         : tCameraController(nullptr), mLog(log), mName(name), mExclusive(exclusive)
     {
     }
-    bool fIsFinished() override { return mFinished; }
-    bool fIsExclusive() override { return mExclusive; }
+    bool fIsOverlay() override { return mFinished; }
+    bool fBlocksBelow() override { return mExclusive; }
     void fOnTick(Ekr::f32) override { mLog += mName; }
     void fSetActive(bool active) override
     {
@@ -61,7 +61,7 @@ TEST(CameraControllerStack, PushPopAndTheActivityWalk)
     stack.fPop();
     EXPECT_EQ(log, "c-cxb+");
 
-    // A finished top is popped in the tick that finds it finished.
+    // An overlay top is popped in the tick that made it one.
     log.clear();
     middle->mFinished = true;
     stack.fTick(0.1f);
@@ -76,6 +76,28 @@ TEST(CameraControllerStack, PushPopAndTheActivityWalk)
     stack.fPop();
     stack.fTick(0.1f);
     EXPECT_EQ(log, "a-ax") << "an empty stack does nothing";
+}
+
+TEST(CameraControllerStack, PoppingABlockingTopWakesTheControllersDownToTheNextBlockingOne)
+{
+    std::string log;
+    tCameraControllerStack stack;
+    const tLoggedCameraPtr under(new tLoggedCamera(log, 'z', true));
+    const tLoggedCameraPtr base(new tLoggedCamera(log, 'a', true));
+    const tLoggedCameraPtr bottom(new tLoggedCamera(log, 'b', false));
+    const tLoggedCameraPtr middle(new tLoggedCamera(log, 'c', false));
+    const tLoggedCameraPtr top(new tLoggedCamera(log, 'd', true));
+    for (const tLoggedCameraPtr& camera : {under, base, bottom, middle, top})
+    {
+        stack.fPush(camera.fGetRawPtr());
+    }
+    EXPECT_EQ(log, "z+z-a+b+c+a-b-c-d+");
+    log.clear();
+    stack.fPop();
+    // From the new top down: c and b do not block, so the walk goes on to a, which blocks; z
+    // below it is not touched.
+    EXPECT_EQ(log, "d-dxc+b+a+");
+    EXPECT_FALSE(under->fIsActive());
 }
 
 TEST(CameraControllerStack, ClearDeactivatesOnlyTheTopAndRemovesAllTopFirst)

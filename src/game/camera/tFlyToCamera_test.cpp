@@ -53,7 +53,7 @@ TEST_F(FlyToCamera, HalfTheTimeIsHalfTheFlightAndTheViewLooksAlongTheBlendedAxis
     camera->fOnTick(10.0f);
     fExpectNear(mViewport->fCamera().fTripod().mEye, tVec3f(10.0f, 20.0f, 0.0f));
     fExpectNear(mViewport->fCamera().fTripod().mLookAt, tVec3f(11.0f, 20.0f, 0.0f));
-    EXPECT_FALSE(camera->fIsFinished());
+    EXPECT_FALSE(camera->fIsOverlay());
 }
 
 TEST_F(FlyToCamera, ASurfaceAheadIsLookedAt)

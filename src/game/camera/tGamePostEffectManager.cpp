@@ -77,10 +77,30 @@ Ekr::tStringPtr fRowName(const char* const (&names)[2], Ekr::u32 index)
 }
 } // namespace
 
+namespace
+{
+// Main thread only, as the managers are.
+tGamePostEffectManager* gNewestManager = nullptr;
+} // namespace
+
 tGamePostEffectManager::tGamePostEffectManager()
 {
     std::copy(std::begin(cDefaultStoredSettings), std::end(cDefaultStoredSettings),
               std::begin(mStoredSettings));
+    gNewestManager = this;
+}
+
+tGamePostEffectManager::~tGamePostEffectManager()
+{
+    if (gNewestManager == this)
+    {
+        gNewestManager = nullptr;
+    }
+}
+
+tGamePostEffectManager* tGamePostEffectManager::fInstance() noexcept
+{
+    return gNewestManager;
 }
 
 void tGamePostEffectManager::fForgetSceneValues(Ekr::Gfx::tScreen& screen)

@@ -44,6 +44,7 @@ class tGamePostEffectManager : public Ekr::Gfx::tPostEffectManager
 {
 public:
     tGamePostEffectManager();
+    ~tGamePostEffectManager() override;
 
     // The base's targets, then every row's sequences again.
     void fCreateTargets(Ekr::Gfx::tScreen& screen) override;
@@ -158,6 +159,9 @@ public:
     // while it holds none.
     static void fExportScriptInterface(Ekr::tScriptVm& vm,
                                        const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
+    // The manager of the running game, the newest one alive (null when none is): the cameras
+    // reach their viewport's row through it.
+    static tGamePostEffectManager* fInstance() noexcept;
 
     // "postEffectGameCam0" and "postEffectGameCam1" (and the pause camera's and film grain's
     // names alike); the empty name for 2 or more.

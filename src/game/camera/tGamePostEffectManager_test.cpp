@@ -1,5 +1,8 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
+#include "game/camera/tCameraServices.hpp"
+#include "game/camera/tRTSCamera.hpp"
+
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
@@ -142,6 +145,75 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
     // Out of range is ignored.
     mManager->fSetDepthOfField(4, tVec4f(2.0f, 2.0f, 2.0f, 2.0f));
     EXPECT_EQ(mManager->fCurrentDepthOfField(4), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+// A camera's depth of field reaches its viewport's row: a steady camera writes its own into the
+// record in force, which the tick hands to the game camera's depth-of-field pass; a blend goes
+// from the record's value at the blend's start to the camera's own by the blend's progress. While
+// the scene is paused only a camera that runs while paused writes.
+TEST_F(GamePostEffectManager, ACamerasDepthOfFieldReachesTheGameCameraSequence)
+{
+    const tVec4f scene(5.0f, 6.0f, 7.0f, 8.0f);
+    const tVec4f strategy(30.0f, 30.0f, 30.0f, 1400.0f);
+    mManager->fSetDofParams(scene);
+    mManager->fCreateViewportRows(*mScreen, 1);
+    const tPostEffectPass* dof = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF");
+    ASSERT_NE(dof, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+
+    {
+        const Ekr::tRefCounterPtr<tRTSCamera> steady(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false));
+        EXPECT_EQ(steady->fOwnDepthOfField(), scene) << "made from the row's base record";
+        steady->mBlendRateStart = -1.0f;
+        steady->fSetActive(true);
+        EXPECT_EQ(mManager->fCurrentDepthOfField(0), strategy);
+        mManager->fTick(0.016f, false);
+        EXPECT_EQ(dof->mMaterial->mDofParams, strategy);
+    }
+
+    mManager->fResetViewportRows();
+    const Ekr::tRefCounterPtr<tRTSCamera> blending(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false));
+    blending->fSetActive(true);
+    ASSERT_EQ(blending->fBlendState(), tUseUnitCamera::cBlendingIn);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const float total = blending->fBlendTotal();
+        const float progress = total > 0.0f ? 1.0f - blending->fBlendRemaining() / total : 0.0f;
+        blending->fOnTick(1.0f / 30.0f);
+        if (blending->fBlendState() != tUseUnitCamera::cBlendingIn)
+        {
+            break;
+        }
+        const tVec4f expected = scene + (strategy - scene) * progress;
+        const tVec4f shown = mManager->fCurrentDepthOfField(0);
+        EXPECT_NEAR(shown.x, expected.x, 1e-3f) << frame;
+        EXPECT_NEAR(shown.w, expected.w, 1e-2f) << frame;
+    }
+
+    // Paused: the plain camera leaves the record alone, the tilt-shift camera writes its own.
+    class tPaused : public tCameraServices
+    {
+    public:
+        bool fScenePaused() override { return true; }
+    } paused;
+    const tCameraServices::tScoped scope(paused);
+    blending->fSetActive(false);
+    mManager->fResetViewportRows();
+    const Ekr::tRefCounterPtr<tUseUnitCamera> plain(new tUseUnitCamera(viewport.fGetRawPtr(), nullptr));
+    plain->fSetActive(true);
+    plain->fOnTick(1.0f / 30.0f);
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), scene);
+    plain->fSetActive(false);
+    const Ekr::tRefCounterPtr<tRTSCamera> tilt(new tRTSCamera(viewport.fGetRawPtr(), nullptr, true));
+    tilt->mBlendRateStart = -1.0f;
+    tilt->fSetActive(true);
+    // At zoom 0 the tilt-shift camera's near depth of field (16, 5, 26, 4).
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(16.0f, 5.0f, 26.0f, 4.0f));
+
+    // Without a viewport the camera falls back to a field of view of pi / 2 and an all-ones focus.
+    const Ekr::tRefCounterPtr<tUseUnitCamera> none(new tUseUnitCamera(nullptr, nullptr));
+    EXPECT_FLOAT_EQ(none->mFov, 1.5707964f);
+    EXPECT_EQ(none->fOwnDepthOfField(), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
 // A level's depth of field handed down after the rows exist reaches every row that shows its
@@ -681,5 +753,41 @@ TEST_F(GamePostEffectManager, TheDevSwitchShowsTheDevLookOnEveryViewport)
     EXPECT_EQ(mManager->fCurrentBloom(3), Ekr::Math::tVec3f(0.6f, 1.9f, 2.7f));
     EXPECT_EQ(mManager->fCurrentExposure(0), Ekr::Math::tVec3f(1, 1, 1));
 }
+// The health effect's flicker over many ticks, under a look in force of saturation 1 and a film
+// look of saturation 0: at intensity 0 (period 2) the smoothed value tends to 1, so the damage
+// alpha (1 - smoothed) tends to 0 and the colours to the look in force; at intensity 1 the damage
+// strength averages the mean of min(1, 1.5 r) over r uniform in [0, 1): 1.5 (2/3)^2 / 2 + 1/3 =
+// 2/3, which the smoothing keeps.
+TEST_F(GamePostEffectManager, TheHealthEffectFlickersByItsIntensity)
+{
+    const Ekr::tScopedDevVar live{"Renderer_PostEffects_FilmGrain_UseDevVarValues", "false"};
+    const tLoadedTextures textures;
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    mManager->fCreateViewportRows(*mScreen, 1);
+    const tGamePostEffectManager::tRowPasses passes = mManager->fRowPasses(0);
+    ASSERT_NE(passes.mFilmGrainSaturation, nullptr);
+    passes.mFilmGrainSaturation->mParams.mSaturation = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    Ekr::Gfx::tPostEffectMaterial& damage = *passes.mDamageBlend;
+
+    mManager->fSetHealthEffect(0, 0.0f, 2.0f);
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    for (int i = 0; i < 100; ++i)
+    {
+        mManager->fTick(1.0f / 30.0f, false);
+    }
+    EXPECT_NEAR(damage.mTint[0].w, 0.0f, 1e-4f);
+    EXPECT_NEAR(passes.mFilmGrainSaturation->mSaturation.x, 1.0f, 1e-4f);
+
+    mManager->fSetHealthEffect(0, 1.0f, 16.0f);
+    double sum = 0.0;
+    const int ticks = 4000;
+    for (int i = 0; i < ticks; ++i)
+    {
+        mManager->fTick(1.0f / 30.0f, false);
+        sum += damage.mTint[0].w;
+    }
+    EXPECT_NEAR(sum / ticks, 2.0 / 3.0, 0.03);
+}
+
 } // namespace
 } // namespace Gav

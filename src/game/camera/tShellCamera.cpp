@@ -1,6 +1,7 @@
 #include "game/camera/tShellCamera.hpp"
 
 #include "game/camera/tCameraControllerStack.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tShellCameraServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"

@@ -23,6 +23,7 @@ class tLogic;
 namespace Gav
 {
 class tCameraControllerStack;
+class tRTSCamera;
 class tShellCamera;
 
 // What the firing weapon lends the camera, kept by the camera while it lives; without one the
@@ -65,7 +66,7 @@ public:
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     void fOnTick(Ekr::f32 dt) override;
-    bool fIsFinished() override { return mEnded; }
+    bool fIsOverlay() override { return mEnded; }
     void fOnRemoved() override;
 
     // A bursting shell adds its sub-shells; a shell that ends leaves.

@@ -2,6 +2,7 @@
 
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tFakeShellCameraServices_test.hpp"
+#include "game/camera/tRTSCamera.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
@@ -242,9 +243,9 @@ TEST_F(ShellCamera, TheDeathFlashRunsThenTheCameraEnds)
     EXPECT_NEAR(exposure[0], 1.0f + (0.5f / 1.1f) * 2.5f, 1e-5f);
     EXPECT_NEAR(exposure[1], 1.0f + (1.0f / 1.1f) * 2.5f, 1e-5f);
     EXPECT_NEAR(exposure[2], 3.5f, 1e-6f);
-    EXPECT_FALSE(camera->fIsFinished());
+    EXPECT_FALSE(camera->fIsOverlay());
     camera->fOnTick(0.5f);
-    EXPECT_TRUE(camera->fIsFinished());
+    EXPECT_TRUE(camera->fIsOverlay());
 
     const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));
     camera->fAddShell(shell.mLogic.fGetRawPtr());
@@ -287,6 +288,22 @@ TEST_F(ShellCamera, ReleasingTheTriggerEndsTheCamera)
     EXPECT_FALSE(tShellCamera::fRemoveAll(stack));
 }
 
+// Keeps the reactivation flags it found when it was last activated.
+class tRecordingRTSCamera : public tRTSCamera
+{
+public:
+    tRecordingRTSCamera() : tRTSCamera(nullptr, nullptr, false) {}
+    void fSetActive(bool active) override
+    {
+        if (active)
+        {
+            mFlagsAtActivation = mReactivateFlags;
+        }
+        tRTSCamera::fSetActive(active);
+    }
+    Ekr::u8 mFlagsAtActivation = 0xFF;
+};
+
 // A shell camera tells the top RTS camera of its player's stack to keep its placement, and takes
 // that back when it leaves unless the RTS camera is the one just below it, which then comes back
 // where the view was.
@@ -295,13 +312,14 @@ TEST_F(ShellCamera, TheRTSCameraKeepsItsPlacementOnlyWhenItComesBackNext)
     tCameraControllerStack stack;
     tFakeShellCameraServices hooks;
     hooks.mCameraStack = [&stack](tPlayer*) { return &stack; };
-    const Ekr::tRefCounterPtr<tRTSCamera> rts(new tRTSCamera(nullptr, nullptr, false));
+    const Ekr::tRefCounterPtr<tRecordingRTSCamera> rts(new tRecordingRTSCamera());
     stack.fPush(rts.fGetRawPtr());
     const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));
     stack.fPush(fMake({&shell}).fGetRawPtr());
     EXPECT_EQ(rts->mReactivateFlags, tRTSCamera::cKeepPlacement);
     stack.fPop();
-    EXPECT_EQ(rts->mReactivateFlags, tRTSCamera::cKeepPlacement) << "the RTS camera comes back next";
+    EXPECT_EQ(rts->mFlagsAtActivation, tRTSCamera::cKeepPlacement) << "the RTS camera comes back next";
+    EXPECT_EQ(rts->mReactivateFlags, 0) << "its activation takes the flags";
 
     rts->mReactivateFlags = 0;
     stack.fPush(fMake({&shell}).fGetRawPtr());

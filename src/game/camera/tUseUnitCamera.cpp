@@ -1,9 +1,12 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
-#include "game/camera/tTiltShiftCamera.hpp"
+#include "game/camera/tCameraServices.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 
@@ -35,6 +38,45 @@ Ekr::u32 tUseUnitCamera::fClassId() noexcept
 tUseUnitCamera::tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player)
     : tCameraController(viewport), mPlayer(player)
 {
+    Ekr::u32 row = 0;
+    if (tGamePostEffectManager* const effects = fPostEffectRow(row))
+    {
+        mDof = effects->fBase(row).mDof;
+    }
+}
+
+tGamePostEffectManager* tUseUnitCamera::fPostEffectRow(Ekr::u32& row) const noexcept
+{
+    const Ekr::Gfx::tViewport* const viewport = fViewport();
+    tGamePostEffectManager* const effects = tGamePostEffectManager::fInstance();
+    if (viewport == nullptr || effects == nullptr || viewport->fIndex() < 0 ||
+        static_cast<Ekr::u32>(viewport->fIndex()) >= effects->fRowCount())
+    {
+        return nullptr;
+    }
+    row = static_cast<Ekr::u32>(viewport->fIndex());
+    return effects;
+}
+
+bool tUseUnitCamera::fMayTick()
+{
+    if (!fIsActive() || fViewport() == nullptr || fTickSuspended())
+    {
+        return false;
+    }
+    return mRunWhilePaused || !tCameraServices::fGet().fScenePaused();
+}
+
+void tUseUnitCamera::fWriteDepthOfField(f32 progress)
+{
+    f32 own[4];
+    fDepthOfField(own);
+    mDof = Ekr::Math::tVec4f(own[0], own[1], own[2], own[3]);
+    Ekr::u32 row = 0;
+    if (tGamePostEffectManager* const effects = fPostEffectRow(row))
+    {
+        effects->fSetDepthOfField(row, mStartDof + (mDof - mStartDof) * progress);
+    }
 }
 
 Ekr::tCameraController* tUseUnitCamera::fQueryDerived(Ekr::u32 classId) noexcept
@@ -44,9 +86,14 @@ Ekr::tCameraController* tUseUnitCamera::fQueryDerived(Ekr::u32 classId) noexcept
 
 void tUseUnitCamera::fOnTick(Ekr::f32 dt)
 {
+    if (!fMayTick())
+    {
+        return;
+    }
+    fWriteDepthOfField(1.0f);
     Ekr::Gfx::tViewport* const viewport = fViewport();
     const bool still = mShakeOffset.x == 0.0f && mShakeOffset.y == 0.0f && mShakeOffset.z == 0.0f;
-    if (!fIsActive() || viewport == nullptr || dt <= 0.0f || (fShakeCount() == 0 && still))
+    if (dt <= 0.0f || (fShakeCount() == 0 && still))
     {
         return;
     }
@@ -89,6 +136,11 @@ void tUseUnitCamera::fReset()
     {
         mCamera.fCopy(viewport->fCamera());
     }
+    Ekr::u32 row = 0;
+    if (tGamePostEffectManager* const effects = fPostEffectRow(row))
+    {
+        mStartDof = effects->fCurrentDepthOfField(row);
+    }
     const Ekr::tEntity* unit = fUnitEntity();
     tVec3f forward = mAlignUnit        ? mCamera.fTripod().mLookAt - mCamera.fTripod().mEye
                      : unit != nullptr ? unit->fGetMatrix().fZAxis()
@@ -114,6 +166,9 @@ tVec3f tUseUnitCamera::fAlignStep(const tVec3f& unitForward, const tMat3f& frame
 void tUseUnitCamera::fBlendIn(f32 dt, Ekr::Gfx::tCamera& camera)
 {
     Ekr::tEntity* unit = fUnitEntity();
+    f32 own[4];
+    fDepthOfField(own);
+    mDof = Ekr::Math::tVec4f(own[0], own[1], own[2], own[3]);
     if (unit != nullptr)
     {
         mFrame.fSetTranslation(unit->fGetMatrix().fTranslation());
@@ -152,6 +207,7 @@ void tUseUnitCamera::fBlendIn(f32 dt, Ekr::Gfx::tCamera& camera)
                             : mBlendCurve == 2 ? tTripod::fBlendLinear(start, target, progress)
                                                : tTripod::fBlendAroundEye(start, target, progress);
     camera.fSetTripodAndLens(blended, lens);
+    fWriteDepthOfField(progress);
     const f32 rate = mBlendRateStart + (mBlendRateEnd - mBlendRateStart) * progress;
     mBlendRemaining += rate * (dt / cTick) * (0.0f - mBlendRemaining);
     if (mAlignUnit && unit != nullptr)
@@ -186,6 +242,7 @@ void tUseUnitCamera::fTickPlacement(f32 dt)
             tripod = fCollideEye(tripod);
         }
         camera.fSetTripodAndLens(tripod, lens);
+        fWriteDepthOfField(1.0f);
     }
     fUpdateShakes(dt, camera);
     viewport->fSetCamera(camera);
@@ -199,34 +256,16 @@ void tUseUnitCamera::fDepthOfField(Ekr::f32 (&out)[4]) const
     }
 }
 
-Ekr::u32 tRTSCamera::fClassId() noexcept
+void tUseUnitCamera::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    static const Ekr::u32 id = fNewClassId();
-    return id;
+    Ekr::tScriptClass<tUseUnitCamera, Ekr::tScriptNoConstructor<tUseUnitCamera>> camera(vm.fVm());
+    camera.fStaticFunc(
+        "SetDepthOfField",
+        +[](f32 x, f32 y, f32 z, f32 w)
+        {
+            const f32 values[4] = {x, y, z, w};
+            gUseUnitDof.fSetFromNumbers(values);
+        });
+    vm.fRootTable().fBind("UseUnitCamera", camera);
 }
-
-tRTSCamera::tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift)
-    : tUseUnitCamera(viewport, player), mTiltShift(tiltShift)
-{
-}
-
-Ekr::tCameraController* tRTSCamera::fQueryDerived(Ekr::u32 classId) noexcept
-{
-    return classId == fClassId() ? this : tUseUnitCamera::fQueryDerived(classId);
-}
-
-void tRTSCamera::fDepthOfField(Ekr::f32 (&out)[4]) const
-{
-    if (!mTiltShift)
-    {
-        tUseUnitCamera::fDepthOfField(out);
-        return;
-    }
-    const tTiltShiftDepthOfField& dof = tTiltShiftCamera::fDepthOfField();
-    for (Ekr::u32 i = 0; i < 4; ++i)
-    {
-        out[i] = dof.mValues[i];
-    }
-}
-
 } // namespace Gav

@@ -5,18 +5,24 @@
 // of field it hands to the viewport's post effects. A camera with a placement of its own (the
 // vehicle cameras) blends in from the view it found at activation and then places the view each
 // frame (fTickPlacement); the others only shake the viewport's camera about where it rests.
+// While active every camera writes its depth of field into the record in force of its
+// viewport's row of the game's post-effect manager: blended from the record's value when the
+// blend began, then its own.
 
 #include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/user/tCameraController.hpp"
 
 namespace Ekr
 {
 class tEntity;
-}
+class tScriptVm;
+} // namespace Ekr
 
 namespace Gav
 {
+class tGamePostEffectManager;
 class tPlayer;
 
 class tUseUnitCamera : public Ekr::tCameraController
@@ -24,13 +30,15 @@ class tUseUnitCamera : public Ekr::tCameraController
 public:
     static Ekr::u32 fClassId() noexcept;
 
-    // Drives the viewport of the player's user; the player is not owned.
+    // Drives the viewport of the player's user; the player is not owned. The depth of field
+    // starts as the base record of the viewport's row ((1, 1, 1, 1) without one).
     tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-    // While active, folds the shakes into the viewport's camera: each frame undoes the last
-    // frame's offset first, so that shaking jitters the camera about its rest and leaves it
-    // there when the shakes end. A frame of no time (a paused scene) changes nothing.
+    // While it may tick (fMayTick), writes its depth of field into the row and folds the shakes
+    // into the viewport's camera: each frame undoes the last frame's offset first, so that
+    // shaking jitters the camera about its rest and leaves it there when the shakes end. A frame
+    // of no time (a paused scene) shakes nothing.
     void fOnTick(Ekr::f32 dt) override;
     // The four depth-of-field values: focal distance, focal width, near and far blur lengths.
     virtual void fDepthOfField(Ekr::f32 (&out)[4]) const;
@@ -41,6 +49,18 @@ public:
     // the view flattened to the ground (aligning the unit) or the unit's forward axis flattened
     // ((0, 0, 1) when either is level), world up, at the unit's position.
     void fReset();
+    // "UseUnitCamera" with its static "SetDepthOfField" (x, y, z, w): the depth of field of
+    // every such camera (Renderer_PostEffects_UseUnitCam_DOF).
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // True skips the whole tick.
+    virtual bool fTickSuspended() { return false; }
+
+    // The viewport's row in the game's post-effect manager, and the manager, when both exist.
+    tGamePostEffectManager* fPostEffectRow(Ekr::u32& row) const noexcept;
+    // Whether the tick runs now: active, with a viewport, not suspended, and the scene graph
+    // not paused unless the camera runs while paused.
+    bool fMayTick();
+    const Ekr::Math::tVec4f& fOwnDepthOfField() const noexcept { return mDof; }
 
     // The states of the blend: blending in, steady, idle (constructed, deactivated).
     static constexpr Ekr::s32 cBlendingIn = 0;
@@ -80,6 +100,8 @@ public:
     Ekr::f32 mInputThreshold = 1.0f;
     Ekr::f32 mBlendDistance = -1.0f;
     bool mAlignUnit = false;
+    // The tick runs while the scene graph is paused.
+    bool mRunWhilePaused = false;
     // Eye collision with the world while placing; the field of view in radians.
     bool mCollide = true;
     Ekr::f32 mFov = 1.5707964f;
@@ -107,6 +129,18 @@ protected:
     // The entity of the unit the camera follows, null for none.
     virtual Ekr::tEntity* fUnitEntity() const { return nullptr; }
 
+    void fSetOwnDepthOfField(const Ekr::Math::tVec4f& dof) noexcept { mDof = dof; }
+    // Steady at once with input on, as a negative start rate makes the activation.
+    void fSkipBlend() noexcept
+    {
+        mBlendRemaining = 0.0f;
+        mBlendState = cSteady;
+        mInputEnabled = true;
+    }
+    // mDof takes fDepthOfField and, blended from mStartDof by the progress, goes into the
+    // row's record in force.
+    void fWriteDepthOfField(Ekr::f32 progress);
+
 private:
     void fBlendIn(Ekr::f32 dt, Ekr::Gfx::tCamera& camera);
 
@@ -117,31 +151,11 @@ private:
     bool mInputEnabled = false;
     // The camera as the blend found it.
     Ekr::Gfx::tCamera mCamera;
+    // The depth of field of the row's record in force when the blend began, and the camera's own.
+    Ekr::Math::tVec4f mStartDof{1.0f, 1.0f, 1.0f, 1.0f};
+    Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
     // The world offset the shakes gave the camera in the last frame.
     Ekr::Math::tVec3f mShakeOffset{0.0f, 0.0f, 0.0f};
 };
 
-// The top-down camera for building and targeting, with or without the tilt-shift view.
-class tRTSCamera : public tUseUnitCamera
-{
-public:
-    static Ekr::u32 fClassId() noexcept;
-
-    tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift);
-
-    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-    void fDepthOfField(Ekr::f32 (&out)[4]) const override;
-
-    bool fTiltShift() const noexcept { return mTiltShift; }
-    // While set the camera ignores its user's input.
-    Ekr::u8 mInputFrozen = 0;
-    // How the camera comes back when the controllers above it leave: bit 0 keeps the current
-    // placement, bit 1 takes the zooms from the adopted placement, bit 2 resumes without a blend
-    // and holds until input.
-    static constexpr Ekr::u8 cKeepPlacement = 1u << 0;
-    Ekr::u8 mReactivateFlags = 0;
-
-private:
-    bool mTiltShift;
-};
 } // namespace Gav

@@ -15,7 +15,7 @@ using Ekr::Math::tVec3f;
 
 const tVec3f cRest(3.0f, 4.0f, 5.0f);
 
-// An RTS camera on a viewport of its own whose camera rests at (3, 4, 5) looking along +z, so
+// A camera on a viewport of its own whose camera rests at (3, 4, 5) looking along +z, so
 // that the camera's X axis is the world's x axis.
 class UseUnitCamera : public ::testing::Test
 {
@@ -31,7 +31,7 @@ protected:
     const tVec3f& fEye() const { return mViewport->fCamera().fEye(); }
 
     Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
-    Ekr::tRefCounterPtr<tRTSCamera> mCamera{new tRTSCamera(mViewport.fGetRawPtr(), nullptr, false)};
+    Ekr::tRefCounterPtr<tUseUnitCamera> mCamera{new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr)};
 };
 
 // A shake of amplitude (0.5, 0) for 0.09 s moves the camera along its X axis alone, each frame

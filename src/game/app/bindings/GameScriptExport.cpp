@@ -12,6 +12,7 @@
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
@@ -191,6 +192,16 @@ void fExportPostEffects(tGameApp& app, Ekr::tScriptVm& vm)
     tGamePostEffectManager::fExportScriptInterface(vm, &app.fPostEffects());
 }
 
+void fExportUseUnitCamera(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tUseUnitCamera::fExportScriptInterface(vm);
+}
+
+void fExportRTSCamera(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tRTSCamera::fExportScriptInterface(vm);
+}
+
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
 {
     tTiltShiftCamera::fExportScriptInterface(vm);
@@ -329,8 +340,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", &fExportUserProfile}, // 67
     {"CoverLogic", &fExportClass<tCoverLogic::fExportScriptInterface>}, // 68
-    {"UseUnitCamera", nullptr}, // 69
-    {"RTSCamera", nullptr}, // 70
+    {"UseUnitCamera", &fExportUseUnitCamera}, // 69
+    {"RTSCamera", &fExportRTSCamera}, // 70
     {"FollowPathCamera", nullptr}, // 71
     {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", nullptr}, // 73

@@ -12,6 +12,7 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/camera/tFlyToCamera.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/stats/tPlayerKill.hpp"

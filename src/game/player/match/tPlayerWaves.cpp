@@ -1,6 +1,7 @@
 // The player's wave lists and offensive waves, and locking the player into a unit.
 
 #include "game/camera/tShellCamera.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/units/tLevelUnit.hpp"

@@ -3,12 +3,14 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/view/tPlayerCameraServices.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tFlyToCameraServices.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/app/tGameAppBase.hpp"
@@ -111,6 +113,7 @@ Ekr::tCameraController* tPlayer::fTopCamera() const noexcept
 
 void tPlayer::fPushCamera(Ekr::tCameraController* controller)
 {
+    tCameraServices::fInstallIfNone(tPlayerCameraServices::fInstance());
     mControl->mCameraStack.fPush(controller);
 }
 
@@ -182,6 +185,7 @@ void tPlayer::fPushRTSCamera(const Ekr::Math::tMat3f* start)
                                    : fIsLocalUser() ? fCameraTransform(user->fViewport()->fCamera())
                                                     : fDefaultViewTransform();
     fSetViewFromTransform(from);
+    tCameraServices::fInstallIfNone(tPlayerCameraServices::fInstance());
     fPushCamera(new tRTSCamera(user->fViewport(), this, false));
 }
 
@@ -213,6 +217,7 @@ void tPlayer::fPushTiltShiftCamera()
     {
         return;
     }
+    tCameraServices::fInstallIfNone(tPlayerCameraServices::fInstance());
     fPushCamera(new tRTSCamera(user->fViewport(), this, true));
 }
 

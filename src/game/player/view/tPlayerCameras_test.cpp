@@ -3,6 +3,7 @@
 
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
+#include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/camera/tCameraEntityController.hpp"

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the game's cameras ask of the layers above them: the input of the player a camera
+// serves, the player's sounds and flags, the level's camera boxes and the ground the RTS camera
+// rides over. The player layer provides them; these answers are the cameras' without it: no
+// input (a camera serving no user), no sound, no box and flat ground at height 0.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tVector.hpp"
+#include "game/services/tService.hpp"
+
+namespace Ekr
+{
+class tEntity;
+}
+
+namespace Gav
+{
+class tPlayer;
+
+// One tick's input of the RTS camera, from control set 1 of the player's game controller.
+struct tRTSCameraInput
+{
+    // The first stick (rotation on x, zoom on y; the mouse wheel on y) and the second (pan).
+    Ekr::Math::tVec2f mFirst{0.0f, 0.0f};
+    Ekr::Math::tVec2f mSecond{0.0f, 0.0f};
+    bool mKeyboardMouse = false;
+    // Game actions 20 (went down: the overview toggles), 22 (held: super speed) and 36 (held:
+    // look mode in keyboard-and-mouse mode).
+    bool mToggleOverview = false;
+    bool mSuperSpeed = false;
+    bool mLook = false;
+};
+
+class tCameraServices : public tService<tCameraServices>
+{
+public:
+    virtual ~tCameraServices() = default;
+
+    // Whether the scene graph is paused.
+    virtual bool fScenePaused() { return false; }
+    // This tick's input of the player's controller; false when the camera serves no user (no
+    // input is read then).
+    virtual bool fReadInput(tPlayer* /*player*/, tRTSCameraInput& /*input*/) { return false; }
+    // The controller's RTS-cursor flag.
+    virtual void fSetRtsCursorMode(tPlayer* /*player*/, bool /*on*/) {}
+    // A sound event on the player's audio source, and the game parameter the eye's speed sets.
+    virtual void fPostSound(tPlayer* /*player*/, Ekr::u32 /*event*/) {}
+    virtual void fSetAudioParam(tPlayer* /*player*/, Ekr::u32 /*id*/, Ekr::f32 /*value*/) {}
+    // The player's strategy field of view in radians (Cameras_Defaults_RTSFOV).
+    virtual Ekr::f32 fRTSFieldOfView(tPlayer* /*player*/) { return 60.0f * 0.017453292f; }
+    // The player's camera flags: quick switch disabled, camera sounds muted, controlling a unit.
+    virtual bool fQuickSwitchDisabled(tPlayer* /*player*/) { return false; }
+    virtual bool fMutesCameraSounds(tPlayer* /*player*/) { return false; }
+    virtual bool fControlsUnit(tPlayer* /*player*/) { return false; }
+    // The camera box of the player's team (its bomb-dropper box when asked), null for none.
+    virtual Ekr::tEntity* fCameraBox(tPlayer* /*player*/, bool /*bombDropper*/) { return nullptr; }
+    // The overview was entered or left: the tutorial hears it.
+    virtual void fOverviewChanged(tPlayer* /*player*/, bool /*on*/) {}
+    // The level's units gain or lose the player's user as viewer.
+    virtual void fSetLevelViewer(tPlayer* /*player*/, bool /*on*/) {}
+    // The ground under a point: the nearest hit of a ray from 50 above it 1000 down among the
+    // level's camera-ground entities (the camera blockers too for the eye) and the scene's
+    // collision sets; false on a miss. Called from the run-list workers when the ground rays
+    // run as a job: an implementation must only read the world.
+    virtual bool fGroundHeight(const Ekr::Math::tVec3f& /*point*/, bool /*eye*/, Ekr::f32& /*height*/)
+    {
+        return false;
+    }
+    // Runs fn(data, i) for i in 0 .. count - 1 on the run-list workers and waits; here on the
+    // calling thread.
+    virtual void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count)
+    {
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            fn(data, i);
+        }
+    }
+};
+} // namespace Gav

@@ -1,0 +1,168 @@
+// What the game's cameras ask of their player and its level: the player's controller, sounds
+// and flags, the current level's camera boxes and the ground under the strategy camera.
+
+#include "game/player/view/tPlayerCameraServices.hpp"
+
+#include "game/controls/tGameController.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/app/tGameAppBase.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
+
+namespace Gav
+{
+namespace
+{
+constexpr Ekr::u32 cActionOverview = 20;
+constexpr Ekr::u32 cActionSuperSpeed = 22;
+constexpr Ekr::u32 cActionLook = 36;
+constexpr Ekr::s32 cTutorialOverview = 38;
+
+Ekr::tSceneGraph* fScene() noexcept
+{
+    const Ekr::tGameAppBase* const app = Ekr::tGameAppBase::fInstance();
+    return app != nullptr ? app->fSceneGraph() : nullptr;
+}
+
+// The nearest hit among the entities the level tagged as camera ground (and, for the eye, as
+// camera blockers: both carry the camera tag); the rest of the scene is skipped.
+struct tCameraGroundVisitor
+{
+    Ekr::f32 mFraction = 2.0f;
+
+    void fVisit(const Ekr::Math::tRayf& segment, Ekr::tSpatialObject& object)
+    {
+        Ekr::tSpatialEntity* const entity = object.mOwner;
+        if (entity == nullptr || entity->fIgnoresRays() ||
+            !entity->fHasAnyGameTagInHierarchy(tLevelLogic::cCameraGameTag) ||
+            !object.mWorldBox.fTestRay(segment))
+        {
+            return;
+        }
+        Ekr::tRayCastHit hit;
+        entity->fRayCast(segment, hit);
+        if (hit.mFraction >= 0.0f && hit.mFraction <= 1.0f && hit.mFraction < mFraction)
+        {
+            mFraction = hit.mFraction;
+        }
+    }
+};
+
+} // namespace
+
+tPlayerCameraServices& tPlayerCameraServices::fInstance() noexcept
+{
+    static tPlayerCameraServices sServices;
+    return sServices;
+}
+
+bool tPlayerCameraServices::fScenePaused()
+{
+    const Ekr::tSceneGraph* const scene = fScene();
+    return scene != nullptr && scene->fIsPaused();
+}
+
+bool tPlayerCameraServices::fReadInput(tPlayer* player, tRTSCameraInput& input)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return false;
+    }
+    const tGameController& controller = player->fGameController();
+    const Ekr::u32 set = tGameController::cProfileCamera;
+    input.mFirst = controller.fMoveStick(set);
+    input.mSecond = controller.fAimStick(set);
+    input.mKeyboardMouse = controller.fIsKeyboardMouse();
+    input.mToggleOverview = controller.fButtonDown(set, cActionOverview);
+    input.mSuperSpeed = controller.fButtonHeld(set, cActionSuperSpeed);
+    input.mLook = controller.fButtonHeld(set, cActionLook);
+    return true;
+}
+
+void tPlayerCameraServices::fPostSound(tPlayer* player, Ekr::u32 event)
+{
+    if (player != nullptr && player->fAudioSource() != nullptr)
+    {
+        player->fAudioSource()->fPostEvent(event);
+    }
+}
+
+Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer*)
+{
+    return tPlayer::fRTSFovRadians();
+}
+
+bool tPlayerCameraServices::fQuickSwitchDisabled(tPlayer* player)
+{
+    return player != nullptr && player->fQuickSwitchDisabled();
+}
+
+bool tPlayerCameraServices::fControlsUnit(tPlayer* player)
+{
+    return player != nullptr && player->fCurrentUnitLogic() != nullptr;
+}
+
+Ekr::tEntity* tPlayerCameraServices::fCameraBox(tPlayer* player, bool bombDropper)
+{
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (player == nullptr || level == nullptr || player->fTeam() < 0)
+    {
+        return nullptr;
+    }
+    const Ekr::u32 team = static_cast<Ekr::u32>(player->fTeam());
+    return bombDropper ? level->fBombDropperBox(team) : level->fCameraBox(team);
+}
+
+void tPlayerCameraServices::fOverviewChanged(tPlayer*, bool on)
+{
+    fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(cTutorialOverview, on ? 1 : 0));
+}
+
+void tPlayerCameraServices::fSetLevelViewer(tPlayer* player, bool on)
+{
+    if (tLevelLogic* const level = tLevelLogic::fCurrent(); level != nullptr && player != nullptr)
+    {
+        level->fSetUnitsViewer(on ? player->fUserPtr() : nullptr);
+    }
+}
+
+bool tPlayerCameraServices::fGroundHeight(const Ekr::Math::tVec3f& point, bool, Ekr::f32& height)
+{
+    const Ekr::tSceneGraph* const scene = fScene();
+    if (scene == nullptr)
+    {
+        return false;
+    }
+    Ekr::Math::tRayf ray;
+    ray.mOrigin = point + Ekr::Math::tVec3f(0.0f, 50.0f, 0.0f);
+    ray.mExtent = Ekr::Math::tVec3f(0.0f, -1000.0f, 0.0f);
+    tCameraGroundVisitor visitor;
+    for (Ekr::u32 i = 0; i < scene->fSpatialSetCount(); ++i)
+    {
+        Ekr::fRaySearchSet(*scene, ray, visitor, i);
+    }
+    if (visitor.mFraction > 1.0f)
+    {
+        return false;
+    }
+    height = ray.mOrigin.y + ray.mExtent.y * visitor.mFraction;
+    return true;
+}
+
+void tPlayerCameraServices::fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count)
+{
+    Ekr::tSceneGraph* const scene = fScene();
+    if (scene == nullptr)
+    {
+        tCameraServices::fRunParallel(data, fn, count);
+        return;
+    }
+    scene->fWorkers().fRunCallback(Ekr::tLogicThreadCallback{data, fn}, count, false);
+}
+} // namespace Gav

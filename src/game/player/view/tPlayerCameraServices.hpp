@@ -1,0 +1,30 @@
+#pragma once
+
+// The cameras' services as the player gives them: its controller's camera set, its audio
+// source and flags, the current level's camera boxes, the ground the level tagged for cameras,
+// and the scene graph's run-list workers for the ground-ray job. The player's camera pushes
+// install it unless another is installed.
+
+#include "game/camera/tCameraServices.hpp"
+
+namespace Gav
+{
+class tPlayerCameraServices final : public tCameraServices
+{
+public:
+    static tPlayerCameraServices& fInstance() noexcept;
+
+    bool fScenePaused() override;
+    bool fReadInput(tPlayer* player, tRTSCameraInput& input) override;
+    void fPostSound(tPlayer* player, Ekr::u32 event) override;
+    Ekr::f32 fRTSFieldOfView(tPlayer* player) override;
+    bool fQuickSwitchDisabled(tPlayer* player) override;
+    bool fControlsUnit(tPlayer* player) override;
+    Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;
+    void fOverviewChanged(tPlayer* player, bool on) override;
+    void fSetLevelViewer(tPlayer* player, bool on) override;
+    // Only reads the scene graph's spatial sets, so the workers may call it at once.
+    bool fGroundHeight(const Ekr::Math::tVec3f& point, bool eye, Ekr::f32& height) override;
+    void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count) override;
+};
+} // namespace Gav
