@@ -66,7 +66,7 @@ tPlayer* tVehicleLogic::fControllingSeatPlayer() const noexcept
 
 Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
 {
-    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0.0f, fTeam()));
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0, fTeam()));
     timer->fSetScreenOffset(Math::tVec2f(0.0f, -30.0f));
     return timer;
 }
