@@ -53,6 +53,7 @@
 #include "game/level/data/tTriggerVolumeTable.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
+#include "game/app/tGameAppHudServices.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tGameAppControllerHooks.hpp"
 #include "game/app/records/tCreditsTable.hpp"
@@ -248,6 +249,7 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
+    fInstallHudServices(*this);
     fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
@@ -305,6 +307,7 @@ tGameApp::~tGameApp()
 {
     fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
+    fRemoveHudServices(*this);
     fRemoveControllerHooks(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)

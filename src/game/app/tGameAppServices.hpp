@@ -195,6 +195,8 @@ public:
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
     // A flare launched from the point, on the main thread.
     void fFireFlare(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position) override;
+    // The wave-launch arrow of the player's user, spawned under the unit at its place.
+    void fAttachLaunchArrow(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds) override;
 
 private:
     tGameApp& mApp;
