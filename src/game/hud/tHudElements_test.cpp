@@ -3,6 +3,7 @@
 
 #include "game/hud/tBarrageUI.hpp"
 #include "game/hud/tComboTimerUI.hpp"
+#include "game/hud/tDialogBox.hpp"
 #include "game/hud/tEnemiesAliveList.hpp"
 #include "game/hud/tHudTestScripts_test.hpp"
 #include "game/hud/tOutOfBoundsIndicator.hpp"
@@ -101,6 +102,25 @@ TEST_F(HudElements, ComboTimerGlidesOnlyWhileVisible)
     EXPECT_FLOAT_EQ(hidden->fScreenPosition().x, 20.0f + 80.0f * 0.25f);
     EXPECT_FLOAT_EQ(hidden->fScreenPosition().y, 8.0f + 32.0f * 0.25f);
     EXPECT_FALSE(state.mSnap);
+}
+
+// A modal box holds a filter level of its own for its life; a plain one reads at the user's.
+TEST_F(HudElements, AModalDialogHoldsTheUsersInputForItsLife)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
+    const Ekr::s32 before = user->fInputFilterLevel();
+    {
+        const Ekr::tRefCounterPtr<tDialogBox> plain(new tDialogBox(mScript, user.fGetRawPtr(), false));
+        EXPECT_EQ(plain->fInputLevel(), before);
+        EXPECT_EQ(user->fInputFilterLevel(), before);
+    }
+    Ekr::tRefCounterPtr<tDialogBox> modal(new tDialogBox(mScript, user.fGetRawPtr(), true));
+    EXPECT_GT(modal->fInputLevel(), before);
+    EXPECT_EQ(user->fInputFilterLevel(), modal->fInputLevel());
+    const Ekr::tRefCounterPtr<tDialogBox> above(new tDialogBox(mScript, user.fGetRawPtr(), true));
+    EXPECT_GT(above->fInputLevel(), modal->fInputLevel());
+    modal.fRelease();
+    EXPECT_EQ(user->fInputFilterLevel(), above->fInputLevel());
 }
 
 TEST_F(HudElements, AnElementWithoutACanvasDoesNothing)
