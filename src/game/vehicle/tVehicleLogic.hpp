@@ -437,6 +437,8 @@ private:
     // The player of the lowest occupied seat; null when none.
     tPlayer* fControllingSeatPlayer() const noexcept;
     Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
+    // Takes the timer out of the world and lets it go.
+    static void fDropTimer(Gui::tHoverTimerPtr& timer);
 
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;
