@@ -246,6 +246,7 @@ tGameApp::tGameApp()
     mSessionData = new tGameAppSessionData;
     gInstance = this;
     fInstallPlayerHost(*this);
+    fInstallHudServices(*this);
     fInstallOrviaHooks(true);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
@@ -303,6 +304,7 @@ tGameApp::~tGameApp()
 {
     fInstallOrviaHooks(false);
     fRemovePlayerHost(*this);
+    fRemoveHudServices(*this);
     fRemoveControllerHooks(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)

@@ -70,48 +70,12 @@ constexpr tTablePreload cTablePreloads[] = {
     {"datatables\\store.tab", tMode::cDepotWait, false, tGameApp::cStoreTable},
 };
 
-// The UI scripts of the array after the two of the first step, in order.
-constexpr const char* cUiScripts[] = {
-    "gui\\scripts\\radialmenus\\place_turret.nut",
-    "gui\\scripts\\radialmenus\\turret_options.nut",
-    "gui\\scripts\\radialmenus\\vehicle_options.nut",
-    "gui\\scripts\\radialmenus\\vehicle_options.nut",
-    "gui\\scripts\\radialmenus\\vehicle_options.nut",
-    "gui\\scripts\\radialmenus\\build_site_options.nut",
-    "gui\\scripts\\radialmenus\\powerup_options.nut",
-    "gui\\scripts\\radialmenus\\headtohead_wavelaunch.nut",
-    "gui\\scripts\\hud\\wavelist_sp.nut",
-    "gui\\scripts\\hud\\wavelist_versus.nut",
-    "gui\\scripts\\hud\\enemiesalivelist.nut",
-    "gui\\scripts\\hud\\screenspacehealthbarlist.nut",
-    "gui\\scripts\\hud\\barrageindicator.nut",
-    "gui\\scripts\\hud\\rationticketui.nut",
-    "gui\\scripts\\dialogbox\\dialogbox.nut",
-    "gui\\scripts\\hud\\enemyhealthbar.nut",
-    "gui\\scripts\\hud\\turretindicator.nut",
-    "gui\\scripts\\hud\\unitpickupindicator.nut",
-    "gui\\scripts\\hud\\rtscursorui.nut",
-    "gui\\scripts\\hud\\rtshovertext.nut",
-    "gui\\scripts\\hud\\wavelauncharrow.nut",
-    "gui\\scripts\\hud\\powerpoolui.nut",
-    "gui\\scripts\\hud\\hovertimer.nut",
-    "gui\\scripts\\hud\\batterymeter.nut",
-    "gui\\scripts\\hud\\outofboundsindicator.nut",
-    "gui\\scripts\\hud\\pointcaptureui.nut",
-    "gui\\scripts\\hud\\screenspacenotification.nut",
-    "gui\\scripts\\hud\\focalprompt.nut",
-    "gui\\scripts\\hud\\worldspaceflyingtext.nut",
-    "gui\\scripts\\radialmenus\\action_menu.nut",
-    "gui\\scripts\\hud\\generatorwavelaunchindicator.nut",
-    "gui\\scripts\\hud\\generatorupgradeindicator.nut",
-    "gui\\scripts\\hud\\doublechevronindicator.nut",
-    "gui\\scripts\\hud\\strategycamgeneratoricon.nut",
-    "gui\\scripts\\hud\\strategycamicon.nut",
-    "gui\\scripts\\hud\\fireworksui.nut",
-};
-// The array has room for 39; the two of the first step and these 36 fill 38, the last stays
-// empty.
-static_assert(std::size(cUiScripts) + 2 == tGameApp::cUiScriptCount - 1);
+// The HUD, radial-menu and dialog scripts, in the order they are asked for, by their entries
+// in the UI script table (the canvas and network scripts, entries 24 and 31, load first).
+constexpr u32 cUiScriptLoadOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 18, 11, 13, 14, 15, 16, 17,
+                                      19, 20, 21, 22, 23, 25, 29, 30, 26, 27, 28, 32, 33, 34, 35, 36, 37, 38};
+// Every entry but the empty one is asked for once, the canvas and network scripts among them.
+static_assert(std::size(cUiScriptLoadOrder) + 2 == tGameApp::cUiScriptCount - 1);
 
 // The single files kept; the last is the wheel dust's, named by its own operation.
 struct tSingleFile
@@ -145,12 +109,9 @@ struct tRowViewPreload
     u32 mFile;
 };
 constexpr tRowViewPreload cRowViews[] = {
-    {"Perks", tGameApp::cPerksTable},
-    {"PerkEffects", tGameApp::cPerksTable},
-    {"Triggers", tGameApp::cPerksTable},
-    {"Modifiers", tGameApp::cPerksTable},
-    {"Barrages", tGameApp::cBarragesTable},
-    {"BarrageEffects", tGameApp::cBarragesTable},
+    {"Perks", tGameApp::cPerksTable},       {"PerkEffects", tGameApp::cPerksTable},
+    {"Triggers", tGameApp::cPerksTable},    {"Modifiers", tGameApp::cPerksTable},
+    {"Barrages", tGameApp::cBarragesTable}, {"BarrageEffects", tGameApp::cBarragesTable},
 };
 } // namespace
 
@@ -186,8 +147,10 @@ void tGameApp::fPreload()
     tResourcePtr unkept;
 
     // The canvas and network UI scripts; the save indicator's is only waited for.
-    fRequest(mContent.fUiScriptSlot(0), fScript("gui\\scripts\\controls\\animatingcanvas.nut"), tMode::cList);
-    fRequest(mContent.fUiScriptSlot(1), fScript("gui\\scripts\\asyncui\\netui.nut"), tMode::cListWait);
+    fRequest(mContent.fUiScriptSlot(tGameAppContent::cAnimatingCanvasScript),
+             fScript(tGameAppContent::fUiScriptPath(tGameAppContent::cAnimatingCanvasScript)), tMode::cList);
+    fRequest(mContent.fUiScriptSlot(tGameAppContent::cNetUiScript),
+             fScript(tGameAppContent::fUiScriptPath(tGameAppContent::cNetUiScript)), tMode::cListWait);
     fRequest(unkept, fScript("gui\\scripts\\asyncui\\saveui.nut"), tMode::cListWait);
 
     for (const tTablePreload& table : cTablePreloads)
@@ -246,10 +209,10 @@ void tGameApp::fPreload()
     fRequest(mContent.fKeptTableSlot(cHerosTable), fTableId("datatables\\heros.tab"), tMode::cDepotWait);
     fSharePlayerTables();
 
-    for (u32 index = 0; index < std::size(cUiScripts); ++index)
+    for (const u32 entry : cUiScriptLoadOrder)
     {
         // A script asked for again is the same resource.
-        fRequest(mContent.fUiScriptSlot(index + 2), fScript(cUiScripts[index]), tMode::cList);
+        fRequest(mContent.fUiScriptSlot(entry), fScript(tGameAppContent::fUiScriptPath(entry)), tMode::cList);
     }
     fRequest(unkept, fScript("preload\\always.nut"), tMode::cList);
     if (gPermaHeroBot)

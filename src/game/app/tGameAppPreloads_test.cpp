@@ -91,15 +91,18 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
 
     mApp.fPreload();
 
-    // One script asked for three times is one resource; the last entry stays empty.
-    // Entries 0 and 1 are the canvas and network scripts, 2 and 3 the turret menus.
+    // One script asked for three times is one resource in its three entries (2 to 4, after the
+    // two turret menus); entry 12 stays empty; the network script sits in entry 31.
     ASSERT_TRUE(mApp.fUiScript(4));
     EXPECT_EQ(mApp.fUiScript(4)->fId().mPath, tFilePathPtr("gui/scripts/radialmenus/vehicle_options.nutb"));
-    EXPECT_EQ(mApp.fUiScript(5), mApp.fUiScript(4));
-    EXPECT_EQ(mApp.fUiScript(6), mApp.fUiScript(4));
+    EXPECT_EQ(mApp.fUiScript(2), mApp.fUiScript(4));
+    EXPECT_EQ(mApp.fUiScript(3), mApp.fUiScript(4));
     EXPECT_FALSE(mApp.fUiScript(7));
-    EXPECT_TRUE(mApp.fUiScript(1));
-    EXPECT_FALSE(mApp.fUiScript(tGameApp::cUiScriptCount - 1));
+    EXPECT_TRUE(mApp.fUiScript(31));
+    EXPECT_EQ(mApp.fUiScript(31)->fId().mPath, tFilePathPtr("gui/scripts/asyncui/netui.nutb"));
+    EXPECT_FALSE(mApp.fUiScript(12));
+    EXPECT_EQ(tGameAppContent::fUiScriptPath(12), nullptr);
+    EXPECT_STREQ(tGameAppContent::fUiScriptPath(29), "gui\\scripts\\hud\\outofboundsindicator.nut");
 
     EXPECT_EQ(mApp.fSessionData().mUnitTables.fResource(),
               mApp.fKeptTableResource(tGameApp::cUnitsSharedTable));
@@ -138,7 +141,7 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     const tGameAppSessionData::tInstallCallback callback = mApp.fSessionData().mInstallCallbacks[0];
     callback.mFunction(callback.mUserData);
     EXPECT_TRUE(mApp.fSessionData().mStoreCatalogue);
-    for (const Ekr::tResourcePtr& script : {mApp.fUiScript(1), mApp.fUiScript(4)})
+    for (const Ekr::tResourcePtr& script : {mApp.fUiScript(31), mApp.fUiScript(4)})
     {
         if (script)
         {

@@ -37,6 +37,13 @@ void fRemovePlayerHost(const tGameApp& app);
 void fInstallControllerHooks(tGameApp& app);
 void fRemoveControllerHooks(const tGameApp& app);
 
+// The application as the HUD's world-space elements see it (services/tGameAppHudServices.cpp):
+// its UI script table, its HUD layers, the users of its local players on a team and the game
+// mode of the current level. Installing makes the application the HUD's services, in place of
+// any other; removing takes out the application's, and another application's stay.
+void fInstallHudServices(tGameApp& app);
+void fRemoveHudServices(const tGameApp& app);
+
 // The level being played (the current load record), the application's players and their
 // money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
 // the timed callbacks, the cinematic flag, the network session and the profile and match-end
@@ -230,6 +237,8 @@ public:
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
     // A flare launched from the point, on the main thread.
     void fFireFlare(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position) override;
+    // The wave-launch arrow of the player's user, spawned under the unit at its place.
+    void fAttachLaunchArrow(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds) override;
 
 private:
     tGameApp& mApp;

@@ -2,8 +2,9 @@
 
 // The text form of an argument of a call the game makes on a HUD script, as the HUD elements
 // keep their calls: booleans as "true"/"false", texts as they are, objects as "object" or
-// "null", numbers in decimal, colours as "(r g b a)".
+// "null", numbers in decimal, vectors and colours as "(x y ...)".
 
+#include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -38,6 +39,19 @@ inline std::string fHudArgumentText(const Ekr::Math::tVec4f& value)
 {
     return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.z) +
            " " + std::to_string(value.w) + ")";
+}
+inline std::string fHudArgumentText(const Ekr::tLocalizedString& value)
+{
+    return value.fToCString();
+}
+inline std::string fHudArgumentText(const Ekr::Math::tVec2f& value)
+{
+    return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + ")";
+}
+inline std::string fHudArgumentText(const Ekr::Math::tVec3f& value)
+{
+    return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.z) +
+           ")";
 }
 template <typename T>
 std::string fHudArgumentText(const T& value)

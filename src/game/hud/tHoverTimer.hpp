@@ -1,58 +1,57 @@
 #pragma once
 
-// A countdown shown above a unit: a localised text (by its key), the time left and the team whose
-// players see it. It runs down by the frame time it is ticked with, then fades for its fade
-// time. Drawing it above its unit, at its screen offset, belongs to the HUD: the timer keeps the
-// values the HUD reads. Main thread only.
+// A countdown or an icon above an object, for the local players of a team: a localised label
+// (by its key) followed by the whole seconds left in text mode (icon mode 0), or an icon that
+// shrinks with the distance from the user's camera in icon mode. Its owner ticks it and, once
+// the time has run out, fades it out and polls until it may be removed. Main thread only.
 
-#include "engine/base/core/Types.hpp"
-#include "engine/base/core/tRefCounter.hpp"
-#include "engine/base/text/tStringPtr.hpp"
-#include "engine/math/tVector.hpp"
+#include "game/hud/tWorldSpaceControl.hpp"
 
-#include <algorithm>
+#include "engine/base/localisation/tLocalizedString.hpp"
 
 namespace Gav::Gui
 {
-class tHoverTimer : public Ekr::tRefCounter
+class tHoverTimer : public Ekr::Gui::tWorldSpaceControl
 {
 public:
-    tHoverTimer(const Ekr::tStringPtr& textKey, Ekr::f32 duration, Ekr::f32 fadeTime, Ekr::s32 team) noexcept
-        : mTextKey(textKey), mDuration(duration), mTimeLeft(std::max(duration, 0.0f)),
-          mFadeLeft(std::max(fadeTime, 0.0f)), mTeam(team)
-    {
-    }
+    static constexpr Ekr::u32 cHudScriptSlot = 23;
 
-    // The time runs down first, then the fade.
-    void fTick(Ekr::f32 frameTime) noexcept
-    {
-        if (mTimeLeft > 0.0f)
-        {
-            mTimeLeft = std::max(mTimeLeft - frameTime, 0.0f);
-        }
-        else
-        {
-            mFadeLeft = std::max(mFadeLeft - frameTime, 0.0f);
-        }
-    }
-    Ekr::f32 fTimeLeft() const noexcept { return mTimeLeft; }
-    // The time has run out and the text has faded.
-    bool fFinished() const noexcept { return mTimeLeft <= 0.0f && mFadeLeft <= 0.0f; }
+    // Canvases for the local users on the team, in the "ingameui" layer, each told "Setup"(icon
+    // mode) and clipped to its user's viewport (hidden for a virtual one).
+    tHoverTimer(const Ekr::tStringPtr& textKey, Ekr::f32 duration, Ekr::s32 iconMode, Ekr::s32 team);
 
-    const Ekr::tStringPtr& fTextKey() const noexcept { return mTextKey; }
+    // Text mode: while time is left, it runs down and every canvas shows the label and the
+    // whole seconds left ("4s"). Icon mode, every tick: "ScaleIcon" by the camera distance, 1
+    // within 10 units and 0.25 from 250 on.
+    void fTick(Ekr::f32 seconds);
+    // True when the timer may go: at once without canvases; the first call starts the fade
+    // ("FadeOut") and answers false; later ones ask each canvas "FadedOut".
+    bool fFadeOutAndPoll();
+    // The time has run out and the fade has ended (as fFadeOutAndPoll reports it).
+    bool fFinished() { return mRemaining <= 0.0f && fFadeOutAndPoll(); }
+    void fSetText(const Ekr::tLocalizedString& label) { mLabel = label; }
+
+    Ekr::f32 fTimeLeft() const noexcept { return mRemaining; }
     Ekr::f32 fDuration() const noexcept { return mDuration; }
+    Ekr::s32 fIconMode() const noexcept { return mIconMode; }
     Ekr::s32 fTeam() const noexcept { return mTeam; }
-    // Where the text stands, in pixels from the unit's point on the screen.
-    void fSetScreenOffset(const Ekr::Math::tVec2f& offset) noexcept { mScreenOffset = offset; }
-    const Ekr::Math::tVec2f& fScreenOffset() const noexcept { return mScreenOffset; }
+    const Ekr::tStringPtr& fTextKey() const noexcept { return mTextKey; }
+    const Ekr::tLocalizedString& fLabel() const noexcept { return mLabel; }
+
+    // Script class "HoverTimer" of "Gui", derived from "WorldSpaceControl", with "IconMode".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+protected:
+    Ekr::tScriptObject fMakeElementInstance(HSQUIRRELVM vm) override;
 
 private:
+    Ekr::f32 mRemaining;
+    Ekr::f32 mDuration;
+    Ekr::tLocalizedString mLabel;
+    Ekr::u32 mFading = 0;
+    Ekr::s32 mIconMode;
+    Ekr::s32 mTeam;
     Ekr::tStringPtr mTextKey;
-    Ekr::f32 mDuration = 0.0f;
-    Ekr::f32 mTimeLeft = 0.0f;
-    Ekr::f32 mFadeLeft = 0.0f;
-    Ekr::s32 mTeam = -1;
-    Ekr::Math::tVec2f mScreenOffset{0.0f, 0.0f};
 };
 using tHoverTimerPtr = Ekr::tRefCounterPtr<tHoverTimer>;
 } // namespace Gav::Gui

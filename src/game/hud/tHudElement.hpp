@@ -44,13 +44,25 @@ protected:
     template <typename... tArgs>
     void fForward(const char* name, const tArgs&... args)
     {
+        fKeepCall(name, args...);
+        fCallMethod(name, args...);
+    }
+    // The same for a method whose answer is read as an integer (0 without one).
+    template <typename... tArgs>
+    Ekr::s32 fForwardInt(const char* name, const tArgs&... args)
+    {
+        fKeepCall(name, args...);
+        return fCallMethodInt(name, args...);
+    }
+    template <typename... tArgs>
+    void fKeepCall(const char* name, const tArgs&... args)
+    {
         std::string call = name;
         call += '(';
         bool first = true;
         ((call += (first ? "" : ","), call += fHudArgumentText(args), first = false), ...);
         call += ')';
         fRecordCall(mCalls, std::move(call));
-        fCallMethod(name, args...);
     }
 
 private:

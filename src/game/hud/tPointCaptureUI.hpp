@@ -27,6 +27,8 @@ public:
     void fCapture(Ekr::s32 team) { fForward("Capture", team); }
     void fLost(Ekr::s32 team) { fForward("Lost", team); }
     void fDisputed(Ekr::s32 team) { fForward("Disputed", team); }
+    // The script's answer; 0 without a canvas or a method.
+    Ekr::s32 fCurrentOwner() { return fForwardInt("CurrentOwner"); }
 };
 using tPointCaptureUIPtr = Ekr::tRefCounterPtr<tPointCaptureUI>;
 } // namespace Gav::Gui

@@ -145,6 +145,8 @@ class tTurretLogic : public tDerivedLogic<tTurretLogic, tUnitLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+    // A turret can always be used from the hover panel.
+    bool fIsUsableNow() const override { return true; }
 
     enum tTurretType : Ekr::s32
     {

@@ -267,6 +267,12 @@ public:
     static Ekr::tLocalizedString fLocPurchaseDescriptionOf(const Ekr::tStringPtr& unitId);
     virtual Ekr::tLocalizedString fLocName() const { return fLocNameOf(mUnitId); }
     virtual Ekr::tLocalizedString fDisplayName() const { return fLocName(); }
+    // What the RTS hover panel shows of the unit: its name, its number and whether a player can
+    // use it now (turrets and generators always, vehicles and characters when they can be taken
+    // over now).
+    virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
+    virtual Ekr::s32 fHoverNumber() const { return 1; }
+    virtual bool fIsUsableNow() const { return false; }
     Ekr::tLocalizedString fLocClass() const { return fLocClassOf(mUnitId); }
     Ekr::tLocalizedString fLocPurchaseDescription() const { return fLocPurchaseDescriptionOf(mUnitId); }
 

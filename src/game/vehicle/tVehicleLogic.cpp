@@ -102,6 +102,7 @@ void tVehicleLogic::fOnDelete()
     mRiders.clear();
     fCrusherEntities().clear();
     mNetSync.fRelease();
+    // The timers hang below the entity, which deletes them with itself.
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
     mUnitPath->fSetOwnerEntity(nullptr);

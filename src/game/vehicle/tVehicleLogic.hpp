@@ -154,6 +154,8 @@ public:
     // unit. The driver gets the weapon stations of the seats (the gunner station 1); the lowest
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
+    // Usable from the hover panel while it can be entered now.
+    bool fIsUsableNow() const override { return fCanEnter(false); }
     // Told when a player takes a seat (after the seat is his) and as he leaves it (before it is
     // freed); nothing here.
     virtual void fOnUserControlBegin(tPlayer& /*player*/, Ekr::u32 /*seat*/) {}
@@ -435,6 +437,8 @@ private:
     // The player of the lowest occupied seat; null when none.
     tPlayer* fControllingSeatPlayer() const noexcept;
     Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
+    // Takes the timer out of the world and lets it go.
+    static void fDropTimer(Gui::tHoverTimerPtr& timer);
 
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;

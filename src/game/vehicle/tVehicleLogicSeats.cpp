@@ -66,9 +66,23 @@ tPlayer* tVehicleLogic::fControllingSeatPlayer() const noexcept
 
 Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
 {
-    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0.0f, fTeam()));
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0, fTeam()));
     timer->fSetScreenOffset(Math::tVec2f(0.0f, -30.0f));
+    // It hangs above the vehicle, following it.
+    if (Ekr::tEntity* const owner = fOwnerEntity())
+    {
+        timer->fReparentDeferred(owner);
+    }
     return timer;
+}
+
+void tVehicleLogic::fDropTimer(Gui::tHoverTimerPtr& timer)
+{
+    if (timer)
+    {
+        timer->fDelete();
+        timer.fRelease();
+    }
 }
 
 void tVehicleLogic::fStartChargeWait()
@@ -76,7 +90,8 @@ void tVehicleLogic::fStartChargeWait()
     const f32 chargeTime = fRowCell(cColumnChargeTime);
     if (chargeTime > 0.0f)
     {
-        mExpiryTimer.fRelease();
+        fDropTimer(mExpiryTimer);
+        fDropTimer(mChargeTimer);
         mChargeTimer = fMakeTimer("Vehicle_Wait", chargeTime * (1.0f - fPowerLevel()));
         fSetCharged(false);
     }
@@ -112,7 +127,7 @@ void tVehicleLogic::fTickChargeWait(f32 frameTime)
         }
         return;
     }
-    mChargeTimer.fRelease();
+    fDropTimer(mChargeTimer);
     fSetPowerLevel(1.0f);
     fSetCharged(true);
 }
@@ -184,7 +199,7 @@ void tVehicleLogic::fTickExpiry(f32 frameTime)
     const bool decides = driver == nullptr || driver->fIsLocalUser();
     if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
     {
-        mExpiryTimer.fRelease();
+        fDropTimer(mExpiryTimer);
         fDestroy(true);
     }
 }
@@ -262,7 +277,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fReleaseControl();
         fWeaponStation(1)->fSetPlayer(&player);
     }
-    mExpiryTimer.fRelease();
+    fDropTimer(mExpiryTimer);
     fOnUserControlBegin(player, seat);
 }
 

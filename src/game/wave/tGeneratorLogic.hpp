@@ -61,6 +61,9 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
     // The logic on an entity (the level's face of it has a look-up of its own).
     using tDerivedLogic<tGeneratorLogic, tAnimatedBreakableLogic>::fFromEntity;
+    // The hover panel shows a generator without a number, always usable.
+    Ekr::s32 fHoverNumber() const override { return 0; }
+    bool fIsUsableNow() const override { return true; }
 
     // The logic events the generator posts to its entity.
     static constexpr Ekr::u32 cEventDoorsOpened = 48;

@@ -32,6 +32,14 @@ public:
     template <typename tElement>
     bool fCreateCanvas(const tStringPtr& exportedName, tElement* element)
     {
+        return fCreateCanvasFor(exportedName,
+                                [element](HSQUIRRELVM vm) { return fMakeScriptInstance(vm, element); });
+    }
+    // The same with the element's instance made by `makeInstance`(vm), for an element whose
+    // script class is chosen at run time.
+    template <typename tMakeInstance>
+    bool fCreateCanvasFor(const tStringPtr& exportedName, tMakeInstance&& makeInstance)
+    {
         tScriptFunction function;
         if (!fFindScriptExport(mResource, exportedName, function))
         {
@@ -40,7 +48,7 @@ public:
             return false;
         }
         fDetachScriptInstance(mElementInstance);
-        mElementInstance = fMakeScriptInstance(function.fVm(), element);
+        mElementInstance = makeInstance(function.fVm());
         tScriptObject canvas;
         function.fEvaluate(canvas, mElementInstance);
         mCanvas = Gui::tCanvasRef(canvas);
@@ -65,6 +73,22 @@ public:
         return !method.fIsNull() && method.fCall(args...);
     }
 
+    // The same call, its result read as the script language's truth value or as an integer
+    // (a float is cut to its whole part); false and 0 when there is nothing to call or the call
+    // fails.
+    template <typename... tArgs>
+    bool fCallMethodTruth(const char* name, const tArgs&... args) const
+    {
+        tScriptObject result;
+        return fEvaluateMethod(result, name, args...) && fScriptTruth(result);
+    }
+    template <typename... tArgs>
+    s32 fCallMethodInt(const char* name, const tArgs&... args) const
+    {
+        tScriptObject result;
+        return fEvaluateMethod(result, name, args...) ? fScriptInteger(result) : 0;
+    }
+
     // Adds the canvas, when there is one, to the frame.
     void fAddToFrame(Gui::tCanvasFrame& frame);
     // Drops the script file.
@@ -78,6 +102,19 @@ public:
     const tScriptObject& fElementInstance() const noexcept { return mElementInstance; }
 
 protected:
+    template <typename... tArgs>
+    bool fEvaluateMethod(tScriptObject& result, const char* name, const tArgs&... args) const
+    {
+        if (mCanvas.fScriptObject().fIsNull() || !mCanvas.fScriptObject().fIsLive())
+        {
+            return false;
+        }
+        const tScriptFunction method(mCanvas.fScriptObject(), name);
+        return !method.fIsNull() && method.fEvaluate(result, args...);
+    }
+    static bool fScriptTruth(const tScriptObject& value) noexcept;
+    static s32 fScriptInteger(const tScriptObject& value) noexcept;
+
     tResourcePtr mResource;
     Gui::tCanvasRef mCanvas;
     tScriptObject mElementInstance;

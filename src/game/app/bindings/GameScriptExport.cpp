@@ -51,6 +51,19 @@
 #include "game/hud/tPowerPoolUI.hpp"
 #include "game/hud/tScreenSpaceNotification.hpp"
 #include "game/hud/tHeroRewardUI.hpp"
+#include "game/hud/tAchievementBuyNotification.hpp"
+#include "game/hud/tBarrageUI.hpp"
+#include "game/hud/tBatteryMeter.hpp"
+#include "game/hud/tBombDropOverlay.hpp"
+#include "game/hud/tComboTimerUI.hpp"
+#include "game/hud/tDialogBox.hpp"
+#include "game/hud/tEnemiesAliveList.hpp"
+#include "game/hud/tHoverTimer.hpp"
+#include "game/hud/tHudWaveList.hpp"
+#include "game/hud/tRationTicketUI.hpp"
+#include "game/hud/tRtsCursorUI.hpp"
+#include "game/hud/tWaveLaunchArrowUI.hpp"
+#include "game/hud/tWorldSpaceFloatingText.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
@@ -202,6 +215,20 @@ void fExportRTSCamera(tGameApp&, Ekr::tScriptVm& vm)
     tRTSCamera::fExportScriptInterface(vm);
 }
 
+// The floating texts derive from the world-to-screen texts, the hover timers from the
+// world-space controls: the base classes are made first.
+void fExportFloatingText(tGameApp&, Ekr::tScriptVm& vm)
+{
+    Ekr::tWorldToScreenSpaceText::fExportScriptInterface(vm);
+    tWorldSpaceFloatingText::fExportScriptInterface(vm);
+}
+
+void fExportHoverTimer(tGameApp&, Ekr::tScriptVm& vm)
+{
+    Ekr::Gui::tWorldSpaceControl::fExportScriptInterface(vm);
+    Gui::tHoverTimer::fExportScriptInterface(vm);
+}
+
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
 {
     tTiltShiftCamera::fExportScriptInterface(vm);
@@ -345,31 +372,31 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"FollowPathCamera", nullptr}, // 71
     {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", nullptr}, // 73
-    {"Gui.SinglePlayerWaveList", nullptr}, // 74
-    {"Gui.VersusWaveList", nullptr}, // 75
-    {"Gui.EnemiesAliveList", nullptr}, // 76
-    {"Gui.BarrageUI", nullptr}, // 77
-    {"Gui.BombDropOverlay", nullptr}, // 78
-    {"Gui.RationTicketUI", nullptr}, // 79
-    {"Gui.ComboTimerUI", nullptr}, // 80
+    {"Gui.SinglePlayerWaveList", &fExportClass<Gui::tSinglePlayerWaveList::fExportScriptInterface>}, // 74
+    {"Gui.VersusWaveList", &fExportClass<Gui::tVersusWaveList::fExportScriptInterface>}, // 75
+    {"Gui.EnemiesAliveList", &fExportClass<Gui::tEnemiesAliveList::fExportScriptInterface>}, // 76
+    {"Gui.BarrageUI", &fExportClass<Gui::tBarrageUI::fExportScriptInterface>}, // 77
+    {"Gui.BombDropOverlay", &fExportClass<Gui::tBombDropOverlay::fExportScriptInterface>}, // 78
+    {"Gui.RationTicketUI", &fExportClass<Gui::tRationTicketUI::fExportScriptInterface>}, // 79
+    {"Gui.ComboTimerUI", &fExportClass<Gui::tComboTimerUI::fExportScriptInterface>}, // 80
     {"Gui.PowerPoolUI", &fExportClass<Gui::tPowerPoolUI::fExportScriptInterface>}, // 81
     {"Gui.FireworksUI", nullptr}, // 82
-    {"Gui.BatteryMeter", nullptr}, // 83
+    {"Gui.BatteryMeter", &fExportClass<Gui::tBatteryMeter::fExportScriptInterface>}, // 83
     {"Gui.WeaponEffectData, Gui.WeaponUI", nullptr}, // 84
-    {"Gui.DialogBox", nullptr}, // 85
+    {"Gui.DialogBox", &fExportClass<Gui::tDialogBox::fExportScriptInterface>}, // 85
     {"", nullptr}, // 86
-    {"WorldSpaceFloatingText", nullptr}, // 87
+    {"WorldSpaceFloatingText", &fExportFloatingText}, // 87
     {"Gui.ScreenSpaceNotification", &fExportClass<Gui::tScreenSpaceNotification::fExportScriptInterface>}, // 88
-    {"Gui.WaveLaunchArrowUI", nullptr}, // 89
+    {"Gui.WaveLaunchArrowUI", &fExportClass<Gui::tWaveLaunchArrowUI::fExportScriptInterface>}, // 89
     {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
     {"Gui.ScreenSpaceFxSystem", nullptr}, // 91
-    {"Gui.RtsCursorUI", nullptr}, // 92
+    {"Gui.RtsCursorUI", &fExportClass<Gui::tRtsCursorUI::fExportScriptInterface>}, // 92
     {"Gui.FocalPrompt", &fExportClass<Gui::tFocalPrompt::fExportScriptInterface>}, // 93
     {"", nullptr}, // 94
-    {"HoverTimer", nullptr}, // 95
+    {"HoverTimer", &fExportHoverTimer}, // 95
     {"Gui.OutOfBoundsIndicator", &fExportClass<Gui::tOutOfBoundsIndicator::fExportScriptInterface>}, // 96
     {"Gui.PointCaptureUI", &fExportClass<Gui::tPointCaptureUI::fExportScriptInterface>}, // 97
-    {"Gui.AchievementBuyNotification", nullptr}, // 98
+    {"Gui.AchievementBuyNotification", &fExportClass<Gui::tAchievementBuyNotification::fExportScriptInterface>}, // 98
     {"Gui.NetUI", nullptr}, // 99
     {"Gui.t3DUI", nullptr}, // 100
     {"ClientStateChange", &fExportClientStateChange}, // 101

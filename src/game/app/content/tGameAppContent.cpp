@@ -77,6 +77,52 @@ void tGameAppContent::fSetKeptTable(u32 index, const tResourcePtr& resource)
     }
 }
 
+const char* tGameAppContent::fUiScriptPath(u32 index) noexcept
+{
+    static constexpr const char* cPaths[cUiScriptCount] = {
+        "gui\\scripts\\radialmenus\\place_turret.nut",
+        "gui\\scripts\\radialmenus\\turret_options.nut",
+        "gui\\scripts\\radialmenus\\vehicle_options.nut",
+        "gui\\scripts\\radialmenus\\vehicle_options.nut",
+        "gui\\scripts\\radialmenus\\vehicle_options.nut",
+        "gui\\scripts\\radialmenus\\build_site_options.nut",
+        "gui\\scripts\\radialmenus\\powerup_options.nut",
+        "gui\\scripts\\radialmenus\\headtohead_wavelaunch.nut",
+        "gui\\scripts\\hud\\wavelist_sp.nut",
+        "gui\\scripts\\hud\\wavelist_versus.nut",
+        "gui\\scripts\\hud\\enemiesalivelist.nut",
+        "gui\\scripts\\hud\\barrageindicator.nut",
+        nullptr,
+        "gui\\scripts\\hud\\rationticketui.nut",
+        "gui\\scripts\\dialogbox\\dialogbox.nut",
+        "gui\\scripts\\hud\\enemyhealthbar.nut",
+        "gui\\scripts\\hud\\turretindicator.nut",
+        "gui\\scripts\\hud\\unitpickupindicator.nut",
+        "gui\\scripts\\hud\\screenspacehealthbarlist.nut",
+        "gui\\scripts\\hud\\rtscursorui.nut",
+        "gui\\scripts\\hud\\rtshovertext.nut",
+        "gui\\scripts\\hud\\wavelauncharrow.nut",
+        "gui\\scripts\\hud\\powerpoolui.nut",
+        "gui\\scripts\\hud\\hovertimer.nut",
+        "gui\\scripts\\controls\\animatingcanvas.nut",
+        "gui\\scripts\\hud\\batterymeter.nut",
+        "gui\\scripts\\hud\\screenspacenotification.nut",
+        "gui\\scripts\\hud\\focalprompt.nut",
+        "gui\\scripts\\hud\\worldspaceflyingtext.nut",
+        "gui\\scripts\\hud\\outofboundsindicator.nut",
+        "gui\\scripts\\hud\\pointcaptureui.nut",
+        "gui\\scripts\\asyncui\\netui.nut",
+        "gui\\scripts\\radialmenus\\action_menu.nut",
+        "gui\\scripts\\hud\\generatorwavelaunchindicator.nut",
+        "gui\\scripts\\hud\\generatorupgradeindicator.nut",
+        "gui\\scripts\\hud\\doublechevronindicator.nut",
+        "gui\\scripts\\hud\\strategycamgeneratoricon.nut",
+        "gui\\scripts\\hud\\strategycamicon.nut",
+        "gui\\scripts\\hud\\fireworksui.nut",
+    };
+    return index < cUiScriptCount ? cPaths[index] : nullptr;
+}
+
 tResourcePtr tGameAppContent::fUiScriptOf(const tFilePathPtr& path) const
 {
     for (const tResourcePtr& script : mUiScripts)

@@ -67,9 +67,14 @@ public:
         cMultiplayerCustomizeView,
         cRowViewCount,
     };
-    // The UI scripts: the canvas and network scripts, then the HUD, radial menu and dialog
-    // scripts.
+    // The UI scripts: the HUD, radial-menu and dialog scripts by their fixed entries (the HUD
+    // elements read theirs by number), the canvas and network scripts among them; entry 12
+    // stays empty.
     static constexpr Ekr::u32 cUiScriptCount = 39;
+    static constexpr Ekr::u32 cAnimatingCanvasScript = 24;
+    static constexpr Ekr::u32 cNetUiScript = 31;
+    // The data-tree path of an entry's script; null for the empty entry and beyond the table.
+    static const char* fUiScriptPath(Ekr::u32 index) noexcept;
     static constexpr Ekr::u32 cSingleFileCount = 7;
     static constexpr Ekr::u32 cDebrisRecordCount = 8;
 

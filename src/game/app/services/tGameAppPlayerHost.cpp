@@ -24,6 +24,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
 
 #include <memory>
 #include <utility>
@@ -135,6 +136,18 @@ public:
         return table->fReadStringByName(info.mLevelIndex, Ekr::tStringPtr(column));
     }
     Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
+    Ekr::tResourcePtr fHudScript(Ekr::u32 slot) const override
+    {
+        return slot < tGameApp::cUiScriptCount ? mApp.fUiScript(slot) : Ekr::tResourcePtr();
+    }
+    void fAddToHudLayer(Ekr::tScriptObjectPtr& element, const std::string& layer) const override
+    {
+        const Ekr::tScriptObject frame = mApp.fHudLayer(Ekr::tStringPtr(layer.c_str()));
+        if (auto* const canvas = static_cast<Ekr::Gui::tCanvasFrame*>(frame.fGetInstance()))
+        {
+            element.fAddToFrame(*canvas);
+        }
+    }
     bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
     {
         table = mApp.fCurrentLevelLoadInfo().mTableName;

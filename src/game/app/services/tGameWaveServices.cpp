@@ -1,6 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/hud/tWaveLaunchArrowUI.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 
@@ -70,6 +71,19 @@ Ekr::s32 tGameWaveServices::fPlayerEnemyTeam(Ekr::u32 index)
 {
     const tPlayer* const player = mApp.fPlayer(index);
     return player != nullptr ? player->fEnemyTeamOf() : -1;
+}
+
+void tGameWaveServices::fAttachLaunchArrow(Ekr::u32 index, Ekr::tEntity& unit, Ekr::f32 seconds)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    if (player == nullptr || player->fUserPtr() == nullptr)
+    {
+        return;
+    }
+    const Ekr::tRefCounterPtr<Gui::tWaveLaunchArrowUI> arrow(
+        new Gui::tWaveLaunchArrowUI(player->fUserPtr(), seconds));
+    arrow->fMoveTo(unit.fGetPosition());
+    arrow->fReparentDeferred(&unit);
 }
 
 bool tGameWaveServices::fPlayerIsLocal(Ekr::u32 index)

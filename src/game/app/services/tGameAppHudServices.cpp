@@ -1,0 +1,76 @@
+#include "game/app/tGameAppServices.hpp"
+
+#include "game/app/tGameApp.hpp"
+#include "game/hud/tHudServices.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/ui/canvas/tCanvas.hpp"
+
+#include <memory>
+
+namespace Gav
+{
+namespace
+{
+class tGameAppHudServices final : public Gui::tHudServices
+{
+public:
+    explicit tGameAppHudServices(tGameApp& app) noexcept : mApp(app) {}
+
+    Ekr::tResourcePtr fHudScript(Ekr::u32 entry) const override
+    {
+        return entry < tGameApp::cUiScriptCount ? mApp.fUiScript(entry) : Ekr::tResourcePtr();
+    }
+    Ekr::Gui::tCanvasFrame* fHudLayer(const char* name) const override
+    {
+        const Ekr::tScriptObject layer = mApp.fHudLayer(Ekr::tStringPtr(name));
+        return static_cast<Ekr::Gui::tCanvasFrame*>(layer.fGetInstance());
+    }
+    tUserList fLocalUsersOfTeam(Ekr::s32 team) const override
+    {
+        tUserList users;
+        for (const tPlayerPtr& player : mApp.fPlayers())
+        {
+            if (player && player->fIsLocalUser() && player->fTeam() == team)
+            {
+                users.emplace_back(player->fUserPtr());
+            }
+        }
+        return users;
+    }
+    bool fIsSinglePlayer() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsSinglePlayer(); }
+
+    const tGameApp& fApp() const noexcept { return mApp; }
+
+private:
+    tGameApp& mApp;
+};
+
+std::unique_ptr<tGameAppHudServices>& fInstalled()
+{
+    static std::unique_ptr<tGameAppHudServices> installed;
+    return installed;
+}
+} // namespace
+
+void fInstallHudServices(tGameApp& app)
+{
+    std::unique_ptr<tGameAppHudServices>& installed = fInstalled();
+    if (installed)
+    {
+        Gui::tHudServices::fUninstall(*installed);
+    }
+    installed = std::make_unique<tGameAppHudServices>(app);
+    Gui::tHudServices::fInstall(*installed);
+}
+
+void fRemoveHudServices(const tGameApp& app)
+{
+    std::unique_ptr<tGameAppHudServices>& installed = fInstalled();
+    if (installed && &installed->fApp() == &app)
+    {
+        Gui::tHudServices::fUninstall(*installed);
+        installed.reset();
+    }
+}
+} // namespace Gav

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the HUD's world-space elements ask of the application: the scripts of its UI script
+// table, its HUD layers, the local users on a team and the game mode. The application installs
+// its answers; without them there are no scripts, layers or users, and the game is
+// single-player.
+
+#include "game/services/tService.hpp"
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <vector>
+
+namespace Ekr::Gui
+{
+class tCanvasFrame;
+}
+
+namespace Gav::Gui
+{
+class tHudServices : public tService<tHudServices>
+{
+public:
+    using tUserList = std::vector<Ekr::tRefCounterPtr<Ekr::tUser>>;
+    // The HUD layer of the game world's canvases.
+    static constexpr const char* cInGameLayer = "ingameui";
+
+    virtual ~tHudServices() = default;
+
+    // The script of an entry of the UI script table; null for an empty entry.
+    virtual Ekr::tResourcePtr fHudScript(Ekr::u32 /*entry*/) const { return {}; }
+    // The frame of the HUD layer of that name, made on first use; null without a HUD.
+    virtual Ekr::Gui::tCanvasFrame* fHudLayer(const char* /*name*/) const { return nullptr; }
+    // The users of the local players on the team, in the players' order.
+    virtual tUserList fLocalUsersOfTeam(Ekr::s32 /*team*/) const { return {}; }
+    virtual bool fIsSinglePlayer() const { return true; }
+};
+} // namespace Gav::Gui
