@@ -41,8 +41,10 @@ void tHitPointSyncComponent::fApplyQueuedHits()
             {
                 continue;
             }
+            // The hit is the owner's to apply: the record carries the damage it would do, and
+            // this copy's hit points follow the owner's result when it comes back.
             tNetDamageRecord& record = mReplicaOut.fRecordFor(*entry.mHit);
-            record.mAmount += unit->fReceiveHitWithOption(*entry.mHit);
+            record.mAmount += unit->fReceiveHitWithOption(*entry.mHit, true);
         }
     }
     // What the authority sent applies at the same point of the unit's frame.

@@ -1827,8 +1827,10 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     copy.mLogic->fStartFadeOut(0.5f);
     copy.mLogic->fSetTakesDamage(true);
     copy.mLogic->fActST(1.0f);
-    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 100.0f) << "the owner's result sets the copy's hit points";
     EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    ASSERT_EQ(remote->fOutbox().fCount(), 1u);
+    EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
     EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
 }
@@ -1855,11 +1857,13 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     shooting->fAttach(*shooter.mLogic);
     watching->fAttach(*watcher.mLogic);
 
-    // The shooting copy's hit applies at its frame and is recorded with the damage it did.
+    // The shooting copy's hit is recorded at its frame with the damage it would do; the copy's
+    // hit points wait for the owner's result.
     shooter.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
     shooter.mLogic->fActST(0.1f);
-    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 100.0f);
     ASSERT_EQ(shooting->fOutbox().fCount(), 1u);
+    EXPECT_FLOAT_EQ(shooting->fOutbox().fRecords()[0].mAmount, 10.0f);
     // The authority takes it under its own rules at once and records what it did.
     fGive(*authority, fSent(*shooting));
     EXPECT_TRUE(shooting->fOutbox().fEmpty());
@@ -1882,6 +1886,10 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     EXPECT_FLOAT_EQ(authority->fOutbox().fRecords()[1].mAmount, -5.0f);
     // Every copy gets the damage once, at its next frame, and healing past the maximum.
     const std::vector<Ekr::u8> result = fSent(*authority);
+    // The copy that shot counts its own hit once: 100 - 10 + 5.
+    fGive(*shooting, result);
+    shooter.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 95.0f);
     fGive(*watching, result);
     EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 100.0f) << "not before the frame";
     watcher.mLogic->fActST(0.1f);
