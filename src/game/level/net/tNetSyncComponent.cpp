@@ -51,12 +51,27 @@ tNetSyncComponent* tNetSyncComponent::fFindChild(u16 syncId) const noexcept
 
 void tNetSyncComponent::fDropFinishedChildren()
 {
+    fDropFinished(false);
+}
+
+void tNetSyncComponent::fTick()
+{
+    fDropFinished(true);
+}
+
+void tNetSyncComponent::fDropFinished(bool tickOthers)
+{
+    // The child moved in from the end was walked over already.
     for (size_t i = mChildComponents.size(); i-- > 0;)
     {
         if (mChildComponents[i]->fIsFinished())
         {
             mChildComponents[i] = mChildComponents.back();
             mChildComponents.pop_back();
+        }
+        else if (tickOthers)
+        {
+            mChildComponents[i]->fTick();
         }
     }
 }

@@ -89,6 +89,9 @@ public:
     Ekr::u16 fTakeNextChildId() noexcept { return mNextChildId++; }
     // Releases the finished children (the last moves into a dropped one's place), last first.
     void fDropFinishedChildren();
+    // Right after each send of the tree: children from last to first, a finished one released
+    // (the last moves into its place), every other one ticked.
+    virtual void fTick();
 
     // Fills the entry from this tree: true when a component wrote something worth sending.
     bool fSerializeTree(tNetSyncEntry* root);
@@ -121,6 +124,8 @@ public:
     std::vector<tRecord> fTakeQueued() noexcept { return std::exchange(mQueued, {}); }
 
 private:
+    void fDropFinished(bool tickOthers);
+
     Ekr::u16 mSyncId;
     Ekr::u16 mNextChildId = 0;
     bool mAuthority;
