@@ -1,5 +1,6 @@
 #include "game/level/net/tNetSyncComponent.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 
 #include <algorithm>
@@ -124,6 +125,28 @@ bool tNetSyncComponent::fSerializeTree(tNetSyncEntry* root)
         stack.pop_back();
     }
     return wrote;
+}
+
+bool tNetSyncComponent::fSerializeForSend(std::vector<u8>& bytes)
+{
+    bytes.clear();
+    tNetSyncEntry entry;
+    const bool wrote = fSerializeTree(&entry);
+    fTick();
+    if (!wrote)
+    {
+        return false;
+    }
+    if (!entry.fFitsWire())
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: the state tree of root %u is too large to send; not sent.\n",
+                  static_cast<unsigned>(mSyncId));
+        return false;
+    }
+    tBinaryStream out;
+    entry.fWrite(out);
+    bytes.assign(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+    return true;
 }
 
 bool tNetSyncComponent::fDeserializeEntry(const tNetSyncEntry* entry)

@@ -95,6 +95,11 @@ public:
 
     // Fills the entry from this tree: true when a component wrote something worth sending.
     bool fSerializeTree(tNetSyncEntry* root);
+    // One send of a root: the tree serialised, then ticked; when anything was written, the
+    // entry tree's bytes for the state message. False, with no bytes, when the tree had nothing
+    // to say or its entry tree is too large for the wire (that is logged; what the tree wrote
+    // is lost).
+    bool fSerializeForSend(std::vector<Ekr::u8>& bytes);
     // Applies an entry tree to this component and its descendants (each after its ready
     // descendants); false only for a null entry.
     bool fDeserializeEntry(const tNetSyncEntry* entry);

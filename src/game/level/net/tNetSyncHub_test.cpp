@@ -125,7 +125,6 @@ TEST_F(NetSyncHub, ActionsResetsAndProgressTravelBetweenTheMachines)
     EXPECT_EQ(copy.fAuthorityResetCounter(), 1u);
     EXPECT_EQ(copy.fReplicaResetCounter(), 2u);
     EXPECT_EQ(mHub.fRound(), 0u);
-    EXPECT_EQ(mHub.mTooLarge, 0u);
 }
 } // namespace
 } // namespace Gav

@@ -11,7 +11,6 @@
 // registry standing for the process's.
 
 #include "game/level/net/tNetObjectRegistry.hpp"
-#include "game/level/net/tNetSyncEntry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
@@ -199,32 +198,18 @@ public:
         tNetObjectRegistry::fSwapInstance(before);
     }
 
-    // Roots that wrote a tree too large for the wire (not sent).
-    Ekr::u32 mTooLarge = 0;
-
 private:
     void fSend(tMachine& machine, tNetSyncComponent& root, Ekr::s32 to, bool owner)
     {
-        tNetSyncEntry entry;
-        const bool wrote = root.fSerializeTree(&entry);
-        root.fTick();
-        if (!wrote)
-        {
-            return;
-        }
-        if (!entry.fFitsWire())
-        {
-            ++mTooLarge;
-            return;
-        }
-        Ekr::tBinaryStream out;
-        entry.fWrite(out);
         tMessage message;
+        if (!root.fSerializeForSend(message.mBytes))
+        {
+            return;
+        }
         message.mFrom = machine.mNumber;
         message.mTo = to;
         message.mRoot = root.fSyncId();
         message.mFromOwner = owner;
-        message.mBytes.assign(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
         mPosted.push_back(std::move(message));
     }
 
