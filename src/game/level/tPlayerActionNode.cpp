@@ -242,24 +242,7 @@ struct tActionWire
     void fArchive(tArchiveReader& archive)
     {
         archive.fU32(mAction.mKind);
-        tBinaryStream& stream = archive.fStream();
-        u32 id = 0;
-        archive.fU32(id);
-        if (!archive.fOk() || id == 0)
-        {
-            mAction.mRecord.fRelease();
-            return;
-        }
-        tNetActionRecordPtr record = tNetActionRecord::fCreate(id);
-        if (!record)
-        {
-            fLogPrint(LOG_GROUP_NONE, "Warning: a player's state names no action record class (0x%08x); dropped.\n",
-                      static_cast<unsigned>(id));
-            stream.fSetFailed();
-            return;
-        }
-        record->fSerialize(archive);
-        mAction.mRecord = archive.fOk() ? record : tNetActionRecordPtr();
+        tNetActionRecord::fRead(archive.fStream(), mAction.mRecord, true);
     }
 };
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace Gav
@@ -112,6 +113,36 @@ TEST(PlayerActionNodeTree, TheOwnersRecordIsCounterProgressAndCountedActions)
     ASSERT_EQ(copy.fReceived().size(), 1u);
     ASSERT_TRUE(copy.fReceived()[0].mRecord);
     EXPECT_EQ(static_cast<const tWaveSkippedAction*>(copy.fReceived()[0].mRecord.fGetRawPtr())->mTotalIndex, 7u);
+}
+
+// Fixed-seed scrambles of a record of several actions: each reads within its bytes and yields
+// no more actions than the bytes could hold, each of a class of the records' family or none.
+TEST(PlayerActionNodeTree, ScrambledRecordsReadWithinTheirBytes)
+{
+    tPlayerActionNode owner(0, true);
+    owner.fQueue(tNetActionRecordPtr(new tWaveSkippedAction()));
+    owner.fQueue(tNetActionRecordPtr(new tHeroDeliveryAction()));
+    owner.fQueue(tNetActionRecordPtr(new tOffensiveWavePurchaseAction()));
+    owner.fQueue(7, tNetActionRecordPtr());
+    const std::vector<u8> whole = fPayload(owner);
+    std::mt19937 random(20261230u);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::vector<u8> bytes = whole;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i)
+        {
+            bytes[random() % bytes.size()] = static_cast<u8>(random());
+        }
+        tPlayerActionNode copy(0, false);
+        Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
+        copy.fDeserialize(in);
+        EXPECT_LE(copy.fReceived().size() * 8u, bytes.size()) << round;
+        for (const tPlayerActionNode::tAction& action : copy.fReceived())
+        {
+            EXPECT_TRUE(!action.mRecord || action.mRecord->fQueryByClassId(tNetActionRecord::cBaseClassId)) << round;
+        }
+    }
 }
 
 TEST(PlayerActionNodeTree, ThreeHundredActionsGoOutAs255Then45)
