@@ -3,12 +3,16 @@
 #include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/net/tNetSyncArray.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include "engine/math/tRandom.hpp"
+
 #include <algorithm>
+#include <cmath>
 
 namespace Gav
 {
@@ -35,14 +39,36 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
 }
 } // namespace
 
-tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept
+tPlayerActionNode::tPlayerActionNode(s32 owner, bool local, u32 seed) noexcept
     : tNetSyncComponent(local, owner >= 0 && owner < cNoSyncId ? static_cast<u16>(owner) : cNoSyncId),
-      mOwner(owner), mLocal(local)
+      mOwner(owner), mLocal(local), mRandomState(seed)
 {
-    // Ids 0 and 1 belong to the player's own unit and to its build actions.
+    // Ids 0 and 1 belong to the player's own unit and to its build actions; the own unit's
+    // seed is the generator's first draw on every machine.
+    mOwnUnitSeed = fNextChildSeed();
     fTakeNextChildId();
     fTakeNextChildId();
     fAddChild(mBuildActions.fGetRawPtr());
+}
+
+u32 tPlayerActionNode::fSeedOf(f32 r) noexcept
+{
+    // Single precision as the machines agree on it; below 2^32 for r below 1, and reduced
+    // through a 64-bit word all the same, so that no value converts out of range.
+    const f32 scaled = std::floor(r * 4294967296.0f + 0.5f);
+    if (!(scaled >= 0.0f && scaled < 18446744073709551616.0f))
+    {
+        return 0;
+    }
+    return static_cast<u32>(static_cast<u64>(scaled) & 0xffffffffull);
+}
+
+u32 tPlayerActionNode::fNextChildSeed() noexcept
+{
+    tRandom random(mRandomState);
+    const f32 r = random.fFloatZeroToOne();
+    mRandomState = random.fState();
+    return fSeedOf(r);
 }
 
 
@@ -199,19 +225,142 @@ u32 tPlayerActionNode::fReadIncoming(tBinaryStream& stream)
     return read;
 }
 
-bool tPlayerActionNode::fSerialize(tBinaryStream& stream)
+namespace
 {
-    if (mOutgoing.empty())
+// An action in the root's counted array: its kind, then its record class-tagged. A class id
+// of no record class fails the stream: the record's bytes cannot be told from what follows.
+struct tActionWire
+{
+    static constexpr u32 cMinWireBytes = 8;
+    tPlayerActionNode::tAction mAction;
+
+    void fArchive(tArchiveWriter& archive)
+    {
+        archive.fU32(mAction.mKind);
+        tNetActionRecord::fWrite(archive.fStream(), mAction.mRecord.fGetRawPtr());
+    }
+    void fArchive(tArchiveReader& archive)
+    {
+        archive.fU32(mAction.mKind);
+        tNetActionRecord::fRead(archive.fStream(), mAction.mRecord, true);
+    }
+};
+} // namespace
+
+void tPlayerActionNode::fWriteActions(tArchiveWriter& archive)
+{
+    const std::size_t sent = std::min<std::size_t>(mOutgoing.size(), cMaxActionsPerSend);
+    std::vector<tActionWire> batch;
+    batch.reserve(sent);
+    for (std::size_t i = 0; i < sent; ++i)
+    {
+        batch.push_back({mOutgoing[i]});
+    }
+    fWriteCountedArray(archive, batch);
+    mOutgoing.erase(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+bool tPlayerActionNode::fReadActions(tArchiveReader& archive, std::vector<tAction>& read)
+{
+    std::vector<tActionWire> wire;
+    if (!fReadCountedArray(archive, wire))
     {
         return false;
     }
-    fWriteOutgoing(stream);
+    for (tActionWire& action : wire)
+    {
+        read.push_back(std::move(action.mAction));
+    }
+    return true;
+}
+
+bool tPlayerActionNode::fSerialize(tBinaryStream& stream)
+{
+    tArchiveWriter archive(stream);
+    if (!mLocal)
+    {
+        if (mReplicaResets == mLastReplicaSent && mOutgoing.empty())
+        {
+            return false;
+        }
+        mLastReplicaSent = mReplicaResets;
+        archive.fU32(mReplicaResets);
+        fWriteActions(archive);
+        return true;
+    }
+    bool changed = mAuthorityResets != mLastAuthoritySent;
+    mLastAuthoritySent = mAuthorityResets;
+    if (mWaveListLink != nullptr)
+    {
+        std::vector<tWaveListProgress> progress = mWaveListLink->fWaveListProgress();
+        if (progress != mProgressSent)
+        {
+            mProgressSent = std::move(progress);
+            changed = true;
+        }
+    }
+    if (!changed && mOutgoing.empty())
+    {
+        return false;
+    }
+    archive.fU32(mAuthorityResets);
+    // More wave lists than a count carries: the first 255 travel.
+    std::vector<tWaveListProgress> progress(
+        mProgressSent.begin(), mProgressSent.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                                          mProgressSent.size(), NetSyncArray::cMaxCount)));
+    fWriteCountedArray(archive, progress);
+    fWriteActions(archive);
     return true;
 }
 
 void tPlayerActionNode::fDeserialize(tBinaryStream& stream)
 {
-    fReadIncoming(stream);
+    // The record is taken whole or not at all.
+    tArchiveReader archive(stream);
+    u32 counter = 0;
+    std::vector<tWaveListProgress> progress;
+    std::vector<tAction> actions;
+    archive.fU32(counter);
+    if (!mLocal)
+    {
+        fReadCountedArray(archive, progress);
+    }
+    if (!fReadActions(archive, actions))
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: a player's state record does not read whole; dropped.\n");
+        return;
+    }
+    if (mLocal)
+    {
+        if (mAuthorityResets < counter && mWaveListLink != nullptr)
+        {
+            mWaveListLink->fResetWaveLists();
+        }
+        // Another machine may only report its wave updates.
+        for (tAction& action : actions)
+        {
+            if (action.mKind == tWaveSkippedAction::cActionKind)
+            {
+                mReceived.push_back(std::move(action));
+            }
+        }
+        return;
+    }
+    if (mWaveListLink != nullptr)
+    {
+        mWaveListLink->fApplyWaveListProgress(progress);
+        if (mAuthorityResets < counter)
+        {
+            mFollowingOwner = true;
+            mWaveListLink->fResetWaveLists();
+            mFollowingOwner = false;
+        }
+    }
+    mAuthorityResets = counter;
+    for (tAction& action : actions)
+    {
+        mReceived.push_back(std::move(action));
+    }
 }
 
 u32 tPlayerActionNode::fApplyReceived(tWaveManager* manager)

@@ -8,7 +8,17 @@
 // machines belongs to the session. The node applies the received wave-list actions, and keeps
 // the units and generators it replicates for its player. It is the root of its player's state
 // tree: children 0 and 1 are the player's own unit and its build actions, and the trees of the
-// player's turrets follow with the next ids.
+// player's breakable level units, vehicles, turrets and hero follow with the next ids, in the
+// order they come into play on every machine.
+//
+// Its own entry carries, from the owner's machine, a wave-list reset counter (u32), the
+// progress of the player's wave lists (a counted array of launchable flag and progress, u32
+// each) and the queued actions (a counted array of kind, u32, and class-tagged record); from the
+// other machines, their reset counter and their actions. A send takes at most 255 actions and
+// keeps the rest for the next. A record of a class outside the nine fails the entry.
+//
+// The root draws the seeds of the children that need one from its own generator, seeded by the
+// session: floor(r x 2^32 + 0.5) in single precision for the next r in [0, 1), modulo 2^32.
 
 #include "game/level/net/tNetActionRecord.hpp"
 #include "game/level/net/tNetBuildActionSync.hpp"
@@ -37,10 +47,38 @@ public:
         Ekr::u32 mKind = 0;
         tNetActionRecordPtr mRecord;
     };
+    // What the owner's machine sends of one of the player's wave-list entries.
+    struct tWaveListProgress
+    {
+        static constexpr Ekr::u32 cMinWireBytes = 8;
+        Ekr::u32 mLaunchable = 0;
+        Ekr::u32 mProgress = 0;
+        bool operator==(const tWaveListProgress&) const = default;
+        template <typename tArchive>
+        void fArchive(tArchive& archive)
+        {
+            archive.fU32(mLaunchable);
+            archive.fU32(mProgress);
+        }
+    };
+    // The player's wave lists as the root needs them; the player's side gives it.
+    class tWaveListLink
+    {
+    public:
+        virtual ~tWaveListLink() = default;
+        // One entry per wave list of the player, in order.
+        virtual std::vector<tWaveListProgress> fWaveListProgress() const = 0;
+        // Each list takes the flag and is stepped up to the progress.
+        virtual void fApplyWaveListProgress(const std::vector<tWaveListProgress>& progress) = 0;
+        // The player's wave lists start over; the player's reset raises the root's counter.
+        virtual void fResetWaveLists() = 0;
+    };
+    static constexpr Ekr::u32 cMaxActionsPerSend = 255;
 
     // For the player of that index (-1 for none); local on the owner's own machine, where it
-    // is the authority of its tree.
-    tPlayerActionNode(Ekr::s32 owner, bool local) noexcept;
+    // is the authority of its tree. The seed starts the root's generator; the own unit's seed
+    // is drawn at once.
+    tPlayerActionNode(Ekr::s32 owner, bool local, Ekr::u32 seed = 0) noexcept;
     ~tPlayerActionNode() override;
     tPlayerActionNode(const tPlayerActionNode&) = delete;
     tPlayerActionNode& operator=(const tPlayerActionNode&) = delete;
@@ -59,6 +97,12 @@ public:
             fQueue(record->fActionKind(), record);
         }
     }
+    // A request for the owner's machine from another machine (a wave update, which the owner
+    // applies too); on the owner's machine it is queued as any action.
+    void fQueueForOwner(Ekr::u32 kind, const tNetActionRecordPtr& record)
+    {
+        mOutgoing.push_back(tAction{kind, record});
+    }
     const std::vector<tAction>& fOutgoing() const noexcept { return mOutgoing; }
     const std::vector<tAction>& fReceived() const noexcept { return mReceived; }
     std::vector<tAction> fTakeOutgoing() { return std::move(mOutgoing); }
@@ -71,8 +115,10 @@ public:
     // A count larger than the bytes could hold, or a block cut short, keeps only the whole
     // actions before the break; a record of a foreign class arrives without its record.
     Ekr::u32 fReadIncoming(Ekr::tBinaryStream& stream);
-    // The outgoing actions travel in the node's own entry of its player's tree: a send with
-    // none queued says nothing; a received entry's actions join the received list.
+    // The node's own entry of its player's tree (the record above): a send with nothing
+    // changed and no action queued says nothing. The owner's machine applies only the wave
+    // updates (kind 1) of what another machine sends, and resets the wave lists when that
+    // machine reset them more often; the others take the progress, the reset and every action.
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
     // Applies the received wave-list and generator actions (kinds 0, 1 and 7) in order and
@@ -111,6 +157,26 @@ public:
     // Lets go of every unit, breakable unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
 
+    // The player's wave lists (null: none); the link must outlive the node or be cleared.
+    void fSetWaveListLink(tWaveListLink* link) noexcept { mWaveListLink = link; }
+    // A reset of the player's wave lists here: the counter of this machine's side goes up. A
+    // copy's reset that follows the owner's counter raises nothing: it asks for nothing, and
+    // raising would send the two machines resetting each other for ever.
+    void fRaiseResetCounter() noexcept
+    {
+        if (!mFollowingOwner)
+        {
+            ++(mLocal ? mAuthorityResets : mReplicaResets);
+        }
+    }
+    Ekr::u32 fAuthorityResetCounter() const noexcept { return mAuthorityResets; }
+    Ekr::u32 fReplicaResetCounter() const noexcept { return mReplicaResets; }
+    // The next child's seed from the root's generator, and the own unit's (drawn first).
+    Ekr::u32 fNextChildSeed() noexcept;
+    Ekr::u32 fOwnUnitSeed() const noexcept { return mOwnUnitSeed; }
+    // A child seed of a draw r in [0, 1).
+    static Ekr::u32 fSeedOf(Ekr::f32 r) noexcept;
+
 private:
     struct tTrackedUnit
     {
@@ -118,8 +184,21 @@ private:
         bool mTurret = false;
     };
 
+    // The counted array of actions: this side's first 255 outgoing actions, or those read.
+    void fWriteActions(tArchiveWriter& archive);
+    bool fReadActions(tArchiveReader& archive, std::vector<tAction>& read);
+
     Ekr::s32 mOwner;
     bool mLocal;
+    Ekr::u32 mRandomState;
+    Ekr::u32 mOwnUnitSeed = 0;
+    Ekr::u32 mAuthorityResets = 0;
+    Ekr::u32 mReplicaResets = 0;
+    Ekr::u32 mLastAuthoritySent = 0;
+    Ekr::u32 mLastReplicaSent = 0;
+    bool mFollowingOwner = false;
+    std::vector<tWaveListProgress> mProgressSent;
+    tWaveListLink* mWaveListLink = nullptr;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
     Ekr::tRefCounterPtr<tNetBuildActionSync> mBuildActions{new tNetBuildActionSync(mLocal)};
@@ -128,4 +207,7 @@ private:
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mDamageUnits;
 };
 using tPlayerActionNodePtr = Ekr::tRefCounterPtr<tPlayerActionNode>;
+// The root of a player's state tree goes by both names.
+using tNetPlayerSync = tPlayerActionNode;
+using tNetPlayerSyncPtr = tPlayerActionNodePtr;
 } // namespace Gav

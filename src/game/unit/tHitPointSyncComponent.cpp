@@ -1,12 +1,76 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 
 namespace Gav
 {
 using namespace Ekr;
+
+void tHitPointSyncComponent::fFillNetFields(tNetDamageRecord& record, const tHitRecord& hit)
+{
+    if (const tPlayer* player = tUnitServices::fGet().fPlayerAt(hit.mSource.mAttackerPlayer))
+    {
+        const s32 slot = player->fNetSlotIndex();
+        record.mAttackerSlot =
+            slot >= 0 && slot < tNetDamageRecord::cNone8 ? static_cast<u8>(slot) : tNetDamageRecord::cNone8;
+        const tEntity* attacker = hit.mSource.mAttacker.fGetEntity();
+        record.mAttackerIsHero = attacker != nullptr && attacker == player->fHeroUnit() ? 1 : 0;
+    }
+    if (hit.mWeapon && hit.mWeapon->mRowIndex >= 0 && hit.mWeapon->mRowIndex < tNetDamageRecord::cNoWeapon)
+    {
+        record.mWeaponIndex = static_cast<u16>(hit.mWeapon->mRowIndex);
+    }
+}
+
+tHitRecord tHitPointSyncComponent::fRebuildHit(const tNetDamageRecord& record)
+{
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = 2;
+    source.mRemote = 1;
+    tUnitServices& host = tUnitServices::fGet();
+    if (record.mAttackerSlot != tNetDamageRecord::cNone8)
+    {
+        if (const tPlayer* player = host.fPlayerBySlot(record.mAttackerSlot))
+        {
+            for (u32 i = 0, count = host.fPlayerCount(); i < count; ++i)
+            {
+                if (host.fPlayerAt(static_cast<s32>(i)) == player)
+                {
+                    source.mAttackerPlayer = static_cast<s32>(i);
+                    break;
+                }
+            }
+            if (record.mAttackerIsHero != 0)
+            {
+                source.mAttacker.fReset(player->fHeroUnit());
+            }
+        }
+    }
+    hit.fSetSource(source);
+    hit.mExplicit = 1;
+    hit.mExplicitDamage = record.mAmount;
+    hit.mAmount = record.mAmount;
+    hit.mPosition = record.mPosition;
+    hit.mDamageType = record.mKind;
+    if (record.mWeaponIndex != tNetDamageRecord::cNoWeapon)
+    {
+        hit.mWeapon = tWeaponDescPtr(tWeaponDescTable::fInstance().fDescAtRow(record.mWeaponIndex));
+    }
+    return hit;
+}
+
+tNetDamageRecord& tHitPointSyncComponent::fRecordFor(tNetDamageRecords& records, const tHitRecord& hit)
+{
+    tNetDamageRecord& record = records.fRecordFor(hit);
+    fFillNetFields(record, hit);
+    return record;
+}
 
 f32 tHitPointSyncComponent::fHandOver(tUnitLogic& unit, const tHitRecord& hit)
 {
@@ -16,7 +80,7 @@ f32 tHitPointSyncComponent::fHandOver(tUnitLogic& unit, const tHitRecord& hit)
         {
             return 0.0f;
         }
-        tNetDamageRecord& record = mAuthorityOut.fRecordFor(hit);
+        tNetDamageRecord& record = fRecordFor(mAuthorityOut, hit);
         const f32 damage = unit.fReceiveHitWithOption(hit);
         record.mAmount += damage;
         mDelta -= damage;
@@ -41,34 +105,16 @@ void tHitPointSyncComponent::fApplyQueuedHits()
             {
                 continue;
             }
-            tNetDamageRecord& record = mReplicaOut.fRecordFor(*entry.mHit);
-            record.mAmount += unit->fReceiveHitWithOption(*entry.mHit);
+            // The hit is the owner's to apply: the record carries the damage it would do, and
+            // this copy's hit points follow the owner's result when it comes back.
+            tNetDamageRecord& record = fRecordFor(mReplicaOut, *entry.mHit);
+            record.mAmount += unit->fReceiveHitWithOption(*entry.mHit, true);
         }
     }
     // What the authority sent applies at the same point of the unit's frame.
     fApplyReceived();
 }
 
-namespace
-{
-// The hit a received record stands for: its damage as an explicit amount, where and of what
-// kind it landed.
-tHitRecord fHitOf(const tNetDamageRecord& record)
-{
-    tHitRecord hit;
-    // No team (it hits every team), from another machine.
-    tDamageSource source;
-    source.mTeam = 2;
-    source.mRemote = 1;
-    hit.fSetSource(source);
-    hit.mExplicit = 1;
-    hit.mExplicitDamage = record.mAmount;
-    hit.mAmount = record.mAmount;
-    hit.mPosition = record.mPosition;
-    hit.mDamageType = record.mKind;
-    return hit;
-}
-} // namespace
 
 void tHitPointSyncComponent::fApplyReceived()
 {
@@ -81,7 +127,7 @@ void tHitPointSyncComponent::fApplyReceived()
     }
     for (const tNetDamageRecord& record : received)
     {
-        const tHitRecord hit = fHitOf(record);
+        const tHitRecord hit = fRebuildHit(record);
         if (fIsAuthority())
         {
             // A copy's record: the hit is taken again under this machine's rules and the damage

@@ -56,11 +56,23 @@ public:
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
 
+    // A record's network fields from the hit's links: the attacking player's network slot,
+    // whether the attacker is that player's hero, and the weapon's row in the weapons table
+    // (0xff, 0 and 0xffff for none).
+    static void fFillNetFields(tNetDamageRecord& record, const tHitRecord& hit);
+    // The hit a received record stands for: its amount as explicit damage, where and of what
+    // kind it landed, from another machine with no team; the attacking player is the one of the
+    // slot, the attacker its hero when flagged, the weapon that of the row. A slot or row this
+    // machine does not know leaves that link empty.
+    static tHitRecord fRebuildHit(const tNetDamageRecord& record);
+
 protected:
     // The unit the received records apply to; null when none is linked or it is gone.
     virtual tUnitLogic* fRecordsUnit() const { return nullptr; }
 
 private:
+    // The record a hit adds to, its network fields filled.
+    static tNetDamageRecord& fRecordFor(tNetDamageRecords& records, const tHitRecord& hit);
     struct tQueuedHit
     {
         Ekr::tEntityWeakPtr mUnit;

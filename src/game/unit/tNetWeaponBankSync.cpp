@@ -6,7 +6,14 @@
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/weapon/tScreenTarget.hpp"
 
 namespace Gav
 {
@@ -59,6 +66,42 @@ void tNetWeaponBankSync::fDeserialize(tBinaryStream& stream)
     }
 }
 
+namespace
+{
+// The shot's target on this machine: the entity of the logic its network id names, else none.
+tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
+{
+    if ((record.mFlags & tNetWeaponBankRecord::cFlagTarget) == 0 ||
+        record.mTargetNetId == tNetWeaponBankRecord::cNoTarget)
+    {
+        return tScreenTargetPtr();
+    }
+    tLogic* logic = tNetObjectRegistry::fInstance().fFind(static_cast<s32>(record.mTargetNetId));
+    tEntity* entity = logic != nullptr ? logic->fOwnerEntity() : nullptr;
+    if (entity == nullptr)
+    {
+        return tScreenTargetPtr();
+    }
+    tScreenTargetPtr target(new tScreenTarget());
+    target->mEntity.fReset(entity);
+    return target;
+}
+
+// The argument of a replayed fire start: a script table whose "Bank" is the bank; none without
+// a script machine.
+tEventContext* fBankContext(tWeaponBank& bank)
+{
+    HSQUIRRELVM vm = tScriptVm::fInstance().fVm();
+    if (vm == nullptr)
+    {
+        return nullptr;
+    }
+    tScriptTable table(vm);
+    table.fBind("Bank", fMakeCountedScriptInstance(vm, &bank));
+    return new tObjectEventContext(table);
+}
+} // namespace
+
 void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
 {
     tUnitLogic* unit = fUnit();
@@ -87,7 +130,10 @@ void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records
             }
             if ((record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0)
             {
-                weapon.fFire(nullptr);
+                // A target this machine does not know (gone, or never replicated) still lets
+                // the weapon fire, at nothing.
+                const tScreenTargetPtr target = fTargetOf(record);
+                weapon.fFire(target.fGetRawPtr());
             }
             if ((record.mFlags & tNetWeaponBankRecord::cFlagStop) != 0)
             {
@@ -96,6 +142,31 @@ void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records
                 {
                     weapon.fStartReload();
                 }
+            }
+        }
+        else if (record.mKind == tNetWeaponBankRecord::cKindCharging)
+        {
+            // Once per weapon that charges; a bank with none hears nothing.
+            const bool begin = (record.mFlags & tNetWeaponBankRecord::cFlagCharge) != 0;
+            for (u32 i = 0; i < bank->fWeaponCount(); ++i)
+            {
+                tWeapon& weapon = bank->fWeapon(i);
+                if (!weapon.fHasChargeStage())
+                {
+                    continue;
+                }
+                if (tEntity* owner = unit->fOwnerEntity())
+                {
+                    owner->fHandleLogicEvent(tLogicEvent(begin ? GAME_EVENT_BEGIN_CHARGING : GAME_EVENT_STOP_CHARGING));
+                }
+                begin ? weapon.fStartChargeLoop() : weapon.fStopChargeLoop();
+            }
+        }
+        else if (record.mKind == tNetWeaponBankRecord::cKindUserFire)
+        {
+            if (tEntity* owner = unit->fOwnerEntity())
+            {
+                owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_FIRE_BEGIN, fBankContext(*bank)));
             }
         }
         else if (record.mKind >= tNetWeaponBankRecord::cKindOvercharge && bank->fWeaponCount() > 0)

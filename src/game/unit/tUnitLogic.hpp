@@ -391,8 +391,10 @@ public:
     // hands the hit to its hit-point parent by its LINKED_HITPOINTS value.
     Ekr::f32 fReceiveHit(const tHitRecord& hit);
     // The route after the hand-over to the replicated hit points: the checks above, the
-    // parent link, then the hit taken.
-    Ekr::f32 fReceiveHitWithOption(const tHitRecord& hit);
+    // parent link, then the hit taken. A hit a copy dealt to another machine's unit only
+    // answers the damage it would do: the copy's hit points change when the owner's result
+    // comes back, so that the hit counts once.
+    Ekr::f32 fReceiveHitWithOption(const tHitRecord& hit, bool fromCopy = false);
     // The replicated hit points: the unit's own component, else that of its nearest hit-point
     // parent; null when none has one. Destroying, expiring, regenerating and persistent damage
     // run only where it is absent or the authority.

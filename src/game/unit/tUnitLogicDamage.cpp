@@ -104,7 +104,7 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
     return fReceiveHitWithOption(*copy);
 }
 
-f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
+f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit, bool fromCopy)
 {
     const tHitRecordPtr copy(new tHitRecord(hit));
     if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
@@ -132,7 +132,7 @@ f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit)
             }
         }
     }
-    return fTakeHit(1.0f, *copy, false);
+    return fTakeHit(1.0f, *copy, fromCopy);
 }
 
 f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)

@@ -20,6 +20,12 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tNetDamageSync.hpp"
+#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/weapon/tScreenTarget.hpp"
+#include "engine/scene/events/tEventContext.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
@@ -1827,8 +1833,10 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     copy.mLogic->fStartFadeOut(0.5f);
     copy.mLogic->fSetTakesDamage(true);
     copy.mLogic->fActST(1.0f);
-    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 100.0f) << "the owner's result sets the copy's hit points";
     EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    ASSERT_EQ(remote->fOutbox().fCount(), 1u);
+    EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
     EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
 }
@@ -1855,11 +1863,13 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     shooting->fAttach(*shooter.mLogic);
     watching->fAttach(*watcher.mLogic);
 
-    // The shooting copy's hit applies at its frame and is recorded with the damage it did.
+    // The shooting copy's hit is recorded at its frame with the damage it would do; the copy's
+    // hit points wait for the owner's result.
     shooter.mLogic->fReceiveHit(fHit(10.0f, TEAM_1));
     shooter.mLogic->fActST(0.1f);
-    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 100.0f);
     ASSERT_EQ(shooting->fOutbox().fCount(), 1u);
+    EXPECT_FLOAT_EQ(shooting->fOutbox().fRecords()[0].mAmount, 10.0f);
     // The authority takes it under its own rules at once and records what it did.
     fGive(*authority, fSent(*shooting));
     EXPECT_TRUE(shooting->fOutbox().fEmpty());
@@ -1882,6 +1892,10 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     EXPECT_FLOAT_EQ(authority->fOutbox().fRecords()[1].mAmount, -5.0f);
     // Every copy gets the damage once, at its next frame, and healing past the maximum.
     const std::vector<Ekr::u8> result = fSent(*authority);
+    // The copy that shot counts its own hit once: 100 - 10 + 5.
+    fGive(*shooting, result);
+    shooter.mLogic->fActST(0.1f);
+    EXPECT_FLOAT_EQ(shooter.mLogic->fHitPoints(), 95.0f);
     fGive(*watching, result);
     EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 100.0f) << "not before the frame";
     watcher.mLogic->fActST(0.1f);
@@ -3027,6 +3041,104 @@ TEST_F(UnitLogic, TheAIFireTickFiresReadyBanksEndsAndReloadsOnlyWithAuthority)
     ASSERT_FALSE(weapon.fIsReloading());
     unit.mLogic->fAIFireTick();
     EXPECT_TRUE(weapon.fIsReloading());
+}
+
+// Records the logic events its entity gets, with their contexts.
+class tContextKeeper : public Ekr::tLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event);
+        return false;
+    }
+    std::vector<Ekr::tLogicEvent> mEvents;
+};
+
+TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tWeaponStation::fExportScriptInterface(fVm());
+    const tUnit unit = fSpawnUnit("TANK");
+    const tUnit aimed = fSpawnUnit("SOLDIER");
+    tWeaponDescPtr plain = fLoadedDesc();
+    tWeaponDescPtr charged = fLoadedDesc();
+    charged->mChargeRate = 1.0f;
+    tWeapon& gun = fArm(*unit.mLogic, 0, *plain);
+    fArm(*unit.mLogic, 1, *charged);
+    fArm(*unit.mLogic, 1, *charged);
+    fArm(*unit.mLogic, 2, *plain);
+    tContextKeeper* events = new tContextKeeper();
+    unit.mEntity->fAddExtraLogic(events);
+    tFakeWeaponShotServices shots;
+    std::vector<Ekr::tEntity*> shotAt;
+    shots.mFire = [&shotAt](tWeapon& weapon, tScreenTarget* target)
+    {
+        shotAt.push_back(target != nullptr ? target->mEntity.fGetEntity() : nullptr);
+        weapon.fUseAmmo(1);
+    };
+    tNetObjectRegistry registry;
+    tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&registry);
+    const s32 aimedId = registry.fRegister(tNetObjectRegistry::cCategoryVehicle, 0, aimed.mLogic);
+    const Ekr::tRefCounterPtr<tNetWeaponBankSync> sync(new tNetWeaponBankSync(false, 1));
+    sync->fAttach(*unit.mLogic);
+
+    const auto fShot = [](u16 ammo, u8 flags, u32 target)
+    {
+        tNetWeaponBankRecord record;
+        record.mAmmoCount = ammo;
+        record.mFlags = flags;
+        record.mTargetNetId = target;
+        if (target != tNetWeaponBankRecord::cNoTarget)
+        {
+            record.mFlags |= tNetWeaponBankRecord::cFlagTarget;
+        }
+        return record;
+    };
+    const u32 clip = gun.fAmmoCount();
+    ASSERT_GT(clip, 2u);
+    // The clip left alone, a shot at a known target; then the clip set to 12 and a shot at a
+    // target this machine never had.
+    sync->fApply({fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagFire, static_cast<u32>(aimedId))});
+    EXPECT_EQ(gun.fAmmoCount(), clip - 1);
+    sync->fApply({fShot(12, tNetWeaponBankRecord::cFlagFire, 4242u)});
+    EXPECT_EQ(gun.fAmmoCount(), 11u);
+    EXPECT_EQ(shotAt, (std::vector<Ekr::tEntity*>{aimed.mEntity.fGetRawPtr(), nullptr}));
+    // Fire, then stop, in one send: the last round goes and the empty weapon reloads.
+    sync->fApply({fShot(1, tNetWeaponBankRecord::cFlagFire, tNetWeaponBankRecord::cNoTarget),
+                  fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagStop, tNetWeaponBankRecord::cNoTarget)});
+    EXPECT_EQ(gun.fAmmoCount(), 0u);
+    EXPECT_EQ(shotAt.size(), 3u);
+    EXPECT_TRUE(gun.fIsReloading());
+
+    // Charging: once per weapon that charges, nothing for a bank without one.
+    const auto fEventCount = [&](u32 id)
+    { return std::count_if(events->mEvents.begin(), events->mEvents.end(), [id](const Ekr::tLogicEvent& e) { return e.mId == id; }); };
+    tNetWeaponBankRecord charge;
+    charge.mKind = tNetWeaponBankRecord::cKindCharging;
+    charge.mFlags = tNetWeaponBankRecord::cFlagCharge;
+    charge.mBankIndex = 2;
+    sync->fApply({charge});
+    EXPECT_TRUE(events->mEvents.empty());
+    charge.mBankIndex = 1;
+    sync->fApply({charge});
+    EXPECT_EQ(fEventCount(GAME_EVENT_BEGIN_CHARGING), 2);
+    charge.mFlags = 0;
+    sync->fApply({charge});
+    EXPECT_EQ(fEventCount(GAME_EVENT_STOP_CHARGING), 2);
+
+    // A player's fire start names its bank to script.
+    events->mEvents.clear();
+    tNetWeaponBankRecord start;
+    start.mKind = tNetWeaponBankRecord::cKindUserFire;
+    start.mBankIndex = 1;
+    sync->fApply({start});
+    ASSERT_EQ(events->mEvents.size(), 1u);
+    EXPECT_EQ(events->mEvents[0].mId, u32(GAME_EVENT_USER_FIRE_BEGIN));
+    const Ekr::tObjectEventContext* context = events->mEvents[0].fContextAs<Ekr::tObjectEventContext>();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->mValue.fGetSlot("Bank").fGetInstance(), unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1));
+    tNetObjectRegistry::fSwapInstance(before);
 }
 } // namespace
 } // namespace Gav

@@ -157,6 +157,8 @@ public:
     virtual Ekr::s32 fPlayerTeam(Ekr::s32 /*player*/) { return -1; }
     // The player of a network slot (use locks name their holders by it); null for none.
     virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }
+    // The player of an index (a hit's attacking player); null for none.
+    virtual tPlayer* fPlayerAt(Ekr::s32 /*player*/) { return nullptr; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

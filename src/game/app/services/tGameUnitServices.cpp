@@ -101,6 +101,11 @@ Ekr::s32 tGameUnitServices::fMainPlayerTeam()
     return mApp.fPlayers().fCount() != 0 && mApp.fPlayers()[0] ? mApp.fPlayers()[0]->fTeam() : -1;
 }
 
+tPlayer* tGameUnitServices::fPlayerAt(Ekr::s32 index)
+{
+    return index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+}
+
 Ekr::s32 tGameUnitServices::fPlayerTeam(Ekr::s32 index)
 {
     const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

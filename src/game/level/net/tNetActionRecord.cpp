@@ -119,7 +119,7 @@ void tNetActionRecord::fWrite(tBinaryStream& stream, tNetActionRecord* record)
     }
 }
 
-void tNetActionRecord::fRead(tBinaryStream& stream, tNetActionRecordPtr& holder)
+void tNetActionRecord::fRead(tBinaryStream& stream, tNetActionRecordPtr& holder, bool unknownFails)
 {
     if (stream.fFailed())
     {
@@ -139,6 +139,10 @@ void tNetActionRecord::fRead(tBinaryStream& stream, tNetActionRecordPtr& holder)
         fLogPrint(LOG_GROUP_NONE, "Warning: a network action names no record class (0x%08x); it has no record.\n",
                   static_cast<unsigned>(id));
         holder.fRelease();
+        if (unknownFails)
+        {
+            stream.fSetFailed();
+        }
         return;
     }
     record->fSerialize(archive);

@@ -62,8 +62,10 @@ public:
     // The record on the wire: its class id, 0 for none, then its fields.
     static void fWrite(Ekr::tBinaryStream& stream, tNetActionRecord* record);
     // Reads what fWrite wrote into the holder: no record for id 0, an unknown id or a record
-    // whose fields ran past the end of the stream. Nothing is read from a failed stream.
-    static void fRead(Ekr::tBinaryStream& stream, Ekr::tRefCounterPtr<tNetActionRecord>& holder);
+    // whose fields ran past the end of the stream. Nothing is read from a failed stream. Where
+    // the record's end is known only from its class, an unknown id fails the stream.
+    static void fRead(Ekr::tBinaryStream& stream, Ekr::tRefCounterPtr<tNetActionRecord>& holder,
+                      bool unknownFails = false);
 };
 using tNetActionRecordPtr = Ekr::tRefCounterPtr<tNetActionRecord>;
 

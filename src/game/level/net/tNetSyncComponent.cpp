@@ -1,5 +1,6 @@
 #include "game/level/net/tNetSyncComponent.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 
 #include <algorithm>
@@ -51,12 +52,27 @@ tNetSyncComponent* tNetSyncComponent::fFindChild(u16 syncId) const noexcept
 
 void tNetSyncComponent::fDropFinishedChildren()
 {
+    fDropFinished(false);
+}
+
+void tNetSyncComponent::fTick()
+{
+    fDropFinished(true);
+}
+
+void tNetSyncComponent::fDropFinished(bool tickOthers)
+{
+    // The child moved in from the end was walked over already.
     for (size_t i = mChildComponents.size(); i-- > 0;)
     {
         if (mChildComponents[i]->fIsFinished())
         {
             mChildComponents[i] = mChildComponents.back();
             mChildComponents.pop_back();
+        }
+        else if (tickOthers)
+        {
+            mChildComponents[i]->fTick();
         }
     }
 }
@@ -109,6 +125,28 @@ bool tNetSyncComponent::fSerializeTree(tNetSyncEntry* root)
         stack.pop_back();
     }
     return wrote;
+}
+
+bool tNetSyncComponent::fSerializeForSend(std::vector<u8>& bytes)
+{
+    bytes.clear();
+    tNetSyncEntry entry;
+    const bool wrote = fSerializeTree(&entry);
+    fTick();
+    if (!wrote)
+    {
+        return false;
+    }
+    if (!entry.fFitsWire())
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: the state tree of root %u is too large to send; not sent.\n",
+                  static_cast<unsigned>(mSyncId));
+        return false;
+    }
+    tBinaryStream out;
+    entry.fWrite(out);
+    bytes.assign(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+    return true;
 }
 
 bool tNetSyncComponent::fDeserializeEntry(const tNetSyncEntry* entry)

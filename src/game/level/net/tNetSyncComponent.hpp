@@ -89,9 +89,17 @@ public:
     Ekr::u16 fTakeNextChildId() noexcept { return mNextChildId++; }
     // Releases the finished children (the last moves into a dropped one's place), last first.
     void fDropFinishedChildren();
+    // Right after each send of the tree: children from last to first, a finished one released
+    // (the last moves into its place), every other one ticked.
+    virtual void fTick();
 
     // Fills the entry from this tree: true when a component wrote something worth sending.
     bool fSerializeTree(tNetSyncEntry* root);
+    // One send of a root: the tree serialised, then ticked; when anything was written, the
+    // entry tree's bytes for the state message. False, with no bytes, when the tree had nothing
+    // to say or its entry tree is too large for the wire (that is logged; what the tree wrote
+    // is lost).
+    bool fSerializeForSend(std::vector<Ekr::u8>& bytes);
     // Applies an entry tree to this component and its descendants (each after its ready
     // descendants); false only for a null entry.
     bool fDeserializeEntry(const tNetSyncEntry* entry);
@@ -121,6 +129,8 @@ public:
     std::vector<tRecord> fTakeQueued() noexcept { return std::exchange(mQueued, {}); }
 
 private:
+    void fDropFinished(bool tickOthers);
+
     Ekr::u16 mSyncId;
     Ekr::u16 mNextChildId = 0;
     bool mAuthority;

@@ -265,3 +265,46 @@ TEST(NetSyncEntry, ACutOrScrambledMessageAppliesNothing)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A probe that its parent's tick may drop.
+struct tFinishing : tProbe
+{
+    using tProbe::tProbe;
+    bool fIsFinished() const override { return mFinished; }
+    bool mFinished = false;
+};
+
+TEST(NetSyncEntry, ASendTicksTheTreeAfterItAndHoldsBackATreeTooLargeForTheWire)
+{
+    // Finished components at two depths write their last bytes and are dropped after the send.
+    tNetSyncComponentPtr root(new tProbe(9));
+    tNetSyncComponent* keeper = root->fAddChild(new tProbe(0, {7}));
+    tFinishing* gone = new tFinishing(1, {8});
+    gone->mFinished = true;
+    root->fAddChild(gone);
+    tFinishing* deep = new tFinishing(0);
+    deep->mFinished = true;
+    keeper->fAddChild(deep);
+    tBytes bytes{1, 2};
+    ASSERT_TRUE(root->fSerializeForSend(bytes));
+    // Root 9 with two child entries: 0 carrying 7, 1 carrying 8.
+    EXPECT_EQ(bytes, tBytes({9, 0, 0, 0, 2, 0, 0, 1, 0, 7, 0, 1, 0, 1, 0, 8, 0}));
+    ASSERT_EQ(root->fChildComponents().size(), 1u);
+    EXPECT_EQ(root->fChildComponents()[0].fGetRawPtr(), keeper);
+    EXPECT_TRUE(keeper->fChildComponents().empty());
+
+    // Nothing to say, and a payload past 65535 bytes: no bytes either way.
+    tNetSyncComponentPtr quiet(new tProbe(3));
+    EXPECT_FALSE(quiet->fSerializeForSend(bytes));
+    EXPECT_TRUE(bytes.empty());
+    tNetSyncComponentPtr huge(new tProbe(3));
+    huge->fAddChild(new tProbe(0, tBytes(65536, 1)));
+    EXPECT_FALSE(huge->fSerializeForSend(bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+} // namespace
+} // namespace Gav

@@ -46,7 +46,8 @@ struct tNetDamageRecord
     {
         return damageType >= 0 && damageType < 8 ? static_cast<Ekr::u8>(damageType) : 0;
     }
-    // A record of the hit with amount 0.
+    // A record of the hit with amount 0 (the players' network fields are the hit-point
+    // component's to fill: tHitPointSyncComponent::fFillNetFields).
     static tNetDamageRecord fFrom(const tHitRecord& hit);
     // Whether a hit merges into this record.
     bool fMatches(const tHitRecord& hit) const;

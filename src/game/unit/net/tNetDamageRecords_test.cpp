@@ -115,5 +115,6 @@ TEST(NetDamageRecords, WireFormAndHostileRecords)
         EXPECT_TRUE(refused.fEmpty()) << at;
     }
 }
+
 } // namespace
 } // namespace Gav

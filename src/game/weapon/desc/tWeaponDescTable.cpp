@@ -112,8 +112,12 @@ tRefCounterPtr<tWeaponDesc>* tWeaponDescTable::fDescSlot(const tStringPtr& weapo
     {
         return nullptr;
     }
-    const s32 row = mTable->fRowIndex(weaponId);
-    if (row < 0 || static_cast<u32>(row) >= mCache.size())
+    return fRowSlot(mTable->fRowIndex(weaponId), build);
+}
+
+tRefCounterPtr<tWeaponDesc>* tWeaponDescTable::fRowSlot(s32 row, bool build)
+{
+    if (mTable == nullptr || row < 0 || static_cast<u32>(row) >= mCache.size())
     {
         return nullptr;
     }
@@ -128,6 +132,12 @@ tRefCounterPtr<tWeaponDesc>* tWeaponDescTable::fDescSlot(const tStringPtr& weapo
 tWeaponDesc* tWeaponDescTable::fDesc(const tStringPtr& weaponId, bool build)
 {
     tRefCounterPtr<tWeaponDesc>* slot = fDescSlot(weaponId, build);
+    return slot != nullptr ? slot->fGetRawPtr() : nullptr;
+}
+
+tWeaponDesc* tWeaponDescTable::fDescAtRow(s32 row)
+{
+    tRefCounterPtr<tWeaponDesc>* slot = fRowSlot(row, true);
     return slot != nullptr ? slot->fGetRawPtr() : nullptr;
 }
 

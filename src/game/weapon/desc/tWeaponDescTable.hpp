@@ -42,6 +42,9 @@ public:
     // and always while the apply-table switch is on; null for an id that names no row.
     Ekr::tRefCounterPtr<tWeaponDesc>* fDescSlot(const Ekr::tStringPtr& weaponId, bool build);
     tWeaponDesc* fDesc(const Ekr::tStringPtr& weaponId, bool build = true);
+    // The descriptor of a row by its index (`tWeaponDesc::mRowIndex`, what network records name
+    // a weapon by), built when needed; null for an index outside the table.
+    tWeaponDesc* fDescAtRow(Ekr::s32 row);
     // The weapons table for readers of columns the descriptors do not keep; null before a load.
     const Ekr::lip::tDataTable* fTable() const noexcept { return mTable; }
     Ekr::u32 fCacheSize() const noexcept { return static_cast<Ekr::u32>(mCache.size()); }
@@ -63,6 +66,7 @@ public:
     Ekr::s32 fTracerIndex(const Ekr::tStringPtr& name) const;
 
 private:
+    Ekr::tRefCounterPtr<tWeaponDesc>* fRowSlot(Ekr::s32 row, bool build);
     void fReadRow(Ekr::s32 row);
     // The tracer textures and the effect files of a descriptor, after its own files.
     void fForEachSourcedFile(const tWeaponDesc& desc,

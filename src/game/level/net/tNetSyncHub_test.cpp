@@ -1,0 +1,130 @@
+#include "game/level/net/tNetSyncHub_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::u32;
+
+// The player's wave lists as a test gives them; a reset raises the root's counter, as the
+// player's own reset does.
+struct tFakeWaveLists final : tPlayerActionNode::tWaveListLink
+{
+    explicit tFakeWaveLists(tPlayerActionNode& root) : mRoot(root) { root.fSetWaveListLink(this); }
+    ~tFakeWaveLists() override { mRoot.fSetWaveListLink(nullptr); }
+    std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return mProgress; }
+    void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>& progress) override
+    {
+        mApplied.push_back(progress);
+    }
+    void fResetWaveLists() override
+    {
+        ++mResets;
+        mRoot.fRaiseResetCounter();
+    }
+    tPlayerActionNode& mRoot;
+    std::vector<tPlayerActionNode::tWaveListProgress> mProgress;
+    std::vector<std::vector<tPlayerActionNode::tWaveListProgress>> mApplied;
+    u32 mResets = 0;
+};
+
+// The LCG step and the seed of its draw, worked out here: the draw is the low 23 bits of the new
+// state over 2^23, so r x 2^32 is those bits times 512, exactly, and the half is rounded away.
+u32 fExpectedSeed(u32& state)
+{
+    state = state * 1103515245u + 12345u;
+    return (state & 0x7fffffu) << 9;
+}
+
+struct NetSyncHub : ::testing::Test
+{
+    NetSyncHub()
+    {
+        mHub.fAddMachine();
+        mHub.fAddMachine();
+        // Slot 0 plays on machine 0, slots 1 and 2 on machine 1.
+        mHub.fBuildPlayerRoots(0x1234u, {{0, 0}, {1, 1}, {2, 1}});
+    }
+    tNetSyncHub mHub;
+};
+
+TEST_F(NetSyncHub, MachinesBuildingRootsFromOneSeedAgreeOnTreesSeedsAndIds)
+{
+    tNetSyncHub::tMachine& first = mHub.fMachine(0);
+    tNetSyncHub::tMachine& second = mHub.fMachine(1);
+    ASSERT_EQ(first.mLocalRoots.size(), 1u);
+    ASSERT_EQ(second.mLocalRoots.size(), 2u);
+    ASSERT_EQ(first.mPeerRoots[1].size(), 2u);
+    for (const Ekr::s32 slot : {0, 1, 2})
+    {
+        tPlayerActionNode* here = first.fRoot(slot);
+        tPlayerActionNode* there = second.fRoot(slot);
+        ASSERT_NE(here, nullptr);
+        ASSERT_NE(there, nullptr);
+        EXPECT_EQ(here->fSyncId(), slot);
+        EXPECT_EQ(here->fIsAuthority(), slot == 0);
+        EXPECT_EQ(there->fIsAuthority(), slot != 0);
+        // Seeded with the shared seed plus the owner's machine number.
+        u32 state = 0x1234u + (slot == 0 ? 0u : 1u);
+        EXPECT_EQ(here->fOwnUnitSeed(), fExpectedSeed(state)) << slot;
+        EXPECT_EQ(there->fOwnUnitSeed(), here->fOwnUnitSeed());
+        const u32 next = fExpectedSeed(state);
+        EXPECT_EQ(here->fNextChildSeed(), next);
+        EXPECT_EQ(there->fNextChildSeed(), next);
+        EXPECT_EQ(here->fNextChildId(), 2u);
+        EXPECT_EQ(there->fNextChildId(), 2u);
+        const Ekr::s32 id = (slot + 1) * 100000;
+        EXPECT_EQ(first.mPlayers[static_cast<std::size_t>(slot)]->fNetId(), id);
+        EXPECT_EQ(second.mPlayers[static_cast<std::size_t>(slot)]->fNetId(), id);
+    }
+    mHub.fOn(second, [&] { EXPECT_EQ(tNetObjectRegistry::fInstance().fFind(300000), second.mPlayers[2].fGetRawPtr()); });
+    // Nothing changed: no machine sends anything.
+    EXPECT_EQ(mHub.fRound(), 0u);
+}
+
+TEST_F(NetSyncHub, ActionsResetsAndProgressTravelBetweenTheMachines)
+{
+    tPlayerActionNode& owner = *mHub.fMachine(0).fRoot(0);
+    tPlayerActionNode& copy = *mHub.fMachine(1).fRoot(0);
+    tFakeWaveLists ownerLists(owner);
+    tFakeWaveLists copyLists(copy);
+
+    // The owner's progress and action reach the copy once, by the apply pass.
+    ownerLists.mProgress = {{1, 3}, {0, 0}};
+    tNetActionRecordPtr launch(new tWaveLaunchedAction());
+    owner.fQueue(launch);
+    mHub.fSendTick();
+    EXPECT_EQ(mHub.fPump(), 1u);
+    EXPECT_TRUE(copy.fReceived().empty());
+    mHub.fApplyPass();
+    ASSERT_EQ(copy.fReceived().size(), 1u);
+    EXPECT_EQ(copy.fReceived()[0].mRecord->fClassId(), tWaveLaunchedAction::cClassId);
+    ASSERT_EQ(copyLists.mApplied.size(), 1u);
+    EXPECT_EQ(copyLists.mApplied[0], ownerLists.mProgress);
+    EXPECT_EQ(mHub.fRound(), 0u) << "unchanged progress is not sent again";
+
+    // The copy resets twice and asks for a launch and an update: the owner resets once, to 1,
+    // and takes only the update.
+    copy.fRaiseResetCounter();
+    copy.fRaiseResetCounter();
+    copy.fQueueForOwner(tWaveLaunchedAction::cActionKind, tNetActionRecordPtr(new tWaveLaunchedAction()));
+    copy.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(new tWaveSkippedAction()));
+    EXPECT_EQ(mHub.fRound(), 1u);
+    EXPECT_EQ(ownerLists.mResets, 1u);
+    EXPECT_EQ(owner.fAuthorityResetCounter(), 1u);
+    ASSERT_EQ(owner.fReceived().size(), 1u);
+    EXPECT_EQ(owner.fReceived()[0].mKind, tWaveSkippedAction::cActionKind);
+
+    // The owner's raised counter goes out and the copy, behind it, resets too; following the
+    // owner is no request of its own, so the machines then fall silent.
+    const u32 copyResets = copyLists.mResets;
+    EXPECT_EQ(mHub.fRound(), 1u);
+    EXPECT_EQ(copyLists.mResets, copyResets + 1);
+    EXPECT_EQ(copy.fAuthorityResetCounter(), 1u);
+    EXPECT_EQ(copy.fReplicaResetCounter(), 2u);
+    EXPECT_EQ(mHub.fRound(), 0u);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,123 @@
+#include "game/unit/tHitPointSyncComponent.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tBinaryStream;
+using Ekr::u8;
+
+tHitRecord fAttackerHitAt(Ekr::f32 x, Ekr::s32 damageType = 0)
+{
+    tHitRecord hit;
+    hit.mPosition = {x, 2.0f, 3.0f};
+    hit.mDamageType = damageType;
+    return hit;
+}
+
+// Two machines' players: the attacker plays at index 1 and slot 5 here, at index 0 there; each
+// machine has its own hero object for it.
+TEST(NetDamageRecords, AttackerSlotHeroFlagAndWeaponRowTravelAndFindTheirLinksAgain)
+{
+    tFakeUnitServices units;
+    const auto fPlayerIn = [](Ekr::s32 slot, Ekr::tEntity* hero)
+    {
+        tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo()))));
+        player->mNetSlotIndex = slot;
+        player->fSetHeroUnit(hero);
+        return player;
+    };
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> other(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> heroThere(new Ekr::tEntity());
+    std::vector<tPlayerPtr> players = {fPlayerIn(2, nullptr), fPlayerIn(5, hero.fGetRawPtr())};
+    units.mPlayerCount = [&players]() { return static_cast<Ekr::u32>(players.size()); };
+    units.mPlayerAt = [&players](Ekr::s32 i)
+    { return i >= 0 && static_cast<std::size_t>(i) < players.size() ? players[static_cast<std::size_t>(i)].fGetRawPtr() : nullptr; };
+    units.mPlayerBySlot = [&players](Ekr::s32 slot) -> tPlayer*
+    {
+        for (const tPlayerPtr& player : players)
+        {
+            if (player->fNetSlotIndex() == slot)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    };
+
+    tWeaponDescPtr weapon = tWeaponDesc::fCreate();
+    weapon->mRowIndex = 7;
+    tHitRecord byHero = fAttackerHitAt(1.0f, 2);
+    byHero.mSource.mAttackerPlayer = 1;
+    byHero.mSource.mAttacker.fReset(hero.fGetRawPtr());
+    byHero.mWeapon = weapon;
+    tHitRecord byOther = byHero;
+    byOther.mSource.mAttacker.fReset(other.fGetRawPtr());
+    byOther.mWeapon = nullptr;
+    tHitRecord byNobody = fAttackerHitAt(1.0f);
+
+    struct tCase
+    {
+        const char* mName;
+        const tHitRecord* mHit;
+        u8 mSlot;
+        u8 mHero;
+        Ekr::u16 mWeapon;
+    };
+    const tCase cases[] = {
+        {"the hero with a weapon", &byHero, 5, 1, 7},
+        {"another unit of the player, no weapon", &byOther, 5, 0, 0xffff},
+        {"no player", &byNobody, 0xff, 0, 0xffff},
+    };
+    std::vector<tNetDamageRecord> sent;
+    for (const tCase& c : cases)
+    {
+        tNetDamageRecord record = tNetDamageRecord::fFrom(*c.mHit);
+        tHitPointSyncComponent::fFillNetFields(record, *c.mHit);
+        EXPECT_EQ(record.mAttackerSlot, c.mSlot) << c.mName;
+        EXPECT_EQ(record.mAttackerIsHero, c.mHero) << c.mName;
+        EXPECT_EQ(record.mWeaponIndex, c.mWeapon) << c.mName;
+        sent.push_back(record);
+    }
+
+    // The other machine: slot 5 is its player 0, with its own hero; it has no weapons table.
+    players = {fPlayerIn(5, heroThere.fGetRawPtr())};
+    tBinaryStream out;
+    tArchiveWriter writer(out);
+    ASSERT_TRUE(fWriteCountedArray(writer, sent));
+    tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    tArchiveReader reader(in);
+    std::vector<tNetDamageRecord> read;
+    ASSERT_TRUE(fReadCountedArray(reader, read));
+    ASSERT_EQ(read.size(), 3u);
+    const tHitRecord fromHero = tHitPointSyncComponent::fRebuildHit(read[0]);
+    EXPECT_EQ(fromHero.mSource.mAttackerPlayer, 0);
+    EXPECT_EQ(fromHero.mSource.mAttacker.fGet(), heroThere.fGetRawPtr());
+    EXPECT_EQ(fromHero.mSource.mRemote, 1);
+    const tHitRecord fromOther = tHitPointSyncComponent::fRebuildHit(read[1]);
+    EXPECT_EQ(fromOther.mSource.mAttackerPlayer, 0);
+    EXPECT_EQ(fromOther.mSource.mAttacker.fGet(), nullptr);
+    const tHitRecord fromNobody = tHitPointSyncComponent::fRebuildHit(read[2]);
+    EXPECT_EQ(fromNobody.mSource.mAttackerPlayer, -1);
+    // A slot no player holds here, or a row past the weapons table, leaves that link empty.
+    tNetDamageRecord stranger = read[0];
+    stranger.mAttackerSlot = 9;
+    stranger.mWeaponIndex = 0xfffe;
+    EXPECT_FALSE(tHitPointSyncComponent::fRebuildHit(stranger).mWeapon) << "a row this machine does not have";
+    EXPECT_EQ(tHitPointSyncComponent::fRebuildHit(stranger).mSource.mAttackerPlayer, -1);
+    EXPECT_EQ(tHitPointSyncComponent::fRebuildHit(stranger).mSource.mAttacker.fGet(), nullptr);
+}
+} // namespace
+} // namespace Gav
