@@ -15,6 +15,7 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/fx/tLenseFlareCanvas.hpp"
 #include "engine/ui/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/movies/tMoviePlayer.hpp"
@@ -230,6 +231,7 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tFuiCanvas::fExportScriptInterface(vm);
     Gui::tMovieQuad::fExportScriptInterface(vm);
     Gui::tGamerPictureQuad::fExportScriptInterface(vm);
+    Gui::tLenseFlareCanvas::fExportScriptInterface(vm);
 }
 } // namespace
 
