@@ -500,6 +500,18 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // A spawned light with a flare key draws the project's flare of that key in every viewport.
+    Gfx::tLightEntity::fSetLenseFlareHooks(
+        {[](Gfx::tLightEntity& light, Gfx::tLightEntity::tLenseFlares& flares)
+         {
+             if (gInstance != nullptr && gInstance->fScreen())
+             {
+                 Gui::tLenseFlareCanvas::fMakeForLight(
+                     light, tProjectFile::fInstance().fFindLenseFlare(light.fLenseFlareKey()), *gInstance->fScreen(),
+                     flares);
+             }
+         },
+         [](tRefCounter& flare) { static_cast<Gui::tCanvas&>(flare).fDeleteSelf(); }});
     // The canvas tree sits above the renderer: the screen draws its root through the layer.
     mCore->mScreen->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
     // The window's size messages (a user dragging its frame, full screen taken or left) resize

@@ -1,6 +1,7 @@
 #include "engine/fx/tLenseFlareCanvas.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
@@ -161,6 +162,20 @@ void tLenseFlareCanvas::fOnTick(f32 seconds)
 {
     tCanvasFrame::fOnTick(seconds);
     fUpdate(seconds);
+}
+
+void tLenseFlareCanvas::fMakeForLight(tEntity& light, const tLenseFlare* flare, Gfx::tAppScreen& screen,
+                                      tGrowableArray<tRefCounterPtr<tRefCounter>>& flares)
+{
+    for (u32 i = 0; i < screen.fViewportCount(); ++i)
+    {
+        const tRefCounterPtr<tLenseFlareCanvas> canvas(new tLenseFlareCanvas());
+        flares.fPushBack(tRefCounterPtr<tRefCounter>(canvas.fGetRawPtr()));
+        canvas->fSetFlare(flare);
+        canvas->fSetViewport(screen.fViewport(i));
+        canvas->fSetLight(&light);
+        screen.fRootCanvas().fAddChild(canvas.fGetRawPtr());
+    }
 }
 
 void tLenseFlareCanvas::fExportScriptInterface(tScriptVm& vm)

@@ -19,6 +19,11 @@ namespace Ekr
 class tSceneGraph;
 class tScriptVm;
 
+namespace Gfx
+{
+class tAppScreen;
+} // namespace Gfx
+
 namespace Gui
 {
 struct tLenseFlareSprite
@@ -51,6 +56,11 @@ public:
     f32 fFlareAlpha() const noexcept { return mAlpha; }
     const tGrowableArray<tLenseFlareSprite>& fSprites() const noexcept { return mSprites; }
     Gfx::tViewport* fViewport() const noexcept { return mViewport.fGetRawPtr(); }
+
+    // A light's flares: per viewport of the screen, in order, a canvas with the flare (null: no
+    // sprites), the viewport and the light, added to the screen's root canvas and appended.
+    static void fMakeForLight(tEntity& light, const tLenseFlare* flare, Gfx::tAppScreen& screen,
+                              tGrowableArray<tRefCounterPtr<tRefCounter>>& flares);
 
     static void fExportScriptInterface(tScriptVm& vm);
 
