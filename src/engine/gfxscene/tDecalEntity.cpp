@@ -139,6 +139,8 @@ bool tDecalEntity::fBuildGeometry()
         indices[i] = static_cast<u16>(i);
     }
     mGeometry.fCopyIndices(indices.data(), count);
+    // Written once: it must not wait for a frame walk that may send nothing.
+    mGeometry.fSendPendingWrites();
     fSetRenderBatch(mGeometry.fBatch());
     fSetObjectSpaceBox(mLocalBounds);
     mGeometryBuilt = true;

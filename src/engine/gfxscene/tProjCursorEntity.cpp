@@ -108,6 +108,8 @@ void tProjCursorEntity::fBuildBox()
         }
         mGeometry.fCopyVertices(corners, 8);
         mGeometry.fCopyIndices(cCubeIndices.data(), 36);
+        // Written once per shape: it must not wait for a frame walk that may send nothing.
+        mGeometry.fSendPendingWrites();
         fSetRenderBatch(mGeometry.fBatch());
         fSetObjectSpaceBox(Math::tAabbf(corners[7], corners[1]));
         mDirty = false;
