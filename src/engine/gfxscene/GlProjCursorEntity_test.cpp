@@ -15,9 +15,7 @@
 #include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/textures/TextureAccess.hpp"
-#include "engine/gfx/textures/TextureHandles.hpp"
-#include "engine/gfx/textures/tPlatformTexture.hpp"
-#include "platform/gfx/ImageFile.hpp"
+#include "engine/gfx/textures/TextureFixtures_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +25,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-namespace D3d = Platform::D3d11;
-
 const u8 cRingTexel[4] = {200, 120, 40, 255};
 
 class GlProjCursorEntity : public tGlFrameTest
@@ -44,9 +40,9 @@ protected:
         mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("projcursor.mtlml"));
         ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
         ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
-        fLoadTexel(mRing, cRingTexel);
+        ASSERT_TRUE(fLoadTexels(mRing, *mDevice, cRingTexel, 1));
         const u8 depth[4] = {126, 126, 126, 255};
-        fLoadTexel(mDepth, depth);
+        ASSERT_TRUE(fLoadTexels(mDepth, *mDevice, depth, 1));
 
         mVertices = new tGeometryBufferVRamAllocator();
         mVertices->fAllocate(*mDevice, VertexFormats::fPosition(), 32, tVRamBuffer::cLockable);
@@ -71,18 +67,6 @@ protected:
         mViewport->fSetCamera(mCamera);
         mCameraMatrices.mWorldToProjection = mCamera.fWorldToProjection();
         mPass.mCamera = &mCameraMatrices;
-    }
-    void fLoadTexel(tPlatformTexture& texture, const u8 (&rgba)[4])
-    {
-        D3d::ImageFile::tImage image;
-        image.mWidth = 1;
-        image.mHeight = 1;
-        // The writer takes B8G8R8A8.
-        image.mSubresources.push_back({rgba[2], rgba[1], rgba[0], rgba[3]});
-        std::vector<u8> png;
-        std::string error;
-        ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
-        ASSERT_EQ(texture.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
     }
     void TearDown() override
     {

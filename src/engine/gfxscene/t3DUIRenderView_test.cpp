@@ -2,8 +2,8 @@
 
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/textures/TextureFixtures_test.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
-#include "texc/TextureWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,12 +96,7 @@ protected:
     }
     void fWriteTexture(const std::string& name, u32 width, u32 height)
     {
-        Tools::tTextureSource source;
-        source.mWidth = width;
-        source.mHeight = height;
-        source.mImages = {{std::vector<u8>(static_cast<std::size_t>(width) * height * 4, 0x80)}};
-        const std::vector<u8> bytes = Tools::fWriteTextureFile(source);
-        fWriteRaw("data/" + name + "b", std::string(bytes.begin(), bytes.end()));
+        fWriteRaw("data/" + name + "b", Gfx::fFlatTextureFile(width, height));
     }
 
     tRefCounterPtr<tRenderTarget> mScreenDepth;
