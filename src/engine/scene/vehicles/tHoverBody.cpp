@@ -2,6 +2,7 @@
 
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,17 @@ tHoverInput fDefaultInput() noexcept
 } // namespace
 
 const tPhysicalClassToken tHoverBody::cClassToken{"HoverBody"};
+
+f32 tHoverSceneGround::fRayCast(const tVec3f& start, const tVec3f& delta) const
+{
+    if (mSceneGraph == nullptr)
+    {
+        return 2.f;
+    }
+    tEntityQueryFilter filter(mVehicle, mTags, 0);
+    filter.fQueryRay(*mSceneGraph, Math::tRayf(start, start + delta));
+    return filter.mBestT;
+}
 
 tHoverBody::tHoverBody() noexcept
 {

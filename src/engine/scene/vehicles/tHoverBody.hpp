@@ -20,6 +20,12 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/vehicles/tHoverPhysics.hpp"
 
+namespace Ekr
+{
+class tEntity;
+class tSceneGraph;
+} // namespace Ekr
+
 namespace Ekr::Physics
 {
 using tHoverParams = tHoverDescription;
@@ -48,6 +54,24 @@ public:
 
 protected:
     ~tHoverBodyOwner() = default;
+};
+
+// The scene's ray cast: the nearest hit among the scene's ray sets of the entities whose game
+// tags meet the mask, the vehicle's own entity and everything below it left out; 2 (no hit)
+// without a scene.
+class tHoverSceneGround final : public tHoverBodyOwner
+{
+public:
+    tHoverSceneGround(const tSceneGraph* sceneGraph, const tEntity* vehicle, u32 tags) noexcept
+        : mSceneGraph(sceneGraph), mVehicle(vehicle), mTags(tags)
+    {
+    }
+    f32 fRayCast(const Math::tVec3f& start, const Math::tVec3f& delta) const override;
+
+private:
+    const tSceneGraph* mSceneGraph;
+    const tEntity* mVehicle;
+    u32 mTags;
 };
 
 class tHoverBody : public tStandard

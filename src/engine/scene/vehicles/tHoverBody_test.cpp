@@ -1,5 +1,7 @@
 #include "engine/scene/vehicles/tHoverBody.hpp"
 
+#include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,6 +232,28 @@ TEST(HoverBody, TransformSetsHeadingAndStopsTheBody)
     up.fSetOrientation(tVec3f(0.f, 1.f, 0.f), tVec3f(1.f, 0.f, 0.f));
     body.fSetTransform(up);
     EXPECT_NEAR(body.fHeadingFrame().fZAxis().z, 1.f, 1e-5f);
+}
+using HoverSceneGround = VehicleTest::tVehicleScene;
+
+TEST_F(HoverSceneGround, TheRayFindsTheGroundBelowAndNotTheVehicle)
+{
+    // Ground with its top at 2: the ray from 10000 down 20000 meets it at (10000 - 2) / 20000.
+    fBox(tVec3f(-10, -1, -10), tVec3f(10, 2, 10));
+    VehicleTest::tOwnerLogic& vehicle = fOwner(tVec3f(0, 5, 0));
+    const tHoverSceneGround ground(mSceneGraph.fGetRawPtr(), vehicle.fOwnerEntity(), VehicleTest::cSolid);
+    EXPECT_NEAR(ground.fRayCast(tVec3f(0, 10000, 0), tVec3f(0, -20000, 0)), 9998.f / 20000.f, 1e-6f);
+    const f32 beside = ground.fRayCast(tVec3f(50, 10000, 0), tVec3f(0, -20000, 0));
+    EXPECT_FALSE(beside >= 0.f && beside <= 1.f);
+    EXPECT_FALSE(tHoverSceneGround(nullptr, nullptr, 1).fRayCast(tVec3f(0, 1, 0), tVec3f(0, -2, 0)) <= 1.f);
+
+    // A body stepped over it ends on the ground, not below.
+    tHoverBody body;
+    body.fSetParams(fParams());
+    body.fSetTransform(fAtHeight(2.5f));
+    body.fSetInput(fInput(true, 0.f, 0.f));
+    body.mVelocity.y = -100.f;
+    body.fStep(ground, 0.1f);
+    EXPECT_NEAR(body.mTransform.fTranslation().y, 2.f, 1e-3f);
 }
 } // namespace
 } // namespace Ekr::Physics
