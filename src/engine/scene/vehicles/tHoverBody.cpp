@@ -1,7 +1,9 @@
 #include "engine/scene/vehicles/tHoverBody.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <algorithm>
@@ -14,6 +16,7 @@ using Math::tVec3f;
 
 namespace
 {
+tDevVarBool gHoverDrawDebug("Physics_Hover_DrawDebug", false);
 const tVec3f cUp(0.f, 1.f, 0.f);
 constexpr f32 cRayTop = 10000.f;
 constexpr f32 cRayLength = 20000.f;
@@ -271,6 +274,11 @@ f32 tHoverBody::fStepVertical(const tHoverBodyOwner& owner, const tVec2f& positi
 void tHoverBody::fPushOutOfObstacles() noexcept
 {
     const tVec3f centre = mTransform.fTranslation() + mProbeOffset;
+    tDebugDraw* const draw = gHoverDrawDebug ? tDebugDraw::fInstance() : nullptr;
+    if (draw != nullptr)
+    {
+        draw->fAddSphere(Math::tSpheref(centre, mProbeRadius), Math::tVec4f(0.f, 1.f, 0.f, 0.5f));
+    }
     for (tHoverObstacle& obstacle : mObstacles)
     {
         if (!obstacle.mShape)
@@ -283,6 +291,10 @@ void tHoverBody::fPushOutOfObstacles() noexcept
         const tVec3f n = distance > 0.000001f ? offset / distance : cUp;
         obstacle.mLastPoint = p;
         obstacle.mLastNormal = n;
+        if (draw != nullptr)
+        {
+            draw->fAddLine(p, p + n, Math::tVec4f(1.f, 0.f, 0.f, 1.f));
+        }
         const f32 depth = distance - mProbeRadius;
         if (depth < 0.f)
         {

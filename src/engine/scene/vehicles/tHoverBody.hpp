@@ -5,7 +5,8 @@
 // plane up to its top speed, leans into turns and acceleration through a damped spring, floats
 // at its hover height above the ground a vertical ray finds and is pushed out of nearby
 // obstacles. The vehicle reads back the world matrix and the velocity; the replicated state
-// writes the input record directly.
+// writes the input record directly. While "Physics_Hover_DrawDebug" is on, the obstacle probe
+// and each contact's normal are drawn.
 //
 // It shares its parameter and input records with the other hover bodies (tHoverDescription,
 // tHoverInput). Read by this body, in their order: enabled, lean-in-acceleration angle, turn
