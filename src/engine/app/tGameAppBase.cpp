@@ -15,6 +15,7 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/fx/tLenseFlareCanvas.hpp"
 #include "engine/ui/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/movies/tMoviePlayer.hpp"
@@ -234,6 +235,7 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tLoadScreen::fExportScriptInterface(vm);
     Gui::tMovieQuad::fExportScriptInterface(vm);
     Gui::tGamerPictureQuad::fExportScriptInterface(vm);
+    Gui::tLenseFlareCanvas::fExportScriptInterface(vm);
 }
 } // namespace
 
@@ -502,6 +504,18 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = Gfx::tAppScreen::fCreate(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // A spawned light with a flare key draws the project's flare of that key in every viewport.
+    Gfx::tLightEntity::fSetLenseFlareHooks(
+        {[](Gfx::tLightEntity& light, Gfx::tLightEntity::tLenseFlares& flares)
+         {
+             if (gInstance != nullptr && gInstance->fScreen())
+             {
+                 Gui::tLenseFlareCanvas::fMakeForLight(
+                     light, tProjectFile::fInstance().fFindLenseFlare(light.fLenseFlareKey()), *gInstance->fScreen(),
+                     flares);
+             }
+         },
+         [](tRefCounter& flare) { static_cast<Gui::tCanvas&>(flare).fDeleteSelf(); }});
     // The canvas tree sits above the renderer: the screen draws its root through the layer.
     mCore->mScreen->fSetCanvasLayer(std::make_unique<Gui::tCanvasLayer>());
     // The window's size messages (a user dragging its frame, full screen taken or left) resize

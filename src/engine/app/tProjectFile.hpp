@@ -10,6 +10,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/fx/tLenseFlare.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/nav/mesh/tNavMeshSettings.hpp"
 #include "engine/scene/render/RenderableLodSwitch.hpp"
@@ -91,25 +92,6 @@ struct tShadowShaderConfig
     tShadowSwitchSetting ShadowMapNaieveBoundingRangesCheck;
     tShadowSwitchSetting ShadowMapPercentageCloserFiltering;
     tShadowSwitchSetting ShadowMapEstimatedNormal;
-};
-
-struct tLenseFlareElement
-{
-    // The flare's texture.
-    tFilePathPtr t;
-    // The position along the flare line.
-    f32 p = 0.0f;
-    // The size.
-    Math::tVec2f s{0.0f, 0.0f};
-    // The colour.
-    Math::tVec4f c{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-struct tLenseFlare
-{
-    u32 Key = 0xFFFFFFFFu;
-    std::string Name;
-    tGrowableArray<tLenseFlareElement> Data;
 };
 
 struct tRendererConfig

@@ -16,9 +16,7 @@
 #include "engine/gfx/drawing/tDecalMaterial.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/gfx/textures/TextureHandles.hpp"
-#include "engine/gfx/textures/tPlatformTexture.hpp"
-#include "platform/gfx/ImageFile.hpp"
+#include "engine/gfx/textures/TextureFixtures_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +26,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-namespace D3d = Platform::D3d11;
-
 // The texel of the decal's one-texel map.
 const u8 cTexel[4] = {200, 120, 40, 255};
 
@@ -48,15 +44,7 @@ protected:
         ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
         ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
 
-        D3d::ImageFile::tImage image;
-        image.mWidth = 1;
-        image.mHeight = 1;
-        // The writer takes B8G8R8A8.
-        image.mSubresources.push_back({cTexel[2], cTexel[1], cTexel[0], cTexel[3]});
-        std::vector<u8> png;
-        std::string error;
-        ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
-        ASSERT_EQ(mTexture.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
+        ASSERT_TRUE(fLoadTexels(mTexture, *mDevice, cTexel, 1));
 
         mMaterial = new tDecalMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());

@@ -1,5 +1,10 @@
 #include "engine/gfxscene/t3DUIRenderView.hpp"
 
+#include "engine/gfx/device/tDeviceFileTest_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/textures/TextureFixtures_test.hpp"
+#include "engine/gfx/textures/tTextureFile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,11 +37,23 @@ TEST(UI3DRenderView, TheTransformPlacesTheCameraAndTheTextureGivesTheAspect)
     const tCase cases[] = {
         {"identity, square", Math::tMat3f::cIdentity, 256, 256, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f},
         // Z column (0, 0, 4) and Y column (0, 2, 0): still one unit ahead, unit up.
-        {"scaled columns, wide", Math::tMat3f(tVec3f(1, 0, 0), tVec3f(0, 2, 0), tVec3f(0, 0, 4), tVec3f(5, 6, 7)),
-         512, 256, {5, 6, 7}, {5, 6, 8}, {0, 1, 0}, 2.0f},
+        {"scaled columns, wide",
+         Math::tMat3f(tVec3f(1, 0, 0), tVec3f(0, 2, 0), tVec3f(0, 0, 4), tVec3f(5, 6, 7)),
+         512,
+         256,
+         {5, 6, 7},
+         {5, 6, 8},
+         {0, 1, 0},
+         2.0f},
         // Looking along +x with +z up.
-        {"turned", Math::tMat3f(tVec3f(0, 1, 0), tVec3f(0, 0, 3), tVec3f(3, 0, 0), tVec3f(0, 0, 0)), 100, 200,
-         {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.5f},
+        {"turned",
+         Math::tMat3f(tVec3f(0, 1, 0), tVec3f(0, 0, 3), tVec3f(3, 0, 0), tVec3f(0, 0, 0)),
+         100,
+         200,
+         {0, 0, 0},
+         {1, 0, 0},
+         {0, 0, 1},
+         0.5f},
         {"no height counts as square", Math::tMat3f::cIdentity, 64, 0, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 1.0f},
     };
     for (const tCase& c : cases)
@@ -55,5 +72,66 @@ TEST(UI3DRenderView, TheTransformPlacesTheCameraAndTheTextureGivesTheAspect)
         EXPECT_EQ(lens.mFar, 1000.0f);
         EXPECT_EQ(lens.mKind, tLens::cPerspective);
     }
+}
+namespace
+{
+class UI3DRenderViewSetup : public tDeviceFileTest<tRecordingDeviceTest>
+{
+protected:
+    void SetUp() override
+    {
+        tDeviceFileTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        fRegisterTextureFileClasses();
+        // The screen's depth: depth with stencil, shader-readable (0x400 | 13), one sample.
+        mScreenDepth = new tRenderTarget(*mDevice, 16, 16, 0x400 | 13, 1, tRenderTarget::cDepthFlag | 1);
+    }
+    void TearDown() override
+    {
+        mScreenDepth.fRelease();
+        tDeviceFileTest::TearDown();
+    }
+    void fWriteTexture(const std::string& name, u32 width, u32 height)
+    {
+        fWriteRaw("data/" + name + "b", Gfx::fFlatTextureFile(width, height));
+    }
+
+    tRefCounterPtr<tRenderTarget> mScreenDepth;
+};
+} // namespace
+
+TEST_F(UI3DRenderViewSetup, RendersIntoTheElementsTexture)
+{
+    fWriteTexture("ui/portrait.png", 64, 32);
+    tRefCounterPtr<t3DUIRenderView> view(new t3DUIRenderView());
+    view->fSetup(*mDevice, *mDepot, *mScreenDepth, tResourcePtr(), Math::tMat3f::cIdentity,
+                 tFilePathPtr("ui\\portrait.png"));
+    ASSERT_TRUE(view->mTexture);
+    EXPECT_TRUE(view->mTexture->fIsLoaded());
+    ASSERT_TRUE(view->mTarget);
+    EXPECT_EQ(view->mTarget->fWidth(), 64u);
+    EXPECT_EQ(view->mTarget->fHeight(), 32u);
+    ASSERT_EQ(view->mTarget->fColorTargetCount(), 1u);
+    // The colour target is the texture itself; the depth target is the view's own.
+    EXPECT_EQ(view->mTarget->fColorTarget(0)->fPlatformHandle(), view->mTextureHandle.fGetRawPtr());
+    ASSERT_NE(view->mTarget->fDepthTarget(), nullptr);
+    EXPECT_NE(view->mTarget->fDepthTarget(), mScreenDepth.fGetRawPtr());
+    EXPECT_EQ(view->mTarget->fDepthTarget()->fFormat(), 13u);
+    EXPECT_EQ(view->mTarget->fDepthTarget()->fSampleCount(), 1u);
+    EXPECT_NEAR(view->mCamera.fLens().fAspect(), 2.0f, 1e-6f);
+    EXPECT_FALSE(view->mLight) << "no element, no light";
+}
+
+TEST_F(UI3DRenderViewSetup, AMissingTextureLeavesNoTargets)
+{
+    tRefCounterPtr<t3DUIRenderView> view(new t3DUIRenderView());
+    view->fSetup(*mDevice, *mDepot, *mScreenDepth, tResourcePtr(), Math::tMat3f::cIdentity,
+                 tFilePathPtr("ui\\missing.png"));
+    EXPECT_FALSE(view->mTarget);
+    EXPECT_FALSE(view->mTextureHandle);
+    EXPECT_NEAR(view->mCamera.fLens().fAspect(), 1.0f, 1e-6f);
 }
 } // namespace Ekr::Gfx

@@ -2,6 +2,9 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
 
@@ -12,6 +15,7 @@ namespace Ekr::Gfx
 {
 namespace
 {
+tDevVarBool gDecalsDrawProjectionBox("Debug_Decals_DrawProjectionBox", false);
 tDevVarS32 gDecalsDepthBias("Gameplay_Decals_DepthBias", -2, -128, 128);
 tDevVarFloat gDecalsLifeTime("Gameplay_Decals_LifeTime", 30.0f);
 tDevVarFloat gDecalsFadeOutTimeRatio("Gameplay_Decals_FadeOutTimeRatio", 0.5f);
@@ -28,6 +32,28 @@ Math::tVec4f fDecalTint() noexcept
 } // namespace
 
 const tLogicClassToken tDecalEntity::cClassToken{"tDecalEntity"};
+
+namespace
+{
+tRefCounterPtr<tMaterial> fCreateDecalMaterial(tResource* texture)
+{
+    tDefaultAllocators& allocators = tDefaultAllocators::fInstance();
+    const tRefCounterPtr<tFullBrightMaterial> material(new tFullBrightMaterial());
+    material->fSetMaterialFileResource(
+        allocators.mMaterialFiles[tDefaultAllocators::cFullBrightFile].fGetRawPtr());
+    material->mColorMap.fSetResource(texture);
+    material->mColorMap.fSetSampler(0, 1);
+    return tRefCounterPtr<tMaterial>(material.fGetRawPtr());
+}
+} // namespace
+
+tDecalEntity::tDecalEntity(tResource* texture, const Math::tObbf& box, tDevice* device, u32 receiverMask)
+    : tDecalEntity(fCreateDecalMaterial(texture).fGetRawPtr(), box,
+                   tDefaultAllocators::fInstance().mFullBrightVerts.fGetRawPtr(),
+                   tDefaultAllocators::fInstance().mIndices.fGetRawPtr(), receiverMask)
+{
+    fSetDevice(device);
+}
 
 tDecalEntity::tDecalEntity(tMaterial* material, const Math::tObbf& box,
                            tGeometryBufferVRamAllocator* vertexAllocator,
@@ -113,6 +139,8 @@ bool tDecalEntity::fBuildGeometry()
         indices[i] = static_cast<u16>(i);
     }
     mGeometry.fCopyIndices(indices.data(), count);
+    // Written once: it must not wait for a frame walk that may send nothing.
+    mGeometry.fSendPendingWrites();
     fSetRenderBatch(mGeometry.fBatch());
     fSetObjectSpaceBox(mLocalBounds);
     mGeometryBuilt = true;
@@ -121,6 +149,13 @@ bool tDecalEntity::fBuildGeometry()
 
 void tDecalEntity::fActST(f32 step)
 {
+    if (gDecalsDrawProjectionBox.mValue)
+    {
+        if (tDebugDraw* const draw = tDebugDraw::fInstance())
+        {
+            draw->fAddShapeRenderable(mBox, Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f));
+        }
+    }
     // Built from the first collection that found triangles, never empty; a failed request is
     // tried again on the next frame.
     if (!mGeometryBuilt && mVertices.fCount() != 0)

@@ -6,9 +6,11 @@
 // axis 1), draws them with its own material from dynamic geometry, and fades out and deletes
 // itself after its lifetime ("Gameplay_Decals_*"). The collection runs on the co-render run
 // list's worker; the geometry is built on the main thread's act list from the first collection
-// that found triangles, so the decal is never built empty.
+// that found triangles, so the decal is never built empty. The decal belongs to its device: a
+// restored device has it rebuild its buffers from the kept vertices, without a new collection.
 
 #include "engine/gfx/allocators/tDynamicGeometry.hpp"
+#include "engine/gfx/device/tDeviceResource.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/math/tTriangle.hpp"
 #include "engine/math/tVector.hpp"
@@ -27,12 +29,16 @@ struct tDecalVertex
 static_assert(sizeof(tDecalVertex) == 24 && offsetof(tDecalVertex, mColor) == 12 &&
               offsetof(tDecalVertex, mUv) == 16);
 
-class tDecalEntity : public tRenderableEntity
+class tDecalEntity : public tRenderableEntity, public tDeviceResource
 {
 public:
     static const tLogicClassToken cClassToken;
 
-    // The material draws the decal's texture; the allocators hand out its ranges.
+    // Draws the texture with a full-bright material of its own on the engine's full-bright
+    // material file (filter 0, clamped), from ranges of the engine's full-bright vertex and
+    // shared index allocators, and joins the device.
+    tDecalEntity(tResource* texture, const Math::tObbf& box, tDevice* device, u32 receiverMask);
+    // The material draws the decal; the allocators hand out its ranges.
     tDecalEntity(tMaterial* material, const Math::tObbf& box, tGeometryBufferVRamAllocator* vertexAllocator,
                  tIndexBufferVRamAllocator* indexAllocator, u32 receiverMask);
     ~tDecalEntity() override;
@@ -57,6 +63,8 @@ public:
     bool fBuildGeometry();
     // Rebuilds from the kept vertices, without a new collection.
     void fOnDeviceRestored() { mGeometryBuilt = false; }
+    void fReleaseDeviceObjects() override {}
+    void fRestoreDeviceObjects(tDevice&) override { fOnDeviceRestored(); }
 
     const Math::tObbf& fBox() const noexcept { return mBox; }
     f32 fAge() const noexcept { return mAge; }
@@ -65,6 +73,7 @@ public:
     const tGrowableArray<Math::tTrianglef>& fTriangles() const noexcept { return mTriangles; }
     const tDynamicGeometry& fGeometry() const noexcept { return mGeometry; }
     const tRenderState& fDecalState() const noexcept { return mRenderState; }
+    tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
 
 private:
     Math::tObbf mBox;

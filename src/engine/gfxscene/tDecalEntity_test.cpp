@@ -2,7 +2,9 @@
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tDecalMaterial.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -42,7 +44,8 @@ protected:
         tSceneGraph::fSetRenderedSets(0, 0);
         mDevice = new tDevice();
         mVertexAllocator = new tGeometryBufferVRamAllocator();
-        mVertexAllocator->fAllocate(*mDevice, VertexFormats::fPositionColorTexCoord(), 64, tVRamBuffer::cLockable);
+        mVertexAllocator->fAllocate(*mDevice, VertexFormats::fPositionColorTexCoord(), 64,
+                                    tVRamBuffer::cLockable);
         mIndexAllocator = new tIndexBufferVRamAllocator();
         mIndexAllocator->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 96,
                                    32, tVRamBuffer::cLockable);
@@ -51,9 +54,8 @@ protected:
 
     tDecalEntity* fSpawnDecal(const Math::tObbf& box, u32 mask)
     {
-        tRefCounterPtr<tDecalEntity> decal(new tDecalEntity(mMaterial.fGetRawPtr(), box,
-                                                            mVertexAllocator.fGetRawPtr(),
-                                                            mIndexAllocator.fGetRawPtr(), mask));
+        tRefCounterPtr<tDecalEntity> decal(new tDecalEntity(
+            mMaterial.fGetRawPtr(), box, mVertexAllocator.fGetRawPtr(), mIndexAllocator.fGetRawPtr(), mask));
         decal->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         return decal.fGetRawPtr();
     }
@@ -79,18 +81,19 @@ protected:
 TEST_F(DecalEntity, ProjectsTextureCoordinatesAlongTheBoxAxes)
 {
     // Turned a quarter about y: axis 0 is world -z, axis 2 world +x; extents 2 (x) and 4 (z).
-    const Math::tObbf box(tVec3f(5, 1, 5), tVec3f(0, 0, -1), tVec3f(0, 1, 0), tVec3f(1, 0, 0), tVec3f(2, 3, 4));
+    const Math::tObbf box(tVec3f(5, 1, 5), tVec3f(0, 0, -1), tVec3f(0, 1, 0), tVec3f(1, 0, 0),
+                          tVec3f(2, 3, 4));
     tRefCounterPtr<tDecalEntity> decal(new tDecalEntity(mMaterial.fGetRawPtr(), box, nullptr, nullptr, 1));
     const struct
     {
         tVec3f mPoint;
         f32 mU, mV;
     } cases[] = {
-        {{5, 1, 5}, 0.5f, 0.5f},    // the centre
-        {{5, 1, 3}, 1.0f, 0.5f},    // centre + extent x along axis 0
-        {{9, 1, 5}, 0.5f, 1.0f},    // centre + extent z along axis 2
-        {{1, -2, 7}, 0.0f, 0.0f},   // the opposite corner, any height
-        {{5, 30, 5}, 0.5f, 0.5f},   // projected along axis 1
+        {{5, 1, 5}, 0.5f, 0.5f},  // the centre
+        {{5, 1, 3}, 1.0f, 0.5f},  // centre + extent x along axis 0
+        {{9, 1, 5}, 0.5f, 1.0f},  // centre + extent z along axis 2
+        {{1, -2, 7}, 0.0f, 0.0f}, // the opposite corner, any height
+        {{5, 30, 5}, 0.5f, 0.5f}, // projected along axis 1
     };
     for (const auto& c : cases)
     {
@@ -145,12 +148,12 @@ TEST_F(DecalEntity, FadesFromHalfItsLifeAndGoesAfterIt)
         f32 mAlpha;
         bool mDeleted;
     } steps[] = {
-        {10.0f, 0.5f, false},  // 10 s
-        {4.75f, 0.5f, false},  // 14.75 s
-        {0.25f, 0.5f, false},  // 15 s: the fade starts at full
-        {7.5f, 0.25f, false},  // 22.5 s
-        {7.5f, 0.0f, false},   // 30 s: gone from sight, not yet deleted
-        {0.25f, 0.0f, true},   // past 30 s
+        {10.0f, 0.5f, false}, // 10 s
+        {4.75f, 0.5f, false}, // 14.75 s
+        {0.25f, 0.5f, false}, // 15 s: the fade starts at full
+        {7.5f, 0.25f, false}, // 22.5 s
+        {7.5f, 0.0f, false},  // 30 s: gone from sight, not yet deleted
+        {0.25f, 0.0f, true},  // past 30 s
     };
     for (const auto& s : steps)
     {
@@ -159,5 +162,42 @@ TEST_F(DecalEntity, FadesFromHalfItsLifeAndGoesAfterIt)
         EXPECT_NEAR(decal->mTint.w, s.mAlpha, 1e-4f);
         EXPECT_EQ(decal->fIsDeletedOrQueued(), s.mDeleted);
     }
+}
+TEST_F(DecalEntity, OwnMaterialAndRebuildOnARestoredDevice)
+{
+    // The engine's full-bright ranges; put back afterwards.
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    const tRefCounterPtr<tGeometryBufferVRamAllocator> keptVerts = defaults.mFullBrightVerts;
+    const tRefCounterPtr<tIndexBufferVRamAllocator> keptIndices = defaults.mIndices;
+    defaults.mFullBrightVerts = mVertexAllocator;
+    defaults.mIndices = mIndexAllocator;
+
+    fSpawnReceiver(Math::tAabbf(tVec3f(0, 0, 0), tVec3f(2, 1, 2)), tSpatialObject::cFlagDecalReceiver);
+    tRefCounterPtr<tDecalEntity> decal(
+        new tDecalEntity(nullptr, fUnitBox(tVec3f(1, 0, 1), tVec3f(2, 1, 2)), mDevice.fGetRawPtr(), 1));
+    decal->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    const auto* material = dynamic_cast<const tFullBrightMaterial*>(decal->fMaterial());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->mColorMap.fFilterMode(), 0);
+    EXPECT_EQ(material->mColorMap.fAddressU(), 1);
+    EXPECT_EQ(material->mColorMap.fAddressW(), 1);
+    EXPECT_EQ(decal->fDevice(), mDevice.fGetRawPtr());
+    EXPECT_EQ(decal->mTint.w, 0.5f);
+
+    decal->fCoRenderMT(0.0f);
+    decal->fActST(0.0f);
+    ASSERT_TRUE(decal->fGeometryBuilt());
+    // A restored device has the decal build again from the vertices it kept.
+    mDevice->fRestoreResourceObjects();
+    EXPECT_FALSE(decal->fGeometryBuilt());
+    decal->fActST(0.0f);
+    EXPECT_TRUE(decal->fGeometryBuilt());
+    EXPECT_EQ(decal->fTriangles().fCount(), 1u);
+    EXPECT_EQ(decal->fGeometry().fBatch(), decal->fRenderBatch().fGetRawPtr());
+
+    decal->fDelete();
+    decal.fRelease();
+    defaults.mFullBrightVerts = keptVerts;
+    defaults.mIndices = keptIndices;
 }
 } // namespace Ekr::Gfx

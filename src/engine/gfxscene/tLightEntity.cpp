@@ -138,6 +138,38 @@ tLightEntity::tLightEntity(const Math::tMat3f& objectToWorld, const tLight& ligh
 
 tLightEntity::~tLightEntity() = default;
 
+namespace
+{
+tLightEntity::tLenseFlareHooks gLenseFlareHooks;
+} // namespace
+
+void tLightEntity::fSetLenseFlareHooks(const tLenseFlareHooks& hooks) noexcept
+{
+    gLenseFlareHooks = hooks;
+}
+
+void tLightEntity::fOnSpawn()
+{
+    tSpatialEntity::fOnSpawn();
+    if (mLenseFlareKey != ~0u && gLenseFlareHooks.mMake != nullptr)
+    {
+        gLenseFlareHooks.mMake(*this, mLenseFlares);
+    }
+}
+
+void tLightEntity::fOnDelete()
+{
+    for (const tRefCounterPtr<tRefCounter>& flare : mLenseFlares)
+    {
+        if (flare && gLenseFlareHooks.mRelease != nullptr)
+        {
+            gLenseFlareHooks.mRelease(*flare);
+        }
+    }
+    mLenseFlares.fSetCount(0);
+    tSpatialEntity::fOnDelete();
+}
+
 tLogic* tLightEntity::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tSpatialEntity::fQueryDerived(token);

@@ -74,6 +74,20 @@ public:
     bool fIsDefaultLight() const noexcept { return mIsDefaultLight; }
     u32 fLenseFlareKey() const noexcept { return mLenseFlareKey; }
     void fSetLenseFlareKey(u32 key) noexcept { mLenseFlareKey = key; }
+
+    // A spawned light with a flare key owns one lens flare per viewport of the screen. The flares
+    // are canvases, above the renderer: the application installs what makes them (appending a
+    // light's flares, nothing without a screen) and what lets one go (marking it for deletion).
+    using tLenseFlares = tGrowableArray<tRefCounterPtr<tRefCounter>>;
+    struct tLenseFlareHooks
+    {
+        void (*mMake)(tLightEntity& light, tLenseFlares& flares) = nullptr;
+        void (*mRelease)(tRefCounter& flare) = nullptr;
+    };
+    static void fSetLenseFlareHooks(const tLenseFlareHooks& hooks) noexcept;
+    const tLenseFlares& fLenseFlares() const noexcept { return mLenseFlares; }
+    void fOnSpawn() override;
+    void fOnDelete() override;
     // The shadow intensity, times the fade when asked.
     f32 fShadowIntensity(bool applyFade) const noexcept
     {
@@ -155,6 +169,7 @@ private:
     bool mSuppressed = false;
     bool mIsDefaultLight = false;
     u32 mLenseFlareKey = ~0u;
+    tLenseFlares mLenseFlares;
     f32 mShadowIntensity = 0.0f;
     f32 mShadowBlur = 50.0f;
     f32 mShadowFade = 1.0f;

@@ -235,6 +235,39 @@ TEST(LightEntity, DefinitionRecordAndRegistration)
     EXPECT_EQ(fAsLightEntityDef(def.base), nullptr);
 }
 
+TEST(LightEntity, LensFlaresLiveFromSpawnToDelete)
+{
+    // Two viewports' worth of flares for a light with a key; none for one without.
+    static std::vector<tRefCounter*> released;
+    static u32 made = 0;
+    released.clear();
+    made = 0;
+    tLightEntity::fSetLenseFlareHooks({[](tLightEntity&, tLightEntity::tLenseFlares& flares)
+                                       {
+                                           ++made;
+                                           flares.fPushBack(tRefCounterPtr<tRefCounter>(new tRefCounter()));
+                                           flares.fPushBack(tRefCounterPtr<tRefCounter>(new tRefCounter()));
+                                       },
+                                       [](tRefCounter& flare) { released.push_back(&flare); }});
+    tRefCounterPtr<tSceneGraph> scene(new tSceneGraph());
+    const auto plain = fLight(tLight());
+    const auto flared = fLight(tLight());
+    flared->fSetLenseFlareKey(3);
+    plain->fAttachAndSpawn(&scene->fRootEntity());
+    flared->fAttachAndSpawn(&scene->fRootEntity());
+    scene->fTick(1.0f / 30.0f);
+    EXPECT_EQ(made, 1u);
+    EXPECT_EQ(plain->fLenseFlares().fCount(), 0u);
+    ASSERT_EQ(flared->fLenseFlares().fCount(), 2u);
+    const std::vector<tRefCounter*> expected = {flared->fLenseFlares()[0].fGetRawPtr(),
+                                                flared->fLenseFlares()[1].fGetRawPtr()};
+    flared->fDelete();
+    scene->fTick(1.0f / 30.0f);
+    EXPECT_EQ(flared->fLenseFlares().fCount(), 0u);
+    EXPECT_EQ(released, expected);
+    tLightEntity::fSetLenseFlareHooks({});
+}
+
 TEST(LightEntity, ViewsGatherTheLightsTheirFrustumTouches)
 {
     tRefCounterPtr<tSceneGraph> scene(new tSceneGraph());

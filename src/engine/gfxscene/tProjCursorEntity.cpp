@@ -46,7 +46,7 @@ Math::tVec3f tProjCursorEntity::fCorner(u32 index, f32 w, f32 h) noexcept
     return Math::tVec3f(x, y, z);
 }
 
-void tProjCursorEntity::fInit(tResource* firstTexture, tResource* secondTexture,
+void tProjCursorEntity::fInit(tDevice* device, tResource* firstTexture, tResource* secondTexture,
                               tResource* materialFile, tGeometryBufferVRamAllocator* vertexAllocator,
                               tIndexBufferVRamAllocator* indexAllocator)
 {
@@ -58,12 +58,13 @@ void tProjCursorEntity::fInit(tResource* firstTexture, tResource* secondTexture,
         mMaterial = new tProjCursorMaterial();
     }
     mMaterial->fSetMaterialFileResource(materialFile);
-    mMaterial->mRingMap.fSetResource(firstTexture);
-    mMaterial->mRingMap.fSetSampler(0, 0);
-    mMaterial->mFalloffMap.fSetResource(secondTexture);
-    mMaterial->mFalloffMap.fSetSampler(2, 1);
+    mMaterial->mColorMap.fSetResource(firstTexture);
+    mMaterial->mColorMap.fSetSampler(0, 0);
+    mMaterial->mDepthBuffer.fSetResource(secondTexture);
+    mMaterial->mDepthBuffer.fSetSampler(2, 1);
     mGeometry.fRefreshBatch(mMaterial.fGetRawPtr());
     fSetRenderBatch(mGeometry.fBatch());
+    fSetDevice(device);
     fBuildBox();
 }
 
@@ -107,6 +108,8 @@ void tProjCursorEntity::fBuildBox()
         }
         mGeometry.fCopyVertices(corners, 8);
         mGeometry.fCopyIndices(cCubeIndices.data(), 36);
+        // Written once per shape: it must not wait for a frame walk that may send nothing.
+        mGeometry.fSendPendingWrites();
         fSetRenderBatch(mGeometry.fBatch());
         fSetObjectSpaceBox(Math::tAabbf(corners[7], corners[1]));
         mDirty = false;

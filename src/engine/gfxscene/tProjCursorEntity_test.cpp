@@ -26,7 +26,8 @@ protected:
         mIndexAllocator->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 72,
                                    24, tVRamBuffer::cLockable);
         mCursor = new tProjCursorEntity();
-        mCursor->fInit(nullptr, nullptr, nullptr, mVertexAllocator.fGetRawPtr(), mIndexAllocator.fGetRawPtr());
+        mCursor->fInit(mDevice.fGetRawPtr(), nullptr, nullptr, nullptr, mVertexAllocator.fGetRawPtr(),
+                       mIndexAllocator.fGetRawPtr());
     }
     tRefCounterPtr<tDevice> mDevice;
     tRefCounterPtr<tGeometryBufferVRamAllocator> mVertexAllocator;
@@ -41,6 +42,11 @@ TEST_F(ProjCursorEntity, SectorsAndTheFullRing)
     const tProjCursorMaterial& m = *mCursor->fMaterial();
     EXPECT_FALSE(mCursor->fHasSector());
     EXPECT_EQ(m.mPassFlags & 0x2201u, 0x2201u);
+    EXPECT_EQ(m.fLimitAxis1(), Math::tVec4f(1.0f, 0.0f, -1.0f, 0.0f));
+    EXPECT_EQ(m.fLimitAxis2(), Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m.mColorMap.fAddressU(), 0);
+    EXPECT_EQ(m.mDepthBuffer.fFilterMode(), 2);
+    EXPECT_EQ(m.mDepthBuffer.fAddressW(), 1);
 
     // A quarter from angle 0: middle pi/4, half arc pi/4, end pi/2.
     mCursor->fSetSector(0.0f, pi / 2);
@@ -96,5 +102,14 @@ TEST_F(ProjCursorEntity, TheBoxFollowsTheShapeAtTheNextUpdate)
     {
         EXPECT_EQ(tProjCursorEntity::fCorner(i, 2.0f, 3.0f), corners[i]) << i;
     }
+}
+TEST_F(ProjCursorEntity, ARestoredDeviceBuildsTheBoxAgain)
+{
+    EXPECT_EQ(mCursor->fDevice(), mDevice.fGetRawPtr());
+    mCursor->fSetShape(0, 1.0f, 1.0f, 1.0f);
+    mDevice->fRestoreResourceObjects();
+    EXPECT_FALSE(mCursor->fIsDirty());
+    EXPECT_EQ(mCursor->fObjectSpaceBox().mMax, tVec3f(1, 1, 1));
+    EXPECT_EQ(mCursor->fRenderBatch().fGetRawPtr(), mCursor->fGeometry().fBatch());
 }
 } // namespace Ekr::Gfx

@@ -2,10 +2,7 @@
 
 #include "game/player/tGameSessionStats.hpp"
 
-#include "engine/resource/tables/tDataTableFile.hpp"
-
 #include <algorithm>
-#include <string_view>
 
 namespace Gav
 {
@@ -20,29 +17,20 @@ void tAchievementListener::fOnStatChanged(const Ekr::tStatChange& change)
     {
         return;
     }
-    const Ekr::s32 row = mTable->fRowIndex(change.mStatId);
-    if (row < 0)
+    const Ekr::tAchievementAward award =
+        Ekr::fAchievementAward(*mTable, mColumns, change.mStatId,
+                               [this](const Ekr::tStringPtr& row, const Ekr::tStringPtr& aggregation)
+                               { return mStats.fAggStat(row, aggregation.fView()); });
+    if (award.mId.fNull())
     {
         return;
     }
-    // Interned once, on first use.
-    static const Ekr::tStringPtr cAggregation("AwardAggregation");
-    static const Ekr::tStringPtr cThreshold("AwardThreshold");
-    static const Ekr::tStringPtr cAchievementId("SteamAchievementID");
-    const Ekr::s32 idColumn = mIdColumn.fIndex(*mTable, cAchievementId);
-    const Ekr::tStringPtr id = mTable->fReadString(row, idColumn);
-    if (!id.fEmpty())
+    if (award.mReached && !award.mId.fEmpty() &&
+        std::find(mUnlocked.begin(), mUnlocked.end(), award.mId) == mUnlocked.end())
     {
-        const Ekr::s32 aggregationColumn = mAggregationColumn.fIndex(*mTable, cAggregation);
-        const Ekr::s32 thresholdColumn = mThresholdColumn.fIndex(*mTable, cThreshold);
-        const Ekr::tStringPtr aggregation = mTable->fReadString(row, aggregationColumn);
-        const Ekr::f32 value = mStats.fAggStat(change.mStatId, aggregation.fView());
-        const Ekr::f32 threshold = mTable->fReadFloat(row, thresholdColumn);
-        if (threshold <= value && std::find(mUnlocked.begin(), mUnlocked.end(), id) == mUnlocked.end())
-        {
-            mUnlocked.push_back(id);
-        }
+        mUnlocked.push_back(award.mId);
     }
     ++mStores;
+    Ekr::fSendAchievementAward(award);
 }
 } // namespace Gav

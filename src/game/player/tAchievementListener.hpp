@@ -1,15 +1,15 @@
 #pragma once
 
-// Turns session statistics into platform achievements: on every change of a statistic that is
-// a row of the "SessionStat" table with a non-empty "SteamAchievementID", it reads the
-// statistic under the row's "AwardAggregation" and unlocks the achievement when the row's
-// "AwardThreshold" is not above that value; then it stores the platform's statistics. The
-// platform's user statistics are recorded here (unlocked ids and store calls) until the
-// platform layer serves them.
+// Turns session statistics into platform achievements by the engine's award rule: on every
+// change of a statistic that is a row of the "SessionStat" table with a non-empty
+// "SteamAchievementID", it reads the statistic under the row's "AwardAggregation" and unlocks the
+// achievement when the row's "AwardThreshold" is not above that value; then it stores the
+// platform's statistics. What it unlocked and how often it stored are kept here as well, for the
+// game's own use, whether or not the Steam client runs.
 
+#include "engine/app/steam/tAchievementTable.hpp"
 #include "engine/app/steam/tSessionStatsListener.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/tables/tDataTableColCache.hpp"
 
 #include <vector>
 
@@ -36,9 +36,7 @@ public:
 private:
     tGameSessionStats& mStats;
     const Ekr::lip::tDataTable* mTable;
-    Ekr::tDataTableColCache mAggregationColumn;
-    Ekr::tDataTableColCache mThresholdColumn;
-    Ekr::tDataTableColCache mIdColumn;
+    Ekr::tAchievementColumns mColumns;
     std::vector<Ekr::tStringPtr> mUnlocked;
     Ekr::u32 mStores = 0;
 };

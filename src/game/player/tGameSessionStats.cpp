@@ -200,6 +200,21 @@ void tGameSessionStats::fCreateListeners()
         mAchievements = new tAchievementListener(*this, held.mTable);
         fAddListener(mAchievements);
     }
+    // The console platforms' views are made and let go at once: nothing reads them here.
+    if (held.mResource && (gPs4Enable || gXb1Enable))
+    {
+        static const Ekr::tStringPtr cTableName("SessionStat");
+        if (gPs4Enable)
+        {
+            const Ekr::tRefCounterPtr<Ekr::tAchievementTablePs4> ps4(
+                new Ekr::tAchievementTablePs4(held.mResource, cTableName));
+        }
+        if (gXb1Enable)
+        {
+            const Ekr::tRefCounterPtr<Ekr::tAchievementTableXb1> xb1(
+                new Ekr::tAchievementTableXb1(held.mResource, cTableName));
+        }
+    }
     mClimbing = new Ekr::tPlayerClimbingDisplay(this, mServices);
     fAddListener(mClimbing.fGetRawPtr());
 }

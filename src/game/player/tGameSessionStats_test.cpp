@@ -7,9 +7,12 @@
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/steam/SteamUserStats.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +150,37 @@ SESSION_STATS_KILLS          | Max                | 1                |
         EXPECT_EQ(sink->fStoreCount(), 3u) << "a statistic without a row does nothing";
     }
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
+
+TEST(GameSessionStats, AwardsReachSteamWhileItRuns)
+{
+    namespace Steam = Platform::Steam;
+    const Ekr::Testing::tLoadedTable table(R"(
+[table SessionStat]
+row                  | AwardAggregation:s | AwardThreshold:n | SteamAchievementID:s
+SESSION_STATS_KILLS  | Max                | 3                | ACH_KILLS
+SESSION_STATS_SCORE  | Max                | 1                |
+)");
+    ASSERT_TRUE(table.fOk()) << table.fError();
+    ::unsetenv(Steam::cUnavailableVariable);
+    Steam::Test::fReset();
+    Steam::Test::fResetUserStats();
+    ASSERT_TRUE(Steam::fInit());
+    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(tStringPtr("SessionStat")));
+    {
+        tGameSessionStats stats(nullptr);
+        stats.fSetStat(tStringPtr("SESSION_STATS_KILLS"), 2.0f);
+        EXPECT_TRUE(Steam::Test::fUnlockedAchievements().empty());
+        EXPECT_EQ(Steam::Test::fStatsStoreCount(), 1u);
+        stats.fSetStat(tStringPtr("SESSION_STATS_KILLS"), 3.0f);
+        EXPECT_EQ(Steam::Test::fUnlockedAchievements(), std::vector<std::string>{"ACH_KILLS"});
+        stats.fSetStat(tStringPtr("SESSION_STATS_SCORE"), 5.0f);
+        EXPECT_EQ(Steam::Test::fStatsStoreCount(), 3u) << "an empty id stores";
+        EXPECT_EQ(Steam::Test::fUnlockedAchievements().size(), 1u);
+    }
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+    Steam::Test::fResetUserStats();
+    Steam::Test::fReset();
 }
 
 TEST(GameSessionStats, SettingTheTableAgainRebuildsTheListenersOnce)

@@ -49,13 +49,51 @@ tDevVarBool gXb1AssertErrors("Gameplay_Stats_XB1_AssertErrors", false);
 tDevVarBool gXb1IgnoreMissingStats("Gameplay_Stats_XB1_IgnoreMissingStats", false);
 } // namespace
 
+tAchievementAward fAchievementAward(const lip::tDataTable& table, tAchievementColumns& columns,
+                                    const tStringPtr& row, const tAchievementStatValue& value)
+{
+    tAchievementAward award;
+    // A row the table lacks has no id, whether ignored on purpose or not: nothing happens.
+    const s32 index = table.fRowIndex(row);
+    if (index < 0)
+    {
+        return award;
+    }
+    award.mId = table.fReadString(index, columns.mAchievementId.fIndex(table, fSteamIdColumn()));
+    if (award.mId.fNull() || award.mId.fEmpty())
+    {
+        return award;
+    }
+    const tStringPtr aggregation =
+        table.fReadString(index, columns.mAggregation.fIndex(table, fAggregationColumn()));
+    const f32 threshold = table.fReadFloat(index, columns.mThreshold.fIndex(table, fThresholdColumn()));
+    award.mReached = (value ? value(row, aggregation) : 0.0f) >= threshold;
+    return award;
+}
+
+void fSendAchievementAward(const tAchievementAward& award)
+{
+    if (!Platform::Steam::fHasUserStats() || award.mId.fNull())
+    {
+        return;
+    }
+    if (award.mReached && !award.mId.fEmpty())
+    {
+        Platform::Steam::fSetAchievement(award.mId.fCStr());
+    }
+    if (Platform::Steam::fStoreStats())
+    {
+        Platform::Steam::fRequestCurrentStats();
+    }
+}
+
 tAchievementTableSteam::tAchievementTableSteam(const tResourcePtr& file, const tStringPtr& tableName)
     : tDataTableViewBase(file, tableName)
 {
     const lip::tDataTable& table = fTable();
-    mAggregation.fIndexChecked(table, fAggregationColumn());
-    mThreshold.fIndexChecked(table, fThresholdColumn());
-    mAchievementId.fIndexChecked(table, fSteamIdColumn());
+    mColumns.mAggregation.fIndexChecked(table, fAggregationColumn());
+    mColumns.mThreshold.fIndexChecked(table, fThresholdColumn());
+    mColumns.mAchievementId.fIndexChecked(table, fSteamIdColumn());
     Platform::Steam::fRequestCurrentStats();
 }
 
@@ -67,19 +105,19 @@ bool tAchievementTableSteam::fHasRow(const tStringPtr& row)
 tStringPtr tAchievementTableSteam::fAwardAggregation(const tStringPtr& row)
 {
     const lip::tDataTable& table = fTable();
-    return table.fReadString(table.fRowIndex(row), mAggregation.fIndex(table, fAggregationColumn()));
+    return table.fReadString(table.fRowIndex(row), mColumns.mAggregation.fIndex(table, fAggregationColumn()));
 }
 
 f32 tAchievementTableSteam::fAwardThreshold(const tStringPtr& row)
 {
     const lip::tDataTable& table = fTable();
-    return table.fReadFloat(table.fRowIndex(row), mThreshold.fIndex(table, fThresholdColumn()));
+    return table.fReadFloat(table.fRowIndex(row), mColumns.mThreshold.fIndex(table, fThresholdColumn()));
 }
 
 tStringPtr tAchievementTableSteam::fAchievementId(const tStringPtr& row)
 {
     const lip::tDataTable& table = fTable();
-    return table.fReadString(table.fRowIndex(row), mAchievementId.fIndex(table, fSteamIdColumn()));
+    return table.fReadString(table.fRowIndex(row), mColumns.mAchievementId.fIndex(table, fSteamIdColumn()));
 }
 
 tAchievementTablePs4::tAchievementTablePs4(const tResourcePtr& file, const tStringPtr& tableName)
@@ -119,28 +157,7 @@ void tAchievementListener::fOnStatChanged(const tStringPtr& row)
     {
         return;
     }
-    // A row the table lacks has no id, whether ignored on purpose or not: nothing happens.
-    if (!mTable->fHasRow(row))
-    {
-        return;
-    }
-    const tStringPtr id = mTable->fAchievementId(row);
-    if (id.fNull())
-    {
-        return;
-    }
-    if (!id.fEmpty())
-    {
-        const f32 value = mValue ? mValue(row, mTable->fAwardAggregation(row)) : 0.0f;
-        if (value >= mTable->fAwardThreshold(row))
-        {
-            Platform::Steam::fSetAchievement(id.fCStr());
-        }
-    }
-    if (Platform::Steam::fStoreStats())
-    {
-        Platform::Steam::fRequestCurrentStats();
-    }
+    fSendAchievementAward(fAchievementAward(mTable->fTable(), mTable->fColumns(), row, mValue));
 }
 
 void fResetSteamStats()

@@ -14,6 +14,36 @@
 
 namespace Ekr
 {
+namespace lip
+{
+struct tDataTable;
+} // namespace lip
+
+// The columns the award rule reads, cached per table.
+struct tAchievementColumns
+{
+    tDataTableColCache mAggregation;
+    tDataTableColCache mThreshold;
+    tDataTableColCache mAchievementId;
+};
+
+// The award of one changed statistic. A null id when the table has no row of it, or the row no
+// id: nothing happens. Otherwise the row's Steam id (empty: nothing to unlock, the statistics
+// are still stored) and whether the statistic's value under the row's aggregation has reached
+// the row's threshold.
+struct tAchievementAward
+{
+    tStringPtr mId;
+    bool mReached = false;
+};
+// The session statistics' value of a row under an aggregation.
+using tAchievementStatValue = std::function<f32(const tStringPtr& row, const tStringPtr& aggregation)>;
+tAchievementAward fAchievementAward(const lip::tDataTable& table, tAchievementColumns& columns,
+                                    const tStringPtr& row, const tAchievementStatValue& value);
+// Hands an award with an id to Steam: unlocks a reached, non-empty id, stores the statistics and,
+// when that worked, asks for them again. Nothing without the user-stats interface.
+void fSendAchievementAward(const tAchievementAward& award);
+
 class tAchievementTableSteam : public tDataTableViewBase
 {
 public:
@@ -25,11 +55,10 @@ public:
     tStringPtr fAwardAggregation(const tStringPtr& row);
     f32 fAwardThreshold(const tStringPtr& row);
     tStringPtr fAchievementId(const tStringPtr& row);
+    tAchievementColumns& fColumns() noexcept { return mColumns; }
 
 private:
-    tDataTableColCache mAggregation;
-    tDataTableColCache mThreshold;
-    tDataTableColCache mAchievementId;
+    tAchievementColumns mColumns;
 };
 
 // The console views: the same table with the platform's id column, not active here.
@@ -60,8 +89,7 @@ private:
 class tAchievementListener : public tRefCounter
 {
 public:
-    // The session statistics' value of a row under an aggregation.
-    using tStatValue = std::function<f32(const tStringPtr& row, const tStringPtr& aggregation)>;
+    using tStatValue = tAchievementStatValue;
 
     tAchievementListener(tStatValue value, tRefCounterPtr<tAchievementTableSteam> table);
 

@@ -3,6 +3,7 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tFontMaterial.hpp"
 #include "engine/gfx/drawing/tGroundCoverMaterial.hpp"
+#include "engine/gfx/drawing/tProjCursorMaterial.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 
@@ -86,9 +87,18 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
         // Drawn with the first pair of their file until their kinds draw more.
         case Id::tDecalMaterial:
         case Id::tDeferredShadingMaterial:
-        case Id::tProjCursorMaterial:
             result = new tDefaultMaterial();
             break;
+        case Id::tProjCursorMaterial:
+        {
+            const auto& stored = reinterpret_cast<const lip::tProjCursorMaterial&>(record);
+            auto* material = new tProjCursorMaterial();
+            result = material;
+            fSetTexture(material->mColorMap, stored.mColorMap, depot);
+            fSetTexture(material->mDepthBuffer, stored.mDepthMap, depot);
+            material->fSetConstants(stored.mRange, stored.mLimitAxis[0], stored.mLimitAxis[1]);
+            break;
+        }
         case Id::tParticleMaterial:
         {
             auto* material = new tParticleMaterial();
@@ -214,7 +224,8 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
 }
 } // namespace
 
-void fSetStoredTexture(tTextureReference& texture, const lip::tTextureReference& record, tResourceDepot* depot)
+void fSetStoredTexture(tTextureReference& texture, const lip::tTextureReference& record,
+                       tResourceDepot* depot)
 {
     fSetTexture(texture, record.mLip.get(), depot);
     texture.fSetSampler(record.mFilterMode, record.mAddressModeU);

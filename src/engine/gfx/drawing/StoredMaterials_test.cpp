@@ -2,6 +2,7 @@
 
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tGroundCoverMaterial.hpp"
+#include "engine/gfx/drawing/tProjCursorMaterial.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
@@ -162,6 +163,39 @@ TEST(StoredMaterials, HeightFieldTerrainValues)
     ASSERT_EQ(terrain->mMaterialProps.size(), 2u);
     EXPECT_EQ(terrain->mMaterialProps[1].mPullResponse, 7.0f);
     EXPECT_EQ(terrain->mMaterialProps[1].mOrder, 8u);
+}
+
+TEST(StoredMaterials, ProjectedCursorValues)
+{
+    fRegisterMaterialRecordClasses();
+    ImageWriter writer;
+    const u32 root = writer.fRoot<lip::tProjCursorMaterial>();
+    // The depth buffer's sampler: filter 2, clamped.
+    writer.fWrite<u8>(root + 52 + 16, 2);
+    for (u32 axis = 0; axis < 3; ++axis)
+    {
+        writer.fWrite<u8>(root + 52 + 17 + axis, 1);
+    }
+    writer.fWrite<Math::tVec4f>(root + 72, Math::tVec4f(1.5f, 4.0f, 0.5f, 0.0f));
+    writer.fWrite<Math::tVec4f>(root + 88, Math::tVec4f(0.6f, 0.8f, 0.5f, 0.0f));
+    writer.fWrite<Math::tVec4f>(root + 104, Math::tVec4f(0.1f, 0.2f, 0.3f, 0.4f));
+    OwnedImage image(writer.fFinish());
+    lip::tMaterial* record = nullptr;
+    ASSERT_EQ(fLoad(image, record), lip::tLoadResult::cOk);
+    const tRefCounterPtr<tMaterial> material = fMakeMaterial(*record, nullptr);
+    auto* cursor = dynamic_cast<tProjCursorMaterial*>(material.fGetRawPtr());
+    ASSERT_NE(cursor, nullptr);
+    // The first value keeps the stored bits: 1.5 is 0x3FC00000.
+    EXPECT_EQ(cursor->mFirstValue, 0x3FC00000u);
+    EXPECT_EQ(cursor->mHalfWidth, 4.0f);
+    EXPECT_EQ(cursor->mLastValue, 0.5f);
+    EXPECT_EQ(cursor->mHalfArcCos, 0.5f);
+    EXPECT_EQ(cursor->mEndCos, 0.4f);
+    EXPECT_TRUE(cursor->fHasSector());
+    EXPECT_EQ(cursor->fRange(), Math::tVec4f(1.5f, 4.0f, 0.5f, 0.0f));
+    EXPECT_EQ(cursor->mDepthBuffer.fFilterMode(), 2);
+    EXPECT_EQ(cursor->mDepthBuffer.fAddressV(), 1);
+    EXPECT_EQ(cursor->mColorMap.fFilterMode(), 0);
 }
 
 TEST(StoredMaterials, KindsWithoutValuesOfTheirOwn)

@@ -8,10 +8,10 @@
 #include "engine/gfx/device/tDeviceFileTest_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/textures/TextureFixtures_test.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
-#include "texc/TextureWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +48,7 @@ protected:
     // An RGBA texture file of that size below the data folder, under its compiled name.
     void fWriteTexture(const std::string& name, u32 width, u32 height)
     {
-        Tools::tTextureSource source;
-        source.mWidth = width;
-        source.mHeight = height;
-        source.mImages = {{std::vector<u8>(static_cast<std::size_t>(width) * height * 4, 0x80)}};
-        const std::vector<u8> bytes = Tools::fWriteTextureFile(source);
-        fWriteRaw("data/" + name + "b", std::string(bytes.begin(), bytes.end()));
+        fWriteRaw("data/" + name + "b", Gfx::fFlatTextureFile(width, height));
     }
     // Pumps the depot until no load waits in its queues.
     void fPump()
