@@ -265,6 +265,7 @@ public:
     void fShowOutOfBounds(const tPlayer& player, bool show) override;
     Ekr::u32 fPlayerCount() override;
     tPlayer* fPlayerBySlot(Ekr::s32 slot) override;
+    tPlayer* fPlayerAt(Ekr::u32 index) override;
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
     Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
                                                       bool ownTeam) override;

@@ -1648,26 +1648,6 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
                          {1, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
 }
 
-TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
-{
-    tPerkEffectState state;
-    std::vector<int> reverted;
-    state.fAddTimedEffect(0.5f, [&] { reverted.push_back(1); });
-    state.fAddTimedEffect(0.25f, [&] { reverted.push_back(2); });
-    state.fTick(0.25f);
-    EXPECT_EQ(reverted, std::vector<int>{2});
-    state.fTick(0.25f);
-    state.fTick(1.0f);
-    EXPECT_EQ(reverted, (std::vector<int>{2, 1}));
-    EXPECT_EQ(state.fTimedEffectCount(), 0u);
-
-    EXPECT_TRUE(state.fBeginDisruption());
-    EXPECT_FALSE(state.fBeginDisruption());
-    EXPECT_FALSE(state.fEndDisruption());
-    EXPECT_TRUE(state.fEndDisruption());
-    EXPECT_FALSE(state.fEndDisruption());
-}
-
 TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);

@@ -155,6 +155,8 @@ public:
     virtual Ekr::s32 fPlayerTeam(Ekr::s32 /*player*/) { return -1; }
     // The player of a network slot (use locks name their holders by it); null for none.
     virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }
+    // The player at the index of the game's player list (below fPlayerCount); null beyond it.
+    virtual tPlayer* fPlayerAt(Ekr::u32 /*index*/) { return nullptr; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

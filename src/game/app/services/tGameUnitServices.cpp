@@ -165,6 +165,11 @@ tPlayer* tGameUnitServices::fPlayerBySlot(Ekr::s32 slot)
     return mApp.fPlayerBySlot(slot);
 }
 
+tPlayer* tGameUnitServices::fPlayerAt(Ekr::u32 index)
+{
+    return mApp.fPlayer(index);
+}
+
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)
 {
     const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
