@@ -50,6 +50,7 @@ public:
     tFakeAnswer<Ekr::Math::tVec4f(Ekr::s32)> mGameCameraTint;
     tFakeAnswer<Ekr::s32()> mMainPlayerTeam;
     tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerBySlot;
+    tFakeAnswer<tPlayer*(Ekr::u32)> mPlayerAt;
     tFakeAnswer<Ekr::s32(Ekr::s32)> mPlayerTeam;
     tFakeAnswer<bool(Ekr::s32)> mIsLocalUser;
     tFakeAnswer<bool(Ekr::s32)> mHasUser;
@@ -260,6 +261,12 @@ public:
         return fAnswer(
             mPlayerBySlot, [&] { return fBase().fPlayerBySlot(slot); },
             [&] { return tUnitServices::fPlayerBySlot(slot); }, slot);
+    }
+    tPlayer* fPlayerAt(Ekr::u32 index) override
+    {
+        return fAnswer(
+            mPlayerAt, [&] { return fBase().fPlayerAt(index); }, [&] { return tUnitServices::fPlayerAt(index); },
+            index);
     }
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override
     {
