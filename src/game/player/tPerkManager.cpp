@@ -7,6 +7,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/math/Math.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -62,15 +63,15 @@ bool tPerkManager::fHasPerk(const tStringPtr& name) const noexcept
 bool tPerkManager::fBuildEffect(tPerkEffect& effect) const
 {
     tPerkTables& tables = *tPerkTables::fInstance();
-    const s32 row = tables.mEffects->fRow(effect.mName);
-    if (row < 0)
+    const tPerkRow row(*tables.mEffects, effect.mName);
+    if (!row.fExists())
     {
         return false;
     }
     bool ok = true;
     const auto fTriggers = [&](u32 column, std::vector<tPerkTrigger>& out)
     {
-        for (const tStringPtr& name : tables.mEffects->fNameList(row, column))
+        for (const tStringPtr& name : row.fNameList(column))
         {
             if (tables.mTriggers->fRow(name) < 0)
             {
@@ -87,7 +88,7 @@ bool tPerkManager::fBuildEffect(tPerkEffect& effect) const
     };
     fTriggers(tPerkEffectsTable::cANDTriggers, effect.mAndTriggers);
     fTriggers(tPerkEffectsTable::cORTriggers, effect.mOrTriggers);
-    for (const tStringPtr& name : tables.mEffects->fNameList(row, tPerkEffectsTable::cModifiers))
+    for (const tStringPtr& name : row.fNameList(tPerkEffectsTable::cModifiers))
     {
         if (tables.mModifiers->fRow(name) < 0)
         {
@@ -95,7 +96,7 @@ bool tPerkManager::fBuildEffect(tPerkEffect& effect) const
         }
         else if (!fHasName(effect.mModifiers, name))
         {
-            effect.mModifiers.push_back(tPerkModifierRef{name, 0.0f});
+            effect.mModifiers.push_back(tPerkModifierRef{name, 0.0f, {}});
         }
     }
     return ok;
@@ -108,15 +109,15 @@ void tPerkManager::fAddPerk(const tStringPtr& name)
     {
         return;
     }
-    const s32 row = tables->mPerks->fRow(name);
-    if (row < 0)
+    const tPerkRow row(*tables->mPerks, name);
+    if (!row.fExists())
     {
         return;
     }
     tPerk perk;
     perk.mName = name;
     perk.mOwner = mOwner;
-    for (const tStringPtr& effectName : tables->mPerks->fNameList(row, tPerksTable::cPerkEffects))
+    for (const tStringPtr& effectName : row.fNameList(tPerksTable::cPerkEffects))
     {
         tPerkEffect effect;
         effect.mName = effectName;
@@ -148,40 +149,40 @@ void tPerkManager::fRemovePerk(const tStringPtr& name)
     }
 }
 
-bool tPerkManager::fTriggerPasses(const tPerkTrigger& trigger, const tUnitPerkState& unit) const
+bool tPerkManager::fTriggerPasses(tPerkTrigger& trigger, const lip::tDataTable& table,
+                                  const tUnitPerkState& unit) const
 {
     const tPlayer* owner = trigger.mOwner;
     if (owner == nullptr || !unit.fHasUnit())
     {
         return false;
     }
-    tPerkTriggersTable& table = *tPerkTables::fInstance()->mTriggers;
-    const s32 row = table.fRow(trigger.mName);
-    if (row < 0)
+    const tPerkRow row(*tPerkTables::fInstance()->mTriggers, table, trigger.mName, trigger.mRow);
+    if (!row.fExists())
     {
         return false;
     }
-    if (table.fHas(row, tTrig::cTeamFilter))
+    if (row.fHas(tTrig::cTeamFilter))
     {
         static const tStringPtr cAlly("ALLY");
         static const tStringPtr cEnemy("ENEMY");
-        const tStringPtr filter = table.fText(row, tTrig::cTeamFilter);
+        const tStringPtr filter = row.fText(tTrig::cTeamFilter);
         const bool sameTeam = unit.fTeam() == owner->fTeam();
         if (!(filter == cAlly && sameTeam) && !(filter == cEnemy && !sameTeam))
         {
             return false;
         }
     }
-    if (table.fHas(row, tTrig::cAIFlagsFilter) &&
-        !table.fEveryListId(row, tTrig::cAIFlagsFilter, &fAIFlagHolds, &unit))
+    if (row.fHas(tTrig::cAIFlagsFilter) &&
+        !row.fEveryListId(tTrig::cAIFlagsFilter, &fAIFlagHolds, &unit))
     {
         return false;
     }
-    if (table.fHas(row, tTrig::cUnitTypesFilter))
+    if (row.fHas(tTrig::cUnitTypesFilter))
     {
         const s32 type = unit.fUnitType();
         const tStringPtr name = type >= 0 ? UNIT_TYPEEnumToValueString(static_cast<u32>(type)) : tStringPtr();
-        if (!table.fListHolds(row, tTrig::cUnitTypesFilter, name))
+        if (!row.fListHolds(tTrig::cUnitTypesFilter, name))
         {
             return false;
         }
@@ -189,31 +190,31 @@ bool tPerkManager::fTriggerPasses(const tPerkTrigger& trigger, const tUnitPerkSt
     struct tCount
     {
         u32 mColumn;
-        tStringPtr mStat;
+        const tStringPtr* mStat;
         s32 mBaseline;
     };
     const tCount counts[] = {
-        {tTrig::cNumEnemyTurretsDestroyed, SessionStatIds::fTurretsDestroyed(), trigger.mEnemyTurrets},
-        {tTrig::cNumAllyTurretsDestroyed, SessionStatIds::fTurretsLost(), trigger.mAllyTurrets},
-        {tTrig::cNumEnemyWaveUnitsDestroyed, SessionStatIds::fWaveUnitsDestroyed(), trigger.mEnemyWaveUnits},
-        {tTrig::cNumAllyWaveUnitsDestroyed, SessionStatIds::fWaveUnitsLost(), trigger.mAllyWaveUnits},
+        {tTrig::cNumEnemyTurretsDestroyed, &SessionStatIds::fTurretsDestroyed(), trigger.mEnemyTurrets},
+        {tTrig::cNumAllyTurretsDestroyed, &SessionStatIds::fTurretsLost(), trigger.mAllyTurrets},
+        {tTrig::cNumEnemyWaveUnitsDestroyed, &SessionStatIds::fWaveUnitsDestroyed(), trigger.mEnemyWaveUnits},
+        {tTrig::cNumAllyWaveUnitsDestroyed, &SessionStatIds::fWaveUnitsLost(), trigger.mAllyWaveUnits},
     };
     for (const tCount& count : counts)
     {
-        if (table.fHas(row, count.mColumn) &&
-            static_cast<u32>(fStatOf(*owner, count.mStat) - count.mBaseline) < table.fU32(row, count.mColumn))
+        if (row.fHas(count.mColumn) &&
+            static_cast<u32>(fStatOf(*owner, *count.mStat) - count.mBaseline) < row.fU32(count.mColumn))
         {
             return false;
         }
     }
-    if (table.fHas(row, tTrig::cTotalCash) &&
-        owner->fMoney() < static_cast<s32>(table.fU32(row, tTrig::cTotalCash)))
+    if (row.fHas(tTrig::cTotalCash) &&
+        owner->fMoney() < static_cast<s32>(row.fU32(tTrig::cTotalCash)))
     {
         return false;
     }
-    if (table.fHas(row, tTrig::cDistanceFromAllyHero))
+    if (row.fHas(tTrig::cDistanceFromAllyHero))
     {
-        const f32 limit = table.fFloat(row, tTrig::cDistanceFromAllyHero);
+        const f32 limit = row.fFloat(tTrig::cDistanceFromAllyHero);
         f32 distance = -1.0f;
         const tPlayer* linked = unit.fControllingPlayer();
         if (const tEntity* hero = linked != nullptr ? linked->fHeroUnit() : nullptr)
@@ -232,10 +233,12 @@ bool tPerkManager::fTriggerPasses(const tPerkTrigger& trigger, const tUnitPerkSt
 
 void tPerkManager::fApplyToUnit(tUnitPerkState& unit)
 {
-    if (tPerkTables::fInstance() == nullptr)
+    tPerkTables* tables = tPerkTables::fInstance();
+    if (tables == nullptr || mPerks.empty())
     {
         return;
     }
+    const lip::tDataTable& triggers = tables->mTriggers->fTable();
     for (tPerk& perk : mPerks)
     {
         for (tPerkEffect& effect : perk.mEffects)
@@ -243,7 +246,7 @@ void tPerkManager::fApplyToUnit(tUnitPerkState& unit)
             bool fire = false;
             for (tPerkTrigger& trigger : effect.mOrTriggers)
             {
-                if (fTriggerPasses(trigger, unit))
+                if (fTriggerPasses(trigger, triggers, unit))
                 {
                     trigger.mActivated = true;
                     fire = true;
@@ -253,7 +256,7 @@ void tPerkManager::fApplyToUnit(tUnitPerkState& unit)
             if (!fire && !effect.mAndTriggers.empty())
             {
                 fire = std::all_of(effect.mAndTriggers.begin(), effect.mAndTriggers.end(),
-                                   [&](const tPerkTrigger& trigger) { return fTriggerPasses(trigger, unit); });
+                                   [&](tPerkTrigger& trigger) { return fTriggerPasses(trigger, triggers, unit); });
                 if (fire)
                 {
                     for (tPerkTrigger& trigger : effect.mAndTriggers)
@@ -287,8 +290,7 @@ void tPerkManager::fResetActivatedTriggers()
             return;
         }
         trigger.mActivated = false;
-        const s32 row = tables->mTriggers->fRow(trigger.mName);
-        if (mOwner != nullptr && tables->mTriggers->fBool(row, tTrig::cResetOnActivate))
+        if (mOwner != nullptr && tPerkRow(*tables->mTriggers, trigger.mName).fBool(tTrig::cResetOnActivate))
         {
             trigger.mAllyTurrets = fStatOf(*mOwner, SessionStatIds::fTurretsLost());
             trigger.mAllyWaveUnits = fStatOf(*mOwner, SessionStatIds::fWaveUnitsLost());
@@ -319,10 +321,10 @@ void tPerkManager::fForEachSpawnedScene(const std::function<void(const tFilePath
         {
             for (const tPerkModifierRef& modifier : effect.mModifiers)
             {
-                const s32 row = tables->mModifiers->fRow(modifier.mName);
-                if (tables->mModifiers->fHas(row, tPerkModifiersTable::cSpawnEkrmlOnTarget))
+                const tPerkRow row(*tables->mModifiers, modifier.mName);
+                if (row.fHas(tPerkModifiersTable::cSpawnEkrmlOnTarget))
                 {
-                    callback(tables->mModifiers->fPath(row, tPerkModifiersTable::cSpawnEkrmlOnTarget));
+                    callback(row.fPath(tPerkModifiersTable::cSpawnEkrmlOnTarget));
                 }
             }
         }

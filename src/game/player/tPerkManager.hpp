@@ -40,6 +40,8 @@ struct tPerkTrigger
     Ekr::s32 mAllyWaveUnits = 0;
     // Took part in a firing since the owner's last tick.
     bool mActivated = false;
+    // Where the name's row was last found.
+    tPerkRowCache mRow;
 };
 
 struct tPerkEffect
@@ -82,7 +84,7 @@ public:
 
 private:
     bool fBuildEffect(tPerkEffect& effect) const;
-    bool fTriggerPasses(const tPerkTrigger& trigger, const tUnitPerkState& unit) const;
+    bool fTriggerPasses(tPerkTrigger& trigger, const Ekr::lip::tDataTable& table, const tUnitPerkState& unit) const;
 
     std::vector<tPerk> mPerks;
     tPlayer* mOwner;

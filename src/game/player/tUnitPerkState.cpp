@@ -39,17 +39,16 @@ void tUnitPerkState::fAddModifier(const tPerkModifierRef& modifier)
         return;
     }
     tPerkModifiersTable& table = *tables->mModifiers;
-    const s32 row = table.fRow(modifier.mName);
     auto active = std::find_if(mActive.begin(), mActive.end(),
                                [&](const tPerkModifierRef& entry) { return entry.mName == modifier.mName; });
     if (active == mActive.end())
     {
-        mActive.push_back(tPerkModifierRef{modifier.mName, 0.0f});
+        mActive.push_back(tPerkModifierRef{modifier.mName, 0.0f, modifier.mRow});
         fApply(table, modifier.mName, 1.0f);
         active = mActive.end() - 1;
     }
-    active->mRemaining =
-        table.fHas(row, tColumn::cDuration) ? table.fFloat(row, tColumn::cDuration) : PerkDevVars::gDefaultDuration.mValue;
+    const tPerkRow row(table, table.fTable(), modifier.mName, modifier.mRow);
+    active->mRemaining = row.fHas(tColumn::cDuration) ? row.fFloat(tColumn::cDuration) : PerkDevVars::gDefaultDuration.mValue;
 }
 
 s32 tUnitPerkState::fTurretRefund() const
@@ -72,34 +71,34 @@ s32 tUnitPerkState::fDominantPersistentEffect() const noexcept
 
 void tUnitPerkState::fApply(tPerkModifiersTable& table, const tStringPtr& name, f32 sign)
 {
-    const s32 row = table.fRow(name);
-    if (row < 0)
+    const tPerkRow row(table, name);
+    if (!row.fExists())
     {
         return;
     }
-    if (table.fHas(row, tColumn::cPrimaryWeaponDamageScalar))
+    if (row.fHas(tColumn::cPrimaryWeaponDamageScalar))
     {
-        fAddWeaponDamage(0, sign * table.fFloat(row, tColumn::cPrimaryWeaponDamageScalar));
+        fAddWeaponDamage(0, sign * row.fFloat(tColumn::cPrimaryWeaponDamageScalar));
     }
-    if (table.fHas(row, tColumn::cSecondaryWeaponDamageScalar))
+    if (row.fHas(tColumn::cSecondaryWeaponDamageScalar))
     {
-        fAddWeaponDamage(1, sign * table.fFloat(row, tColumn::cSecondaryWeaponDamageScalar));
+        fAddWeaponDamage(1, sign * row.fFloat(tColumn::cSecondaryWeaponDamageScalar));
     }
-    if (table.fHas(row, tColumn::cHealthScalar))
+    if (row.fHas(tColumn::cHealthScalar))
     {
         const f32 fraction = fHealthFraction();
-        fAddHitPointScalar(sign * table.fFloat(row, tColumn::cHealthScalar));
+        fAddHitPointScalar(sign * row.fFloat(tColumn::cHealthScalar));
         fSetHealthFraction(fraction);
     }
-    if (table.fHas(row, tColumn::cMovementSpeedScalar))
+    if (row.fHas(tColumn::cMovementSpeedScalar))
     {
-        fApplyMovementSpeed(fMovementSpeed() + sign * table.fFloat(row, tColumn::cMovementSpeedScalar));
+        fApplyMovementSpeed(fMovementSpeed() + sign * row.fFloat(tColumn::cMovementSpeedScalar));
     }
-    if (table.fHas(row, tColumn::cTurretCashRefund))
+    if (row.fHas(tColumn::cTurretCashRefund))
     {
-        mRefundFraction += sign * table.fFloat(row, tColumn::cTurretCashRefund);
+        mRefundFraction += sign * row.fFloat(tColumn::cTurretCashRefund);
     }
-    if (table.fHas(row, tColumn::cTurretDisruption))
+    if (row.fHas(tColumn::cTurretDisruption))
     {
         // The count moves whatever the turret's state, so the last undo restores a turret the
         // first apply disrupted.
@@ -120,17 +119,17 @@ void tUnitPerkState::fApply(tPerkModifiersTable& table, const tStringPtr& name, 
             --mDisruptions;
         }
     }
-    if (table.fHas(row, tColumn::cReplenishSecondaryAmmo))
+    if (row.fHas(tColumn::cReplenishSecondaryAmmo))
     {
-        fAddSecondaryAmmo(sign * table.fFloat(row, tColumn::cReplenishSecondaryAmmo));
+        fAddSecondaryAmmo(sign * row.fFloat(tColumn::cReplenishSecondaryAmmo));
     }
-    if (sign > 0.0f && table.fHas(row, tColumn::cHealUnit))
+    if (sign > 0.0f && row.fHas(tColumn::cHealUnit))
     {
-        fSetHealthFraction(std::clamp(fHealthFraction() + table.fFloat(row, tColumn::cHealUnit), 0.0f, 1.0f));
+        fSetHealthFraction(std::clamp(fHealthFraction() + row.fFloat(tColumn::cHealUnit), 0.0f, 1.0f));
     }
-    if (table.fHas(row, tColumn::cPersistentDamage))
+    if (row.fHas(tColumn::cPersistentDamage))
     {
-        const tStringPtr text = table.fText(row, tColumn::cPersistentDamage);
+        const tStringPtr text = row.fText(tColumn::cPersistentDamage);
         s32 kind = PERSISTENT_EFFECT_BEHAVIORStringToEnum(text);
         if (kind < 0)
         {
@@ -142,11 +141,11 @@ void tUnitPerkState::fApply(tPerkModifiersTable& table, const tStringPtr& name, 
             fSetPersistentEffect(fDominantPersistentEffect());
         }
     }
-    if (table.fHas(row, tColumn::cSpawnEkrmlOnTarget))
+    if (row.fHas(tColumn::cSpawnEkrmlOnTarget))
     {
         if (sign > 0.0f)
         {
-            fSpawnScene(table.fPath(row, tColumn::cSpawnEkrmlOnTarget), name);
+            fSpawnScene(row.fPath(tColumn::cSpawnEkrmlOnTarget), name);
         }
         else
         {

@@ -15,6 +15,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
+#include "game/level/data/tPerkTables.hpp"
 
 #include <array>
 #include <vector>
@@ -22,13 +23,14 @@
 namespace Gav
 {
 class tPlayer;
-class tPerkModifiersTable;
 
 // A modifier row by name with the seconds it stays active.
 struct tPerkModifierRef
 {
     Ekr::tStringPtr mName;
     Ekr::f32 mRemaining = 0.0f;
+    // Where the name's row was last found.
+    mutable tPerkRowCache mRow;
 };
 
 class tUnitPerkState : public Ekr::tRefCounter

@@ -61,56 +61,93 @@ s32 tPerkTableView::fRow(const tStringPtr& name)
     return name.fEmpty() ? -1 : fTable().fRowIndex(name);
 }
 
-const lip::tDataTableCellArray* tPerkTableView::fCell(s32 row, u32 column)
+const std::vector<s32>& tPerkTableView::fColumnsOf(const lip::tDataTable& table)
 {
-    if (row < 0 || column >= mCaches.size())
+    if (mResolvedFor != &table)
     {
-        return nullptr;
+        mResolvedFor = &table;
+        mResolved.resize(mCaches.size());
+        for (std::size_t i = 0; i < mCaches.size(); ++i)
+        {
+            mResolved[i] = mCaches[i].fIndex(table, mColumns[i]);
+        }
     }
-    const lip::tDataTable& table = fTable();
-    const lip::tDataTableCellArray* cells = table.fColumn(mCaches[column].fIndex(table, mColumns[column]));
-    return cells != nullptr && cells->fIsFilled(static_cast<u32>(row)) ? cells : nullptr;
+    return mResolved;
 }
 
-bool tPerkTableView::fHas(s32 row, u32 column)
+tPerkRow::tPerkRow(tPerkTableView& view, const tStringPtr& name)
+    : mTable(view.fTable()), mColumns(view.fColumnsOf(mTable)), mRow(name.fEmpty() ? -1 : mTable.fRowIndex(name))
 {
-    return fCell(row, column) != nullptr;
+    mPresent = fFindPresent();
 }
 
-f32 tPerkTableView::fFloat(s32 row, u32 column)
+tPerkRow::tPerkRow(tPerkTableView& view, const lip::tDataTable& table, const tStringPtr& name, tPerkRowCache& cache)
+    : mTable(table), mColumns(view.fColumnsOf(table)), mRow(-1)
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
-    return cells != nullptr ? cells->fReadF32(static_cast<u32>(row)) : 0.0f;
+    if (cache.mTable != &table || cache.mRow >= static_cast<s32>(table.fRowCount()))
+    {
+        cache.mTable = &table;
+        cache.mRow = name.fEmpty() ? -1 : table.fRowIndex(name);
+        mRow = cache.mRow;
+        cache.mPresent = fFindPresent();
+    }
+    mRow = cache.mRow;
+    mPresent = cache.mPresent;
 }
 
-u32 tPerkTableView::fU32(s32 row, u32 column)
+u32 tPerkRow::fFindPresent() const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
-    return cells != nullptr ? cells->fReadU32(static_cast<u32>(row)) : 0u;
+    u32 present = 0;
+    for (u32 column = 0; mRow >= 0 && column < mColumns.size() && column < 32; ++column)
+    {
+        const lip::tDataTableCellArray* cells = mTable.fColumn(mColumns[column]);
+        if (cells != nullptr && cells->fIsFilled(static_cast<u32>(mRow)))
+        {
+            present |= 1u << column;
+        }
+    }
+    return present;
 }
 
-bool tPerkTableView::fBool(s32 row, u32 column)
+const lip::tDataTableCellArray* tPerkRow::fCell(u32 column) const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
-    return cells != nullptr && cells->fReadBool(static_cast<u32>(row));
+    return fHas(column) ? mTable.fColumn(mColumns[column]) : nullptr;
 }
 
-tStringPtr tPerkTableView::fText(s32 row, u32 column)
+f32 tPerkRow::fFloat(u32 column) const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
-    return cells != nullptr ? cells->fReadStringPtr(static_cast<u32>(row)) : tStringPtr();
+    const lip::tDataTableCellArray* cells = fCell(column);
+    return cells != nullptr ? cells->fReadF32(static_cast<u32>(mRow)) : 0.0f;
 }
 
-tFilePathPtr tPerkTableView::fPath(s32 row, u32 column)
+u32 tPerkRow::fU32(u32 column) const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
-    return cells != nullptr ? cells->fReadFilePathPtr(static_cast<u32>(row)) : tFilePathPtr();
+    const lip::tDataTableCellArray* cells = fCell(column);
+    return cells != nullptr ? cells->fReadU32(static_cast<u32>(mRow)) : 0u;
 }
 
-std::vector<tStringPtr> tPerkTableView::fNameList(s32 row, u32 column)
+bool tPerkRow::fBool(u32 column) const
+{
+    const lip::tDataTableCellArray* cells = fCell(column);
+    return cells != nullptr && cells->fReadBool(static_cast<u32>(mRow));
+}
+
+tStringPtr tPerkRow::fText(u32 column) const
+{
+    const lip::tDataTableCellArray* cells = fCell(column);
+    return cells != nullptr ? cells->fReadStringPtr(static_cast<u32>(mRow)) : tStringPtr();
+}
+
+tFilePathPtr tPerkRow::fPath(u32 column) const
+{
+    const lip::tDataTableCellArray* cells = fCell(column);
+    return cells != nullptr ? cells->fReadFilePathPtr(static_cast<u32>(mRow)) : tFilePathPtr();
+}
+
+std::vector<tStringPtr> tPerkRow::fNameList(u32 column) const
 {
     std::vector<tStringPtr> names;
-    const tStringPtr text = fText(row, column);
+    const tStringPtr text = fText(column);
     std::string_view rest(text.fCStr());
     while (!rest.empty())
     {
@@ -129,11 +166,11 @@ std::vector<tStringPtr> tPerkTableView::fNameList(s32 row, u32 column)
     return names;
 }
 
-bool tPerkTableView::fListHolds(s32 row, u32 column, const tStringPtr& name)
+bool tPerkRow::fListHolds(u32 column, const tStringPtr& name) const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
+    const lip::tDataTableCellArray* cells = fCell(column);
     tDataTableList<lip::Str> items;
-    if (cells == nullptr || name.fEmpty() || !cells->fReadAs(static_cast<u32>(row), items))
+    if (cells == nullptr || name.fEmpty() || !cells->fReadAs(static_cast<u32>(mRow), items))
     {
         return false;
     }
@@ -147,12 +184,11 @@ bool tPerkTableView::fListHolds(s32 row, u32 column, const tStringPtr& name)
     return false;
 }
 
-bool tPerkTableView::fEveryListId(s32 row, u32 column, bool (*test)(u32 id, const void* context),
-                                  const void* context)
+bool tPerkRow::fEveryListId(u32 column, bool (*test)(u32 id, const void* context), const void* context) const
 {
-    const lip::tDataTableCellArray* cells = fCell(row, column);
+    const lip::tDataTableCellArray* cells = fCell(column);
     tDataTableList<lip::Str> items;
-    if (cells == nullptr || !cells->fReadAs(static_cast<u32>(row), items))
+    if (cells == nullptr || !cells->fReadAs(static_cast<u32>(mRow), items))
     {
         return true;
     }

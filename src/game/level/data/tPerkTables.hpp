@@ -17,12 +17,25 @@
 
 namespace Ekr::lip
 {
+struct tDataTable;
 struct tDataTableCellArray;
 } // namespace Ekr::lip
 
 namespace Gav
 {
-// One table of the perk file with `tCount` columns named by `tNames`.
+class tPerkRow;
+
+// Where a name's row was last found: the table it was found in and its index there. A record
+// that keeps one looks its row up again only when the view's table is another.
+struct tPerkRowCache
+{
+    const Ekr::lip::tDataTable* mTable = nullptr;
+    Ekr::s32 mRow = -1;
+    // Bit n: the row's cell of the view's column n is present.
+    Ekr::u32 mPresent = 0;
+};
+
+// One table of the perk file whose columns are named by the view that derives from it.
 class tPerkTableView : public Ekr::tDataTableViewBase
 {
 public:
@@ -31,26 +44,52 @@ public:
 
     // The row of the name, -1 for none (and for the empty name).
     Ekr::s32 fRow(const Ekr::tStringPtr& name);
-    bool fHas(Ekr::s32 row, Ekr::u32 column);
-    Ekr::f32 fFloat(Ekr::s32 row, Ekr::u32 column);
-    Ekr::u32 fU32(Ekr::s32 row, Ekr::u32 column);
-    bool fBool(Ekr::s32 row, Ekr::u32 column);
-    Ekr::tStringPtr fText(Ekr::s32 row, Ekr::u32 column);
-    Ekr::tFilePathPtr fPath(Ekr::s32 row, Ekr::u32 column);
-    // A text cell split at its commas: the pieces as they are, the empty ones dropped.
-    std::vector<Ekr::tStringPtr> fNameList(Ekr::s32 row, Ekr::u32 column);
-    // A list-of-texts cell: whether one of its texts is the name (compared interned).
-    bool fListHolds(Ekr::s32 row, Ekr::u32 column, const Ekr::tStringPtr& name);
-    // A list-of-texts cell: whether the test holds for the interned id of each of its texts
-    // (true for a cell without texts).
-    bool fEveryListId(Ekr::s32 row, Ekr::u32 column, bool (*test)(Ekr::u32 id, const void* context),
-                      const void* context);
 
 private:
-    const Ekr::lip::tDataTableCellArray* fCell(Ekr::s32 row, Ekr::u32 column);
+    friend class tPerkRow;
+    // The columns' indices in the table, resolved again when the table is another one.
+    const std::vector<Ekr::s32>& fColumnsOf(const Ekr::lip::tDataTable& table);
 
     const Ekr::tStringPtr* mColumns;
     std::vector<Ekr::tDataTableColCache> mCaches;
+    const Ekr::lip::tDataTable* mResolvedFor = nullptr;
+    std::vector<Ekr::s32> mResolved;
+};
+
+// One row of a view, found once by name: its cells are read through the view's cached columns.
+// A row that does not exist has no cells.
+class tPerkRow
+{
+public:
+    tPerkRow(tPerkTableView& view, const Ekr::tStringPtr& name);
+    // The same in the view's table already taken, through the cache.
+    tPerkRow(tPerkTableView& view, const Ekr::lip::tDataTable& table, const Ekr::tStringPtr& name,
+             tPerkRowCache& cache);
+
+    bool fExists() const noexcept { return mRow >= 0; }
+    bool fHas(Ekr::u32 column) const noexcept { return column < 32 && ((mPresent >> column) & 1u) != 0; }
+    Ekr::f32 fFloat(Ekr::u32 column) const;
+    Ekr::u32 fU32(Ekr::u32 column) const;
+    bool fBool(Ekr::u32 column) const;
+    Ekr::tStringPtr fText(Ekr::u32 column) const;
+    Ekr::tFilePathPtr fPath(Ekr::u32 column) const;
+    // A text cell split at its commas: the pieces as they are, the empty ones dropped.
+    std::vector<Ekr::tStringPtr> fNameList(Ekr::u32 column) const;
+    // A list-of-texts cell: whether one of its texts is the name (compared interned).
+    bool fListHolds(Ekr::u32 column, const Ekr::tStringPtr& name) const;
+    // A list-of-texts cell: whether the test holds for the interned id of each of its texts
+    // (true for a cell without texts).
+    bool fEveryListId(Ekr::u32 column, bool (*test)(Ekr::u32 id, const void* context), const void* context) const;
+
+private:
+    const Ekr::lip::tDataTableCellArray* fCell(Ekr::u32 column) const;
+    // The presence bits of the row's cells.
+    Ekr::u32 fFindPresent() const;
+
+    const Ekr::lip::tDataTable& mTable;
+    const std::vector<Ekr::s32>& mColumns;
+    Ekr::s32 mRow;
+    Ekr::u32 mPresent = 0;
 };
 
 class tPerksTable : public tPerkTableView
