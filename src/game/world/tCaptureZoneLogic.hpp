@@ -51,7 +51,8 @@ public:
     // The children found, the volume made when there is no "capture" child, the sensor set up
     // and the colour applied; the zone joins run list ActST.
     void fOnSpawn() override;
-    void fOnDelete() override {}
+    // Leaves every run list (a deleted zone is stepped no more).
+    void fOnDelete() override { Ekr::tLogic::fOnDelete(); }
     void fOnPause(Ekr::u32 pauseMask) override;
     // While open: the sensor, and an occupation step at each scan.
     void fActST(Ekr::f32 dt) override;
