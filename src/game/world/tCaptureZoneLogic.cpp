@@ -69,6 +69,33 @@ bool fTeamIndex(const tPlayer& player, u32& team)
 }
 } // namespace
 
+void tAnimFlagLogic::fOnSpawn()
+{
+    tSimpleAnimLogic::fOnSpawn();
+    fBindProgress();
+}
+
+void tAnimFlagLogic::fAnimateMT(f32 step)
+{
+    fBindProgress();
+    tSimpleAnimLogic::fAnimateMT(step);
+}
+
+void tAnimFlagLogic::fBindProgress()
+{
+    Anim::tMotionMapInstance* instance = fAnimatable()->fMotionMapInstance();
+    if (instance == nullptr || instance == mBoundMotionMap)
+    {
+        return;
+    }
+    mBoundMotionMap = instance;
+    static const tStringPtr cDownUp("DownUp");
+    if (Anim::tBlendInput* input = instance->fFindBlendInput(cDownUp))
+    {
+        input->mValueSource = &mProgress;
+    }
+}
+
 const std::array<tVec4f, tCaptureZoneLogic::cTeamCount>& tCaptureZoneLogic::fTeamColours() noexcept
 {
     return fColourTable();

@@ -33,12 +33,23 @@ namespace CaptureZoneDevVars
 extern Ekr::tDevVarFloat gCaptureTime;
 } // namespace CaptureZoneDevVars
 
-// A capture zone's flag: its progress (0 down, 1 up, written by the zone) drives its animation.
+// A capture zone's flag: its progress (0 down, 1 up, written by the zone) is the value source
+// of its motion map's "DownUp" input, bound at the spawn and again for each motion map the
+// animatable takes later.
 class tAnimFlagLogic : public tDerivedLogic<tAnimFlagLogic, tSimpleAnimLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+
+    void fOnSpawn() override;
+    void fAnimateMT(Ekr::f32 step) override;
+
     Ekr::f32 mProgress = 0.0f;
+
+private:
+    void fBindProgress();
+
+    const void* mBoundMotionMap = nullptr;
 };
 
 class tCaptureZoneLogic : public tDerivedLogic<tCaptureZoneLogic, Ekr::tLogic>

@@ -150,6 +150,23 @@ TEST_F(CaptureZones, TheFirstPlayersTeamIsTheAllyColour)
     EXPECT_EQ(zone->fColour(), colours[0]);
 }
 
+TEST_F(CaptureZones, AFlagsProgressDrivesItsDownUpInput)
+{
+    Ekr::tRefCounterPtr<Ekr::Anim::tMotionMapInstance> map(new Ekr::Anim::tMotionMapInstance());
+    Ekr::Anim::tBlendInput& downUp = map->fAddBlendInput(Ekr::tStringPtr("DownUp"), false);
+    tCaptureZoneLogic* zone = fZone({0});
+    mFlags[0]->fAnimatable()->fSetMotionMapInstance(map.fGetRawPtr());
+    mFlags[0]->fAnimateMT(0.0f);
+    EXPECT_EQ(downUp.mValueSource, &mFlags[0]->mProgress);
+    fSoldierPlayer(0, tVec3f(0.0f));
+    for (int scan = 0; scan < 4; ++scan)
+    {
+        zone->fActST(1.0f);
+    }
+    EXPECT_FLOAT_EQ(*downUp.mValueSource, 0.2f) << "1.0 s of 5.0";
+    mFlags[0]->fAnimatable()->fSetMotionMapInstance(nullptr);
+}
+
 // A box gives its centre and its half-diagonal in the ground plane (3, 4: radius 5); a sphere
 // its centre and radius; without a "capture" child the zone makes a box over its own entity.
 TEST_F(CaptureZones, TheSensorCircleComesFromTheVolume)
