@@ -84,7 +84,10 @@ tPerkRow::tPerkRow(tPerkTableView& view, const tStringPtr& name)
 tPerkRow::tPerkRow(tPerkTableView& view, const lip::tDataTable& table, const tStringPtr& name, tPerkRowCache& cache)
     : mTable(table), mColumns(view.fColumnsOf(table)), mRow(-1)
 {
-    if (cache.mTable != &table || cache.mRow >= static_cast<s32>(table.fRowCount()))
+    // The row found before holds while the table is the same one and the row still has the name.
+    const bool holds = cache.mTable == &table && cache.mRow >= 0 && cache.mRow < static_cast<s32>(table.fRowCount()) &&
+                       table.mRowNames[static_cast<u32>(cache.mRow)].fId() == name.fId();
+    if (!holds)
     {
         cache.mTable = &table;
         cache.mRow = name.fEmpty() ? -1 : table.fRowIndex(name);

@@ -26,7 +26,8 @@ namespace Gav
 class tPerkRow;
 
 // Where a name's row was last found: the table it was found in and its index there. A record
-// that keeps one looks its row up again only when the view's table is another.
+// that keeps one looks its row up again when the view's table is another or the row at the index
+// no longer has the name.
 struct tPerkRowCache
 {
     const Ekr::lip::tDataTable* mTable = nullptr;
