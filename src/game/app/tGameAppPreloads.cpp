@@ -108,10 +108,10 @@ struct tRowViewPreload
     const char* mTable;
     u32 mFile;
 };
+// The barrage views; the perk file's views come first, made by the content.
 constexpr tRowViewPreload cRowViews[] = {
-    {"Perks", tGameApp::cPerksTable},       {"PerkEffects", tGameApp::cPerksTable},
-    {"Triggers", tGameApp::cPerksTable},    {"Modifiers", tGameApp::cPerksTable},
-    {"Barrages", tGameApp::cBarragesTable}, {"BarrageEffects", tGameApp::cBarragesTable},
+    {"Barrages", tGameApp::cBarragesTable},
+    {"BarrageEffects", tGameApp::cBarragesTable},
 };
 } // namespace
 
@@ -168,9 +168,10 @@ void tGameApp::fPreload()
     fRequest(mContent.fKeptTableSlot(cWeeklyWarTable), fTableId("datatables\\weeklywar.tab"),
              tMode::cDepotWait);
 
+    mContent.fSetPerkTables(mContent.fKeptTableSlot(cPerksTable));
     for (u32 index = 0; index < std::size(cRowViews); ++index)
     {
-        mContent.fSetRowView(index, new tDataTableViewBase(mContent.fKeptTableSlot(cRowViews[index].mFile),
+        mContent.fSetRowView(cBarragesView + index, new tDataTableViewBase(mContent.fKeptTableSlot(cRowViews[index].mFile),
                                                            tStringPtr(cRowViews[index].mTable)));
     }
     // The trigger volumes read their rows through the level's own view of the table.

@@ -216,7 +216,7 @@ void tCharacterLogic::fActST(f32 frameTime)
     fAIData().fSetValue(
         AIFLAG_TRENCHING,
         mUnitPath.fGetRawPtr() != nullptr && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP, nullptr);
-    fTickPerks(dt);
+    fPerkTick(dt);
     mMelee->mLungeTime -= dt;
     // The goals steer the soldier; a copy, since a goal may replace the master goal as it runs.
     const Ekr::AI::tGoalRef goal = mMasterGoal;

@@ -162,6 +162,7 @@ public:
     void fBindAnimationParameters();
     // "RunSpeed" from the movement speed, the throttle scale and the throttle.
     void fApplyMovementSpeedToRunAnimation();
+    void fOnMovementSpeedChanged() override { fApplyMovementSpeedToRunAnimation(); }
     // True inside the current level's bounds box (bounds included); false without a level.
     bool fIsWithinLevelBounds() const;
     Ekr::Physics::tCharacter& fPhysics() noexcept { return mPhysics; }

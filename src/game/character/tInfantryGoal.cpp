@@ -151,7 +151,8 @@ void tInfantryGoal::fMove(f32 dt)
                                    : CharacterDevVars::gNetworkSpeedNormal.mValue;
             if (wanted != mCharacter->fMovementSpeedModifier())
             {
-                mCharacter->fSetMovementSpeedModifier(wanted);
+                // Through the perk state: the run animation and the entity hear of it.
+                mCharacter->fPerkState()->fSetMovementSpeedModifier(wanted);
             }
             s = q < 0.1f ? 0.0f : q;
         }

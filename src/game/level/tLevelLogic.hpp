@@ -534,6 +534,11 @@ public:
     // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);
     tTriggerVolumeSet* fTriggerVolumes() const noexcept { return mTriggerHandler.fGetRawPtr(); }
+    // The level's covers, shape entities held counted in registration order; any other entity
+    // is refused, and one already listed is not listed twice.
+    void fRegisterCover(Ekr::tEntity* entity);
+    void fUnregisterCover(const Ekr::tEntity* entity);
+    const std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& fCovers() const noexcept { return mCovers; }
     // Keeps the first volume; answers the registered one.
     Ekr::tEntity* fRegisterLevelBoundsVolume(Ekr::tEntity* entity);
     bool fRegisterBossSpawnPoint(Ekr::tEntity* entity);
@@ -794,6 +799,7 @@ private:
     tEntityRefs mTurrets;
     tEntityRefs mTriggerVolumes;
     tTriggerVolumeSetPtr mTriggerHandler;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mCovers;
     Ekr::tEntityWeakPtr mLevelBoundsVolume;
     tNamedEntities mBossSpawnPoints;
 

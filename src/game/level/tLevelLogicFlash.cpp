@@ -28,7 +28,7 @@ tDataStoreObject fObject(void* instance, const char* typeName)
     return Ekr::tFuiDataStore::fInstance().fObject(instance, typeName);
 }
 
-tDataStoreObject fWaveListObject(tWaveList* list)
+tDataStoreObject fWaveListDataObject(tWaveList* list)
 {
     return fObject(list, tWaveList::cDataStoreName);
 }
@@ -150,7 +150,7 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction(
             {"GetWaveList", tFunction::tObjectFunction(
                                 [](void* level, tFuiFunctionArgs& args)
-                                { return fWaveListObject(fLevel(level).fWaveList(args.fNextInt())); })})
+                                { return fWaveListDataObject(fLevel(level).fWaveList(args.fNextInt())); })})
         .fAddFunction({"GetToyBoxIconForTeam", tFunction::tTextFunction(
                                                    [](void*, tFuiFunctionArgs& args)
                                                    {
@@ -216,7 +216,7 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction(
             {"GetLastDisplayWaveList",
              tFunction::tObjectFunction([](void* level, tFuiFunctionArgs&)
-                                        { return fWaveListObject(fLevel(level).fLastDisplayWaveList()); })})
+                                        { return fWaveListDataObject(fLevel(level).fLastDisplayWaveList()); })})
         .fAddFunction(
             {"VersusOffensiveTeam",
              tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

@@ -11,6 +11,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
@@ -948,6 +949,22 @@ tEntity* tLevelLogic::fNearestLaunchPoint(s32 team, const Math::tVec3f& referenc
         *projectedOut = bestProjected;
     }
     return best;
+}
+
+void tLevelLogic::fRegisterCover(tEntity* entity)
+{
+    if (fLogicCast<tShapeEntity>(entity) != nullptr &&
+        std::none_of(mCovers.begin(), mCovers.end(), [entity](const auto& cover) { return cover.fGetRawPtr() == entity; }))
+    {
+        mCovers.emplace_back(entity);
+    }
+}
+
+void tLevelLogic::fUnregisterCover(const tEntity* entity)
+{
+    mCovers.erase(std::remove_if(mCovers.begin(), mCovers.end(),
+                                 [entity](const auto& cover) { return cover.fGetRawPtr() == entity; }),
+                  mCovers.end());
 }
 
 bool tLevelLogic::fRegisterTriggerVolume(tEntity* entity)

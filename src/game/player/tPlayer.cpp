@@ -54,7 +54,7 @@ const Ekr::tLogicClassToken tPlayer::cClassToken{"tPlayer"};
 tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     : mAudioListener(new Ekr::tSoundListener), mControl(new tPlayerControlData),
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
-      mPerkManager(new tPerkManager(*this)),
+      mPerkManager(new tPerkManager(this)),
       mGameController(new tGameController(&mControl->mUser, this,
                                           [](const void* owner) noexcept -> tUserProfile*
                                           { return static_cast<const tPlayer*>(owner)->fGetUserProfile(); }))
@@ -489,6 +489,8 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     {
         fDepleteActionMeter(dt);
     }
+    // The units tested the perks in their act steps; the marks they left are cleared here.
+    mPerkManager->fResetActivatedTriggers();
     fFireTutorialInputEvents();
     if (gDamageOverrideOn)
     {

@@ -31,6 +31,7 @@
 #include "game/uidata/tScoreTable.hpp"
 #include "game/webbackend/tClient.hpp"
 #include "game/player/tPlayerControlData.hpp"
+#include "game/player/tPerkManager.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "engine/audio/tAudioSource.hpp"

@@ -38,18 +38,4 @@ private:
 };
 using tPlayerStatsRecorderPtr = Ekr::tRefCounterPtr<tPlayerStatsRecorder>;
 
-// The player's perks, by key in the order added; none are applied yet.
-class tPerkManager : public Ekr::tRefCounter
-{
-public:
-    explicit tPerkManager(tPlayer& owner) noexcept : mOwner(owner) {}
-    tPlayer& fOwner() const noexcept { return mOwner; }
-    void fAddPerk(const Ekr::tStringPtr& key) { mPerks.push_back(key); }
-    const std::vector<Ekr::tStringPtr>& fPerks() const noexcept { return mPerks; }
-
-private:
-    tPlayer& mOwner;
-    std::vector<Ekr::tStringPtr> mPerks;
-};
-using tPerkManagerPtr = Ekr::tRefCounterPtr<tPerkManager>;
 } // namespace Gav

@@ -348,7 +348,7 @@ f32 tTurretLogic::fRepairCost() const
 void tTurretLogic::fActST(f32 frameTime)
 {
     tUnitLogic::fActST(frameTime);
-    tUnitLogic::fTickPerks(frameTime);
+    tUnitLogic::fPerkTick(frameTime);
     // A copy: the goal may replace itself while it runs.
     const AI::tGoalRef master = mMasterGoal;
     if (AI::tGoal* goal = master.fGoal())
@@ -562,11 +562,10 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
             fEndAllUses();
         }
         const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
-        if (const tPerkEffectState* perks = fPerkState())
+        if (const tUnitPerkState* perks = fPerkState())
         {
-            const s32 refund =
-                static_cast<s32>(std::floor(static_cast<f32>(fInvestedValue()) * perks->fRefundFactor()));
-            if (refund != 0)
+            const s32 refund = perks->fTurretRefund();
+            if (refund > 0)
             {
                 for (tPlayer* player : players)
                 {

@@ -239,6 +239,10 @@ public:
     Ekr::f32 fRepairCost() const override;
     bool fIsUsable() const override { return true; }
     bool fIsTurret() const noexcept override { return true; }
+    // The perks' disruption and refund reach the turret's own.
+    bool fPerkMayDisrupt() const override { return true; }
+    void fSetPerkDisrupted(bool on) override { fSetDisrupted(on); }
+    Ekr::s32 fPerkTotalValue() const override { return fInvestedValue(); }
     void fOnUpgradeChild(Ekr::tEntity* child) override;
     bool fIsAliveAndDamageable() const noexcept override;
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;

@@ -28,6 +28,7 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/level/data/tPerkTables.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
@@ -1758,6 +1759,33 @@ TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
 // A local player is refused, changing nothing, while the turret is disrupted, repaired or
 // upgraded and when its entity refuses the control event; a player of another machine is not
 // asked (its machine checked). Script reaches both through "TryToUse" and "EndUse".
+// The perk tick of a turret: a disruption modifier switches it off until it runs out, a refund
+// modifier raises its refund fraction for as long.
+TEST_F(Turret, PerkModifiersDisruptTheTurretAndRaiseItsRefundWhileActive)
+{
+    tPerkTables tables(fLoadTableFile("perks.tab", "[table Perks]\nrow | PerkEffects:s\nJam | Jamming\n"
+                                                   "[table PerkEffects]\nrow | ORTriggers:s | Modifiers:s\n"
+                                                   "Jamming | Turrets | Jammed,Refund\n"
+                                                   "[table Triggers]\nrow | UnitTypesFilter:s[]\nTurrets | TURRET\n"
+                                                   "[table Modifiers]\nrow | Duration:n | TurretDisruption:b | "
+                                                   "TurretCashRefund:n\nJammed | 1 | false\nRefund | 1 | | 0.25\n"));
+    tPerkTables::fSetInstance(&tables);
+    mUnitHost.mPlayerCount = [] { return 1u; };
+    mUnitHost.mPlayerAt = [this](u32 index) { return index == 0 ? mPlayer.fGetRawPtr() : nullptr; };
+    tTurretLogic* turret = fTurret("GUN");
+    mPlayer->fPerkManager().fAddPerk(tStringPtr("Jam"));
+    turret->fPerkTick(0.1f);
+    EXPECT_TRUE(turret->fDisrupted());
+    EXPECT_FLOAT_EQ(turret->fPerkState()->fRefundFactor(), 0.25f);
+    mPlayer->fPerkManager().fRemovePerk(tStringPtr("Jam"));
+    turret->fPerkTick(0.5f);
+    EXPECT_TRUE(turret->fDisrupted());
+    turret->fPerkTick(0.5f);
+    EXPECT_FALSE(turret->fDisrupted());
+    EXPECT_FLOAT_EQ(turret->fPerkState()->fRefundFactor(), 0.0f);
+    tPerkTables::fSetInstance(nullptr);
+}
+
 TEST_F(Turret, ALocalPlayerIsRefusedWhileDisruptedOrWhenTheEntityRefusesControl)
 {
     tControlTurret* turret = new tControlTurret();

@@ -349,13 +349,6 @@ tLocalizedString tUnitLogic::fLocPurchaseDescriptionOf(const tStringPtr& unitId)
     return tLocMgr::fInstance().fLocString(tStringPtr(std::string(unitId.fCStr()) + "_PurchaseDescription"));
 }
 
-void tUnitLogic::fTickPerks(f32 dt)
-{
-    if (mStats)
-    {
-        mStats->fTick(dt);
-    }
-}
 
 bool tUnitLogic::fOwnedByUser() const
 {
@@ -989,10 +982,6 @@ void tUnitLogic::fOnSpawn()
     else
     {
         mFacingDir = fTeamFacing(mTeam);
-    }
-    if (!mStats)
-    {
-        mStats = tPerkEffectStatePtr(new tPerkEffectState());
     }
     const tEntity* owner = fOwnerEntity();
     if (owner != nullptr && owner->fHasAnyGameTag(cTagDoesntTakeDamage))

@@ -25,7 +25,7 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tNetRotationStepSync.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
-#include "game/unit/state/tPerkEffectState.hpp"
+#include "game/player/tUnitPerkState.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/state/tUnitSaveState.hpp"
 #include "game/unit/state/tUnitSharedState.hpp"
@@ -276,9 +276,9 @@ public:
     Ekr::tLocalizedString fLocClass() const { return fLocClassOf(mUnitId); }
     Ekr::tLocalizedString fLocPurchaseDescription() const { return fLocPurchaseDescriptionOf(mUnitId); }
 
-    // The perk effects on the unit count down; those whose time ran out are reverted. The
-    // derived updates call it each frame with their scaled time.
-    virtual void fTickPerks(Ekr::f32 dt);
+    // The perks' per-frame step, after the act step of characters, turrets and vehicles: the
+    // unit's modifiers count down, then every player's perks are tested against the unit.
+    virtual void fPerkTick(Ekr::f32 dt);
     // The owning player has a user; a user of this machine; a user of another machine.
     bool fOwnedByUser() const;
     bool fOwnedByLocalUser() const;
@@ -887,8 +887,17 @@ public:
     // unit's; forced also reaches units that cannot be damaged.
     void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player);
     void fDestroyByPlayer(Ekr::s32 player, bool forced);
-    // The perk effects on the unit, made at the spawn.
-    tPerkEffectState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
+    // The perk modifiers on the unit, made with it.
+    tUnitPerkState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
+    // The movement-speed modifier changed: characters and vehicles follow it.
+    virtual void fOnMovementSpeedChanged() {}
+    // A turret's face for the disruption and refund modifiers: whether it may be disrupted or
+    // restored now, the change, and its total value.
+    virtual bool fPerkMayDisrupt() const { return false; }
+    virtual void fSetPerkDisrupted(bool /*on*/) {}
+    virtual Ekr::s32 fPerkTotalValue() const { return 0; }
+    // The unit's perk state, which reaches the unit for the modifiers.
+    static tUnitPerkStatePtr fMakePerkState(tUnitLogic& unit);
 
     // Hit points back to the maximum.
     void fResetHitPoints();
@@ -1055,7 +1064,7 @@ private:
     Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
     Ekr::tGrowableArray<tWeaponStationPtr> mWeaponStations;
     tWeaponStationPtr mCrusher;
-    tPerkEffectStatePtr mStats;
+    tUnitPerkStatePtr mStats;
     bool mCrusherEnabled = false;
     bool mInAliveList = false;
     bool mReachedGoal = false;

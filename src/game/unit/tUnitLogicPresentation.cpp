@@ -39,6 +39,7 @@ tUnitLogic::tUnitLogic()
 {
     // Weapons aim at units, and read the unit that carries them, through these.
     UnitWeaponTargets::fInstall();
+    mStats = fMakePerkState(*this);
     mTints.fSetLayer(tUnitTintStack::cSelection,
                      tUnitTintLayerPtr(new tUnitTintLayer(gSelectionColour.fColour(), gSelectionBlend)));
     mTints.fSetLayer(tUnitTintStack::cDamage,

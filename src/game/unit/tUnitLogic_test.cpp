@@ -28,6 +28,8 @@
 #include "engine/scene/events/tEventContext.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/level/data/tPerkTables.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 
@@ -36,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1654,26 +1657,6 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
                          {1, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
 }
 
-TEST(PerkEffectState, TimedEffectsRevertOnceAndDisruptionsNest)
-{
-    tPerkEffectState state;
-    std::vector<int> reverted;
-    state.fAddTimedEffect(0.5f, [&] { reverted.push_back(1); });
-    state.fAddTimedEffect(0.25f, [&] { reverted.push_back(2); });
-    state.fTick(0.25f);
-    EXPECT_EQ(reverted, std::vector<int>{2});
-    state.fTick(0.25f);
-    state.fTick(1.0f);
-    EXPECT_EQ(reverted, (std::vector<int>{2, 1}));
-    EXPECT_EQ(state.fTimedEffectCount(), 0u);
-
-    EXPECT_TRUE(state.fBeginDisruption());
-    EXPECT_FALSE(state.fBeginDisruption());
-    EXPECT_FALSE(state.fEndDisruption());
-    EXPECT_TRUE(state.fEndDisruption());
-    EXPECT_FALSE(state.fEndDisruption());
-}
-
 TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -3139,6 +3122,107 @@ TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->mValue.fGetSlot("Bank").fGetInstance(), unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1));
     tNetObjectRegistry::fSwapInstance(before);
+}
+} // namespace
+} // namespace Gav
+
+// The perks on a real unit: what each modifier changes and what its end takes back.
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+
+const char* const cUnitPerks = "[table Perks]\n"
+                               "row | PerkEffects:s\n"
+                               "All | Everything\n"
+                               "Medic | Healing\n"
+                               "[table PerkEffects]\n"
+                               "row | ANDTriggers:s | ORTriggers:s | Modifiers:s\n"
+                               "Everything | | Always | Tough,Quick,Sharp,Stock,Stun\n"
+                               "Healing | | Always | Heal\n"
+                               "[table Triggers]\n"
+                               "row | TeamFilter:s\n"
+                               "Always\n"
+                               "[table Modifiers]\n"
+                               "row | Duration:n | PrimaryWeaponDamageScalar:n | HealthScalar:n | "
+                               "MovementSpeedScalar:n | ReplenishSecondaryAmmo:n | HealUnit:n | PersistentDamage:s\n"
+                               "Tough | 1 | | 0.5\n"
+                               "Quick | 1 | | | 0.25\n"
+                               "Sharp | 1 | 0.5\n"
+                               "Stock | 1 | | | | 5\n"
+                               "Stun | 1 | | | | | | STUN\n"
+                               "Heal | 1 | | | | | 0.5\n";
+
+class UnitPerks : public UnitLogic
+{
+protected:
+    void SetUp() override
+    {
+        UnitLogic::SetUp();
+        mPerkTables.emplace(fLoadTableFile("perks.tab", cUnitPerks));
+        tPerkTables::fSetInstance(&*mPerkTables);
+        mUnitHost.mPlayerCount = [] { return 1u; };
+        mUnitHost.mPlayerAt = [this](u32 index) { return index == 0 ? mPlayer.fGetRawPtr() : nullptr; };
+        ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    }
+    void TearDown() override
+    {
+        mPlayer.fRelease();
+        tPerkTables::fSetInstance(nullptr);
+        mPerkTables.reset();
+        UnitLogic::TearDown();
+    }
+
+    std::optional<tPerkTables> mPerkTables;
+    tRefCounterPtr<tPlayer> mPlayer{new tPlayer()};
+};
+
+TEST_F(UnitPerks, EachModifierChangesTheUnitAndItsEndTakesTheChangeBack)
+{
+    const tUnit unit = fSpawnUnit("SOLDIER");
+    unit.mLogic->fSetHitPoints(50.0f);
+    const tWeaponDescPtr desc = fLoadedDesc();
+    tWeapon& primary = fArm(*unit.mLogic, 0, *desc);
+    tWeapon& secondary = fArm(*unit.mLogic, 1, *desc);
+    secondary.fSetPool(50.0f);
+    mPlayer->fPerkManager().fAddPerk(tStringPtr("All"));
+    unit.mLogic->fPerkTick(0.1f);
+
+    EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), 150.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 75.0f) << "the health fraction is kept";
+    EXPECT_FLOAT_EQ(unit.mLogic->fMovementSpeedModifier(), 1.25f);
+    for (s32 type = 0; type < 15; ++type)
+    {
+        EXPECT_FLOAT_EQ(primary.fOverrides().fDamageMod(type), 0.5f) << type;
+        EXPECT_FLOAT_EQ(secondary.fOverrides().fDamageMod(type), 0.0f) << type;
+    }
+    EXPECT_FLOAT_EQ(secondary.fPoolCount(), 55.0f);
+    EXPECT_EQ(primary.fOverrides().fPersistentEffect(), PERSISTENT_EFFECT_BEHAVIOR_STUN);
+    EXPECT_EQ(secondary.fOverrides().fPersistentEffect(), PERSISTENT_EFFECT_BEHAVIOR_STUN);
+
+    mPlayer->fPerkManager().fRemovePerk(tStringPtr("All"));
+    unit.mLogic->fPerkTick(1.0f);
+    EXPECT_TRUE(unit.mLogic->fPerkState()->fActiveModifiers().empty());
+    EXPECT_FLOAT_EQ(unit.mLogic->fMaxHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 50.0f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fMovementSpeedModifier(), 1.0f);
+    EXPECT_FLOAT_EQ(primary.fOverrides().fDamageMod(14), 0.0f);
+    EXPECT_FLOAT_EQ(secondary.fPoolCount(), 50.0f);
+    EXPECT_EQ(primary.fOverrides().fPersistentEffect(), -1);
+}
+
+TEST_F(UnitPerks, HealingToFullIsNotTakenBack)
+{
+    const tUnit unit = fSpawnUnit("SOLDIER");
+    unit.mLogic->fSetHitPoints(80.0f);
+    mPlayer->fPerkManager().fAddPerk(tStringPtr("Medic"));
+    unit.mLogic->fPerkTick(0.1f);
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
+    mPlayer->fPerkManager().fRemovePerk(tStringPtr("Medic"));
+    unit.mLogic->fPerkTick(1.0f);
+    EXPECT_TRUE(unit.mLogic->fPerkState()->fActiveModifiers().empty());
+    EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
 }
 } // namespace
 } // namespace Gav

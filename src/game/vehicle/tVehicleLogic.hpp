@@ -268,6 +268,9 @@ public:
     // once, any other at the next think step) unless DontInstaDestroyOFB; a parked vehicle
     // counts its wait down and resumes its path at 0.
     void fActST(Ekr::f32 frameTime) override;
+    // The movement-speed modifier's change reaches the drive; nothing to do yet.
+    virtual void fApplySpeedModifier() {}
+    void fOnMovementSpeedChanged() override { fApplySpeedModifier(); }
     // The bounds test of the physics body's position against the level's box: out beyond
     // either side in x or z, or below its floor (there is no ceiling).
     void fCollideMT(Ekr::f32 frameTime) override;

@@ -228,6 +228,7 @@ void tVehicleLogic::fActST(f32 frameTime)
     tUnitLogic::fActST(frameTime);
     fCrusherEntities().clear();
     const f32 dt = fScaledFrameTime(frameTime);
+    fPerkTick(dt);
     const tEntity* owner = fOwnerEntity();
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())
     {

@@ -348,6 +348,10 @@ public:
     void fRefreshAmmoHud() const noexcept;
     void fUsePool(Ekr::u32 rounds) noexcept;
     void fAddPool(Ekr::u32 rounds) noexcept;
+    // The reserve behind the clip is the pool: the amount is added and the sum kept within 0
+    // and the largest float; an unlimited pool stays so.
+    Ekr::f32 fAmmoReserve() const noexcept { return mPool; }
+    void fAddAmmoReserve(Ekr::f32 amount) noexcept;
     bool fNeedsReload() const noexcept;
     bool fCanReload() const noexcept;
     void fStartReload() noexcept;

@@ -7,6 +7,7 @@
 #include "game/weapon/tWeapon.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <cfloat>
 #include <cmath>
 
@@ -82,6 +83,14 @@ void tWeapon::fAddPool(u32 rounds) noexcept
     {
         const f64 sum = static_cast<f64>(fWholeRounds(mPool)) + rounds;
         mPool = static_cast<f32>(std::min(sum, static_cast<f64>(mDesc->fPoolSize(&mOverrides))));
+    }
+}
+
+void tWeapon::fAddAmmoReserve(f32 amount) noexcept
+{
+    if (mPool != cUnlimitedPool)
+    {
+        mPool = std::clamp(mPool + amount, 0.0f, std::numeric_limits<f32>::max());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/world/tCoverLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -26,40 +27,34 @@ const Ekr::tLogicClassToken tCoverLogic::cClassToken{"tCoverLogic"};
 
 namespace
 {
-std::vector<Ekr::tRefCounterPtr<Ekr::tShapeEntity>>& fCoverList() noexcept
-{
-    static auto* list = new std::vector<Ekr::tRefCounterPtr<Ekr::tShapeEntity>>();
-    return *list;
-}
-
 tObbf fCoverBoxOf(const Ekr::tShapeEntity& shape)
 {
     return tObbf(shape.fObjectSpaceBox(), shape.fGetMatrix());
 }
 } // namespace
 
-const std::vector<Ekr::tRefCounterPtr<Ekr::tShapeEntity>>& tCoverLogic::fSpawned() noexcept
+const std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& tCoverLogic::fSpawned() noexcept
 {
-    return fCoverList();
+    static const std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> none;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr ? level->fCovers() : none;
 }
 
 void tCoverLogic::fOnSpawn()
 {
     tLogic::fOnSpawn();
-    Ekr::tShapeEntity* shape = Ekr::fLogicCast<Ekr::tShapeEntity>(fOwnerEntity());
-    if (shape != nullptr &&
-        std::none_of(fCoverList().begin(), fCoverList().end(), [shape](const auto& entry) { return entry.fGetRawPtr() == shape; }))
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
-        fCoverList().emplace_back(shape);
+        level->fRegisterCover(fOwnerEntity());
     }
 }
 
 void tCoverLogic::fOnDelete()
 {
-    const Ekr::tEntity* owner = fOwnerEntity();
-    fCoverList().erase(std::remove_if(fCoverList().begin(), fCoverList().end(),
-                                 [owner](const auto& entry) { return entry.fGetRawPtr() == owner; }),
-                  fCoverList().end());
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fUnregisterCover(fOwnerEntity());
+    }
     tLogic::fOnDelete();
 }
 
@@ -72,9 +67,10 @@ void tCoverLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 
 tCoverSpotPtr tCoverSpot::fFindAt(const tVec3f& point, const Ekr::tEntity* excluded)
 {
-    for (const Ekr::tRefCounterPtr<Ekr::tShapeEntity>& cover : fCoverList())
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& entry : tCoverLogic::fSpawned())
     {
-        if (cover.fGetRawPtr() == excluded)
+        Ekr::tShapeEntity* cover = Ekr::fLogicCast<Ekr::tShapeEntity>(entry.fGetRawPtr());
+        if (cover == nullptr || cover == excluded)
         {
             continue;
         }

@@ -2,7 +2,7 @@
 
 // Cover (script class "CoverLogic"): a box-shaped shape entity of the level marked as something a
 // steered soldier can take cover behind, from the side opposite its box's third axis (the front
-// face). Spawned covers are listed in spawn order (main thread). A tCoverSpot pins a soldier to a
+// face). Spawned covers join the current level's cover list, in spawn order (main thread). A tCoverSpot pins a soldier to a
 // cover's front, 1.0 in front of the face at the soldier's place along the cover, and decides
 // which way a stick push leaves it: back away, vault over, switch to a cover near by or across a
 // gap, or roll sideways.
@@ -39,8 +39,8 @@ public:
     void fOnSpawn() override;
     void fOnDelete() override;
 
-    // The spawned covers' shape entities, in spawn order.
-    static const std::vector<Ekr::tRefCounterPtr<Ekr::tShapeEntity>>& fSpawned() noexcept;
+    // The current level's covers, in spawn order; none without a level.
+    static const std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& fSpawned() noexcept;
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 };
 

@@ -99,6 +99,20 @@ TEST_F(Cover, APointInFrontOfTheFaceWithinTheRadiusAndTheLengthIsAtTheCover)
     EXPECT_FALSE(tCoverSpot::fFindAt({0.0f, 0.0f, -1.0f}, nullptr)) << "a deleted cover leaves the list";
 }
 
+TEST_F(Cover, OnlyShapeEntitiesJoinTheLevelsCoverList)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> plain(new Ekr::tEntity());
+    plain->fAcquireLogic(new tCoverLogic());
+    plain->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_TRUE(mLevel->fCovers().empty());
+    const Ekr::tEntity* cover = fCover({0.0f, 0.5f, 0.0f});
+    ASSERT_EQ(mLevel->fCovers().size(), 1u);
+    EXPECT_EQ(mLevel->fCovers()[0].fGetRawPtr(), cover);
+    mLevel->fRegisterCover(mLevel->fCovers()[0].fGetRawPtr());
+    EXPECT_EQ(mLevel->fCovers().size(), 1u) << "listed once";
+    plain->fDeleteImmediate();
+}
+
 TEST_F(Cover, APushDecidesVaultBackAwaySwitchOrRoll)
 {
     fCover({0.0f, 0.5f, 0.0f});

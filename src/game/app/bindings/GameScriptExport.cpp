@@ -31,7 +31,9 @@
 #include "game/vehicle/tVehiclePassengerLogic.hpp"
 #include "game/world/tWaypointLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
+#include "game/world/tCaptureZoneLogic.hpp"
 #include "game/world/tCoverLogic.hpp"
+#include "game/world/tPickupLogic.hpp"
 #include "game/world/tGoalBoxLogic.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
 #include "game/unit/tExplosionLogic.hpp"
@@ -334,7 +336,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<tBreakableLogic::fExportScriptInterface>}, // 33
     {"GoalBoxLogic", &fExportClass<tGoalBoxLogic::fExportScriptInterface>}, // 34
     {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
-    {"PickupLogic", nullptr}, // 36
+    {"PickupLogic", &fExportClass<tPickupLogic::fExportScriptInterface>}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
     {"BuildSiteLogic", nullptr}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
@@ -346,7 +348,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
-    {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
+    {"CaptureZoneLogic, AnimFlagLogic", &fExportClass<tCaptureZoneLogic::fExportScriptInterface>}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
     {"HeroBot", nullptr}, // 51

@@ -198,11 +198,30 @@ void tGameAppContent::fRelease()
     {
         tTriggerVolumeTable::fSetInstance(nullptr);
     }
+    if (mPerkTables != nullptr && tPerkTables::fInstance() == mPerkTables.get())
+    {
+        tPerkTables::fSetInstance(nullptr);
+    }
+    mPerkTables.reset();
     for (tRefCounterPtr<tDataTableViewBase>& view : mRowViews)
     {
         view.fRelease();
     }
     mVehicleTables.fSetCount(0);
+}
+
+void tGameAppContent::fSetPerkTables(const tResourcePtr& file)
+{
+    if (mPerkTables != nullptr && tPerkTables::fInstance() == mPerkTables.get())
+    {
+        tPerkTables::fSetInstance(nullptr);
+    }
+    mPerkTables = std::make_unique<tPerkTables>(file);
+    mRowViews[cPerksView] = mPerkTables->mPerks.fGetRawPtr();
+    mRowViews[cPerkEffectsView] = mPerkTables->mEffects.fGetRawPtr();
+    mRowViews[cTriggersView] = mPerkTables->mTriggers.fGetRawPtr();
+    mRowViews[cModifiersView] = mPerkTables->mModifiers.fGetRawPtr();
+    tPerkTables::fSetInstance(mPerkTables.get());
 }
 
 tResourceId tGameAppContent::fCompiledResourceId(Rtti::tClassId type, const tFilePathPtr& path)

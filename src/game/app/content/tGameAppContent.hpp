@@ -12,6 +12,9 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "game/app/records/tDebrisRecord.hpp"
+#include "game/level/data/tPerkTables.hpp"
+
+#include <memory>
 
 namespace Gav
 {
@@ -102,6 +105,8 @@ public:
         return mRowViews[index];
     }
     void fSetRowView(Ekr::u32 index, Ekr::tDataTableViewBase* view) { mRowViews[index] = view; }
+    // The perk file's four views become the perk row views and the perks' instance.
+    void fSetPerkTables(const Ekr::tResourcePtr& file);
 
     void fAddVehicleTable(const Ekr::tStringPtr& key, const Ekr::tResourcePtr& table);
     // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
@@ -141,6 +146,7 @@ private:
         Ekr::tResourcePtr mTable;
     };
     Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
+    std::unique_ptr<tPerkTables> mPerkTables;
     tDebrisRecord mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

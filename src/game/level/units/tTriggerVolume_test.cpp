@@ -258,6 +258,27 @@ TEST_F(TriggerVolumes, AVolumeInsideAUnitMovesWithItAndCallsTheUnitsScript)
     carrier->fDeleteImmediate();
 }
 
+TEST_F(TriggerVolumes, ASetWhoseOwnerIsGoneEmptiesAtItsNextActStep)
+{
+    fUnit("a", UNIT_TYPE_VEHICLE, tVec3f(0.0f, 0.0f, 0.0f));
+    Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    owner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> box(
+        new Ekr::tBoxEntity(tAabbf(tVec3f(-5.0f, -5.0f, -5.0f), tVec3f(5.0f, 5.0f, 5.0f)), false));
+    box->fSetName(Ekr::tStringPtr("all"));
+    box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    const Ekr::tRefCounterPtr<tTriggerVolumeSet> set(new tTriggerVolumeSet(owner.fGetRawPtr()));
+    set->fAddVolume(box.fGetRawPtr());
+    set->fStep(0.1f);
+    ASSERT_TRUE(set->fVolumeRecord(0).fChanged());
+    owner->fDeleteImmediate();
+    owner.fRelease();
+    set->fStep(0.1f);
+    set->fActST();
+    EXPECT_EQ(set->fVolumeCount(), 0u);
+    box->fDeleteImmediate();
+}
+
 TEST_F(TriggerVolumes, AOneSecondPeriodReportsAboutOncePerSecond)
 {
     fUnit("a", UNIT_TYPE_VEHICLE, tVec3f(0.0f, 0.0f, 0.0f));

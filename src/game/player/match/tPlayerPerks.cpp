@@ -17,7 +17,7 @@ void tPlayer::fSetupPerks()
     {
         return;
     }
-    mPerkManager = new tPerkManager(*this);
+    mPerkManager = new tPerkManager(this);
     mBarrageController = new tBarrageController(*this);
     const Ekr::lip::tDataTableFile* file = fPlayerHost().fHeroDataFile(*this);
     for (Ekr::u32 slot = 0; slot < 3; ++slot)

@@ -4,6 +4,8 @@
 #include "game/player/tPlayer.hpp"
 
 #include "LoadedTable.hpp"
+#include "game/level/data/tPerkTables.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -34,8 +36,27 @@ public:
 class PlayerPerks : public ::testing::Test
 {
 protected:
-    void SetUp() override { mHostScope.emplace(mHost); }
-    void TearDown() override { mHostScope.reset(); }
+    void SetUp() override
+    {
+        mHostScope.emplace(mHost);
+        mPerkTables.emplace(mPerkFile.fLoadTableFile("perks.tab", "[table Perks]\nrow | PerkEffects:s\nTOUGH |\n"));
+        tPerkTables::fSetInstance(&*mPerkTables);
+    }
+    void TearDown() override
+    {
+        tPerkTables::fSetInstance(nullptr);
+        mPerkTables.reset();
+        mHostScope.reset();
+    }
+    static std::vector<tStringPtr> fPerkNames(const tPlayer& player)
+    {
+        std::vector<tStringPtr> names;
+        for (const tPerk& perk : player.fPerkManager().fPerks())
+        {
+            names.push_back(perk.mName);
+        }
+        return names;
+    }
     tHeroConfigInfo& fGiveHero(tPlayer& player)
     {
         tHeroRecord& record = player.fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
@@ -49,11 +70,14 @@ protected:
                                                "[table p2]\nrow | c0:s\n"};
     tPerksHost mHost;
     std::optional<tPlayerHost::tScoped> mHostScope;
+    // The perk file has the row "TOUGH" only.
+    tTestUnitTables mPerkFile;
+    std::optional<tPerkTables> mPerkTables;
 };
 
 // Slot 0's selected row (1: "B52") becomes the barrage key, slot 1's row 0 ("TOUGH") a perk;
-// slot 2's selection lies outside its empty list and gives the empty key. The manager and the
-// controller are new ones. Without a user, or without a hero, nothing changes.
+// slot 2's selection lies outside its empty list and gives the empty key, which names no perk
+// row and so adds no perk. The manager and the controller are new ones. Without a user, or without a hero, nothing changes.
 TEST_F(PlayerPerks, TheHerosPerkSlotsGiveTheBarrageAndThePerks)
 {
     ASSERT_TRUE(mHeroFile.fOk()) << mHeroFile.fError();
@@ -72,14 +96,14 @@ TEST_F(PlayerPerks, TheHerosPerkSlotsGiveTheBarrageAndThePerks)
     EXPECT_NE(player.fBarrageControllerPtr(), oldController);
     EXPECT_NE(&player.fPerkManager(), oldManager);
     EXPECT_EQ(player.fBarrageControllerPtr()->fBarrageKeys(), (std::vector<tStringPtr>{tStringPtr("B52")}));
-    EXPECT_EQ(player.fPerkManager().fPerks(), (std::vector<tStringPtr>{tStringPtr("TOUGH"), tStringPtr()}));
+    EXPECT_EQ(fPerkNames(player), (std::vector<tStringPtr>{tStringPtr("TOUGH")}));
 
     hero.fSetPerk(0, 2);
     hero.fSetPerk(1, -1);
     player.fSetupPerks();
     EXPECT_EQ(player.fBarrageControllerPtr()->fBarrageKeys(), (std::vector<tStringPtr>{tStringPtr()}))
         << "a fresh controller; a row past the list gives the empty key";
-    EXPECT_EQ(player.fPerkManager().fPerks(), (std::vector<tStringPtr>{tStringPtr(), tStringPtr()}));
+    EXPECT_TRUE(fPerkNames(player).empty());
 
     tPlayer remote;
     fGiveHero(remote);

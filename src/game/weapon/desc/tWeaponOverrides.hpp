@@ -39,6 +39,9 @@ public:
     void fSetDamageMod(Ekr::s32 unitType, Ekr::f32 value) noexcept;
     Ekr::f32 fDamageMod(Ekr::s32 unitType) const noexcept;
     void fAddDamageMod(Ekr::f32 value) noexcept;
+    // The persistent effect (a PERSISTENT_EFFECT_BEHAVIOR value) the weapon's hits carry; -1 none.
+    Ekr::s32 fPersistentEffect() const noexcept { return mAfterEffectKindOverride; }
+    void fSetPersistentEffect(Ekr::s32 kind) noexcept { mAfterEffectKindOverride = kind; }
 
     void fSetReloadMultiplier(Ekr::f32 value) noexcept { mReloadMultiplier = value < 0.0f ? 0.0f : value; }
     void fSetRangeFactor(Ekr::f32 value) noexcept { mRangeFactor = value < 0.1f ? 0.1f : value; }
