@@ -69,6 +69,7 @@ class tSteamLobbyController;
 class tLobbyUserSource;
 class tNetCommandStream;
 class tVoiceChatController;
+class tPunchResultRelay;
 class tPlayer;
 
 class tOZMNetwork : public Ekr::tRefCounter
@@ -584,6 +585,7 @@ public:
     tSteamLobbyController* fSessionController() const noexcept { return mSessionController.get(); }
     tPeerChannelController* fPeerChannelController() const noexcept { return mPeerChannel.get(); }
     tNetObjectController* fNetObjectController() const noexcept { return mNetObject.get(); }
+    tPunchResultRelay* fPunchResultRelay() const noexcept { return mPunchRelay.get(); }
     nimbral::OperationTracker* fRequestTracker() const noexcept { return mTracker.get(); }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
     nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
@@ -787,6 +789,7 @@ private:
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
     std::unique_ptr<tVoiceChatController> mVoiceChat;
+    std::unique_ptr<tPunchResultRelay> mPunchRelay;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
     std::unique_ptr<nimbral::OperationTracker> mTracker;
     std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;

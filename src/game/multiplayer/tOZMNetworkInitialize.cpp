@@ -8,6 +8,7 @@
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
@@ -104,6 +105,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     fCreateMissing(mSessionController, *this, mSettings.mCommandLine);
     fCreateMissing(mNetObject, *this);
     fCreateMissing(mVoiceChat, *this);
+    fCreateMissing(mPunchRelay, *this);
     fCreateMissing(mApplicationDescriptor);
     fCreateMissing(mTracker, mClock);
     fCreateMissing(mSessionParams);
@@ -135,6 +137,8 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
         mGlobal->AddController(mPeerChannel.get());
         mGlobal->AddController(mNetObject.get());
         mGlobal->AddController(mVoiceChat.get());
+        // The punch client's answers go to the relay, among the actors and not the controllers.
+        mGlobal->AddActor(mPunchRelay.get());
         mNatResultRelayer = std::make_unique<nimbral::ResultRelayer>(*mCore, __FILE__, __LINE__);
         mSessionController->AddListener(&mPeerChannel->GetSessionListener());
         mSessionController->AddListener(&mNetObject->GetSessionListener());
@@ -309,6 +313,7 @@ bool tOZMNetwork::fShutdown()
         mSessionController->RemoveListener(&mNetObject->GetSessionListener());
     }
     mGlobal->RemoveActor(mTracker.get());
+    mGlobal->RemoveActor(mPunchRelay.get());
     mGlobal->RemoveController(mSessionController.get());
     mGlobal->RemoveController(mPeerChannel.get());
     mGlobal->RemoveController(mNetObject.get());

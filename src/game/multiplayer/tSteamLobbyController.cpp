@@ -56,6 +56,9 @@ namespace
 {
 namespace Steam = Platform::Steam;
 
+// Requests whose answer nobody waits for: tag -2, user data -1.
+constexpr nimbral::U64 cSessionUnanswered = nimbral::MakeCookie(nimbral::U32(-2), nimbral::U32(-1));
+
 // The longest lobby-data text the controller takes from another machine.
 constexpr std::size_t cMaxLobbyText = 256;
 
@@ -439,6 +442,34 @@ nimbral::sonvel::session::SessionInfo tSteamLobbyController::fSummaryOf(
         info.SetSessionRefId(event.sessionRefId);
     }
     return info;
+}
+
+nimbral::EResult tSteamLobbyController::OnRegister(nimbral::IProductParamStartup* parameters) noexcept
+{
+    const nimbral::EResult registered = DefaultSessionController::OnRegister(parameters);
+    if (registered.GetCode() < nimbral::EResult::Ok)
+    {
+        return registered;
+    }
+    if (mManager.fOnlineMode() == 0)
+    {
+        nimbral::sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(), cSessionUnanswered);
+    }
+    mManager.fOnSignedIn();
+    return registered;
+}
+
+void tSteamLobbyController::OnPeerDiscovered(
+    const nimbral::sonvel::session::outEvent::PeerDiscovered& event) noexcept
+{
+    DefaultSessionController::OnPeerDiscovered(event);
+    mManager.fOnSearchProgress();
+}
+
+void tSteamLobbyController::OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept
+{
+    DefaultSessionController::OnPlayerUpdate(event);
+    mManager.fOnPlayerConnectivity();
 }
 
 void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept

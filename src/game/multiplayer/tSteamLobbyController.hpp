@@ -140,6 +140,14 @@ public:
     void fOnLobbyDataUpdate(const Platform::Steam::tLobbyDataUpdate& notice);
 
 protected:
+    // The session module started with the controller: this machine is signed in to the library
+    // and the manager hears of it; on the local network the controller also takes the library's
+    // LAN discoveries.
+    nimbral::EResult OnRegister(nimbral::IProductParamStartup* parameters) noexcept override;
+    // A peer found while a session is being reached: the manager hears of the search's progress.
+    void OnPeerDiscovered(const nimbral::sonvel::session::outEvent::PeerDiscovered& event) noexcept override;
+    // A player's record changed, its connectivity among it: the manager may host again.
+    void OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept override;
     // A member gone: the manager hears of it and the lobby's player level is published again.
     void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
     // The library's answers to a create or a join, and a session lost, reach the manager (after

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -525,6 +526,48 @@ TEST(tSteamLobbyController, TheLibrarysAnswersReachTheManager)
     created.sessionRefId = 4;
     controller.OnEvent(created);
     EXPECT_EQ(notices.mCreated, 1u);
+}
+
+// The library's notices of a peer found and of a player's record reach the manager: a peer
+// found in a search gives a search update, and a player's record while the machine is no longer
+// networked makes the party lobby host again.
+TEST(tSteamLobbyController, PeerAndPlayerNoticesReachTheManager)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    tOZMNetwork& network = *t.network;
+    namespace out = nimbral::sonvel::session::outEvent;
+    const auto updates = [&]
+    {
+        return std::count_if(network.fQueuedNotifications().begin(), network.fQueuedNotifications().end(),
+                             [](const tAppNotification& note) { return note.mKind == cNoteSearchUpdate; });
+    };
+    out::PeerDiscovered discovered;
+    discovered.sessionRefId = 3;
+    discovered.peerId = 2;
+    struct tCase
+    {
+        Ekr::s32 mState;
+        long mUpdates;
+    };
+    for (const tCase c : {tCase{tOZMNetwork::cStatePartyLobby, 0}, tCase{5, 1}})
+    {
+        network.fSetState(c.mState);
+        const long before = updates();
+        controller.OnEvent(discovered);
+        EXPECT_EQ(updates() - before, c.mUpdates) << c.mState;
+    }
+
+    out::PlayerUpdate player;
+    player.sessionRefId = 3;
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    const Ekr::u32 leaves = network.fNotices().mMultiplayerLeaves;
+    controller.OnEvent(player);
+    EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves) << "still networked";
+    network.fSetNetworked(false, "cable");
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    controller.OnEvent(player);
+    EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves + 1) << "hosted again";
 }
 
 // An invitation's lobby is entered once its data are there.
