@@ -127,6 +127,14 @@ public:
         bool (*mAppInGame)() = nullptr;
         // The application's side (not owned); null: the manager's own, which only records.
         tNetworkAppSide* mAppSide = nullptr;
+        // The address the library's sockets bind to (the LAN module's too); empty: any.
+        std::string mBindAddress;
+        // The library's own port; 0 keeps the library's.
+        Ekr::u16 mLocalPort = 0;
+        // The LAN module's port and loopback mode (its searches go to 127.0.0.1), for machines
+        // sharing one host; 0 keeps the library's port.
+        Ekr::u16 mLanPort = 0;
+        bool mLanLoopback = false;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;

@@ -25,6 +25,7 @@
 #include "vorn/memory/Allocator.hpp"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace Gav
@@ -243,6 +244,24 @@ void tOZMNetwork::fPrepareSessionParameters()
         parameters.internetMode = 0;
         parameters.lanEnabled = true;
         parameters.lanReuseAddress = true;
+        parameters.lanLoopback = mSettings.mLanLoopback;
+        if (mSettings.mLanPort != 0)
+        {
+            parameters.lanPort = mSettings.mLanPort;
+            // The searches' own sockets take any free port.
+            parameters.lanDiscoveryPort = 0;
+        }
+    }
+    if (mSettings.mLocalPort != 0)
+    {
+        parameters.localPort = mSettings.mLocalPort;
+    }
+    // An address longer than the library's field is not cut into another one: any address then.
+    const std::string& bind = mSettings.mBindAddress;
+    parameters.useBindAddress = !bind.empty() && bind.size() < sizeof(parameters.bindAddress);
+    if (parameters.useBindAddress)
+    {
+        std::memcpy(parameters.bindAddress, bind.c_str(), bind.size() + 1);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/base/core/Types.hpp"
 #include "game/multiplayer/tLobbySessionEntry.hpp"
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
@@ -49,6 +50,8 @@ public:
         bool mCreating = false;
         // The join call's parameters.
         nimbral::IpAddress mJoinTarget;
+        // The found session's host as its lobby data or the LAN discovery describe it.
+        nimbral::sonvel::PeerDescriptor mJoinHost;
         nimbral::sonvel::SessionKey mJoinKey;
         nimbral::U32 mPlayerCount = 0;
         nimbral::U32 mAttachmentFlags = 0;
@@ -168,6 +171,10 @@ private:
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
     void fLeaveLobbyOf(nimbral::S32 sessionRefId);
+    // The library's join of the session the host holds: a ticket asked of that host (named by its
+    // address, or else the target, and its GUID), then the join with it.
+    nimbral::EResult fJoinHost(nimbral::ResultRelayer& relayer, const nimbral::sonvel::PeerDescriptor& host,
+                               const nimbral::IpAddress& target, const nimbral::sonvel::SessionKey& session) noexcept;
     void fOnLanSessionDiscovered(const nimbral::sonvel::lan::outEvent::DiscoveredSession& event);
 
     tOZMNetwork& mManager;
