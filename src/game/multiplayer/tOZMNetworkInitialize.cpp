@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 namespace Gav
@@ -245,6 +246,18 @@ void tOZMNetwork::fPrepareSessionParameters()
         parameters.lanEnabled = true;
         parameters.lanReuseAddress = true;
         parameters.lanLoopback = mSettings.mLanLoopback;
+        // Peers tell each other apart by their keys: on the local network, without a Steam user to
+        // name this one, a random key (an earlier start-up's is kept).
+        if (parameters.keyLength == 0)
+        {
+            std::random_device source;
+            const Ekr::u64 key = (static_cast<Ekr::u64>(source()) << 32) | source();
+            for (Ekr::u32 i = 0; i < 8; ++i)
+            {
+                parameters.key[i] = static_cast<nimbral::U8>(key >> (56 - 8 * i));
+            }
+            parameters.keyLength = 8;
+        }
         if (mSettings.mLanPort != 0)
         {
             parameters.lanPort = mSettings.mLanPort;

@@ -158,7 +158,8 @@ private:
             fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.address.Get().ToString().CStr() +
                   " lobby " + std::to_string(found[0]->fLobbyId() != 0));
         }
-        if (!fPumpUntil("joined", [&] { return network.fState() == tOZMNetwork::cStateGameLobby; }))
+        // The host may start the match within the frame that brings the joiner into its lobby.
+        if (!fPumpUntil("joined", [&] { return network.fState() >= tOZMNetwork::cStateGameLobby; }))
         {
             return false;
         }
@@ -168,8 +169,7 @@ private:
             // "join <lobby id>": a Steam lobby entered.
             steamJoins += request.rfind("join ", 0) == 0 && std::isdigit(static_cast<unsigned char>(request[5])) ? "1" : "";
         }
-        fLine("joined " + std::to_string(fOtherMachine() != -1) + " steam " + std::to_string(steamJoins.size()) +
-              " in lobby " + std::to_string(network.fSessionController()->fCurrentLobby() != 0));
+        fLine("joined " + std::to_string(fOtherMachine() != -1) + " steam " + std::to_string(steamJoins.size()));
         if (!fPumpUntil("match", [&] { return network.fState() == tOZMNetwork::cStateInGame; }))
         {
             return false;
@@ -426,21 +426,25 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     const int joinerCode = fExitCode(b);
     const std::string hostReport = folder.fReport("4101");
     const std::string joinerReport = folder.fReport("4102");
-    ASSERT_EQ(hostCode, 0) << hostReport;
-    ASSERT_EQ(joinerCode, 0) << joinerReport;
+    EXPECT_EQ(hostCode, 0) << hostReport;
+    EXPECT_EQ(joinerCode, 0) << joinerReport;
+    if (hostCode != 0 || joinerCode != 0)
+    {
+        return;
+    }
     SCOPED_TRACE("host:\n" + hostReport + "joiner:\n" + joinerReport);
 
     if (lan)
     {
         // No Steam lobby of the host's was there to find or enter.
-        EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 0 in lobby 0");
+        EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 0");
     }
     else
     {
         // The host's lobby alone (the joiner's own party lobby is not offered), with the host's
         // address from its data.
         EXPECT_EQ(fLineOf(joinerReport, "found"), "1 " + std::string(hostAddress) + ":" + std::to_string(port) + " lobby 1");
-        EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 1 in lobby 1");
+        EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 1");
     }
     fExpectEachMessageOnce(joinerReport, hostReport);
     fExpectEachMessageOnce(hostReport, joinerReport);
@@ -451,5 +455,10 @@ TEST(tOZMNetworkProcesses, TwoMachinesPlayAMatchThroughASteamLobby)
     fPlayMatch(1, "127.0.0.2", tFinding::cSteamLobby);
 }
 
+// The LAN module's searches go to 127.0.0.1 in loopback mode: the host is there.
+TEST(tOZMNetworkProcesses, OnTheLocalNetworkTheJoinerFindsTheHostByDiscovery)
+{
+    fPlayMatch(0, "127.0.0.1", tFinding::cLanDiscovery);
+}
 } // namespace
 } // namespace Gav

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -583,6 +584,50 @@ TEST(tOZMNetwork, AMatchBeginsWithTheGameSessionsMasterObject)
         s.network.fOnMasterObjectSeen(5, 1);
     }
     tracker.startedCallback = nullptr;
+}
+
+// Forged game messages (fixed seed): every type word with noise after it, from any machine on
+// any session, over the peer channel and through the master object, in the lobby and in a match.
+// The manager survives them all; each one with a known type is counted once on the peer channel.
+TEST(tOZMNetwork, ForgedGameMessagesAreSurvived)
+{
+    tLobbyMessageScope s(2);
+    std::mt19937 random(156);
+    const Ekr::s32 states[] = {tOZMNetwork::cStatePartyLobby, tOZMNetwork::cStateGameLobby, tOZMNetwork::cStateInGame};
+    const Ekr::s32 sessions[] = {3, 7, -1, 9};
+    Ekr::u32 counted = 0;
+    for (Ekr::u32 round = 0; round < 900; ++round)
+    {
+        std::vector<Ekr::u8> block(4 + random() % 300);
+        for (Ekr::u8& byte : block)
+        {
+            byte = Ekr::u8(random());
+        }
+        // Types 10 to 34: the command-stream packet, the unused 11 and every lobby message.
+        const Ekr::u32 type = 10 + round % 25;
+        block[0] = Ekr::u8(type);
+        block[1] = block[2] = block[3] = 0;
+        const tNimbralMessage forged(block);
+        s.network.fSetState(states[round % 3]);
+        const Ekr::s32 sender = Ekr::s32(random() % 8) - 1;
+        const Ekr::s32 session = sessions[random() % 4];
+        if (round % 2 == 0)
+        {
+            s.network.fOnPeerChannelMessage(&forged, session, sender);
+            // The peer channel takes no command-stream packet and knows no type 11.
+            counted += type >= 12 ? 1 : 0;
+        }
+        else
+        {
+            s.network.fOnNetObjectMessage(&forged, session, sender);
+        }
+    }
+    Ekr::u32 lobbyMessages = 0;
+    for (Ekr::u32 type = 12; type <= 34; ++type)
+    {
+        lobbyMessages += s.network.fReceivedCount(type);
+    }
+    EXPECT_EQ(lobbyMessages, counted);
 }
 
 // What only the host sends is taken from the host of the session it came on, and only then.

@@ -630,9 +630,14 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     mOwnEntry.fSetLobbyId(lobby);
     nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
     descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
+    // Every peer learns every peer, and the session always answers LAN discovery; then the call's
+    // two flags and its last number in the descriptor's order (the manager's: no host-candidate
+    // limit).
     descriptor.meshFlag.Set(1);
-    descriptor.lanDiscoverable.Set(mRequest.mOpen);
-    descriptor.joinable.Set(mRequest.mJoinable);
+    descriptor.lanDiscoverable.Set(true);
+    descriptor.joinable.Set(mRequest.mOpen);
+    descriptor.migrateOnKick.Set(mRequest.mJoinable);
+    descriptor.maxHostCandidates.Set(mRequest.mExtra);
     mRequest.mCreateDescriptor = descriptor;
     // The library makes the session under the lobby's id.
     mRequest.mCreateKey.Clear();
@@ -703,8 +708,9 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
                                   : nullptr;
         if (relayer == nullptr ||
             DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
-                                                    mRequest.mMaxPlayers, mRequest.mHostId, mRequest.mOpen,
-                                                    mRequest.mJoinable, mRequest.mExtra)
+                                                    mRequest.mMaxPlayers, mRequest.mHostId,
+                                                    mRequest.mCreateDescriptor.lanDiscoverable.Get(),
+                                                    mRequest.mCreateDescriptor.joinable.Get(), mRequest.mExtra)
                     .GetCode() < nimbral::EResult::Ok)
         {
             mRequests.push_back("create refused");

@@ -628,6 +628,14 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameMode"), "6");
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameType"), "") << "a context the user does not have";
     EXPECT_EQ(controller.fOwnEntry().fLobbyId(), lobby);
+    // The call's values (4, 0, true, false, 11) in the created session's descriptor, which always
+    // answers LAN discovery.
+    const nimbral::sonvel::SessionDescriptor& own = controller.fOwnEntry().descriptor;
+    EXPECT_EQ(own.meshFlag.Get(), 1u);
+    EXPECT_TRUE(own.lanDiscoverable.Get());
+    EXPECT_TRUE(own.joinable.Get());
+    EXPECT_FALSE(own.migrateOnKick.Get());
+    EXPECT_EQ(own.maxHostCandidates.Get(), 11u);
     Ekr::u32 ip = 0;
     Ekr::u16 port = 0;
     Ekr::u64 server = 0;
