@@ -1,9 +1,10 @@
 // Two game processes, each with its network manager over the real library on its own loopback
-// address and the Steam stand-in's lobbies in one shared folder: one hosts, the other searches,
-// joins the lobby and the session, and both play a match in which each sends the other one game
-// message of each kind (master-object broadcast and unicast, peer channel). Each machine runs
-// in a child of the test, pumping the library and Steam's callbacks as the game's frame does,
-// and writes what happened to a report file the test reads.
+// address: one hosts, the other searches, joins the lobby and the session, and both play a match
+// in which each sends the other one game message of each kind (master-object broadcast and
+// unicast, peer channel). Online they find each other through the Steam stand-in's lobbies in one
+// shared folder; on the local network through the library's LAN discovery, each with a lobby
+// store of its own. Each machine runs in a child of the test, pumping the library and Steam's
+// callbacks as the game's frame does, and writes what happened to a report file the test reads.
 
 #include "game/multiplayer/tOZMNetwork.hpp"
 
@@ -25,11 +26,11 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -182,20 +183,23 @@ private:
     bool fMatch()
     {
         tOZMNetwork& network = *mNetwork;
-        if (!fPumpUntil("master object", [&] { return network.fHasMasterObject(); }))
-        {
-            return false;
-        }
-        fMark(std::string("master-") + mMachine.mSteamUser);
-        const std::string other = mMachine.mHost ? "master-4102" : "master-4101";
-        if (!fPumpUntil("other's master object", [&] { return std::filesystem::exists(mFolder + "/" + other); }))
-        {
-            return false;
-        }
-        // The other's replica is reported here after its creation: a moment for it to arrive.
-        fPumpFor(std::chrono::milliseconds(500));
-        const Ekr::s32 machine = fOtherMachine();
+        // Its own master object and the other's replica in the game session.
         const Ekr::s32 session = static_cast<Ekr::s32>(network.fGameSession().sessionRefId);
+        if (!fPumpUntil("both objects", [&]
+                        { return network.fHasMasterObject() &&
+                                 network.fNetObjectController()->GetObjectCount(session) >= 2; }))
+        {
+            return false;
+        }
+        fMark(std::string("objects-") + mMachine.mSteamUser);
+        const std::string other = mMachine.mHost ? "objects-4102" : "objects-4101";
+        if (!fPumpUntil("the other's objects", [&] { return std::filesystem::exists(mFolder + "/" + other); }))
+        {
+            return false;
+        }
+        // The master's route to the other's replica follows the replica's creation.
+        fPumpFor(std::chrono::milliseconds(300));
+        const Ekr::s32 machine = fOtherMachine();
         tCommandStreamMessage broadcast;
         broadcast.mStreamId = cBroadcastStream;
         broadcast.mCommands = {1, 2, 3};
@@ -400,6 +404,25 @@ void fExpectEachMessageOnce(const std::string& report, const std::string& otherR
     EXPECT_EQ(fLineOf(report, "received"), "2 " + std::to_string(broadcastSize + unicastSize) + " 1");
 }
 
+// The first port after `first` free on all the addresses; 0 when none of the next 1000 is.
+Ekr::u16 fFreePortAfter(Ekr::u16 first, std::initializer_list<const char*> addresses)
+{
+    for (Ekr::u32 port = first + 1u; port < first + 1000u && port <= 0xFFFFu; ++port)
+    {
+        bool free = true;
+        for (const char* address : addresses)
+        {
+            nimbral::IpAddress probe(address, Ekr::u16(port));
+            free = free && nimbral::sonvel::FindAvailablePort(probe, 0, Ekr::u16(port), Ekr::u16(port + 1)).HasSucceeded();
+        }
+        if (free)
+        {
+            return Ekr::u16(port);
+        }
+    }
+    return 0;
+}
+
 enum class tFinding
 {
     cSteamLobby,
@@ -416,8 +439,11 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     const Ekr::u16 port = nimbral::Testing::LoopbackPorts::FreeOnAll({hostAddress, "127.0.0.3"});
     ASSERT_NE(port, 0);
     const bool lan = finding == tFinding::cLanDiscovery;
+    // Above the main ports' range, and apart for each run: another run's LAN sockets would share
+    // the port (they reuse addresses) and take its searches.
     const Ekr::u16 lanPort =
-        lan ? nimbral::Testing::LoopbackPorts::FreeOnAll({"127.0.0.1", "127.0.0.3"}) + 1000 : 0;
+        lan ? fFreePortAfter(Ekr::u16(41999 + ::getpid() % 20000), {"127.0.0.1", "127.0.0.3"}) : 0;
+    ASSERT_EQ(lan, lanPort != 0);
     const pid_t a = fStartMachine(host, mode, port, lanPort, folder, !lan);
     ASSERT_NE(a, -1);
     const pid_t b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
