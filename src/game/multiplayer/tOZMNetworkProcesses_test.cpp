@@ -156,8 +156,8 @@ private:
         }
         if (!found.empty())
         {
-            fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.address.Get().ToString().CStr() +
-                  " lobby " + std::to_string(found[0]->fLobbyId() != 0));
+            fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.ToString().CStr() + " lobby " +
+                  std::to_string(found[0]->fLobbyId() != 0));
         }
         // The host may start the match within the frame that brings the joiner into its lobby.
         if (!fPumpUntil("joined", [&] { return network.fState() >= tOZMNetwork::cStateGameLobby; }))
@@ -468,8 +468,9 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     else
     {
         // The host's lobby alone (the joiner's own party lobby is not offered), with the host's
-        // address from its data.
-        EXPECT_EQ(fLineOf(joinerReport, "found"), "1 " + std::string(hostAddress) + ":" + std::to_string(port) + " lobby 1");
+        // address and GUID from its data: the host's Steam id 4101 is 0x1005.
+        EXPECT_EQ(fLineOf(joinerReport, "found"),
+                  "1 " + std::string(hostAddress) + ":" + std::to_string(port) + " GUID=0000000000001005 lobby 1");
         EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 1");
     }
     fExpectEachMessageOnce(joinerReport, hostReport);
