@@ -52,7 +52,9 @@ nimbral::EResult tNetObjectController::fOnRegisterTypes() noexcept
     nimbral::RegisterDefaultEngineFactoryEntry<tNimbralMessage>();
     registry::PostAddObjectProtocolEntry(fTypeId(), broadcastKind, broadcast, messageType, reliableOrdered, true,
                                          self, cObjectUnanswered);
-    registry::PostAddObjectProtocolEntry(fTypeId(), unicastKind, unicast, messageType, reliableOrdered, true,
+    // The library carries no session time on a unicast: it refuses the entry that asks for one, and
+    // every unicast with it.
+    registry::PostAddObjectProtocolEntry(fTypeId(), unicastKind, unicast, messageType, reliableOrdered, false,
                                          self, cObjectUnanswered);
     return nimbral::EResult::Ok;
 }

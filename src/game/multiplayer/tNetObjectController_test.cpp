@@ -88,6 +88,8 @@ TEST_F(tObjectFixture, RegistersTheTypeOnceWhicheverEntriesExist)
         EXPECT_EQ(entry->kind, NameId(expected[i][0]));
         EXPECT_EQ(entry->entryId, NameId(expected[i][1]));
         EXPECT_EQ(entry->transport, NameId("ReliableOrdered"));
+        // Session time on the broadcast only: the library refuses a unicast entry with it.
+        EXPECT_EQ(entry->sessionTime, i == 0);
     }
 
     mController.Teardown();

@@ -7,6 +7,7 @@
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
@@ -49,6 +50,7 @@ tOZMNetwork::~tOZMNetwork()
     mNatResultRelayer.reset();
     mNatParams.reset();
     mVoiceChat.reset();
+    mPunchRelay.reset();
     mApplicationDescriptor.reset();
     mTracker.reset();
     mEngineParams.reset();

@@ -69,6 +69,7 @@ class tSteamLobbyController;
 class tLobbyUserSource;
 class tNetCommandStream;
 class tVoiceChatController;
+class tPunchResultRelay;
 class tPlayer;
 
 class tOZMNetwork : public Ekr::tRefCounter
@@ -126,6 +127,14 @@ public:
         bool (*mAppInGame)() = nullptr;
         // The application's side (not owned); null: the manager's own, which only records.
         tNetworkAppSide* mAppSide = nullptr;
+        // The address the library's sockets bind to (the LAN module's too); empty: any.
+        std::string mBindAddress;
+        // The library's own port; 0 keeps the library's.
+        Ekr::u16 mLocalPort = 0;
+        // The LAN module's port and loopback mode (its searches go to 127.0.0.1), for machines
+        // sharing one host; 0 keeps the library's port.
+        Ekr::u16 mLanPort = 0;
+        bool mLanLoopback = false;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
@@ -584,6 +593,7 @@ public:
     tSteamLobbyController* fSessionController() const noexcept { return mSessionController.get(); }
     tPeerChannelController* fPeerChannelController() const noexcept { return mPeerChannel.get(); }
     tNetObjectController* fNetObjectController() const noexcept { return mNetObject.get(); }
+    tPunchResultRelay* fPunchResultRelay() const noexcept { return mPunchRelay.get(); }
     nimbral::OperationTracker* fRequestTracker() const noexcept { return mTracker.get(); }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
     nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
@@ -787,6 +797,7 @@ private:
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
     std::unique_ptr<tVoiceChatController> mVoiceChat;
+    std::unique_ptr<tPunchResultRelay> mPunchRelay;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
     std::unique_ptr<nimbral::OperationTracker> mTracker;
     std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;

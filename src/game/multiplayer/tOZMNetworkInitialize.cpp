@@ -8,6 +8,7 @@
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "game/multiplayer/tVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
@@ -24,6 +25,8 @@
 #include "vorn/memory/Allocator.hpp"
 
 #include <chrono>
+#include <cstring>
+#include <random>
 #include <thread>
 
 namespace Gav
@@ -104,6 +107,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     fCreateMissing(mSessionController, *this, mSettings.mCommandLine);
     fCreateMissing(mNetObject, *this);
     fCreateMissing(mVoiceChat, *this);
+    fCreateMissing(mPunchRelay, *this);
     fCreateMissing(mApplicationDescriptor);
     fCreateMissing(mTracker, mClock);
     fCreateMissing(mSessionParams);
@@ -135,6 +139,8 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
         mGlobal->AddController(mPeerChannel.get());
         mGlobal->AddController(mNetObject.get());
         mGlobal->AddController(mVoiceChat.get());
+        // The punch client's answers go to the relay, among the actors and not the controllers.
+        mGlobal->AddActor(mPunchRelay.get());
         mNatResultRelayer = std::make_unique<nimbral::ResultRelayer>(*mCore, __FILE__, __LINE__);
         mSessionController->AddListener(&mPeerChannel->GetSessionListener());
         mSessionController->AddListener(&mNetObject->GetSessionListener());
@@ -239,6 +245,36 @@ void tOZMNetwork::fPrepareSessionParameters()
         parameters.internetMode = 0;
         parameters.lanEnabled = true;
         parameters.lanReuseAddress = true;
+        parameters.lanLoopback = mSettings.mLanLoopback;
+        // Peers tell each other apart by their keys: on the local network, without a Steam user to
+        // name this one, a random key (an earlier start-up's is kept).
+        if (parameters.keyLength == 0)
+        {
+            std::random_device source;
+            const Ekr::u64 key = (static_cast<Ekr::u64>(source()) << 32) | source();
+            for (Ekr::u32 i = 0; i < 8; ++i)
+            {
+                parameters.key[i] = static_cast<nimbral::U8>(key >> (56 - 8 * i));
+            }
+            parameters.keyLength = 8;
+        }
+        if (mSettings.mLanPort != 0)
+        {
+            parameters.lanPort = mSettings.mLanPort;
+            // The searches' own sockets take any free port.
+            parameters.lanDiscoveryPort = 0;
+        }
+    }
+    if (mSettings.mLocalPort != 0)
+    {
+        parameters.localPort = mSettings.mLocalPort;
+    }
+    // An address longer than the library's field is not cut into another one: any address then.
+    const std::string& bind = mSettings.mBindAddress;
+    parameters.useBindAddress = !bind.empty() && bind.size() < sizeof(parameters.bindAddress);
+    if (parameters.useBindAddress)
+    {
+        std::memcpy(parameters.bindAddress, bind.c_str(), bind.size() + 1);
     }
 }
 
@@ -309,6 +345,7 @@ bool tOZMNetwork::fShutdown()
         mSessionController->RemoveListener(&mNetObject->GetSessionListener());
     }
     mGlobal->RemoveActor(mTracker.get());
+    mGlobal->RemoveActor(mPunchRelay.get());
     mGlobal->RemoveController(mSessionController.get());
     mGlobal->RemoveController(mPeerChannel.get());
     mGlobal->RemoveController(mNetObject.get());

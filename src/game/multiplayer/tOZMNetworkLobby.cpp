@@ -690,7 +690,10 @@ void tOZMNetwork::fBeginMatch(Ekr::u32 base)
 bool tOZMNetwork::fCreateMasterObject()
 {
     ++mNotices.mMasterObjectRequests;
-    return fTrackRequest("Create Master Object", cMasterObjectLimitMs) != nullptr;
+    nimbral::ResultRelayer* relayer = mNetObject ? fTrackRequest("Create Master Object", cMasterObjectLimitMs) : nullptr;
+    return relayer != nullptr &&
+           mNetObject->CreateObject(*relayer, static_cast<nimbral::S32>(mGameSession.sessionRefId), 0).GetCode() >=
+               nimbral::EResult::Ok;
 }
 
 // Slot players and streams ----------------------------------------------------------------

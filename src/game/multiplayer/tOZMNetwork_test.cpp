@@ -5,6 +5,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"
+#include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/CoreSettings.hpp"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,7 +83,8 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
     EXPECT_TRUE(network.fIsInitialised());
     EXPECT_TRUE(network.fIsNetworked());
     EXPECT_TRUE(network.fIsStarted());
-    EXPECT_TRUE(network.fStateEvents().empty());
+    // The session module's start signs the machine in.
+    EXPECT_EQ(network.fStateEvents(), std::vector<Ekr::u32>{0});
     EXPECT_EQ(Vorn::DefaultAllocator::Get().GetReleaseLimit(), ~size_t(0)) << "the allocator keeps what it frees";
     // The library, the NAT client, then the session module, whose start is tracked.
     network.fTick(0.016f);
@@ -250,6 +254,35 @@ TEST(tOZMNetwork, TracksEachRequestWithItsOwnLimit)
     first->OnEvent(answer);
     EXPECT_EQ(ended, (std::vector<std::string>{"JoinSession 5", "JoinSession 15"}));
     tracker.finishedCallback = nullptr;
+}
+
+// Once the session module runs with the lobby controller the machine is signed in (state 0 to
+// 1: the recording engine answers the start at once); on the local network the controller also asks for the library's LAN discoveries. The punch
+// client's relay is started with the NAT client and stopped with it.
+TEST(tOZMNetwork, TheSessionModulesStartSignsTheMachineIn)
+{
+    for (const Ekr::s32 mode : {1, 0})
+    {
+        tNetworkScope t;
+        t.scope.engine.reportStarted = true;
+        tOZMNetwork network(t.settings);
+        network.fInitialize(mode);
+        EXPECT_EQ(network.fStateEvents(), std::vector<Ekr::u32>{0}) << mode;
+        EXPECT_EQ(network.fState(), 1u) << mode;
+        network.fTick(0.016f);
+        EXPECT_EQ(network.fStateEvents().size(), 1u) << "signed in once";
+        // The LAN module's handler request ends its type name so.
+        const bool lan = t.scope.engine.requests.find("?SetDiscoveryHandler ") != std::string::npos;
+        EXPECT_EQ(lan, mode == 0) << t.scope.engine.requests;
+
+        tPunchResultRelay* relay = network.fPunchResultRelay();
+        ASSERT_NE(relay, nullptr);
+        EXPECT_TRUE(relay->IsInitialised());
+        EXPECT_TRUE(relay->IsStarted());
+        EXPECT_TRUE(network.fShutdown());
+        EXPECT_FALSE(relay->IsStarted());
+        EXPECT_EQ(relay->fPunchClient(), nullptr);
+    }
 }
 
 TEST(tOZMNetwork, LoggingMakesTheLibrarysLogFile)
@@ -429,7 +462,7 @@ TEST(tOZMNetwork, TheTickRetriesAFailedStartOnceTheInternetIsThere)
     EXPECT_TRUE(network.fIsInitialised());
     EXPECT_TRUE(network.fIsStarted());
     EXPECT_EQ(network.fOnlineMode(), 1) << "the retry is online";
-    EXPECT_EQ(network.fState(), 0u);
+    EXPECT_EQ(network.fState(), 1u) << "signed in by the retried start";
 
     // Each state runs its own tick.
     const Ekr::s32 states[] = {4, 6, 9, 10, 5};
@@ -517,6 +550,86 @@ struct tLobbyMessageScope
     const Ekr::tRefCounterPtr<Ekr::tUser> user{new Ekr::tUser(false)};
 };
 
+// A match that begins while no master object is known asks the library for one, tracked under
+// its own name; a match that begins with one known asks for none.
+TEST(tOZMNetwork, AMatchBeginsWithTheGameSessionsMasterObject)
+{
+    tLobbyMessageScope s(2);
+    s.t.scope.engine.reportStarted = true;
+    s.network.fTick(0.016f);
+    s.network.fTick(0.016f);
+    nimbral::OperationTracker& tracker = *s.network.fRequestTracker();
+    std::vector<std::string> started;
+    tracker.userData = &started;
+    tracker.startedCallback = [](const char* name, nimbral::ResultRelayer&, nimbral::U32, void* log)
+    { static_cast<std::vector<std::string>*>(log)->push_back(name); };
+    const auto masterRequests = [&]
+    { return std::count(started.begin(), started.end(), std::string("Create Master Object")); };
+
+    tMatchStartMessage start;
+    start.mLobby.mHostMachineId = 2;
+    start.mLobby.mSlots[0].mMachineId = 2;
+    start.mLobby.mSlots[0].mPlatformUserId = 77;
+    start.mRandomBase = 1234;
+    for (const bool known : {false, true})
+    {
+        started.clear();
+        s.network.fSetState(tOZMNetwork::cStateGameLobby);
+        const std::string before = s.t.scope.engine.requests;
+        s.fDeliver(start, 2);
+        EXPECT_EQ(s.network.fStateEvents().back(), 11u);
+        EXPECT_EQ(masterRequests(), known ? 0 : 1) << known;
+        const bool asked = s.t.scope.engine.requests.find("?Create ", before.size()) != std::string::npos;
+        EXPECT_EQ(asked, !known) << s.t.scope.engine.requests.substr(before.size());
+        s.network.fOnMasterObjectSeen(5, 1);
+    }
+    tracker.startedCallback = nullptr;
+}
+
+// Forged game messages (fixed seed): every type word with noise after it, from any machine on
+// any session, over the peer channel and through the master object, in the lobby and in a match.
+// The manager survives them all; each one with a known type is counted once on the peer channel.
+TEST(tOZMNetwork, ForgedGameMessagesAreSurvived)
+{
+    tLobbyMessageScope s(2);
+    std::mt19937 random(156);
+    const Ekr::s32 states[] = {tOZMNetwork::cStatePartyLobby, tOZMNetwork::cStateGameLobby, tOZMNetwork::cStateInGame};
+    const Ekr::s32 sessions[] = {3, 7, -1, 9};
+    Ekr::u32 counted = 0;
+    for (Ekr::u32 round = 0; round < 900; ++round)
+    {
+        std::vector<Ekr::u8> block(4 + random() % 300);
+        for (Ekr::u8& byte : block)
+        {
+            byte = Ekr::u8(random());
+        }
+        // Types 10 to 34: the command-stream packet, the unused 11 and every lobby message.
+        const Ekr::u32 type = 10 + round % 25;
+        block[0] = Ekr::u8(type);
+        block[1] = block[2] = block[3] = 0;
+        const tNimbralMessage forged(block);
+        s.network.fSetState(states[round % 3]);
+        const Ekr::s32 sender = Ekr::s32(random() % 8) - 1;
+        const Ekr::s32 session = sessions[random() % 4];
+        if (round % 2 == 0)
+        {
+            s.network.fOnPeerChannelMessage(&forged, session, sender);
+            // The peer channel takes no command-stream packet and knows no type 11.
+            counted += type >= 12 ? 1 : 0;
+        }
+        else
+        {
+            s.network.fOnNetObjectMessage(&forged, session, sender);
+        }
+    }
+    Ekr::u32 lobbyMessages = 0;
+    for (Ekr::u32 type = 12; type <= 34; ++type)
+    {
+        lobbyMessages += s.network.fReceivedCount(type);
+    }
+    EXPECT_EQ(lobbyMessages, counted);
+}
+
 // What only the host sends is taken from the host of the session it came on, and only then.
 TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
 {
@@ -538,7 +651,8 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(lobby.mCountdownSeconds, 85);
     EXPECT_EQ(lobby.mCountdownElapsed, 3);
     EXPECT_EQ(s.network.fCountdownPhase(), 1);
-    EXPECT_EQ(s.fNoteKinds(), std::vector<Ekr::u32>{20});
+    // The sign-in's change of state at start-up, then the countdown.
+    EXPECT_EQ(s.fNoteKinds(), (std::vector<Ekr::u32>{70, 20}));
 
     tLevelDataMessage level;
     level.mLevelData.mModeFlags = tLevelData::cModeCoop;
@@ -561,7 +675,7 @@ TEST(tOZMNetwork, HostMessagesAreTakenOnlyFromTheHost)
     EXPECT_EQ(lobby.mSlots[2].mMachineId, -1);
     EXPECT_TRUE(lobby.mSlots[1].fIsOccupied());
     EXPECT_EQ(s.network.fNotices().mTeamWins, 1u);
-    EXPECT_EQ(s.fNoteKinds(), (std::vector<Ekr::u32>{20, 50, 40, 41}));
+    EXPECT_EQ(s.fNoteKinds(), (std::vector<Ekr::u32>{70, 20, 50, 40, 41}));
 
     // A lobby record: the game lobby from its host in the game lobby's states.
     tLobbyRecordMessage record;

@@ -6,6 +6,8 @@
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/punch/PunchGuid.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -55,6 +57,9 @@ bool tSteamLobbyController::fIsReady() const noexcept
 namespace
 {
 namespace Steam = Platform::Steam;
+
+// Requests whose answer nobody waits for: tag -2, user data -1.
+constexpr nimbral::U64 cSessionUnanswered = nimbral::MakeCookie(nimbral::U32(-2), nimbral::U32(-1));
 
 // The longest lobby-data text the controller takes from another machine.
 constexpr std::size_t cMaxLobbyText = 256;
@@ -237,6 +242,12 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
     Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
     mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
+    // On the local network the library's LAN discovery searches too; what it finds joins the
+    // results as it arrives.
+    if (mManager.fOnlineMode() == 0)
+    {
+        nimbral::sonvel::lan::inEvent::RequestLanDiscovery(0, GetRefId(), cSessionUnanswered);
+    }
     return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
 }
 
@@ -295,9 +306,12 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& rela
         // which goes now: they are copied first.
         const nimbral::IpAddress address = target;
         const nimbral::sonvel::SessionKey key = session;
+        nimbral::sonvel::PeerDescriptor host;
+        host.AssignFrom((*found)->mHost);
         mFound.erase(found);
-        return DefaultSessionController::JoinSession(relayer, address, key, playerCount, attachmentFlags);
+        return fJoinHost(relayer, host, address, key);
     }
+    mRequest.mJoinHost.AssignFrom((*found)->mHost);
     mRequest.mJoinTarget = target;
     mRequest.mJoinKey = session;
     mRequest.mPlayerCount = playerCount;
@@ -312,6 +326,28 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& rela
     mRequest.mPendingCall = call;
     mRequest.mJoining = true;
     return nimbral::EResult::OkAsync;
+}
+
+nimbral::EResult tSteamLobbyController::fJoinHost(nimbral::ResultRelayer& relayer,
+                                                  const nimbral::sonvel::PeerDescriptor& host,
+                                                  const nimbral::IpAddress& target,
+                                                  const nimbral::sonvel::SessionKey& session) noexcept
+{
+    nimbral::sonvel::PeerDescriptor peer;
+    peer.AssignFrom(host);
+    if (peer.address.Get().GetPort() == 0)
+    {
+        peer.address.Set(target);
+    }
+    // The players of this peer's home session come along; without one it comes alone.
+    nimbral::S32 home = -1;
+    if (nimbral::sonvel::GetHomeSessionRefId(home).GetCode() < nimbral::EResult::Ok)
+    {
+        home = -1;
+    }
+    relayer.Arm(this);
+    return nimbral::sonvel::player::inEvent::PostRequestJoin(home, peer, session, 0, nullptr, false, GetRefId(),
+                                                             relayer.GetRefId(), 0);
 }
 
 nimbral::EResult tSteamLobbyController::OnEvent(nimbral::Event& event) noexcept
@@ -441,6 +477,34 @@ nimbral::sonvel::session::SessionInfo tSteamLobbyController::fSummaryOf(
     return info;
 }
 
+nimbral::EResult tSteamLobbyController::OnRegister(nimbral::IProductParamStartup* parameters) noexcept
+{
+    const nimbral::EResult registered = DefaultSessionController::OnRegister(parameters);
+    if (registered.GetCode() < nimbral::EResult::Ok)
+    {
+        return registered;
+    }
+    if (mManager.fOnlineMode() == 0)
+    {
+        nimbral::sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(), cSessionUnanswered);
+    }
+    mManager.fOnSignedIn();
+    return registered;
+}
+
+void tSteamLobbyController::OnPeerDiscovered(
+    const nimbral::sonvel::session::outEvent::PeerDiscovered& event) noexcept
+{
+    DefaultSessionController::OnPeerDiscovered(event);
+    mManager.fOnSearchProgress();
+}
+
+void tSteamLobbyController::OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept
+{
+    DefaultSessionController::OnPlayerUpdate(event);
+    mManager.fOnPlayerConnectivity();
+}
+
 void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept
 {
     DefaultSessionController::OnPeerGone(event);
@@ -542,7 +606,11 @@ void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatch
         {
             break;
         }
-        fMakeLobbyEntry(lobby);
+        // The lobby this machine is in (its own party's among them) is no session to join.
+        if (lobby != mCurrentLobby)
+        {
+            fMakeLobbyEntry(lobby);
+        }
     }
     mManager.fOnSearchResults();
 }
@@ -562,9 +630,14 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     mOwnEntry.fSetLobbyId(lobby);
     nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
     descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
+    // Every peer learns every peer, and the session always answers LAN discovery; then the call's
+    // two flags and its last number in the descriptor's order (the manager's: no host-candidate
+    // limit).
     descriptor.meshFlag.Set(1);
-    descriptor.lanDiscoverable.Set(mRequest.mOpen);
-    descriptor.joinable.Set(mRequest.mJoinable);
+    descriptor.lanDiscoverable.Set(true);
+    descriptor.joinable.Set(mRequest.mOpen);
+    descriptor.migrateOnKick.Set(mRequest.mJoinable);
+    descriptor.maxHostCandidates.Set(mRequest.mExtra);
     mRequest.mCreateDescriptor = descriptor;
     // The library makes the session under the lobby's id.
     mRequest.mCreateKey.Clear();
@@ -587,10 +660,24 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
             Steam::fSetLobbyData(lobby, "gameMode", std::to_string(value).c_str());
         }
     }
+    // The library's local peer: its traversal id, its GUID and where it is reached.
+    nimbral::sonvel::PeerDescriptor local;
+    const bool known = nimbral::sonvel::GetLocalPeerDescriptor(local).GetCode() >= nimbral::EResult::Ok;
+    if (known && !local.punchGuid.Get().IsEmpty())
+    {
+        Steam::fSetLobbyData(lobby, cKeyPunchGuid, local.punchGuid.Get().CStr());
+    }
     Steam::fSetLobbyData(lobby, cKeyPeerGuid, mManager.fLocalPeerGuid().c_str());
-    const nimbral::U16 port =
-        mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort : 0;
-    Steam::fSetLobbyGameServer(lobby, 0, port, Steam::fCurrentUser());
+    nimbral::IpAddress address;
+    if (known)
+    {
+        address = local.localAddress.Get().GetIPv4() != 0 ? local.localAddress.Get() : local.address.Get();
+        Steam::fSetLobbyData(lobby, cKeyLocalAddress, address.ToString().CStr());
+    }
+    const nimbral::U16 port = address.GetPort() != 0 ? address.GetPort()
+                              : mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort
+                                                                         : 0;
+    Steam::fSetLobbyGameServer(lobby, address.GetIPv4(), port, Steam::fCurrentUser());
     fPublishPlayerLevel();
 }
 
@@ -604,9 +691,8 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
             notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs())
                                   : nullptr;
         if (relayer == nullptr ||
-            DefaultSessionController::JoinSession(*relayer, mRequest.mJoinTarget, mRequest.mJoinKey,
-                                                  mRequest.mPlayerCount, mRequest.mAttachmentFlags)
-                    .GetCode() < nimbral::EResult::Ok)
+            fJoinHost(*relayer, mRequest.mJoinHost, mRequest.mJoinTarget, mRequest.mJoinKey).GetCode() <
+                nimbral::EResult::Ok)
         {
             mRequests.push_back("join refused");
             mManager.fOnSessionJoinFailed();
@@ -622,8 +708,9 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
                                   : nullptr;
         if (relayer == nullptr ||
             DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
-                                                    mRequest.mMaxPlayers, mRequest.mHostId, mRequest.mOpen,
-                                                    mRequest.mJoinable, mRequest.mExtra)
+                                                    mRequest.mMaxPlayers, mRequest.mHostId,
+                                                    mRequest.mCreateDescriptor.lanDiscoverable.Get(),
+                                                    mRequest.mCreateDescriptor.joinable.Get(), mRequest.mExtra)
                     .GetCode() < nimbral::EResult::Ok)
         {
             mRequests.push_back("create refused");

@@ -18,6 +18,7 @@
 #include "engine/base/core/Types.hpp"
 #include "game/multiplayer/tLobbySessionEntry.hpp"
 #include "nimbral/controllers/SessionController.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
@@ -49,6 +50,8 @@ public:
         bool mCreating = false;
         // The join call's parameters.
         nimbral::IpAddress mJoinTarget;
+        // The found session's host as its lobby data or the LAN discovery describe it.
+        nimbral::sonvel::PeerDescriptor mJoinHost;
         nimbral::sonvel::SessionKey mJoinKey;
         nimbral::U32 mPlayerCount = 0;
         nimbral::U32 mAttachmentFlags = 0;
@@ -140,6 +143,14 @@ public:
     void fOnLobbyDataUpdate(const Platform::Steam::tLobbyDataUpdate& notice);
 
 protected:
+    // The session module started with the controller: this machine is signed in to the library
+    // and the manager hears of it; on the local network the controller also takes the library's
+    // LAN discoveries.
+    nimbral::EResult OnRegister(nimbral::IProductParamStartup* parameters) noexcept override;
+    // A peer found while a session is being reached: the manager hears of the search's progress.
+    void OnPeerDiscovered(const nimbral::sonvel::session::outEvent::PeerDiscovered& event) noexcept override;
+    // A player's record changed, its connectivity among it: the manager may host again.
+    void OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept override;
     // A member gone: the manager hears of it and the lobby's player level is published again.
     void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
     // The library's answers to a create or a join, and a session lost, reach the manager (after
@@ -160,6 +171,10 @@ private:
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
     void fLeaveLobbyOf(nimbral::S32 sessionRefId);
+    // The library's join of the session the host holds: a ticket asked of that host (named by its
+    // address, or else the target, and its GUID), then the join with it.
+    nimbral::EResult fJoinHost(nimbral::ResultRelayer& relayer, const nimbral::sonvel::PeerDescriptor& host,
+                               const nimbral::IpAddress& target, const nimbral::sonvel::SessionKey& session) noexcept;
     void fOnLanSessionDiscovered(const nimbral::sonvel::lan::outEvent::DiscoveredSession& event);
 
     tOZMNetwork& mManager;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -527,6 +528,48 @@ TEST(tSteamLobbyController, TheLibrarysAnswersReachTheManager)
     EXPECT_EQ(notices.mCreated, 1u);
 }
 
+// The library's notices of a peer found and of a player's record reach the manager: a peer
+// found in a search gives a search update, and a player's record while the machine is no longer
+// networked makes the party lobby host again.
+TEST(tSteamLobbyController, PeerAndPlayerNoticesReachTheManager)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    tOZMNetwork& network = *t.network;
+    namespace out = nimbral::sonvel::session::outEvent;
+    const auto updates = [&]
+    {
+        return std::count_if(network.fQueuedNotifications().begin(), network.fQueuedNotifications().end(),
+                             [](const tAppNotification& note) { return note.mKind == cNoteSearchUpdate; });
+    };
+    out::PeerDiscovered discovered;
+    discovered.sessionRefId = 3;
+    discovered.peerId = 2;
+    struct tCase
+    {
+        Ekr::s32 mState;
+        long mUpdates;
+    };
+    for (const tCase c : {tCase{tOZMNetwork::cStatePartyLobby, 0}, tCase{5, 1}})
+    {
+        network.fSetState(c.mState);
+        const long before = updates();
+        controller.OnEvent(discovered);
+        EXPECT_EQ(updates() - before, c.mUpdates) << c.mState;
+    }
+
+    out::PlayerUpdate player;
+    player.sessionRefId = 3;
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    const Ekr::u32 leaves = network.fNotices().mMultiplayerLeaves;
+    controller.OnEvent(player);
+    EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves) << "still networked";
+    network.fSetNetworked(false, "cable");
+    network.fSetState(tOZMNetwork::cStatePartyLobby);
+    controller.OnEvent(player);
+    EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves + 1) << "hosted again";
+}
+
 // An invitation's lobby is entered once its data are there.
 TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
 {
@@ -585,6 +628,14 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameMode"), "6");
     EXPECT_STREQ(Steam::fGetLobbyData(lobby, "gameType"), "") << "a context the user does not have";
     EXPECT_EQ(controller.fOwnEntry().fLobbyId(), lobby);
+    // The call's values (4, 0, true, false, 11) in the created session's descriptor, which always
+    // answers LAN discovery.
+    const nimbral::sonvel::SessionDescriptor& own = controller.fOwnEntry().descriptor;
+    EXPECT_EQ(own.meshFlag.Get(), 1u);
+    EXPECT_TRUE(own.lanDiscoverable.Get());
+    EXPECT_TRUE(own.joinable.Get());
+    EXPECT_FALSE(own.migrateOnKick.Get());
+    EXPECT_EQ(own.maxHostCandidates.Get(), 11u);
     Ekr::u32 ip = 0;
     Ekr::u16 port = 0;
     Ekr::u64 server = 0;

@@ -15,6 +15,10 @@ EResult MainSocketHolder::OpenMainSocket(LogContext* log, const MillisecondClock
     if (!mRealSocket)
         return EResult::OpenFailure;
     mCurrentSocket = mRealSocket;
+    // Engines sharing one host in the LAN module's loopback mode: the one on 127.0.0.1, where the
+    // searches go, is a peer like the others.
+    if (parameters.lanLoopback)
+        mRealSocket->EnableLoopbackFilter(false);
     if (parameters.emulatorEnabled)
     {
         mEmulator = NewObject<UDPEmulator_Network>(log, clock, parameters.emulatorPacketLimit);
