@@ -8,7 +8,7 @@
 
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/level/tWaveList.hpp"
-#include "game/hud/tFocalPrompt.hpp"
+#include "game/hud/elements/tFocalPrompt.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"

@@ -12,7 +12,7 @@
 #include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
-#include "game/hud/tHoverTimer.hpp"
+#include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/world/tUnitPath.hpp"
 #include "game/vehicle/tVehiclePassengerLogic.hpp"

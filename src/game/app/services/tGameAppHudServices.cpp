@@ -1,7 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
-#include "game/hud/tHudServices.hpp"
+#include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/ui/canvas/tCanvas.hpp"
