@@ -59,7 +59,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
-#include "game/webbackend/ClientSettings.hpp"
+#include "game/webbackend/request/ClientSettings.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"

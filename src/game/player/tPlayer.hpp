@@ -29,7 +29,7 @@
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
-#include "game/webbackend/tClient.hpp"
+#include "game/webbackend/client/tClient.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
