@@ -55,7 +55,7 @@
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
-#include "game/world/tBreakableSaveState.hpp"
+#include "game/world/breakable/tBreakableSaveState.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"

@@ -14,7 +14,7 @@
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/tRadialMenu.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tVehiclePassengerLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"

@@ -15,8 +15,8 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
-#include "game/world/tNavPathFollower.hpp"
-#include "game/world/tPathContext.hpp"
+#include "game/world/path/tNavPathFollower.hpp"
+#include "game/world/path/tPathContext.hpp"
 
 #include <memory>
 #include <vector>

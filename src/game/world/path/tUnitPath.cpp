@@ -1,10 +1,10 @@
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 
 #include "engine/nav/mesh/tNavMeshSettings.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitPathServices.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"

@@ -1,8 +1,8 @@
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/world/tBreakableSaveState.hpp"
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/breakable/tBreakableSaveState.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "engine/scene/world/tPathEntity.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"

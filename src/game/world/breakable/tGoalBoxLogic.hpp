@@ -15,7 +15,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
 namespace Ekr

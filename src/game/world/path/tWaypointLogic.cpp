@@ -1,4 +1,4 @@
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "engine/scene/world/tPathEntity.hpp"
 #include "engine/script/tScriptClass.hpp"

@@ -5,7 +5,7 @@
 // "DestroyedPathNameDisable" and then opens those named "DestroyedPathNameEnable". Unlike a
 // plain breakable it leaves the waypoints of its own name alone.
 
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "engine/base/text/tStringPtr.hpp"
 

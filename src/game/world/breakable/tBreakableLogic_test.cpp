@@ -1,7 +1,7 @@
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 
-#include "game/world/tBreakableSaveState.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/breakable/tBreakableSaveState.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/rtti/tClassTable.hpp"

@@ -1,4 +1,4 @@
-#include "game/world/tBreakableSaveState.hpp"
+#include "game/world/breakable/tBreakableSaveState.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
 

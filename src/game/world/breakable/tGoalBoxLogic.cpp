@@ -1,6 +1,6 @@
-#include "game/world/tGoalBoxLogic.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
 
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"

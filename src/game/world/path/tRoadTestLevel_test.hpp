@@ -4,10 +4,10 @@
 // goal boxes.
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/world/tUnitPath.hpp"
-#include "game/world/tGoalBoxLogic.hpp"
-#include "game/world/tRoadWalker_test.hpp"
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/path/tUnitPath.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
+#include "game/world/path/tRoadWalker_test.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
 

@@ -5,7 +5,7 @@
 // and the path points it is told of; a walker that ends its path inside an enemy goal box's
 // zone reaches the goal.
 
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"

@@ -1,4 +1,4 @@
-#include "game/world/tNavPathFollower.hpp"
+#include "game/world/path/tNavPathFollower.hpp"
 
 #include "engine/nav/mesh/tNavMeshAgent.hpp"
 

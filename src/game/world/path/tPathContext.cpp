@@ -1,4 +1,4 @@
-#include "game/world/tPathContext.hpp"
+#include "game/world/path/tPathContext.hpp"
 
 namespace Gav
 {

@@ -1,5 +1,5 @@
-#include "game/world/tGoalBoxLogic.hpp"
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"

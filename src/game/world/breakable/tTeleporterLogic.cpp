@@ -1,7 +1,7 @@
-#include "game/world/tTeleporterLogic.hpp"
+#include "game/world/breakable/tTeleporterLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/world/tWaypointLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
 
 #include "engine/scene/world/tPathEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
