@@ -21,7 +21,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/weapon/bank/tBankAudioSource.hpp"
 #include "game/unit/logics/tDamageDealerEntity.hpp"
-#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/damage/tDebrisLogic.hpp"
 #include "game/unit/state/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tCannonWeapon.hpp"

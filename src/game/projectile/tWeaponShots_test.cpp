@@ -8,7 +8,7 @@
 #include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/weapon/bank/tBankAudioSource.hpp"
 #include "game/unit/logics/tDamageDealerEntity.hpp"
-#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/damage/tDebrisLogic.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"

@@ -34,7 +34,7 @@
 #include "game/world/tCoverLogic.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
 #include "game/world/tPowerUpLogic.hpp"

@@ -1,4 +1,4 @@
-#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/damage/tDebrisLogic.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"

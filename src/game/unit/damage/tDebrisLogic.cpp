@@ -1,4 +1,4 @@
-#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/damage/tDebrisLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRay.hpp"

@@ -1,4 +1,4 @@
-#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 

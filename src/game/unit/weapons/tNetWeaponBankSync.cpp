@@ -1,4 +1,4 @@
-#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"

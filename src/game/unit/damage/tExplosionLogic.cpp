@@ -1,5 +1,5 @@
-#include "game/unit/tExplosionLogic.hpp"
-#include "game/unit/tExplosionServices.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionServices.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
