@@ -30,7 +30,7 @@
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/webbackend/client/tClient.hpp"
-#include "game/player/tPlayerControlData.hpp"
+#include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "engine/audio/tAudioSource.hpp"

@@ -15,7 +15,7 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/weapon/tWeaponShotServices.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/camera/tShellCamera.hpp"

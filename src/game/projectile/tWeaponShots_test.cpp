@@ -23,7 +23,7 @@
 #include "game/controls/tGameController.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/user/tUser.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"

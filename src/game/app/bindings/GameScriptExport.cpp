@@ -43,7 +43,7 @@
 #include "game/world/breakable/tTeleporterLogic.hpp"
 #include "game/world/tTimedSpawnLogic.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
-#include "game/player/tBarrage.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"

@@ -4,7 +4,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include "LoadedTable.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"

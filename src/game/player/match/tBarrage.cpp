@@ -1,4 +1,4 @@
-#include "game/player/tBarrage.hpp"
+#include "game/player/match/tBarrage.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"

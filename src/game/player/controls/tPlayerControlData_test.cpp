@@ -1,4 +1,4 @@
-#include "game/player/tPlayerControlData.hpp"
+#include "game/player/controls/tPlayerControlData.hpp"
 
 #include <gtest/gtest.h>
 
