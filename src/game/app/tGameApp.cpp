@@ -247,7 +247,7 @@ tGameApp::tGameApp()
     gInstance = this;
     fInstallPlayerHost(*this);
     fInstallHudServices(*this);
-    fInstallOrviaHooks(true);
+    fInstallOrviaServices(*this);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
@@ -291,7 +291,7 @@ tGameApp::tGameApp()
     {
         userFolder = Ekr::tFilePathPtr();
     }
-    fInstallControllerHooks(*this);
+    fInstallControllerServices(*this);
 
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
@@ -302,10 +302,10 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
-    fInstallOrviaHooks(false);
+    fRemoveOrviaServices(*this);
     fRemovePlayerHost(*this);
     fRemoveHudServices(*this);
-    fRemoveControllerHooks(*this);
+    fRemoveControllerServices(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {

@@ -610,9 +610,6 @@ public:
         cErrorOrviaFailure = 12,
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept { return mRoster.fPlayerByUserId(userId); }
-    // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
-    // player. Installed by the constructor, removed by the destructor.
-    void fInstallOrviaHooks(bool install);
     // Script "HasNonMatchingOrviaId": the primary player's profile belongs to another platform
     // account than the signed-in one; false without a primary player.
     bool fHasNonMatchingOrviaId() const;

@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/controls/tGameControllerServices.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
 
@@ -14,15 +15,13 @@ namespace Gav
 {
 namespace
 {
-const tGameApp* gControllerHost = nullptr;
-
 const tPlayer* fPlayerOf(const void* owner) noexcept
 {
     return static_cast<const tPlayer*>(owner);
 }
 
 // Controls changed: the root canvas frame and its canvases' scripts hear of it.
-void fPostInputConfigChanged(tGameApp& app)
+void fPostControlsChanged(tGameApp& app)
 {
     if (!app.fScreen())
     {
@@ -41,7 +40,7 @@ void fPostInputConfigChanged(tGameApp& app)
 }
 
 // The data tree's "keybindings.xml" as text; the depot keeps it once it was asked for.
-bool fDefaultBindingsText(tGameApp& app, std::string& text)
+bool fReadDefaultBindings(tGameApp& app, std::string& text)
 {
     Ekr::tResourcePtr resource;
     app.fAddResource(resource,
@@ -55,47 +54,53 @@ bool fDefaultBindingsText(tGameApp& app, std::string& text)
     text.assign(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize());
     return true;
 }
-} // namespace
 
-void fInstallControllerHooks(tGameApp& app)
+// The application as its players' controllers see it.
+class tGameAppControllerServices final : public tGameControllerServices
 {
-    gControllerHost = &app;
-    tGameControllerHooks& hooks = tGameController::fHooks();
-    hooks = tGameControllerHooks();
+public:
+    explicit tGameAppControllerServices(tGameApp& app) noexcept : mApp(app) {}
+
     // The primary player is the first local player, the front end's player; a player made while
     // the list is still empty is about to become it.
-    hooks.mIsPrimaryOwner = [&app](const void* owner)
+    bool fIsPrimaryOwner(const void* owner) override
     {
         const tPlayer* const player = fPlayerOf(owner);
-        return player == app.fFrontEndPlayer() ||
-               (app.fPlayers().fCount() == 0 && app.fPlayerIndex(player) < 0);
-    };
-    hooks.mPlayerIndex = [&app](const void* owner) { return app.fPlayerIndex(fPlayerOf(owner)); };
-    hooks.mScreenSize = [&app](Ekr::s32& width, Ekr::s32& height)
+        return player == mApp.fFrontEndPlayer() || (mApp.fPlayers().fCount() == 0 && mApp.fPlayerIndex(player) < 0);
+    }
+    Ekr::s32 fPlayerIndex(const void* owner) override { return mApp.fPlayerIndex(fPlayerOf(owner)); }
+    bool fScreenSize(Ekr::s32& width, Ekr::s32& height) override
     {
-        if (!app.fScreen())
+        if (!mApp.fScreen())
         {
             return false;
         }
-        const Ekr::Math::tRect rect = app.fScreen()->fComputeUnsafeRect();
+        const Ekr::Math::tRect rect = mApp.fScreen()->fComputeUnsafeRect();
         width = static_cast<Ekr::s32>(rect.mRight - rect.mLeft);
         height = static_cast<Ekr::s32>(rect.mBottom - rect.mTop);
         return true;
-    };
-    hooks.mPostInputConfigChanged = [&app] { fPostInputConfigChanged(app); };
+    }
+    void fPostInputConfigChanged() override { fPostControlsChanged(mApp); }
     // The game's UI data store has no movie of its own yet, so the mode's notice reaches no
-    // movie; the hook stops it from piling up as a recorded call.
-    hooks.mCallMovie = [](const char*, Ekr::f64) {};
-    hooks.mDefaultBindingsText = [&app](std::string& text) { return fDefaultBindingsText(app, text); };
-    hooks.mUserSettingsFolder = tGameApp::fUserFolder();
+    // movie.
+    void fCallMovie(const char* /*function*/, Ekr::f64 /*value*/) override {}
+    bool fDefaultBindingsText(std::string& text) override { return fReadDefaultBindings(mApp, text); }
+    Ekr::tFilePathPtr fUserSettingsFolder() override { return tGameApp::fUserFolder(); }
+
+    const tGameApp& fApp() const noexcept { return mApp; }
+
+private:
+    tGameApp& mApp;
+};
+} // namespace
+
+void fInstallControllerServices(tGameApp& app)
+{
+    fInstallAppService<tGameControllerServices, tGameAppControllerServices>(app);
 }
 
-void fRemoveControllerHooks(const tGameApp& app)
+void fRemoveControllerServices(const tGameApp& app)
 {
-    if (gControllerHost == &app)
-    {
-        gControllerHost = nullptr;
-        tGameController::fHooks() = tGameControllerHooks();
-    }
+    fRemoveAppService<tGameControllerServices, tGameAppControllerServices>(app);
 }
 } // namespace Gav
