@@ -740,10 +740,6 @@ private:
     static constexpr Ekr::u32 cDamageEffectRows = 4;
     std::array<tDamageEffect, cDamageEffectRows> mDamageEffects{};
     tGameAppPlayers mRoster;
-    // The level flow's sources read the roster under these names.
-    const Ekr::tGrowableArray<tPlayerPtr>& mPlayers = mRoster.fPlayers();
-    const tPlayerPtr& mFrontEndPlayer = mRoster.fFrontEndPlayerPtr();
-    const Ekr::u32& mLocalPlayerCount = mRoster.fLocalPlayerCountRef();
     Ekr::u32 mDismissedInLevel = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;
