@@ -74,7 +74,10 @@ class tBenchUnitServices final : public Gav::tUnitServices
 {
 public:
     u32 fPlayerCount() override { return static_cast<u32>(gPlayers.size()); }
-    Gav::tPlayer* fPlayerAt(u32 index) override { return index < gPlayers.size() ? gPlayers[index] : nullptr; }
+    Gav::tPlayer* fPlayerAt(s32 index) override
+    {
+        return index >= 0 && static_cast<u32>(index) < gPlayers.size() ? gPlayers[static_cast<u32>(index)] : nullptr;
+    }
     Gav::tPlayer* fPlayerBySlot(s32 slot) override
     {
         return slot >= 0 && static_cast<u32>(slot) < gPlayers.size() ? gPlayers[static_cast<u32>(slot)] : nullptr;

@@ -9,7 +9,7 @@
 #include "game/anim/tVehiclePassengerTrack.hpp"
 #include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"

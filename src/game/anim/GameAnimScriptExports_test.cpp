@@ -20,7 +20,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/vehicle/tVehiclePassengerLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"

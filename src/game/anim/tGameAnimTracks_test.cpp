@@ -13,7 +13,7 @@
 #include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/anim/tracks/tPose.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/air/tAirborneLogic.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"

@@ -5,7 +5,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
 #include "game/anim/GameAnimDevVars.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 
 namespace Gav
 {

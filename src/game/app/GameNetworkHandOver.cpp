@@ -4,7 +4,7 @@
 #include "game/app/tGameAppSession.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/webbackend/ClientSettings.hpp"
+#include "game/webbackend/request/ClientSettings.hpp"
 
 #include <iterator>
 #include <memory>

@@ -55,11 +55,11 @@
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
-#include "game/world/tBreakableSaveState.hpp"
+#include "game/world/breakable/tBreakableSaveState.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
-#include "game/webbackend/ClientSettings.hpp"
+#include "game/webbackend/request/ClientSettings.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -247,7 +247,7 @@ tGameApp::tGameApp()
     gInstance = this;
     fInstallPlayerHost(*this);
     fInstallHudServices(*this);
-    fInstallOrviaHooks(true);
+    fInstallOrviaServices(*this);
 
     Ekr::tFuiLimits& ui = fStartupSettings().mUi;
     ui.mRenderTargetHandles = gUiRenderTargetHandles.mValue;
@@ -291,7 +291,7 @@ tGameApp::tGameApp()
     {
         userFolder = Ekr::tFilePathPtr();
     }
-    fInstallControllerHooks(*this);
+    fInstallControllerServices(*this);
 
     mSessionData->mOwner = this;
     // The store comes later; its rebuild has nothing to do yet.
@@ -302,10 +302,10 @@ tGameApp::tGameApp()
 
 tGameApp::~tGameApp()
 {
-    fInstallOrviaHooks(false);
+    fRemoveOrviaServices(*this);
     fRemovePlayerHost(*this);
     fRemoveHudServices(*this);
-    fRemoveControllerHooks(*this);
+    fRemoveControllerServices(*this);
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {

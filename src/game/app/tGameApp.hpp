@@ -610,9 +610,6 @@ public:
         cErrorOrviaFailure = 12,
     };
     tPlayer* fPlayerByUserId(Ekr::u64 userId) const noexcept { return mRoster.fPlayerByUserId(userId); }
-    // The platform client's hooks (tGameAppOrvia.cpp): the front-end player is its primary
-    // player. Installed by the constructor, removed by the destructor.
-    void fInstallOrviaHooks(bool install);
     // Script "HasNonMatchingOrviaId": the primary player's profile belongs to another platform
     // account than the signed-in one; false without a primary player.
     bool fHasNonMatchingOrviaId() const;
@@ -743,10 +740,6 @@ private:
     static constexpr Ekr::u32 cDamageEffectRows = 4;
     std::array<tDamageEffect, cDamageEffectRows> mDamageEffects{};
     tGameAppPlayers mRoster;
-    // The level flow's sources read the roster under these names.
-    const Ekr::tGrowableArray<tPlayerPtr>& mPlayers = mRoster.fPlayers();
-    const tPlayerPtr& mFrontEndPlayer = mRoster.fFrontEndPlayerPtr();
-    const Ekr::u32& mLocalPlayerCount = mRoster.fLocalPlayerCountRef();
     Ekr::u32 mDismissedInLevel = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;

@@ -6,7 +6,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/web/Digest.hpp"
-#include "game/webbackend/ClientSettings.hpp"
+#include "game/webbackend/request/ClientSettings.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
 #include "platform/steam/SteamClient.hpp"

@@ -79,7 +79,8 @@ void tGameApp::fGetLevelLoadInfo(tLevelLoadInfo& record, s32 mapType, s32 row) c
 void tGameApp::fFindLevelByPath(tLevelLoadInfo& record, const tFilePathPtr& mapPath,
                                 s32 preferredMapType) const
 {
-    const tStringPtr country = mFrontEndPlayer ? mFrontEndPlayer->fCountry() : tStringPtr();
+    tPlayer* const frontEnd = mRoster.fFrontEndPlayer();
+    const tStringPtr country = frontEnd != nullptr ? frontEnd->fCountry() : tStringPtr();
     fLevelTables().fFindLevelByPath(record, mapPath, preferredMapType, country, mCurrentDifficulty);
 }
 
@@ -185,7 +186,7 @@ Ekr::tStringPtr tGameApp::fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::
         case tResourceSwaps::cByHero:
             if (playerId >= 0 && playerId < 8)
             {
-                for (const tPlayerPtr& player : mPlayers)
+                for (const tPlayerPtr& player : mRoster.fPlayers())
                 {
                     if (player && player->fPlayerId() == playerId)
                     {
@@ -255,7 +256,7 @@ Ekr::tDevVarBool gForceNetworked("GameApp_ForceNetworked", false);
 
 void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
 {
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         if (player && player->fIsLocalUser())
         {
@@ -285,7 +286,7 @@ void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
     {
         mode.fAdd(tGameMode::cNetworked);
     }
-    if (mLocalPlayerCount > 1 && mode.fIsSinglePlayer() && !mode.fIsFrontEnd())
+    if (mRoster.fLocalPlayerCount() > 1 && mode.fIsSinglePlayer() && !mode.fIsFrontEnd())
     {
         mode.fAdd(tGameMode::cCoOp);
     }
@@ -296,7 +297,7 @@ void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
     if (mCurrentLevel && (current.fIsLocal() || current.fIsCoOp()) && fIsFinalCampaignLevel() &&
         mCurrentLevel->fIsLevelWon() && mNextLevelLoadInfo.mMapType == 0)
     {
-        for (const tPlayerPtr& player : mPlayers)
+        for (const tPlayerPtr& player : mRoster.fPlayers())
         {
             if (player && player->fCampaignFinished())
             {
@@ -349,7 +350,7 @@ void tGameApp::fLoadNextCampaignLevel()
     fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
     record.mHighestRewindableWaveIndex = -1;
     record.mSkipBriefing = 1;
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         if (player)
         {
@@ -397,7 +398,7 @@ void tGameApp::fBeginLevelSwitch()
     mCurrentLevelLoadInfo = mNextLevelLoadInfo;
     mNextLevelLoadInfo = tLevelLoadInfo();
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
-    if ((mLocalPlayerCount > 1 && !mode.fIsVersus()) || mode.fIsCoOp())
+    if ((mRoster.fLocalPlayerCount() > 1 && !mode.fIsVersus()) || mode.fIsCoOp())
     {
         mCurrentLevelLoadInfo.mDifficulty = 2;
     }
@@ -408,7 +409,7 @@ void tGameApp::fBeginLevelSwitch()
     }
     mDataTables[cCurrentLevelTable].fRelease();
     mTimedCallbacks.fClear();
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         player->fResetForLevel();
         player->fSetupPerks();
@@ -418,7 +419,7 @@ void tGameApp::fBeginLevelSwitch()
 void tGameApp::fUnloadLevel()
 {
     fSubmitRankingStats(false, mNextLevelLoadInfo.mMapType == 0);
-    fRunPlayerHook(mPlayers, &tPlayer::fOnLeaveGameplay);
+    fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLeaveGameplay);
     if (mCurrentLevel)
     {
         mCurrentLevel->fEndPlay();
@@ -470,7 +471,7 @@ void tGameApp::fStopLevel()
     mLevelPhases.fPushBack("StopLevel");
     mLevelActive = 0;
     mDismissedInLevel = 0;
-    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelEnd);
+    fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLevelEnd);
     if (mPostEffects)
     {
         mPostEffects->fResetViewportRows();
@@ -512,15 +513,15 @@ void tGameApp::fStartLevel()
     // The players see the level's game effects.
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
     effects.fClearListeners();
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         effects.fAddListener(player.fGetRawPtr());
     }
-    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
+    fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLevelStart);
     tGameFuiDataStore::fInstance().fCreateInGameMenus(mCurrentLevelLoadInfo.mGameMode);
     // Ground cover is not drawn in split screen; the forever switch draws every cell.
     Ekr::u32 localPlayers = 0;
-    for (const tPlayerPtr& player : mPlayers)
+    for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         localPlayers += player->fIsLocalUser() ? 1u : 0u;
     }
@@ -529,7 +530,7 @@ void tGameApp::fStartLevel()
     // A row of post effects per player: their viewports name its sequences.
     if (mPostEffects && fScreen())
     {
-        mPostEffects->fCreateViewportRows(fScreen()->fRenderer(), mPlayers.fCount());
+        mPostEffects->fCreateViewportRows(fScreen()->fRenderer(), mRoster.fPlayers().fCount());
     }
 }
 
@@ -562,7 +563,7 @@ void tGameApp::fLevelReady()
         mFrontEndShown = 1;
     }
     mLevelNameReadyToRead = 0;
-    fRunPlayerHook(mPlayers, &tPlayer::fOnLevelReady);
+    fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLevelReady);
 }
 
 void tGameApp::fBeginSimulation()
@@ -574,6 +575,6 @@ void tGameApp::fBeginSimulation()
     {
         mCurrentLevel->fBeginPlay();
     }
-    fRunPlayerHook(mPlayers, &tPlayer::fOnEnterGameplay);
+    fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnEnterGameplay);
 }
 } // namespace Gav

@@ -4,7 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/app/tGameAppSessionData.hpp"
-#include "game/player/tBarrage.hpp"
+#include "game/player/match/tBarrage.hpp"
 
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/base/debug/tLogCapture.hpp"

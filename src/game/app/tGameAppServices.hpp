@@ -22,6 +22,37 @@ namespace Gav
 {
 class tGameApp;
 
+// The one implementation of a service that answers for the applications (an implementation made
+// over an application, with `fApp()`): installing makes `app`'s answer in place of any other
+// application's; removing takes out `app`'s only, so another application's stays.
+template <class tImplementation>
+std::unique_ptr<tImplementation>& fAppServiceSlot()
+{
+    static std::unique_ptr<tImplementation> installed;
+    return installed;
+}
+template <class tInterface, class tImplementation>
+void fInstallAppService(tGameApp& app)
+{
+    std::unique_ptr<tImplementation>& installed = fAppServiceSlot<tImplementation>();
+    if (installed)
+    {
+        tInterface::fUninstall(*installed);
+    }
+    installed = std::make_unique<tImplementation>(app);
+    tInterface::fInstall(*installed);
+}
+template <class tInterface, class tImplementation>
+void fRemoveAppService(const tGameApp& app)
+{
+    std::unique_ptr<tImplementation>& installed = fAppServiceSlot<tImplementation>();
+    if (installed && &installed->fApp() == &app)
+    {
+        tInterface::fUninstall(*installed);
+        installed.reset();
+    }
+}
+
 // The application as its players see it (services/tGameAppPlayerHost.cpp): the game mode of
 // the current level, the other local players and the primary player. Installing makes the
 // application the players' host, in place of any other; removing takes out the application's
@@ -29,13 +60,19 @@ class tGameApp;
 void fInstallPlayerHost(tGameApp& app);
 void fRemovePlayerHost(const tGameApp& app);
 
-// What the players' game controllers ask of the application (services/tGameAppControllerHooks.cpp):
+// What the players' game controllers ask of the application (services/tGameAppControllerServices.cpp):
 // which player is the primary one, where a player stands in the player list, the screen's size,
 // where the controls changed notice goes, the data tree's default bindings and the user settings
-// folder. Installing makes the application the controllers' host; removing puts back the
-// recording hooks.
-void fInstallControllerHooks(tGameApp& app);
-void fRemoveControllerHooks(const tGameApp& app);
+// folder. Installing makes the application the controllers' services, in place of any other;
+// removing takes out the application's, and another application's stay.
+void fInstallControllerServices(tGameApp& app);
+void fRemoveControllerServices(const tGameApp& app);
+
+// The platform client's view of the application (services/tGameAppOrvia.cpp): the front-end
+// player is its primary player. Installing makes the application the client's services, in
+// place of any other; removing takes out the application's, and another application's stay.
+void fInstallOrviaServices(tGameApp& app);
+void fRemoveOrviaServices(const tGameApp& app);
 
 // The application as the HUD's world-space elements see it (services/tGameAppHudServices.cpp):
 // its UI script table, its HUD layers, the users of its local players on a team and the game

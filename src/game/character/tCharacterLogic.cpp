@@ -2,7 +2,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/character/CharacterDevVars.hpp"
-#include "game/world/tPathContext.hpp"
+#include "game/world/path/tPathContext.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"

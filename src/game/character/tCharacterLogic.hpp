@@ -20,7 +20,7 @@
 #include "engine/scene/world/tAnimatable.hpp"
 #include "game/character/tCharacterMeleeState.hpp"
 #include "game/world/tCoverLogic.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 

@@ -6,7 +6,7 @@
 #include "game/character/tCharacterLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"

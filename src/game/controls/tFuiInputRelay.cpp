@@ -6,6 +6,7 @@
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiSystem.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/controls/tGameControllerServices.hpp"
 
 namespace Gav
 {
@@ -171,8 +172,7 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
 {
     tGameController& ctl = *entry.mController;
     const s32 level = fLevelOf(entry);
-    const tGameControllerHooks& hooks = tGameController::fHooks();
-    const s32 index = hooks.mPlayerIndex ? hooks.mPlayerIndex(ctl.fOwner()) : -1;
+    const s32 index = tGameControllerServices::fGet().fPlayerIndex(ctl.fOwner());
     mPlayerStartFunction.fCallUInt(static_cast<u32>(index));
 
     for (u32 action = 0; action < tGameController::cActionCount; ++action)

@@ -8,6 +8,7 @@
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/controls/tFakeGameControllerServices_test.hpp"
 #include "game/profile/tUserProfile.hpp"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,6 @@ protected:
         {
             return;
         }
-        tGameController::fHooks() = tGameControllerHooks();
         Ekr::tFuiNativeFunctions::fInstance().fInsert("tRelayTest.fSeen", &fRecord);
         fSeen().clear();
         fWriteMovie("gui/flash/relay.swf", cRelayMovie);
@@ -143,7 +143,7 @@ protected:
         // The players' places in the application's list.
         tMenuPlayer* const first = mFirst.fGetRawPtr();
         tMenuPlayer* const second = mSecond.fGetRawPtr();
-        tGameController::fHooks().mPlayerIndex = [first, second](const void* owner) {
+        mServices.mPlayerIndex = [first, second](const void* owner) {
             return owner == first ? 0 : owner == second ? 1 : -1;
         };
     }
@@ -157,7 +157,6 @@ protected:
         mRelay.reset();
         mCanvas.reset();
         Ekr::tFuiNativeFunctions::fInstance().fRemove("tRelayTest.fSeen");
-        tGameController::fHooks() = tGameControllerHooks();
         tGameController::fForgetDefaultGameController();
         tFuiTest::TearDown();
     }
@@ -174,6 +173,8 @@ protected:
     std::unique_ptr<tFuiInputRelay> mRelay;
     Ekr::tRefCounterPtr<tMenuPlayer> mFirst;
     Ekr::tRefCounterPtr<tMenuPlayer> mSecond;
+    // The application's list of players.
+    tFakeGameControllerServices mServices;
 };
 
 // The press that opened the screen is not relayed; then each listed player's actions follow its
@@ -198,7 +199,7 @@ TEST_F(tFuiInputRelayTest, PlayersAreRelayedInOrderAfterTheOpeningFrame)
     EXPECT_FALSE(mSecond->mController.fButtonDown(cUI, cAccept)) << "gameplay at the base level sees nothing";
 
     // A player missing from the application's list is announced as -1, an unsigned number.
-    tGameController::fHooks().mPlayerIndex = [](const void*) { return -1; };
+    mServices.mPlayerIndex = [](const void*) { return -1; };
     mFirst->fKeys({}, {});
     mSecond->fKeys({}, {});
     EXPECT_EQ(fTick(), (tLines{"start 4294967295", "start 4294967295", "start 0"}));

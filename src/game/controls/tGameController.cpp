@@ -6,6 +6,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/controls/tGameControllerServices.hpp"
 
 namespace Gav
 {
@@ -33,23 +34,17 @@ tGameController::tGameController(const tRefCounterPtr<tUser>* userSlot, const vo
                                  tProfileOf profileOf)
     : mUserSlot(userSlot), mOwner(owner), mProfileOf(profileOf)
 {
-    const tGameControllerHooks& hooks = fHooks();
-    mMode = hooks.mIsPrimaryOwner && hooks.mIsPrimaryOwner(owner) ? cModeKeyboardMouse : cModeGamepad;
+    tGameControllerServices& services = tGameControllerServices::fGet();
+    mMode = services.fIsPrimaryOwner(owner) ? cModeKeyboardMouse : cModeGamepad;
     fClearGameControlsBindings();
     fLoadDefaultGameControlsBindings();
-    if (!hooks.mUserSettingsFolder.fEmpty())
+    if (!services.fUserSettingsFolder().fEmpty())
     {
         fLoadUserBindings();
     }
     fSaveGameControlsBindings();
     fRefreshScreenSize();
     mGamepadConnected = fGamepadConnected() ? 1 : 0;
-}
-
-tGameControllerHooks& tGameController::fHooks() noexcept
-{
-    static tGameControllerHooks* const hooks = new tGameControllerHooks;
-    return *hooks;
 }
 
 u32 tGameController::fInversionSetting(u32 profile) noexcept
@@ -372,15 +367,7 @@ void tGameController::fMarkDefaultsLoaded() noexcept
 
 void tGameController::fPostInputConfigChanged()
 {
-    tGameControllerHooks& hooks = fHooks();
-    if (hooks.mPostInputConfigChanged)
-    {
-        hooks.mPostInputConfigChanged();
-    }
-    else
-    {
-        ++hooks.mRecordedInputConfigChanged;
-    }
+    tGameControllerServices::fGet().fPostInputConfigChanged();
 }
 
 void tGameController::fConsumeButtonDown(u32 profile, u32 action, s32 level) noexcept
@@ -453,16 +440,7 @@ void tGameController::fSetMode(s32 mode)
         return;
     }
     fPostInputConfigChanged();
-    tGameControllerHooks& hooks = fHooks();
-    const f64 gamepad = mode == cModeGamepad ? 1.0 : 0.0;
-    if (hooks.mCallMovie)
-    {
-        hooks.mCallMovie("GameControllerChanged", gamepad);
-    }
-    else
-    {
-        hooks.mRecordedMovieCalls.push_back({"GameControllerChanged", gamepad});
-    }
+    tGameControllerServices::fGet().fCallMovie("GameControllerChanged", mode == cModeGamepad ? 1.0 : 0.0);
 }
 
 bool tGameController::fGamepadConnected() const noexcept
@@ -531,8 +509,7 @@ void tGameController::fUpdate()
         mGamepadConnected = connected;
         fPostInputConfigChanged();
     }
-    const tGameControllerHooks& hooks = fHooks();
-    if (mOwner != nullptr && hooks.mIsPrimaryOwner && hooks.mIsPrimaryOwner(mOwner))
+    if (mOwner != nullptr && tGameControllerServices::fGet().fIsPrimaryOwner(mOwner))
     {
         // The "Input" log group tells which menu actions the primary player's bindings raise.
         if (fLogGroupEnabled(LOG_GROUP_INPUT))

@@ -22,7 +22,6 @@
 #include "engine/math/tVector.hpp"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,34 +48,6 @@ struct tControlProfileBindings
 };
 
 class tUserProfile;
-
-// What the controllers need of the application. Until the application installs its own, the
-// notices are recorded here (a count of posted input-configuration events and the movie calls).
-struct tGameControllerHooks
-{
-    // Whether `owner` is the application's primary player.
-    std::function<bool(const void* owner)> mIsPrimaryOwner;
-    // Posts GAME_EVENT_INPUT_CONFIG_CHANGED to the root UI canvas frame.
-    std::function<void()> mPostInputConfigChanged;
-    // Calls an ActionScript function of the game's UI data-store movie with one number.
-    std::function<void(const char* function, Ekr::f64 value)> mCallMovie;
-    // The XML text of the data tree's default bindings; false when there is none.
-    std::function<bool(std::string& text)> mDefaultBindingsText;
-    // The user settings folder (an engine path with a drive); empty while unknown.
-    Ekr::tFilePathPtr mUserSettingsFolder;
-    // The width and height in pixels of the screen's viewport; false while there is no screen.
-    std::function<bool(Ekr::s32& width, Ekr::s32& height)> mScreenSize;
-    // The index of `owner` in the application's player list, -1 when it is not listed.
-    std::function<Ekr::s32(const void* owner)> mPlayerIndex;
-
-    struct tMovieCall
-    {
-        std::string mFunction;
-        Ekr::f64 mValue = 0.0;
-    };
-    Ekr::u32 mRecordedInputConfigChanged = 0;
-    std::vector<tMovieCall> mRecordedMovieCalls;
-};
 
 class tGameController : public Ekr::tRefCounter
 {
@@ -114,8 +85,6 @@ public:
     // player, loads the default bindings, then the user's file over them, and writes the result
     // back to that file.
     tGameController(const Ekr::tRefCounterPtr<Ekr::tUser>* userSlot, const void* owner, tProfileOf profileOf);
-
-    static tGameControllerHooks& fHooks() noexcept;
 
     // The user profile settings of a control profile: inversion and southpaw.
     static Ekr::u32 fInversionSetting(Ekr::u32 profile) noexcept;

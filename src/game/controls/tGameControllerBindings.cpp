@@ -15,6 +15,7 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "platform/window/KeyNames.hpp"
+#include "game/controls/tGameControllerServices.hpp"
 
 namespace Gav
 {
@@ -221,9 +222,8 @@ bool tGameController::fLoadFromXmlText(std::string_view text)
 
 bool tGameController::fLoadDefaultGameControlsBindings()
 {
-    const tGameControllerHooks& hooks = fHooks();
     std::string text;
-    const bool haveText = hooks.mDefaultBindingsText && hooks.mDefaultBindingsText(text);
+    const bool haveText = tGameControllerServices::fGet().fDefaultBindingsText(text);
     tGameController& defaults = fStaticDefaultController();
     if (!fDefaultsLoaded())
     {
@@ -242,12 +242,12 @@ bool tGameController::fLoadDefaultGameControlsBindings()
 
 tFilePathPtr tGameController::fUserBindingsPath()
 {
-    return tFilePathPtr::fConstructPath(fHooks().mUserSettingsFolder, tFilePathPtr(cBindingsFileName));
+    return tFilePathPtr::fConstructPath(tGameControllerServices::fGet().fUserSettingsFolder(), tFilePathPtr(cBindingsFileName));
 }
 
 bool tGameController::fLoadUserBindings()
 {
-    if (fHooks().mUserSettingsFolder.fEmpty())
+    if (tGameControllerServices::fGet().fUserSettingsFolder().fEmpty())
     {
         return false;
     }
@@ -259,7 +259,7 @@ bool tGameController::fLoadUserBindings()
 
 bool tGameController::fSaveGameControlsBindings()
 {
-    if (fHooks().mUserSettingsFolder.fEmpty())
+    if (tGameControllerServices::fGet().fUserSettingsFolder().fEmpty())
     {
         return false;
     }

@@ -1,4 +1,5 @@
 #include "game/controls/tGameController.hpp"
+#include "game/controls/tFakeGameControllerServices_test.hpp"
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -49,11 +50,10 @@ void fBindSome(tGameController& controller)
 class tGameControllerBindingsTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        tGameController::fHooks() = tGameControllerHooks();
-        tGameController::fForgetDefaultGameController();
-    }
+    void TearDown() override { tGameController::fForgetDefaultGameController(); }
+
+    // What the application would answer: no settings folder until a test gives one.
+    tFakeGameControllerServices mServices;
 };
 
 // A fresh controller's document: every profile and action in each device list, every value
@@ -90,7 +90,7 @@ TEST_F(tGameControllerBindingsTest, UserFileRoundTripsThroughTheSettingsFolder)
     folder.fWriteRaw("drive_c/gavrolt/.keep", "");
     tGameController saved;
     EXPECT_FALSE(saved.fSaveGameControlsBindings()) << "no settings folder yet";
-    tGameController::fHooks().mUserSettingsFolder = Ekr::tFilePathPtr("c:\\gavrolt");
+    mServices.mUserSettingsFolder = Ekr::tFilePathPtr("c:\\gavrolt");
     fBindSome(saved);
     saved.fSetMouseSensitivity(2, 0.25f);
     saved.fSetMouseInverted(3, true);

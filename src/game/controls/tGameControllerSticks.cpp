@@ -9,6 +9,7 @@
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/controls/tGameControllerServices.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -92,10 +93,9 @@ void tGameController::fSetScreenSize(s32 width, s32 height) noexcept
 
 void tGameController::fRefreshScreenSize()
 {
-    const tGameControllerHooks& hooks = fHooks();
     s32 width = 0;
     s32 height = 0;
-    if (hooks.mScreenSize && hooks.mScreenSize(width, height))
+    if (tGameControllerServices::fGet().fScreenSize(width, height))
     {
         fSetScreenSize(width, height);
     }

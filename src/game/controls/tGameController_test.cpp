@@ -1,4 +1,5 @@
 #include "game/controls/tGameController.hpp"
+#include "game/controls/tFakeGameControllerServices_test.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
@@ -34,15 +35,12 @@ protected:
         mUser->fBindMouse(mMouse.fGetRawPtr());
         fMouse(0, 0, 0);
         fMouse(0, 0, 0);
-        fResetHooks();
     }
     void TearDown() override
     {
         mUser->fBindGamepad(nullptr);
-        fResetHooks();
         tGameController::fForgetDefaultGameController();
     }
-    static void fResetHooks() { tGameController::fHooks() = tGameControllerHooks(); }
     // The controller of a player whose user profile is `mProfile`.
     tGameControllerPtr fPlayerController()
     {
@@ -100,6 +98,8 @@ protected:
         mKeyboard->fSetState(states);
     }
 
+    // What the application would answer; each test starts from the answers of no application.
+    tFakeGameControllerServices mServices;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::tRefCounterPtr<Ekr::tGamepad> mGamepad;
     Ekr::tRefCounterPtr<Ekr::tKeyboard> mKeyboard;
@@ -256,7 +256,7 @@ TEST_F(tGameControllerTest, CaptureTakesTheKeyBeforeTheMouseButton)
 // in which both are used, and each switch is told once.
 TEST_F(tGameControllerTest, PrimaryPlayerFollowsTheLastDeviceUsed)
 {
-    tGameControllerHooks& hooks = tGameController::fHooks();
+    tFakeGameControllerServices& hooks = mServices;
     const void* primary = &mProfile;
     hooks.mIsPrimaryOwner = [primary](const void* owner) { return owner == primary; };
     const tGameControllerPtr controller = fPlayerController();
@@ -493,7 +493,7 @@ TEST_F(tGameControllerTest, PedalsAndConsumedPresses)
 // where the cursor is. A gamepad player's cursor is left alone.
 TEST_F(tGameControllerTest, UpdateFollowsTheScreenAndShowsTheCursor)
 {
-    tGameControllerHooks& hooks = tGameController::fHooks();
+    tFakeGameControllerServices& hooks = mServices;
     hooks.mScreenSize = [](Ekr::s32& width, Ekr::s32& height)
     {
         width = 1920;

@@ -1,12 +1,12 @@
 // The sample tree's HUD scripts, run as the game runs them: each makes the canvas its element
 // asks for and answers the calls the game makes.
 
-#include "game/hud/tHoverTimer.hpp"
-#include "game/hud/tHudTestScripts_test.hpp"
-#include "game/hud/tOutOfBoundsIndicator.hpp"
-#include "game/hud/tPointCaptureUI.hpp"
-#include "game/hud/tUnitHealthBar.hpp"
-#include "game/hud/tWaveLaunchArrowUI.hpp"
+#include "game/hud/world/tHoverTimer.hpp"
+#include "game/hud/base/tHudTestScripts_test.hpp"
+#include "game/hud/elements/tOutOfBoundsIndicator.hpp"
+#include "game/hud/elements/tPointCaptureUI.hpp"
+#include "game/hud/world/tUnitHealthBar.hpp"
+#include "game/hud/world/tWaveLaunchArrowUI.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // for the HUD that shows it. Drawing the ring and steering through it belong to the HUD.
 // Main thread only.
 
-#include "game/hud/HudCallText.hpp"
+#include "game/hud/base/HudCallText.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"

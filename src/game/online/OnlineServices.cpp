@@ -5,7 +5,7 @@
 #include "avuservices/platform/eal.hpp"
 #include "avuservices/serviceData/environment.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "game/webbackend/tClient.hpp"
+#include "game/webbackend/client/tClient.hpp"
 
 #include <thread>
 

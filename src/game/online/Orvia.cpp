@@ -14,7 +14,6 @@ Ekr::tDevVarBool gMatchFail("Orvia_MatchFail", false);
 struct tBridge
 {
     tOrviaRecord mRecord;
-    tOrviaHooks mHooks;
     bool mRunning = false;
     bool mPumped = false;
     float mAccumulator = 0.0f;
@@ -28,18 +27,9 @@ tBridge& fBridge() noexcept
 
 void fShowFailureDialog(const char* messageKey)
 {
-    const tOrviaHooks& hooks = fBridge().mHooks;
-    if (hooks.mQueueFailureDialog != nullptr)
-    {
-        hooks.mQueueFailureDialog(hooks.mContext, "Orvia_OpenFailure_Header", messageKey, 1);
-    }
+    tOrviaServices::fGet().fQueueFailureDialog("Orvia_OpenFailure_Header", messageKey, 1);
 }
 } // namespace
-
-void fSetOrviaHooks(const tOrviaHooks& hooks) noexcept
-{
-    fBridge().mHooks = hooks;
-}
 
 bool fStartOrvia() noexcept
 {
@@ -83,9 +73,9 @@ void fUpdateOrviaEvents(float frameTime) noexcept
     Platform::Orvia::tEvent event;
     for (unsigned taken = 0; taken < 1024 && Platform::Orvia::fGetNextEvent(event); ++taken)
     {
-        if (event.mType == cOrviaRewardsChangedEvent && bridge.mHooks.mRequestPrimaryRewards != nullptr)
+        if (event.mType == cOrviaRewardsChangedEvent)
         {
-            bridge.mHooks.mRequestPrimaryRewards(bridge.mHooks.mContext);
+            tOrviaServices::fGet().fRequestPrimaryRewards();
         }
     }
     bridge.mAccumulator = 0.0f;
@@ -136,20 +126,16 @@ bool fOrviaAccountMatches(std::string_view accountId)
 
 bool fBindProfileOrviaAccount()
 {
-    const tOrviaHooks& hooks = fBridge().mHooks;
+    tOrviaServices& services = tOrviaServices::fGet();
     std::string stored;
-    if (!fBridge().mRunning || hooks.mProfileAccountId == nullptr ||
-        !hooks.mProfileAccountId(hooks.mContext, stored))
+    if (!fBridge().mRunning || !services.fProfileAccountId(stored))
     {
         return true;
     }
     const std::string current = fOrviaAccountId();
     if (stored.empty())
     {
-        if (hooks.mBindProfileAccountId != nullptr)
-        {
-            hooks.mBindProfileAccountId(hooks.mContext, current);
-        }
+        services.fBindProfileAccountId(current);
         return true;
     }
     return stored == current && !gMatchFail;
@@ -184,8 +170,6 @@ tOrviaRecord fOrviaRecord() noexcept
 void fResetOrviaRecord() noexcept
 {
     tBridge& bridge = fBridge();
-    const tOrviaHooks hooks = bridge.mHooks;
     bridge = tBridge();
-    bridge.mHooks = hooks;
 }
 } // namespace Gav::Online

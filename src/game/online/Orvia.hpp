@@ -11,6 +11,7 @@
 // only.
 
 #include "engine/base/text/tStringPtr.hpp"
+#include "game/services/tService.hpp"
 
 #include <cstdint>
 #include <string>
@@ -24,24 +25,26 @@ inline constexpr std::uint32_t cOrviaRewardsChangedEvent = 40000;
 inline constexpr std::uint32_t cOrviaOverlaySucceeded = 0;
 inline constexpr std::uint32_t cOrviaOverlayFailed = 3;
 
-// What the bridge needs of the application. A null function stands for "no primary player"
-// (no profile, no system menu).
-struct tOrviaHooks
+// What the bridge needs of the application: its primary player. Without the application there
+// is no primary player (no profile, no system menu), so nothing is asked and nothing shown.
+class tOrviaServices : public tService<tOrviaServices>
 {
-    void* mContext = nullptr;
+public:
+    virtual ~tOrviaServices() = default;
+
     // Event 40000: the primary player requests its rewards again.
-    void (*mRequestPrimaryRewards)(void* context) = nullptr;
+    virtual void fRequestPrimaryRewards() {}
     // Queues the system menu's dialog for the primary player with the localised texts of the
     // two keys and the dialog kind.
-    void (*mQueueFailureDialog)(void* context, const char* headerKey, const char* messageKey,
-                                std::uint32_t kind) = nullptr;
+    virtual void fQueueFailureDialog(const char* /*headerKey*/, const char* /*messageKey*/, std::uint32_t /*kind*/)
+    {
+    }
     // The primary player's profile: false when there is none; else its stored platform account
     // id (empty when unbound).
-    bool (*mProfileAccountId)(void* context, std::string& accountId) = nullptr;
+    virtual bool fProfileAccountId(std::string& /*accountId*/) { return false; }
     // Stores the account id in the primary player's profile.
-    void (*mBindProfileAccountId)(void* context, std::string_view accountId) = nullptr;
+    virtual void fBindProfileAccountId(std::string_view /*accountId*/) {}
 };
-void fSetOrviaHooks(const tOrviaHooks& hooks) noexcept;
 
 // Raises the running flag when the platform client has been started (application start-up).
 bool fStartOrvia() noexcept;
@@ -74,6 +77,6 @@ struct tOrviaRecord
     unsigned mQuits = 0;
 };
 tOrviaRecord fOrviaRecord() noexcept;
-// Forgets the record, the running flag and the pump's accumulator (the hooks stay).
+// Forgets the record, the running flag and the pump's accumulator.
 void fResetOrviaRecord() noexcept;
 } // namespace Gav::Online

@@ -16,52 +16,34 @@ namespace
 using Platform::Orvia::Test::fCalls;
 
 // The application's side as the bridge sees it: a primary player with a profile.
-struct tApplicationSide
+struct tApplicationSide final : tOrviaServices
 {
     unsigned mRewardRequests = 0;
     std::vector<std::string> mDialogs;
     bool mHasProfile = true;
     std::string mProfileAccount;
 
-    tOrviaHooks fHooks()
+    void fRequestPrimaryRewards() override { ++mRewardRequests; }
+    void fQueueFailureDialog(const char* header, const char* message, std::uint32_t kind) override
     {
-        tOrviaHooks hooks;
-        hooks.mContext = this;
-        hooks.mRequestPrimaryRewards = [](void* self)
-        { ++static_cast<tApplicationSide*>(self)->mRewardRequests; };
-        hooks.mQueueFailureDialog =
-            [](void* self, const char* header, const char* message, std::uint32_t kind)
-        {
-            static_cast<tApplicationSide*>(self)->mDialogs.push_back(std::string(header) + "|" + message +
-                                                                     "|" + std::to_string(kind));
-        };
-        hooks.mProfileAccountId = [](void* self, std::string& account)
-        {
-            auto& side = *static_cast<tApplicationSide*>(self);
-            account = side.mProfileAccount;
-            return side.mHasProfile;
-        };
-        hooks.mBindProfileAccountId = [](void* self, std::string_view account)
-        { static_cast<tApplicationSide*>(self)->mProfileAccount = account; };
-        return hooks;
+        mDialogs.push_back(std::string(header) + "|" + message + "|" + std::to_string(kind));
     }
+    bool fProfileAccountId(std::string& account) override
+    {
+        account = mProfileAccount;
+        return mHasProfile;
+    }
+    void fBindProfileAccountId(std::string_view account) override { mProfileAccount = account; }
 };
 
 class OrviaBridge : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        fSetOrviaHooks(mSide.fHooks());
-        fRunPlatformClient("account-1", "ticket-1");
-    }
-    void TearDown() override
-    {
-        fSetOrviaHooks(tOrviaHooks());
-        fStopPlatformClient();
-    }
+    void SetUp() override { fRunPlatformClient("account-1", "ticket-1"); }
+    void TearDown() override { fStopPlatformClient(); }
 
     tApplicationSide mSide;
+    tOrviaServices::tScoped mSideAnswers{mSide};
 };
 
 TEST_F(OrviaBridge, PumpsAtOnceThenEveryPeriodOfFrameTime)
@@ -179,7 +161,6 @@ TEST_F(OrviaBridge, TheOverlayAnswersItsOperationsResult)
 
 TEST(OrviaBridgeAlone, WithoutAPrimaryPlayerNothingIsAsked)
 {
-    fSetOrviaHooks(tOrviaHooks());
     fRunPlatformClient("account-1", "ticket-1");
     Platform::Orvia::Test::fFailUpdates(1);
     Platform::Orvia::Test::fQueueEvent(cOrviaRewardsChangedEvent);

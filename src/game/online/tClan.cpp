@@ -7,7 +7,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
-#include "game/webbackend/WebJson.hpp"
+#include "game/webbackend/request/WebJson.hpp"
 
 #include <sstream>
 

@@ -20,8 +20,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "game/webbackend/tClient.hpp"
-#include "game/webbackend/tRequest.hpp"
+#include "game/webbackend/client/tClient.hpp"
+#include "game/webbackend/request/tRequest.hpp"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/webbackend/tFuzzText_test.hpp"
-#include "game/webbackend/tWebBackendFixture_test.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
 namespace Gav::Client
 {

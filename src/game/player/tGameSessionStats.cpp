@@ -1,7 +1,7 @@
 #include "game/player/tGameSessionStats.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tPlayer.hpp"
 

@@ -7,7 +7,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tPerkTables.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"

@@ -6,7 +6,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTutorialEvent.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 

@@ -1,6 +1,6 @@
 #include "game/player/tPlayerBot.hpp"
 
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -7,7 +7,7 @@
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -4,8 +4,8 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
-#include "game/webbackend/ClientSettings.hpp"
-#include "game/webbackend/WebJson.hpp"
+#include "game/webbackend/request/ClientSettings.hpp"
+#include "game/webbackend/request/WebJson.hpp"
 
 #include "avuservices/types/guid.hpp"
 #include "engine/base/debug/Log.hpp"

@@ -1,7 +1,7 @@
 #include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

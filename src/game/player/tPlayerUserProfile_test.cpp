@@ -6,7 +6,7 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
-#include "game/player/tPlayerControlData.hpp"
+#include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/profile/ProfileStorage.hpp"

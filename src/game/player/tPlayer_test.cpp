@@ -2,7 +2,7 @@
 #include "game/player/tPlayerBot.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"

@@ -1,5 +1,5 @@
 #include "game/projectile/ProjectileScene_test.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 
 #include "engine/gfxscene/tLightEntity.hpp"

@@ -13,7 +13,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 

@@ -10,7 +10,7 @@
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"
 
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/uidata/ProfileArchive.hpp"
-#include "game/unit/tNetDamageSync.hpp"
+#include "game/unit/damage/tNetDamageSync.hpp"
 #include "game/unit/tNetRotationStepSync.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/net/tNetWeaponAimSync.hpp"
-#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/unit/net/tNetWeaponTargetSync.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"

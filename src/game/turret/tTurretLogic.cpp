@@ -5,7 +5,7 @@
 #include "game/turret/TurretDevVars.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/unit/tUnitServices.hpp"
 

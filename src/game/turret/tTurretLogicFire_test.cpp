@@ -7,7 +7,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/projectile/tFakeProjectileServices_test.hpp"

@@ -14,8 +14,8 @@
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/net/tNetSyncEntry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
-#include "game/unit/tNetDamageSync.hpp"
-#include "game/unit/tNetWeaponBankSync.hpp"
+#include "game/unit/damage/tNetDamageSync.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/turret/tTurretGoals.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tUnitServices.hpp"

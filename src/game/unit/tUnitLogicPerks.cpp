@@ -8,6 +8,7 @@
 #include "game/unit/tUnitServices.hpp"
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>

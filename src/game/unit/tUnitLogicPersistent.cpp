@@ -6,7 +6,7 @@
 #include "game/level/tTutorialEvent.hpp"
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"

@@ -5,7 +5,7 @@
 // when it spawns and pitches the weapons of its seats each frame to follow the camera of the
 // player who controls the carrying vehicle.
 
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav

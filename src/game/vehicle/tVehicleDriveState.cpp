@@ -1,6 +1,6 @@
 #include "game/vehicle/tVehicleDriveState.hpp"
 
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/render/tDebugDraw.hpp"

@@ -2,7 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
 

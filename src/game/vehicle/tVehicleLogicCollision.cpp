@@ -2,7 +2,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tObb.hpp"

@@ -4,7 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/data/tUnitTables.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeaponUI.hpp"

@@ -4,7 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"

@@ -1,6 +1,6 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/fx/tFxSystem.hpp"
 
@@ -285,7 +285,7 @@ TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
 }
 } // namespace Gav
 
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
 

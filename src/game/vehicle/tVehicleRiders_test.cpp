@@ -1,6 +1,6 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include <gtest/gtest.h>
 

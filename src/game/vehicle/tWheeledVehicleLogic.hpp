@@ -12,7 +12,7 @@
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/vehicles/tVehicle.hpp"
 #include "game/camera/tUnitCameraState.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tVehicleDriveState.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tVehicleTransmission.hpp"

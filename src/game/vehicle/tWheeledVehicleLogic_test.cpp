@@ -1,6 +1,6 @@
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
 
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/vehicle/tVehicleCamera.hpp"
 #include "game/vehicle/tVehicleLagCamera.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"

@@ -20,7 +20,7 @@
 
 #include "game/level/units/tLevelGenerator.hpp"
 #include "game/hud/tRadialMenu.hpp"
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"

@@ -9,7 +9,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/wave/tWaveServices.hpp"
 

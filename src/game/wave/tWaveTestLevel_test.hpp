@@ -7,7 +7,7 @@
 // arrows are recorded.
 
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 

@@ -2,15 +2,15 @@
 // the whole road through the client (prices, purchases, verification) take them without a
 // crash, a hang or a leak (the asan build runs this too).
 
-#include "game/webbackend/WebJson.hpp"
-#include "game/webbackend/tOfferPrice.hpp"
-#include "game/webbackend/tSteamPurchase.hpp"
-#include "game/webbackend/tSteamTransactionState.hpp"
-#include "game/webbackend/tSteamTransactionVerify.hpp"
-#include "game/webbackend/tWebBackendFixture_test.hpp"
+#include "game/webbackend/request/WebJson.hpp"
+#include "game/webbackend/store/tOfferPrice.hpp"
+#include "game/webbackend/store/tSteamPurchase.hpp"
+#include "game/webbackend/store/tSteamTransactionState.hpp"
+#include "game/webbackend/store/tSteamTransactionVerify.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
 #include "game/webbackend/tFuzzText_test.hpp"
-#include "game/webbackend/tContentUpdate.hpp"
-#include "game/webbackend/tTextInput.hpp"
+#include "game/webbackend/content/tContentUpdate.hpp"
+#include "game/webbackend/client/tTextInput.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "game/character/tCharacterLogic.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"

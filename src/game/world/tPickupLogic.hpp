@@ -7,7 +7,7 @@
 // deletes itself. Left alone it goes once its age passes its lifetime (30 s). A pickup without
 // the collision shape has no sensor and is never collected.
 
-#include "game/world/tBreakableLogic.hpp"
+#include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/world/tPlayerProximity.hpp"
 
 namespace Ekr

@@ -2,7 +2,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/unit/state/tHitRecord.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/scene/spatial/tSpatialObject.hpp"
 

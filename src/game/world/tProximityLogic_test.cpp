@@ -1,6 +1,6 @@
 #include "game/world/tProximityLogic.hpp"
 
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/scene/proximity/ProximityScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"

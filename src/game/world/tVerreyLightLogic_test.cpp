@@ -1,6 +1,6 @@
 #include "game/world/tVerreyLightLogic.hpp"
 
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/math/tRandom.hpp"

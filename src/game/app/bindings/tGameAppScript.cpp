@@ -12,7 +12,7 @@
 
 #include "game/app/bindings/GameScriptExport.hpp"
 #include "game/player/script/PlayerProfileScript.hpp"
-#include "game/player/tBarrage.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/player/script/PlayerScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/core/Types.hpp"
-#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/damage/tDebrisLogic.hpp"
 
 namespace Ekr::lip
 {

@@ -1,7 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
-#include "game/hud/tHudServices.hpp"
+#include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/ui/canvas/tCanvas.hpp"
@@ -45,32 +45,15 @@ public:
 private:
     tGameApp& mApp;
 };
-
-std::unique_ptr<tGameAppHudServices>& fInstalled()
-{
-    static std::unique_ptr<tGameAppHudServices> installed;
-    return installed;
-}
 } // namespace
 
 void fInstallHudServices(tGameApp& app)
 {
-    std::unique_ptr<tGameAppHudServices>& installed = fInstalled();
-    if (installed)
-    {
-        Gui::tHudServices::fUninstall(*installed);
-    }
-    installed = std::make_unique<tGameAppHudServices>(app);
-    Gui::tHudServices::fInstall(*installed);
+    fInstallAppService<Gui::tHudServices, tGameAppHudServices>(app);
 }
 
 void fRemoveHudServices(const tGameApp& app)
 {
-    std::unique_ptr<tGameAppHudServices>& installed = fInstalled();
-    if (installed && &installed->fApp() == &app)
-    {
-        Gui::tHudServices::fUninstall(*installed);
-        installed.reset();
-    }
+    fRemoveAppService<Gui::tHudServices, tGameAppHudServices>(app);
 }
 } // namespace Gav

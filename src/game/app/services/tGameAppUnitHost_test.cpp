@@ -10,7 +10,7 @@
 #include "game/wave/tWaveServices.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"
 #include "game/unit/controls/tRecordedWorldControls.hpp"

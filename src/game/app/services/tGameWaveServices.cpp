@@ -1,7 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
-#include "game/hud/tWaveLaunchArrowUI.hpp"
+#include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 

@@ -49,10 +49,8 @@ public:
     void fRelease();
 
     tPlayer* fFrontEndPlayer() const noexcept { return mFrontEndPlayer.fGetRawPtr(); }
-    const tPlayerPtr& fFrontEndPlayerPtr() const noexcept { return mFrontEndPlayer; }
     bool fHasJoiningPlayer() const noexcept { return static_cast<bool>(mJoiningPlayer); }
     Ekr::u32 fLocalPlayerCount() const noexcept { return mLocalPlayerCount; }
-    const Ekr::u32& fLocalPlayerCountRef() const noexcept { return mLocalPlayerCount; }
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mMaxLocalUsers = count; }
     // Whether the list has room for another local player (always for the first).

@@ -2,7 +2,7 @@
 // and statistics.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/stats/tComboRecord.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -6,7 +6,7 @@
 #include "LoadedTable.hpp"
 #include "game/level/data/tPerkTables.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"

@@ -1,7 +1,7 @@
 // The player's results of a level: the score table's figures, the medals they earn, the
 // result counts and the bonus lists the score adds.
 
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroRecord.hpp"

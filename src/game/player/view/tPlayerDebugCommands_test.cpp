@@ -1,5 +1,5 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"

@@ -2,7 +2,7 @@
 // prompt, power pool, capture display, out-of-bounds indicator), made and dropped by the level
 // hooks and fed by the gameplay tick.
 
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 

@@ -2,7 +2,7 @@
 // gameplay tick and the hero's level-ups send to them.
 
 #include "game/flags/GameFlags.hpp"
-#include "game/player/SessionStatIds.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"

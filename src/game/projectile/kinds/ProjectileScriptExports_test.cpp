@@ -3,7 +3,7 @@
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "game/projectile/kinds/tLandMineLogic.hpp"
 #include "game/projectile/kinds/tRocketLogic.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntity.hpp"
-#include "game/unit/tExplosionServices.hpp"
+#include "game/unit/damage/tExplosionServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <array>

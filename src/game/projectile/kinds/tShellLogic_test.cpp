@@ -4,7 +4,7 @@
 #include "game/projectile/kinds/tLandMineLogic.hpp"
 #include "game/projectile/kinds/tShellLogic.hpp"
 #include "game/projectile/kinds/tFakeShellServices_test.hpp"
-#include "game/unit/tExplosionLogic.hpp"
+#include "game/unit/damage/tExplosionLogic.hpp"
 
 #include <cmath>
 #include <optional>

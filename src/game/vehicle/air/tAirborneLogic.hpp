@@ -10,7 +10,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tAirbornePhysics.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/air/tJetEngineFx.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"

@@ -1,7 +1,7 @@
 #include "game/vehicle/air/tAirborneLogic.hpp"
 
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"

@@ -11,7 +11,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tHoverPhysics.hpp"
 #include "game/camera/tUnitCameraState.hpp"
-#include "game/world/tUnitPath.hpp"
+#include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 

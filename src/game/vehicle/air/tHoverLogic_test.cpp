@@ -1,7 +1,7 @@
 #include "game/vehicle/air/tHoverLogic.hpp"
 
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/world/tRoadTestLevel_test.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 

@@ -1,0 +1,187 @@
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tEventContext.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/weapon/tScreenTarget.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+void tNetWeaponBankSync::fQueueBankRecord(tNetWeaponBankRecord record)
+{
+    if (record.mTargetNetId != tNetWeaponBankRecord::cNoTarget)
+    {
+        record.mFlags |= tNetWeaponBankRecord::cFlagTarget;
+    }
+    // The unit's plain records queued before this one go first.
+    fTakeStateRecords();
+    mOutbox.fPush(record);
+}
+
+void tNetWeaponBankSync::fTakeStateRecords()
+{
+    // The unit's plain records (an overcharge turning on or off) are bank records of their
+    // kind with only their flags.
+    for (const tRecord& state : fTakeQueued())
+    {
+        tNetWeaponBankRecord record;
+        record.mKind = static_cast<u8>(state.mKind);
+        record.mFlags = static_cast<u8>(state.mFlags);
+        mOutbox.fPush(record);
+    }
+}
+
+const tNetRecordQueue<tNetWeaponBankRecord>& tNetWeaponBankSync::fOutbox()
+{
+    fTakeStateRecords();
+    return mOutbox;
+}
+
+bool tNetWeaponBankSync::fSerialize(tBinaryStream& stream)
+{
+    fTakeStateRecords();
+    tArchiveWriter archive(stream);
+    return mOutbox.fSend(archive);
+}
+
+void tNetWeaponBankSync::fDeserialize(tBinaryStream& stream)
+{
+    tArchiveReader archive(stream);
+    std::vector<tNetWeaponBankRecord> records;
+    if (fReadCountedArray(archive, records))
+    {
+        fApply(records);
+    }
+}
+
+namespace
+{
+// The shot's target on this machine: the entity of the logic its network id names, else none.
+tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
+{
+    if ((record.mFlags & tNetWeaponBankRecord::cFlagTarget) == 0 ||
+        record.mTargetNetId == tNetWeaponBankRecord::cNoTarget)
+    {
+        return tScreenTargetPtr();
+    }
+    tLogic* logic = tNetObjectRegistry::fInstance().fFind(static_cast<s32>(record.mTargetNetId));
+    tEntity* entity = logic != nullptr ? logic->fOwnerEntity() : nullptr;
+    if (entity == nullptr)
+    {
+        return tScreenTargetPtr();
+    }
+    tScreenTargetPtr target(new tScreenTarget());
+    target->mEntity.fReset(entity);
+    return target;
+}
+
+// The argument of a replayed fire start: a script table whose "Bank" is the bank; none without
+// a script machine.
+tEventContext* fBankContext(tWeaponBank& bank)
+{
+    HSQUIRRELVM vm = tScriptVm::fInstance().fVm();
+    if (vm == nullptr)
+    {
+        return nullptr;
+    }
+    tScriptTable table(vm);
+    table.fBind("Bank", fMakeCountedScriptInstance(vm, &bank));
+    return new tObjectEventContext(table);
+}
+} // namespace
+
+void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
+{
+    tUnitLogic* unit = fUnit();
+    tWeaponStation* station = unit != nullptr ? unit->fWeaponStationPtr(0) : nullptr;
+    if (station == nullptr)
+    {
+        return;
+    }
+    for (const tNetWeaponBankRecord& record : records)
+    {
+        tWeaponBank* bank = station->fBankPtr(record.mBankIndex);
+        if (bank == nullptr)
+        {
+            continue;
+        }
+        if (record.mKind == tNetWeaponBankRecord::cKindWeapon)
+        {
+            if (record.mWeaponIndex >= bank->fWeaponCount())
+            {
+                continue;
+            }
+            tWeapon& weapon = bank->fWeapon(record.mWeaponIndex);
+            if (record.mAmmoCount != tNetWeaponBankRecord::cKeepClip)
+            {
+                weapon.fSetAmmoCount(record.mAmmoCount);
+            }
+            if ((record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0)
+            {
+                // A target this machine does not know (gone, or never replicated) still lets
+                // the weapon fire, at nothing.
+                const tScreenTargetPtr target = fTargetOf(record);
+                weapon.fFire(target.fGetRawPtr());
+            }
+            if ((record.mFlags & tNetWeaponBankRecord::cFlagStop) != 0)
+            {
+                weapon.fEndFire();
+                if (weapon.fNeedsReload())
+                {
+                    weapon.fStartReload();
+                }
+            }
+        }
+        else if (record.mKind == tNetWeaponBankRecord::cKindCharging)
+        {
+            // Once per weapon that charges; a bank with none hears nothing.
+            const bool begin = (record.mFlags & tNetWeaponBankRecord::cFlagCharge) != 0;
+            for (u32 i = 0; i < bank->fWeaponCount(); ++i)
+            {
+                tWeapon& weapon = bank->fWeapon(i);
+                if (!weapon.fHasChargeStage())
+                {
+                    continue;
+                }
+                if (tEntity* owner = unit->fOwnerEntity())
+                {
+                    owner->fHandleLogicEvent(tLogicEvent(begin ? GAME_EVENT_BEGIN_CHARGING : GAME_EVENT_STOP_CHARGING));
+                }
+                begin ? weapon.fStartChargeLoop() : weapon.fStopChargeLoop();
+            }
+        }
+        else if (record.mKind == tNetWeaponBankRecord::cKindUserFire)
+        {
+            if (tEntity* owner = unit->fOwnerEntity())
+            {
+                owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_FIRE_BEGIN, fBankContext(*bank)));
+            }
+        }
+        else if (record.mKind >= tNetWeaponBankRecord::cKindOvercharge && bank->fWeaponCount() > 0)
+        {
+            tWeapon& weapon = bank->fWeapon(0);
+            if ((record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0)
+            {
+                weapon.fInstanceParams().mOvercharged = 1;
+                unit->fHandleLogicEvent(tLogicEvent(GAME_EVENT_CANCEL_RELOAD));
+            }
+            if ((record.mFlags & tNetWeaponBankRecord::cFlagStop) != 0)
+            {
+                weapon.fInstanceParams().mOvercharged = 0;
+            }
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,1047 @@
+#include "game/world/path/tUnitPath.hpp"
+
+#include "engine/nav/mesh/tNavMeshSettings.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/world/path/tWaypointLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitPathServices.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tPathEntity;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+namespace
+{
+constexpr f32 cDegenerate = 1e-6f;
+constexpr s32 cUnitTypeAir = 4;
+// The navigation size classes 1 to 3 take the agent of tier 0 to 2.
+constexpr u32 cNavSizeClasses = 3;
+
+// The vector over its length, or the fallback for a length within 1e-6 of 0.
+tVec3f fPathDirectionOr(const tVec3f& v, const tVec3f& fallback, f32* length = nullptr)
+{
+    const f32 l = v.fLength();
+    if (length != nullptr)
+    {
+        *length = l;
+    }
+    return std::fabs(l) <= cDegenerate ? fallback : v / l;
+}
+
+tVec3f fPathLerp(const tVec3f& a, const tVec3f& b, f32 t)
+{
+    return a + (b - a) * t;
+}
+} // namespace
+
+tUnitPath::tUnitPath() : mContext(new tPathContext(this)), mNavigator(new tNavPathFollower())
+{
+    mRandom.fSetState(tUnitLogic::fDrawSeed());
+    fSetLookAhead(1);
+}
+
+tUnitPath::~tUnitPath()
+{
+    mContext->mPath = nullptr;
+}
+
+// Owner ---------------------------------------------------------------------------------------
+
+void tUnitPath::fSetOwnerEntity(Ekr::tEntity* entity)
+{
+    mOwnerEntity = entity;
+    mUnitLogic = tUnitLogic::fFromEntity(entity);
+    if (mUnitLogic == nullptr)
+    {
+        return;
+    }
+    const u32 sizeClass = mUnitLogic->fNavMeshSize();
+    if (sizeClass >= 1 && sizeClass <= cNavSizeClasses)
+    {
+        const Ekr::tNavMeshTier& tier = Ekr::Pathfinding::fProjectNavMeshSettings().Tiers[sizeClass - 1];
+        mNavigator->fSetAgent(tier.MaxAgentRadius, tier.MaxAgentHeight, mUnitLogic->fPathSpeedColumn());
+    }
+}
+
+tVec3f tUnitPath::fOwnerPosition() const
+{
+    return mOwnerEntity != nullptr ? mOwnerEntity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+f32 tUnitPath::fDistanceToTarget() const
+{
+    return (mTargetPosition - fOwnerPosition()).fLength();
+}
+
+void tUnitPath::fSetSegment(const tVec3f& start, const tVec3f& direction, f32 length)
+{
+    mSegmentStart = start;
+    mSegmentDirection = direction;
+    mSegmentLength = length;
+    mTargetPosition = mNextTargetPosition = start + direction * length;
+}
+
+// The ring -------------------------------------------------------------------------------------
+
+void tUnitPath::fSetLookAhead(u32 n)
+{
+    mRingSize = n + 1;
+    if (mRingSize == mRingItems.size())
+    {
+        return;
+    }
+    const u32 keep = std::min(mRingCount, mRingSize);
+    std::vector<tPathEntityRef> items(mRingSize);
+    for (u32 i = 0; i < keep; ++i)
+    {
+        items[i] = tPathEntityRef(fRingAt(mRingCount - keep + i));
+    }
+    mRingItems.swap(items);
+    mRingHead = 0;
+    mRingCount = keep;
+    mRingTail = keep % mRingSize;
+}
+
+tPathEntity* tUnitPath::fRingAt(u32 i) const noexcept
+{
+    return i < mRingCount ? mRingItems[(mRingHead + i) % mRingItems.size()].fGetRawPtr() : nullptr;
+}
+
+void tUnitPath::fPush(tPathEntity* point)
+{
+    if (point == nullptr || mRingItems.empty())
+    {
+        return;
+    }
+    if (mRingCount == mRingItems.size())
+    {
+        fPopHead();
+    }
+    mRingItems[mRingTail] = tPathEntityRef(point);
+    mRingTail = (mRingTail + 1) % mRingItems.size();
+    ++mRingCount;
+}
+
+void tUnitPath::fPopHead()
+{
+    mRingItems[mRingHead] = tPathEntityRef();
+    mRingHead = (mRingHead + 1) % mRingItems.size();
+    --mRingCount;
+}
+
+void tUnitPath::fDropNewest()
+{
+    mRingTail = (mRingTail + static_cast<u32>(mRingItems.size()) - 1) % mRingItems.size();
+    mRingItems[mRingTail] = tPathEntityRef();
+    --mRingCount;
+}
+
+s32 tUnitPath::fEnqueueWaypoint()
+{
+    if (mRingCount == 0)
+    {
+        return 0;
+    }
+    // A queued look-ahead point that closed since takes the newest point with it.
+    for (u32 i = mRingCount - 1; i >= 1; --i)
+    {
+        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(fRingAt(i));
+        if (waypoint != nullptr && waypoint->fAccessible() == 0 && mRingCount > 1)
+        {
+            fDropNewest();
+        }
+    }
+    tPathEntity* newest = fRingAt(mRingCount - 1);
+    Ekr::tGrowableArray<tPathEntity*> candidates;
+    for (u32 i = 0; i < newest->fNextPointCount(); ++i)
+    {
+        tPathEntity* next = newest->fNextPoint(i);
+        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(next);
+        if (next != nullptr && (waypoint == nullptr || waypoint->fAccessible() != 0))
+        {
+            candidates.fPushBack(next);
+        }
+    }
+    tPathEntity* chosen = nullptr;
+    if (candidates.fCount() > 0)
+    {
+        chosen = candidates[static_cast<u32>(mRandom.fInt(1, static_cast<s32>(candidates.fCount())) - 1)];
+    }
+    else if (newest->fNextPointCount() > 0)
+    {
+        // Every way on is closed: back to the point this one hangs below.
+        chosen = fLogicCast<tPathEntity>(newest->fParent());
+    }
+    if (chosen == nullptr)
+    {
+        return 0;
+    }
+    fPush(chosen);
+    if (chosen->fHasAnyGameTag(cTagLoop) && chosen != mLoopWaypoint.fGetRawPtr())
+    {
+        mLoopWaypoint = tPathEntityRef(chosen);
+    }
+    return 1;
+}
+
+void tUnitPath::fFillWaypointRing(bool completely)
+{
+    const s32 missing = static_cast<s32>(mRingSize) - static_cast<s32>(mRingCount);
+    const s32 calls = completely ? missing : missing - 1;
+    for (s32 i = 0; i < calls; ++i)
+    {
+        fEnqueueWaypoint();
+    }
+    fRefreshSegments(false);
+}
+
+void tUnitPath::fRefreshSegments(bool pickNewLane)
+{
+    if (mRingCount == 0)
+    {
+        return;
+    }
+    if (pickNewLane)
+    {
+        const tPathSequenceEntry* entry = fRunningEntry();
+        if (entry != nullptr && entry->mRandomLane == 0)
+        {
+            mLaneOffset = tVec3f(0.0f, 0.0f, 0.0f);
+        }
+        else if (mUnitLogic != nullptr && mUnitLogic->fUnitType() == cUnitTypeAir)
+        {
+            const f32 x = mRandom.fFloatMinusOneToOne();
+            const f32 y = mRandom.fFloatMinusOneToOne();
+            const f32 z = mRandom.fFloatMinusOneToOne();
+            mLaneOffset = tVec3f(x, y, z);
+        }
+        else
+        {
+            const f32 h = mRandom.fFloatMinusOneToOne();
+            const f32 f = mRandom.fFloatMinusOneToOne();
+            mLaneOffset = fPathDirectionOr(tVec3f(f, 0.0f, h), tVec3f(0.0f, 0.0f, 0.0f));
+        }
+    }
+    const Ekr::Math::tMat3f& head = fRingAt(0)->fGetMatrix();
+    mTargetPosition = head.fXformPoint(mLaneOffset);
+    mTargetFacing = head.fZAxis();
+    if (mPreviousWaypoint)
+    {
+        const Ekr::Math::tMat3f& previous = mPreviousWaypoint->fGetMatrix();
+        mSegmentStart = previous.fXformPoint(mLaneOffset);
+        mSegmentStartFacing = previous.fZAxis();
+    }
+    const tVec3f d = mTargetPosition - mSegmentStart;
+    if (mHasDistanceBudget != 0 && mBudgetExhausted != 0)
+    {
+        // The cut length stays.
+        mSegmentDirection = fPathDirectionOr(d, tVec3f(0.0f, 1.0f, 0.0f));
+        mTargetPosition = mSegmentStart + mSegmentDirection * mSegmentLength;
+    }
+    else
+    {
+        mSegmentDirection = fPathDirectionOr(d, tVec3f(0.0f, 1.0f, 0.0f), &mSegmentLength);
+    }
+    if (mRingCount < 2)
+    {
+        mNextTargetPosition = mTargetPosition;
+        mNextTargetFacing = mTargetFacing;
+        return;
+    }
+    const Ekr::Math::tMat3f& next = fRingAt(1)->fGetMatrix();
+    mNextTargetPosition = next.fXformPoint(mLaneOffset);
+    mNextTargetFacing = next.fZAxis();
+    mNextSegmentDirection = fPathDirectionOr(mNextTargetPosition - mTargetPosition, tVec3f(0.0f, 0.0f, 1.0f),
+                                             &mNextSegmentLength);
+}
+
+// Navigation ------------------------------------------------------------------------------------
+
+bool tUnitPath::fUseNavToWaypoint() const
+{
+    return mNavPathFinding != 0 && mRingCount > 0 &&
+           fRingAt(0)->fQueryEnumValue(cEnumNavMeshWaypointControl, 0) == 0;
+}
+
+void tUnitPath::fRequestNavPath()
+{
+    const u32 status = mNavigator->fRequestPath(fTargetPosition(), fOwnerPosition());
+    if ((status == tNavPathFollower::cRequestNoGoal || status == tNavPathFollower::cRequestFailed) &&
+        mUnitLogic != nullptr)
+    {
+        mUnitLogic->fOnPathFailure(1);
+    }
+}
+
+void tUnitPath::fUpdateNavigation(f32 dt, bool& arrived)
+{
+    mNavigator->fSetPathFinding(fUseNavToWaypoint());
+    fRequestNavPath();
+    mNavigator->fUpdate(dt, fOwnerPosition(), arrived);
+}
+
+bool tUnitPath::fHasNavCorridor() const
+{
+    return mNavigator->fHasCorridor();
+}
+
+void tUnitPath::fNavSteerTarget(tVec3f& out) const
+{
+    if (!mNavigator->fSteerTarget(fOwnerPosition(), out))
+    {
+        out = fTargetPosition();
+    }
+}
+
+f32 tUnitPath::fNavThrottle(const tVec3f& a, const tVec3f& b) const
+{
+    f32 value = 0.0f;
+    if (mNavigator->fThrottle(a, value))
+    {
+        return value;
+    }
+    const f32 dx = a.x - b.x;
+    const f32 dz = a.z - b.z;
+    const f32 squared = std::min(dx * dx + dz * dz, 1.0f);
+    return squared < 0.01f ? 0.0f : squared;
+}
+
+s32 tUnitPath::fWalkNavCorridor(tVec3f& point, f32 distance)
+{
+    if (!mNavigator->fHasCorridor())
+    {
+        return 0;
+    }
+    const tVec3f position = fOwnerPosition();
+    while (distance > 0.0f)
+    {
+        tVec3f corner;
+        if (!mNavigator->fCurrentCorner(corner))
+        {
+            break;
+        }
+        const tVec3f v = corner - position;
+        const f32 a = v.fLength();
+        const f32 step = std::min(distance, a);
+        point = a > cDegenerate ? position + v / a * step : corner;
+        if (const s32 done = mNavigator->fCornerDone(point, 1))
+        {
+            return done;
+        }
+        if (mNavigator->fCornerValid(point, 1) == 0)
+        {
+            break;
+        }
+        mNavigator->fNextCorner();
+        distance -= step;
+        if (step <= 0.0f)
+        {
+            break;
+        }
+    }
+    return 0;
+}
+
+// Sequences -------------------------------------------------------------------------------------
+
+const tPathSequenceEntry* tUnitPath::fRunningEntry() const noexcept
+{
+    return mSequenceIndex >= 0 && static_cast<size_t>(mSequenceIndex) < mSequence.size()
+               ? &mSequence[static_cast<size_t>(mSequenceIndex)]
+               : nullptr;
+}
+
+tPathSequenceEntry* tUnitPath::fRunningEntry() noexcept
+{
+    return const_cast<tPathSequenceEntry*>(static_cast<const tUnitPath*>(this)->fRunningEntry());
+}
+
+void tUnitPath::fAddPath(tPathEntity* start)
+{
+    if (start != nullptr)
+    {
+        tPathSequenceEntry entry;
+        entry.mPath = tPathEntityRef(start);
+        mSequence.push_back(entry);
+    }
+}
+
+void tUnitPath::fSendEvent(u32 id)
+{
+    if (mOwnerEntity != nullptr)
+    {
+        mOwnerEntity->fHandleLogicEvent(Ekr::tLogicEvent(id, mContext.fGetRawPtr()));
+    }
+}
+
+void tUnitPath::fReachedWaypoint(tPathEntity* point)
+{
+    mContext->mWaypoint = point;
+    if (mUnitLogic != nullptr)
+    {
+        mUnitLogic->fOnWaypointReached(point, mContext.fGetRawPtr());
+    }
+}
+
+void tUnitPath::fStartSequenceEntry()
+{
+    const tPathSequenceEntry* running = fRunningEntry();
+    if (running == nullptr)
+    {
+        return;
+    }
+    // A copy: the handlers told below may change the sequence.
+    const tPathSequenceEntry entry = *running;
+    tPathEntity* start = entry.mPath.fGetRawPtr();
+    fClearPath();
+    mUsePointTarget = 0;
+    if (entry.mUsePoint != 0)
+    {
+        mUsePointTarget = 1;
+        mPointTarget = entry.mPoint;
+    }
+    fPush(start);
+    if (start != nullptr)
+    {
+        mLastStartedPathName = start->fGetNameStr();
+    }
+    if (!entry.mName.fEmpty())
+    {
+        mLastStartedPathName = entry.mName;
+    }
+    mSegmentStart = fOwnerPosition();
+    mSegmentStartFacing =
+        mOwnerEntity != nullptr ? mOwnerEntity->fGetMatrix().fZAxis() : tVec3f(0.0f, 0.0f, 1.0f);
+    mPathStart = tPathEntityRef(start);
+    const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(start);
+    mPathType = waypoint != nullptr ? waypoint->fPathType() : 0;
+    if (start != nullptr && start->fHasAnyGameTag(cTagLoop))
+    {
+        mLoopWaypoint = tPathEntityRef(start);
+    }
+    fRefreshSegments(true);
+    fFillWaypointRing(false);
+    if (mRingCount > 0)
+    {
+        mSegmentStart.y = fRingAt(0)->fGetPosition().y;
+    }
+    fRefreshSegments(false);
+    mNavigator->fSetPathFinding(fUseNavToWaypoint());
+    fRequestNavPath();
+    if (entry.mUsePoint == 0 && entry.mDistance >= 0.0f)
+    {
+        mDistanceBudget = entry.mDistance;
+        mHasDistanceBudget = 1;
+    }
+    else
+    {
+        mHasDistanceBudget = 0;
+    }
+    mPathMode = PATH_MODE_FOLLOW;
+    mContext->mWaypoint = start;
+    fSendEvent(GAME_EVENT_FOLLOW_PATH);
+    fReachedWaypoint(start);
+}
+
+void tUnitPath::fStartPathSequence()
+{
+    if (!mSequence.empty())
+    {
+        mSequenceIndex = 0;
+        fStartSequenceEntry();
+    }
+    else
+    {
+        mSequenceIndex = -1;
+        fClearPath();
+    }
+}
+
+void tUnitPath::fAdvancePathSequence()
+{
+    if (mNetDriven == 0 && mSequenceIndex >= 0 && static_cast<size_t>(mSequenceIndex) + 1 < mSequence.size())
+    {
+        ++mSequenceIndex;
+        fStartSequenceEntry();
+    }
+}
+
+void tUnitPath::fClearPathSequence()
+{
+    mSequence.clear();
+}
+
+void tUnitPath::fClearPath()
+{
+    for (tPathEntityRef& item : mRingItems)
+    {
+        item = tPathEntityRef();
+    }
+    mRingHead = mRingTail = mRingCount = 0;
+    mPreviousWaypoint = tPathEntityRef();
+    mLoopWaypoint = tPathEntityRef();
+    mBudgetExhausted = 0;
+}
+
+void tUnitPath::fWait()
+{
+    if (mPathMode == PATH_MODE_FOLLOW)
+    {
+        mPathMode = PATH_MODE_STOP;
+        fSendEvent(GAME_EVENT_PATH_WAIT);
+    }
+}
+
+void tUnitPath::fResume()
+{
+    if (fRunningEntry() == nullptr)
+    {
+        return;
+    }
+    for (tPathSequenceEntry& entry : mSequence)
+    {
+        entry.mWaitAtEnd = 0;
+    }
+    mPathMode = PATH_MODE_FOLLOW;
+    mUsePointTarget = 0;
+    fSendEvent(GAME_EVENT_FOLLOW_PATH);
+}
+
+void tUnitPath::fStartNewPath(const Ekr::tStringPtr& name)
+{
+    fClearPath();
+    fClearPathSequence();
+    fAddSimpleVehiclePath(name);
+    mLoopPaths = 0;
+    fStartPathSequence();
+}
+
+void tUnitPath::fAddSimpleVehiclePath(const Ekr::tStringPtr& name)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return;
+    }
+    Ekr::tGrowableArray<tPathEntity*> starts;
+    for (u32 i = 0; i < level->fPathStartCount(tLevelLogic::cPathStart); ++i)
+    {
+        starts.fPushBack(level->fPathStart(tLevelLogic::cPathStart, i));
+    }
+    const s32 index = fFindPathStart(fOwnerPosition(), starts, name, -1, cNoFilter, cNoFilter, -1);
+    if (index < 0)
+    {
+        return;
+    }
+    fAddPath(starts[static_cast<u32>(index)]);
+    if (!level->fPathStartFlagged(static_cast<u32>(index)) && mUnitLogic != nullptr)
+    {
+        mUnitLogic->fSetPathStartFlag(1);
+    }
+}
+
+void tUnitPath::fStartSimplePointPath(const tVec3f& point, const Ekr::tStringPtr& name)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr || level->fPathStartCount(tLevelLogic::cPathStart) == 0)
+    {
+        return;
+    }
+    fClearPathSequence();
+    tPathSequenceEntry entry;
+    entry.mPath = tPathEntityRef(level->fPathStart(tLevelLogic::cPathStart, 0));
+    entry.mUsePoint = 1;
+    entry.mPoint = point;
+    entry.mName = name;
+    mSequence.push_back(entry);
+    fStartPathSequence();
+}
+
+void tUnitPath::fRestartFromWaypoint(tPathEntity* point)
+{
+    // Held: clearing the sequence may drop the last count on the point.
+    const tPathEntityRef held(point);
+    fClearPathSequence();
+    fAddPath(point);
+    fStartPathSequence();
+}
+
+bool tUnitPath::fSentEvent(const Ekr::tLogicEvent& event) const noexcept
+{
+    const tPathContext* context = event.fContextAs<tPathContext>();
+    return context != nullptr && context->mPath == this;
+}
+
+// The per-frame step ------------------------------------------------------------------------------
+
+s32 tUnitPath::fAdvanceWaypoint()
+{
+    if (mBudgetExhausted == 0)
+    {
+        fEnqueueWaypoint();
+        fFillWaypointRing(true);
+    }
+    if (mRingCount <= 1)
+    {
+        const tPathSequenceEntry* running = fRunningEntry();
+        const bool more = running != nullptr && static_cast<size_t>(mSequenceIndex) + 1 < mSequence.size();
+        if (more || (mLoopPaths != 0 && !mSequence.empty()))
+        {
+            const bool waitAtEnd = running != nullptr && running->mWaitAtEnd != 0;
+            mSequenceIndex = mLoopPaths != 0 ? (mSequenceIndex + 1) % static_cast<s32>(mSequence.size())
+                                             : mSequenceIndex + 1;
+            fStartSequenceEntry();
+            if (waitAtEnd)
+            {
+                mPathMode = PATH_MODE_STOP;
+                fSendEvent(GAME_EVENT_PATH_WAIT);
+            }
+            return 1;
+        }
+        if (mLoopWaypoint)
+        {
+            fRestartFromWaypoint(mLoopWaypoint.fGetRawPtr());
+            return 1;
+        }
+        return 0;
+    }
+    const bool hadPrevious = static_cast<bool>(mPreviousWaypoint);
+    mPreviousWaypoint = tPathEntityRef(fRingAt(0));
+    fPopHead();
+    if (hadPrevious)
+    {
+        mSegmentProgress = std::max(mSegmentProgress - mSegmentLength, 0.0f);
+    }
+    fRefreshSegments(false);
+    if (mHasDistanceBudget != 0)
+    {
+        if (mSegmentLength >= mDistanceBudget)
+        {
+            mSegmentLength = mDistanceBudget;
+            mBudgetExhausted = 1;
+            mTargetPosition = mPointTarget = mSegmentStart + mSegmentDirection * mDistanceBudget;
+            mUsePointTarget = 1;
+        }
+        else
+        {
+            mDistanceBudget -= mSegmentLength;
+        }
+    }
+    mNavigator->fSetPathFinding(fUseNavToWaypoint());
+    fRequestNavPath();
+    return 1;
+}
+
+s32 tUnitPath::fUpdate(f32 dt)
+{
+    if (mNetDriven != 0)
+    {
+        return 0;
+    }
+    const tPathSequenceEntry* entry = fRunningEntry();
+    if (mRingCount == 0 || entry == nullptr)
+    {
+        if (mPathMode == PATH_MODE_STOP)
+        {
+            return 0;
+        }
+        mPathMode = PATH_MODE_STOP;
+        if (mUnitLogic != nullptr)
+        {
+            mUnitLogic->fFireLevelEvent(tUnitLogic::cLevelEventReachedEndOfPath);
+        }
+        if (mPathMode == PATH_MODE_STOP && (fRunningEntry() == nullptr || mRingCount == 0))
+        {
+            fSendEvent(GAME_EVENT_REACHED_END_OF_PATH);
+        }
+        return 0;
+    }
+
+    bool arrived = false;
+    fUpdateNavigation(dt, arrived);
+    const tVec3f target = fTargetPosition();
+    const tVec3f position = fOwnerPosition();
+    const f32 dx = target.x - position.x;
+    const f32 dz = target.z - position.z;
+    const bool close = std::sqrt(dx * dx + dz * dz) < mDistanceTolerance &&
+                       std::fabs(target.y - position.y) < mVerticalTolerance;
+    const bool reached = arrived || (mPathMode == PATH_MODE_FOLLOW && (mPassedTarget != 0 || close));
+    if (!reached)
+    {
+        if (entry->mRefreshEveryFrame != 0)
+        {
+            fRefreshSegments(false);
+            fRequestNavPath();
+        }
+        return 0;
+    }
+
+    mPassedTarget = 0;
+    fReachedWaypoint(fRingAt(0));
+    entry = fRunningEntry();
+    if (entry == nullptr)
+    {
+        return 0;
+    }
+    if (mUsePointTarget != 0 && entry->mWaitAtEnd != 0)
+    {
+        mPathMode = PATH_MODE_STOP;
+        fSendEvent(GAME_EVENT_PATH_WAIT);
+        return 0;
+    }
+    if (mPathMode == PATH_MODE_STOP)
+    {
+        return 0;
+    }
+    if (entry->mWaitOnArrival != 0)
+    {
+        fRunningEntry()->mWaitOnArrival = 0;
+        mPathMode = PATH_MODE_STOP;
+        fSendEvent(GAME_EVENT_PATH_WAIT);
+    }
+    if (const s32 result = fAdvanceWaypoint())
+    {
+        return result;
+    }
+    mSequenceIndex = -1;
+    mPathMode = PATH_MODE_STOP;
+    if (mUnitLogic != nullptr)
+    {
+        mUnitLogic->fFireLevelEvent(tUnitLogic::cLevelEventReachedEndOfPath);
+    }
+    if (mSequenceIndex == -1)
+    {
+        fSendEvent(GAME_EVENT_REACHED_END_OF_PATH);
+    }
+    return 0;
+}
+
+// Movement queries ------------------------------------------------------------------------------
+
+void tUnitPath::fStartChase(const tVec3f& point, f32 keepDistance)
+{
+    mChaseMode = 1;
+    mChaseKeepDistance = keepDistance;
+    fSetChasePoint(point);
+}
+
+tVec3f tUnitPath::fChasePoint() const
+{
+    if (mHasChasePoint != 0)
+    {
+        return mChasePoint;
+    }
+    const tPathEntity* head = fWaypoint();
+    return head != nullptr ? head->fGetPosition() : fOwnerPosition();
+}
+
+f32 tUnitPath::fChaseSpeedFactor(const tVec3f& position, const tVec3f& aim) const noexcept
+{
+    if (!(mChaseKeepDistance > 0.0f))
+    {
+        return 1.0f;
+    }
+    return std::clamp((aim - position).fLength() / mChaseKeepDistance, 0.0f, 1.0f);
+}
+
+s32 tUnitPath::fProjectOntoPath(const tVec3f& position, f32 lookAhead, f32& distance, tVec3f& closest,
+                                tVec3f& ahead, f32& fraction) const
+{
+    const auto fOver = [](f32 a, f32 length) { return length > 0.0f ? a / length : 0.0f; };
+    const f32 tA = (position - mSegmentStart).fDot(mSegmentDirection);
+    const f32 cA = std::clamp(tA, 0.0f, mSegmentLength);
+    const tVec3f a = mSegmentStart + mSegmentDirection * cA;
+    const f32 dA = (a - position).fLength();
+    const f32 o = tA + lookAhead;
+    if (mRingCount < 2)
+    {
+        distance = dA;
+        closest = a;
+        const f32 b = cA == mSegmentLength ? mSegmentLength : std::max(o, 0.0f);
+        ahead = mSegmentStart + mSegmentDirection * b;
+        fraction = fOver(b, mSegmentLength);
+        return cA != mSegmentLength ? 1 : 2;
+    }
+    const f32 tB = (position - mTargetPosition).fDot(mNextSegmentDirection);
+    const f32 cB = std::clamp(tB, 0.0f, mNextSegmentLength);
+    const tVec3f bPoint = mTargetPosition + mNextSegmentDirection * cB;
+    const f32 dB = (bPoint - position).fLength();
+    if (dA < dB)
+    {
+        distance = dA;
+        closest = a;
+        if (mSegmentLength > o)
+        {
+            const f32 b = std::max(o, 0.0f);
+            ahead = mSegmentStart + mSegmentDirection * b;
+            fraction = fOver(b, mSegmentLength);
+            return 1;
+        }
+        const f32 b = std::min(o - mSegmentLength, mNextSegmentLength);
+        ahead = mTargetPosition + mNextSegmentDirection * b;
+        fraction = fOver(b, mNextSegmentLength);
+        return 2;
+    }
+    distance = dB;
+    closest = bPoint;
+    const f32 b = std::clamp(tB + lookAhead, 0.0f, mNextSegmentLength);
+    ahead = mTargetPosition + mNextSegmentDirection * b;
+    fraction = fOver(b, mNextSegmentLength);
+    return 2;
+}
+
+tVec3f tUnitPath::fFacingAlongPath(s32 kind, f32 t) const
+{
+    const tVec3f f = mUsePointTarget != 0 ? mPointTargetFacing : mTargetFacing;
+    if (kind == 1)
+    {
+        return fPathDirectionOr(fPathLerp(mSegmentStartFacing, f, t), tVec3f(0.0f, 0.0f, 1.0f));
+    }
+    if (kind == 2)
+    {
+        return fPathDirectionOr(fPathLerp(f, mNextTargetFacing, t), tVec3f(0.0f, 0.0f, 1.0f));
+    }
+    return mTargetFacing;
+}
+
+s32 tUnitPath::fProgressAlongSegments(f32 distance, tVec3f& position, tVec3f& facing)
+{
+    mSegmentProgress += distance;
+    if (mBudgetExhausted != 0)
+    {
+        mSegmentProgress = std::min(mSegmentProgress, mSegmentLength);
+    }
+    if (mSegmentProgress >= mSegmentLength)
+    {
+        const f32 e = mNextSegmentLength > 0.0f
+                          ? std::clamp((mSegmentProgress - mSegmentLength) / mNextSegmentLength, 0.0f, 1.0f)
+                          : 0.0f;
+        position = fPathLerp(mTargetPosition, mNextTargetPosition, e);
+        mPassedTarget = 1;
+    }
+    else
+    {
+        const f32 s =
+            mSegmentLength > 0.0f ? std::clamp(mSegmentProgress / mSegmentLength, 0.0f, 1.0f) : 0.0f;
+        position = fPathLerp(mSegmentStart, mTargetPosition, s);
+    }
+    facing = mTargetFacing;
+    return fWalkNavCorridor(position, distance);
+}
+
+// Network side -----------------------------------------------------------------------------------
+
+void tUnitPath::fResetNetTarget(u32 seed, bool driven)
+{
+    mNetDriven = driven ? 1 : 0;
+    mRandom.fSetState(seed);
+    mNetDirection = mNetEnd = mNetStart = mNetFacing = tVec3f(0.0f, 0.0f, 0.0f);
+    mNetProgress = 0.0f;
+    mNetSegmentLength = 0.0f;
+    mNetThrottle = cNoThrottle;
+}
+
+void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
+{
+    mNetEnd = end;
+    mNetStart = start;
+    const tVec3f d = end - start;
+    mNetSegmentLength = d.fLength();
+    mNetDirection = std::fabs(mNetSegmentLength) <= cDegenerate ? d : d / mNetSegmentLength;
+}
+
+tVec3f tUnitPath::fNetTargetPosition() const
+{
+    return mNetStart + mNetDirection * mNetProgress;
+}
+
+// Path starts ------------------------------------------------------------------------------------
+
+bool tUnitPath::fPathNameMatches(const tPathEntity& start, const Ekr::tStringPtr& name)
+{
+    if (name.fEmpty() || name == start.fGetNameStr())
+    {
+        return true;
+    }
+    const s32 value = start.fQueryEnumValue(cEnumPathNames, -1);
+    return value >= 0 && GameFlags::fEnumToValueStringById(cEnumPathNames, static_cast<u32>(value)) == name;
+}
+
+s32 tUnitPath::fFindPathStart(const tVec3f& position, const Ekr::tGrowableArray<tPathEntity*>& starts,
+                              const Ekr::tStringPtr& name, s32 unitTypeFilter, s32 playerFilter,
+                              s32 teamFilter, s32 pathType)
+{
+    s32 best = -1;
+    f32 bestDistance = 1e10f;
+    for (u32 i = 0; i < starts.fCount(); ++i)
+    {
+        const tPathEntity* start = starts[i];
+        if (start == nullptr || !fPathNameMatches(*start, name))
+        {
+            continue;
+        }
+        if (unitTypeFilter != cNoFilter && start->fQueryEnumValue(cEnumUnitType, -1) != unitTypeFilter)
+        {
+            continue;
+        }
+        if (playerFilter != cNoFilter && start->fQueryEnumValue(cEnumPlayerId, -1) != playerFilter)
+        {
+            continue;
+        }
+        if (teamFilter != cNoFilter)
+        {
+            const s32 team = start->fQueryEnumValue(cEnumTeam, INT_MIN);
+            if (team != INT_MIN && team != teamFilter)
+            {
+                continue;
+            }
+        }
+        if (pathType >= 0)
+        {
+            const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(start);
+            if (waypoint != nullptr && waypoint->fPathType() != pathType)
+            {
+                continue;
+            }
+        }
+        const tVec3f d = start->fGetPosition() - position;
+        const f32 squared = d.x * d.x + d.z * d.z;
+        if (squared < bestDistance)
+        {
+            bestDistance = squared;
+            best = static_cast<s32>(i);
+        }
+    }
+    return best;
+}
+
+namespace
+{
+// The unit path's members that take or give entities and events.
+Ekr::tScriptObject fScriptPathWaypoint(tUnitPath& path)
+{
+    return Ekr::fEntityScriptObject(path.fWaypoint());
+}
+
+bool fScriptPathSentEvent(tUnitPath& path, const Ekr::tLogicEvent& event)
+{
+    return path.fSentEvent(event);
+}
+
+bool fScriptPathLoopPaths(tUnitPath& path)
+{
+    return path.fLoopPaths();
+}
+
+void fScriptPathSetLoopPaths(tUnitPath& path, bool loop)
+{
+    path.fSetLoopPaths(loop);
+}
+
+Ekr::s32 fScriptPathMode(tUnitPath& path)
+{
+    return path.fPathMode();
+}
+
+Ekr::tStringPtr fScriptPathLastStartedName(tUnitPath& path)
+{
+    return path.fLastStartedPathName();
+}
+
+Ekr::tScriptObject fScriptContextWaypoint(tPathContext& context)
+{
+    return Ekr::fEntityScriptObject(context.fWaypoint());
+}
+
+bool fScriptContextIsFromPath(tPathContext& context, tUnitPath* path)
+{
+    return context.fIsFromPath(path);
+}
+
+// "Convert": the context as a path context without owning it; null for another kind.
+tPathContext* fScriptContextConvert(Ekr::tEventContext* context)
+{
+    return Ekr::fEventContextCast<tPathContext>(context);
+}
+
+Ekr::f32 fScriptDistanceTolerance(tUnitPath& path)
+{
+    return path.fDistanceTolerance();
+}
+
+Ekr::Math::tVec3f fScriptTargetPosition(tUnitPath& path)
+{
+    return path.fTargetPosition();
+}
+
+Ekr::f32 fScriptDistanceToTarget(tUnitPath& path)
+{
+    return path.fDistanceToTarget();
+}
+} // namespace
+
+namespace
+{
+class tPathScripts final : public tUnitPathServices
+{
+public:
+    Ekr::tScriptObject fUnitPathScript(tUnitLogic& unit) override
+    {
+        tUnitPath* path = unit.fUnitPath();
+        return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path)
+                               : Ekr::tScriptObject();
+    }
+};
+} // namespace
+
+void tUnitPath::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    // Every unit's "UnitPath" makes its path's instance of this class.
+    static tPathScripts sPathScripts;
+    tUnitPathServices::fInstallIfNone(sPathScripts);
+    vm.fRootTable().fBind("PathContext",
+                          Ekr::tScriptClass<tPathContext, Ekr::tScriptNoConstructor<tPathContext>>(vm.fVm())
+                              .fFunc("IsFromPath", &fScriptContextIsFromPath)
+                              .fProp("Waypoint", &fScriptContextWaypoint)
+                              .fStaticFunc("Convert", &fScriptContextConvert));
+    vm.fRootTable().fBind(
+        "UnitPath",
+        Ekr::tScriptClass<tUnitPath, Ekr::tScriptNoConstructor<tUnitPath>>(vm.fVm())
+            .fFunc("SetOwnerEntity", &tUnitPath::fSetOwnerEntity)
+            .fFunc("EnqueueWaypoint", &tUnitPath::fEnqueueWaypoint)
+            .fFunc("AdvanceWaypoint", &tUnitPath::fAdvanceWaypoint)
+            .fProp("Waypoint", &fScriptPathWaypoint)
+            .fProp("TargetPosition", &fScriptTargetPosition)
+            .fProp("DistanceToTarget", &fScriptDistanceToTarget)
+            .fFunc("StartPathSequence", &tUnitPath::fStartPathSequence)
+            .fFunc("Resume", &tUnitPath::fResume)
+            .fFunc("Wait", &tUnitPath::fWait)
+            .fFunc("ClearPathSequence", &tUnitPath::fClearPathSequence)
+            .fFunc("ClearPath", &tUnitPath::fClearPath)
+            .fFunc("AdvancePathSequence", &tUnitPath::fAdvancePathSequence)
+            .fFunc("AddSimpleVehiclePath", &tUnitPath::fAddSimpleVehiclePath)
+            .fFunc("StartSimplePointPath", &tUnitPath::fStartSimplePointPath)
+            .fFunc("StartNewPath", &tUnitPath::fStartNewPath)
+            .fProp("PathMode", &fScriptPathMode)
+            .fFunc("SentEvent", &fScriptPathSentEvent)
+            .fProp("DistanceTolerance", &fScriptDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+            .fProp("LoopPaths", &fScriptPathLoopPaths, &fScriptPathSetLoopPaths)
+            .fProp("LastStartedPathName", &fScriptPathLastStartedName, &tUnitPath::fSetLastStartedPathName));
+    vm.fConstTable()
+        .fSetInt("PATH_MODE_FOLLOW", tUnitPath::PATH_MODE_FOLLOW)
+        .fSetInt("PATH_MODE_STOP", tUnitPath::PATH_MODE_STOP);
+}
+} // namespace Gav

@@ -1,0 +1,313 @@
+#pragma once
+
+// A unit's path (script class "UnitPath"): the path-following state a walking, driving or flying
+// unit owns. It keeps a short ring of upcoming path points, picks a branch with its own
+// generator where a point has several next points (skipping closed waypoints), turns the two
+// segments ahead into straight lines offset sideways by the unit's lane, tells the owner when a
+// path starts, a point is reached or the path ends, and runs a sequence of paths one after the
+// other (with waits, distance budgets and looping). It steers through the navigation mesh when
+// the unit's AI asks for it; on a remote peer replicated values drive it instead. It never
+// moves the entity: the movement code reads its targets, segments and facings.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+#include "game/world/path/tNavPathFollower.hpp"
+#include "game/world/path/tPathContext.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace Ekr
+{
+class tScriptVm;
+struct tLogicEvent;
+} // namespace Ekr
+
+namespace Gav
+{
+class tUnitLogic;
+
+using tPathEntityRef = Ekr::tRefCounterPtr<Ekr::tPathEntity>;
+
+// One path of a unit path's sequence.
+struct tPathSequenceEntry
+{
+    tPathEntityRef mPath;
+    // Budget along the path; negative is unlimited.
+    Ekr::f32 mDistance = -1.0f;
+    Ekr::u8 mWaitAtEnd = 0;
+    Ekr::u8 mWaitOnArrival = 0;
+    Ekr::u8 mRandomLane = 1;
+    Ekr::u8 mRefreshEveryFrame = 0;
+    Ekr::u8 mUsePoint = 0;
+    Ekr::Math::tVec3f mPoint{0.0f, 0.0f, 0.0f};
+    Ekr::tStringPtr mName;
+};
+
+class tUnitPath : public Ekr::tRefCounter
+{
+public:
+    static constexpr Ekr::s32 PATH_MODE_FOLLOW = 0;
+    static constexpr Ekr::s32 PATH_MODE_STOP = 1;
+    // The logic events a path sends its owner entity.
+    static constexpr Ekr::u32 GAME_EVENT_FOLLOW_PATH = 8;
+    static constexpr Ekr::u32 GAME_EVENT_REACHED_END_OF_PATH = 9;
+    static constexpr Ekr::u32 GAME_EVENT_PATH_WAIT = 17;
+    // Entity values and tags a path reads.
+    static constexpr Ekr::s32 cEnumTeam = 1;
+    static constexpr Ekr::s32 cEnumUnitType = 2;
+    static constexpr Ekr::s32 cEnumPlayerId = 60;
+    static constexpr Ekr::s32 cEnumPathNames = 61;
+    static constexpr Ekr::s32 cEnumNavMeshWaypointControl = 79;
+    static constexpr Ekr::u32 cTagLoop = 1u << 30;
+    static constexpr Ekr::s32 cNoThrottle = 11;
+
+    // Seeds the path's generator from the objective one (main thread).
+    tUnitPath();
+    ~tUnitPath() override;
+    tUnitPath(const tUnitPath&) = delete;
+    tUnitPath& operator=(const tUnitPath&) = delete;
+
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+    // Owner ---------------------------------------------------------------------------------
+
+    // Stores the entity and its unit logic; a unit of navigation size class 1 to 3 hands the
+    // navigator that class's agent size and its row's path speed (column 50).
+    void fSetOwnerEntity(Ekr::tEntity* entity);
+    Ekr::tEntity* fOwnerEntity() const noexcept { return mOwnerEntity; }
+    tUnitLogic* fUnitLogic() const noexcept { return mUnitLogic; }
+    // The navigator; tests and special units may hand in their own.
+    tNavPathFollower& fNavigator() noexcept { return *mNavigator; }
+    void fSetNavigator(std::unique_ptr<tNavPathFollower> navigator) { mNavigator = std::move(navigator); }
+
+    // Settings ------------------------------------------------------------------------------
+
+    // The ring holds n + 1 points (the newest kept when it shrinks).
+    void fSetLookAhead(Ekr::u32 n);
+    Ekr::u32 fRingSize() const noexcept { return mRingSize; }
+    Ekr::f32 fDistanceTolerance() const noexcept { return mDistanceTolerance; }
+    void fSetDistanceTolerance(Ekr::f32 tolerance) noexcept { mDistanceTolerance = tolerance; }
+    Ekr::f32 fVerticalTolerance() const noexcept { return mVerticalTolerance; }
+    void fSetVerticalTolerance(Ekr::f32 tolerance) noexcept { mVerticalTolerance = tolerance; }
+    bool fLoopPaths() const noexcept { return mLoopPaths != 0; }
+    void fSetLoopPaths(bool loop) noexcept { mLoopPaths = loop ? 1 : 0; }
+    Ekr::s32 fPathMode() const noexcept { return mPathMode; }
+    const Ekr::tStringPtr& fLastStartedPathName() const noexcept { return mLastStartedPathName; }
+    void fSetLastStartedPathName(const Ekr::tStringPtr& name) { mLastStartedPathName = name; }
+    Ekr::tRandom& fRandom() noexcept { return mRandom; }
+    // The direction the character faces (towards what it aims at); the context tracks read it.
+    const Ekr::Math::tVec3f& fFacing() const noexcept { return mFacing; }
+    void fSetFacing(const Ekr::Math::tVec3f& facing) noexcept { mFacing = facing; }
+
+    // Sequences -----------------------------------------------------------------------------
+
+    // An entry for the point: no budget, no waits, a random lane, no refresh.
+    void fAddSequenceEntry(const tPathSequenceEntry& entry) { mSequence.push_back(entry); }
+    void fAddPath(Ekr::tPathEntity* start);
+    Ekr::u32 fSequenceCount() const noexcept { return static_cast<Ekr::u32>(mSequence.size()); }
+    // Entry i of the sequence; null past the count.
+    const tPathSequenceEntry* fSequenceEntry(Ekr::u32 i) const noexcept
+    {
+        return i < mSequence.size() ? &mSequence[i] : nullptr;
+    }
+    Ekr::s32 fSequenceIndex() const noexcept { return mSequenceIndex; }
+    void fStartPathSequence();
+    void fAdvancePathSequence();
+    void fClearPathSequence();
+    void fClearPath();
+    void fWait();
+    void fResume();
+    void fStartNewPath(const Ekr::tStringPtr& name);
+    void fAddSimpleVehiclePath(const Ekr::tStringPtr& name);
+    void fStartSimplePointPath(const Ekr::Math::tVec3f& point, const Ekr::tStringPtr& name);
+    void fRestartFromWaypoint(Ekr::tPathEntity* point);
+    // The event came from this path.
+    bool fSentEvent(const Ekr::tLogicEvent& event) const noexcept;
+
+    // The ring ----------------------------------------------------------------------------
+
+    Ekr::s32 fEnqueueWaypoint();
+    Ekr::s32 fAdvanceWaypoint();
+    // The head point (the one approached), null for an empty ring.
+    Ekr::tPathEntity* fWaypoint() const noexcept { return fRingAt(0); }
+    // Point i of the ring, 0 the head; null past the count.
+    Ekr::tPathEntity* fRingAt(Ekr::u32 i) const noexcept;
+    Ekr::u32 fRingCount() const noexcept { return mRingCount; }
+    Ekr::tPathEntity* fPreviousWaypoint() const noexcept { return mPreviousWaypoint.fGetRawPtr(); }
+    Ekr::tPathEntity* fLoopWaypoint() const noexcept { return mLoopWaypoint.fGetRawPtr(); }
+    Ekr::tPathEntity* fPathStart() const noexcept { return mPathStart.fGetRawPtr(); }
+    Ekr::s32 fPathType() const noexcept { return mPathType; }
+
+    // The per-frame step: navigation, arrival, the next point or the end of the path.
+    Ekr::s32 fUpdate(Ekr::f32 dt);
+
+    // Geometry the movement code reads ------------------------------------------------------
+
+    // The point target when one is used, else the end of the current segment.
+    Ekr::Math::tVec3f fTargetPosition() const noexcept
+    {
+        return mUsePointTarget ? mPointTarget : mTargetPosition;
+    }
+    Ekr::f32 fDistanceToTarget() const;
+    const Ekr::Math::tVec3f& fSegmentStart() const noexcept { return mSegmentStart; }
+    const Ekr::Math::tVec3f& fSegmentDirection() const noexcept { return mSegmentDirection; }
+    Ekr::f32 fSegmentLength() const noexcept { return mSegmentLength; }
+    const Ekr::Math::tVec3f& fNextTargetPosition() const noexcept { return mNextTargetPosition; }
+    const Ekr::Math::tVec3f& fNextSegmentDirection() const noexcept { return mNextSegmentDirection; }
+    Ekr::f32 fNextSegmentLength() const noexcept { return mNextSegmentLength; }
+    const Ekr::Math::tVec3f& fLaneOffset() const noexcept { return mLaneOffset; }
+    bool fUsesPointTarget() const noexcept { return mUsePointTarget != 0; }
+    const Ekr::Math::tVec3f& fPointTarget() const noexcept { return mPointTarget; }
+    bool fBudgetExhausted() const noexcept { return mBudgetExhausted != 0; }
+    // The mover went past the current target: the next update counts it as reached.
+    void fSetPassedTarget() noexcept { mPassedTarget = 1; }
+    // Sets the current segment directly (movement code and tests of it): from the start along
+    // the unit direction for the length; no next segment.
+    void fSetSegment(const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& direction, Ekr::f32 length);
+    // Makes a fixed point the target (until the next path starts).
+    void fSetPointTarget(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mPointTarget = point;
+        mUsePointTarget = 1;
+    }
+
+    // Projects the position onto the current and the next segment; 1 on the current, 2 on the
+    // next. The distance to the nearest point, that point, the point the look-ahead further on
+    // and its fraction of its segment come back.
+    Ekr::s32 fProjectOntoPath(const Ekr::Math::tVec3f& position, Ekr::f32 lookAhead, Ekr::f32& distance,
+                              Ekr::Math::tVec3f& closest, Ekr::Math::tVec3f& ahead, Ekr::f32& fraction) const;
+    // Kind 1 blends along the current segment, kind 2 along the next; any other kind gives the
+    // head point's facing.
+    Ekr::Math::tVec3f fFacingAlongPath(Ekr::s32 kind, Ekr::f32 t) const;
+    // Distance-driven movement: advances along the segments.
+    Ekr::s32 fProgressAlongSegments(Ekr::f32 distance, Ekr::Math::tVec3f& position,
+                                    Ekr::Math::tVec3f& facing);
+    Ekr::s32 fWalkNavCorridor(Ekr::Math::tVec3f& point, Ekr::f32 distance);
+    void fNavSteerTarget(Ekr::Math::tVec3f& out) const;
+    Ekr::f32 fNavThrottle(const Ekr::Math::tVec3f& a, const Ekr::Math::tVec3f& b) const;
+    bool fHasNavCorridor() const;
+
+    // Chase mode: a driver aims at a chased point instead of its look-ahead point, slowing as it
+    // closes in. Without a point of its own the chase aims at the head point.
+    void fStartChase(const Ekr::Math::tVec3f& point, Ekr::f32 keepDistance);
+    void fSetChasePoint(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mChasePoint = point;
+        mHasChasePoint = 1;
+    }
+    void fStopChase() noexcept { mChaseMode = mHasChasePoint = 0; }
+    bool fChaseMode() const noexcept { return mChaseMode != 0; }
+    // The chased point, else the head point's position, else the owner's.
+    Ekr::Math::tVec3f fChasePoint() const;
+    // The share of the wanted speed kept from the position toward the aim point: the distance
+    // over the distance kept, within 0 and 1 (1 when none is kept).
+    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& aim) const noexcept;
+
+    // Network side --------------------------------------------------------------------------
+
+    void fResetNetTarget(Ekr::u32 seed, bool driven);
+    bool fNetDriven() const noexcept { return mNetDriven != 0; }
+    void fSetNetSegment(const Ekr::Math::tVec3f& end, const Ekr::Math::tVec3f& start);
+    void fSetNetProgress(Ekr::f32 progress) noexcept { mNetProgress = progress; }
+    Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
+    Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
+    void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
+    const Ekr::Math::tVec3f& fNetFacing() const noexcept { return mNetFacing; }
+    void fSetNetThrottle(Ekr::s32 throttle) noexcept { mNetThrottle = throttle; }
+    Ekr::s32 fNetThrottle() const noexcept { return mNetThrottle; }
+    const Ekr::Math::tVec3f& fNetDirection() const noexcept { return mNetDirection; }
+    const Ekr::Math::tVec3f& fNetStart() const noexcept { return mNetStart; }
+    const Ekr::Math::tVec3f& fNetEnd() const noexcept { return mNetEnd; }
+    Ekr::Math::tVec3f fNetTargetPosition() const;
+
+    // Path starts ---------------------------------------------------------------------------
+
+    static constexpr Ekr::s32 cNoFilter = -2;
+    // The start nearest the position on the horizontal plane among those whose name matches and
+    // that pass the filters (cNoFilter, or a path type below 0, leaves a filter out); -1 none.
+    static Ekr::s32 fFindPathStart(const Ekr::Math::tVec3f& position,
+                                   const Ekr::tGrowableArray<Ekr::tPathEntity*>& starts,
+                                   const Ekr::tStringPtr& name, Ekr::s32 unitTypeFilter,
+                                   Ekr::s32 playerFilter, Ekr::s32 teamFilter, Ekr::s32 pathType);
+    // An empty name, the start's name or the name of its PATH_NAMES value.
+    static bool fPathNameMatches(const Ekr::tPathEntity& start, const Ekr::tStringPtr& name);
+
+private:
+    void fStartSequenceEntry();
+    void fFillWaypointRing(bool completely);
+    void fRefreshSegments(bool pickNewLane);
+    bool fUseNavToWaypoint() const;
+    void fUpdateNavigation(Ekr::f32 dt, bool& arrived);
+    void fRequestNavPath();
+    void fSendEvent(Ekr::u32 id);
+    void fReachedWaypoint(Ekr::tPathEntity* point);
+    void fPush(Ekr::tPathEntity* point);
+    void fPopHead();
+    void fDropNewest();
+    const tPathSequenceEntry* fRunningEntry() const noexcept;
+    tPathSequenceEntry* fRunningEntry() noexcept;
+    Ekr::Math::tVec3f fOwnerPosition() const;
+
+    Ekr::tEntity* mOwnerEntity = nullptr;
+    tUnitLogic* mUnitLogic = nullptr;
+    Ekr::u32 mRingSize = 2;
+    std::vector<tPathEntityRef> mRingItems;
+    Ekr::u32 mRingTail = 0;
+    Ekr::u32 mRingHead = 0;
+    Ekr::u32 mRingCount = 0;
+    tPathEntityRef mPreviousWaypoint;
+    std::vector<tPathSequenceEntry> mSequence;
+    Ekr::s32 mSequenceIndex = -1;
+    Ekr::u32 mLoopPaths = 0;
+    Ekr::s32 mPathMode = PATH_MODE_STOP;
+    Ekr::f32 mDistanceBudget = 0.0f;
+    Ekr::u8 mHasDistanceBudget = 0;
+    Ekr::u8 mBudgetExhausted = 1;
+    Ekr::u8 mPassedTarget = 0;
+    Ekr::u8 mUsePointTarget = 0;
+    Ekr::f32 mSegmentProgress = 0.0f;
+    Ekr::Math::tVec3f mPointTarget{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mPointTargetFacing{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mTargetPosition{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mNextTargetPosition{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mSegmentStart{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mTargetFacing{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mSegmentStartFacing{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mNextTargetFacing{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mSegmentDirection{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mNextSegmentDirection{0.0f, 0.0f, 1.0f};
+    Ekr::f32 mSegmentLength = 0.0f;
+    Ekr::f32 mNextSegmentLength = 0.0f;
+    Ekr::f32 mDistanceTolerance = 1.0f;
+    Ekr::f32 mVerticalTolerance = 1e10f;
+    Ekr::Math::tVec3f mLaneOffset{0.0f, 0.0f, 0.0f};
+    Ekr::tRefCounterPtr<tPathContext> mContext;
+    Ekr::tStringPtr mLastStartedPathName{""};
+    tPathEntityRef mPathStart;
+    Ekr::s32 mPathType = 0;
+    tPathEntityRef mLoopWaypoint;
+    Ekr::u8 mChaseMode = 0;
+    Ekr::u8 mHasChasePoint = 0;
+    Ekr::f32 mChaseKeepDistance = 0.0f;
+    Ekr::Math::tVec3f mChasePoint{0.0f, 0.0f, 0.0f};
+    Ekr::u32 mNetDriven = 0;
+    Ekr::f32 mNetProgress = 0.0f;
+    Ekr::f32 mNetSegmentLength = 0.0f;
+    Ekr::Math::tVec3f mNetDirection{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mNetEnd{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mNetStart{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mNetFacing{0.0f, 0.0f, 0.0f};
+    Ekr::s32 mNetThrottle = cNoThrottle;
+    Ekr::tRandom mRandom{0};
+    std::unique_ptr<tNavPathFollower> mNavigator;
+    Ekr::u32 mNavPathFinding = 0;
+    Ekr::Math::tVec3f mFacing{0.0f, 0.0f, 0.0f};
+};
+
+using tUnitPathPtr = Ekr::tRefCounterPtr<tUnitPath>;
+} // namespace Gav

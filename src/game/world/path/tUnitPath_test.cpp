@@ -1,0 +1,323 @@
+#include "game/world/path/tUnitPath.hpp"
+
+#include "game/world/path/tRoadTestLevel_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tPathEntity;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+using UnitPath = tRoadTestLevel;
+
+constexpr u32 cFollow = tUnitPath::GAME_EVENT_FOLLOW_PATH;
+constexpr u32 cEnd = tUnitPath::GAME_EVENT_REACHED_END_OF_PATH;
+constexpr u32 cWait = tUnitPath::GAME_EVENT_PATH_WAIT;
+
+TEST_F(UnitPath, ThreeOpenBranchesAreChosenAlikeAndEqualSeedsChooseAlike)
+{
+    tPathEntity* fork = fPoint("fork", {0, 0, 0});
+    std::array<tPathEntity*, 3> branches{fPoint("b0", {-5, 0, 10}), fPoint("b1", {0, 0, 10}),
+                                         fPoint("b2", {5, 0, 10})};
+    for (tPathEntity* branch : branches)
+    {
+        fork->fLinkNext(*branch);
+    }
+    Ekr::tRandom::fSeedObjectiveRand(2024);
+    std::array<u32, 3> counts{};
+    for (u32 i = 0; i < 3000; ++i)
+    {
+        tUnitPath path;
+        path.fAddPath(fork);
+        path.fStartPathSequence();
+        ASSERT_EQ(path.fEnqueueWaypoint(), 1);
+        const auto chosen = std::find(branches.begin(), branches.end(), path.fRingAt(1));
+        ASSERT_NE(chosen, branches.end());
+        ++counts[static_cast<u32>(chosen - branches.begin())];
+    }
+    for (u32 count : counts)
+    {
+        // A third is 1000; the binomial deviation is 26, so 900..1100 is four of them.
+        EXPECT_GT(count, 900u);
+        EXPECT_LT(count, 1100u);
+    }
+
+    // Two paths whose generators hold one state choose alike, fork after fork.
+    tUnitPath a;
+    tUnitPath b;
+    a.fRandom().fSetState(77);
+    b.fRandom().fSetState(77);
+    for (u32 i = 0; i < 20; ++i)
+    {
+        for (tUnitPath* path : {&a, &b})
+        {
+            path->fClearPathSequence();
+            path->fAddPath(fork);
+            path->fStartPathSequence();
+            path->fEnqueueWaypoint();
+        }
+        EXPECT_EQ(a.fRingAt(1), b.fRingAt(1)) << i;
+    }
+}
+
+TEST_F(UnitPath, ClosedNextPointsLeadToTheParentPointAndNoNextPointEndsThePath)
+{
+    tPathEntity* parent = fPoint("parent", {0, 0, 0});
+    tPathEntity* child = fPoint("child", {0, 0, 5}, true, parent);
+    tPathEntity* closed = fPoint("closed", {0, 0, 10});
+    child->fLinkNext(*closed);
+    fWaypoint(closed).fSetAccessible(0);
+    tUnitPath path;
+    path.fAddSequenceEntry(fEntry(child));
+    path.fStartPathSequence();
+    ASSERT_EQ(path.fEnqueueWaypoint(), 1);
+    EXPECT_EQ(path.fRingAt(1), parent);
+    // A parent that is no path point: nothing is queued.
+    Ekr::tRefCounterPtr<Ekr::tEntity> holder = fMakeEntity("holder");
+    tPathEntity* orphan = fPoint("orphan", {0, 0, 5}, true, holder.fGetRawPtr());
+    orphan->fLinkNext(*closed);
+    path.fRestartFromWaypoint(orphan);
+    EXPECT_EQ(path.fEnqueueWaypoint(), 0);
+
+    // s -> e: reaching e ends the path once, with the level event and the end event.
+    tPathEntity* s = fPoint("s", {0, 0, 0});
+    tPathEntity* e = fPoint("e", {10, 0, 0});
+    s->fLinkNext(*e);
+    tRoadWalker* walker = fWalker({0, 0, -5});
+    walker->mPath.fAddSequenceEntry(fEntry(s));
+    walker->mPath.fStartPathSequence();
+    EXPECT_EQ(walker->fEventCount(cFollow), 1u);
+    fWalk(*walker, 100);
+    EXPECT_EQ(walker->mPath.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    EXPECT_EQ(walker->mPath.fSequenceIndex(), -1);
+    EXPECT_EQ(walker->fEventCount(cEnd), 1u);
+    EXPECT_EQ((std::vector<tPathEntity*>{s, s, e}), walker->mReached) << "started at s, reached s and e";
+    EXPECT_TRUE(walker->mContextPointOk);
+    walker->fStep(10.0f, 0.1f);
+    EXPECT_EQ(walker->fEventCount(cEnd), 1u) << "a stopped path ends once";
+
+    // The same with FLAG_LOOP on s: after e the unit starts again from s.
+    s->fAddGameTags(tUnitPath::cTagLoop);
+    tRoadWalker* looper = fWalker({0, 0, -5});
+    looper->mPath.fAddSequenceEntry(fEntry(s));
+    looper->mPath.fStartPathSequence();
+    fWalk(*looper, 30);
+    EXPECT_EQ(looper->mPath.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    EXPECT_EQ(looper->fEventCount(cEnd), 0u);
+    EXPECT_GE(looper->fEventCount(cFollow), 2u);
+    EXPECT_EQ(looper->mPath.fLoopWaypoint(), s);
+}
+
+TEST_F(UnitPath, ArrivalToleranceBudgetsAndDegenerateSegments)
+{
+    // Tolerance 1.0: 0.99 away on the plane and 5 above is reached (vertical tolerance 1e10).
+    tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    tPathEntity* p1 = fPoint("p1", {10, 0, 0});
+    tPathEntity* p2 = fPoint("p2", {20, 0, 0});
+    tPathEntity* p3 = fPoint("p3", {30, 0, 0});
+    tPathEntity* p4 = fPoint("p4", {40, 0, 0});
+    p0->fLinkNext(*p1);
+    p1->fLinkNext(*p2);
+    p2->fLinkNext(*p3);
+    p3->fLinkNext(*p4);
+    tRoadWalker* walker = fWalker({0.99f, 5.0f, 0.0f});
+    walker->mPath.fAddSequenceEntry(fEntry(p0, 25.0f));
+    walker->mPath.fStartPathSequence();
+    walker->mPath.fUpdate(0.1f);
+    ASSERT_EQ(walker->mReached.size(), 2u) << "started at p0 and reached it";
+    EXPECT_EQ(walker->mPath.fWaypoint(), p1);
+
+    // The 25-unit budget counts from p0: p0-p1 leaves 15, p1-p2 leaves 5, and the third segment
+    // is cut 5 past p2, at x = 25, which becomes the point target.
+    for (tPathEntity* next : {p1, p2})
+    {
+        walker->fOwnerEntity()->fMoveTo(next->fGetPosition());
+        walker->mPath.fUpdate(0.1f);
+    }
+    EXPECT_TRUE(walker->mPath.fBudgetExhausted());
+    EXPECT_TRUE(walker->mPath.fUsesPointTarget());
+    EXPECT_FLOAT_EQ(walker->mPath.fSegmentLength(), 5.0f);
+    EXPECT_FLOAT_EQ(walker->mPath.fTargetPosition().x, 25.0f);
+    EXPECT_FLOAT_EQ(walker->mPath.fPointTarget().x, 25.0f);
+    // A position 0.99 short of the cut end is not there yet on the far side of the tolerance.
+    walker->fOwnerEntity()->fMoveTo({23.9f, 0.0f, 0.0f});
+    const size_t reached = walker->mReached.size();
+    walker->mPath.fUpdate(0.1f);
+    EXPECT_EQ(walker->mReached.size(), reached);
+
+    // Three points in one place, a ring of three: the current segment's direction is (0, 1, 0),
+    // the next one's (0, 0, 1).
+    tPathEntity* d0 = fPoint("d0", {5, 0, 5});
+    tPathEntity* d1 = fPoint("d1", {5, 0, 5});
+    tPathEntity* d2 = fPoint("d2", {5, 0, 5});
+    d0->fLinkNext(*d1);
+    d1->fLinkNext(*d2);
+    tRoadWalker* still = fWalker({5, 0, 5});
+    still->mPath.fSetLookAhead(2);
+    still->mPath.fAddSequenceEntry(fEntry(d0));
+    still->mPath.fStartPathSequence();
+    still->mPath.fUpdate(0.1f);
+    ASSERT_EQ(still->mPath.fPreviousWaypoint(), d0);
+    EXPECT_EQ(still->mPath.fSegmentDirection(), tVec3f(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(still->mPath.fNextSegmentDirection(), tVec3f(0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(UnitPath, SequencesLoopWaitAndResume)
+{
+    tPathEntity* s1 = fPoint("s1", {0, 0, 0});
+    tPathEntity* e1 = fPoint("e1", {5, 0, 0});
+    tPathEntity* s2 = fPoint("s2", {5, 0, 5});
+    tPathEntity* e2 = fPoint("e2", {0, 0, 5});
+    s1->fLinkNext(*e1);
+    s2->fLinkNext(*e2);
+    tRoadWalker* walker = fWalker({0, 0, 0});
+    walker->mPath.fAddSequenceEntry(fEntry(s1));
+    walker->mPath.fAddSequenceEntry(fEntry(s2));
+    walker->mPath.fSetLoopPaths(true);
+    walker->mPath.fStartPathSequence();
+    bool second = false;
+    bool back = false;
+    for (u32 i = 0; i < 200 && !back; ++i)
+    {
+        walker->fStep(10.0f, 0.1f);
+        second = second || walker->mPath.fSequenceIndex() == 1;
+        back = second && walker->mPath.fSequenceIndex() == 0;
+    }
+    EXPECT_TRUE(back) << "after the second path's last point the first starts again";
+    EXPECT_EQ(walker->mPath.fPathStart(), s1);
+    EXPECT_EQ(walker->fEventCount(cEnd), 0u);
+
+    // "Wait" twice: one wait event. "Resume" follows again.
+    fVm().fRootTable().fSetInstance("path", &walker->mPath);
+    ASSERT_TRUE(fRun("path.Wait(); path.Wait();"));
+    EXPECT_EQ(walker->fEventCount(cWait), 1u);
+    EXPECT_EQ(fEval<s32>("path.PathMode"), tUnitPath::PATH_MODE_STOP);
+    const u32 follows = walker->fEventCount(cFollow);
+    ASSERT_TRUE(fRun("path.Resume();"));
+    EXPECT_EQ(walker->fEventCount(cFollow), follows + 1);
+    EXPECT_EQ(fEval<s32>("path.PathMode"), tUnitPath::PATH_MODE_FOLLOW);
+    fRun("path <- null;");
+
+    // "Resume" with no running entry sends nothing.
+    tRoadWalker* idle = fWalker({0, 0, 0});
+    idle->mPath.fResume();
+    idle->mPath.fWait();
+    EXPECT_TRUE(idle->mEvents.empty());
+}
+
+// Every unit's "UnitPath" gives its path's "UnitPath" instance; a unit without a path gives null.
+TEST_F(UnitPath, EveryUnitShowsItsPathToScript)
+{
+    tRoadWalker* walker = fWalker({0, 0, 0});
+    fVm().fRootTable().fSetInstance("walker", static_cast<tUnitLogic*>(walker));
+    ASSERT_TRUE(fRun("walkerPath <- walker.UnitPath;"));
+    EXPECT_EQ(fEval<bool>("walkerPath != null && walkerPath instanceof ::UnitPath"), true);
+    ASSERT_TRUE(fRun("walkerPath.Wait();"));
+    EXPECT_EQ(walker->mPath.fPathMode(), tUnitPath::PATH_MODE_STOP);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> plain(new Ekr::tEntity());
+    tUnitLogic* unit = new tUnitLogic();
+    plain->fAcquireLogic(unit);
+    fVm().fRootTable().fSetInstance("plain", unit);
+    EXPECT_EQ(fEval<bool>("plain.UnitPath == null"), true);
+    fRun("walkerPath <- null; walker <- null; plain <- null;");
+}
+
+TEST_F(UnitPath, ANewPathFromTheEndOfPathHandlerSendsNoEndEvent)
+{
+    tPathEntity* start = fPoint("start", {0, 0, 0});
+    tPathEntity* end = fPoint("end", {4, 0, 0});
+    start->fLinkNext(*end);
+    ASSERT_TRUE(mLevel->fRegisterPathStart(start, tLevelLogic::cPathStart));
+    tRoadWalker* walker = fWalker({0, 0, 0});
+    fVm().fRootTable().fSetInstance("path", &walker->mPath);
+    ASSERT_TRUE(fRun("path.StartNewPath(\"start\");"));
+    EXPECT_EQ(walker->mPath.fPathStart(), start);
+    EXPECT_TRUE(fEval<bool>("path.LastStartedPathName == \"start\""));
+    EXPECT_EQ(walker->fPathStartFlag(), 1) << "the start's path holds no drop point";
+
+    HSQUIRRELVM vm = fSq();
+    sq_pushobject(vm, fVm().fRootTable().fGetObject());
+    sq_pushstring(vm, "unit", -1);
+    Ekr::tScriptStack<tUnitLogic*>::fPush(vm, walker);
+    sq_newslot(vm, -3, SQFalse);
+    sq_pop(vm, 1);
+    ASSERT_TRUE(fRun("restarts <- 0;"
+                     "unit.RegisterForLevelEvent(2, function(logic) {"
+                     "  if (::restarts < 2) { ::restarts += 1; ::path.StartNewPath(\"start\"); } });"));
+    fWalk(*walker, 200);
+    EXPECT_EQ(fEval<s32>("restarts"), 2);
+    EXPECT_EQ(walker->fEventCount(cEnd), 1u) << "only the third end, which started nothing, is sent";
+    fRun("restarts <- null;");
+}
+
+// A navigator that answers every path request with the status it is given.
+class tRefusingNavigator : public tNavPathFollower
+{
+public:
+    explicit tRefusingNavigator(u32 status) : mStatus(status) {}
+    u32 fRequestPath(const tVec3f&, const tVec3f&) override { return mStatus; }
+    u32 mStatus;
+};
+
+TEST_F(UnitPath, NavigatorFailuresCallThePathFailureHandlerWithOne)
+{
+    tPathEntity* s = fPoint("s", {0, 0, 0});
+    tPathEntity* e = fPoint("e", {10, 0, 0});
+    s->fLinkNext(*e);
+    for (u32 status : {0u, 1u, 2u, 3u})
+    {
+        tRoadWalker* walker = fWalker({0, 0, -5});
+        walker->mPath.fSetNavigator(std::make_unique<tRefusingNavigator>(status));
+        walker->mPath.fAddSequenceEntry(fEntry(s));
+        walker->mPath.fStartPathSequence();
+        walker->mPath.fUpdate(0.1f);
+        const bool fails = status == 2 || status == 3;
+        EXPECT_EQ(walker->fPathFailureCount(), fails ? 2u : 0u)
+            << "at the start and in the update, " << status;
+        EXPECT_EQ(walker->fLastPathFailure(), fails ? 1 : 0);
+        EXPECT_EQ(walker->mPath.fPathMode(), tUnitPath::PATH_MODE_FOLLOW) << "the path goes on";
+    }
+}
+
+TEST_F(UnitPath, PathStartsAreFoundByNameFiltersAndDistance)
+{
+    tPathEntity* near = fPoint("north", {1, 0, 1}, false);
+    tPathEntity* far = fPoint("north", {50, 0, 0});
+    tPathEntity* typed = fPoint("typed", {0, 0, 0});
+    typed->fSetEnumValue(tUnitPath::cEnumPathNames, 3);
+    typed->fSetEnumValue(tUnitPath::cEnumTeam, 1);
+    fWaypoint(typed).fSetPathType(tWaypointLogic::PATH_TYPE_FLYING_PATH);
+    Ekr::tGrowableArray<tPathEntity*> starts;
+    for (tPathEntity* start : {far, near, typed})
+    {
+        starts.fPushBack(start);
+    }
+    const auto find = [&](const char* name, s32 team, s32 type)
+    {
+        return tUnitPath::fFindPathStart({0, 0, 0}, starts, Ekr::tStringPtr(name), tUnitPath::cNoFilter,
+                                         tUnitPath::cNoFilter, team, type);
+    };
+    EXPECT_EQ(find("north", tUnitPath::cNoFilter, -1), 1) << "the nearer of the two";
+    EXPECT_EQ(find("", tUnitPath::cNoFilter, -1), 2);
+    EXPECT_EQ(find("ARMOR_0", tUnitPath::cNoFilter, -1), 2) << "by its PATH_NAMES value";
+    EXPECT_EQ(find("ARMOR_0", 0, -1), -1) << "of another team";
+    EXPECT_EQ(find("", 0, -1), 1) << "a start without a team passes";
+    EXPECT_EQ(find("", tUnitPath::cNoFilter, tWaypointLogic::PATH_TYPE_GOAL), 1)
+        << "no waypoint logic passes";
+    EXPECT_EQ(find("nowhere", tUnitPath::cNoFilter, -1), -1);
+    // The unit-type filter -1 passes only starts without a UNIT_TYPE value.
+    near->fSetEnumValue(tUnitPath::cEnumUnitType, 3);
+    EXPECT_EQ(tUnitPath::fFindPathStart({0, 0, 0}, starts, Ekr::tStringPtr("north"), -1, tUnitPath::cNoFilter,
+                                        tUnitPath::cNoFilter, -1),
+              0);
+}
+} // namespace
+} // namespace Gav
