@@ -22,6 +22,8 @@ namespace
 constexpr Ekr::u32 cActionOverview = 20;
 constexpr Ekr::u32 cActionSuperSpeed = 22;
 constexpr Ekr::u32 cActionLook = 36;
+constexpr Ekr::u32 cActionLeaveKeyboardMouse = 28;
+constexpr Ekr::u32 cActionLeaveGamepad = 16;
 constexpr Ekr::s32 cTutorialOverview = 38;
 
 Ekr::tSceneGraph* fScene() noexcept
@@ -96,6 +98,28 @@ void tPlayerCameraServices::fPostSound(tPlayer* player, Ekr::u32 event)
 Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer*)
 {
     return tPlayer::fRTSFovRadians();
+}
+
+Ekr::tUser* tPlayerCameraServices::fLocalUser(tPlayer* player)
+{
+    return player != nullptr && player->fIsLocalUser() ? player->fUserPtr() : nullptr;
+}
+
+bool tPlayerCameraServices::fLeavePressed(tPlayer* player)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return false;
+    }
+    const tGameController& controller = player->fGameController();
+    return controller.fButtonDown(tGameController::cProfileCamera, controller.fIsKeyboardMouse()
+                                                                       ? cActionLeaveKeyboardMouse
+                                                                       : cActionLeaveGamepad);
+}
+
+bool tPlayerCameraServices::fLockedInUnit(tPlayer* player)
+{
+    return player != nullptr && player->fIsLockedIn();
 }
 
 bool tPlayerCameraServices::fQuickSwitchDisabled(tPlayer* player)

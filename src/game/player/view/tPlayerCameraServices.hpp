@@ -18,6 +18,9 @@ public:
     bool fReadInput(tPlayer* player, tRTSCameraInput& input) override;
     void fPostSound(tPlayer* player, Ekr::u32 event) override;
     Ekr::f32 fRTSFieldOfView(tPlayer* player) override;
+    Ekr::tUser* fLocalUser(tPlayer* player) override;
+    bool fLeavePressed(tPlayer* player) override;
+    bool fLockedInUnit(tPlayer* player) override;
     bool fQuickSwitchDisabled(tPlayer* player) override;
     bool fControlsUnit(tPlayer* player) override;
     Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;
