@@ -8,6 +8,7 @@
 // and that nobody can end the use of.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
 
@@ -20,6 +21,21 @@ namespace Gav
 {
 class tPlayer;
 class tUseUnitCamera;
+
+// What the scope step reads of a unit while its player aims down the sight.
+struct tCameraScopeView
+{
+    // The scope's field of view in radians.
+    Ekr::f32 mFov = 1.5707964f;
+    // A character's scope: the eye frame is built from the character entity's orientation at its
+    // scope attach point, the current weapon's scope offset (when it has one) and its aim pitch
+    // in [-1, 1]. Any other unit's scope gives its eye frame as it is.
+    bool mCharacter = false;
+    Ekr::Math::tMat3f mFrame = Ekr::Math::tMat3f::cIdentity;
+    bool mHasWeaponOffset = false;
+    Ekr::Math::tVec3f mWeaponOffset{0.0f, 0.0f, 0.0f};
+    Ekr::f32 mAimPitch = 0.0f;
+};
 
 class tCameraUnitServices : public tService<tCameraUnitServices>
 {
@@ -42,6 +58,14 @@ public:
     // is one its user may not leave (unless the player is in debug mode).
     virtual bool fCannotLeaveNow(const Ekr::tLogic& /*unit*/) { return false; }
     virtual bool fNoLeave(const Ekr::tLogic& /*unit*/) { return false; }
+    // The unit's scope, false without one (its scope weapon data).
+    virtual bool fScope(const Ekr::tLogic& /*unit*/, tCameraScopeView& /*scope*/) { return false; }
+    // A character's current weapon's scope offset; false when it is no character with a weapon.
+    virtual bool fWeaponScopeOffset(const Ekr::tLogic& /*unit*/, Ekr::Math::tVec3f& /*offset*/) { return false; }
+    // The unit is a character that sprints now.
+    virtual bool fSprinting(const Ekr::tLogic& /*unit*/) { return false; }
+    // The unit's weapon hears how far the view has blended into its scope.
+    virtual void fSetScopeBlend(Ekr::tLogic& /*unit*/, Ekr::f32 /*blend*/) {}
     // The player stops using the unit; whether the use ended.
     virtual bool fEndUse(Ekr::tLogic& /*unit*/, tPlayer* /*player*/) { return false; }
 };

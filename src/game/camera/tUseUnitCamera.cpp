@@ -35,6 +35,24 @@ const Ekr::f32 cUseUnitDofMax[4] = {100000.0f, 100000.0f, 100000.0f, 100000.0f};
 Ekr::tDevVarVec4 gUseUnitDof("Renderer_PostEffects_UseUnitCam_DOF", cUseUnitDofDefault, cUseUnitDofMin,
                              cUseUnitDofMax, 3);
 Ekr::tDevVarFloat gDistFromTerrain("Gameplay_Vehicle_Camera_DistFromTerrain", 1.25f);
+
+constexpr f32 cAdjustRange = 1000.0f;
+Ekr::tDevVarBool gScopeReset("Gameplay_WeaponScope_Reset", false);
+Ekr::tDevVarBool gScopeUseAdjust("Gameplay_WeaponScope_UseAdjustValues", false);
+Ekr::tDevVarFloat gWeaponScopeAdjust[3] = {
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustX", 0.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustZ", 0.0f, -cAdjustRange, cAdjustRange)};
+Ekr::tDevVarFloat gScopeAdjust[3] = {Ekr::tDevVarFloat("Gameplay_Scope_AdjustX", -1.0f, -cAdjustRange, cAdjustRange),
+                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
+                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustZ", -2.0f, -cAdjustRange, cAdjustRange)};
+Ekr::tDevVarFloat gSprintBackOffSpeed("Gameplay_Sprint_CameraBackOffSpeed", 1.0f);
+Ekr::tDevVarFloat gSprintBackOffDist("Gameplay_Sprint_CameraBackOffDist", -2.5f, -cAdjustRange, cAdjustRange);
+
+tVec3f fInFrame(const tMat3f& frame, const tVec3f& offset)
+{
+    return frame.fXAxis() * offset.x + frame.fYAxis() * offset.y + frame.fZAxis() * offset.z;
+}
 } // namespace
 
 Ekr::u32 tUseUnitCamera::fClassId() noexcept
@@ -124,6 +142,80 @@ tTripod tUseUnitCamera::fCollide(const tTripod& tripod, const Ekr::tLogic& unit)
     moved.mEye = room > 1e-6f ? hit + back * (gDistFromTerrain.mValue / room) : hit;
     moved.mLookAt = moved.mEye + toLook;
     return moved;
+}
+
+tMat3f tUseUnitCamera::fCharacterScopeFrame(const tCameraScopeView& scope)
+{
+    tMat3f frame = scope.mFrame;
+    tVec3f at = frame.fTranslation() + fInFrame(frame, tVec3f(gScopeAdjust[0].mValue, gScopeAdjust[1].mValue,
+                                                              gScopeAdjust[2].mValue));
+    if (gScopeUseAdjust)
+    {
+        at = at + fInFrame(frame, tVec3f(gWeaponScopeAdjust[0].mValue, gWeaponScopeAdjust[1].mValue,
+                                         gWeaponScopeAdjust[2].mValue));
+    }
+    else if (scope.mHasWeaponOffset)
+    {
+        at = at + fInFrame(frame, scope.mWeaponOffset);
+    }
+    const f32 quarter = 0.78539816f;
+    const f32 pitch = std::clamp(scope.mAimPitch, -1.0f, 1.0f);
+    const f32 angle = 0.5f * (-quarter + 2.0f * quarter * (pitch + 1.0f) * 0.5f);
+    const tVec3f forward = frame.fZAxis() * std::cos(angle) + frame.fYAxis() * std::sin(angle);
+    const tVec3f up = frame.fYAxis() * std::cos(angle) - frame.fZAxis() * std::sin(angle);
+    frame.fSetOrientation(forward, up);
+    frame.fSetTranslation(at);
+    return frame;
+}
+
+void tUseUnitCamera::fApplyScope(const tMat3f& /*frame*/, tTripod& tripod, f32 dt, bool aiming)
+{
+    tCameraUnitServices& units = tCameraUnitServices::fGet();
+    if (gScopeReset)
+    {
+        tVec3f offset(0.0f);
+        if (mUnit && units.fWeaponScopeOffset(*mUnit, offset))
+        {
+            gWeaponScopeAdjust[0].mValue = offset.x;
+            gWeaponScopeAdjust[1].mValue = offset.y;
+            gWeaponScopeAdjust[2].mValue = offset.z;
+        }
+        const f32 off = 0.0f;
+        gScopeReset.fSetFromNumbers(&off);
+    }
+    f32 target = 0.0f;
+    tCameraScopeView scope;
+    if (aiming && mUnit && units.fScope(*mUnit, scope))
+    {
+        mScopeFov = scope.mFov;
+        mScopeFrame = scope.mCharacter ? fCharacterScopeFrame(scope) : scope.mFrame;
+        target = 1.0f;
+    }
+    const f32 ramp = mScopeRampTime > 0.0f ? std::min(mScopeElapsed / mScopeRampTime, 1.0f) : 1.0f;
+    const f32 rate = mScopeRateStart + (mScopeRateEnd - mScopeRateStart) * ramp;
+    mScopeBlend += (dt / cTick) * rate * (target - mScopeBlend);
+    mScopeElapsed += dt;
+
+    const f32 sprinting = mUnit && units.fSprinting(*mUnit) ? 1.0f : 0.0f;
+    mSprintBlend += (sprinting - mSprintBlend) * gSprintBackOffSpeed.mValue * dt;
+    const tVec3f view = (tripod.mLookAt - tripod.mEye).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
+    const tVec3f back = view * (mSprintBlend * gSprintBackOffDist.mValue);
+    tripod.mEye = tripod.mEye + back;
+    tripod.mLookAt = tripod.mLookAt + back;
+
+    const tTripod scoped{mScopeFrame.fTranslation(), mScopeFrame.fTranslation() + mScopeFrame.fZAxis(),
+                         mScopeFrame.fYAxis()};
+    tripod = tTripod::fBlendAroundEye(tripod, scoped, mScopeBlend);
+    f32 unitFov = 1.5707964f;
+    if (f32 fov = 0.0f; mUnit && units.fFieldOfView(*mUnit, fov))
+    {
+        unitFov = fov;
+    }
+    mFov = unitFov + (mScopeFov - unitFov) * mScopeBlend;
+    if (mUnit)
+    {
+        units.fSetScopeBlend(*mUnit, mScopeBlend);
+    }
 }
 
 tTripod tUseUnitCamera::fCollideEye(const tTripod& tripod) const

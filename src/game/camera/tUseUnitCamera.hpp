@@ -26,6 +26,7 @@ class tScriptVm;
 
 namespace Gav
 {
+struct tCameraScopeView;
 class tGamePostEffectManager;
 class tPlayer;
 
@@ -109,6 +110,27 @@ public:
     // leave request with the player neither locked in nor on a no-leave unit (debug mode lets
     // any go), ends the use; the unit's entity hears logic event 5 when the use ended.
     bool fCheckLeaveUnit(bool force);
+    // The scope and sprint step of the character and turret cameras, on this frame's tripod
+    // in the frame: aiming with a scope the view blends towards the scope's eye frame and field
+    // of view at lerp(mScopeRateStart, mScopeRateEnd, ramp) per 1/30 s (the ramp mScopeElapsed /
+    // mScopeRampTime, at most 1), back again otherwise; a sprinting character's eye and look-at
+    // back off along the view by Gameplay_Sprint_CameraBackOffDist, eased in at
+    // Gameplay_Sprint_CameraBackOffSpeed. Gameplay_WeaponScope_Reset first copies the weapon's
+    // scope offset into the Gameplay_WeaponScope_Adjust values.
+    void fApplyScope(const Ekr::Math::tMat3f& frame, Ekr::Gfx::tTripod& tripod, Ekr::f32 dt, bool aiming);
+    // A character's scope eye frame: the attach frame moved by Gameplay_Scope_Adjust in it, then
+    // by the weapon's offset (the Gameplay_WeaponScope_Adjust values while
+    // Gameplay_WeaponScope_UseAdjustValues is on), then pitched about its side axis by half of
+    // lerp(-pi/4, pi/4, (pitch + 1) / 2), looking up for a rising pitch.
+    static Ekr::Math::tMat3f fCharacterScopeFrame(const tCameraScopeView& scope);
+    Ekr::f32 mScopeBlend = 0.0f;
+    Ekr::f32 mScopeRateStart = 0.0f;
+    Ekr::f32 mScopeRateEnd = 1.0f;
+    Ekr::f32 mScopeRampTime = 1.0f;
+    Ekr::f32 mScopeElapsed = 0.0f;
+    Ekr::f32 mScopeFov = 1.5707964f;
+    Ekr::Math::tMat3f mScopeFrame = Ekr::Math::tMat3f::cIdentity;
+    Ekr::f32 mSprintBlend = 0.0f;
     // The logic event a unit's entity receives when the player left it.
     static constexpr Ekr::u32 cLeftUnitEvent = 5;
     // The player leaves the unit the camera rides (a unit camera's exit, with its reason).

@@ -3,6 +3,7 @@
 #include "game/camera/tCameraServices.hpp"
 #include "game/camera/tCameraUnitServices.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -288,6 +289,12 @@ struct tFakeUnit : tCameraUnitServices
     bool mEndUseWorks = true;
     int mEndUses = 0;
     tUseUnitCamera* mFollowedBy = nullptr;
+    bool mHasScope = false;
+    tCameraScopeView mScope;
+    bool mHasWeaponOffset = false;
+    tVec3f mWeaponOffset{0.0f, 0.0f, 0.0f};
+    bool mSprinting = false;
+    float mToldScopeBlend = -1.0f;
 
     bool fCameraView(const Ekr::tLogic&, tVec3f& direction, tVec3f& eye) override
     {
@@ -301,6 +308,18 @@ struct tFakeUnit : tCameraUnitServices
         return mFov > 0.0f;
     }
     void fFollowedBy(Ekr::tLogic&, tUseUnitCamera* camera) override { mFollowedBy = camera; }
+    bool fScope(const Ekr::tLogic&, tCameraScopeView& scope) override
+    {
+        scope = mScope;
+        return mHasScope;
+    }
+    bool fWeaponScopeOffset(const Ekr::tLogic&, tVec3f& offset) override
+    {
+        offset = mWeaponOffset;
+        return mHasWeaponOffset;
+    }
+    bool fSprinting(const Ekr::tLogic&) override { return mSprinting; }
+    void fSetScopeBlend(Ekr::tLogic&, Ekr::f32 blend) override { mToldScopeBlend = blend; }
     bool fCannotLeaveNow(const Ekr::tLogic&) override { return mCannotLeave; }
     bool fNoLeave(const Ekr::tLogic&) override { return mNoLeave; }
     bool fEndUse(Ekr::tLogic&, tPlayer*) override
@@ -459,6 +478,113 @@ TEST_F(FollowingCamera, TheDefaultPlacementStandsAtTheUnitsEyeOffsetInTheFrame)
     tripod = camera->fDefaultTripod(frame);
     fExpectNear(tripod.mEye, tVec3f(1.0f, 0.0f, 0.5f), "no values: eye");
     fExpectNear(tripod.mLookAt, tVec3f(1.0f, 0.0f, 1.0f), "no values: look-at");
+}
+
+// The scope blend, per 1/30 s frame towards 1 while aiming with a scope and towards 0 otherwise,
+// at the rate lerp(start, end, min(elapsed / ramp time, 1)): at rate 0.5 it goes 0 -> 0.5 and the
+// field of view halfway from pi/2 to the scope's 0.5 (1.035398), the eye halfway to the scope's;
+// without aiming it goes back to 0.25. With start 0, end 1 and a ramp of 0.1 s the first frame
+// moves nothing (ramp 0) and the second a third of the way (ramp 1/3). The unit's weapon hears
+// each blend.
+TEST_F(FollowingCamera, TheScopeBlendsTheViewIntoTheScopeAndBack)
+{
+    const Ekr::Gfx::tTripod level{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    mUnit.mHasScope = true;
+    mUnit.mScope.mFov = 0.5f;
+    mUnit.mScope.mFrame.fSetTranslation(tVec3f(0.0f, 10.0f, 0.0f));
+    const float dt = 1.0f / 30.0f;
+    {
+        const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+            new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+        camera->mScopeRateStart = camera->mScopeRateEnd = 0.5f;
+        Ekr::Gfx::tTripod tripod = level;
+        camera->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+        EXPECT_NEAR(camera->mScopeBlend, 0.5f, 1e-6f);
+        EXPECT_NEAR(camera->mFov, 1.0353982f, 1e-5f);
+        fExpectNear(tripod.mEye, tVec3f(0.0f, 5.0f, 0.0f), "halfway eye");
+        EXPECT_NEAR(mUnit.mToldScopeBlend, 0.5f, 1e-6f);
+        tripod = level;
+        camera->fApplyScope(tMat3f::cIdentity, tripod, dt, false);
+        EXPECT_NEAR(camera->mScopeBlend, 0.25f, 1e-6f);
+        EXPECT_NEAR(mUnit.mToldScopeBlend, 0.25f, 1e-6f);
+    }
+    const Ekr::tRefCounterPtr<tUseUnitCamera> ramped(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    ramped->mScopeRateStart = 0.0f;
+    ramped->mScopeRateEnd = 1.0f;
+    ramped->mScopeRampTime = 0.1f;
+    Ekr::Gfx::tTripod tripod = level;
+    ramped->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+    EXPECT_NEAR(ramped->mScopeBlend, 0.0f, 1e-6f);
+    fExpectNear(tripod.mEye, level.mEye, "no blend yet");
+    ramped->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+    EXPECT_NEAR(ramped->mScopeBlend, 1.0f / 3.0f, 1e-5f);
+}
+
+// A sprinting character's view backs off: with the back-off speed 1 over 0.5 s the sprint blend
+// is 0.5, so eye and look-at move 0.5 x -2.5 = -1.25 along the view; stopping eases it back
+// (0.5 -> 0.25) and without a scope nothing blends (the field of view stays pi/2).
+TEST_F(FollowingCamera, SprintingBacksTheViewOff)
+{
+    const Ekr::tScopedDevVar speed{"Gameplay_Sprint_CameraBackOffSpeed", "1"};
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    mUnit.mSprinting = true;
+    Ekr::Gfx::tTripod tripod{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 0.5f, true);
+    fExpectNear(tripod.mEye, tVec3f(0.0f, 0.0f, -1.25f), "eye");
+    fExpectNear(tripod.mLookAt, tVec3f(0.0f, 0.0f, 2.75f), "look-at");
+    EXPECT_FLOAT_EQ(camera->mFov, 1.5707964f);
+    mUnit.mSprinting = false;
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 0.5f, false);
+    EXPECT_NEAR(camera->mSprintBlend, 0.25f, 1e-6f);
+}
+
+// A character's scope frame at the origin: moved by the scope adjustment (-1, 0, -2) and the
+// weapon's offset (0, 1, 0) to (-1, 1, -2); pitch 0 looks straight on, pitch 1 up by pi/8
+// ((0, 0.382683, 0.923880)), pitch -1 down by as much. The reset copies the weapon's offset into
+// the adjust values and switches itself off; using the adjust values then replaces the offset.
+TEST_F(FollowingCamera, ACharactersScopeFrameFollowsTheAdjustmentsAndThePitch)
+{
+    tCameraScopeView scope;
+    scope.mCharacter = true;
+    scope.mHasWeaponOffset = true;
+    scope.mWeaponOffset = tVec3f(0.0f, 1.0f, 0.0f);
+    struct tCase
+    {
+        float mPitch;
+        tVec3f mForward;
+    };
+    const tCase cases[] = {{0.0f, tVec3f(0.0f, 0.0f, 1.0f)},
+                           {1.0f, tVec3f(0.0f, 0.382683f, 0.923880f)},
+                           {-1.0f, tVec3f(0.0f, -0.382683f, 0.923880f)}};
+    for (const tCase& c : cases)
+    {
+        scope.mAimPitch = c.mPitch;
+        const tMat3f frame = tUseUnitCamera::fCharacterScopeFrame(scope);
+        fExpectNear(frame.fTranslation(), tVec3f(-1.0f, 1.0f, -2.0f), "at");
+        fExpectNear(frame.fZAxis(), c.mForward, "forward");
+    }
+
+    const Ekr::tScopedDevVar reset{"Gameplay_WeaponScope_Reset", "true"};
+    const Ekr::tScopedDevVar useAdjust{"Gameplay_WeaponScope_UseAdjustValues", "true"};
+    const Ekr::tScopedDevVar x{"Gameplay_WeaponScope_AdjustX", "0"};
+    const Ekr::tScopedDevVar y{"Gameplay_WeaponScope_AdjustY", "0"};
+    const Ekr::tScopedDevVar z{"Gameplay_WeaponScope_AdjustZ", "0"};
+    mUnit.mHasWeaponOffset = true;
+    mUnit.mWeaponOffset = tVec3f(0.0f, 0.0f, 3.0f);
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    Ekr::Gfx::tTripod tripod{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    scope.mAimPitch = 0.0f;
+    fExpectNear(tUseUnitCamera::fCharacterScopeFrame(scope).fTranslation(), tVec3f(-1.0f, 0.0f, 1.0f),
+                "the adjust values in place of the offset");
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    mUnit.mWeaponOffset = tVec3f(0.0f, 0.0f, 9.0f);
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    fExpectNear(tUseUnitCamera::fCharacterScopeFrame(scope).fTranslation(), tVec3f(-1.0f, 0.0f, 1.0f),
+                "the reset ran once");
 }
 } // namespace
 } // namespace Gav
