@@ -122,6 +122,19 @@ bool tPlayerCameraServices::fLockedInUnit(tPlayer* player)
     return player != nullptr && player->fIsLockedIn();
 }
 
+void tPlayerCameraServices::fSetRtsCursorMode(tPlayer* player, bool on)
+{
+    if (player != nullptr)
+    {
+        player->fGameController().fSetRtsCursorMode(on);
+    }
+}
+
+bool tPlayerCameraServices::fMutesCameraSounds(tPlayer* player)
+{
+    return player != nullptr && player->fMutesCameraSounds();
+}
+
 bool tPlayerCameraServices::fQuickSwitchDisabled(tPlayer* player)
 {
     return player != nullptr && player->fQuickSwitchDisabled();

@@ -21,6 +21,8 @@ public:
     Ekr::tUser* fLocalUser(tPlayer* player) override;
     bool fLeavePressed(tPlayer* player) override;
     bool fLockedInUnit(tPlayer* player) override;
+    void fSetRtsCursorMode(tPlayer* player, bool on) override;
+    bool fMutesCameraSounds(tPlayer* player) override;
     bool fQuickSwitchDisabled(tPlayer* player) override;
     bool fControlsUnit(tPlayer* player) override;
     Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;
