@@ -95,6 +95,14 @@ void tPlayerCameraServices::fPostSound(tPlayer* player, Ekr::u32 event)
     }
 }
 
+void tPlayerCameraServices::fSetAudioParam(tPlayer* player, Ekr::u32 id, Ekr::f32 value)
+{
+    if (player != nullptr && player->fAudioSource() != nullptr)
+    {
+        player->fAudioSource()->fSetAudioParam(id, value);
+    }
+}
+
 Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer*)
 {
     return tPlayer::fRTSFovRadians();

@@ -17,6 +17,7 @@ public:
     bool fScenePaused() override;
     bool fReadInput(tPlayer* player, tRTSCameraInput& input) override;
     void fPostSound(tPlayer* player, Ekr::u32 event) override;
+    void fSetAudioParam(tPlayer* player, Ekr::u32 id, Ekr::f32 value) override;
     Ekr::f32 fRTSFieldOfView(tPlayer* player) override;
     Ekr::tUser* fLocalUser(tPlayer* player) override;
     bool fLeavePressed(tPlayer* player) override;
