@@ -12,7 +12,8 @@
 namespace Ekr
 {
 class tEntity;
-}
+class tUser;
+} // namespace Ekr
 
 namespace Gav
 {
@@ -49,6 +50,14 @@ public:
     virtual void fSetAudioParam(tPlayer* /*player*/, Ekr::u32 /*id*/, Ekr::f32 /*value*/) {}
     // The player's strategy field of view in radians (Cameras_Defaults_RTSFOV).
     virtual Ekr::f32 fRTSFieldOfView(tPlayer* /*player*/) { return 60.0f * 0.017453292f; }
+    // The player's user when it is a user of this machine, null otherwise.
+    virtual Ekr::tUser* fLocalUser(tPlayer* /*player*/) { return nullptr; }
+    // The leave request of the player's controller went down this frame: game action 28 of the
+    // camera control set in keyboard-and-mouse mode, action 16 of it in gamepad mode.
+    virtual bool fLeavePressed(tPlayer* /*player*/) { return false; }
+    // The player is locked in the unit it uses; the player is in debug mode (leaves any unit).
+    virtual bool fLockedInUnit(tPlayer* /*player*/) { return false; }
+    virtual bool fDebugMode(tPlayer* /*player*/) { return false; }
     // The player's camera flags: quick switch disabled, camera sounds muted, controlling a unit.
     virtual bool fQuickSwitchDisabled(tPlayer* /*player*/) { return false; }
     virtual bool fMutesCameraSounds(tPlayer* /*player*/) { return false; }

@@ -1,14 +1,21 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "game/camera/tCameraServices.hpp"
+#include "game/camera/tCameraUnitServices.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRay.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tRayHitQuery.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Gav
 {
@@ -27,6 +34,25 @@ const Ekr::f32 cUseUnitDofMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const Ekr::f32 cUseUnitDofMax[4] = {100000.0f, 100000.0f, 100000.0f, 100000.0f};
 Ekr::tDevVarVec4 gUseUnitDof("Renderer_PostEffects_UseUnitCam_DOF", cUseUnitDofDefault, cUseUnitDofMin,
                              cUseUnitDofMax, 3);
+Ekr::tDevVarFloat gDistFromTerrain("Gameplay_Vehicle_Camera_DistFromTerrain", 1.25f);
+
+constexpr f32 cAdjustRange = 1000.0f;
+Ekr::tDevVarBool gScopeReset("Gameplay_WeaponScope_Reset", false);
+Ekr::tDevVarBool gScopeUseAdjust("Gameplay_WeaponScope_UseAdjustValues", false);
+Ekr::tDevVarFloat gWeaponScopeAdjust[3] = {
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustX", 0.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustZ", 0.0f, -cAdjustRange, cAdjustRange)};
+Ekr::tDevVarFloat gScopeAdjust[3] = {Ekr::tDevVarFloat("Gameplay_Scope_AdjustX", -1.0f, -cAdjustRange, cAdjustRange),
+                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
+                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustZ", -2.0f, -cAdjustRange, cAdjustRange)};
+Ekr::tDevVarFloat gSprintBackOffSpeed("Gameplay_Sprint_CameraBackOffSpeed", 1.0f);
+Ekr::tDevVarFloat gSprintBackOffDist("Gameplay_Sprint_CameraBackOffDist", -2.5f, -cAdjustRange, cAdjustRange);
+
+tVec3f fInFrame(const tMat3f& frame, const tVec3f& offset)
+{
+    return frame.fXAxis() * offset.x + frame.fYAxis() * offset.y + frame.fZAxis() * offset.z;
+}
 } // namespace
 
 Ekr::u32 tUseUnitCamera::fClassId() noexcept
@@ -35,14 +61,192 @@ Ekr::u32 tUseUnitCamera::fClassId() noexcept
     return id;
 }
 
-tUseUnitCamera::tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player)
-    : tCameraController(viewport), mPlayer(player)
+tUseUnitCamera::tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, Ekr::tLogic* unit, bool alignUnit)
+    : tCameraController(viewport), mAlignUnit(alignUnit), mPlayer(player), mUnit(unit)
 {
+    if (Ekr::tUser* const user = tCameraServices::fGet().fLocalUser(player))
+    {
+        fAddUser(user);
+    }
     Ekr::u32 row = 0;
     if (tGamePostEffectManager* const effects = fPostEffectRow(row))
     {
         mDof = effects->fBase(row).mDof;
     }
+    f32 fov = 0.0f;
+    if (unit != nullptr && tCameraUnitServices::fGet().fFieldOfView(*unit, fov))
+    {
+        mFov = fov;
+    }
+}
+
+tUseUnitCamera::~tUseUnitCamera() = default;
+
+Ekr::tEntity* tUseUnitCamera::fUnitEntity() const
+{
+    return mUnit ? mUnit->fOwnerEntity() : nullptr;
+}
+
+tTripod tUseUnitCamera::fDefaultTripod(const tMat3f& frame) const
+{
+    return fDefaultTripod(mUnit.fGetRawPtr(), frame, mDistanceOffset);
+}
+
+tTripod tUseUnitCamera::fDefaultTripod(const Ekr::tLogic* unit, const tMat3f& frame, f32 distanceOffset)
+{
+    tVec3f look(0.0f, 0.0f, 1.0f);
+    tVec3f eye(0.0f, 0.0f, 0.0f);
+    f32 distance = 1.0f;
+    tVec3f unitLook(0.0f);
+    tVec3f unitEye(0.0f);
+    if (unit != nullptr && tCameraUnitServices::fGet().fCameraView(*unit, unitLook, unitEye))
+    {
+        look = unitLook;
+        eye = unitEye;
+        distance = std::max(std::fabs(look.fDot(eye)), 0.1f);
+    }
+    const tVec3f dir = tVec3f(frame.fXformVector(look)).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
+    const tVec3f pivot = frame.fXformPoint(eye);
+    return tTripod{pivot + dir * distanceOffset, pivot + dir * distance, cWorldUp};
+}
+
+tTripod tUseUnitCamera::fCollide(const tTripod& tripod, const Ekr::tLogic& unit)
+{
+    Ekr::tEntity* owner = unit.fOwnerEntity();
+    const Ekr::tSceneGraph* scene = owner != nullptr ? owner->fSceneGraph() : nullptr;
+    const tVec3f toLook = tripod.mLookAt - tripod.mEye;
+    const f32 length = toLook.fLength();
+    if (scene == nullptr || !(length > 1e-6f))
+    {
+        return tripod;
+    }
+    const tVec3f reference = owner->fGetMatrix().fXformPoint(tCameraUnitServices::fGet().fReferencePoint(unit));
+    const tVec3f start = tripod.mEye + toLook * ((reference - tripod.mEye).fLength() / length);
+    Ekr::Math::tRayf ray;
+    ray.mOrigin = start;
+    ray.mExtent = tripod.mEye - start;
+    Ekr::tRayHitQuery query;
+    query.mIgnore.fPushBack(owner);
+    for (Ekr::u32 i = 0; i < scene->fSpatialSetCount(); ++i)
+    {
+        Ekr::fRaySearchSet(*scene, ray, query, i);
+    }
+    if (query.mHitEntity == nullptr || query.mHitFraction < 0.0f || query.mHitFraction > 1.0f)
+    {
+        return tripod;
+    }
+    const tVec3f hit = start + ray.mExtent * query.mHitFraction;
+    const tVec3f back = tripod.mLookAt - hit;
+    const f32 room = back.fLength();
+    tTripod moved = tripod;
+    moved.mEye = room > 1e-6f ? hit + back * (gDistFromTerrain.mValue / room) : hit;
+    moved.mLookAt = moved.mEye + toLook;
+    return moved;
+}
+
+tMat3f tUseUnitCamera::fCharacterScopeFrame(const tCameraScopeView& scope)
+{
+    tMat3f frame = scope.mFrame;
+    tVec3f at = frame.fTranslation() + fInFrame(frame, tVec3f(gScopeAdjust[0].mValue, gScopeAdjust[1].mValue,
+                                                              gScopeAdjust[2].mValue));
+    if (gScopeUseAdjust)
+    {
+        at = at + fInFrame(frame, tVec3f(gWeaponScopeAdjust[0].mValue, gWeaponScopeAdjust[1].mValue,
+                                         gWeaponScopeAdjust[2].mValue));
+    }
+    else if (scope.mHasWeaponOffset)
+    {
+        at = at + fInFrame(frame, scope.mWeaponOffset);
+    }
+    const f32 quarter = 0.78539816f;
+    const f32 pitch = std::clamp(scope.mAimPitch, -1.0f, 1.0f);
+    const f32 angle = 0.5f * (-quarter + 2.0f * quarter * (pitch + 1.0f) * 0.5f);
+    const tVec3f forward = frame.fZAxis() * std::cos(angle) + frame.fYAxis() * std::sin(angle);
+    const tVec3f up = frame.fYAxis() * std::cos(angle) - frame.fZAxis() * std::sin(angle);
+    frame.fSetOrientation(forward, up);
+    frame.fSetTranslation(at);
+    return frame;
+}
+
+void tUseUnitCamera::fApplyScope(const tMat3f& /*frame*/, tTripod& tripod, f32 dt, bool aiming)
+{
+    tCameraUnitServices& units = tCameraUnitServices::fGet();
+    if (gScopeReset)
+    {
+        tVec3f offset(0.0f);
+        if (mUnit && units.fWeaponScopeOffset(*mUnit, offset))
+        {
+            gWeaponScopeAdjust[0].mValue = offset.x;
+            gWeaponScopeAdjust[1].mValue = offset.y;
+            gWeaponScopeAdjust[2].mValue = offset.z;
+        }
+        const f32 off = 0.0f;
+        gScopeReset.fSetFromNumbers(&off);
+    }
+    f32 target = 0.0f;
+    tCameraScopeView scope;
+    if (aiming && mUnit && units.fScope(*mUnit, scope))
+    {
+        mScopeFov = scope.mFov;
+        mScopeFrame = scope.mCharacter ? fCharacterScopeFrame(scope) : scope.mFrame;
+        target = 1.0f;
+    }
+    const f32 ramp = mScopeRampTime > 0.0f ? std::min(mScopeElapsed / mScopeRampTime, 1.0f) : 1.0f;
+    const f32 rate = mScopeRateStart + (mScopeRateEnd - mScopeRateStart) * ramp;
+    mScopeBlend += (dt / cTick) * rate * (target - mScopeBlend);
+    mScopeElapsed += dt;
+
+    const f32 sprinting = mUnit && units.fSprinting(*mUnit) ? 1.0f : 0.0f;
+    mSprintBlend += (sprinting - mSprintBlend) * gSprintBackOffSpeed.mValue * dt;
+    const tVec3f view = (tripod.mLookAt - tripod.mEye).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
+    const tVec3f back = view * (mSprintBlend * gSprintBackOffDist.mValue);
+    tripod.mEye = tripod.mEye + back;
+    tripod.mLookAt = tripod.mLookAt + back;
+
+    const tTripod scoped{mScopeFrame.fTranslation(), mScopeFrame.fTranslation() + mScopeFrame.fZAxis(),
+                         mScopeFrame.fYAxis()};
+    tripod = tTripod::fBlendAroundEye(tripod, scoped, mScopeBlend);
+    f32 unitFov = 1.5707964f;
+    if (f32 fov = 0.0f; mUnit && units.fFieldOfView(*mUnit, fov))
+    {
+        unitFov = fov;
+    }
+    mFov = unitFov + (mScopeFov - unitFov) * mScopeBlend;
+    if (mUnit)
+    {
+        units.fSetScopeBlend(*mUnit, mScopeBlend);
+    }
+}
+
+tTripod tUseUnitCamera::fCollideEye(const tTripod& tripod) const
+{
+    return mUnit ? fCollide(tripod, *mUnit) : tripod;
+}
+
+bool tUseUnitCamera::fCheckLeaveUnit(bool force)
+{
+    tCameraUnitServices& units = tCameraUnitServices::fGet();
+    if (!mUnit || units.fCannotLeaveNow(*mUnit))
+    {
+        return force;
+    }
+    tCameraServices& players = tCameraServices::fGet();
+    const bool mayLeave = (!players.fLockedInUnit(mPlayer) && !units.fNoLeave(*mUnit)) || players.fDebugMode(mPlayer);
+    if (!force && !(players.fLeavePressed(mPlayer) && mayLeave))
+    {
+        return false;
+    }
+    // The unit may let go of this camera as the use ends.
+    const Ekr::tRefCounterPtr<tUseUnitCamera> self(this);
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit = mUnit;
+    if (units.fEndUse(*unit, mPlayer))
+    {
+        if (Ekr::tEntity* const entity = unit->fOwnerEntity())
+        {
+            entity->fHandleLogicEvent(Ekr::tLogicEvent(cLeftUnitEvent));
+        }
+    }
+    return true;
 }
 
 tGamePostEffectManager* tUseUnitCamera::fPostEffectRow(Ekr::u32& row) const noexcept
@@ -150,6 +354,10 @@ void tUseUnitCamera::fReset()
     forward = length > 1e-6f ? forward / length : tVec3f(0.0f, 0.0f, 1.0f);
     mFrame.fSetOrientation(forward, cWorldUp);
     mFrame.fSetTranslation(unit != nullptr ? unit->fGetMatrix().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f));
+    if (mUnit)
+    {
+        tCameraUnitServices::fGet().fFollowedBy(*mUnit, this);
+    }
 }
 
 tVec3f tUseUnitCamera::fAlignStep(const tVec3f& unitForward, const tMat3f& frame, f32 fraction) noexcept
@@ -234,6 +442,10 @@ void tUseUnitCamera::fTickPlacement(f32 dt)
     }
     else if (mBlendState == cSteady)
     {
+        if (fCheckLeaveUnit(false))
+        {
+            return;
+        }
         Ekr::Gfx::tLens lens = camera.fLens();
         lens.fSetPerspectiveAngle(mFov);
         tTripod tripod = fUpdateTripod(dt, camera.fTripod());

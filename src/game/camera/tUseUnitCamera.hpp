@@ -1,8 +1,10 @@
 #pragma once
 
 // The base of the game's camera controllers: the camera of a unit the player uses, and the
-// base the RTS, shell and vehicle cameras build on. It keeps the player it serves and the depth
-// of field it hands to the viewport's post effects. A camera with a placement of its own (the
+// base the RTS, shell and vehicle cameras build on. It keeps the player it serves, the unit it
+// follows (its logic, which keeps its entity), and the depth of field it hands to the viewport's
+// post effects. A camera that follows a unit places the view by the unit's camera values
+// (fDefaultTripod), keeps its eye out of the world, and lets the player leave the unit. A camera with a placement of its own (the
 // vehicle cameras) blends in from the view it found at activation and then places the view each
 // frame (fTickPlacement); the others only shake the viewport's camera about where it rests.
 // While active every camera writes its depth of field into the record in force of its
@@ -11,17 +13,20 @@
 
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/user/tCameraController.hpp"
 
 namespace Ekr
 {
 class tEntity;
+class tLogic;
 class tScriptVm;
 } // namespace Ekr
 
 namespace Gav
 {
+struct tCameraScopeView;
 class tGamePostEffectManager;
 class tPlayer;
 
@@ -30,9 +35,13 @@ class tUseUnitCamera : public Ekr::tCameraController
 public:
     static Ekr::u32 fClassId() noexcept;
 
-    // Drives the viewport of the player's user; the player is not owned. The depth of field
-    // starts as the base record of the viewport's row ((1, 1, 1, 1) without one).
-    tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
+    // Drives the viewport of the player's user; the player is not owned, the unit's logic (null
+    // for none) is counted. The player's user, when it is of this machine, is registered with
+    // the controller. The depth of field starts as the base record of the viewport's row
+    // ((1, 1, 1, 1) without one); the field of view is the unit's, else pi/2.
+    tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, Ekr::tLogic* unit = nullptr,
+                   bool alignUnit = false);
+    ~tUseUnitCamera() override;
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     // While it may tick (fMayTick), writes its depth of field into the row and folds the shakes
@@ -79,6 +88,51 @@ public:
                                         Ekr::f32 fraction) noexcept;
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
+    // The logic of the unit the camera follows, and its entity; null for none.
+    Ekr::tLogic* fTargetUnit() const noexcept { return mUnit.fGetRawPtr(); }
+    virtual Ekr::tEntity* fUnitEntity() const;
+
+    // The default placement of the followed unit in the frame: with dir the unit's look
+    // direction turned into the frame and normalised, and pivot its eye offset placed by the
+    // frame, the eye is pivot + dir x mDistanceOffset, the look-at pivot + dir x
+    // max(|direction . eye offset|, 0.1) (1 without a unit or its values); up is world up.
+    Ekr::Gfx::tTripod fDefaultTripod(const Ekr::Math::tMat3f& frame) const;
+    static Ekr::Gfx::tTripod fDefaultTripod(const Ekr::tLogic* unit, const Ekr::Math::tMat3f& frame,
+                                            Ekr::f32 distanceOffset);
+    // Eye collision: the view is cast from the point as far ahead of the eye as the unit's
+    // reference point is from it, back to the eye, through the scene's spatial sets (the unit's
+    // entity and its children left out); on a hit the eye stands at the hit pulled
+    // Gameplay_Vehicle_Camera_DistFromTerrain towards the look-at point, which keeps its offset
+    // from the eye. Without a unit in a scene the tripod is unchanged.
+    static Ekr::Gfx::tTripod fCollide(const Ekr::Gfx::tTripod& tripod, const Ekr::tLogic& unit);
+    // Whether the player leaves the unit now (the tick then stops): without a unit, or while
+    // the unit cannot be left, the answer is force. Otherwise a forced leave, or the controller's
+    // leave request with the player neither locked in nor on a no-leave unit (debug mode lets
+    // any go), ends the use; the unit's entity hears logic event 5 when the use ended.
+    bool fCheckLeaveUnit(bool force);
+    // The scope and sprint step of the character and turret cameras, on this frame's tripod
+    // in the frame: aiming with a scope the view blends towards the scope's eye frame and field
+    // of view at lerp(mScopeRateStart, mScopeRateEnd, ramp) per 1/30 s (the ramp mScopeElapsed /
+    // mScopeRampTime, at most 1), back again otherwise; a sprinting character's eye and look-at
+    // back off along the view by Gameplay_Sprint_CameraBackOffDist, eased in at
+    // Gameplay_Sprint_CameraBackOffSpeed. Gameplay_WeaponScope_Reset first copies the weapon's
+    // scope offset into the Gameplay_WeaponScope_Adjust values.
+    void fApplyScope(const Ekr::Math::tMat3f& frame, Ekr::Gfx::tTripod& tripod, Ekr::f32 dt, bool aiming);
+    // A character's scope eye frame: the attach frame moved by Gameplay_Scope_Adjust in it, then
+    // by the weapon's offset (the Gameplay_WeaponScope_Adjust values while
+    // Gameplay_WeaponScope_UseAdjustValues is on), then pitched about its side axis by half of
+    // lerp(-pi/4, pi/4, (pitch + 1) / 2), looking up for a rising pitch.
+    static Ekr::Math::tMat3f fCharacterScopeFrame(const tCameraScopeView& scope);
+    Ekr::f32 mScopeBlend = 0.0f;
+    Ekr::f32 mScopeRateStart = 0.0f;
+    Ekr::f32 mScopeRateEnd = 1.0f;
+    Ekr::f32 mScopeRampTime = 1.0f;
+    Ekr::f32 mScopeElapsed = 0.0f;
+    Ekr::f32 mScopeFov = 1.5707964f;
+    Ekr::Math::tMat3f mScopeFrame = Ekr::Math::tMat3f::cIdentity;
+    Ekr::f32 mSprintBlend = 0.0f;
+    // The logic event a unit's entity receives when the player left it.
+    static constexpr Ekr::u32 cLeftUnitEvent = 5;
     // The player leaves the unit the camera rides (a unit camera's exit, with its reason).
     virtual void fExit(Ekr::u32 reason) { mExitReason = reason, ++mExits; }
     Ekr::u32 mExits = 0;
@@ -124,10 +178,8 @@ protected:
     }
     // The steady placement of this frame, given the viewport's tripod; that tripod here.
     virtual Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 /*dt*/, const Ekr::Gfx::tTripod& tripod) { return tripod; }
-    // The placement with its eye kept out of the world; unchanged here.
-    virtual Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const { return tripod; }
-    // The entity of the unit the camera follows, null for none.
-    virtual Ekr::tEntity* fUnitEntity() const { return nullptr; }
+    // The placement with its eye kept out of the world: fCollide with the followed unit.
+    virtual Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const;
 
     void fSetOwnDepthOfField(const Ekr::Math::tVec4f& dof) noexcept { mDof = dof; }
     // Steady at once with input on, as a negative start rate makes the activation.
@@ -145,6 +197,7 @@ private:
     void fBlendIn(Ekr::f32 dt, Ekr::Gfx::tCamera& camera);
 
     tPlayer* mPlayer;
+    Ekr::tRefCounterPtr<Ekr::tLogic> mUnit;
     Ekr::s32 mBlendState = cIdle;
     Ekr::f32 mBlendRemaining = 0.0f;
     Ekr::f32 mBlendTotal = -1.0f;

@@ -1,10 +1,17 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
+#include "game/camera/tCameraServices.hpp"
+#include "game/camera/tCameraUnitServices.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
@@ -252,6 +259,332 @@ TEST_F(UseUnitCamera, TheBlendTurnsAnAlignedUnitAndTheFrameFollowsTheUnit)
     camera->fSetActive(false);
     camera->fSetActive(true);
     fExpectNear(camera->mFrame.fZAxis(), tVec3f(1.0f, 0.0f, 0.0f), "the unit's forward, flattened");
+}
+
+// A unit's entity that counts the logic events it hears, with the unit's logic riding on it.
+class tHearingEntity : public Ekr::tEntity
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event.mId);
+        return true;
+    }
+    std::vector<Ekr::u32> mEvents;
+};
+
+class tUnitLogicStub : public Ekr::tLogic
+{
+};
+
+// What the unit and the player answer, as each case sets them; counts the ends of use.
+struct tFakeUnit : tCameraUnitServices
+{
+    bool mHasView = true;
+    tVec3f mLook{0.0f, 0.0f, 2.0f};
+    tVec3f mEyeOffset{0.0f, 1.0f, -4.0f};
+    float mFov = -1.0f;
+    bool mCannotLeave = false;
+    bool mNoLeave = false;
+    bool mEndUseWorks = true;
+    int mEndUses = 0;
+    tUseUnitCamera* mFollowedBy = nullptr;
+    bool mHasScope = false;
+    tCameraScopeView mScope;
+    bool mHasWeaponOffset = false;
+    tVec3f mWeaponOffset{0.0f, 0.0f, 0.0f};
+    bool mSprinting = false;
+    float mToldScopeBlend = -1.0f;
+
+    bool fCameraView(const Ekr::tLogic&, tVec3f& direction, tVec3f& eye) override
+    {
+        direction = mLook;
+        eye = mEyeOffset;
+        return mHasView;
+    }
+    bool fFieldOfView(const Ekr::tLogic&, Ekr::f32& fov) override
+    {
+        fov = mFov;
+        return mFov > 0.0f;
+    }
+    void fFollowedBy(Ekr::tLogic&, tUseUnitCamera* camera) override { mFollowedBy = camera; }
+    bool fScope(const Ekr::tLogic&, tCameraScopeView& scope) override
+    {
+        scope = mScope;
+        return mHasScope;
+    }
+    bool fWeaponScopeOffset(const Ekr::tLogic&, tVec3f& offset) override
+    {
+        offset = mWeaponOffset;
+        return mHasWeaponOffset;
+    }
+    bool fSprinting(const Ekr::tLogic&) override { return mSprinting; }
+    void fSetScopeBlend(Ekr::tLogic&, Ekr::f32 blend) override { mToldScopeBlend = blend; }
+    bool fCannotLeaveNow(const Ekr::tLogic&) override { return mCannotLeave; }
+    bool fNoLeave(const Ekr::tLogic&) override { return mNoLeave; }
+    bool fEndUse(Ekr::tLogic&, tPlayer*) override
+    {
+        ++mEndUses;
+        return mEndUseWorks;
+    }
+};
+
+struct tFakePlayer : tCameraServices
+{
+    bool mPressed = false;
+    bool mLocked = false;
+    bool mDebug = false;
+    Ekr::tUser* mUser = nullptr;
+
+    Ekr::tUser* fLocalUser(tPlayer*) override { return mUser; }
+    bool fLeavePressed(tPlayer*) override { return mPressed; }
+    bool fLockedInUnit(tPlayer*) override { return mLocked; }
+    bool fDebugMode(tPlayer*) override { return mDebug; }
+};
+
+class FollowingCamera : public UseUnitCamera
+{
+protected:
+    FollowingCamera() { mLogic->fSetOwnerEntity(mEntity.fGetRawPtr()); }
+
+    Ekr::tRefCounterPtr<tHearingEntity> mEntity{new tHearingEntity()};
+    Ekr::tRefCounterPtr<tUnitLogicStub> mLogic{new tUnitLogicStub()};
+    tFakeUnit mUnit;
+    tFakePlayer mPlayer;
+    tCameraUnitServices::tScoped mUnitScope{mUnit};
+    tCameraServices::tScoped mPlayerScope{mPlayer};
+};
+
+// Leaving the unit: a unit that cannot be left now answers only the force and ends nothing; the
+// leave request goes through unless the player is locked in or the unit is a no-leave one, and
+// debug mode lets it through either way; a forced leave needs no request. The unit's entity
+// hears event 5 only when the use ended. Without a unit the answer is the force.
+TEST_F(FollowingCamera, LeavingTheUnitTakesTheRequestTheLocksAndTheForce)
+{
+    struct tCase
+    {
+        const char* mName;
+        bool mForce, mCannotLeave, mPressed, mLocked, mNoLeave, mDebug, mEndUseWorks;
+        bool mLeaves;
+        int mEndUses;
+        bool mHeard;
+    };
+    const tCase cases[] = {
+        {"nothing asked", false, false, false, false, false, false, true, false, 0, false},
+        {"request", false, false, true, false, false, false, true, true, 1, true},
+        {"request, locked in", false, false, true, true, false, false, true, false, 0, false},
+        {"request, no-leave unit", false, false, true, false, true, false, true, false, 0, false},
+        {"request, locked in, debug", false, false, true, true, true, true, true, true, 1, true},
+        {"forced while locked in", true, false, false, true, true, false, true, true, 1, true},
+        {"request, the use holds", false, false, true, false, false, false, false, true, 1, false},
+        {"cannot be left now", false, true, true, false, false, true, true, false, 0, false},
+        {"cannot be left now, forced", true, true, false, false, false, false, true, true, 0, false},
+    };
+    for (const tCase& c : cases)
+    {
+        mEntity->mEvents.clear();
+        mUnit.mEndUses = 0;
+        mUnit.mCannotLeave = c.mCannotLeave;
+        mUnit.mNoLeave = c.mNoLeave;
+        mUnit.mEndUseWorks = c.mEndUseWorks;
+        mPlayer.mPressed = c.mPressed;
+        mPlayer.mLocked = c.mLocked;
+        mPlayer.mDebug = c.mDebug;
+        const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+            new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+        EXPECT_EQ(camera->fCheckLeaveUnit(c.mForce), c.mLeaves) << c.mName;
+        EXPECT_EQ(mUnit.mEndUses, c.mEndUses) << c.mName;
+        EXPECT_EQ(mEntity->mEvents == std::vector<Ekr::u32>{5u}, c.mHeard) << c.mName;
+        EXPECT_TRUE(c.mHeard || mEntity->mEvents.empty()) << c.mName;
+    }
+    const Ekr::tRefCounterPtr<tUseUnitCamera> alone(new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr));
+    mPlayer.mPressed = true;
+    EXPECT_FALSE(alone->fCheckLeaveUnit(false));
+    EXPECT_TRUE(alone->fCheckLeaveUnit(true));
+}
+
+// A steady camera whose player leaves the unit stops its tick there: the view stays as it was
+// instead of taking the placement.
+TEST_F(FollowingCamera, LeavingStopsTheSteadyTick)
+{
+    struct tSteadyCamera : tUseUnitCamera
+    {
+        using tUseUnitCamera::tUseUnitCamera;
+        void fOnTick(Ekr::f32 dt) override { fTickPlacement(dt); }
+        Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32, const Ekr::Gfx::tTripod&) override { return cAside; }
+    };
+    const Ekr::tRefCounterPtr<tSteadyCamera> camera(
+        new tSteadyCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    camera->mBlendRateStart = -1.0f;
+    camera->mCollide = false;
+    camera->fSetActive(true);
+    mPlayer.mPressed = true;
+    camera->fOnTick(1.0f / 30.0f);
+    fExpectNear(fEye(), cRest, "left");
+    EXPECT_EQ(mUnit.mEndUses, 1);
+    mPlayer.mPressed = false;
+    camera->fOnTick(1.0f / 30.0f);
+    fExpectNear(fEye(), cAside.mEye, "placed");
+}
+
+// The constructor registers the player's user of this machine and takes the unit's field of view
+// (pi/2 when the unit gives none); a reset tells the unit that the camera follows it.
+TEST_F(FollowingCamera, TheConstructorRegistersTheUserAndTakesTheUnitsFieldOfView)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    mPlayer.mUser = user.fGetRawPtr();
+    mUnit.mFov = 0.8f;
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr(), true));
+    EXPECT_TRUE(camera->fHasUser(user.fGetRawPtr()));
+    EXPECT_FLOAT_EQ(camera->mFov, 0.8f);
+    EXPECT_TRUE(camera->mAlignUnit);
+    EXPECT_EQ(camera->fTargetUnit(), mLogic.fGetRawPtr());
+    EXPECT_EQ(camera->fUnitEntity(), mEntity.fGetRawPtr());
+    EXPECT_EQ(mUnit.mFollowedBy, nullptr);
+    camera->fSetActive(true);
+    EXPECT_EQ(mUnit.mFollowedBy, camera.fGetRawPtr());
+
+    mPlayer.mUser = nullptr;
+    mUnit.mFov = -1.0f;
+    const Ekr::tRefCounterPtr<tUseUnitCamera> remote(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    EXPECT_TRUE(remote->fUsers().fCount() == 0);
+    EXPECT_FLOAT_EQ(remote->mFov, 1.5707964f);
+}
+
+// The default placement: the unit looks along (0, 0, 2) from (0, 1, -4) in its space, so the
+// distance is |(0, 0, 2) . (0, 1, -4)| = 8; in a frame at (1, 0, 0) facing +z with offset 0.5
+// the eye is (1, 1, -4) + (0, 0, 0.5) and the look-at (1, 1, 4). A view across its eye offset
+// (dot 0) keeps the distance 0.1; a unit without values places the frame's point looking along
+// its z at distance 1.
+TEST_F(FollowingCamera, TheDefaultPlacementStandsAtTheUnitsEyeOffsetInTheFrame)
+{
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    camera->mDistanceOffset = 0.5f;
+    tMat3f frame = tMat3f::cIdentity;
+    frame.fSetTranslation(tVec3f(1.0f, 0.0f, 0.0f));
+    Ekr::Gfx::tTripod tripod = camera->fDefaultTripod(frame);
+    fExpectNear(tripod.mEye, tVec3f(1.0f, 1.0f, -3.5f), "eye");
+    fExpectNear(tripod.mLookAt, tVec3f(1.0f, 1.0f, 4.0f), "look-at");
+    fExpectNear(tripod.mUp, tVec3f(0.0f, 1.0f, 0.0f), "up");
+
+    mUnit.mLook = tVec3f(1.0f, 0.0f, 0.0f);
+    tripod = camera->fDefaultTripod(frame);
+    fExpectNear(tripod.mLookAt, tVec3f(1.1f, 1.0f, -4.0f), "at least 0.1");
+
+    mUnit.mHasView = false;
+    tripod = camera->fDefaultTripod(frame);
+    fExpectNear(tripod.mEye, tVec3f(1.0f, 0.0f, 0.5f), "no values: eye");
+    fExpectNear(tripod.mLookAt, tVec3f(1.0f, 0.0f, 1.0f), "no values: look-at");
+}
+
+// The scope blend, per 1/30 s frame towards 1 while aiming with a scope and towards 0 otherwise,
+// at the rate lerp(start, end, min(elapsed / ramp time, 1)): at rate 0.5 it goes 0 -> 0.5 and the
+// field of view halfway from pi/2 to the scope's 0.5 (1.035398), the eye halfway to the scope's;
+// without aiming it goes back to 0.25. With start 0, end 1 and a ramp of 0.1 s the first frame
+// moves nothing (ramp 0) and the second a third of the way (ramp 1/3). The unit's weapon hears
+// each blend.
+TEST_F(FollowingCamera, TheScopeBlendsTheViewIntoTheScopeAndBack)
+{
+    const Ekr::Gfx::tTripod level{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    mUnit.mHasScope = true;
+    mUnit.mScope.mFov = 0.5f;
+    mUnit.mScope.mFrame.fSetTranslation(tVec3f(0.0f, 10.0f, 0.0f));
+    const float dt = 1.0f / 30.0f;
+    {
+        const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+            new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+        camera->mScopeRateStart = camera->mScopeRateEnd = 0.5f;
+        Ekr::Gfx::tTripod tripod = level;
+        camera->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+        EXPECT_NEAR(camera->mScopeBlend, 0.5f, 1e-6f);
+        EXPECT_NEAR(camera->mFov, 1.0353982f, 1e-5f);
+        fExpectNear(tripod.mEye, tVec3f(0.0f, 5.0f, 0.0f), "halfway eye");
+        EXPECT_NEAR(mUnit.mToldScopeBlend, 0.5f, 1e-6f);
+        tripod = level;
+        camera->fApplyScope(tMat3f::cIdentity, tripod, dt, false);
+        EXPECT_NEAR(camera->mScopeBlend, 0.25f, 1e-6f);
+        EXPECT_NEAR(mUnit.mToldScopeBlend, 0.25f, 1e-6f);
+    }
+    const Ekr::tRefCounterPtr<tUseUnitCamera> ramped(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    ramped->mScopeRateStart = 0.0f;
+    ramped->mScopeRateEnd = 1.0f;
+    ramped->mScopeRampTime = 0.1f;
+    Ekr::Gfx::tTripod tripod = level;
+    ramped->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+    EXPECT_NEAR(ramped->mScopeBlend, 0.0f, 1e-6f);
+    fExpectNear(tripod.mEye, level.mEye, "no blend yet");
+    ramped->fApplyScope(tMat3f::cIdentity, tripod, dt, true);
+    EXPECT_NEAR(ramped->mScopeBlend, 1.0f / 3.0f, 1e-5f);
+}
+
+// A sprinting character's view backs off: with the back-off speed 1 over 0.5 s the sprint blend
+// is 0.5, so eye and look-at move 0.5 x -2.5 = -1.25 along the view; stopping eases it back
+// (0.5 -> 0.25) and without a scope nothing blends (the field of view stays pi/2).
+TEST_F(FollowingCamera, SprintingBacksTheViewOff)
+{
+    const Ekr::tScopedDevVar speed{"Gameplay_Sprint_CameraBackOffSpeed", "1"};
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    mUnit.mSprinting = true;
+    Ekr::Gfx::tTripod tripod{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 0.5f, true);
+    fExpectNear(tripod.mEye, tVec3f(0.0f, 0.0f, -1.25f), "eye");
+    fExpectNear(tripod.mLookAt, tVec3f(0.0f, 0.0f, 2.75f), "look-at");
+    EXPECT_FLOAT_EQ(camera->mFov, 1.5707964f);
+    mUnit.mSprinting = false;
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 0.5f, false);
+    EXPECT_NEAR(camera->mSprintBlend, 0.25f, 1e-6f);
+}
+
+// A character's scope frame at the origin: moved by the scope adjustment (-1, 0, -2) and the
+// weapon's offset (0, 1, 0) to (-1, 1, -2); pitch 0 looks straight on, pitch 1 up by pi/8
+// ((0, 0.382683, 0.923880)), pitch -1 down by as much. The reset copies the weapon's offset into
+// the adjust values and switches itself off; using the adjust values then replaces the offset.
+TEST_F(FollowingCamera, ACharactersScopeFrameFollowsTheAdjustmentsAndThePitch)
+{
+    tCameraScopeView scope;
+    scope.mCharacter = true;
+    scope.mHasWeaponOffset = true;
+    scope.mWeaponOffset = tVec3f(0.0f, 1.0f, 0.0f);
+    struct tCase
+    {
+        float mPitch;
+        tVec3f mForward;
+    };
+    const tCase cases[] = {{0.0f, tVec3f(0.0f, 0.0f, 1.0f)},
+                           {1.0f, tVec3f(0.0f, 0.382683f, 0.923880f)},
+                           {-1.0f, tVec3f(0.0f, -0.382683f, 0.923880f)}};
+    for (const tCase& c : cases)
+    {
+        scope.mAimPitch = c.mPitch;
+        const tMat3f frame = tUseUnitCamera::fCharacterScopeFrame(scope);
+        fExpectNear(frame.fTranslation(), tVec3f(-1.0f, 1.0f, -2.0f), "at");
+        fExpectNear(frame.fZAxis(), c.mForward, "forward");
+    }
+
+    const Ekr::tScopedDevVar reset{"Gameplay_WeaponScope_Reset", "true"};
+    const Ekr::tScopedDevVar useAdjust{"Gameplay_WeaponScope_UseAdjustValues", "true"};
+    const Ekr::tScopedDevVar x{"Gameplay_WeaponScope_AdjustX", "0"};
+    const Ekr::tScopedDevVar y{"Gameplay_WeaponScope_AdjustY", "0"};
+    const Ekr::tScopedDevVar z{"Gameplay_WeaponScope_AdjustZ", "0"};
+    mUnit.mHasWeaponOffset = true;
+    mUnit.mWeaponOffset = tVec3f(0.0f, 0.0f, 3.0f);
+    const Ekr::tRefCounterPtr<tUseUnitCamera> camera(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    Ekr::Gfx::tTripod tripod{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    scope.mAimPitch = 0.0f;
+    fExpectNear(tUseUnitCamera::fCharacterScopeFrame(scope).fTranslation(), tVec3f(-1.0f, 0.0f, 1.0f),
+                "the adjust values in place of the offset");
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    mUnit.mWeaponOffset = tVec3f(0.0f, 0.0f, 9.0f);
+    camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
+    fExpectNear(tUseUnitCamera::fCharacterScopeFrame(scope).fTranslation(), tVec3f(-1.0f, 0.0f, 1.0f),
+                "the reset ran once");
 }
 } // namespace
 } // namespace Gav

@@ -146,6 +146,10 @@ public:
     void fSetCursorHidden(bool hidden) noexcept;
     // The player (or other owner) the controller belongs to; null for the two static ones.
     const void* fOwner() const noexcept { return mOwner; }
+    // Set while the strategy camera drives the RTS cursor (cleared while it looks around or a
+    // unit is controlled).
+    bool fRtsCursorMode() const noexcept { return mRtsCursorMode != 0; }
+    void fSetRtsCursorMode(bool on) noexcept { mRtsCursorMode = on ? 1 : 0; }
 
     // Once a frame, by the owner: key capture, the gamepad connection notice and, for the
     // primary player, the mode switch to the device set used this frame (the gamepad wins).
@@ -254,6 +258,7 @@ private:
     const void* mOwner = nullptr;
     tProfileOf mProfileOf = nullptr;
     Ekr::s32 mCursorHidden = 0;
+    Ekr::s32 mRtsCursorMode = 0;
     Ekr::tLocalizedString mKeyNameText;
     Ekr::s32 mCapturing = 0;
     Ekr::s32 mCapturedKey = 0;

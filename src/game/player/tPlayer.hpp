@@ -199,6 +199,9 @@ public:
     void fCameraST(Ekr::f32 dt) override;
     bool fQuickSwitchDisabled() const noexcept { return mQuickSwitchDisabled != 0; }
     void fSetQuickSwitchDisabled(bool disabled) noexcept { mQuickSwitchDisabled = disabled ? 1 : 0; }
+    // The strategy camera plays no sounds of its own while set.
+    bool fMutesCameraSounds() const noexcept { return mMuteCameraSounds != 0; }
+    void fSetMuteCameraSounds(bool muted) noexcept { mMuteCameraSounds = muted ? 1 : 0; }
     // The paused view shows the world through the pause camera's post effects.
     void fSetPausedView(bool paused) noexcept { mPausedView = paused ? 1 : 0; }
     // The in-game menu hears a menu event at the next tick.
@@ -933,6 +936,7 @@ private:
     Ekr::u32 mDamageEffectUpdates = 0;
     Ekr::u32 mDamageEffectDisabled = 0;
     Ekr::u32 mQuickSwitchDisabled = 0;
+    Ekr::u32 mMuteCameraSounds = 0;
     Ekr::u32 mPausedView = 0;
     Ekr::u32 mMenuEventPending = 0;
     Ekr::tStringPtr mPostEffectSequence;

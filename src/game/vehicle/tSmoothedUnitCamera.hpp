@@ -4,8 +4,8 @@
 // unit's default view in a frame of the camera's own choosing), followed at a rate per 1/30 s,
 // the first frame after an activation taking it as it is. The view blends in from where the
 // player looked towards the followed placement (the base's blend), then shows it, with the field
-// of view, the eye kept out of the scenery and the camera's shakes. A frame of no time changes
-// nothing.
+// of view, the eye kept out of the scenery (the base's collision with the vehicle it follows) and
+// the camera's shakes. A frame of no time changes nothing.
 
 #include "game/camera/tUseUnitCamera.hpp"
 
@@ -36,36 +36,24 @@ class tSmoothedUnitCamera : public tUseUnitCamera
 public:
     static Ekr::u32 fClassId() noexcept;
 
-    tSmoothedUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
+    // Follows the unit, which the base holds.
+    tSmoothedUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tUnitLogic* unit);
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     // Activation starts the following afresh.
     void fSetActive(bool active) override;
     // While active and given time: the base's blend in and placement.
     void fOnTick(Ekr::f32 dt) final;
 
-    // The default placement of the unit's view in a frame: with dir the view's direction turned
-    // into the frame and pivot its eye placed by the frame, the eye is pivot + dir x offset and
-    // the look-at pivot + dir x max(|direction . eye|, 0.1) (1 without a unit); up is world up.
-    static Ekr::Gfx::tTripod fDefaultTripod(const tUnitLogic* unit, const Ekr::Math::tMat3f& frame,
-                                            Ekr::f32 distanceOffset);
     // One smoothing step: the first takes the target, later ones blend the eye and the view
     // direction towards it by (dt / (1/30)) x rate, at most all the way. A rate that is not
     // above 0 follows at once.
     static void fSmooth(Ekr::Gfx::tTripod& smoothed, bool& first, const Ekr::Gfx::tTripod& target, Ekr::f32 dt,
                         Ekr::f32 rate) noexcept;
 
-    // Eye collision: the view is cast from the point as far ahead of the eye as the unit's aim
-    // point is from it, back to the eye, through the scene (the unit and what is below it left
-    // out); on a hit the eye stands at the hit pulled Gameplay_Vehicle_Camera_DistFromTerrain
-    // towards the look-at point, the look-at point keeping its offset from the eye.
-    static Ekr::Gfx::tTripod fCollide(const Ekr::Gfx::tTripod& tripod, const tUnitLogic& unit);
-
     bool mFirstFrame = true;
     Ekr::Gfx::tTripod mSmoothed;
 
 protected:
-    // The unit the camera rides, null for none.
-    virtual const tUnitLogic* fFollowedUnit() const = 0;
     // The placement this frame wants, and how fast the camera follows it.
     virtual Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) = 0;
     virtual Ekr::f32 fFollowRate() const = 0;
@@ -75,7 +63,5 @@ protected:
 private:
     // fSteady followed at fFollowRate, whether blending in or steady.
     Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 dt, const Ekr::Gfx::tTripod& tripod) final;
-    Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const final;
-    Ekr::tEntity* fUnitEntity() const final;
 };
 } // namespace Gav

@@ -25,7 +25,7 @@ u32 tVehicleCamera::fClassId() noexcept
 
 tVehicleCamera::tVehicleCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tWheeledVehicleLogic* vehicle,
                                u32 seat)
-    : tSmoothedUnitCamera(viewport, player), mVehicle(vehicle), mSeat(seat)
+    : tSmoothedUnitCamera(viewport, player, vehicle), mVehicle(vehicle), mSeat(seat)
 {
 }
 
@@ -63,5 +63,4 @@ Ekr::Gfx::tTripod tVehicleCamera::fSteady(f32 dt)
 
 f32 tVehicleCamera::fFollowRate() const { return mVehicle->fLagCameraRate(); }
 
-const tUnitLogic* tVehicleCamera::fFollowedUnit() const { return mVehicle.fGetRawPtr(); }
 } // namespace Gav

@@ -30,7 +30,6 @@ public:
     tCameraSpring mSpare{0.0f, 0.0f, 7.5f, 6.0f};
 
 protected:
-    const tUnitLogic* fFollowedUnit() const override;
     Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
     Ekr::f32 fFollowRate() const override;
 

@@ -1,3 +1,4 @@
+#include "game/unit/tUnitCameraServices.hpp"
 #include "game/vehicle/tSmoothedUnitCamera.hpp"
 #include "game/vehicle/tVehicleCamera.hpp"
 #include "game/vehicle/tVehicleLagCamera.hpp"
@@ -49,6 +50,7 @@ TEST(VehicleCamera, TheDefaultPlacementFollowsTheUnitsViewInTheFrame)
     fExpectNear(plain.mEye, tVec3f(1.0f, 2.0f, 2.5f), "eye");
     fExpectNear(plain.mLookAt, tVec3f(1.0f, 2.0f, 4.0f), "look-at");
 
+    fInstallUnitCameraServices();
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
     const tMat3f east(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
                       tVec3f(0.0f, 0.0f, 0.0f));

@@ -32,7 +32,7 @@ u32 tVehicleLagCamera::fClassId() noexcept
 
 tVehicleLagCamera::tVehicleLagCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player,
                                      tWheeledVehicleLogic* vehicle, u32 seat)
-    : tSmoothedUnitCamera(viewport, player), mVehicle(vehicle), mSeat(seat)
+    : tSmoothedUnitCamera(viewport, player, vehicle), mVehicle(vehicle), mSeat(seat)
 {
 }
 
@@ -79,5 +79,4 @@ void tVehicleLagCamera::fOnFollowed(const tVec3f& eyeBefore, bool first, f32 dt)
     mEyeVelocity = first ? tVec3f(0.0f, 0.0f, 0.0f) : (mSmoothed.mEye - eyeBefore) / dt * gLagVDamp.mValue;
 }
 
-const tUnitLogic* tVehicleLagCamera::fFollowedUnit() const { return mVehicle.fGetRawPtr(); }
 } // namespace Gav

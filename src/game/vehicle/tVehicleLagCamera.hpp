@@ -40,7 +40,6 @@ public:
     Ekr::Math::tVec3f mEyeVelocity{0.0f, 0.0f, 0.0f};
 
 protected:
-    const tUnitLogic* fFollowedUnit() const override;
     Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
     Ekr::f32 fFollowRate() const override;
     void fOnFollowed(const Ekr::Math::tVec3f& eyeBefore, bool first, Ekr::f32 dt) override;

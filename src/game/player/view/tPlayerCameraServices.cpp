@@ -22,6 +22,8 @@ namespace
 constexpr Ekr::u32 cActionOverview = 20;
 constexpr Ekr::u32 cActionSuperSpeed = 22;
 constexpr Ekr::u32 cActionLook = 36;
+constexpr Ekr::u32 cActionLeaveKeyboardMouse = 28;
+constexpr Ekr::u32 cActionLeaveGamepad = 16;
 constexpr Ekr::s32 cTutorialOverview = 38;
 
 Ekr::tSceneGraph* fScene() noexcept
@@ -93,9 +95,52 @@ void tPlayerCameraServices::fPostSound(tPlayer* player, Ekr::u32 event)
     }
 }
 
+void tPlayerCameraServices::fSetAudioParam(tPlayer* player, Ekr::u32 id, Ekr::f32 value)
+{
+    if (player != nullptr && player->fAudioSource() != nullptr)
+    {
+        player->fAudioSource()->fSetAudioParam(id, value);
+    }
+}
+
 Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer*)
 {
     return tPlayer::fRTSFovRadians();
+}
+
+Ekr::tUser* tPlayerCameraServices::fLocalUser(tPlayer* player)
+{
+    return player != nullptr && player->fIsLocalUser() ? player->fUserPtr() : nullptr;
+}
+
+bool tPlayerCameraServices::fLeavePressed(tPlayer* player)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return false;
+    }
+    const tGameController& controller = player->fGameController();
+    return controller.fButtonDown(tGameController::cProfileCamera, controller.fIsKeyboardMouse()
+                                                                       ? cActionLeaveKeyboardMouse
+                                                                       : cActionLeaveGamepad);
+}
+
+bool tPlayerCameraServices::fLockedInUnit(tPlayer* player)
+{
+    return player != nullptr && player->fIsLockedIn();
+}
+
+void tPlayerCameraServices::fSetRtsCursorMode(tPlayer* player, bool on)
+{
+    if (player != nullptr)
+    {
+        player->fGameController().fSetRtsCursorMode(on);
+    }
+}
+
+bool tPlayerCameraServices::fMutesCameraSounds(tPlayer* player)
+{
+    return player != nullptr && player->fMutesCameraSounds();
 }
 
 bool tPlayerCameraServices::fQuickSwitchDisabled(tPlayer* player)

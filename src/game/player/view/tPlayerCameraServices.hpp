@@ -17,7 +17,13 @@ public:
     bool fScenePaused() override;
     bool fReadInput(tPlayer* player, tRTSCameraInput& input) override;
     void fPostSound(tPlayer* player, Ekr::u32 event) override;
+    void fSetAudioParam(tPlayer* player, Ekr::u32 id, Ekr::f32 value) override;
     Ekr::f32 fRTSFieldOfView(tPlayer* player) override;
+    Ekr::tUser* fLocalUser(tPlayer* player) override;
+    bool fLeavePressed(tPlayer* player) override;
+    bool fLockedInUnit(tPlayer* player) override;
+    void fSetRtsCursorMode(tPlayer* player, bool on) override;
+    bool fMutesCameraSounds(tPlayer* player) override;
     bool fQuickSwitchDisabled(tPlayer* player) override;
     bool fControlsUnit(tPlayer* player) override;
     Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;

@@ -1,5 +1,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/view/tPlayerCameraServices.hpp"
 
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
@@ -154,6 +155,27 @@ TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
     mPlayer->fPushShellCamera(nullptr);
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "a shell camera is no RTS camera";
     EXPECT_NE(mPlayer->fTopCamera()->fCast<tUseUnitCamera>(), nullptr);
+}
+
+// A use-unit camera made for the local player serves the player's user from its construction; one
+// made for a player without a user of this machine serves nobody. The strategy camera's cursor
+// mode lands on the player's controller and the camera-sound mute is the player's.
+TEST_F(PlayerCameras, TheUseUnitCameraServesTheLocalUserAndTheFlagsReachThePlayer)
+{
+    const tCameraServices::tScoped scope(tPlayerCameraServices::fInstance());
+    const Ekr::tRefCounterPtr<tUseUnitCamera> local(new tUseUnitCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr()));
+    EXPECT_TRUE(local->fHasUser(mUser.fGetRawPtr()));
+    const tPlayerPtr remote(new tPlayer);
+    const Ekr::tRefCounterPtr<tUseUnitCamera> other(new tUseUnitCamera(mViewport.fGetRawPtr(), remote.fGetRawPtr()));
+    EXPECT_EQ(other->fUsers().fCount(), 0u);
+
+    tCameraServices& services = tCameraServices::fGet();
+    EXPECT_FALSE(mPlayer->fGameController().fRtsCursorMode());
+    services.fSetRtsCursorMode(mPlayer.fGetRawPtr(), true);
+    EXPECT_TRUE(mPlayer->fGameController().fRtsCursorMode());
+    EXPECT_FALSE(services.fMutesCameraSounds(mPlayer.fGetRawPtr()));
+    mPlayer->fSetMuteCameraSounds(true);
+    EXPECT_TRUE(services.fMutesCameraSounds(mPlayer.fGetRawPtr()));
 }
 
 TEST(PlayerCamerasWithoutUser, NothingIsPushedForAPlayerWithoutAViewport)

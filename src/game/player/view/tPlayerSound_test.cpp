@@ -3,6 +3,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/view/tPlayerCameraServices.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "platform/sound/SoundEngine.hpp"
@@ -95,6 +96,19 @@ TEST_F(PlayerSound, TheLevelEndResetsTheStatePostsTheEventAndLetsTheViewportGo)
     }
     EXPECT_EQ(events, (std::vector<std::uint64_t>{Sound::fIdFromString(tPlayer::cLevelEndEvent)}));
     EXPECT_EQ(mHost.mGone, (std::vector<Ekr::s32>{1}));
+}
+
+// The strategy camera's eye speed goes to the player's own audio source as a game parameter; a
+// camera without player sets nothing.
+TEST_F(PlayerSound, TheCamerasEyeSpeedIsAParameterOfThePlayersSource)
+{
+    const Sound::tUniqueId eyeSpeed = 0x26341EDE;
+    tPlayerCameraServices::fInstance().fSetAudioParam(nullptr, eyeSpeed, 3.0f);
+    float value = -1.0f;
+    EXPECT_FALSE(Probe::fRtpcValue(eyeSpeed, mPlayer->fAudioSource()->fGameObjectId(), value));
+    tPlayerCameraServices::fInstance().fSetAudioParam(mPlayer.fGetRawPtr(), eyeSpeed, 7.5f);
+    ASSERT_TRUE(Probe::fRtpcValue(eyeSpeed, mPlayer->fAudioSource()->fGameObjectId(), value));
+    EXPECT_FLOAT_EQ(value, 7.5f);
 }
 } // namespace
 } // namespace Gav

@@ -11,7 +11,7 @@ Ekr::u32 tAirborneCamera::fClassId() noexcept
 }
 
 tAirborneCamera::tAirborneCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tAirborneLogic* aircraft)
-    : tSmoothedUnitCamera(viewport, player), mAircraft(aircraft)
+    : tSmoothedUnitCamera(viewport, player, aircraft), mAircraft(aircraft)
 {
 }
 
@@ -34,5 +34,4 @@ Ekr::Gfx::tTripod tAirborneCamera::fSteady(Ekr::f32)
     return fDefaultTripod(mAircraft.fGetRawPtr(), fLevelFrame(mAircraft->fPhysicsXForm()), 0.0f);
 }
 
-const tUnitLogic* tAirborneCamera::fFollowedUnit() const { return mAircraft.fGetRawPtr(); }
 } // namespace Gav

@@ -24,7 +24,6 @@ public:
     static Ekr::Math::tMat3f fLevelFrame(const Ekr::Math::tMat3f& aircraft) noexcept;
 
 protected:
-    const tUnitLogic* fFollowedUnit() const override;
     Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
     Ekr::f32 fFollowRate() const override { return 0.3f; }
 

@@ -11,7 +11,7 @@ Ekr::u32 tHoverCamera::fClassId() noexcept
 }
 
 tHoverCamera::tHoverCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tHoverLogic* helicopter)
-    : tSmoothedUnitCamera(viewport, player), mHelicopter(helicopter)
+    : tSmoothedUnitCamera(viewport, player, helicopter), mHelicopter(helicopter)
 {
 }
 
@@ -32,5 +32,4 @@ Ekr::Gfx::tTripod tHoverCamera::fSteady(Ekr::f32)
 
 Ekr::f32 tHoverCamera::fFollowRate() const { return mHelicopter->fCameraResponse(); }
 
-const tUnitLogic* tHoverCamera::fFollowedUnit() const { return mHelicopter.fGetRawPtr(); }
 } // namespace Gav

@@ -21,7 +21,6 @@ public:
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
 
 protected:
-    const tUnitLogic* fFollowedUnit() const override;
     Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
     Ekr::f32 fFollowRate() const override;
 
