@@ -2,6 +2,7 @@
 
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tFxAnimatedLight.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 namespace Ekr::Rtti
 {
@@ -64,5 +65,6 @@ void fRegisterAnimatedLightDef() noexcept
 {
     Rtti::fRegisterRecordClass(Rtti::FixedId::tAnimatedLightDef,
                                fEntityDefRecordClass<lip::tAnimatedLightDef>(&Rtti::cAnimatedLightDefOps));
+    Rtti::fRegisterRecordFactory<lip::tAnimatedLightDef>();
 }
 } // namespace Ekr

@@ -1,6 +1,7 @@
 #include "engine/fx/tBinaryGraph.hpp"
 
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,7 @@ void fRegisterGraph() noexcept
 {
     fRegisterRecordClass(fClassIdOf<T>(),
                          {&fDescriptorOf<T>, nullptr, &fDescriptorOf<lip::tBinaryGraph>, nullptr});
+    fRegisterRecordFactory<T>();
 }
 
 struct tBinaryGraphRegistrar

@@ -3,6 +3,7 @@
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 namespace Ekr::Rtti
 {
@@ -63,5 +64,6 @@ void fRegisterEffectRefEntityDef() noexcept
     Rtti::fRegisterRecordClass(
         Rtti::FixedId::tEffectRefEntityDef,
         fEntityDefRecordClass<lip::tEffectRefEntityDef>(&Rtti::cEffectRefEntityDefOps));
+    Rtti::fRegisterRecordFactory<lip::tEffectRefEntityDef>();
 }
 } // namespace Ekr

@@ -2,6 +2,7 @@
 
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tFxMeshSystem.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 namespace Ekr::Rtti
 {
@@ -66,5 +67,6 @@ void fRegisterMeshSystemDef() noexcept
 {
     Rtti::fRegisterRecordClass(Rtti::FixedId::tMeshSystemDef,
                                fEntityDefRecordClass<lip::tMeshSystemDef>(&Rtti::cMeshSystemDefOps));
+    Rtti::fRegisterRecordFactory<lip::tMeshSystemDef>();
 }
 } // namespace Ekr

@@ -2,6 +2,7 @@
 
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tParticleAttractor.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 namespace Ekr::Rtti
 {
@@ -69,5 +70,6 @@ void fRegisterParticleAttractorDef() noexcept
     Rtti::fRegisterRecordClass(
         Rtti::FixedId::tParticleAttractorDef,
         fEntityDefRecordClass<lip::tParticleAttractorDef>(&Rtti::cParticleAttractorDefOps));
+    Rtti::fRegisterRecordFactory<lip::tParticleAttractorDef>();
 }
 } // namespace Ekr

@@ -3,6 +3,7 @@
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 namespace Ekr::Rtti
 {
@@ -84,5 +85,6 @@ void fRegisterParticleSystemDef() noexcept
 {
     Rtti::fRegisterRecordClass(Rtti::FixedId::tParticleSystemDef,
                                fEntityDefRecordClass<lip::tParticleSystemDef>(&Rtti::cParticleSystemDefOps));
+    Rtti::fRegisterRecordFactory<lip::tParticleSystemDef>();
 }
 } // namespace Ekr

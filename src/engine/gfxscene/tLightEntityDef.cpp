@@ -2,6 +2,7 @@
 
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 #include <mutex>
 
@@ -54,6 +55,7 @@ void fRegisterLightEntityDef() noexcept
                        Rtti::fRegisterRecordClass(
                            Rtti::FixedId::tLightEntityDef,
                            fEntityDefRecordClass<lip::tLightEntityDef>(&cLightEntityDefOps));
+                       Rtti::fRegisterRecordFactory<lip::tLightEntityDef>();
                    });
 }
 

@@ -220,6 +220,15 @@ constexpr tMemberDescriptor fFixedArrayMember(u32 offset, const char* typeName, 
     return member;
 }
 
+// A member that holds one stored pointer inside a wrapper value ("tLoadInPlacePtrWrapper<U>"):
+// relocated as a pointer, described as a value of the wrapper type.
+constexpr tMemberDescriptor fPointerWrapperMember(tMemberDescriptor member)
+{
+    member.mIsPointer = 0;
+    member.mKind = tMemberKind::cPointer;
+    return member;
+}
+
 // A four-byte run-time handle reported as a pointer to `tPointee` ("void*" run-time pointers,
 // platform handles): the walk treats it as a slot.
 template <typename tPointee>

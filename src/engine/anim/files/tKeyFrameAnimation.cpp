@@ -267,6 +267,18 @@ const tClassDescriptor& tDescribe<tKeyFrameAnimation::tBone>::fDescriptor()
 }
 
 template <>
+const tClassDescriptor& tDescribe<tKeyFrameAnimation::tBracket>::fDescriptor()
+{
+    using T = tKeyFrameAnimation::tBracket;
+    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mLeft, "u32"),
+                                                     EKR_RTTI_MEMBER(T, mRight, "u32"),
+                                                     EKR_RTTI_MEMBER(T, mZeroToOne, "f32"), {}};
+    return fBuildClassDescriptor<T>("tKeyFrameAnimation::tBracket", tClassIdSource::fRunTime(), 0, cBases,
+                                    cMembers);
+}
+
+template <>
 const tClassDescriptor& tDescribe<tKeyFrameAnimation::tKeyFrameEvent>::fDescriptor()
 {
     using T = tKeyFrameAnimation::tKeyFrameEvent;

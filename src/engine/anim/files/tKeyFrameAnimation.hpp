@@ -140,6 +140,9 @@ static_assert(sizeof(tKeyFrameAnimation::tKeyFrameEvent) == 12 &&
               alignof(tKeyFrameAnimation::tKeyFrameEvent) == 4 &&
               offsetof(tKeyFrameAnimation::tKeyFrameEvent, mEventTypeCppValue) == 4 &&
               offsetof(tKeyFrameAnimation::tKeyFrameEvent, mTag) == 8);
+static_assert(sizeof(tKeyFrameAnimation::tBracket) == 12 && alignof(tKeyFrameAnimation::tBracket) == 4 &&
+              offsetof(tKeyFrameAnimation::tBracket, mRight) == 4 &&
+              offsetof(tKeyFrameAnimation::tBracket, mZeroToOne) == 8);
 static_assert(sizeof(Math::tVector3<u8>) == 3 && sizeof(QuantizedVector<3>) == 6 &&
               sizeof(QuantizedVector<4>) == 8);
 static_assert(sizeof(tKeyFrameAnimation) == 144 && alignof(tKeyFrameAnimation) == 4);
@@ -155,3 +158,4 @@ static_assert(offsetof(tKeyFrameAnimation, mFlags) == 4 &&
 EKR_RTTI_DECLARE(Ekr::lip::tKeyFrameAnimation)
 EKR_RTTI_DECLARE(Ekr::lip::tKeyFrameAnimation::tBone)
 EKR_RTTI_DECLARE(Ekr::lip::tKeyFrameAnimation::tKeyFrameEvent)
+EKR_RTTI_DECLARE(Ekr::lip::tKeyFrameAnimation::tBracket)

@@ -6,6 +6,7 @@
 #include "engine/gfx/materials/MaterialFileRecords.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderInstance.hpp"
@@ -349,6 +350,7 @@ void fRegisterKind(Rtti::tClassId id, tMaterialGlue* (*make)(const lip::tMateria
     // One operations table per kind, never destroyed.
     auto* ops = new tMaterialGlueRecordOps{make};
     Rtti::fRegisterRecordClass(id, {&Rtti::fDescriptorOf<R>, nullptr, &tMaterialGlueRecordOps::fFamily, ops});
+    Rtti::fRegisterLoadInPlaceFactory(id, Rtti::fRecordFactory<R>());
 }
 
 // The descriptor of the automatic glue of row I: the same record "tAutoGlue" under the global's id.
@@ -375,6 +377,81 @@ void fRegisterAutoGlue(std::integer_sequence<u32, I...>)
                 rows[I].mId, {&fAutoGlueDescriptor<I>, nullptr, &tMaterialGlueRecordOps::fFamily, &cOps})
           : (void)0),
      ...);
+}
+
+// The globals whose glue a compiled material may name by the global's id, in the order their
+// factories are entered; each glue object is the automatic glue record under that id.
+constexpr const char* cFactoryGlobals[] = {
+    "gRenderTargetDims",
+    "gViewportTLBR",
+    "gViewportPixel",
+    "gNearFarPlanes",
+    "gWorldToProjection",
+    "gProjectionToWorld",
+    "gViewToProjection",
+    "gProjectionToView",
+    "gViewToWorld",
+    "gPixelToCameraFactors",
+    "gWorldEyePos",
+    "gWorldEyeDir",
+    "gTime",
+    "gRgbaTint0",
+    "gRgbaTint1",
+    "gRgbaTint2",
+    "gRgbaTint3",
+    "gRgbaBlend",
+    "gTargetDepthValues",
+    "gHDRParams",
+    "gToneMapParams",
+    "gSaturation",
+    "gFilmGrainFlicker",
+    "gFilmGrainOffsets0",
+    "gFilmGrainOffsets1",
+    "gContrast",
+    "gTransformAdd",
+    "gTransformMul",
+    "gBackFace",
+    "gFogParams",
+    "gFogColor",
+    "gVerticalFogParams",
+    "gVerticalFogColor",
+    "gFlatParticleColor",
+    "gDiffuseUvXform",
+    "gSpecColorUvXform",
+    "gEmissiveUvXform",
+    "gNormalUvXform",
+    "gDiffuseColor",
+    "gSpecColor",
+    "gEmissiveColor",
+    "gModelToView",
+    "gInstanceTint",
+    "gFadeDistSq",
+    "gRimLightParams",
+    "gLightParams",
+    "gWorldToLightArray",
+    "gWorldToLight",
+    "gViewToLight",
+    "gShadowMapEpsilon",
+    "gShadowMapTexelSize_Amount_NumLights",
+    "gShadowMapSplits",
+    "gShadowMapDepthRanges",
+    "gPS4ClearColor",
+    "gPS4ClearDepth",
+    "gShadowMap3D",
+    "gShadowMap2DA",
+    "gShadowMap",
+    "gFontMap",
+};
+
+void fRegisterGlobalGlueFactories()
+{
+    for (const char* name : cFactoryGlobals)
+    {
+        if (const tShaderGlobalRow* row = fFindShaderGlobal(name))
+        {
+            Rtti::fRegisterLoadInPlaceFactory(row->mId, Rtti::fRecordFactory<lip::tAutoGlue>());
+        }
+    }
 }
 
 void fRegisterGlueKinds()
@@ -437,6 +514,7 @@ void fRegisterGlueKinds()
         &fMakeKind<Gfx::tPsGlueTransitionObjects, lip::tPsGlueTransitionObjects,
                    &lip::tPsGlueTransitionObjects::mRegisterIndex>);
     fRegisterAutoGlue(std::make_integer_sequence<u32, cReservedGlobalCount + cShaderGlobalCount>());
+    fRegisterGlobalGlueFactories();
 }
 } // namespace
 

@@ -270,7 +270,7 @@ const tClassDescriptor& tDescribe<lip::tKdNode>::fDescriptor()
     static constexpr tBaseDescriptor cBases[] = {{}};
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_FIXED_ARRAY_MEMBER(T, mChildren, "tFixedArray<tLoadInPlacePtrWrapper<tKdNode>,2>"),
-        EKR_RTTI_MEMBER(T, mAxis, "tAxis"),
+        EKR_RTTI_MEMBER(T, mAxis, "tEnum<tAxis,u32>"),
         EKR_RTTI_MEMBER(T, mSplitPosition, "f32"),
         EKR_RTTI_MEMBER(T, mItems, "tDynamicArray<u32>"),
         EKR_RTTI_MEMBER(T, mItemsBounds, "tDynamicArray<Math::tAabbf>"),

@@ -2,6 +2,7 @@
 
 #include "engine/math/MathDescriptors.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 #include "engine/scene/render/RenderableLodSwitch.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
@@ -16,9 +17,9 @@ const tClassDescriptor& tDescribe<tEntityDef>::fDescriptor()
 {
     using T = tEntityDef;
     static constexpr tBaseDescriptor cBases[] = {
-        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"), {}};
-    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mProperties, "tEntityDefProperties"),
-                                                     EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
+        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
+        fBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)), "tEntityDefProperties"), {}};
+    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
                                                      EKR_RTTI_MEMBER(T, mObjectToLocal, "Math::tMat3f"),
                                                      EKR_RTTI_MEMBER(T, mLocalToObject, "Math::tMat3f"),
                                                      {}};
@@ -59,6 +60,7 @@ struct tEntityDefRegister
     {
         fRegisterRecordClass(FixedId::tSceneRefEntityDef,
                              fEntityDefRecordClass<tSceneRefEntityDef>(fSceneRefEntityDefOps()));
+        fRegisterRecordFactory<tSceneRefEntityDef>();
     }
 } const cEntityDefRegister;
 } // namespace

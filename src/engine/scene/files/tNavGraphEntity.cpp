@@ -1,5 +1,6 @@
 #include "engine/scene/files/tNavGraphEntity.hpp"
 
+#include "engine/nav/graph/BuiltNavGraphRecords.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
@@ -15,8 +16,10 @@ const tClassDescriptor& tDescribe<tNavGraphEntityDef>::fDescriptor()
 {
     using T = tNavGraphEntityDef;
     static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tEntityDef"), {}};
-    static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mNavGraph, "AI::tBuiltNavGraph*"),
-                                                     {}};
+    // The graph is a native object: the file stores 0 in its slot.
+    static constexpr tMemberDescriptor cMembers[] = {
+        fSlotMember<tBuiltNavGraph>(static_cast<u32>(offsetof(T, mNavGraph)), "AI::tBuiltNavGraph*", "mNavGraph"),
+        {}};
     return fBuildClassDescriptor<T>("tNavGraphEntityDef", tClassIdSource::fFixed(FixedId::tNavGraphEntityDef),
                                     1, cBases, cMembers);
 }

@@ -26,9 +26,9 @@ const tClassDescriptor& tDescribe<Pathfinding::tNavMeshSetHeader>::fDescriptor()
         EKR_RTTI_MEMBER(T, mMaxPolys, "s32"),
         EKR_RTTI_MEMBER(T, mCellSize, "f32"),
         EKR_RTTI_MEMBER(T, mCellHeight, "f32"),
-        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableHeight, "tFixedArray<f32,3>"),
-        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableRadius, "tFixedArray<f32,3>"),
-        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableClimb, "tFixedArray<f32,3>"),
+        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableHeight, "tFixedArray<f32,cNumNavMeshTiers>"),
+        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableRadius, "tFixedArray<f32,cNumNavMeshTiers>"),
+        EKR_RTTI_FIXED_ARRAY_MEMBER(T, mWalkableClimb, "tFixedArray<f32,cNumNavMeshTiers>"),
         EKR_RTTI_MEMBER(T, mMaxSimplificationError, "f32"),
         {}};
     return fBuildClassDescriptor<T>("Pathfinding::tNavMeshSetHeader", tClassIdSource::fRunTime(), 0, cBases,
@@ -78,7 +78,7 @@ const tClassDescriptor& tDescribe<tNavMeshEntityDef>::fDescriptor()
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mNavMeshSetHeader, "Pathfinding::tNavMeshSetHeader"),
         EKR_RTTI_FIXED_ARRAY_MEMBER(T, mNavMeshSerializeTierDatas,
-                                    "tFixedArray<tNavMeshEntityDef::tNavMeshTierSerializeData,3>"),
+                                    "tFixedArray<tNavMeshTierSerializeData,Pathfinding::cNumNavMeshTiers>"),
         {}};
     return fBuildClassDescriptor<T>("tNavMeshEntityDef", tClassIdSource::fFixed(FixedId::tNavMeshEntityDef),
                                     1, cBases, cMembers);

@@ -14,6 +14,8 @@ namespace Rtti
 {
 using namespace lip;
 using tAtmosphere = tSceneGraphDefaultAtmosphere;
+// The undescribed base of the entity data array: it takes no room.
+struct tUncopyableTag;
 
 template <>
 const tClassDescriptor& tDescribe<tSceneGraphDefaultLight>::fDescriptor()
@@ -141,16 +143,18 @@ const tClassDescriptor& tDescribe<tEntityData>::fDescriptor()
 {
     using T = tEntityData;
     static constexpr tBaseDescriptor cBases[] = {
-        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"), {}};
+        fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
+        fBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"), {}};
     static constexpr tMemberDescriptor cMembers[] = {{}};
-    return fBuildClassDescriptor<T>("tEntityData", tClassIdSource::fRunTime(), 1, cBases, cMembers);
+    return fBuildClassDescriptor<T>("tEntityData", tClassIdSource::fFixed(FixedId::tEntityData), 1, cBases,
+                                    cMembers);
 }
 
 template <>
 const tClassDescriptor& tDescribe<tEntityDataArray>::fDescriptor()
 {
     using T = tEntityDataArray;
-    static constexpr tBaseDescriptor cBases[] = {{}};
+    static constexpr tBaseDescriptor cBases[] = {fUndescribedBase<tUncopyableTag>(0, "tUncopyable"), {}};
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mData, "tDynamicArray<tLoadInPlacePtrWrapper<tEntityData> >"), {}};
     return fBuildClassDescriptor<T>("tEntityDataArray", tClassIdSource::fRunTime(), 0, cBases, cMembers);
@@ -160,9 +164,10 @@ template <>
 const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
 {
     using T = tSceneGraphFile;
-    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tLoadInPlaceFileBase"), {}};
+    static constexpr tBaseDescriptor cBases[] = {
+        EKR_RTTI_BASE(T, "tLoadInPlaceFileBase"),
+        fBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)), "tEntityDefProperties"), {}};
     static constexpr tMemberDescriptor cMembers[] = {
-        EKR_RTTI_MEMBER(T, mProperties, "tEntityDefProperties"),
         EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
         EKR_RTTI_MEMBER(T, mSkeletonBinding, "Math::tMat3f"),
         EKR_RTTI_MEMBER(T, mSkeletonBindingInv, "Math::tMat3f"),

@@ -74,7 +74,12 @@ struct tSceneGraphDefaultAtmosphere
 struct tEntityData
 {
     Rtti::tClassId mClassId;
+    // Counted at run time; an entity data record inside an image is never freed by its count.
+    tRefCounter mRefCounter;
 };
+
+static_assert(sizeof(tEntityData) == Rtti::FixedSize::tEntityData && alignof(tEntityData) == 4);
+static_assert(offsetof(tEntityData, mRefCounter) == 4);
 
 struct tEntityDataArray
 {

@@ -18,7 +18,7 @@ const tClassDescriptor& tDescribe<tTileEntityDef>::fDescriptor()
         EKR_RTTI_MEMBER(T, mTileScripts, "tDynamicArray<tLoadInPlacePtrWrapper<tLoadInPlaceResourcePtr> >"),
         EKR_RTTI_MEMBER(T, mTileType, "u32"),
         EKR_RTTI_MEMBER(T, mIdString, "tLoadInPlaceStringPtr*"),
-        EKR_RTTI_MEMBER(T, mTileSet, "tLoadInPlaceRuntimePtr<tTilePackage>"),
+        EKR_RTTI_MEMBER(T, mTileSet, "tLoadInPlaceRuntimeObject<tTilePackage*>"),
         {}};
     return fBuildClassDescriptor<T>("tTileEntityDef", tClassIdSource::fFixed(FixedId::tTileEntityDef), 1,
                                     cBases, cMembers);

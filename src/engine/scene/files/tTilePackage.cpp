@@ -1,6 +1,7 @@
 #include "engine/scene/files/tTilePackage.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/math/MathDescriptors.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -23,7 +24,7 @@ const tClassDescriptor& tDescribe<tTilePackage::tTileDef>::fDescriptor()
                                                      EKR_RTTI_MEMBER(T, mTexture, "tLoadInPlaceResourcePtr*"),
                                                      EKR_RTTI_MEMBER(T, mIdString, "tLoadInPlaceStringPtr*"),
                                                      EKR_RTTI_MEMBER(T, mWeight, "f32"),
-                                                     EKR_RTTI_MEMBER(T, mDims, "u32"),
+                                                     EKR_RTTI_MEMBER(T, mDims, "Math::tVec2u"),
                                                      {}};
     return fBuildClassDescriptor<T>("tTilePackage::tTileDef", tClassIdSource::fRunTime(), 0, cBases,
                                     cMembers);

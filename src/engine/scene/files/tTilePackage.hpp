@@ -6,6 +6,7 @@
 // package's own generator reseeded by every canvas.
 
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
@@ -30,7 +31,7 @@ struct tTilePackage
         Ptr<tLoadInPlaceResourcePtr> mTexture;
         Ptr<tLoadInPlaceStringPtr> mIdString;
         f32 mWeight;
-        u32 mDims[2];
+        Math::tVec2u mDims;
     };
 
     struct tTileType

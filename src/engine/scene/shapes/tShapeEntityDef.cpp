@@ -33,8 +33,8 @@ const tClassDescriptor& tDescribe<tShapeEntityDef>::fDescriptor()
         EKR_RTTI_MEMBER(T, mShapeType, "tEnum<tShapeType,u8>"),
         EKR_RTTI_MEMBER(T, pad0, "u8"),
         EKR_RTTI_MEMBER(T, mStateMask, "u16"),
-        EKR_RTTI_MEMBER(T, mHull, "tLoadInPlacePtrWrapper<tConvexHull>"),
-        EKR_RTTI_MEMBER(T, mPotentialVisibility, "tDynamicArray<tShapeEntityDef::tPVSInformation>"),
+        fPointerWrapperMember(EKR_RTTI_MEMBER(T, mHull, "tLoadInPlacePtrWrapper<Math::tConvexHull>")),
+        EKR_RTTI_MEMBER(T, mPotentialVisibility, "tDynamicArray<tPVSInformation>"),
         {}};
     return fBuildClassDescriptor<T>("tShapeEntityDef", tClassIdSource::fFixed(FixedId::tShapeEntityDef), 1,
                                     cBases, cMembers);

@@ -1,0 +1,94 @@
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
+
+#include "engine/base/containers/tHashTable.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/threads/tCriticalSection.hpp"
+#include "engine/base/threads/tScopedLock.hpp"
+#include "engine/rtti/tClassTable.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace Ekr::Rtti
+{
+namespace
+{
+struct tFactoryTable
+{
+    tCriticalSection mLock;
+    tHashTable<tClassId, tLoadInPlaceFactory> mEntries{128};
+};
+
+tFactoryTable& fFactoryTable() noexcept
+{
+    static tNeverDestroyed<tFactoryTable> sTable;
+    return sTable.fGet();
+}
+
+constexpr std::align_val_t cObjectAlignment{16};
+} // namespace
+
+void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory) noexcept
+{
+    tFactoryTable& table = fFactoryTable();
+    tScopedLock lock(table.mLock);
+    if (tLoadInPlaceFactory* held = table.mEntries.fFind(id))
+    {
+        *held = factory;
+        return;
+    }
+    table.mEntries.fInsert(id, factory);
+}
+
+tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
+{
+    tFactoryTable& table = fFactoryTable();
+    tScopedLock lock(table.mLock);
+    const tLoadInPlaceFactory* held = table.mEntries.fFind(id);
+    return held != nullptr ? tLoadInPlaceConstructor(id, *held) : tLoadInPlaceConstructor();
+}
+
+u32 fLoadInPlaceFactoryCount() noexcept
+{
+    tFactoryTable& table = fFactoryTable();
+    tScopedLock lock(table.mLock);
+    return table.mEntries.fCount();
+}
+
+void* fAllocateLoadInPlaceObject(u32 size) noexcept
+{
+    void* memory = ::operator new(size, cObjectAlignment, std::nothrow);
+    if (memory != nullptr)
+    {
+        std::memset(memory, 0, size);
+    }
+    return memory;
+}
+
+void fDestroyLoadInPlaceObject(void* object) noexcept
+{
+    if (object != nullptr)
+    {
+        ::operator delete(object, cObjectAlignment);
+    }
+}
+
+void* Detail::fConstructRecordAt(tClassId id, void* memory, u32 size, u32 flag) noexcept
+{
+    if (memory == nullptr)
+    {
+        return nullptr;
+    }
+    if (flag == 0)
+    {
+        std::memset(memory, 0, size);
+    }
+    // Both constructors leave the object answering its class id.
+    std::memcpy(memory, &id, sizeof(id));
+    if (const tRecordClass* record = fFindRecordClass(id); record != nullptr && record->mConstructAt != nullptr)
+    {
+        record->mConstructAt(memory);
+    }
+    return memory;
+}
+} // namespace Ekr::Rtti
