@@ -6,7 +6,9 @@
 // holds) does not exist yet, so a view is attached to none and its tick does nothing.
 // Main thread only.
 
+#include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tVector.hpp"
 
 namespace Gav
 {
@@ -15,6 +17,30 @@ class tPlayer;
 
 namespace Gav::Gui
 {
+// One tracked entity's icon on a view's compass bar, with the position and health state last
+// sent to the movie (-1 until the first is sent).
+struct tCompassEntry
+{
+    Ekr::s32 mId = 0;
+    Ekr::f32 mPosition = -1.0f;
+    Ekr::s32 mState = -1;
+
+    // Takes the position when it lies outside [cached - epsilon, cached + epsilon]; true when
+    // the movie is to hear it.
+    bool fTakePosition(Ekr::f32 position, Ekr::f32 epsilon) noexcept;
+    // Takes the state when it changed; true when the movie is to hear it.
+    bool fTakeState(Ekr::s32 state) noexcept;
+};
+
+// Where an entity sits on the compass bar: `toEntity` from the camera's eye to the entity,
+// `forward` the camera's normalised view direction. 0.5 is straight ahead; an entity beside
+// or behind the camera sits at an end, 1 on the side where `side` >= 0, 0 on the other.
+Ekr::f32 fCompassPosition(const Ekr::Math::tVec3f& toEntity, const Ekr::Math::tVec3f& forward) noexcept;
+// The health state an icon shows: 2 below `critical`, else 1 below `low`, else 0.
+Ekr::s32 fCompassHealthState(Ekr::f32 health, Ekr::f32 low, Ekr::f32 critical) noexcept;
+// The map's heading in whole degrees for a forward axis (x, z) on the ground.
+Ekr::s32 fMinimapHeading(Ekr::f32 x, Ekr::f32 z) noexcept;
+
 class tMinimapView : public Ekr::tRefCounter
 {
 public:
