@@ -265,4 +265,33 @@ void tInGameMenu::fSetXP(Ekr::u32 experience)
 {
     fSend("tInGameRoot.tScoreScreen.fSetXP", std::to_string(experience), {tFuiFunction::fNumber(experience)});
 }
+void tInGameMenu::fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages)
+{
+    // A null icon goes as the empty text.
+    const char* text = icon.fCStr() != nullptr ? icon.fCStr() : "";
+    std::string titleText;
+    for (const char16_t unit : title)
+    {
+        titleText += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    fSend("tInGameRoot.fShowBossHealthBar", std::string(text) + "," + titleText + "," + std::to_string(stages),
+          {tFuiFunction::fString(text), tFuiFunction::fWide(title), tFuiFunction::fNumber(stages)});
+}
+
+void tInGameMenu::fUpdateBossHealth(Ekr::f32 health)
+{
+    fSend("tInGameRoot.fUpdateBossHealth", fNumber(health), {tFuiFunction::fNumber(health)});
+}
+
+void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
+{
+    fSend("tInGameRoot.fUpdateBossStage", std::to_string(stage) + "," + fNumber(value),
+          {tFuiFunction::fNumber(stage), tFuiFunction::fNumber(value)});
+}
+
+void tInGameMenu::fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
+{
+    fSend("tInGameRoot.fUpdateBossHealthColor", fNumber(r) + "," + fNumber(g) + "," + fNumber(b) + "," + fNumber(a),
+          {tFuiFunction::fNumber(r), tFuiFunction::fNumber(g), tFuiFunction::fNumber(b), tFuiFunction::fNumber(a)});
+}
 } // namespace Gav

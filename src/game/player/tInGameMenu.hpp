@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Gav
@@ -109,6 +110,13 @@ public:
     void fActionMeterUpdatePercent(Ekr::f32 percent);
     void fWaveSelectionIn(Ekr::f32 value);
     void fWaveSelectionOut() { fSend("tInGameRoot.fWaveSelectionOut"); }
+    // The boss bar: shown with the boss's icon path (UTF-8), its title (UTF-16) and its stage
+    // count; then its health, stage (index + 1 and value) and colour.
+    void fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages);
+    void fHideBossHealthBar() { fSend("tInGameRoot.fHideBossHealthBar"); }
+    void fUpdateBossHealth(Ekr::f32 health);
+    void fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value);
+    void fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a);
     // The score screen.
     void fSetScore(Ekr::u32 score);
     void fSetMoney(Ekr::u32 money);

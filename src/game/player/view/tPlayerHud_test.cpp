@@ -1,6 +1,7 @@
 // The HUD a player owns over a level: which elements its hooks make and drop, and what the
 // gameplay tick and the hero's level-ups send to them.
 
+#include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
