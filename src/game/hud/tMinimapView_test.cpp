@@ -1,6 +1,10 @@
 #include "game/hud/tMinimapView.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace Gav::Gui
 {
@@ -70,4 +74,70 @@ TEST(MinimapCompassTest, HeadingOfTheForwardAxis)
     EXPECT_EQ(fMinimapHeading(0.0f, -1.0f), 0);
 }
 } // namespace MinimapViewTest
+} // namespace Gav::Gui
+
+namespace Gav::Gui
+{
+namespace MinimapListTest
+{
+tMinimap::tIconDesc fDesc(Ekr::s32 kind)
+{
+    tMinimap::tIconDesc desc;
+    desc.mKind = kind;
+    return desc;
+}
+
+TEST(MinimapTest, AnEntityIsTrackedOnceAndKindsAboveSixAreRefused)
+{
+    const tMinimapPtr map(new tMinimap);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second(new Ekr::tEntity());
+    map->fAddIcon(first.fGetRawPtr(), 5, fDesc(0));
+    map->fAddIcon(first.fGetRawPtr(), 9, fDesc(3));
+    ASSERT_EQ(map->fIcons().size(), 1u);
+    EXPECT_EQ(map->fNextId(), 1) << "the second add takes no id";
+    EXPECT_EQ(map->fIcons()[0].mExtra, 5);
+    map->fAddIcon(second.fGetRawPtr(), 0, fDesc(7));
+    map->fAddIcon(nullptr, 0, fDesc(1));
+    EXPECT_EQ(map->fIcons().size(), 1u);
+    map->fAddIcon(second.fGetRawPtr(), 0, fDesc(6));
+    ASSERT_EQ(map->fIcons().size(), 2u);
+    EXPECT_EQ(map->fIcons()[1].mId, 1);
+}
+
+TEST(MinimapTest, AttachedViewsMirrorTheIconsAndParameters)
+{
+    // The view only keeps its owner; this one is never looked at.
+    alignas(std::max_align_t) static unsigned char owner[64];
+    const tMinimapPtr map(new tMinimap);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second(new Ekr::tEntity());
+    map->fAddIcon(first.fGetRawPtr(), 0, fDesc(0));
+    const tMinimapViewPtr view(new tMinimapView(*reinterpret_cast<tPlayer*>(owner)));
+    view->fAttach(map.fGetRawPtr());
+    ASSERT_EQ(view->fCompass().size(), 1u);
+    EXPECT_EQ(view->fCompass()[0].mId, 0);
+    EXPECT_EQ(view->fCompass()[0].mPosition, -1.0f);
+    EXPECT_EQ(view->fCompass()[0].mState, -1);
+
+    map->fAddIcon(second.fGetRawPtr(), 0, fDesc(2));
+    EXPECT_EQ(view->fCompass().size(), 2u);
+    map->fRemoveIcon(first.fGetRawPtr());
+    ASSERT_EQ(view->fCompass().size(), 1u);
+    EXPECT_EQ(view->fCompass()[0].mId, 1);
+    ASSERT_EQ(map->fIcons().size(), 1u);
+
+    map->fSetParameters(Ekr::tFilePathPtr("gui/textures/minimap/level01_g.png"), 2.0f, 10.0f, -4.0f);
+    EXPECT_EQ(view->fScale(), 2.0f);
+    EXPECT_EQ(view->fTexture(), Ekr::tFilePathPtr("gui/textures/minimap/level01_g.png"));
+    const Ekr::Math::tVec3f mapped = map->fMapPoint(Ekr::Math::tVec3f(1.0f, 3.0f, 2.0f));
+    EXPECT_FLOAT_EQ(mapped.x, 12.0f);
+    EXPECT_FLOAT_EQ(mapped.y, 6.0f);
+    EXPECT_FLOAT_EQ(mapped.z, 0.0f);
+
+    view->fAttach(nullptr);
+    EXPECT_TRUE(view->fCompass().empty());
+    EXPECT_EQ(view->fMinimap(), nullptr);
+}
+} // namespace MinimapListTest
 } // namespace Gav::Gui
