@@ -1,5 +1,6 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/level/data/tGameMode.hpp"
@@ -137,6 +138,7 @@ protected:
 TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
 {
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
     store.fExportFuiInterface();
     store.fRegisterTextInputCallbacks();
     store.fSetFrontEndActive(true);
@@ -156,6 +158,10 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
         }
     }
     EXPECT_EQ(creates.size(), 1u);
+    // Its "fCreate" found the store by its global name.
+    double found = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.storeFound", found));
+    EXPECT_NE(found, 0.0);
 
     // The dialog's texts reach the movie as UTF-16.
     tAnswers answers;
