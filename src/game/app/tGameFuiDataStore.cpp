@@ -77,15 +77,27 @@ void tGameFuiDataStore::fSetFrontEndActive(bool on)
 
 void tGameFuiDataStore::fOnPlayersChanged()
 {
-    if (!mFrontEnd)
+    const bool wasActive = mFrontEnd && mFrontEnd->fActive();
+    for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
+                                  static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
     {
-        return;
+        if (menu != nullptr)
+        {
+            menu->fClearPlayers();
+        }
     }
-    const bool wasActive = mFrontEnd->fActive();
-    mFrontEnd->fClearPlayers();
     tMenuServices::fGet().fForEachLocalPlayer(
         [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
-        { mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr); });
+        {
+            for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
+                                          static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+            {
+                if (menu != nullptr)
+                {
+                    menu->fSetPlayerAndViewport(player, controller, nullptr);
+                }
+            }
+        });
     if (wasActive)
     {
         mFrontEnd->fSetActive(true);
@@ -105,6 +117,10 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
             mPauseMenu = new tPauseMenu();
         }
         mPauseMenu->fLoadMovie();
+        // The pause screen takes every local player's input.
+        tMenuServices::fGet().fForEachLocalPlayer(
+            [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+            { mPauseMenu->fSetPlayerAndViewport(player, controller, nullptr); });
     }
     // A level's in-game HUD is active from its start until its match ends.
     mInGameHudActive = !mode.fIsFrontEnd();
