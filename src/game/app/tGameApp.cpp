@@ -333,6 +333,7 @@ tGameApp::~tGameApp()
         tWeaponShots::fUninstall();
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
+        tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();
         // The game effects hold the players and the effects tables of this application's depot.
         fShutdownGameEffects();

@@ -435,6 +435,7 @@ void tGameApp::fUnloadLevel()
     {
         sceneGraph->fClearLevel();
     }
+    tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
     tGameFuiDataStore::fInstance().fReleaseInGameMenus();
 }
 
@@ -562,6 +563,8 @@ void tGameApp::fLevelReady()
     {
         mFrontEndShown = 1;
     }
+    // The front end's movie plays in the front end's map only.
+    tGameFuiDataStore::fInstance().fSetFrontEndActive(mCurrentLevelLoadInfo.mMapType == 0);
     mLevelNameReadyToRead = 0;
     fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnLevelReady);
 }

@@ -6,6 +6,7 @@
 // the file of its name.
 
 #include "game/app/menus/tEndGameServices.hpp"
+#include "game/app/menus/tPauseMenu.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
@@ -214,6 +215,25 @@ public:
     void fLoadFrontEnd() override;
     void fReloadCurrentLevel() override;
     void fLoadNextCampaignLevel() override;
+
+private:
+    tGameApp& mApp;
+};
+
+// The menus reach the session's lobby (whether the match is online), the pause switch, the
+// local players with their tilt-shift switches and controllers, and the HUD root.
+class tGameMenuServices final : public tMenuServices
+{
+public:
+    explicit tGameMenuServices(tGameApp& app) noexcept : mApp(app) {}
+
+    bool fMatchIsOnline() const override;
+    void fPause(bool paused) override;
+    bool fIsPaused() const override;
+    bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
+    Ekr::Gui::tCanvasFrame* fHudRoot() const override;
+    void fForEachLocalPlayer(
+        const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& visit) override;
 
 private:
     tGameApp& mApp;
@@ -431,5 +451,6 @@ private:
     std::unique_ptr<tGameCharacterServices> mCharacterServices;
     std::unique_ptr<tGameProfileServices> mProfileServices;
     std::unique_ptr<tGameEndGameServices> mEndGameServices;
+    std::unique_ptr<tGameMenuServices> mMenuServices;
 };
 } // namespace Gav

@@ -5,7 +5,10 @@
 
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiFunction.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
 
 #include <algorithm>
 
@@ -42,14 +45,117 @@ void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
     }
 }
 
+Ekr::tFuiPlayer* tGameFuiDataStore::fFrontEndMovie() const noexcept
+{
+    return mFrontEnd ? mFrontEnd->fMovie() : nullptr;
+}
+
+void tGameFuiDataStore::fSetFrontEndActive(bool on)
+{
+    if (on == mFrontEndActive)
+    {
+        return;
+    }
+    mFrontEndActive = on;
+    tMenuServices& services = tMenuServices::fGet();
+    if (on)
+    {
+        if (!mFrontEnd)
+        {
+            mFrontEnd = std::make_unique<tBaseInGameMenu>(0);
+        }
+        mFrontEnd->fCreate(Ekr::tFilePathPtr(cFrontEndMoviePath), services.fHudRoot());
+        services.fForEachLocalPlayer([this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+                                     { mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr); });
+        mFrontEnd->fSetActive(true);
+        return;
+    }
+    mFrontEnd->fReleaseMovie();
+    mFrontEnd->fClearPlayers();
+    mFrontEnd->fDetachCanvas();
+}
+
+void tGameFuiDataStore::fOnPlayersChanged()
+{
+    const bool wasActive = mFrontEnd && mFrontEnd->fActive();
+    for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
+                                  static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+    {
+        if (menu != nullptr)
+        {
+            menu->fClearPlayers();
+        }
+    }
+    tMenuServices::fGet().fForEachLocalPlayer(
+        [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+        {
+            for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
+                                          static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+            {
+                if (menu != nullptr)
+                {
+                    menu->fSetPlayerAndViewport(player, controller, nullptr);
+                }
+            }
+        });
+    if (wasActive)
+    {
+        mFrontEnd->fSetActive(true);
+    }
+}
+
 void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
 {
-    if (!mode.fIsFrontEnd() && !mEndGameMenu)
+    if (!mode.fIsFrontEnd())
     {
-        mEndGameMenu = new tEndGameMenu();
+        if (!mEndGameMenu)
+        {
+            mEndGameMenu = new tEndGameMenu();
+        }
+        if (!mPauseMenu)
+        {
+            mPauseMenu = new tPauseMenu();
+        }
+        mPauseMenu->fLoadMovie();
+        // The pause screen takes every local player's input.
+        tMenuServices::fGet().fForEachLocalPlayer(
+            [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+            { mPauseMenu->fSetPlayerAndViewport(player, controller, nullptr); });
     }
     // A level's in-game HUD is active from its start until its match ends.
     mInGameHudActive = !mode.fIsFrontEnd();
+}
+
+void tGameFuiDataStore::fReleaseInGameMenus()
+{
+    mEndGameMenu.fRelease();
+    if (mPauseMenu)
+    {
+        mPauseMenu->fReleaseMovie();
+        mPauseMenu.fRelease();
+    }
+    mInGameHudActive = false;
+}
+
+void tGameFuiDataStore::fClosePauseMenu()
+{
+    if (mPauseMenu)
+    {
+        mPauseMenu->fSetShown(false);
+    }
+}
+
+void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
+{
+    ++mTicks;
+    if (mFrontEnd && mFrontEndActive)
+    {
+        mFrontEnd->fRelayInput();
+    }
+    if (mPauseMenu)
+    {
+        mPauseMenu->fTick(seconds);
+    }
 }
 
 void tGameFuiDataStore::fShowEndGameMenu()
@@ -61,9 +167,93 @@ void tGameFuiDataStore::fShowEndGameMenu()
     }
 }
 
+Ekr::tCallbackEvent<Ekr::s32>& tGameFuiDataStore::fTextInputDialogResult()
+{
+    static auto* result = new Ekr::tCallbackEvent<Ekr::s32>(1);
+    return *result;
+}
+
 void tGameFuiDataStore::fRegisterTextInputCallbacks()
 {
     mCallbackNames = {"TextInputDialog.OnCancel", "TextInputDialog.OnAccept"};
+    Ekr::tFuiNativeFunctions& functions = Ekr::tFuiNativeFunctions::fInstance();
+    functions.fInsert(mCallbackNames[0], [] { fTextInputDialogResult().fFire(0); });
+    functions.fInsert(mCallbackNames[1], [] { fTextInputDialogResult().fFire(1); });
+}
+
+void tGameFuiDataStore::fShowTextInputDialog(tTextInputListener& listener, std::u16string_view description,
+                                             std::u16string_view initialText)
+{
+    Ekr::tFuiPlayer* const movie = fFrontEndMovie();
+    if (movie == nullptr || !movie->fIsLoaded())
+    {
+        return;
+    }
+    Ekr::tFuiFunction show;
+    show.fCreate("ShowTextInputDialog", movie);
+    const Platform::Flash::tArgument arguments[] = {Ekr::tFuiFunction::fWide(description),
+                                                    Ekr::tFuiFunction::fWide(initialText)};
+    show.fExecute(arguments, 2);
+    fTextInputDialogResult().fConnect(&listener);
+}
+
+void tGameFuiDataStore::fSetTextInputDialogText(std::u16string_view text)
+{
+    Ekr::tFuiPlayer* const movie = fFrontEndMovie();
+    if (movie == nullptr || !movie->fIsLoaded())
+    {
+        return;
+    }
+    Ekr::tFuiFunction set;
+    set.fCreate("SetTextInputDialogText", movie);
+    const Platform::Flash::tArgument argument = Ekr::tFuiFunction::fWide(text);
+    set.fExecute(&argument, 1);
+}
+
+void tGameFuiDataStore::fAddMedalTexturePreloads(const std::function<void(const Ekr::tFilePathPtr&)>& add)
+{
+    static constexpr const char* cPatterns[] = {
+        "gui/textures/endgamescreens/medals/overall_{medal}_xxl_g.png",
+        "gui/textures/endgamescreens/medals/defensive_{medal}_xl_g.png",
+        "gui/textures/endgamescreens/medals/aggression_{medal}_xl_g.png",
+        "gui/textures/endgamescreens/medals/profit_{medal}_xl_g.png",
+        "gui/textures/endgamescreens/medals/overall_{medal}_xl_g.png",
+        "gui/textures/endgamescreens/medals/defensive_{medal}_lg_g.png",
+        "gui/textures/endgamescreens/medals/aggression_{medal}_lg_g.png",
+        "gui/textures/endgamescreens/medals/profit_{medal}_lg_g.png",
+    };
+    static constexpr const char* cMedals[] = {"bronze", "silver", "gold"};
+    static constexpr std::string_view cToken = "{medal}";
+    for (const char* pattern : cPatterns)
+    {
+        for (const char* medal : cMedals)
+        {
+            std::string path = pattern;
+            for (std::size_t at = path.find(cToken); at != std::string::npos; at = path.find(cToken, at))
+            {
+                path.replace(at, cToken.size(), medal);
+                at += std::char_traits<char>::length(medal);
+            }
+            add(Ekr::tFilePathPtr(path));
+        }
+    }
+}
+
+void fSplitCommaList(const Ekr::tStringPtr& text, Ekr::tGrowableArray<Ekr::tStringPtr>& pieces)
+{
+    if (text.fEmpty())
+    {
+        return;
+    }
+    Ekr::tStringArray split;
+    Ekr::StringUtil::fSplit(split, text.fCStr(), ",", true, true);
+    for (Ekr::u32 i = 0; i < split.fCount(); ++i)
+    {
+        if (!split[i].empty())
+        {
+            pieces.fPushBack(Ekr::tStringPtr(split[i]));
+        }
+    }
 }
 
 void tGameFuiDataStore::fExportFuiInterface()

@@ -5,17 +5,25 @@
 // until then it has no root movie.
 
 #include "game/app/menus/tEndGameMenu.hpp"
+#include "game/app/menus/tPauseMenu.hpp"
 
+#include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptObject.hpp"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Ekr
 {
 class tResourceDepot;
+class tFuiPlayer;
 }
 
 namespace Gav
@@ -39,24 +47,51 @@ public:
     // Builds the list from the hero table in force; null (or no table) empties it.
     void fBuildHeroList(Ekr::tResourceDepot* depot);
 
-    void fOnTick(Ekr::f32) noexcept { ++mTicks; }
+    // The frame: input to the front-end movie, then the end-game and pause menus' ticks.
+    void fOnTick(Ekr::f32 seconds);
     // The script object of the root movie; null while there is none.
     Ekr::tScriptObject fRootMovieScript() const { return {}; }
+    // "TextInputDialog.OnCancel" and "TextInputDialog.OnAccept": the movie ends its text-input
+    // dialog, and the dialog's listeners hear 0 or 1.
     void fRegisterTextInputCallbacks();
-    // The in-level menus: a level that is not the front end gets its end-game menu as it
-    // starts, and drops it as it is unloaded. No pause menu exists yet, so there is nothing to
-    // close.
+
+    // The text-input dialog of the front-end movie, for a caller that needs a line of text when
+    // the platform's own keyboard cannot be shown. Nothing happens (the listener is not joined)
+    // while the movie is not loaded; otherwise the movie shows the dialog and the listener joins
+    // the one-shot result list, once however often it is given.
+    using tTextInputListener = Ekr::tCallbackListener<Ekr::s32>;
+    void fShowTextInputDialog(tTextInputListener& listener, std::u16string_view description,
+                              std::u16string_view initialText);
+    void fSetTextInputDialogText(std::u16string_view text);
+    // The dialog's result list: fired once with 1 (accepted) or 0 (cancelled), it lets every
+    // listener go before it calls them.
+    static Ekr::tCallbackEvent<Ekr::s32>& fTextInputDialogResult();
+    // The front end after a level loaded: on plays "gui/flash/frontend.swf" under the HUD root
+    // with every local player's input (its "fCreate" called once however often it is turned
+    // on); off unloads it and lets the players go.
+    static constexpr const char* cFrontEndMoviePath = "gui/flash/frontend.swf";
+    void fSetFrontEndActive(bool on);
+    bool fFrontEndActive() const noexcept { return mFrontEndActive; }
+    // The front-end movie's player; null while it plays none.
+    Ekr::tFuiPlayer* fFrontEndMovie() const noexcept;
+    // The players' set changed: the front end's relay lists the local players again, active
+    // only when it was.
+    void fOnPlayersChanged();
+
+    // The medal textures the application preloads: each of the eight patterns in bronze, silver
+    // and gold, pattern by pattern (24 paths).
+    static void fAddMedalTexturePreloads(const std::function<void(const Ekr::tFilePathPtr&)>& add);
+    // The in-level menus: a level that is not the front end gets its end-game and pause menus
+    // (the pause menu's movie loaded, hidden) as it starts, and drops them as it is unloaded.
     void fCreateInGameMenus(const tGameMode& mode);
-    void fReleaseInGameMenus() noexcept
-    {
-        mEndGameMenu.fRelease();
-        mInGameHudActive = false;
-    }
+    void fReleaseInGameMenus();
     // Whether the in-game HUD is in play: from the level's start until its match ends.
     bool fInGameHudActive() const noexcept { return mInGameHudActive; }
     void fSetInGameHudActive(bool active) noexcept { mInGameHudActive = active; }
     tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
-    void fClosePauseMenu() noexcept {}
+    tPauseMenu* fPauseMenu() const noexcept { return mPauseMenu.fGetRawPtr(); }
+    // Hides the pause menu; nothing without one.
+    void fClosePauseMenu();
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
     // when there is one, fills itself and shows.
     void fShowEndGameMenu();
@@ -70,11 +105,19 @@ public:
     Ekr::u32 mTicks = 0;
 
 private:
+    // The front end's canvas and relay, made when it is first turned on.
+    std::unique_ptr<tBaseInGameMenu> mFrontEnd;
+    bool mFrontEndActive = false;
     std::vector<std::string> mCallbackNames;
     std::vector<tHeroEntry> mHeroes;
     tEndGameMenuPtr mEndGameMenu;
+    tPauseMenuPtr mPauseMenu;
     bool mInGameHudActive = false;
 };
+
+// Splits the text at its commas and appends the pieces, trimmed of white space at both ends, in
+// order; a piece that is empty once trimmed is left out. The list is not emptied first.
+void fSplitCommaList(const Ekr::tStringPtr& text, Ekr::tGrowableArray<Ekr::tStringPtr>& pieces);
 
 // The weekly war's service: its tables, its front-end tick, and the UI's instance
 // "WeeklyWarService" with the names of the movie functions to call when its menu data changes.

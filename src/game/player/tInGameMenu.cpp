@@ -6,6 +6,11 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiFunction.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
+
+#include <vector>
 
 #include <cstdio>
 
@@ -23,8 +28,27 @@ std::string tInGameMenu::fNumber(Ekr::f32 value)
     return text;
 }
 
-void tInGameMenu::fSend(const char* path, std::string arguments)
+using Ekr::tFuiFunction;
+
+tInGameMenu::tInGameMenu(tPlayer& owner) noexcept : mOwner(owner) {}
+
+Platform::Flash::tArgument tInGameMenu::fFlag(bool value) noexcept
 {
+    return tFuiFunction::fBool(value);
+}
+
+tInGameMenu::~tInGameMenu() = default;
+
+void tInGameMenu::fSend(const char* path, std::string arguments,
+                        std::initializer_list<Platform::Flash::tArgument> values)
+{
+    if (mBase && mBase->fMovie() != nullptr)
+    {
+        tFuiFunction call;
+        call.fCreate(path, mBase->fMovie());
+        const std::vector<Platform::Flash::tArgument> list(values);
+        call.fExecute(list.data(), static_cast<Ekr::u32>(list.size()));
+    }
     fRecordCall(mCalls, tCall{path, std::move(arguments)});
 }
 
@@ -35,8 +59,14 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
         return;
     }
     mMovie = localPlayers <= 1 ? cMoviePath : cSplitScreenMoviePath;
-    fSend("fCreate");
-    fSend("fSetPlayerAndViewport");
+    mBase = std::make_unique<tBaseInGameMenu>(3);
+    // The base calls the movie's "fCreate".
+    mBase->fCreate(Ekr::tFilePathPtr(mMovie), nullptr);
+    mBase->fCanvas().fSetZPos(0.01f);
+    // The owner is not listed with the relay: the relay holds its players counted, and the
+    // owner holds this menu.
+    fRecordCall(mCalls, tCall{"fCreate", {}});
+    fRecordCall(mCalls, tCall{"fSetPlayerAndViewport", {}});
     // Both panels count as open, so that closing them reaches the movie.
     mPurchaseOptionsShown = 1;
     mHeroSummaryShown = 1;
@@ -64,7 +94,7 @@ void tInGameMenu::fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown)
     if (shown != flag)
     {
         flag = shown;
-        fSend(path, std::to_string(shown));
+        fSend(path, std::to_string(shown), {tFuiFunction::fNumber(shown)});
         fUpdateInputCapture();
     }
     fShowHeroOptionsPrompt();
@@ -103,7 +133,7 @@ void tInGameMenu::fSetInteractionState(Ekr::s32 state)
 void tInGameMenu::fShowHeroOptionsPrompt()
 {
     const bool prompt = fIsPromptActive() && mPurchaseOptionsShown == 0 && mHeroSummaryShown == 0;
-    fSend("tInGameRoot.fShowHeroOptionsPrompt", prompt ? "1" : "0");
+    fSend("tInGameRoot.fShowHeroOptionsPrompt", prompt ? "1" : "0", {tFuiFunction::fNumber(prompt ? 1.0 : 0.0)});
 }
 
 void tInGameMenu::fTick(Ekr::f32 dt)
@@ -126,7 +156,8 @@ void tInGameMenu::fTick(Ekr::f32 dt)
         if (context != mHeroPromptContext)
         {
             mHeroPromptContext = context;
-            fSend("tInGameRoot.fSetHeroPromptContext", std::to_string(context));
+            fSend("tInGameRoot.fSetHeroPromptContext", std::to_string(context),
+                  {tFuiFunction::fNumber(static_cast<Ekr::u32>(context))});
         }
     }
     if (gMenuRefresh)
@@ -147,7 +178,8 @@ void tInGameMenu::fRefresh()
     if (controller.fGetMode() != mControllerKind)
     {
         mControllerKind = controller.fGetMode();
-        fSend("GameControllerChanged", controller.fIsUsingGamePad() ? "1" : "0");
+        const bool gamePad = controller.fIsUsingGamePad();
+        fSend("GameControllerChanged", gamePad ? "1" : "0", {tFuiFunction::fNumber(gamePad ? 1.0 : 0.0)});
     }
 }
 
@@ -162,13 +194,16 @@ void tInGameMenu::fShowOnScreenMessage(Ekr::u32 value)
 
 void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name)
 {
-    fSend("tInGameRoot.fShowMessage", name.fCStr());
+    // A null name goes as the empty text.
+    const char* text = name.fCStr() != nullptr ? name.fCStr() : "";
+    fSend("tInGameRoot.fShowMessage", text, {tFuiFunction::fString(text)});
 }
 
 void tInGameMenu::fLevelUpMessage(const std::string& title, const std::string& levelHero,
                                   const std::string& reward)
 {
-    fSend("tInGameRoot.fLevelUpMessage", title + "," + levelHero + "," + reward);
+    fSend("tInGameRoot.fLevelUpMessage", title + "," + levelHero + "," + reward,
+          {tFuiFunction::fString(title), tFuiFunction::fString(levelHero), tFuiFunction::fString(reward)});
 }
 
 void tInGameMenu::fSetVehicleDisplay(bool show, bool battery)
@@ -192,7 +227,7 @@ void tInGameMenu::fSetVehicleDisplay(bool show, bool battery)
 
 void tInGameMenu::fVehicleHealth(Ekr::f32 fraction)
 {
-    fSend("tInGameRoot.fVehicleHealth", fNumber(fraction));
+    fSend("tInGameRoot.fVehicleHealth", fNumber(fraction), {tFuiFunction::fNumber(fraction)});
 }
 
 void tInGameMenu::fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds)
@@ -201,32 +236,62 @@ void tInGameMenu::fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds)
     {
         return;
     }
-    fSend("tInGameRoot.fVehicleBattery", fNumber(fraction));
-    fSend("tInGameRoot.fVehicleBatterySeconds", fNumber(fraction * capacitySeconds));
+    fSend("tInGameRoot.fVehicleBattery", fNumber(fraction), {tFuiFunction::fNumber(fraction)});
+    const Ekr::f32 seconds = fraction * capacitySeconds;
+    fSend("tInGameRoot.fVehicleBatterySeconds", fNumber(seconds), {tFuiFunction::fNumber(seconds)});
 }
 
 void tInGameMenu::fActionMeterUpdatePercent(Ekr::f32 percent)
 {
-    fSend("tInGameRoot.fActionMeterUpdatePercent", fNumber(percent));
+    fSend("tInGameRoot.fActionMeterUpdatePercent", fNumber(percent), {tFuiFunction::fNumber(percent)});
 }
 
 void tInGameMenu::fWaveSelectionIn(Ekr::f32 value)
 {
-    fSend("tInGameRoot.fWaveSelectionIn", fNumber(value));
+    fSend("tInGameRoot.fWaveSelectionIn", fNumber(value), {tFuiFunction::fNumber(value)});
 }
 
 void tInGameMenu::fSetScore(Ekr::u32 score)
 {
-    fSend("tInGameRoot.tScoreScreen.fSetScore", std::to_string(score));
+    fSend("tInGameRoot.tScoreScreen.fSetScore", std::to_string(score), {tFuiFunction::fNumber(score)});
 }
 
 void tInGameMenu::fSetMoney(Ekr::u32 money)
 {
-    fSend("tInGameRoot.tScoreScreen.fSetMoney", std::to_string(money));
+    fSend("tInGameRoot.tScoreScreen.fSetMoney", std::to_string(money), {tFuiFunction::fNumber(money)});
 }
 
 void tInGameMenu::fSetXP(Ekr::u32 experience)
 {
-    fSend("tInGameRoot.tScoreScreen.fSetXP", std::to_string(experience));
+    fSend("tInGameRoot.tScoreScreen.fSetXP", std::to_string(experience), {tFuiFunction::fNumber(experience)});
+}
+void tInGameMenu::fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages)
+{
+    // A null icon goes as the empty text.
+    const char* text = icon.fCStr() != nullptr ? icon.fCStr() : "";
+    std::string titleText;
+    for (const char16_t unit : title)
+    {
+        titleText += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    fSend("tInGameRoot.fShowBossHealthBar", std::string(text) + "," + titleText + "," + std::to_string(stages),
+          {tFuiFunction::fString(text), tFuiFunction::fWide(title), tFuiFunction::fNumber(stages)});
+}
+
+void tInGameMenu::fUpdateBossHealth(Ekr::f32 health)
+{
+    fSend("tInGameRoot.fUpdateBossHealth", fNumber(health), {tFuiFunction::fNumber(health)});
+}
+
+void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
+{
+    fSend("tInGameRoot.fUpdateBossStage", std::to_string(stage) + "," + fNumber(value),
+          {tFuiFunction::fNumber(stage), tFuiFunction::fNumber(value)});
+}
+
+void tInGameMenu::fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
+{
+    fSend("tInGameRoot.fUpdateBossHealthColor", fNumber(r) + "," + fNumber(g) + "," + fNumber(b) + "," + fNumber(a),
+          {tFuiFunction::fNumber(r), tFuiFunction::fNumber(g), tFuiFunction::fNumber(b), tFuiFunction::fNumber(a)});
 }
 } // namespace Gav

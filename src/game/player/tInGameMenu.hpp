@@ -6,20 +6,25 @@
 // keeps the hero panels and prompts the player opened, the hero prompt context last sent, the
 // periodic refresh and the controller kind last told to the movie.
 //
-// The movie is not played yet: the menu keeps the calls it makes, in order (the latest ones
-// only), with their arguments as text, for the movie player that will take them. Main thread
-// only.
+// Each call goes to the movie when one is loaded (a call while none is does nothing there),
+// and the menu also keeps the calls it makes, in order (the latest ones only), with their
+// arguments as text. Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "platform/flash/FlashPlayer.hpp"
 
+#include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Gav
 {
+class tBaseInGameMenu;
 class tPlayer;
 
 class tInGameMenu : public Ekr::tRefCounter
@@ -43,13 +48,16 @@ public:
     };
 
     // The HUD of the owner, who holds the menu and outlives it.
-    explicit tInGameMenu(tPlayer& owner) noexcept : mOwner(owner) {}
+    explicit tInGameMenu(tPlayer& owner) noexcept;
+    ~tInGameMenu() override;
 
     // Loads the movie (the split-screen one for two or more local players) and sets it up for
     // the owner: both hero panels closed, no build-site prompt. Nothing when already loaded.
     void fInit(Ekr::u32 localPlayers);
     bool fIsLoaded() const noexcept { return mMovie != nullptr; }
     const char* fMovie() const noexcept { return mMovie; }
+    // The canvas and relay of the HUD movie; null before `fInit`.
+    tBaseInGameMenu* fBase() const noexcept { return mBase.get(); }
     // Input capture off; the movie stops taking input. It stays loaded.
     void fClose();
     bool fIsActive() const noexcept { return mActive != 0; }
@@ -63,7 +71,7 @@ public:
     void fShowHUD() { fSend("tInGameRoot.fShowHUD"); }
     void fSetIsVisibleUnitHUD(bool visible)
     {
-        fSend("tInGameRoot.fSetIsVisibleUnitHUD", visible ? "true" : "false");
+        fSend("tInGameRoot.fSetIsVisibleUnitHUD", visible ? "true" : "false", {fFlag(visible)});
     }
     void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
 
@@ -102,6 +110,13 @@ public:
     void fActionMeterUpdatePercent(Ekr::f32 percent);
     void fWaveSelectionIn(Ekr::f32 value);
     void fWaveSelectionOut() { fSend("tInGameRoot.fWaveSelectionOut"); }
+    // The boss bar: shown with the boss's icon path (UTF-8), its title (UTF-16) and its stage
+    // count; then its health, stage (index + 1 and value) and colour.
+    void fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages);
+    void fHideBossHealthBar() { fSend("tInGameRoot.fHideBossHealthBar"); }
+    void fUpdateBossHealth(Ekr::f32 health);
+    void fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value);
+    void fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a);
     // The score screen.
     void fSetScore(Ekr::u32 score);
     void fSetMoney(Ekr::u32 money);
@@ -111,13 +126,17 @@ public:
     void fClearCalls() noexcept { mCalls.clear(); }
 
 private:
-    void fSend(const char* path, std::string arguments = {});
+    // Records the call with its arguments' text and makes it on the movie with the values.
+    void fSend(const char* path, std::string arguments = {},
+               std::initializer_list<Platform::Flash::tArgument> values = {});
     void fUpdateInputCapture();
     // A hero panel's flag: the movie hears a change, the prompt follows every time.
     void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
     static std::string fNumber(Ekr::f32 value);
+    static Platform::Flash::tArgument fFlag(bool value) noexcept;
 
     tPlayer& mOwner;
+    std::unique_ptr<tBaseInGameMenu> mBase;
     const char* mMovie = nullptr;
     Ekr::u32 mActive = 0;
     Ekr::u32 mInputCaptured = 0;

@@ -36,6 +36,7 @@ struct tLevelData
         mLevelTableIndex = tableIndex;
     }
     bool fIsCoop() const noexcept { return (mModeFlags & cModeCoop) != 0; }
+    bool fIsOnlineMode() const noexcept { return (mModeFlags & cModeOnline) != 0; }
 
     template <typename tArchive>
     void fArchive(tArchive& archive)

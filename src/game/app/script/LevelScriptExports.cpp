@@ -16,7 +16,6 @@ using namespace Ekr;
 
 namespace
 {
-constexpr u8 cMultiplayerBits = tGameMode::cCoOp | tGameMode::cVersus | tGameMode::cNetworked;
 
 // The tests of a game mode, one table for both faces, in their script order.
 struct tGameModeTest
@@ -25,19 +24,19 @@ struct tGameModeTest
     bool (*mTest)(const tGameMode&);
 };
 constexpr tGameModeTest cTests[] = {
-    {"Invalid", [](const tGameMode& mode) { return mode.mState == tGameMode::cStateInvalid; }},
+    {"Invalid", [](const tGameMode& mode) { return mode.fInvalid(); }},
     {"IsFrontEnd", [](const tGameMode& mode) { return mode.fIsFrontEnd(); }},
-    {"IsSinglePlayer", [](const tGameMode& mode) { return !mode.fHas(cMultiplayerBits); }},
+    {"IsSinglePlayer", [](const tGameMode& mode) { return mode.fIsSinglePlayer(); }},
     {"IsVersus", [](const tGameMode& mode) { return mode.fIsVersus(); }},
     {"IsCustomize", [](const tGameMode& mode) { return mode.fIsCustomise(); }},
     {"IsCoOp", [](const tGameMode& mode) { return mode.fIsCoOp(); }},
     {"IsSinglePlayerOrCoop", [](const tGameMode& mode) { return mode.fIsSinglePlayerOrCoop(); }},
-    {"IsMultiPlayer", [](const tGameMode& mode) { return mode.fHas(cMultiplayerBits); }},
+    {"IsMultiPlayer", [](const tGameMode& mode) { return mode.fIsMultiPlayer(); }},
     {"IsLocal", [](const tGameMode& mode) { return mode.fIsLocal(); }},
     {"IsNet", [](const tGameMode& mode) { return mode.fIsNetworked(); }},
     {"IsSplitScreen", [](const tGameMode& mode) { return mode.fIsSplitScreen(); }},
     {"IsSurvival", [](const tGameMode& mode) { return mode.fIsSurvival(); }},
-    {"IsRoundBased", [](const tGameMode& mode) { return mode.fHas(tGameMode::cRoundBased); }},
+    {"IsRoundBased", [](const tGameMode& mode) { return mode.fIsRoundBased(); }},
 };
 constexpr u32 cSplitScreenTest = 10;
 

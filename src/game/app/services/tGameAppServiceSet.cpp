@@ -12,11 +12,17 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
 
     mEndGameServices = std::make_unique<tGameEndGameServices>(app);
     tEndGameServices::fInstall(*mEndGameServices);
+    mMenuServices = std::make_unique<tGameMenuServices>(app);
+    tMenuServices::fInstall(*mMenuServices);
 }
 
 tGameAppServiceSet::~tGameAppServiceSet()
 {
     fRemoveWeaponServices();
+    if (mMenuServices)
+    {
+        tMenuServices::fUninstall(*mMenuServices);
+    }
     if (mEndGameServices)
     {
         tEndGameServices::fUninstall(*mEndGameServices);

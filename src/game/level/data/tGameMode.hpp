@@ -19,6 +19,7 @@ struct tGameMode
     static constexpr Ekr::u8 cNetworked = 0x04;
     static constexpr Ekr::u8 cSurvival = 0x08;
     static constexpr Ekr::u8 cOffense = 0x10;
+    static constexpr Ekr::u8 cClassic = 0x20;
     static constexpr Ekr::u8 cCustomise = 0x40;
     static constexpr Ekr::u8 cRoundBased = 0x80;
 
@@ -28,6 +29,18 @@ struct tGameMode
 
     bool fHas(Ekr::u8 bits) const noexcept { return (mFlags & bits) != 0; }
     void fAdd(Ekr::u8 bits) noexcept { mFlags = static_cast<Ekr::u8>(mFlags | bits); }
+    // Sets the flag of the bit number; a number past the byte (8 or more) changes nothing.
+    void fAddFlag(Ekr::u32 bit) noexcept
+    {
+        if (bit < 8)
+        {
+            fAdd(static_cast<Ekr::u8>(1u << bit));
+        }
+    }
+    // Whether the flag of the bit number is set; false for 8 or more.
+    bool fHasFlag(Ekr::u32 bit) const noexcept { return bit < 8 && fHas(static_cast<Ekr::u8>(1u << bit)); }
+
+    bool fInvalid() const noexcept { return mState == cStateInvalid; }
 
     bool fIsFrontEnd() const noexcept { return mState == cStateFrontEnd; }
     bool fIsCoOp() const noexcept { return fHas(cCoOp); }
@@ -35,7 +48,9 @@ struct tGameMode
     bool fIsNetworked() const noexcept { return fHas(cNetworked); }
     bool fIsSurvival() const noexcept { return fHas(cSurvival); }
     bool fIsOffense() const noexcept { return fHas(cOffense); }
-    bool fIsSinglePlayer() const noexcept { return !fHas(cCoOp | cVersus | cNetworked); }
+    bool fIsRoundBased() const noexcept { return fHas(cRoundBased); }
+    bool fIsMultiPlayer() const noexcept { return fHas(cCoOp | cVersus | cNetworked); }
+    bool fIsSinglePlayer() const noexcept { return !fIsMultiPlayer(); }
     bool fIsSinglePlayerOrCoop() const noexcept { return fIsSinglePlayer() || fIsCoOp(); }
     bool fIsCustomise() const noexcept { return fHas(cCustomise); }
     bool fIsSplitScreen() const noexcept { return fHas(cCoOp | cVersus | cNetworked) && !fIsNetworked(); }

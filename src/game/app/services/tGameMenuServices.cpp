@@ -1,0 +1,49 @@
+// What the pause screen reaches of the application.
+
+#include "game/app/tGameAppServices.hpp"
+
+#include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
+
+namespace Gav
+{
+bool tGameMenuServices::fMatchIsOnline() const
+{
+    return mApp.fSecondLobbyInfo().fLevelData().fIsOnlineMode();
+}
+
+void tGameMenuServices::fPause(bool paused)
+{
+    mApp.fPause(paused);
+}
+
+bool tGameMenuServices::fIsPaused() const
+{
+    return mApp.fIsPaused();
+}
+
+bool tGameMenuServices::fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const
+{
+    // The menus list the application's players.
+    const tPlayer* listed = dynamic_cast<const tPlayer*>(&player);
+    return listed != nullptr && listed->fDisableTiltShift();
+}
+
+void tGameMenuServices::fForEachLocalPlayer(
+    const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& visit)
+{
+    mApp.fForEachLocalPlayer(
+        [this, &visit](Ekr::s32 index)
+        {
+            if (tPlayer* const player = mApp.fPlayer(static_cast<Ekr::u32>(index)))
+            {
+                visit(*player, player->fGameController());
+            }
+        });
+}
+
+Ekr::Gui::tCanvasFrame* tGameMenuServices::fHudRoot() const
+{
+    return mApp.fCore().mHudRoot.mCanvas.fGetRawPtr();
+}
+} // namespace Gav

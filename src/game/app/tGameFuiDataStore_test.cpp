@@ -1,0 +1,183 @@
+#include "game/app/tGameFuiDataStore.hpp"
+
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiTest_test.hpp"
+#include "game/level/data/tGameMode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace GameFuiDataStoreTest
+{
+std::string fJoined(const Ekr::tGrowableArray<Ekr::tStringPtr>& pieces)
+{
+    std::string text;
+    for (Ekr::u32 i = 0; i < pieces.fCount(); ++i)
+    {
+        text += (i == 0 ? "" : "|") + std::string(pieces[i].fCStr());
+    }
+    return text;
+}
+
+TEST(GameFuiDataStoreTest, SplitCommaListTrimsAndDropsEmptyPieces)
+{
+    struct tCase
+    {
+        const char* mText;
+        const char* mPieces;
+    };
+    const tCase cases[] = {
+        {"", ""},
+        {"one", "one"},
+        {" a , b ,c ", "a|b|c"},
+        {"a,,b", "a|b"},
+        {"a, ,b,", "a|b"},
+        {",", ""},
+        {"\tPerk_Fire ,\tPerk_Ice\t", "Perk_Fire|Perk_Ice"},
+    };
+    for (const tCase& c : cases)
+    {
+        Ekr::tGrowableArray<Ekr::tStringPtr> pieces;
+        fSplitCommaList(Ekr::tStringPtr(c.mText), pieces);
+        EXPECT_EQ(fJoined(pieces), c.mPieces) << '"' << c.mText << '"';
+    }
+    // The list is appended to, not emptied.
+    Ekr::tGrowableArray<Ekr::tStringPtr> pieces;
+    pieces.fPushBack(Ekr::tStringPtr("kept"));
+    fSplitCommaList(Ekr::tStringPtr("x,y"), pieces);
+    EXPECT_EQ(fJoined(pieces), "kept|x|y");
+}
+
+TEST(GameFuiDataStoreTest, MedalPreloadsGoPatternByPatternInBronzeSilverGold)
+{
+    std::vector<Ekr::tFilePathPtr> paths;
+    tGameFuiDataStore::fAddMedalTexturePreloads([&](const Ekr::tFilePathPtr& path) { paths.push_back(path); });
+    ASSERT_EQ(paths.size(), 24u);
+    const auto fPath = [](const char* text) { return Ekr::tFilePathPtr(text); };
+    EXPECT_EQ(paths[0], fPath("gui/textures/endgamescreens/medals/overall_bronze_xxl_g.png"));
+    EXPECT_EQ(paths[1], fPath("gui/textures/endgamescreens/medals/overall_silver_xxl_g.png"));
+    EXPECT_EQ(paths[2], fPath("gui/textures/endgamescreens/medals/overall_gold_xxl_g.png"));
+    EXPECT_EQ(paths[3], fPath("gui/textures/endgamescreens/medals/defensive_bronze_xl_g.png"));
+    EXPECT_EQ(paths[23], fPath("gui/textures/endgamescreens/medals/profit_gold_lg_g.png"));
+}
+
+struct tAnswers
+{
+    std::vector<Ekr::s32> mHeard;
+    tGameFuiDataStore::tTextInputListener mListener{this, [](void* self, Ekr::s32 value)
+                                                    { static_cast<tAnswers*>(self)->mHeard.push_back(value); }};
+};
+
+TEST(GameFuiDataStoreTest, TheDialogResultReachesItsListenersOnce)
+{
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fRegisterTextInputCallbacks();
+    Ekr::tFuiNativeFunctions& functions = Ekr::tFuiNativeFunctions::fInstance();
+    ASSERT_TRUE(functions.fContains("TextInputDialog.OnCancel"));
+    ASSERT_TRUE(functions.fContains("TextInputDialog.OnAccept"));
+
+    // Without the front end's movie the dialog does not open and nobody joins.
+    tAnswers answers;
+    store.fShowTextInputDialog(answers.mListener, u"Name", u"");
+    functions.fCall("TextInputDialog.OnAccept");
+    EXPECT_TRUE(answers.mHeard.empty());
+
+    // Joined twice, heard once; after the cancel nobody is left for the accept.
+    tGameFuiDataStore::fTextInputDialogResult().fConnect(&answers.mListener);
+    tGameFuiDataStore::fTextInputDialogResult().fConnect(&answers.mListener);
+    functions.fCall("TextInputDialog.OnCancel");
+    EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{0});
+    functions.fCall("TextInputDialog.OnAccept");
+    EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{0});
+}
+
+TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
+{
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    tGameMode frontEnd;
+    frontEnd.mState = tGameMode::cStateFrontEnd;
+    store.fCreateInGameMenus(frontEnd);
+    EXPECT_EQ(store.fEndGameMenu(), nullptr);
+    EXPECT_EQ(store.fPauseMenu(), nullptr);
+    // Closing a pause menu that is not there is nothing.
+    store.fClosePauseMenu();
+    store.fReleaseInGameMenus();
+}
+
+// The sample tree's front-end movie, played on the Flash player stand-in.
+class GameFrontEndTest : public Ekr::tFuiTest
+{
+protected:
+    void SetUp() override
+    {
+        tFuiTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/frontend.swfml");
+        ASSERT_TRUE(file.good());
+        std::stringstream source;
+        source << file.rdbuf();
+        fWriteMovie(tGameFuiDataStore::cFrontEndMoviePath, source.str());
+    }
+    void TearDown() override
+    {
+        tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
+        tFuiTest::TearDown();
+    }
+};
+
+TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
+{
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    store.fExportFuiInterface();
+    store.fRegisterTextInputCallbacks();
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    store.fSetFrontEndActive(true);
+    EXPECT_EQ(store.fFrontEndMovie(), movie);
+    double created = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.created", created));
+    EXPECT_EQ(created, 1.0);
+    std::vector<std::string> creates;
+    for (const std::string& call : fCallsOf(Ekr::tFuiPlayerPtr(movie)))
+    {
+        if (call.rfind("Call fCreate", 0) == 0)
+        {
+            creates.push_back(call);
+        }
+    }
+    EXPECT_EQ(creates.size(), 1u);
+    // Its "fCreate" found the store by its global name.
+    double found = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.storeFound", found));
+    EXPECT_NE(found, 0.0);
+
+    // The dialog's texts reach the movie as UTF-16.
+    tAnswers answers;
+    store.fShowTextInputDialog(answers.mListener, u"Clan name \u00e9", u"Avu");
+    store.fShowTextInputDialog(answers.mListener, u"Clan name \u00e9", u"Avu");
+    store.fSetTextInputDialogText(u"Avus");
+    std::u16string text;
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie->fHandle(), "frontEnd.dialogDescription", text));
+    EXPECT_EQ(text, u"Clan name \u00e9");
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie->fHandle(), "frontEnd.dialogText", text));
+    EXPECT_EQ(text, u"Avus");
+    Ekr::tFuiNativeFunctions::fInstance().fCall("TextInputDialog.OnAccept");
+    EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{1});
+
+    store.fSetFrontEndActive(false);
+    EXPECT_EQ(store.fFrontEndMovie(), nullptr);
+}
+} // namespace GameFuiDataStoreTest
+} // namespace Gav

@@ -1,0 +1,33 @@
+#include "game/player/tScreenSpaceHealthBarList.hpp"
+
+#include "game/player/tInGameMenu.hpp"
+
+namespace Gav::Gui
+{
+void tScreenSpaceHealthBarList::fAddBoss(Ekr::tThreadSafeRefCounter& boss, const Ekr::tStringPtr& icon,
+                                         const std::u16string& name, Ekr::u32 stageCount)
+{
+    mBosses.fPushBack(Ekr::tRefCounterPtr<Ekr::tThreadSafeRefCounter>(&boss));
+    fForEachHud([&](tInGameMenu& hud) { hud.fShowBossHealthBar(icon, name, stageCount); });
+}
+
+void tScreenSpaceHealthBarList::fHideAll()
+{
+    fForEachHud([](tInGameMenu& hud) { hud.fHideBossHealthBar(); });
+}
+
+void tScreenSpaceHealthBarList::fSetHealth(Ekr::f32 fraction)
+{
+    fForEachHud([fraction](tInGameMenu& hud) { hud.fUpdateBossHealth(fraction); });
+}
+
+void tScreenSpaceHealthBarList::fSetStage(Ekr::u32 stage, Ekr::f32 value)
+{
+    fForEachHud([stage, value](tInGameMenu& hud) { hud.fUpdateBossStage(stage, value); });
+}
+
+void tScreenSpaceHealthBarList::fSetColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
+{
+    fForEachHud([=](tInGameMenu& hud) { hud.fUpdateBossHealthColor(r, g, b, a); });
+}
+} // namespace Gav::Gui
