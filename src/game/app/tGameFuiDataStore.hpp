@@ -5,6 +5,7 @@
 // until then it has no root movie.
 
 #include "game/app/menus/tEndGameMenu.hpp"
+#include "game/app/session/tSystemMenu.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
@@ -57,6 +58,8 @@ public:
     void fSetInGameHudActive(bool active) noexcept { mInGameHudActive = active; }
     tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
     void fClosePauseMenu() noexcept {}
+    // The system menu's dialogs.
+    tSystemMenu* fSystemMenu() noexcept { return &mSystemMenu; }
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
     // when there is one, fills itself and shows.
     void fShowEndGameMenu();
@@ -73,6 +76,7 @@ private:
     std::vector<std::string> mCallbackNames;
     std::vector<tHeroEntry> mHeroes;
     tEndGameMenuPtr mEndGameMenu;
+    tSystemMenu mSystemMenu;
     bool mInGameHudActive = false;
 };
 
