@@ -67,9 +67,9 @@ public:
         mApp.fLoadFrontEnd(0);
         mApp.fFadeToBlack(0.0f);
     }
-    void fShowErrorDialog(Ekr::u32 kind, Ekr::u32, Ekr::u32) override
+    void fShowErrorDialog(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh) override
     {
-        mApp.fSessionData().mSession.fNotice(kind, 0);
+        mApp.fShowError(kind, (Ekr::u64{userIdHigh} << 32) | userIdLow);
     }
     void fForfeitMatchTo(Ekr::s32 team) override
     {
