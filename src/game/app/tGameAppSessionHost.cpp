@@ -59,7 +59,8 @@ public:
         }
     }
 
-    Ekr::s32 fCurrentMapType() const override { return mApp.fCurrentLevelLoadInfo().mMapType; }
+    // Before the first level has loaded the game stands in the front end.
+    Ekr::s32 fCurrentMapType() const override { return std::max(mApp.fCurrentLevelLoadInfo().mMapType, 0); }
     bool fCurrentLevelOnline() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked(); }
     void fStartPendingLevelLoad() override { mApp.fStartLevelLoadState(); }
     void fReturnToFrontEnd() override
