@@ -1,7 +1,8 @@
 #include "game/app/GameNetworkHandOver.hpp"
 
 #include "game/app/tGameApp.hpp"
-#include "game/app/tGameAppSession.hpp"
+#include "game/app/session/tGameAppSession.hpp"
+#include "game/app/session/tGameSessionHost.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
@@ -76,6 +77,11 @@ tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, cons
 
 bool tSessionNotificationReceiver::fAcceptsNotifications() const noexcept
 {
+    if (const tGameSessionHost* const host = mSession.fHost())
+    {
+        const Ekr::s32 mapType = host->fCurrentMapType();
+        return mapType != 2 && (mapType != 0 || !host->fUiRootScript().fIsNull());
+    }
     return !mSession.fLoadingLevel();
 }
 
@@ -163,6 +169,15 @@ tSessionReaction fSessionReaction(const tAppNotification& note, bool inMatch)
 
 bool tSessionNotificationReceiver::fDeliver(const tAppNotification& note)
 {
+    if (mSession.fHost() != nullptr)
+    {
+        if (!mSession.fOnNotification(note))
+        {
+            return false;
+        }
+        mTaken.push_back(note);
+        return true;
+    }
     mTaken.push_back(note);
     mReactions.push_back(fSessionReaction(note, mInMatch != nullptr && mInMatch()));
     if (mReactions.back().mLeaveMultiplayer && mNetwork != nullptr)
@@ -178,7 +193,7 @@ void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValue
         tOZMNetwork::fPackVersion(contentValues[0], contentValues[1], contentValues[2], contentValues[3])));
 }
 
-tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, const tGameAppSession& session)
+tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, tGameAppSession& session)
 {
     static std::unique_ptr<tSessionNotificationReceiver> sReceiver;
     sReceiver = std::make_unique<tSessionNotificationReceiver>(session, &network, &fMatchRunning);

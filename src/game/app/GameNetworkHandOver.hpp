@@ -45,13 +45,14 @@ struct tSessionReaction
 };
 tSessionReaction fSessionReaction(const tAppNotification& note, bool inMatch);
 
-// The game session object's side of the notifications: none is taken while a level is loading;
-// the rest are taken in order, each with its reaction (the script hooks and boxes are kept: the
-// session object has no script object or menu to show them in yet).
+// The game session object's side of the notifications. A session serving an application (one
+// with a host) takes them itself: none while the level's map type is 2, in the front end only
+// while the UI root has a script object, and each when its handler says so. Without a host none
+// is taken while a level is loading, the rest in order, each with its reaction kept.
 class tSessionNotificationReceiver final : public tAppNotificationReceiver
 {
 public:
-    explicit tSessionNotificationReceiver(const tGameAppSession& session, tOZMNetwork* network = nullptr,
+    explicit tSessionNotificationReceiver(tGameAppSession& session, tOZMNetwork* network = nullptr,
                                           bool (*inMatch)() = nullptr) noexcept
         : mSession(session), mNetwork(network), mInMatch(inMatch)
     {
@@ -62,7 +63,7 @@ public:
     const std::vector<tSessionReaction>& fReactions() const noexcept { return mReactions; }
 
 private:
-    const tGameAppSession& mSession;
+    tGameAppSession& mSession;
     tOZMNetwork* mNetwork;
     bool (*mInMatch)();
     std::vector<tAppNotification> mTaken;
@@ -71,5 +72,5 @@ private:
 
 // Gives the manager the session object's receiver (one per process, as the application is); a
 // match is running while the application shows a level other than the front end.
-tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, const tGameAppSession& session);
+tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, tGameAppSession& session);
 } // namespace Gav

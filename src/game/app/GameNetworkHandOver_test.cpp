@@ -1,6 +1,6 @@
 #include "game/app/GameNetworkHandOver.hpp"
 
-#include "game/app/tGameAppSession.hpp"
+#include "game/app/session/tGameAppSession.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGameAppSessionHost.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
@@ -244,6 +245,8 @@ tGameApp::tGameApp()
 {
     mRoster.fSetMaxLocalUsers(static_cast<Ekr::u32>(gMaxLocalUsers.mValue));
     mSessionData = new tGameAppSessionData;
+    mSessionData->mSessionHost = fMakeGameSessionHost(*this);
+    mSessionData->mSession.fSetHost(mSessionData->mSessionHost.get());
     gInstance = this;
     fInstallPlayerHost(*this);
     fInstallHudServices(*this);
@@ -414,6 +417,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
+    mSessionData->mSession.fStartup();
 
     fLogStep("Start-up", 11, "key-frame event kind");
     // Animation events reach the game's logics under event id 1.
@@ -975,8 +979,8 @@ void tGameApp::fTickApp()
     if (mLevelSwitchPending != 0)
     {
         mLevelSwitchPending = 0;
-        mSessionData->mSession.fOnLevelSwitch();
-        fStartLevelLoadState();
+        // Gameplay ends; the session starts the pending level's load.
+        mSessionData->mSession.fEndGameplay(0);
     }
     // Before the first level has loaded the game stands in the front end.
     const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
@@ -991,7 +995,7 @@ void tGameApp::fTickApp()
         tWeeklyWarService::fInstance().fTickFrontEnd();
     }
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
-    mSessionData->mSession.fOnTick(frameTime);
+    mSessionData->mSession.fTick(frameTime);
     mSessionData->mUserStorage.fAdvance();
     // The players' ranking records are queued and upload for the primary player's user while a
     // level is loaded.
@@ -1120,9 +1124,9 @@ void tGameApp::fOnLocalUsersChanged()
     mSessionData->mLeaderboardWrites.fOnUsersChanged();
 }
 
-void tGameApp::fOnSystemUiChange(bool)
+void tGameApp::fOnSystemUiChange(bool showing)
 {
-    // The event goes to the current level's script; no level is loaded yet.
+    mSessionData->mSession.fOnSystemUiChange(showing);
 }
 
 void tGameApp::fOnPartyMembersChange()
@@ -1187,11 +1191,9 @@ void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function
 
 void tGameApp::fTickInput()
 {
-    tGameAppSession& session = mSessionData->mSession;
-    session.fProcessGatheredInput();
-    // No replay plays yet: the frame's input is the engine's.
     tGameAppBase::fTickInput();
-    session.fOnInput(0);
+    // After the devices' frame: the session records it, or replaces it with a replay's.
+    mSessionData->mSession.fTickInput();
 }
 
 void tGameApp::fPause(bool paused)

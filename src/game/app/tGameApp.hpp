@@ -255,6 +255,7 @@ public:
     const tLevelLoadInfo& fCurrentLevelLoadInfo() const noexcept { return mCurrentLevelLoadInfo; }
     const tLevelLoadInfo& fNextLevelLoadInfo() const noexcept { return mNextLevelLoadInfo; }
     void fSetCurrentLevelLoadInfo(const tLevelLoadInfo& record) { mCurrentLevelLoadInfo = record; }
+    void fSetNextLevelLoadInfo(const tLevelLoadInfo& record) { mNextLevelLoadInfo = record; }
 
     // Level loads: a request stores the next level; the next tick starts the level-load state,
     // which runs the level phases below in their order.

@@ -1,6 +1,7 @@
 // The application's level records and level tables.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/session/tRewindSave.hpp"
@@ -579,5 +580,6 @@ void tGameApp::fBeginSimulation()
         mCurrentLevel->fBeginPlay();
     }
     fRunPlayerHook(mRoster.fPlayers(), &tPlayer::fOnEnterGameplay);
+    mSessionData->mSession.fBeginGameplay();
 }
 } // namespace Gav

@@ -12,8 +12,9 @@
 #include "engine/resource/depot/tResourceLoadGroup.hpp"
 #include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
-#include "game/app/tGameAppSession.hpp"
+#include "game/app/session/tGameAppSession.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
+#include "game/app/session/tGameSessionHost.hpp"
 #include "game/app/session/tPlatformLaunch.hpp"
 #include "game/app/session/tSaveUI.hpp"
 #include "game/app/session/tStreamingInstallStatus.hpp"
@@ -41,6 +42,8 @@ public:
 
     Ekr::u32 mZero = 0;
     tGameAppSession mSession;
+    // What the session asks of the application.
+    std::unique_ptr<tGameSessionHost> mSessionHost;
     tUserStorageRequestHolder mUserStorage;
     // Copied from the mounted content list; -1 until one was.
     Ekr::s32 mContentValues[4] = {-1, -1, -1, -1};

@@ -6,6 +6,7 @@
 
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
+#include "game/app/session/tSystemMenu.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -92,6 +93,8 @@ public:
     tPauseMenu* fPauseMenu() const noexcept { return mPauseMenu.fGetRawPtr(); }
     // Hides the pause menu; nothing without one.
     void fClosePauseMenu();
+    // The system menu's dialogs.
+    tSystemMenu* fSystemMenu() noexcept { return &mSystemMenu; }
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
     // when there is one, fills itself and shows.
     void fShowEndGameMenu();
@@ -112,6 +115,7 @@ private:
     std::vector<tHeroEntry> mHeroes;
     tEndGameMenuPtr mEndGameMenu;
     tPauseMenuPtr mPauseMenu;
+    tSystemMenu mSystemMenu;
     bool mInGameHudActive = false;
 };
 

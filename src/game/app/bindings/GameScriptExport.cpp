@@ -35,6 +35,7 @@
 #include "game/world/tCoverLogic.hpp"
 #include "game/world/tPickupLogic.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
+#include "game/app/session/tNetUI.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
 #include "game/unit/damage/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
@@ -399,7 +400,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.OutOfBoundsIndicator", &fExportClass<Gui::tOutOfBoundsIndicator::fExportScriptInterface>}, // 96
     {"Gui.PointCaptureUI", &fExportClass<Gui::tPointCaptureUI::fExportScriptInterface>}, // 97
     {"Gui.AchievementBuyNotification", &fExportClass<Gui::tAchievementBuyNotification::fExportScriptInterface>}, // 98
-    {"Gui.NetUI", nullptr}, // 99
+    {"Gui.NetUI", &fExportClass<Gui::tNetUI::fExportScriptInterface>}, // 99
     {"Gui.t3DUI", nullptr}, // 100
     {"ClientStateChange", &fExportClientStateChange}, // 101
     {"LevelSelectStatus", &fExportLevelSelectStatus}, // 102

@@ -149,7 +149,7 @@ void tGameApp::fRegisterDataStore()
     tFuiDataStore& store = tFuiDataStore::fInstance();
     PlayerFui::fAddMembers(store.fRegisterClass(cPlayerDataStoreName));
     store.fRegisterClass(tLevelLogic::cDataStoreName);
-    store.fRegisterClass(cSessionDataStoreName);
+    tGameAppSession::fAddFuiMembers(store.fRegisterClass(cSessionDataStoreName));
     store.fRegisterClass(cDataStoreName)
         .fAddFunction(fInt("playerCount", [](tGameApp& app, tFuiFunctionArgs&)
                            { return static_cast<s32>(app.fPlayers().fCount()); }))

@@ -4,6 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/session/tRewindSave.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
@@ -504,6 +505,22 @@ TEST_F(tGameAppScript, TheSessionObject)
     EXPECT_EQ(mApp.fSessionData().mSession.mIsQuickMatch, 1u);
     EXPECT_EQ(mApp.fSessionData().mSession.mFrontEndLoadBehavior, 1u);
     EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.LEADERBOARD_MINIGAME_SCORE_ID()"), 2);
+}
+
+// The quick match's level: tables 1 and 3 only, only while networked; Game_Net_LvlIdx answers in
+// the pick's place.
+TEST_F(tGameAppScript, RandomQuickMatchLevelIndex)
+{
+    const Ekr::tScopedDevVar level("Game_Net_LvlIdx", "5");
+    const tOZMNetworkPtr network(new tOZMNetwork);
+    mApp.fSetNetwork(network);
+    network->fSetState(9);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.RandomQuickMatchLevelIndex(1)"), 5);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.RandomQuickMatchLevelIndex(3)"), 5);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.RandomQuickMatchLevelIndex(2)"), -1);
+    network->fSetState(0);
+    EXPECT_EQ(fEval<Ekr::s32>("GameAppSession.RandomQuickMatchLevelIndex(1)"), -1);
+    mApp.fSetNetwork(tOZMNetworkPtr());
 }
 
 TEST_F(tGameAppScript, ColourConstantsReferToSharedStorage)

@@ -1,13 +1,14 @@
 // The game session object's script class "GameAppSession": what the scripts read of the
 // session, of the network manager and of the host's and the client's players.
 
-#include "game/app/tGameAppSession.hpp"
+#include "game/app/session/tGameAppSession.hpp"
 
 #include "game/app/tGameApp.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -18,6 +19,8 @@ using namespace Ekr;
 
 namespace
 {
+tDevVarS32 gNetLevelIndex("Game_Net_LvlIdx", -1);
+
 tOZMNetwork* fNetwork()
 {
     tGameApp* const app = tGameApp::fInstance();
@@ -61,6 +64,44 @@ bool fNoSessionAt(tGameAppSession*, s32)
 void fNoAction(tGameAppSession*) {}
 
 void fNothingWith(tGameAppSession*, const tScriptObject&) {}
+
+// The network leaves multiplayer; the pending level is then no level (map type 2, no mode).
+void fCancelSession(tGameAppSession*)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return;
+    }
+    if (tOZMNetwork* const network = fNetwork())
+    {
+        network->fLeaveMultiplayer();
+    }
+    tLevelLoadInfo next = app->fNextLevelLoadInfo();
+    next.mMapType = 2;
+    next.mGameMode.mFlags = 0;
+    app->fSetNextLevelLoadInfo(next);
+}
+
+// Tables 1 and 3 while networked: the table's generator picks a level; Game_Net_LvlIdx, when
+// set, is answered in the pick's place (the generator still steps).
+s32 fRandomQuickMatchLevelIndex(tGameAppSession* session, s32 table)
+{
+    const tOZMNetwork* const network = fNetwork();
+    tGameApp* const app = tGameApp::fInstance();
+    if ((table != 1 && table != 3) || network == nullptr || network->fState() == 0 || app == nullptr)
+    {
+        return -1;
+    }
+    const s32 pick = app->fPickRandomLevel(session->fLevelTableRandom(static_cast<u32>(table)), table);
+    return gNetLevelIndex.mValue != -1 ? gNetLevelIndex.mValue : pick;
+}
+
+// Level records carry no leaderboard id yet: every level answers the empty text.
+tStringPtr fGetLevelLeaderboardId(tGameAppSession*, s32, s32)
+{
+    return tStringPtr("");
+}
 
 void fNothingWith3(tGameAppSession*, const tScriptObject&, const tScriptObject&, const tScriptObject&) {}
 
@@ -129,7 +170,9 @@ void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
         .fFunc("FirstJoinableSession", &fNoCount)
         .fFunc("JoinRemoteSessionFromSearchIndex", &fNoSessionAt)
         .fFunc("CancelGameSearch", &fNoAction)
+        .fFunc("CancelSession", &fCancelSession)
         .fFunc("StartQuickMatchMap", &fNothingWith3)
+        .fFunc("RandomQuickMatchLevelIndex", &fRandomQuickMatchLevelIndex)
         .fFunc("StartMap", &fNothingWith3)
         .fFunc("RestartMap", &fNoAction)
         .fFunc("StartNextMap", &fNoAction)
@@ -139,6 +182,7 @@ void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
         .fFunc("AddLocalUserToSession", &fNothingWith)
         .fFunc("AddLocalZombieToSession", &fNothingWith)
         .fFunc("RemoveLocalUserFromSession", &fNothingWith)
+        .fFunc("GetLevelLeaderboardId", &fGetLevelLeaderboardId)
         .fFunc("SendClientStateChange", &fNothingWith)
         .fFunc("SendLevelSelectStatus", &fNothingWith)
         .fFunc("SetFrontEndLoadBehavior", &fSetFrontEndLoadBehavior)

@@ -1,0 +1,257 @@
+#pragma once
+
+// The game session object: where the platform's and the network's events meet the game. It
+// holds the application's events (sign-in changes, invitations, lost input) while a level
+// loads or a user joins and shows them once it can, turns the network manager's notifications
+// into front-end script hooks and system-menu dialogs, opens and closes gameplay (seeding the
+// synchronised generator from a replay, or starting a recording), feeds a replay's input or
+// records the players', drives the network indicators and keeps one generator per level table
+// for the quick match's level choice. It reaches the application only through its host
+// (session/tGameSessionHost.hpp); without one, the frame's steps do nothing. Main thread only.
+
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tRandom.hpp"
+#include "game/app/session/tNetUI.hpp"
+#include "game/app/session/tReplay.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Ekr
+{
+class tDataStoreClass;
+class tScriptVm;
+class tUser;
+} // namespace Ekr
+
+namespace Gav
+{
+class tGameSessionHost;
+struct tAppNotification;
+
+// What the session knows of the local users' state; counted, as players refer to it.
+class tUserStatusRecord : public Ekr::tRefCounter
+{
+};
+
+class tGameAppSession
+{
+public:
+    // The application's events the session posts or handles.
+    static constexpr Ekr::u32 cSessionInviteAccepted = 65547;
+    static constexpr Ekr::u32 cSessionInviteRejected = 65549;
+    static constexpr Ekr::u32 cOnPlayerNoLive = 65553;
+    static constexpr Ekr::u32 cOnPlayerYesLive = 65554;
+    static constexpr Ekr::u32 cOnPlayerSignOut = 65555;
+    static constexpr Ekr::u32 cOnPlayerSignIn = 65556;
+    static constexpr Ekr::u32 cOnPlayerLoseInput = 65557;
+    static constexpr Ekr::u32 cOnProfileStorageDeviceRemoved = 65561;
+    // No event for a sign-in change.
+    static constexpr Ekr::u32 cNoEvent = 0;
+    static constexpr Ekr::u32 cLevelTableCount = 8;
+    // The frame step of recordings and replays: 1/30 s in single precision.
+    static constexpr Ekr::f32 cReplayFrameStep = 1.0f / 30.0f;
+    // The net-wait indicator shows while a level loads and the network has waited this long.
+    static constexpr Ekr::f32 cNetWaitSeconds = 20.0f;
+
+    struct tAppEvent
+    {
+        Ekr::u32 mId = 0;
+        Ekr::u32 mArgument = 0;
+    };
+    // A user's error dialog to show: its kind and the user's id in two words.
+    struct tUserEvent
+    {
+        Ekr::u32 mKind = 0;
+        Ekr::u32 mUnused = 0;
+        Ekr::u32 mUserIdLow = 0;
+        Ekr::u32 mUserIdHigh = 0;
+    };
+    struct tNotice
+    {
+        Ekr::u32 mId = 0;
+        Ekr::u64 mValue = 0;
+    };
+
+    // The eight level-table generators are seeded from the subjective generator, in index
+    // order.
+    tGameAppSession();
+    tGameAppSession(const tGameAppSession&) = delete;
+    tGameAppSession& operator=(const tGameAppSession&) = delete;
+
+    void fSetHost(tGameSessionHost* host) noexcept { mHost = host; }
+    tGameSessionHost* fHost() const noexcept { return mHost; }
+
+    // The application started: the network indicators are made (any earlier ones go).
+    void fStartup();
+    // Gameplay of a level starts: the desync indicator hides; a replay seeds the synchronised
+    // generator and steps at 1/30 s, otherwise every user's gamepad is fed two rest states;
+    // the simulation runs; a recording starts when one is asked for.
+    void fBeginGameplay();
+    // Gameplay ends: the lag indicator hides, the recording finishes, a replay ends the
+    // program; with `keepLevel` 0 the pending level starts loading.
+    void fEndGameplay(Ekr::s32 keepLevel);
+    // The frame: held application events are dispatched once the session is not busy, one
+    // user event is shown while a level plays, the debug overlay is refreshed and the net-wait
+    // indicator follows the network.
+    void fTick(Ekr::f32 frameTime);
+    // The input frame: the user events posted move behind those waiting; the players' input
+    // is recorded, or a replay's is fed to their gamepads.
+    void fTickInput();
+    // Busy while between levels or while a user joins: events are held then.
+    bool fIsBusy() const;
+    void fPostAppEvent(Ekr::u32 id, Ekr::u32 argument);
+    // The sign-in watch: every local player's user (then the joining ones) posts its change.
+    void fOnLocalUsersChanged();
+    // The event a user's sign-in change posts (cNoEvent for none).
+    static Ekr::u32 fSignInEvent(Ekr::s32 previous, Ekr::s32 current) noexcept;
+    void fOnSystemUiChange(bool showing);
+    void fOnInviteAccepted(Ekr::u32 pendingInvite) { fPostAppEvent(cSessionInviteAccepted, pendingInvite); }
+    void fOnInviteRejected(Ekr::u32 argument) { fPostAppEvent(cSessionInviteRejected, argument); }
+    void fPostUserEvent(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh);
+
+    // The network manager's notifications: true when taken (GameNetworkHandOver.cpp hands them
+    // over). Front-end hooks wait for the front end; dialogs for a system menu and a player.
+    bool fOnNotification(const tAppNotification& note);
+    // A peer's name made safe for the dialogs' markup (ampersands first).
+    static Ekr::tLocalizedString fEscapeMarkup(const Ekr::tLocalizedString& text);
+
+    // A replay to play: its frames and its seed (installed before gameplay begins).
+    void fInstallReplay(const tReplayPlayerPtr& player);
+    const tReplayPlayerPtr& fReplayPlayer() const noexcept { return mReplayPlayer; }
+    const tReplayRecorderPtr& fRecorder() const noexcept { return mRecorder; }
+    const Gui::tNetUIPtr& fNetIndicators() const noexcept { return mNetIndicators; }
+    Ekr::tRandom& fLevelTableRandom(Ekr::u32 table) noexcept { return mLevelTableRandoms[table]; }
+    const Ekr::tGrowableArray<tAppEvent>& fPendingAppEvents() const noexcept { return mPendingAppEvents; }
+    const Ekr::tGrowableArray<tUserEvent>& fAppliedUserEvents() const noexcept { return mAppliedUserEvents; }
+
+    // The Flash front end's rules (the members themselves: bindings/tGameAppSessionFlash.cpp).
+    // Seconds left of a lobby countdown, never below 0.
+    static Ekr::u32 fCountdownTimeLeft(Ekr::s32 total, Ekr::s32 elapsed) noexcept
+    {
+        return elapsed >= total ? 0u : static_cast<Ekr::u32>(total - elapsed);
+    }
+    // One occupied or free lobby slot as the two-team rule sees it.
+    struct tTeamSlot
+    {
+        bool mOccupied = false;
+        bool mLocal = false;
+        Ekr::s32 mTeam = 0;
+        Ekr::s32 mAccountStatus = 0;
+    };
+    static constexpr Ekr::s32 cAccountLinked = 2;
+    // The keys of what keeps a custom game from starting, in their order: both teams need a
+    // player, remote players need linked accounts, no team may have more than two.
+    static std::vector<Ekr::tStringPtr> fTeamRuleKeys(const tTeamSlot (&slots)[4]);
+    // Each key's text followed by a newline; empty when the rule is met.
+    static Ekr::tLocalizedString fTeamRuleText(const tTeamSlot (&slots)[4]);
+    // The mode-flags byte a game-mode name gives the lobby ("Online", "OnlineCoop",
+    // "OnlineCustomize"; any other name changes nothing); `adopt` says whether the network
+    // then takes the lobby as its settings.
+    static Ekr::u8 fGameModeFlags(Ekr::u8 flags, std::string_view mode, bool roundBased, bool internet,
+                                  bool distinctSlotIds, bool& adopt) noexcept;
+    // The game mode's name: "Offline" in offline play (network state 4), else by the flags.
+    static const char* fGameModeName(Ekr::s32 networkState, Ekr::u8 flags) noexcept;
+    static bool fGameModeHasFlag(Ekr::s32 networkState, Ekr::u8 flags, Ekr::u32 bit) noexcept
+    {
+        return networkState != 4 && bit < 8 && ((flags >> bit) & 1u) != 0;
+    }
+    // The session class's members for the Flash front end, on the class the store registered.
+    static void fAddFuiMembers(Ekr::tDataStoreClass& store);
+
+    // The debug overlay's text (shown while Debug_GameSessionDebugInfo_Render is on).
+    std::string fDebugText() const;
+
+    // Counted until they have more to do.
+    void fOnLevelSwitch() noexcept { ++mLevelSwitches; }
+    void fStatisticsStep(Ekr::s32 value) noexcept
+    {
+        ++mStatisticsSteps;
+        mLastStatisticsValue = value;
+    }
+    void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
+    void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
+    // A networked level's rewind goes to the session, which passes it to the other machines
+    // once sessions run.
+    void fRequestRewind(Ekr::s32 wave) noexcept
+    {
+        mLastRewindRequest = wave;
+        ++mRewindRequests;
+    }
+    // The session's bookkeeping of a finished (or, with quit, abandoned) match.
+    void fOnMatchEnded(bool quit) noexcept
+    {
+        ++mMatchesEnded;
+        mMatchesQuit += quit ? 1u : 0u;
+    }
+    // A level is about to load from a rewind save.
+    void fOnSaveGameLoading() noexcept { ++mSaveGameLoads; }
+    // Joins the session an invitation names (counted until lobbies run).
+    void fJoinInviteSession(Ekr::u64 inviteId) noexcept
+    {
+        mJoinedInvite = inviteId;
+        ++mInviteJoins;
+    }
+    // The application raised the event of a pending invitation.
+    void fOnInviteEventFired() noexcept { ++mInviteEventsFired; }
+    bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
+    void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
+
+    // What a front-end load does with a running session.
+    static constexpr Ekr::u32 cFrontEndLoadDestroySession = 0;
+    static constexpr Ekr::u32 cFrontEndLoadEndSession = 1;
+    // The script class "GameAppSession" and its two constants (bindings/tGameAppSessionScript.cpp).
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+    const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }
+    const Ekr::tGrowableArray<tNotice>& fNotices() const noexcept { return mNotices; }
+
+    Ekr::u32 mTicks = 0;
+    Ekr::u32 mLevelSwitches = 0;
+    Ekr::u32 mStatisticsSteps = 0;
+    Ekr::s32 mLastStatisticsValue = 0;
+    Ekr::u32 mRewindRequests = 0;
+    Ekr::s32 mLastRewindRequest = -1;
+    Ekr::u32 mSaveGameLoads = 0;
+    Ekr::u32 mMatchesEnded = 0;
+    Ekr::u32 mMatchesQuit = 0;
+    Ekr::u32 mInviteJoins = 0;
+    Ekr::u32 mInviteEventsFired = 0;
+    Ekr::u64 mJoinedInvite = 0;
+
+    Ekr::tRandom mLevelTableRandoms[cLevelTableCount];
+    Ekr::u32 mReplaySeed = 0;
+    Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;
+    Ekr::u32 mLoadingLevel = 0;
+    Ekr::u32 mIsQuickMatch = 0;
+
+private:
+    void fDispatchAppEvent(const tAppEvent& event);
+    void fShowSignOut(Ekr::u32 playerIndex);
+    void fPostSignInChange(const Ekr::tUser& user, Ekr::u32 argument);
+    void fStartRecording();
+    void fWriteRecordedFrame();
+    void fPlayReplayFrame();
+    bool fCallFrontEndHook(const char* hook);
+    bool fCallCountdownHook(const char* hook);
+    bool fShowNetworkDialog(const char* title, const Ekr::tLocalizedString& message, bool allPlayers,
+                            bool withCompletion, bool returnToFrontEnd);
+    bool fOnInternetDisconnected(const tAppNotification& note);
+    void fRefreshDebugOverlay();
+
+    tGameSessionHost* mHost = nullptr;
+    tReplayRecorderPtr mRecorder;
+    tReplayPlayerPtr mReplayPlayer;
+    Gui::tNetUIPtr mNetIndicators;
+    Ekr::tGrowableArray<tAppEvent> mPendingAppEvents;
+    Ekr::tGrowableArray<tUserEvent> mPendingUserEvents;
+    Ekr::tGrowableArray<tUserEvent> mAppliedUserEvents;
+    Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;
+    Ekr::tGrowableArray<tNotice> mNotices;
+};
+} // namespace Gav

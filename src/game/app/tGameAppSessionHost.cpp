@@ -1,0 +1,159 @@
+#include "game/app/tGameAppSessionHost.hpp"
+
+#include "game/app/content/tGameAppContent.hpp"
+#include "game/app/session/tGameSessionHost.hpp"
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
+
+#include "engine/ui/canvas/tText.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+namespace
+{
+class tGameAppSessionHost final : public tGameSessionHost
+{
+public:
+    explicit tGameAppSessionHost(tGameApp& app) noexcept : mApp(app) {}
+
+    // Nothing in the application reads the flag yet: it is kept here.
+    void fSetSimulationRunning(bool running) override { mSimulationRunning = running; }
+    bool fSimulationRunning() const override { return mSimulationRunning; }
+    void fPause(bool paused) override { mApp.fPause(paused); }
+    void fSetFixedFrameStep(Ekr::f32 seconds) override { mApp.fSetFixedStep(seconds); }
+    void fExitGame() override { mApp.fExitGame(0); }
+
+    Ekr::u32 fPlayerCount() const override { return mApp.fPlayers().fCount(); }
+    Ekr::tUser* fPlayerUser(Ekr::u32 index) const override
+    {
+        const tPlayer* const player = mApp.fPlayer(index);
+        return player != nullptr ? player->fUserPtr() : nullptr;
+    }
+    Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
+    Ekr::s32 fPrimaryPlayerIndex() const override
+    {
+        const tPlayer* const primary = mApp.fFrontEndPlayer();
+        return primary != nullptr ? mApp.fPlayerIndex(primary) : -1;
+    }
+    bool fHasJoiningPlayer() const override { return mApp.fRoster().fHasJoiningPlayer(); }
+    void fRefreshPlayerFromUser(Ekr::u32 index) override
+    {
+        if (tPlayer* const player = mApp.fPlayer(index))
+        {
+            player->fRefreshPlatformStatus();
+        }
+    }
+    void fForcePlayerLeave(Ekr::u32 index) override { mApp.fForcePlayerLeave(index); }
+    void fForceAllPlayersLeave() override
+    {
+        for (Ekr::u32 i = 0; i < 32; ++i)
+        {
+            mApp.fForcePlayerLeave(i);
+        }
+    }
+
+    // Before the first level has loaded the game stands in the front end.
+    Ekr::s32 fCurrentMapType() const override { return std::max(mApp.fCurrentLevelLoadInfo().mMapType, 0); }
+    bool fCurrentLevelOnline() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked(); }
+    void fStartPendingLevelLoad() override { mApp.fStartLevelLoadState(); }
+    void fReturnToFrontEnd() override
+    {
+        mApp.fLoadFrontEnd(0);
+        mApp.fFadeToBlack(0.0f);
+    }
+    void fShowErrorDialog(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh) override
+    {
+        mApp.fShowError(kind, (Ekr::u64{userIdHigh} << 32) | userIdLow);
+    }
+    void fForfeitMatchTo(Ekr::s32 team) override
+    {
+        const tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        if (level == nullptr)
+        {
+            return;
+        }
+        for (Ekr::u32 i = 0; i < level->fGoalBoxCount(); ++i)
+        {
+            tGoalBoxLogic* const box = tGoalBoxLogic::fFromEntity(level->fGoalBoxEntity(i));
+            if (box != nullptr && box->fTeam() != team)
+            {
+                box->fDealDamage(100.0f * std::max(0.0f, box->fHitPoints()), team);
+                return;
+            }
+        }
+    }
+
+    tSystemMenu* fSystemMenu() const override { return tGameFuiDataStore::fInstance().fSystemMenu(); }
+    Ekr::tScriptObject fUiRootScript() const override { return tGameFuiDataStore::fInstance().fRootMovieScript(); }
+    Ekr::tResourcePtr fNetUIScript() const override
+    {
+        return mApp.fContent().fUiScript(tGameAppContent::cNetUiScript);
+    }
+
+    Ekr::s32 fNetworkState() const override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        return network != nullptr ? static_cast<Ekr::s32>(network->fState()) : 0;
+    }
+    void fLeaveSessions() override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            network->fLeaveSessions();
+        }
+    }
+    void fExitMultiplayer() override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            network->fLeaveMultiplayer();
+        }
+    }
+    void fDeleteLocalChatter() override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            network->fDeleteChatter();
+        }
+    }
+
+    // Made on first use, on the status canvas, while the application has a screen.
+    void fDrawDebugText(const std::string& text) override
+    {
+        if (!mApp.fScreen())
+        {
+            return;
+        }
+        if (!mDebugText)
+        {
+            mDebugText = Ekr::Gui::tTextPtr(new Ekr::Gui::tText);
+            mDebugText->fSetFont(mApp.fDevFont());
+            if (mApp.fCore().mStatusCanvas.mCanvas)
+            {
+                mApp.fCore().mStatusCanvas.mCanvas->fAddChild(mDebugText.fGetRawPtr());
+            }
+        }
+        mDebugText->fSetText(text, 300.0f);
+        mDebugText->fSetPosition(Ekr::Math::tVec3f(786.0f, 40.0f, 0.0f));
+        mDebugText->fSetRgba(Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+
+private:
+    tGameApp& mApp;
+    Ekr::Gui::tTextPtr mDebugText;
+    bool mSimulationRunning = true;
+};
+} // namespace
+
+std::unique_ptr<tGameSessionHost> fMakeGameSessionHost(tGameApp& app)
+{
+    return std::make_unique<tGameAppSessionHost>(app);
+}
+} // namespace Gav
