@@ -9,7 +9,6 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameAppSessionData.hpp"
-#include "game/app/tGameAppSessionHost.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"

@@ -82,6 +82,11 @@ void fRemoveOrviaServices(const tGameApp& app);
 void fInstallHudServices(tGameApp& app);
 void fRemoveHudServices(const tGameApp& app);
 
+class tGameSessionHost;
+// The application's answers to its session object (session/tGameSessionHost.hpp), made in
+// services/tGameAppSessionHost.cpp; the session data holds the object.
+std::unique_ptr<tGameSessionHost> fMakeGameSessionHost(tGameApp& app);
+
 // The level being played (the current load record), the application's players and their
 // money, teams, HUD, cameras, texts, scores, victories, action nodes and profiles, the pause,
 // the timed callbacks, the cinematic flag, the network session and the profile and match-end

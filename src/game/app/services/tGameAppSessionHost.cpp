@@ -1,4 +1,4 @@
-#include "game/app/tGameAppSessionHost.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
