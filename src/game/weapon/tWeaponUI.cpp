@@ -4,6 +4,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -107,6 +108,72 @@ void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool r
     text << bank << ", " << fill << ", " << clip << ", " << reserve << ", " << (reloading ? 1 : 0) << ", "
          << (handedOver ? 1 : 0);
     fCall("SetAmmoValues", text.str(), bank, fill, clip, reserve, reloading ? 1 : 0, handedOver ? 1 : 0);
+}
+
+namespace
+{
+std::string fListText(std::initializer_list<f32> values)
+{
+    std::ostringstream text;
+    const char* separator = "";
+    for (const f32 value : values)
+    {
+        text << separator << value;
+        separator = ", ";
+    }
+    return text.str();
+}
+} // namespace
+
+void tWeaponUI::fAddTarget(u64 id, f32 x, f32 y)
+{
+    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fRemoveTarget(u64 id)
+{
+    fCall("RemoveTarget", std::to_string(id), id);
+}
+
+void tWeaponUI::fSetTargetPosition(u64 id, f32 x, f32 y)
+{
+    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fAddLock(u64 id, f32 x, f32 y)
+{
+    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fRemoveLock(u64 id)
+{
+    fCall("RemoveLock", std::to_string(id), id);
+}
+
+void tWeaponUI::fSetLockPosition(u64 id, f32 x, f32 y)
+{
+    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fSetReticleTint(f32 r, f32 g, f32 b)
+{
+    fCall("SetReticleTint", fListText({r, g, b}), r, g, b);
+}
+
+void tWeaponUI::fSetReticlePos(f32 x, f32 y, f32 z)
+{
+    fCall("SetReticlePos", fListText({x, y, z}), x, y, z);
+}
+
+void tWeaponUI::fSetReticleSpread(f32 spread)
+{
+    fCall("SetReticleSpread", fListText({spread}), spread);
+}
+
+void tWeaponUI::fSetScopeBlend(f32 blend)
+{
+    mScopeBlend = blend;
+    fCall("SetScopeBlend", fListText({blend}), blend);
 }
 
 void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)

@@ -156,11 +156,12 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mPlayer.fReset(player);
     mJustHandedOver = true;
-    mLockCooldown = -1.0f;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fTakePlayer(player);
     }
+    fClearScreenTargets();
+    mLockCooldown = -1.0f;
     const tUser* const user = player->fUser();
     if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
     {
@@ -193,6 +194,7 @@ void tWeaponStation::fReleaseControl()
         mWeaponUI->fUserControl(false, player);
         mWeaponUI->fClearTargets();
     }
+    fClearScreenTargets();
     mLockCooldown = -1.0f;
 }
 
@@ -446,20 +448,22 @@ void tWeaponStation::fSetTriggerHeld(bool held) noexcept
     }
 }
 
-void tWeaponStation::fUpdate(f32 frameTime)
+void tWeaponStation::fUpdateAmmoHud()
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    fCountAmmo();
+    if (!mWeaponUI)
     {
-        mBanks[i]->fUpdate(frameTime);
+        return;
     }
-    if (fPlayer() != nullptr)
+    for (u32 b = 0; b < mAmmoHud.size(); ++b)
     {
-        fUpdateAmmoHud();
-        mJustHandedOver = false;
+        const tAmmoHud& hud = mAmmoHud[b];
+        mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(hud.mPool),
+                                  hud.mReloading, hud.mFirstFrame);
     }
 }
 
-void tWeaponStation::fUpdateAmmoHud()
+void tWeaponStation::fCountAmmo()
 {
     const bool cheat = tWeapon::fInfiniteAmmoVar();
     mAmmoHud.resize(mBanks.fCount());
@@ -499,11 +503,6 @@ void tWeaponStation::fUpdateAmmoHud()
         hud.mPool = pool;
         hud.mReloading = reloading;
         hud.mFirstFrame = mJustHandedOver;
-        if (mWeaponUI)
-        {
-            mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(pool),
-                                      hud.mReloading, hud.mFirstFrame);
-        }
     }
 }
 

@@ -22,6 +22,19 @@ class tScriptVm;
 
 namespace Gav
 {
+// What a player's station sees of the screen: where an entity lands in the player's viewport,
+// and the level's units of one team and unit type.
+class tScreenTargetingView
+{
+public:
+    virtual ~tScreenTargetingView() = default;
+    // The entity's position through the player's camera, in viewport pixels; false when it
+    // projects outside the depth range (behind the camera or past the far plane).
+    virtual bool fProject(Ekr::tEntity& entity, Ekr::f32& x, Ekr::f32& y) = 0;
+    // The level's units of the team (0 to 2) and unit type, in list order; nulls are skipped.
+    virtual void fUnits(Ekr::u32 team, Ekr::u32 unitType, std::vector<Ekr::tEntity*>& out) = 0;
+};
+
 class tWeaponStation : public Ekr::tRefCounter
 {
 public:
@@ -134,6 +147,36 @@ public:
     // Shows or hides the HUD's reticle (nothing without a HUD).
     void fShowHideReticle(bool show);
 
+    // Screen targets of a player's station (tWeaponStationTargets.cpp). The view is the
+    // player's screen; the station keeps it (not counted) until it is set again.
+    void fSetScreenView(tScreenTargetingView* view) noexcept { mScreenView = view; }
+    // The reticle centre in viewport pixels.
+    void fSetReticleCentre(Ekr::f32 x, Ekr::f32 y) noexcept
+    {
+        mReticleX = x;
+        mReticleY = y;
+    }
+    // Per frame before the update, for a local player's station that wants screen targets:
+    // targets leaving the targeting box are dropped, enemy units entering it join (shown on
+    // the HUD when a bank can lock their type), and the target under the reticle becomes the
+    // current one. False without a player, a HUD or a view.
+    bool fUpdatePlayerTargeting();
+    const std::vector<tScreenTargetPtr>& fScreenTargets() const noexcept { return mScreenTargets; }
+    tScreenTarget* fCurrentTarget() const noexcept { return mCurrentTarget.fGetRawPtr(); }
+    bool fHasTargetEntity(const Ekr::tEntity* entity) const noexcept;
+    bool fAnyBankLocksType(Ekr::u32 unitType) const noexcept;
+    // Locks the target onto the bank (the HUD's lock, the bank's lock list, the cooldown).
+    void fLockTarget(tScreenTarget& target, Ekr::u32 bankIndex);
+    void fUnlockTarget(tScreenTarget& target);
+    // Clears the current target when it is this one; the drop also unlocks it.
+    void fForgetTarget(const tScreenTarget& target) noexcept;
+    void fDropTarget(tScreenTarget& target);
+    // Unlocks every screen target locked onto the bank (after its lock volley).
+    void fReleaseBankLocks(Ekr::u32 bankIndex);
+    // The lock-on state the station last gave the player's in-game HUD ("UpdateLockOn": 0 no
+    // lock-on weapon, 1 searching, 2 a target in the lock box, 3 locked); -1 before any.
+    Ekr::s32 fLastLockOnState() const noexcept { return mLastLockOnState; }
+
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
     // The script classes "WeaponStation" and "WeaponBank".
@@ -158,12 +201,22 @@ public:
     // One record per bank, by bank index; refreshed by the update while a player holds it,
     // and handed to the weapon HUD ("SetAmmoValues", the pool's whole rounds as reserve).
     void fUpdateAmmoHud();
+    // The records alone, no HUD call.
+    void fCountAmmo();
     const std::vector<tAmmoHud>& fAmmoHud() const noexcept { return mAmmoHud; }
     // Per frame, on a run-list worker: the banks' target searches, which touch only their
     // weapons' targeting members.
     void fUpdateTargeting(Ekr::f32 frameTime);
 
 private:
+    // The lock pass of the update: dead targets dropped, HUD positions, lock-ons; gives the
+    // lock-on state.
+    Ekr::s32 fUpdateLocks(Ekr::s32 state);
+    // The reticle's tint, position, spread and visibility on the HUD.
+    void fUpdateReticleHud();
+    // Removes the screen target at the index (the last moves into its place).
+    void fRemoveScreenTarget(size_t index);
+    void fClearScreenTargets();
     // Every weapon of every bank takes the HUD (null lets it go).
     void fHandWeaponUI(tWeaponUI* ui);
     template <typename tQuery>
@@ -187,6 +240,12 @@ private:
     bool mTriggerHeld = false;
     bool mJustHandedOver = false;
     std::vector<tAmmoHud> mAmmoHud;
+    tScreenTargetingView* mScreenView = nullptr;
+    Ekr::f32 mReticleX = 0.0f;
+    Ekr::f32 mReticleY = 0.0f;
+    std::vector<tScreenTargetPtr> mScreenTargets;
+    tScreenTargetPtr mCurrentTarget;
+    Ekr::s32 mLastLockOnState = -1;
 };
 using tWeaponStationPtr = Ekr::tRefCounterPtr<tWeaponStation>;
 } // namespace Gav
