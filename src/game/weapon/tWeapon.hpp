@@ -332,14 +332,6 @@ public:
     void fSetZoomed(bool zoomed) noexcept { mZoomed = zoomed ? 1 : 0; }
     void fSetMoveSpread(Ekr::f32 spread) noexcept { mMoveSpread = spread; }
     Ekr::f32 fHeat() const noexcept { return mHeat; }
-    // What the aim is on, kept by the player's aiming: a friendly unit, a damageable enemy.
-    bool fAimingAtFriendly() const noexcept { return mAimingAtFriendly != 0; }
-    bool fAimingAtEnemy() const noexcept { return mAimingAtEnemy != 0; }
-    void fSetAimingAt(bool friendly, bool enemy) noexcept
-    {
-        mAimingAtFriendly = friendly ? 1 : 0;
-        mAimingAtEnemy = enemy ? 1 : 0;
-    }
     Ekr::f32 fSpreadLevel() const noexcept { return mHeat > mMoveSpread ? mHeat : mMoveSpread; }
 
     // Ammunition and reload.
@@ -562,8 +554,6 @@ private:
     Ekr::u8 mRemoteFire = 0;
     Ekr::u8 mTriggerHeld = 0;
     Ekr::u8 mReloading = 0;
-    Ekr::u8 mAimingAtFriendly = 0;
-    Ekr::u8 mAimingAtEnemy = 0;
     Ekr::u8 mTimedReload = 0;
     Ekr::u8 mAIFireOverride = 0;
     Ekr::u8 mEnabled = 1;

@@ -33,6 +33,16 @@ public:
     virtual bool fProject(Ekr::tEntity& entity, Ekr::f32& x, Ekr::f32& y) = 0;
     // The level's units of the team (0 to 2) and unit type, in list order; nulls are skipped.
     virtual void fUnits(Ekr::u32 team, Ekr::u32 unitType, std::vector<Ekr::tEntity*>& out) = 0;
+    // The ray from the player's camera through the screen point (its direction's length is the
+    // camera's reach); false without a local user or a camera serving that user.
+    virtual bool fRayThroughScreenPoint(Ekr::f32 x, Ekr::f32 y, Ekr::Math::tVec3f& origin,
+                                        Ekr::Math::tVec3f& direction) = 0;
+    // The first entity along origin + direction x f, f in [0, 1], other than the ignored one
+    // and its descendants: the fraction and the entity, or a fraction outside [0, 1] for none.
+    virtual Ekr::f32 fRaycast(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& direction,
+                              const Ekr::tEntity* ignored, Ekr::tEntity*& hit) = 0;
+    // The level's longest ray; unlimited (1e10) without a level.
+    virtual Ekr::f32 fMaxRayDistance() { return 1e10f; }
 };
 
 class tWeaponStation : public Ekr::tRefCounter
@@ -161,6 +171,14 @@ public:
     // the HUD when a bank can lock their type), and the target under the reticle becomes the
     // current one. False without a player, a HUD or a view.
     bool fUpdatePlayerTargeting();
+    // Where the player aims, for a weapon at the reference point: the current target's
+    // position, else the first hit along the reticle ray moved level with the reference, else
+    // three quarters along that ray (no entity). False without a view or a camera ray. Under
+    // WeaponStation_LongRangeRC_Raycaster the ray is cast in two stages, the first as long as
+    // the last hit's distance plus WeaponStation_LongRangeRC_Extra, and the point lies along
+    // the stage that hit.
+    bool fComputeAimPoint(const Ekr::Math::tVec3f& reference, Ekr::Math::tVec3f& point, Ekr::tEntity*& hit);
+    Ekr::f32 fLongRangeRayLength() const noexcept { return mLongRangeLength; }
     const std::vector<tScreenTargetPtr>& fScreenTargets() const noexcept { return mScreenTargets; }
     tScreenTarget* fCurrentTarget() const noexcept { return mCurrentTarget.fGetRawPtr(); }
     bool fHasTargetEntity(const Ekr::tEntity* entity) const noexcept;
@@ -246,6 +264,7 @@ private:
     std::vector<tScreenTargetPtr> mScreenTargets;
     tScreenTargetPtr mCurrentTarget;
     Ekr::s32 mLastLockOnState = -1;
+    Ekr::f32 mLongRangeLength = 1.0f;
 };
 using tWeaponStationPtr = Ekr::tRefCounterPtr<tWeaponStation>;
 } // namespace Gav

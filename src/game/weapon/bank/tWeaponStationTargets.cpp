@@ -19,6 +19,8 @@ namespace
 tDevVarBool gDisableScreenTargetting("WeaponStation_DisableScreenTargetting", false);
 tDevVarBool gEnableGreenReticle("WeaponStation_EnableGreenReticle", false);
 tDevVarFloat gHideScopeTime("WeaponStation_HideScopeTime", 0.5f);
+tDevVarBool gLongRangeRaycaster("WeaponStation_LongRangeRC_Raycaster", false);
+tDevVarFloat gLongRangeExtra("WeaponStation_LongRangeRC_Extra", 25.0f);
 
 // The entity's team enumeration; units without one have team 2 (no team).
 constexpr s32 cEnumTeam = 1;
@@ -76,6 +78,19 @@ void tWeaponStation::fLockTarget(tScreenTarget& target, u32 bankIndex)
     }
     bank->fAddLockTarget(&target);
     mLockCooldown = mLockTimer;
+    // The lock-on sound, switched by the bank's first weapon.
+    tPlayer* player = fPlayer();
+    tAudioSource* audio = player != nullptr ? player->fAudioSource() : nullptr;
+    if (audio != nullptr)
+    {
+        static const tStringPtr cWeaponType("WEAPON_TYPE");
+        constexpr u32 cLockOnSound = 2321803843u;
+        if (bank->fWeaponCount() > 0)
+        {
+            audio->fSetSwitchByName(cWeaponType, bank->fWeapon(0).fDesc().mName);
+        }
+        audio->fPostEvent(cLockOnSound);
+    }
 }
 
 void tWeaponStation::fUnlockTarget(tScreenTarget& target)
@@ -310,8 +325,8 @@ void tWeaponStation::fUpdateReticleHud()
         for (u32 w = 0; w < bank.fWeaponCount(); ++w)
         {
             const tWeapon& weapon = bank.fWeapon(w);
-            friendly = friendly || weapon.fAimingAtFriendly();
-            enemy = enemy || weapon.fAimingAtEnemy();
+            friendly = friendly || weapon.fReticleOnFriend();
+            enemy = enemy || weapon.fReticleOnTargetType();
             if (bank.fEnabled() && weapon.fEnabled())
             {
                 spread = std::max(spread, weapon.fSpreadLevel());
@@ -340,6 +355,81 @@ void tWeaponStation::fUpdateReticleHud()
     mWeaponUI->fSetReticlePos(x, y, 0.0f);
     mWeaponUI->fSetReticleSpread(spread);
     mWeaponUI->fShowHideReticle(fAnyReloading() || fAnyShellCamera() ? 0 : 1);
+}
+
+bool tWeaponStation::fComputeAimPoint(const Math::tVec3f& reference, Math::tVec3f& point, tEntity*& hit)
+{
+    if (mScreenView == nullptr)
+    {
+        return false;
+    }
+    tScreenTargetingView& view = *mScreenView;
+    Math::tVec3f origin;
+    Math::tVec3f direction;
+    if (!view.fRayThroughScreenPoint(mReticleX, mReticleY, origin, direction))
+    {
+        return false;
+    }
+    if (mCurrentTarget && mCurrentTarget->mEntity.fGetEntity() != nullptr && !mCurrentTarget->mUnit.fIsNull())
+    {
+        tEntity* entity = mCurrentTarget->mEntity.fGetEntity();
+        point = entity->fGetMatrix().fTranslation();
+        hit = entity;
+        return true;
+    }
+    // The ray starts level with the reference.
+    const f32 length = direction.fLength();
+    if (length > 1e-6f)
+    {
+        const Math::tVec3f d = direction / length;
+        origin = origin + d * d.fDot(reference - origin);
+    }
+    const tEntity* ignored = fOwner() != nullptr ? fOwner()->fOwnerEntity() : nullptr;
+    tEntity* found = nullptr;
+    if (gLongRangeRaycaster.mValue != 0)
+    {
+        // Two stages: out to the last distance (plus the extra), then on to the level's reach.
+        const Math::tVec3f unit = length > 1e-6f ? direction / length : direction;
+        const Math::tVec3f first = unit * mLongRangeLength;
+        f32 distance = 1.0f;
+        f32 f = view.fRaycast(origin, first, ignored, found);
+        if (f >= 0.0f && f <= 1.0f)
+        {
+            distance = mLongRangeLength * f;
+            point = origin + first * f;
+        }
+        else
+        {
+            const f32 rest = view.fMaxRayDistance() - mLongRangeLength;
+            const Math::tVec3f second = unit * rest;
+            found = nullptr;
+            f = view.fRaycast(origin + first, second, ignored, found);
+            if (f >= 0.0f && f <= 1.0f)
+            {
+                distance = mLongRangeLength + rest * f;
+                point = origin + first + second * f;
+            }
+        }
+        mLongRangeLength = distance + gLongRangeExtra.mValue;
+        if (f >= 0.0f && f <= 1.0f)
+        {
+            hit = found;
+            return true;
+        }
+    }
+    else
+    {
+        const f32 f = view.fRaycast(origin, direction, ignored, found);
+        if (f >= 0.0f && f <= 1.0f)
+        {
+            point = origin + direction * f;
+            hit = found;
+            return true;
+        }
+    }
+    point = origin + direction * 0.75f;
+    hit = nullptr;
+    return true;
 }
 
 void tWeaponStation::fUpdate(f32 frameTime)

@@ -51,6 +51,23 @@ public:
         }
     }
 
+    // Every screen point looks down +z, 10 long, from the origin.
+    bool fRayThroughScreenPoint(f32, f32, Math::tVec3f& origin, Math::tVec3f& direction) override
+    {
+        origin = Math::tVec3f(0.0f, 0.0f, 0.0f);
+        direction = Math::tVec3f(0.0f, 0.0f, 10.0f);
+        return true;
+    }
+    f32 fRaycast(const Math::tVec3f& origin, const Math::tVec3f& direction, const tEntity*, tEntity*& hit) override
+    {
+        mCasts.push_back({origin, direction});
+        hit = mHit;
+        return mHitFraction;
+    }
+
+    std::vector<std::pair<Math::tVec3f, Math::tVec3f>> mCasts;
+    f32 mHitFraction = 1e10f;
+    tEntity* mHit = nullptr;
     std::map<const tEntity*, std::pair<f32, f32>> mPositions;
     std::map<std::pair<u32, u32>, std::vector<tEntity*>> mLists;
 };
@@ -291,6 +308,52 @@ TEST_F(StationTargets, DisabledScreenTargetingLeavesTheHudAlone)
     EXPECT_TRUE(mHud->fCalls().empty());
     EXPECT_EQ(mStation->fBankPtr(0)->fLockCount(), 0u);
     EXPECT_EQ(mStation->fLastLockOnState(), 0);
+}
+
+// The aim point: three quarters along the reticle ray (moved level with the reference) when
+// nothing is hit, the hit along it, or the current target's position. In the long-range mode
+// a miss makes the next first stage 26 long (1 + 25), and a hit in the first stage at 0.5
+// aims along that stage and makes the next 0.5 x 26 + 25.
+TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
+{
+    fTakeStation({0});
+    const Math::tVec3f reference(0.0f, 5.0f, 4.0f);
+    Math::tVec3f point;
+    tEntity* hit = mOwner.fGetRawPtr();
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 11.5f));
+    EXPECT_EQ(hit, nullptr);
+
+    tEntity* wall = new tEntity();
+    mEntities.emplace_back(wall);
+    mView.mHit = wall;
+    mView.mHitFraction = 0.5f;
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 9.0f));
+    EXPECT_EQ(hit, wall);
+
+    {
+        const tScopedDevVar longRange("WeaponStation_LongRangeRC_Raycaster", "true");
+        mView.mHitFraction = 1e10f;
+        mView.mCasts.clear();
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(mView.mCasts.size(), 2u) << "both stages";
+        EXPECT_EQ(mStation->fLongRangeRayLength(), 26.0f);
+        EXPECT_EQ(hit, nullptr);
+        mView.mHitFraction = 0.5f;
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 17.0f));
+        EXPECT_EQ(mStation->fLongRangeRayLength(), 38.0f);
+    }
+
+    tEntity* tank = fUnit(1, cTank, 100.0f, 100.0f);
+    Math::tMat3f placed = Math::tMat3f::cIdentity;
+    placed.fSetTranslation(Math::tVec3f(3.0f, 2.0f, 1.0f));
+    tank->fMoveToXForm(placed);
+    mStation->fUpdatePlayerTargeting();
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(hit, tank);
 }
 
 // The ammunition an overcharged weapon shows is -1; a bank without weapons shows a fill of 0.
