@@ -508,6 +508,19 @@ void tWeaponStation::fCountAmmo()
 
 void tWeaponStation::fUpdateTargeting(f32 frameTime)
 {
+    // A player's weapons aim where the player's screen says, when the station has one.
+    if (fPlayer() != nullptr && mScreenView != nullptr)
+    {
+        const tWeapon::tScreenCast cast = [this](const Math::tVec3f& from, Math::tVec3f& point, tEntity*& hit)
+        { return fComputeAimPoint(from, point, hit); };
+        for (u32 b = 0; b < mBanks.fCount(); ++b)
+        {
+            for (u32 w = 0; w < mBanks[b]->fWeaponCount(); ++w)
+            {
+                mBanks[b]->fWeapon(w).fUpdateScreenAim(cast);
+            }
+        }
+    }
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fUpdateTargeting(frameTime);

@@ -354,6 +354,14 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
     ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
     EXPECT_EQ(point, Math::tVec3f(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(hit, tank);
+
+    // The station's targeting hands the point to its player's weapons.
+    const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
+    mStation->fUpdateTargeting(0.1f);
+    const tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
+    EXPECT_TRUE(gun.fScreenAim());
+    EXPECT_EQ(gun.fScreenAimPoint(), Math::tVec3f(3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(gun.fScreenTarget(), tank);
 }
 
 // The ammunition an overcharged weapon shows is -1; a bank without weapons shows a fill of 0.
