@@ -1,7 +1,10 @@
 #include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <initializer_list>
@@ -27,6 +30,69 @@ std::string fEntityText(const tEntity* entity)
 } // namespace
 
 tWeaponUI::tWeaponUI(tScriptObject scriptObject) : mScriptObject(std::move(scriptObject)) {}
+
+tWeaponEffectData* tWeaponUI::fScreenEffectData(s32 effect)
+{
+    if (effect < cScreenEffectNormal || effect > cScreenEffectShellCam)
+    {
+        return nullptr;
+    }
+    tWeaponEffectDataPtr& data = mEffectData[effect];
+    if (!data)
+    {
+        data = new tWeaponEffectData();
+    }
+    return data.fGetRawPtr();
+}
+
+namespace
+{
+SQInteger fScriptScreenEffects(HSQUIRRELVM vm)
+{
+    tWeaponUI* ui = fScriptInstancePointer<tWeaponUI>(vm, 1);
+    SQInteger index = 0;
+    if (ui == nullptr || sq_gettop(vm) < 2 || SQ_FAILED(sq_getinteger(vm, 2, &index)))
+    {
+        return sq_throwerror(vm, "ScreenEffects takes a screen effect");
+    }
+    tWeaponEffectData* data =
+        index >= 0 && index <= tWeaponUI::cScreenEffectShellCam ? ui->fScreenEffectData(static_cast<s32>(index)) : nullptr;
+    if (data == nullptr)
+    {
+        return sq_throwerror(vm, "ScreenEffects: no such screen effect");
+    }
+    fPushCountedScriptInstance(vm, data);
+    return 1;
+}
+
+// The heading of the last attacker from the player's camera; no attacker is tracked yet.
+f32 fScriptAngleToAttacker(tWeaponUI&)
+{
+    return 0.0f;
+}
+
+tScriptObject fScriptEffectData(tWeaponEffectData& data)
+{
+    return data.mData;
+}
+} // namespace
+
+void tWeaponUI::fExportScriptInterface(tScriptVm& vm)
+{
+    vm.fNamespace("Gui")
+        .fBind("WeaponEffectData",
+               tScriptClass<tWeaponEffectData, tScriptNoConstructor<tWeaponEffectData>>(vm.fVm())
+                   .fFunc("Data", &fScriptEffectData)
+                   .fVar("NightVision", &tWeaponEffectData::mNightVision))
+        .fBind("WeaponUI", tScriptClass<tWeaponUI, tScriptNoConstructor<tWeaponUI>>(vm.fVm())
+                               .fSquirrelFunc("ScreenEffects", &fScriptScreenEffects)
+                               .fFunc("GetAngleToAttacker", &fScriptAngleToAttacker));
+    vm.fRootTable()
+        .fSetInt("WEAPON_SCREEN_EFFECT_NORMAL", cScreenEffectNormal)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SCOPE", cScreenEffectScope)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SPECIAL", cScreenEffectSpecial)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SHELLCAM", cScreenEffectShellCam);
+}
 
 template <typename... tArgs>
 void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&... args)

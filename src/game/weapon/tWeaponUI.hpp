@@ -16,11 +16,23 @@
 namespace Ekr
 {
 class tEntity;
+class tScriptVm;
 }
 
 namespace Gav
 {
 class tPlayer;
+
+// What one screen effect shows (script class "Gui.WeaponEffectData"): its post-effect overlay
+// description ("Data", a script object the HUD's data fills) and whether it is a night-vision
+// view ("NightVision"), which the shots' damage sources record.
+class tWeaponEffectData : public Ekr::tRefCounter
+{
+public:
+    Ekr::tScriptObject mData;
+    bool mNightVision = false;
+};
+using tWeaponEffectDataPtr = Ekr::tRefCounterPtr<tWeaponEffectData>;
 
 class tWeaponUI : public Ekr::tRefCounter
 {
@@ -40,6 +52,11 @@ public:
     };
 
     explicit tWeaponUI(Ekr::tScriptObject scriptObject = {});
+
+    // "Gui.WeaponUI" and "Gui.WeaponEffectData", and the WEAPON_SCREEN_EFFECT_* constants.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The data of a screen effect (0 to 3), made on first access; null for another index.
+    tWeaponEffectData* fScreenEffectData(Ekr::s32 effect);
 
     // "SetViewportIndex"(index); the index is kept. No screen effect changes while it is -1.
     void fSetViewportIndex(Ekr::s32 index);
@@ -121,6 +138,7 @@ private:
     Ekr::s32 mScreenEffect = cScreenEffectNone;
     tPlayer* mPlayer = nullptr;
     Ekr::f32 mScopeBlend = 0.0f;
+    tWeaponEffectDataPtr mEffectData[4];
     tBoxSize mTargetingBox;
     tBoxSize mAutoAimBox;
     tBoxSize mReticleBox;
