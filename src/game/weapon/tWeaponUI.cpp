@@ -236,6 +236,12 @@ void tWeaponUI::fSetReticleSpread(f32 spread)
     fCall("SetReticleSpread", fListText({spread}), spread);
 }
 
+void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
+{
+    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y, 0.0f,
+          safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
+}
+
 void tWeaponUI::fSetScopeBlend(f32 blend)
 {
     mScopeBlend = blend;

@@ -8,6 +8,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tRect.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <string>
@@ -95,6 +96,8 @@ public:
     void fSetReticleTint(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b);
     void fSetReticlePos(Ekr::f32 x, Ekr::f32 y, Ekr::f32 z);
     void fSetReticleSpread(Ekr::f32 spread);
+    // "SetCenterPos"(x, y, 0, left, top, right, bottom): the reticle centre and the safe area.
+    void fSetCenterPos(Ekr::f32 x, Ekr::f32 y, const Ekr::Math::tRect& safe);
     // The scope overlay's blend, 0 (hidden) to 1: "SetScopeBlend"(blend); the blend is kept.
     void fSetScopeBlend(Ekr::f32 blend);
     Ekr::f32 fScopeBlend() const noexcept { return mScopeBlend; }

@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "game/controls/tGameController.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/user/tUser.hpp"
@@ -173,7 +174,26 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mWeaponUI->fSetViewportIndex(user->fViewportIndex());
     mWeaponUI->fUserControl(true, player);
+    fCenterReticle(false);
     fHandWeaponUI(mWeaponUI.fGetRawPtr());
+}
+
+void tWeaponStation::fCenterReticle(bool keep)
+{
+    const tPlayer* player = fPlayer();
+    const tUser* user = player != nullptr ? player->fUser() : nullptr;
+    const Gfx::tViewport* viewport = user != nullptr ? user->fViewport() : nullptr;
+    if (!mWeaponUI || viewport == nullptr)
+    {
+        return;
+    }
+    const Math::tRect rect = viewport->fVirtualRect();
+    if (!keep)
+    {
+        mReticleX = (rect.mLeft + rect.mRight) * 0.5f;
+        mReticleY = (rect.mTop + rect.mBottom) * 0.5f;
+    }
+    mWeaponUI->fSetCenterPos(mReticleX, mReticleY, viewport->fSafeRect());
 }
 
 void tWeaponStation::fReleaseControl()
@@ -193,6 +213,12 @@ void tWeaponStation::fReleaseControl()
     {
         mWeaponUI->fUserControl(false, player);
         mWeaponUI->fClearTargets();
+        // A local player's lock-on text goes off with the HUD.
+        const tUser* user = player->fUser();
+        if (player->fIsLocalUser() && user != nullptr && user->fViewport() != nullptr && !user->fIsViewportVirtual())
+        {
+            mLastLockOnState = 0;
+        }
     }
     fClearScreenTargets();
     mLockCooldown = -1.0f;

@@ -160,7 +160,11 @@ public:
     // Screen targets of a player's station (tWeaponStationTargets.cpp). The view is the
     // player's screen; the station keeps it (not counted) until it is set again.
     void fSetScreenView(tScreenTargetingView* view) noexcept { mScreenView = view; }
-    // The reticle centre in viewport pixels.
+    // The reticle centre in viewport pixels: the middle of the player's viewport unless kept;
+    // the HUD hears it with the viewport's safe rectangle. The hand-over centres it.
+    void fCenterReticle(bool keep);
+    Ekr::f32 fReticleX() const noexcept { return mReticleX; }
+    Ekr::f32 fReticleY() const noexcept { return mReticleY; }
     void fSetReticleCentre(Ekr::f32 x, Ekr::f32 y) noexcept
     {
         mReticleX = x;

@@ -293,6 +293,22 @@ TEST_F(StationTargets, TheSamePlayerAgainClearsTargetsAndLocks)
     EXPECT_EQ(mStation->fLockCooldown(), -1.0f);
 }
 
+// The hand-over centres the reticle on the player's viewport (the right half of the top half
+// of the 1280 x 720 frame: centre 960, 180); the release turns the lock-on text off.
+TEST_F(StationTargets, TheHandOverCentresTheReticleOnTheViewport)
+{
+    mViewport->fSetRect(Math::tRect(0.5f, 0.0f, 0.5f, 0.5f));
+    fTakeStation({1});
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    EXPECT_EQ(mStation->fReticleX(), 960.0f);
+    EXPECT_EQ(mStation->fReticleY(), 180.0f);
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    fFrame();
+    EXPECT_EQ(mStation->fLastLockOnState(), 1) << "searching";
+    mStation->fReleaseControl();
+    EXPECT_EQ(mStation->fLastLockOnState(), 0);
+}
+
 // Under WeaponStation_DisableScreenTargetting the update makes no ammunition, reticle, target
 // or lock call, and the lock-on text hears state 0.
 TEST_F(StationTargets, DisabledScreenTargetingLeavesTheHudAlone)
