@@ -1,6 +1,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -378,6 +379,28 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
     EXPECT_TRUE(gun.fScreenAim());
     EXPECT_EQ(gun.fScreenAimPoint(), Math::tVec3f(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(gun.fScreenTarget(), tank);
+}
+
+// Each shot of a local player's weapon adds one rumble to the player's pad, none while
+// WeaponStation_EnableRumble is off or once the weapon is the AI's again.
+TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
+{
+    const tRefCounterPtr<tGamepad> pad(new tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(mUser->fBindGamepad(pad.fGetRawPtr()));
+    fTakeStation({0});
+    tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
+    gun.fFire(nullptr);
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
+    {
+        const tScopedDevVar off("WeaponStation_EnableRumble", "false");
+        gun.fFire(nullptr);
+    }
+    mStation->fReleaseControl();
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
+    mUser->fBindGamepad(nullptr);
 }
 
 // The ammunition an overcharged weapon shows is -1; a bank without weapons shows a fill of 0.

@@ -1,4 +1,4 @@
-#include "game/weapon/bank/tWeaponRumble.hpp"
+#include "game/weapon/tWeaponRumble.hpp"
 
 #include "LoadedTable.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"

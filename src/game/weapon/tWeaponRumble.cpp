@@ -1,4 +1,4 @@
-#include "game/weapon/bank/tWeaponRumble.hpp"
+#include "game/weapon/tWeaponRumble.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
