@@ -3,8 +3,8 @@
 // One set of weapon banks of a unit: a turret's guns, a vehicle seat's guns, a soldier's
 // weapons. A station holds its counted banks by index, its owner and the trigger, keeps the
 // range summary of its weapons and forwards the per-frame calls to its banks. A player's station
-// keeps the ammunition counters its weapon HUD shows and hands the HUD to its weapons; the rest
-// of the player side (screen targets, lock-ons, the reticle) is not here yet.
+// keeps the ammunition counters its weapon HUD shows and hands the HUD to its weapons; its
+// screen targets, lock-ons, reticle and aim point are in tWeaponStationTargets.cpp.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
