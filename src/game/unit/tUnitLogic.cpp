@@ -22,6 +22,8 @@
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 
+#include "engine/math/tRandom.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -557,6 +559,59 @@ void tUnitLogic::fAddExplicitTarget(tEntity* entity)
     {
         mExplicitTargets.fPushBack(tRefCounterPtr<tEntity>(entity));
     }
+}
+
+namespace
+{
+// Every descendant of the entity: its children in order, then each child's descendants.
+template <typename tVisit>
+void fVisitDescendants(const tEntity& entity, const tVisit& visit)
+{
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        visit(*entity.fChild(i));
+    }
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        fVisitDescendants(*entity.fChild(i), visit);
+    }
+}
+} // namespace
+
+void tUnitLogic::fAssignPassengerPersonalities(std::vector<tRefCounterPtr<tEntity>>& seats)
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    std::vector<s32> pool{0, 1, 2, 3};
+    fVisitDescendants(*owner,
+                      [&](tEntity& entity)
+                      {
+                          tUnitLogic* seat = fLogicCast<tUnitLogic>(entity.fLogic());
+                          if (seat == nullptr || !seat->fIsPassengerSeat())
+                          {
+                              return;
+                          }
+                          seats.emplace_back(&entity);
+                          const f32 r = tRandom::fObjectiveRand().fFloatZeroToOne();
+                          s32 value = 0;
+                          if (pool.empty())
+                          {
+                              value = static_cast<s32>(std::floor(r * 3.98f - 0.49f + 0.5f));
+                          }
+                          else
+                          {
+                              const f32 n = static_cast<f32>(pool.size());
+                              size_t index = static_cast<size_t>(std::floor(r * (n - 1.0f + 0.98f) - 0.49f + 0.5f));
+                              index = std::min(index, pool.size() - 1);
+                              value = pool[index];
+                              pool[index] = pool.back();
+                              pool.pop_back();
+                          }
+                          seat->fSetPersonalityType(value);
+                      });
 }
 
 void tUnitLogic::fSetPersonalityType(s32 value)

@@ -343,6 +343,13 @@ public:
     // The PERSONALITY_TYPE value: its value string is the personality name, the entity's value
     // follows.
     void fSetPersonalityType(Ekr::s32 value);
+    // A passenger seat's logic answers true (the seats below a turret or vehicle).
+    virtual bool fIsPassengerSeat() const noexcept { return false; }
+    // The passenger seats below the owner entity (children before grandchildren, each level
+    // in child order) are appended to the list, and each gets a personality: the first four
+    // seats the values 0 to 3 in an order the objective generator draws, later seats any one
+    // of the four.
+    void fAssignPassengerPersonalities(std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& seats);
     // A character's voice (characters and passenger seats): its personality switch, the voice
     // parameter at 1, the source raised to Gameplay_Character_Audio_EmitterHeight.
     void fSetupVoice();

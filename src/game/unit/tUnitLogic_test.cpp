@@ -1476,6 +1476,60 @@ TEST_F(UnitLogic, TargetingSwitchedOffClearsTheTargetFlagAndCancelsFire)
               (std::pair<Ekr::u32, s32>{GAME_EVENT_WEAPON_ACTION, WEAPON_ACTION_DISABLE}));
 }
 
+// A seat for riders below a turret or vehicle.
+class tSeatUnit : public tUnitLogic
+{
+public:
+    bool fIsPassengerSeat() const noexcept override { return true; }
+};
+
+// The seats below the unit are listed children first, then grandchildren; the first four get
+// the personalities 0 to 3 in some order, later ones any of the four again. Other logics and
+// plain entities are walked through.
+TEST_F(UnitLogic, PassengerSeatsGetFourDifferentPersonalitiesFirst)
+{
+    for (const u32 seatCount : {4u, 5u})
+    {
+        std::vector<Ekr::tEntity*> expected;
+        const auto build = [&](Ekr::tEntity& e)
+        {
+            Ekr::tEntity* plain = new Ekr::tEntity();
+            e.fAddChild(plain);
+            Ekr::tEntity* other = new Ekr::tEntity();
+            other->fAcquireLogic(new tUnitLogic());
+            e.fAddChild(other);
+            std::vector<Ekr::tEntity*> deep;
+            for (u32 i = 0; i < seatCount; ++i)
+            {
+                Ekr::tEntity* seat = new Ekr::tEntity();
+                seat->fAcquireLogic(new tSeatUnit());
+                // Every other seat sits one level down, below the plain entity.
+                (i % 2 == 0 ? e : *plain).fAddChild(seat);
+                (i % 2 == 0 ? expected : deep).push_back(seat);
+            }
+            expected.insert(expected.end(), deep.begin(), deep.end());
+        };
+        const tUnit unit = fSpawnUnit("TANK", {}, 0, "USA", build);
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> seats;
+        unit.mLogic->fAssignPassengerPersonalities(seats);
+        ASSERT_EQ(seats.size(), seatCount);
+        std::vector<s32> firstFour;
+        for (u32 i = 0; i < seatCount; ++i)
+        {
+            EXPECT_EQ(seats[i].fGetRawPtr(), expected[i]) << i;
+            const s32 value = seats[i]->fQueryEnumValue(tUnitLogic::cEnumPersonalityType, -1);
+            EXPECT_GE(value, 0) << i;
+            EXPECT_LE(value, 3) << i;
+            if (i < 4)
+            {
+                firstFour.push_back(value);
+            }
+        }
+        std::sort(firstFour.begin(), firstFour.end());
+        EXPECT_EQ(firstFour, (std::vector<s32>{0, 1, 2, 3})) << seatCount;
+    }
+}
+
 // A crusher some player may drive.
 class tCrusherUnit : public tUnitLogic
 {

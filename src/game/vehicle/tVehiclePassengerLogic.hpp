@@ -35,6 +35,7 @@ public:
 
     tVehiclePassengerLogic();
     ~tVehiclePassengerLogic() override;
+    bool fIsPassengerSeat() const noexcept override { return true; }
 
     static constexpr Ekr::u32 GAME_EVENT_FALL = 2;
     static constexpr Ekr::u32 GAME_EVENT_LAND = 3;

@@ -3,6 +3,7 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/tWeaponTagLogic.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -177,6 +178,7 @@ void fExportWeaponOverrides(tScriptVm& vm)
 void fExportWeapon(tScriptVm& vm)
 {
     tWeaponTagLogic::fExportScriptInterface(vm);
+    tWeaponUI::fExportScriptInterface(vm);
     fExportWeaponOverrides(vm);
     vm.fRootTable().fBind("Weapon",
                           tScriptClass<tWeapon, tScriptNoConstructor<tWeapon>>(vm.fVm())

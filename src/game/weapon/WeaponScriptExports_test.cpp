@@ -8,6 +8,7 @@
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponTagLogic.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 
 namespace Gav
@@ -133,6 +134,29 @@ namespace Gav
 {
 namespace
 {
+// The weapon HUD's script class hands out one effect data per screen effect (the same object on
+// each access, none outside 0 to 3); the four effect constants are in the root.
+TEST_F(WeaponScript, TheWeaponHudGivesEachScreenEffectItsData)
+{
+    fRegisterSceneScriptExporters();
+    fVm().fReset();
+    fVm().fRegisterEngineClasses();
+    WeaponScriptExports::fExportWeapon(fVm());
+    const tRefCounterPtr<tWeaponUI> ui(new tWeaponUI());
+    fVm().fRootTable().fSetInstance("ui", ui.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("WEAPON_SCREEN_EFFECT_NORMAL == 0 && WEAPON_SCREEN_EFFECT_SCOPE == 1 &&"
+                            "WEAPON_SCREEN_EFFECT_SPECIAL == 2 && WEAPON_SCREEN_EFFECT_SHELLCAM == 3"));
+    EXPECT_TRUE(fRun("ui.ScreenEffects(WEAPON_SCREEN_EFFECT_SCOPE).NightVision = true;"));
+    EXPECT_TRUE(ui->fScreenEffectData(tWeaponUI::cScreenEffectScope)->mNightVision);
+    EXPECT_FALSE(ui->fScreenEffectData(tWeaponUI::cScreenEffectSpecial)->mNightVision);
+    EXPECT_TRUE(fEval<bool>("ui.ScreenEffects(1).NightVision && ui.GetAngleToAttacker() == 0.0"));
+    for (const char* outside : {"ui.ScreenEffects(4);", "ui.ScreenEffects(-1);"})
+    {
+        EXPECT_FALSE(fRun(outside)) << outside;
+    }
+    EXPECT_EQ(ui->fScreenEffectData(4), nullptr);
+}
+
 // Scripts make a weapon tag and fill its three names; code finds the tag through the logic's
 // class query, which answers only for the tag's own class and the logic base.
 TEST_F(WeaponScript, AWeaponTagCarriesItsNamesAndAnswersOnlyItsOwnClass)
@@ -150,6 +174,7 @@ TEST_F(WeaponScript, AWeaponTagCarriesItsNamesAndAnswersOnlyItsOwnClass)
     const tRefCounterPtr<tWeaponTagLogic> tag(new tWeaponTagLogic());
     EXPECT_EQ(fLogicCast<tWeaponTagLogic>(tag.fGetRawPtr()), tag.fGetRawPtr());
     EXPECT_EQ(fLogicCast<tLightEffectLogic>(tag.fGetRawPtr()), nullptr);
+    EXPECT_EQ(tag->fQueryDerived(tLogic::cClassToken), tag.fGetRawPtr());
     EXPECT_TRUE(tag->mWeaponID.fEmpty() && tag->mWeaponPlayerShotStat.fEmpty() && tag->mMeleeWeaponID.fEmpty());
 }
 } // namespace

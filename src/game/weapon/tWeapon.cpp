@@ -1,4 +1,6 @@
 #include "game/weapon/tWeapon.hpp"
+
+#include "game/weapon/tWeaponRumble.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
@@ -426,6 +428,8 @@ void tWeapon::fFire(tScreenTarget* target)
     {
         fUseAmmo(1);
     }
+    // Each shot of a local player's weapon rumbles the pad and shakes the camera.
+    fPlayWeaponRumble(*this, fPlayer());
 }
 
 void tWeapon::fPostAudioEvent(u32 eventId)

@@ -1,9 +1,13 @@
 #include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -26,6 +30,69 @@ std::string fEntityText(const tEntity* entity)
 } // namespace
 
 tWeaponUI::tWeaponUI(tScriptObject scriptObject) : mScriptObject(std::move(scriptObject)) {}
+
+tWeaponEffectData* tWeaponUI::fScreenEffectData(s32 effect)
+{
+    if (effect < cScreenEffectNormal || effect > cScreenEffectShellCam)
+    {
+        return nullptr;
+    }
+    tWeaponEffectDataPtr& data = mEffectData[effect];
+    if (!data)
+    {
+        data = new tWeaponEffectData();
+    }
+    return data.fGetRawPtr();
+}
+
+namespace
+{
+SQInteger fScriptScreenEffects(HSQUIRRELVM vm)
+{
+    tWeaponUI* ui = fScriptInstancePointer<tWeaponUI>(vm, 1);
+    SQInteger index = 0;
+    if (ui == nullptr || sq_gettop(vm) < 2 || SQ_FAILED(sq_getinteger(vm, 2, &index)))
+    {
+        return sq_throwerror(vm, "ScreenEffects takes a screen effect");
+    }
+    tWeaponEffectData* data =
+        index >= 0 && index <= tWeaponUI::cScreenEffectShellCam ? ui->fScreenEffectData(static_cast<s32>(index)) : nullptr;
+    if (data == nullptr)
+    {
+        return sq_throwerror(vm, "ScreenEffects: no such screen effect");
+    }
+    fPushCountedScriptInstance(vm, data);
+    return 1;
+}
+
+// The heading of the last attacker from the player's camera; no attacker is tracked yet.
+f32 fScriptAngleToAttacker(tWeaponUI&)
+{
+    return 0.0f;
+}
+
+tScriptObject fScriptEffectData(tWeaponEffectData& data)
+{
+    return data.mData;
+}
+} // namespace
+
+void tWeaponUI::fExportScriptInterface(tScriptVm& vm)
+{
+    vm.fNamespace("Gui")
+        .fBind("WeaponEffectData",
+               tScriptClass<tWeaponEffectData, tScriptNoConstructor<tWeaponEffectData>>(vm.fVm())
+                   .fFunc("Data", &fScriptEffectData)
+                   .fVar("NightVision", &tWeaponEffectData::mNightVision))
+        .fBind("WeaponUI", tScriptClass<tWeaponUI, tScriptNoConstructor<tWeaponUI>>(vm.fVm())
+                               .fSquirrelFunc("ScreenEffects", &fScriptScreenEffects)
+                               .fFunc("GetAngleToAttacker", &fScriptAngleToAttacker));
+    vm.fRootTable()
+        .fSetInt("WEAPON_SCREEN_EFFECT_NORMAL", cScreenEffectNormal)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SCOPE", cScreenEffectScope)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SPECIAL", cScreenEffectSpecial)
+        .fSetInt("WEAPON_SCREEN_EFFECT_SHELLCAM", cScreenEffectShellCam);
+}
 
 template <typename... tArgs>
 void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&... args)
@@ -107,6 +174,78 @@ void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool r
     text << bank << ", " << fill << ", " << clip << ", " << reserve << ", " << (reloading ? 1 : 0) << ", "
          << (handedOver ? 1 : 0);
     fCall("SetAmmoValues", text.str(), bank, fill, clip, reserve, reloading ? 1 : 0, handedOver ? 1 : 0);
+}
+
+namespace
+{
+std::string fListText(std::initializer_list<f32> values)
+{
+    std::ostringstream text;
+    const char* separator = "";
+    for (const f32 value : values)
+    {
+        text << separator << value;
+        separator = ", ";
+    }
+    return text.str();
+}
+} // namespace
+
+void tWeaponUI::fAddTarget(u64 id, f32 x, f32 y)
+{
+    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fRemoveTarget(u64 id)
+{
+    fCall("RemoveTarget", std::to_string(id), id);
+}
+
+void tWeaponUI::fSetTargetPosition(u64 id, f32 x, f32 y)
+{
+    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fAddLock(u64 id, f32 x, f32 y)
+{
+    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fRemoveLock(u64 id)
+{
+    fCall("RemoveLock", std::to_string(id), id);
+}
+
+void tWeaponUI::fSetLockPosition(u64 id, f32 x, f32 y)
+{
+    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+}
+
+void tWeaponUI::fSetReticleTint(f32 r, f32 g, f32 b)
+{
+    fCall("SetReticleTint", fListText({r, g, b}), r, g, b);
+}
+
+void tWeaponUI::fSetReticlePos(f32 x, f32 y, f32 z)
+{
+    fCall("SetReticlePos", fListText({x, y, z}), x, y, z);
+}
+
+void tWeaponUI::fSetReticleSpread(f32 spread)
+{
+    fCall("SetReticleSpread", fListText({spread}), spread);
+}
+
+void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
+{
+    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y, 0.0f,
+          safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
+}
+
+void tWeaponUI::fSetScopeBlend(f32 blend)
+{
+    mScopeBlend = blend;
+    fCall("SetScopeBlend", fListText({blend}), blend);
 }
 
 void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)

@@ -8,6 +8,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tRect.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <string>
@@ -16,11 +17,23 @@
 namespace Ekr
 {
 class tEntity;
+class tScriptVm;
 }
 
 namespace Gav
 {
 class tPlayer;
+
+// What one screen effect shows (script class "Gui.WeaponEffectData"): its post-effect overlay
+// description ("Data", a script object the HUD's data fills) and whether it is a night-vision
+// view ("NightVision"), which the shots' damage sources record.
+class tWeaponEffectData : public Ekr::tRefCounter
+{
+public:
+    Ekr::tScriptObject mData;
+    bool mNightVision = false;
+};
+using tWeaponEffectDataPtr = Ekr::tRefCounterPtr<tWeaponEffectData>;
 
 class tWeaponUI : public Ekr::tRefCounter
 {
@@ -40,6 +53,11 @@ public:
     };
 
     explicit tWeaponUI(Ekr::tScriptObject scriptObject = {});
+
+    // "Gui.WeaponUI" and "Gui.WeaponEffectData", and the WEAPON_SCREEN_EFFECT_* constants.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The data of a screen effect (0 to 3), made on first access; null for another index.
+    tWeaponEffectData* fScreenEffectData(Ekr::s32 effect);
 
     // "SetViewportIndex"(index); the index is kept. No screen effect changes while it is -1.
     void fSetViewportIndex(Ekr::s32 index);
@@ -65,6 +83,45 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
+    // Targets and locks, known to the HUD by id: "AddTarget"(id, x, y), "RemoveTarget"(id),
+    // "SetTargetPosition"(id, x, y), "AddLock"(id, x, y), "RemoveLock"(id),
+    // "SetLockPosition"(id, x, y); positions are viewport pixels.
+    void fAddTarget(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
+    void fRemoveTarget(Ekr::u64 id);
+    void fSetTargetPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
+    void fAddLock(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
+    void fRemoveLock(Ekr::u64 id);
+    void fSetLockPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
+    // The reticle: "SetReticleTint"(r, g, b), "SetReticlePos"(x, y, z), "SetReticleSpread"(s).
+    void fSetReticleTint(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b);
+    void fSetReticlePos(Ekr::f32 x, Ekr::f32 y, Ekr::f32 z);
+    void fSetReticleSpread(Ekr::f32 spread);
+    // "SetCenterPos"(x, y, 0, left, top, right, bottom): the reticle centre and the safe area.
+    void fSetCenterPos(Ekr::f32 x, Ekr::f32 y, const Ekr::Math::tRect& safe);
+    // The scope overlay's blend, 0 (hidden) to 1: "SetScopeBlend"(blend); the blend is kept.
+    void fSetScopeBlend(Ekr::f32 blend);
+    Ekr::f32 fScopeBlend() const noexcept { return mScopeBlend; }
+
+    // The sizes (pixels) of the screen boxes the HUD's artwork draws around the reticle: where
+    // a unit is a target, where the current target stays current, where a target becomes
+    // current, and where a target can be locked. Zero until the HUD gives them.
+    struct tBoxSize
+    {
+        Ekr::f32 mWidth = 0.0f;
+        Ekr::f32 mHeight = 0.0f;
+    };
+    tBoxSize fTargetingBoxSize() const noexcept { return mTargetingBox; }
+    tBoxSize fAutoAimBoxSize() const noexcept { return mAutoAimBox; }
+    tBoxSize fReticleSize() const noexcept { return mReticleBox; }
+    tBoxSize fTargetLockSize() const noexcept { return mLockBox; }
+    void fSetBoxSizes(tBoxSize targeting, tBoxSize autoAim, tBoxSize reticle, tBoxSize lock) noexcept
+    {
+        mTargetingBox = targeting;
+        mAutoAimBox = autoAim;
+        mReticleBox = reticle;
+        mLockBox = lock;
+    }
+
     // "SetVehicleStats": the gauges of a vehicle's driver (speed, engine and load shares).
     void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
 
@@ -83,6 +140,12 @@ private:
     Ekr::s32 mViewportIndex = -1;
     Ekr::s32 mScreenEffect = cScreenEffectNone;
     tPlayer* mPlayer = nullptr;
+    Ekr::f32 mScopeBlend = 0.0f;
+    tWeaponEffectDataPtr mEffectData[4];
+    tBoxSize mTargetingBox;
+    tBoxSize mAutoAimBox;
+    tBoxSize mReticleBox;
+    tBoxSize mLockBox;
     std::vector<tCall> mCalls;
 };
 

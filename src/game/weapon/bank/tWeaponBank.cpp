@@ -428,6 +428,10 @@ void tWeaponBank::fEndFire()
                 fFireWeapons(locks[i].fGetRawPtr(), true);
             }
             mLocks.fSetCount(0);
+            if (mStation != nullptr)
+            {
+                mStation->fReleaseBankLocks(mBankId);
+            }
         }
         else if (mAnyFireOnceWithoutLocks != 0)
         {

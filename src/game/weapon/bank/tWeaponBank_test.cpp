@@ -623,8 +623,11 @@ TEST_F(WeaponBankTest, ALocalPlayersStationHandsItsWeaponHudTheCounters)
     EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
     EXPECT_EQ(hud->fControllingPlayer(), mPlayer.fGetRawPtr());
     EXPECT_EQ(gun->fWeaponUI(), hud);
+    hud->fClearCalls();
     station->fUpdate(0.0f);
-    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "0, 1, 4, 12, 0, 1"}));
+    // The reticle's calls follow the counters.
+    ASSERT_FALSE(hud->fCalls().empty());
+    EXPECT_EQ(hud->fCalls().front(), (tWeaponUI::tCall{"SetAmmoValues", "0, 1, 4, 12, 0, 1"}));
     station->fReleaseControl();
     EXPECT_EQ(gun->fWeaponUI(), nullptr);
     EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNone);

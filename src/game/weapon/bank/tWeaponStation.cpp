@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "game/controls/tGameController.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/user/tUser.hpp"
@@ -156,11 +157,12 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mPlayer.fReset(player);
     mJustHandedOver = true;
-    mLockCooldown = -1.0f;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fTakePlayer(player);
     }
+    fClearScreenTargets();
+    mLockCooldown = -1.0f;
     const tUser* const user = player->fUser();
     if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
     {
@@ -172,7 +174,26 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mWeaponUI->fSetViewportIndex(user->fViewportIndex());
     mWeaponUI->fUserControl(true, player);
+    fCenterReticle(false);
     fHandWeaponUI(mWeaponUI.fGetRawPtr());
+}
+
+void tWeaponStation::fCenterReticle(bool keep)
+{
+    const tPlayer* player = fPlayer();
+    const tUser* user = player != nullptr ? player->fUser() : nullptr;
+    const Gfx::tViewport* viewport = user != nullptr ? user->fViewport() : nullptr;
+    if (!mWeaponUI || viewport == nullptr)
+    {
+        return;
+    }
+    const Math::tRect rect = viewport->fVirtualRect();
+    if (!keep)
+    {
+        mReticleX = (rect.mLeft + rect.mRight) * 0.5f;
+        mReticleY = (rect.mTop + rect.mBottom) * 0.5f;
+    }
+    mWeaponUI->fSetCenterPos(mReticleX, mReticleY, viewport->fSafeRect());
 }
 
 void tWeaponStation::fReleaseControl()
@@ -192,7 +213,14 @@ void tWeaponStation::fReleaseControl()
     {
         mWeaponUI->fUserControl(false, player);
         mWeaponUI->fClearTargets();
+        // A local player's lock-on text goes off with the HUD.
+        const tUser* user = player->fUser();
+        if (player->fIsLocalUser() && user != nullptr && user->fViewport() != nullptr && !user->fIsViewportVirtual())
+        {
+            mLastLockOnState = 0;
+        }
     }
+    fClearScreenTargets();
     mLockCooldown = -1.0f;
 }
 
@@ -446,20 +474,22 @@ void tWeaponStation::fSetTriggerHeld(bool held) noexcept
     }
 }
 
-void tWeaponStation::fUpdate(f32 frameTime)
+void tWeaponStation::fUpdateAmmoHud()
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    fCountAmmo();
+    if (!mWeaponUI)
     {
-        mBanks[i]->fUpdate(frameTime);
+        return;
     }
-    if (fPlayer() != nullptr)
+    for (u32 b = 0; b < mAmmoHud.size(); ++b)
     {
-        fUpdateAmmoHud();
-        mJustHandedOver = false;
+        const tAmmoHud& hud = mAmmoHud[b];
+        mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(hud.mPool),
+                                  hud.mReloading, hud.mFirstFrame);
     }
 }
 
-void tWeaponStation::fUpdateAmmoHud()
+void tWeaponStation::fCountAmmo()
 {
     const bool cheat = tWeapon::fInfiniteAmmoVar();
     mAmmoHud.resize(mBanks.fCount());
@@ -499,16 +529,24 @@ void tWeaponStation::fUpdateAmmoHud()
         hud.mPool = pool;
         hud.mReloading = reloading;
         hud.mFirstFrame = mJustHandedOver;
-        if (mWeaponUI)
-        {
-            mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(pool),
-                                      hud.mReloading, hud.mFirstFrame);
-        }
     }
 }
 
 void tWeaponStation::fUpdateTargeting(f32 frameTime)
 {
+    // A player's weapons aim where the player's screen says, when the station has one.
+    if (fPlayer() != nullptr && mScreenView != nullptr)
+    {
+        const tWeapon::tScreenCast cast = [this](const Math::tVec3f& from, Math::tVec3f& point, tEntity*& hit)
+        { return fComputeAimPoint(from, point, hit); };
+        for (u32 b = 0; b < mBanks.fCount(); ++b)
+        {
+            for (u32 w = 0; w < mBanks[b]->fWeaponCount(); ++w)
+            {
+                mBanks[b]->fWeapon(w).fUpdateScreenAim(cast);
+            }
+        }
+    }
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fUpdateTargeting(frameTime);

@@ -3,8 +3,8 @@
 // One set of weapon banks of a unit: a turret's guns, a vehicle seat's guns, a soldier's
 // weapons. A station holds its counted banks by index, its owner and the trigger, keeps the
 // range summary of its weapons and forwards the per-frame calls to its banks. A player's station
-// keeps the ammunition counters its weapon HUD shows and hands the HUD to its weapons; the rest
-// of the player side (screen targets, lock-ons, the reticle) is not here yet.
+// keeps the ammunition counters its weapon HUD shows and hands the HUD to its weapons; its
+// screen targets, lock-ons, reticle and aim point are in tWeaponStationTargets.cpp.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -22,6 +22,29 @@ class tScriptVm;
 
 namespace Gav
 {
+// What a player's station sees of the screen: where an entity lands in the player's viewport,
+// and the level's units of one team and unit type.
+class tScreenTargetingView
+{
+public:
+    virtual ~tScreenTargetingView() = default;
+    // The entity's position through the player's camera, in viewport pixels; false when it
+    // projects outside the depth range (behind the camera or past the far plane).
+    virtual bool fProject(Ekr::tEntity& entity, Ekr::f32& x, Ekr::f32& y) = 0;
+    // The level's units of the team (0 to 2) and unit type, in list order; nulls are skipped.
+    virtual void fUnits(Ekr::u32 team, Ekr::u32 unitType, std::vector<Ekr::tEntity*>& out) = 0;
+    // The ray from the player's camera through the screen point (its direction's length is the
+    // camera's reach); false without a local user or a camera serving that user.
+    virtual bool fRayThroughScreenPoint(Ekr::f32 x, Ekr::f32 y, Ekr::Math::tVec3f& origin,
+                                        Ekr::Math::tVec3f& direction) = 0;
+    // The first entity along origin + direction x f, f in [0, 1], other than the ignored one
+    // and its descendants: the fraction and the entity, or a fraction outside [0, 1] for none.
+    virtual Ekr::f32 fRaycast(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& direction,
+                              const Ekr::tEntity* ignored, Ekr::tEntity*& hit) = 0;
+    // The level's longest ray; unlimited (1e10) without a level.
+    virtual Ekr::f32 fMaxRayDistance() { return 1e10f; }
+};
+
 class tWeaponStation : public Ekr::tRefCounter
 {
 public:
@@ -134,6 +157,48 @@ public:
     // Shows or hides the HUD's reticle (nothing without a HUD).
     void fShowHideReticle(bool show);
 
+    // Screen targets of a player's station (tWeaponStationTargets.cpp). The view is the
+    // player's screen; the station keeps it (not counted) until it is set again.
+    void fSetScreenView(tScreenTargetingView* view) noexcept { mScreenView = view; }
+    // The reticle centre in viewport pixels: the middle of the player's viewport unless kept;
+    // the HUD hears it with the viewport's safe rectangle. The hand-over centres it.
+    void fCenterReticle(bool keep);
+    Ekr::f32 fReticleX() const noexcept { return mReticleX; }
+    Ekr::f32 fReticleY() const noexcept { return mReticleY; }
+    void fSetReticleCentre(Ekr::f32 x, Ekr::f32 y) noexcept
+    {
+        mReticleX = x;
+        mReticleY = y;
+    }
+    // Per frame before the update, for a local player's station that wants screen targets:
+    // targets leaving the targeting box are dropped, enemy units entering it join (shown on
+    // the HUD when a bank can lock their type), and the target under the reticle becomes the
+    // current one. False without a player, a HUD or a view.
+    bool fUpdatePlayerTargeting();
+    // Where the player aims, for a weapon at the reference point: the current target's
+    // position, else the first hit along the reticle ray moved level with the reference, else
+    // three quarters along that ray (no entity). False without a view or a camera ray. Under
+    // WeaponStation_LongRangeRC_Raycaster the ray is cast in two stages, the first as long as
+    // the last hit's distance plus WeaponStation_LongRangeRC_Extra, and the point lies along
+    // the stage that hit.
+    bool fComputeAimPoint(const Ekr::Math::tVec3f& reference, Ekr::Math::tVec3f& point, Ekr::tEntity*& hit);
+    Ekr::f32 fLongRangeRayLength() const noexcept { return mLongRangeLength; }
+    const std::vector<tScreenTargetPtr>& fScreenTargets() const noexcept { return mScreenTargets; }
+    tScreenTarget* fCurrentTarget() const noexcept { return mCurrentTarget.fGetRawPtr(); }
+    bool fHasTargetEntity(const Ekr::tEntity* entity) const noexcept;
+    bool fAnyBankLocksType(Ekr::u32 unitType) const noexcept;
+    // Locks the target onto the bank (the HUD's lock, the bank's lock list, the cooldown).
+    void fLockTarget(tScreenTarget& target, Ekr::u32 bankIndex);
+    void fUnlockTarget(tScreenTarget& target);
+    // Clears the current target when it is this one; the drop also unlocks it.
+    void fForgetTarget(const tScreenTarget& target) noexcept;
+    void fDropTarget(tScreenTarget& target);
+    // Unlocks every screen target locked onto the bank (after its lock volley).
+    void fReleaseBankLocks(Ekr::u32 bankIndex);
+    // The lock-on state the station last gave the player's in-game HUD ("UpdateLockOn": 0 no
+    // lock-on weapon, 1 searching, 2 a target in the lock box, 3 locked); -1 before any.
+    Ekr::s32 fLastLockOnState() const noexcept { return mLastLockOnState; }
+
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
     // The script classes "WeaponStation" and "WeaponBank".
@@ -158,12 +223,22 @@ public:
     // One record per bank, by bank index; refreshed by the update while a player holds it,
     // and handed to the weapon HUD ("SetAmmoValues", the pool's whole rounds as reserve).
     void fUpdateAmmoHud();
+    // The records alone, no HUD call.
+    void fCountAmmo();
     const std::vector<tAmmoHud>& fAmmoHud() const noexcept { return mAmmoHud; }
     // Per frame, on a run-list worker: the banks' target searches, which touch only their
     // weapons' targeting members.
     void fUpdateTargeting(Ekr::f32 frameTime);
 
 private:
+    // The lock pass of the update: dead targets dropped, HUD positions, lock-ons; gives the
+    // lock-on state.
+    Ekr::s32 fUpdateLocks(Ekr::s32 state);
+    // The reticle's tint, position, spread and visibility on the HUD.
+    void fUpdateReticleHud();
+    // Removes the screen target at the index (the last moves into its place).
+    void fRemoveScreenTarget(size_t index);
+    void fClearScreenTargets();
     // Every weapon of every bank takes the HUD (null lets it go).
     void fHandWeaponUI(tWeaponUI* ui);
     template <typename tQuery>
@@ -187,6 +262,13 @@ private:
     bool mTriggerHeld = false;
     bool mJustHandedOver = false;
     std::vector<tAmmoHud> mAmmoHud;
+    tScreenTargetingView* mScreenView = nullptr;
+    Ekr::f32 mReticleX = 0.0f;
+    Ekr::f32 mReticleY = 0.0f;
+    std::vector<tScreenTargetPtr> mScreenTargets;
+    tScreenTargetPtr mCurrentTarget;
+    Ekr::s32 mLastLockOnState = -1;
+    Ekr::f32 mLongRangeLength = 1.0f;
 };
 using tWeaponStationPtr = Ekr::tRefCounterPtr<tWeaponStation>;
 } // namespace Gav

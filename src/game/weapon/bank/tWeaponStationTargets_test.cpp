@@ -1,0 +1,419 @@
+#include "game/weapon/bank/tWeaponStation.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/weapon/desc/tFakeWeaponServices_test.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+
+constexpr u32 cTank = 3;
+constexpr u32 cSoldier = 4;
+
+// The player's screen as a table: where each entity projects (absent: behind the camera) and
+// the level's unit lists by team and unit type.
+class tTableView final : public tScreenTargetingView
+{
+public:
+    bool fProject(tEntity& entity, f32& x, f32& y) override
+    {
+        const auto found = mPositions.find(&entity);
+        if (found == mPositions.end())
+        {
+            return false;
+        }
+        x = found->second.first;
+        y = found->second.second;
+        return true;
+    }
+    void fUnits(u32 team, u32 unitType, std::vector<tEntity*>& out) override
+    {
+        const auto found = mLists.find({team, unitType});
+        if (found != mLists.end())
+        {
+            out = found->second;
+        }
+    }
+
+    // Every screen point looks down +z, 10 long, from the origin.
+    bool fRayThroughScreenPoint(f32, f32, Math::tVec3f& origin, Math::tVec3f& direction) override
+    {
+        origin = Math::tVec3f(0.0f, 0.0f, 0.0f);
+        direction = Math::tVec3f(0.0f, 0.0f, 10.0f);
+        return true;
+    }
+    f32 fRaycast(const Math::tVec3f& origin, const Math::tVec3f& direction, const tEntity*, tEntity*& hit) override
+    {
+        mCasts.push_back({origin, direction});
+        hit = mHit;
+        return mHitFraction;
+    }
+
+    std::vector<std::pair<Math::tVec3f, Math::tVec3f>> mCasts;
+    f32 mHitFraction = 1e10f;
+    tEntity* mHit = nullptr;
+    std::map<const tEntity*, std::pair<f32, f32>> mPositions;
+    std::map<std::pair<u32, u32>, std::vector<tEntity*>> mLists;
+};
+
+// A turret of team 0 whose station a local player holds, with a HUD whose boxes around the
+// reticle centre (100, 100) are: targeting 200 x 200, auto-aim 100 x 100, reticle 20 x 20,
+// lock 60 x 60. Its weapons target tanks and soldiers and lock onto tanks.
+class StationTargets : public ::testing::Test
+{
+protected:
+    StationTargets()
+    {
+        mOwner->fAcquireLogic(mOwnerUnit);
+        mStation = new tWeaponStation(mOwnerUnit);
+        mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
+    }
+    ~StationTargets() override
+    {
+        mStation->fReleaseControl();
+        mUser->fSetViewport(nullptr, nullptr);
+    }
+
+    tWeaponDesc& fDesc(u16 locks)
+    {
+        mDescs.push_back(tWeaponDesc::fCreate());
+        tWeaponDesc& desc = *mDescs.back();
+        desc.mClipSize = 10;
+        desc.mAIClipSize = 10;
+        desc.mPoolSize = 100;
+        desc.mLockCount = locks;
+        desc.mTargetUnitTypes = {cTank, cSoldier};
+        desc.mLockUnitTypes = {cTank};
+        return desc;
+    }
+    // One weapon per bank; then the player takes the station and its HUD gets the boxes.
+    void fTakeStation(const std::vector<u16>& bankLocks)
+    {
+        for (u32 i = 0; i < bankLocks.size(); ++i)
+        {
+            ASSERT_NE(mStation->fEnsureBank(i)->fAddWeapon(fDesc(bankLocks[i]), tStringPtr(), false), nullptr);
+        }
+        mStation->fRecomputeSummary();
+        mStation->fSetPlayer(mPlayer.fGetRawPtr());
+        mHud = mStation->fWeaponUI();
+        ASSERT_NE(mHud, nullptr);
+        mHud->fSetBoxSizes({200.0f, 200.0f}, {100.0f, 100.0f}, {20.0f, 20.0f}, {60.0f, 60.0f});
+        mStation->fSetReticleCentre(100.0f, 100.0f);
+        mStation->fSetScreenView(&mView);
+    }
+    // A unit listed under its team and type, seen at the point.
+    tEntity* fUnit(u32 team, u32 type, f32 x, f32 y, s32 entityTeam = -1)
+    {
+        mEntities.emplace_back(new tEntity());
+        tEntity* entity = mEntities.back().fGetRawPtr();
+        entity->fAcquireLogic(new tFakeUnit(static_cast<s32>(type), 1.0f, static_cast<s32>(team)));
+        entity->fSetEnumValue(1, entityTeam >= 0 ? entityTeam : static_cast<s32>(team));
+        mView.mLists[{team, type}].push_back(entity);
+        mView.mPositions[entity] = {x, y};
+        return entity;
+    }
+    std::vector<const tEntity*> fTargetEntities() const
+    {
+        std::vector<const tEntity*> out;
+        for (const tScreenTargetPtr& target : mStation->fScreenTargets())
+        {
+            out.push_back(target->mEntity.fGetEntity());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    const tEntity* fCurrent() const
+    {
+        return mStation->fCurrentTarget() != nullptr ? mStation->fCurrentTarget()->mEntity.fGetEntity() : nullptr;
+    }
+    size_t fCallCount(const char* name) const
+    {
+        return static_cast<size_t>(std::count_if(mHud->fCalls().begin(), mHud->fCalls().end(),
+                                                 [name](const tWeaponUI::tCall& call) { return call.mName == name; }));
+    }
+    void fFrame()
+    {
+        mStation->fUpdatePlayerTargeting();
+        mStation->fUpdate(0.1f);
+    }
+
+    tFakeWeaponShotServices mShots;
+    tFakeWeaponServices mWeapons;
+    tRefCounterPtr<tEntity> mOwner{new tEntity()};
+    tFakeUnit* mOwnerUnit = new tFakeUnit(1, 1.0f, 0);
+    tWeaponStationPtr mStation;
+    tRefCounterPtr<tUser> mUser{new tUser(false)};
+    tPlayerPtr mPlayer{new tPlayer(mUser)};
+    tRefCounterPtr<Gfx::tViewport> mViewport{new Gfx::tViewport(0, nullptr)};
+    tWeaponUI* mHud = nullptr;
+    tTableView mView;
+    std::vector<tWeaponDescPtr> mDescs;
+    std::vector<tRefCounterPtr<tEntity>> mEntities;
+};
+
+// Box bounds belong to the box; the owner's team, team 2 and an entity whose own team is the
+// owner's are never targets; a soldier (no bank locks soldiers) is a target the HUD is not
+// told about, and it can be the current target.
+TEST_F(StationTargets, EnemiesInsideTheTargetingBoxBecomeTargets)
+{
+    fTakeStation({1});
+    tEntity* onEdge = fUnit(1, cTank, 200.0f, 100.0f);
+    tEntity* inCorner = fUnit(1, cSoldier, 0.0f, 0.0f);
+    fUnit(1, cTank, 200.5f, 100.0f);
+    fUnit(0, cTank, 100.0f, 100.0f);
+    fUnit(2, cTank, 100.0f, 100.0f);
+    fUnit(1, cTank, 100.0f, 100.0f, 0);
+    tEntity* behind = fUnit(1, cTank, 0.0f, 0.0f);
+    mView.mPositions.erase(behind);
+    mHud->fClearCalls();
+
+    ASSERT_TRUE(mStation->fUpdatePlayerTargeting());
+    std::vector<const tEntity*> expected{onEdge, inCorner};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fTargetEntities(), expected);
+    EXPECT_EQ(fCallCount("AddTarget"), 1u);
+    EXPECT_EQ(fCurrent(), nullptr) << "nothing in the reticle box";
+
+    mView.mPositions[inCorner] = {110.0f, 90.0f};
+    mStation->fUpdatePlayerTargeting();
+    EXPECT_EQ(fCurrent(), inCorner);
+
+    // Leaving the targeting box drops it (the HUD hears it) and clears it as current.
+    mView.mPositions[onEdge] = {100.0f, 201.0f};
+    mView.mPositions[inCorner] = {100.0f, -1.0f};
+    mStation->fUpdatePlayerTargeting();
+    EXPECT_TRUE(mStation->fScreenTargets().empty());
+    EXPECT_EQ(fCallCount("RemoveTarget"), 2u);
+    EXPECT_EQ(fCurrent(), nullptr);
+}
+
+// The current target stays while inside the auto-aim box unless another target is in the
+// reticle box, which the first such target in list order then takes.
+TEST_F(StationTargets, TheCurrentTargetHoldsInTheAutoAimBoxUntilAnotherIsUnderTheReticle)
+{
+    fTakeStation({0});
+    tEntity* first = fUnit(1, cTank, 100.0f, 100.0f);
+    tEntity* second = fUnit(1, cTank, 170.0f, 100.0f);
+    tEntity* third = fUnit(1, cTank, 30.0f, 100.0f);
+    mStation->fUpdatePlayerTargeting();
+    ASSERT_EQ(fCurrent(), first);
+
+    mView.mPositions[first] = {150.0f, 100.0f};
+    mStation->fUpdatePlayerTargeting();
+    EXPECT_EQ(fCurrent(), first) << "on the auto-aim box's edge";
+
+    mView.mPositions[second] = {95.0f, 105.0f};
+    mView.mPositions[third] = {105.0f, 95.0f};
+    mStation->fUpdatePlayerTargeting();
+    EXPECT_EQ(fCurrent(), second);
+
+    mView.mPositions[second] = {151.0f, 100.0f};
+    mStation->fUpdatePlayerTargeting();
+    EXPECT_EQ(fCurrent(), third) << "left the auto-aim box";
+}
+
+// Two banks of one lock each with LockTimer 0: a target is locked once, onto the first bank;
+// a second target entering the lock box later locks onto the second bank.
+TEST_F(StationTargets, LockOnsFillTheBanksOneTargetAtATime)
+{
+    fTakeStation({1, 1});
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    ASSERT_TRUE(mStation->fBankPtr(0)->fBeginLockVolley());
+    ASSERT_TRUE(mStation->fBankPtr(1)->fBeginLockVolley());
+    tEntity* first = fUnit(1, cTank, 120.0f, 80.0f);
+    tEntity* second = fUnit(1, cTank, 190.0f, 100.0f);
+    mHud->fClearCalls();
+
+    fFrame();
+    fFrame();
+    EXPECT_EQ(mStation->fBankPtr(0)->fLockCount(), 1u);
+    EXPECT_EQ(mStation->fBankPtr(1)->fLockCount(), 0u);
+    EXPECT_EQ(fCallCount("AddLock"), 1u);
+    EXPECT_EQ(mStation->fLastLockOnState(), 3);
+
+    mView.mPositions[second] = {130.0f, 130.0f};
+    fFrame();
+    EXPECT_EQ(mStation->fBankPtr(1)->fLockCount(), 1u);
+    EXPECT_EQ(fCallCount("AddLock"), 2u);
+    for (const tScreenTargetPtr& target : mStation->fScreenTargets())
+    {
+        EXPECT_EQ(target->mLockedBank, target->mEntity.fGetEntity() == first ? 0 : 1);
+    }
+
+    // The volley fires at the locks and the station lets them go.
+    mStation->fBankPtr(0)->fEndFire();
+    EXPECT_EQ(fCallCount("RemoveLock"), 1u);
+}
+
+// Handing the station to its own player again releases and re-attaches it: the HUD hears
+// "UserControl" off, "ClearTargets", then "UserControl" on, and targets and locks are gone;
+// a null player changes nothing.
+TEST_F(StationTargets, TheSamePlayerAgainClearsTargetsAndLocks)
+{
+    fTakeStation({1});
+    ASSERT_TRUE(mStation->fBankPtr(0)->fBeginLockVolley());
+    fUnit(1, cTank, 100.0f, 100.0f);
+    fFrame();
+    ASSERT_EQ(mStation->fBankPtr(0)->fLockCount(), 1u);
+
+    mStation->fSetPlayer(nullptr);
+    EXPECT_EQ(mStation->fPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(mStation->fScreenTargets().size(), 1u);
+
+    mHud->fClearCalls();
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    std::vector<std::string> names;
+    for (const tWeaponUI::tCall& call : mHud->fCalls())
+    {
+        if (call.mName == "UserControl" || call.mName == "ClearTargets")
+        {
+            names.push_back(call.mName + "(" + call.mArguments + ")");
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"UserControl(0, player)", "ClearTargets()", "UserControl(1, player)"}));
+    EXPECT_TRUE(mStation->fScreenTargets().empty());
+    EXPECT_EQ(mStation->fCurrentTarget(), nullptr);
+    EXPECT_EQ(mStation->fBankPtr(0)->fLockCount(), 0u);
+    EXPECT_EQ(mStation->fLockCooldown(), -1.0f);
+}
+
+// The hand-over centres the reticle on the player's viewport (the right half of the top half
+// of the 1280 x 720 frame: centre 960, 180); the release turns the lock-on text off.
+TEST_F(StationTargets, TheHandOverCentresTheReticleOnTheViewport)
+{
+    mViewport->fSetRect(Math::tRect(0.5f, 0.0f, 0.5f, 0.5f));
+    fTakeStation({1});
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    EXPECT_EQ(mStation->fReticleX(), 960.0f);
+    EXPECT_EQ(mStation->fReticleY(), 180.0f);
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    fFrame();
+    EXPECT_EQ(mStation->fLastLockOnState(), 1) << "searching";
+    mStation->fReleaseControl();
+    EXPECT_EQ(mStation->fLastLockOnState(), 0);
+}
+
+// Under WeaponStation_DisableScreenTargetting the update makes no ammunition, reticle, target
+// or lock call, and the lock-on text hears state 0.
+TEST_F(StationTargets, DisabledScreenTargetingLeavesTheHudAlone)
+{
+    fTakeStation({1});
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    ASSERT_TRUE(mStation->fBankPtr(0)->fBeginLockVolley());
+    fUnit(1, cTank, 100.0f, 100.0f);
+    mStation->fUpdatePlayerTargeting();
+    mHud->fClearCalls();
+    const tScopedDevVar off("WeaponStation_DisableScreenTargetting", "true");
+    mStation->fUpdate(0.1f);
+    EXPECT_TRUE(mHud->fCalls().empty());
+    EXPECT_EQ(mStation->fBankPtr(0)->fLockCount(), 0u);
+    EXPECT_EQ(mStation->fLastLockOnState(), 0);
+}
+
+// The aim point: three quarters along the reticle ray (moved level with the reference) when
+// nothing is hit, the hit along it, or the current target's position. In the long-range mode
+// a miss makes the next first stage 26 long (1 + 25), and a hit in the first stage at 0.5
+// aims along that stage and makes the next 0.5 x 26 + 25.
+TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
+{
+    fTakeStation({0});
+    const Math::tVec3f reference(0.0f, 5.0f, 4.0f);
+    Math::tVec3f point;
+    tEntity* hit = mOwner.fGetRawPtr();
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 11.5f));
+    EXPECT_EQ(hit, nullptr);
+
+    tEntity* wall = new tEntity();
+    mEntities.emplace_back(wall);
+    mView.mHit = wall;
+    mView.mHitFraction = 0.5f;
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 9.0f));
+    EXPECT_EQ(hit, wall);
+
+    {
+        const tScopedDevVar longRange("WeaponStation_LongRangeRC_Raycaster", "true");
+        mView.mHitFraction = 1e10f;
+        mView.mCasts.clear();
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(mView.mCasts.size(), 2u) << "both stages";
+        EXPECT_EQ(mStation->fLongRangeRayLength(), 26.0f);
+        EXPECT_EQ(hit, nullptr);
+        mView.mHitFraction = 0.5f;
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(point, Math::tVec3f(0.0f, 0.0f, 17.0f));
+        EXPECT_EQ(mStation->fLongRangeRayLength(), 38.0f);
+    }
+
+    tEntity* tank = fUnit(1, cTank, 100.0f, 100.0f);
+    Math::tMat3f placed = Math::tMat3f::cIdentity;
+    placed.fSetTranslation(Math::tVec3f(3.0f, 2.0f, 1.0f));
+    tank->fMoveToXForm(placed);
+    mStation->fUpdatePlayerTargeting();
+    ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+    EXPECT_EQ(point, Math::tVec3f(3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(hit, tank);
+
+    // The station's targeting hands the point to its player's weapons.
+    const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
+    mStation->fUpdateTargeting(0.1f);
+    const tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
+    EXPECT_TRUE(gun.fScreenAim());
+    EXPECT_EQ(gun.fScreenAimPoint(), Math::tVec3f(3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(gun.fScreenTarget(), tank);
+}
+
+// Each shot of a local player's weapon adds one rumble to the player's pad, none while
+// WeaponStation_EnableRumble is off or once the weapon is the AI's again.
+TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
+{
+    const tRefCounterPtr<tGamepad> pad(new tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(mUser->fBindGamepad(pad.fGetRawPtr()));
+    fTakeStation({0});
+    tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
+    gun.fFire(nullptr);
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
+    {
+        const tScopedDevVar off("WeaponStation_EnableRumble", "false");
+        gun.fFire(nullptr);
+    }
+    mStation->fReleaseControl();
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
+    mUser->fBindGamepad(nullptr);
+}
+
+// The ammunition an overcharged weapon shows is -1; a bank without weapons shows a fill of 0.
+TEST_F(StationTargets, OverchargedWeaponsShowUnlimitedAndEmptyBanksAFillOfZero)
+{
+    fTakeStation({0});
+    mStation->fBankPtr(0)->fWeapon(0).fInstanceParams().mOvercharged = 1;
+    mStation->fEnsureBank(1);
+    mStation->fUpdate(0.1f);
+    ASSERT_EQ(mStation->fAmmoHud().size(), 2u);
+    EXPECT_EQ(mStation->fAmmoHud()[0].mAmmo, -1);
+    EXPECT_EQ(mStation->fAmmoHud()[1].mFill, 0.0f);
+    EXPECT_EQ(mStation->fAmmoHud()[1].mAmmo, 0);
+}
+} // namespace
+} // namespace Gav
