@@ -1,5 +1,7 @@
 #include "game/controls/tBaseInGameMenu.hpp"
 
+#include "game/controls/tMenuPlayer_test.hpp"
+
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
@@ -49,24 +51,6 @@ void fRecord(Ekr::Fui::tFuiFuncParams& params)
     }
     fSeen().push_back(line);
 }
-
-struct tMenuPlayer : Ekr::tThreadSafeRefCounter
-{
-    tMenuPlayer()
-        : mUser(new Ekr::tUser(false)), mKeyboard(new Ekr::tKeyboard), mMouse(new Ekr::tMouse),
-          mController(&mUser, this,
-                      [](const void* owner) noexcept
-                      { return &const_cast<tMenuPlayer*>(static_cast<const tMenuPlayer*>(owner))->mProfile; })
-    {
-        mUser->fBindKeyboard(mKeyboard.fGetRawPtr());
-        mUser->fBindMouse(mMouse.fGetRawPtr());
-    }
-    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
-    Ekr::tRefCounterPtr<Ekr::tKeyboard> mKeyboard;
-    Ekr::tRefCounterPtr<Ekr::tMouse> mMouse;
-    tUserProfile mProfile;
-    tGameController mController;
-};
 
 class tBaseInGameMenuTest : public Ekr::tFuiTest
 {

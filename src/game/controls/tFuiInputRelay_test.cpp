@@ -9,6 +9,7 @@
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/controls/tFakeGameControllerServices_test.hpp"
+#include "game/controls/tMenuPlayer_test.hpp"
 #include "game/profile/tUserProfile.hpp"
 
 #include <gtest/gtest.h>
@@ -79,18 +80,11 @@ void fRecord(Ekr::Fui::tFuiFuncParams& params)
     fSeen().push_back(line);
 }
 
-// A local player as the relay sees it: counted, with a user of its own keyboard and mouse, a
-// profile and a controller.
-struct tMenuPlayer : Ekr::tThreadSafeRefCounter
+// A player whose mouse stands still and whose controller has the keyboard's UI bindings.
+struct tRelayPlayer : tMenuPlayer
 {
-    tMenuPlayer()
-        : mUser(new Ekr::tUser(false)), mKeyboard(new Ekr::tKeyboard), mMouse(new Ekr::tMouse),
-          mController(&mUser, this,
-                      [](const void* owner) noexcept
-                      { return &const_cast<tMenuPlayer*>(static_cast<const tMenuPlayer*>(owner))->mProfile; })
+    tRelayPlayer()
     {
-        mUser->fBindKeyboard(mKeyboard.fGetRawPtr());
-        mUser->fBindMouse(mMouse.fGetRawPtr());
         Ekr::tMouseState still;
         mMouse->fPushState(still);
         mMouse->fPushState(still);
@@ -112,12 +106,6 @@ struct tMenuPlayer : Ekr::tThreadSafeRefCounter
         }
         mKeyboard->fSetState(states);
     }
-
-    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
-    Ekr::tRefCounterPtr<Ekr::tKeyboard> mKeyboard;
-    Ekr::tRefCounterPtr<Ekr::tMouse> mMouse;
-    tUserProfile mProfile;
-    tGameController mController;
 };
 
 class tFuiInputRelayTest : public Ekr::tFuiTest
@@ -138,11 +126,11 @@ protected:
         ASSERT_NE(mCanvas->fMovie(), nullptr);
         mRelay.reset(new tFuiInputRelay(mCanvas.get()));
         mRelay->fBindFunctions();
-        mFirst = new tMenuPlayer;
-        mSecond = new tMenuPlayer;
+        mFirst = new tRelayPlayer;
+        mSecond = new tRelayPlayer;
         // The players' places in the application's list.
-        tMenuPlayer* const first = mFirst.fGetRawPtr();
-        tMenuPlayer* const second = mSecond.fGetRawPtr();
+        tRelayPlayer* const first = mFirst.fGetRawPtr();
+        tRelayPlayer* const second = mSecond.fGetRawPtr();
         mServices.mPlayerIndex = [first, second](const void* owner) {
             return owner == first ? 0 : owner == second ? 1 : -1;
         };
@@ -171,8 +159,8 @@ protected:
 
     std::unique_ptr<Ekr::Gui::tFuiCanvas> mCanvas;
     std::unique_ptr<tFuiInputRelay> mRelay;
-    Ekr::tRefCounterPtr<tMenuPlayer> mFirst;
-    Ekr::tRefCounterPtr<tMenuPlayer> mSecond;
+    Ekr::tRefCounterPtr<tRelayPlayer> mFirst;
+    Ekr::tRefCounterPtr<tRelayPlayer> mSecond;
     // The application's list of players.
     tFakeGameControllerServices mServices;
 };
