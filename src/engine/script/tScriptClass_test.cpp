@@ -244,6 +244,20 @@ TEST_F(ScriptClass, InstanceRefCountsOnlyNativeOnlyObjects)
     EXPECT_EQ(tTracked::sLive, 0);
 }
 
+// A wrapped object belongs to its instance: when the VM goes, it goes with it, and a reference
+// that outlives the VM answers no native object rather than the freed one.
+TEST_F(ScriptClass, AWrappedObjectsReferenceAnswersNullOnceItsVmHasGone)
+{
+    fVm().fRootTable().fBind("Tracked", tScriptClass<tTracked>(fSq()));
+    ASSERT_TRUE(fRun("made <- Tracked();"));
+    const tScriptInstanceRef<tTracked> ref(fVm().fRootTable().fGetSlot("made"));
+    ASSERT_NE(ref.fNative(), nullptr);
+    EXPECT_EQ(tTracked::sLive, 1);
+    fVm().fReset();
+    EXPECT_EQ(tTracked::sLive, 0);
+    EXPECT_EQ(ref.fNative(), nullptr);
+}
+
 struct tCountedShape : tRefCounter
 {
 };

@@ -67,7 +67,8 @@ public:
         mScriptObject = tScriptObject();
     }
 
-    T* fNative() const noexcept { return mNative; }
+    // Null once the VM that owned a wrapped object has gone (it freed the object with it).
+    T* fNative() const noexcept { return mScriptObject.fIsNull() || mScriptObject.fIsLive() ? mNative : nullptr; }
     const tScriptObject& fScriptObject() const noexcept { return mScriptObject; }
     bool fIsCounted() const noexcept { return mNative != nullptr && mScriptObject.fIsNull(); }
 
