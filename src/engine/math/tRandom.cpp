@@ -55,6 +55,18 @@ u32 tRandom::fSeedFromDraw(f32 r) noexcept
     return static_cast<u32>(scaled & 0xFFFFFFFFull);
 }
 
+u32 tRandom::fSeedFromDrawSingle(f32 r) noexcept
+{
+    // Below 2^32 for r below 1, reduced through a 64-bit word all the same, so that no value
+    // converts out of range.
+    const f32 scaled = std::floor(r * 4294967296.0f + 0.5f);
+    if (!(scaled >= 0.0f && scaled < 18446744073709551616.0f))
+    {
+        return 0;
+    }
+    return static_cast<u32>(static_cast<u64>(scaled) & 0xFFFFFFFFull);
+}
+
 tRandom& tRandom::fObjectiveRand() noexcept
 {
     return gObjectiveRand;

@@ -49,6 +49,10 @@ public:
     // The 32-bit seed of a draw r in [0, 1): floor(r x 2^32 + 0.5) in double precision, formed in
     // 64 bits and taken modulo 2^32, so that a draw near 1 stays in range.
     static u32 fSeedFromDraw(f32 r) noexcept;
+    // The same in single precision, as the stored tables, the lightning and the replicated
+    // players' child seeds have always formed it (it differs from the double form near some
+    // draws); 0 for a draw that is negative or not a number.
+    static u32 fSeedFromDrawSingle(f32 r) noexcept;
 
     // The objective generator (state 1 at program start); callers step it in place.
     static tRandom& fObjectiveRand() noexcept;

@@ -34,8 +34,7 @@ void tRandomTable::fBuild(u32* words) noexcept
     for (u32 i = 0; i < cBlockSize; ++i)
     {
         // The scaling is done in single precision, as the stored values have always been made.
-        const f32 scaled = std::floor(random.fFloatZeroToOne() * 4294967296.0f + 0.5f);
-        words[i] = static_cast<u32>(static_cast<u64>(scaled));
+        words[i] = tRandom::fSeedFromDrawSingle(random.fFloatZeroToOne());
     }
     fTwist(words);
     for (u32 block = 1; block < cBlockCount; ++block)

@@ -30,8 +30,7 @@ Ekr::u32 tLightningBolt::fByteColour(const Ekr::f32 (&colour)[4]) noexcept
 
 Ekr::u32 tLightningBolt::fSeedFrom(Ekr::f32 value) noexcept
 {
-    const Ekr::f32 scaled = value * 4294967296.0f + 0.5f;
-    return static_cast<Ekr::u32>(static_cast<Ekr::u64>(std::floor(scaled)) & 0xFFFFFFFFu);
+    return Ekr::tRandom::fSeedFromDrawSingle(value);
 }
 
 tLightningBolt::tLightningBolt(const tLightningTrailDesc& description)

@@ -53,14 +53,7 @@ tPlayerActionNode::tPlayerActionNode(s32 owner, bool local, u32 seed) noexcept
 
 u32 tPlayerActionNode::fSeedOf(f32 r) noexcept
 {
-    // Single precision as the machines agree on it; below 2^32 for r below 1, and reduced
-    // through a 64-bit word all the same, so that no value converts out of range.
-    const f32 scaled = std::floor(r * 4294967296.0f + 0.5f);
-    if (!(scaled >= 0.0f && scaled < 18446744073709551616.0f))
-    {
-        return 0;
-    }
-    return static_cast<u32>(static_cast<u64>(scaled) & 0xffffffffull);
+    return tRandom::fSeedFromDrawSingle(r);
 }
 
 u32 tPlayerActionNode::fNextChildSeed() noexcept
