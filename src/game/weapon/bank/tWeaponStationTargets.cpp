@@ -6,6 +6,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ u64 fTargetId(const tScreenTarget& target) noexcept
 bool tWeaponStation::fHasTargetEntity(const tEntity* entity) const noexcept
 {
     return std::any_of(mScreenTargets.begin(), mScreenTargets.end(),
-                       [entity](const tScreenTargetPtr& target) { return target->mEntity.fGetEntity() == entity; });
+                       [entity](const tScreenTargetPtr& target)
+                       { return target->mEntity.fGetEntity() == entity; });
 }
 
 bool tWeaponStation::fAnyBankLocksType(u32 unitType) const noexcept
@@ -174,7 +176,8 @@ bool tWeaponStation::fUpdatePlayerTargeting()
         tEntity* entity = target.mEntity.fGetEntity();
         f32 x = 0.0f;
         f32 y = 0.0f;
-        if (entity == nullptr || !view.fProject(*entity, x, y) || !fInBox(targeting, mReticleX, mReticleY, x, y))
+        if (entity == nullptr || !view.fProject(*entity, x, y) ||
+            !fInBox(targeting, mReticleX, mReticleY, x, y))
         {
             fRemoveScreenTarget(i);
             continue;
@@ -213,7 +216,8 @@ bool tWeaponStation::fUpdatePlayerTargeting()
                 {
                     continue;
                 }
-                tScreenTargetPtr target(new tScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y));
+                tScreenTargetPtr target(
+                    new tScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y));
                 mScreenTargets.push_back(target);
                 if (mWantsLocks && fAnyBankLocksType(unitType))
                 {
@@ -443,6 +447,7 @@ void tWeaponStation::fUpdate(f32 frameTime)
     {
         return;
     }
+    player->fSetWeaponReloading(fAnyReloading());
     s32 state = 0;
     if (mWeaponUI && gDisableScreenTargetting.mValue == 0)
     {
@@ -474,6 +479,10 @@ void tWeaponStation::fUpdate(f32 frameTime)
             if (mBanks[i]->fShowLockOnText())
             {
                 mLastLockOnState = state;
+                if (tInGameMenu* const menu = player->fInGameMenu())
+                {
+                    menu->fUpdateLockOn(state);
+                }
                 break;
             }
         }
