@@ -3,6 +3,7 @@
 
 #include "game/weapon/bank/tWeaponStation.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -80,10 +81,15 @@ void tWeaponStation::fLockTarget(tScreenTarget& target, u32 bankIndex)
     }
     bank->fAddLockTarget(&target);
     mLockCooldown = mLockTimer;
-    // The lock-on sound, switched by the bank's first weapon.
+    // The lock-on sound, switched by the bank's first weapon, on the player's audio source or,
+    // without a player, the application's.
     tPlayer* player = fPlayer();
-    tAudioSource* audio = player != nullptr ? player->fAudioSource() : nullptr;
-    if (audio != nullptr)
+    tAudioSourcePtr audio(player != nullptr ? player->fAudioSource() : nullptr);
+    if (!audio && player == nullptr && tAudioSystem::fInstance())
+    {
+        audio = tAudioSystem::fInstance()->fMasterSource();
+    }
+    if (audio)
     {
         static const tStringPtr cWeaponType("WEAPON_TYPE");
         constexpr u32 cLockOnSound = 2321803843u;
