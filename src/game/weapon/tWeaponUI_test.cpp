@@ -1,9 +1,12 @@
 #include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 
 #include <string>
 #include <vector>
@@ -123,6 +126,57 @@ TEST_F(WeaponUI, TheScriptAnswersTheBoxSizesItDraws)
     EXPECT_EQ(mUi->fReticleSize().mHeight, 10.0f);
     EXPECT_EQ(mUi->fTargetingBoxSize().mWidth, 200.0f);
     EXPECT_EQ(mUi->fTargetLockSize().mHeight, 60.0f);
+}
+
+// The viewport's post effects of a one-row game screen.
+class WeaponUILooks : public Gfx::tRecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        Gfx::tScreenCreateOpts options;
+        options.mWidth = 32;
+        options.mHeight = 32;
+        mScreen = new Gfx::tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+        mManager->fCreateViewportRows(*mScreen, 1);
+    }
+    void TearDown() override
+    {
+        mUi.fRelease();
+        mScreen->fShutdown();
+        mScreen.fRelease();
+        mManager.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    tGamePostEffectManagerPtr mManager{new tGamePostEffectManager()};
+    Gfx::tScreenPtr mScreen;
+    tWeaponUIPtr mUi{new tWeaponUI()};
+};
+
+// An effect whose data script asked for puts its look on the viewport while it is in force;
+// switching to it again changes nothing, and one without data leaves the stack alone.
+TEST_F(WeaponUILooks, AnEffectWithDataHoldsItsLookOnTheViewportWhileInForce)
+{
+    const u32 base = mManager->fStackDepth(0);
+    mUi->fScreenEffectData(tWeaponUI::cScreenEffectScope)->mData->mSaturation =
+        Math::tVec3f(0.25f, 0.5f, 0.75f);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_EQ(mManager->fStackDepth(0), base) << "no viewport index yet";
+    mUi->fSetViewportIndex(0);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNormal);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_EQ(mManager->fStackDepth(0), base + 1);
+    EXPECT_EQ(mManager->fCurrent(0).mSaturation, Math::tVec3f(0.25f, 0.5f, 0.75f));
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectSpecial);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNone);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
 }
 
 // Without a script object the calls are kept, the latest 256 of them.
