@@ -9,7 +9,9 @@
 #include "engine/user/tCameraController.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
 #include "game/weapon/bank/tPlayerScreenView.hpp"
 #include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
@@ -423,6 +425,37 @@ TEST_F(StationTargets, OverchargedWeaponsShowUnlimitedAndEmptyBanksAFillOfZero)
     EXPECT_EQ(mStation->fAmmoHud()[0].mAmmo, -1);
     EXPECT_EQ(mStation->fAmmoHud()[1].mFill, 0.0f);
     EXPECT_EQ(mStation->fAmmoHud()[1].mAmmo, 0);
+}
+
+// A host whose level is loaded, so that a local player gets its in-game HUD.
+class tLevelHost final : public tPlayerHost
+{
+public:
+    bool fLevelLoaded() const override { return true; }
+    tScoped mInstalled{*this};
+};
+
+// The player's in-game HUD shows the charge meter while the player holds a station whose
+// chosen bank charges, hears the lock-on state of each update, and hears 0 as the player lets
+// go, with the charge meter hidden.
+TEST_F(StationTargets, TheInGameHudShowsTheChargeMeterAndTheLockOnState)
+{
+    const tLevelHost host;
+    mPlayer->fOnLevelReady();
+    tInGameMenu* const menu = mPlayer->fInGameMenu();
+    ASSERT_NE(menu, nullptr);
+    fDesc(1).mChargeRate = 1.0f;
+    ASSERT_NE(mStation->fEnsureBank(0)->fAddWeapon(*mDescs.back(), tStringPtr(), false), nullptr);
+    mStation->fRecomputeSummary();
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    menu->fClearCalls();
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    mStation->fUpdate(0.1f);
+    mStation->fReleaseControl();
+    EXPECT_EQ(menu->fCalls(), (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fChargeShow", ""},
+                                                               {"tInGameRoot.UpdateLockOn", "1"},
+                                                               {"tInGameRoot.fChargeHide", ""},
+                                                               {"tInGameRoot.UpdateLockOn", "0"}}));
 }
 
 // Each update tells the player whether a weapon of the station reloads.
