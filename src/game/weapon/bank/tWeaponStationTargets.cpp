@@ -9,6 +9,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
 
@@ -382,9 +383,10 @@ bool tWeaponStation::fComputeAimPoint(const Math::tVec3f& reference, Math::tVec3
     }
     if (mCurrentTarget && mCurrentTarget->mEntity.fGetEntity() != nullptr && !mCurrentTarget->mUnit.fIsNull())
     {
-        tEntity* entity = mCurrentTarget->mEntity.fGetEntity();
-        point = entity->fGetMatrix().fTranslation();
-        hit = entity;
+        // The point the unit offers its hunters: its position raised by its target offset.
+        Math::tVec3f velocity;
+        tWeaponTargetServices::fGet().fTargetPoint(*mCurrentTarget->mUnit.fGet(), point, velocity);
+        hit = mCurrentTarget->mEntity.fGetEntity();
         return true;
     }
     // The ray starts level with the reference.

@@ -15,6 +15,7 @@
 #include "game/weapon/bank/tPlayerScreenView.hpp"
 #include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/weapon/tFakeWeaponTargetServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,17 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
     ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
     EXPECT_EQ(point, Math::tVec3f(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(hit, tank);
+    {
+        // The point is the one the unit offers its hunters (here its target offset raises it).
+        tFakeWeaponTargetServices raised;
+        raised.mTargetPoint = [](tLogic& unit, Math::tVec3f& at, Math::tVec3f& velocity)
+        {
+            at = unit.fOwnerEntity()->fGetPosition() + Math::tVec3f(0.0f, 1.5f, 0.0f);
+            velocity = Math::tVec3f(0.0f, 0.0f, 0.0f);
+        };
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(point, Math::tVec3f(3.0f, 3.5f, 1.0f));
+    }
 
     // The station's targeting hands the point to its player's weapons.
     const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
