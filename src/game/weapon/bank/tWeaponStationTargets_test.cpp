@@ -405,7 +405,8 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
 }
 
 // Each shot of a local player's weapon adds one rumble to the player's pad, none while
-// WeaponStation_EnableRumble is off or once the weapon is the AI's again.
+// WeaponStation_EnableRumble is off, while the player's viewport is virtual, or once the weapon
+// is the AI's again.
 TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
 {
     const tRefCounterPtr<tGamepad> pad(new tGamepad(nullptr, 2));
@@ -420,6 +421,10 @@ TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
         const tScopedDevVar off("WeaponStation_EnableRumble", "false");
         gun.fFire(nullptr);
     }
+    mViewport->fSetVirtual(true);
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u) << "a virtual viewport";
+    mViewport->fSetVirtual(false);
     mStation->fReleaseControl();
     gun.fFire(nullptr);
     EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
