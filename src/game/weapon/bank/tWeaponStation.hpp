@@ -189,9 +189,10 @@ public:
     // the HUD when a bank can lock their type), and the target under the reticle becomes the
     // current one. False without a player, a HUD or a view.
     bool fUpdatePlayerTargeting();
-    // Where the player aims, for a weapon at the reference point: the current target's
-    // target point (tWeaponTargetServices), else the first hit along the reticle ray moved level with the reference, else
-    // three quarters along that ray (no entity). False without a view or a camera ray. Under
+    // Where the player aims, for a weapon at the reference point: the current target's target
+    // point (tWeaponTargetServices), else the first hit along the reticle ray moved level with
+    // the reference, else three quarters along that ray (no entity). False without a view or
+    // a camera ray (a local user whose top camera serves it). Under
     // WeaponStation_LongRangeRC_Raycaster the ray is cast in two stages, the first as long as
     // the last hit's distance plus WeaponStation_LongRangeRC_Extra, and the point lies along
     // the stage that hit.
