@@ -39,6 +39,12 @@ Platform::Flash::tArgument tInGameMenu::fFlag(bool value) noexcept
 
 tInGameMenu::~tInGameMenu() = default;
 
+void tInGameMenu::fUpdateLockOn(Ekr::s32 state)
+{
+    fSend("tInGameRoot.UpdateLockOn", std::to_string(state),
+          {tFuiFunction::fNumber(static_cast<Ekr::f64>(state))});
+}
+
 void tInGameMenu::fSend(const char* path, std::string arguments,
                         std::initializer_list<Platform::Flash::tArgument> values)
 {

@@ -101,6 +101,12 @@ public:
 
     void fUpdateCurrentWeapon() { fSend("tInGameRoot.fUpdateCurrentWeapon"); }
     void fUpdateAmmoCount() { fSend("tInGameRoot.fUpdateAmmoCount"); }
+    // The charge meter, shown while the player holds a station whose chosen bank charges.
+    void fChargeShow() { fSend("tInGameRoot.fChargeShow"); }
+    void fChargeHide() { fSend("tInGameRoot.fChargeHide"); }
+    // The lock-on text: 0 nothing to lock, 1 lock-ons possible, 2 a lockable target in the lock
+    // box, 3 a lock held.
+    void fUpdateLockOn(Ekr::s32 state);
     // Shown with or without its battery; hidden only with the battery off (hiding with the
     // battery on does nothing).
     void fSetVehicleDisplay(bool show, bool battery);

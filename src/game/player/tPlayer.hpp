@@ -261,6 +261,9 @@ public:
     // The player's weapons tell that their ammunition changed; the weapon HUD takes the news
     // (true once after each change) when it redraws its counters.
     void fRefreshAmmoHUD() noexcept { mAmmoHudChanged = 1; }
+    // Whether a weapon of the station the player holds reloads; the station sets it each frame.
+    void fSetWeaponReloading(bool reloading) noexcept { mControl->mWeaponReloading = reloading ? 1 : 0; }
+    bool fWeaponReloading() const noexcept { return mControl->mWeaponReloading != 0; }
     bool fTakeAmmoHudRefresh() noexcept { return std::exchange(mAmmoHudChanged, 0u) != 0; }
     // The level's statistics of a player kept from saving them (set for the rest of the level)
     // are not saved; nor are those of a player without a signed-in local user of its own.

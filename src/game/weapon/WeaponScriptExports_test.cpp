@@ -5,6 +5,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/camera/tGamePostEffectsData.hpp"
 #include "game/weapon/desc/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponTagLogic.hpp"
@@ -155,6 +156,9 @@ TEST_F(WeaponScript, TheWeaponHudGivesEachScreenEffectItsData)
         EXPECT_FALSE(fRun(outside)) << outside;
     }
     EXPECT_EQ(ui->fScreenEffectData(4), nullptr);
+    // Each effect's look is a post-effect record the script fills in.
+    tGamePostEffectsData::fExportScriptInterface(fVm());
+    EXPECT_TRUE(fEval<bool>("ui.ScreenEffects(2).Data() != null && ui.ScreenEffects(3).Data() != null"));
 }
 
 // Scripts make a weapon tag and fill its three names; code finds the tag through the logic's

@@ -56,7 +56,8 @@ tRumbleEvent tWeaponRumble::fEvent() const noexcept
 
 void fPlayWeaponRumble(const tWeapon& weapon, tPlayer* player)
 {
-    if (player == nullptr || !player->fIsLocalUser())
+    // A player who sees the game through a virtual viewport feels and sees no shot.
+    if (player == nullptr || !player->fIsLocalUser() || player->fUser()->fIsViewportVirtual())
     {
         return;
     }

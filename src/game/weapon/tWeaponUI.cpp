@@ -1,10 +1,12 @@
 #include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <initializer_list>
@@ -29,7 +31,53 @@ std::string fEntityText(const tEntity* entity)
 }
 } // namespace
 
-tWeaponUI::tWeaponUI(tScriptObject scriptObject) : mScriptObject(std::move(scriptObject)) {}
+tWeaponUI::tWeaponUI(tScriptObject scriptObject)
+    : tScriptObjectPtr(tResourcePtr()), mScriptObject(std::move(scriptObject))
+{
+}
+
+tWeaponUI::tWeaponUI(const tResourcePtr& script) : tScriptObjectPtr(script)
+{
+    if (script && script->fIsLoaded() && fCreateCanvas(tStringPtr("CanvasCreateWeaponUI"), this))
+    {
+        mScriptObject = fCanvas().fScriptObject();
+    }
+}
+
+void tWeaponUI::fSetScreenEffectSounds(const tStringPtr (&names)[cEffectSoundCount])
+{
+    for (u32 i = 0; i < cEffectSoundCount; ++i)
+    {
+        mEffectSounds[i] = names[i];
+    }
+}
+
+void tWeaponUI::fPlayEffectSound(s32 effect, bool enter)
+{
+    // The sound list pairs enter and leave per effect in the order normal, shell camera,
+    // scope, special.
+    static constexpr u32 cSlotOfEffect[4] = {0, 4, 6, 2};
+    if (effect < cScreenEffectNormal || effect > cScreenEffectShellCam)
+    {
+        return;
+    }
+    const tStringPtr& name = mEffectSounds[cSlotOfEffect[effect] + (enter ? 0u : 1u)];
+    if (name.fEmpty())
+    {
+        return;
+    }
+    tAudioSourcePtr source(mPlayer != nullptr ? mPlayer->fAudioSource() : nullptr);
+    if (!source && tAudioSystem::fInstance())
+    {
+        source = tAudioSystem::fInstance()->fMasterSource();
+    }
+    mPlayedSounds.push_back(name);
+    if (source)
+    {
+        source->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), mWeaponType);
+        source->fPostEventByName(name);
+    }
+}
 
 tWeaponEffectData* tWeaponUI::fScreenEffectData(s32 effect)
 {
@@ -55,8 +103,9 @@ SQInteger fScriptScreenEffects(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "ScreenEffects takes a screen effect");
     }
-    tWeaponEffectData* data =
-        index >= 0 && index <= tWeaponUI::cScreenEffectShellCam ? ui->fScreenEffectData(static_cast<s32>(index)) : nullptr;
+    tWeaponEffectData* data = index >= 0 && index <= tWeaponUI::cScreenEffectShellCam
+                                  ? ui->fScreenEffectData(static_cast<s32>(index))
+                                  : nullptr;
     if (data == nullptr)
     {
         return sq_throwerror(vm, "ScreenEffects: no such screen effect");
@@ -71,9 +120,15 @@ f32 fScriptAngleToAttacker(tWeaponUI&)
     return 0.0f;
 }
 
-tScriptObject fScriptEffectData(tWeaponEffectData& data)
+SQInteger fScriptEffectData(HSQUIRRELVM vm)
 {
-    return data.mData;
+    tWeaponEffectData* data = fScriptInstancePointer<tWeaponEffectData>(vm, 1);
+    if (data == nullptr)
+    {
+        return sq_throwerror(vm, "'this' pointer is NULL!");
+    }
+    fPushCountedScriptInstance(vm, data->mData.fGetRawPtr());
+    return 1;
 }
 } // namespace
 
@@ -82,7 +137,7 @@ void tWeaponUI::fExportScriptInterface(tScriptVm& vm)
     vm.fNamespace("Gui")
         .fBind("WeaponEffectData",
                tScriptClass<tWeaponEffectData, tScriptNoConstructor<tWeaponEffectData>>(vm.fVm())
-                   .fFunc("Data", &fScriptEffectData)
+                   .fSquirrelFunc("Data", &fScriptEffectData)
                    .fVar("NightVision", &tWeaponEffectData::mNightVision))
         .fBind("WeaponUI", tScriptClass<tWeaponUI, tScriptNoConstructor<tWeaponUI>>(vm.fVm())
                                .fSquirrelFunc("ScreenEffects", &fScriptScreenEffects)
@@ -110,6 +165,23 @@ void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&...
     }
     const tScriptFunction function = mScriptObject.fGetFunction(name);
     function.fCall(args...);
+}
+
+tWeaponUI::tBoxSize tWeaponUI::fAskBoxSize(const char* name, tBoxSize given) const
+{
+    if (mScriptObject.fIsNull() || !mScriptObject.fIsLive())
+    {
+        return given;
+    }
+    const tScriptFunction function = mScriptObject.fGetFunction(name);
+    // The answer is held while it is read; anything but a Math.Vec2 is no answer.
+    tScriptObject answer;
+    if (function.fIsNull() || !function.fEvaluate(answer))
+    {
+        return given;
+    }
+    const Math::tVec2f* const size = fScriptInstancePointer<Math::tVec2f>(answer);
+    return size != nullptr ? tBoxSize{size->x, size->y} : given;
 }
 
 void tWeaponUI::fSetViewportIndex(s32 index)
@@ -146,8 +218,9 @@ void tWeaponUI::fShowShellCam(bool on, tEntity* shell, tPlayer* player)
         fFadeOutControls(1);
         fSetScreenEffect(cScreenEffectNormal);
     }
-    fCall("ShowShellCamOverlay", std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player),
-          on, fEntityScriptObject(shell), player);
+    fCall("ShowShellCamOverlay",
+          std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player), on,
+          fEntityScriptObject(shell), player);
 }
 
 void tWeaponUI::fLeaveShellCamView(tEntity* shell, tPlayer* player)
@@ -159,13 +232,35 @@ void tWeaponUI::fLeaveShellCamView(tEntity* shell, tPlayer* player)
 
 void tWeaponUI::fSetScreenEffect(s32 effect)
 {
-    // The effects' post-effect looks and sounds come with the HUD's data; the switch itself is
-    // kept here.
     if (mViewportIndex == -1 || effect == mScreenEffect)
     {
         return;
     }
+    // The looks go on the viewport's row of the game's post effects, when it has one.
+    tGamePostEffectManager* const postEffects = tGamePostEffectManager::fInstance();
+    const bool hasRow = postEffects != nullptr && mViewportIndex >= 0 &&
+                        static_cast<u32>(mViewportIndex) < postEffects->fRowCount();
+    const auto fLook = [this](s32 which) -> tWeaponEffectData*
+    {
+        return which >= cScreenEffectNormal && which <= cScreenEffectShellCam
+                   ? mEffectData[which].fGetRawPtr()
+                   : nullptr;
+    };
+    if (mScreenEffect != cScreenEffectNone)
+    {
+        fPlayEffectSound(mScreenEffect, false);
+        if (fLook(mScreenEffect) != nullptr && hasRow)
+        {
+            postEffects->fRemovePostEffectOverlay(static_cast<u32>(mViewportIndex));
+        }
+        mScreenEffect = cScreenEffectNone;
+    }
     mScreenEffect = effect;
+    if (const tWeaponEffectData* data = fLook(effect); data != nullptr && hasRow)
+    {
+        postEffects->fAddPostEffectOverlay(*data->mData, static_cast<u32>(mViewportIndex));
+    }
+    fPlayEffectSound(effect, true);
 }
 
 void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool reloading, bool handedOver)
@@ -238,8 +333,8 @@ void tWeaponUI::fSetReticleSpread(f32 spread)
 
 void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
 {
-    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y, 0.0f,
-          safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
+    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y,
+          0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
 }
 
 void tWeaponUI::fSetScopeBlend(f32 blend)

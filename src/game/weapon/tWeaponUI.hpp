@@ -4,12 +4,17 @@
 // ammunition counters, target and lock markers and the screen overlays; the native side draws
 // nothing: every change is a call, by name, of one of that object's functions. It also keeps
 // the screen effect in force (normal, scope, special view, shell camera). Without a script
-// object the calls are only kept in the call list (the latest 256). Main thread only.
+// object the calls are only kept in the call list (the latest 256). The HUD's script file
+// makes the script object ("CanvasCreateWeaponUI"), whose canvas the station puts on its
+// player's HUD layer. Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/script/tScriptObject.hpp"
+#include "engine/ui/canvas/tScriptObjectPtr.hpp"
+#include "game/camera/tGamePostEffectsData.hpp"
 
 #include <string>
 #include <vector>
@@ -18,24 +23,25 @@ namespace Ekr
 {
 class tEntity;
 class tScriptVm;
-}
+} // namespace Ekr
 
 namespace Gav
 {
 class tPlayer;
 
 // What one screen effect shows (script class "Gui.WeaponEffectData"): its post-effect overlay
-// description ("Data", a script object the HUD's data fills) and whether it is a night-vision
-// view ("NightVision"), which the shots' damage sources record.
+// ("Data", the look the HUD's script fills in, pushed on the viewport's post effects while the
+// effect is in force) and whether it is a night-vision view ("NightVision"), which the shots'
+// damage sources record.
 class tWeaponEffectData : public Ekr::tRefCounter
 {
 public:
-    Ekr::tScriptObject mData;
+    tGamePostEffectsDataPtr mData{new tGamePostEffectsData()};
     bool mNightVision = false;
 };
 using tWeaponEffectDataPtr = Ekr::tRefCounterPtr<tWeaponEffectData>;
 
-class tWeaponUI : public Ekr::tRefCounter
+class tWeaponUI : public Ekr::tScriptObjectPtr
 {
 public:
     static constexpr Ekr::s32 cScreenEffectNone = -1;
@@ -53,6 +59,17 @@ public:
     };
 
     explicit tWeaponUI(Ekr::tScriptObject scriptObject = {});
+    // The HUD of a station made from its loaded script file: the file's "CanvasCreateWeaponUI"
+    // is given this HUD and returns the canvas whose functions the calls reach. A file without
+    // the function, or not loaded, leaves a HUD whose calls are only kept.
+    explicit tWeaponUI(const Ekr::tResourcePtr& script);
+
+    // The sounds of the screen effects, in the order normal enter, normal leave, shell camera
+    // enter, shell camera leave, scope enter, scope leave, special enter, special leave (empty
+    // names play nothing), and the "WEAPON_TYPE" switch value they play under.
+    static constexpr Ekr::u32 cEffectSoundCount = 8;
+    void fSetScreenEffectSounds(const Ekr::tStringPtr (&names)[cEffectSoundCount]);
+    void fSetWeaponTypeSwitch(const Ekr::tStringPtr& value) { mWeaponType = value; }
 
     // "Gui.WeaponUI" and "Gui.WeaponEffectData", and the WEAPON_SCREEN_EFFECT_* constants.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
@@ -71,7 +88,10 @@ public:
     // Leaves the shell-camera view ("FadeOutControls"(1), "ShowShellCamOverlay"(false, ...))
     // with the shell-camera effect kept, for a camera whose shells are gone before it ends.
     void fLeaveShellCamView(Ekr::tEntity* shell, tPlayer* player);
-    // Switches the screen effect (nothing before a viewport index or for the one in force).
+    // Switches the screen effect (nothing before a viewport index or for the one in force):
+    // the effect in force plays its leave sound and takes its look off the viewport's post
+    // effects, then the new one puts its look on (for an effect whose data script asked for)
+    // and plays its enter sound.
     void fSetScreenEffect(Ekr::s32 effect);
     // "SetAmmoValues" of one bank: its fill, the rounds in its clips (-1 unlimited), its
     // reserve, whether it reloads and whether the station was just handed over.
@@ -104,16 +124,18 @@ public:
 
     // The sizes (pixels) of the screen boxes the HUD's artwork draws around the reticle: where
     // a unit is a target, where the current target stays current, where a target becomes
-    // current, and where a target can be locked. Zero until the HUD gives them.
+    // current, and where a target can be locked. The script object answers them
+    // ("TargetingBoxSize", "AutoAimBoxSize", "ReticleSize", "TargetLockSize", each a Math.Vec2);
+    // without an answer the sizes given here count, zero until given.
     struct tBoxSize
     {
         Ekr::f32 mWidth = 0.0f;
         Ekr::f32 mHeight = 0.0f;
     };
-    tBoxSize fTargetingBoxSize() const noexcept { return mTargetingBox; }
-    tBoxSize fAutoAimBoxSize() const noexcept { return mAutoAimBox; }
-    tBoxSize fReticleSize() const noexcept { return mReticleBox; }
-    tBoxSize fTargetLockSize() const noexcept { return mLockBox; }
+    tBoxSize fTargetingBoxSize() const { return fAskBoxSize("TargetingBoxSize", mTargetingBox); }
+    tBoxSize fAutoAimBoxSize() const { return fAskBoxSize("AutoAimBoxSize", mAutoAimBox); }
+    tBoxSize fReticleSize() const { return fAskBoxSize("ReticleSize", mReticleBox); }
+    tBoxSize fTargetLockSize() const { return fAskBoxSize("TargetLockSize", mLockBox); }
     void fSetBoxSizes(tBoxSize targeting, tBoxSize autoAim, tBoxSize reticle, tBoxSize lock) noexcept
     {
         mTargetingBox = targeting;
@@ -132,9 +154,16 @@ public:
     const std::vector<tCall>& fCalls() const noexcept { return mCalls; }
     void fClearCalls() noexcept { mCalls.clear(); }
 
+    // The sound events posted for the screen effects, in order (for the HUD's tests).
+    const std::vector<Ekr::tStringPtr>& fPlayedSounds() const noexcept { return mPlayedSounds; }
+
 private:
     template <typename... tArgs>
     void fCall(const char* name, const std::string& text, const tArgs&... args);
+    // The effect's enter or leave sound on the controlling player's audio source, else on the
+    // application's.
+    void fPlayEffectSound(Ekr::s32 effect, bool enter);
+    tBoxSize fAskBoxSize(const char* name, tBoxSize given) const;
 
     Ekr::tScriptObject mScriptObject;
     Ekr::s32 mViewportIndex = -1;
@@ -147,6 +176,9 @@ private:
     tBoxSize mReticleBox;
     tBoxSize mLockBox;
     std::vector<tCall> mCalls;
+    Ekr::tStringPtr mEffectSounds[cEffectSoundCount];
+    Ekr::tStringPtr mWeaponType;
+    std::vector<Ekr::tStringPtr> mPlayedSounds;
 };
 
 using tWeaponUIPtr = Ekr::tRefCounterPtr<tWeaponUI>;

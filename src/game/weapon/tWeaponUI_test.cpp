@@ -1,8 +1,15 @@
 #include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
+
+#include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -19,6 +26,7 @@ protected:
         tScriptTestVm::SetUp();
         fExportLogic(fVm());
         fExportEntity(fVm());
+        Math::fExportScriptInterface(fVm());
         ASSERT_TRUE(fRun(R"(
 class Hud
 {
@@ -28,6 +36,7 @@ class Hud
     function ShowControls(v) { log += "S" + v + ";"; }
     function HideControls(v) { log += "H" + v + ";"; }
     function FadeOutControls(v) { log += "F" + v + ";"; }
+    function ReticleSize() { return Math.Vec2.Construct(20, 10); }
     function ShowShellCamOverlay(on, shell, player) { log += "O" + (on ? 1 : 0) + (shell == null ? "-" : "e") + ";"; }
     function SetAmmoValues(b, fill, clip, reserve, reloading, first)
     {
@@ -74,6 +83,100 @@ TEST_F(WeaponUI, TheShellCameraViewSwitchesTheScreenEffectOnceAViewportIsSet)
     mUi->fSetAmmoValues(2, 0.5f, -1, 30, true, false);
     EXPECT_EQ(fLog(), "V1;U1;S1;H0;O1e;F1;O0e;F1;O0-;U0;A2,0.5,-1,30,1,0;");
     EXPECT_EQ(mUi->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "2, 0.5, -1, 30, 1, 0"}));
+}
+
+// The screen effects' sounds: nothing before a viewport index, nothing for the effect already
+// in force; otherwise the effect in force plays its leave sound, the new one its enter sound
+// (the list pairs them as normal, shell camera, scope, special), and none plays none.
+TEST(WeaponUIAlone, ScreenEffectSwitchesPlayTheirLeaveAndEnterSounds)
+{
+    const tRefCounterPtr<tWeaponUI> ui(new tWeaponUI());
+    const char* const names[] = {"n_in",     "n_out",     "shell_in", "shell_out",
+                                 "scope_in", "scope_out", "sp_in",    "sp_out"};
+    tStringPtr sounds[tWeaponUI::cEffectSoundCount];
+    for (u32 i = 0; i < tWeaponUI::cEffectSoundCount; ++i)
+    {
+        sounds[i] = tStringPtr(names[i]);
+    }
+    ui->fSetScreenEffectSounds(sounds);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_EQ(ui->fScreenEffect(), tWeaponUI::cScreenEffectNone);
+    EXPECT_TRUE(ui->fPlayedSounds().empty());
+
+    ui->fSetViewportIndex(0);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectSpecial);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectShellCam);
+    ui->fSetScreenEffect(tWeaponUI::cScreenEffectNone);
+    std::vector<std::string> played;
+    for (const tStringPtr& sound : ui->fPlayedSounds())
+    {
+        played.push_back(sound.fCStr());
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"scope_in", "scope_out", "sp_in", "sp_out", "shell_in",
+                                                "shell_out"}));
+}
+
+// The HUD's script answers the box sizes it has; the others are the sizes given natively.
+TEST_F(WeaponUI, TheScriptAnswersTheBoxSizesItDraws)
+{
+    mUi->fSetBoxSizes({200.0f, 200.0f}, {100.0f, 100.0f}, {5.0f, 5.0f}, {60.0f, 60.0f});
+    EXPECT_EQ(mUi->fReticleSize().mWidth, 20.0f);
+    EXPECT_EQ(mUi->fReticleSize().mHeight, 10.0f);
+    EXPECT_EQ(mUi->fTargetingBoxSize().mWidth, 200.0f);
+    EXPECT_EQ(mUi->fTargetLockSize().mHeight, 60.0f);
+}
+
+// The viewport's post effects of a one-row game screen.
+class WeaponUILooks : public Gfx::tRecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        Gfx::tScreenCreateOpts options;
+        options.mWidth = 32;
+        options.mHeight = 32;
+        mScreen = new Gfx::tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+        mManager->fCreateViewportRows(*mScreen, 1);
+    }
+    void TearDown() override
+    {
+        mUi.fRelease();
+        mScreen->fShutdown();
+        mScreen.fRelease();
+        mManager.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    tGamePostEffectManagerPtr mManager{new tGamePostEffectManager()};
+    Gfx::tScreenPtr mScreen;
+    tWeaponUIPtr mUi{new tWeaponUI()};
+};
+
+// An effect whose data script asked for puts its look on the viewport while it is in force;
+// switching to it again changes nothing, and one without data leaves the stack alone.
+TEST_F(WeaponUILooks, AnEffectWithDataHoldsItsLookOnTheViewportWhileInForce)
+{
+    const u32 base = mManager->fStackDepth(0);
+    mUi->fScreenEffectData(tWeaponUI::cScreenEffectScope)->mData->mSaturation =
+        Math::tVec3f(0.25f, 0.5f, 0.75f);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_EQ(mManager->fStackDepth(0), base) << "no viewport index yet";
+    mUi->fSetViewportIndex(0);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNormal);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_EQ(mManager->fStackDepth(0), base + 1);
+    EXPECT_EQ(mManager->fCurrent(0).mSaturation, Math::tVec3f(0.25f, 0.5f, 0.75f));
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectSpecial);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNone);
+    EXPECT_EQ(mManager->fStackDepth(0), base);
 }
 
 // Without a script object the calls are kept, the latest 256 of them.

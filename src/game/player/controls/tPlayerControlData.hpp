@@ -115,6 +115,8 @@ public:
     // The focus prompt of the player's HUD; null outside a level.
     Gui::tFocalPromptPtr mFocalPrompt;
     tUserListener mServiceDelegates[cServiceDelegateCount];
+    // Whether a weapon of the station the player holds reloads (the station sets it each frame).
+    Ekr::u32 mWeaponReloading = 0;
     // Two notification words that a user change clears.
     Ekr::u32 mNotificationWords[2] = {};
 };

@@ -6,6 +6,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -276,7 +277,14 @@ void tUnitLogic::fUpdateWeapons(f32 dt)
 {
     for (u32 s = 0; s < mWeaponStations.fCount(); ++s)
     {
-        mWeaponStations[s]->fUpdate(dt);
+        // A local player's station first follows the units on the player's screen.
+        tWeaponStation& station = *mWeaponStations[s];
+        if (station.fPlayer() != nullptr && station.fPlayer()->fIsLocalUser() &&
+            station.fWantsScreenTargets())
+        {
+            station.fUpdatePlayerTargeting();
+        }
+        station.fUpdate(dt);
     }
 }
 void tUnitLogic::fApplyWaypointWeaponOrders(const tEntity& point)

@@ -1,13 +1,22 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 
+#include "game/weapon/bank/tPlayerScreenView.hpp"
+
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
-#include "game/controls/tGameController.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/render/tViewport.hpp"
-#include "game/player/tPlayer.hpp"
-
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/hud/base/tHudServices.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +32,10 @@ tWeaponStation::tWeaponStation(Ekr::tLogic* owner) noexcept
 
 tWeaponStation::~tWeaponStation()
 {
+    mCurrentTarget.fRelease();
+    mScreenTargets.clear();
+    mWeaponUI.fRelease();
+    mUIResource.fRelease();
     mOwner.fDetach();
     mBanks.fSetCount(0);
 }
@@ -70,13 +83,21 @@ void tWeaponStation::fHandWeaponUI(tWeaponUI* ui)
     }
 }
 
-void tWeaponStation::fRefresh(bool)
+void tWeaponStation::fRefresh(bool reloadUI)
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fSpawnWeapons();
     }
     fRecomputeSummary();
+    if (reloadUI)
+    {
+        fLoadWeaponUIResource();
+    }
+    if (tPlayer* const player = fPlayer())
+    {
+        fSetPlayer(player);
+    }
 }
 
 void tWeaponStation::fRecomputeSummary()
@@ -97,7 +118,8 @@ void tWeaponStation::fRecomputeSummary()
             mReticleFollowsTarget = mReticleFollowsTarget || weapon.fDesc().mReticleFollowsTarget != 0;
             for (const u32 type : weapon.fDesc().mTargetUnitTypes)
             {
-                if (std::find(mTargetUnitTypes.begin(), mTargetUnitTypes.end(), type) == mTargetUnitTypes.end())
+                if (std::find(mTargetUnitTypes.begin(), mTargetUnitTypes.end(), type) ==
+                    mTargetUnitTypes.end())
                 {
                     mTargetUnitTypes.push_back(type);
                 }
@@ -145,7 +167,7 @@ f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
     return m + (o - m) * blend;
 }
 
-void tWeaponStation::fSetPlayer(tPlayer* player)
+void tWeaponStation::fSetPlayer(tPlayer* player, u32 bankIndex)
 {
     if (player == nullptr)
     {
@@ -156,6 +178,11 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
         fReleaseControl();
     }
     mPlayer.fReset(player);
+    if (mScreenView == nullptr)
+    {
+        mOwnScreenView = std::make_unique<tPlayerScreenView>(*this);
+        mScreenView = mOwnScreenView.get();
+    }
     mJustHandedOver = true;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
@@ -163,19 +190,147 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     fClearScreenTargets();
     mLockCooldown = -1.0f;
-    const tUser* const user = player->fUser();
-    if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
+    fAttachToPlayer(bankIndex);
+}
+
+namespace
+{
+// The weapon HUD is shown only to a player sitting at this machine with a real viewport.
+bool fShowsHud(const tPlayer& player) noexcept
+{
+    const tUser* const user = player.fUser();
+    return player.fIsLocalUser() && user != nullptr && user->fViewport() != nullptr &&
+           !user->fIsViewportVirtual();
+}
+} // namespace
+
+tWeapon* tWeaponStation::fFindUIWeapon() const noexcept
+{
+    for (u32 b = 0; b < mBanks.fCount(); ++b)
+    {
+        tWeaponBank& bank = *mBanks[b];
+        if (!bank.fEnabled())
+        {
+            continue;
+        }
+        for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+        {
+            if (bank.fWeapon(w).fEnabled())
+            {
+                return &bank.fWeapon(w);
+            }
+        }
+    }
+    return nullptr;
+}
+
+tWeapon* tWeaponStation::fLoadWeaponUIResource()
+{
+    tWeapon* const weapon = fFindUIWeapon();
+    if (weapon != nullptr)
+    {
+        const tFilePathPtr path = weapon->fDesc().fUIScriptFile(&weapon->fOverrides());
+        tResourceDepot* const depot = fSceneDepot();
+        if (!path.fEmpty() && depot != nullptr)
+        {
+            mUIResource = depot->fQuery(tResourceId{Rtti::FixedId::tScriptFile, fAddBinarySuffix(path)});
+        }
+    }
+    if (mUIResource && !mUIResource->fIsLoaded() && !mUIResource->fIsLoading())
+    {
+        mUIResource->fLoadDefault(this);
+    }
+    return weapon;
+}
+
+void tWeaponStation::fCreateWeaponUI()
+{
+    const tWeapon* const weapon = fLoadWeaponUIResource();
+    if (mUIResource && !mUIResource->fIsLoaded())
+    {
+        if (!mUIResource->fIsLoading())
+        {
+            mUIResource->fLoadDefault(this);
+        }
+        mUIResource->fBlockUntilLoaded();
+    }
+    // Without a script file the HUD only keeps its calls: the station works the same, and
+    // nothing is drawn.
+    mWeaponUI = new tWeaponUI(mUIResource);
+    if (weapon != nullptr)
+    {
+        mWeaponUI->fSetWeaponTypeSwitch(weapon->fDesc().mName);
+    }
+}
+
+void tWeaponStation::fAttachToPlayer(u32 bankIndex)
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || !fShowsHud(*player))
     {
         return;
     }
     if (!mWeaponUI)
     {
-        mWeaponUI = new tWeaponUI();
+        fCreateWeaponUI();
+    }
+    fShowWeaponUI();
+    if (Ekr::Gui::tCanvasFrame* const layer =
+            Gui::tHudServices::fGet().fHudLayer(player->fHudLayerName().c_str()))
+    {
+        mWeaponUI->fAddToFrame(*layer);
+        layer->fSetInvisible(false);
+    }
+    fHandWeaponUI(mWeaponUI.fGetRawPtr());
+    const tWeaponBank* const bank = fEnsureBank(bankIndex);
+    if (bank != nullptr && bank->fAnyHasChargeStage())
+    {
+        if (tInGameMenu* const menu = player->fInGameMenu())
+        {
+            menu->fChargeShow();
+        }
+    }
+}
+
+void tWeaponStation::fShowWeaponUI()
+{
+    tPlayer* const player = fPlayer();
+    const tUser* const user = player != nullptr ? player->fUser() : nullptr;
+    if (!mWeaponUI || user == nullptr)
+    {
+        return;
     }
     mWeaponUI->fSetViewportIndex(user->fViewportIndex());
     mWeaponUI->fUserControl(true, player);
     fCenterReticle(false);
-    fHandWeaponUI(mWeaponUI.fGetRawPtr());
+    if (Ekr::Gui::tCanvas* const canvas = mWeaponUI->fCanvas().fNative())
+    {
+        canvas->fSetPosition(Math::tVec3f(mReticleX, mReticleY, 0.0f));
+    }
+}
+
+void tWeaponStation::fDetachFromPlayer(tPlayer& player, u32 bankIndex)
+{
+    if (!mWeaponUI || !fShowsHud(player))
+    {
+        return;
+    }
+    if (Ekr::Gui::tCanvas* const canvas = mWeaponUI->fCanvas().fNative())
+    {
+        canvas->fRemoveFromParent();
+    }
+    const tWeaponBank* const bank = fEnsureBank(bankIndex);
+    tInGameMenu* const menu = player.fInGameMenu();
+    if (menu != nullptr && bank != nullptr && bank->fAnyHasChargeStage())
+    {
+        menu->fChargeHide();
+    }
+    // The lock-on text goes off with the HUD.
+    mLastLockOnState = 0;
+    if (menu != nullptr)
+    {
+        menu->fUpdateLockOn(0);
+    }
 }
 
 void tWeaponStation::fCenterReticle(bool keep)
@@ -203,7 +358,6 @@ void tWeaponStation::fReleaseControl()
         return;
     }
     tPlayer* const player = fPlayer();
-    mPlayer.fReset(nullptr);
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fReleasePlayer();
@@ -213,15 +367,11 @@ void tWeaponStation::fReleaseControl()
     {
         mWeaponUI->fUserControl(false, player);
         mWeaponUI->fClearTargets();
-        // A local player's lock-on text goes off with the HUD.
-        const tUser* user = player->fUser();
-        if (player->fIsLocalUser() && user != nullptr && user->fViewport() != nullptr && !user->fIsViewportVirtual())
-        {
-            mLastLockOnState = 0;
-        }
     }
     fClearScreenTargets();
     mLockCooldown = -1.0f;
+    fDetachFromPlayer(*player, 0);
+    mPlayer.fReset(nullptr);
 }
 
 void tWeaponStation::fResetWeaponUI()
@@ -231,6 +381,7 @@ void tWeaponStation::fResetWeaponUI()
     tPlayer* const player = fPlayer();
     fReleaseControl();
     mWeaponUI.fRelease();
+    fLoadWeaponUIResource();
     if (player != nullptr)
     {
         fSetPlayer(player);

@@ -13,6 +13,7 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace Ekr
@@ -44,6 +45,8 @@ public:
     // The level's longest ray; unlimited (1e10) without a level.
     virtual Ekr::f32 fMaxRayDistance() { return 1e10f; }
 };
+
+class tPlayerScreenView;
 
 class tWeaponStation : public Ekr::tRefCounter
 {
@@ -136,10 +139,19 @@ public:
 
     // A player takes the guns: every bank hands its weapons to the player (a null player does
     // nothing, another player's control is released first); the release hands them back to AI.
-    // A local player taking the station gets its weapon HUD (made when there is none): its
-    // viewport index, user control, and the HUD for every weapon; the release lets the HUD go.
-    void fSetPlayer(tPlayer* player);
+    // A local player with a real viewport taking the station gets its weapon HUD (made when
+    // there is none, its script file loaded first): its viewport index, user control and
+    // reticle centre, its canvas on the player's HUD layer, the HUD for every weapon, and the
+    // charge meter when the chosen bank charges; the release takes the canvas off the layer,
+    // hides the charge meter and turns the lock-on text off. The HUD is kept.
+    void fSetPlayer(tPlayer* player, Ekr::u32 bankIndex = 0);
     void fReleaseControl();
+    // The first enabled weapon of an enabled bank, whose HUD script the station's HUD runs.
+    tWeapon* fFindUIWeapon() const noexcept;
+    // Finds that weapon's HUD script file (the overrides' path, else the descriptor's) and
+    // starts its load; the weapon is answered.
+    tWeapon* fLoadWeaponUIResource();
+    const Ekr::tResourcePtr& fUIResource() const noexcept { return mUIResource; }
     tPlayer* fPlayer() const noexcept { return mPlayer.fGet(); }
     tWeaponUI* fWeaponUI() const noexcept { return mWeaponUI.fGetRawPtr(); }
     // The HUD the HUD's scripts made for the station (replacing the one it had).
@@ -158,8 +170,10 @@ public:
     void fShowHideReticle(bool show);
 
     // Screen targets of a player's station (tWeaponStationTargets.cpp). The view is the
-    // player's screen; the station keeps it (not counted) until it is set again.
+    // player's screen: the station's own (tPlayerScreenView), made as a player first takes it,
+    // unless one was set here, which the station keeps (not counted) until it is set again.
     void fSetScreenView(tScreenTargetingView* view) noexcept { mScreenView = view; }
+    tScreenTargetingView* fScreenView() const noexcept { return mScreenView; }
     // The reticle centre in viewport pixels: the middle of the player's viewport unless kept;
     // the HUD hears it with the viewport's safe rectangle. The hand-over centres it.
     void fCenterReticle(bool keep);
@@ -175,9 +189,10 @@ public:
     // the HUD when a bank can lock their type), and the target under the reticle becomes the
     // current one. False without a player, a HUD or a view.
     bool fUpdatePlayerTargeting();
-    // Where the player aims, for a weapon at the reference point: the current target's
-    // position, else the first hit along the reticle ray moved level with the reference, else
-    // three quarters along that ray (no entity). False without a view or a camera ray. Under
+    // Where the player aims, for a weapon at the reference point: the current target's target
+    // point (tWeaponTargetServices), else the first hit along the reticle ray moved level with
+    // the reference, else three quarters along that ray (no entity). False without a view or
+    // a camera ray (a local user whose top camera serves it). Under
     // WeaponStation_LongRangeRC_Raycaster the ray is cast in two stages, the first as long as
     // the last hit's distance plus WeaponStation_LongRangeRC_Extra, and the point lies along
     // the stage that hit.
@@ -231,6 +246,11 @@ public:
     void fUpdateTargeting(Ekr::f32 frameTime);
 
 private:
+    // The HUD made from the script file, waiting for its load when it was not loaded ahead.
+    void fCreateWeaponUI();
+    void fAttachToPlayer(Ekr::u32 bankIndex);
+    void fShowWeaponUI();
+    void fDetachFromPlayer(tPlayer& player, Ekr::u32 bankIndex);
     // The lock pass of the update: dead targets dropped, HUD positions, lock-ons; gives the
     // lock-on state.
     Ekr::s32 fUpdateLocks(Ekr::s32 state);
@@ -247,6 +267,7 @@ private:
     Ekr::tGrowableArray<tWeaponBankPtr> mBanks;
     Ekr::tEntityWeakPtr mOwner;
     tPlayerWeakPtr mPlayer;
+    Ekr::tResourcePtr mUIResource;
     tWeaponUIPtr mWeaponUI;
     Ekr::f32 mOuterRange = 0.0f;
     Ekr::f32 mInnerRange = 1e10f;
@@ -263,6 +284,7 @@ private:
     bool mJustHandedOver = false;
     std::vector<tAmmoHud> mAmmoHud;
     tScreenTargetingView* mScreenView = nullptr;
+    std::unique_ptr<tPlayerScreenView> mOwnScreenView;
     Ekr::f32 mReticleX = 0.0f;
     Ekr::f32 mReticleY = 0.0f;
     std::vector<tScreenTargetPtr> mScreenTargets;

@@ -3,10 +3,13 @@
 
 #include "game/weapon/bank/tWeaponStation.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
 
@@ -45,7 +48,8 @@ u64 fTargetId(const tScreenTarget& target) noexcept
 bool tWeaponStation::fHasTargetEntity(const tEntity* entity) const noexcept
 {
     return std::any_of(mScreenTargets.begin(), mScreenTargets.end(),
-                       [entity](const tScreenTargetPtr& target) { return target->mEntity.fGetEntity() == entity; });
+                       [entity](const tScreenTargetPtr& target)
+                       { return target->mEntity.fGetEntity() == entity; });
 }
 
 bool tWeaponStation::fAnyBankLocksType(u32 unitType) const noexcept
@@ -78,10 +82,15 @@ void tWeaponStation::fLockTarget(tScreenTarget& target, u32 bankIndex)
     }
     bank->fAddLockTarget(&target);
     mLockCooldown = mLockTimer;
-    // The lock-on sound, switched by the bank's first weapon.
+    // The lock-on sound, switched by the bank's first weapon, on the player's audio source or,
+    // without a player, the application's.
     tPlayer* player = fPlayer();
-    tAudioSource* audio = player != nullptr ? player->fAudioSource() : nullptr;
-    if (audio != nullptr)
+    tAudioSourcePtr audio(player != nullptr ? player->fAudioSource() : nullptr);
+    if (!audio && player == nullptr && tAudioSystem::fInstance())
+    {
+        audio = tAudioSystem::fInstance()->fMasterSource();
+    }
+    if (audio)
     {
         static const tStringPtr cWeaponType("WEAPON_TYPE");
         constexpr u32 cLockOnSound = 2321803843u;
@@ -174,7 +183,8 @@ bool tWeaponStation::fUpdatePlayerTargeting()
         tEntity* entity = target.mEntity.fGetEntity();
         f32 x = 0.0f;
         f32 y = 0.0f;
-        if (entity == nullptr || !view.fProject(*entity, x, y) || !fInBox(targeting, mReticleX, mReticleY, x, y))
+        if (entity == nullptr || !view.fProject(*entity, x, y) ||
+            !fInBox(targeting, mReticleX, mReticleY, x, y))
         {
             fRemoveScreenTarget(i);
             continue;
@@ -213,7 +223,8 @@ bool tWeaponStation::fUpdatePlayerTargeting()
                 {
                     continue;
                 }
-                tScreenTargetPtr target(new tScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y));
+                tScreenTargetPtr target(
+                    new tScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y));
                 mScreenTargets.push_back(target);
                 if (mWantsLocks && fAnyBankLocksType(unitType))
                 {
@@ -372,9 +383,10 @@ bool tWeaponStation::fComputeAimPoint(const Math::tVec3f& reference, Math::tVec3
     }
     if (mCurrentTarget && mCurrentTarget->mEntity.fGetEntity() != nullptr && !mCurrentTarget->mUnit.fIsNull())
     {
-        tEntity* entity = mCurrentTarget->mEntity.fGetEntity();
-        point = entity->fGetMatrix().fTranslation();
-        hit = entity;
+        // The point the unit offers its hunters: its position raised by its target offset.
+        Math::tVec3f velocity;
+        tWeaponTargetServices::fGet().fTargetPoint(*mCurrentTarget->mUnit.fGet(), point, velocity);
+        hit = mCurrentTarget->mEntity.fGetEntity();
         return true;
     }
     // The ray starts level with the reference.
@@ -443,6 +455,7 @@ void tWeaponStation::fUpdate(f32 frameTime)
     {
         return;
     }
+    player->fSetWeaponReloading(fAnyReloading());
     s32 state = 0;
     if (mWeaponUI && gDisableScreenTargetting.mValue == 0)
     {
@@ -474,6 +487,10 @@ void tWeaponStation::fUpdate(f32 frameTime)
             if (mBanks[i]->fShowLockOnText())
             {
                 mLastLockOnState = state;
+                if (tInGameMenu* const menu = player->fInGameMenu())
+                {
+                    menu->fUpdateLockOn(state);
+                }
                 break;
             }
         }

@@ -3,12 +3,19 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSpatialTestEntity_test.hpp"
+#include "engine/user/tCameraController.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/weapon/bank/tPlayerScreenView.hpp"
 #include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
+#include "game/weapon/tFakeWeaponTargetServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +66,8 @@ public:
         direction = Math::tVec3f(0.0f, 0.0f, 10.0f);
         return true;
     }
-    f32 fRaycast(const Math::tVec3f& origin, const Math::tVec3f& direction, const tEntity*, tEntity*& hit) override
+    f32 fRaycast(const Math::tVec3f& origin, const Math::tVec3f& direction, const tEntity*,
+                 tEntity*& hit) override
     {
         mCasts.push_back({origin, direction});
         hit = mHit;
@@ -108,7 +116,8 @@ protected:
     {
         for (u32 i = 0; i < bankLocks.size(); ++i)
         {
-            ASSERT_NE(mStation->fEnsureBank(i)->fAddWeapon(fDesc(bankLocks[i]), tStringPtr(), false), nullptr);
+            ASSERT_NE(mStation->fEnsureBank(i)->fAddWeapon(fDesc(bankLocks[i]), tStringPtr(), false),
+                      nullptr);
         }
         mStation->fRecomputeSummary();
         mStation->fSetPlayer(mPlayer.fGetRawPtr());
@@ -141,12 +150,14 @@ protected:
     }
     const tEntity* fCurrent() const
     {
-        return mStation->fCurrentTarget() != nullptr ? mStation->fCurrentTarget()->mEntity.fGetEntity() : nullptr;
+        return mStation->fCurrentTarget() != nullptr ? mStation->fCurrentTarget()->mEntity.fGetEntity()
+                                                     : nullptr;
     }
     size_t fCallCount(const char* name) const
     {
         return static_cast<size_t>(std::count_if(mHud->fCalls().begin(), mHud->fCalls().end(),
-                                                 [name](const tWeaponUI::tCall& call) { return call.mName == name; }));
+                                                 [name](const tWeaponUI::tCall& call)
+                                                 { return call.mName == name; }));
     }
     void fFrame()
     {
@@ -287,7 +298,8 @@ TEST_F(StationTargets, TheSamePlayerAgainClearsTargetsAndLocks)
             names.push_back(call.mName + "(" + call.mArguments + ")");
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"UserControl(0, player)", "ClearTargets()", "UserControl(1, player)"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"UserControl(0, player)", "ClearTargets()",
+                                               "UserControl(1, player)"}));
     EXPECT_TRUE(mStation->fScreenTargets().empty());
     EXPECT_EQ(mStation->fCurrentTarget(), nullptr);
     EXPECT_EQ(mStation->fBankPtr(0)->fLockCount(), 0u);
@@ -371,6 +383,17 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
     ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
     EXPECT_EQ(point, Math::tVec3f(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(hit, tank);
+    {
+        // The point is the one the unit offers its hunters (here its target offset raises it).
+        tFakeWeaponTargetServices raised;
+        raised.mTargetPoint = [](tLogic& unit, Math::tVec3f& at, Math::tVec3f& velocity)
+        {
+            at = unit.fOwnerEntity()->fGetPosition() + Math::tVec3f(0.0f, 1.5f, 0.0f);
+            velocity = Math::tVec3f(0.0f, 0.0f, 0.0f);
+        };
+        ASSERT_TRUE(mStation->fComputeAimPoint(reference, point, hit));
+        EXPECT_EQ(point, Math::tVec3f(3.0f, 3.5f, 1.0f));
+    }
 
     // The station's targeting hands the point to its player's weapons.
     const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
@@ -382,7 +405,8 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
 }
 
 // Each shot of a local player's weapon adds one rumble to the player's pad, none while
-// WeaponStation_EnableRumble is off or once the weapon is the AI's again.
+// WeaponStation_EnableRumble is off, while the player's viewport is virtual, or once the weapon
+// is the AI's again.
 TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
 {
     const tRefCounterPtr<tGamepad> pad(new tGamepad(nullptr, 2));
@@ -397,6 +421,10 @@ TEST_F(StationTargets, EachShotOfAPlayersWeaponRumblesThePad)
         const tScopedDevVar off("WeaponStation_EnableRumble", "false");
         gun.fFire(nullptr);
     }
+    mViewport->fSetVirtual(true);
+    gun.fFire(nullptr);
+    EXPECT_EQ(pad->fRumble().fEventCount(), 2u) << "a virtual viewport";
+    mViewport->fSetVirtual(false);
     mStation->fReleaseControl();
     gun.fFire(nullptr);
     EXPECT_EQ(pad->fRumble().fEventCount(), 2u);
@@ -414,6 +442,165 @@ TEST_F(StationTargets, OverchargedWeaponsShowUnlimitedAndEmptyBanksAFillOfZero)
     EXPECT_EQ(mStation->fAmmoHud()[0].mAmmo, -1);
     EXPECT_EQ(mStation->fAmmoHud()[1].mFill, 0.0f);
     EXPECT_EQ(mStation->fAmmoHud()[1].mAmmo, 0);
+}
+
+// A host whose level is loaded, so that a local player gets its in-game HUD.
+class tLevelHost final : public tPlayerHost
+{
+public:
+    bool fLevelLoaded() const override { return true; }
+    tScoped mInstalled{*this};
+};
+
+// The player's in-game HUD shows the charge meter while the player holds a station whose
+// chosen bank charges, hears the lock-on state of each update, and hears 0 as the player lets
+// go, with the charge meter hidden.
+TEST_F(StationTargets, TheInGameHudShowsTheChargeMeterAndTheLockOnState)
+{
+    const tLevelHost host;
+    mPlayer->fOnLevelReady();
+    tInGameMenu* const menu = mPlayer->fInGameMenu();
+    ASSERT_NE(menu, nullptr);
+    fDesc(1).mChargeRate = 1.0f;
+    ASSERT_NE(mStation->fEnsureBank(0)->fAddWeapon(*mDescs.back(), tStringPtr(), false), nullptr);
+    mStation->fRecomputeSummary();
+    mStation->fBankPtr(0)->fSetShowLockOnText(true);
+    menu->fClearCalls();
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    mStation->fUpdate(0.1f);
+    mStation->fReleaseControl();
+    EXPECT_EQ(menu->fCalls(), (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fChargeShow", ""},
+                                                               {"tInGameRoot.UpdateLockOn", "1"},
+                                                               {"tInGameRoot.fChargeHide", ""},
+                                                               {"tInGameRoot.UpdateLockOn", "0"}}));
+}
+
+// Each update tells the player whether a weapon of the station reloads.
+TEST_F(StationTargets, ThePlayerHearsWhetherTheStationReloads)
+{
+    fTakeStation({0});
+    mDescs[0]->mPlayerReloadTime = 2.0f;
+    tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
+    mStation->fUpdate(0.1f);
+    EXPECT_FALSE(mPlayer->fWeaponReloading());
+    for (u32 shot = 0; shot < 10; ++shot)
+    {
+        gun.fFire(nullptr);
+    }
+    ASSERT_EQ(gun.fAmmoCount(), 0);
+    gun.fStartReload();
+    mStation->fUpdate(0.1f);
+    EXPECT_TRUE(mPlayer->fWeaponReloading());
+}
+
+// A camera that only stands where it is put.
+class tStillCamera final : public tCameraController
+{
+public:
+    using tCameraController::tCameraController;
+    void fOnTick(f32) override {}
+};
+
+// The station's own view of its player's screen: the viewport's camera (eye at the origin
+// looking down +z, near 1, far 101) projects a point on its axis to the middle of the 1280 x
+// 720 frame and a point behind the eye nowhere; the reticle ray runs from the near to the far
+// plane once the player's top camera is active for the player's user, and the ray through a
+// projected point passes through that point (within the pixel's rounding).
+TEST_F(StationTargets, TheStationsOwnViewSeesThroughThePlayersCamera)
+{
+    ASSERT_NE(mStation->fEnsureBank(0)->fAddWeapon(fDesc(0), tStringPtr(), false), nullptr);
+    mStation->fRecomputeSummary();
+    mStation->fSetPlayer(mPlayer.fGetRawPtr());
+    tScreenTargetingView* const view = mStation->fScreenView();
+    ASSERT_NE(view, nullptr);
+    Gfx::tTripod tripod;
+    mViewport->fSetCamera(Gfx::tCamera(Gfx::tLens::fPerspective(1.0f, 101.0f, 16.0f / 9.0f, 1.0f), tripod));
+
+    tRefCounterPtr<tEntity> ahead(new tEntity());
+    Math::tMat3f placed = Math::tMat3f::cIdentity;
+    placed.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 10.0f));
+    ahead->fMoveToXForm(placed);
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    ASSERT_TRUE(view->fProject(*ahead, x, y));
+    EXPECT_EQ(x, 640.0f);
+    EXPECT_EQ(y, 360.0f);
+    placed.fSetTranslation(Math::tVec3f(0.0f, 0.0f, -10.0f));
+    ahead->fMoveToXForm(placed);
+    EXPECT_FALSE(view->fProject(*ahead, x, y));
+
+    Math::tVec3f origin;
+    Math::tVec3f direction;
+    EXPECT_FALSE(view->fRayThroughScreenPoint(640.0f, 360.0f, origin, direction)) << "no camera";
+    Math::tVec3f point;
+    tEntity* hit = nullptr;
+    EXPECT_FALSE(mStation->fComputeAimPoint(Math::tVec3f(0.0f, 0.0f, 0.0f), point, hit));
+    tRefCounterPtr<tStillCamera> camera(new tStillCamera(mViewport.fGetRawPtr()));
+    mPlayer->fPushCamera(camera.fGetRawPtr());
+    camera->fSetActive(true);
+    EXPECT_FALSE(view->fRayThroughScreenPoint(640.0f, 360.0f, origin, direction)) << "not the user's";
+    camera->fAddUser(mUser.fGetRawPtr());
+    ASSERT_TRUE(view->fRayThroughScreenPoint(640.0f, 360.0f, origin, direction));
+    // The inverse projection carries a float's rounding over the 100 units.
+    for (const auto& [actual, expected] : {std::pair{origin, Math::tVec3f(0.0f, 0.0f, 1.0f)},
+                                           std::pair{direction, Math::tVec3f(0.0f, 0.0f, 100.0f)}})
+    {
+        EXPECT_LT((actual - expected).fLength(), 0.01f);
+    }
+
+    const Math::tVec3f aside(3.0f, 2.0f, 10.0f);
+    placed.fSetTranslation(aside);
+    ahead->fMoveToXForm(placed);
+    ASSERT_TRUE(view->fProject(*ahead, x, y));
+    ASSERT_TRUE(view->fRayThroughScreenPoint(x, y, origin, direction));
+    const Math::tVec3f d = direction / direction.fLength();
+    const Math::tVec3f off = (aside - origin) - d * d.fDot(aside - origin);
+    EXPECT_LT(off.fLength(), 0.02f);
+    mPlayer->fPopCamera();
+}
+
+class StationReticleRay : public SceneTest::tSpatialSceneTest
+{
+protected:
+    // A box around the z axis at the depth, answering the fraction.
+    SceneTest::tTestSpatialEntity* fAt(f32 z, f32 fraction, tEntity* parent = nullptr)
+    {
+        tRefCounterPtr<SceneTest::tTestSpatialEntity> entity(
+            new SceneTest::tTestSpatialEntity(SceneTest::fBox(-1.0f, -1.0f, z - 0.5f, 1.0f, 1.0f, z + 0.5f),
+                                              tShapeEntity::fShapeSpatialSetIndex()));
+        entity->mRayFraction = fraction;
+        entity->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
+        return entity.fGetRawPtr();
+    }
+};
+
+// The reticle ray through the scene's spatial trees keeps the nearest hit, passing over
+// dummies, entities that let bullets through and the ignored entity with what hangs below it.
+TEST_F(StationReticleRay, KeepsTheNearestHitPastTheIgnoredAndThePassedOver)
+{
+    tRefCounterPtr<tEntity> owner(new tEntity());
+    owner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    fAt(1.0f, 0.1f, owner.fGetRawPtr());
+    fAt(2.0f, 0.2f)->fAddGameTags(0x1000);
+    fAt(2.5f, 0.25f)->fAddGameTags(0x4);
+    fAt(6.0f, 0.6f);
+    SceneTest::tTestSpatialEntity* const wall = fAt(4.0f, 0.4f);
+
+    const Math::tVec3f origin(0.0f, 0.0f, 0.0f);
+    const Math::tVec3f direction(0.0f, 0.0f, 10.0f);
+    tEntity* hit = nullptr;
+    EXPECT_EQ(
+        tPlayerScreenView::fRaycastSpatialTrees(*mSceneGraph, origin, direction, owner.fGetRawPtr(), hit),
+        0.4f);
+    EXPECT_EQ(hit, wall);
+    EXPECT_EQ(tPlayerScreenView::fRaycastSpatialTrees(*mSceneGraph, origin, direction, nullptr, hit), 0.1f)
+        << "nothing ignored";
+    // The quick reject asks only entities whose box the segment crosses: none of them upwards.
+    const tScopedDevVar quick("WeaponStation_LongRangeRC_QuickReject", "true");
+    EXPECT_EQ(tPlayerScreenView::fRaycastSpatialTrees(*mSceneGraph, origin, Math::tVec3f(0.0f, 10.0f, 0.0f),
+                                                      nullptr, hit),
+              1e10f);
+    EXPECT_EQ(hit, nullptr);
 }
 } // namespace
 } // namespace Gav
