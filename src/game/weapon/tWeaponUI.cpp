@@ -340,6 +340,7 @@ void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
 void tWeaponUI::fSetScopeBlend(f32 blend)
 {
     mScopeBlend = blend;
+    fSetScreenEffect(blend > 0.5f ? cScreenEffectScope : cScreenEffectNormal);
     fCall("SetScopeBlend", fListText({blend}), blend);
 }
 

@@ -9,6 +9,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -83,6 +84,23 @@ TEST_F(WeaponUI, TheShellCameraViewSwitchesTheScreenEffectOnceAViewportIsSet)
     mUi->fSetAmmoValues(2, 0.5f, -1, 30, true, false);
     EXPECT_EQ(fLog(), "V1;U1;S1;H0;O1e;F1;O0e;F1;O0-;U0;A2,0.5,-1,30,1,0;");
     EXPECT_EQ(mUi->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "2, 0.5, -1, 30, 1, 0"}));
+}
+
+// The scope blend picks the scope's effect above one half and the normal one at or below it.
+TEST_F(WeaponUI, TheScopeBlendChoosesTheScopeEffectAboveOneHalf)
+{
+    mUi->fSetViewportIndex(1);
+    mUi->fUserControl(true, nullptr);
+    const std::pair<Ekr::f32, Ekr::s32> cases[] = {{0.75f, tWeaponUI::cScreenEffectScope},
+                                                   {0.5f, tWeaponUI::cScreenEffectNormal},
+                                                   {0.51f, tWeaponUI::cScreenEffectScope},
+                                                   {0.0f, tWeaponUI::cScreenEffectNormal}};
+    for (const auto& [blend, effect] : cases)
+    {
+        mUi->fSetScopeBlend(blend);
+        EXPECT_EQ(mUi->fScreenEffect(), effect) << blend;
+        EXPECT_EQ(mUi->fScopeBlend(), blend);
+    }
 }
 
 // The screen effects' sounds: nothing before a viewport index, nothing for the effect already
