@@ -124,6 +124,18 @@ TEST_F(GameAppSessionFlash, CountdownHostingAndLeaving)
     fInt("ExitMultiplayer");
     EXPECT_EQ(session.mIsQuickMatch, 0u);
 
+    // Leaving the game lobby of a session goes back to the party; elsewhere it leaves
+    // multiplayer.
+    session.mIsQuickMatch = 1;
+    mNetwork->fGameSession().SetSessionRefId(7);
+    mNetwork->fPartySession().SetSessionRefId(7);
+    mNetwork->fSetState(9);
+    EXPECT_EQ(fInt("MultiplayerExitLobby"), 1);
+    EXPECT_EQ(mNetwork->fState(), 4u) << "the party lobby";
+    EXPECT_EQ(session.mIsQuickMatch, 1u);
+    fInt("MultiplayerExitLobby");
+    EXPECT_EQ(session.mIsQuickMatch, 0u);
+
     // Requests that always answer true, and a match start this machine cannot make.
     EXPECT_EQ(fInt("MultiplayerBeginMatch"), 0) << "this machine hosts no game lobby";
     EXPECT_EQ(fInt("EnterMultiplayerMap"), 1);
