@@ -219,29 +219,6 @@ s32 fVoiceChatState(tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs& args)
     return 0;
 }
 
-// Every local player of the current lobby mutes (or hears again) every remote one, where both
-// have chatters.
-void fMuteAllPlayers(tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs& args)
-{
-    const u32 mute = static_cast<u32>(args.fNextInt());
-    const tLobbyInfo& lobby = app.fLobbyInfo();
-    for (const tLobbySlot& local : lobby.mSlots)
-    {
-        if (!local.fIsOccupied() || !fSlotIsLocal(app, local))
-        {
-            continue;
-        }
-        for (const tLobbySlot& remote : lobby.mSlots)
-        {
-            if (&remote != &local && remote.fIsOccupied() && !fSlotIsLocal(app, remote) && local.mChatterId != -1 &&
-                remote.mChatterId != -1)
-            {
-                network.fMuteRelation(local.mChatterId, remote.mChatterId, mute);
-            }
-        }
-    }
-}
-
 tLocalizedString fCustomGameRequirements(void*, tFuiFunctionArgs&)
 {
     tGameApp* const app = tGameApp::fInstance();
@@ -362,6 +339,9 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                       return count;
                                   }))
         .fAddFunction(fNetworkInt("VoiceChatState", &fVoiceChatState))
-        .fAddFunction(fNetworkRequest("MuteAllPlayers", &fMuteAllPlayers));
+        // Every local player of the lobby mutes (or hears again) every remote one, where the
+        // voice chat knows both chatters.
+        .fAddFunction(fNetworkRequest("MuteAllPlayers", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs& args)
+                                      { network.fSetTeamRelations(static_cast<u32>(args.fNextInt()), false); }));
 }
 } // namespace Gav
