@@ -64,38 +64,42 @@ tDataStoreFunction fNetworkInt(const char* name, s32 (*function)(tGameApp&, tOZM
                       [function](void*, tFuiFunctionArgs& args)
                       {
                           tGameApp* const app = tGameApp::fInstance();
-                          tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+                          tOZMNetwork* const network =
+                              app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
                           return network != nullptr ? function(*app, *network, args) : 0;
                       })};
 }
 
 // A request of the network manager whose answer is always true.
-tDataStoreFunction fNetworkRequest(const char* name, void (*function)(tGameApp&, tOZMNetwork&, tFuiFunctionArgs&))
+tDataStoreFunction fNetworkRequest(const char* name,
+                                   void (*function)(tGameApp&, tOZMNetwork&, tFuiFunctionArgs&))
 {
-    return {name, tIntFunction(
-                      [function](void*, tFuiFunctionArgs& args)
-                      {
-                          tGameApp* const app = tGameApp::fInstance();
-                          if (tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr)
-                          {
-                              function(*app, *network, args);
-                          }
-                          return 1;
-                      })};
+    return {name,
+            tIntFunction(
+                [function](void*, tFuiFunctionArgs& args)
+                {
+                    tGameApp* const app = tGameApp::fInstance();
+                    if (tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr)
+                    {
+                        function(*app, *network, args);
+                    }
+                    return 1;
+                })};
 }
 
-// A slot is local when one of the application's players has that slot's user.
-bool fSlotIsLocal(const tGameApp& app, const tLobbySlot& slot)
+// The application's player whose user holds the slot (its id set and equal to the slot's user
+// id); null for a slot of another machine. A slot with one is local.
+tPlayer* fPlayerOfSlot(const tGameApp& app, const tLobbySlot& slot)
 {
     for (const tPlayerPtr& player : app.fPlayers())
     {
         const tUser* const user = player ? player->fUserPtr() : nullptr;
         if (user != nullptr && user->fInfo().mUserId != 0 && user->fInfo().mUserId == slot.mPlatformUserId)
         {
-            return true;
+            return player.fGetRawPtr();
         }
     }
-    return false;
+    return nullptr;
 }
 
 // Leaving multiplayer through the session ends a quick match.
@@ -144,8 +148,9 @@ s32 fSetGameMode(tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs& args)
         }
     }
     bool adopt = false;
-    offline.mLevelData.mModeFlags = tGameAppSession::fGameModeFlags(
-        offline.mLevelData.mModeFlags, mode, gRoundBased, network.fIsInternetAvailable(), ids.size() > 1, adopt);
+    offline.mLevelData.mModeFlags =
+        tGameAppSession::fGameModeFlags(offline.mLevelData.mModeFlags, mode, gRoundBased,
+                                        network.fIsInternetAvailable(), ids.size() > 1, adopt);
     if (mode == "OnlineCustomize")
     {
         fTakeCustomGameValues(app, offline.mLevelData);
@@ -187,16 +192,7 @@ void fViewProfile(tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs& args)
         return;
     }
     const tLobbySlot& slot = lobby->mSlots[index];
-    tPlayer* player = nullptr;
-    for (const tPlayerPtr& candidate : app.fPlayers())
-    {
-        const tUser* const user = candidate ? candidate->fUserPtr() : nullptr;
-        if (user != nullptr && user->fInfo().mUserId != 0 && user->fInfo().mUserId == slot.mPlatformUserId)
-        {
-            player = candidate.fGetRawPtr();
-        }
-    }
-    tUser::fShowPlayerProfile(player, slot.mPlatformUserId);
+    tUser::fShowPlayerProfile(fPlayerOfSlot(app, slot), slot.mPlatformUserId);
 }
 
 // The voice state of the player's slot in the game lobby; 0 without a player, a user or a slot.
@@ -231,7 +227,8 @@ tLocalizedString fCustomGameRequirements(void*, tFuiFunctionArgs&)
     for (u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
     {
         const tLobbySlot& slot = lobby.mSlots[i];
-        slots[i] = {slot.fIsOccupied(), fSlotIsLocal(*app, slot), slot.mTeam, slot.mAccountStatus};
+        slots[i] = {slot.fIsOccupied(), fPlayerOfSlot(*app, slot) != nullptr, slot.mTeam,
+                    slot.mAccountStatus};
     }
     return tGameAppSession::fTeamRuleText(slots);
 }
@@ -240,11 +237,14 @@ tLocalizedString fCustomGameRequirements(void*, tFuiFunctionArgs&)
 void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
 {
     store
-        .fAddFunction(fNetworkInt("StartMultiplayerSearch", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("StartMultiplayerSearch",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fScanSessions() ? 1 : 0; }))
-        .fAddFunction(fNetworkInt("MultiplayerBeginMatch", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("MultiplayerBeginMatch",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fStartMatchIfReady() ? 1 : 0; }))
-        .fAddFunction(fNetworkInt("RoomNumberSearching", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("RoomNumberSearching",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return static_cast<s32>(network.fRoomsSearched()); }))
         .fAddFunction(fNetworkInt("RoomNumberTotal", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return static_cast<s32>(network.fFoundSessionCount()); }))
@@ -255,15 +255,17 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                   [](tGameApp& app, tFuiFunctionArgs&)
                                   {
                                       const tLobbyInfo& lobby = app.fSecondLobbyInfo();
-                                      return static_cast<s32>(
-                                          fCountdownTimeLeft(lobby.mCountdownSeconds, lobby.mCountdownElapsed));
+                                      return static_cast<s32>(fCountdownTimeLeft(lobby.mCountdownSeconds,
+                                                                                 lobby.mCountdownElapsed));
                                   }))
         .fAddFunction(fSessionInt("LobbyCountdownTotalTimeInSec", [](tGameApp& app, tFuiFunctionArgs&)
                                   { return app.fSecondLobbyInfo().mCountdownSeconds; }))
         .fAddFunction(fNetworkInt("MultiplayerExitLobby", &fExitLobby))
-        .fAddFunction(fNetworkInt("GoBackLobbyFromGameMap", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("GoBackLobbyFromGameMap",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fReturnToLobby(1) ? 1 : 0; }))
-        .fAddFunction(fNetworkInt("ExitMultiplayer", [](tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("ExitMultiplayer",
+                                  [](tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return fExitMultiplayer(app, network); }))
         .fAddFunction(fNetworkInt("InviteFriends", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fInviteFriends() ? 1 : 0; }))
@@ -285,29 +287,32 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                       return network.fCreateSession() ? 1 : 0;
                                   }))
         .fAddFunction(fNetworkInt("SetGameMode", &fSetGameMode))
-        .fAddFunction({"GetGameMode", tStringFunction(
-                                          [](void*, tFuiFunctionArgs&)
-                                          {
-                                              tGameApp* const app = tGameApp::fInstance();
-                                              if (app == nullptr)
-                                              {
-                                                  return std::string(fGameModeName(0, 0));
-                                              }
-                                              return std::string(fGameModeName(
-                                                  fNetState(*app), app->fSecondLobbyInfo().mLevelData.mModeFlags));
-                                          })})
-        .fAddFunction(fSessionInt("GameModeHasFlag",
-                                  [](tGameApp& app, tFuiFunctionArgs& args)
-                                  {
-                                      const u32 bit = static_cast<u32>(args.fNextInt());
-                                      return fGameModeHasFlag(fNetState(app),
-                                                              app.fSecondLobbyInfo().mLevelData.mModeFlags, bit)
-                                                 ? 1
-                                                 : 0;
-                                  }))
-        .fAddFunction(fSessionInt("GetGameState", [](tGameApp& app, tFuiFunctionArgs&) { return fNetState(app); }))
+        .fAddFunction(
+            {"GetGameMode", tStringFunction(
+                                [](void*, tFuiFunctionArgs&)
+                                {
+                                    tGameApp* const app = tGameApp::fInstance();
+                                    if (app == nullptr)
+                                    {
+                                        return std::string(fGameModeName(0, 0));
+                                    }
+                                    return std::string(fGameModeName(
+                                        fNetState(*app), app->fSecondLobbyInfo().mLevelData.mModeFlags));
+                                })})
+        .fAddFunction(fSessionInt(
+            "GameModeHasFlag",
+            [](tGameApp& app, tFuiFunctionArgs& args)
+            {
+                const u32 bit = static_cast<u32>(args.fNextInt());
+                return fGameModeHasFlag(fNetState(app), app.fSecondLobbyInfo().mLevelData.mModeFlags, bit)
+                           ? 1
+                           : 0;
+            }))
+        .fAddFunction(
+            fSessionInt("GetGameState", [](tGameApp& app, tFuiFunctionArgs&) { return fNetState(app); }))
         .fAddFunction(fNetworkRequest("ViewProfile", &fViewProfile))
-        .fAddFunction(fNetworkRequest("EnterMultiplayerMap", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkRequest("EnterMultiplayerMap",
+                                      [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                       { network.fStartMatchIfReady(); }))
         .fAddFunction(fSessionInt("IsGameLobbyReady", [](tGameApp&, tFuiFunctionArgs&) { return 2; }))
         .fAddFunction(fNetworkInt("IsPartyLobbyHost", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
@@ -321,7 +326,8 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                           const u32 to = static_cast<u32>(args.fNextInt());
                                           network.fRequestSlotChange(from, to);
                                       }))
-        .fAddFunction(fNetworkInt("IsInternetAvailable", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
+        .fAddFunction(fNetworkInt("IsInternetAvailable",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fIsInternetAvailable() ? 1 : 0; }))
         .fAddFunction(fNetworkInt("IsOnline", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fIsOnline() ? 1 : 0; }))
@@ -341,7 +347,8 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
         .fAddFunction(fNetworkInt("VoiceChatState", &fVoiceChatState))
         // Every local player of the lobby mutes (or hears again) every remote one, where the
         // voice chat knows both chatters.
-        .fAddFunction(fNetworkRequest("MuteAllPlayers", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs& args)
-                                      { network.fSetTeamRelations(static_cast<u32>(args.fNextInt()), false); }));
+        .fAddFunction(
+            fNetworkRequest("MuteAllPlayers", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs& args)
+                            { network.fSetTeamRelations(static_cast<u32>(args.fNextInt()), false); }));
 }
 } // namespace Gav

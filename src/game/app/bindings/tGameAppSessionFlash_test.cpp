@@ -3,6 +3,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ protected:
     }
     void TearDown() override { mApp.fSetNetwork(tOZMNetworkPtr()); }
 
-    Ekr::tDataStoreResult fCall(const char* name, Ekr::tDataStoreResult::eKind kind, Ekr::tFuiFunctionArgs args = {})
+    Ekr::tDataStoreResult fCall(const char* name, Ekr::tDataStoreResult::eKind kind,
+                                Ekr::tFuiFunctionArgs args = {})
     {
         Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
         Ekr::tDataStoreResult session;
@@ -156,6 +158,31 @@ TEST_F(GameAppSessionFlash, VoiceChatStateAndCount)
     online.mSlots[3].mSecondUserId = 78;
     EXPECT_EQ(fInt("VoiceChatCount"), 2);
     EXPECT_EQ(fInt("VoiceChatState", {-1}), 0);
+}
+
+// The team rule sees a slot as local when one of the application's players has its user: an
+// unlinked account keeps the game from starting only on another machine (one message, one
+// line; the test has no string tables).
+TEST_F(GameAppSessionFlash, TheTeamRuleSeesTheApplicationsPlayersAsLocal)
+{
+    tLobbyInfo& online = mApp.fSecondLobbyInfo();
+    online.mSlots[0].mPlatformUserId = 77;
+    online.mSlots[0].mTeam = 1;
+    online.mSlots[0].mAccountStatus = 2;
+    online.mSlots[1].mPlatformUserId = 78;
+    online.mSlots[1].mTeam = 0;
+    online.mSlots[1].mAccountStatus = 1;
+    const auto text = [&]
+    { return fCall("CustomGameRequirementsMet", Ekr::tDataStoreResult::cText).mText.fToCString(); };
+    EXPECT_EQ(text(), "\n") << "78 plays elsewhere, unlinked";
+
+    for (const Ekr::u64 id : {77u, 78u})
+    {
+        Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(id == 78u));
+        const_cast<Ekr::tUserInfo&>(user->fInfo()).mUserId = id;
+        mApp.fJoinLocalPlayer(user);
+    }
+    EXPECT_EQ(text(), "") << "both players are this machine's";
 }
 } // namespace
 } // namespace Gav
