@@ -46,8 +46,7 @@ s32 fUserSignedIn(tUser& user)
 }
 s32 fUserIsGuest(tUser& user)
 {
-    const s32 state = user.fSignInState();
-    return state == SIGN_IN_GUEST_OFFLINE || state == SIGN_IN_GUEST_ONLINE ? 1 : 0;
+    return user.fSignedInAsGuest() ? 1 : 0;
 }
 s32 fUserSignedInOnline(tUser& user)
 {

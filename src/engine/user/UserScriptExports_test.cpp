@@ -2,6 +2,8 @@
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <vector>
+
 namespace Ekr
 {
 namespace
@@ -55,6 +57,31 @@ TEST_F(tUserScriptTest, UserMethods)
     EXPECT_EQ(mUser->fInputFilterLevel(), 0);
     EXPECT_FALSE(fRun("User().SignedIn();"));
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
+}
+
+// "SignedIn" holds for every sign-in state but 0, "IsGuest" for the guest states 1 and 2.
+TEST_F(tUserScriptTest, SignInStatesAsScriptsReadThem)
+{
+    const struct
+    {
+        s32 mState;
+        s32 mSignedIn;
+        s32 mGuest;
+    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 1, 1}, {3, 1, 0}, {4, 1, 0}};
+    // Kept while the script may still refer to them.
+    std::vector<tRefCounterPtr<tUser>> users;
+    for (const auto& c : cases)
+    {
+        tUserInfo info;
+        info.mSignInState = c.mState;
+        info.mName = tLocalizedString::fFromCString("Bea");
+        const tRefCounterPtr<tUser> user(new tUser(info));
+        users.push_back(user);
+        fVm().fRootTable().fSetInstance("other", user.fGetRawPtr());
+        EXPECT_EQ(fEval<s32>("other.SignedIn()"), c.mSignedIn) << c.mState;
+        EXPECT_EQ(fEval<s32>("other.IsGuest()"), c.mGuest) << c.mState;
+        EXPECT_EQ(&user->fGamerTag(), &user->fInfo().mName) << "the stored name itself";
+    }
 }
 
 TEST_F(tUserScriptTest, TypedValueMethods)

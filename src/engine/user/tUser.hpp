@@ -105,6 +105,11 @@ public:
     {
         return mInfo.mSignInState == SIGN_IN_GUEST_ONLINE || mInfo.mSignInState == SIGN_IN_ONLINE;
     }
+    // Signed in as a guest, locally or online (sign-in state 1 or 2).
+    bool fSignedInAsGuest() const noexcept
+    {
+        return mInfo.mSignInState == SIGN_IN_GUEST_OFFLINE || mInfo.mSignInState == SIGN_IN_GUEST_ONLINE;
+    }
     const tLocalizedString& fGamerTag() const noexcept { return mInfo.mName; }
 
     // Devices: the bound one, or the null device of its kind.

@@ -1146,8 +1146,9 @@ void tGameApp::fOnInvitation(Ekr::u64 lobbyId)
     const Ekr::tRefCounterPtr<Ekr::tPendingInvite>& pending = fPendingInvite();
     if (pending && pending->mInviteId != lobbyId)
     {
-        // The pending invitation stands; the session hears of the other lobby.
-        mSessionData->mSession.fNotice(cSecondInvitationNotice, lobbyId);
+        // The pending invitation stands; the session is told of the other lobby's (the event's
+        // argument holds the id's low word).
+        mSessionData->mSession.fOnInviteRejected(static_cast<Ekr::u32>(lobbyId));
         return;
     }
     fSetInviteId(lobbyId);
@@ -1162,6 +1163,8 @@ void tGameApp::fFireInviteEvent()
         return;
     }
     ++mInviteEventsFired;
+    // The event carries the index of the invited user.
+    const Ekr::u32 invited = static_cast<Ekr::u32>(fPendingInvite()->mUserIndex);
     if (fScreen())
     {
         Ekr::Gui::tCanvasEvent event;
@@ -1174,7 +1177,7 @@ void tGameApp::fFireInviteEvent()
         }
         fScreen()->fRootCanvas().fHandleCanvasEvent(event);
     }
-    mSessionData->mSession.fOnInviteEventFired();
+    mSessionData->mSession.fOnInviteAccepted(invited);
 }
 
 void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function)

@@ -99,8 +99,6 @@ public:
     static constexpr Ekr::u32 cResumeSoundEvent = 0x477900C7;
     // Posted on the master source when a user presses to join.
     static constexpr Ekr::u32 cJoinSoundEvent = 0x43DEB037;
-    // The session notice that carries an invitation to a second lobby.
-    static constexpr Ekr::u32 cSecondInvitationNotice = 0x1000D;
     // Logic events offered to the current level.
     static constexpr Ekr::u32 cSystemUiEvent = 0x10001;
     static constexpr Ekr::u32 cPartyMembersEvent = 0x10002;
@@ -669,8 +667,11 @@ public:
 
     // Accessors --------------------------------------------------------------------------------
     tGameAppSessionData& fSessionData() noexcept { return *mSessionData; }
-    // The lobby record the UI shows: the first in session mode 4, else the second.
+    // The lobby record the UI shows: the first in session mode 4, else the second. The first
+    // is the party (offline) lobby, the second the game (online) lobby: the network manager's
+    // while there is one.
     tLobbyInfo& fLobbyInfo() noexcept;
+    tLobbyInfo& fFirstLobbyInfo() noexcept;
     tLobbyInfo& fSecondLobbyInfo() noexcept;
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     // The start-up makes the network manager; tests hand one in.

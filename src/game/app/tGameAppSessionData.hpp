@@ -49,7 +49,8 @@ public:
     Ekr::s32 mContentValues[4] = {-1, -1, -1, -1};
     tPlatformLaunch mPlatformLaunch;
     tAppGraphicsSettings mGraphicsSettings;
-    // The lobby records numbered 1 to 3.
+    // The lobby records numbered 1 to 3; while the application has a network manager the UI
+    // reads the manager's party and game lobbies in place of the first two.
     tLobbyInfo mLobbyInfos[3];
     // The save queue and its indicator while saves are pending; null otherwise.
     Gui::tSaveUIPtr mSaveUI;

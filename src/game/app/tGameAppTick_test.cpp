@@ -97,10 +97,13 @@ TEST(tGameAppTick, TheMoneyFlagClearsWithoutARootMovie)
 }
 
 // The pending invitation stands; an invitation to another lobby goes to the session as its
-// notice 0x1000D with that lobby's id.
+// event 65549 with that lobby's id, the pending one's firing as 65547 with the invited user.
 TEST(tGameAppTick, ASecondLobbysInvitationGoesToTheSession)
 {
     tGameApp app;
+    tGameAppSession& session = app.fSessionData().mSession;
+    // Held while a level loads: the events stay where the test can read them.
+    session.fSetLoadingLevel(true);
     app.fOnInvitation(1111);
     EXPECT_EQ(app.fInviteEventsFired(), 1u);
     ASSERT_TRUE(app.fPendingInvite());
@@ -108,14 +111,17 @@ TEST(tGameAppTick, ASecondLobbysInvitationGoesToTheSession)
 
     app.fOnInvitation(1111);
     EXPECT_EQ(app.fInviteEventsFired(), 2u) << "the same lobby is invited again";
-    EXPECT_EQ(app.fSessionData().mSession.fNotices().fCount(), 0u);
 
     app.fOnInvitation(2222);
     EXPECT_EQ(app.fInviteEventsFired(), 2u);
     EXPECT_EQ(app.fPendingInvite()->mInviteId, 1111u);
-    ASSERT_EQ(app.fSessionData().mSession.fNotices().fCount(), 1u);
-    EXPECT_EQ(app.fSessionData().mSession.fNotices()[0].mId, 0x1000Du);
-    EXPECT_EQ(app.fSessionData().mSession.fNotices()[0].mValue, 2222u);
+    const auto& events = session.fPendingAppEvents();
+    ASSERT_EQ(events.fCount(), 3u);
+    EXPECT_EQ(events[0].mId, 65547u);
+    EXPECT_EQ(events[0].mArgument, 0u);
+    EXPECT_EQ(events[1].mId, 65547u);
+    EXPECT_EQ(events[2].mId, 65549u);
+    EXPECT_EQ(events[2].mArgument, 2222u);
 }
 
 TEST(tGameAppTick, TheStreamingInstallCallsItsCallbacksOnceAtCompletion)

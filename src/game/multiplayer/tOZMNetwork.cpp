@@ -231,8 +231,7 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
         fJoinInvitedParty();
         mPendingInvitation = false;
     }
-    if (mNotInitialised != 0 && mState == cStateIdle &&
-        (mSettings.mInternetAvailable ? mSettings.mInternetAvailable() : Ekr::fIsInternetAvailable()))
+    if (mNotInitialised != 0 && mState == cStateIdle && fIsInternetAvailable())
     {
         mState = cStateNone;
         fInitialize(1);

@@ -657,6 +657,23 @@ public:
     Ekr::u32 fOnlineGamesLeft() const noexcept { return mOnlineGamesLeft; }
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
+    // What the front end's session members read and ask ------------------------------------
+    // Whether the internet can be reached: the settings' answer, else the UI layer's.
+    bool fIsInternetAvailable() const;
+    // The rooms the running search has looked at (a scan starts them at 0), and the sessions
+    // the last search found.
+    Ekr::u32 fRoomsSearched() const noexcept { return mRoomsSearched; }
+    Ekr::u32 fFoundSessionCount() const noexcept;
+    // The friend invitation: the session controller's invite overlay while the internet is
+    // there, else the application's invitation screen; false when the overlay had no lobby.
+    bool fInviteFriends();
+    // The party lobby takes the record's level data (the game mode the front end chose); as
+    // the party's host the party's members are sent the lobby. Notification 4 follows.
+    void fAdoptLobbySettings(const tLobbyInfo& lobby);
+    // The voice state of the chatter with the game's id: 0 when unknown or without a headset,
+    // 3 with its microphone muted, 2 while talking, else 1.
+    Ekr::s32 fVoiceChatState(Ekr::s64 chatterId) const noexcept;
+
 private:
     template <typename tMessage>
     void fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender, tMessage message);
@@ -825,6 +842,7 @@ private:
     Ekr::u32 mVoiceRelationRequests = 0;
     Ekr::u32 mMatchEndNotices = 0;
     Ekr::u32 mGameStartRequests = 0;
+    Ekr::u32 mRoomsSearched = 0;
 };
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 } // namespace Gav

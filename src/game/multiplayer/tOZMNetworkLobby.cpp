@@ -131,6 +131,7 @@ bool tOZMNetwork::fScanSessions()
         return false;
     }
     fStart(mSearchWatch, 0);
+    mRoomsSearched = 0;
     nimbral::ResultRelayer* relayer = fTrackRequest("ScanSessions", fShortTimeoutMs());
     if (relayer != nullptr && mSessionController)
     {
@@ -166,6 +167,39 @@ bool tOZMNetwork::fCreateSession()
     mJoinByInvitation = false;
     mJoinGameByInvitation = false;
     return true;
+}
+
+bool tOZMNetwork::fIsInternetAvailable() const
+{
+    return mSettings.mInternetAvailable ? mSettings.mInternetAvailable() : Ekr::fIsInternetAvailable();
+}
+
+Ekr::u32 tOZMNetwork::fFoundSessionCount() const noexcept
+{
+    return mSessionController ? static_cast<Ekr::u32>(mSessionController->fSearchResults().size()) : 0u;
+}
+
+bool tOZMNetwork::fInviteFriends()
+{
+    if (fIsInternetAvailable() && mSessionController)
+    {
+        return mSessionController->fInviteFriends();
+    }
+    fAppSide().fShowInvitations(false);
+    return true;
+}
+
+void tOZMNetwork::fAdoptLobbySettings(const tLobbyInfo& lobby)
+{
+    if (&lobby != &mPartyLobby)
+    {
+        mPartyLobby.mLevelData = lobby.mLevelData;
+    }
+    if (mNetworked != 0 && mPartySession.sessionRefId != 0xFFFFFFFFu && fHostsLobby(mPartyLobby))
+    {
+        fSendLobby(mPartyLobby);
+    }
+    fQueueAppNotification(cNoteLobbyChanged);
 }
 
 void tOZMNetwork::fVoteCandidates(Ekr::s32& first, Ekr::s32& second) noexcept
@@ -1401,6 +1435,20 @@ bool tOZMNetwork::fMuteMic(bool mute)
     return true;
 }
 
+Ekr::s32 tOZMNetwork::fVoiceChatState(Ekr::s64 chatterId) const noexcept
+{
+    const nimbral::ChatterRecord* const chatter = mVoiceChat ? mVoiceChat->fFindByGameId(chatterId) : nullptr;
+    if (chatter == nullptr || chatter->headset == 0)
+    {
+        return 0;
+    }
+    if (chatter->firstMute != 0)
+    {
+        return 3;
+    }
+    return chatter->talking != 0 ? 2 : 1;
+}
+
 bool tOZMNetwork::fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag)
 {
     const nimbral::ChatterRecord* from = mVoiceChat ? mVoiceChat->fFindByGameId(first) : nullptr;
@@ -1537,7 +1585,7 @@ bool tOZMNetwork::fRunDebugCommand(const char* name)
 {
     const std::string command = name != nullptr ? name : "";
     const bool inMatch = mState == cStateInGame;
-    const bool internet = mSettings.mInternetAvailable ? mSettings.mInternetAvailable() : Ekr::fIsInternetAvailable();
+    const bool internet = fIsInternetAvailable();
     if (command == "Network_Search")
     {
         if (mGameSession.sessionRefId == 0xFFFFFFFFu)

@@ -78,6 +78,7 @@ void tOZMNetwork::fOnSignedIn()
 
 void tOZMNetwork::fOnSearchProgress()
 {
+    ++mRoomsSearched;
     if (mState == 5)
     {
         fQueueAppNotification(cNoteSearchUpdate);

@@ -835,6 +835,35 @@ TEST(tOZMNetworkVoice, RelationsGoFromLocalToKnownRemoteChatters)
     EXPECT_TRUE(v.fTake().empty());
 }
 
+// A chatter's voice state, by the game's id: 0 while unknown or without a headset, then 3 with
+// its microphone muted, 2 while talking and 1 otherwise.
+TEST(tOZMNetworkVoice, AChattersVoiceStateReadsItsHeadsetMicrophoneAndTalk)
+{
+    tVoiceScope v;
+    nimbral::DefaultVoiceChatController& voice = *v.network.fVoiceChat();
+    EXPECT_EQ(v.network.fVoiceChatState(13), 0) << "unknown";
+    EXPECT_EQ(v.network.fVoiceChatState(9), 0) << "discovered, no headset yet";
+    nimbral::sonvel::voicechat::outEvent::ChatterReady ready;
+    ready.chatterId = 0x109;
+    ready.micMuted = 1;
+    voice.OnEvent(ready);
+    EXPECT_EQ(v.network.fVoiceChatState(9), 3);
+    nimbral::sonvel::voicechat::outEvent::LocalChatterMuted open;
+    open.chatterId = 0x109;
+    open.micMuted = 0;
+    voice.OnEvent(open);
+    EXPECT_EQ(v.network.fVoiceChatState(9), 1);
+    nimbral::sonvel::voicechat::outEvent::ChatterTalking talking;
+    talking.chatterId = 0x109;
+    voice.OnEvent(talking);
+    EXPECT_EQ(v.network.fVoiceChatState(9), 2);
+    nimbral::sonvel::voicechat::outEvent::HeadsetConnected unplugged;
+    unplugged.chatterId = 0x109;
+    unplugged.connected = 0;
+    voice.OnEvent(unplugged);
+    EXPECT_EQ(v.network.fVoiceChatState(9), 0);
+}
+
 TEST(tOZMNetworkVoice, LocalChatterRequestsGoToLocalChattersOnly)
 {
     tVoiceScope v;

@@ -1012,5 +1012,18 @@ TEST(tOZMNetwork, JoinRequestsAreAnsweredByTheHost)
     s.fDeliver(fJoinRequest({4}, 1), 4, 7);
     EXPECT_EQ(reason(), "HostAlreadyInGameMap") << "the game lobby takes no one in the party's state";
 }
+
+// The rooms a search looked at are counted; without sessions nothing was found, and a chatter
+// the voice chat does not know has no voice state.
+TEST(tOZMNetwork, RoomsSearchedAndTheFrontEndsAnswersWithoutSessions)
+{
+    tOZMNetwork network;
+    EXPECT_EQ(network.fRoomsSearched(), 0u);
+    network.fOnSearchProgress();
+    network.fOnSearchProgress();
+    EXPECT_EQ(network.fRoomsSearched(), 2u);
+    EXPECT_EQ(network.fFoundSessionCount(), 0u);
+    EXPECT_EQ(network.fVoiceChatState(5), 0) << "no voice chat";
+}
 } // namespace
 } // namespace Gav

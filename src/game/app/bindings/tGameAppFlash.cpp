@@ -75,12 +75,19 @@ tDataStoreFunction fNothing(const char* name)
 
 tLobbyInfo& tGameApp::fLobbyInfo() noexcept
 {
-    return mSessionData->mLobbyInfos[mNetwork && mNetwork->fSessionMode() == 4 ? 0 : 1];
+    return mNetwork && mNetwork->fSessionMode() == 4 ? fFirstLobbyInfo() : fSecondLobbyInfo();
+}
+
+// The network manager keeps the party and the game lobby; without one the session's records
+// stand in.
+tLobbyInfo& tGameApp::fFirstLobbyInfo() noexcept
+{
+    return mNetwork ? mNetwork->fPartyLobby() : mSessionData->mLobbyInfos[0];
 }
 
 tLobbyInfo& tGameApp::fSecondLobbyInfo() noexcept
 {
-    return mSessionData->mLobbyInfos[1];
+    return mNetwork ? mNetwork->fGameLobby() : mSessionData->mLobbyInfos[1];
 }
 
 tRankingInputs& tGameApp::fRankingInputs() noexcept

@@ -523,6 +523,28 @@ TEST_F(tGameAppScript, RandomQuickMatchLevelIndex)
     mApp.fSetNetwork(tOZMNetworkPtr());
 }
 
+// The host's and the client's players are the two players; a search that found nothing has no
+// first session; cancelling the session ends a quick match and leaves no level to load.
+TEST_F(tGameAppScript, SessionSidesPlayersAndCancellingTheSession)
+{
+    const tOZMNetworkPtr network(new tOZMNetwork);
+    mApp.fSetNetwork(network);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.GameAppSession().FirstJoinableSession()"), -1) << "nothing found";
+
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(true)));
+    ASSERT_EQ(mApp.fPlayers().fCount(), 2u);
+    EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() != null"));
+    EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() != GameApp.GameAppSession().ClientPlayer()"));
+    EXPECT_TRUE(fEval<bool>("GameApp.GameAppSession().HostPlayer() == GameApp.GetPlayer(0)"));
+
+    mApp.fSessionData().mSession.mIsQuickMatch = 1;
+    ASSERT_TRUE(fRun("GameApp.GameAppSession().CancelSession();"));
+    EXPECT_EQ(mApp.fSessionData().mSession.mIsQuickMatch, 0u);
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mMapType, 2);
+    mApp.fSetNetwork(tOZMNetworkPtr());
+}
+
 TEST_F(tGameAppScript, ColourConstantsReferToSharedStorage)
 {
     const struct

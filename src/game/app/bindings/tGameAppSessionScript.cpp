@@ -51,22 +51,34 @@ bool fIsInactive(tGameAppSession*)
     return network != nullptr && network->fState() != 0;
 }
 
-bool fNoSearch(tGameAppSession*)
+// A scan for sessions, as the front end's search starts one.
+bool fBeginGameSearch(tGameAppSession*)
 {
-    return false;
+    tOZMNetwork* const network = fNetwork();
+    return network != nullptr && network->fScanSessions();
 }
 
-bool fNoSessionAt(tGameAppSession*, s32)
+// The sessions the scan found, -1 for none.
+s32 fFirstJoinableSession(tGameAppSession*)
 {
-    return false;
+    const tOZMNetwork* const network = fNetwork();
+    const u32 found = network != nullptr ? network->fFoundSessionCount() : 0;
+    return found != 0 ? static_cast<s32>(found) : -1;
+}
+
+bool fJoinSessionAt(tGameAppSession*, s32 index)
+{
+    tOZMNetwork* const network = fNetwork();
+    return network != nullptr && index >= 0 && network->fJoinSession(static_cast<u32>(index));
 }
 
 void fNoAction(tGameAppSession*) {}
 
 void fNothingWith(tGameAppSession*, const tScriptObject&) {}
 
-// The network leaves multiplayer; the pending level is then no level (map type 2, no mode).
-void fCancelSession(tGameAppSession*)
+// The network leaves multiplayer, which ends a quick match; the pending level is then no level
+// (map type 2, no mode).
+void fCancelSession(tGameAppSession* session)
 {
     tGameApp* const app = tGameApp::fInstance();
     if (app == nullptr)
@@ -75,6 +87,7 @@ void fCancelSession(tGameAppSession*)
     }
     if (tOZMNetwork* const network = fNetwork())
     {
+        session->mIsQuickMatch = 0;
         network->fLeaveMultiplayer();
     }
     tLevelLoadInfo next = app->fNextLevelLoadInfo();
@@ -166,9 +179,9 @@ void tGameAppSession::fExportScriptInterface(tScriptVm& vm)
         .fFunc("GameType", &fNoCount)
         .fFunc("IsOnline", &fIsOnline)
         .fFunc("IsInactive", &fIsInactive)
-        .fFunc("BeginGameSearch", &fNoSearch)
-        .fFunc("FirstJoinableSession", &fNoCount)
-        .fFunc("JoinRemoteSessionFromSearchIndex", &fNoSessionAt)
+        .fFunc("BeginGameSearch", &fBeginGameSearch)
+        .fFunc("FirstJoinableSession", &fFirstJoinableSession)
+        .fFunc("JoinRemoteSessionFromSearchIndex", &fJoinSessionAt)
         .fFunc("CancelGameSearch", &fNoAction)
         .fFunc("CancelSession", &fCancelSession)
         .fFunc("StartQuickMatchMap", &fNothingWith3)

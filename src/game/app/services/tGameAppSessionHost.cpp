@@ -91,6 +91,14 @@ public:
     }
 
     tSystemMenu* fSystemMenu() const override { return tGameFuiDataStore::fInstance().fSystemMenu(); }
+    // Lost input opens the level's pause screen (which pauses an offline game).
+    void fShowPauseScreen() override
+    {
+        if (tPauseMenu* const menu = tGameFuiDataStore::fInstance().fPauseMenu())
+        {
+            menu->fSetShown(true);
+        }
+    }
     Ekr::tScriptObject fUiRootScript() const override { return tGameFuiDataStore::fInstance().fRootMovieScript(); }
     Ekr::tResourcePtr fNetUIScript() const override
     {

@@ -36,5 +36,24 @@ TEST(GameAppSessionHost, ThePrimaryPlayersSignOutReturnsToTheFrontEnd)
     EXPECT_EQ(app.fForceLeaveMask(), 0xFFFFFFFFu);
     EXPECT_EQ(app.fFrontEndRequests(), requests + 1);
 }
+
+// A player losing its input opens the level's pause screen; the front end has none to open.
+TEST(GameAppSessionHost, LostInputOpensThePauseScreen)
+{
+    tGameApp app;
+    tGameAppSession& session = app.fSessionData().mSession;
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    session.fPostAppEvent(tGameAppSession::cOnPlayerLoseInput, 0);
+    EXPECT_EQ(store.fPauseMenu(), nullptr);
+
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    ASSERT_NE(store.fPauseMenu(), nullptr);
+    EXPECT_FALSE(store.fPauseMenu()->fShown());
+    session.fPostAppEvent(tGameAppSession::cOnPlayerLoseInput, 0);
+    EXPECT_TRUE(store.fPauseMenu()->fShown());
+    store.fReleaseInGameMenus();
+}
 } // namespace
 } // namespace Gav

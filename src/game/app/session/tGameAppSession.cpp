@@ -293,13 +293,14 @@ void tGameAppSession::fPostUserEvent(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32
 
 // Application events -----------------------------------------------------------------------------
 
+bool tGameAppSession::fAnyLocalPlayersJoining() const
+{
+    return mHost != nullptr && (mHost->fPendingJoinUser() != nullptr || mHost->fHasJoiningPlayer());
+}
+
 bool tGameAppSession::fIsBusy() const
 {
-    if (mLoadingLevel != 0)
-    {
-        return true;
-    }
-    return mHost != nullptr && (mHost->fPendingJoinUser() != nullptr || mHost->fHasJoiningPlayer());
+    return mLoadingLevel != 0 || fAnyLocalPlayersJoining();
 }
 
 void tGameAppSession::fPostAppEvent(Ekr::u32 id, Ekr::u32 argument)
@@ -707,6 +708,19 @@ std::string tGameAppSession::fDebugText() const
     text += "p - Is in active party\n";
     text += ". - Remote user, no data\n";
     return text;
+}
+
+std::string tGameAppSession::fDebugUserLine(Ekr::u32 index, const Ekr::tUser& user)
+{
+    // Multiplayer privileges are always granted and no user is in a party here.
+    const bool online = user.fSignedInOnline();
+    std::string flags;
+    flags += user.fSignedIn() ? 's' : '-';
+    flags += online ? 'o' : '-';
+    flags += online ? 'm' : '-';
+    flags += user.fSignedInAsGuest() ? 'g' : '-';
+    flags += '-';
+    return "    " + std::to_string(index) + user.fGamerTag().fToCString() + " (" + flags + ")";
 }
 
 void tGameAppSession::fRefreshDebugOverlay()

@@ -72,11 +72,6 @@ public:
         Ekr::u32 mUserIdLow = 0;
         Ekr::u32 mUserIdHigh = 0;
     };
-    struct tNotice
-    {
-        Ekr::u32 mId = 0;
-        Ekr::u64 mValue = 0;
-    };
 
     // The eight level-table generators are seeded from the subjective generator, in index
     // order.
@@ -111,8 +106,16 @@ public:
     // The event a user's sign-in change posts (cNoEvent for none).
     static Ekr::u32 fSignInEvent(Ekr::s32 previous, Ekr::s32 current) noexcept;
     void fOnSystemUiChange(bool showing);
-    void fOnInviteAccepted(Ekr::u32 pendingInvite) { fPostAppEvent(cSessionInviteAccepted, pendingInvite); }
+    // The application's invitations: the pending one's event was fired (its value goes with
+    // the event), or one for another lobby came while one is pending.
+    void fOnInviteAccepted(Ekr::u32 pendingInvite)
+    {
+        ++mInviteEventsFired;
+        fPostAppEvent(cSessionInviteAccepted, pendingInvite);
+    }
     void fOnInviteRejected(Ekr::u32 argument) { fPostAppEvent(cSessionInviteRejected, argument); }
+    // A user waits to join, or the application's joining-player slot holds a player.
+    bool fAnyLocalPlayersJoining() const;
     void fPostUserEvent(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh);
 
     // The network manager's notifications: true when taken (GameNetworkHandOver.cpp hands them
@@ -164,8 +167,12 @@ public:
     // The session class's members for the Flash front end, on the class the store registered.
     static void fAddFuiMembers(Ekr::tDataStoreClass& store);
 
-    // The debug overlay's text (shown while Debug_GameSessionDebugInfo_Render is on).
+    // The debug overlay's text (shown while Debug_GameSessionDebugInfo_Render is on). The
+    // session keeps no user lists, so no user lines follow the headings.
     std::string fDebugText() const;
+    // A user's line: four spaces, the index, the name and five flags in parentheses (signed
+    // in, online, multiplayer privileges, guest, in a party; "-" for each that does not hold).
+    static std::string fDebugUserLine(Ekr::u32 index, const Ekr::tUser& user);
 
     // Counted until they have more to do.
     void fOnLevelSwitch() noexcept { ++mLevelSwitches; }
@@ -174,7 +181,6 @@ public:
         ++mStatisticsSteps;
         mLastStatisticsValue = value;
     }
-    void fNotice(Ekr::u32 id, Ekr::u64 value) { mNotices.fPushBack(tNotice{id, value}); }
     void fCreateUserStatusRecord() { mUserStatus = new tUserStatusRecord; }
     // A networked level's rewind goes to the session, which passes it to the other machines
     // once sessions run.
@@ -197,8 +203,6 @@ public:
         mJoinedInvite = inviteId;
         ++mInviteJoins;
     }
-    // The application raised the event of a pending invitation.
-    void fOnInviteEventFired() noexcept { ++mInviteEventsFired; }
     bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
     void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
 
@@ -209,7 +213,6 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     const Ekr::tRefCounterPtr<tUserStatusRecord>& fUserStatus() const noexcept { return mUserStatus; }
-    const Ekr::tGrowableArray<tNotice>& fNotices() const noexcept { return mNotices; }
 
     Ekr::u32 mTicks = 0;
     Ekr::u32 mLevelSwitches = 0;
@@ -252,6 +255,5 @@ private:
     Ekr::tGrowableArray<tUserEvent> mPendingUserEvents;
     Ekr::tGrowableArray<tUserEvent> mAppliedUserEvents;
     Ekr::tRefCounterPtr<tUserStatusRecord> mUserStatus;
-    Ekr::tGrowableArray<tNotice> mNotices;
 };
 } // namespace Gav

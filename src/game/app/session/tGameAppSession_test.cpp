@@ -490,6 +490,25 @@ TEST(GameAppSessionOverlay, TextBeginsWithTheHeadingAndTheLocalUsers)
     const std::string text = session.fDebugText();
     EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
               "GameAppSession Debug\nLocalUsers (4294967295):\n");
+
+    // A user's line: its flags by sign-in state (privileges granted, no party).
+    const struct
+    {
+        Ekr::s32 mState;
+        const char* mLine;
+    } cases[] = {{0, "    3Bea (-----)"},
+                 {1, "    3Bea (s--g-)"},
+                 {2, "    3Bea (somg-)"},
+                 {3, "    3Bea (s----)"},
+                 {4, "    3Bea (som--)"}};
+    for (const auto& c : cases)
+    {
+        Ekr::tUserInfo info;
+        info.mSignInState = c.mState;
+        info.mName = Ekr::tLocalizedString::fFromCString("Bea");
+        const tRefCounterPtr<tUser> user(new tUser(info));
+        EXPECT_EQ(tGameAppSession::fDebugUserLine(3, *user), c.mLine) << c.mState;
+    }
 }
 } // namespace
 } // namespace Gav
