@@ -15,9 +15,9 @@ namespace Ekr
 namespace
 {
 tDevVarBool gStatsRender("Debug_Stats_Render", false);
-tDevVarFloat gStatsPositionX("Debug_Stats_PositionX", 20.0f, 0.0f, 1280.0f);
-tDevVarFloat gWarnPositionX("Debug_Warn_PositionX", 400.0f, 0.0f, 1280.0f);
-tDevVarFloat gWarnPositionY("Debug_Warn_PositionY", 666.0f, 0.0f, 720.0f);
+tDevVarFloat gStatsPositionX("Debug_Stats_PositionX", 20.0f, 0.0f, 1280.0f, 0);
+tDevVarFloat gWarnPositionX("Debug_Warn_PositionX", 400.0f, 0.0f, 1280.0f, 0);
+tDevVarFloat gWarnPositionY("Debug_Warn_PositionY", 666.0f, 0.0f, 720.0f, 0);
 tDevVarBool gDumpSceneGraphs("Debug_Memory_DumpSceneGraphs", false);
 tDevVarBool gDumpMeshesAndTextures("Debug_Memory_DumpMeshesAndTextures", false);
 tDevVarBool gDumpAnims("Debug_Memory_DumpAnims", false);
@@ -25,9 +25,8 @@ tDevVarBool gDumpResources("Debug_Memory_DumpResources", false);
 constexpr f32 cStatsColourDefault[4] = {0.75f, 0.75f, 1.0f, 0.75f};
 constexpr f32 cStatsColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr f32 cStatsColourMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const char* const cStatsColourNames[4] = {"R", "G", "B", "A"};
-tDevVarVector4 gStatsTextColour("Debug_Stats_TextColor", cStatsColourDefault, cStatsColourMin,
-                                cStatsColourMax, 2, cStatsColourNames);
+tDevVarColor gStatsTextColour("Debug_Stats_TextColor", cStatsColourDefault, cStatsColourMin, cStatsColourMax,
+                              true);
 tDevVarBool gStatsEnts("Debug_Stats_RenderEnts", true);
 tDevVarBool gStatsGfx("Debug_Stats_RenderGfx", true);
 tDevVarBool gStatsMemory("Debug_Stats_RenderMemory", true);
