@@ -3,6 +3,7 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/ui/tFuiSystem.hpp"
@@ -72,16 +73,48 @@ std::string fStatsProvider(const f32 (&mb)[3])
 }
 } // namespace
 
+namespace
+{
+void fLogMemoryDump(const char* title)
+{
+    fLogPrint(LOG_GROUP_NONE, "Memory dump: %s\n", title);
+}
+
+tStatsOverlay::tMemoryDumpHandler gMemoryDumpHandler = &fLogMemoryDump;
+
+// Sets a switch back through its own option-file operation, so that the menu shows it cleared.
+void fClear(tDevVarBool& request)
+{
+    const f32 off[4] = {0.0f, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue};
+    request.fSetFromNumbers(off);
+}
+} // namespace
+
+void tStatsOverlay::fSetMemoryDumpHandler(tMemoryDumpHandler handler)
+{
+    gMemoryDumpHandler = handler != nullptr ? handler : &fLogMemoryDump;
+}
+
 void tStatsOverlay::fResetOneShots()
 {
-    for (tDevVarBool* request : {&gDumpSceneGraphs, &gDumpMeshesAndTextures, &gDumpAnims})
+    const bool all = gDumpResources;
+    if (gDumpSceneGraphs || all)
     {
-        if (*request || gDumpResources)
-        {
-            request->mValue = 0;
-        }
+        fClear(gDumpSceneGraphs);
+        gMemoryDumpHandler("Scene graph files");
     }
-    gDumpResources.mValue = 0;
+    if (gDumpMeshesAndTextures || all)
+    {
+        fClear(gDumpMeshesAndTextures);
+        gMemoryDumpHandler("Textures");
+        gMemoryDumpHandler("Meshes");
+    }
+    if (gDumpAnims || all)
+    {
+        fClear(gDumpAnims);
+        gMemoryDumpHandler("Anim Packs");
+    }
+    fClear(gDumpResources);
 }
 
 Math::tVec4f tStatsOverlay::fTextColour()
