@@ -77,8 +77,7 @@ tLogic* tDecalEntity::fQueryDerived(const tLogicClassToken& token)
 
 s32 tDecalEntity::fDecalSpatialSet() noexcept
 {
-    static const s32 index = tSceneGraph::fNewSpatialSetIndex();
-    return index;
+    return tSceneGraph::fEngineSpatialSets().mDecals;
 }
 
 void tDecalEntity::fOnSpawn()
