@@ -12,6 +12,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
@@ -1091,7 +1092,7 @@ tGrowableArray<tWarningEntry> tGameAppBase::fWarnings() const
 void tGameAppBase::fOnLogLine(const char* line) noexcept
 {
     tGameAppBase* const app = gInstance;
-    if (app == nullptr || !gWarnEnable || std::strstr(line, "WARNING") == nullptr)
+    if (app == nullptr || !gWarnEnable || StringUtil::fFindNoCase(line, "WARNING") == nullptr)
     {
         return;
     }
