@@ -63,7 +63,8 @@ tLimits fLimits(std::string_view text)
     }
     limits.mMin = fNumbers(text.substr(0, dots));
     limits.mMax = fNumbers(text.substr(dots + 4, comma - dots - 4));
-    limits.mDecimals = static_cast<u32>(std::strtoul(std::string(text.substr(comma + 2)).c_str(), nullptr, 10));
+    limits.mDecimals =
+        static_cast<u32>(std::strtoul(std::string(text.substr(comma + 2)).c_str(), nullptr, 10));
     return limits;
 }
 

@@ -87,7 +87,8 @@ TEST(EngineDevVars, OptionFileValuesAreRoundedAndKeptWithinLimits)
         double held = 0;
         ASSERT_TRUE(fNumber(*variable, held));
         EXPECT_EQ(static_cast<f32>(held), static_cast<f32>(row.mHeld));
-        EXPECT_TRUE(fRestore<u32>(*variable, old) || fRestore<s32>(*variable, old) || fRestore<f32>(*variable, old));
+        EXPECT_TRUE(fRestore<u32>(*variable, old) || fRestore<s32>(*variable, old) ||
+                    fRestore<f32>(*variable, old));
     }
 }
 } // namespace

@@ -85,7 +85,8 @@ tStatsOverlay::tMemoryDumpHandler gMemoryDumpHandler = &fLogMemoryDump;
 // Sets a switch back through its own option-file operation, so that the menu shows it cleared.
 void fClear(tDevVarBool& request)
 {
-    const f32 off[4] = {0.0f, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue};
+    const f32 off[4] = {0.0f, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue,
+                        tDevVarBase::cMissingValue};
     request.fSetFromNumbers(off);
 }
 } // namespace

@@ -161,8 +161,7 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
     {
         mEngineStarted = true;
         Sound::fSetLocalOutput(3, &fMonitorOutput);
-        if (Sound::fMemoryInit(gMaxPools.fValue(),
-                               {&fAudioAllocate, &fAudioFree}) != Sound::cSuccess)
+        if (Sound::fMemoryInit(gMaxPools.fValue(), {&fAudioAllocate, &fAudioFree}) != Sound::cSuccess)
         {
             return false;
         }

@@ -39,7 +39,8 @@ tDevVarBool gForceDefaultLimits("Fui_Limits_ForceUseDefaults", false);
 tDevVarBool gHudShow("TrailerControls_Hud_Show", true);
 
 tDevVarU32Ref gDefaultRenderTargetHandles("Fui_Limits_Default_RenderTargetHandles",
-                                          &tFuiSystem::fDefaultLimits().mRenderTargetHandles, 0, 0xFFFFFFFFu, 0);
+                                          &tFuiSystem::fDefaultLimits().mRenderTargetHandles, 0, 0xFFFFFFFFu,
+                                          0);
 tDevVarU32Ref gDefaultRenderTargetBytes("Fui_Limits_Default_RenderTargetBytes",
                                         &tFuiSystem::fDefaultLimits().mRenderTargetBytes, 0, 0xFFFFFFFFu, 0);
 tDevVarU32Ref gDefaultTextureHandles("Fui_Limits_Default_TextureHandles",
@@ -47,7 +48,8 @@ tDevVarU32Ref gDefaultTextureHandles("Fui_Limits_Default_TextureHandles",
 tDevVarU32Ref gDefaultTextureBytes("Fui_Limits_Default_TextureBytes",
                                    &tFuiSystem::fDefaultLimits().mTextureBytes, 0, 0xFFFFFFFFu, 0);
 tDevVarU32Ref gDefaultVertexBufferHandles("Fui_Limits_Default_VertexBufferHandles",
-                                          &tFuiSystem::fDefaultLimits().mVertexBufferHandles, 0, 0xFFFFFFFFu, 0);
+                                          &tFuiSystem::fDefaultLimits().mVertexBufferHandles, 0, 0xFFFFFFFFu,
+                                          0);
 tDevVarU32Ref gDefaultVertexBufferBytes("Fui_Limits_Default_VertexBuffereBytes",
                                         &tFuiSystem::fDefaultLimits().mVertexBufferBytes, 0, 0xFFFFFFFFu, 0);
 

@@ -78,13 +78,12 @@ tReadSlots& tAsyncFileReaderQueue::fReadSlots()
 tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
     : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
       mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
-      mDeleteInbox(fQueueSize(gMaxDeleteQueue)),
-      mInflateWindow(std::make_unique<tInflateWindow>())
+      mDeleteInbox(fQueueSize(gMaxDeleteQueue)), mInflateWindow(std::make_unique<tInflateWindow>())
 {
     for (u32 level = 0; level < mLevelCount; ++level)
     {
-        mLevels[level] =
-            std::make_unique<tFileReaderLevel>(fQueueSize(gMaxWorkQueueSize), fQueueSize(gMaxReprioritizeQueue));
+        mLevels[level] = std::make_unique<tFileReaderLevel>(fQueueSize(gMaxWorkQueueSize),
+                                                            fQueueSize(gMaxReprioritizeQueue));
     }
     fStartThread();
 }

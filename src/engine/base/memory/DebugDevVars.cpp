@@ -18,10 +18,15 @@ tDevVarBool gMemoryDumpWithoutLeafs("Debug_Memory_DumpWithoutLeafs", false);
 tDevVarU32 gLogShowTimes("Debug_Log_ShowTimes", 0, 0, 4294967295u, 0);
 tDevVarCallback gAssertTest("Debug_Assert_Test", "Assert", {nullptr, &fOnAssertTest});
 tDevVarBool gMemoryCheckForDoubleFrees("Debug_Memory_CheckForDoubleFrees", false);
-tDevVarBool gPerformanceScopedTimeProfilerEnableMainThread("Debug_Performance_ScopedTimeProfiler_EnableMainThread", false);
-tDevVarBool gPerformanceScopedTimeProfilerEnableAllThreads("Debug_Performance_ScopedTimeProfiler_EnableAllThreads", false);
+tDevVarBool
+    gPerformanceScopedTimeProfilerEnableMainThread("Debug_Performance_ScopedTimeProfiler_EnableMainThread",
+                                                   false);
+tDevVarBool
+    gPerformanceScopedTimeProfilerEnableAllThreads("Debug_Performance_ScopedTimeProfiler_EnableAllThreads",
+                                                   false);
 tDevVarBool gPerformanceScopedTimeProfilerAll("Debug_Performance_ScopedTimeProfiler_All", false);
-tDevVarFloat gPerformanceScopedTimeProfilerThreshholdMS("Debug_Performance_ScopedTimeProfiler_ThreshholdMS", 1000.0f, 0.0f, 1000.0f, 2);
+tDevVarFloat gPerformanceScopedTimeProfilerThreshholdMS("Debug_Performance_ScopedTimeProfiler_ThreshholdMS",
+                                                        1000.0f, 0.0f, 1000.0f, 2);
 tDevVarU32 gThreadsTimingLogLevel("Debug_Threads_TimingLogLevel", 0, 0, 2, 0);
 } // namespace
 } // namespace Ekr::DebugDevVars

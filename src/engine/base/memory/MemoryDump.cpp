@@ -23,8 +23,7 @@ void fRunHeapDumpJustLog(void*, tDevVarCallbackArgs&)
 }
 
 tDevVarCallback gHeapDumpCommand("Debug_Memory_HeapDump", "0", {nullptr, &fRunHeapDump});
-tDevVarCallback gHeapDumpJustLogCommand("Debug_Memory_HeapDumpJustLog", "0",
-                                        {nullptr, &fRunHeapDumpJustLog});
+tDevVarCallback gHeapDumpJustLogCommand("Debug_Memory_HeapDumpJustLog", "0", {nullptr, &fRunHeapDumpJustLog});
 } // namespace
 
 bool fMemoryDump(const tMemoryDumpRequest& request)

@@ -15,8 +15,8 @@ const f32 cSpeedMax[2] = {100.0f, 100.0f};
 // Colours of the film grain; their fourth component is kept but not edited.
 f32 gExposureColour[4] = {1.7f, 1.5f, 1.35f, 0.0f};
 f32 gSaturationColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-tDevVarColorRef gExposureVar("Renderer_PostEffects_FilmGrain_Exposure", gExposureColour, 4, cZero4, cExposureMax,
-                             false);
+tDevVarColorRef gExposureVar("Renderer_PostEffects_FilmGrain_Exposure", gExposureColour, 4, cZero4,
+                             cExposureMax, false);
 tDevVarColorRef gSaturationVar("Renderer_PostEffects_FilmGrain_Saturation", gSaturationColour, 4, cZero4,
                                cSaturationMax, false);
 

@@ -40,15 +40,19 @@ tDevVarBool gDebugPixGroupByRenderInstance("Renderer_Debug_Pix_GroupByRenderInst
 constexpr f32 cParticleColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr f32 cParticleColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr f32 cParticleColourMax[4] = {4.0f, 4.0f, 4.0f, 4.0f};
-tDevVarColor gParticleColour("Renderer_Particle_Color", cParticleColour, cParticleColourMin, cParticleColourMax,
-                             true);
+tDevVarColor gParticleColour("Renderer_Particle_Color", cParticleColour, cParticleColourMin,
+                             cParticleColourMax, true);
 
 tDevVarBool gShadowsDrawLightPosDir("Renderer_Shadows_DrawLightPosDir", false);
 tDevVarBool gDebugDrawLightPositions("Renderer_Debug_DrawLightPositions", false);
-tDevVarFloat gDebugDrawLightPositionsInnerOpacity("Renderer_Debug_DrawLightPositionsInnerOpacity", 0.6f, 0.0f, 1.0f, 2);
-tDevVarFloat gDebugDrawLightPositionsOuterOpacity("Renderer_Debug_DrawLightPositionsOuterOpacity", 0.2f, 0.0f, 1.0f, 2);
-tDevVarFloat gDebugZeroSizedObjectSizeOverride("Renderer_Debug_ZeroSizedObjectSizeOverride", 50.0f, 0.0f, cLargest, 3);
-tDevVarU32 gDebugZeroSizedObjectSizeOverrideEnable("Renderer_Debug_ZeroSizedObjectSizeOverrideEnable", 0, 0, 4294967295u, 0);
+tDevVarFloat gDebugDrawLightPositionsInnerOpacity("Renderer_Debug_DrawLightPositionsInnerOpacity", 0.6f, 0.0f,
+                                                  1.0f, 2);
+tDevVarFloat gDebugDrawLightPositionsOuterOpacity("Renderer_Debug_DrawLightPositionsOuterOpacity", 0.2f, 0.0f,
+                                                  1.0f, 2);
+tDevVarFloat gDebugZeroSizedObjectSizeOverride("Renderer_Debug_ZeroSizedObjectSizeOverride", 50.0f, 0.0f,
+                                               cLargest, 3);
+tDevVarU32 gDebugZeroSizedObjectSizeOverrideEnable("Renderer_Debug_ZeroSizedObjectSizeOverrideEnable", 0, 0,
+                                                   4294967295u, 0);
 tDevVarBool gDebugPixGroupByGeo("Renderer_Debug_Pix_GroupByGeo", false);
 tDevVarFloat gScreenSpaceZ("Fui_ScreenSpaceZ", 0.5f, 0.0f, 1.0f, 2);
 tDevVarBool gDeferredUseStencil("Renderer_Deferred_UseStencil", true);
@@ -61,14 +65,14 @@ tDevVarBool gShadowsDepthEpsDecalTwoSidedOverride("Renderer_Shadows_DepthEps_Dec
 
 // The decal unit's two-sided depth epsilon, one bound variable per component.
 f32 gDecalTwoSidedDepthEpsilon[4] = {0.001f, 0.001f, 0.001f, 0.001f};
-tDevVarFloatRef gDecalTwoSidedX("Renderer_Shadows_DepthEps_DecalTwoSidedX", &gDecalTwoSidedDepthEpsilon[0], 0.0f,
-                                cLargest, 4);
-tDevVarFloatRef gDecalTwoSidedY("Renderer_Shadows_DepthEps_DecalTwoSidedY", &gDecalTwoSidedDepthEpsilon[1], 0.0f,
-                                cLargest, 4);
-tDevVarFloatRef gDecalTwoSidedZ("Renderer_Shadows_DepthEps_DecalTwoSidedZ", &gDecalTwoSidedDepthEpsilon[2], 0.0f,
-                                cLargest, 4);
-tDevVarFloatRef gDecalTwoSidedW("Renderer_Shadows_DepthEps_DecalTwoSidedW", &gDecalTwoSidedDepthEpsilon[3], 0.0f,
-                                cLargest, 4);
+tDevVarFloatRef gDecalTwoSidedX("Renderer_Shadows_DepthEps_DecalTwoSidedX", &gDecalTwoSidedDepthEpsilon[0],
+                                0.0f, cLargest, 4);
+tDevVarFloatRef gDecalTwoSidedY("Renderer_Shadows_DepthEps_DecalTwoSidedY", &gDecalTwoSidedDepthEpsilon[1],
+                                0.0f, cLargest, 4);
+tDevVarFloatRef gDecalTwoSidedZ("Renderer_Shadows_DepthEps_DecalTwoSidedZ", &gDecalTwoSidedDepthEpsilon[2],
+                                0.0f, cLargest, 4);
+tDevVarFloatRef gDecalTwoSidedW("Renderer_Shadows_DepthEps_DecalTwoSidedW", &gDecalTwoSidedDepthEpsilon[3],
+                                0.0f, cLargest, 4);
 
 tDevVarBool gTerrainNormals("Lod_TerrainNormals", true);
 tDevVarBool gTerrainShadows("Lod_TerrainShadows", true);

@@ -14,8 +14,10 @@ constexpr f32 cLargest = std::numeric_limits<f32>::max();
 
 tDevVarU32 gDefaultRegion("Localization_DefaultRegion", 0, 0, 4294967295u, 0);
 tDevVarBool gResourcesBlockUntilLoadedHitchWarning("Debug_Resources_BlockUntilLoaded_HitchWarning", true);
-tDevVarU32 gResourcesBlockUntilLoadedHitchThreshholdMS("Debug_Resources_BlockUntilLoaded_HitchThreshholdMS", 100, 0, 4294967295u, 0);
-tDevVarBool gResourcesBlockUntilLoadedHitchBreakpoint("Debug_Resources_BlockUntilLoaded_HitchBreakpoint", false);
+tDevVarU32 gResourcesBlockUntilLoadedHitchThreshholdMS("Debug_Resources_BlockUntilLoaded_HitchThreshholdMS",
+                                                       100, 0, 4294967295u, 0);
+tDevVarBool gResourcesBlockUntilLoadedHitchBreakpoint("Debug_Resources_BlockUntilLoaded_HitchBreakpoint",
+                                                      false);
 tDevVarBool gTimeLog("Resources_Time_Log", false);
 tDevVarFloat gTimeThreshMs("Resources_Time_ThreshMs", 1.0f, 0.0f, cLargest, 3);
 tDevVarU32 gFileDownloaderForceRedownload("Network_FileDownloader_ForceRedownload", 0, 0, 4294967295u, 0);

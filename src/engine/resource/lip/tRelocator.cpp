@@ -702,9 +702,9 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
         // Only records whose class id has a factory doing more than keeping the stored bytes
         // are kept for the construction.
-        const bool constructs = constructor && (!constructor.fIsRecordFactory() || record->mConstructAt != nullptr);
-        if (constructs &&
-            mConstructed.fEmplaceBack(tConstructed{offset, constructor}) == nullptr)
+        const bool constructs =
+            constructor && (!constructor.fIsRecordFactory() || record->mConstructAt != nullptr);
+        if (constructs && mConstructed.fEmplaceBack(tConstructed{offset, constructor}) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }

@@ -12,7 +12,7 @@ constexpr f32 cDirectionMin[3] = {-1.0f, -1.0f, -1.0f};
 constexpr f32 cDirectionMax[3] = {1.0f, 1.0f, 1.0f};
 
 tDevVarColorRef gRimColor("Renderer_RimLight_Color", &tSceneLightingSettings::fInstance().mRimLightColor.x, 3,
-                           cColorMin, cColorMax, false);
+                          cColorMin, cColorMax, false);
 tDevVarVec3Ref gRimDirection("Renderer_RimLight_Direction",
                              &tSceneLightingSettings::fInstance().mRimLightDirection.x, cDirectionMin,
                              cDirectionMax, 2);

@@ -25,7 +25,8 @@ tDevVarFloatRef gNearFadeNear("Renderer_NearFadeOut_0Near", &gNearFade[0], 1.0f,
 tDevVarFloatRef gNearFadeMedium("Renderer_NearFadeOut_1Medium", &gNearFade[1], 1.0f, 10000.0f, 0);
 tDevVarFloatRef gNearFadeFar("Renderer_NearFadeOut_2Near", &gNearFade[2], 1.0f, 10000.0f, 0);
 tDevVarFloat gBoxNearestFactor("Renderer_Settings_RenderableEntityAABBNearestFactor", 0.99f, 0.0f, 1.0f, 2);
-tDevVarFloat gCenterNearestFactor("Renderer_Settings_RenderableEntityCenterNearestFactor", 0.01f, 0.0f, 1.0f, 2);
+tDevVarFloat gCenterNearestFactor("Renderer_Settings_RenderableEntityCenterNearestFactor", 0.01f, 0.0f, 1.0f,
+                                  2);
 
 f32 fDistanceToBox(const Math::tVec3f& p, const Math::tAabbf& box) noexcept
 {

@@ -712,7 +712,8 @@ const tSceneGraph::tEngineSpatialSets& tSceneGraph::fEngineSpatialSets() noexcep
 namespace
 {
 // The engine's sets are drawn before the entry point.
-[[maybe_unused]] const tSceneGraph::tEngineSpatialSets& gEngineSetsAtStartUp = tSceneGraph::fEngineSpatialSets();
+[[maybe_unused]] const tSceneGraph::tEngineSpatialSets& gEngineSetsAtStartUp =
+    tSceneGraph::fEngineSpatialSets();
 } // namespace
 
 s32 tSceneGraph::fNewSpatialSetIndex() noexcept

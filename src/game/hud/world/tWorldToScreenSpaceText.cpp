@@ -71,7 +71,8 @@ void tWorldToScreenSpaceText::fProjectTexts()
     {
         Ekr::tUser* const user = entry.mUser.fGetRawPtr();
         bool shown = false;
-        if (CanvasDevVars::gWorldToScreenSpaceTextShow && user != nullptr && user->fViewport() != nullptr && !user->fIsViewportVirtual())
+        if (CanvasDevVars::gWorldToScreenSpaceTextShow && user != nullptr && user->fViewport() != nullptr &&
+            !user->fIsViewportVirtual())
         {
             const Ekr::Math::tVec3f screen = user->fViewport()->fProject(position);
             if (screen.z >= 0.0f && screen.z <= 1.0f)
