@@ -168,6 +168,23 @@ function(gav_add_engine_area area)
     set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area})
 endfunction()
 
+# gav_whole_engine_libraries(<out-var>)
+#   Link items that put every object of every engine library into a program, so that each
+#   engine unit's start-up registrations (dev variables, descriptors, factories) run whether or
+#   not the program calls into that unit. Called after the engine's folder.
+function(gav_whole_engine_libraries out)
+    get_property(areas GLOBAL PROPERTY GAV_ENGINE_AREAS)
+    set(items "-Wl,--whole-archive")
+    foreach(area IN LISTS areas)
+        get_target_property(type ${area} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY")
+            list(APPEND items "$<TARGET_FILE:${area}>")
+        endif()
+    endforeach()
+    list(APPEND items "-Wl,--no-whole-archive" ekr_engine)
+    set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 # gav_add_engine_layer(<area> <layer> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   One layer of an engine area built as a stack of libraries: the folder <layer> below the
 #   calling one (src/engine/<area>/<layer>) becomes the library ekr_<area>_<layer>, with an include

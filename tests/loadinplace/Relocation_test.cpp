@@ -4,6 +4,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,49 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::vector<u8>& b, const tTestImage&) { fSetWord(b, 12, Rtti::FixedId::tXmlFile); },
                     tLoadResult::cBadHeader}),
     [](const testing::TestParamInfo<tCorruption>& info) { return "Case" + std::to_string(info.index); });
+
+// The constructions a factory of the unrelated record's id was asked for.
+struct tConstruction
+{
+    const void* mMemory;
+    u32 mFlag;
+};
+std::vector<tConstruction> sConstructions;
+
+void* fCountingConstructInPlace(Rtti::tClassId, void* memory, u32 flag) noexcept
+{
+    sConstructions.push_back({memory, flag});
+    return memory;
+}
+
+// A sound image's records are constructed where they lie through the load-in-place table, with
+// the load-in-place constructor; a refused image constructs nothing. While such a factory is
+// registered the relocation may not run ahead on the file reader.
+TEST(Relocation, ConstructsThroughTheLoadInPlaceTableOnceSound)
+{
+    Rtti::tLoadInPlaceFactory counting;
+    counting.mConstructInPlace = &fCountingConstructInPlace;
+    Rtti::fRegisterLoadInPlaceFactory(cOtherId, counting);
+    EXPECT_FALSE(fCanPrepareLoadInPlaceFile());
+    sConstructions.clear();
+    {
+        const tTestImage written = fBuildTestImage();
+        tLoadedImage image(written.mBytes, cTestFileType);
+        ASSERT_EQ(image.fResult(), tLoadResult::cOk);
+        ASSERT_EQ(sConstructions.size(), 1u) << "only the record whose id has a factory";
+        EXPECT_EQ(sConstructions[0].mMemory, image.fData() + written.mOther);
+        EXPECT_EQ(sConstructions[0].mFlag, Rtti::cLoadInPlaceConstruction);
+
+        std::vector<u8> bytes = written.mBytes;
+        fSetWord(bytes, written.mNode, cOtherId);
+        tLoadedImage refused(bytes, cTestFileType);
+        EXPECT_EQ(refused.fResult(), tLoadResult::cBadClassId);
+        EXPECT_EQ(sConstructions.size(), 1u);
+    }
+    // A record class's own factory does only what the class's hook does: nothing here.
+    Rtti::fRegisterLoadInPlaceFactory(cOtherId, Rtti::fRecordFactory<tOther>());
+    EXPECT_TRUE(fCanPrepareLoadInPlaceFile());
+}
 
 TEST(Relocation, RefusesABlockThatIsNotSixteenByteAligned)
 {

@@ -280,10 +280,9 @@ bool tApplication::fInit()
     Gfx::tVisibilityList::fRegisterWithSceneGraphs();
     Gfx::tVisibilityGroupSet::fRegisterWithSceneGraphs();
     // The renderer draws from two spatial sets of its own (the second for alternate
-    // renderables), taken once per process.
-    static const s32 cRenderedSets[2] = {tSceneGraph::fNewSpatialSetIndex(),
-                                         tSceneGraph::fNewSpatialSetIndex()};
-    tSceneGraph::fSetRenderedSets(cRenderedSets[0], cRenderedSets[1]);
+    // renderables).
+    const tSceneGraph::tEngineSpatialSets& sets = tSceneGraph::fEngineSpatialSets();
+    tSceneGraph::fSetRenderedSets(sets.mRendered[0], sets.mRendered[1]);
     mSceneGraphHolder->mSceneGraph = new tSceneGraph();
     tSceneGraph::fSetApplicationSceneGraph(fSceneGraph());
 

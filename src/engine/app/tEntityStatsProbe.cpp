@@ -12,7 +12,7 @@ namespace
 {
 tDevVarBool gRender("Debug_EntityStats_Render", false);
 // Read by the code that moves the probe position.
-tDevVarFloat gDistance("Debug_EntityStats_Distance", 50.0f, 1.0f, 1000.0f);
+tDevVarFloat gDistance("Debug_EntityStats_Distance", 50.0f, 1.0f, 1000.0f, 1);
 
 struct tProbeState
 {

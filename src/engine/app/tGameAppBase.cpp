@@ -12,6 +12,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/memory/tMemoryProviders.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
@@ -71,14 +72,14 @@ namespace
 {
 constexpr const char* cDefaultsUsed = "the project settings keep their defaults";
 
-tDevVarS32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
+tDevVarU32 gSleepPerFrame("Debug_Time_SleepPerFrame", 0, 0, 1000);
 tDevVarFloat gTimeFactor("Debug_Time_Factor", 1.0f, 0.01f, 10.0f, 2);
 tDevVarBool gWarnEnable("Debug_Warn_Enable", true);
 tDevVarBool gAsyncCanvasTick("Renderer_Settings_EnableAsyncCanvasTick", true);
 tDevVarBool gHideHudRoot("Game_HideHudRoot", false);
 tDevVarBool gFullScreen("Renderer_Settings_FullScreen", true);
-tDevVarS32 gFullScreenResX("Renderer_Settings_DefaultFullScreenResX", 1280);
-tDevVarS32 gFullScreenResY("Renderer_Settings_DefaultFullScreenResY", 720);
+tDevVarU32 gFullScreenResX("Renderer_Settings_DefaultFullScreenResX", 1280);
+tDevVarU32 gFullScreenResY("Renderer_Settings_DefaultFullScreenResY", 720);
 
 // The notifications the application raises to script, by name and value.
 struct tSystemEvent
@@ -468,8 +469,8 @@ void tGameAppBase::fCreateScreen()
     Gfx::tScreenCreateOpts options;
     options.mWindow = fWindow().fWindow();
     options.mFullScreen = gFullScreen ? 1 : 0;
-    options.mWidth = static_cast<u32>(gFullScreenResX.mValue);
-    options.mHeight = static_cast<u32>(gFullScreenResY.mValue);
+    options.mWidth = gFullScreenResX.mValue;
+    options.mHeight = gFullScreenResY.mValue;
     options.mFlags = 1;
     for (u32 layer = 0; layer < 4; ++layer)
     {
@@ -1091,7 +1092,7 @@ tGrowableArray<tWarningEntry> tGameAppBase::fWarnings() const
 void tGameAppBase::fOnLogLine(const char* line) noexcept
 {
     tGameAppBase* const app = gInstance;
-    if (app == nullptr || !gWarnEnable || std::strstr(line, "WARNING") == nullptr)
+    if (app == nullptr || !gWarnEnable || StringUtil::fFindNoCase(line, "WARNING") == nullptr)
     {
         return;
     }

@@ -120,10 +120,22 @@ TEST(tGameAppBase, TheCoRenderListEndsWithItsFrame)
     logic->fDeleteFromSceneGraph();
 }
 
+TEST(tGameAppBase, WarningLinesAreFoundWhateverTheirCase)
+{
+    tTestGameApp app;
+    fLogRaw(-1, "a Warning in any case\n");
+    fLogRaw(-1, "warnings: lower case\n");
+    fLogRaw(-1, "no warn here\n");
+    const tGrowableArray<tWarningEntry> warnings = app.fWarnings();
+    ASSERT_EQ(warnings.fCount(), 2u);
+    EXPECT_EQ(warnings[0].mText, "a Warning in any case");
+    EXPECT_EQ(warnings[1].mText, "warnings: lower case");
+}
+
 TEST(tGameAppBase, WarningLinesAreGatheredAgedAndBounded)
 {
     tTestGameApp app;
-    fLogRaw(-1, "not a warning\n");
+    fLogRaw(-1, "nothing to report\n");
     for (int i = 0; i < 3; ++i)
     {
         fLogRaw(-1, "WARNING: disk slow\r\n");

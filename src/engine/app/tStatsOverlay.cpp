@@ -3,6 +3,7 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/ui/tFuiSystem.hpp"
@@ -15,9 +16,9 @@ namespace Ekr
 namespace
 {
 tDevVarBool gStatsRender("Debug_Stats_Render", false);
-tDevVarFloat gStatsPositionX("Debug_Stats_PositionX", 20.0f, 0.0f, 1280.0f);
-tDevVarFloat gWarnPositionX("Debug_Warn_PositionX", 400.0f, 0.0f, 1280.0f);
-tDevVarFloat gWarnPositionY("Debug_Warn_PositionY", 666.0f, 0.0f, 720.0f);
+tDevVarFloat gStatsPositionX("Debug_Stats_PositionX", 20.0f, 0.0f, 1280.0f, 0);
+tDevVarFloat gWarnPositionX("Debug_Warn_PositionX", 400.0f, 0.0f, 1280.0f, 0);
+tDevVarFloat gWarnPositionY("Debug_Warn_PositionY", 666.0f, 0.0f, 720.0f, 0);
 tDevVarBool gDumpSceneGraphs("Debug_Memory_DumpSceneGraphs", false);
 tDevVarBool gDumpMeshesAndTextures("Debug_Memory_DumpMeshesAndTextures", false);
 tDevVarBool gDumpAnims("Debug_Memory_DumpAnims", false);
@@ -25,9 +26,8 @@ tDevVarBool gDumpResources("Debug_Memory_DumpResources", false);
 constexpr f32 cStatsColourDefault[4] = {0.75f, 0.75f, 1.0f, 0.75f};
 constexpr f32 cStatsColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr f32 cStatsColourMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const char* const cStatsColourNames[4] = {"R", "G", "B", "A"};
-tDevVarVector4 gStatsTextColour("Debug_Stats_TextColor", cStatsColourDefault, cStatsColourMin,
-                                cStatsColourMax, 2, cStatsColourNames);
+tDevVarColor gStatsTextColour("Debug_Stats_TextColor", cStatsColourDefault, cStatsColourMin, cStatsColourMax,
+                              true);
 tDevVarBool gStatsEnts("Debug_Stats_RenderEnts", true);
 tDevVarBool gStatsGfx("Debug_Stats_RenderGfx", true);
 tDevVarBool gStatsMemory("Debug_Stats_RenderMemory", true);
@@ -73,16 +73,49 @@ std::string fStatsProvider(const f32 (&mb)[3])
 }
 } // namespace
 
+namespace
+{
+void fLogMemoryDump(const char* title)
+{
+    fLogPrint(LOG_GROUP_NONE, "Memory dump: %s\n", title);
+}
+
+tStatsOverlay::tMemoryDumpHandler gMemoryDumpHandler = &fLogMemoryDump;
+
+// Sets a switch back through its own option-file operation, so that the menu shows it cleared.
+void fClear(tDevVarBool& request)
+{
+    const f32 off[4] = {0.0f, tDevVarBase::cMissingValue, tDevVarBase::cMissingValue,
+                        tDevVarBase::cMissingValue};
+    request.fSetFromNumbers(off);
+}
+} // namespace
+
+void tStatsOverlay::fSetMemoryDumpHandler(tMemoryDumpHandler handler)
+{
+    gMemoryDumpHandler = handler != nullptr ? handler : &fLogMemoryDump;
+}
+
 void tStatsOverlay::fResetOneShots()
 {
-    for (tDevVarBool* request : {&gDumpSceneGraphs, &gDumpMeshesAndTextures, &gDumpAnims})
+    const bool all = gDumpResources;
+    if (gDumpSceneGraphs || all)
     {
-        if (*request || gDumpResources)
-        {
-            request->mValue = 0;
-        }
+        fClear(gDumpSceneGraphs);
+        gMemoryDumpHandler("Scene graph files");
     }
-    gDumpResources.mValue = 0;
+    if (gDumpMeshesAndTextures || all)
+    {
+        fClear(gDumpMeshesAndTextures);
+        gMemoryDumpHandler("Textures");
+        gMemoryDumpHandler("Meshes");
+    }
+    if (gDumpAnims || all)
+    {
+        fClear(gDumpAnims);
+        gMemoryDumpHandler("Anim Packs");
+    }
+    fClear(gDumpResources);
 }
 
 Math::tVec4f tStatsOverlay::fTextColour()

@@ -58,8 +58,13 @@ public:
     // the fixed colour of the warning lines.
     static Math::tVec4f fTextColour();
     static Math::tVec4f fWarningColour() { return Math::tVec4f(0.0f, 0.75f, 0.75f, 1.0f); }
-    // Sets the one-shot memory dump requests back; once a frame, first.
+    // Runs the one-shot memory dumps asked for and sets the requests back; once a frame, first.
+    // Each dump goes to the dump handler under its title: "Scene graph files", "Textures" and
+    // "Meshes", "Anim Packs"; "Debug_Memory_DumpResources" asks for all three.
     static void fResetOneShots();
+    // The handler of the memory dumps (null restores the one that logs each title).
+    using tMemoryDumpHandler = void (*)(const char* title);
+    static void fSetMemoryDumpHandler(tMemoryDumpHandler handler);
     // Whether the overlay and the warning lines are drawn this frame.
     static bool fVisible(bool capturing);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace Ekr
@@ -169,11 +170,19 @@ TEST(StatsOverlay, PlacementAndVisibility)
     EXPECT_EQ(colour.w, 0.75f);
 }
 
+std::vector<std::string> sDumps;
+
 TEST(StatsOverlay, DumpRequestsAreOneShots)
 {
+    sDumps.clear();
+    tStatsOverlay::fSetMemoryDumpHandler([](const char* title) { sDumps.emplace_back(title); });
     tScopedDevVar meshes("Debug_Memory_DumpMeshesAndTextures", "true");
     tScopedDevVar resources("Debug_Memory_DumpResources", "true");
     tStatsOverlay::fResetOneShots();
+    tStatsOverlay::fResetOneShots();
+    tStatsOverlay::fSetMemoryDumpHandler(nullptr);
+    EXPECT_EQ(sDumps, (std::vector<std::string>{"Scene graph files", "Textures", "Meshes", "Anim Packs"}))
+        << "each dump runs once";
     for (const char* name : {"Debug_Memory_DumpMeshesAndTextures", "Debug_Memory_DumpResources",
                              "Debug_Memory_DumpSceneGraphs", "Debug_Memory_DumpAnims"})
     {

@@ -23,16 +23,35 @@ namespace Sound = Platform::Sound;
 constexpr f32 cMegabyte = 1048576.0f;
 constexpr f32 cKilobyte = 1024.0f;
 
+// The sound engine wrapper's warning and message switches: registered for the debug menu and
+// option files; the stand-in sound engine reports nothing they would filter.
+tDevVarBool gWarnEventNotRecognized("Debug_Audio_Warnings_EventNotRecognized", true);
+tDevVarBool gWarnTriggerNotFound("Debug_Audio_Warnings_TriggerNotFound", true);
+tDevVarBool gWarnResetSwitchNotRecognized("Debug_Audio_Warnings_ResetSwitchNotRecognized", true);
+tDevVarBool gWarnSwitchNotRecognized("Debug_Audio_Warnings_SwitchNotRecognized", true);
+tDevVarBool gWarnParamNotRecognized("Debug_Audio_Warnings_ParamNotRecognized", true);
+tDevVarBool gSpamHandleEvent("Debug_Audio_Spam_HandleEvent", false);
+tDevVarBool gSpamSetSwitch("Debug_Audio_Spam_SetSwitch", true);
+tDevVarBool gSpamResetSwitch("Debug_Audio_Spam_ResetSwitch", true);
+tDevVarBool gSpamSetGameParam("Debug_Audio_Spam_SetGameParam", false);
+tDevVarBool gSpamPostTrigger("Debug_Audio_Spam_PostTrigger", true);
 tDevVarBool gAudioDisable("Debug_Audio_Disable", false);
-tDevVarS32 gMaxPools("Debug_Audio_MaxPools", 30);
-tDevVarFloat gStreamMemory("Debug_Audio_StreamMemory", 5.0f);
+tDevVarU32 gMaxPools("Debug_Audio_MaxPools", 30);
 tDevVarFloat gDefaultMemory("Debug_Audio_DefaultMemory", 16.0f);
-tDevVarFloat gDefaultPoolRatioThreshold("Debug_Audio_DefaultPoolRatioThreshold", 0.8f);
-tDevVarFloat gCommandQueue("Debug_Audio_CommandQueue", 1024.0f);
 tDevVarFloat gLowerMemory("Debug_Audio_LowerMemory", 16.0f);
-tDevVarFloat gLowerPoolRatioThreshold("Debug_Audio_LowerPoolRatioThreshold", 0.8f);
+tDevVarFloat gStreamMemory("Debug_Audio_StreamMemory", 5.0f);
 tDevVarFloat gVolumeChangeRate("Debug_Audio_VolumeChangeRate", 70.0f);
-tDevVarS32 gFlipAxis("Debug_Audio_FlipAxis", 1, 0, 3);
+tDevVarFloat gCommandQueue("Debug_Audio_CommandQueue", 1024.0f);
+tDevVarFloat gDefaultPoolRatioThreshold("Debug_Audio_DefaultPoolRatioThreshold", 0.8f);
+tDevVarFloat gLowerPoolRatioThreshold("Debug_Audio_LowerPoolRatioThreshold", 0.8f);
+tDevVarU32 gFlipAxis("Debug_Audio_FlipAxis", 1, 0, 3);
+// How sound-bank map errors are reported; the stand-in banks report none.
+tDevVarBool gAssertOnMapErrors("Audio_AssertOnMapErrors", false);
+tDevVarBool gIgnoreStartScreenMapErrors("Audio_IgnoreStartScreenMapErrors", false);
+// The three memory sizes above, as set at this point, and room to spare; declared after them
+// so that their values are known.
+tDevVarFloat gMaxPhysMemory("Debug_Audio_MaxPhysMemory",
+                            gLowerMemory.fValue() + gDefaultMemory.fValue() + gStreamMemory.fValue() + 25.0f);
 
 const char* const cLimiterParams[] = {"Limiter_Threshold", "Limiter_Gain", "Limiter_Ratio",
                                       "Limiter_Release"};
@@ -73,7 +92,7 @@ void fMonitorOutput(s32 error, const char16_t* message, u32 level)
 
 Math::tVec3f fFlip(const Math::tVec3f& v) noexcept
 {
-    switch (static_cast<s32>(gFlipAxis))
+    switch (gFlipAxis.fValue())
     {
         case 1:
             return Math::tVec3f(-v.x, v.y, v.z);
@@ -142,8 +161,7 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
     {
         mEngineStarted = true;
         Sound::fSetLocalOutput(3, &fMonitorOutput);
-        if (Sound::fMemoryInit(static_cast<u32>(static_cast<s32>(gMaxPools)),
-                               {&fAudioAllocate, &fAudioFree}) != Sound::cSuccess)
+        if (Sound::fMemoryInit(gMaxPools.fValue(), {&fAudioAllocate, &fAudioFree}) != Sound::cSuccess)
         {
             return false;
         }

@@ -21,8 +21,8 @@ namespace
 using Math::tVec3f;
 
 tDevVarBool gFrustumTestParticles("Perf_FrustumTestParticles", false);
-tDevVarBool gParticlesEnabled("Particles_Enabled", true);
-tDevVarBool gRespectPvs("Particles_Perf_RespectPVS", false);
+tDevVarU32 gParticlesEnabled("Particles_Enabled", 1);
+tDevVarBool gRespectPvs("Particles_Perf_RespectPVS", true);
 
 std::atomic<s32> gLiveSystems{0};
 std::atomic<tParticleSystem::tVisibilityCallback> gVisibilityCallback{nullptr};
@@ -335,7 +335,7 @@ void tParticleSystem::fComputeToEmit(f32 dt, f32 t)
             mCarry = 0.0f;
         }
     }
-    if (mFinishing || !gParticlesEnabled)
+    if (mFinishing || gParticlesEnabled.fValue() == 0)
     {
         mToEmit = 0;
     }

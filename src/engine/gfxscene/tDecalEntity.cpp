@@ -22,7 +22,7 @@ tDevVarFloat gDecalsFadeOutTimeRatio("Gameplay_Decals_FadeOutTimeRatio", 0.5f);
 constexpr f32 cTintDefault[4] = {1.0f, 1.0f, 1.0f, 0.5f};
 constexpr f32 cTintMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 constexpr f32 cTintMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-tDevVarVec4 gDecalsTint("Gameplay_Decals_Tint", cTintDefault, cTintMin, cTintMax, 3);
+tDevVarColor gDecalsTint("Gameplay_Decals_Tint", cTintDefault, cTintMin, cTintMax, true);
 
 Math::tVec4f fDecalTint() noexcept
 {
@@ -77,8 +77,7 @@ tLogic* tDecalEntity::fQueryDerived(const tLogicClassToken& token)
 
 s32 tDecalEntity::fDecalSpatialSet() noexcept
 {
-    static const s32 index = tSceneGraph::fNewSpatialSetIndex();
-    return index;
+    return tSceneGraph::fEngineSpatialSets().mDecals;
 }
 
 void tDecalEntity::fOnSpawn()

@@ -1,4 +1,5 @@
 #include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
+#include "engine/gfxscene/LodDevVars.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -22,6 +23,7 @@
 #include "engine/scene/world/tSpawnContext.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -29,12 +31,12 @@ namespace Ekr
 {
 namespace
 {
-tDevVarFloat gLodTerrainLow("Lod_TerrainLow", 500.0f);
-tDevVarFloat gLodTerrainHigh("Lod_TerrainHigh", 75.0f);
-tDevVarFloat gLodTerrainShadowDrop("Lod_TerrainShadowDrop", 500.0f);
-tDevVarFloat gLodTerrainNormalDrop("Lod_TerrainNormalDrop", 100.0f);
-tDevVarS32 gLodForceTerrain("Lod_ForceTerrain", 0, 0, 3);
-tDevVarFloat gLodDistanceChangedThresh("Lod_DistanceChangedThresh", 1.0f);
+tDevVarFloat gLodTerrainLow("Lod_TerrainLow", 500.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+tDevVarFloat gLodTerrainHigh("Lod_TerrainHigh", 75.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+tDevVarFloat gLodTerrainShadowDrop("Lod_TerrainShadowDrop", 500.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+tDevVarFloat gLodTerrainNormalDrop("Lod_TerrainNormalDrop", 100.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+u32 gLodForceTerrainValue = 0;
+tDevVarU32Ref gLodForceTerrain("Lod_ForceTerrain", &gLodForceTerrainValue, 0, 3, 0);
 
 Math::tTrianglef fTransformed(const Math::tMat3f& m, const Math::tTrianglef& t) noexcept
 {
@@ -59,7 +61,7 @@ f32 tHeightFieldChunkEntity::fLodFade(f32 distance) noexcept
     const f32 high = gLodTerrainHigh.mValue;
     const f32 d = std::max(std::min(distance, low), high);
     f32 fade = low > high ? 1.f - (d - high) / (low - high) : 1.f;
-    switch (gLodForceTerrain.mValue)
+    switch (gLodForceTerrain.fValue())
     {
         case 1:
             fade = 0.f;
@@ -187,9 +189,9 @@ void tHeightFieldChunkEntity::fUpdateLod(const Math::tVec3f& eye)
 {
     const f32 d =
         std::max(std::min(fWorldSpaceBox().fDistance(eye), gLodTerrainLow.mValue), gLodTerrainHigh.mValue);
-    const f32 threshold = gLodDistanceChangedThresh.mValue;
+    const f32 threshold = LodDevVars::gDistanceChangedThresh.mValue;
     const bool moved = mLastDistance < d - threshold || mLastDistance > d + threshold;
-    if (!moved && gLodForceTerrain.mValue == 0 && fRenderBatch() != nullptr)
+    if (!moved && gLodForceTerrain.fValue() == 0 && fRenderBatch() != nullptr)
     {
         return;
     }

@@ -112,7 +112,7 @@ s32 tLightEntity::fLightSpatialSet() noexcept
 {
     static const s32 index = []
     {
-        const s32 made = tSceneGraph::fNewSpatialSetIndex();
+        const s32 made = tSceneGraph::fEngineSpatialSets().mLights;
         tSceneGraph::fSetLightSet(made);
         return made;
     }();

@@ -1,4 +1,5 @@
 #include "engine/gfxscene/tMeshEntity.hpp"
+#include "engine/gfxscene/LodDevVars.hpp"
 
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/skeleton/tSkinMap.hpp"
@@ -15,6 +16,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <new>
 
@@ -22,11 +24,11 @@ namespace Ekr::Gfx
 {
 namespace
 {
-tDevVarFloat gLodMeshHigh("Lod_MeshHigh", 25.0f);
-tDevVarFloat gLodMeshLow("Lod_MeshLow", 250.0f);
-tDevVarFloat gLodDistanceChangedThresh("Lod_DistanceChangedThresh", 1.0f);
-tDevVarS32 gLodForceMesh("Lod_ForceMesh", 0, 0, 3);
-tDevVarFloat gLodMeshShadowDrop("Lod_MeshShadowDrop", 500.0f);
+tDevVarFloat gLodMeshHigh("Lod_MeshHigh", 25.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+tDevVarFloat gLodMeshLow("Lod_MeshLow", 250.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
+u32 gLodForceMeshValue = 0;
+tDevVarU32Ref gLodForceMesh("Lod_ForceMesh", &gLodForceMeshValue, 0, 3, 0);
+tDevVarFloat gLodMeshShadowDrop("Lod_MeshShadowDrop", 500.0f, 0.0f, std::numeric_limits<f32>::max(), 1);
 tDevVarBool gRebuildKdTrees("Debug_SceneGraph_BVH_RebuildKDTreesOnLoad", false);
 
 tPolySoup fSoupOf(const lip::tSubMesh& subMesh) noexcept
@@ -151,15 +153,15 @@ void tMeshEntity::fUpdateLod(const Math::tVec3f& eye)
     const f32 nearDistance = mLodMediumOverride != 0.0f ? mLodMediumOverride : gLodMeshHigh.mValue;
     const f32 farDistance = mLodFarOverride != 0.0f ? mLodFarOverride : gLodMeshLow.mValue;
     d = std::max(std::min(d, farDistance), nearDistance);
-    const f32 threshold = gLodDistanceChangedThresh.mValue;
+    const f32 threshold = LodDevVars::gDistanceChangedThresh.mValue;
     const bool moved = mLastLodDistance < d - threshold || mLastLodDistance > d + threshold;
-    if (!moved && gLodForceMesh.mValue == 0 && fRenderBatch())
+    if (!moved && gLodForceMesh.fValue() == 0 && fRenderBatch())
     {
         return;
     }
     mLastLodDistance = d;
     f32 fade = farDistance > nearDistance ? 1.0f - (d - nearDistance) / (farDistance - nearDistance) : 1.0f;
-    switch (gLodForceMesh.mValue)
+    switch (gLodForceMesh.fValue())
     {
         case 1:
             fade = 0.0f;

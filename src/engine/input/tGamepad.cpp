@@ -16,7 +16,7 @@ namespace
 tDevVarBool gEnabled("Input_Gamepad_Enabled", true);
 tDevVarBool gRequireFocus("Input_Gamepad_RequireFocus", false);
 tDevVarBool gNoRumble("Input_Gamepad_Debug_NoRumble", false);
-tDevVarS32 gTriggerThreshold("Input_Gamepad_Config_TriggerThresh", 0, 0, 255);
+tDevVarU32 gTriggerThreshold("Input_Gamepad_Config_TriggerThresh", 0, 0, 255, 1);
 tDevVarFloat gDeadZoneMin("Input_Gamepad_Config_StickDeadzoneMin", 0.24f, 0.0f, 1.0f, 2);
 tDevVarFloat gDeadZoneMax("Input_Gamepad_Config_StickDeadzoneMax", 0.97f, 0.0f, 1.0f, 2);
 tDevVarFloat gMinMagnitude("Input_Gamepad_Sensitivity_MinMag", 0.01f, 0.0f, 1.0f, 2);

@@ -152,6 +152,22 @@ TEST_F(tGamepadTest, DirectionPrefersNewDpadThenStick)
     EXPECT_EQ(pad.fDirection(), GAMEPAD_DIRECTION_LEFT);
 }
 
+// A trigger passes only above the threshold, unchanged.
+TEST_F(tGamepadTest, TriggersPassAboveTheThreshold)
+{
+    const tScopedDevVar threshold("Input_Gamepad_Config_TriggerThresh", "30");
+    tGamepad& pad = fPlug(0);
+    XInput::tGamepad raw;
+    raw.mLeftTrigger = 30;
+    raw.mRightTrigger = 31;
+    XInput::Test::fSetGamepad(0, raw);
+    pad.fUpdate(1.0f / 60.0f, true);
+    EXPECT_EQ(pad.fState().mLeftTrigger, 0);
+    EXPECT_EQ(pad.fState().mRightTrigger, 31);
+    EXPECT_EQ(pad.fState().mButtons & u32(GAMEPAD_BUTTON_LTRIGGER), 0u);
+    EXPECT_NE(pad.fState().mButtons & u32(GAMEPAD_BUTTON_RTRIGGER), 0u);
+}
+
 TEST_F(tGamepadTest, UnpluggedPadWaitsWhileScanNoticesAtOnce)
 {
     tGamepad& pad = fPlug(1);

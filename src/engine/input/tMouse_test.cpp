@@ -172,6 +172,17 @@ TEST_F(tMouseTest, LockedCursorIsWarpedBack)
     EXPECT_TRUE(Platform::fCursorShowing());
 }
 
+// The history keeps the double-click time's samples, and never fewer than two.
+TEST(tMouseHistory, KeepsAtLeastTwoSamples)
+{
+    {
+        const tScopedDevVar time("Input_Mouse_DoubleClickTime", "0");
+        EXPECT_EQ(tMouse::fHistoryLength(), 2u);
+    }
+    const tScopedDevVar time("Input_Mouse_DoubleClickTime", "7");
+    EXPECT_EQ(tMouse::fHistoryLength(), 7u);
+}
+
 TEST(tMouseNames, LookUpsAndNullMouse)
 {
     EXPECT_EQ(tMouse::fButtonFromName(tStringPtr("R")), u32(MOUSE_BUTTON_RIGHT));

@@ -21,12 +21,12 @@ namespace
 {
 tDevVarBool gMultitouch("Input_Multitouch", true);
 tDevVarBool gTouchRequireFocus("Input_Touch_RequireFocus", true);
-tDevVarS32 gTouchDragThreshold("Input_Touch_DragThreshold", 20);
-tDevVarS32 gDoubleTapTime("Input_Touch_DoubleTapTime", 10);
-tDevVarFloat gDoubleTapDistance("Input_Touch_DoubleTapDistance", 10.0f);
+tDevVarU32 gTouchDragThreshold("Input_Touch_DragThreshold", 20);
+tDevVarU32 gDoubleTapTime("Input_Touch_DoubleTapTime", 10);
+tDevVarFloat gDoubleTapDistance("Input_Touch_DoubleTapDistance", 10.0f, 10.0f, 100.0f, 0);
 tDevVarBool gDetectBadFinger("Input_Touch_Workaround_DetectBadFinger", false);
-tDevVarFloat gBadFingerTimeout("Input_Touch_Workaround_BadFingerTimeout", 0.5f);
-tDevVarFloat gBadFingerHotzone("Input_Touch_Workaround_BadFingerHotzone", 1.8f);
+tDevVarFloat gBadFingerTimeout("Input_Touch_Workaround_BadFingerTimeout", 0.5f, 0.2f, 10.0f, 1);
+tDevVarFloat gBadFingerHotzone("Input_Touch_Workaround_BadFingerHotzone", 1.8f, 0.0f, 10.0f, 1);
 tDevVarBool gSpam("Input_Touch_Spam", false);
 u32 gSpamCount = 0;
 

@@ -17,6 +17,8 @@ struct tFactoryTable
 {
     tCriticalSection mLock;
     tHashTable<tClassId, tLoadInPlaceFactory> mEntries{128};
+    // Entries whose factory is not a record class's.
+    u32 mBeyondRecords = 0;
 };
 
 tFactoryTable& fFactoryTable() noexcept
@@ -34,10 +36,21 @@ void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory
     tScopedLock lock(table.mLock);
     if (tLoadInPlaceFactory* held = table.mEntries.fFind(id))
     {
+        table.mBeyondRecords -= held->mIsRecordFactory ? 0 : 1;
         *held = factory;
-        return;
     }
-    table.mEntries.fInsert(id, factory);
+    else
+    {
+        table.mEntries.fInsert(id, factory);
+    }
+    table.mBeyondRecords += factory.mIsRecordFactory ? 0 : 1;
+}
+
+bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept
+{
+    tFactoryTable& table = fFactoryTable();
+    tScopedLock lock(table.mLock);
+    return table.mBeyondRecords != 0;
 }
 
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
@@ -79,7 +92,7 @@ void* Detail::fConstructRecordAt(tClassId id, void* memory, u32 size, u32 flag) 
     {
         return nullptr;
     }
-    if (flag == 0)
+    if (flag == cOrdinaryConstruction)
     {
         std::memset(memory, 0, size);
     }

@@ -17,11 +17,18 @@
 
 namespace Ekr::Rtti
 {
+// The two constructor flags.
+constexpr u32 cOrdinaryConstruction = 0;
+constexpr u32 cLoadInPlaceConstruction = 1;
+
 struct tLoadInPlaceFactory
 {
     // Each function is handed the class id the entry is registered under.
     void* (*mCreate)(tClassId id, u32 flag) noexcept = nullptr;
     void* (*mConstructInPlace)(tClassId id, void* memory, u32 flag) noexcept = nullptr;
+    // Made by fRecordFactory: constructing in place with the load-in-place constructor runs
+    // the record class's mConstructAt and nothing else.
+    bool mIsRecordFactory = false;
 };
 
 // The entry of one class id, bound to it.
@@ -36,6 +43,7 @@ public:
 
     explicit operator bool() const noexcept { return mFactory.mConstructInPlace != nullptr; }
     tClassId fClassId() const noexcept { return mId; }
+    bool fIsRecordFactory() const noexcept { return mFactory.mIsRecordFactory; }
 
     // A new object from the engine heap, freed with fDestroyLoadInPlaceObject; null when the
     // allocation fails or the entry is empty.
@@ -60,6 +68,9 @@ void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory
 // The entry of the id; an empty one (false) when none is registered.
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept;
 u32 fLoadInPlaceFactoryCount() noexcept;
+// Whether an entry registered so far holds a factory other than a record class's
+// (fRecordFactory): constructing through it may do more than the record class's hook.
+bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept;
 
 // A zeroed block of `size` bytes from the engine heap, 16-byte aligned, and its release.
 void* fAllocateLoadInPlaceObject(u32 size) noexcept;
@@ -78,6 +89,7 @@ constexpr tLoadInPlaceFactory fRecordFactory() noexcept
 {
     static_assert(sizeof(R) >= sizeof(tClassId), "a polymorphic record starts with its class id");
     tLoadInPlaceFactory factory;
+    factory.mIsRecordFactory = true;
     factory.mConstructInPlace = [](tClassId id, void* memory, u32 flag) noexcept -> void* {
         return Detail::fConstructRecordAt(id, memory, static_cast<u32>(sizeof(R)), flag);
     };

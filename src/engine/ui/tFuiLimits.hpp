@@ -10,12 +10,12 @@ namespace Ekr
 {
 struct tFuiLimits
 {
-    s32 mRenderTargetHandles = 1;
-    s32 mRenderTargetBytes = 16777216;
-    s32 mTextureHandles = 200;
-    s32 mTextureBytes = 26214400;
-    s32 mVertexBufferHandles = 1000;
-    s32 mVertexBufferBytes = 1048576;
+    u32 mRenderTargetHandles = 1;
+    u32 mRenderTargetBytes = 16777216;
+    u32 mTextureHandles = 200;
+    u32 mTextureBytes = 26214400;
+    u32 mVertexBufferHandles = 1000;
+    u32 mVertexBufferBytes = 1048576;
     s32 mReserved[2] = {0, 0};
 };
 } // namespace Ekr

@@ -33,23 +33,25 @@ namespace D3d = Platform::D3d11;
 namespace
 {
 tDevVarBool gIggyRender("Fui_IggyRender", true);
-tDevVarS32 gForceTick("Fui_ForceTick", 0);
+tDevVarU32 gForceTick("Fui_ForceTick", 0);
 tDevVarBool gUseStateBlocks("Fui_UseD3DStateBlocks", true);
 tDevVarBool gForceDefaultLimits("Fui_Limits_ForceUseDefaults", false);
 tDevVarBool gHudShow("TrailerControls_Hud_Show", true);
 
-tDevVarS32Ref gDefaultRenderTargetHandles("Fui_Limits_Default_RenderTargetHandles",
-                                          &tFuiSystem::fDefaultLimits().mRenderTargetHandles);
-tDevVarS32Ref gDefaultRenderTargetBytes("Fui_Limits_Default_RenderTargetBytes",
-                                        &tFuiSystem::fDefaultLimits().mRenderTargetBytes);
-tDevVarS32Ref gDefaultTextureHandles("Fui_Limits_Default_TextureHandles",
-                                     &tFuiSystem::fDefaultLimits().mTextureHandles);
-tDevVarS32Ref gDefaultTextureBytes("Fui_Limits_Default_TextureBytes",
-                                   &tFuiSystem::fDefaultLimits().mTextureBytes);
-tDevVarS32Ref gDefaultVertexBufferHandles("Fui_Limits_Default_VertexBufferHandles",
-                                          &tFuiSystem::fDefaultLimits().mVertexBufferHandles);
-tDevVarS32Ref gDefaultVertexBufferBytes("Fui_Limits_Default_VertexBuffereBytes",
-                                        &tFuiSystem::fDefaultLimits().mVertexBufferBytes);
+tDevVarU32Ref gDefaultRenderTargetHandles("Fui_Limits_Default_RenderTargetHandles",
+                                          &tFuiSystem::fDefaultLimits().mRenderTargetHandles, 0, 0xFFFFFFFFu,
+                                          0);
+tDevVarU32Ref gDefaultRenderTargetBytes("Fui_Limits_Default_RenderTargetBytes",
+                                        &tFuiSystem::fDefaultLimits().mRenderTargetBytes, 0, 0xFFFFFFFFu, 0);
+tDevVarU32Ref gDefaultTextureHandles("Fui_Limits_Default_TextureHandles",
+                                     &tFuiSystem::fDefaultLimits().mTextureHandles, 0, 0xFFFFFFFFu, 0);
+tDevVarU32Ref gDefaultTextureBytes("Fui_Limits_Default_TextureBytes",
+                                   &tFuiSystem::fDefaultLimits().mTextureBytes, 0, 0xFFFFFFFFu, 0);
+tDevVarU32Ref gDefaultVertexBufferHandles("Fui_Limits_Default_VertexBufferHandles",
+                                          &tFuiSystem::fDefaultLimits().mVertexBufferHandles, 0, 0xFFFFFFFFu,
+                                          0);
+tDevVarU32Ref gDefaultVertexBufferBytes("Fui_Limits_Default_VertexBuffereBytes",
+                                        &tFuiSystem::fDefaultLimits().mVertexBufferBytes, 0, 0xFFFFFFFFu, 0);
 
 void fNoNotification(const char*) {}
 

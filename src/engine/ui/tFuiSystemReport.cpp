@@ -20,8 +20,8 @@ namespace
 {
 tDevVarBool gReportMemory("Debug_Stats_RenderFui", true);
 tDevVarBool gProfileEnable("Fui_DebugProfile_Enable", false);
-tDevVarS32 gProfilePeriod("Fui_DebugProfile_TicksBetweenDisplays", 30, 1);
-tDevVarS32 gProfileResults("Fui_DebugProfile_MaxResults", 10);
+tDevVarU32 gProfilePeriod("Fui_DebugProfile_TicksBetweenDisplays", 30);
+tDevVarU32 gProfileResults("Fui_DebugProfile_MaxResults", 10);
 // Kept for the option files that set them; the layer does not read them.
 tDevVarBool gDisplayCallStack("Fui_Errors_DisplayCallStack", true);
 tDevVarBool gWarnNoMapping("Fui_WarnNoMapping", false);
@@ -61,7 +61,7 @@ void tFuiSystem::fReportMemory(tFixedString& text) const
         return;
     }
     static constexpr const char* cNames[] = {"Render Targets", "Textures", "Vertex Buffers"};
-    const s32 limits[3][2] = {{mLimits.mRenderTargetHandles, mLimits.mRenderTargetBytes},
+    const u32 limits[3][2] = {{mLimits.mRenderTargetHandles, mLimits.mRenderTargetBytes},
                               {mLimits.mTextureHandles, mLimits.mTextureBytes},
                               {mLimits.mVertexBufferHandles, mLimits.mVertexBufferBytes}};
     text.fAppend("FUI = \n");
@@ -70,8 +70,8 @@ void tFuiSystem::fReportMemory(tFixedString& text) const
         s32 handles = 0;
         s32 bytes = 0;
         fResourceUsage(kind, handles, bytes);
-        fWriteUsageLine(text, cNames[kind], static_cast<u32>(handles), static_cast<u32>(limits[kind][0]),
-                        static_cast<u32>(bytes), static_cast<u32>(limits[kind][1]));
+        fWriteUsageLine(text, cNames[kind], static_cast<u32>(handles), limits[kind][0],
+                        static_cast<u32>(bytes), limits[kind][1]);
     }
 }
 
@@ -242,7 +242,7 @@ void tFuiSystem::fProfileAfterTick()
     }
     tProfile& profile = fProfile();
     ++profile.mTicks;
-    const u32 period = static_cast<u32>(std::max<s32>(gProfilePeriod, 1));
+    const u32 period = std::max<u32>(gProfilePeriod, 1);
     if (profile.mTicks % period != 0)
     {
         return;
@@ -251,6 +251,6 @@ void tFuiSystem::fProfileAfterTick()
     std::vector<std::pair<std::string, u32>> results(profile.mSteps.begin(), profile.mSteps.end());
     std::stable_sort(results.begin(), results.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    results.resize(static_cast<std::size_t>(std::max<s32>(gProfileResults, 0)));
+    results.resize(gProfileResults.fValue());
 }
 } // namespace Ekr

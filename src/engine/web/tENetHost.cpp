@@ -7,7 +7,7 @@ namespace Ekr
 {
 namespace
 {
-tDevVarS32 gNatTypeOverride("Network_NatTypeOverride", 0);
+tDevVarU32 gNatTypeOverride("Network_NatTypeOverride", 0);
 
 // The library takes over a packet only when it queued it somewhere; a packet nobody took is
 // freed here.

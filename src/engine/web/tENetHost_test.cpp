@@ -227,8 +227,8 @@ TEST_F(ENetHost, DisconnectNowAndResetClearTheWrapper)
 TEST(ENetNatType, ZeroMeansOne)
 {
     EXPECT_EQ(fNatTypeOverride(), 1);
-    tScopedDevVar nat("Network_NatTypeOverride", "3");
-    EXPECT_EQ(fNatTypeOverride(), 3);
+    tScopedDevVar nat("Network_NatTypeOverride", "2");
+    EXPECT_EQ(fNatTypeOverride(), 2);
 }
 } // namespace
 } // namespace Ekr

@@ -19,7 +19,7 @@ namespace
 {
 // The send and receive time-outs of every request, in seconds.
 tDevVarFloat gHttpRequestDefaultTimeoutS("HttpRequest_DefaultTimeoutS", 15.0f, 0.0f,
-                                         std::numeric_limits<f32>::max());
+                                         std::numeric_limits<f32>::max(), 1);
 
 u32 fTimeoutMs() noexcept
 {

@@ -9,8 +9,8 @@ namespace Ekr::IK::DevVars
 // The iterative solver: iterations over the chain, iterations that still turn the end towards
 // the target's orientation, which steps run, the distance at which it stops, and the share of
 // each correction turned per joint.
-extern tDevVarS32 gTotalSteps;
-extern tDevVarS32 gRotationSteps;
+extern tDevVarU32 gTotalSteps;
+extern tDevVarU32 gRotationSteps;
 extern tDevVarBool gTryOrientation;
 extern tDevVarBool gTryPosition;
 extern tDevVarFloat gErrorTolerance;

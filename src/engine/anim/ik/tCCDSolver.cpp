@@ -98,7 +98,7 @@ s32 tCCDSolver::fSolve(const Math::tMat3f& parent, const Math::tMat3f& target, c
     f32 error = target.fTranslation().fDistanceSquared(mEndMatrix.fTranslation());
     const f32 tolerance = DevVars::gErrorTolerance * DevVars::gErrorTolerance;
 
-    for (s32 iteration = 0; iteration < DevVars::gTotalSteps && error > tolerance; ++iteration)
+    for (u32 iteration = 0; iteration < DevVars::gTotalSteps && error > tolerance; ++iteration)
     {
         for (u32 o = 0; o < mOrder.fCount(); ++o)
         {

@@ -39,7 +39,8 @@ void fOnResetCommand(void*, tDevVarCallbackArgs&)
 {
     fResetSteamStats();
 }
-tDevVarCallback gResetSteamStats("Gameplay_Stats_Steam_Reset", "Reset", {nullptr, &fOnResetCommand});
+tDevVarCallback gResetSteamStats("Gameplay_Stats_Steam_Reset", "Stats & Achievements",
+                                 {nullptr, &fOnResetCommand});
 // Console switches, kept for the menu; not read on this platform.
 tDevVarBool gAllowAchievementClear("Gameplay_Stats_AllowAchievementClear", true);
 tDevVarBool gSteamAssertErrors("Gameplay_Stats_Steam_AssertErrors", false);

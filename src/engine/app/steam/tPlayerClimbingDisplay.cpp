@@ -15,17 +15,13 @@ namespace Ekr
 {
 namespace
 {
-constexpr s32 cClimbMaxSeconds = std::numeric_limits<s32>::max();
 tDevVarBool gClimbFriendsOnly("Gameplay_Stats_Leaderboards_Climbing_FriendsOnly", false);
-tDevVarS32 gClimbFreshnessMin("Gameplay_Stats_Leaderboards_Climbing_InitialFreshnessMinS", 90, 0,
-                              cClimbMaxSeconds);
-tDevVarS32 gClimbFreshnessMax("Gameplay_Stats_Leaderboards_Climbing_InitialFreshnessMaxS", 180, 0,
-                              cClimbMaxSeconds);
-tDevVarS32 gClimbRefreshRate("Gameplay_Stats_Leaderboards_Climbing_LeaderboardRefreshRateS", 600, 0,
-                             cClimbMaxSeconds);
+tDevVarU32 gClimbFreshnessMin("Gameplay_Stats_Leaderboards_Climbing_InitialFreshnessMinS", 90);
+tDevVarU32 gClimbFreshnessMax("Gameplay_Stats_Leaderboards_Climbing_InitialFreshnessMaxS", 180);
+tDevVarU32 gClimbRefreshRate("Gameplay_Stats_Leaderboards_Climbing_LeaderboardRefreshRateS", 600);
 tDevVarBool gClimbMaskExisting("Gameplay_Stats_Leaderboards_Climbing_MaskExistingEntries", true);
 tDevVarBool gClimbMultithreaded("Gameplay_Stats_Leaderboards_Climbing_Multithreaded", true);
-tDevVarS32 gClimbRecentHistory("Gameplay_Stats_Leaderboards_Climbing_RecentHistory", 5, 0, cClimbMaxSeconds);
+tDevVarU32 gClimbRecentHistory("Gameplay_Stats_Leaderboards_Climbing_RecentHistory", 5);
 
 tClimbingValueFunction gClimbValueFunction = nullptr;
 uintptr_t gClimbValueContext = 0;

@@ -12,9 +12,15 @@ namespace Ekr
 {
 namespace
 {
-tDevVarU32 gMaxWorkQueueSize("Resources_MaxWorkQueueSize", 8192, 2);
-tDevVarU32 gMaxReprioritizeQueue("Resources_MaxReprioritizeQueue", 2048, 2);
-tDevVarU32 gMaxDeleteQueue("Resources_MaxDeleteQueue", 32768, 2);
+tDevVarU32 gMaxWorkQueueSize("Resources_MaxWorkQueueSize", 8192);
+tDevVarU32 gMaxReprioritizeQueue("Resources_MaxReprioritizeQueue", 2048);
+tDevVarU32 gMaxDeleteQueue("Resources_MaxDeleteQueue", 32768);
+
+// A queue holds at least two entries, whatever an option file asks.
+u32 fQueueSize(const tDevVarU32& size) noexcept
+{
+    return size.fValue() < 2 ? 2 : size.fValue();
+}
 
 std::atomic<u32> gLevelCount{1};
 } // namespace
@@ -72,13 +78,12 @@ tReadSlots& tAsyncFileReaderQueue::fReadSlots()
 tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
     : tEventThread("AsyncFileReaderQueue", affinityMask == 0 ? 1 : affinityMask),
       mLevelCount(fFileReaderLevelCount()), mLevels(new std::unique_ptr<tFileReaderLevel>[mLevelCount]),
-      mDeleteInbox(gMaxDeleteQueue.mValue),
-      mInflateWindow(std::make_unique<tInflateWindow>())
+      mDeleteInbox(fQueueSize(gMaxDeleteQueue)), mInflateWindow(std::make_unique<tInflateWindow>())
 {
     for (u32 level = 0; level < mLevelCount; ++level)
     {
-        mLevels[level] =
-            std::make_unique<tFileReaderLevel>(gMaxWorkQueueSize.mValue, gMaxReprioritizeQueue.mValue);
+        mLevels[level] = std::make_unique<tFileReaderLevel>(fQueueSize(gMaxWorkQueueSize),
+                                                            fQueueSize(gMaxReprioritizeQueue));
     }
     fStartThread();
 }

@@ -53,9 +53,9 @@ eNumberStyle fNumberStyle(s32 locale) noexcept
     }
 }
 tDevVarBool gOverrideDoLanguage("Localization_Override_DoLanguage", false);
-tDevVarS32 gOverrideLanguage("Localization_Override_Language", 0, 0, 11);
+tDevVarU32 gOverrideLanguage("Localization_Override_Language", 0, 0, 11);
 tDevVarBool gOverrideDoRegion("Localization_Override_DoValue", false);
-tDevVarS32 gOverrideRegion("Localization_Override_Value", 0, 0, 7);
+tDevVarU32 gOverrideRegion("Localization_Override_Value", 0, 0, 7);
 
 const char* const cLocFontNames[FONT_COUNT] = {"Font_Fixed_Small", "Font_Simple_Small", "Font_Simple_Med",
                                                "Font_Fancy_Med", "Font_Fancy_Large"};

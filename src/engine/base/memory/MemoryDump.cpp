@@ -22,9 +22,8 @@ void fRunHeapDumpJustLog(void*, tDevVarCallbackArgs&)
     fMemoryDump({"DevMenu", true, nullptr});
 }
 
-tDevVarCallback gHeapDumpCommand("Debug_Memory_HeapDump", "Dump", {nullptr, &fRunHeapDump});
-tDevVarCallback gHeapDumpJustLogCommand("Debug_Memory_HeapDumpJustLog", "Log",
-                                        {nullptr, &fRunHeapDumpJustLog});
+tDevVarCallback gHeapDumpCommand("Debug_Memory_HeapDump", "0", {nullptr, &fRunHeapDump});
+tDevVarCallback gHeapDumpJustLogCommand("Debug_Memory_HeapDumpJustLog", "0", {nullptr, &fRunHeapDumpJustLog});
 } // namespace
 
 bool fMemoryDump(const tMemoryDumpRequest& request)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Ekr::Gfx
 {
@@ -19,10 +20,15 @@ namespace
 {
 tDevVarBool gShadeShadows("Lod_ShadeShadows", true);
 tDevVarBool gTwoSidedOverride("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedOverride", true);
-tDevVarFloat gTwoSidedX("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedX", 0.001f);
-tDevVarFloat gTwoSidedY("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedY", 0.001f);
-tDevVarFloat gTwoSidedZ("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedZ", 0.001f);
-tDevVarFloat gTwoSidedW("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedW", 0.001f);
+f32 gTwoSidedEpsilon[4] = {0.001f, 0.001f, 0.001f, 0.001f};
+tDevVarFloatRef gTwoSidedX("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedX", &gTwoSidedEpsilon[0], 0.0f,
+                           std::numeric_limits<f32>::max(), 3);
+tDevVarFloatRef gTwoSidedY("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedY", &gTwoSidedEpsilon[1], 0.0f,
+                           std::numeric_limits<f32>::max(), 3);
+tDevVarFloatRef gTwoSidedZ("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedZ", &gTwoSidedEpsilon[2], 0.0f,
+                           std::numeric_limits<f32>::max(), 3);
+tDevVarFloatRef gTwoSidedW("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedW", &gTwoSidedEpsilon[3], 0.0f,
+                           std::numeric_limits<f32>::max(), 3);
 
 const tShaderConstant& fGlobal(const char* name)
 {

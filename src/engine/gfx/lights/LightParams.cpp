@@ -10,7 +10,7 @@ namespace Ekr::Gfx
 namespace
 {
 tDevVarBool gClampInnerRadiusEnable("Renderer_HackClampLightInnerRadiusEnable", false);
-tDevVarFloat gClampInnerRadius("Renderer_HackClampLightInnerRadius", 0.0f, 0.0f, 1000.0f);
+tDevVarFloat gClampInnerRadius("Renderer_HackClampLightInnerRadius", 0.0f, 0.0f, 1000.0f, 2);
 } // namespace
 
 tLightProjectSettings& tLightProjectSettings::fInstance() noexcept

@@ -9,7 +9,8 @@ namespace Ekr::Gfx
 {
 namespace
 {
-tDevVarFloat gShadowAmount("Renderer_Shadows_Amount", 1.0f, 0.0f, 1.0f);
+f32 gShadowAmountValue = 1.0f;
+tDevVarFloatRef gShadowAmount("Renderer_Shadows_Amount", &gShadowAmountValue, 0.0f, 1.0f, 3);
 tDevVarFloat gPointNearPlane("Renderer_Shadows_DPNearPlane", 0.85f);
 tDevVarFloat gPointFarPlane("Renderer_Shadows_DPFarPlane", 1000.0f);
 tDevVarBool gPointUsesGlobalAmount("Renderer_Shadows_DPUseGlobalAmount", false);

@@ -20,6 +20,8 @@ namespace Video = Platform::Video;
 
 tDevVarS32 gThreadIndex0("Bink_Threads_Index0", 0, 0, 7);
 tDevVarS32 gThreadIndex1("Bink_Threads_Index1", 1, 0, 7);
+// The speaker count handed to the video player; the stand-in plays no sound of its own.
+tDevVarU32 gSpeakersCount("Bink_Speakers_Count", 8, 0, 10, 0);
 
 // Linear minification and magnification, the nearest mip.
 constexpr u32 cFilterMinMagLinearMipPoint = 0x14;

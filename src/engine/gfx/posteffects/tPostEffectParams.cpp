@@ -6,17 +6,29 @@ namespace Ekr::Gfx
 {
 namespace
 {
-const f32 cZero3[3] = {0.0f, 0.0f, 0.0f};
-const f32 cExposureMax[3] = {10.0f, 10.0f, 10.0f};
-const f32 cSaturationMax[3] = {3.0f, 3.0f, 3.0f};
+const f32 cZero4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const f32 cExposureMax[4] = {10.0f, 10.0f, 10.0f, 10.0f};
+const f32 cSaturationMax[4] = {3.0f, 3.0f, 3.0f, 3.0f};
 const f32 cSpeedMin[2] = {-100.0f, -100.0f};
 const f32 cSpeedMax[2] = {100.0f, 100.0f};
 
-Math::tVec3f gExposure{1.7f, 1.5f, 1.35f};
-Math::tVec3f gSaturation{0.0f, 0.0f, 0.0f};
-tDevVarVec3Ref gExposureVar("Renderer_PostEffects_FilmGrain_Exposure", &gExposure.x, cZero3, cExposureMax, 2);
-tDevVarVec3Ref gSaturationVar("Renderer_PostEffects_FilmGrain_Saturation", &gSaturation.x, cZero3,
-                              cSaturationMax, 2);
+// Colours of the film grain; their fourth component is kept but not edited.
+f32 gExposureColour[4] = {1.7f, 1.5f, 1.35f, 0.0f};
+f32 gSaturationColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+tDevVarColorRef gExposureVar("Renderer_PostEffects_FilmGrain_Exposure", gExposureColour, 4, cZero4,
+                             cExposureMax, false);
+tDevVarColorRef gSaturationVar("Renderer_PostEffects_FilmGrain_Saturation", gSaturationColour, 4, cZero4,
+                               cSaturationMax, false);
+
+Math::tVec3f fExposureColour() noexcept
+{
+    return {gExposureColour[0], gExposureColour[1], gExposureColour[2]};
+}
+
+Math::tVec3f fSaturationColour() noexcept
+{
+    return {gSaturationColour[0], gSaturationColour[1], gSaturationColour[2]};
+}
 
 struct tLayerVars
 {
@@ -54,7 +66,7 @@ tDevVarBool gAllowFog("Renderer_PostEffects_Allow_Fog", true);
 tDevVarBool gAllowHdr("Renderer_PostEffects_Allow_HDR", true);
 } // namespace
 
-tPostEffectParams::tPostEffectParams() : mExposure(gExposure), mSaturation(gSaturation)
+tPostEffectParams::tPostEffectParams() : mExposure(fExposureColour()), mSaturation(fSaturationColour())
 {
     for (u32 i = 0; i < cLayerCount; ++i)
     {
@@ -62,14 +74,14 @@ tPostEffectParams::tPostEffectParams() : mExposure(gExposure), mSaturation(gSatu
     }
 }
 
-const Math::tVec3f& tPostEffectParams::fExposure() const noexcept
+Math::tVec3f tPostEffectParams::fExposure() const noexcept
 {
-    return fUsesDevVarValues() ? gExposure : mExposure;
+    return fUsesDevVarValues() ? fExposureColour() : mExposure;
 }
 
-const Math::tVec3f& tPostEffectParams::fSaturation() const noexcept
+Math::tVec3f tPostEffectParams::fSaturation() const noexcept
 {
-    return fUsesDevVarValues() ? gSaturation : mSaturation;
+    return fUsesDevVarValues() ? fSaturationColour() : mSaturation;
 }
 
 tFilmGrainLayer tPostEffectParams::fLayer(u32 layer) const noexcept
@@ -81,14 +93,14 @@ tFilmGrainLayer tPostEffectParams::fLayer(u32 layer) const noexcept
     return fUsesDevVarValues() ? fLiveLayer(layer) : mLayers[layer];
 }
 
-const Math::tVec3f& tPostEffectParams::fLiveExposure() noexcept
+Math::tVec3f tPostEffectParams::fLiveExposure() noexcept
 {
-    return gExposure;
+    return fExposureColour();
 }
 
-const Math::tVec3f& tPostEffectParams::fLiveSaturation() noexcept
+Math::tVec3f tPostEffectParams::fLiveSaturation() noexcept
 {
-    return gSaturation;
+    return fSaturationColour();
 }
 
 tFilmGrainLayer tPostEffectParams::fLiveLayer(u32 layer) noexcept

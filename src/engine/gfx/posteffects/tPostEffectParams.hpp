@@ -39,8 +39,8 @@ public:
     // The dev variables' current values, an empty name.
     tPostEffectParams();
 
-    const Math::tVec3f& fExposure() const noexcept;
-    const Math::tVec3f& fSaturation() const noexcept;
+    Math::tVec3f fExposure() const noexcept;
+    Math::tVec3f fSaturation() const noexcept;
     f32 fGrainFlickerFreq() const noexcept { return fLayer(cGrain).mFlickerFreq; }
     f32 fGrainFlickerScale() const noexcept { return fLayer(cGrain).mFlickerScale; }
     f32 fHairsFlickerFreq() const noexcept { return fLayer(cHairs).mFlickerFreq; }
@@ -57,8 +57,8 @@ public:
     tFilmGrainLayer fLayer(u32 layer) const noexcept;
 
     // The dev variables' current values.
-    static const Math::tVec3f& fLiveExposure() noexcept;
-    static const Math::tVec3f& fLiveSaturation() noexcept;
+    static Math::tVec3f fLiveExposure() noexcept;
+    static Math::tVec3f fLiveSaturation() noexcept;
     static tFilmGrainLayer fLiveLayer(u32 layer) noexcept;
     static bool fUsesDevVarValues() noexcept;
 

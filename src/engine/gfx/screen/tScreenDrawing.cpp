@@ -19,7 +19,7 @@ namespace Ekr::Gfx
 {
 namespace
 {
-tDevVarS32 gFillMode("Renderer_FillMode", 0, 0, 2);
+tDevVarU32 gFillMode("Renderer_FillMode", 0, 0, 2);
 
 const Math::tVec4f cClearBlack(0.0f, 0.0f, 0.0f, 0.0f);
 } // namespace

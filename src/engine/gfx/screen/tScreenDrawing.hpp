@@ -11,6 +11,11 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
 
+namespace Platform::D3d11
+{
+struct tRect;
+} // namespace Platform::D3d11
+
 namespace Ekr::Gfx
 {
 class tCamera;

@@ -15,8 +15,8 @@ namespace D3d = Platform::D3d11;
 
 namespace
 {
-tDevVarS32 gMaxAnisotropy("Renderer_Settings_MaxAnisotropy", 4, 1, 16);
-tDevVarFloat gMipLodBias("Renderer_Settings_MipLodBias", 0.0f, -10.0f, 10.0f);
+tDevVarU32 gMaxAnisotropy("Renderer_Settings_MaxAnisotropy", 4, 1, 16);
+tDevVarFloat gMipLodBias("Renderer_Settings_MipLodBias", 0.0f, -10.0f, 10.0f, 2);
 tDevVarBool gNoMipmaps("Renderer_Settings_NoMipmaps", false);
 tDevVarBool gNoFilters("Renderer_Settings_NoFilters", false);
 // Registered for the dev menu; the filter choice does not read it.
@@ -123,8 +123,7 @@ void fFillSamplerFilter(D3d::tSamplerDesc& desc, u32 deviceMaxAnisotropy, u32 mi
         desc.mMaxLod = 0.0f;
         return;
     }
-    const u32 anisotropy =
-        std::min(static_cast<u32>(std::max(gMaxAnisotropy.fValue(), 0)), deviceMaxAnisotropy);
+    const u32 anisotropy = std::min(gMaxAnisotropy.fValue(), deviceMaxAnisotropy);
     if (anisotropy < 2 || mipCount < 2)
     {
         desc.mFilter = D3d::cFilterMinMagMipLinear;

@@ -14,7 +14,7 @@ tDevVarBool gBuiltDrawCrapEdges("Debug_BuiltNavGraph_DrawCrapEdges", false);
 tDevVarBool gBuiltLogBadPositions("Debug_BuiltNavGraph_LogBadPositions", false);
 tDevVarBool gBuiltDrawKdTree("Debug_BuiltNavGraph_DrawKdTree", false);
 tDevVarBool gBuiltDrawEdgeKdTree("Debug_BuiltNavGraph_DrawEdgeKdTree", false);
-tDevVarS32 gBuiltKdTreeRenderLevel("Debug_BuiltNavGraph_KdTreeRenderLevel", 0, -1, 64);
+tDevVarS32 gBuiltKdTreeRenderLevel("Debug_BuiltNavGraph_KdTreeRenderLevel", 0);
 tDevVarBool gBuiltAssertOnBadPos("Debug_BuiltNavGraph_AssertOnBadPos", false);
 tDevVarFloat gBuiltInWalkableEpsilon("Debug_BuiltNavGraph_InWalkableEpsilon", 0.001f);
 

@@ -2,6 +2,6 @@
 
 namespace Ekr::NavMeshDevVars
 {
-tDevVarS32 gRenderNavMesh("NavMesh_RenderNavMesh", 0, 0, 3);
+tDevVarU32 gRenderNavMesh("NavMesh_RenderNavMesh", 0, 0, 3);
 tDevVarBool gShowCrowdAgents("NavMesh_ShowCrowdAgents", false);
 } // namespace Ekr::NavMeshDevVars

@@ -300,10 +300,10 @@ void tNavMeshManager::fDebugRenderTier(u32 tier, tDebugDraw& geometry) const
 
 void tNavMeshManager::fDebugRender(tDebugDraw& geometry) const
 {
-    const s32 tier = NavMeshDevVars::gRenderNavMesh;
+    const u32 tier = NavMeshDevVars::gRenderNavMesh;
     if (tier > 0)
     {
-        fDebugRenderTier(static_cast<u32>(tier - 1), geometry);
+        fDebugRenderTier(tier - 1, geometry);
     }
 }
 

@@ -173,7 +173,7 @@ public:
 TEST_F(NavMeshObstacles, DrawsTheChosenTierAndItsObstacles)
 {
     tNavMeshManager& manager = tNavMeshManager::fInstance();
-    const s32 old = NavMeshDevVars::gRenderNavMesh.mValue;
+    const u32 old = NavMeshDevVars::gRenderNavMesh.mValue;
     NavMeshDevVars::gRenderNavMesh.mValue = 2;
     tCountingGeometry nothingLoaded;
     manager.fDebugRender(nothingLoaded);

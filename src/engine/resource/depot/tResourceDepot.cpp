@@ -14,7 +14,7 @@ namespace
 tDevVarU32 gMaxResourcePerPriority("Debug_Resources_MaxResourcePerPriority", 16);
 tDevVarFloat gCatchupTimeMs("Debug_Resources_CatchupTimeMs", 1.0f);
 tDevVarBool gTimingOverride("Debug_Resources_Timing_Override", false);
-tDevVarFloat gTimingMilliseconds("Debug_Resources_Timing_Milliseconds", 1.0f, 0.0f, 100000000.0f);
+tDevVarFloat gTimingMilliseconds("Debug_Resources_Timing_Milliseconds", 1.0f, 0.0f, 100000000.0f, 1);
 tDevVarBool gRefuseDevFiles("Debug_Resources_RefuseDevFiles", false);
 tDevVarBool gRefuseSrcFiles("Debug_Resources_RefuseSrcFiles", true);
 tDevVarBool gRenderResources("Debug_Stats_RenderResources", true);

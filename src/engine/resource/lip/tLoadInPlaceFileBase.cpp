@@ -2,6 +2,7 @@
 
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 #include <cstring>
 #include <string_view>
@@ -150,7 +151,9 @@ lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileTyp
 
 bool fCanPrepareLoadInPlaceFile() noexcept
 {
-    return !Rtti::fAnyRecordClassConstructs();
+    // The relocation constructs through the load-in-place table; a record class's factory
+    // does only what its hook does.
+    return !Rtti::fAnyRecordClassConstructs() && !Rtti::fAnyLoadInPlaceFactoryBeyondRecords();
 }
 
 void fPrepareLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type,

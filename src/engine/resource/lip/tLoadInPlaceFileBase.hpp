@@ -152,8 +152,8 @@ lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileTyp
 // interning of its string and path fields, and the interning of the four tables, each pinned in
 // the image's own pins. What the image's classes do (its check, its hooks) is left for
 // `fLoadInPlaceFile` on the prepared image, which ends the load exactly as the whole one would.
-// Only while no record class has a construction in place (`fCanPrepareLoadInPlaceFile`): the
-// relocation would run them.
+// Only while no record class has a construction in place and every load-in-place factory is a
+// record class's (`fCanPrepareLoadInPlaceFile`): the relocation would run them.
 struct tPreparedLoadInPlaceFile
 {
     u8* mBlock = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/rtti/tDescribe.hpp"
+#include "engine/rtti/tLoadInPlaceFactory.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -102,10 +103,12 @@ struct tDeferredCheck
     const tClassDescriptor* mType;
 };
 
+// A record constructed in place once the image is sound, through its class id's entry of the
+// load-in-place constructor table.
 struct tConstructed
 {
     u32 mOffset;
-    const Rtti::tRecordClass* mClass;
+    Rtti::tLoadInPlaceConstructor mConstructor;
 };
 
 // The record types the walk treats apart, looked up once.
@@ -497,20 +500,23 @@ private:
     bool fGrowTasks() noexcept;
     u32 fReadCount(u64 offset, u32 width) const noexcept;
     bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
-    // The record class of an id, the last few found kept for the records of this image.
-    const Rtti::tRecordClass* fRecordClass(u32 classId) noexcept
+    // The record class of an id and its load-in-place constructor (empty when the id has no
+    // factory), the last few found kept for the records of this image.
+    const Rtti::tRecordClass* fRecordClass(u32 classId, Rtti::tLoadInPlaceConstructor& constructor) noexcept
     {
         for (const tKnownClass& known : mKnown)
         {
             if (known.mId == classId)
             {
+                constructor = known.mConstructor;
                 return known.mClass;
             }
         }
         const Rtti::tRecordClass* record = Rtti::fFindRecordClass(classId);
         if (record != nullptr)
         {
-            mKnown[mNextKnown++ % cKnownClasses] = {classId, record};
+            constructor = Rtti::fFindLoadInPlaceFactory(classId);
+            mKnown[mNextKnown++ % cKnownClasses] = {classId, record, constructor};
         }
         return record;
     }
@@ -530,6 +536,7 @@ private:
         // 0, the id no record has, marks an unused entry.
         u32 mId = 0;
         const Rtti::tRecordClass* mClass = nullptr;
+        Rtti::tLoadInPlaceConstructor mConstructor;
     };
     static constexpr u32 cKnownClasses = 4;
 
@@ -650,11 +657,12 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
             return tLoadResult::cBadContents;
         }
     }
-    // Records get their run-time state only once the whole image is known to be sound.
-    // Each record's class was found when it was reached.
+    // Records are constructed, with the load-in-place constructor (their stored bytes kept),
+    // only once the whole image is known to be sound. Each record's entry was found when it
+    // was reached.
     for (const tConstructed& record : mConstructed)
     {
-        record.mClass->mConstructAt(mBlock + record.mOffset);
+        record.mConstructor.fConstructInPlace(mBlock + record.mOffset, Rtti::cLoadInPlaceConstruction);
     }
     return tLoadResult::cOk;
 }
@@ -669,7 +677,8 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     if (task.mRole != cBase && type->mIsSerializable != 0)
     {
         const u32 classId = fRead32(offset);
-        const Rtti::tRecordClass* record = classId != 0 ? fRecordClass(classId) : nullptr;
+        Rtti::tLoadInPlaceConstructor constructor;
+        const Rtti::tRecordClass* record = classId != 0 ? fRecordClass(classId, constructor) : nullptr;
         if (record == nullptr)
         {
             return tLoadResult::cBadClassId;
@@ -691,9 +700,11 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
                 return tLoadResult::cMisaligned;
             }
         }
-        // Only records whose class constructs in place are kept for the construction.
-        if (record->mConstructAt != nullptr &&
-            mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
+        // Only records whose class id has a factory doing more than keeping the stored bytes
+        // are kept for the construction.
+        const bool constructs =
+            constructor && (!constructor.fIsRecordFactory() || record->mConstructAt != nullptr);
+        if (constructs && mConstructed.fEmplaceBack(tConstructed{offset, constructor}) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }

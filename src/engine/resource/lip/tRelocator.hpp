@@ -13,7 +13,10 @@
 // - every record is walked once, and every record reached only by non-owning pointers must
 //   have been walked through its owner;
 // - string and path fields are interned after the walk, each pinned in the image's pin list;
-// - records whose contents index into themselves (convex hulls) are checked once relocated.
+// - records whose contents index into themselves (convex hulls) are checked once relocated;
+// - once the image is sound, each record whose class id has an entry in the load-in-place
+//   constructor table is constructed where it lies through that entry, with the load-in-place
+//   constructor (its stored bytes kept).
 //
 // An image that breaks any rule is refused: nothing outside the block has been changed, the
 // block is no longer usable and must be freed.

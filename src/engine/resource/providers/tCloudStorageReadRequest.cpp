@@ -9,7 +9,7 @@ namespace Ekr
 {
 namespace
 {
-tDevVarU32 gChunkSize("Network_FileDownloader_ChunkSize", 0x500000, 1);
+tDevVarU32 gChunkSize("Network_FileDownloader_ChunkSize", 0x500000);
 } // namespace
 
 tCloudStorageReadRequestPtr tCloudStorageReadRequest::fCreate(const tFilePathPtr& path,
@@ -25,7 +25,7 @@ tCloudStorageReadRequestPtr tCloudStorageReadRequest::fCreate(const tFilePathPtr
 
 tCloudStorageReadRequest::tCloudStorageReadRequest(const tFilePathPtr& path, u32 size,
                                                    tCloudStorage& storage) noexcept
-    : mStorage(&storage), mPath(path), mSize(size), mChunkSize(gChunkSize.mValue)
+    : mStorage(&storage), mPath(path), mSize(size), mChunkSize(gChunkSize.mValue != 0 ? gChunkSize.mValue : 1)
 {
 }
 

@@ -11,7 +11,9 @@ namespace Ekr::AI
 namespace
 {
 // Kept for the dev menu; nothing reads it.
-tDevVarS32 gAIDataLog("AI_Data_Log", -1, -1);
+tDevVarU32 gAIDataLog("AI_Data_Log", 0);
+// Warnings of the AI goals about motion states; none are written yet.
+tDevVarU32 gGoalMotionStateWarnings("Debug_Output_tEkrAIGoal_ShowMotionStateWarnings", 0);
 
 s32 fScriptValue(tAIData& data, s32 index)
 {

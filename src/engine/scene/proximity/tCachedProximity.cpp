@@ -11,12 +11,14 @@ namespace Ekr
 {
 namespace
 {
+const char* const cReportLevelNames[] = {"None", "Log", "Warning", "Assert"};
+tDevVarEnum gMovedDuringCritical("Debug_Proximity_Errors_MovedDuringCritical", 0,
+                                 tEnumNames("", cReportLevelNames, 4));
+
 // Raised when a body left its volume while its proximity could not defer the refresh.
 void fReportMovedDuringCritical(u16 requeried)
 {
-    static const char* const cNames[] = {"None", "Log", "Warning", "Assert"};
-    static const tEnumNames levels("", cNames, 4);
-    static tDevVarEnum report("Debug_Proximity_Errors_MovedDuringCritical", 0, levels);
+    const tDevVarEnum& report = gMovedDuringCritical;
     if (static_cast<u32>(report) == 0)
     {
         return;

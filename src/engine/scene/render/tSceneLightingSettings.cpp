@@ -11,8 +11,8 @@ constexpr f32 cColorMax[3] = {4.0f, 4.0f, 4.0f};
 constexpr f32 cDirectionMin[3] = {-1.0f, -1.0f, -1.0f};
 constexpr f32 cDirectionMax[3] = {1.0f, 1.0f, 1.0f};
 
-tDevVarVec3Ref gRimColor("Renderer_RimLight_Color", &tSceneLightingSettings::fInstance().mRimLightColor.x,
-                         cColorMin, cColorMax, 3);
+tDevVarColorRef gRimColor("Renderer_RimLight_Color", &tSceneLightingSettings::fInstance().mRimLightColor.x, 3,
+                          cColorMin, cColorMax, false);
 tDevVarVec3Ref gRimDirection("Renderer_RimLight_Direction",
                              &tSceneLightingSettings::fInstance().mRimLightDirection.x, cDirectionMin,
                              cDirectionMax, 2);

@@ -11,8 +11,8 @@ namespace Ekr
 {
 namespace
 {
-tDevVarS32 gQuadtreeMaxDepth("SceneGraph_Quadtree_MaxDepth", 6, 0, 1024);
-tDevVarS32 gObjectCountBeforeSplit("SceneGraph_Quadtree_ObjectCountBeforeSplit", 0, 0, 1024);
+tDevVarU32 gQuadtreeMaxDepth("SceneGraph_Quadtree_MaxDepth", 6, 0, 1024);
+tDevVarU32 gObjectCountBeforeSplit("SceneGraph_Quadtree_ObjectCountBeforeSplit", 0, 0, 1024);
 
 // Nodes below the root; the pool lives for the whole process.
 tObjectPool& fNodePool()
@@ -74,7 +74,7 @@ Math::tAabbf tDynamicQuadtree::fQuadrantBox(const Math::tAabbf& box, s32 quadran
 void tDynamicQuadtree::fSetBounds(const Math::tAabbf& box, s32 maxDepth)
 {
     fClear();
-    mMaxDepth = std::min(maxDepth, gQuadtreeMaxDepth.mValue);
+    mMaxDepth = std::min(maxDepth, static_cast<s32>(gQuadtreeMaxDepth.mValue));
     mRoot.mBox = box;
 }
 
@@ -106,7 +106,7 @@ bool tDynamicQuadtree::fInsertAt(tDynamicQuadtreeNode& node, tSpatialObject& obj
         }
         return false;
     }
-    if (depth < mMaxDepth && static_cast<s32>(node.mObjects.fCount()) >= gObjectCountBeforeSplit.mValue)
+    if (depth < mMaxDepth && node.mObjects.fCount() >= gObjectCountBeforeSplit.mValue)
     {
         for (s32 q = 0; q < 4; ++q)
         {

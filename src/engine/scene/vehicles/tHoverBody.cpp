@@ -17,6 +17,8 @@ using Math::tVec3f;
 namespace
 {
 tDevVarBool gHoverDrawDebug("Physics_Hover_DrawDebug", false);
+// Drawing of the collision tests; not drawn yet.
+tDevVarBool gHoverDrawCollisionDetection("Physics_Hover_DrawCollisionDetection", false);
 const tVec3f cUp(0.f, 1.f, 0.f);
 constexpr f32 cRayTop = 10000.f;
 constexpr f32 cRayLength = 20000.f;

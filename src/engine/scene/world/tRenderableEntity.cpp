@@ -15,14 +15,18 @@ namespace
 constexpr f32 cOpaqueAlpha = 254.0f / 255.0f;
 constexpr f32 cFadeBand = 10.0f;
 
-tDevVarFloat gFarFadeNear("Renderer_FarFadeOut_0Near", 125.0f, 1.0f, 10000.0f);
-tDevVarFloat gFarFadeMedium("Renderer_FarFadeOut_1Medium", 250.0f, 1.0f, 10000.0f);
-tDevVarFloat gFarFadeFar("Renderer_FarFadeOut_2Far", 500.0f, 1.0f, 10000.0f);
-tDevVarFloat gNearFadeNear("Renderer_NearFadeOut_0Near", 65.0f, 1.0f, 10000.0f);
-tDevVarFloat gNearFadeMedium("Renderer_NearFadeOut_1Medium", 125.0f, 1.0f, 10000.0f);
-tDevVarFloat gNearFadeFar("Renderer_NearFadeOut_2Near", 250.0f, 1.0f, 10000.0f);
-tDevVarFloat gBoxNearestFactor("Renderer_Settings_RenderableEntityAABBNearestFactor", 0.99f);
-tDevVarFloat gCenterNearestFactor("Renderer_Settings_RenderableEntityCenterNearestFactor", 0.01f);
+// The fade distances of the three level-of-detail settings, far and near.
+f32 gFarFade[3] = {125.0f, 250.0f, 500.0f};
+f32 gNearFade[3] = {65.0f, 125.0f, 250.0f};
+tDevVarFloatRef gFarFadeNear("Renderer_FarFadeOut_0Near", &gFarFade[0], 1.0f, 10000.0f, 0);
+tDevVarFloatRef gFarFadeMedium("Renderer_FarFadeOut_1Medium", &gFarFade[1], 1.0f, 10000.0f, 0);
+tDevVarFloatRef gFarFadeFar("Renderer_FarFadeOut_2Far", &gFarFade[2], 1.0f, 10000.0f, 0);
+tDevVarFloatRef gNearFadeNear("Renderer_NearFadeOut_0Near", &gNearFade[0], 1.0f, 10000.0f, 0);
+tDevVarFloatRef gNearFadeMedium("Renderer_NearFadeOut_1Medium", &gNearFade[1], 1.0f, 10000.0f, 0);
+tDevVarFloatRef gNearFadeFar("Renderer_NearFadeOut_2Near", &gNearFade[2], 1.0f, 10000.0f, 0);
+tDevVarFloat gBoxNearestFactor("Renderer_Settings_RenderableEntityAABBNearestFactor", 0.99f, 0.0f, 1.0f, 2);
+tDevVarFloat gCenterNearestFactor("Renderer_Settings_RenderableEntityCenterNearestFactor", 0.01f, 0.0f, 1.0f,
+                                  2);
 
 f32 fDistanceToBox(const Math::tVec3f& p, const Math::tAabbf& box) noexcept
 {
@@ -118,14 +122,12 @@ void tRenderableEntity::fSetVisibilityGroups(tVisibilitySetRef* set)
 
 f32 tRenderableEntity::fFarFadeForCategory(u32 category)
 {
-    static const tDevVarFloat* const cFar[] = {&gFarFadeNear, &gFarFadeMedium, &gFarFadeFar};
-    return category >= 1 && category <= 3 ? cFar[category - 1]->mValue : 0.0f;
+    return category >= 1 && category <= 3 ? gFarFade[category - 1] : 0.0f;
 }
 
 f32 tRenderableEntity::fNearFadeForCategory(u32 category)
 {
-    static const tDevVarFloat* const cNear[] = {&gNearFadeNear, &gNearFadeMedium, &gNearFadeFar};
-    return category >= 1 && category <= 3 ? cNear[category - 1]->mValue : 0.0f;
+    return category >= 1 && category <= 3 ? gNearFade[category - 1] : 0.0f;
 }
 
 void tRenderableEntity::fApplyMembership()

@@ -666,7 +666,7 @@ void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tR
 
 namespace
 {
-std::atomic<s32> gNextSpatialSetIndex{0};
+std::atomic<s32> gNextSpatialSetIndex{1};
 s32 gRenderedSets[2] = {-1, -1};
 std::atomic<s32> gLightSet{-1};
 
@@ -687,9 +687,39 @@ Math::tSpheref fSphereOf(const Math::tAabbf& box)
 }
 } // namespace
 
-s32 tSceneGraph::fNewSpatialSetIndex() noexcept
+namespace
+{
+s32 fDrawSpatialSetIndex() noexcept
 {
     return gNextSpatialSetIndex.fetch_add(1);
+}
+} // namespace
+
+const tSceneGraph::tEngineSpatialSets& tSceneGraph::fEngineSpatialSets() noexcept
+{
+    static const tEngineSpatialSets sSets = []
+    {
+        tEngineSpatialSets sets;
+        sets.mRendered[0] = fDrawSpatialSetIndex();
+        sets.mRendered[1] = fDrawSpatialSetIndex();
+        sets.mDecals = fDrawSpatialSetIndex();
+        sets.mLights = fDrawSpatialSetIndex();
+        return sets;
+    }();
+    return sSets;
+}
+
+namespace
+{
+// The engine's sets are drawn before the entry point.
+[[maybe_unused]] const tSceneGraph::tEngineSpatialSets& gEngineSetsAtStartUp =
+    tSceneGraph::fEngineSpatialSets();
+} // namespace
+
+s32 tSceneGraph::fNewSpatialSetIndex() noexcept
+{
+    fEngineSpatialSets();
+    return fDrawSpatialSetIndex();
 }
 
 void tSceneGraph::fSetLightSet(s32 index) noexcept

@@ -165,7 +165,17 @@ public:
     tLogic* fLiveLogic(u32 index) const noexcept { return mLiveLogics[index]; }
 
     // Spatial sets --------------------------------------------------------------------------
-    // Entity kinds take their set index once, at start-up: 0, 1, 2 ... in call order.
+    // Set 0 holds the entities that name no set of their own. The engine's own sets are drawn
+    // first from a counter that starts at 1, at start-up and whatever unit asks first: the
+    // renderer's two (1 and 2), the decals' (3) and the lights' (4).
+    struct tEngineSpatialSets
+    {
+        s32 mRendered[2];
+        s32 mDecals;
+        s32 mLights;
+    };
+    static const tEngineSpatialSets& fEngineSpatialSets() noexcept;
+    // Further entity kinds take their set index once: 5, 6 ... in call order.
     static s32 fNewSpatialSetIndex() noexcept;
     // The two set indices the renderer draws from (mirrored in the sphere list); -1 for none.
     // Set by the renderer at start-up.

@@ -2,16 +2,11 @@
 
 #include "game/hud/base/HudScriptClass.hpp"
 
-#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/ui/canvas/CanvasDevVars.hpp"
 
 namespace Ekr
 {
-namespace
-{
-Ekr::tDevVarBool gShowTexts("TrailerControls_RenderableCanvas_World2ScreenSpaceText_Show", true);
-} // namespace
-
 tWorldToScreenSpaceText::~tWorldToScreenSpaceText()
 {
     fRemoveTexts();
@@ -76,7 +71,8 @@ void tWorldToScreenSpaceText::fProjectTexts()
     {
         Ekr::tUser* const user = entry.mUser.fGetRawPtr();
         bool shown = false;
-        if (gShowTexts && user != nullptr && user->fViewport() != nullptr && !user->fIsViewportVirtual())
+        if (CanvasDevVars::gWorldToScreenSpaceTextShow && user != nullptr && user->fViewport() != nullptr &&
+            !user->fIsViewportVirtual())
         {
             const Ekr::Math::tVec3f screen = user->fViewport()->fProject(position);
             if (screen.z >= 0.0f && screen.z <= 1.0f)
