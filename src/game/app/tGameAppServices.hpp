@@ -414,6 +414,8 @@ public:
     Ekr::tFilePathPtr fTracerTexture(Ekr::u16 tracerType) override;
     void fEffectFiles(const Ekr::tStringPtr& effect,
                       const std::function<void(const Ekr::tFilePathPtr&)>& visitor) override;
+    // The record joins the unit's replicated weapon-bank state.
+    void fOnFireRecord(tWeaponBank& bank, const tWeaponFireRecord& record) override;
 
 private:
     tGameApp& mApp;

@@ -21,6 +21,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/desc/tWeaponOverrides.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 
@@ -356,5 +357,9 @@ void tGameWeaponServices::fEffectFiles(const tStringPtr& effect,
                                        const std::function<void(const tFilePathPtr&)>& visitor)
 {
     Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor);
+}
+void tGameWeaponServices::fOnFireRecord(tWeaponBank& bank, const tWeaponFireRecord& record)
+{
+    tNetWeaponBankSync::fQueueFireRecord(bank, record);
 }
 } // namespace Gav

@@ -84,7 +84,8 @@ public:
     static constexpr Ekr::s32 cBehaviourFire = 1;
 
     // The fire records a soldier queues for its peers: record type 0 fire, 2 melee start;
-    // action 1 fire begin, 2 fire end.
+    // action 1 fire begin, 2 fire end. They join the soldier's weapon-bank state when its
+    // state component is one, else the soldier's own list.
     struct tWeaponActionRecord
     {
         Ekr::u32 mHeader = 0;

@@ -5,6 +5,7 @@
 #include "game/character/tCharacterLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
@@ -100,10 +101,35 @@ void tCharacterLogic::fStopFiring()
 
 void tCharacterLogic::fQueueWeaponAction(const tWeaponActionRecord& record)
 {
-    if (fStateEvents() != nullptr)
+    tStateEventSyncComponent* const events = fStateEvents();
+    auto* const bankSync = dynamic_cast<tNetWeaponBankSync*>(events);
+    if (bankSync == nullptr)
     {
-        mActionRecords.push_back(record);
+        if (events != nullptr)
+        {
+            mActionRecords.push_back(record);
+        }
+        return;
     }
+    // The replicated weapon-bank state takes it as its bank record: a shot or end of fire, or
+    // the start of a player's fire with the bank.
+    tNetWeaponBankRecord bankRecord;
+    bankRecord.mBankIndex = record.mBank;
+    if (record.mRecordType == tNetWeaponBankRecord::cKindUserFire)
+    {
+        bankRecord.mKind = tNetWeaponBankRecord::cKindUserFire;
+    }
+    else
+    {
+        bankRecord.mAmmoCount = record.mAmmoCount;
+        bankRecord.mWeaponIndex = record.mWeapon;
+        bankRecord.mFlags = record.mAction == 2 ? tNetWeaponBankRecord::cFlagStop : tNetWeaponBankRecord::cFlagFire;
+        if (record.mTarget != -1)
+        {
+            bankRecord.mTargetNetId = static_cast<Ekr::u32>(record.mTarget);
+        }
+    }
+    bankSync->fQueueBankRecord(bankRecord);
 }
 
 bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)

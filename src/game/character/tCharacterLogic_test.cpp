@@ -30,6 +30,9 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"
 
+#include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -1129,6 +1132,22 @@ TEST_F(Soldiers, KeyFramesFireAtTheCurrentTargetAndQueueTheirRecords)
     ASSERT_EQ(soldier->fWeaponActionRecords().size(), 3u);
     EXPECT_EQ(soldier->fWeaponActionRecords()[2].mAction, 2);
     EXPECT_FALSE(weapon->fFiring());
+
+    // With a weapon-bank state the same shot becomes its two bank records: a fire with the
+    // target's network id, then a stop.
+    const Ekr::tRefCounterPtr<tNetWeaponBankSync> bankSync(new tNetWeaponBankSync(true, 1));
+    bankSync->fAttach(*soldier);
+    tNetObjectRegistry registry;
+    ASSERT_EQ(registry.fRegister(tNetObjectRegistry::cCategorySpawnedUnit, 5, enemy), 10005);
+    EXPECT_TRUE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("0,0")));
+    EXPECT_EQ(soldier->fWeaponActionRecords().size(), 3u);
+    const std::vector<tNetWeaponBankRecord>& queued = bankSync->fOutbox().fRecords();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].mKind, tNetWeaponBankRecord::cKindWeapon);
+    EXPECT_EQ(queued[0].mFlags, tNetWeaponBankRecord::cFlagFire | tNetWeaponBankRecord::cFlagTarget);
+    EXPECT_EQ(queued[0].mTargetNetId, 10005u);
+    EXPECT_EQ(queued[1].mFlags, tNetWeaponBankRecord::cFlagStop);
+    EXPECT_EQ(queued[1].mTargetNetId, tNetWeaponBankRecord::cNoTarget);
 }
 
 TEST_F(Soldiers, AHitFlashesTheSoldiersModelsRedForAQuarterSecondFrameByFrame)

@@ -20,14 +20,21 @@ using namespace Ekr;
 
 namespace
 {
+// The action's record when it is of the class, else null.
+template <typename tRecord>
+const tRecord* fRecordOf(const tPlayerActionNode::tAction& action) noexcept
+{
+    return action.mRecord && action.mRecord->fClassId() == tRecord::cClassId
+               ? static_cast<const tRecord*>(action.mRecord.fGetRawPtr())
+               : nullptr;
+}
+
 // The list at the record's index when that list holds the node; null (logged) otherwise.
 template <typename tRecord>
 tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tAction& action, tWaveManager* manager,
                    const tRecord*& record)
 {
-    record = action.mRecord && action.mRecord->fClassId() == tRecord::cClassId
-                 ? static_cast<const tRecord*>(action.mRecord.fGetRawPtr())
-                 : nullptr;
+    record = fRecordOf<tRecord>(action);
     tWaveList* list = record != nullptr && manager != nullptr ? manager->fList(record->mListIndex) : nullptr;
     if (list == nullptr || list->fActionNode() != &node || record->mTotalIndex > 0x7fffffffu)
     {
@@ -368,9 +375,13 @@ u32 tPlayerActionNode::fApplyReceived(tWaveManager* manager)
         const bool handled = action.mKind == tWaveLaunchedAction::cActionKind ||
                              action.mKind == tWaveSkippedAction::cActionKind ||
                              action.mKind == tGeneratorLaunchAction::cActionKind;
-        if (!handled)
+        if (!handled && mPlayerLink == nullptr)
         {
             kept.push_back(action);
+        }
+        else if (!handled)
+        {
+            applied += fCarryOut(action) ? 1u : 0u;
         }
         else if (fApply(action, manager))
         {
@@ -380,6 +391,95 @@ u32 tPlayerActionNode::fApplyReceived(tWaveManager* manager)
     kept.insert(kept.end(), mReceived.begin(), mReceived.end());
     mReceived = std::move(kept);
     return applied;
+}
+
+bool tPlayerActionNode::fCarryOut(const tAction& action)
+{
+    tPlayerLink* const player = mPlayerLink;
+    if (player == nullptr)
+    {
+        return false;
+    }
+    switch (action.mKind)
+    {
+    case tHeroDeliveryAction::cActionKind:
+        if (const tHeroDeliveryAction* record = fRecordOf<tHeroDeliveryAction>(action))
+        {
+            if (record->mHasTransform == 0)
+            {
+                player->fSpawnHeroUnit();
+                return true;
+            }
+            if (fIsFiniteTransform(record->mTransform))
+            {
+                player->fDeliverHero(record->mTransform);
+                return true;
+            }
+        }
+        break;
+    case tVehicleDeliveryAction::cActionKind:
+        if (const tVehicleDeliveryAction* record = fRecordOf<tVehicleDeliveryAction>(action);
+            record != nullptr && fIsFiniteTransform(record->mTransform))
+        {
+            player->fDeliverVehicle(record->mTransform, record->mVehicleIndex);
+            return true;
+        }
+        break;
+    case cBossDeliveryKind:
+    {
+        // One box per boss wave list, each at a spawn point of the team; the first list
+        // without one ends the deliveries.
+        for (const tStringPtr& unit : player->fBossWaveUnits())
+        {
+            Math::tMat3f at = Math::tMat3f::cIdentity;
+            if (!player->fTeamSpawnPoint(at))
+            {
+                break;
+            }
+            player->fDeliverBoss(at, unit);
+        }
+        return true;
+    }
+    case tOffensiveWaveLaunchAction::cActionKind:
+        if (const tOffensiveWaveLaunchAction* record = fRecordOf<tOffensiveWaveLaunchAction>(action))
+        {
+            player->fStartGeneratorWave(record->mGenerator, record->mWaveName);
+            return true;
+        }
+        break;
+    case tOffensiveWavePurchaseAction::cActionKind:
+        if (const tOffensiveWavePurchaseAction* record = fRecordOf<tOffensiveWavePurchaseAction>(action))
+        {
+            player->fLaunchOffensiveWave(record->mWaveName);
+            return true;
+        }
+        break;
+    case tBarragePurchaseAction::cActionKind:
+        if (const tBarragePurchaseAction* record = fRecordOf<tBarragePurchaseAction>(action))
+        {
+            player->fGiveInstantBarrage(record->mBarrageName);
+            return true;
+        }
+        break;
+    case tBarrageTargetAction::cActionKind:
+        if (const tBarrageTargetAction* record = fRecordOf<tBarrageTargetAction>(action);
+            record != nullptr && fIsFiniteTransform(record->mTransform))
+        {
+            player->fTargetBarrage(record->mTransform);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u is not carried out; dropped.\n", action.mKind);
+    return false;
+}
+
+u32 tPlayerActionNode::fCarryOutReceived()
+{
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    return fApplyReceived(level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr);
 }
 
 bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
@@ -411,11 +511,9 @@ bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
         // The launch itself follows from the list's authorised index; the generator must
         // stand where the record says.
         const tLevelLogic* level = tLevelLogic::fCurrent();
-        const bool known = action.mRecord && action.mRecord->fClassId() == tGeneratorLaunchAction::cClassId &&
-                           level != nullptr;
-        const tGeneratorKey key =
-            known ? static_cast<const tGeneratorLaunchAction*>(action.mRecord.fGetRawPtr())->mGenerator : tGeneratorKey();
-        if (known && level->fFindGeneratorAt(key.mX, key.mZ) != nullptr)
+        const tGeneratorLaunchAction* record = fRecordOf<tGeneratorLaunchAction>(action);
+        if (record != nullptr && level != nullptr &&
+            level->fFindGeneratorAt(record->mGenerator.mX, record->mGenerator.mZ) != nullptr)
         {
             return true;
         }

@@ -73,7 +73,34 @@ public:
         // The player's wave lists start over; the player's reset raises the root's counter.
         virtual void fResetWaveLists() = 0;
     };
+    // The player as its root sees it: its wave lists, and what a copy of the player does with
+    // the one-off actions its owner's machine sends (each does nothing unless the player's side
+    // gives it).
+    class tPlayerLink : public tWaveListLink
+    {
+    public:
+        // Kind 2: the hero spawns where the player's hero spawns; delivered in a box at the
+        // transform.
+        virtual void fSpawnHeroUnit() {}
+        virtual void fDeliverHero(const Ekr::Math::tMat3f& /*at*/) {}
+        // Kind 3: the vehicle of that index in the hero's vehicle list, delivered in a box.
+        virtual void fDeliverVehicle(const Ekr::Math::tMat3f& /*at*/, Ekr::u32 /*index*/) {}
+        // Kind 4: the unit of the first wave of each wave list whose first wave is a boss, in
+        // list order; a spawn point of the player's team, false for none; a boss box there.
+        virtual std::vector<Ekr::tStringPtr> fBossWaveUnits() const { return {}; }
+        virtual bool fTeamSpawnPoint(Ekr::Math::tMat3f& /*at*/) const { return false; }
+        virtual void fDeliverBoss(const Ekr::Math::tMat3f& /*at*/, const Ekr::tStringPtr& /*unit*/) {}
+        // Kind 5: the wave list whose first wave has the name, started at the generator of the
+        // key; kind 6: launched as an offensive wave, shown to the player's team mates.
+        virtual void fStartGeneratorWave(const tGeneratorKey& /*generator*/, const Ekr::tStringPtr& /*wave*/) {}
+        virtual void fLaunchOffensiveWave(const Ekr::tStringPtr& /*wave*/) {}
+        // Kind 8: a barrage given at once; kind 9: the current barrage aimed at the transform.
+        virtual void fGiveInstantBarrage(const Ekr::tStringPtr& /*barrage*/) {}
+        virtual void fTargetBarrage(const Ekr::Math::tMat3f& /*at*/) {}
+    };
     static constexpr Ekr::u32 cMaxActionsPerSend = 255;
+    // The boss delivery: the one action without a record.
+    static constexpr Ekr::u32 cBossDeliveryKind = 4;
 
     // For the player of that index (-1 for none); local on the owner's own machine, where it
     // is the authority of its tree. The seed starts the root's generator; the own unit's seed
@@ -121,9 +148,13 @@ public:
     // machine reset them more often; the others take the progress, the reset and every action.
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
-    // Applies the received wave-list and generator actions (kinds 0, 1 and 7) in order and
-    // drops them; the other kinds stay for their own handlers. The actions applied.
+    // Applies the received actions in order and drops them: the wave-list and generator
+    // actions (kinds 0, 1 and 7) to the manager's lists, the others to the linked player
+    // (fCarryOut); without a linked player those stay for their own handlers. The actions
+    // applied.
     Ekr::u32 fApplyReceived(tWaveManager* manager);
+    // The same with the current level's wave manager (none without a level).
+    Ekr::u32 fCarryOutReceived();
 
     // Applies an action that came through this node from its owner's machine: a wave launched
     // (kind 0) or skipped (kind 1) goes to the manager's list at its index only when that list
@@ -159,6 +190,17 @@ public:
 
     // The player's wave lists (null: none); the link must outlive the node or be cleared.
     void fSetWaveListLink(tWaveListLink* link) noexcept { mWaveListLink = link; }
+    // The player itself (null: none), its wave lists with it; the same rule.
+    void fSetPlayerLink(tPlayerLink* link) noexcept
+    {
+        mPlayerLink = link;
+        mWaveListLink = link;
+    }
+    tPlayerLink* fPlayerLink() const noexcept { return mPlayerLink; }
+    // Carries out an action of kinds 2 to 6, 8 or 9 on the linked player: false, doing nothing,
+    // without a player, for another kind, a record of another class than the kind's, or a
+    // transform that is not finite.
+    bool fCarryOut(const tAction& action);
     // A reset of the player's wave lists here: the counter of this machine's side goes up. A
     // copy's reset that follows the owner's counter raises nothing: it asks for nothing, and
     // raising would send the two machines resetting each other for ever.
@@ -199,6 +241,7 @@ private:
     bool mFollowingOwner = false;
     std::vector<tWaveListProgress> mProgressSent;
     tWaveListLink* mWaveListLink = nullptr;
+    tPlayerLink* mPlayerLink = nullptr;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
     Ekr::tRefCounterPtr<tNetBuildActionSync> mBuildActions{new tNetBuildActionSync(mLocal)};

@@ -3,7 +3,6 @@
 #include "engine/ui/FuiServices.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
-#include "game/multiplayer/tNetCommandStream.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tPeerChannelController.hpp"

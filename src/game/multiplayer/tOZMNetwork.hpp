@@ -19,6 +19,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tGameMessages.hpp"
 #include "game/multiplayer/tNetworkAppSide.hpp"
@@ -67,7 +68,7 @@ class tPeerChannelController;
 class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
-class tNetCommandStream;
+class tPlayerActionNode;
 class tVoiceChatController;
 class tPunchResultRelay;
 class tPlayer;
@@ -495,11 +496,14 @@ public:
         Ekr::s32 mPlayerId = -1;
         bool mLocal = false;
     };
+    // The replicated state roots of one machine's players (and its level root once the match
+    // is set up), in creation order: this machine's own in the host list, each other
+    // machine's in its peer list. A root's sync id names it on the wire.
     struct tStreamList
     {
         Ekr::s32 mMachineId = -1;
         bool mReady = false;
-        std::vector<std::unique_ptr<tNetCommandStream>> mStreams;
+        std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mRoots;
     };
     // A slot player for every slot held by a machine, numbered counter[team] + 2 x team.
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
@@ -509,16 +513,25 @@ public:
     void fResetInGame();
     // The in-game data, both lobbies and the four stop-watches.
     void fResetAll();
-    // One stream per slot player, numbered base + the slot's machine id; the net-object ids
-    // start over.
+    // The net-object ids start over and every slot player gets its state root: the sync id is
+    // its player id, the authority where it plays, seeded with base + the slot's machine id.
+    // The application's player of the slot takes the id as its network slot index, keeps the
+    // root, and registers as a player, in slot-player order.
     void fCreateCommandStreams(Ekr::u32 base);
-    // A new stream in the machine's list with the next stream id.
-    tNetCommandStream& fCreateStreamFor(Ekr::s32 machine);
+    // The level's root in the machine's list: the next sync id after the list's last root (0
+    // for none), the authority on this machine.
+    tNetSyncComponent& fCreateStreamFor(Ekr::s32 machine);
     const tStreamList& fHostList() const noexcept { return mHostList; }
     const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
-    // One packet per stream with pending commands; the host list is broadcast, a peer's list
-    // goes to that peer.
+    // The player root of the sync id in the list, null for none.
+    static tPlayerActionNode* fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept;
+    // Each root of the host list and then of each peer list serialises its tree, ticks, and,
+    // when it wrote, sends the tree as message 10: broadcast from the host list, to the list's
+    // machine from a peer list.
     void fSendTick();
+    // Once a frame: every root applies what arrived, and the player roots carry out their
+    // players' received actions.
+    void fApplyRootLists();
     // The level runs here: message 13 to all game members.
     void fReportLevelReady();
     bool fAllPeersReady() const noexcept;

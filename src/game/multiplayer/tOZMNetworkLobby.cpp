@@ -8,7 +8,8 @@
 #include "engine/ui/FuiServices.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
-#include "game/multiplayer/tNetCommandStream.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
@@ -795,7 +796,6 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
     mHostList.mMachineId = mGameMachineId;
     for (const tSlotPlayer& player : mSlotPlayers)
     {
-        const Ekr::u32 number = base + static_cast<Ekr::u32>(player.mMachineId);
         tStreamList* list = player.mLocal ? &mHostList : fPeerList(player.mMachineId);
         if (list == nullptr)
         {
@@ -803,14 +803,19 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
             list = &mPeerLists.back();
             list->mMachineId = player.mMachineId;
         }
-        const auto id = static_cast<Ekr::u16>(list->mStreams.size());
-        list->mStreams.push_back(std::make_unique<tNetCommandStream>(
-            player.mLocal ? tNetCommandStream::cKindOwn : tNetCommandStream::cKindRemote, number, id,
-            player.mPlayerId));
+        const Ekr::u32 seed = base + static_cast<Ekr::u32>(player.mMachineId);
+        const tNetPlayerSyncPtr root(new tNetPlayerSync(player.mPlayerId, player.mLocal, seed));
+        list->mRoots.emplace_back(root.fGetRawPtr());
+        if (tPlayer* const owner = fAppSide().fPlayerOfPlatformId(player.mPlatformUserId))
+        {
+            owner->fSetNetSlotIndex(player.mPlayerId);
+            owner->fSetActionNode(root);
+            tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, owner);
+        }
     }
 }
 
-tNetCommandStream& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
+tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
 {
     const bool own = machine == mGameMachineId;
     tStreamList* list = own ? &mHostList : fPeerList(machine);
@@ -820,12 +825,21 @@ tNetCommandStream& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
         list = &mPeerLists.back();
         list->mMachineId = machine;
     }
-    const Ekr::u16 id =
-        list->mStreams.empty() ? 0 : static_cast<Ekr::u16>(list->mStreams.back()->fStreamId() + 1);
-    list->mStreams.push_back(std::make_unique<tNetCommandStream>(
-        own ? tNetCommandStream::cKindOwn : tNetCommandStream::cKindRemote, mRandomBase + static_cast<Ekr::u32>(machine),
-        id, -1));
-    return *list->mStreams.back();
+    const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
+    list->mRoots.emplace_back(new tNetSyncComponent(own, id));
+    return *list->mRoots.back();
+}
+
+tPlayerActionNode* tOZMNetwork::fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept
+{
+    for (const tNetSyncComponentPtr& root : list.mRoots)
+    {
+        if (root->fSyncId() == syncId)
+        {
+            return dynamic_cast<tPlayerActionNode*>(root.fGetRawPtr());
+        }
+    }
+    return nullptr;
 }
 
 void tOZMNetwork::fReportLevelReady()
@@ -843,10 +857,12 @@ bool tOZMNetwork::fAllPeersReady() const noexcept
 
 void tOZMNetwork::fSendStreamList(tStreamList& list, bool host)
 {
-    for (const std::unique_ptr<tNetCommandStream>& stream : list.mStreams)
+    for (const tNetSyncComponentPtr& root : list.mRoots)
     {
-        tCommandStreamMessage packet(*stream, host ? 1 : 0);
-        if (packet.mCommandCount == 0)
+        tCommandStreamMessage packet;
+        packet.mStreamId = root->fSyncId();
+        packet.mListFlag = host ? 1 : 0;
+        if (!root->fSerializeForSend(packet.mCommands))
         {
             continue;
         }
@@ -869,6 +885,24 @@ void tOZMNetwork::fSendTick()
     for (tStreamList& list : mPeerLists)
     {
         fSendStreamList(list, false);
+    }
+}
+
+void tOZMNetwork::fApplyRootLists()
+{
+    // Copies: carrying out an action may reach the script, which may change the lists.
+    std::vector<tNetSyncComponentPtr> roots = mHostList.mRoots;
+    for (const tStreamList& list : mPeerLists)
+    {
+        roots.insert(roots.end(), list.mRoots.begin(), list.mRoots.end());
+    }
+    for (const tNetSyncComponentPtr& root : roots)
+    {
+        root->fApplyPending();
+        if (tPlayerActionNode* const player = dynamic_cast<tPlayerActionNode*>(root.fGetRawPtr()))
+        {
+            player->fCarryOutReceived();
+        }
     }
 }
 
@@ -936,11 +970,13 @@ void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 se
     {
         return;
     }
-    for (const std::unique_ptr<tNetCommandStream>& stream : list->mStreams)
+    for (const tNetSyncComponentPtr& root : list->mRoots)
     {
-        if (stream->fStreamId() == message.mStreamId)
+        if (root->fSyncId() == message.mStreamId)
         {
-            return stream->fReadPayload(message.mCommands);
+            Ekr::tBinaryStream stream(message.mCommands.data(), static_cast<Ekr::u32>(message.mCommands.size()));
+            root->fReadEntryTree(stream);
+            return;
         }
     }
 }
@@ -1038,18 +1074,19 @@ void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave
                 {
                     if (player.mPlatformUserId == id)
                     {
-                        for (const std::unique_ptr<tNetCommandStream>& stream : mHostList.mStreams)
+                        for (const tNetSyncComponentPtr& root : mHostList.mRoots)
                         {
-                            stream->fOnPlayerDropped(player.mPlayerId);
+                            root->fOnPlayerLeft(player.mPlayerId);
                         }
                     }
                 }
             }
             if (tStreamList* list = fPeerList(machine))
             {
-                for (const std::unique_ptr<tNetCommandStream>& stream : list->mStreams)
+                // This machine's copies of the machine's objects go with it.
+                for (const tNetSyncComponentPtr& root : list->mRoots)
                 {
-                    stream->fOnOwnPlayerLeft();
+                    root->fDeleteOwnedObjects();
                 }
                 mPeerLists.erase(mPeerLists.begin() + (list - mPeerLists.data()));
             }
@@ -1119,17 +1156,7 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         {
             fSendTick();
         }
-        for (const std::unique_ptr<tNetCommandStream>& stream : mHostList.mStreams)
-        {
-            stream->fTick(frameTime);
-        }
-        for (tStreamList& list : mPeerLists)
-        {
-            for (const std::unique_ptr<tNetCommandStream>& stream : list.mStreams)
-            {
-                stream->fTick(frameTime);
-            }
-        }
+        fApplyRootLists();
         fBandwidthMonitor(frameTime);
     }
     if (fHostsLobby(mGameLobby) && mCamera.mValid)

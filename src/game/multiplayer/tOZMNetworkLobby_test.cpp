@@ -2,7 +2,7 @@
 
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
-#include "game/multiplayer/tNetCommandStream.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
@@ -28,6 +28,30 @@ Ekr::u8 fModeByte()
 Ekr::f32 fRandom()
 {
     return gNextRandom;
+}
+
+// The list's first player root's next send carries one action (a hero delivery, which a root
+// without its player keeps in its received list).
+void fQueueAction(const tOZMNetwork::tStreamList& list)
+{
+    ASSERT_FALSE(list.mRoots.empty());
+    tPlayerActionNode* const player = tOZMNetwork::fPlayerRoot(list, list.mRoots[0]->fSyncId());
+    ASSERT_NE(player, nullptr);
+    player->fQueue(tHeroDeliveryAction::cActionKind, tNetActionRecordPtr(new tHeroDeliveryAction()));
+}
+
+// A child of a root that records what the root passes down.
+struct tProbe final : tNetSyncComponent
+{
+    tProbe(bool authority, Ekr::u16 id) : tNetSyncComponent(authority, id) {}
+    void fOnPlayerLeft(Ekr::s32 slot) override { mLeft.push_back(slot); }
+    void fDeleteOwnedObjects() override { ++mDeletes; }
+    std::vector<Ekr::s32> mLeft;
+    Ekr::u32 mDeletes = 0;
+};
+tProbe& fAddProbe(tNetSyncComponent& root)
+{
+    return static_cast<tProbe&>(*root.fAddChild(new tProbe(root.fIsAuthority(), root.fTakeNextChildId())));
 }
 
 // The state machine's table as the session flow describes it: state, then event > next state.
@@ -314,6 +338,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     }
     f.hub.fSettle();
     f.fTickAll(0.016f);
+    const Ekr::s32 ids[] = {0, 2, 1, 3};
     for (Ekr::u32 m = 0; m < 4; ++m)
     {
         tOZMNetwork& n = f[m];
@@ -321,21 +346,38 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         EXPECT_EQ(n.fRandomBase(), 1073741824u) << m;
         EXPECT_EQ(n.fGameLobby().mLevelData.mLevelTableIndex, 1) << m;
         ASSERT_EQ(n.fSlotPlayers().size(), 4u);
-        const Ekr::s32 ids[] = {0, 2, 1, 3};
         for (Ekr::u32 i = 0; i < 4; ++i)
         {
             EXPECT_EQ(n.fSlotPlayers()[i].mPlayerId, ids[i]) << m << " " << i;
         }
-        ASSERT_EQ(n.fHostList().mStreams.size(), 1u);
-        EXPECT_EQ(n.fHostList().mStreams[0]->fStreamId(), 0u);
-        EXPECT_EQ(n.fHostList().mStreams[0]->fNumber(), 1073741824u + m);
-        EXPECT_EQ(n.fHostList().mStreams[0]->fKind(), tNetCommandStream::cKindOwn);
+        // One root per player, named by its player id, the authority where it plays.
+        ASSERT_EQ(n.fHostList().mRoots.size(), 1u);
+        EXPECT_EQ(n.fHostList().mRoots[0]->fSyncId(), Ekr::u32(ids[m]));
+        EXPECT_TRUE(n.fHostList().mRoots[0]->fIsAuthority());
         ASSERT_EQ(n.fPeerLists().size(), 3u);
         for (const tOZMNetwork::tStreamList& list : n.fPeerLists())
         {
-            ASSERT_EQ(list.mStreams.size(), 1u);
-            EXPECT_EQ(list.mStreams[0]->fStreamId(), 0u);
-            EXPECT_EQ(list.mStreams[0]->fNumber(), 1073741824u + Ekr::u32(list.mMachineId));
+            ASSERT_EQ(list.mRoots.size(), 1u);
+            EXPECT_EQ(list.mRoots[0]->fSyncId(), Ekr::u32(ids[list.mMachineId]));
+            EXPECT_FALSE(list.mRoots[0]->fIsAuthority());
+        }
+    }
+    // Every machine seeds a player's root alike (base + the owner's machine), each owner's
+    // differently.
+    for (Ekr::u32 owner = 0; owner < 4; ++owner)
+    {
+        const Ekr::u32 seed = tOZMNetwork::fPlayerRoot(f[owner].fHostList(), Ekr::u16(ids[owner]))->fOwnUnitSeed();
+        EXPECT_NE(seed, tOZMNetwork::fPlayerRoot(f[(owner + 1) % 4].fHostList(), Ekr::u16(ids[(owner + 1) % 4]))
+                            ->fOwnUnitSeed());
+        for (Ekr::u32 m = 0; m < 4; ++m)
+        {
+            for (const tOZMNetwork::tStreamList& list : f[m].fPeerLists())
+            {
+                if (list.mMachineId == Ekr::s32(owner))
+                {
+                    EXPECT_EQ(tOZMNetwork::fPlayerRoot(list, Ekr::u16(ids[owner]))->fOwnUnitSeed(), seed) << m;
+                }
+            }
         }
     }
 
@@ -350,13 +392,16 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     f.hub.fSettle();
     f.fTickAll(0.016f);
     EXPECT_TRUE(f[1].fMatchSetUp());
-    ASSERT_EQ(f[0].fHostList().mStreams.size(), 2u);
-    EXPECT_EQ(f[0].fHostList().mStreams[1]->fStreamId(), 1u);
+    // The host's level root follows its player's root, on the host and on the others.
+    ASSERT_EQ(f[0].fHostList().mRoots.size(), 2u);
+    EXPECT_EQ(f[0].fHostList().mRoots[1]->fSyncId(), 1u);
+    EXPECT_TRUE(f[0].fHostList().mRoots[1]->fIsAuthority());
     EXPECT_EQ(f[1].fPeerLists()[0].mMachineId, 0);
-    ASSERT_EQ(f[1].fPeerLists()[0].mStreams.size(), 2u);
-    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[1]->fStreamId(), 1u);
+    ASSERT_EQ(f[1].fPeerLists()[0].mRoots.size(), 2u);
+    EXPECT_EQ(f[1].fPeerLists()[0].mRoots[1]->fSyncId(), 1u);
+    EXPECT_FALSE(f[1].fPeerLists()[0].mRoots[1]->fIsAuthority());
 
-    // A host stream sends its pending commands every 100 ms, and nothing without any.
+    // A root with something to say sends its tree every 100 ms, and nothing without.
     const auto objectPackets = [&]
     {
         Ekr::u32 count = 0;
@@ -369,7 +414,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     const Ekr::u32 sentBefore = f[0].fSentBytes();
     f.fTickAll(0.1f);
     EXPECT_EQ(objectPackets(), 0u);
-    f[0].fHostList().mStreams[0]->fQueue({1, 2, 3});
+    fQueueAction(f[0].fHostList());
     f.fTickAll(0.05f);
     EXPECT_EQ(objectPackets(), 0u);
     f.fTickAll(0.05f);
@@ -377,8 +422,20 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     const Ekr::u32 size = Ekr::u32(f.hub.mLog.back().mBytes.size());
     EXPECT_EQ(f[0].fSentBytes(), sentBefore + size);
     EXPECT_EQ(f[1].fReceivedBytes(), size);
-    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[0]->fPacketsRead(), 1u);
-    EXPECT_EQ(f[1].fPeerLists()[0].mStreams[0]->fCommandsRead(), 1u);
+    // Each other machine's copy of the root applies the tree in its next frame: the action.
+    for (Ekr::u32 m = 1; m < 4; ++m)
+    {
+        const tPlayerActionNode* copy = tOZMNetwork::fPlayerRoot(f[m].fPeerLists()[0], 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->fReceived().size(), 0u) << "not before the frame";
+    }
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 1; m < 4; ++m)
+    {
+        const tPlayerActionNode* copy = tOZMNetwork::fPlayerRoot(f[m].fPeerLists()[0], 0);
+        ASSERT_EQ(copy->fReceived().size(), 1u) << m;
+        EXPECT_EQ(copy->fReceived()[0].mKind, tHeroDeliveryAction::cActionKind);
+    }
     f.fTickAll(0.1f);
     EXPECT_EQ(objectPackets(), 3u);
 
@@ -468,11 +525,11 @@ TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
     tOZMNetwork& host = f[0];
     host.fAttachSlotPlayers(host.fGameLobby());
     host.fCreateCommandStreams(5);
-    host.fHostList().mStreams[0]->fQueue({7});
+    fQueueAction(host.fHostList());
     host.fSendTick();
     EXPECT_EQ(host.fSentBytes(), 0u) << "nothing is sent without the master object";
     host.fOnMasterObjectSeen(3, 1);
-    host.fHostList().mStreams[0]->fQueue({7});
+    fQueueAction(host.fHostList());
     host.fSendTick();
     const Ekr::u32 sent = host.fSentBytes();
     EXPECT_GT(sent, 0u);
@@ -513,7 +570,7 @@ TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)
         }
         f.hub.fSettle();
         f.fTickAll(0.016f);
-        f[0].fHostList().mStreams[0]->fQueue({1, 2, 3, 4});
+        fQueueAction(f[0].fHostList());
         f.fTickAll(0.2f);
         traffic = f.hub.mLog;
     }
@@ -578,6 +635,14 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     host.fAttachSlotPlayers(host.fGameLobby());
     host.fCreateCommandStreams(0);
     host.fSetState(tOZMNetwork::cStateInGame);
+    tProbe& own = fAddProbe(*host.fHostList().mRoots[0]);
+    // Held here too: a lost machine's list goes with its roots.
+    std::vector<Ekr::tRefCounterPtr<tProbe>> copies;
+    for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
+    {
+        copies.emplace_back(&fAddProbe(*list.mRoots[0]));
+    }
+    ASSERT_EQ(copies.size(), 3u);
     gModeByte = 2;
     // Two machines leave in turn: team 1 keeps a player, then none.
     const struct
@@ -603,7 +668,12 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
         EXPECT_EQ(lost[0].mValue, c.mValue);
         EXPECT_EQ(host.fGameLobby().mSlots[c.mMachine].mMachineId, -1);
     }
-    EXPECT_EQ(host.fHostList().mStreams[0]->fDroppedPlayers(), (std::vector<Ekr::s32>{2, 3}));
+    // The host's own root hears of each lost player's slot; the lost machines' roots delete
+    // what they stand for, and their lists go.
+    EXPECT_EQ(own.mLeft, (std::vector<Ekr::s32>{2, 3}));
+    EXPECT_EQ(copies[0]->mDeletes, 1u);
+    EXPECT_EQ(copies[1]->mDeletes, 0u);
+    EXPECT_EQ(copies[2]->mDeletes, 1u);
     EXPECT_EQ(host.fPeerLists().size(), 1u);
     EXPECT_EQ(host.fSlotPlayers().size(), 2u);
     // The lost players leave the application, and the team left alone wins.

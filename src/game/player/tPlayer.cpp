@@ -1,5 +1,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerBot.hpp"
+#include "game/player/tPlayerNodeLink.hpp"
 
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -81,6 +82,8 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
 
 tPlayer::~tPlayer()
 {
+    // The node may outlive the player in the session's root lists.
+    fSetActionNode({});
     mProfile.fSetSettingsApplier({});
     mProfile.fSetHeroRecordsListener({});
     fUnbindUser();

@@ -224,11 +224,14 @@ public:
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+    // Given by the multiplayer session: the id of the player's state tree on every machine.
+    void fSetNetSlotIndex(Ekr::s32 slot) noexcept { mNetSlotIndex = slot; }
     // The node that carries the player's actions between machines: null until a session gives
     // one (never outside online play). It lets go of the level's units and generators at the
-    // level's end.
+    // level's end. The node reaches the player (its wave lists and its actions) until another
+    // node replaces it or the player goes.
     tPlayerActionNode* fActionNode() const noexcept { return mActionNode.fGetRawPtr(); }
-    void fSetActionNode(tPlayerActionNodePtr node) { mActionNode = std::move(node); }
+    void fSetActionNode(tPlayerActionNodePtr node);
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
     // The user's name becomes the display name while the user is signed in; otherwise the
     // name stays.
@@ -439,6 +442,9 @@ public:
     void fBuildWaveLists();
     // Each entry takes the launchable flag and is stepped up to the received progress.
     void fApplyWaveListProgress(const std::vector<tWaveListProgress>& received);
+    // The wave lists start over from the hero's wave sheet (no progress); the action node's
+    // reset counter of this machine's side goes up.
+    void fResetWaveLists();
     // A wave list ready to launch waits in the queue; a launched wave's record is active until
     // it finishes.
     void fQueueOffensiveWave(tWaveList* list);
@@ -929,6 +935,9 @@ private:
     tLevelScores mLevelScores;
     Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
+    // What the action node sees of the player (tPlayerWaves.cpp).
+    class tNodeLink;
+    std::unique_ptr<tNodeLink> mNodeLink;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     tPlayerUIDataPtr mData{new tPlayerUIData};
     Ekr::u32 mCameraPathEnabled = 1;

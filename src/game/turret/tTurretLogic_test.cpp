@@ -18,6 +18,9 @@
 #include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/turret/tTurretGoals.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/vehicle/tNetVehicleSync.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
+#include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -2069,6 +2072,113 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
 
 // Between two machines' trees of one player: the owner's send reaches the copy's turret, and an
 // entry for a replacement's tree that is not made yet waits for it.
+// Two machines add the same objects below one player's root in the same order: a vehicle, a
+// turret, the hero, a unit given to the player and a breakable unit. Each gets the same child id
+// and network id on both, each tree its own children in their fixed order, attached to its unit.
+TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
+{
+    struct tMachine
+    {
+        tNetObjectRegistry mRegistry;
+        tPlayerActionNodePtr mRoot;
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
+        std::vector<tNetSyncComponent*> mTrees;
+        std::vector<Ekr::s32> mNetIds;
+        Ekr::u32 mSpawnedSeed = 0;
+    };
+    const auto plainUnit = [this]
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(new tUnitLogic());
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        return entity;
+    };
+    tMachine machines[2];
+    for (u32 m = 0; m < 2; ++m)
+    {
+        tMachine& machine = machines[m];
+        tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&machine.mRegistry);
+        machine.mRoot = tPlayerActionNodePtr(new tPlayerActionNode(0, m == 0, 77));
+        Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+        truck->fAcquireLogic(new tVehicleLogic());
+        truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        machine.mUnits = {truck, Ekr::tRefCounterPtr<Ekr::tEntity>(fTurret("GUN", {}, nullptr, 1)->fOwnerEntity()),
+                          plainUnit(), plainUnit(), plainUnit()};
+        tPlayerActionNode& root = *machine.mRoot;
+        machine.mTrees.push_back(tNetVehicleSync::fAddVehicleTree(root, *machine.mUnits[0], 100000));
+        machine.mTrees.push_back(tNetTurretSync::fAddTurretTree(root, *machine.mUnits[1], 100000));
+        machine.mTrees.push_back(tNetHeroSync::fAddHeroTree(root, *machine.mUnits[2], 100000));
+        tNetSpawnedUnitSync* const spawned = tNetSpawnedUnitSync::fAddSpawnedUnit(root, *machine.mUnits[3], 100000);
+        machine.mTrees.push_back(spawned);
+        machine.mTrees.push_back(tNetDamageSync::fAddDamageTree(root, *machine.mUnits[4]));
+        // An entity that is no unit gets nothing and takes no id.
+        Ekr::tEntity plain;
+        EXPECT_EQ(tNetVehicleSync::fAddVehicleTree(root, plain, 100000), nullptr);
+        EXPECT_EQ(tNetHeroSync::fAddHeroTree(root, plain, 100000), nullptr);
+        EXPECT_EQ(tNetSpawnedUnitSync::fAddSpawnedUnit(root, plain, 100000), nullptr);
+        EXPECT_EQ(tNetDamageSync::fAddDamageTree(root, plain), nullptr);
+        EXPECT_EQ(root.fNextChildId(), 7u);
+        for (const Ekr::tRefCounterPtr<Ekr::tEntity>& unit : machine.mUnits)
+        {
+            machine.mNetIds.push_back(unit->fLogic()->fNetId());
+        }
+        machine.mSpawnedSeed = spawned != nullptr ? spawned->fSeed() : 0;
+        tNetObjectRegistry::fSwapInstance(before);
+    }
+    for (const tMachine& machine : machines)
+    {
+        ASSERT_EQ(machine.mTrees.size(), 5u);
+        for (u32 i = 0; i < 5; ++i)
+        {
+            ASSERT_NE(machine.mTrees[i], nullptr) << i;
+            EXPECT_EQ(machine.mTrees[i]->fSyncId(), 2 + i) << i;
+            EXPECT_EQ(machine.mTrees[i]->fIsAuthority(), machine.mRoot->fIsAuthority());
+            EXPECT_EQ(machine.mRoot->fFindChild(static_cast<Ekr::u16>(2 + i)), machine.mTrees[i]);
+        }
+        // Vehicles count from 1000, turrets from 3000, heroes from 2000 and spawned units from
+        // 10000 on the player's id; a breakable unit registers nothing.
+        EXPECT_EQ(machine.mNetIds, (std::vector<Ekr::s32>{101000, 103000, 102000, 110000, -1}));
+        const auto childIds = [](const tNetSyncComponent* tree)
+        {
+            std::vector<Ekr::u16> ids;
+            for (const tNetSyncComponentPtr& child : tree->fChildComponents())
+            {
+                ids.push_back(child->fSyncId());
+            }
+            return ids;
+        };
+        EXPECT_EQ(childIds(machine.mTrees[0]), (std::vector<Ekr::u16>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(childIds(machine.mTrees[2]), (std::vector<Ekr::u16>{0, 1, 2}));
+        EXPECT_EQ(childIds(machine.mTrees[3]), (std::vector<Ekr::u16>{0, 1, 2, 3, 4}));
+        EXPECT_TRUE(childIds(machine.mTrees[4]).empty());
+        // Attached: each unit's hits and weapon records go through its own tree.
+        const auto* vehicle = static_cast<const tNetVehicleSync*>(machine.mTrees[0]);
+        const tUnitLogic* truck = tUnitLogic::fFromEntity(machine.mUnits[0].fGetRawPtr());
+        EXPECT_EQ(truck->fLinkedHitPointComponent(), vehicle->fDamage());
+        EXPECT_EQ(truck->fStateEvents(), vehicle->fWeaponBank());
+        EXPECT_EQ(truck->fUseLock(), vehicle->fUseLock());
+        EXPECT_EQ(tVehicleLogic::fFromEntity(machine.mUnits[0].fGetRawPtr())->fNetSync(), vehicle);
+        const auto* hero = static_cast<const tNetHeroSync*>(machine.mTrees[2]);
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEvents(), hero->fWeaponBank());
+        const auto* spawned = static_cast<const tNetSpawnedUnitSync*>(machine.mTrees[3]);
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[3].fGetRawPtr())->fLinkedHitPointComponent(),
+                  spawned->fDamage());
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[4].fGetRawPtr())->fLinkedHitPointComponent(),
+                  machine.mTrees[4]);
+    }
+    // The spawned unit's seed is the root's draw after its own unit's, alike on both machines.
+    EXPECT_EQ(machines[0].mSpawnedSeed, machines[1].mSpawnedSeed);
+    EXPECT_NE(machines[0].mSpawnedSeed, machines[0].mRoot->fOwnUnitSeed());
+
+    // The owner left: the copies of what its player brought into play go, the level's
+    // breakable unit stays.
+    machines[1].mRoot->fDeleteOwnedObjects();
+    for (u32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(machines[1].mUnits[i]->fIsDeletedOrQueued(), i != 4) << i;
+    }
+}
+
 TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
 {
     tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));

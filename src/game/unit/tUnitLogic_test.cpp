@@ -3177,6 +3177,71 @@ TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
     EXPECT_EQ(context->mValue.fGetSlot("Bank").fGetInstance(), unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1));
     tNetObjectRegistry::fSwapInstance(before);
 }
+
+// What a unit's banks report becomes its bank records, in order: a shot with the clip before it
+// and its target's network id, a lock-on volley's shot that stops at once, the end of fire, and
+// a charge beginning and stopping. A unit without a bank component queues nothing.
+TEST_F(UnitLogic, ABanksReportsQueueTheUnitsBankRecords)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tUnit aimed = fSpawnUnit("SOLDIER");
+    tWeaponDescPtr plain = fLoadedDesc();
+    fArm(*unit.mLogic, 0, *plain);
+    fArm(*unit.mLogic, 1, *plain);
+    tWeaponBank& bank = *unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1);
+    tNetObjectRegistry registry;
+    tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&registry);
+    const s32 aimedId = registry.fRegister(tNetObjectRegistry::cCategoryVehicle, 7, aimed.mLogic);
+    ASSERT_EQ(aimedId, 1007);
+
+    const auto fReported = [&](Ekr::u8 action, Ekr::u32 ammo, const Ekr::tEntity* target)
+    {
+        tWeaponFireRecord record;
+        record.mAction = action;
+        record.mAmmo = ammo;
+        record.mBankId = 1;
+        record.mWeaponIndex = 0;
+        record.mTarget = target;
+        tNetWeaponBankSync::fQueueFireRecord(bank, record);
+    };
+    fReported(tWeaponFireRecord::cFire, 5, nullptr);
+    const Ekr::tRefCounterPtr<tNetWeaponBankSync> sync(new tNetWeaponBankSync(true, 3));
+    sync->fAttach(*unit.mLogic);
+    fReported(tWeaponFireRecord::cFire, 5, aimed.mEntity.fGetRawPtr());
+    fReported(tWeaponFireRecord::cLockFire, 4, unit.mEntity.fGetRawPtr());
+    fReported(tWeaponFireRecord::cEnd, 70000, nullptr);
+    fReported(tWeaponFireRecord::cChargeBegin, 0, nullptr);
+    fReported(tWeaponFireRecord::cChargeEnd, 0, nullptr);
+    struct tExpected
+    {
+        Ekr::u8 mKind;
+        Ekr::u8 mFlags;
+        u16 mAmmo;
+        u32 mTarget;
+    };
+    const tExpected expected[] = {
+        {0, 1 | 8, 5, 1007},
+        {0, 1 | 2, 4, tNetWeaponBankRecord::cNoTarget},
+        {0, 2, 0xffff, tNetWeaponBankRecord::cNoTarget},
+        {1, 4, 0, tNetWeaponBankRecord::cNoTarget},
+        {1, 0, 0, tNetWeaponBankRecord::cNoTarget},
+    };
+    const std::vector<tNetWeaponBankRecord>& queued = sync->fOutbox().fRecords();
+    ASSERT_EQ(queued.size(), std::size(expected));
+    for (std::size_t i = 0; i < queued.size(); ++i)
+    {
+        EXPECT_EQ(queued[i].mKind, expected[i].mKind) << i;
+        EXPECT_EQ(queued[i].mFlags, expected[i].mFlags) << i;
+        EXPECT_EQ(queued[i].mBankIndex, 1) << i;
+        EXPECT_EQ(queued[i].mTargetNetId, expected[i].mTarget) << i;
+        if (queued[i].mKind == 0)
+        {
+            EXPECT_EQ(queued[i].mAmmoCount, expected[i].mAmmo) << i;
+        }
+    }
+    tNetObjectRegistry::fSwapInstance(before);
+}
 } // namespace
 } // namespace Gav
 

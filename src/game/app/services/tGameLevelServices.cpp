@@ -17,6 +17,8 @@
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
 #include "game/turret/tNetTurretSync.hpp"
+#include "game/unit/damage/tNetDamageSync.hpp"
+#include "game/vehicle/tNetVehicleSync.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
@@ -485,13 +487,19 @@ Ekr::tEntity* tGameLevelServices::fSpawnPlayerText(Ekr::u32 index, const tLevelT
 void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
 {
     const tPlayer* const owner = mApp.fPlayerBySlot(slot);
-    if (owner != nullptr && owner->fActionNode() != nullptr)
+    tPlayerActionNode* const node = owner != nullptr ? owner->fActionNode() : nullptr;
+    if (node == nullptr || node->fTracksUnit(unit))
     {
-        owner->fActionNode()->fTrackUnit(unit, turret);
-        if (turret)
-        {
-            tNetTurretSync::fAddTurretTree(*owner->fActionNode(), unit, owner->fNetId());
-        }
+        return;
+    }
+    node->fTrackUnit(unit, turret);
+    if (turret)
+    {
+        tNetTurretSync::fAddTurretTree(*node, unit, owner->fNetId());
+    }
+    else
+    {
+        tNetVehicleSync::fAddVehicleTree(*node, unit, owner->fNetId());
     }
 }
 
@@ -513,12 +521,15 @@ void tGameLevelServices::fOnlineGenerator(Ekr::tEntity& generator, bool joins)
     }
 }
 
-// The session host's node keeps the breakable units the level registers for sync.
+// The session host's node keeps the breakable units the level registers for sync, each with a
+// damage tree of its own below the node.
 void tGameLevelServices::fSyncBreakableUnit(Ekr::tEntity& unit)
 {
-    if (tPlayerActionNode* const node = mApp.fSessionHostActionNode())
+    tPlayerActionNode* const node = mApp.fSessionHostActionNode();
+    if (node != nullptr && !node->fSyncsDamageOf(unit))
     {
         node->fAddDamageTree(unit);
+        tNetDamageSync::fAddDamageTree(*node, unit);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/rtti/tClassTable.hpp"
 
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -155,5 +156,16 @@ void tNetActionRecord::fRead(tBinaryStream& stream, tNetActionRecordPtr& holder,
         return;
     }
     holder = record;
+}
+bool fIsFiniteTransform(const Math::tMat3f& transform) noexcept
+{
+    for (const Math::tVec4f* row : {&transform.mRow0, &transform.mRow1, &transform.mRow2})
+    {
+        if (!std::isfinite(row->x) || !std::isfinite(row->y) || !std::isfinite(row->z) || !std::isfinite(row->w))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace Gav

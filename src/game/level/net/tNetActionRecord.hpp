@@ -106,6 +106,10 @@ struct tGeneratorKey
     }
 };
 
+// No NaN or infinity among the twelve floats: a transform from another machine is used only
+// then.
+bool fIsFiniteTransform(const Ekr::Math::tMat3f& transform) noexcept;
+
 // Twelve floats, the three rows of the matrix.
 template <typename tArchive>
 void fArchiveTransform(tArchive& archive, Ekr::Math::tMat3f& transform)

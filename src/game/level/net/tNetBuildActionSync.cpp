@@ -14,22 +14,6 @@ namespace Gav
 {
 using namespace Ekr;
 
-namespace
-{
-// A transform from the other side with a NaN or an infinity would poison the turret's entity.
-bool fIsFinite(const Math::tMat3f& transform) noexcept
-{
-    for (const Math::tVec4f* row : {&transform.mRow0, &transform.mRow1, &transform.mRow2})
-    {
-        if (!std::isfinite(row->x) || !std::isfinite(row->y) || !std::isfinite(row->z) ||
-            !std::isfinite(row->w))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 tPositionKey tPositionKey::fOf(const tEntity* entity) noexcept
 {
@@ -202,7 +186,8 @@ bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler
         case 0:
         {
             const auto& place = static_cast<const tNetPlaceTurretPayload&>(payload);
-            return fIsFinite(place.mTransform) && handler.fPlaceTurret(place);
+            // A transform with a NaN or an infinity would poison the turret's entity.
+            return fIsFiniteTransform(place.mTransform) && handler.fPlaceTurret(place);
         }
         case 1:
             return handler.fUseBuildSite(static_cast<const tNetUseBuildSitePayload&>(payload).mKey);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace Gav
 {
 namespace
@@ -125,6 +128,116 @@ TEST_F(NetSyncHub, ActionsResetsAndProgressTravelBetweenTheMachines)
     EXPECT_EQ(copy.fAuthorityResetCounter(), 1u);
     EXPECT_EQ(copy.fReplicaResetCounter(), 2u);
     EXPECT_EQ(mHub.fRound(), 0u);
+}
+// A copy's player as a test gives it: what each carried-out action asked of it, in order.
+struct tFakePlayer final : tPlayerActionNode::tPlayerLink
+{
+    explicit tFakePlayer(tPlayerActionNode& root) : mRoot(root) { root.fSetPlayerLink(this); }
+    ~tFakePlayer() override { mRoot.fSetPlayerLink(nullptr); }
+    std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return {}; }
+    void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>&) override {}
+    void fResetWaveLists() override {}
+    void fSpawnHeroUnit() override { mCalls.push_back("hero"); }
+    void fDeliverHero(const Ekr::Math::tMat3f& at) override { mCalls.push_back("hero at " + fX(at)); }
+    void fDeliverVehicle(const Ekr::Math::tMat3f& at, u32 index) override
+    {
+        mCalls.push_back("vehicle " + std::to_string(index) + " at " + fX(at));
+    }
+    std::vector<Ekr::tStringPtr> fBossWaveUnits() const override { return mBosses; }
+    bool fTeamSpawnPoint(Ekr::Math::tMat3f& at) const override
+    {
+        if (mSpawnPoints == 0)
+        {
+            return false;
+        }
+        --mSpawnPoints;
+        at.mRow0.w = static_cast<Ekr::f32>(mSpawnPoints);
+        return true;
+    }
+    void fDeliverBoss(const Ekr::Math::tMat3f& at, const Ekr::tStringPtr& unit) override
+    {
+        mCalls.push_back(std::string("boss ") + unit.fCStr() + " at " + fX(at));
+    }
+    void fStartGeneratorWave(const tGeneratorKey& key, const Ekr::tStringPtr& wave) override
+    {
+        mCalls.push_back(std::string("start ") + wave.fCStr() + " at " + std::to_string(key.mX) + "," +
+                         std::to_string(key.mZ));
+    }
+    void fLaunchOffensiveWave(const Ekr::tStringPtr& wave) override { mCalls.push_back(std::string("launch ") + wave.fCStr()); }
+    void fGiveInstantBarrage(const Ekr::tStringPtr& name) override { mCalls.push_back(std::string("barrage ") + name.fCStr()); }
+    void fTargetBarrage(const Ekr::Math::tMat3f& at) override { mCalls.push_back("aim at " + fX(at)); }
+    static std::string fX(const Ekr::Math::tMat3f& at) { return std::to_string(static_cast<int>(at.mRow0.w)); }
+
+    tPlayerActionNode& mRoot;
+    std::vector<Ekr::tStringPtr> mBosses;
+    mutable u32 mSpawnPoints = 0;
+    std::vector<std::string> mCalls;
+};
+
+Ekr::Math::tMat3f fAtX(Ekr::f32 x)
+{
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.mRow0.w = x;
+    return at;
+}
+
+template <typename tRecord>
+Ekr::tRefCounterPtr<tRecord> fRecord()
+{
+    return Ekr::tRefCounterPtr<tRecord>(new tRecord());
+}
+
+TEST_F(NetSyncHub, TheOwnersActionsAreCarriedOutOnTheCopysPlayerInOrder)
+{
+    tPlayerActionNode& owner = *mHub.fMachine(0).fRoot(0);
+    tPlayerActionNode& copy = *mHub.fMachine(1).fRoot(0);
+    tFakePlayer player(copy);
+    player.mBosses = {Ekr::tStringPtr("tank"), Ekr::tStringPtr("zeppelin")};
+
+    // A delivery with a wave name's record is no delivery; the others as their records say.
+    owner.fQueue(tHeroDeliveryAction::cActionKind, tNetActionRecordPtr(new tOffensiveWavePurchaseAction()));
+    owner.fQueue(tHeroDeliveryAction::cActionKind, tNetActionRecordPtr(new tHeroDeliveryAction()));
+    const auto hero = fRecord<tHeroDeliveryAction>();
+    hero->mHasTransform = 1;
+    hero->mTransform = fAtX(4.0f);
+    owner.fQueue(tNetActionRecordPtr(hero.fGetRawPtr()));
+    const auto vehicle = fRecord<tVehicleDeliveryAction>();
+    vehicle->mTransform = fAtX(5.0f);
+    vehicle->mVehicleIndex = 2;
+    owner.fQueue(tNetActionRecordPtr(vehicle.fGetRawPtr()));
+    const auto start = fRecord<tOffensiveWaveLaunchAction>();
+    start->mGenerator = {12, -3};
+    start->mWaveName = Ekr::tStringPtr("rush");
+    owner.fQueue(tNetActionRecordPtr(start.fGetRawPtr()));
+    const auto launch = fRecord<tOffensiveWavePurchaseAction>();
+    launch->mWaveName = Ekr::tStringPtr("swarm");
+    owner.fQueue(tNetActionRecordPtr(launch.fGetRawPtr()));
+    const auto barrage = fRecord<tBarragePurchaseAction>();
+    barrage->mBarrageName = Ekr::tStringPtr("napalm");
+    owner.fQueue(tNetActionRecordPtr(barrage.fGetRawPtr()));
+    const auto aim = fRecord<tBarrageTargetAction>();
+    aim->mTransform = fAtX(6.0f);
+    owner.fQueue(tNetActionRecordPtr(aim.fGetRawPtr()));
+    const auto lost = fRecord<tBarrageTargetAction>();
+    lost->mTransform = fAtX(std::numeric_limits<Ekr::f32>::quiet_NaN());
+    owner.fQueue(tNetActionRecordPtr(lost.fGetRawPtr()));
+    EXPECT_EQ(mHub.fRound(), 1u);
+    mHub.fOn(mHub.fMachine(1), [&] { EXPECT_EQ(copy.fCarryOutReceived(), 7u); });
+    EXPECT_TRUE(copy.fReceived().empty());
+    EXPECT_EQ(player.mCalls, (std::vector<std::string>{"hero", "hero at 4", "vehicle 2 at 5", "start rush at 12,-3",
+                                                       "launch swarm", "barrage napalm", "aim at 6"}));
+
+    // Bosses: a box per boss wave list at a spawn point each; none when the first has none.
+    for (const u32 points : {2u, 0u})
+    {
+        player.mCalls.clear();
+        player.mSpawnPoints = points;
+        owner.fQueue(tPlayerActionNode::cBossDeliveryKind, tNetActionRecordPtr());
+        EXPECT_EQ(mHub.fRound(), 1u);
+        copy.fCarryOutReceived();
+        const std::vector<std::string> boxes = {"boss tank at 1", "boss zeppelin at 0"};
+        EXPECT_EQ(player.mCalls, points == 0 ? std::vector<std::string>() : boxes);
+    }
 }
 } // namespace
 } // namespace Gav

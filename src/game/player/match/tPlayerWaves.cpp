@@ -7,6 +7,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerNodeLink.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -79,6 +80,52 @@ void tPlayer::fApplyWaveListProgress(const std::vector<tWaveListProgress>& recei
             fStepWaveList(entry);
         }
     }
+}
+
+void tPlayer::fResetWaveLists()
+{
+    fBuildWaveLists();
+    if (mActionNode)
+    {
+        mActionNode->fRaiseResetCounter();
+    }
+}
+
+void tPlayer::fSetActionNode(tPlayerActionNodePtr node)
+{
+    if (mActionNode && mActionNode->fPlayerLink() == mNodeLink.get())
+    {
+        mActionNode->fSetPlayerLink(nullptr);
+    }
+    mActionNode = std::move(node);
+    if (mActionNode)
+    {
+        if (!mNodeLink)
+        {
+            mNodeLink = std::make_unique<tNodeLink>(*this);
+        }
+        mActionNode->fSetPlayerLink(mNodeLink.get());
+    }
+}
+
+std::vector<tPlayerActionNode::tWaveListProgress> tPlayer::tNodeLink::fWaveListProgress() const
+{
+    std::vector<tPlayerActionNode::tWaveListProgress> progress;
+    for (const tWaveListEntry& entry : mPlayer.fWaveLists())
+    {
+        progress.push_back({static_cast<Ekr::u32>(entry.mLaunchable), static_cast<Ekr::u32>(entry.mProgress)});
+    }
+    return progress;
+}
+
+void tPlayer::tNodeLink::fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>& progress)
+{
+    std::vector<tWaveListProgress> received;
+    for (const tPlayerActionNode::tWaveListProgress& entry : progress)
+    {
+        received.push_back({entry.mLaunchable, entry.mProgress});
+    }
+    mPlayer.fApplyWaveListProgress(received);
 }
 
 void tPlayer::fQueueOffensiveWave(tWaveList* list)

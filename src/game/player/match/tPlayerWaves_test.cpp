@@ -8,6 +8,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
@@ -156,6 +157,48 @@ TEST_F(PlayerWaves, EntriesComeFromTheWaveSheetAndStepToTheReceivedProgress)
 
     mPlayer->fOnLevelEnd();
     EXPECT_TRUE(mPlayer->fWaveLists().empty());
+}
+
+// The player is its action node's wave lists: the owner's node sends the entries' flags and
+// progress; a copy's node steps its player's entries; a reset starts the lists over and raises
+// the counter of the player's side, and a copy following the owner's reset raises nothing.
+TEST_F(PlayerWaves, TheActionNodeSendsAndAppliesThePlayersWaveLists)
+{
+    const tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(owner);
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fApplyWaveListProgress({{1, 2}});
+    Ekr::tBinaryStream sent;
+    ASSERT_TRUE(owner->fSerialize(sent));
+    // Counter 0, two entries (launchable 1, progress 2; launchable 0, progress 0), no actions.
+    const std::vector<Ekr::u8> expected = {0, 0, 0, 0, 2, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(sent.fBuffer().fCount(), expected.size());
+    EXPECT_EQ(std::vector<Ekr::u8>(sent.fBuffer().fBegin(), sent.fBuffer().fBegin() + sent.fBuffer().fCount()),
+              expected);
+
+    const tPlayerPtr other(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    other->fSetActionNode(copy);
+    other->fOnLevelSpawned();
+    // The owner reset its lists once: the copy takes the progress, then starts over with it.
+    std::vector<Ekr::u8> bytes = expected;
+    bytes[0] = 1;
+    Ekr::tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
+    copy->fDeserialize(in);
+    EXPECT_EQ(copy->fAuthorityResetCounter(), 1u);
+    EXPECT_EQ(copy->fReplicaResetCounter(), 0u);
+    EXPECT_EQ(other->fWaveLists()[0].mProgress, 0) << "the reset comes after the progress";
+
+    mPlayer->fResetWaveLists();
+    EXPECT_EQ(owner->fAuthorityResetCounter(), 1u);
+    EXPECT_EQ(mPlayer->fWaveLists()[0].mProgress, 0);
+    other->fResetWaveLists();
+    EXPECT_EQ(copy->fReplicaResetCounter(), 1u);
+
+    // A node the player no longer holds, or that outlives it, no longer reaches it.
+    mPlayer->fSetActionNode({});
+    EXPECT_EQ(owner->fPlayerLink(), nullptr);
+    EXPECT_NE(copy->fPlayerLink(), nullptr);
 }
 
 // With ten active waves and the limit at 10, a queued list waits until one finishes.

@@ -15,6 +15,21 @@ class tNetDamageSync : public tUnitLinkedSync<tHitPointSyncComponent>
 {
 public:
     using tUnitLinkedSync::tUnitLinkedSync;
+    // A tree of its own for a breakable unit below the parent (a player's root): the parent's
+    // authority and next child id, attached to the unit and added. Null for an entity that is
+    // no unit.
+    static tNetDamageSync* fAddDamageTree(tNetSyncComponent& parent, Ekr::tEntity& unit)
+    {
+        tUnitLogic* const logic = tUnitLogic::fFromEntity(&unit);
+        if (logic == nullptr)
+        {
+            return nullptr;
+        }
+        auto* const tree = new tNetDamageSync(parent.fIsAuthority(), parent.fTakeNextChildId());
+        parent.fAddChild(tree);
+        tree->fAttach(*logic);
+        return tree;
+    }
     // The unit hands its hits to this component from now on.
     void fAttach(tUnitLogic& unit)
     {

@@ -30,6 +30,46 @@ void tNetWeaponBankSync::fQueueBankRecord(tNetWeaponBankRecord record)
     mOutbox.fPush(record);
 }
 
+void tNetWeaponBankSync::fQueueFireRecord(tWeaponBank& bank, const tWeaponFireRecord& fired)
+{
+    tLogic* const owner = bank.fOwner();
+    tUnitLogic* const unit = owner != nullptr ? tUnitLogic::fFromEntity(owner->fOwnerEntity()) : nullptr;
+    auto* const sync = unit != nullptr ? dynamic_cast<tNetWeaponBankSync*>(unit->fStateEvents()) : nullptr;
+    if (sync == nullptr)
+    {
+        return;
+    }
+    tNetWeaponBankRecord record;
+    record.mBankIndex = fired.mBankId;
+    switch (fired.mAction)
+    {
+    case tWeaponFireRecord::cChargeBegin:
+    case tWeaponFireRecord::cChargeEnd:
+        record.mKind = tNetWeaponBankRecord::cKindCharging;
+        record.mFlags = fired.mAction == tWeaponFireRecord::cChargeBegin ? tNetWeaponBankRecord::cFlagCharge : 0;
+        break;
+    default:
+    {
+        record.mKind = tNetWeaponBankRecord::cKindWeapon;
+        // A clip past the wire's range is left alone over there.
+        record.mAmmoCount = fired.mAmmo < tNetWeaponBankRecord::cKeepClip ? static_cast<u16>(fired.mAmmo)
+                                                                          : tNetWeaponBankRecord::cKeepClip;
+        record.mWeaponIndex = fired.mWeaponIndex;
+        record.mFlags = fired.mAction == tWeaponFireRecord::cEnd       ? tNetWeaponBankRecord::cFlagStop
+                        : fired.mAction == tWeaponFireRecord::cLockFire ? tNetWeaponBankRecord::cFlagFire |
+                                                                              tNetWeaponBankRecord::cFlagStop
+                                                                        : tNetWeaponBankRecord::cFlagFire;
+        const tLogic* const target = fired.mTarget != nullptr ? fired.mTarget->fLogic() : nullptr;
+        if (target != nullptr && target->fNetId() != -1)
+        {
+            record.mTargetNetId = static_cast<u32>(target->fNetId());
+        }
+        break;
+    }
+    }
+    sync->fQueueBankRecord(record);
+}
+
 void tNetWeaponBankSync::fTakeStateRecords()
 {
     // The unit's plain records (an overcharge turning on or off) are bank records of their

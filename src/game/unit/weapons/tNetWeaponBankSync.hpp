@@ -12,6 +12,7 @@
 #include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/net/tUnitLinkedSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
 
 namespace Gav
 {
@@ -27,6 +28,11 @@ public:
 
     // A record for this side's next send; one with a target is marked as carrying it.
     void fQueueBankRecord(tNetWeaponBankRecord record);
+    // What a bank of a unit reported, as that unit's bank record: a shot (flags 1, 3 for a
+    // lock-on volley's) or an end of fire (2) with the clip, bank, weapon and the target's
+    // network id when it has one; a charge beginning (4) or stopping (0) with the bank. Nothing
+    // for a bank whose unit has no bank component.
+    static void fQueueFireRecord(tWeaponBank& bank, const tWeaponFireRecord& record);
     // This side's records waiting for the send (the unit's plain state records included).
     const tNetRecordQueue<tNetWeaponBankRecord>& fOutbox();
 

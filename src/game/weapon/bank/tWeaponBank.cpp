@@ -578,6 +578,7 @@ s32 tWeaponBank::fHandleInput(u32 inputSet, f32 dt)
         if (!reloading && down)
         {
             sendToOwner(GAME_EVENT_BEGIN_CHARGING);
+            fReport(0, 0, tWeaponFireRecord::cChargeBegin, nullptr);
         }
         else if (!reloading && held)
         {
@@ -590,6 +591,7 @@ s32 tWeaponBank::fHandleInput(u32 inputSet, f32 dt)
         else if (up)
         {
             sendToOwner(GAME_EVENT_STOP_CHARGING);
+            fReport(0, 0, tWeaponFireRecord::cChargeEnd, nullptr);
             if (fAnyCharged())
             {
                 fLockCharge();

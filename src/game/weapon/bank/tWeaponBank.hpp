@@ -31,6 +31,9 @@ struct tWeaponFireRecord
         cFire = 1,
         cEnd = 2,
         cLockFire = 3,
+        // A bank under a player's control began or stopped charging (the weapon index is 0).
+        cChargeBegin = 4,
+        cChargeEnd = 5,
     };
     Ekr::u32 mAmmo = 0;
     Ekr::u8 mBankId = 0;

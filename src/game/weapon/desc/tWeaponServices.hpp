@@ -42,7 +42,8 @@ public:
                               const std::function<void(const Ekr::tFilePathPtr&)>& /*visitor*/)
     {
     }
-    // A bank fired a weapon, ended its fire or fired a lock-on volley.
+    // A bank fired a weapon, ended its fire, fired a lock-on volley, or began or stopped
+    // charging.
     virtual void fOnFireRecord(tWeaponBank& /*bank*/, const tWeaponFireRecord& /*record*/) {}
 };
 } // namespace Gav
