@@ -7,6 +7,8 @@
 #include "game/hud/world/tRtsHoverText.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,39 @@ TEST_F(HudUnitControls, AHealthBarFollowsTheUnitAndTellsEveryCanvas)
     layer.fOnTick(0.0f);
     layer.fOnTick(0.0f);
     EXPECT_EQ(layer.fChildCount(), 0u);
+}
+
+// In a scene graph the bar joins the unit's entity at the graph's next tick and goes with it,
+// whether the entity or the unit lets go of it first.
+TEST_F(HudUnitControls, InASceneGraphABarGoesWithItsUnitsEntity)
+{
+    for (const bool entityFirst : {true, false})
+    {
+        SCOPED_TRACE(entityFirst);
+        const Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+        const Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+        owner->fAttachAndSpawn(&scene->fRootEntity());
+        Ekr::tRefCounterPtr<tHudHealthBar> bar(new tHudHealthBar(mViewers, owner.fGetRawPtr()));
+        scene->fTick(0.0f);
+        EXPECT_EQ(bar->fBar().fParent(), owner.fGetRawPtr());
+        if (entityFirst)
+        {
+            owner->fDelete();
+            scene->fTick(0.0f);
+            bar.fRelease();
+        }
+        else
+        {
+            bar.fRelease();
+            owner->fDelete();
+            scene->fTick(0.0f);
+        }
+        Ekr::Gui::tCanvasFrame& layer = *fHudLayer("ingameui");
+        layer.fOnTick(0.0f);
+        layer.fOnTick(0.0f);
+        EXPECT_EQ(layer.fChildCount(), 0u);
+        scene->fTick(0.0f);
+    }
 }
 
 // Each marker canvas is set up with a table of the unit and the player, starts hidden and
