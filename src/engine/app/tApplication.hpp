@@ -134,6 +134,10 @@ public:
         mKeepRunning = 0;
     }
 
+    // The switch that lets the application tick the scene graph (on from the start).
+    void fSetSimulationRunning(bool running) noexcept { mSimulationRunning = running ? 1 : 0; }
+    bool fSimulationRunning() const noexcept { return mSimulationRunning != 0; }
+
     void fSetNextState(tApplicationState* state) { mPendingState = state; }
     tApplicationState* fCurrentState() const noexcept { return mCurrentState.fGetRawPtr(); }
     tApplicationState* fPendingState() const noexcept { return mPendingState.fGetRawPtr(); }
@@ -290,6 +294,7 @@ private:
     Time::tStamp mTimerStamp = 0;
     f32 mTimerElapsed = 0.0f;
     u32 mTimerRunning = 1;
+    u32 mSimulationRunning = 1;
     u32 mKeepRunning = 1;
     s32 mExitStatus = 0;
     f32 mTotalTime = 0.0f;

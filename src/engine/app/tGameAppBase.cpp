@@ -802,7 +802,7 @@ void tGameAppBase::fTickApp()
 
     if (mWorldActive != 0)
     {
-        if (sceneGraph != nullptr)
+        if (sceneGraph != nullptr && fSimulationRunning())
         {
             sceneGraph->fTick(fSimulationTime(time));
         }

@@ -2,6 +2,7 @@
 
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/tVRamBuffer.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -38,6 +39,7 @@ tLoadLevelState::tLoadLevelState(tGameAppBase& app, const tFilePathPtr& loadScre
 {
     fSetLoadScreen(loadScreenPath);
     mScreenStates.fPushBack(Gui::tLoadScreen::cStateCreated);
+    Gfx::tVRamBuffer::fSetRenderBatchFlag(true);
 }
 
 void tLoadLevelState::fSetLoadScreen(const tFilePathPtr& path)
@@ -203,6 +205,7 @@ void tLoadLevelState::fStartLevel()
         const tResourcePtr level = mLevelResource;
         fSpawnLevel(level);
     }
+    Gfx::tVRamBuffer::fSetRenderBatchFlag(false);
     if (mPhase == cPhaseLoading)
     {
         fOnPostStartLevel();
@@ -302,6 +305,8 @@ void tLoadLevelState::fTick()
                     ++mCounter;
                     return;
                 }
+                mApp.fSetSimulationRunning(false);
+                mApp.fSetSimulationRunning(true);
                 screen.fSetNewLevelIsLoaded();
                 screen.fFinish();
                 mPhase = cPhaseFinishing;

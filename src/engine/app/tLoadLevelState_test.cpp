@@ -4,6 +4,7 @@
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/gfx/device/tVRamBuffer.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -122,7 +123,12 @@ TEST(tLoadLevelState, PhasesFollowTheFadesTheStepsAndTenFramesAfterTheStart)
         ASSERT_TRUE(tScriptVm::fInstance().fCompileAndRun(test.mFadeScript ? cFadeScript : cNoFadeScript,
                                                           "fades.nut"));
         u32 frame = 0;
+        // The buffers' render-batch flag is raised from the machine's making until its level
+        // starts; the simulation switch, off before, is on once the machine fades to black.
+        Gfx::tVRamBuffer::fSetRenderBatchFlag(false);
+        app.fSetSimulationRunning(false);
         const tRefCounterPtr<tCountingLoad> load(new tCountingLoad(app, frame));
+        EXPECT_TRUE(Gfx::tVRamBuffer::fRenderBatchFlag());
         load->mMayFinish = !test.mHeld;
         app.fFadeToBlack(1.0f);
         app.fSetNextState(load.fGetRawPtr());
@@ -130,6 +136,8 @@ TEST(tLoadLevelState, PhasesFollowTheFadesTheStepsAndTenFramesAfterTheStart)
         {
             ASSERT_TRUE(app.fPreTick(1.0f / 16.0f));
             app.fTickStates();
+            EXPECT_EQ(Gfx::tVRamBuffer::fRenderBatchFlag(), load->mCalls.size() < 5) << frame;
+            EXPECT_EQ(app.fSimulationRunning(), load->fPhase() >= tLoadLevelState::cPhaseFinishing) << frame;
             if (test.mHeld && frame == 70)
             {
                 // Held in the loading phase with the level started; the wait ends here.

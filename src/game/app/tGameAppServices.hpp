@@ -395,8 +395,6 @@ public:
     void fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& name) override;
 
 private:
-    std::vector<Ekr::s32> fViewers() const;
-
     tGameApp& mApp;
 };
 

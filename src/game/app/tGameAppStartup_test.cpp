@@ -854,9 +854,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // post's mesh, each of the three a unit with its audio source and collision box, and the four
     // points of the generator's exit and the goal box's road (19), and the trigger volume over
     // the generator's exit (56); the effects table's smoke that the script plays at the
-    // windmill's foot, its scene with its effect system and particle system (59). No wave unit
-    // is out yet.
-    EXPECT_EQ(fEntities(), 59u);
+    // windmill's foot, its scene with its effect system and particle system (59); the health
+    // bars that hang below the generator and the turret (61). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 61u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).

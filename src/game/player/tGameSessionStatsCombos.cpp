@@ -278,7 +278,10 @@ void tGameSessionStats::fShowComboText(Ekr::u32 count, const Ekr::Math::tVec3f& 
     text.mDuration = 2.25f;
     text.mRise = -0.001f;
     text.mStyle = style;
-    host.fShowFloatingText(text);
+    if (mPlayer != nullptr)
+    {
+        host.fShowFloatingText(*mPlayer, text);
+    }
 }
 
 std::vector<Ekr::tStringPtr> tGameSessionStats::fComboEffects()

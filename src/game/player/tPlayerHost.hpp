@@ -186,7 +186,8 @@ public:
     // The combo count an overcharge of the unit starts from (the game's table by the unit's
     // type and the country).
     virtual Ekr::u32 fOverchargeCount(const Ekr::tLogic*, const Ekr::tStringPtr&) const { return 0; }
-    virtual void fShowFloatingText(const tFloatingText&) const {}
+    // A floating text over the world for the player's user.
+    virtual void fShowFloatingText(const tPlayer&, const tFloatingText&) const {}
     virtual void fPlayEffect(const Ekr::tStringPtr&, const Ekr::Math::tVec3f&) const {}
     virtual void fOnPlayerEvent(tPlayer&, const tPlayerEvent&) const {}
     // The battery of the vehicle the player drives grows (to at most 1).

@@ -15,9 +15,11 @@
 #include "engine/rtti/tClassTable.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -392,10 +394,40 @@ void tTurretLogic::fPreRenderST(f32 frameTime)
             tUnitPlayerLooks::tView view;
             if (units.fPlayerView(viewer.mPlayer, view) && view.mLocalUser)
             {
-                indicator->mControl.fFollow(viewer.mPlayer, view, entity->fGetMatrix());
+                indicator->fFollow(viewer.mPlayer, view, entity->fGetMatrix());
             }
         }
     }
+}
+
+void tTurretStatusIndicator::fFollow(s32 player, const tUnitPlayerLooks::tView& view, const Math::tMat3f& entity)
+{
+    tPlacement placement;
+    placement.mPlayer = player;
+    if (view.mCamera != nullptr && view.mWidth > 0.0f && view.mHeight > 0.0f)
+    {
+        const Math::tVec3f at = Gfx::tViewport::fProject(entity.fTranslation(), *view.mCamera,
+                                                         Math::tRect(0.0f, 0.0f, view.mWidth, view.mHeight));
+        placement.mVisible = at.z >= 0.0f && at.z <= 1.0f;
+        placement.mPoint = Math::tVec2f(at.x + mScreenOffset.x, at.y + mScreenOffset.y);
+    }
+    const auto found = std::find_if(mPlacements.begin(), mPlacements.end(),
+                                    [player](const tPlacement& p) { return p.mPlayer == player; });
+    if (found != mPlacements.end())
+    {
+        *found = placement;
+    }
+    else
+    {
+        mPlacements.push_back(placement);
+    }
+}
+
+const tTurretStatusIndicator::tPlacement* tTurretStatusIndicator::fPlacement(s32 player) const noexcept
+{
+    const auto found = std::find_if(mPlacements.begin(), mPlacements.end(),
+                                    [player](const tPlacement& p) { return p.mPlayer == player; });
+    return found != mPlacements.end() ? &*found : nullptr;
 }
 
 // Users ---------------------------------------------------------------------------------------

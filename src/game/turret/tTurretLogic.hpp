@@ -20,7 +20,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/unit/controls/tWorldSpaceControl.hpp"
+#include "game/unit/controls/tUnitPlayerLooks.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
@@ -79,8 +79,8 @@ public:
 // A world-space control above a turret: the status indicator, which shows the upgrade or repair
 // icon and a progress bar, and the versus marker. It is made for the users that see it (the
 // players whose users they are, each with its visible flag) and follows the turret's entity,
-// offset on the screen. This form keeps what it shows; the HUD draws it once world-space
-// controls exist.
+// offset on the screen. This form keeps what it shows and where it stands in each view of this
+// machine's viewers; the HUD draws it once it becomes a world-space control of its own.
 class tTurretStatusIndicator : public Ekr::tRefCounter
 {
 public:
@@ -95,7 +95,6 @@ public:
                            const Ekr::Math::tVec2f& screenOffset = Ekr::Math::tVec2f(0.0f, 0.0f))
         : mViewers(std::move(viewers)), mEntity(entity), mScreenOffset(screenOffset)
     {
-        mControl.fSetScreenOffset(screenOffset);
     }
     void fShowStatusIcon(const Ekr::tFilePathPtr& icon)
     {
@@ -113,8 +112,22 @@ public:
     std::vector<tViewer> mViewers;
     Ekr::tEntityWeakPtr mEntity;
     Ekr::Math::tVec2f mScreenOffset{0.0f, 0.0f};
-    // Where it stands in the views of this machine's viewers, placed each frame.
-    Gui::tWorldSpaceControl mControl;
+    // Where it stands in a viewer's view: the entity's point projected through the view's
+    // camera (pixels of the view, y down) moved by the screen offset; hidden outside the
+    // camera's depth range, behind the eye included.
+    struct tPlacement
+    {
+        Ekr::s32 mPlayer = -1;
+        bool mVisible = false;
+        Ekr::Math::tVec2f mPoint{0.0f, 0.0f};
+    };
+    // Places it in the viewer's view over the entity (its world matrix), each frame.
+    void fFollow(Ekr::s32 player, const tUnitPlayerLooks::tView& view, const Ekr::Math::tMat3f& entity);
+    // The viewer's latest placement; null before the first.
+    const tPlacement* fPlacement(Ekr::s32 player) const noexcept;
+
+private:
+    std::vector<tPlacement> mPlacements;
 };
 
 // The turret's quick-save record: identity, facing step, creation type, selectable flag and
@@ -147,6 +160,15 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
     // A turret can always be used from the hover panel.
     bool fIsUsableNow() const override { return true; }
+    // The hover panel's upgrade values: the steps applied on each of the three tracks.
+    bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override
+    {
+        for (Ekr::s32 track = 0; track < 3; ++track)
+        {
+            values[track] = fUpgradeAppliedCount(track);
+        }
+        return true;
+    }
 
     enum tTurretType : Ekr::s32
     {

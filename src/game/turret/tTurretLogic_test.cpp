@@ -1000,6 +1000,13 @@ TEST_F(TurretUpgrades, TracksCostAndTheLastStepOfTrackTwoFiresTheTutorialFlag)
     EXPECT_FALSE(mTutorials[2].second);
     EXPECT_EQ(turret->fUpgradeAppliedCount(2), 2);
     EXPECT_TRUE(turret->fUpgradeMaxed(2));
+    // The hover panel sees the steps bought on each track.
+    Ekr::s32 upgrades[3] = {};
+    ASSERT_TRUE(turret->fHoverUnit().fTurretUpgrades(upgrades));
+    EXPECT_EQ(upgrades[0], 1);
+    EXPECT_EQ(upgrades[1], 1);
+    EXPECT_EQ(upgrades[2], 2);
+    EXPECT_TRUE(turret->fHoverUnit().fIsUsableNow());
 }
 
 TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
@@ -1461,13 +1468,13 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     rival->fPreRenderST(1.0f / 30.0f);
     for (const s32 player : {0, 2})
     {
-        const Gui::tWorldSpaceControl::tPlacement* at = marker->mControl.fPlacement(player);
+        const tTurretStatusIndicator::tPlacement* at = marker->fPlacement(player);
         ASSERT_NE(at, nullptr) << player;
         EXPECT_TRUE(at->mVisible);
         EXPECT_NEAR(at->mPoint.x, 500.0f, 1e-2f);
         EXPECT_NEAR(at->mPoint.y, 425.0f, 1e-2f);
     }
-    EXPECT_EQ(marker->mControl.fPlacement(1), nullptr) << "a viewer of another machine";
+    EXPECT_EQ(marker->fPlacement(1), nullptr) << "a viewer of another machine";
 }
 } // namespace
 } // namespace Gav

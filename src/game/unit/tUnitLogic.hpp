@@ -17,6 +17,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
+#include "game/hud/world/tHoverUnit.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/unit/state/tHitRecord.hpp"
@@ -267,12 +268,20 @@ public:
     static Ekr::tLocalizedString fLocPurchaseDescriptionOf(const Ekr::tStringPtr& unitId);
     virtual Ekr::tLocalizedString fLocName() const { return fLocNameOf(mUnitId); }
     virtual Ekr::tLocalizedString fDisplayName() const { return fLocName(); }
-    // What the RTS hover panel shows of the unit: its name, its number and whether a player can
-    // use it now (turrets and generators always, vehicles and characters when they can be taken
-    // over now).
+    // What the RTS hover panel shows of the unit: where it stands, its name, its number, its
+    // health fraction and whether a player can use it now (turrets and generators always,
+    // vehicles and characters when they can be taken over now). Turrets add their upgrades,
+    // generators their wave lists. The panel asks through the unit's face, one per unit.
+    const Gui::tHoverUnit& fHoverUnit() const noexcept { return mHoverFace; }
+    Ekr::Math::tVec3f fHoverPosition() const;
     virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
     virtual Ekr::s32 fHoverNumber() const { return 1; }
     virtual bool fIsUsableNow() const { return false; }
+    virtual bool fTurretUpgrades(Ekr::s32 (&values)[3]) const { return (void)values, false; }
+    virtual bool fGeneratorLists(std::vector<Gui::tHoverUnit::tGeneratorList>& lists) const
+    {
+        return (void)lists, false;
+    }
     Ekr::tLocalizedString fLocClass() const { return fLocClassOf(mUnitId); }
     Ekr::tLocalizedString fLocPurchaseDescription() const { return fLocPurchaseDescriptionOf(mUnitId); }
 
@@ -1038,6 +1047,26 @@ private:
     Ekr::s32 mPurchaseCost = 0;
     Ekr::tRefCounterPtr<tUnitHealthBar> mHealthBar;
     Ekr::tRefCounterPtr<tUnitIconMarker> mIconMarker;
+    // The unit as the hover panel asks it.
+    class tHoverFace final : public Gui::tHoverUnit
+    {
+    public:
+        explicit tHoverFace(const tUnitLogic& unit) noexcept : mUnit(unit) {}
+        Ekr::Math::tVec3f fHoverPosition() const override { return mUnit.fHoverPosition(); }
+        Ekr::tLocalizedString fHoverName() const override { return mUnit.fHoverName(); }
+        Ekr::f32 fHoverHealth() const override { return mUnit.fHealthPercent(); }
+        Ekr::s32 fHoverNumber() const override { return mUnit.fHoverNumber(); }
+        bool fIsUsableNow() const override { return mUnit.fIsUsableNow(); }
+        bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override { return mUnit.fTurretUpgrades(values); }
+        bool fGeneratorLists(std::vector<tGeneratorList>& lists) const override
+        {
+            return mUnit.fGeneratorLists(lists);
+        }
+
+    private:
+        const tUnitLogic& mUnit;
+    };
+    tHoverFace mHoverFace{*this};
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
     std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
     std::vector<Ekr::tEntityWeakPtr> mCrusherEntities;

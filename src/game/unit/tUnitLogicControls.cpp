@@ -44,7 +44,6 @@ void tUnitLogic::fAddHealthBar()
     const Math::tVec2f size = fRowPair(cColumnHealthBarSize);
     mHealthBar->fSetSize(size.x, size.y);
     mHealthBar->fSetOffset(mHealthBarOffset);
-    mHealthBar->fControl().fSetOffset(mHealthBarOffset);
 }
 
 void tUnitLogic::fSetHealthBarColor(const Math::tVec4f& colour)

@@ -240,19 +240,13 @@ void tUnitLogic::fPreRenderST(f32 frameTime)
             continue;
         }
         mPlayerLooks->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
-        // The bars and markers over the unit follow it in the views of this machine's users.
-        if (view.mLocalUser)
-        {
-            if (mHealthBar)
-            {
-                mHealthBar->fControl().fFollow(static_cast<s32>(i), view, unit.mToWorld);
-            }
-            if (mIconMarker)
-            {
-                mIconMarker->fControl().fFollow(static_cast<s32>(i), view, unit.mToWorld);
-            }
-        }
     }
+}
+
+Math::tVec3f tUnitLogic::fHoverPosition() const
+{
+    const tEntity* const owner = fOwnerEntity();
+    return owner != nullptr ? owner->fGetMatrix().fTranslation() : Math::tVec3f(0.0f, 0.0f, 0.0f);
 }
 
 const tStringPtr& tUnitLogic::fCameraTintKey()

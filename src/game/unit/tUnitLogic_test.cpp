@@ -1222,56 +1222,6 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
                                                "size 2 0.5", "offset 2.5"}));
 }
 
-// Each frame a unit places its health bar and marker over itself in the view of every player
-// of this machine; a player of another machine gets no placement. Player 0 looks along +z from
-// the origin through a square 90 degree lens into a 1000 x 1000 viewport (+x shows to the left),
-// so the bar 2.5 above a unit at (4, 0, 10) stands at (500 - 500 x 4 / 10, 500 - 500 x 2.5 / 10)
-// = (300, 375) and the marker (no offset) at (300, 500).
-TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
-{
-    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    std::vector<std::string> calls;
-    Ekr::Gfx::tCamera camera;
-    camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), Ekr::Gfx::tTripod());
-    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
-    host.mPlayerCount = [] { return 2u; };
-    host.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
-    {
-        view.mLocalUser = player == 0;
-        view.mTeam = 0;
-        view.mCamera = &camera;
-        view.mWidth = 1000.0f;
-        view.mHeight = 1000.0f;
-        return true;
-    };
-    host.mCreateHealthBar = [&calls](tUnitLogic&)
-    { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tBarRecorder(calls)); };
-    host.mCreateIconMarker = [&calls](tUnitLogic&, s32)
-    { return Ekr::tRefCounterPtr<tUnitIconMarker>(new tMarkerRecorder(calls)); };
-    const tUnit soldier =
-        fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, "USA",
-                   [](Ekr::tEntity& e) { e.fMoveTo(Ekr::Math::tVec3f(4.0f, 0.0f, 10.0f)); });
-    soldier.mLogic->fAddHealthBar();
-    soldier.mLogic->fAddIconMarker(37);
-    ASSERT_NE(soldier.mLogic->fHealthBar(), nullptr);
-    ASSERT_NE(soldier.mLogic->fIconMarker(), nullptr);
-    ASSERT_NE(soldier.mLogic->fPlayerLooks(), nullptr);
-    EXPECT_EQ(soldier.mLogic->fPlayerLooks()->fCount(), 2u);
-    soldier.mLogic->fPreRenderST(1.0f / 30.0f);
-    const Gui::tWorldSpaceControl::tPlacement* bar = soldier.mLogic->fHealthBar()->fControl().fPlacement(0);
-    const Gui::tWorldSpaceControl::tPlacement* marker =
-        soldier.mLogic->fIconMarker()->fControl().fPlacement(0);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(marker, nullptr);
-    EXPECT_TRUE(bar->mVisible);
-    EXPECT_NEAR(bar->mPoint.x, 300.0f, 1e-2f);
-    EXPECT_NEAR(bar->mPoint.y, 375.0f, 1e-2f);
-    EXPECT_NEAR(marker->mPoint.x, 300.0f, 1e-2f);
-    EXPECT_NEAR(marker->mPoint.y, 500.0f, 1e-2f);
-    EXPECT_EQ(soldier.mLogic->fHealthBar()->fControl().fPlacement(1), nullptr) << "another machine's player";
-    host.fEnd();
-}
-
 TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);

@@ -81,6 +81,26 @@ bool tGeneratorLogic::fHasPurchasedWave(const tOwnerWaveEntry& entry, const tPla
     return false;
 }
 
+bool tGeneratorLogic::fGeneratorLists(std::vector<Gui::tHoverUnit::tGeneratorList>& lists) const
+{
+    lists.clear();
+    for (const tGeneratorPurchasedWave& record : mPurchasedWaves)
+    {
+        Gui::tHoverUnit::tGeneratorList list;
+        const tPlayer* const player = record.mPlayer.fGet();
+        list.mOwner = player;
+        const tWaveDesc* const first = record.mWaveList ? record.mWaveList->fWave(0) : nullptr;
+        if (first != nullptr)
+        {
+            list.mHasWave = true;
+            list.mIconPath = first->fIconPath().fCStr();
+            list.mUnitTypeIconPath = first->fDisplayUnitTypeIconPath().fCStr();
+        }
+        lists.push_back(std::move(list));
+    }
+    return true;
+}
+
 void tGeneratorLogic::fBuildPurchasedWaves()
 {
     const s32 ownerIndex = fOwnerPlayer();

@@ -683,6 +683,20 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
                                  "FinalizeIconSetup()");
     EXPECT_TRUE(generator.fHasPurchasedWave(entries[1][0], *players[1]));
     EXPECT_FALSE(generator.fHasPurchasedWave(entries[1][0], *players[2])) << "another player's list";
+    // The hover panel sees the same lists, each with its player and a first wave; a generator
+    // shows number 0 and is always usable.
+    std::vector<Gui::tHoverUnit::tGeneratorList> lists;
+    ASSERT_TRUE(generator.fHoverUnit().fGeneratorLists(lists));
+    ASSERT_EQ(lists.size(), 4u);
+    const Ekr::tLogic* const owners[] = {players[1].fGetRawPtr(), players[1].fGetRawPtr(), players[2].fGetRawPtr(),
+                                         players[2].fGetRawPtr()};
+    for (std::size_t i = 0; i < lists.size(); ++i)
+    {
+        EXPECT_EQ(lists[i].mOwner, owners[i]) << i;
+        EXPECT_TRUE(lists[i].mHasWave) << i;
+    }
+    EXPECT_EQ(generator.fHoverUnit().fHoverNumber(), 0);
+    EXPECT_TRUE(generator.fHoverUnit().fIsUsableNow());
 
     // A player who goes leaves a record of nobody; the records are not rebuilt while any
     // remain, and a round reset forgets them.

@@ -52,6 +52,21 @@ tVRamBuffer::~tVRamBuffer()
     fDestroyDeviceBuffer();
 }
 
+namespace
+{
+std::atomic<bool> gRenderBatchFlag{false};
+} // namespace
+
+void tVRamBuffer::fSetRenderBatchFlag(bool raised) noexcept
+{
+    gRenderBatchFlag.store(raised, std::memory_order_relaxed);
+}
+
+bool tVRamBuffer::fRenderBatchFlag() noexcept
+{
+    return gRenderBatchFlag.load(std::memory_order_relaxed);
+}
+
 void tVRamBuffer::fClearMembers() noexcept
 {
     mElementCount = 0;

@@ -84,6 +84,12 @@ public:
     // Makes the device buffer again, without data, and locks it (device restore).
     void fRestoreDeviceBuffer(tDevice& device);
 
+    // The buffers' render-batch flag, raised while a level switch loads (from the start of the
+    // load-level state until its new level has started). Kept for the renderer; this renderer
+    // batches the same either way.
+    static void fSetRenderBatchFlag(bool raised) noexcept;
+    static bool fRenderBatchFlag() noexcept;
+
 protected:
     tVRamBuffer(u32 bindFlag, bool passStride) noexcept : mBindFlag(bindFlag), mPassStride(passStride) {}
     ~tVRamBuffer();

@@ -9,6 +9,8 @@
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/hud/world/tWorldSpaceFloatingText.hpp"
+#include "game/player/stats/tPlayerKill.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
@@ -22,6 +24,9 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
@@ -48,10 +53,56 @@ private:
     const tPlayer& mPlayer;
 };
 
+// A statistic's bonus text (a styled text without a lifetime of its own) takes its scale, its
+// lifetime and its height above the point from these ranges.
+Ekr::tDevVarFloat gBonusScaleMin("Player_BonusText_ScaleMin", 0.25f);
+Ekr::tDevVarFloat gBonusScaleMax("Player_BonusText_ScaleMax", 0.45f);
+Ekr::tDevVarFloat gBonusLifetimeMin("Player_BonusText_LifetimeMin", 1.0f);
+Ekr::tDevVarFloat gBonusLifetimeMax("Player_BonusText_LifetimeMax", 1.3f);
+Ekr::tDevVarFloat gBonusHeightMin("Player_BonusText_PosVarianceMin", 0.0f);
+Ekr::tDevVarFloat gBonusHeightMax("Player_BonusText_PosVarianceMax", 1.5f);
+
 class tGameAppPlayerHost final : public tPlayerHost
 {
 public:
     explicit tGameAppPlayerHost(tGameApp& app) noexcept : mApp(app) {}
+
+    // The text floats in the world for the player's user only, in a level, in font 3, below the
+    // scene's root; it lives its lifetime (none for 0 or less) and may fly off to the HUD.
+    void fShowFloatingText(const tPlayer& player, const tFloatingText& text) const override
+    {
+        Ekr::tSceneGraph* const sceneGraph = mApp.fSceneGraph();
+        if (!player.fIsLocalUser() || player.fUser() == nullptr || sceneGraph == nullptr || fMode().fIsFrontEnd())
+        {
+            return;
+        }
+        Ekr::f32 scale = text.mScale;
+        Ekr::f32 lifetime = text.mDuration;
+        Ekr::Math::tVec3f position = text.mPosition;
+        if (!text.mStyle.fEmpty() && lifetime <= 0.0f)
+        {
+            if (text.mText.empty())
+            {
+                return;
+            }
+            Ekr::tRandom& random = Ekr::tRandom::fSubjectiveRand();
+            scale = random.fFloat(gBonusScaleMin, gBonusScaleMax);
+            lifetime = random.fFloat(gBonusLifetimeMin, gBonusLifetimeMax);
+            position.y += random.fFloat(gBonusHeightMin, gBonusHeightMax);
+        }
+        const tWorldSpaceFloatingTextPtr floating(new tWorldSpaceFloatingText(player.fUser(), 3, text.mRise));
+        floating->fMoveTo(position);
+        floating->mScale = scale;
+        floating->fSetColor(text.mColour.x, text.mColour.y, text.mColour.z, 1.0f);
+        floating->mLifetime = lifetime;
+        floating->mFadeAtEnd = lifetime > 0.0f ? 1 : 0;
+        floating->fSetText(text.mText.c_str());
+        if (text.mFlyOff)
+        {
+            floating->fFlyToHud();
+        }
+        floating->fReparentDeferred(&sceneGraph->fRootEntity());
+    }
 
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }

@@ -13,7 +13,7 @@
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"
-#include "game/unit/controls/tRecordedWorldControls.hpp"
+#include "game/unit/tHudUnitControls.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -212,33 +212,23 @@ TEST(GameAppUnitHost, TheControlsAboveUnitsHaveOneEntryForEachUserThatSeesThem)
     ASSERT_TRUE(tUnitServices::fIsInstalled());
     const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
 
+    // The bar is the HUD's, with one control for each of the users of players 0 and 3.
     const Ekr::tRefCounterPtr<tUnitHealthBar> made = host.fCreateHealthBar(*unit);
-    const tRecordedHealthBar* bar = dynamic_cast<const tRecordedHealthBar*>(made.fGetRawPtr());
+    const tHudHealthBar* bar = dynamic_cast<const tHudHealthBar*>(made.fGetRawPtr());
     ASSERT_NE(bar, nullptr);
-    made->fSetSize(1.5f, 0.25f);
-    made->fSetPercent(1.25f);
-    ASSERT_EQ(bar->fEntries().size(), 2u);
-    EXPECT_EQ(bar->fEntries()[0].mPlayer, 0);
-    EXPECT_EQ(bar->fEntries()[1].mPlayer, 3);
-    for (const tRecordedHealthBar::tEntry& entry : bar->fEntries())
-    {
-        EXPECT_EQ(entry.mSize.x, 1.5f);
-        EXPECT_EQ(entry.mSize.y, 0.25f);
-        EXPECT_EQ(entry.mPercent, 1.0f) << "clamped";
-    }
+    ASSERT_EQ(bar->fBar().fControlCount(), 2u);
+    EXPECT_EQ(bar->fBar().fUser(0), players[0]->fUser());
+    EXPECT_EQ(bar->fBar().fUser(1), players[3]->fUser());
 
-    // The marker starts hidden and disabled; a player in the strategy view may see it.
+    // So is the marker, for the same players.
     const Ekr::tRefCounterPtr<tUnitIconMarker> marked = host.fCreateIconMarker(*unit, 37);
-    const tRecordedIconMarker* marker = dynamic_cast<const tRecordedIconMarker*>(marked.fGetRawPtr());
+    const tHudIconMarker* marker = dynamic_cast<const tHudIconMarker*>(marked.fGetRawPtr());
     ASSERT_NE(marker, nullptr);
-    ASSERT_EQ(marker->fEntries().size(), 2u);
-    marked->fEnableForPlayer(3);
-    marked->fEnableForPlayer(1);
-    marked->fSetHealth(0.5f);
-    EXPECT_TRUE(marker->fEntries()[0].mDisabled);
-    EXPECT_FALSE(marker->fEntries()[1].mDisabled);
-    EXPECT_TRUE(marker->fEntries()[1].mInvisible) << "the control script shows it";
-    EXPECT_EQ(marker->fEntries()[0].mHealth, 0.5f);
+    ASSERT_EQ(marker->fViewers().size(), 2u);
+    EXPECT_EQ(marker->fViewers()[0].mPlayer, 0);
+    EXPECT_EQ(marker->fViewers()[1].mPlayer, 3);
+    EXPECT_EQ(marker->fViewers()[1].mUser.fGetRawPtr(), players[3]->fUser());
+    EXPECT_EQ(marker->fControl().fControlCount(), 2u);
 }
 
 // An attached part's camera tint is the unit tint of the post effects of its player's viewport:

@@ -17,6 +17,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tHudUnitControls.hpp"
 #include "game/unit/controls/tRecordedWorldControls.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -222,30 +223,38 @@ Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
 }
 
 // The controls above units, one for each player whose user sees them: a local user whose
-// viewport is not virtual.
-std::vector<Ekr::s32> tGameUnitServices::fViewers() const
+// viewport is not virtual, in the players' order.
+namespace
 {
-    std::vector<Ekr::s32> players;
-    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
+tUnitControlViewers fControlViewers(const tGameApp& app)
+{
+    tUnitControlViewers viewers;
+    for (Ekr::u32 i = 0; i < app.fPlayers().fCount(); ++i)
     {
-        const tPlayer* player = mApp.fPlayers()[i].fGetRawPtr();
+        tPlayer* const player = app.fPlayers()[i].fGetRawPtr();
         if (player != nullptr && player->fIsLocalUser() && player->fUser() != nullptr &&
             !player->fUser()->fIsViewportVirtual())
         {
-            players.push_back(static_cast<Ekr::s32>(i));
+            viewers.push_back(
+                tUnitControlViewer{static_cast<Ekr::s32>(i), Ekr::tRefCounterPtr<Ekr::tUser>(player->fUserPtr()), player});
         }
     }
-    return players;
+    return viewers;
+}
+} // namespace
+
+Ekr::tRefCounterPtr<tUnitHealthBar> tGameUnitServices::fCreateHealthBar(tUnitLogic& unit)
+{
+    return Ekr::tRefCounterPtr<tUnitHealthBar>(new tHudHealthBar(fControlViewers(mApp), unit.fOwnerEntity()));
 }
 
-Ekr::tRefCounterPtr<tUnitHealthBar> tGameUnitServices::fCreateHealthBar(tUnitLogic&)
+Ekr::tRefCounterPtr<tUnitIconMarker> tGameUnitServices::fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex)
 {
-    return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(fViewers()));
-}
-
-Ekr::tRefCounterPtr<tUnitIconMarker> tGameUnitServices::fCreateIconMarker(tUnitLogic&, Ekr::s32)
-{
-    return Ekr::tRefCounterPtr<tUnitIconMarker>(new tRecordedIconMarker(fViewers()));
+    const Ekr::tResourcePtr script = scriptIndex >= 0 && static_cast<Ekr::u32>(scriptIndex) < tGameApp::cUiScriptCount
+                                         ? mApp.fUiScript(static_cast<Ekr::u32>(scriptIndex))
+                                         : Ekr::tResourcePtr();
+    return Ekr::tRefCounterPtr<tUnitIconMarker>(
+        new tHudIconMarker(script, fControlViewers(mApp), unit, unit.fOwnerEntity()));
 }
 
 // The player keeps its current unit as a plain pointer: a removed unit must leave it.

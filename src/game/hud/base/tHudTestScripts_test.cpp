@@ -41,6 +41,7 @@ function Text(v)
     if (typeof v == "float") return Fixed(v);
     if (typeof v == "integer" || typeof v == "string") return "" + v;
     if (v == null) return "null";
+    if (typeof v == "table") return "table";
     if (typeof v == "instance" && v instanceof ::Math.Vec4) return "(" + Fixed(v.x) + " " + Fixed(v.y) + " " + Fixed(v.z) + " " + Fixed(v.w) + ")";
     if (typeof v == "instance" && v instanceof ::Math.Vec3) return "(" + Fixed(v.x) + " " + Fixed(v.y) + " " + Fixed(v.z) + ")";
     if (typeof v == "instance" && v instanceof ::Math.Vec2) return "(" + Fixed(v.x) + " " + Fixed(v.y) + ")";
@@ -80,6 +81,9 @@ class Recorder extends ::Gui.CanvasFrame
     function SetCurrentUpgrades(a, b, c) { Note("SetCurrentUpgrades", [a, b, c]); }
     function SetCurrentGeneratorUpgrades(n, u, a, b, c, d, e) { Note("SetCurrentGeneratorUpgrades", [n, u, a, b, c, d, e]); }
     function SetHealth(f) { Note("SetHealth", [f]); }
+    function HealthBarVisible(v) { Note("HealthBarVisible", [v]); }
+    function SetIcon(p) { Note("SetIcon", [p]); }
+    function SetIconBg(p) { Note("SetIconBg", [p]); }
     function Set(p, angle, alpha) { Note("Set", [p, angle, alpha]); }
 }
 function Make(element) { return Recorder(); }

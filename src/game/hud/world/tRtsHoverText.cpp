@@ -39,7 +39,7 @@ void tRtsHoverText::fRefresh()
     }
     fCallOnEach("SetVisibility", 1);
     fMoveTo(mHovered->fHoverPosition());
-    const bool usable = mHovered->fUsableNow();
+    const bool usable = mHovered->fIsUsableNow();
     const Ekr::f32 health = mHovered->fHoverHealth();
     for (const tEntry& entry : mEntries)
     {

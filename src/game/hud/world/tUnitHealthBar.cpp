@@ -14,19 +14,4 @@ tUnitHealthBar::tUnitHealthBar(const tUserList& users)
     }
 }
 
-void tUnitHealthBar::fCallForUser(const char* name, Ekr::f32 value, const Ekr::tUser* user)
-{
-    if (user == nullptr)
-    {
-        return;
-    }
-    for (const tEntry& entry : mEntries)
-    {
-        if (entry.mUser.fGetRawPtr() == user && entry.mControl->fCanvas().fNative() != nullptr)
-        {
-            entry.mControl->fCallMethod(name, fClampUnit(value));
-            return;
-        }
-    }
-}
 } // namespace Gav::Gui

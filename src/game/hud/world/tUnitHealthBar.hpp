@@ -20,20 +20,17 @@ public:
     // One user's bar (alpha 0 hides it); a null user or one without a bar is passed by.
     void fSetBarAlphaForUser(Ekr::f32 alpha, const Ekr::tUser* user)
     {
-        fCallForUser("SetBarAlpha", alpha, user);
+        fCallForUser(user, "SetBarAlpha", fClampUnit(alpha));
     }
     void fSetHealthForUser(Ekr::f32 fraction, const Ekr::tUser* user)
     {
-        fCallForUser("SetHealthBarPercent", fraction, user);
+        fCallForUser(user, "SetHealthBarPercent", fClampUnit(fraction));
     }
 
     static Ekr::f32 fClampUnit(Ekr::f32 value) noexcept
     {
         return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     }
-
-private:
-    void fCallForUser(const char* name, Ekr::f32 value, const Ekr::tUser* user);
 };
 using tUnitHealthBarPtr = Ekr::tRefCounterPtr<tUnitHealthBar>;
 } // namespace Gav::Gui

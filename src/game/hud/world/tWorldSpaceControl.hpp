@@ -71,9 +71,6 @@ public:
     // Script class "WorldSpaceControl" of "Gui", with "Alpha".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-protected:
-    // The control as its creation function receives it: an instance of its own script class.
-    virtual Ekr::tScriptObject fMakeElementInstance(HSQUIRRELVM vm);
     // Calls the script method on every canvas, in the order of the users.
     template <typename... tArgs>
     void fCallOnEach(const char* name, const tArgs&... args)
@@ -83,6 +80,29 @@ protected:
             entry.mControl->fCallMethod(name, args...);
         }
     }
+    // Calls the script method on the canvas of the user's control; false for a null user, a
+    // user without a control or a control without a canvas.
+    template <typename... tArgs>
+    bool fCallForUser(const Ekr::tUser* user, const char* name, const tArgs&... args)
+    {
+        const tEntry* const entry = fEntryOf(user);
+        if (entry == nullptr)
+        {
+            return false;
+        }
+        entry->mControl->fCallMethod(name, args...);
+        return true;
+    }
+    // The native canvas of the user's control; null as above.
+    Ekr::Gui::tCanvas* fCanvasForUser(const Ekr::tUser* user) const noexcept
+    {
+        const tEntry* const entry = fEntryOf(user);
+        return entry != nullptr ? entry->mControl->fCanvas().fNative() : nullptr;
+    }
+
+protected:
+    // The control as its creation function receives it: an instance of its own script class.
+    virtual Ekr::tScriptObject fMakeElementInstance(HSQUIRRELVM vm);
 
     struct tEntry
     {
@@ -92,6 +112,17 @@ protected:
     std::vector<tEntry> mEntries;
 
 private:
+    const tEntry* fEntryOf(const Ekr::tUser* user) const noexcept
+    {
+        for (const tEntry& entry : mEntries)
+        {
+            if (user != nullptr && entry.mUser.fGetRawPtr() == user && entry.mControl->fCanvas().fNative() != nullptr)
+            {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
     void fMakeEntry(const Ekr::tResourcePtr& script, Ekr::tUser* user, Ekr::Gui::tCanvasFrame& frame);
     static void fSetUpCanvas(const tEntry& entry);
     void fDropControls();

@@ -170,7 +170,7 @@ public:
     Ekr::tLocalizedString fHoverName() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
     Ekr::f32 fHoverHealth() const override { return mHealth; }
     Ekr::s32 fHoverNumber() const override { return mLists.empty() ? 1 : 0; }
-    bool fUsableNow() const override { return mUsable; }
+    bool fIsUsableNow() const override { return mUsable; }
     bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override
     {
         values[0] = 1;

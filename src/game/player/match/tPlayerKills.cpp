@@ -7,6 +7,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ namespace
 Ekr::tDevVarFloat gTinyBatteryValue("Gameplay_Vehicle_TinyBatteryValue", 0.005f);
 Ekr::tDevVarFloat gMoreTimeValue("Gameplay_Player_MoreTimeValue", 5.0f);
 Ekr::tDevVarFloat gLessTimeValue("Gameplay_Player_LessTimeValue", 10.0f);
+Ekr::tDevVarFloat gMoneyTextScale("Player_MoneyText_Scale", 0.2f);
 Ekr::tDevVarFloat gActionMeterDepletionDelay("Gameplay_ActionMeterDepletionDelay", 8.0f);
 Ekr::tDevVarFloat gActionMeterDepletionPerSecond("Gameplay_ActionMeterDepletionPerSecond", 5.0f);
 
@@ -46,7 +48,7 @@ bool fIsRealUnit(Ekr::s32 type) noexcept
 Ekr::tEntity* tPlayer::fSpawnText(const tFloatingText& text)
 {
     ++mTextsSpawned;
-    fPlayerHost().fShowFloatingText(text);
+    fPlayerHost().fShowFloatingText(*this, text);
     return nullptr;
 }
 
@@ -112,7 +114,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
             text.mText = " " + std::to_string(shown);
             text.mPosition = victim.mPosition;
             text.mStyle = SessionStatIds::fSpeedBonus();
-            host.fShowFloatingText(text);
+            host.fShowFloatingText(*this, text);
             host.fAddToScoreDisplay(static_cast<Ekr::s32>(std::clamp<Ekr::s64>(shown, INT32_MIN, INT32_MAX)));
             mSessionStats->fMaxStat(SessionStatIds::fSpeedBonus(), static_cast<Ekr::f32>(shown));
         }
@@ -170,7 +172,10 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
         tFloatingText money;
         money.mText = std::to_string(killValue);
         money.mPosition = victim.mPosition;
-        host.fShowFloatingText(money);
+        money.mScale = gMoneyTextScale;
+        // A drawn lifetime: the draw counts towards the sync checks.
+        money.mDuration = Ekr::tRandom::fObjectiveRand().fFloat(0.9f, 1.15f);
+        host.fShowFloatingText(*this, money);
     }
     tPlayerEvent event;
     event.mId = 2;
@@ -287,7 +292,7 @@ void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
     }
     text.mPosition = unit.fGetMatrix().fTranslation();
     text.mStyle = SessionStatIds::fWaveBonus();
-    host.fShowFloatingText(text);
+    host.fShowFloatingText(*this, text);
     const Ekr::f64 shown = std::isnan(value) ? 0.0 : static_cast<Ekr::f64>(value) * mWaveChain;
     host.fAddToScoreDisplay(static_cast<Ekr::s32>(std::clamp(shown, -2147483648.0, 2147483647.0)));
 }

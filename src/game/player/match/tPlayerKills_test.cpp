@@ -57,7 +57,11 @@ TEST(ComboRecord, BonusCountsAndWindows)
 class tKillHost : public tPlayerHost
 {
 public:
-    void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text.mText); }
+    void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override
+    {
+        mTexts.push_back(text.mText);
+        mLifetimes.push_back(text.mDuration);
+    }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event.mId); }
     void fAddLevelTime(Ekr::f32 seconds) const override { mLevelTime += seconds; }
     void fAddToScoreDisplay(Ekr::s32 amount) const override { mScoreDisplay += amount; }
@@ -67,6 +71,7 @@ public:
     }
     bool fGroupedCombos() const override { return mGrouped; }
     mutable std::vector<std::string> mTexts;
+    mutable std::vector<Ekr::f32> mLifetimes;
     mutable std::vector<std::string> mEffects;
     mutable std::vector<Ekr::s32> mEvents;
     mutable Ekr::f32 mLevelTime = 0.0f;
@@ -153,6 +158,15 @@ TEST_F(PlayerKills, KillsFeedTheComboMoneyAndStatistics)
     EXPECT_EQ(mHost.mEffects, (std::vector<std::string>{"InfFx3", "InfFx5"}));
     EXPECT_EQ(mHost.mTexts, (std::vector<std::string>{"10", "10", "3x", "30", "10", "5x", "50"}));
     EXPECT_EQ(mHost.mEvents, (std::vector<Ekr::s32>{2, 2, 2, 2, 2}));
+    // Every text goes by itself: the money texts live 0.9 to 1.15 s, the combo counts 2.25 s.
+    ASSERT_EQ(mHost.mLifetimes.size(), 7u);
+    for (const std::size_t i : {0u, 1u, 3u, 4u, 6u})
+    {
+        EXPECT_GE(mHost.mLifetimes[i], 0.9f) << i;
+        EXPECT_LT(mHost.mLifetimes[i], 1.15f) << i;
+    }
+    EXPECT_FLOAT_EQ(mHost.mLifetimes[2], 2.25f);
+    EXPECT_FLOAT_EQ(mHost.mLifetimes[5], 2.25f);
 
     // The window runs out: the combo ends once (event 25) and the meter falls back.
     mPlayer->fStats().fTickCombos(1.0f);

@@ -69,7 +69,7 @@ public:
         return !mLevelRow.fEmpty();
     }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
-    void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+    void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override { mTexts.push_back(text); }
     void fExtraMiniGamePoints(f32 points) const override { mMiniGamePoints.push_back(points); }
 
     tGameMode mMode;

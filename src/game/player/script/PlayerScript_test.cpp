@@ -190,7 +190,7 @@ TEST_F(PlayerScriptVm, ScriptTextsFloatAboveTheirPositionForALocalPlayerInALevel
         tTextHost(const tTextHost&) = delete;
         tTextHost& operator=(const tTextHost&) = delete;
         bool fIsFrontEnd() const override { return mFrontEnd; }
-        void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+        void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override { mTexts.push_back(text); }
         bool mFrontEnd = false;
         mutable std::vector<tFloatingText> mTexts;
     } host;

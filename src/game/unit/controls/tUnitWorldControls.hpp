@@ -2,10 +2,8 @@
 
 // The controls that float above a unit for every local user: the enemy health bar and the
 // strategy camera's icon marker. The game's interface builds them for the unit (through the
-// unit's host); the unit tells them what to show and, each frame, places them over its entity
-// in every player's view.
-
-#include "game/unit/controls/tWorldSpaceControl.hpp"
+// unit's host) as world-space controls hanging below the unit's entity, which place themselves
+// in each user's view every frame; the unit tells them what to show.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -19,16 +17,11 @@ class tUnitHealthBar : public Ekr::tRefCounter
 public:
     ~tUnitHealthBar() override = default;
     virtual void fSetSize(Ekr::f32 width, Ekr::f32 height) = 0;
-    // Above the unit's entity by the offset.
+    // Above the unit's entity by the offset (in the entity's own space).
     virtual void fSetOffset(const Ekr::Math::tVec3f& offset) = 0;
     // 0..1.
     virtual void fSetPercent(Ekr::f32 fraction) = 0;
     virtual void fSetColour(const Ekr::Math::tVec4f& colour) = 0;
-    Gui::tWorldSpaceControl& fControl() noexcept { return mControl; }
-    const Gui::tWorldSpaceControl& fControl() const noexcept { return mControl; }
-
-private:
-    Gui::tWorldSpaceControl mControl;
 };
 
 class tUnitIconMarker : public Ekr::tRefCounter
@@ -41,10 +34,5 @@ public:
     virtual void fSetIconBackground(const Ekr::tFilePathPtr& path) = 0;
     // The player's user may see the marker (its script still decides whether it shows).
     virtual void fEnableForPlayer(Ekr::s32 player) = 0;
-    Gui::tWorldSpaceControl& fControl() noexcept { return mControl; }
-    const Gui::tWorldSpaceControl& fControl() const noexcept { return mControl; }
-
-private:
-    Gui::tWorldSpaceControl mControl;
 };
 } // namespace Gav
