@@ -1,0 +1,293 @@
+// The RTS build cursor in a level: it sits at the camera's look-at point, hovers the nearest
+// build site or unit of the player's near it, opens the purchase menu on SELECT and buys the
+// ghost turret it shows on the site through the player's purchase.
+
+#include "game/cursor/tRtsCursorLogic.hpp"
+
+#include "game/camera/tRTSCamera.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/turret/tFakeTurretServices_test.hpp"
+#include "game/turret/tLevelPlayerBotWorld.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::Math::tVec3f;
+using Ekr::Math::tVec4f;
+
+// The hero's loadout: slot 0 a gun for 100.
+const char* const cHeroUpgrades = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n[table p2]\nrow | c0:s\n"
+                                  "[table e0]\nrow | c0:s\n[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                  "[table t0]\n"
+                                  "row | c0:s | c1:s | c2:s | c3:n\n"
+                                  "gun | | | GUN | 100\n";
+
+// Flat ground whose top is y = 0: a ray from above stops on it.
+class tGround : public Ekr::tSpatialEntity
+{
+public:
+    tGround() : Ekr::tSpatialEntity(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
+    {
+    }
+    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
+    {
+        if (ray.mOrigin.y >= 0.0f && ray.mOrigin.y + ray.mExtent.y <= 0.0f && ray.mExtent.y < 0.0f)
+        {
+            hit.mFraction = -ray.mOrigin.y / ray.mExtent.y;
+        }
+    }
+};
+
+class RtsCursor : public tLevelLogicTestVm, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
+        mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        mTurretHost.mHeroUpgrades = [this] {
+            return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}};
+        };
+        mTurretHost.mSpawnUnitScene = [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        {
+            Ekr::tEntity* entity = new Ekr::tEntity();
+            tTurretLogic* turret = new tTurretLogic();
+            turret->fSetUnitId(unitId);
+            turret->fSetCountry(country);
+            entity->fAcquireLogic(turret);
+            entity->fAddGameTags(tUnitLogic::cTagSelectable);
+            entity->fAttachAndSpawn(&parent);
+            return entity;
+        };
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+
+        mPad->fSetConnected(true);
+        ASSERT_TRUE(mUser->fBindGamepad(mPad.fGetRawPtr()));
+        mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        mPlayer->fSetTeam(0);
+        mOther->fSetTeam(0);
+        tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        record.fConfig().fSetRow(7, tStringPtr("usa"));
+        mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionSelect,
+                                                      1);
+
+        Ekr::Gfx::tCamera view;
+        view.fCopy(mViewport->fCamera());
+        view.fSetTripod(Ekr::Gfx::tTripod{tVec3f(0.0f, 30.0f, -40.0f), tVec3f(0.0f, 0.0f, 0.0f),
+                                          tVec3f(0.0f, 1.0f, 0.0f)});
+        mViewport->fSetCamera(view);
+        mGround->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mGround->fSetWorldSpaceBox(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
+        mGround->fAddToSpatialSets();
+        mCamera = new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false);
+        mCamera->mBlendRateStart = -1.0f;
+        mCamera->fSetActive(true);
+        mCursorEntity = new Ekr::tEntity();
+        mCursor = new tRtsCursorLogic(mPlayer.fGetRawPtr(), mCamera.fGetRawPtr());
+        mCursorEntity->fAcquireLogic(mCursor);
+        mCursorEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mCursor->fSetRtsActive(true);
+    }
+    void TearDown() override
+    {
+        mCursorEntity->fDeleteImmediate();
+        mCursorEntity = nullptr;
+        mGround->fDeleteImmediate();
+        mCamera = nullptr;
+        mPlayer->fResetForLevel();
+        mUser->fSetViewport(nullptr, nullptr);
+        mSceneGraph->fRootEntity().fClearChildren();
+        mFile = Ekr::tResourcePtr();
+        tLevelLogicTestVm::TearDown();
+    }
+
+    // A build site at the position whose selection shape (a spatial child) the hover search
+    // finds.
+    Ekr::tEntity* fSite(const tVec3f& position)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+        site->fAcquireLogic(new tBuildSiteLogic());
+        site->fAddGameTags(tUnitLogic::cTagSelectable);
+        site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        site->fMoveTo(position);
+        Ekr::tSpatialEntity* shape = new Ekr::tSpatialEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 0.5f, 0.5f)), 0);
+        shape->fAttachAndSpawn(site.fGetRawPtr());
+        shape->fSetWorldSpaceBox(Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
+        shape->fAddToSpatialSets();
+        mKeep.push_back(site);
+        return site.fGetRawPtr();
+    }
+    // One frame of the cursor: the co-render list's search, then the act list's update.
+    void fFrame(bool select)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = mSelectHeld ? 1u : 0u;
+        mPad->fPushState(state);
+        state.mButtons = select ? 1u : 0u;
+        mPad->fPushState(state);
+        mSelectHeld = select;
+        mCursor->fCoRenderMT(1.0f / 60.0f);
+        mCursor->fActST(1.0f / 60.0f);
+    }
+    static tTurretLogic* fTurretOn(Ekr::tEntity& site)
+    {
+        tTurretLogic* found = nullptr;
+        site.fForEachChild([&](Ekr::tEntity& child) {
+            if (!child.fIsDeletedOrQueued() && found == nullptr)
+            {
+                found = tTurretLogic::fFromEntity(&child);
+            }
+        });
+        return found;
+    }
+
+    tFakeTurretServices mTurretHost;
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tResourcePtr mFile;
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    Ekr::tRefCounterPtr<Ekr::tGamepad> mPad{new Ekr::tGamepad(nullptr, 2)};
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    tPlayerPtr mOther{new tPlayer()};
+    tPlayerPtr mPlayer{new tPlayer(mUser)};
+    Ekr::tRefCounterPtr<tGround> mGround{new tGround()};
+    Ekr::tRefCounterPtr<tRTSCamera> mCamera;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mCursorEntity;
+    tRtsCursorLogic* mCursor = nullptr;
+    bool mSelectHeld = false;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
+};
+
+// A gamepad cursor sits on the ground under the camera's look-at point (above the origin). Of two free sites within 4.0
+// of it, at 3 and at 1, the nearer is hovered and reserved for the player; a site another
+// player reserved is never hovered, even when it is the nearest.
+TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
+{
+    Ekr::tEntity* far = fSite(tVec3f(3.0f, 0.0f, 0.0f));
+    Ekr::tEntity* near = fSite(tVec3f(0.0f, 0.0f, 1.0f));
+    fFrame(false);
+    const tVec3f lookAt = mCamera->fTripod().mLookAt;
+    EXPECT_NEAR((mCursor->fCursorPoint() - tVec3f(lookAt.x, 0.0f, lookAt.z)).fLength(), 0.0f, 1e-4f);
+    ASSERT_NEAR(tVec3f(lookAt.x, 0.0f, lookAt.z).fLength(), 0.0f, 1e-4f);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), near);
+    EXPECT_TRUE(tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*near, *mPlayer));
+    EXPECT_EQ(mCursor->fDisplayMode(), 3) << "over a build site";
+
+    mCursor->fClearHoveredUnit();
+    fFrame(false);
+    tLevelPlayerBotWorld::fInstance().fHoldSite(*near, *mOther);
+    fFrame(false);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), far) << "the other player's site is passed over";
+}
+
+// On a hovered site SELECT opens the purchase menu; the menu's script makes the ghost of its
+// highlighted turret, which stands on the site. With too little money SELECT buys nothing: the
+// ghost stays, tinted with the cannot-build colour. With enough the turret stands on the site,
+// the money is spent, the menu is closed and the ghost gone; the new turret stays hovered until
+// SELECT is released and pressed elsewhere.
+TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
+{
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), site);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_TRUE(mCursor->fPurchaseMenu()->fIsOpen());
+    ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
+    ASSERT_NE(mCursor->fGhost(), nullptr);
+
+    mPlayer->fSetMoney(50);
+    fFrame(false);
+    fFrame(true);
+    EXPECT_EQ(fTurretOn(*site), nullptr);
+    EXPECT_NE(mCursor->fGhost(), nullptr) << "a refused purchase leaves the ghost";
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(1.0f, 0.7f, 0.7f, 1.0f));
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+
+    mPlayer->fSetMoney(150);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(0.398f, 1.0f, 0.398f, 1.0f));
+    fFrame(true);
+    tTurretLogic* const turret = fTurretOn(*site);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    EXPECT_EQ(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    EXPECT_EQ(mCursor->fLastPurchase(), turret->fOwnerEntity());
+    fFrame(true);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fLastPurchase(), nullptr) << "SELECT held lets the purchase go";
+}
+
+// A ghost over no build site is tinted with the cannot-build colour and SELECT does not buy it.
+TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
+{
+    mCursor->fOpenPurchaseMenuFor(nullptr);
+    ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
+    mPlayer->fSetMoney(1000);
+    EXPECT_FALSE(mCursor->fBuyGhostTurret());
+    EXPECT_NE(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 1000);
+}
+
+// Holding FOCUS_HERO far from the hero moves the camera at twice the distance per second, and
+// never slower than 80 near it.
+TEST_F(RtsCursor, FocusingTheHeroMovesAtTwiceTheDistanceNeverBelowEighty)
+{
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionFocusHero,
+                                                  2);
+    Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mPlayer->fSetHeroUnit(hero.fGetRawPtr());
+    mCamera->fSetActive(true);
+    for (const float distance : {100.0f, 10.0f})
+    {
+        hero->fMoveTo(mCamera->fTripod().mLookAt + tVec3f(distance, 0.0f, 0.0f));
+        Ekr::tGamepadState state;
+        state.mButtons = 2u;
+        mPad->fPushState(state);
+        mPad->fPushState(state);
+        mCursor->fActST(1.0f / 60.0f);
+        EXPECT_TRUE(mCursor->fFocusHero());
+        EXPECT_NEAR(mCursor->fFocusSpeed(), std::max(80.0f, 2.0f * distance), 1e-3f) << distance;
+        // Released, the next frame moves nothing and the focus ends.
+        state.mButtons = 0u;
+        mPad->fPushState(state);
+        mPad->fPushState(state);
+        mCursor->fActST(1.0f / 60.0f);
+        EXPECT_FALSE(mCursor->fFocusHero());
+    }
+}
+} // namespace
+} // namespace Gav
