@@ -19,6 +19,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
@@ -60,6 +61,8 @@ constexpr u32 cCursorLists[] = {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::c
 constexpr s32 cTutorialPurchaseMenu = 20;
 constexpr s32 cTutorialTurretPlaced = 1;
 const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
+// How far the ray under the mouse reaches into the scene.
+constexpr f32 cMouseRayLength = 5000.0f;
 
 tVec4f fColour(const Ekr::tDevVarVec4& colour)
 {
@@ -316,9 +319,23 @@ bool tRtsCursorLogic::fGroundHit(const tVec3f& from, const tVec3f& extent, tVec3
 
 void tRtsCursorLogic::fComputeCursorPoint()
 {
-    // The cursor sits at the camera's look-at point, put down on the ground beneath it.
-    const tVec3f point = mCamera != nullptr ? mCamera->fTripod().mLookAt : mCursorPoint;
+    // A mouse's cursor lies where the ray under the mouse meets the ground; a gamepad's at the
+    // camera's look-at point. Either is then put down on the ground beneath it.
+    tVec3f point = mCamera != nullptr ? mCamera->fTripod().mLookAt : mCursorPoint;
+    const tPlayer* const player = fPlayer();
+    const Ekr::tUser* const user = player != nullptr ? player->fUser() : nullptr;
+    const Ekr::Gfx::tViewport* const viewport = user != nullptr ? user->fViewport() : nullptr;
     tVec3f hit;
+    if (viewport != nullptr && player->fGameController().fIsKeyboardMouse())
+    {
+        const Ekr::Math::tVec2f mouse = player->fGameController().fUIMousePos(fInputLevel());
+        const tVec3f near = user->fScreenToViewport(static_cast<s32>(mouse.x), static_cast<s32>(mouse.y));
+        const tVec3f along = (near - viewport->fRenderCamera().fEye()).fNormalizeSafe(tVec3f(0.0f, -1.0f, 0.0f));
+        if (fGroundHit(near, along * cMouseRayLength, hit))
+        {
+            point = hit;
+        }
+    }
     mCursorPoint = fGroundHit(point + cWorldUp * 10.0f, tVec3f(0.0f, -50.0f, 0.0f), hit) ? hit : point;
 }
 

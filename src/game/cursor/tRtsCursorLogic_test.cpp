@@ -60,6 +60,24 @@ public:
     }
 };
 
+// A box answering rays from above at its top face.
+class tBody : public Ekr::tSpatialEntity
+{
+public:
+    explicit tBody(const Ekr::Math::tAabbf& box) : Ekr::tSpatialEntity(box, 0), mTop(box.mMax.y)
+    {
+        fSetWorldSpaceBox(box);
+    }
+    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
+    {
+        if (ray.mExtent.y < 0.0f && ray.mOrigin.y >= mTop && ray.mOrigin.y + ray.mExtent.y <= mTop)
+        {
+            hit.mFraction = (mTop - ray.mOrigin.y) / ray.mExtent.y;
+        }
+    }
+    float mTop;
+};
+
 class RtsCursor : public tLevelLogicTestVm, public tTestUnitTables
 {
 protected:
@@ -183,11 +201,19 @@ protected:
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
 };
 
-// A gamepad cursor sits on the ground under the camera's look-at point (above the origin). Of two free sites within 4.0
+// A gamepad cursor sits on the ground under the camera's look-at point (above the origin),
+// passing through the turret that stands there. Of two free sites within 4.0
 // of it, at 3 and at 1, the nearer is hovered and reserved for the player; a site another
 // player reserved is never hovered, even when it is the nearest.
 TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
 {
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    turret->fAcquireLogic(new tTurretLogic());
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tBody* body = new tBody(Ekr::Math::tAabbf(tVec3f(-1.0f, 0.0f, -1.0f), tVec3f(1.0f, 3.0f, 1.0f)));
+    body->fAttachAndSpawn(turret.fGetRawPtr());
+    body->fAddToSpatialSets();
+    mKeep.push_back(turret);
     Ekr::tEntity* far = fSite(tVec3f(3.0f, 0.0f, 0.0f));
     Ekr::tEntity* near = fSite(tVec3f(0.0f, 0.0f, 1.0f));
     fFrame(false);
