@@ -9,6 +9,7 @@
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/turret/tTurretServices.hpp"
@@ -106,7 +107,9 @@ struct tGroundVisitor
 };
 } // namespace
 
-tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera) : mPlayer(player), mCamera(camera)
+tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera)
+    : mPlayer(player), mCamera(camera),
+      mDisplay(player, !Gui::tHudServices::fGet().fIsSinglePlayer(), tPlayerHost::fGet().fIsCoOp())
 {
     if (player != nullptr && player->fIsLocalUser())
     {
@@ -123,7 +126,7 @@ void tRtsCursorLogic::fOnSpawn()
     const tPlayer* const player = fPlayer();
     if ((player == nullptr || !player->fIsLocalUser()) && gHideNonLocalUsers.mValue != 0)
     {
-        mDisplayMode = 2;
+        mDisplay.fSetMode(2);
     }
 }
 
@@ -142,14 +145,14 @@ void tRtsCursorLogic::fOnDelete()
 void tRtsCursorLogic::fOnPause(u32 pauseMask)
 {
     const bool paused = pauseMask != 0;
-    mDisplayMode = paused ? 2 : fComputeMode();
+    mDisplay.fSetMode(paused ? 2 : fComputeMode());
     fRunListsInsertOrRemove(cCursorLists, 3, paused);
 }
 
 void tRtsCursorLogic::fSetRtsActive(bool active)
 {
     mRtsActive = active ? 1 : 0;
-    mDisplayMode = fComputeMode();
+    mDisplay.fSetMode(fComputeMode());
 }
 
 void tRtsCursorLogic::fClearHoveredUnit()
@@ -219,7 +222,7 @@ void tRtsCursorLogic::fActST(f32 dt)
     tPlayer* const player = fPlayer();
     if (player == nullptr || (!player->fIsLocalUser() && gHideNonLocalUsers.mValue != 0))
     {
-        mDisplayMode = 2;
+        mDisplay.fSetMode(2);
         return;
     }
     const bool cameraActive = mCamera != nullptr && mCamera->fIsActive();
@@ -254,6 +257,8 @@ void tRtsCursorLogic::fActST(f32 dt)
         {
             mCandidate.fReset(controlled != nullptr ? controlled->fOwnerEntity() : nullptr);
             fRefreshHover();
+            mDisplay.fSetMode(fComputeMode());
+            mDisplay.fSetRebuild();
         }
         const tLevelLogic* const level = tLevelLogic::fCurrent();
         if (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0)
@@ -261,7 +266,35 @@ void tRtsCursorLogic::fActST(f32 dt)
             fCancel();
         }
     }
-    mDisplayMode = gCursorShow ? fComputeMode() : 2;
+    if (cameraActive && mGhost && mHovered.fGetEntity() == nullptr && !mBuildSite)
+    {
+        mDisplay.fSetRebuild();
+    }
+    // The cursor frame: at the cursor point, no lower than the ground the camera found there,
+    // facing the view's heading.
+    Ekr::Math::tMat3f frame = Ekr::Math::tMat3f::cIdentity;
+    tVec3f at = mCursorPoint;
+    if (mCamera != nullptr)
+    {
+        at.y = std::max(at.y, mCamera->fGroundUnderLookAt());
+    }
+    tVec3f forward(0.0f, 0.0f, 1.0f);
+    if (const Ekr::tUser* const user = player->fUser(); user != nullptr && user->fViewport() != nullptr)
+    {
+        const Ekr::Gfx::tTripod& view = user->fViewport()->fCamera().fTripod();
+        const tVec3f flat(view.mLookAt.x - view.mEye.x, 0.0f, view.mLookAt.z - view.mEye.z);
+        const f32 length = flat.fLength();
+        if (length > 1e-6f)
+        {
+            forward = flat / length;
+        }
+    }
+    frame.fSetOrientation(forward, cWorldUp);
+    frame.fSetTranslation(at);
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    mDisplay.fUpdate(dt, frame, cHoverRadius, hovered != nullptr ? hovered : mGhost.fGetRawPtr(),
+                     player->fGameController().fIsKeyboardMouse());
+    mDisplay.fSetMode(gCursorShow ? fComputeMode() : 2);
 }
 
 s32 tRtsCursorLogic::fComputeMode() const
@@ -455,6 +488,7 @@ void tRtsCursorLogic::fRefreshHover()
     {
         player->fSelectUnit(candidate != nullptr ? candidate : mGhost.fGetRawPtr());
     }
+    mDisplay.fSetRebuild();
     mCandidate.fUnlink();
 }
 
@@ -654,6 +688,7 @@ bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
     unit->fSetHighlighted(false);
     unit->fSetSelectable(false);
     player->fSelectUnit(ghost);
+    mDisplay.fSetRebuild();
     return true;
 }
 

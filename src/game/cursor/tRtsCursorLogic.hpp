@@ -12,6 +12,7 @@
 // update reads it on the main thread after the list is joined. Script class "RtsCursorLogic".
 
 #include "game/camera/tRTSCameraCursor.hpp"
+#include "game/cursor/tRTSCursorDisplay.hpp"
 #include "game/hud/elements/tRtsCursorUI.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
@@ -101,7 +102,8 @@ public:
     bool fFocusHero() const noexcept { return mFocusHero != 0; }
     Ekr::f32 fFocusSpeed() const noexcept { return mFocusSpeed; }
     // 0 the cursor, 1 a unit menu, 2 hidden, 3 over a build site, 4 over a unit with a facing.
-    Ekr::s32 fDisplayMode() const noexcept { return mDisplayMode; }
+    Ekr::s32 fDisplayMode() const noexcept { return mDisplay.fMode(); }
+    const tRTSCursorDisplay& fDisplay() const noexcept { return mDisplay; }
 
     // "RtsCursorLogic": "CreateGhostTurret"(slot), "DestroyGhostTurret"(), "Player".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
@@ -130,7 +132,7 @@ private:
     tPlayerWeakPtr mPlayer;
     tRTSCamera* mCamera;
     Ekr::s32 mState = cStateFree;
-    Ekr::s32 mDisplayMode = 0;
+    tRTSCursorDisplay mDisplay;
     Ekr::Math::tVec3f mCursorPoint{0.0f, 0.0f, 0.0f};
     // The point the co-render list found this frame, placed on the ground.
     Ekr::Math::tVec3f mFoundPoint{0.0f, 0.0f, 0.0f};

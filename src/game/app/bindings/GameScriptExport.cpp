@@ -354,7 +354,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
     {"HeroBot", nullptr}, // 51
-    {"RTSCursorDisplay", nullptr}, // 52
+    {"RTSCursorDisplay", &fExportClass<tRTSCursorDisplay::fExportScriptInterface>}, // 52
     {"PlayerNamePlateLogic", nullptr}, // 53
     {"tBaseInGameMenu", nullptr}, // 54
     {"tInGameMenu", nullptr}, // 55
