@@ -61,6 +61,7 @@ constexpr u32 cControls = tGameController::cProfileCamera;
 constexpr u32 cCursorLists[] = {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::cRunListCoRenderMT};
 constexpr s32 cTutorialPurchaseMenu = 20;
 constexpr s32 cTutorialTurretPlaced = 1;
+constexpr s32 cTutorialUnitMenu = 9;
 const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 // How far the ray under the mouse reaches into the scene.
 constexpr f32 cMouseRayLength = 5000.0f;
@@ -164,7 +165,11 @@ void tRtsCursorLogic::fClearHoveredUnit()
 s32 tRtsCursorLogic::fInputLevel() const noexcept
 {
     // An open menu holds the user's input at a level of its own.
-    return mPurchaseMenu && mPurchaseMenu->fInputLevel() != -1 ? mPurchaseMenu->fInputLevel() : 0;
+    if (mPurchaseMenu && mPurchaseMenu->fInputLevel() != -1)
+    {
+        return mPurchaseMenu->fInputLevel();
+    }
+    return mUnitMenu && mUnitMenu->fInputLevel() != -1 ? mUnitMenu->fInputLevel() : 0;
 }
 
 bool tRtsCursorLogic::fPressed(u32 action) const
@@ -231,9 +236,9 @@ void tRtsCursorLogic::fActST(f32 dt)
         switch (mState)
         {
         case cStateFree: fUpdateFree(dt); break;
+        case cStateUnitMenu: fUpdateUnitMenu(); break;
         case cStatePurchaseMenu: fUpdatePurchaseMenu(); break;
         case cStateGhostShown: fUpdateFree(0.0f); break;
-        default: fSetState(cStateFree); break;
         }
         const Ekr::tEntity* const hero = player->fHeroUnit();
         if (cameraActive && player->fUser() != nullptr && hero != nullptr && fHeld(cActionFocusHero))
@@ -307,6 +312,10 @@ s32 tRtsCursorLogic::fComputeMode() const
     const tUnitLogic* const hovered = mHovered.fGetEntity() != nullptr ? mHoveredUnit : nullptr;
     if (mRtsActive != 0)
     {
+        if (mUnitMenu && mUnitMenu->fIsOpen())
+        {
+            return 1;
+        }
         return hovered != nullptr && tBuildSiteLogic::fFromEntity(hovered->fOwnerEntity()) != nullptr ? 3 : 0;
     }
     if (hovered == nullptr)
@@ -450,6 +459,10 @@ void tRtsCursorLogic::fRefreshHover()
         mCandidate.fUnlink();
         return;
     }
+    if (mState != cStateUnitMenu)
+    {
+        mUnitMenu.fRelease();
+    }
     mHoveredUnit = nullptr;
     mHovered.fUnlink();
     if (mReservedSite.fGetEntity() != candidate)
@@ -524,8 +537,20 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     fRefreshHover();
     tUnitLogic* const hovered = mHovered.fGetEntity() != nullptr ? mHoveredUnit : nullptr;
     Ekr::tEntity* const hoveredEntity = mHovered.fGetEntity();
+    const bool site = hoveredEntity != nullptr && tBuildSiteLogic::fFromEntity(hoveredEntity) != nullptr;
+    const bool unitMenusOff = level != nullptr && level->mTutDisableSelectionMenu != 0;
+    if (hovered != nullptr && !site && hovered->fIsAliveAndDamageable() && player->fIsLocalUser() && !mUnitMenu &&
+        !unitMenusOff)
+    {
+        fGetUnitMenu();
+        return;
+    }
+    if (mUnitMenu && mUnitMenu->fTryHotKeys())
+    {
+        return;
+    }
     bool refused = false;
-    if (hoveredEntity != nullptr && tBuildSiteLogic::fFromEntity(hoveredEntity) != nullptr)
+    if (site)
     {
         mBuildSite = hoveredEntity;
         const s32 size = hovered->fAttributeSize();
@@ -536,6 +561,10 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
         {
             fOpenPurchaseMenu();
         }
+    }
+    else if (hovered != nullptr && fPressed(cActionSelect) && !unitMenusOff && mUnitMenu)
+    {
+        fOpenUnitMenu();
     }
     if (fPressed(cActionSelect) && player->fGameController().fIsKeyboardMouse() && !mGhost && mCamera != nullptr)
     {
@@ -554,6 +583,120 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
         }
     }
     fUpdateBuildSitesMode();
+}
+
+void tRtsCursorLogic::fSetState(s32 state) noexcept
+{
+    if (mState == cStateUnitMenu && state != cStateUnitMenu)
+    {
+        if (tUnitLogic* const unit = mMenuUnit.fGetEntity() != nullptr ? tUnitLogic::fFromEntity(mMenuUnit.fGetEntity())
+                                                                     : nullptr;
+            unit != nullptr && !unit->fUnderUserControl())
+        {
+            unit->fSetHighlighted(true);
+        }
+        mMenuUnit.fUnlink();
+    }
+    mState = state;
+}
+
+void tRtsCursorLogic::fGetUnitMenu()
+{
+    tPlayer* const player = fPlayer();
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    if (player == nullptr || hovered == nullptr)
+    {
+        return;
+    }
+    if (tTurretLogic* const turret = tTurretLogic::fFromEntity(hovered))
+    {
+        turret->fCreateMenu(mUnitMenu, *player);
+    }
+    else if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(hovered))
+    {
+        vehicle->fCreateRadialMenu(mUnitMenu, *player);
+    }
+    if (mUnitMenu)
+    {
+        const Ekr::tUser* const user = player->fUser();
+        mUnitMenu->fCall("SetVirtualViewport", user != nullptr && user->fIsViewportVirtual());
+    }
+}
+
+void tRtsCursorLogic::fOpenUnitMenu()
+{
+    fDestroyGhostTurret();
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    if (!mUnitMenu || hovered == nullptr)
+    {
+        return;
+    }
+    if (tUnitLogic* const unit = tUnitLogic::fFromEntity(hovered))
+    {
+        unit->fSetHighlighted(false);
+    }
+    mMenuUnit.fReset(hovered);
+    mUnitMenu->fFadeIn();
+    fSetState(cStateUnitMenu);
+    tTurretServices::fGet().fTutorialEvent(cTutorialUnitMenu, false, Ekr::tStringPtr());
+}
+
+void tRtsCursorLogic::fCloseUnitMenu()
+{
+    if (mUnitMenu)
+    {
+        mUnitMenu->fFadeOut();
+        mUnitMenu.fRelease();
+    }
+    fSetState(cStateFree);
+    mMenuRequested = 0;
+}
+
+void tRtsCursorLogic::fUpdateUnitMenu()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || !mUnitMenu || fInputBlocked())
+    {
+        return;
+    }
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const Ekr::tEntity* const entity = mMenuUnit.fGetEntity();
+    const tUnitLogic* const unit = entity != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(entity)) : nullptr;
+    const bool locked = level != nullptr && level->mTutLockSelectionMenuUpUntilUse != 0;
+    if (unit == nullptr || !unit->fIsAliveAndDamageable() || (fPressed(cActionCloseMenu) && !locked) ||
+        unit->fUnderUserControl())
+    {
+        fCloseUnitMenu();
+        return;
+    }
+    const tGameController& controller = player->fGameController();
+    if (controller.fIsKeyboardMouse())
+    {
+        mUnitMenu->fHighlightByPosition(controller.fUIMousePos(fInputLevel()), 20.0f);
+    }
+    else
+    {
+        const Ekr::Math::tVec2f stick = controller.fAimStick(cControls, fInputLevel());
+        mUnitMenu->fHighlightByAngle(std::atan2(stick.y, stick.x), controller.fAimStickMagnitude(cControls, fInputLevel()));
+    }
+    if (fPressed(cActionSelect) && mUnitMenu->fSelectActiveIcon())
+    {
+        fCloseUnitMenu();
+    }
+}
+
+void tRtsCursorLogic::fOpenUnitMenuFor(Ekr::tEntity* unit)
+{
+    mMenuRequested = 1;
+    if (unit == nullptr || mState == cStateUnitMenu)
+    {
+        return;
+    }
+    fConsume(cActionSelect);
+    mCandidate.fReset(unit);
+    fRefreshHover();
+    fGetUnitMenu();
+    fOpenUnitMenu();
 }
 
 void tRtsCursorLogic::fOpenPurchaseMenuFor(Ekr::tEntity* site)
@@ -685,6 +828,7 @@ bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
     mGhost = ghost;
     mGhostUnit = unit;
     ghost->fMoveToXForm(placement);
+    unit->fSetCreationType(tUnitLogic::cCreationGhost);
     unit->fSetHighlighted(false);
     unit->fSetSelectable(false);
     player->fSelectUnit(ghost);

@@ -74,6 +74,7 @@ public:
 
     // The player's requests for a build site or a unit near it.
     void fOpenPurchaseMenuFor(Ekr::tEntity* site);
+    void fOpenUnitMenuFor(Ekr::tEntity* unit);
     // Closes the purchase menu, takes the ghost down, lets the unit menu go, back to free.
     void fCancel();
 
@@ -98,6 +99,7 @@ public:
     Ekr::tEntity* fGhost() const noexcept { return mGhost.fGetRawPtr(); }
     Ekr::tEntity* fLastPurchase() const noexcept { return mLastPurchase.fGetRawPtr(); }
     Gui::tRadialMenu* fPurchaseMenu() const noexcept { return mPurchaseMenu.fGetRawPtr(); }
+    Gui::tRadialMenu* fUnitMenu() const noexcept { return mUnitMenu.fGetRawPtr(); }
     const Ekr::Math::tVec4f& fGhostTint() const noexcept { return mGhostTint; }
     bool fFocusHero() const noexcept { return mFocusHero != 0; }
     Ekr::f32 fFocusSpeed() const noexcept { return mFocusSpeed; }
@@ -111,11 +113,17 @@ public:
 private:
     void fUpdateFree(Ekr::f32 dt);
     void fUpdatePurchaseMenu();
+    void fUpdateUnitMenu();
+    // The hovered unit's action menu for the player (a turret's or a vehicle's), kept unopened.
+    void fGetUnitMenu();
+    void fOpenUnitMenu();
+    void fCloseUnitMenu();
     void fUpdateGhost();
     void fUpdateBuildSitesMode();
     void fOpenPurchaseMenu();
     void fClosePurchaseMenu();
-    void fSetState(Ekr::s32 state) noexcept { mState = state; }
+    // Leaving the unit menu's state gives its unit the highlight back.
+    void fSetState(Ekr::s32 state) noexcept;
     Ekr::s32 fComputeMode() const;
     // The ray steps: the nearest hit of the segment, leaving out the ghost, turrets and
     // vehicles; false on a miss.
@@ -154,6 +162,8 @@ private:
     Ekr::u8 mNeedsBuildSite = 1;
     Gui::tRtsCursorUIPtr mCursorUI;
     Gui::tRadialMenuPtr mPurchaseMenu;
+    Gui::tRadialMenuPtr mUnitMenu;
+    Ekr::tEntityWeakPtr mMenuUnit;
     Ekr::f32 mMenuAngle = 1.5707964f;
     Ekr::f32 mMenuMagnitude = 1.0f;
     Ekr::s32 mMenuRequested = 0;

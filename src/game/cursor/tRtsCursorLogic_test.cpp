@@ -162,12 +162,12 @@ protected:
         return site.fGetRawPtr();
     }
     // One frame of the cursor: the co-render list's search, then the act list's update.
-    void fFrame(bool select)
+    void fFrame(bool select, Ekr::u32 others = 0)
     {
         Ekr::tGamepadState state;
         state.mButtons = mSelectHeld ? 1u : 0u;
         mPad->fPushState(state);
-        state.mButtons = select ? 1u : 0u;
+        state.mButtons = (select ? 1u : 0u) | others;
         mPad->fPushState(state);
         mSelectHeld = select;
         mCursor->fCoRenderMT(1.0f / 60.0f);
@@ -274,6 +274,40 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
     fFrame(true);
     fFrame(true);
     EXPECT_EQ(mCursor->fLastPurchase(), nullptr) << "SELECT held lets the purchase go";
+}
+
+// Over a turret of the player's team the cursor gets the turret's menu; SELECT opens it, which
+// takes the user's input to a level of its own, and CLOSE_MENU closes it and gives the level back.
+TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
+{
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionCloseMenu,
+                                                  4);
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    tTurretLogic* const logic = new tTurretLogic();
+    turret->fAcquireLogic(logic);
+    turret->fAddGameTags(tUnitLogic::cTagSelectable);
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    turret->fMoveTo(tVec3f(1.0f, 0.0f, 0.0f));
+    tBody* shape = new tBody(Ekr::Math::tAabbf(tVec3f(0.5f, 0.0f, -0.5f), tVec3f(1.5f, 1.0f, 0.5f)));
+    shape->fAttachAndSpawn(turret.fGetRawPtr());
+    shape->fAddToSpatialSets();
+    mKeep.push_back(turret);
+    logic->fSetTeam(0);
+    logic->fSetHitPoints(100.0f);
+    const Ekr::s32 level = mUser->fInputFilterLevel();
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), turret.fGetRawPtr());
+    ASSERT_NE(mCursor->fUnitMenu(), nullptr);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateUnitMenu);
+    EXPECT_TRUE(mCursor->fUnitMenu()->fIsOpen());
+    EXPECT_NE(mUser->fInputFilterLevel(), level);
+    EXPECT_EQ(mCursor->fDisplayMode(), 1);
+    fFrame(false, 4);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    EXPECT_EQ(mCursor->fUnitMenu(), nullptr);
+    EXPECT_EQ(mUser->fInputFilterLevel(), level);
 }
 
 // A ghost over no build site is tinted with the cannot-build colour and SELECT does not buy it.
