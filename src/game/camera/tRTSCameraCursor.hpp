@@ -30,6 +30,8 @@ public:
     virtual void fClearHoveredUnit() = 0;
     // The cursor's point on the ground.
     virtual Ekr::Math::tVec3f fCursorPoint() const = 0;
+    // Its menus close and its ghost goes (the player's "CloseRadialMenus").
+    virtual void fCancel() = 0;
 };
 
 // A cursor as the camera holds it: the entity carrying the cursor's logic in the scene, the

@@ -76,7 +76,7 @@ public:
     void fOpenPurchaseMenuFor(Ekr::tEntity* site);
     void fOpenUnitMenuFor(Ekr::tEntity* unit);
     // Closes the purchase menu, takes the ghost down, lets the unit menu go, back to free.
-    void fCancel();
+    void fCancel() override;
 
     // The ghost of the loadout turret of that slot, at the purchase menu's site or the cursor.
     bool fCreateGhostTurret(Ekr::s32 slot);

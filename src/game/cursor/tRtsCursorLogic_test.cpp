@@ -310,7 +310,8 @@ TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
     EXPECT_EQ(mUser->fInputFilterLevel(), level);
 }
 
-// A ghost over no build site is tinted with the cannot-build colour and SELECT does not buy it.
+// A ghost over no build site cannot be bought, whatever the money.
+// The player's "CloseRadialMenus" closes the cursor's menu and takes its ghost down.
 TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
 {
     mCursor->fOpenPurchaseMenuFor(nullptr);
@@ -319,6 +320,11 @@ TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
     EXPECT_FALSE(mCursor->fBuyGhostTurret());
     EXPECT_NE(mCursor->fGhost(), nullptr);
     EXPECT_EQ(mPlayer->fMoney(), 1000);
+    mPlayer->fSetCursor(mCursorEntity.fGetRawPtr());
+    mPlayer->fCloseRadialMenus();
+    EXPECT_EQ(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
 }
 
 // Holding FOCUS_HERO far from the hero moves the camera at twice the distance per second, and
