@@ -862,6 +862,27 @@ void tRtsCursorLogic::fDestroyGhostTurret()
     }
 }
 
+void tRtsCursorLogic::fShowPurchaseTextForUnit(const std::string& unitId, s32 value)
+{
+    const tPlayer* const player = fPlayer();
+    if (!mCursorUI)
+    {
+        return;
+    }
+    const Ekr::tLocalizedString text =
+        !unitId.empty() && player != nullptr
+            ? Gui::tHudServices::fGet().fUnitPurchaseText(Ekr::tStringPtr(unitId.c_str()), player->fCountry(), value)
+            : Ekr::tLocalizedString();
+    if (text.fLength() >= 2)
+    {
+        mCursorUI->fShowUnitInfo(text);
+    }
+    else
+    {
+        mCursorUI->fHideUnitInfo();
+    }
+}
+
 void tRtsCursorLogic::fUpdateGhost()
 {
     tPlayer* const player = fPlayer();
@@ -969,6 +990,7 @@ void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tRtsCursorLogic, Ekr::tScriptNoConstructor<tRtsCursorLogic>> cursor(vm.fVm());
     cursor.fFunc("CreateGhostTurret", &tRtsCursorLogic::fCreateGhostTurret);
     cursor.fFunc("DestroyGhostTurret", &tRtsCursorLogic::fDestroyGhostTurret);
+    cursor.fFunc("ShowPurchaseTextForUnit", &tRtsCursorLogic::fShowPurchaseTextForUnit);
     cursor.fProp("Player", &tRtsCursorLogic::fPlayer);
     vm.fRootTable().fBind("RtsCursorLogic", cursor);
 }

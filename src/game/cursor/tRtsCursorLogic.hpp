@@ -23,6 +23,8 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 
+#include <string>
+
 namespace Ekr
 {
 class tScriptVm;
@@ -81,6 +83,10 @@ public:
     // The ghost of the loadout turret of that slot, at the purchase menu's site or the cursor.
     bool fCreateGhostTurret(Ekr::s32 slot);
     void fDestroyGhostTurret();
+    // The unit's purchase text on the cursor's HUD element (at least two characters; otherwise,
+    // and without a name, the unit info is hidden).
+    void fShowPurchaseTextForUnit(const std::string& unitId, Ekr::s32 value);
+    Gui::tRtsCursorUI* fCursorUI() const noexcept { return mCursorUI.fGetRawPtr(); }
     // The ghost bought on the purchase menu's site; false when refused (the ghost stays).
     bool fBuyGhostTurret();
 
@@ -107,7 +113,8 @@ public:
     Ekr::s32 fDisplayMode() const noexcept { return mDisplay.fMode(); }
     const tRTSCursorDisplay& fDisplay() const noexcept { return mDisplay; }
 
-    // "RtsCursorLogic": "CreateGhostTurret"(slot), "DestroyGhostTurret"(), "Player".
+    // "RtsCursorLogic": "CreateGhostTurret"(slot), "ShowPurchaseTextForUnit"(name, value),
+    // "DestroyGhostTurret"(), "Player".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
 private:

@@ -4,6 +4,8 @@
 
 #include "game/cursor/tRtsCursorLogic.hpp"
 
+#include "game/hud/base/tHudServices.hpp"
+
 #include "game/camera/tRTSCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
@@ -325,6 +327,30 @@ TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
     EXPECT_EQ(mCursor->fGhost(), nullptr);
     EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+}
+
+// The purchase text of a named unit shows on the cursor's HUD element when it has at least two
+// characters; a shorter one, and no name, hide the unit info.
+TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
+{
+    struct tTexts : Gui::tHudServices
+    {
+        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&, s32 cost) const override
+        {
+            return Ekr::tLocalizedString::fFromCString(unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?")
+                                                                                   : "x");
+        }
+    } texts;
+    const Gui::tHudServices::tScoped scope(texts);
+    ASSERT_NE(mCursor->fCursorUI(), nullptr);
+    mCursor->fShowPurchaseTextForUnit("GUN", 100);
+    mCursor->fShowPurchaseTextForUnit("CANNON", 100);
+    mCursor->fShowPurchaseTextForUnit("", 100);
+    const std::vector<std::string>& calls = mCursor->fCursorUI()->fCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("ShowUnitInfo(", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "HideUnitInfo()");
+    EXPECT_EQ(calls[2], "HideUnitInfo()");
 }
 
 // Holding FOCUS_HERO far from the hero moves the camera at twice the distance per second, and

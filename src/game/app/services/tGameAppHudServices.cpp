@@ -26,6 +26,11 @@ public:
     {
         return mApp.fResourceDepot().fQuery(tGameApp::fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, path));
     }
+    Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                            Ekr::s32 cost) const override
+    {
+        return mApp.fUnitPurchaseText(unitId, country, cost);
+    }
     Ekr::Gui::tCanvasFrame* fHudLayer(const char* name) const override
     {
         const Ekr::tScriptObject layer = mApp.fHudLayer(Ekr::tStringPtr(name));
