@@ -16,6 +16,7 @@
 #include "game/hud/elements/tRtsCursorUI.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
 
 #include "engine/math/tMatrix3.hpp"
@@ -143,6 +144,7 @@ private:
     void fReleaseReservation();
     tBuildSiteLogic* fMenuSite() const;
     Ekr::s32 fGhostCost() const;
+    static void fOnCashChange(void* self, tPlayer* player);
 
     tPlayerWeakPtr mPlayer;
     tRTSCamera* mCamera;
@@ -171,6 +173,8 @@ private:
     Gui::tRadialMenuPtr mPurchaseMenu;
     Gui::tRadialMenuPtr mUnitMenu;
     Ekr::tEntityWeakPtr mMenuUnit;
+    // The player's money changes reach the open menus.
+    tPlayer::tMoneyChanged::tListener mCashListener;
     Ekr::f32 mMenuAngle = 1.5707964f;
     Ekr::f32 mMenuMagnitude = 1.0f;
     Ekr::s32 mMenuRequested = 0;

@@ -254,6 +254,7 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
     ASSERT_NE(mCursor->fGhost(), nullptr);
 
     mPlayer->fSetMoney(50);
+    EXPECT_EQ(mCursor->fPurchaseMenu()->fCalls().back().mName, "OnCashChange") << "the menu hears the money";
     fFrame(false);
     fFrame(true);
     EXPECT_EQ(fTurretOn(*site), nullptr);
