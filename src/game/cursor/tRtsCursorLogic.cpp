@@ -251,6 +251,11 @@ void tRtsCursorLogic::fActST(f32 dt)
         mDisplay.fSetMode(2);
         return;
     }
+    if (mForgetLastPurchase)
+    {
+        mForgetLastPurchase = false;
+        mLastPurchase.fRelease();
+    }
     const bool cameraActive = mCamera != nullptr && mCamera->fIsActive();
     if (cameraActive || mMenuRequested != 0)
     {
@@ -429,7 +434,7 @@ bool tRtsCursorLogic::fSelectable(Ekr::tEntity& entity) const
 
 void tRtsCursorLogic::fUpdateHoverCandidate()
 {
-    if (Ekr::tEntity* const last = mLastPurchase.fGetRawPtr())
+    if (Ekr::tEntity* const last = mForgetLastPurchase ? nullptr : mLastPurchase.fGetRawPtr())
     {
         const tUnitLogic* const unit = tUnitLogic::fFromEntity(last);
         if (last->fSceneGraph() != nullptr && unit != nullptr && unit->fHealthPercent() > 0.0f &&
@@ -438,7 +443,8 @@ void tRtsCursorLogic::fUpdateHoverCandidate()
             mCandidate.fReset(last);
             return;
         }
-        mLastPurchase.fRelease();
+        // Let go on the main thread: the search runs beside rendering.
+        mForgetLastPurchase = true;
     }
     mCandidate.fUnlink();
     const Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr;

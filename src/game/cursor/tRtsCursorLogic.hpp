@@ -163,6 +163,8 @@ private:
     // The site of the open purchase menu.
     Ekr::tRefCounterPtr<Ekr::tEntity> mBuildSite;
     Ekr::tRefCounterPtr<Ekr::tEntity> mLastPurchase;
+    // The hover search found the last purchase gone; the frame update lets it go.
+    bool mForgetLastPurchase = false;
     Ekr::s32 mGhostSlot = -1;
     Ekr::tRefCounterPtr<Ekr::tEntity> mGhost;
     tUnitLogic* mGhostUnit = nullptr;
