@@ -171,6 +171,14 @@ void tRtsCursorLogic::fOnPause(u32 pauseMask)
     fRunListsInsertOrRemove(cCursorLists, 3, paused);
 }
 
+void tRtsCursorLogic::fDetachCamera()
+{
+    fCancel();
+    mCamera = nullptr;
+    mRtsActive = 0;
+    fRunListsRemove(cCursorLists, 3);
+}
+
 void tRtsCursorLogic::fSetRtsActive(bool active)
 {
     mRtsActive = active ? 1 : 0;

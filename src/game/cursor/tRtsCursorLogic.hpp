@@ -75,6 +75,10 @@ public:
     void fClearHoveredUnit() override;
     Ekr::Math::tVec3f fCursorPoint() const override { return mCursorPoint; }
 
+    // The camera goes: the cursor forgets it and leaves its run lists before its entity is
+    // deleted.
+    void fDetachCamera();
+
     // The player's requests for a build site or a unit near it.
     void fOpenPurchaseMenuFor(Ekr::tEntity* site);
     void fOpenUnitMenuFor(Ekr::tEntity* unit);

@@ -3,6 +3,7 @@
 // ghost turret it shows on the site through the player's purchase.
 
 #include "game/cursor/tRtsCursorLogic.hpp"
+#include "game/cursor/tRtsCursorServices.hpp"
 
 #include "game/hud/base/tHudServices.hpp"
 
@@ -352,6 +353,30 @@ TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
     EXPECT_EQ(calls[0].rfind("ShowUnitInfo(", 0), 0u) << calls[0];
     EXPECT_EQ(calls[1], "HideUnitInfo()");
     EXPECT_EQ(calls[2], "HideUnitInfo()");
+}
+
+// The normal strategy camera makes its cursor in the scene and gives it to the player; the
+// tilt-shift camera's stays its own. As the camera goes the player lets go of the cursor, which
+// forgets the camera: a frame of the cursor after that touches no camera.
+TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
+{
+    const tRTSCameraCursorServices::tScoped services(fRtsCursorServices(mSceneGraph.fGetRawPtr()));
+    Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
+    ASSERT_NE(camera->fCursor(), nullptr);
+    EXPECT_EQ(mPlayer->fCursorLogic(), camera->fCursorLogic());
+    const Ekr::tRefCounterPtr<Ekr::tLogic> logic(camera->fCursorLogic());
+    {
+        const Ekr::tRefCounterPtr<tRTSCamera> tilt(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
+        ASSERT_NE(tilt->fCursor(), nullptr);
+        EXPECT_EQ(mPlayer->fCursorLogic(), logic.fGetRawPtr()) << "the tilt-shift cursor is not the player's";
+    }
+    camera = nullptr;
+    EXPECT_EQ(mPlayer->fCursorLogic(), nullptr);
+    tRtsCursorLogic* const cursor = Ekr::fLogicCast<tRtsCursorLogic>(logic.fGetRawPtr());
+    ASSERT_NE(cursor, nullptr);
+    cursor->fCoRenderMT(1.0f / 60.0f);
+    cursor->fActST(1.0f / 60.0f);
+    EXPECT_EQ(cursor->fDisplayMode(), 2);
 }
 
 // Holding FOCUS_HERO far from the hero moves the camera at twice the distance per second, and

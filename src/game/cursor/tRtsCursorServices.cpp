@@ -44,6 +44,10 @@ public:
         {
             player->fSetCursor(nullptr);
         }
+        if (tRtsCursorLogic* const logic = Ekr::fLogicCast<tRtsCursorLogic>(cursor.mLogic.fGetRawPtr()))
+        {
+            logic->fDetachCamera();
+        }
         if (cursor.mEntity)
         {
             cursor.mEntity->fDelete();
@@ -53,10 +57,15 @@ public:
 };
 } // namespace
 
-void fInstallRtsCursorServices(Ekr::tSceneGraph* scene) noexcept
+tRTSCameraCursorServices& fRtsCursorServices(Ekr::tSceneGraph* scene) noexcept
 {
     static tRtsCursorServices sServices;
     sServices.mScene = scene;
-    tRTSCameraCursorServices::fInstallIfNone(sServices);
+    return sServices;
+}
+
+void fInstallRtsCursorServices() noexcept
+{
+    tRTSCameraCursorServices::fInstallIfNone(fRtsCursorServices());
 }
 } // namespace Gav

@@ -11,7 +11,11 @@ class tSceneGraph;
 
 namespace Gav
 {
-// Installs the services over the scene (null: the application's scene graph) unless others are
-// installed.
-void fInstallRtsCursorServices(Ekr::tSceneGraph* scene = nullptr) noexcept;
+class tRTSCameraCursorServices;
+
+// The services over the scene (null: the application's scene graph); one object, whose scene
+// each call sets.
+tRTSCameraCursorServices& fRtsCursorServices(Ekr::tSceneGraph* scene = nullptr) noexcept;
+// The application's: the services over its scene graph unless others are installed.
+void fInstallRtsCursorServices() noexcept;
 } // namespace Gav
