@@ -445,7 +445,7 @@ void tRtsCursorLogic::fUpdateHoverCandidate()
     if (Ekr::tEntity* const last = mForgetLastPurchase ? nullptr : mLastPurchase.fGetRawPtr())
     {
         const tUnitLogic* const unit = tUnitLogic::fFromEntity(last);
-        if (last->fSceneGraph() != nullptr && unit != nullptr && unit->fHealthPercent() > 0.0f &&
+        if (last->fSceneGraph() != nullptr && unit != nullptr && unit->fHitPoints() > 0.0f &&
             unit->fSelectionEnabled())
         {
             mCandidate.fReset(last);

@@ -275,6 +275,10 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
     EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
     EXPECT_EQ(mCursor->fLastPurchase(), turret->fOwnerEntity());
+    turret->fSetHitPoints(100.0f); // its table would give it health
+    fFrame(false);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), turret->fOwnerEntity()) << "the new turret is hovered";
     fFrame(true);
     fFrame(true);
     EXPECT_EQ(mCursor->fLastPurchase(), nullptr) << "SELECT held lets the purchase go";
