@@ -620,7 +620,7 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     fUpdateBuildSitesMode();
 }
 
-void tRtsCursorLogic::fSetState(s32 state) noexcept
+void tRtsCursorLogic::fEnterState(s32 state) noexcept
 {
     if (mState == cStateUnitMenu && state != cStateUnitMenu)
     {
@@ -672,7 +672,7 @@ void tRtsCursorLogic::fOpenUnitMenu()
     }
     mMenuUnit.fReset(hovered);
     mUnitMenu->fFadeIn();
-    fSetState(cStateUnitMenu);
+    fEnterState(cStateUnitMenu);
     tTurretServices::fGet().fTutorialEvent(cTutorialUnitMenu, false, Ekr::tStringPtr());
 }
 
@@ -683,7 +683,7 @@ void tRtsCursorLogic::fCloseUnitMenu()
         mUnitMenu->fFadeOut();
         mUnitMenu.fRelease();
     }
-    fSetState(cStateFree);
+    fEnterState(cStateFree);
     mMenuRequested = 0;
 }
 
@@ -761,7 +761,7 @@ void tRtsCursorLogic::fOpenPurchaseMenu()
     mPurchaseMenu->fFadeIn();
     mPurchaseMenu->fHighlightByAngle(mMenuAngle, mMenuMagnitude);
     tTurretServices::fGet().fTutorialEvent(cTutorialPurchaseMenu, false, Ekr::tStringPtr());
-    fSetState(cStatePurchaseMenu);
+    fEnterState(cStatePurchaseMenu);
     if (!mGhost)
     {
         // The script makes the ghost of the icon it selects.
@@ -812,7 +812,7 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
     {
         fClosePurchaseMenu();
         fDestroyGhostTurret();
-        fSetState(cStateFree);
+        fEnterState(cStateFree);
         mMenuRequested = 0;
         fConsume(cActionCloseMenu);
         return;
@@ -825,7 +825,7 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
         if (fBuyGhostTurret())
         {
             fDestroyGhostTurret();
-            fSetState(cStateFree);
+            fEnterState(cStateFree);
             mMenuRequested = 0;
             if (controller.fIsKeyboardMouse())
             {
@@ -1017,7 +1017,7 @@ void tRtsCursorLogic::fCancel()
 
     fClosePurchaseMenu();
     fDestroyGhostTurret();
-    fSetState(cStateFree);
+    fEnterState(cStateFree);
 }
 
 void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)

@@ -135,7 +135,7 @@ private:
     void fOpenPurchaseMenu();
     void fClosePurchaseMenu();
     // Leaving the unit menu's state gives its unit the highlight back.
-    void fSetState(Ekr::s32 state) noexcept;
+    void fEnterState(Ekr::s32 state) noexcept;
     Ekr::s32 fComputeMode() const;
     // The ray steps: the nearest hit of the segment, leaving out the ghost, turrets and
     // vehicles; false on a miss.
