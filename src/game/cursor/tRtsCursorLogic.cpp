@@ -62,6 +62,7 @@ constexpr u32 cCursorLists[] = {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::c
 constexpr s32 cTutorialPurchaseMenu = 20;
 constexpr s32 cTutorialTurretPlaced = 1;
 constexpr s32 cTutorialUnitMenu = 9;
+constexpr u32 cGhostPartTag = 4;
 const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 // How far the ray under the mouse reaches into the scene.
 constexpr f32 cMouseRayLength = 5000.0f;
@@ -866,6 +867,10 @@ bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
     unit->fSetCreationType(tUnitLogic::cCreationGhost);
     unit->fSetHighlighted(false);
     unit->fSetSelectable(false);
+    // Rays that skip tag 4 (the legs' and the cursor's own) pass through the ghost's parts; it
+    // shows once the purchase menu places it.
+    ghost->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTagsRecursive(cGhostPartTag); });
+    Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*ghost, true);
     player->fSelectUnit(ghost);
     mDisplay.fSetRebuild();
     return true;
@@ -941,6 +946,10 @@ void tRtsCursorLogic::fUpdateGhost()
 
 void tRtsCursorLogic::fUpdateBuildSitesMode()
 {
+    if (mGhost)
+    {
+        Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*mGhost, false);
+    }
     tLevelLogic* const level = tLevelLogic::fCurrent();
     if (level == nullptr)
     {
@@ -981,6 +990,7 @@ bool tRtsCursorLogic::fBuyGhostTurret()
     }
     const Ekr::Math::tMat3f placement = mGhost->fGetMatrix();
     const s32 facing = mGhostUnit->fFacingIndex();
+    Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*mGhost, true);
     Ekr::tRefCounterPtr<Ekr::tEntity> bought;
     if (mBuildSite)
     {
