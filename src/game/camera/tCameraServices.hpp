@@ -6,6 +6,8 @@
 // input (a camera serving no user), no sound, no box and flat ground at height 0.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
 
@@ -32,6 +34,17 @@ struct tRTSCameraInput
     bool mSuperSpeed = false;
     bool mLook = false;
 };
+
+// A HUD overlay a camera shows over its player's view: the bomb-dropper camera's, which shows
+// the drop direction it is given.
+class tCameraOverlay : public Ekr::tRefCounter
+{
+public:
+    ~tCameraOverlay() override = default;
+    virtual void fShow(bool shown) = 0;
+    virtual void fSetAngle(Ekr::f32 angle) = 0;
+};
+using tCameraOverlayPtr = Ekr::tRefCounterPtr<tCameraOverlay>;
 
 class tCameraServices : public tService<tCameraServices>
 {
@@ -76,6 +89,13 @@ public:
     {
         return false;
     }
+    // The bomb-drop overlay of the script file for the player's user (null without one), and
+    // the player's in-game HUD shown again or hidden while it is up.
+    virtual tCameraOverlayPtr fMakeDropOverlay(tPlayer* /*player*/, const Ekr::tFilePathPtr& /*script*/)
+    {
+        return {};
+    }
+    virtual void fShowInGameHud(tPlayer* /*player*/, bool /*shown*/) {}
     // Runs fn(data, i) for i in 0 .. count - 1 on the run-list workers and waits; here on the
     // calling thread.
     virtual void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count)

@@ -143,7 +143,8 @@ u32 tRTSCamera::fClassId() noexcept
     return id;
 }
 
-tRTSCamera::tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift, bool bombDropper)
+tRTSCamera::tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift, bool bombDropper,
+                       const Ekr::tFilePathPtr& overlayScript)
     : tUseUnitCamera(viewport, player), mBombDropper(bombDropper), mTiltShift(tiltShift)
 {
     mRunWhilePaused = tiltShift;
@@ -165,6 +166,45 @@ tRTSCamera::tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tilt
         fSetNormalKeys();
     }
     fSeedSprings();
+    mCursor = tRTSCameraCursorServices::fGet().fMakeCursor(player, *this, !bombDropper && !tiltShift);
+    tCameraServices& services = tCameraServices::fGet();
+    if (bombDropper && !overlayScript.fEmpty() && services.fLocalUser(player) != nullptr)
+    {
+        mDropOverlay = services.fMakeDropOverlay(player, overlayScript);
+        if (mDropOverlay)
+        {
+            mDropOverlay->fSetAngle(mDropAngle);
+        }
+    }
+}
+
+tRTSCamera::~tRTSCamera()
+{
+    fShowDropOverlay(false);
+    if (mCursor.mEntity || mCursor.mLogic)
+    {
+        tRTSCameraCursorServices::fGet().fRemoveCursor(fPlayer(), mCursor);
+    }
+}
+
+void tRTSCamera::fMoveToCursor(f32 duration)
+{
+    if (mCursor.mCursor != nullptr)
+    {
+        fMoveTo(mCursor.mCursor->fCursorPoint(), duration);
+    }
+}
+
+void tRTSCamera::fShowDropOverlay(bool shown)
+{
+    // Only a shown overlay is hidden: hiding takes the top record off the viewport's stack.
+    if (!mDropOverlay || shown == mDropOverlayShown)
+    {
+        return;
+    }
+    mDropOverlayShown = shown;
+    mDropOverlay->fShow(shown);
+    tCameraServices::fGet().fShowInGameHud(fPlayer(), !shown);
 }
 
 Ekr::tCameraController* tRTSCamera::fQueryDerived(u32 classId) noexcept
@@ -283,6 +323,10 @@ void tRTSCamera::fTickRTS(f32 dt)
         if (mBombDropper)
         {
             mDropAngle -= first.x * cDropTurn;
+            if (mDropOverlay && first.x != 0.0f)
+            {
+                mDropOverlay->fSetAngle(mDropAngle);
+            }
         }
         if (!fInputEnabled() || mBombDropper || (input.mKeyboardMouse && !look))
         {
@@ -361,6 +405,10 @@ void tRTSCamera::fPan(f32 magnitude, const tVec2f& direction, f32 dt)
         const f32 length = way.fLength();
         way = length > 1e-6f ? way / length : tVec3f(0.0f, 0.0f, 0.0f);
         mPanImpulse = mPanImpulse + way * ((0.67f * mZoom + 0.33f) * 2000.0f * magnitude);
+        if (mCursor.mCursor != nullptr)
+        {
+            mCursor.mCursor->fClearHoveredUnit();
+        }
     }
     fIntegrate(mPanVelocity, mPanImpulse, 0.25f, dt);
     fTranslate(mPanVelocity * dt);
@@ -585,6 +633,7 @@ void tRTSCamera::fSetActive(bool active)
         {
             fGiveViewer(true);
         }
+        fShowDropOverlay(true);
     }
     else
     {
@@ -594,6 +643,11 @@ void tRTSCamera::fSetActive(bool active)
         }
         services.fSetRtsCursorMode(fPlayer(), false);
         fGiveViewer(false);
+        fShowDropOverlay(false);
+    }
+    if (mCursor.mCursor != nullptr)
+    {
+        mCursor.mCursor->fSetRtsActive(active);
     }
 }
 

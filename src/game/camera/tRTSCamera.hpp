@@ -15,6 +15,7 @@
 
 #include "engine/fx/tKeyframeGraph.hpp"
 #include "game/camera/tCameraServices.hpp"
+#include "game/camera/tRTSCameraCursor.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 namespace Ekr
@@ -29,7 +30,11 @@ class tRTSCamera : public tUseUnitCamera
 public:
     static Ekr::u32 fClassId() noexcept;
 
-    tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift, bool bombDropper = false);
+    // A bomb-dropper camera given an overlay script makes the bomb-drop overlay for a player of
+    // this machine; the camera shows it while active (the in-game HUD hidden meanwhile).
+    tRTSCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, bool tiltShift, bool bombDropper = false,
+               const Ekr::tFilePathPtr& overlayScript = {});
+    ~tRTSCamera() override;
 
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     void fOnTick(Ekr::f32 dt) override;
@@ -50,12 +55,23 @@ public:
     const Ekr::Gfx::tTripod& fTripod() const noexcept { return mTripod; }
     const Ekr::Math::tVec3f& fPanVelocity() const noexcept { return mPanVelocity; }
     const Ekr::Effects::tKeyframeGraph& fDistanceCurve() const noexcept { return mDistanceCurve; }
+    tCameraOverlay* fDropOverlay() const noexcept { return mDropOverlay.fGetRawPtr(); }
 
     // The speed bump: the pan is scaled by Cameras_RTSCam_SpeedBumpScale for
     // Cameras_RTSCam_SpeedBumpTime (not in tilt-shift mode).
     void fSpeedBump();
     // Moves eye and look-at point together.
     void fTranslate(const Ekr::Math::tVec3f& v);
+    // A timed move of the look-at point to the cursor's point (nothing without a cursor).
+    void fMoveToCursor(Ekr::f32 duration);
+    // The build cursor the camera drives; null without one.
+    tRTSCameraCursor* fCursor() const noexcept { return mCursor.mCursor; }
+    Ekr::tLogic* fCursorLogic() const noexcept { return mCursor.mLogic.fGetRawPtr(); }
+    // The camera holds its cursor's input back (mInputFrozen).
+    bool fBlocksCursor() const noexcept { return mInputFrozen != 0; }
+    // The ground height of the cursor's point as the camera last found it under its look-at
+    // point (0 without a value).
+    Ekr::f32 fGroundUnderLookAt() const noexcept { return fGroundOrZero(mGroundUnderLookAt); }
     // The look-at point moves to the goal's x and z over the duration, the eye with it.
     void fMoveTo(const Ekr::Math::tVec3f& goal, Ekr::f32 duration);
     // The look-at point at the transform's position, the eye behind it along the transform's
@@ -115,6 +131,7 @@ private:
     void fAdoptView();
     void fTickRTS(Ekr::f32 dt);
     void fGiveViewer(bool on);
+    void fShowDropOverlay(bool shown);
 
     Ekr::Gfx::tTripod mTripod;
     Ekr::f32 mGroundUnderLookAt = -1e10f;
@@ -150,6 +167,10 @@ private:
     Ekr::Math::tVec4f mBoxPlanes[4];
     bool mHasBox = false;
     // The timed move of the look-at point (x and z).
+    // The bomb-drop overlay, and whether this camera shows it now.
+    tCameraOverlayPtr mDropOverlay;
+    tRTSCursorHandle mCursor;
+    bool mDropOverlayShown = false;
     Ekr::Math::tVec2f mMoveStart{0.0f, 0.0f};
     Ekr::Math::tVec2f mMoveGoal{0.0f, 0.0f};
     Ekr::f32 mMoveDuration = 0.0f;

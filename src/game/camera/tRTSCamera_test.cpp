@@ -3,11 +3,13 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace Gav
 {
@@ -362,6 +364,85 @@ TEST_F(RTSCamera, TheGroundRayJobOnTheWorkersGivesTheSameGround)
     EXPECT_EQ(tripods[0].mEye, tripods[1].mEye);
     EXPECT_EQ(tripods[0].mLookAt, tripods[1].mLookAt);
     EXPECT_GT(std::fabs(tripods[0].mEye.y - 18.0f), 0.5f) << "the slope moves the camera off the flat height";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The overlay's calls as text, in order.
+class tRecordingOverlay : public tCameraOverlay
+{
+public:
+    explicit tRecordingOverlay(std::string& log) : mLog(log) {}
+    void fShow(bool shown) override { mLog += shown ? "show " : "hide "; }
+    void fSetAngle(f32 angle) override { mLog += "angle " + std::to_string(std::lround(angle * 1000.0f)) + " "; }
+    std::string& mLog;
+};
+
+class tOverlayServices : public tFakeCameraServices
+{
+public:
+    Ekr::tUser* fLocalUser(tPlayer*) override { return mLocal ? mUser.fGetRawPtr() : nullptr; }
+    tCameraOverlayPtr fMakeDropOverlay(tPlayer*, const Ekr::tFilePathPtr& script) override
+    {
+        mLog += std::string("make ") + script.fCStr() + " ";
+        return tCameraOverlayPtr(new tRecordingOverlay(mLog));
+    }
+    void fShowInGameHud(tPlayer*, bool shown) override { mLog += shown ? "hud " : "nohud "; }
+    bool mLocal = true;
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    std::string mLog;
+};
+
+// The bomb-dropper camera of a local player given an overlay script makes the overlay and
+// gives it the drop angle (pi/2, negated by the element itself); while the camera is active the
+// overlay is shown and the in-game HUD hidden, each turn of the drop angle reaching it; going
+// inactive hides it and brings the HUD back, and a camera destroyed while active does the same.
+// Without a script, a local player or the bomb-dropper mode no overlay is made.
+TEST(RTSCameraDropOverlay, TheBombDropperShowsItsOverlayWhileActiveInPlaceOfTheHud)
+{
+    tOverlayServices services;
+    const tCameraServices::tScoped scope(services);
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const Ekr::tFilePathPtr script("Gui/Scripts/HUD/BombDrop.nut");
+    {
+        const Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false, true, script));
+        ASSERT_NE(camera->fDropOverlay(), nullptr);
+        EXPECT_EQ(services.mLog, std::string("make ") + script.fCStr() + " angle 1571 ");
+        services.mLog.clear();
+        camera->mBlendRateStart = -1.0f;
+        camera->fSetActive(true);
+        services.mInput.mFirst = tVec2f(1.0f, 0.0f);
+        camera->fOnTick(1.0f / 30.0f);
+        camera->fSetActive(false);
+        EXPECT_EQ(services.mLog, "show nohud angle 1473 hide hud ");
+        services.mLog.clear();
+        camera->fSetActive(true);
+        services.mLog.clear();
+    }
+    EXPECT_EQ(services.mLog, "hide hud ") << "destroyed while active";
+    services.mLog.clear();
+    services.mInput.mFirst = tVec2f(0.0f, 0.0f);
+
+    struct tCase
+    {
+        bool mBombDropper;
+        bool mLocal;
+        const char* mScript;
+    };
+    for (const tCase& c : {tCase{false, true, "a.nut"}, tCase{true, false, "a.nut"}, tCase{true, true, ""}})
+    {
+        services.mLocal = c.mLocal;
+        const Ekr::tRefCounterPtr<tRTSCamera> camera(
+            new tRTSCamera(viewport.fGetRawPtr(), nullptr, false, c.mBombDropper, Ekr::tFilePathPtr(c.mScript)));
+        camera->fSetActive(true);
+        camera->fSetActive(false);
+        EXPECT_EQ(camera->fDropOverlay(), nullptr);
+        EXPECT_EQ(services.mLog, "") << c.mBombDropper << c.mLocal << c.mScript;
+    }
 }
 } // namespace
 } // namespace Gav

@@ -6,6 +6,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -585,6 +587,90 @@ TEST_F(FollowingCamera, ACharactersScopeFrameFollowsTheAdjustmentsAndThePitch)
     camera->fApplyScope(tMat3f::cIdentity, tripod, 1.0f / 30.0f, false);
     fExpectNear(tUseUnitCamera::fCharacterScopeFrame(scope).fTranslation(), tVec3f(-1.0f, 0.0f, 1.0f),
                 "the reset ran once");
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A box that answers rays by where the segment enters it (slab test), as level geometry does.
+class tWall : public Ekr::tSpatialEntity
+{
+public:
+    explicit tWall(const Ekr::Math::tAabbf& box) : mBox(box) { fSetObjectSpaceBox(box); }
+    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
+    {
+        float enter = 0.0f;
+        float leave = 1.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float o = ray.mOrigin[axis];
+            const float d = ray.mExtent[axis];
+            if (std::fabs(d) < 1e-9f)
+            {
+                if (o < mBox.mMin[axis] || o > mBox.mMax[axis])
+                {
+                    return;
+                }
+                continue;
+            }
+            float a = (mBox.mMin[axis] - o) / d;
+            float b = (mBox.mMax[axis] - o) / d;
+            if (a > b)
+            {
+                std::swap(a, b);
+            }
+            enter = std::max(enter, a);
+            leave = std::min(leave, b);
+        }
+        if (enter <= leave)
+        {
+            hit.mFraction = enter;
+        }
+    }
+    Ekr::Math::tAabbf mBox;
+};
+
+// The eye collision against a scene: the view eye (0, 0, -10) to look-at (0, 0, 2) of a unit at
+// the origin is cast from the origin (as far ahead of the eye as the unit is) back to the eye.
+// A wall whose near face is at z = -2 stops it there; the eye stands 1.25 towards the look-at
+// from the hit, at (0, 0, -0.75), the look-at 12 further. A wall behind the eye, and a wall that
+// is a child of the unit's own entity, leave the view alone.
+TEST(UseUnitCameraCollision, TheEyeStopsShortOfTheSceneButNotOfTheUnitItself)
+{
+    const Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unitEntity(new Ekr::tEntity());
+    unitEntity->fAttachAndSpawn(&scene->fRootEntity());
+    const Ekr::tRefCounterPtr<Ekr::tLogic> unit(new Ekr::tLogic());
+    unit->fSetOwnerEntity(unitEntity.fGetRawPtr());
+    const Ekr::Gfx::tTripod view{tVec3f(0.0f, 0.0f, -10.0f), tVec3f(0.0f, 0.0f, 2.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+    struct tCase
+    {
+        Ekr::Math::tAabbf mWall;
+        bool mUnitsOwn;
+        tVec3f mEye;
+        const char* mLabel;
+    };
+    const Ekr::Math::tAabbf between(tVec3f(-5.0f, -5.0f, -3.0f), tVec3f(5.0f, 5.0f, -2.0f));
+    const tCase cases[] = {
+        {between, false, tVec3f(0.0f, 0.0f, -0.75f), "a wall between the unit and the eye"},
+        {Ekr::Math::tAabbf(tVec3f(-5.0f, -5.0f, -14.0f), tVec3f(5.0f, 5.0f, -12.0f)), false, view.mEye,
+         "a wall behind the eye"},
+        {between, true, view.mEye, "the unit's own child"},
+    };
+    for (const tCase& c : cases)
+    {
+        const Ekr::tRefCounterPtr<tWall> wall(new tWall(c.mWall));
+        wall->fAttachAndSpawn(c.mUnitsOwn ? unitEntity.fGetRawPtr() : &scene->fRootEntity());
+        wall->fAddToSpatialSets();
+        const Ekr::Gfx::tTripod moved = tUseUnitCamera::fCollide(view, *unit);
+        EXPECT_NEAR((moved.mEye - c.mEye).fLength(), 0.0f, 1e-4f) << c.mLabel;
+        EXPECT_NEAR((moved.mLookAt - moved.mEye - (view.mLookAt - view.mEye)).fLength(), 0.0f, 1e-4f) << c.mLabel;
+        wall->fDeleteImmediate();
+    }
+    unitEntity->fDeleteImmediate();
 }
 } // namespace
 } // namespace Gav

@@ -172,6 +172,7 @@ public:
 
     // Weapon 0 of the selected bank of station 0; null when there is none.
     tWeapon* fCurrentWeapon() const noexcept;
+    tWeapon* fCameraWeapon() const noexcept override { return fCurrentWeapon(); }
     virtual void fSwitchWeapons();
     virtual void fRefreshWeaponEnables();
     virtual void fClearWeaponEnables() {}

@@ -43,6 +43,7 @@ public:
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }
+    bool fSprintsForCamera() const noexcept override { return mSprinting; }
     Ekr::f32 fAimBlend() const noexcept { return mAimBlend; }
     Ekr::f32 fAimPitch() const noexcept { return mAimPitch; }
 

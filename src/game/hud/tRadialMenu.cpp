@@ -1,7 +1,62 @@
 #include "game/hud/tRadialMenu.hpp"
 
+#include "engine/user/tUser.hpp"
+
 namespace Gav::Gui
 {
+tRadialMenu::~tRadialMenu()
+{
+    if (mInputLevel != -1 && mUser != nullptr)
+    {
+        mUser->fDecInputFilterLevel(mInputLevel);
+    }
+}
+
+void tRadialMenu::fFadeIn()
+{
+    if (mOpen)
+    {
+        return;
+    }
+    mOpen = true;
+    mInputLevel = mUser != nullptr ? mUser->fIncInputFilterLevel() : -1;
+    fCall("FadeIn");
+}
+
+void tRadialMenu::fFadeOut()
+{
+    if (!mOpen)
+    {
+        return;
+    }
+    mOpen = false;
+    fCall("FadeOut");
+    if (mInputLevel != -1 && mUser != nullptr)
+    {
+        mUser->fDecInputFilterLevel(mInputLevel);
+    }
+    mInputLevel = -1;
+}
+
+bool tRadialMenu::fHighlightByAngle(Ekr::f32 angle, Ekr::f32 magnitude)
+{
+    const Ekr::f32 turn = 6.28318530718f;
+    return fAsk("HighlightByAngle", angle < 0.0f ? angle + turn : angle, magnitude);
+}
+
+bool tRadialMenu::fHighlightByPosition(const Ekr::Math::tVec2f& position, Ekr::f32 value)
+{
+    return fAsk("HighlightByPosition", position, value);
+}
+
+void tRadialMenu::fOnCashChange(const Ekr::tUser* user, Ekr::s32 money)
+{
+    if (user != nullptr && user == mUser)
+    {
+        fCall("OnCashChange", money);
+    }
+}
+
 std::string tRadialMenu::fCallText() const
 {
     std::string text;

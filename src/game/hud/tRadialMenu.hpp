@@ -4,8 +4,10 @@
 // is set up, the menu's owner calls the script's functions by name ("DefaultSetup", the unit's
 // own entries, "FinalizeIconSetup"), each with its arguments; a function the script does not
 // export is skipped. The menu keeps the calls it made, in order, with their arguments as text,
-// for the HUD that shows it. Drawing the ring and steering through it belong to the HUD.
-// Main thread only.
+// for the HUD that shows it. Open, the menu holds an input filter level of its user's of its own,
+// so that the game below it does not take the user's input; its owner feeds it the pointing
+// input and asks the script whether a choice was made (a script without the function answers
+// no). Main thread only.
 
 #include "game/hud/base/HudCallText.hpp"
 
@@ -13,6 +15,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/script/ScriptFiles.hpp"
 
 #include <string>
@@ -44,6 +47,47 @@ public:
         : mScript(script), mUser(user), mController(controller)
     {
     }
+    // An open menu gives its input level back.
+    ~tRadialMenu() override;
+    tRadialMenu(const tRadialMenu&) = delete;
+    tRadialMenu& operator=(const tRadialMenu&) = delete;
+
+    // Opens the menu: a new input filter level of the user's and "FadeIn"(); nothing when open.
+    void fFadeIn();
+    // Closes it: "FadeOut"() and the level given back; nothing when closed.
+    void fFadeOut();
+    bool fIsOpen() const noexcept { return mOpen; }
+    // The input filter level the open menu holds, -1 while closed.
+    Ekr::s32 fInputLevel() const noexcept { return mInputLevel; }
+    // "HighlightByAngle"(angle, magnitude), the angle moved into [0, 2 pi); whether the script
+    // highlighted something.
+    bool fHighlightByAngle(Ekr::f32 angle, Ekr::f32 magnitude);
+    // "HighlightByPosition"(position, value).
+    bool fHighlightByPosition(const Ekr::Math::tVec2f& position, Ekr::f32 value);
+    // "SelectActiveIcon"(): whether a choice was made.
+    bool fSelectActiveIcon() { return fAsk("SelectActiveIcon"); }
+    // "TryHotKeys"(): whether a hot key of the controller chose something.
+    bool fTryHotKeys() { return fAsk("TryHotKeys"); }
+    // A player's money changed: "OnCashChange"(money) when that player's user is the menu's.
+    void fOnCashChange(const Ekr::tUser* user, Ekr::s32 money);
+
+    // The script's function of that name with the arguments, its answer read as a truth value;
+    // false when the script exports none. The call is kept either way.
+    template <typename... tArgs>
+    bool fAsk(const char* name, const tArgs&... args)
+    {
+        tCall call{name, {}};
+        (call.mArguments.push_back(fHudArgumentText(args)), ...);
+        mCalls.push_back(std::move(call));
+        Ekr::tScriptFunction function;
+        bool answer = false;
+        if (mScript && Ekr::fFindScriptExport(mScript, Ekr::tStringPtr(name), function) &&
+            function.fEvaluate(answer, args...))
+        {
+            return answer;
+        }
+        return false;
+    }
 
     // Calls the script's function of that name with the arguments, when the script exports
     // one, and keeps the call either way.
@@ -72,6 +116,8 @@ private:
     Ekr::tUser* mUser;
     tGameController* mController;
     std::vector<tCall> mCalls;
+    Ekr::s32 mInputLevel = -1;
+    bool mOpen = false;
 };
 using tRadialMenuPtr = Ekr::tRefCounterPtr<tRadialMenu>;
 } // namespace Gav::Gui

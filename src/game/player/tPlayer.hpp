@@ -875,7 +875,8 @@ public:
     // opened; an open menu is replaced by the next one. Closing (also when the player leaves
     // the match and at the level's end) forgets both.
     void fOpenRadialMenu(Gui::tRadialMenuPtr menu, const Ekr::Math::tVec3f& worldPosition);
-    void fCloseRadialMenus() { mRadialMenu.fRelease(); }
+    // The open radial menu goes, and the RTS cursor closes its own.
+    void fCloseRadialMenus();
     // Null while no menu is open.
     Gui::tRadialMenu* fRadialMenu() const noexcept { return mRadialMenu.fGetRawPtr(); }
     // The open menu's world position; false, leaving the point alone, while none is open.

@@ -95,7 +95,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
         {
             mFacing = fClampToConstraint(fWorldToLocalDir(look / look.fLength()));
         }
-        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
+        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player, this);
         user.mCamera = camera;
         player->fPushCamera(camera);
         // The first user's aim starts where the turret points.

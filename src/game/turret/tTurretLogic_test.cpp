@@ -1,4 +1,5 @@
 #include "game/turret/tTurretLogic.hpp"
+#include "game/camera/tUseUnitCamera.hpp"
 
 #include "game/turret/tFakeTurretServices_test.hpp"
 
@@ -1572,7 +1573,7 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
 
 // A local player with a viewport gets the turret camera on top of his stack, and the turret
 // (GUN, no facing constraint) turns toward where he looks, here along -x; leaving pops the
-// camera, and only it.
+// camera, and only it. The camera follows the turret.
 TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
 {
     tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
@@ -1590,6 +1591,9 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
     EXPECT_NE(player->fTopCamera(), below);
     EXPECT_EQ(player->fTopCamera(), turret->fControlState().mUsers[0].mCamera);
+    const tUseUnitCamera* const camera = player->fTopCamera()->fCast<tUseUnitCamera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->fTargetUnit(), turret) << "the turret camera follows the turret";
     const tVec3f facing = turret->fLocalToWorldDir(turret->fFacing());
     EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
     EXPECT_NEAR(facing.z, 0.0f, 1e-5f);

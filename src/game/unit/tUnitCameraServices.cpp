@@ -3,6 +3,9 @@
 #include "game/camera/tCameraUnitServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 namespace Gav
 {
@@ -30,6 +33,31 @@ public:
     {
         const tUnitLogic* const unit = fUnit(logic);
         return unit != nullptr ? unit->fTargetOffset() : Ekr::Math::tVec3f(0.0f);
+    }
+    bool fSprinting(const Ekr::tLogic& logic) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        return unit != nullptr && unit->fSprintsForCamera();
+    }
+    bool fWeaponScopeOffset(const Ekr::tLogic& logic, Ekr::Math::tVec3f& offset) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        const tWeapon* const weapon = unit != nullptr ? unit->fCameraWeapon() : nullptr;
+        if (weapon == nullptr)
+        {
+            return false;
+        }
+        offset = weapon->fDesc().mScopeAdjust;
+        return true;
+    }
+    void fSetScopeBlend(Ekr::tLogic& logic, Ekr::f32 blend) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        const tWeapon* const weapon = unit != nullptr ? unit->fCameraWeapon() : nullptr;
+        if (tWeaponUI* const ui = weapon != nullptr ? weapon->fWeaponUI() : nullptr)
+        {
+            ui->fSetScopeBlend(blend);
+        }
     }
     bool fEndUse(Ekr::tLogic& logic, tPlayer* player) override
     {

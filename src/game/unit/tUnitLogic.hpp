@@ -296,6 +296,10 @@ public:
     // What derived units answer: whether a player can use the unit, and a player's attempt to
     // use it and to stop; a spawn's last step; an upgrade's child.
     virtual bool fIsUsable() const { return false; }
+    // What the camera of a used unit reads of a character: whether it sprints now and the weapon
+    // in its hands; neither for other units.
+    virtual bool fSprintsForCamera() const noexcept { return false; }
+    virtual tWeapon* fCameraWeapon() const noexcept { return nullptr; }
     // The unit is a turret (a turret logic or one derived from it).
     virtual bool fIsTurret() const noexcept { return false; }
     // The unit is a vehicle's mobile turret (a mobile turret logic or one derived from it).

@@ -64,6 +64,7 @@
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/elements/tHudWaveList.hpp"
 #include "game/hud/elements/tRationTicketUI.hpp"
+#include "game/cursor/tRtsCursorLogic.hpp"
 #include "game/hud/elements/tRtsCursorUI.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceFloatingText.hpp"
@@ -324,7 +325,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
     {"RainLogic", &fExportClass<tRainLogic::fExportScriptInterface>}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
-    {"RtsCursorLogic", nullptr}, // 23
+    {"RtsCursorLogic", &fExportClass<tRtsCursorLogic::fExportScriptInterface>}, // 23
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
     {"GeneratorLogic", &fExportGenerators}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
@@ -353,7 +354,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
     {"HeroBot", nullptr}, // 51
-    {"RTSCursorDisplay", nullptr}, // 52
+    {"RTSCursorDisplay", &fExportClass<tRTSCursorDisplay::fExportScriptInterface>}, // 52
     {"PlayerNamePlateLogic", nullptr}, // 53
     {"tBaseInGameMenu", nullptr}, // 54
     {"tInGameMenu", nullptr}, // 55

@@ -4,6 +4,7 @@
 #include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 
 #include <memory>
@@ -20,6 +21,15 @@ public:
     Ekr::tResourcePtr fHudScript(Ekr::u32 entry) const override
     {
         return entry < tGameApp::cUiScriptCount ? mApp.fUiScript(entry) : Ekr::tResourcePtr();
+    }
+    Ekr::tResourcePtr fScriptFile(const Ekr::tFilePathPtr& path) const override
+    {
+        return mApp.fResourceDepot().fQuery(tGameApp::fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, path));
+    }
+    Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                            Ekr::s32 cost) const override
+    {
+        return mApp.fUnitPurchaseText(unitId, country, cost);
     }
     Ekr::Gui::tCanvasFrame* fHudLayer(const char* name) const override
     {

@@ -2,6 +2,8 @@
 
 #include "game/app/tGameAppServices.hpp"
 
+#include "game/cursor/tRtsCursorServices.hpp"
+
 namespace Gav
 {
 tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
@@ -9,6 +11,7 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     fInstallLevelServices();
 
     fInstallUnitServices();
+    fInstallRtsCursorServices();
 
     mEndGameServices = std::make_unique<tGameEndGameServices>(app);
     tEndGameServices::fInstall(*mEndGameServices);

@@ -9,6 +9,9 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -32,6 +35,14 @@ public:
 
     // The script of an entry of the UI script table; null for an empty entry.
     virtual Ekr::tResourcePtr fHudScript(Ekr::u32 /*entry*/) const { return {}; }
+    // The script file of that source path, in its compiled form, from the resource depot.
+    virtual Ekr::tResourcePtr fScriptFile(const Ekr::tFilePathPtr& /*path*/) const { return {}; }
+    // A unit's purchase text for a country's table at a cost; empty for a unit not in it.
+    virtual Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& /*unitId*/, const Ekr::tStringPtr& /*country*/,
+                                                    Ekr::s32 /*cost*/) const
+    {
+        return {};
+    }
     // The frame of the HUD layer of that name, made on first use; null without a HUD.
     virtual Ekr::Gui::tCanvasFrame* fHudLayer(const char* /*name*/) const { return nullptr; }
     // The users of the local players on the team, in the players' order.

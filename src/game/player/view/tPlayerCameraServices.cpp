@@ -3,15 +3,20 @@
 
 #include "game/player/view/tPlayerCameraServices.hpp"
 
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/hud/base/tHudServices.hpp"
+#include "game/hud/elements/tBombDropOverlay.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/tGameAppBase.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
 
@@ -56,6 +61,29 @@ struct tCameraGroundVisitor
     }
 };
 
+// The HUD's overlay element shown with its player's script instance.
+class tPlayerDropOverlay final : public tCameraOverlay
+{
+public:
+    // The player's camera stack holds the overlay's camera, so the player outlives it.
+    tPlayerDropOverlay(tPlayer& player, Gui::tBombDropOverlayPtr element) noexcept
+        : mPlayer(player), mElement(std::move(element))
+    {
+    }
+    void fShow(bool shown) override
+    {
+        const HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+        mPlayer.fPushScriptInstance(vm);
+        const Ekr::tScriptObject instance(vm, SQInteger{-1});
+        sq_pop(vm, 1);
+        mElement->fShow(shown, instance);
+    }
+    void fSetAngle(Ekr::f32 angle) override { mElement->fSetAngle(angle); }
+
+private:
+    tPlayer& mPlayer;
+    Gui::tBombDropOverlayPtr mElement;
+};
 } // namespace
 
 tPlayerCameraServices& tPlayerCameraServices::fInstance() noexcept
@@ -209,5 +237,37 @@ void tPlayerCameraServices::fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::
         return;
     }
     scene->fWorkers().fRunCallback(Ekr::tLogicThreadCallback{data, fn}, count, false);
+}
+} // namespace Gav
+
+namespace Gav
+{
+tCameraOverlayPtr tPlayerCameraServices::fMakeDropOverlay(tPlayer* player, const Ekr::tFilePathPtr& script)
+{
+    Ekr::tUser* const user = player != nullptr && player->fIsLocalUser() ? player->fUser() : nullptr;
+    if (user == nullptr)
+    {
+        return {};
+    }
+    Gui::tBombDropOverlayPtr element(new Gui::tBombDropOverlay(Gui::tHudServices::fGet().fScriptFile(script), user,
+                                                               tGamePostEffectManager::fInstance()));
+    return tCameraOverlayPtr(new tPlayerDropOverlay(*player, std::move(element)));
+}
+
+void tPlayerCameraServices::fShowInGameHud(tPlayer* player, bool shown)
+{
+    tInGameMenu* const hud = player != nullptr ? player->fInGameMenu() : nullptr;
+    if (hud == nullptr)
+    {
+        return;
+    }
+    if (shown)
+    {
+        hud->fShowHUD();
+    }
+    else
+    {
+        hud->fHideHUD();
+    }
 }
 } // namespace Gav

@@ -29,6 +29,9 @@ public:
     Ekr::tEntity* fCameraBox(tPlayer* player, bool bombDropper) override;
     void fOverviewChanged(tPlayer* player, bool on) override;
     void fSetLevelViewer(tPlayer* player, bool on) override;
+    // The HUD's "BombDropOverlay" of the script for the player's user, shown with the player.
+    tCameraOverlayPtr fMakeDropOverlay(tPlayer* player, const Ekr::tFilePathPtr& script) override;
+    void fShowInGameHud(tPlayer* player, bool shown) override;
     // Only reads the scene graph's spatial sets, so the workers may call it at once.
     bool fGroundHeight(const Ekr::Math::tVec3f& point, bool eye, Ekr::f32& height) override;
     void fRunParallel(void* data, Ekr::u32 (*fn)(void*, Ekr::u32), Ekr::u32 count) override;

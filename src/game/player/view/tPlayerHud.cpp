@@ -4,6 +4,7 @@
 
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/camera/tRTSCameraCursor.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -67,6 +68,15 @@ void tPlayer::fOpenRadialMenu(Gui::tRadialMenuPtr menu, const Ekr::Math::tVec3f&
 {
     mRadialMenu = std::move(menu);
     mRadialMenuPosition = worldPosition;
+}
+
+void tPlayer::fCloseRadialMenus()
+{
+    mRadialMenu.fRelease();
+    if (auto* const cursor = dynamic_cast<tRTSCameraCursor*>(fCursorLogic()))
+    {
+        cursor->fCancel();
+    }
 }
 
 void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept

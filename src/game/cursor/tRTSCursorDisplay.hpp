@@ -1,0 +1,124 @@
+#pragma once
+
+// What the RTS build cursor draws on the ground, built each frame from where the cursor is and
+// what it hovers: a thin circle at the cursor (with a small inner one over nothing), two
+// pulsing arrows either side of a hovered unit, and for a hovered turret its weapon range as a
+// band of quads on the terrain (inner and outer range along its firing arc, with legs along the
+// arc's edges) and the range its upgrade would give. With a mouse the circles and arrows are
+// left out. The cursor fades out as a turret's rings fade in and back. In multiplayer a second
+// circle shows the cursor of a player without a local user: green in co-op, red in versus.
+//
+// The parts are kept as coloured lines and quads with a hidden flag each, for the renderer's
+// dynamic geometry to draw. Tints are shared by every cursor. Main thread only.
+
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
+
+#include <vector>
+
+namespace Ekr
+{
+class tEntity;
+class tScriptVm;
+class tSceneGraph;
+} // namespace Ekr
+
+namespace Gav
+{
+class tPlayer;
+class tUnitLogic;
+
+class tRTSCursorDisplay
+{
+public:
+    struct tVertex
+    {
+        Ekr::Math::tVec3f mPosition;
+        Ekr::Math::tVec4f mColour;
+        Ekr::Math::tVec2f mUv;
+    };
+    // Lines as vertex pairs, quads as four vertices each.
+    struct tPart
+    {
+        std::vector<tVertex> mVertices;
+        bool mHidden = false;
+        Ekr::Math::tVec4f mTint{1.0f, 1.0f, 1.0f, 1.0f};
+        Ekr::u32 fQuadCount() const noexcept { return static_cast<Ekr::u32>(mVertices.size() / 4); }
+        Ekr::u32 fLineCount() const noexcept { return static_cast<Ekr::u32>(mVertices.size() / 2); }
+    };
+
+    // The player is not owned. Multiplayer (not single player) gives the other cursor; a player
+    // without a local user gets only the cursor parts.
+    tRTSCursorDisplay(tPlayer* player, bool multiplayer, bool coOp);
+
+    // The visibility of the parts for a display mode: 0 the cursor, 1 a unit menu, 2 hidden, 3
+    // over a build site, 4 over a unit with a facing.
+    void fSetMode(Ekr::s32 mode);
+    Ekr::s32 fMode() const noexcept { return mMode; }
+    // One frame: the cursor frame's position is the cursor point, its forward axis the camera's
+    // heading; the hovered entity may be null.
+    void fUpdate(Ekr::f32 dt, const Ekr::Math::tMat3f& frame, Ekr::f32 radius, Ekr::tEntity* hovered,
+                 bool keyboardMouse);
+    // The rings are built again in the next update with a turret.
+    void fSetRebuild() noexcept { mRebuild = true; }
+    void fShowUpgradeRangeRings(bool show) noexcept { mUpgradeRangeRing.mHidden = !show; }
+    static Ekr::f32 fRangeFadeLerp() noexcept;
+
+    const tPart& fCursor() const noexcept { return mCursor; }
+    // Null in a single-player game.
+    const tPart* fOtherCursor() const noexcept { return mHasOtherCursor ? &mOtherCursor : nullptr; }
+    const tPart& fArrows() const noexcept { return mArrows; }
+    const tPart& fRangeRing() const noexcept { return mRangeRing; }
+    const tPart& fRangeLegs() const noexcept { return mRangeLegs; }
+    const tPart& fUpgradeRangeRing() const noexcept { return mUpgradeRangeRing; }
+    Ekr::f32 fRingAlpha() const noexcept { return mRingAlpha; }
+    Ekr::f32 fCursorAlpha() const noexcept { return mCursor.mTint.w; }
+    Ekr::u32 fRingBuilds() const noexcept { return mRingBuilds; }
+
+    // The shared tints, red, green, blue, alpha.
+    static Ekr::Math::tVec4f& fCursorTint() noexcept;
+    static Ekr::Math::tVec4f& fRangeRingTint() noexcept;
+    // "RTSCursorDisplay": "SetRTSCursorBrightnessAndAlpha", "SetRangeRingBrightnessAndAlpha",
+    // "SetRTSCursorTint", "SetRangeRingTint".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+    // The weight of a circle vertex at the angle: 1 on the half toward the camera (pi/2 to
+    // 3 pi/2), fading to 0 over a quarter turn on each side of the far half.
+    static Ekr::f32 fArcWeight(Ekr::f32 angle) noexcept;
+
+private:
+    void fCircle(tPart& part, const Ekr::Math::tMat3f& frame, Ekr::f32 radius, const Ekr::Math::tVec4f& colour) const;
+    void fBuildArrows(const Ekr::Math::tMat3f& frame, Ekr::f32 unitRadius);
+    void fBuildRings(tUnitLogic& unit, Ekr::f32 inner, Ekr::f32 outer);
+    void fRingArc(tPart& part, const tUnitLogic& unit, Ekr::f32 radius, Ekr::f32 start, Ekr::f32 length,
+                  const Ekr::Math::tVec3f& colour);
+    void fLeg(tPart& part, const tUnitLogic& unit, Ekr::f32 angle, Ekr::f32 to, const Ekr::Math::tVec3f& colour);
+    void fQuad(tPart& part, const Ekr::Math::tVec3f (&corners)[4], const Ekr::Math::tVec4f (&colours)[4],
+               Ekr::f32 u0, Ekr::f32 u1);
+    Ekr::Math::tVec3f fSnap(const tUnitLogic& unit, const Ekr::Math::tVec3f& point) const;
+    void fClearRings();
+
+    tPlayer* mPlayer;
+    bool mLocal;
+    bool mHasOtherCursor;
+    bool mCoOp;
+    tPart mCursor;
+    tPart mOtherCursor;
+    tPart mArrows;
+    tPart mRangeRing;
+    tPart mRangeLegs;
+    tPart mUpgradeRangeRing;
+    Ekr::f32 mArrowPhase = 0.0f;
+    Ekr::s32 mMode = 0;
+    Ekr::s32 mLastFacing = -1;
+    bool mRebuild = false;
+    Ekr::Math::tVec3f mRingBoundsMin{1.0e10f};
+    Ekr::Math::tVec3f mRingBoundsMax{-1.0e10f};
+    Ekr::f32 mArcStart = 0.0f;
+    Ekr::f32 mArcLength = 0.0f;
+    std::vector<Ekr::f32> mRingHeights;
+    std::vector<Ekr::f32> mLegHeights;
+    Ekr::f32 mRingAlpha = 0.0f;
+    Ekr::u32 mRingBuilds = 0;
+};
+} // namespace Gav

@@ -1,0 +1,162 @@
+#include "game/cursor/tRTSCursorDisplay.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/turret/tFakeTurretServices_test.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+using Ekr::Math::tVec4f;
+
+constexpr Ekr::u32 cRing = 50; // Gameplay_RtsCursor_RangeRingSegments
+constexpr Ekr::u32 cLeg = 15;  // Gameplay_RtsCursor_RangeLegSegments
+
+class RTSCursorDisplay : public ::testing::Test
+{
+protected:
+    // A turret whose one weapon reaches from the minimum to 20 (no scene: the ground is not
+    // looked for).
+    tTurretLogic* fTurret(f32 minimum)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tTurretLogic* turret = new tTurretLogic();
+        entity->fAcquireLogic(turret);
+        Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+        desc->mMinRange = minimum;
+        desc->mMaxRange = 20.0f;
+        turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+        turret->fWeaponStation(0)->fRecomputeSummary();
+        mKeep.push_back(entity);
+        mDescs.push_back(desc);
+        return turret;
+    }
+    tFakeTurretServices mTurretHost;
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    tPlayerPtr mPlayer{new tPlayer(mUser)};
+    tMat3f mFrame = tMat3f::cIdentity;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
+    std::vector<Ekr::tRefCounterPtr<tWeaponDesc>> mDescs;
+};
+
+// With a gamepad the cursor is a circle of 60 segments (two over nothing) and a hovered unit
+// gets its two arrows; with a mouse neither appears, but a turret's range ring still does.
+TEST_F(RTSCursorDisplay, AMouseShowsNoCursorCirclesOrArrowsButTheTurretsRings)
+{
+    ASSERT_TRUE(mPlayer->fIsLocalUser());
+    tTurretLogic* turret = fTurret(1.0e10f);
+    for (const bool mouse : {false, true})
+    {
+        tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, mouse);
+        EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 120u) << mouse;
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), mouse);
+        EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 60u) << mouse;
+        EXPECT_EQ(display.fArrows().fQuadCount(), mouse ? 0u : 2u) << mouse;
+        EXPECT_EQ(display.fRangeRing().fQuadCount(), cRing) << "a full circle without a facing";
+    }
+}
+
+// A turret with a firing arc and no minimum range draws the outer arc and the two legs
+// (2G + S quads), with one both arcs (2G + 2S). Turning it to a new facing rebuilds its rings
+// once; frames without a change rebuild nothing.
+TEST_F(RTSCursorDisplay, ATurretsArcRingsAndTheirRebuildOnANewFacing)
+{
+    struct tCase
+    {
+        f32 mMinimum;
+        Ekr::u32 mQuads;
+    };
+    for (const tCase& c : {tCase{1.0e10f, 2 * cLeg + cRing}, tCase{5.0f, 2 * cLeg + 2 * cRing}})
+    {
+        tTurretLogic* turret = fTurret(c.mMinimum);
+        turret->fSetFacingIndex(0);
+        tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+        }
+        EXPECT_EQ(display.fRangeRing().fQuadCount(), c.mQuads) << c.mMinimum;
+        EXPECT_EQ(display.fRangeLegs().fQuadCount(), 2 * cLeg);
+        EXPECT_EQ(display.fRingBuilds(), 1u);
+        turret->fSetFacingIndex(1);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+        EXPECT_EQ(display.fRingBuilds(), 2u);
+    }
+}
+
+// Over a turret the rings ease toward the ring tint's alpha (0.146) by a quarter a frame and the
+// cursor is out; over a unit that is no turret they ease back toward 0, the cursor coming back
+// as (0.146 - ring alpha) / 0.146 of the cursor tint's alpha. A ring tint of alpha 0 leaves the
+// cursor its own alpha.
+TEST_F(RTSCursorDisplay, RingsFadeInOverATurretAndOutOverAnyOtherUnit)
+{
+    tTurretLogic* turret = fTurret(1.0e10f);
+    Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
+    soldier->fAcquireLogic(new tUnitLogic());
+    tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+    EXPECT_FLOAT_EQ(display.fRingAlpha(), 0.146f * 0.25f);
+    EXPECT_FLOAT_EQ(display.fCursorAlpha(), 0.0f);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    const f32 ring = 0.146f * 0.25f * 0.75f;
+    EXPECT_FLOAT_EQ(display.fRingAlpha(), ring);
+    EXPECT_FLOAT_EQ(display.fRangeRing().mTint.w, ring);
+    EXPECT_FLOAT_EQ(display.fCursorAlpha(), (0.146f - ring) / 0.146f * 1.0f);
+    EXPECT_EQ(display.fRangeRing().fQuadCount(), 0u);
+
+    const tVec4f saved = tRTSCursorDisplay::fRangeRingTint();
+    tRTSCursorDisplay::fRangeRingTint().w = 0.0f;
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    EXPECT_FLOAT_EQ(display.fCursorAlpha(), 1.0f);
+    tRTSCursorDisplay::fRangeRingTint() = saved;
+}
+
+// Single-player has no other cursor. In multiplayer it is drawn only for a player without a
+// local user, green in co-op and red in versus; a local player's own cursor stays white.
+TEST_F(RTSCursorDisplay, OtherPlayersCursorsShowOnlyInMultiplayerInTheirTeamsColour)
+{
+    EXPECT_EQ(tRTSCursorDisplay(mPlayer.fGetRawPtr(), false, false).fOtherCursor(), nullptr);
+    const tPlayerPtr remote(new tPlayer());
+    struct tCase
+    {
+        tPlayer* mPlayer;
+        bool mCoOp;
+        bool mHidden;
+        tVec4f mColour;
+    };
+    const tCase cases[] = {
+        {mPlayer.fGetRawPtr(), true, true, tVec4f(12.0f / 255.0f, 1.0f, 12.0f / 255.0f, 1.0f)},
+        {remote.fGetRawPtr(), true, false, tVec4f(12.0f / 255.0f, 1.0f, 12.0f / 255.0f, 1.0f)},
+        {remote.fGetRawPtr(), false, false, tVec4f(1.0f, 12.0f / 255.0f, 12.0f / 255.0f, 1.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        tRTSCursorDisplay display(c.mPlayer, true, c.mCoOp);
+        display.fSetMode(0);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, false);
+        ASSERT_NE(display.fOtherCursor(), nullptr);
+        EXPECT_EQ(display.fOtherCursor()->mHidden, c.mHidden);
+        // The larger circle's near vertex (angle pi) has the full colour.
+        const tRTSCursorDisplay::tVertex& vertex = display.fOtherCursor()->mVertices[60 * 2 + 59];
+        EXPECT_EQ(vertex.mColour, c.mColour) << c.mCoOp;
+        if (c.mPlayer == mPlayer.fGetRawPtr())
+        {
+            EXPECT_EQ(display.fCursor().mVertices[60 * 2 + 59].mColour, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+    }
+}
+} // namespace
+} // namespace Gav

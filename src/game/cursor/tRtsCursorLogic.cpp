@@ -1,0 +1,1042 @@
+#include "game/cursor/tRtsCursorLogic.hpp"
+
+#include "game/camera/tRTSCamera.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/hud/base/tHudServices.hpp"
+#include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/turret/tLevelPlayerBotWorld.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/turret/tTurretServices.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRay.hpp"
+#include "engine/math/tSphere.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+using Ekr::Math::tVec4f;
+
+const Ekr::tLogicClassToken tRtsCursorLogic::cClassToken{"tRtsCursorLogic"};
+
+namespace
+{
+Ekr::tDevVarFloat gFindHeroSpeed("Gameplay_RtsCursor_FindHeroSpeed", 80.0f);
+Ekr::tDevVarFloat gFindHeroDistScale("Gameplay_RtsCursor_FindHeroDistScale", 2.0f);
+Ekr::tDevVarS32 gHideNonLocalUsers("Gameplay_RtsCursor_HideNonLocalUsers", 1);
+const f32 cCanBuildDefault[4] = {0.398f, 1.0f, 0.398f, 1.0f};
+const f32 cCannotBuildDefault[4] = {1.0f, 0.7f, 0.7f, 1.0f};
+const f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const f32 cColourMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+Ekr::tDevVarVec4 gCanBuildColour("Gameplay_RtsCursor_CanBuildHereColor", cCanBuildDefault, cColourMin, cColourMax, 3);
+Ekr::tDevVarVec4 gCannotBuildColour("Gameplay_RtsCursor_CannotBuildHereColor", cCannotBuildDefault, cColourMin,
+                                    cColourMax, 3);
+Ekr::tDevVarBool gCursorShow("TrailerControls_Cursor_Show", true);
+Ekr::tDevVarBool gSelectAllTeams("Gameplay_RtsCursor_SelectAllTeams", false);
+
+constexpr u32 cControls = tGameController::cProfileCamera;
+constexpr u32 cCursorLists[] = {Ekr::cRunListActST, Ekr::cRunListThinkST, Ekr::cRunListCoRenderMT};
+constexpr s32 cTutorialPurchaseMenu = 20;
+constexpr s32 cTutorialTurretPlaced = 1;
+constexpr s32 cTutorialUnitMenu = 9;
+constexpr u32 cGhostPartTag = 4;
+const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
+// How far the ray under the mouse reaches into the scene.
+constexpr f32 cMouseRayLength = 5000.0f;
+
+tVec4f fColour(const Ekr::tDevVarVec4& colour)
+{
+    return tVec4f(colour.mValue[0], colour.mValue[1], colour.mValue[2], colour.mValue[3]);
+}
+
+// The unit of the entity's nearest ancestor with a logic (the entity itself first).
+tUnitLogic* fUnitAbove(Ekr::tEntity& entity)
+{
+    Ekr::tEntity* const owner = entity.fFirstAncestorWithLogic();
+    return owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
+}
+
+// The nearest hit of the cursor's rays: the ghost, turrets and vehicles are passed through.
+struct tGroundVisitor
+{
+    const Ekr::tEntity* mGhost = nullptr;
+    f32 mFraction = 2.0f;
+
+    void fVisit(const Ekr::Math::tRayf& segment, Ekr::tSpatialObject& object)
+    {
+        Ekr::tSpatialEntity* const entity = object.mOwner;
+        if (entity == nullptr || entity->fIgnoresRays() || !object.mWorldBox.fTestRay(segment) ||
+            (mGhost != nullptr && (entity == mGhost || entity->fHasAncestor(mGhost))))
+        {
+            return;
+        }
+        Ekr::tEntity* const owner = entity->fFirstAncestorWithLogic();
+        if (owner != nullptr &&
+            (tTurretLogic::fFromEntity(owner) != nullptr || tVehicleLogic::fFromEntity(owner) != nullptr))
+        {
+            return;
+        }
+        Ekr::tRayCastHit hit;
+        entity->fRayCast(segment, hit);
+        if (hit.mFraction >= 0.0f && hit.mFraction <= 1.0f && hit.mFraction < mFraction)
+        {
+            mFraction = hit.mFraction;
+        }
+    }
+};
+} // namespace
+
+tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera)
+    : mPlayer(player), mCamera(camera),
+      mDisplay(player, !Gui::tHudServices::fGet().fIsSinglePlayer(), tPlayerHost::fGet().fIsCoOp())
+{
+    mCashListener.fBind(this, &tRtsCursorLogic::fOnCashChange);
+    if (player != nullptr)
+    {
+        player->fMoneyChanged().fConnect(&mCashListener);
+    }
+    if (player != nullptr && player->fIsLocalUser())
+    {
+        mCursorUI = new Gui::tRtsCursorUI(Gui::tHudServices::fGet().fHudScript(Gui::tRtsCursorUI::cHudScriptSlot));
+    }
+}
+
+tRtsCursorLogic::~tRtsCursorLogic() = default;
+
+void tRtsCursorLogic::fOnCashChange(void* self, tPlayer* player)
+{
+    tRtsCursorLogic& cursor = *static_cast<tRtsCursorLogic*>(self);
+    if (player == nullptr)
+    {
+        return;
+    }
+    for (Gui::tRadialMenu* const menu : {cursor.mPurchaseMenu.fGetRawPtr(), cursor.mUnitMenu.fGetRawPtr()})
+    {
+        if (menu != nullptr)
+        {
+            menu->fOnCashChange(player->fUser(), player->fMoney());
+        }
+    }
+}
+
+void tRtsCursorLogic::fOnSpawn()
+{
+    fOnPause(0);
+    fComputeCursorPoint();
+    const tPlayer* const player = fPlayer();
+    if ((player == nullptr || !player->fIsLocalUser()) && gHideNonLocalUsers.mValue != 0)
+    {
+        mDisplay.fSetMode(2);
+    }
+}
+
+void tRtsCursorLogic::fOnDelete()
+{
+    mCandidate.fUnlink();
+    fCancel();
+    mLastPurchase.fRelease();
+    mHovered.fUnlink();
+    mHoveredUnit = nullptr;
+    fReleaseReservation();
+    mCursorUI.fRelease();
+    Ekr::tLogic::fOnDelete();
+}
+
+void tRtsCursorLogic::fOnPause(u32 pauseMask)
+{
+    const bool paused = pauseMask != 0;
+    mDisplay.fSetMode(paused ? 2 : fComputeMode());
+    fRunListsInsertOrRemove(cCursorLists, 3, paused);
+}
+
+void tRtsCursorLogic::fDetachCamera()
+{
+    fCancel();
+    mCamera = nullptr;
+    mRtsActive = 0;
+    fRunListsRemove(cCursorLists, 3);
+}
+
+void tRtsCursorLogic::fSetRtsActive(bool active)
+{
+    mRtsActive = active ? 1 : 0;
+    mDisplay.fSetMode(fComputeMode());
+}
+
+void tRtsCursorLogic::fClearHoveredUnit()
+{
+    mHovered.fUnlink();
+    mHoveredUnit = nullptr;
+}
+
+s32 tRtsCursorLogic::fInputLevel() const noexcept
+{
+    // An open menu holds the user's input at a level of its own.
+    if (mPurchaseMenu && mPurchaseMenu->fInputLevel() != -1)
+    {
+        return mPurchaseMenu->fInputLevel();
+    }
+    return mUnitMenu && mUnitMenu->fInputLevel() != -1 ? mUnitMenu->fInputLevel() : 0;
+}
+
+bool tRtsCursorLogic::fPressed(u32 action) const
+{
+    const tPlayer* const player = fPlayer();
+    return player != nullptr && player->fGameController().fButtonDown(cControls, action, fInputLevel());
+}
+
+bool tRtsCursorLogic::fHeld(u32 action) const
+{
+    const tPlayer* const player = fPlayer();
+    return player != nullptr && player->fGameController().fButtonHeld(cControls, action, fInputLevel());
+}
+
+void tRtsCursorLogic::fConsume(u32 action)
+{
+    if (tPlayer* const player = fPlayer())
+    {
+        player->fGameController().fConsumeButtonDown(cControls, action, fInputLevel());
+    }
+}
+
+bool tRtsCursorLogic::fInputBlocked() const
+{
+    return mCamera != nullptr && mCamera->fBlocksCursor();
+}
+
+tBuildSiteLogic* tRtsCursorLogic::fMenuSite() const
+{
+    return mBuildSite ? tLevelPlayerBotWorld::fSiteLogic(*mBuildSite) : nullptr;
+}
+
+s32 tRtsCursorLogic::fGhostCost() const
+{
+    tPlayer* const player = fPlayer();
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, mGhostSlot, turret) ? turret.mPrice : 0;
+}
+
+void tRtsCursorLogic::fReleaseReservation()
+{
+    if (Ekr::tEntity* const site = mReservedSite.fGetEntity())
+    {
+        if (tBuildSiteLogic* const logic = tLevelPlayerBotWorld::fSiteLogic(*site);
+            logic != nullptr && fPlayer() != nullptr && tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*site, *fPlayer()))
+        {
+            logic->fSetBuildingPlayer(-1);
+        }
+    }
+    mReservedSite.fUnlink();
+}
+
+void tRtsCursorLogic::fActST(f32 dt)
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || (!player->fIsLocalUser() && gHideNonLocalUsers.mValue != 0))
+    {
+        mDisplay.fSetMode(2);
+        return;
+    }
+    if (mForgetLastPurchase)
+    {
+        mForgetLastPurchase = false;
+        mLastPurchase.fRelease();
+    }
+    const bool cameraActive = mCamera != nullptr && mCamera->fIsActive();
+    if (cameraActive || mMenuRequested != 0)
+    {
+        switch (mState)
+        {
+        case cStateFree: fUpdateFree(dt); break;
+        case cStateUnitMenu: fUpdateUnitMenu(); break;
+        case cStatePurchaseMenu: fUpdatePurchaseMenu(); break;
+        case cStateGhostShown: fUpdateFree(0.0f); break;
+        }
+        const Ekr::tEntity* const hero = player->fHeroUnit();
+        if (cameraActive && player->fUser() != nullptr && hero != nullptr && fHeld(cActionFocusHero))
+        {
+            mHeroTransform = hero->fGetMatrix();
+            const tVec3f lookAt = mCamera->fTripod().mLookAt;
+            mFocusHero = 1;
+            mFocusSpeed = std::max(gFindHeroSpeed.mValue,
+                                   (hero->fGetPosition() - lookAt).fLength() * gFindHeroDistScale.mValue);
+        }
+        else
+        {
+            mFocusHero = 0;
+        }
+    }
+    else
+    {
+        // In direct control the cursor hovers the unit the player controls.
+        tUnitLogic* const controlled = Ekr::fLogicCast<tUnitLogic>(player->fCurrentUnitLogic());
+        if (controlled != mHoveredUnit)
+        {
+            mCandidate.fReset(controlled != nullptr ? controlled->fOwnerEntity() : nullptr);
+            fRefreshHover();
+            mDisplay.fSetMode(fComputeMode());
+            mDisplay.fSetRebuild();
+        }
+        const tLevelLogic* const level = tLevelLogic::fCurrent();
+        if (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0)
+        {
+            fCancel();
+        }
+    }
+    if (cameraActive && mGhost && mHovered.fGetEntity() == nullptr && !mBuildSite)
+    {
+        mDisplay.fSetRebuild();
+    }
+    // The cursor frame: at the cursor point, no lower than the ground the camera found there,
+    // facing the view's heading.
+    Ekr::Math::tMat3f frame = Ekr::Math::tMat3f::cIdentity;
+    tVec3f at = mCursorPoint;
+    if (mCamera != nullptr)
+    {
+        at.y = std::max(at.y, mCamera->fGroundUnderLookAt());
+    }
+    tVec3f forward(0.0f, 0.0f, 1.0f);
+    if (const Ekr::tUser* const user = player->fUser(); user != nullptr && user->fViewport() != nullptr)
+    {
+        const Ekr::Gfx::tTripod& view = user->fViewport()->fCamera().fTripod();
+        const tVec3f flat(view.mLookAt.x - view.mEye.x, 0.0f, view.mLookAt.z - view.mEye.z);
+        const f32 length = flat.fLength();
+        if (length > 1e-6f)
+        {
+            forward = flat / length;
+        }
+    }
+    frame.fSetOrientation(forward, cWorldUp);
+    frame.fSetTranslation(at);
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    mDisplay.fUpdate(dt, frame, cHoverRadius, hovered != nullptr ? hovered : mGhost.fGetRawPtr(),
+                     player->fGameController().fIsKeyboardMouse());
+    mDisplay.fSetMode(gCursorShow ? fComputeMode() : 2);
+}
+
+s32 tRtsCursorLogic::fComputeMode() const
+{
+    const Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr;
+    if ((scene != nullptr && scene->fIsPaused()) || fInputBlocked())
+    {
+        return 2;
+    }
+    const tUnitLogic* const hovered = mHovered.fGetEntity() != nullptr ? mHoveredUnit : nullptr;
+    if (mRtsActive != 0)
+    {
+        if (mUnitMenu && mUnitMenu->fIsOpen())
+        {
+            return 1;
+        }
+        return hovered != nullptr && tBuildSiteLogic::fFromEntity(hovered->fOwnerEntity()) != nullptr ? 3 : 0;
+    }
+    if (hovered == nullptr)
+    {
+        return 2;
+    }
+    return hovered->fFacingIndex() != -1 ? 4 : 2;
+}
+
+void tRtsCursorLogic::fCoRenderMT(f32)
+{
+    const tPlayer* const player = fPlayer();
+    if (player != nullptr && player->fIsLocalUser() && (mRtsActive != 0 || mMenuRequested != 0))
+    {
+        fComputeCursorPoint();
+        fUpdateHoverCandidate();
+    }
+}
+
+bool tRtsCursorLogic::fGroundHit(const tVec3f& from, const tVec3f& extent, tVec3f& hit) const
+{
+    const Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr;
+    if (scene == nullptr)
+    {
+        return false;
+    }
+    Ekr::Math::tRayf ray;
+    ray.mOrigin = from;
+    ray.mExtent = extent;
+    tGroundVisitor visitor;
+    visitor.mGhost = mGhost.fGetRawPtr();
+    for (u32 i = 0; i < scene->fSpatialSetCount(); ++i)
+    {
+        Ekr::fRaySearchSet(*scene, ray, visitor, i);
+    }
+    if (visitor.mFraction > 1.0f)
+    {
+        return false;
+    }
+    hit = from + extent * visitor.mFraction;
+    return true;
+}
+
+void tRtsCursorLogic::fComputeCursorPoint()
+{
+    // A mouse's cursor lies where the ray under the mouse meets the ground; a gamepad's at the
+    // camera's look-at point. Either is then put down on the ground beneath it.
+    tVec3f point = mCamera != nullptr ? mCamera->fTripod().mLookAt : mCursorPoint;
+    const tPlayer* const player = fPlayer();
+    const Ekr::tUser* const user = player != nullptr ? player->fUser() : nullptr;
+    const Ekr::Gfx::tViewport* const viewport = user != nullptr ? user->fViewport() : nullptr;
+    tVec3f hit;
+    if (viewport != nullptr && player->fGameController().fIsKeyboardMouse())
+    {
+        const Ekr::Math::tVec2f mouse = player->fGameController().fUIMousePos(fInputLevel());
+        const tVec3f near = user->fScreenToViewport(static_cast<s32>(mouse.x), static_cast<s32>(mouse.y));
+        const tVec3f along = (near - viewport->fRenderCamera().fEye()).fNormalizeSafe(tVec3f(0.0f, -1.0f, 0.0f));
+        if (fGroundHit(near, along * cMouseRayLength, hit))
+        {
+            point = hit;
+        }
+    }
+    mCursorPoint = fGroundHit(point + cWorldUp * 10.0f, tVec3f(0.0f, -50.0f, 0.0f), hit) ? hit : point;
+}
+
+bool tRtsCursorLogic::fSelectable(Ekr::tEntity& entity) const
+{
+    const tPlayer* const player = fPlayer();
+    tUnitLogic* const unit = fUnitAbove(entity);
+    if (player == nullptr || unit == nullptr || unit == mGhostUnit)
+    {
+        return false;
+    }
+    if (tBuildSiteLogic* const site = tBuildSiteLogic::fFromEntity(unit->fOwnerEntity()))
+    {
+        // Free, or held by this player's reservation.
+        Ekr::tEntity& siteEntity = *unit->fOwnerEntity();
+        if (site->fTurret() != nullptr ||
+            (site->fBuildingPlayer() >= 0 && !tLevelPlayerBotWorld::fInstance().fSiteHeldBy(siteEntity, *player)))
+        {
+            return false;
+        }
+    }
+    else if (unit->fTeam() != player->fTeam())
+    {
+        return false;
+    }
+    return unit->fSelectionEnabled();
+}
+
+void tRtsCursorLogic::fUpdateHoverCandidate()
+{
+    if (Ekr::tEntity* const last = mForgetLastPurchase ? nullptr : mLastPurchase.fGetRawPtr())
+    {
+        const tUnitLogic* const unit = tUnitLogic::fFromEntity(last);
+        if (last->fSceneGraph() != nullptr && unit != nullptr && unit->fHitPoints() > 0.0f &&
+            unit->fSelectionEnabled())
+        {
+            mCandidate.fReset(last);
+            return;
+        }
+        // Let go on the main thread: the search runs beside rendering.
+        mForgetLastPurchase = true;
+    }
+    mCandidate.fUnlink();
+    const Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr;
+    if (scene == nullptr || fInputBlocked() || mMenuRequested != 0 || (mPurchaseMenu && mPurchaseMenu->fIsOpen()))
+    {
+        return;
+    }
+    Ekr::tEntity* best = nullptr;
+    f32 bestDistance = 0.0f;
+    Ekr::fSearchAllSets(*scene, Ekr::Math::tSpheref(mCursorPoint, cHoverRadius),
+                        [&](const Ekr::Math::tSpheref&, Ekr::tSpatialObject& object)
+                        {
+                            Ekr::tSpatialEntity* const entity = object.mOwner;
+                            if (entity == nullptr || !fSelectable(*entity))
+                            {
+                                return;
+                            }
+                            Ekr::tEntity* const owner = fUnitAbove(*entity)->fOwnerEntity();
+                            const f32 distance = (owner->fGetPosition() - mCursorPoint).fLengthSquared();
+                            if (best == nullptr || distance < bestDistance)
+                            {
+                                best = owner;
+                                bestDistance = distance;
+                            }
+                        });
+    mCandidate.fReset(best);
+}
+
+void tRtsCursorLogic::fRefreshHover()
+{
+    Ekr::tEntity* const candidate = mCandidate.fGetEntity();
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    if (candidate == hovered)
+    {
+        if (candidate == nullptr)
+        {
+            fReleaseReservation();
+        }
+        mCandidate.fUnlink();
+        return;
+    }
+    if (mState != cStateUnitMenu)
+    {
+        mUnitMenu.fRelease();
+    }
+    mHoveredUnit = nullptr;
+    mHovered.fUnlink();
+    if (mReservedSite.fGetEntity() != candidate)
+    {
+        fReleaseReservation();
+    }
+    tPlayer* const player = fPlayer();
+    tUnitLogic* const unit = candidate != nullptr ? tUnitLogic::fFromEntity(candidate) : nullptr;
+    if (player != nullptr && unit != nullptr && tBuildSiteLogic::fFromEntity(candidate) != nullptr)
+    {
+        const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
+        tBuildSiteLogic* const site = tLevelPlayerBotWorld::fSiteLogic(*candidate);
+        if (site->fBuildingPlayer() < 0)
+        {
+            world.fHoldSite(*candidate, *player);
+            if (world.fSiteHeldBy(*candidate, *player))
+            {
+                mReservedSite.fReset(candidate);
+            }
+        }
+        else if (!world.fSiteHeldBy(*candidate, *player))
+        {
+            // Another player's site: the unit hovered before stays selected.
+            player->fSelectUnit(hovered);
+            mCandidate.fUnlink();
+            return;
+        }
+    }
+    mHoveredUnit = unit;
+    if (candidate != nullptr && hovered == nullptr && mCamera != nullptr)
+    {
+        mCamera->fSpeedBump();
+    }
+    mHovered.fReset(candidate);
+    if (player != nullptr)
+    {
+        player->fSelectUnit(candidate != nullptr ? candidate : mGhost.fGetRawPtr());
+    }
+    mDisplay.fSetRebuild();
+    mCandidate.fUnlink();
+}
+
+void tRtsCursorLogic::fUpdateFree(f32 dt)
+{
+    tPlayer* const player = fPlayer();
+    if (mFocusHero != 0 && mCamera != nullptr)
+    {
+        const tVec3f lookAt = mCamera->fTripod().mLookAt;
+        const tVec3f hero = mHeroTransform.fTranslation();
+        tVec3f way(hero.x - lookAt.x, 0.0f, hero.z - lookAt.z);
+        const f32 length = way.fLength();
+        const f32 step = mFocusSpeed * dt;
+        if (length > step && length > 0.0f)
+        {
+            way = way * (step / length);
+        }
+        mCamera->fTranslate(way);
+    }
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (mPurchaseMenu && (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0))
+    {
+        fClosePurchaseMenu();
+    }
+    if (player == nullptr || fInputBlocked())
+    {
+        return;
+    }
+    if (fHeld(cActionSelect))
+    {
+        mLastPurchase.fRelease();
+    }
+    fRefreshHover();
+    tUnitLogic* const hovered = mHovered.fGetEntity() != nullptr ? mHoveredUnit : nullptr;
+    Ekr::tEntity* const hoveredEntity = mHovered.fGetEntity();
+    const bool site = hoveredEntity != nullptr && tBuildSiteLogic::fFromEntity(hoveredEntity) != nullptr;
+    const bool unitMenusOff = level != nullptr && level->mTutDisableSelectionMenu != 0;
+    if (hovered != nullptr && !site && hovered->fIsAliveAndDamageable() && player->fIsLocalUser() && !mUnitMenu &&
+        !unitMenusOff)
+    {
+        fGetUnitMenu();
+        return;
+    }
+    if (mUnitMenu && mUnitMenu->fTryHotKeys())
+    {
+        return;
+    }
+    bool refused = false;
+    if (site)
+    {
+        mBuildSite = hoveredEntity;
+        const s32 size = hovered->fAttributeSize();
+        refused = level != nullptr && ((size == 0 && level->mTutDisablePlaceSmallUnits != 0) ||
+                                       (size == 1 && level->mTutDisablePlaceLargeUnits != 0) ||
+                                       level->mTutDisablePlaceMenu != 0);
+        if (fPressed(cActionSelect) && !refused)
+        {
+            fOpenPurchaseMenu();
+        }
+    }
+    else if (hovered != nullptr && fPressed(cActionSelect) && !unitMenusOff && mUnitMenu)
+    {
+        fOpenUnitMenu();
+    }
+    if (fPressed(cActionSelect) && player->fGameController().fIsKeyboardMouse() && !mGhost && mCamera != nullptr)
+    {
+        mCamera->fMoveToCursor(0.33f);
+    }
+    const s32 turn = (fPressed(cActionRotateLeft) ? 1 : 0) - (fPressed(cActionRotateRight) ? 1 : 0);
+    if (turn != 0)
+    {
+        if (hovered != nullptr && hovered->fSelectionEnabled() && hovered->fFacingIndex() != -1)
+        {
+            hovered->fRotateFacing(turn, false);
+        }
+        else if (hovered == nullptr && mGhostUnit != nullptr)
+        {
+            mGhostUnit->fRotateFacing(turn, false);
+        }
+    }
+    fUpdateBuildSitesMode();
+}
+
+void tRtsCursorLogic::fEnterState(s32 state) noexcept
+{
+    if (mState == cStateUnitMenu && state != cStateUnitMenu)
+    {
+        if (tUnitLogic* const unit = mMenuUnit.fGetEntity() != nullptr ? tUnitLogic::fFromEntity(mMenuUnit.fGetEntity())
+                                                                     : nullptr;
+            unit != nullptr && !unit->fUnderUserControl())
+        {
+            unit->fSetHighlighted(true);
+        }
+        mMenuUnit.fUnlink();
+    }
+    mState = state;
+}
+
+void tRtsCursorLogic::fGetUnitMenu()
+{
+    tPlayer* const player = fPlayer();
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    if (player == nullptr || hovered == nullptr)
+    {
+        return;
+    }
+    if (tTurretLogic* const turret = tTurretLogic::fFromEntity(hovered))
+    {
+        turret->fCreateMenu(mUnitMenu, *player);
+    }
+    else if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(hovered))
+    {
+        vehicle->fCreateRadialMenu(mUnitMenu, *player);
+    }
+    if (mUnitMenu)
+    {
+        const Ekr::tUser* const user = player->fUser();
+        mUnitMenu->fCall("SetVirtualViewport", user != nullptr && user->fIsViewportVirtual());
+    }
+}
+
+void tRtsCursorLogic::fOpenUnitMenu()
+{
+    fDestroyGhostTurret();
+    Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    if (!mUnitMenu || hovered == nullptr)
+    {
+        return;
+    }
+    if (tUnitLogic* const unit = tUnitLogic::fFromEntity(hovered))
+    {
+        unit->fSetHighlighted(false);
+    }
+    mMenuUnit.fReset(hovered);
+    mUnitMenu->fFadeIn();
+    fEnterState(cStateUnitMenu);
+    tTurretServices::fGet().fTutorialEvent(cTutorialUnitMenu, false, Ekr::tStringPtr());
+}
+
+void tRtsCursorLogic::fCloseUnitMenu()
+{
+    if (mUnitMenu)
+    {
+        mUnitMenu->fFadeOut();
+        mUnitMenu.fRelease();
+    }
+    fEnterState(cStateFree);
+    mMenuRequested = 0;
+}
+
+void tRtsCursorLogic::fUpdateUnitMenu()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || !mUnitMenu || fInputBlocked())
+    {
+        return;
+    }
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const Ekr::tEntity* const entity = mMenuUnit.fGetEntity();
+    const tUnitLogic* const unit = entity != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(entity)) : nullptr;
+    const bool locked = level != nullptr && level->mTutLockSelectionMenuUpUntilUse != 0;
+    if (unit == nullptr || !unit->fIsAliveAndDamageable() || (fPressed(cActionCloseMenu) && !locked) ||
+        unit->fUnderUserControl())
+    {
+        fCloseUnitMenu();
+        return;
+    }
+    const tGameController& controller = player->fGameController();
+    if (controller.fIsKeyboardMouse())
+    {
+        mUnitMenu->fHighlightByPosition(controller.fUIMousePos(fInputLevel()), 20.0f);
+    }
+    else
+    {
+        const Ekr::Math::tVec2f stick = controller.fAimStick(cControls, fInputLevel());
+        mUnitMenu->fHighlightByAngle(std::atan2(stick.y, stick.x), controller.fAimStickMagnitude(cControls, fInputLevel()));
+    }
+    if (fPressed(cActionSelect) && mUnitMenu->fSelectActiveIcon())
+    {
+        fCloseUnitMenu();
+    }
+}
+
+void tRtsCursorLogic::fOpenUnitMenuFor(Ekr::tEntity* unit)
+{
+    mMenuRequested = 1;
+    if (unit == nullptr || mState == cStateUnitMenu)
+    {
+        return;
+    }
+    fConsume(cActionSelect);
+    mCandidate.fReset(unit);
+    fRefreshHover();
+    fGetUnitMenu();
+    fOpenUnitMenu();
+}
+
+void tRtsCursorLogic::fOpenPurchaseMenuFor(Ekr::tEntity* site)
+{
+    mMenuRequested = 1;
+    if (site == nullptr || mState == cStatePurchaseMenu)
+    {
+        return;
+    }
+    fConsume(cActionSelect);
+    mBuildSite = site;
+    fOpenPurchaseMenu();
+    fClearHoveredUnit();
+}
+
+void tRtsCursorLogic::fOpenPurchaseMenu()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr)
+    {
+        return;
+    }
+    const tUnitLogic* const site = mBuildSite ? tUnitLogic::fFromEntity(mBuildSite.fGetRawPtr()) : nullptr;
+    mPurchaseMenu = new Gui::tRadialMenu(Gui::tHudServices::fGet().fHudScript(cPurchaseMenuScript), player->fUser(),
+                                         &player->fGameController());
+    mPurchaseMenu->fCall("DefaultSetup", this, site != nullptr ? site->fAttributeSize() : 0);
+    mPurchaseMenu->fFadeIn();
+    mPurchaseMenu->fHighlightByAngle(mMenuAngle, mMenuMagnitude);
+    tTurretServices::fGet().fTutorialEvent(cTutorialPurchaseMenu, false, Ekr::tStringPtr());
+    fEnterState(cStatePurchaseMenu);
+    if (!mGhost)
+    {
+        // The script makes the ghost of the icon it selects.
+        mPurchaseMenu->fSelectActiveIcon();
+    }
+}
+
+void tRtsCursorLogic::fClosePurchaseMenu()
+{
+    if (mPurchaseMenu)
+    {
+        mPurchaseMenu->fFadeOut();
+        mPurchaseMenu.fRelease();
+    }
+    mBuildSite.fRelease();
+}
+
+void tRtsCursorLogic::fUpdatePurchaseMenu()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || fInputBlocked() || !mPurchaseMenu)
+    {
+        return;
+    }
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const bool closing = fPressed(cActionCloseMenu) && (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0);
+    const tGameController& controller = player->fGameController();
+    if (!closing)
+    {
+        if (controller.fIsKeyboardMouse())
+        {
+            mPurchaseMenu->fHighlightByPosition(controller.fUIMousePos(fInputLevel()), 20.0f);
+        }
+        else
+        {
+            const Ekr::Math::tVec2f stick = controller.fAimStick(cControls, fInputLevel());
+            const f32 angle = std::atan2(stick.y, stick.x);
+            const f32 magnitude = controller.fAimStickMagnitude(cControls, fInputLevel());
+            if (mPurchaseMenu->fHighlightByAngle(angle, magnitude))
+            {
+                mMenuAngle = angle < 0.0f ? angle + 6.28318530718f : angle;
+                mMenuMagnitude = magnitude;
+            }
+        }
+    }
+    const bool occupied = mBuildSite && tLevelPlayerBotWorld::fInstance().fSiteOccupied(*mBuildSite);
+    if (closing || occupied)
+    {
+        fClosePurchaseMenu();
+        fDestroyGhostTurret();
+        fEnterState(cStateFree);
+        mMenuRequested = 0;
+        fConsume(cActionCloseMenu);
+        return;
+    }
+    fUpdateGhost();
+    fUpdateBuildSitesMode();
+    if (mGhost && fPressed(cActionSelect))
+    {
+        mPurchaseMenu->fSelectActiveIcon();
+        if (fBuyGhostTurret())
+        {
+            fDestroyGhostTurret();
+            fEnterState(cStateFree);
+            mMenuRequested = 0;
+            if (controller.fIsKeyboardMouse())
+            {
+                mLastPurchase.fRelease();
+            }
+            fConsume(cActionSelect);
+        }
+    }
+}
+
+bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
+{
+    fDestroyGhostTurret();
+    tPlayer* const player = fPlayer();
+    Ekr::tEntity* const self = fOwnerEntity();
+    Ekr::tSceneGraph* const scene = self != nullptr ? self->fSceneGraph() : nullptr;
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    if (player == nullptr || scene == nullptr || !tLevelPlayerBotWorld::fLoadoutTurret(*player, slot, turret))
+    {
+        return false;
+    }
+    Ekr::tEntity* const ghost = tTurretServices::fGet().fSpawnUnitScene(turret.mUnitId, turret.mCountry, scene->fRootEntity());
+    tUnitLogic* const unit = ghost != nullptr ? tUnitLogic::fFromEntity(ghost) : nullptr;
+    if (unit == nullptr)
+    {
+        if (ghost != nullptr)
+        {
+            ghost->fDelete();
+        }
+        return false;
+    }
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(mBuildSite ? mBuildSite->fGetPosition() : mCursorPoint);
+    mGhostSlot = slot;
+    mGhost = ghost;
+    mGhostUnit = unit;
+    ghost->fMoveToXForm(placement);
+    unit->fSetCreationType(tUnitLogic::cCreationGhost);
+    unit->fSetHighlighted(false);
+    unit->fSetSelectable(false);
+    // Rays that skip tag 4 (the legs' and the cursor's own) pass through the ghost's parts; it
+    // shows once the purchase menu places it.
+    ghost->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTagsRecursive(cGhostPartTag); });
+    Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*ghost, true);
+    player->fSelectUnit(ghost);
+    mDisplay.fSetRebuild();
+    return true;
+}
+
+void tRtsCursorLogic::fDestroyGhostTurret()
+{
+    mMenuAngle = 1.5707964f;
+    mMenuMagnitude = 1.0f;
+    if (!mGhost)
+    {
+        return;
+    }
+    mGhost->fDelete();
+    mGhost.fRelease();
+    mGhostUnit = nullptr;
+    mGhostSlot = -1;
+    if (tPlayer* const player = fPlayer())
+    {
+        player->fSelectUnit(mHovered.fGetEntity());
+    }
+    if (mCursorUI)
+    {
+        mCursorUI->fSetNoMoney(0, 0, 0);
+    }
+    if (tLevelLogic* const level = tLevelLogic::fCurrent())
+    {
+        level->fSetBuildSitesMode(-1);
+    }
+}
+
+void tRtsCursorLogic::fShowPurchaseTextForUnit(const std::string& unitId, s32 value)
+{
+    const tPlayer* const player = fPlayer();
+    if (!mCursorUI)
+    {
+        return;
+    }
+    const Ekr::tLocalizedString text =
+        !unitId.empty() && player != nullptr
+            ? Gui::tHudServices::fGet().fUnitPurchaseText(Ekr::tStringPtr(unitId.c_str()), player->fCountry(), value)
+            : Ekr::tLocalizedString();
+    if (text.fLength() >= 2)
+    {
+        mCursorUI->fShowUnitInfo(text);
+    }
+    else
+    {
+        mCursorUI->fHideUnitInfo();
+    }
+}
+
+void tRtsCursorLogic::fUpdateGhost()
+{
+    tPlayer* const player = fPlayer();
+    if (!mGhost || player == nullptr)
+    {
+        return;
+    }
+    Ekr::Math::tMat3f placement = mGhost->fGetMatrix();
+    placement.fSetTranslation(mBuildSite ? mBuildSite->fGetPosition() : mCursorPoint);
+    mGhost->fMoveToXForm(placement);
+    const s32 cost = fGhostCost();
+    const bool affordable = player->fCanAfford(cost);
+    if (mCursorUI)
+    {
+        mCursorUI->fSetNoMoney(!(mHovered.fGetEntity() != nullptr || affordable) ? 1 : 0, 0, cost);
+    }
+    const bool cannot = (mNeedsBuildSite != 0 && !mBuildSite) || !affordable;
+    mGhostTint = fColour(cannot ? gCannotBuildColour : gCanBuildColour);
+    Ekr::Gfx::tRenderableEntity::fSetTintRecursive(*mGhost, mGhostTint);
+}
+
+void tRtsCursorLogic::fUpdateBuildSitesMode()
+{
+    if (mGhost)
+    {
+        Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*mGhost, false);
+    }
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return;
+    }
+    if (mGhostUnit != nullptr)
+    {
+        level->fSetBuildSitesMode(mHovered.fGetEntity() != nullptr ? -1 : mGhostUnit->fAttributeSize());
+    }
+    else
+    {
+        level->fSetBuildSitesMode(-1);
+    }
+}
+
+bool tRtsCursorLogic::fBuyGhostTurret()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || !mGhost || mGhostUnit == nullptr)
+    {
+        return false;
+    }
+    const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
+    const tBuildSiteLogic* const site = fMenuSite();
+    if ((mNeedsBuildSite != 0 && !mBuildSite) || fInputBlocked())
+    {
+        return false;
+    }
+    if (mBuildSite && (world.fSiteOccupied(*mBuildSite) ||
+                       (site != nullptr && site->fAttributeSize() < mGhostUnit->fAttributeSize()) ||
+                       (site != nullptr && site->fBuildingPlayer() >= 0 && !world.fSiteHeldBy(*mBuildSite, *player))))
+    {
+        return false;
+    }
+    if (!player->fAttemptPurchase(fGhostCost(), false))
+    {
+        return false;
+    }
+    const Ekr::Math::tMat3f placement = mGhost->fGetMatrix();
+    const s32 facing = mGhostUnit->fFacingIndex();
+    Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*mGhost, true);
+    Ekr::tRefCounterPtr<Ekr::tEntity> bought;
+    if (mBuildSite)
+    {
+        world.fHoldSite(*mBuildSite, *player);
+        bought = tLevelPlayerBotWorld::fSpawnLoadoutTurret(*player, *mBuildSite, mGhostSlot, placement);
+        if (tPlayerActionNode* const node = player->fActionNode(); node != nullptr && bought)
+        {
+            node->fBuildActions().fPlaceTurret(tPositionKey::fOf(mBuildSite.fGetRawPtr()), placement, mGhostSlot);
+        }
+    }
+    if (tUnitLogic* const unit = bought ? tUnitLogic::fFromEntity(bought.fGetRawPtr()) : nullptr)
+    {
+        if (facing != -1)
+        {
+            unit->fSetFacingIndex(facing);
+        }
+        tTurretServices::fGet().fTutorialEvent(cTutorialTurretPlaced, false, unit->fUnitId());
+    }
+    mLastPurchase = bought;
+    if (player->fIsLocalUser())
+    {
+        player->fStats().fIncStat(SessionStatIds::fTurretsBuilt(), 1.0f);
+    }
+    fClosePurchaseMenu();
+    if (tLevelLogic* const level = tLevelLogic::fCurrent())
+    {
+        level->mTutLockPlaceMenuUpUntilBuild = 0;
+    }
+    return true;
+}
+
+void tRtsCursorLogic::fCancel()
+{
+
+    fClosePurchaseMenu();
+    fDestroyGhostTurret();
+    fEnterState(cStateFree);
+}
+
+void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tRtsCursorLogic, Ekr::tScriptNoConstructor<tRtsCursorLogic>> cursor(vm.fVm());
+    cursor.fFunc("CreateGhostTurret", &tRtsCursorLogic::fCreateGhostTurret);
+    cursor.fFunc("DestroyGhostTurret", &tRtsCursorLogic::fDestroyGhostTurret);
+    cursor.fFunc("ShowPurchaseTextForUnit", &tRtsCursorLogic::fShowPurchaseTextForUnit);
+    cursor.fProp("Player", &tRtsCursorLogic::fPlayer);
+    vm.fRootTable().fBind("RtsCursorLogic", cursor);
+}
+} // namespace Gav

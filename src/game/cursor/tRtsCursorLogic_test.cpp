@@ -1,0 +1,415 @@
+// The RTS build cursor in a level: it sits at the camera's look-at point, hovers the nearest
+// build site or unit of the player's near it, opens the purchase menu on SELECT and buys the
+// ghost turret it shows on the site through the player's purchase.
+
+#include "game/cursor/tRtsCursorLogic.hpp"
+#include "game/cursor/tRtsCursorServices.hpp"
+
+#include "game/hud/base/tHudServices.hpp"
+
+#include "game/camera/tRTSCamera.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/turret/tFakeTurretServices_test.hpp"
+#include "game/turret/tLevelPlayerBotWorld.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::Math::tVec3f;
+using Ekr::Math::tVec4f;
+
+// The hero's loadout: slot 0 a gun for 100.
+const char* const cHeroUpgrades = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n[table p2]\nrow | c0:s\n"
+                                  "[table e0]\nrow | c0:s\n[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                  "[table t0]\n"
+                                  "row | c0:s | c1:s | c2:s | c3:n\n"
+                                  "gun | | | GUN | 100\n";
+
+// Flat ground whose top is y = 0: a ray from above stops on it.
+class tGround : public Ekr::tSpatialEntity
+{
+public:
+    tGround() : Ekr::tSpatialEntity(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
+    {
+    }
+    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
+    {
+        if (ray.mOrigin.y >= 0.0f && ray.mOrigin.y + ray.mExtent.y <= 0.0f && ray.mExtent.y < 0.0f)
+        {
+            hit.mFraction = -ray.mOrigin.y / ray.mExtent.y;
+        }
+    }
+};
+
+// A box answering rays from above at its top face.
+class tBody : public Ekr::tSpatialEntity
+{
+public:
+    explicit tBody(const Ekr::Math::tAabbf& box) : Ekr::tSpatialEntity(box, 0), mTop(box.mMax.y)
+    {
+        fSetWorldSpaceBox(box);
+    }
+    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
+    {
+        if (ray.mExtent.y < 0.0f && ray.mOrigin.y >= mTop && ray.mOrigin.y + ray.mExtent.y <= mTop)
+        {
+            hit.mFraction = (mTop - ray.mOrigin.y) / ray.mExtent.y;
+        }
+    }
+    float mTop;
+};
+
+class RtsCursor : public tLevelLogicTestVm, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
+        mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        mTurretHost.mHeroUpgrades = [this] {
+            return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}};
+        };
+        mTurretHost.mSpawnUnitScene = [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        {
+            Ekr::tEntity* entity = new Ekr::tEntity();
+            tTurretLogic* turret = new tTurretLogic();
+            turret->fSetUnitId(unitId);
+            turret->fSetCountry(country);
+            entity->fAcquireLogic(turret);
+            entity->fAddGameTags(tUnitLogic::cTagSelectable);
+            entity->fAttachAndSpawn(&parent);
+            return entity;
+        };
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+
+        mPad->fSetConnected(true);
+        ASSERT_TRUE(mUser->fBindGamepad(mPad.fGetRawPtr()));
+        mUser->fSetViewport(nullptr, mViewport.fGetRawPtr());
+        mPlayer->fSetTeam(0);
+        mOther->fSetTeam(0);
+        tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        record.fConfig().fSetRow(7, tStringPtr("usa"));
+        mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionSelect,
+                                                      1);
+
+        Ekr::Gfx::tCamera view;
+        view.fCopy(mViewport->fCamera());
+        view.fSetTripod(Ekr::Gfx::tTripod{tVec3f(0.0f, 30.0f, -40.0f), tVec3f(0.0f, 0.0f, 0.0f),
+                                          tVec3f(0.0f, 1.0f, 0.0f)});
+        mViewport->fSetCamera(view);
+        mGround->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mGround->fSetWorldSpaceBox(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
+        mGround->fAddToSpatialSets();
+        mCamera = new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false);
+        mCamera->mBlendRateStart = -1.0f;
+        mCamera->fSetActive(true);
+        mCursorEntity = new Ekr::tEntity();
+        mCursor = new tRtsCursorLogic(mPlayer.fGetRawPtr(), mCamera.fGetRawPtr());
+        mCursorEntity->fAcquireLogic(mCursor);
+        mCursorEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mCursor->fSetRtsActive(true);
+    }
+    void TearDown() override
+    {
+        mCursorEntity->fDeleteImmediate();
+        mCursorEntity = nullptr;
+        mGround->fDeleteImmediate();
+        mCamera = nullptr;
+        mPlayer->fResetForLevel();
+        mUser->fSetViewport(nullptr, nullptr);
+        mSceneGraph->fRootEntity().fClearChildren();
+        mFile = Ekr::tResourcePtr();
+        tLevelLogicTestVm::TearDown();
+    }
+
+    // A build site at the position whose selection shape (a spatial child) the hover search
+    // finds.
+    Ekr::tEntity* fSite(const tVec3f& position)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+        site->fAcquireLogic(new tBuildSiteLogic());
+        site->fAddGameTags(tUnitLogic::cTagSelectable);
+        site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        site->fMoveTo(position);
+        Ekr::tSpatialEntity* shape = new Ekr::tSpatialEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 0.5f, 0.5f)), 0);
+        shape->fAttachAndSpawn(site.fGetRawPtr());
+        shape->fSetWorldSpaceBox(Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
+        shape->fAddToSpatialSets();
+        mKeep.push_back(site);
+        return site.fGetRawPtr();
+    }
+    // One frame of the cursor: the co-render list's search, then the act list's update.
+    void fFrame(bool select, Ekr::u32 others = 0)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = mSelectHeld ? 1u : 0u;
+        mPad->fPushState(state);
+        state.mButtons = (select ? 1u : 0u) | others;
+        mPad->fPushState(state);
+        mSelectHeld = select;
+        mCursor->fCoRenderMT(1.0f / 60.0f);
+        mCursor->fActST(1.0f / 60.0f);
+    }
+    static tTurretLogic* fTurretOn(Ekr::tEntity& site)
+    {
+        tTurretLogic* found = nullptr;
+        site.fForEachChild([&](Ekr::tEntity& child) {
+            if (!child.fIsDeletedOrQueued() && found == nullptr)
+            {
+                found = tTurretLogic::fFromEntity(&child);
+            }
+        });
+        return found;
+    }
+
+    tFakeTurretServices mTurretHost;
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tResourcePtr mFile;
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
+    Ekr::tRefCounterPtr<Ekr::tGamepad> mPad{new Ekr::tGamepad(nullptr, 2)};
+    Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> mViewport{new Ekr::Gfx::tViewport(0, nullptr)};
+    tPlayerPtr mOther{new tPlayer()};
+    tPlayerPtr mPlayer{new tPlayer(mUser)};
+    Ekr::tRefCounterPtr<tGround> mGround{new tGround()};
+    Ekr::tRefCounterPtr<tRTSCamera> mCamera;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mCursorEntity;
+    tRtsCursorLogic* mCursor = nullptr;
+    bool mSelectHeld = false;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
+};
+
+// A gamepad cursor sits on the ground under the camera's look-at point (above the origin),
+// passing through the turret that stands there. Of two free sites within 4.0
+// of it, at 3 and at 1, the nearer is hovered and reserved for the player; a site another
+// player reserved is never hovered, even when it is the nearest.
+TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    turret->fAcquireLogic(new tTurretLogic());
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tBody* body = new tBody(Ekr::Math::tAabbf(tVec3f(-1.0f, 0.0f, -1.0f), tVec3f(1.0f, 3.0f, 1.0f)));
+    body->fAttachAndSpawn(turret.fGetRawPtr());
+    body->fAddToSpatialSets();
+    mKeep.push_back(turret);
+    Ekr::tEntity* far = fSite(tVec3f(3.0f, 0.0f, 0.0f));
+    Ekr::tEntity* near = fSite(tVec3f(0.0f, 0.0f, 1.0f));
+    fFrame(false);
+    const tVec3f lookAt = mCamera->fTripod().mLookAt;
+    EXPECT_NEAR((mCursor->fCursorPoint() - tVec3f(lookAt.x, 0.0f, lookAt.z)).fLength(), 0.0f, 1e-4f);
+    ASSERT_NEAR(tVec3f(lookAt.x, 0.0f, lookAt.z).fLength(), 0.0f, 1e-4f);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), near);
+    EXPECT_TRUE(tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*near, *mPlayer));
+    EXPECT_EQ(mCursor->fDisplayMode(), 3) << "over a build site";
+
+    mCursor->fClearHoveredUnit();
+    fFrame(false);
+    tLevelPlayerBotWorld::fInstance().fHoldSite(*near, *mOther);
+    fFrame(false);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), far) << "the other player's site is passed over";
+}
+
+// On a hovered site SELECT opens the purchase menu; the menu's script makes the ghost of its
+// highlighted turret, which stands on the site. With too little money SELECT buys nothing: the
+// ghost stays, tinted with the cannot-build colour. With enough the turret stands on the site,
+// the money is spent, the menu is closed and the ghost gone; the new turret stays hovered until
+// SELECT is released and pressed elsewhere.
+TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
+{
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), site);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_TRUE(mCursor->fPurchaseMenu()->fIsOpen());
+    ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
+    ASSERT_NE(mCursor->fGhost(), nullptr);
+
+    mPlayer->fSetMoney(50);
+    EXPECT_EQ(mCursor->fPurchaseMenu()->fCalls().back().mName, "OnCashChange") << "the menu hears the money";
+    fFrame(false);
+    fFrame(true);
+    EXPECT_EQ(fTurretOn(*site), nullptr);
+    EXPECT_NE(mCursor->fGhost(), nullptr) << "a refused purchase leaves the ghost";
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(1.0f, 0.7f, 0.7f, 1.0f));
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+
+    mPlayer->fSetMoney(150);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(0.398f, 1.0f, 0.398f, 1.0f));
+    fFrame(true);
+    tTurretLogic* const turret = fTurretOn(*site);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    EXPECT_EQ(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    EXPECT_EQ(mCursor->fLastPurchase(), turret->fOwnerEntity());
+    turret->fSetHitPoints(100.0f); // its table would give it health
+    fFrame(false);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), turret->fOwnerEntity()) << "the new turret is hovered";
+    fFrame(true);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fLastPurchase(), nullptr) << "SELECT held lets the purchase go";
+}
+
+// Over a turret of the player's team the cursor gets the turret's menu; SELECT opens it, which
+// takes the user's input to a level of its own, and CLOSE_MENU closes it and gives the level back.
+TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
+{
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionCloseMenu,
+                                                  4);
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    tTurretLogic* const logic = new tTurretLogic();
+    turret->fAcquireLogic(logic);
+    turret->fAddGameTags(tUnitLogic::cTagSelectable);
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    turret->fMoveTo(tVec3f(1.0f, 0.0f, 0.0f));
+    tBody* shape = new tBody(Ekr::Math::tAabbf(tVec3f(0.5f, 0.0f, -0.5f), tVec3f(1.5f, 1.0f, 0.5f)));
+    shape->fAttachAndSpawn(turret.fGetRawPtr());
+    shape->fAddToSpatialSets();
+    mKeep.push_back(turret);
+    logic->fSetTeam(0);
+    logic->fSetHitPoints(100.0f);
+    const Ekr::s32 level = mUser->fInputFilterLevel();
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), turret.fGetRawPtr());
+    ASSERT_NE(mCursor->fUnitMenu(), nullptr);
+    fFrame(true);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateUnitMenu);
+    EXPECT_TRUE(mCursor->fUnitMenu()->fIsOpen());
+    EXPECT_NE(mUser->fInputFilterLevel(), level);
+    EXPECT_EQ(mCursor->fDisplayMode(), 1);
+    fFrame(false, 4);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    EXPECT_EQ(mCursor->fUnitMenu(), nullptr);
+    EXPECT_EQ(mUser->fInputFilterLevel(), level);
+}
+
+// A ghost over no build site cannot be bought, whatever the money.
+// The player's "CloseRadialMenus" closes the cursor's menu and takes its ghost down.
+TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
+{
+    mCursor->fOpenPurchaseMenuFor(nullptr);
+    ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
+    mPlayer->fSetMoney(1000);
+    EXPECT_FALSE(mCursor->fBuyGhostTurret());
+    EXPECT_NE(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 1000);
+    mPlayer->fSetCursor(mCursorEntity.fGetRawPtr());
+    mPlayer->fCloseRadialMenus();
+    EXPECT_EQ(mCursor->fGhost(), nullptr);
+    EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+}
+
+// The purchase text of a named unit shows on the cursor's HUD element when it has at least two
+// characters; a shorter one, and no name, hide the unit info.
+TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
+{
+    struct tTexts : Gui::tHudServices
+    {
+        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&, s32 cost) const override
+        {
+            return Ekr::tLocalizedString::fFromCString(unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?")
+                                                                                   : "x");
+        }
+    } texts;
+    const Gui::tHudServices::tScoped scope(texts);
+    ASSERT_NE(mCursor->fCursorUI(), nullptr);
+    mCursor->fShowPurchaseTextForUnit("GUN", 100);
+    mCursor->fShowPurchaseTextForUnit("CANNON", 100);
+    mCursor->fShowPurchaseTextForUnit("", 100);
+    const std::vector<std::string>& calls = mCursor->fCursorUI()->fCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("ShowUnitInfo(", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "HideUnitInfo()");
+    EXPECT_EQ(calls[2], "HideUnitInfo()");
+}
+
+// The normal strategy camera makes its cursor in the scene and gives it to the player; the
+// tilt-shift camera's stays its own. As the camera goes the player lets go of the cursor, which
+// forgets the camera: a frame of the cursor after that touches no camera.
+TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
+{
+    const tRTSCameraCursorServices::tScoped services(fRtsCursorServices(mSceneGraph.fGetRawPtr()));
+    Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
+    ASSERT_NE(camera->fCursor(), nullptr);
+    EXPECT_EQ(mPlayer->fCursorLogic(), camera->fCursorLogic());
+    const Ekr::tRefCounterPtr<Ekr::tLogic> logic(camera->fCursorLogic());
+    {
+        const Ekr::tRefCounterPtr<tRTSCamera> tilt(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
+        ASSERT_NE(tilt->fCursor(), nullptr);
+        EXPECT_EQ(mPlayer->fCursorLogic(), logic.fGetRawPtr()) << "the tilt-shift cursor is not the player's";
+    }
+    camera = nullptr;
+    EXPECT_EQ(mPlayer->fCursorLogic(), nullptr);
+    tRtsCursorLogic* const cursor = Ekr::fLogicCast<tRtsCursorLogic>(logic.fGetRawPtr());
+    ASSERT_NE(cursor, nullptr);
+    cursor->fCoRenderMT(1.0f / 60.0f);
+    cursor->fActST(1.0f / 60.0f);
+    EXPECT_EQ(cursor->fDisplayMode(), 2);
+}
+
+// Holding FOCUS_HERO far from the hero moves the camera at twice the distance per second, and
+// never slower than 80 near it.
+TEST_F(RtsCursor, FocusingTheHeroMovesAtTwiceTheDistanceNeverBelowEighty)
+{
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionFocusHero,
+                                                  2);
+    Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mPlayer->fSetHeroUnit(hero.fGetRawPtr());
+    mCamera->fSetActive(true);
+    for (const float distance : {100.0f, 10.0f})
+    {
+        hero->fMoveTo(mCamera->fTripod().mLookAt + tVec3f(distance, 0.0f, 0.0f));
+        Ekr::tGamepadState state;
+        state.mButtons = 2u;
+        mPad->fPushState(state);
+        mPad->fPushState(state);
+        mCursor->fActST(1.0f / 60.0f);
+        EXPECT_TRUE(mCursor->fFocusHero());
+        EXPECT_NEAR(mCursor->fFocusSpeed(), std::max(80.0f, 2.0f * distance), 1e-3f) << distance;
+        // Released, the next frame moves nothing and the focus ends.
+        state.mButtons = 0u;
+        mPad->fPushState(state);
+        mPad->fPushState(state);
+        mCursor->fActST(1.0f / 60.0f);
+        EXPECT_FALSE(mCursor->fFocusHero());
+    }
+}
+} // namespace
+} // namespace Gav
