@@ -237,6 +237,7 @@ public:
     bool fIsPaused() const override;
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;
+    void fScreenSize(Ekr::u32& width, Ekr::u32& height) const override;
     void fForEachLocalPlayer(
         const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& visit) override;
 

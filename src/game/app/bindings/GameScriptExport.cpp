@@ -14,7 +14,9 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
@@ -355,8 +357,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HeroBot", nullptr}, // 51
     {"RTSCursorDisplay", nullptr}, // 52
     {"PlayerNamePlateLogic", nullptr}, // 53
-    {"tBaseInGameMenu", nullptr}, // 54
-    {"tInGameMenu", nullptr}, // 55
+    {"tBaseInGameMenu", &fExportClass<tBaseInGameMenu::fExportScriptInterface>}, // 54
+    {"tInGameMenu", &fExportClass<tInGameMenu::fExportScriptInterface>}, // 55
     {"LSPLeaderboard", nullptr}, // 56
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58

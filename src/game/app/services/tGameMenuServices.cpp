@@ -5,6 +5,8 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/gfx/screen/tAppScreen.hpp"
+
 namespace Gav
 {
 bool tGameMenuServices::fMatchIsOnline() const
@@ -45,5 +47,12 @@ void tGameMenuServices::fForEachLocalPlayer(
 Ekr::Gui::tCanvasFrame* tGameMenuServices::fHudRoot() const
 {
     return mApp.fCore().mHudRoot.mCanvas.fGetRawPtr();
+}
+
+void tGameMenuServices::fScreenSize(Ekr::u32& width, Ekr::u32& height) const
+{
+    const Ekr::Gfx::tAppScreenPtr& screen = mApp.fScreen();
+    width = screen ? screen->fBackBufferWidth() : 0;
+    height = screen ? screen->fBackBufferHeight() : 0;
 }
 } // namespace Gav
