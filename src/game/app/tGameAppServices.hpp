@@ -238,6 +238,8 @@ public:
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;
     void fScreenSize(Ekr::u32& width, Ekr::u32& height) const override;
+    bool fBossBar(const Ekr::tLogic& boss, Ekr::tStringPtr& icon, std::u16string& name,
+                  Ekr::u32& stages) const override;
     void fForEachLocalPlayer(
         const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& visit) override;
 

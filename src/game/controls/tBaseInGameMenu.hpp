@@ -10,15 +10,18 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "game/controls/tFuiInputRelay.hpp"
 #include "game/services/tService.hpp"
 
 #include <functional>
+#include <string>
 
 namespace Ekr
 {
 class tFuiPlayer;
+class tLogic;
 class tScriptVm;
 namespace Gui
 {
@@ -45,6 +48,14 @@ public:
     virtual Ekr::Gui::tCanvasFrame* fHudRoot() const { return nullptr; }
     // The screen's back-buffer size; 0 x 0 without a screen.
     virtual void fScreenSize(Ekr::u32& width, Ekr::u32& height) const { width = height = 0; }
+    // What a boss's health bar shows of the boss unit whose logic this is: the wave icon of its
+    // unit id and country, the localised text of its unit id and its stage count; false for a
+    // logic that is no unit.
+    virtual bool fBossBar(const Ekr::tLogic& /*boss*/, Ekr::tStringPtr& /*icon*/, std::u16string& /*name*/,
+                          Ekr::u32& /*stages*/) const
+    {
+        return false;
+    }
     // Each local player with its controller, in the order of the players.
     virtual void
     fForEachLocalPlayer(const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& /*visit*/)

@@ -17,6 +17,7 @@
 #include "game/controls/tBaseInGameMenu.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/player/tInGameMenu.hpp"
+#include "game/player/tScreenSpaceHealthBarList.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
@@ -393,7 +394,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WorldSpaceFloatingText", &fExportFloatingText}, // 87
     {"Gui.ScreenSpaceNotification", &fExportClass<Gui::tScreenSpaceNotification::fExportScriptInterface>}, // 88
     {"Gui.WaveLaunchArrowUI", &fExportClass<Gui::tWaveLaunchArrowUI::fExportScriptInterface>}, // 89
-    {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
+    {"Gui.ScreenSpaceHealthBarList", &fExportClass<Gui::tScreenSpaceHealthBarList::fExportScriptInterface>}, // 90
     {"Gui.ScreenSpaceFxSystem", nullptr}, // 91
     {"Gui.RtsCursorUI", &fExportClass<Gui::tRtsCursorUI::fExportScriptInterface>}, // 92
     {"Gui.FocalPrompt", &fExportClass<Gui::tFocalPrompt::fExportScriptInterface>}, // 93
