@@ -2,6 +2,7 @@
 
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tLaunchedWaveForUI.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -22,7 +23,7 @@ tGameFuiDataStore& tGameFuiDataStore::fInstance()
 
 void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
 {
-    mHeroes.clear();
+    mHeroData.clear();
     if (depot == nullptr)
     {
         return;
@@ -41,7 +42,66 @@ void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
         {
             file->fLoadDefault(this);
         }
-        mHeroes.push_back(tHeroEntry{static_cast<Ekr::s32>(row), std::move(file)});
+        tHeroEntry entry{heroes.fRowName(row), tHeroTableRef(std::move(file), static_cast<Ekr::s32>(row))};
+        const auto listed =
+            std::find_if(mHeroData.begin(), mHeroData.end(),
+                         [&entry](const tHeroEntry& hero) { return hero.mKey == entry.mKey; });
+        if (listed != mHeroData.end())
+        {
+            *listed = std::move(entry);
+        }
+        else
+        {
+            mHeroData.push_back(std::move(entry));
+        }
+    }
+}
+
+const tHeroTableRef* tGameFuiDataStore::fFindHero(const Ekr::tStringPtr& key) const noexcept
+{
+    const auto found = std::find_if(mHeroData.begin(), mHeroData.end(),
+                                    [&key](const tHeroEntry& hero) { return hero.mKey == key; });
+    return found != mHeroData.end() ? &found->mRef : nullptr;
+}
+
+std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows() noexcept
+{
+    static constexpr tUIClassRow cRows[] = {
+        {"tSocialFeed::tWallPostUIData", nullptr},
+        {"tNewsFeed::tNewsInfo", nullptr},
+        {"t3DUIItem", nullptr},
+        {"tHeroUISubItem", nullptr},
+        {"tHeroEquipUIItem", nullptr},
+        {"tHeroPerksUIItem", nullptr},
+        {"tHeroWavesUIItem", nullptr},
+        {"tBlindBoxUIItem", nullptr},
+        {"tHeroStoreUIItem", nullptr},
+        {"tDecorationUIData", nullptr},
+        {"tLevelUIData", nullptr},
+        {"tCampaignUIData", nullptr},
+        {"tTurretUIItem", nullptr},
+        {"tTurretUpgradesUIItem", nullptr},
+        {"tVehicleUpgradesUIItem", nullptr},
+        {"tVehicleUIItem", nullptr},
+        {"tHeroConfigInfo", nullptr},
+        {"tHeroUIItem", nullptr},
+        {"tPlayerUIData", nullptr},
+        {"tMessage", nullptr},
+        {"tMessageContext", nullptr},
+        {"GameFuiStoreProviders::tLaunchedWaveForUI",
+         &GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface},
+    };
+    return cRows;
+}
+
+void tGameFuiDataStore::fRegisterUIClasses()
+{
+    for (const tUIClassRow& row : fUIClassRows())
+    {
+        if (row.mRegister != nullptr)
+        {
+            row.mRegister();
+        }
     }
 }
 

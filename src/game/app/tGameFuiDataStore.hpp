@@ -7,6 +7,7 @@
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/app/session/tSystemMenu.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,7 @@ namespace Ekr
 {
 class tResourceDepot;
 class tFuiPlayer;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -36,17 +38,30 @@ class tGameFuiDataStore
 public:
     static tGameFuiDataStore& fInstance();
 
-    // A hero of the hero table with its own data file (its turrets and their upgrades, waves,
-    // vehicles, ...), whose load the list queued.
+    // A hero of the hero table under its key (the row name) with its own data file (its
+    // turrets and their upgrades, waves, vehicles, ...), whose load the list queued.
     struct tHeroEntry
     {
-        Ekr::s32 mRow = -1;
-        Ekr::tResourcePtr mFile;
+        Ekr::tStringPtr mKey;
+        tHeroTableRef mRef;
     };
-    // One entry per hero-table row whose "HeroTable" names a file the depot has, in row order.
-    const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroes; }
+    // One entry per hero-table row whose "HeroTable" names a file the depot has, in row order;
+    // a later row of a key already listed takes its entry.
+    const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroData; }
+    // The hero of that key; null when the list has none.
+    const tHeroTableRef* fFindHero(const Ekr::tStringPtr& key) const noexcept;
     // Builds the list from the hero table in force; null (or no table) empties it.
     void fBuildHeroList(Ekr::tResourceDepot* depot);
+
+    // The game's UI classes in their one fixed order; a class whose item is not built yet has
+    // no registration. Registered once the hero table has loaded (again: nothing changes).
+    struct tUIClassRow
+    {
+        const char* mName;
+        void (*mRegister)();
+    };
+    static std::span<const tUIClassRow> fUIClassRows() noexcept;
+    static void fRegisterUIClasses();
 
     // The frame: input to the front-end movie, then the end-game and pause menus' ticks.
     void fOnTick(Ekr::f32 seconds);
@@ -112,7 +127,7 @@ private:
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;
     bool mFrontEndActive = false;
     std::vector<std::string> mCallbackNames;
-    std::vector<tHeroEntry> mHeroes;
+    std::vector<tHeroEntry> mHeroData;
     tEndGameMenuPtr mEndGameMenu;
     tPauseMenuPtr mPauseMenu;
     tSystemMenu mSystemMenu;

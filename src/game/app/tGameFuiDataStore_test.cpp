@@ -4,6 +4,7 @@
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/level/data/tGameMode.hpp"
+#include "game/uidata/tLaunchedWaveForUI.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ TEST(GameFuiDataStoreTest, SplitCommaListTrimsAndDropsEmptyPieces)
 TEST(GameFuiDataStoreTest, MedalPreloadsGoPatternByPatternInBronzeSilverGold)
 {
     std::vector<Ekr::tFilePathPtr> paths;
-    tGameFuiDataStore::fAddMedalTexturePreloads([&](const Ekr::tFilePathPtr& path) { paths.push_back(path); });
+    tGameFuiDataStore::fAddMedalTexturePreloads([&](const Ekr::tFilePathPtr& path)
+                                                { paths.push_back(path); });
     ASSERT_EQ(paths.size(), 24u);
     const auto fPath = [](const char* text) { return Ekr::tFilePathPtr(text); };
     EXPECT_EQ(paths[0], fPath("gui/textures/endgamescreens/medals/overall_bronze_xxl_g.png"));
@@ -71,8 +73,8 @@ TEST(GameFuiDataStoreTest, MedalPreloadsGoPatternByPatternInBronzeSilverGold)
 struct tAnswers
 {
     std::vector<Ekr::s32> mHeard;
-    tGameFuiDataStore::tTextInputListener mListener{this, [](void* self, Ekr::s32 value)
-                                                    { static_cast<tAnswers*>(self)->mHeard.push_back(value); }};
+    tGameFuiDataStore::tTextInputListener mListener{
+        this, [](void* self, Ekr::s32 value) { static_cast<tAnswers*>(self)->mHeard.push_back(value); }};
 };
 
 TEST(GameFuiDataStoreTest, TheDialogResultReachesItsListenersOnce)
@@ -96,6 +98,53 @@ TEST(GameFuiDataStoreTest, TheDialogResultReachesItsListenersOnce)
     EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{0});
     functions.fCall("TextInputDialog.OnAccept");
     EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{0});
+}
+
+// The UI classes come in one order, the launched waves' last; an entry answers its icon, its
+// count and its unit type's icon ("" for none).
+TEST(GameFuiDataStoreTest, UIClassesRegisterInOrderWithTheLaunchedWavesLast)
+{
+    const auto rows = tGameFuiDataStore::fUIClassRows();
+    ASSERT_EQ(rows.size(), 22u);
+    EXPECT_STREQ(rows.front().mName, "tSocialFeed::tWallPostUIData");
+    EXPECT_STREQ(rows[16].mName, "tHeroConfigInfo");
+    EXPECT_STREQ(rows.back().mName, "GameFuiStoreProviders::tLaunchedWaveForUI");
+    tGameFuiDataStore::fRegisterUIClasses();
+    tGameFuiDataStore::fRegisterUIClasses();
+
+    GameFuiStoreProviders::tLaunchedWaveForUI wave(Ekr::tFilePathPtr("Gui\\Tank_Wave.png"),
+                                                   Ekr::tFilePathPtr(), 2);
+    const Ekr::tDataStoreObject object = Ekr::tFuiDataStore::fInstance().fObject(
+        &wave, GameFuiStoreProviders::tLaunchedWaveForUI::cDataStoreName);
+    ASSERT_NE(object.mClass, nullptr);
+    Ekr::tDataStoreResult answer;
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, answer));
+    EXPECT_EQ(answer.mInt, 2);
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "GetIconPath", Ekr::tDataStoreResult::cText, {}, answer));
+    EXPECT_EQ(answer.mText.fToCString(), "gui\\tank_wave.png");
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, answer));
+    EXPECT_EQ(answer.mText.fToCString(), "");
+}
+
+// A hero's data file is addressed by the fixed table names; the null name is the
+// requirements' and any other is a wave's units.
+TEST(GameFuiDataStoreTest, HeroTablesByName)
+{
+    const struct
+    {
+        const char* mName;
+        Ekr::u32 mKind;
+    } cases[] = {{"p0", 0}, {"e2", 5}, {"t0", 6}, {"tu", 7}, {"w", 8}, {"vu", 10}, {"", 12}, {"WAVE_A", 12}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tHeroTableRef::fTableKind(Ekr::tStringPtr(c.mName)), c.mKind) << c.mName;
+    }
+    EXPECT_EQ(tHeroTableRef::fTableKind(Ekr::tStringPtr()), 11u);
+    EXPECT_EQ(tHeroTableRef().fFile(), nullptr);
+    EXPECT_EQ(tGameFuiDataStore::fInstance().fFindHero(Ekr::tStringPtr("NOBODY")), nullptr);
 }
 
 TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)

@@ -637,6 +637,8 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTiltShiftCamActivated", ""},
                                                           {0, "tInGameRoot.fTiltShiftCamDeactivated", ""}}));
     // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
+    // Their UI class comes with the game's other UI classes.
+    GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface();
     level->fPresentation().mLaunchedWavesUI.fPushBack(
         {Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
     {

@@ -68,13 +68,9 @@ public:
     {
         for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
         {
-            if (entry.mRow == row && entry.mFile)
+            if (entry.mRef.fRow() == row && entry.mRef.fResource())
             {
-                if (entry.mFile->fIsLoading())
-                {
-                    entry.mFile->fBlockUntilLoaded();
-                }
-                return entry.mFile->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+                return entry.mRef.fFile();
             }
         }
         return nullptr;
