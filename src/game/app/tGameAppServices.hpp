@@ -235,6 +235,7 @@ public:
     bool fMatchIsOnline() const override;
     void fPause(bool paused) override;
     bool fIsPaused() const override;
+    bool fSceneGraphPaused() const override;
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;
     void fScreenSize(Ekr::u32& width, Ekr::u32& height) const override;

@@ -4,6 +4,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -12,6 +13,7 @@
 #include "engine/ui/tFuiNativeFunctions.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace Gav
 {
@@ -128,6 +130,8 @@ void tGameFuiDataStore::fSetFrontEndActive(bool on)
         services.fForEachLocalPlayer([this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
                                      { mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr); });
         mFrontEnd->fSetActive(true);
+        fLogFrontEndAnswer();
+        fPrepareSystemMenu();
         return;
     }
     mFrontEnd->fReleaseMovie();
@@ -135,11 +139,37 @@ void tGameFuiDataStore::fSetFrontEndActive(bool on)
     mFrontEnd->fDetachCanvas();
 }
 
+void tGameFuiDataStore::fLogFrontEndAnswer() const
+{
+    // The sample tree's movie keeps what its "fCreate" found; another movie tells nothing.
+    const Ekr::tFuiPlayer* const movie = fFrontEndMovie();
+    const Platform::Flash::tValuePath* const root =
+        movie != nullptr ? Platform::Flash::fPlayerRootPath(movie->fHandle()) : nullptr;
+    Platform::Flash::tValuePath answers;
+    double found = 0.0;
+    double frontEnd = -1.0;
+    if (root != nullptr && Platform::Flash::fValuePathMakeNameRef(answers, root, "frontEnd") &&
+        Platform::Flash::fValueGetF64(answers, "storeFound", found) &&
+        Platform::Flash::fValueGetF64(answers, "isFrontEnd", frontEnd))
+    {
+        Ekr::fLogRaw(0, "Front end %s: gameFuiDataStore %s, IsFrontEnd %d\n", cFrontEndMoviePath,
+                     found != 0.0 ? "found" : "not found", static_cast<int>(frontEnd));
+    }
+}
+
 void tGameFuiDataStore::fOnPlayersChanged()
 {
     const bool wasActive = mFrontEnd && mFrontEnd->fActive();
-    for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
-                                  static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+    if (mFrontEnd)
+    {
+        mFrontEnd->fClearPlayers();
+    }
+    const auto fMenus = [this]
+    {
+        return std::array<tBaseInGameMenu*, 3>{mPauseMenu.fGetRawPtr(), mSystemMenu.fGetRawPtr(),
+                                               mFlyInRoot.fGetRawPtr()};
+    };
+    for (tBaseInGameMenu* menu : fMenus())
     {
         if (menu != nullptr)
         {
@@ -147,10 +177,13 @@ void tGameFuiDataStore::fOnPlayersChanged()
         }
     }
     tMenuServices::fGet().fForEachLocalPlayer(
-        [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+        [&](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
         {
-            for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
-                                          static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+            if (mFrontEnd)
+            {
+                mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr);
+            }
+            for (tBaseInGameMenu* menu : fMenus())
             {
                 if (menu != nullptr)
                 {
@@ -162,10 +195,24 @@ void tGameFuiDataStore::fOnPlayersChanged()
     {
         mFrontEnd->fSetActive(true);
     }
+    fPrepareSystemMenu();
+}
+
+void tGameFuiDataStore::fPrepareSystemMenu()
+{
+    if (mSystemMenu)
+    {
+        mSystemMenu->fPrepare();
+    }
 }
 
 void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
 {
+    if (!mSystemMenu)
+    {
+        mSystemMenu = new tSystemMenu();
+    }
+    fPrepareSystemMenu();
     if (!mode.fIsFrontEnd())
     {
         if (!mEndGameMenu)
@@ -177,10 +224,23 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
             mPauseMenu = new tPauseMenu();
         }
         mPauseMenu->fLoadMovie();
-        // The pause screen takes every local player's input.
+        if (!mFlyInRoot)
+        {
+            mFlyInRoot = new tInGameFlyInRoot();
+        }
+        mFlyInRoot->fLoad();
+        // The end-game menu takes no players of its own yet; the others every local player's
+        // input.
         tMenuServices::fGet().fForEachLocalPlayer(
             [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
-            { mPauseMenu->fSetPlayerAndViewport(player, controller, nullptr); });
+            {
+                for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr()),
+                                              static_cast<tBaseInGameMenu*>(mSystemMenu.fGetRawPtr()),
+                                              static_cast<tBaseInGameMenu*>(mFlyInRoot.fGetRawPtr())})
+                {
+                    menu->fSetPlayerAndViewport(player, controller, nullptr);
+                }
+            });
     }
     // A level's in-game HUD is active from its start until its match ends.
     mInGameHudActive = !mode.fIsFrontEnd();
@@ -193,6 +253,15 @@ void tGameFuiDataStore::fReleaseInGameMenus()
     {
         mPauseMenu->fReleaseMovie();
         mPauseMenu.fRelease();
+    }
+    if (mFlyInRoot)
+    {
+        mFlyInRoot->fReleaseMovie();
+        mFlyInRoot.fRelease();
+    }
+    if (mSystemMenu)
+    {
+        mSystemMenu->fHide();
     }
     mInGameHudActive = false;
 }
@@ -212,9 +281,17 @@ void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
     {
         mFrontEnd->fRelayInput();
     }
+    if (mFlyInRoot && !tMenuServices::fGet().fSceneGraphPaused())
+    {
+        mFlyInRoot->fTick();
+    }
     if (mPauseMenu)
     {
         mPauseMenu->fTick(seconds);
+    }
+    if (mSystemMenu)
+    {
+        mSystemMenu->fTick(seconds);
     }
 }
 

@@ -5,6 +5,7 @@
 // until then it has no root movie.
 
 #include "game/app/menus/tEndGameMenu.hpp"
+#include "game/app/menus/tInGameFlyInRoot.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/app/session/tSystemMenu.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
@@ -97,19 +98,24 @@ public:
     // The medal textures the application preloads: each of the eight patterns in bronze, silver
     // and gold, pattern by pattern (24 paths).
     static void fAddMedalTexturePreloads(const std::function<void(const Ekr::tFilePathPtr&)>& add);
-    // The in-level menus: a level that is not the front end gets its end-game and pause menus
-    // (the pause menu's movie loaded, hidden) as it starts, and drops them as it is unloaded.
+    // The in-level menus: the first level makes the system menu, which stays; a level that is
+    // not the front end gets its end-game, pause and fly-in menus (the pause menu's movie
+    // loaded, hidden) as it starts, every local player bound to them, and drops them as it is
+    // unloaded, when the system menu is only hidden.
     void fCreateInGameMenus(const tGameMode& mode);
     void fReleaseInGameMenus();
+    // The system menu, when there is one, binds the current players again.
+    void fPrepareSystemMenu();
     // Whether the in-game HUD is in play: from the level's start until its match ends.
     bool fInGameHudActive() const noexcept { return mInGameHudActive; }
     void fSetInGameHudActive(bool active) noexcept { mInGameHudActive = active; }
     tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
     tPauseMenu* fPauseMenu() const noexcept { return mPauseMenu.fGetRawPtr(); }
+    tInGameFlyInRoot* fFlyInRoot() const noexcept { return mFlyInRoot.fGetRawPtr(); }
     // Hides the pause menu; nothing without one.
     void fClosePauseMenu();
-    // The system menu's dialogs.
-    tSystemMenu* fSystemMenu() noexcept { return &mSystemMenu; }
+    // The system menu and its dialogs; null before the first level.
+    tSystemMenu* fSystemMenu() noexcept { return mSystemMenu.fGetRawPtr(); }
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
     // when there is one, fills itself and shows.
     void fShowEndGameMenu();
@@ -123,6 +129,9 @@ public:
     Ekr::u32 mTicks = 0;
 
 private:
+    // The front-end movie's answer to its "fCreate", when it keeps one.
+    void fLogFrontEndAnswer() const;
+
     // The front end's canvas and relay, made when it is first turned on.
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;
     bool mFrontEndActive = false;
@@ -130,7 +139,8 @@ private:
     std::vector<tHeroEntry> mHeroData;
     tEndGameMenuPtr mEndGameMenu;
     tPauseMenuPtr mPauseMenu;
-    tSystemMenu mSystemMenu;
+    tInGameFlyInRootPtr mFlyInRoot;
+    tSystemMenuPtr mSystemMenu;
     bool mInGameHudActive = false;
 };
 

@@ -1,5 +1,6 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
@@ -147,17 +148,37 @@ TEST(GameFuiDataStoreTest, HeroTablesByName)
     EXPECT_EQ(tGameFuiDataStore::fInstance().fFindHero(Ekr::tStringPtr("NOBODY")), nullptr);
 }
 
+// The front end makes only the system menu; a level adds its end-game, pause and fly-in
+// menus, which go with it while the system menu stays.
 TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
 {
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     tGameMode frontEnd;
     frontEnd.mState = tGameMode::cStateFrontEnd;
     store.fCreateInGameMenus(frontEnd);
+    EXPECT_NE(store.fSystemMenu(), nullptr);
     EXPECT_EQ(store.fEndGameMenu(), nullptr);
     EXPECT_EQ(store.fPauseMenu(), nullptr);
+    EXPECT_EQ(store.fFlyInRoot(), nullptr);
     // Closing a pause menu that is not there is nothing.
     store.fClosePauseMenu();
     store.fReleaseInGameMenus();
+
+    tSystemMenu* const system = store.fSystemMenu();
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    EXPECT_EQ(store.fSystemMenu(), system);
+    EXPECT_NE(store.fEndGameMenu(), nullptr);
+    EXPECT_NE(store.fPauseMenu(), nullptr);
+    ASSERT_NE(store.fFlyInRoot(), nullptr);
+    EXPECT_FLOAT_EQ(store.fFlyInRoot()->fCanvas().fZPos(), 4 * 0.00011f);
+    EXPECT_FLOAT_EQ(system->fCanvas().fZPos(), 0.00011f);
+    store.fOnTick(0.016f);
+    store.fReleaseInGameMenus();
+    EXPECT_EQ(store.fFlyInRoot(), nullptr);
+    EXPECT_EQ(store.fPauseMenu(), nullptr);
+    EXPECT_EQ(store.fSystemMenu(), system);
 }
 
 // The sample tree's front-end movie, played on the Flash player stand-in.

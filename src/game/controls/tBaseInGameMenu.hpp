@@ -42,6 +42,8 @@ public:
     virtual bool fMatchIsOnline() const { return false; }
     virtual void fPause(bool /*paused*/) {}
     virtual bool fIsPaused() const { return false; }
+    // Whether the scene graph's pause mask is set (the fly-in screen then takes no input).
+    virtual bool fSceneGraphPaused() const { return false; }
     // Whether a player bound to the screen has the tilt-shift camera disabled.
     virtual bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& /*player*/) const { return false; }
     // The frame of the HUD root's canvases; null: menus are not attached.

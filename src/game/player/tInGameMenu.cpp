@@ -5,6 +5,7 @@
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -43,6 +44,15 @@ Platform::Flash::tArgument tInGameMenu::fFlag(bool value) noexcept
 }
 
 tInGameMenu::~tInGameMenu() = default;
+
+void tInGameMenu::fShowHUD()
+{
+    fSend("tInGameRoot.fShowHUD");
+    if (!mLogged)
+    {
+        fLogMovieState();
+    }
+}
 
 void tInGameMenu::fSend(const char* path, std::string arguments,
                         std::initializer_list<Platform::Flash::tArgument> values)
@@ -115,6 +125,25 @@ void tInGameMenu::fClose()
 {
     mInputCaptured = 0;
     mActive = 0;
+}
+
+void tInGameMenu::fLogMovieState()
+{
+    mLogged = true;
+    // The sample tree's movie keeps whether it was told to show the HUD; another tells nothing.
+    // Told once, the first time the HUD is shown.
+    const Ekr::tFuiPlayer* const movie = mBase ? mBase->fMovie() : nullptr;
+    const Platform::Flash::tValuePath* const root =
+        movie != nullptr ? Platform::Flash::fPlayerRootPath(movie->fHandle()) : nullptr;
+    Platform::Flash::tValuePath hud;
+    double shown = 0.0;
+    if (root != nullptr && Platform::Flash::fValuePathMakeNameRef(hud, root, "tInGameRoot") &&
+        Platform::Flash::fValueGetF64(hud, "shown", shown))
+    {
+        mLogged = true;
+        Ekr::fLogRaw(0, "HUD %s of player %d: tInGameRoot.fShowHUD %s\n", mMovie,
+                     std::max(mOwner.fLocalUserIndex(), 0), shown != 0.0 ? "received" : "not received");
+    }
 }
 
 void tInGameMenu::fUpdateInputCapture()

@@ -74,7 +74,7 @@ public:
     void fRefresh();
 
     // HUD visibility.
-    void fShowHUD() { fSend("tInGameRoot.fShowHUD"); }
+    void fShowHUD();
     void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
     void fSetIsVisibleToyBoxHealth(bool visible)
     {
@@ -275,6 +275,8 @@ private:
     // UTF-16 text for the call record (characters past ASCII as '?').
     static std::string fNarrow(std::u16string_view text);
     void fUpdateInputCapture();
+    // What the movie kept of the HUD's showing, for the log.
+    void fLogMovieState();
     // A hero panel's flag: the movie hears a change, the prompt follows every time.
     void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
     void fSendFlag(const char* path, bool value) { fSend(path, value ? "true" : "false", {fFlag(value)}); }
@@ -305,6 +307,7 @@ private:
     Ekr::s32 mNextNamePlate = 0;
     std::vector<Ekr::s32> mNamePlates;
     std::vector<tCall> mCalls;
+    bool mLogged = false;
 };
 using tInGameMenuPtr = Ekr::tRefCounterPtr<tInGameMenu>;
 } // namespace Gav

@@ -5,10 +5,12 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "game/uidata/tLobbyInfo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 namespace Gav
 {
@@ -50,6 +52,11 @@ void tGameMenuServices::fForEachLocalPlayer(
 Ekr::Gui::tCanvasFrame* tGameMenuServices::fHudRoot() const
 {
     return mApp.fCore().mHudRoot.mCanvas.fGetRawPtr();
+}
+
+bool tGameMenuServices::fSceneGraphPaused() const
+{
+    return mApp.fSceneGraph() != nullptr && mApp.fSceneGraph()->fPauseMask() != 0;
 }
 
 bool tGameMenuServices::fBossBar(const Ekr::tLogic& boss, Ekr::tStringPtr& icon, std::u16string& name,
