@@ -89,6 +89,8 @@ public:
     static constexpr const char* cFrontEndMoviePath = "gui/flash/frontend.swf";
     void fSetFrontEndActive(bool on);
     bool fFrontEndActive() const noexcept { return mFrontEndActive; }
+    // Whether the front end's relay passes the players' input to its movie.
+    bool fFrontEndRelayActive() const noexcept { return mFrontEnd && mFrontEnd->fActive(); }
     // The front-end movie's player; null while it plays none.
     Ekr::tFuiPlayer* fFrontEndMovie() const noexcept;
     // The players' set changed: the front end's relay lists the local players again, active

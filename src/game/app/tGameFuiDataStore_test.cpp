@@ -209,9 +209,20 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
 {
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    // Exported twice, the global instance is listed once.
     store.fExportFuiInterface();
+    const Ekr::u32 instances = Ekr::tFuiDataStore::fInstance().fInstanceCount();
+    store.fExportFuiInterface();
+    EXPECT_EQ(Ekr::tFuiDataStore::fInstance().fInstanceCount(), instances);
+    EXPECT_EQ(Ekr::tFuiDataStore::fInstance().fFindInstance("gameFuiDataStore").mInstance, &store);
     store.fRegisterTextInputCallbacks();
+    // A change of players keeps the front end's relay as it was: inactive before the front end,
+    // active in it.
+    store.fOnPlayersChanged();
+    EXPECT_FALSE(store.fFrontEndRelayActive());
     store.fSetFrontEndActive(true);
+    store.fOnPlayersChanged();
+    EXPECT_TRUE(store.fFrontEndRelayActive());
     Ekr::tFuiPlayer* movie = store.fFrontEndMovie();
     ASSERT_NE(movie, nullptr);
     store.fSetFrontEndActive(true);
