@@ -260,5 +260,44 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
     store.fSetFrontEndActive(false);
     EXPECT_EQ(store.fFrontEndMovie(), nullptr);
 }
+// The fly-in root loads its movie once however often it is asked, and its caption calls reach
+// the movie, the skip button's with its flag.
+class FlyInRootTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(FlyInRootTest, LoadedTwiceTheMovieIsCreatedOnce)
+{
+    fWriteMovie(tInGameFlyInRoot::cMoviePath, R"(
+movie tInGameRoot
+rate 30
+frames 2 loop
+function fCreate
+end
+function tInGameRoot.fShowFlyInText
+end
+function tInGameRoot.fSetIsVisibleSkipButton
+end
+)");
+    const tInGameFlyInRootPtr root(new tInGameFlyInRoot());
+    root->fLoad();
+    Ekr::tFuiPlayer* const movie = root->fMovie();
+    ASSERT_NE(movie, nullptr);
+    root->fLoad();
+    EXPECT_EQ(root->fMovie(), movie);
+    root->fShowFlyInText();
+    root->fSetIsVisibleSkipButton(true);
+    std::vector<std::string> calls;
+    for (const std::string& call : fCallsOf(Ekr::tFuiPlayerPtr(movie)))
+    {
+        if (call.rfind("Call ", 0) == 0)
+        {
+            calls.push_back(call);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"Call fCreate 0", "Call tInGameRoot.fShowFlyInText 0",
+                                               "Call tInGameRoot.fSetIsVisibleSkipButton 1"}));
+    root->fReleaseMovie();
+}
 } // namespace GameFuiDataStoreTest
 } // namespace Gav
