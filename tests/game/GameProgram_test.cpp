@@ -488,8 +488,8 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         // machine made, through its four states in order.
         for (const tLevelLine& level : levels)
         {
-            EXPECT_EQ(level.mLoadScreen,
-                      "load screen gui\\scripts\\loadscreens\\default_level_load.nutb with its canvas, states 0, 1, 2, 3")
+            EXPECT_EQ(level.mLoadScreen, "load screen gui\\scripts\\loadscreens\\default_level_load.nutb "
+                                         "with its canvas, states 0, 1, 2, 3")
                 << level.mMap;
         }
         // Two seconds of front end and three of the level, give or take the frames the
@@ -499,7 +499,28 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0 + 18 * cFrame, 3 * cFrame) << result.mErrors;
         EXPECT_NEAR(fStoppedAfter(result.mErrors) - levels[1].mTime, 3.0, 3 * cFrame) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        // The front-end movie's "fCreate" found the game's data store by its global name and
+        // read "IsFrontEnd" 1 from the current game mode.
+        EXPECT_EQ(fLinesWith(result.mErrors,
+                             {"Front end gui/flash/frontend.swf: gameFuiDataStore found, IsFrontEnd 1"}),
+                  1)
+            << result.mErrors;
     }
+}
+
+// A player who joins without input plays the development level with a HUD, which the level's
+// script shows a second in: the HUD movie hears "tInGameRoot.fShowHUD".
+TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
+{
+    const tGameTree tree;
+    const TestSupport::tChildResult result =
+        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n"}});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"HUD gui/flash/ingameroot.swf of player 0: tInGameRoot.fShowHUD received"}),
+              1)
+        << result.mErrors;
 }
 
 // The development level's windmill turns its sails once a second on its skeleton, and each turn

@@ -1,9 +1,10 @@
 // The development level's script: its level logic registers the level's objects (a trigger
 // volume over the generator's exit among them), makes the road's points waypoints, starts the
 // windmill's smoke, sends its wave list through the spawn generator, puts the players'
-// cameras at the level's camera point and plays the effects table's smoke when it spawns, and
-// three seconds into the level, or when the match ends before, it ends the game. The
-// generator, the goal box and the turret get their logics here.
+// cameras at the level's camera point and plays the effects table's smoke when it spawns; a
+// second into the level it shows the players' HUDs, and three seconds into the level, or when
+// the match ends before, it ends the game. The generator, the goal box and the turret get
+// their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -177,7 +178,15 @@ function OnDevBridgeCreate(entity)
 function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
+    GameApp.AddTimedCallback(1.0, function() { ShowTheHuds() })
     GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })
+}
+
+// A second into the level each player's HUD shows.
+function ShowTheHuds()
+{
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        ::GameApp.GetPlayer(i).InGameMenu.ShowHUD()
 }
 
 // The fly-over's first point: the way-point camera's control records, one per point.

@@ -2,6 +2,7 @@
 // once at start-up and kept for the application's life.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
@@ -171,8 +172,9 @@ void tGameApp::fPreload()
     mContent.fSetPerkTables(mContent.fKeptTableSlot(cPerksTable));
     for (u32 index = 0; index < std::size(cRowViews); ++index)
     {
-        mContent.fSetRowView(cBarragesView + index, new tDataTableViewBase(mContent.fKeptTableSlot(cRowViews[index].mFile),
-                                                           tStringPtr(cRowViews[index].mTable)));
+        mContent.fSetRowView(cBarragesView + index,
+                             new tDataTableViewBase(mContent.fKeptTableSlot(cRowViews[index].mFile),
+                                                    tStringPtr(cRowViews[index].mTable)));
     }
     // The trigger volumes read their rows through the level's own view of the table.
     const tTriggerVolumeTablePtr triggerVolumes(
@@ -209,6 +211,8 @@ void tGameApp::fPreload()
     fSetupGameEffects(mContent.fKeptTableSlot(cEffectsTable), mContent.fKeptTableSlot(cEffectsMapTable));
     fRequest(mContent.fKeptTableSlot(cHerosTable), fTableId("datatables\\heros.tab"), tMode::cDepotWait);
     fSharePlayerTables();
+    // The UI classes follow the hero table.
+    tGameFuiDataStore::fRegisterUIClasses();
 
     for (const u32 entry : cUiScriptLoadOrder)
     {
@@ -286,6 +290,8 @@ void tGameApp::fPreload()
         const std::string path = std::string("gui\\textures\\mappreview\\icons_all\\") + icon;
         fRequest(unkept, fResourceIdFromPath(tFilePathPtr(path.c_str())), tMode::cListWait);
     }
+    tGameFuiDataStore::fAddMedalTexturePreloads(
+        [&](const tFilePathPtr& path) { fRequest(unkept, fResourceIdFromPath(path), tMode::cList); });
 }
 
 void tGameApp::fLoadPermanentFolders()

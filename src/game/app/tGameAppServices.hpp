@@ -235,8 +235,12 @@ public:
     bool fMatchIsOnline() const override;
     void fPause(bool paused) override;
     bool fIsPaused() const override;
+    bool fSceneGraphPaused() const override;
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;
+    void fScreenSize(Ekr::u32& width, Ekr::u32& height) const override;
+    bool fBossBar(const Ekr::tLogic& boss, Ekr::tStringPtr& icon, std::u16string& name,
+                  Ekr::u32& stages) const override;
     void fForEachLocalPlayer(
         const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& visit) override;
 

@@ -2,7 +2,9 @@
 
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tLaunchedWaveForUI.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -11,6 +13,7 @@
 #include "engine/ui/tFuiNativeFunctions.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace Gav
 {
@@ -22,7 +25,7 @@ tGameFuiDataStore& tGameFuiDataStore::fInstance()
 
 void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
 {
-    mHeroes.clear();
+    mHeroData.clear();
     if (depot == nullptr)
     {
         return;
@@ -41,7 +44,66 @@ void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
         {
             file->fLoadDefault(this);
         }
-        mHeroes.push_back(tHeroEntry{static_cast<Ekr::s32>(row), std::move(file)});
+        tHeroEntry entry{heroes.fRowName(row), tHeroTableRef(std::move(file), static_cast<Ekr::s32>(row))};
+        const auto listed =
+            std::find_if(mHeroData.begin(), mHeroData.end(),
+                         [&entry](const tHeroEntry& hero) { return hero.mKey == entry.mKey; });
+        if (listed != mHeroData.end())
+        {
+            *listed = std::move(entry);
+        }
+        else
+        {
+            mHeroData.push_back(std::move(entry));
+        }
+    }
+}
+
+const tHeroTableRef* tGameFuiDataStore::fFindHero(const Ekr::tStringPtr& key) const noexcept
+{
+    const auto found = std::find_if(mHeroData.begin(), mHeroData.end(),
+                                    [&key](const tHeroEntry& hero) { return hero.mKey == key; });
+    return found != mHeroData.end() ? &found->mRef : nullptr;
+}
+
+std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows() noexcept
+{
+    static constexpr tUIClassRow cRows[] = {
+        {"tSocialFeed::tWallPostUIData", nullptr},
+        {"tNewsFeed::tNewsInfo", nullptr},
+        {"t3DUIItem", nullptr},
+        {"tHeroUISubItem", nullptr},
+        {"tHeroEquipUIItem", nullptr},
+        {"tHeroPerksUIItem", nullptr},
+        {"tHeroWavesUIItem", nullptr},
+        {"tBlindBoxUIItem", nullptr},
+        {"tHeroStoreUIItem", nullptr},
+        {"tDecorationUIData", nullptr},
+        {"tLevelUIData", nullptr},
+        {"tCampaignUIData", nullptr},
+        {"tTurretUIItem", nullptr},
+        {"tTurretUpgradesUIItem", nullptr},
+        {"tVehicleUpgradesUIItem", nullptr},
+        {"tVehicleUIItem", nullptr},
+        {"tHeroConfigInfo", nullptr},
+        {"tHeroUIItem", nullptr},
+        {"tPlayerUIData", nullptr},
+        {"tMessage", nullptr},
+        {"tMessageContext", nullptr},
+        {"GameFuiStoreProviders::tLaunchedWaveForUI",
+         &GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface},
+    };
+    return cRows;
+}
+
+void tGameFuiDataStore::fRegisterUIClasses()
+{
+    for (const tUIClassRow& row : fUIClassRows())
+    {
+        if (row.mRegister != nullptr)
+        {
+            row.mRegister();
+        }
     }
 }
 
@@ -68,6 +130,8 @@ void tGameFuiDataStore::fSetFrontEndActive(bool on)
         services.fForEachLocalPlayer([this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
                                      { mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr); });
         mFrontEnd->fSetActive(true);
+        fLogFrontEndAnswer();
+        fPrepareSystemMenu();
         return;
     }
     mFrontEnd->fReleaseMovie();
@@ -75,11 +139,37 @@ void tGameFuiDataStore::fSetFrontEndActive(bool on)
     mFrontEnd->fDetachCanvas();
 }
 
+void tGameFuiDataStore::fLogFrontEndAnswer() const
+{
+    // The sample tree's movie keeps what its "fCreate" found; another movie tells nothing.
+    const Ekr::tFuiPlayer* const movie = fFrontEndMovie();
+    const Platform::Flash::tValuePath* const root =
+        movie != nullptr ? Platform::Flash::fPlayerRootPath(movie->fHandle()) : nullptr;
+    Platform::Flash::tValuePath answers;
+    double found = 0.0;
+    double frontEnd = -1.0;
+    if (root != nullptr && Platform::Flash::fValuePathMakeNameRef(answers, root, "frontEnd") &&
+        Platform::Flash::fValueGetF64(answers, "storeFound", found) &&
+        Platform::Flash::fValueGetF64(answers, "isFrontEnd", frontEnd))
+    {
+        Ekr::fLogRaw(0, "Front end %s: gameFuiDataStore %s, IsFrontEnd %d\n", cFrontEndMoviePath,
+                     found != 0.0 ? "found" : "not found", static_cast<int>(frontEnd));
+    }
+}
+
 void tGameFuiDataStore::fOnPlayersChanged()
 {
     const bool wasActive = mFrontEnd && mFrontEnd->fActive();
-    for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
-                                  static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+    if (mFrontEnd)
+    {
+        mFrontEnd->fClearPlayers();
+    }
+    const auto fMenus = [this]
+    {
+        return std::array<tBaseInGameMenu*, 3>{mPauseMenu.fGetRawPtr(), mSystemMenu.fGetRawPtr(),
+                                               mFlyInRoot.fGetRawPtr()};
+    };
+    for (tBaseInGameMenu* menu : fMenus())
     {
         if (menu != nullptr)
         {
@@ -87,10 +177,13 @@ void tGameFuiDataStore::fOnPlayersChanged()
         }
     }
     tMenuServices::fGet().fForEachLocalPlayer(
-        [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+        [&](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
         {
-            for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mFrontEnd.get()),
-                                          static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr())})
+            if (mFrontEnd)
+            {
+                mFrontEnd->fSetPlayerAndViewport(player, controller, nullptr);
+            }
+            for (tBaseInGameMenu* menu : fMenus())
             {
                 if (menu != nullptr)
                 {
@@ -102,10 +195,24 @@ void tGameFuiDataStore::fOnPlayersChanged()
     {
         mFrontEnd->fSetActive(true);
     }
+    fPrepareSystemMenu();
+}
+
+void tGameFuiDataStore::fPrepareSystemMenu()
+{
+    if (mSystemMenu)
+    {
+        mSystemMenu->fPrepare();
+    }
 }
 
 void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
 {
+    if (!mSystemMenu)
+    {
+        mSystemMenu = new tSystemMenu();
+    }
+    fPrepareSystemMenu();
     if (!mode.fIsFrontEnd())
     {
         if (!mEndGameMenu)
@@ -117,10 +224,23 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
             mPauseMenu = new tPauseMenu();
         }
         mPauseMenu->fLoadMovie();
-        // The pause screen takes every local player's input.
+        if (!mFlyInRoot)
+        {
+            mFlyInRoot = new tInGameFlyInRoot();
+        }
+        mFlyInRoot->fLoad();
+        // The end-game menu takes no players of its own yet; the others every local player's
+        // input.
         tMenuServices::fGet().fForEachLocalPlayer(
             [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
-            { mPauseMenu->fSetPlayerAndViewport(player, controller, nullptr); });
+            {
+                for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr()),
+                                              static_cast<tBaseInGameMenu*>(mSystemMenu.fGetRawPtr()),
+                                              static_cast<tBaseInGameMenu*>(mFlyInRoot.fGetRawPtr())})
+                {
+                    menu->fSetPlayerAndViewport(player, controller, nullptr);
+                }
+            });
     }
     // A level's in-game HUD is active from its start until its match ends.
     mInGameHudActive = !mode.fIsFrontEnd();
@@ -133,6 +253,15 @@ void tGameFuiDataStore::fReleaseInGameMenus()
     {
         mPauseMenu->fReleaseMovie();
         mPauseMenu.fRelease();
+    }
+    if (mFlyInRoot)
+    {
+        mFlyInRoot->fReleaseMovie();
+        mFlyInRoot.fRelease();
+    }
+    if (mSystemMenu)
+    {
+        mSystemMenu->fHide();
     }
     mInGameHudActive = false;
 }
@@ -152,9 +281,17 @@ void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
     {
         mFrontEnd->fRelayInput();
     }
+    if (mFlyInRoot && !tMenuServices::fGet().fSceneGraphPaused())
+    {
+        mFlyInRoot->fTick();
+    }
     if (mPauseMenu)
     {
         mPauseMenu->fTick(seconds);
+    }
+    if (mSystemMenu)
+    {
+        mSystemMenu->fTick(seconds);
     }
 }
 

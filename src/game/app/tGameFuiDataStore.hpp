@@ -5,8 +5,10 @@
 // until then it has no root movie.
 
 #include "game/app/menus/tEndGameMenu.hpp"
+#include "game/app/menus/tInGameFlyInRoot.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/app/session/tSystemMenu.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +28,7 @@ namespace Ekr
 {
 class tResourceDepot;
 class tFuiPlayer;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -36,17 +39,30 @@ class tGameFuiDataStore
 public:
     static tGameFuiDataStore& fInstance();
 
-    // A hero of the hero table with its own data file (its turrets and their upgrades, waves,
-    // vehicles, ...), whose load the list queued.
+    // A hero of the hero table under its key (the row name) with its own data file (its
+    // turrets and their upgrades, waves, vehicles, ...), whose load the list queued.
     struct tHeroEntry
     {
-        Ekr::s32 mRow = -1;
-        Ekr::tResourcePtr mFile;
+        Ekr::tStringPtr mKey;
+        tHeroTableRef mRef;
     };
-    // One entry per hero-table row whose "HeroTable" names a file the depot has, in row order.
-    const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroes; }
+    // One entry per hero-table row whose "HeroTable" names a file the depot has, in row order;
+    // a later row of a key already listed takes its entry.
+    const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroData; }
+    // The hero of that key; null when the list has none.
+    const tHeroTableRef* fFindHero(const Ekr::tStringPtr& key) const noexcept;
     // Builds the list from the hero table in force; null (or no table) empties it.
     void fBuildHeroList(Ekr::tResourceDepot* depot);
+
+    // The game's UI classes in their one fixed order; a class whose item is not built yet has
+    // no registration. Registered once the hero table has loaded (again: nothing changes).
+    struct tUIClassRow
+    {
+        const char* mName;
+        void (*mRegister)();
+    };
+    static std::span<const tUIClassRow> fUIClassRows() noexcept;
+    static void fRegisterUIClasses();
 
     // The frame: input to the front-end movie, then the end-game and pause menus' ticks.
     void fOnTick(Ekr::f32 seconds);
@@ -73,6 +89,8 @@ public:
     static constexpr const char* cFrontEndMoviePath = "gui/flash/frontend.swf";
     void fSetFrontEndActive(bool on);
     bool fFrontEndActive() const noexcept { return mFrontEndActive; }
+    // Whether the front end's relay passes the players' input to its movie.
+    bool fFrontEndRelayActive() const noexcept { return mFrontEnd && mFrontEnd->fActive(); }
     // The front-end movie's player; null while it plays none.
     Ekr::tFuiPlayer* fFrontEndMovie() const noexcept;
     // The players' set changed: the front end's relay lists the local players again, active
@@ -82,19 +100,24 @@ public:
     // The medal textures the application preloads: each of the eight patterns in bronze, silver
     // and gold, pattern by pattern (24 paths).
     static void fAddMedalTexturePreloads(const std::function<void(const Ekr::tFilePathPtr&)>& add);
-    // The in-level menus: a level that is not the front end gets its end-game and pause menus
-    // (the pause menu's movie loaded, hidden) as it starts, and drops them as it is unloaded.
+    // The in-level menus: the first level makes the system menu, which stays; a level that is
+    // not the front end gets its end-game, pause and fly-in menus (the pause menu's movie
+    // loaded, hidden) as it starts, every local player bound to them, and drops them as it is
+    // unloaded, when the system menu is only hidden.
     void fCreateInGameMenus(const tGameMode& mode);
     void fReleaseInGameMenus();
+    // The system menu, when there is one, binds the current players again.
+    void fPrepareSystemMenu();
     // Whether the in-game HUD is in play: from the level's start until its match ends.
     bool fInGameHudActive() const noexcept { return mInGameHudActive; }
     void fSetInGameHudActive(bool active) noexcept { mInGameHudActive = active; }
     tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
     tPauseMenu* fPauseMenu() const noexcept { return mPauseMenu.fGetRawPtr(); }
+    tInGameFlyInRoot* fFlyInRoot() const noexcept { return mFlyInRoot.fGetRawPtr(); }
     // Hides the pause menu; nothing without one.
     void fClosePauseMenu();
-    // The system menu's dialogs.
-    tSystemMenu* fSystemMenu() noexcept { return &mSystemMenu; }
+    // The system menu and its dialogs; null before the first level.
+    tSystemMenu* fSystemMenu() noexcept { return mSystemMenu.fGetRawPtr(); }
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
     // when there is one, fills itself and shows.
     void fShowEndGameMenu();
@@ -108,14 +131,18 @@ public:
     Ekr::u32 mTicks = 0;
 
 private:
+    // The front-end movie's answer to its "fCreate", when it keeps one.
+    void fLogFrontEndAnswer() const;
+
     // The front end's canvas and relay, made when it is first turned on.
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;
     bool mFrontEndActive = false;
     std::vector<std::string> mCallbackNames;
-    std::vector<tHeroEntry> mHeroes;
+    std::vector<tHeroEntry> mHeroData;
     tEndGameMenuPtr mEndGameMenu;
     tPauseMenuPtr mPauseMenu;
-    tSystemMenu mSystemMenu;
+    tInGameFlyInRootPtr mFlyInRoot;
+    tSystemMenuPtr mSystemMenu;
     bool mInGameHudActive = false;
 };
 

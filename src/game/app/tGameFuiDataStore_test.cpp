@@ -1,9 +1,11 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/level/data/tGameMode.hpp"
+#include "game/uidata/tLaunchedWaveForUI.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,8 @@ TEST(GameFuiDataStoreTest, SplitCommaListTrimsAndDropsEmptyPieces)
 TEST(GameFuiDataStoreTest, MedalPreloadsGoPatternByPatternInBronzeSilverGold)
 {
     std::vector<Ekr::tFilePathPtr> paths;
-    tGameFuiDataStore::fAddMedalTexturePreloads([&](const Ekr::tFilePathPtr& path) { paths.push_back(path); });
+    tGameFuiDataStore::fAddMedalTexturePreloads([&](const Ekr::tFilePathPtr& path)
+                                                { paths.push_back(path); });
     ASSERT_EQ(paths.size(), 24u);
     const auto fPath = [](const char* text) { return Ekr::tFilePathPtr(text); };
     EXPECT_EQ(paths[0], fPath("gui/textures/endgamescreens/medals/overall_bronze_xxl_g.png"));
@@ -71,8 +74,8 @@ TEST(GameFuiDataStoreTest, MedalPreloadsGoPatternByPatternInBronzeSilverGold)
 struct tAnswers
 {
     std::vector<Ekr::s32> mHeard;
-    tGameFuiDataStore::tTextInputListener mListener{this, [](void* self, Ekr::s32 value)
-                                                    { static_cast<tAnswers*>(self)->mHeard.push_back(value); }};
+    tGameFuiDataStore::tTextInputListener mListener{
+        this, [](void* self, Ekr::s32 value) { static_cast<tAnswers*>(self)->mHeard.push_back(value); }};
 };
 
 TEST(GameFuiDataStoreTest, TheDialogResultReachesItsListenersOnce)
@@ -98,17 +101,84 @@ TEST(GameFuiDataStoreTest, TheDialogResultReachesItsListenersOnce)
     EXPECT_EQ(answers.mHeard, std::vector<Ekr::s32>{0});
 }
 
+// The UI classes come in one order, the launched waves' last; an entry answers its icon, its
+// count and its unit type's icon ("" for none).
+TEST(GameFuiDataStoreTest, UIClassesRegisterInOrderWithTheLaunchedWavesLast)
+{
+    const auto rows = tGameFuiDataStore::fUIClassRows();
+    ASSERT_EQ(rows.size(), 22u);
+    EXPECT_STREQ(rows.front().mName, "tSocialFeed::tWallPostUIData");
+    EXPECT_STREQ(rows[16].mName, "tHeroConfigInfo");
+    EXPECT_STREQ(rows.back().mName, "GameFuiStoreProviders::tLaunchedWaveForUI");
+    tGameFuiDataStore::fRegisterUIClasses();
+    tGameFuiDataStore::fRegisterUIClasses();
+
+    GameFuiStoreProviders::tLaunchedWaveForUI wave(Ekr::tFilePathPtr("Gui\\Tank_Wave.png"),
+                                                   Ekr::tFilePathPtr(), 2);
+    const Ekr::tDataStoreObject object = Ekr::tFuiDataStore::fInstance().fObject(
+        &wave, GameFuiStoreProviders::tLaunchedWaveForUI::cDataStoreName);
+    ASSERT_NE(object.mClass, nullptr);
+    Ekr::tDataStoreResult answer;
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, answer));
+    EXPECT_EQ(answer.mInt, 2);
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "GetIconPath", Ekr::tDataStoreResult::cText, {}, answer));
+    EXPECT_EQ(answer.mText.fToCString(), "gui\\tank_wave.png");
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(object, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, answer));
+    EXPECT_EQ(answer.mText.fToCString(), "");
+}
+
+// A hero's data file is addressed by the fixed table names; the null name is the
+// requirements' and any other is a wave's units.
+TEST(GameFuiDataStoreTest, HeroTablesByName)
+{
+    const struct
+    {
+        const char* mName;
+        Ekr::u32 mKind;
+    } cases[] = {{"p0", 0}, {"e2", 5}, {"t0", 6}, {"tu", 7}, {"w", 8}, {"vu", 10}, {"", 12}, {"WAVE_A", 12}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tHeroTableRef::fTableKind(Ekr::tStringPtr(c.mName)), c.mKind) << c.mName;
+    }
+    EXPECT_EQ(tHeroTableRef::fTableKind(Ekr::tStringPtr()), 11u);
+    EXPECT_EQ(tHeroTableRef().fFile(), nullptr);
+    EXPECT_EQ(tGameFuiDataStore::fInstance().fFindHero(Ekr::tStringPtr("NOBODY")), nullptr);
+}
+
+// The front end makes only the system menu; a level adds its end-game, pause and fly-in
+// menus, which go with it while the system menu stays.
 TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
 {
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     tGameMode frontEnd;
     frontEnd.mState = tGameMode::cStateFrontEnd;
     store.fCreateInGameMenus(frontEnd);
+    EXPECT_NE(store.fSystemMenu(), nullptr);
     EXPECT_EQ(store.fEndGameMenu(), nullptr);
     EXPECT_EQ(store.fPauseMenu(), nullptr);
+    EXPECT_EQ(store.fFlyInRoot(), nullptr);
     // Closing a pause menu that is not there is nothing.
     store.fClosePauseMenu();
     store.fReleaseInGameMenus();
+
+    tSystemMenu* const system = store.fSystemMenu();
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    EXPECT_EQ(store.fSystemMenu(), system);
+    EXPECT_NE(store.fEndGameMenu(), nullptr);
+    EXPECT_NE(store.fPauseMenu(), nullptr);
+    ASSERT_NE(store.fFlyInRoot(), nullptr);
+    EXPECT_FLOAT_EQ(store.fFlyInRoot()->fCanvas().fZPos(), 4 * 0.00011f);
+    EXPECT_FLOAT_EQ(system->fCanvas().fZPos(), 0.00011f);
+    store.fOnTick(0.016f);
+    store.fReleaseInGameMenus();
+    EXPECT_EQ(store.fFlyInRoot(), nullptr);
+    EXPECT_EQ(store.fPauseMenu(), nullptr);
+    EXPECT_EQ(store.fSystemMenu(), system);
 }
 
 // The sample tree's front-end movie, played on the Flash player stand-in.
@@ -139,9 +209,20 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
 {
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    // Exported twice, the global instance is listed once.
     store.fExportFuiInterface();
+    const Ekr::u32 instances = Ekr::tFuiDataStore::fInstance().fInstanceCount();
+    store.fExportFuiInterface();
+    EXPECT_EQ(Ekr::tFuiDataStore::fInstance().fInstanceCount(), instances);
+    EXPECT_EQ(Ekr::tFuiDataStore::fInstance().fFindInstance("gameFuiDataStore").mInstance, &store);
     store.fRegisterTextInputCallbacks();
+    // A change of players keeps the front end's relay as it was: inactive before the front end,
+    // active in it.
+    store.fOnPlayersChanged();
+    EXPECT_FALSE(store.fFrontEndRelayActive());
     store.fSetFrontEndActive(true);
+    store.fOnPlayersChanged();
+    EXPECT_TRUE(store.fFrontEndRelayActive());
     Ekr::tFuiPlayer* movie = store.fFrontEndMovie();
     ASSERT_NE(movie, nullptr);
     store.fSetFrontEndActive(true);
@@ -178,6 +259,45 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
 
     store.fSetFrontEndActive(false);
     EXPECT_EQ(store.fFrontEndMovie(), nullptr);
+}
+// The fly-in root loads its movie once however often it is asked, and its caption calls reach
+// the movie, the skip button's with its flag.
+class FlyInRootTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(FlyInRootTest, LoadedTwiceTheMovieIsCreatedOnce)
+{
+    fWriteMovie(tInGameFlyInRoot::cMoviePath, R"(
+movie tInGameRoot
+rate 30
+frames 2 loop
+function fCreate
+end
+function tInGameRoot.fShowFlyInText
+end
+function tInGameRoot.fSetIsVisibleSkipButton
+end
+)");
+    const tInGameFlyInRootPtr root(new tInGameFlyInRoot());
+    root->fLoad();
+    Ekr::tFuiPlayer* const movie = root->fMovie();
+    ASSERT_NE(movie, nullptr);
+    root->fLoad();
+    EXPECT_EQ(root->fMovie(), movie);
+    root->fShowFlyInText();
+    root->fSetIsVisibleSkipButton(true);
+    std::vector<std::string> calls;
+    for (const std::string& call : fCallsOf(Ekr::tFuiPlayerPtr(movie)))
+    {
+        if (call.rfind("Call ", 0) == 0)
+        {
+            calls.push_back(call);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"Call fCreate 0", "Call tInGameRoot.fShowFlyInText 0",
+                                               "Call tInGameRoot.fSetIsVisibleSkipButton 1"}));
+    root->fReleaseMovie();
 }
 } // namespace GameFuiDataStoreTest
 } // namespace Gav

@@ -1,5 +1,7 @@
 #include "game/controls/tBaseInGameMenu.hpp"
 
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiFunction.hpp"
@@ -44,33 +46,37 @@ void tBaseInGameMenu::fSetPlayerAndViewport(Ekr::tThreadSafeRefCounter& player, 
                                             const tViewportFit* fit)
 {
     mRelay.fAddPlayer(player, controller);
-    if (fit == nullptr)
+    if (fit != nullptr)
     {
-        return;
+        fFitToViewport(*fit);
     }
+}
+
+void tBaseInGameMenu::fFitToViewport(const tViewportFit& fit)
+{
     Ekr::tFuiPlayer* movie = mCanvas->fMovie();
     if (movie == nullptr)
     {
         return;
     }
     const auto fRound = [](Ekr::f32 value) { return std::floor(value + 0.5f); };
-    const Ekr::f32 left = fRound(fit->mLeft);
-    const Ekr::f32 top = fRound(fit->mTop);
-    const Ekr::f32 right = fRound(fit->mRight);
-    const Ekr::f32 bottom = fRound(fit->mBottom);
+    const Ekr::f32 left = fRound(fit.mLeft);
+    const Ekr::f32 top = fRound(fit.mTop);
+    const Ekr::f32 right = fRound(fit.mRight);
+    const Ekr::f32 bottom = fRound(fit.mBottom);
     movie->fSetPosition(left, top);
     movie->fSetDisplaySize(right - left, bottom - top);
     // Without a screen (a headless run) there is nothing to fit to.
-    if (fit->mScreenWidth != 0 && fit->mScreenHeight != 0)
+    if (fit.mScreenWidth != 0 && fit.mScreenHeight != 0)
     {
-        movie->fOnScreenResize(fit->mScreenWidth, fit->mScreenHeight);
+        movie->fOnScreenResize(fit.mScreenWidth, fit.mScreenHeight);
     }
 
     Ekr::tFuiFunction tell;
     tell.fCreate("fSetPlayerAndViewport", movie);
     const Platform::Flash::tArgument arguments[] = {
-        Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(fit->mPlayerIndex)),
-        Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(fit->mLocalPlayers)),
+        Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(fit.mPlayerIndex)),
+        Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(fit.mLocalPlayers)),
         Ekr::tFuiFunction::fNumber(0.0),
         Ekr::tFuiFunction::fNumber(0.0),
         Ekr::tFuiFunction::fNumber(0.0),
@@ -104,5 +110,12 @@ void tBaseInGameMenu::fDetachCanvas()
     {
         mCanvas->fRemoveFromParent();
     }
+}
+
+void tBaseInGameMenu::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "tBaseInGameMenu",
+        Ekr::tScriptClass<tBaseInGameMenu, Ekr::tScriptNoConstructor<tBaseInGameMenu>>(vm.fVm()));
 }
 } // namespace Gav

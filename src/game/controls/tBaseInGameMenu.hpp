@@ -10,12 +10,19 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "game/controls/tFuiInputRelay.hpp"
+#include "game/services/tService.hpp"
+
+#include <functional>
+#include <string>
 
 namespace Ekr
 {
 class tFuiPlayer;
+class tLogic;
+class tScriptVm;
 namespace Gui
 {
 class tCanvasFrame;
@@ -25,6 +32,39 @@ class tFuiCanvas;
 
 namespace Gav
 {
+// What the game's menus ask of the game; without the application nothing is online, paused or
+// held back, and there is no HUD root to attach to.
+class tMenuServices : public tService<tMenuServices>
+{
+public:
+    virtual ~tMenuServices() = default;
+    // Whether the session's match is played online: the screen then never pauses the game.
+    virtual bool fMatchIsOnline() const { return false; }
+    virtual void fPause(bool /*paused*/) {}
+    virtual bool fIsPaused() const { return false; }
+    // Whether the scene graph's pause mask is set (the fly-in screen then takes no input).
+    virtual bool fSceneGraphPaused() const { return false; }
+    // Whether a player bound to the screen has the tilt-shift camera disabled.
+    virtual bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& /*player*/) const { return false; }
+    // The frame of the HUD root's canvases; null: menus are not attached.
+    virtual Ekr::Gui::tCanvasFrame* fHudRoot() const { return nullptr; }
+    // The screen's back-buffer size; 0 x 0 without a screen.
+    virtual void fScreenSize(Ekr::u32& width, Ekr::u32& height) const { width = height = 0; }
+    // What a boss's health bar shows of the boss unit whose logic this is: the wave icon of its
+    // unit id and country, the localised text of its unit id and its stage count; false for a
+    // logic that is no unit.
+    virtual bool fBossBar(const Ekr::tLogic& /*boss*/, Ekr::tStringPtr& /*icon*/, std::u16string& /*name*/,
+                          Ekr::u32& /*stages*/) const
+    {
+        return false;
+    }
+    // Each local player with its controller, in the order of the players.
+    virtual void
+    fForEachLocalPlayer(const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& /*visit*/)
+    {
+    }
+};
+
 class tBaseInGameMenu
 {
 public:
@@ -33,7 +73,10 @@ public:
     tBaseInGameMenu(const tBaseInGameMenu&) = delete;
     tBaseInGameMenu& operator=(const tBaseInGameMenu&) = delete;
 
-    static Ekr::f32 fLayerDepth(Ekr::s32 layer) noexcept { return static_cast<Ekr::f32>(6 - layer) * 0.00011f; }
+    static Ekr::f32 fLayerDepth(Ekr::s32 layer) noexcept
+    {
+        return static_cast<Ekr::f32>(6 - layer) * 0.00011f;
+    }
 
     // Plays the movie on the canvas, lets every player go, binds the input functions to the new
     // movie, calls its "fCreate" and attaches the canvas to the parent (none: not attached).
@@ -57,6 +100,9 @@ public:
     // which player it serves; without a fit the movie hears nothing.
     void fSetPlayerAndViewport(Ekr::tThreadSafeRefCounter& player, tGameController& controller,
                                const tViewportFit* fit);
+    // The fit alone, for a menu whose player is not listed with its relay (the HUD's owner holds
+    // the HUD). Nothing while no movie is loaded.
+    void fFitToViewport(const tViewportFit& fit);
     // Deactivates the relay, unbinds the input functions and unloads the movie.
     void fReleaseMovie();
     // Deactivates the relay and lets every player go.
@@ -74,6 +120,9 @@ public:
     // The movie's player; null while no movie is loaded.
     Ekr::tFuiPlayer* fMovie() const noexcept;
     tFuiInputRelay& fRelay() noexcept { return mRelay; }
+    // The script class "tBaseInGameMenu", with no members of its own: the derived menus' script
+    // classes name it.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     const tFuiInputRelay& fRelay() const noexcept { return mRelay; }
 
 private:

@@ -1,8 +1,11 @@
 #include "game/hud/tMinimapView.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-
+#include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/flags/GameFlags.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,56 @@ namespace Gav::Gui
 namespace
 {
 Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
+Ekr::tDevVarBool gAlwaysChangeDisplayParameters("Minimap_Debug_AlwaysChangeDisplayParameters", false);
+Ekr::tDevVarBool gOverrideHeading("Minimap_Debug_OverrideHeading", false);
+Ekr::tDevVarFloat gOverrideHeadingValue("Minimap_Debug_OverrideHeadingValue", 180.0f, -360.0f, 360.0f, 0);
+Ekr::tDevVarBool gUsePosForce("Minimap_Debug_UsePosForce", false);
+Ekr::tDevVarFloat gPosForce("Minimap_Debug_PosForce", 0.5f, 0.0f, 1.0f, 2);
+Ekr::tDevVarFloat gLowHealthThresh("Minimap_LowHealthThresh", 0.5f, 0.0f, 1.0f, 1);
+Ekr::tDevVarFloat gCriticalHealthThresh("Minimap_CriticalHealthThresh", 0.25f, 0.0f, 1.0f, 1);
+Ekr::tDevVarFloat gCompassPosEpsilon("Minimap_Cache_CompassPosEpsilon", 0.005f, 0.0f, 1.0f, 3);
+
+// The icon textures of kinds 0 to 6: minimap enemy and friendly, compass enemy and friendly.
+struct tKindTextures
+{
+    const char* mMap[2];
+    const char* mCompass[2];
+};
+constexpr const char* cEnemy02 = "Gui\\Textures\\MiniMap\\enemy02_g.png";
+constexpr const char* cFriendly02 = "Gui\\Textures\\MiniMap\\friendly02_g.png";
+constexpr tKindTextures cKindTextures[] = {
+    {{cEnemy02, cFriendly02},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_infantry_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_infantry_g.png"}},
+    {{cEnemy02, cFriendly02},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_air_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_air_g.png"}},
+    {{cEnemy02, cFriendly02},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_armor_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_armor_g.png"}},
+    {{cEnemy02, cFriendly02},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_boss_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_boss_g.png"}},
+    {{"Gui\\Textures\\MiniMap\\HeroEnemy_g.png", "Gui\\Textures\\MiniMap\\HeroFriendly_g.png"},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_hero_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_hero_g.png"}},
+    {{"Gui\\Textures\\MiniMap\\toybox02_g.png", "Gui\\Textures\\MiniMap\\toybox02_g.png"},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_toybox_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_toybox_g.png"}},
+    {{cEnemy02, cFriendly02},
+     {"Gui\\Textures\\HUD\\Compass\\hud_compass_enemy_turret_g.png",
+      "Gui\\Textures\\HUD\\Compass\\hud_compass_friendly_turret_g.png"}},
+};
+constexpr Ekr::s32 cKindOfUnitType[][2] = {
+    {UNIT_TYPE_INFANTRY, 0}, {UNIT_TYPE_AIR, 1},     {UNIT_TYPE_VEHICLE, 2}, {UNIT_TYPE_BOSS, 3},
+    {UNIT_TYPE_HERO, 4},     {UNIT_TYPE_TOY_BOX, 5}, {UNIT_TYPE_TURRET, 6},
+};
+
+// A path's engine text (lower case, backslashes); "" for none.
+const char* fPathText(const Ekr::tFilePathPtr& path) noexcept
+{
+    return path.fCStr() != nullptr ? path.fCStr() : "";
+}
 } // namespace
 
 bool tCompassEntry::fTakePosition(Ekr::f32 position, Ekr::f32 epsilon) noexcept
@@ -68,14 +121,98 @@ Ekr::s32 fCompassHealthState(Ekr::f32 health, Ekr::f32 low, Ekr::f32 critical) n
 Ekr::s32 fMinimapHeading(Ekr::f32 x, Ekr::f32 z) noexcept
 {
     constexpr double cPi = 3.14159265358979323846;
-    return static_cast<Ekr::s32>(std::floor((cPi - std::atan2(static_cast<double>(x), static_cast<double>(z))) *
-                                                57.29578 +
-                                            0.5));
+    return static_cast<Ekr::s32>(
+        std::floor((cPi - std::atan2(static_cast<double>(x), static_cast<double>(z))) * 57.29578 + 0.5));
 }
 
 bool tMinimapView::fEnabled() noexcept
 {
     return gMinimapEnabled;
+}
+
+tMinimap::tIconDesc tMinimapView::fIconKindFor(Ekr::s32 unitType, bool friendly)
+{
+    tMinimap::tIconDesc desc;
+    for (const auto& [type, kind] : cKindOfUnitType)
+    {
+        if (type == unitType)
+        {
+            const tKindTextures& textures = cKindTextures[kind];
+            desc.mKind = kind;
+            desc.mMapTexture = Ekr::tFilePathPtr(textures.mMap[friendly ? 1 : 0]);
+            desc.mCompassTexture = Ekr::tFilePathPtr(textures.mCompass[friendly ? 1 : 0]);
+        }
+    }
+    return desc;
+}
+
+void tMinimapView::fCall(const char* path, std::initializer_list<Platform::Flash::tArgument> arguments)
+{
+    Ekr::tFuiFunction call;
+    call.fCreate(path, fMovie());
+    call.fExecute(arguments.begin(), static_cast<Ekr::u32>(arguments.size()));
+}
+
+void tMinimapView::fTick()
+{
+    if (!mMinimap)
+    {
+        return;
+    }
+    if (gAlwaysChangeDisplayParameters)
+    {
+        fRefreshParameters();
+    }
+    for (const tMinimap::tIcon& icon : mMinimap->mIcons)
+    {
+        fUpdateIcon(icon);
+    }
+}
+
+void tMinimapView::fUpdateIcon(const tMinimap::tIcon& icon)
+{
+    const auto entry =
+        std::find_if(mCompass.begin(), mCompass.end(),
+                     [&icon](const tCompassEntry& compass) { return compass.mId == icon.mId; });
+    const Ekr::tEntity* const entity = icon.mEntity.fGetEntity();
+    const Ekr::tUser* const user = mAccess.mUser ? mAccess.mUser() : nullptr;
+    if (entry == mCompass.end() || entity == nullptr || user == nullptr)
+    {
+        return;
+    }
+    Ekr::f32 position = 0.5f;
+    if (const Ekr::Gfx::tViewport* const viewport = user->fViewport())
+    {
+        const Ekr::Gfx::tCamera& camera = viewport->fCamera();
+        Ekr::Math::tVec3f forward = camera.fTripod().mLookAt - camera.fEye();
+        const Ekr::f32 length = forward.fLength();
+        if (length > 0.0f)
+        {
+            forward /= length;
+        }
+        position = fCompassPosition(entity->fGetPosition() - camera.fEye(), forward);
+    }
+    if (gUsePosForce)
+    {
+        position = gPosForce.mValue;
+    }
+    const Ekr::f64 id = static_cast<Ekr::f64>(static_cast<Ekr::u32>(entry->mId));
+    if (entry->fTakePosition(position, gCompassPosEpsilon.mValue))
+    {
+        fCall("tInGameRoot.fCompassUpdatePostion",
+              {Ekr::tFuiFunction::fNumber(id), Ekr::tFuiFunction::fNumber(position)});
+    }
+    Ekr::f32 health = 0.0f;
+    if (mAccess.mHealth && mAccess.mHealth(*entity, health))
+    {
+        const Ekr::s32 state =
+            fCompassHealthState(health, gLowHealthThresh.mValue, gCriticalHealthThresh.mValue);
+        if (entry->fTakeState(state))
+        {
+            fCall("tInGameRoot.fCompassUpdateState",
+                  {Ekr::tFuiFunction::fNumber(id), Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(state))});
+        }
+    }
 }
 
 tMinimap::~tMinimap()
@@ -90,8 +227,9 @@ void tMinimap::fAddIcon(Ekr::tEntity* entity, Ekr::s32 extra, const tIconDesc& d
     {
         return;
     }
-    const auto tracked = std::find_if(mIcons.begin(), mIcons.end(), [entity](const tIcon& icon)
-                                      { return icon.mEntity.fGetEntity() == entity; });
+    const auto tracked =
+        std::find_if(mIcons.begin(), mIcons.end(),
+                     [entity](const tIcon& icon) { return icon.mEntity.fGetEntity() == entity; });
     if (tracked != mIcons.end())
     {
         return;
@@ -144,7 +282,8 @@ void tMinimap::fPurgeDead()
     }
 }
 
-void tMinimap::fSetParameters(const Ekr::tFilePathPtr& texture, Ekr::f32 scale, Ekr::f32 originX, Ekr::f32 originZ)
+void tMinimap::fSetParameters(const Ekr::tFilePathPtr& texture, Ekr::f32 scale, Ekr::f32 originX,
+                              Ekr::f32 originZ)
 {
     mTexture = texture;
     mScale = scale;
@@ -157,7 +296,8 @@ void tMinimap::fSetParameters(const Ekr::tFilePathPtr& texture, Ekr::f32 scale, 
 
 Ekr::Math::tVec3f tMinimap::fMapPoint(const Ekr::Math::tVec3f& point) const noexcept
 {
-    return Ekr::Math::tVec3f(mOrigin.x + point.x * mScale, mOrigin.y + point.y * mScale, mOrigin.z + point.z * mScale);
+    return Ekr::Math::tVec3f(mOrigin.x + point.x * mScale, mOrigin.y + point.y * mScale,
+                             mOrigin.z + point.z * mScale);
 }
 
 void tMinimapView::fAttach(tMinimap* minimap)
@@ -197,11 +337,16 @@ void tMinimapView::fOnIconAdded(const tMinimap::tIcon& icon)
     {
         return;
     }
+    fCall("tInGameRoot.fCompassAdd",
+          {Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId))),
+           Ekr::tFuiFunction::fString(fPathText(icon.mDesc.mCompassTexture))});
     mCompass.push_back(tCompassEntry{icon.mId, -1.0f, -1});
 }
 
 void tMinimapView::fOnIconRemoved(const tMinimap::tIcon& icon)
 {
+    fCall("tInGameRoot.fCompassRemove",
+          {Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId)))});
     for (Ekr::u32 i = 0; i < mCompass.size(); ++i)
     {
         if (mCompass[i].mId == icon.mId)
@@ -221,6 +366,16 @@ void tMinimapView::fRefreshParameters()
     }
     mScale = mMinimap->mScale;
     mOrigin = mMinimap->mOrigin;
+    // The level's orientation of the player's team is not kept by any level yet: the forward
+    // axis is the ground's (0, 1).
+    const Ekr::s32 heading =
+        gOverrideHeading ? static_cast<Ekr::s32>(gOverrideHeadingValue.mValue) : fMinimapHeading(0.0f, 1.0f);
+    if (mTexture == mMinimap->mTexture && !gAlwaysChangeDisplayParameters)
+    {
+        return;
+    }
     mTexture = mMinimap->mTexture;
+    fCall("tInGameRoot.fSetMinimapTexture", {Ekr::tFuiFunction::fString(fPathText(mTexture)),
+                                             Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(heading))});
 }
 } // namespace Gav::Gui

@@ -8,9 +8,17 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/ui/tFuiFunction.hpp"
 #include "game/hud/tMinimap.hpp"
 
+#include <functional>
 #include <vector>
+
+namespace Ekr
+{
+class tFuiPlayer;
+class tUser;
+} // namespace Ekr
 
 namespace Gav
 {
@@ -46,15 +54,32 @@ Ekr::s32 fMinimapHeading(Ekr::f32 x, Ekr::f32 z) noexcept;
 class tMinimapView : public Ekr::tRefCounter
 {
 public:
+    // What the view reads of its player, asked when it is needed: the player's in-game HUD
+    // movie (null until the HUD is set up), its user (whose viewport's camera places the
+    // compass icons) and the health fraction of a tracked unit (false for an entity that is
+    // no unit).
+    struct tOwnerAccess
+    {
+        std::function<Ekr::tFuiPlayer*()> mMovie;
+        std::function<const Ekr::tUser*()> mUser;
+        std::function<bool(const Ekr::tEntity&, Ekr::f32&)> mHealth;
+    };
+
+    tMinimapView(tPlayer& owner, tOwnerAccess access) noexcept : mOwner(owner), mAccess(std::move(access)) {}
     explicit tMinimapView(tPlayer& owner) noexcept : mOwner(owner) {}
     ~tMinimapView() override { fAttach(nullptr); }
 
     // The debug switch Debug_Minimap_Enable (off by default): whether players show the map.
     static bool fEnabled() noexcept;
+    // The icon of a unit type (UNIT_TYPE_INFANTRY to UNIT_TYPE_TURRET are kinds 0 to 6; any
+    // other type has none), in its friendly or enemy textures.
+    static tMinimap::tIconDesc fIconKindFor(Ekr::s32 unitType, bool friendly);
 
     tPlayer& fOwner() const noexcept { return mOwner; }
-    // The player's frame: a view attached to no map has nothing to update.
-    void fTick() noexcept {}
+    // The player's frame: with Minimap_Debug_AlwaysChangeDisplayParameters the parameters are
+    // taken again; then each tracked entity's compass position (from the user's viewport
+    // camera) and health state go to the movie when they changed. Nothing without a map.
+    void fTick();
 
     // Leaves the map it was attached to (its icons leave the compass), then joins the new one
     // (none: stays detached), adds each of its icons and takes its parameters.
@@ -70,7 +95,13 @@ public:
     const Ekr::tFilePathPtr& fTexture() const noexcept { return mTexture; }
 
 private:
+    Ekr::tFuiPlayer* fMovie() const { return mAccess.mMovie ? mAccess.mMovie() : nullptr; }
+    void fUpdateIcon(const tMinimap::tIcon& icon);
+    // One call of the movie by its path with the numbers and at most one text.
+    void fCall(const char* path, std::initializer_list<Platform::Flash::tArgument> arguments);
+
     tPlayer& mOwner;
+    tOwnerAccess mAccess;
     tMinimapPtr mMinimap;
     Ekr::f32 mScale = 1.0f;
     Ekr::Math::tVec3f mOrigin = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);

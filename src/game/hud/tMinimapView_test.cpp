@@ -1,10 +1,16 @@
 #include "game/hud/tMinimapView.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiTest_test.hpp"
+#include "game/flags/GameFlags.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace Gav::Gui
 {
@@ -138,6 +144,93 @@ TEST(MinimapTest, AttachedViewsMirrorTheIconsAndParameters)
     view->fAttach(nullptr);
     EXPECT_TRUE(view->fCompass().empty());
     EXPECT_EQ(view->fMinimap(), nullptr);
+}
+// A HUD movie that reports the compass and map calls to a native recorder.
+constexpr const char* cHudMovie = R"(
+movie tInGameRoot
+rate 30
+frames 2 loop
+function tInGameRoot.fCompassAdd
+  call tMinimapTest.fSeen "add" $*
+end
+function tInGameRoot.fCompassRemove
+  call tMinimapTest.fSeen "remove" $*
+end
+function tInGameRoot.fSetMinimapTexture
+  call tMinimapTest.fSeen "texture" $*
+end
+)";
+
+std::vector<std::string>& fSeen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+
+void fRecord(Ekr::Fui::tFuiFuncParams& params)
+{
+    std::string line = params.fNextString();
+    while (params.fHasNext())
+    {
+        line += " " + (params.fHasNextInt() ? std::to_string(params.fNextInt()) : params.fNextString());
+    }
+    fSeen().push_back(line);
+}
+
+class MinimapMovieTest : public Ekr::tFuiTest
+{
+protected:
+    void SetUp() override
+    {
+        tFuiTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        Ekr::tFuiNativeFunctions::fInstance().fInsert("tMinimapTest.fSeen", &fRecord);
+        fSeen().clear();
+        fWriteMovie("gui/flash/minimaphud.swf", cHudMovie);
+    }
+    void TearDown() override
+    {
+        Ekr::tFuiNativeFunctions::fInstance().fRemove("tMinimapTest.fSeen");
+        tFuiTest::TearDown();
+    }
+};
+
+// The icon textures by unit type, as engine paths; a view tells the player's HUD movie of
+// each live icon with its compass texture, of each icon gone, and of a new map texture with
+// the heading of the forward axis (0, 1).
+TEST_F(MinimapMovieTest, AViewTellsTheHudOfIconsAndTheMap)
+{
+    const tMinimap::tIconDesc hero = tMinimapView::fIconKindFor(UNIT_TYPE_HERO, true);
+    EXPECT_EQ(hero.mKind, 4);
+    EXPECT_STREQ(hero.mMapTexture.fCStr(), "gui\\textures\\minimap\\herofriendly_g.png");
+    EXPECT_STREQ(hero.mCompassTexture.fCStr(),
+                 "gui\\textures\\hud\\compass\\hud_compass_friendly_hero_g.png");
+    const tMinimap::tIconDesc box = tMinimapView::fIconKindFor(UNIT_TYPE_TOY_BOX, false);
+    EXPECT_EQ(box.mKind, 5);
+    EXPECT_STREQ(box.mMapTexture.fCStr(), "gui\\textures\\minimap\\toybox02_g.png");
+    EXPECT_EQ(tMinimapView::fIconKindFor(-3, true).mKind, -1);
+
+    const Ekr::tRefCounterPtr<Ekr::Gui::tFuiCanvas> canvas(new Ekr::Gui::tFuiCanvas);
+    canvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/minimaphud.swf"), 1);
+    ASSERT_NE(canvas->fMovie(), nullptr);
+    alignas(std::max_align_t) static unsigned char owner[64];
+    tMinimapView::tOwnerAccess access;
+    access.mMovie = [&canvas] { return canvas->fMovie(); };
+    const tMinimapPtr map(new tMinimap);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    map->fAddIcon(unit.fGetRawPtr(), 0, hero);
+    const tMinimapViewPtr view(new tMinimapView(*reinterpret_cast<tPlayer*>(owner), std::move(access)));
+    view->fAttach(map.fGetRawPtr());
+    map->fSetParameters(Ekr::tFilePathPtr("gui/textures/minimap/level01_g.png"), 1.0f, 0.0f, 0.0f);
+    map->fSetParameters(Ekr::tFilePathPtr("gui/textures/minimap/level01_g.png"), 2.0f, 0.0f, 0.0f);
+    map->fRemoveIcon(unit.fGetRawPtr());
+    EXPECT_EQ(fSeen(),
+              (std::vector<std::string>{"add 0 gui\\textures\\hud\\compass\\hud_compass_friendly_hero_g.png",
+                                        "texture gui\\textures\\minimap\\level01_g.png 180", "remove 0"}));
+    view->fAttach(nullptr);
 }
 } // namespace MinimapListTest
 } // namespace Gav::Gui

@@ -125,22 +125,6 @@ void tLevelLogic::fExportFlashInterface()
     tFuiDataStore& store = tFuiDataStore::fInstance();
     store.fRegisterClass(cFlyInServiceDataStoreName);
     using tLaunchedWave = tLevelPresentation::tLaunchedWave;
-    store.fRegisterClass(tLaunchedWave::cDataStoreName)
-        .fAddFunction({"GetIconPath", tFunction::tTextFunction(
-                                          [](void* wave, tFuiFunctionArgs&) {
-                                              return tLocalizedString::fFromCString(
-                                                  static_cast<tLaunchedWave*>(wave)->mIconPath.fCStr());
-                                          })})
-        .fAddFunction({"NumLaunchedUnits",
-                       tFunction::tIntFunction(
-                           [](void* wave, tFuiFunctionArgs&)
-                           { return static_cast<s32>(static_cast<tLaunchedWave*>(wave)->mCount); })})
-        .fAddFunction(
-            {"UnitTypeIconPath", tFunction::tTextFunction(
-                                     [](void* wave, tFuiFunctionArgs&) {
-                                         return tLocalizedString::fFromCString(
-                                             static_cast<tLaunchedWave*>(wave)->mUnitTypeIconPath.fCStr());
-                                     })});
     store.fRegisterClass(cDataStoreName)
         .fAddFunction({"FlyInService", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs&) {
@@ -213,10 +197,10 @@ void tLevelLogic::fExportFlashInterface()
                        tFunction::tIntFunction(
                            [](void* level, tFuiFunctionArgs& args)
                            { return static_cast<s32>(fLevel(level).fMaxToyBoxHitPoints(args.fNextInt())); })})
-        .fAddFunction(
-            {"GetLastDisplayWaveList",
-             tFunction::tObjectFunction([](void* level, tFuiFunctionArgs&)
-                                        { return fWaveListDataObject(fLevel(level).fLastDisplayWaveList()); })})
+        .fAddFunction({"GetLastDisplayWaveList",
+                       tFunction::tObjectFunction(
+                           [](void* level, tFuiFunctionArgs&)
+                           { return fWaveListDataObject(fLevel(level).fLastDisplayWaveList()); })})
         .fAddFunction(
             {"VersusOffensiveTeam",
              tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

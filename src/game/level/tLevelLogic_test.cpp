@@ -637,6 +637,8 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTiltShiftCamActivated", ""},
                                                           {0, "tInGameRoot.fTiltShiftCamDeactivated", ""}}));
     // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
+    // Their UI class comes with the game's other UI classes.
+    GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface();
     level->fPresentation().mLaunchedWavesUI.fPushBack(
         {Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
     {
@@ -696,6 +698,35 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     EXPECT_EQ(fUi(endless, "IsNonOverTimeGame", Ekr::tDataStoreResult::cInt).mInt, 1);
     fRun("endless <- null;");
 }
+// Two launched units of one icon make one entry of 2; once both are gone it stays at 0 and a
+// third launch of the icon starts a new entry of 1. A unit the list never held changes nothing.
+TEST_F(LevelLogic, LaunchedUnitsOfOneIconShareAnEntryUntilItEmpties)
+{
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    const Ekr::tFilePathPtr tank("gui/tank_wave.png");
+    const Ekr::tFilePathPtr armour("gui/armour.png");
+    const auto& waves = level->fPresentation().mLaunchedWavesUI;
+    level->fOnWaveUnitSpawned(*unit, UNIT_TYPE_VEHICLE, tank, armour);
+    level->fOnWaveUnitSpawned(*unit, UNIT_TYPE_VEHICLE, tank, armour);
+    ASSERT_EQ(waves.fCount(), 1u);
+    EXPECT_EQ(waves[0].fNumLaunchedUnits(), 2);
+    level->fOnWaveUnitRemoved(tank);
+    level->fOnWaveUnitRemoved(tank);
+    level->fOnWaveUnitRemoved(tank);
+    level->fOnWaveUnitRemoved(Ekr::tFilePathPtr("gui/other.png"));
+    ASSERT_EQ(waves.fCount(), 1u);
+    EXPECT_EQ(waves[0].fNumLaunchedUnits(), 0);
+    level->fOnWaveUnitSpawned(*unit, UNIT_TYPE_VEHICLE, tank, armour);
+    ASSERT_EQ(waves.fCount(), 2u);
+    EXPECT_EQ(waves[0].fNumLaunchedUnits(), 0);
+    EXPECT_EQ(waves[1].fNumLaunchedUnits(), 1);
+    EXPECT_EQ(waves[1].fUnitTypeIconPath(), armour);
+}
+
 TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
 {
     struct tCase

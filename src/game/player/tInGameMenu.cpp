@@ -5,11 +5,17 @@
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiFunction.hpp"
 #include "game/controls/tBaseInGameMenu.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include <cstdio>
@@ -39,23 +45,41 @@ Platform::Flash::tArgument tInGameMenu::fFlag(bool value) noexcept
 
 tInGameMenu::~tInGameMenu() = default;
 
-void tInGameMenu::fUpdateLockOn(Ekr::s32 state)
+void tInGameMenu::fShowHUD()
 {
-    fSend("tInGameRoot.UpdateLockOn", std::to_string(state),
-          {tFuiFunction::fNumber(static_cast<Ekr::f64>(state))});
+    fSend("tInGameRoot.fShowHUD");
+    if (!mLogged)
+    {
+        fLogMovieState();
+    }
 }
 
 void tInGameMenu::fSend(const char* path, std::string arguments,
                         std::initializer_list<Platform::Flash::tArgument> values)
 {
+    fSendList(path, std::move(arguments), std::vector<Platform::Flash::tArgument>(values));
+}
+
+void tInGameMenu::fSendList(const char* path, std::string arguments,
+                            const std::vector<Platform::Flash::tArgument>& values)
+{
     if (mBase && mBase->fMovie() != nullptr)
     {
         tFuiFunction call;
         call.fCreate(path, mBase->fMovie());
-        const std::vector<Platform::Flash::tArgument> list(values);
-        call.fExecute(list.data(), static_cast<Ekr::u32>(list.size()));
+        call.fExecute(values.data(), static_cast<Ekr::u32>(values.size()));
     }
     fRecordCall(mCalls, tCall{path, std::move(arguments)});
+}
+
+std::string tInGameMenu::fNarrow(std::u16string_view text)
+{
+    std::string narrow;
+    for (const char16_t unit : text)
+    {
+        narrow += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return narrow;
 }
 
 void tInGameMenu::fInit(Ekr::u32 localPlayers)
@@ -66,13 +90,26 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     }
     mMovie = localPlayers <= 1 ? cMoviePath : cSplitScreenMoviePath;
     mBase = std::make_unique<tBaseInGameMenu>(3);
-    // The base calls the movie's "fCreate".
-    mBase->fCreate(Ekr::tFilePathPtr(mMovie), nullptr);
+    // The base calls the movie's "fCreate" and hangs the canvas under the HUD root.
+    mBase->fCreate(Ekr::tFilePathPtr(mMovie), tMenuServices::fGet().fHudRoot());
     mBase->fCanvas().fSetZPos(0.01f);
-    // The owner is not listed with the relay: the relay holds its players counted, and the
-    // owner holds this menu.
     fRecordCall(mCalls, tCall{"fCreate", {}});
-    fRecordCall(mCalls, tCall{"fSetPlayerAndViewport", {}});
+    // The owner is not listed with the relay: the relay holds its players counted, and the
+    // owner holds this menu. The movie is fitted to the owner's viewport (an owner without a
+    // user has an empty one).
+    const Ekr::tUser* const user = mOwner.fUserPtr();
+    const Ekr::Math::tRect rect = user != nullptr ? user->fComputeScissorRect() : Ekr::Math::tRect();
+    tBaseInGameMenu::tViewportFit fit;
+    fit.mPlayerIndex = static_cast<Ekr::u32>(std::max(mOwner.fLocalUserIndex(), 0));
+    fit.mLocalPlayers = localPlayers;
+    fit.mLeft = rect.mLeft;
+    fit.mTop = rect.mTop;
+    fit.mRight = rect.mRight;
+    fit.mBottom = rect.mBottom;
+    tMenuServices::fGet().fScreenSize(fit.mScreenWidth, fit.mScreenHeight);
+    mBase->fFitToViewport(fit);
+    fRecordCall(mCalls, tCall{"fSetPlayerAndViewport", std::to_string(fit.mPlayerIndex) + "," +
+                                                           std::to_string(localPlayers) + ",0,0,0,0"});
     // Both panels count as open, so that closing them reaches the movie.
     mPurchaseOptionsShown = 1;
     mHeroSummaryShown = 1;
@@ -88,6 +125,25 @@ void tInGameMenu::fClose()
 {
     mInputCaptured = 0;
     mActive = 0;
+}
+
+void tInGameMenu::fLogMovieState()
+{
+    mLogged = true;
+    // The sample tree's movie keeps whether it was told to show the HUD; another tells nothing.
+    // Told once, the first time the HUD is shown.
+    const Ekr::tFuiPlayer* const movie = mBase ? mBase->fMovie() : nullptr;
+    const Platform::Flash::tValuePath* const root =
+        movie != nullptr ? Platform::Flash::fPlayerRootPath(movie->fHandle()) : nullptr;
+    Platform::Flash::tValuePath hud;
+    double shown = 0.0;
+    if (root != nullptr && Platform::Flash::fValuePathMakeNameRef(hud, root, "tInGameRoot") &&
+        Platform::Flash::fValueGetF64(hud, "shown", shown))
+    {
+        mLogged = true;
+        Ekr::fLogRaw(0, "HUD %s of player %d: tInGameRoot.fShowHUD %s\n", mMovie,
+                     std::max(mOwner.fLocalUserIndex(), 0), shown != 0.0 ? "received" : "not received");
+    }
 }
 
 void tInGameMenu::fUpdateInputCapture()
@@ -139,7 +195,8 @@ void tInGameMenu::fSetInteractionState(Ekr::s32 state)
 void tInGameMenu::fShowHeroOptionsPrompt()
 {
     const bool prompt = fIsPromptActive() && mPurchaseOptionsShown == 0 && mHeroSummaryShown == 0;
-    fSend("tInGameRoot.fShowHeroOptionsPrompt", prompt ? "1" : "0", {tFuiFunction::fNumber(prompt ? 1.0 : 0.0)});
+    fSend("tInGameRoot.fShowHeroOptionsPrompt", prompt ? "1" : "0",
+          {tFuiFunction::fNumber(prompt ? 1.0 : 0.0)});
 }
 
 void tInGameMenu::fTick(Ekr::f32 dt)
@@ -205,11 +262,112 @@ void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name)
     fSend("tInGameRoot.fShowMessage", text, {tFuiFunction::fString(text)});
 }
 
-void tInGameMenu::fLevelUpMessage(const std::string& title, const std::string& levelHero,
-                                  const std::string& reward)
+void tInGameMenu::fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,
+                                  std::u16string_view reward)
 {
-    fSend("tInGameRoot.fLevelUpMessage", title + "," + levelHero + "," + reward,
-          {tFuiFunction::fString(title), tFuiFunction::fString(levelHero), tFuiFunction::fString(reward)});
+    fSend("tInGameRoot.fLevelUpMessage", fNarrow(title) + "," + fNarrow(levelHero) + "," + fNarrow(reward),
+          {tFuiFunction::fWide(title), tFuiFunction::fWide(levelHero), tFuiFunction::fWide(reward)});
+}
+
+void tInGameMenu::fOvertimeMessage()
+{
+    const Ekr::tLocalizedString text =
+        Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr("Message_Overtime_Caps"));
+    fSend("tInGameRoot.fOvertimeMessage", fNarrow(text.fView()), {tFuiFunction::fWide(text.fView())});
+}
+
+void tInGameMenu::fSendNumbers(const char* path, std::initializer_list<Ekr::u32> values)
+{
+    std::string text;
+    std::vector<Platform::Flash::tArgument> arguments;
+    for (const Ekr::u32 value : values)
+    {
+        text += (text.empty() ? "" : ",") + std::to_string(value);
+        arguments.push_back(tFuiFunction::fNumber(static_cast<Ekr::f64>(value)));
+    }
+    fSendList(path, std::move(text), arguments);
+}
+
+void tInGameMenu::fSendFloat(const char* path, Ekr::f32 value)
+{
+    fSend(path, fNumber(value), {tFuiFunction::fNumber(value)});
+}
+
+void tInGameMenu::fSendText(const char* path, const Ekr::tStringPtr& text)
+{
+    const char* const chars = text.fCStr() != nullptr ? text.fCStr() : "";
+    fSend(path, chars, {tFuiFunction::fString(chars)});
+}
+
+void tInGameMenu::fActionMeterAddItem(const Ekr::tStringPtr& item, Ekr::f32 value)
+{
+    const char* const chars = item.fCStr() != nullptr ? item.fCStr() : "";
+    fSend("tInGameRoot.fActionMeterAddItem", std::string(chars) + "," + fNumber(value),
+          {tFuiFunction::fString(chars), tFuiFunction::fNumber(value)});
+}
+
+void tInGameMenu::fActionMeterUpdateMultiplier(Ekr::s32 multiplier)
+{
+    fSend("tInGameRoot.fActionMeterUpdateMultiplier", std::to_string(multiplier),
+          {tFuiFunction::fNumber(static_cast<Ekr::f64>(multiplier))});
+}
+
+void tInGameMenu::fNotifyActionAvailable(const Ekr::tStringPtr& name, const Ekr::tStringPtr& second)
+{
+    const char* const first = name.fCStr() != nullptr ? name.fCStr() : "";
+    const char* const other = second.fCStr() != nullptr ? second.fCStr() : "";
+    fSend("tInGameRoot.fNotifyActionAvailable", std::string(first) + "," + other,
+          {tFuiFunction::fString(first), tFuiFunction::fString(other)});
+}
+
+Ekr::s32 tInGameMenu::fAddNamePlate(const tNamePlate& plate)
+{
+    const Ekr::s32 id = mNextNamePlate++;
+    mNamePlates.push_back(id);
+    fSend("tInGameRoot.fNamePlateAdd", std::to_string(id),
+          {tFuiFunction::fNumber(static_cast<Ekr::f64>(id))});
+    const char* const icon = plate.mIcon.fCStr() != nullptr ? plate.mIcon.fCStr() : "";
+    const bool sameTeam = plate.mTeam == mOwner.fTeam();
+    fSend("tInGameRoot.fNamePlateSetup",
+          std::to_string(id) + "," + fNarrow(plate.mName) + "," + icon + "," + (sameTeam ? "1" : "0"),
+          {tFuiFunction::fNumber(static_cast<Ekr::f64>(id)), tFuiFunction::fWide(plate.mName),
+           tFuiFunction::fString(icon), tFuiFunction::fNumber(sameTeam ? 1.0 : 0.0)});
+    return id;
+}
+
+void tInGameMenu::fRemoveNamePlate(Ekr::s32 id)
+{
+    const auto found = std::find(mNamePlates.begin(), mNamePlates.end(), id);
+    if (found == mNamePlates.end())
+    {
+        return;
+    }
+    mNamePlates.erase(found);
+    fSend("tInGameRoot.fNamePlateRemove", std::to_string(id),
+          {tFuiFunction::fNumber(static_cast<Ekr::f64>(id))});
+}
+
+void tInGameMenu::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tInGameMenu, Ekr::tScriptNoConstructor<tInGameMenu>> menu(vm.fVm());
+    menu.fFunc("SetIsVisibleToyBoxHealth", &tInGameMenu::fSetIsVisibleToyBoxHealth)
+        .fFunc("SetIsVisibleUnitCounts", &tInGameMenu::fSetIsVisibleUnitCounts)
+        .fFunc("SetIsVisibleUnitHUD", &tInGameMenu::fSetIsVisibleUnitHUD)
+        .fFunc("SetIsVisibleActionMeter", &tInGameMenu::fSetIsVisibleActionMeter)
+        .fFunc("SetIsVisibleCompassBar", &tInGameMenu::fSetIsVisibleCompassBar)
+        .fFunc("SetIsVisibleWeaponDisplay", &tInGameMenu::fSetIsVisibleWeaponDisplay)
+        .fFunc("SetIsVisibleLeaderboard", &tInGameMenu::fSetIsVisibleLeaderboard)
+        .fFunc("RefreshDisplayedWaveList", &tInGameMenu::fRefreshDisplayedWaveList)
+        .fFunc("ShowHUD", &tInGameMenu::fShowHUD)
+        .fFunc("HideHUD", &tInGameMenu::fHideHUD)
+        .fFunc("SetIsVisibleToyBoxHealthHint", &tInGameMenu::fSetIsVisibleToyBoxHealthHint)
+        .fFunc("SetIsVisibleActionMeterHint", &tInGameMenu::fSetIsVisibleActionMeterHint)
+        .fFunc("SetIsVisibleHeroMeterHint", &tInGameMenu::fSetIsVisibleHeroMeterHint)
+        .fFunc("SetIsVisibleWaveListHint", &tInGameMenu::fSetIsVisibleWaveListHint)
+        .fFunc("SetIsVisibleWaveIconHint", &tInGameMenu::fSetIsVisibleWaveIconHint)
+        .fFunc("SetIsVisibleUnitCountHint", &tInGameMenu::fSetIsVisibleUnitCountHint)
+        .fFunc("SetIsVisibleActionMeterGlow", &tInGameMenu::fActionMeterShowTutorialGlow);
+    vm.fRootTable().fBind("tInGameMenu", menu);
 }
 
 void tInGameMenu::fSetVehicleDisplay(bool show, bool battery)
@@ -247,16 +405,6 @@ void tInGameMenu::fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds)
     fSend("tInGameRoot.fVehicleBatterySeconds", fNumber(seconds), {tFuiFunction::fNumber(seconds)});
 }
 
-void tInGameMenu::fActionMeterUpdatePercent(Ekr::f32 percent)
-{
-    fSend("tInGameRoot.fActionMeterUpdatePercent", fNumber(percent), {tFuiFunction::fNumber(percent)});
-}
-
-void tInGameMenu::fWaveSelectionIn(Ekr::f32 value)
-{
-    fSend("tInGameRoot.fWaveSelectionIn", fNumber(value), {tFuiFunction::fNumber(value)});
-}
-
 void tInGameMenu::fSetScore(Ekr::u32 score)
 {
     fSend("tInGameRoot.tScoreScreen.fSetScore", std::to_string(score), {tFuiFunction::fNumber(score)});
@@ -275,12 +423,8 @@ void tInGameMenu::fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string
 {
     // A null icon goes as the empty text.
     const char* text = icon.fCStr() != nullptr ? icon.fCStr() : "";
-    std::string titleText;
-    for (const char16_t unit : title)
-    {
-        titleText += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    fSend("tInGameRoot.fShowBossHealthBar", std::string(text) + "," + titleText + "," + std::to_string(stages),
+    fSend("tInGameRoot.fShowBossHealthBar",
+          std::string(text) + "," + fNarrow(title) + "," + std::to_string(stages),
           {tFuiFunction::fString(text), tFuiFunction::fWide(title), tFuiFunction::fNumber(stages)});
 }
 
@@ -297,7 +441,9 @@ void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
 
 void tInGameMenu::fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
 {
-    fSend("tInGameRoot.fUpdateBossHealthColor", fNumber(r) + "," + fNumber(g) + "," + fNumber(b) + "," + fNumber(a),
-          {tFuiFunction::fNumber(r), tFuiFunction::fNumber(g), tFuiFunction::fNumber(b), tFuiFunction::fNumber(a)});
+    fSend("tInGameRoot.fUpdateBossHealthColor",
+          fNumber(r) + "," + fNumber(g) + "," + fNumber(b) + "," + fNumber(a),
+          {tFuiFunction::fNumber(r), tFuiFunction::fNumber(g), tFuiFunction::fNumber(b),
+           tFuiFunction::fNumber(a)});
 }
 } // namespace Gav

@@ -22,6 +22,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 class tBaseInGameMenu;
@@ -68,12 +73,150 @@ public:
     // changed since it was last told.
     void fRefresh();
 
-    void fShowHUD() { fSend("tInGameRoot.fShowHUD"); }
-    void fSetIsVisibleUnitHUD(bool visible)
-    {
-        fSend("tInGameRoot.fSetIsVisibleUnitHUD", visible ? "true" : "false", {fFlag(visible)});
-    }
+    // HUD visibility.
+    void fShowHUD();
     void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
+    void fSetIsVisibleToyBoxHealth(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleToyBoxHealth", visible);
+    }
+    void fSetIsVisibleUnitCounts(bool visible) { fSendFlag("tInGameRoot.fSetIsVisibleUnitCounts", visible); }
+    void fSetIsVisibleUnitHUD(bool visible) { fSendFlag("tInGameRoot.fSetIsVisibleUnitHUD", visible); }
+    void fSetIsVisibleActionMeter(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleActionMeter", visible);
+    }
+    void fSetIsVisibleCompassBar(bool visible) { fSendFlag("tInGameRoot.fSetIsVisibleCompassBar", visible); }
+    void fSetIsVisibleWeaponDisplay(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleWeaponDisplay", visible);
+    }
+    void fSetIsVisibleLeaderboard(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleLeaderboard", visible);
+    }
+    void fSetIsVisibleToyBoxHealthHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleToyBoxHealthHint", visible);
+    }
+    void fSetIsVisibleActionMeterHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleActionMeterHint", visible);
+    }
+    void fSetIsVisibleHeroMeterHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleHeroMeterHint", visible);
+    }
+    void fSetIsVisibleWaveListHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleWaveListHint", visible);
+    }
+    void fSetIsVisibleWaveIconHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleWaveIconHint", visible);
+    }
+    void fSetIsVisibleUnitCountHint(bool visible)
+    {
+        fSendFlag("tInGameRoot.fSetIsVisibleUnitCountHint", visible);
+    }
+    void fActionMeterShowTutorialGlow(bool visible)
+    {
+        fSendFlag("tInGameRoot.fActionMeterShowTutorialGlow", visible);
+    }
+
+    // Rounds, waves and turns.
+    void fTurnCountdownStarted() { fSend("tInGameRoot.fTurnCountdownStarted"); }
+    void fTurnCountdownFinished() { fSend("tInGameRoot.fTurnCountdownFinished"); }
+    void fAttackRoundIn() { fSend("tInGameRoot.fAttackRoundIn"); }
+    void fAttackRoundOut() { fSend("tInGameRoot.fAttackRoundOut"); }
+    void fDefendRoundIn() { fSend("tInGameRoot.fDefendRoundIn"); }
+    void fDefendRoundOut() { fSend("tInGameRoot.fDefendRoundOut"); }
+    void fWaveClearIn() { fSend("tInGameRoot.fWaveClearIn"); }
+    void fWaveClearOut() { fSend("tInGameRoot.fWaveClearOut"); }
+    void fPrepareDefensesIn() { fSend("tInGameRoot.fPrepareDefensesIn"); }
+    void fPrepareDefensesOut() { fSend("tInGameRoot.fPrepareDefensesOut"); }
+    void fWaveSelectionIn(Ekr::u32 value) { fSendNumbers("tInGameRoot.fWaveSelectionIn", {value}); }
+    void fWaveSelectionOut() { fSend("tInGameRoot.fWaveSelectionOut"); }
+    void fWaveSelectionAddUnit(const Ekr::tStringPtr& unit)
+    {
+        fSendText("tInGameRoot.fWaveSelectionAddUnit", unit);
+    }
+    void fWaveSelectionAddTeamUnit(const Ekr::tStringPtr& unit)
+    {
+        fSendText("tInGameRoot.fWaveSelectionAddTeamUnit", unit);
+    }
+    void fRefreshDisplayedWaveList() { fSend("tInGameRoot.fRefreshDisplayedWaveList"); }
+    void fOnPlayersChanged() { fSend("tInGameRoot.fOnPlayersChanged"); }
+
+    // Goal boxes, boss bar and cameras: a goal box of the owner's team, or of any other team.
+    void fRefreshToyBoxHealthUI(Ekr::u32 team) { fSendNumbers("tInGameRoot.fRefreshToyBoxHealthUI", {team}); }
+    void fRefreshEnemyToyBoxHealthUI(Ekr::u32 team)
+    {
+        fSendNumbers("tInGameRoot.fRefreshEnemyToyBoxHealthUI", {team});
+    }
+    void fTiltShiftCamActivated() { fSend("tInGameRoot.fTiltShiftCamActivated"); }
+    void fTiltShiftCamDeactivated() { fSend("tInGameRoot.fTiltShiftCamDeactivated"); }
+    void fPauseToggle(Ekr::u32 state) { fSendNumbers("tInGameRoot.fPauseToggle", {state}); }
+
+    // Unit and weapon displays.
+    void fUpdateUnitDisplay() { fSend("tInGameRoot.fUpdateUnitDisplay"); }
+    void fUpdateCurrentWeapon() { fSend("tInGameRoot.fUpdateCurrentWeapon"); }
+    void fUpdateCurrentWeaponInUse() { fSend("tInGameRoot.fUpdateCurrentWeaponInUse"); }
+    void fUpdateAmmoCount() { fSend("tInGameRoot.fUpdateAmmoCount"); }
+    void fChargeShow() { fSend("tInGameRoot.fChargeShow"); }
+    void fChargeHide() { fSend("tInGameRoot.fChargeHide"); }
+    void fChargeUpdate(Ekr::f32 charge) { fSendFloat("tInGameRoot.fChargeUpdate", charge); }
+    void fChargeThreshold(Ekr::f32 threshold) { fSendFloat("tInGameRoot.fChargeThreshold", threshold); }
+    void fUpdateLockOn(Ekr::u32 state) { fSendNumbers("tInGameRoot.UpdateLockOn", {state}); }
+    void fTurretRadialUpdate(Ekr::u32 a, Ekr::u32 b, Ekr::u32 c, Ekr::u32 d)
+    {
+        fSendNumbers("TurretRadialUpdate", {a, b, c, d});
+    }
+    void fSetCurrentStats(Ekr::u32 a, Ekr::u32 b, Ekr::u32 c, Ekr::u32 d)
+    {
+        fSendNumbers("SetCurrentStats", {a, b, c, d});
+    }
+    void fHideStats() { fSend("HideStats"); }
+
+    // The action meter.
+    void fActionMeterAddItem(const Ekr::tStringPtr& item, Ekr::f32 value);
+    void fActionMeterUpdateMultiplier(Ekr::s32 multiplier);
+    void fActionMeterUpdatePercent(Ekr::f32 percent)
+    {
+        fSendFloat("tInGameRoot.fActionMeterUpdatePercent", percent);
+    }
+    // A player action that became available: its name, then the second text it keeps.
+    void fNotifyActionAvailable(const Ekr::tStringPtr& name, const Ekr::tStringPtr& second);
+    void fActionMeterAddAchievement(const Ekr::tStringPtr& achievement)
+    {
+        fSendText("tInGameRoot.fActionMeterAddAchievement", achievement);
+    }
+    void fActionMeterClearAchievements() { fSend("tInGameRoot.fActionMeterClearAchievements"); }
+
+    // The timer: shown, then set to the seconds.
+    void fTimer_Show(Ekr::u32 seconds)
+    {
+        fSend("tInGameRoot.fTimer_Show");
+        fTimer_Set(seconds);
+    }
+    void fTimer_Set(Ekr::u32 seconds) { fSendNumbers("tInGameRoot.fTimer_Set", {seconds}); }
+    void fTimer_Hide() { fSend("tInGameRoot.fTimer_Hide"); }
+
+    // Name plates over units: a plate takes the next id (from 0) and is added, then set up with
+    // the unit's controlling player's name (empty for none), its wave icon and whether it is of
+    // the owner's team. Removing a plate the list does not hold does nothing.
+    struct tNamePlate
+    {
+        std::u16string mName;
+        Ekr::tStringPtr mIcon;
+        Ekr::s32 mTeam = 0;
+    };
+    Ekr::s32 fAddNamePlate(const tNamePlate& plate);
+    void fRemoveNamePlate(Ekr::s32 id);
+    const std::vector<Ekr::s32>& fNamePlates() const noexcept { return mNamePlates; }
+
+    // The script class "tInGameMenu": the HUD toggles of level and UI scripts.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // The hero panels: sent only when the value changes; the prompt follows every time.
     void fShowHeroPurchaseOptions(Ekr::u32 shown);
@@ -97,25 +240,17 @@ public:
     // enumeration shows nothing.
     void fShowOnScreenMessage(Ekr::u32 value);
     void fShowMessage(const Ekr::tStringPtr& name);
-    void fLevelUpMessage(const std::string& title, const std::string& levelHero, const std::string& reward);
+    // "Message_Overtime_Caps" in the player's language.
+    void fOvertimeMessage();
+    void fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,
+                         std::u16string_view reward);
 
-    void fUpdateCurrentWeapon() { fSend("tInGameRoot.fUpdateCurrentWeapon"); }
-    void fUpdateAmmoCount() { fSend("tInGameRoot.fUpdateAmmoCount"); }
-    // The charge meter, shown while the player holds a station whose chosen bank charges.
-    void fChargeShow() { fSend("tInGameRoot.fChargeShow"); }
-    void fChargeHide() { fSend("tInGameRoot.fChargeHide"); }
-    // The lock-on text: 0 nothing to lock, 1 lock-ons possible, 2 a lockable target in the lock
-    // box, 3 a lock held.
-    void fUpdateLockOn(Ekr::s32 state);
     // Shown with or without its battery; hidden only with the battery off (hiding with the
     // battery on does nothing).
     void fSetVehicleDisplay(bool show, bool battery);
     void fVehicleHealth(Ekr::f32 fraction);
     // The battery while the vehicle display shows it: the fraction, then its seconds.
     void fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds);
-    void fActionMeterUpdatePercent(Ekr::f32 percent);
-    void fWaveSelectionIn(Ekr::f32 value);
-    void fWaveSelectionOut() { fSend("tInGameRoot.fWaveSelectionOut"); }
     // The boss bar: shown with the boss's icon path (UTF-8), its title (UTF-16) and its stage
     // count; then its health, stage (index + 1 and value) and colour.
     void fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages);
@@ -135,9 +270,21 @@ private:
     // Records the call with its arguments' text and makes it on the movie with the values.
     void fSend(const char* path, std::string arguments = {},
                std::initializer_list<Platform::Flash::tArgument> values = {});
+    void fSendList(const char* path, std::string arguments,
+                   const std::vector<Platform::Flash::tArgument>& values);
+    // UTF-16 text for the call record (characters past ASCII as '?').
+    static std::string fNarrow(std::u16string_view text);
     void fUpdateInputCapture();
+    // What the movie kept of the HUD's showing, for the log.
+    void fLogMovieState();
     // A hero panel's flag: the movie hears a change, the prompt follows every time.
     void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
+    void fSendFlag(const char* path, bool value) { fSend(path, value ? "true" : "false", {fFlag(value)}); }
+    // Unsigned 32-bit numbers.
+    void fSendNumbers(const char* path, std::initializer_list<Ekr::u32> values);
+    void fSendFloat(const char* path, Ekr::f32 value);
+    // An interned text as UTF-8; a null one as the empty text.
+    void fSendText(const char* path, const Ekr::tStringPtr& text);
     static std::string fNumber(Ekr::f32 value);
     static Platform::Flash::tArgument fFlag(bool value) noexcept;
 
@@ -157,7 +304,10 @@ private:
     Ekr::s32 mHeroPromptContext = 7;
     Ekr::s32 mControllerKind = 0;
     Ekr::u32 mBatteryDisplay = 0;
+    Ekr::s32 mNextNamePlate = 0;
+    std::vector<Ekr::s32> mNamePlates;
     std::vector<tCall> mCalls;
+    bool mLogged = false;
 };
 using tInGameMenuPtr = Ekr::tRefCounterPtr<tInGameMenu>;
 } // namespace Gav

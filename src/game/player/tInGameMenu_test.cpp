@@ -25,7 +25,7 @@ TEST(InGameMenu, SetUpLoadsTheMovieOnceWithBothPanelsClosed)
     single.fInit(1);
     EXPECT_STREQ(single.fMovie(), "gui/flash/ingameroot.swf");
     EXPECT_EQ(single.fCalls(), (tCalls{{"fCreate", ""},
-                                       {"fSetPlayerAndViewport", ""},
+                                       {"fSetPlayerAndViewport", "0,1,0,0,0,0"},
                                        {"tInGameRoot.fShowHeroPurchaseOptions", "0"},
                                        {"tInGameRoot.fShowHeroOptionsPrompt", "0"},
                                        {"tInGameRoot.fShowHeroOptionsPrompt", "0"},
@@ -164,6 +164,33 @@ TEST(InGameMenu, VehicleDisplayAndMessages)
     menu.fShowOnScreenMessage(1);
     menu.fShowOnScreenMessage(1000);
     EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
+}
+// Name plates take ids from 0 and are set up with the name, the icon and whether the unit is
+// of the owner's team; a plate removed twice or never added is removed
+// once. A timer shows, then takes its seconds.
+TEST(InGameMenu, NamePlatesAndTheTimer)
+{
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    const Ekr::s32 first =
+        menu.fAddNamePlate({u"Ada", Ekr::tStringPtr("gui/icons/tank.png"), player->fTeam()});
+    const Ekr::s32 second = menu.fAddNamePlate({u"", Ekr::tStringPtr(), player->fTeam() + 1});
+    menu.fRemoveNamePlate(first);
+    menu.fRemoveNamePlate(first);
+    menu.fRemoveNamePlate(7);
+    menu.fTimer_Show(90);
+    menu.fTimer_Hide();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(menu.fNamePlates(), std::vector<Ekr::s32>{1});
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fNamePlateAdd", "0"},
+                                     {"tInGameRoot.fNamePlateSetup", "0,Ada,gui/icons/tank.png,1"},
+                                     {"tInGameRoot.fNamePlateAdd", "1"},
+                                     {"tInGameRoot.fNamePlateSetup", "1,,,0"},
+                                     {"tInGameRoot.fNamePlateRemove", "0"},
+                                     {"tInGameRoot.fTimer_Show", ""},
+                                     {"tInGameRoot.fTimer_Set", "90"},
+                                     {"tInGameRoot.fTimer_Hide", ""}}));
 }
 } // namespace
 } // namespace Gav

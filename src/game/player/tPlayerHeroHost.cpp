@@ -38,8 +38,8 @@ void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)
         title.fReplaceCString("name", heroName);
         Ekr::tLocalizedString levelHero = loc.fLocString(Ekr::tStringPtr("Level_Up_Message_LevelHero"));
         levelHero.fReplaceCString("number", level).fReplaceCString("name", heroName);
-        menu->fLevelUpMessage(title.fToCString(), levelHero.fToCString(),
-                              loc.fLocString(Ekr::tStringPtr("Reward_BlindBox")).fToCString());
+        const Ekr::tLocalizedString reward = loc.fLocString(Ekr::tStringPtr("Reward_BlindBox"));
+        menu->fLevelUpMessage(title.fView(), levelHero.fView(), reward.fView());
     }
 }
 

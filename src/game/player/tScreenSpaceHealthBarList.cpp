@@ -1,6 +1,10 @@
 #include "game/player/tScreenSpaceHealthBarList.hpp"
 
+#include "game/controls/tBaseInGameMenu.hpp"
+#include "game/hud/base/HudScriptClass.hpp"
 #include "game/player/tInGameMenu.hpp"
+
+#include "engine/scene/world/tLogic.hpp"
 
 namespace Gav::Gui
 {
@@ -9,6 +13,20 @@ void tScreenSpaceHealthBarList::fAddBoss(Ekr::tThreadSafeRefCounter& boss, const
 {
     mBosses.fPushBack(Ekr::tRefCounterPtr<Ekr::tThreadSafeRefCounter>(&boss));
     fForEachHud([&](tInGameMenu& hud) { hud.fShowBossHealthBar(icon, name, stageCount); });
+}
+
+void tScreenSpaceHealthBarList::fAddBoss(Ekr::tLogic& boss)
+{
+    Ekr::tStringPtr icon;
+    std::u16string name;
+    Ekr::u32 stages = 0;
+    tMenuServices::fGet().fBossBar(boss, icon, name, stages);
+    fAddBoss(boss, icon, name, stages);
+}
+
+void tScreenSpaceHealthBarList::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fNamespace("Gui").fBind(cScriptName, tHudScriptClass<tScreenSpaceHealthBarList>(vm.fVm()));
 }
 
 void tScreenSpaceHealthBarList::fHideAll()

@@ -13,6 +13,12 @@
 #include <functional>
 #include <string>
 
+namespace Ekr
+{
+class tLogic;
+class tScriptVm;
+} // namespace Ekr
+
 namespace Gav
 {
 class tInGameMenu;
@@ -31,6 +37,12 @@ public:
     // name and its stage count.
     void fAddBoss(Ekr::tThreadSafeRefCounter& boss, const Ekr::tStringPtr& icon, const std::u16string& name,
                   Ekr::u32 stageCount);
+    // As above, with what the game works out of the boss unit (no icon, name or stages for a
+    // logic that is no unit).
+    void fAddBoss(Ekr::tLogic& boss);
+    // "ScreenSpaceHealthBarList" in "Gui": no member is called; the bars are the HUD movie's.
+    static constexpr const char* cScriptName = "ScreenSpaceHealthBarList";
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     void fHideAll();
     void fSetHealth(Ekr::f32 fraction);
     void fSetStage(Ekr::u32 stage, Ekr::f32 value);

@@ -81,7 +81,8 @@ protected:
             fChild(*mGeneratorEntity, new Ekr::tEntity(), "verreyPoint", tVec3f(0.0f, 4.0f, 0.0f));
             fChild(*mGeneratorEntity, new Ekr::tEntity(), "launchIndicatorOffset", tVec3f(1.0f, 6.0f, 0.0f));
             fChild(*mGeneratorEntity,
-                   new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-2.0f, 0.0f, -2.0f), tVec3f(2.0f, 2.0f, 6.0f)), false),
+                   new Ekr::tBoxEntity(
+                       Ekr::Math::tAabbf(tVec3f(-2.0f, 0.0f, -2.0f), tVec3f(2.0f, 2.0f, 6.0f)), false),
                    "spawnProximity", tVec3f(0.0f));
         }
         tRecordingGenerator* generator = new tRecordingGenerator();
@@ -472,8 +473,8 @@ TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
 
 // The generator's own manager takes one wave at a time for a player, bound to this generator
 // alone: it readies at once (the meter shows 1 - time left / readying time), comes out here and,
-// once launched, leaves the list idle for the next; a copy kept past the generator names no list. The meter stands at the launch indicator and
-// shows the cap text until the next launch.
+// once launched, leaves the list idle for the next; a copy kept past the generator names no list. The meter
+// stands at the launch indicator and shows the cap text until the next launch.
 TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
 {
     mLevel->fBeginPlay();
@@ -537,8 +538,9 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     };
     const u32 infantry = 1u << UNIT_TYPE_INFANTRY;
     const u32 vehicle = 1u << UNIT_TYPE_VEHICLE;
-    std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
-        {true, fEntryList(1), infantry | vehicle}, {true, fEntryList(2), vehicle}, {false, fEntryList(3), infantry}};
+    std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {{true, fEntryList(1), infantry | vehicle},
+                                                             {true, fEntryList(2), vehicle},
+                                                             {false, fEntryList(3), infantry}};
     std::vector<Ekr::s32> owners;
     tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
     host.fClearGeneratorAnswers();
@@ -606,10 +608,11 @@ TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
     mLevel = fSpawnLevel("versus", "DevLevel()");
     const u32 infantry = 1u << UNIT_TYPE_INFANTRY;
     const u32 vehicle = 1u << UNIT_TYPE_VEHICLE;
-    const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {{true, fOfferList("A", 0), infantry | vehicle},
-                                                                   {false, fOfferList("B", 0), vehicle},
-                                                                   {true, fOfferList("C", 0), 1u << UNIT_TYPE_AIR},
-                                                                   {true, tWaveListPtr(new tWaveList()), infantry}};
+    const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
+        {true, fOfferList("A", 0), infantry | vehicle},
+        {false, fOfferList("B", 0), vehicle},
+        {true, fOfferList("C", 0), 1u << UNIT_TYPE_AIR},
+        {true, tWaveListPtr(new tWaveList()), infantry}};
     tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
     host.fClearGeneratorAnswers();
     host.mWaveEntriesOf = [&](const tPlayer&) { return entries; };
@@ -623,7 +626,8 @@ TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
     Gui::tRadialMenuPtr menu;
     generator.fCreateRadialMenu(menu, *player);
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) AddLaunchableWave(object,A,1) FinalizeIconSetup()");
+    EXPECT_EQ(menu->fCallText(),
+              "DefaultSetup(null,object) AddLaunchableWave(object,A,1) FinalizeIconSetup()");
     EXPECT_EQ(menu->fController(), &player->fGameController());
     EXPECT_EQ(generator.fPurchasedWaveCount(), 0u) << "nothing is recorded outside rounds";
 
@@ -653,13 +657,17 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
         players.emplace_back(new tPlayer());
         players.back()->fSetTeam(i == 0 ? 0 : 1);
         players.back()->fSetPlayerId(i);
-        entries.push_back({{true, fOfferList("A", 0), both}, {true, fOfferList("B", 100), both},
+        entries.push_back({{true, fOfferList("A", 0), both},
+                           {true, fOfferList("B", 100), both},
                            {false, fOfferList("C", 0), both}});
     }
     tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
     host.fClearGeneratorAnswers();
     host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
-    { return index >= 0 && index < static_cast<Ekr::s32>(players.size()) ? players[index].fGetRawPtr() : nullptr; };
+    {
+        return index >= 0 && index < static_cast<Ekr::s32>(players.size()) ? players[index].fGetRawPtr()
+                                                                           : nullptr;
+    };
     host.mWaveEntriesOf = [&](const tPlayer& player)
     { return entries[static_cast<std::size_t>(player.fPlayerId())]; };
     mGeneratorEntity = nullptr;
@@ -678,9 +686,10 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
     EXPECT_EQ(generator.fPurchasedWavePlayer(2), players[2].fGetRawPtr());
     EXPECT_EQ(generator.fPurchasedWaveList(3), entries[2][0].mList);
     EXPECT_FALSE(generator.fPurchasedWaveList(4));
-    EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) AddPurchasableWave(object,A,1,false,1) "
-                                 "AddPurchasableWave(object,B,1,false,0) AddPurchasableWave(object,C,1,true,0) "
-                                 "FinalizeIconSetup()");
+    EXPECT_EQ(menu->fCallText(),
+              "DefaultSetup(null,object) AddPurchasableWave(object,A,1,false,1) "
+              "AddPurchasableWave(object,B,1,false,0) AddPurchasableWave(object,C,1,true,0) "
+              "FinalizeIconSetup()");
     EXPECT_TRUE(generator.fHasPurchasedWave(entries[1][0], *players[1]));
     EXPECT_FALSE(generator.fHasPurchasedWave(entries[1][0], *players[2])) << "another player's list";
     // The hover panel sees the same lists, each with its player and a first wave; a generator
@@ -791,11 +800,12 @@ TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 
     std::vector<Ekr::u8> image;
     std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource("[table Generators]\n"
-                                                "row | Type:s | Unit:s | Country:s | Anims:f | Types:s | Auto:b | OneShot:b\n"
-                                                "levels\\\\gen\\\\gate.ekrml | GATE | GEN1 | USA | anims/gate.anipk | "
-                                                "INFANTRY, VEHICLE,FOO | false | true\n",
-                                                image, error))
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        "[table Generators]\n"
+        "row | Type:s | Unit:s | Country:s | Anims:f | Types:s | Auto:b | OneShot:b\n"
+        "levels\\\\gen\\\\gate.ekrml | GATE | GEN1 | USA | anims/gate.anipk | "
+        "INFANTRY, VEHICLE,FOO | false | true\n",
+        image, error))
         << error;
     fWriteRaw("data/generators.tabb", std::string(image.begin(), image.end()));
     const Ekr::tResourcePtr tables =
@@ -810,8 +820,8 @@ TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
     fWriteRaw("data/levels/gen/other.ekrb", "");
     const auto fPlaced = [this](const char* path)
     {
-        Ekr::tRefCounterPtr<Ekr::tEntity> scene(new Ekr::tSceneRefEntity(
-            mDepot.fQuery(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path)))));
+        Ekr::tRefCounterPtr<Ekr::tEntity> scene(
+            new Ekr::tSceneRefEntity(mDepot.fQuery(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path)))));
         mKept.push_back(scene);
         tGeneratorLogic* generator = new tGeneratorLogic();
         scene->fAcquireLogic(generator);
@@ -842,10 +852,12 @@ protected:
     void SetUp() override
     {
         Generator::SetUp();
-        mExit = fLinked("E", {0.0f, 0.0f, 3.0f}, "E2", {0.0f, 0.0f, 6.0f}, tWaypointLogic::PATH_TYPE_EXIT_GENERATOR_PATH);
-        mTrench = fLinked("T", {10.0f, 0.0f, 0.0f}, "Tb", {10.0f, 0.0f, 10.0f}, tWaypointLogic::PATH_TYPE_TRENCH_PATH);
-        mCaptain =
-            fLinked("C", {-10.0f, 0.0f, 0.0f}, "Cb", {-10.0f, 0.0f, 10.0f}, tWaypointLogic::PATH_TYPE_CAPTAIN_TRENCH_PATH);
+        mExit = fLinked("E", {0.0f, 0.0f, 3.0f}, "E2", {0.0f, 0.0f, 6.0f},
+                        tWaypointLogic::PATH_TYPE_EXIT_GENERATOR_PATH);
+        mTrench = fLinked("T", {10.0f, 0.0f, 0.0f}, "Tb", {10.0f, 0.0f, 10.0f},
+                          tWaypointLogic::PATH_TYPE_TRENCH_PATH);
+        mCaptain = fLinked("C", {-10.0f, 0.0f, 0.0f}, "Cb", {-10.0f, 0.0f, 10.0f},
+                           tWaypointLogic::PATH_TYPE_CAPTAIN_TRENCH_PATH);
         mGround = fPoint("G", {0.0f, 0.0f, 20.0f});
         mG2 = fPoint("G2", {0.0f, 0.0f, 30.0f});
         mG3 = fPoint("G3", {0.0f, 0.0f, 40.0f});
@@ -1057,7 +1069,8 @@ TEST_F(WaveRoutes, AnAdoptedUnitGetsNoTrench)
     tWaveSpawn* spawn = mGenerator->fStartWave(*wave, 1);
     ASSERT_NE(spawn, nullptr);
     Ekr::tEntity& level = *mLevel->fOwnerEntity();
-    tRoadWalker& dropped = *static_cast<tRoadWalker*>(tUnitLogic::fFromEntity(fSpawnScene(level, Ekr::tFilePathPtr("units/b.ekrb"))));
+    tRoadWalker& dropped = *static_cast<tRoadWalker*>(
+        tUnitLogic::fFromEntity(fSpawnScene(level, Ekr::tFilePathPtr("units/b.ekrb"))));
     spawn->fAdoptUnit(dropped);
     spawn->fAssignAdoptedPath(dropped, tVec3f(1.0f, 0.0f, 4.0f));
     EXPECT_EQ(fRoute(dropped), "E:-1:0 G:-1:0");
@@ -1138,9 +1151,9 @@ TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
     const auto& listed = mLevel->fPresentation().mLaunchedWavesUI;
     ASSERT_EQ(listed.fCount(), 2u);
     EXPECT_EQ(listed[0].mIconPath, Ekr::tFilePathPtr("gui/a_wave.png"));
-    EXPECT_EQ(listed[0].mCount, 2u);
+    EXPECT_EQ(listed[0].mCount, 2);
     EXPECT_EQ(listed[0].mUnitTypeIconPath, tWaveUnitEntry::fUnitTypeIconPath(UNIT_TYPE_INFANTRY));
-    EXPECT_EQ(listed[1].mCount, 1u);
+    EXPECT_EQ(listed[1].mCount, 1);
     // The units at the end are destroyed: the wave is done and leaves the generator.
     for (u32 i = 0; i < 3; ++i)
     {
@@ -1151,8 +1164,8 @@ TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
     EXPECT_EQ(mGenerator->fLaunchedUnitCount(), 0);
     // Records that drop to 0 stay listed.
     ASSERT_EQ(listed.fCount(), 2u);
-    EXPECT_EQ(listed[0].mCount, 0u);
-    EXPECT_EQ(listed[1].mCount, 0u);
+    EXPECT_EQ(listed[0].mCount, 0);
+    EXPECT_EQ(listed[1].mCount, 0);
 }
 } // namespace
 } // namespace Gav

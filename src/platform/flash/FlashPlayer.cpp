@@ -1504,6 +1504,17 @@ bool fValueSetF64(const tValuePath& path, const char* subName, double value)
     return true;
 }
 
+bool fValueGetF64(const tValuePath& path, const char* subName, double& value)
+{
+    const tNode* const node = fResolve(&path, subName);
+    if (node == nullptr || node->mKind != eNodeKind::cNumber)
+    {
+        return false;
+    }
+    value = node->mNumber;
+    return true;
+}
+
 bool fValueSetStringUtf8(const tValuePath& path, const char* subName, const char* text, std::int32_t length)
 {
     tNode* const node = fResolve(&path, subName);

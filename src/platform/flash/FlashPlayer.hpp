@@ -219,6 +219,8 @@ void fValuePathSetArrayIndex(tValuePath& element, std::int32_t index);
 bool fValueSetS32(const tValuePath& path, const char* subName, std::int32_t value);
 bool fValueSetU32(const tValuePath& path, const char* subName, std::uint32_t value);
 bool fValueSetF64(const tValuePath& path, const char* subName, double value);
+// The number at the path (or at its child of that name); false when it holds none.
+bool fValueGetF64(const tValuePath& path, const char* subName, double& value);
 bool fValueSetStringUtf8(const tValuePath& path, const char* subName, const char* text, std::int32_t length);
 bool fValueSetStringUtf16(const tValuePath& path, const char* subName, const char16_t* text,
                           std::int32_t length);

@@ -14,7 +14,10 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tScreenSpaceHealthBarList.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
@@ -356,8 +359,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HeroBot", nullptr}, // 51
     {"RTSCursorDisplay", &fExportClass<tRTSCursorDisplay::fExportScriptInterface>}, // 52
     {"PlayerNamePlateLogic", nullptr}, // 53
-    {"tBaseInGameMenu", nullptr}, // 54
-    {"tInGameMenu", nullptr}, // 55
+    {"tBaseInGameMenu", &fExportClass<tBaseInGameMenu::fExportScriptInterface>}, // 54
+    {"tInGameMenu", &fExportClass<tInGameMenu::fExportScriptInterface>}, // 55
     {"LSPLeaderboard", nullptr}, // 56
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
@@ -392,7 +395,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WorldSpaceFloatingText", &fExportFloatingText}, // 87
     {"Gui.ScreenSpaceNotification", &fExportClass<Gui::tScreenSpaceNotification::fExportScriptInterface>}, // 88
     {"Gui.WaveLaunchArrowUI", &fExportClass<Gui::tWaveLaunchArrowUI::fExportScriptInterface>}, // 89
-    {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
+    {"Gui.ScreenSpaceHealthBarList", &fExportClass<Gui::tScreenSpaceHealthBarList::fExportScriptInterface>}, // 90
     {"Gui.ScreenSpaceFxSystem", nullptr}, // 91
     {"Gui.RtsCursorUI", &fExportClass<Gui::tRtsCursorUI::fExportScriptInterface>}, // 92
     {"Gui.FocalPrompt", &fExportClass<Gui::tFocalPrompt::fExportScriptInterface>}, // 93

@@ -9,38 +9,9 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/controls/tBaseInGameMenu.hpp"
-#include "game/services/tService.hpp"
-
-#include <functional>
-
-namespace Ekr::Gui
-{
-class tCanvasFrame;
-}
 
 namespace Gav
 {
-// What the game's menus ask of the game; without the application nothing is online, paused or
-// held back, and there is no HUD root to attach to.
-class tMenuServices : public tService<tMenuServices>
-{
-public:
-    virtual ~tMenuServices() = default;
-    // Whether the session's match is played online: the screen then never pauses the game.
-    virtual bool fMatchIsOnline() const { return false; }
-    virtual void fPause(bool /*paused*/) {}
-    virtual bool fIsPaused() const { return false; }
-    // Whether a player bound to the screen has the tilt-shift camera disabled.
-    virtual bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& /*player*/) const { return false; }
-    // The frame of the HUD root's canvases; null: menus are not attached.
-    virtual Ekr::Gui::tCanvasFrame* fHudRoot() const { return nullptr; }
-    // Each local player with its controller, in the order of the players.
-    virtual void fForEachLocalPlayer(
-        const std::function<void(Ekr::tThreadSafeRefCounter&, tGameController&)>& /*visit*/)
-    {
-    }
-};
-
 class tPauseMenu : public Ekr::tRefCounter, public tBaseInGameMenu
 {
 public:
@@ -65,7 +36,8 @@ public:
     void fTiltShiftCamDeactivated() { fCallMovie("tInGameRoot.fTiltShiftCamDeactivated"); }
 
 private:
-    void fCallMovie(const char* path, const Platform::Flash::tArgument* arguments = nullptr, Ekr::u32 count = 0);
+    void fCallMovie(const char* path, const Platform::Flash::tArgument* arguments = nullptr,
+                    Ekr::u32 count = 0);
 
     bool mShown = false;
 };

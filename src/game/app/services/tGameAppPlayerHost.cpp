@@ -106,6 +106,8 @@ public:
 
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
+    // A level of play (not the front end) is loaded while the application holds its logic.
+    bool fLevelLoaded() const override { return mApp.fCurrentLevel() != nullptr && !fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
     const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
@@ -119,13 +121,9 @@ public:
     {
         for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
         {
-            if (entry.mRow == row && entry.mFile)
+            if (entry.mRef.fRow() == row && entry.mRef.fResource())
             {
-                if (entry.mFile->fIsLoading())
-                {
-                    entry.mFile->fBlockUntilLoaded();
-                }
-                return entry.mFile->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+                return entry.mRef.fFile();
             }
         }
         return nullptr;

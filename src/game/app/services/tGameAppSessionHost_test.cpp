@@ -24,6 +24,11 @@ TEST(GameAppSessionHost, ThePrimaryPlayersSignOutReturnsToTheFrontEnd)
     const Ekr::s32 primary = app.fPlayerIndex(app.fFrontEndPlayer());
     ASSERT_GE(primary, 0);
 
+    // The system menu comes with the first level.
+    tGameMode frontEnd;
+    frontEnd.mState = tGameMode::cStateFrontEnd;
+    tGameFuiDataStore::fInstance().fCreateInGameMenus(frontEnd);
+    ASSERT_NE(tGameFuiDataStore::fInstance().fSystemMenu(), nullptr);
     tSystemMenu& menu = *tGameFuiDataStore::fInstance().fSystemMenu();
     const std::size_t before = menu.fDialogs().size();
     session.fPostAppEvent(tGameAppSession::cOnPlayerSignOut, static_cast<Ekr::u32>(primary));

@@ -5,6 +5,13 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "game/uidata/tLobbyInfo.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
 namespace Gav
 {
 bool tGameMenuServices::fMatchIsOnline() const
@@ -45,5 +52,31 @@ void tGameMenuServices::fForEachLocalPlayer(
 Ekr::Gui::tCanvasFrame* tGameMenuServices::fHudRoot() const
 {
     return mApp.fCore().mHudRoot.mCanvas.fGetRawPtr();
+}
+
+bool tGameMenuServices::fSceneGraphPaused() const
+{
+    return mApp.fSceneGraph() != nullptr && mApp.fSceneGraph()->fPauseMask() != 0;
+}
+
+bool tGameMenuServices::fBossBar(const Ekr::tLogic& boss, Ekr::tStringPtr& icon, std::u16string& name,
+                                 Ekr::u32& stages) const
+{
+    const tUnitLogic* const unit = tUnitLogic::fFromEntity(boss.fOwnerEntity());
+    if (unit == nullptr)
+    {
+        return false;
+    }
+    icon = Ekr::tStringPtr(mApp.fUnitWaveIconPath(unit->fUnitId(), unit->fCountry()).fCStr());
+    name = std::u16string(Ekr::tLocMgr::fInstance().fLocString(unit->fUnitId()).fView());
+    stages = unit->fStageCount();
+    return true;
+}
+
+void tGameMenuServices::fScreenSize(Ekr::u32& width, Ekr::u32& height) const
+{
+    const Ekr::Gfx::tAppScreenPtr& screen = mApp.fScreen();
+    width = screen ? screen->fBackBufferWidth() : 0;
+    height = screen ? screen->fBackBufferHeight() : 0;
 }
 } // namespace Gav

@@ -278,7 +278,8 @@ std::vector<tTurretServices::tHeroUpgrades> tGameTurretServices::fHeroUpgrades()
     std::vector<tTurretLogic::tHeroUpgrades> heroes;
     for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
     {
-        heroes.push_back({tHeroTable::fInstance().fCountry(entry.mRow), entry.mRow, entry.mFile});
+        heroes.push_back(
+            {tHeroTable::fInstance().fCountry(entry.mRef.fRow()), entry.mRef.fRow(), entry.mRef.fResource()});
     }
     return heroes;
 }

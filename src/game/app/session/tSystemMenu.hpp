@@ -2,9 +2,13 @@
 
 // The system menu's dialogs: each waits in order until it is closed; closing the oldest runs its
 // completion action. The dialogs are kept, not drawn: the menu's movie comes with the Flash UI.
-// Main thread only.
+// The game's data store makes the menu (layer 5) when the first level starts and keeps it;
+// preparing it binds every local player with its input relay off, hiding it turns the relay
+// off too. Main thread only.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
@@ -14,11 +18,27 @@
 
 namespace Gav
 {
-class tSystemMenu
+class tSystemMenu : public Ekr::tRefCounter, public tBaseInGameMenu
 {
 public:
     // The owner of a dialog that every player may answer.
     static constexpr Ekr::s32 cAllPlayers = -1;
+    static constexpr Ekr::s32 cLayer = 5;
+
+    tSystemMenu() : tBaseInGameMenu(cLayer) {}
+
+    // Binds every local player again, the input relay off.
+    void fPrepare()
+    {
+        fClearPlayers();
+        tMenuServices::fGet().fForEachLocalPlayer(
+            [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
+            { fSetPlayerAndViewport(player, controller, nullptr); });
+        fSetActive(false);
+    }
+    void fHide() { fSetActive(false); }
+    // The frame's input to the movie.
+    void fTick(Ekr::f32) { fRelayInput(); }
 
     struct tDialog
     {
@@ -55,4 +75,5 @@ public:
 private:
     std::deque<tDialog> mDialogs;
 };
+using tSystemMenuPtr = Ekr::tRefCounterPtr<tSystemMenu>;
 } // namespace Gav

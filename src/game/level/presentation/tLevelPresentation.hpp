@@ -12,22 +12,15 @@
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/presentation/tFrontEnd3DDisplay.hpp"
 #include "game/level/presentation/tVersusRoundState.hpp"
+#include "game/uidata/tLaunchedWaveForUI.hpp"
 
 namespace Gav
 {
 class tLevelPresentation : public Ekr::tRefCounter
 {
 public:
-    // Launched wave units of one icon as the HUD lists them, with the icon of their unit type
-    // and how many are still alive.
-    struct tLaunchedWave
-    {
-        // The UI class: "GetIconPath", "NumLaunchedUnits", "UnitTypeIconPath".
-        static constexpr const char* cDataStoreName = "struct Gav::tLevelPresentation::tLaunchedWave";
-        Ekr::tFilePathPtr mIconPath;
-        Ekr::tFilePathPtr mUnitTypeIconPath;
-        Ekr::u32 mCount = 0;
-    };
+    // Launched wave units of one icon as the HUD lists them.
+    using tLaunchedWave = GameFuiStoreProviders::tLaunchedWaveForUI;
     tVersusRoundState mRound;
     Ekr::s32 mUnitsSpawned = 0;
     Ekr::s32 mUnitsKilled = 0;

@@ -232,6 +232,10 @@ void fShowMessage(tPlayer* player, Ekr::s32 message)
         menu->fShowOnScreenMessage(static_cast<Ekr::u32>(message));
     }
 }
+tInGameMenu* fInGameMenu(tPlayer* player)
+{
+    return player->fInGameMenu();
+}
 bool fIsValid(tPlayer* player)
 {
     return player != nullptr;
@@ -296,6 +300,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("ShowOverchargeMeter", &fShowOverchargeMeter)
         .fFunc("ShowMessage", &fShowMessage)
         .fFunc("IsValid", &fIsValid)
+        .fProp("InGameMenu", &fInGameMenu)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);

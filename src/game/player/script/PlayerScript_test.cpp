@@ -4,6 +4,8 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/script/MathScriptApi.hpp"
@@ -230,6 +232,46 @@ function Run(p)
         host.mFrontEnd = true;
         ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
         EXPECT_EQ(host.mTexts.size(), 2u);
+    }
+    vm.fReset();
+}
+// Level and UI scripts toggle the HUD through the player's "InGameMenu".
+TEST_F(PlayerScriptVm, ScriptsToggleTheHudThroughThePlayersMenu)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        tInGameMenu::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Toggle(p)
+{
+    local hud = p.InGameMenu
+    hud.ShowHUD()
+    hud.SetIsVisibleCompassBar(false)
+    hud.SetIsVisibleActionMeterGlow(true)
+}
+)",
+                                      "hud.nut"));
+        // A local player of a loaded level has its menu.
+        struct tLoadedLevel final : tPlayerHost
+        {
+            tLoadedLevel() = default;
+            tScoped mInstalled{*this};
+            bool fLevelLoaded() const override { return true; }
+            bool fIsFrontEnd() const override { return false; }
+        } level;
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        const tPlayerPtr subject(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        subject->fOnLevelSpawned();
+        subject->fOnLevelReady();
+        ASSERT_NE(subject->fInGameMenu(), nullptr);
+        tInGameMenu* const menu = subject->fInGameMenu();
+        menu->fClearCalls();
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Toggle").fCall(subject.fGetRawPtr()));
+        EXPECT_EQ(menu->fCalls(),
+                  (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fShowHUD", ""},
+                                                   {"tInGameRoot.fSetIsVisibleCompassBar", "false"},
+                                                   {"tInGameRoot.fActionMeterShowTutorialGlow", "true"}}));
     }
     vm.fReset();
 }

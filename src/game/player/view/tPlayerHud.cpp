@@ -8,6 +8,8 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +62,16 @@ void tPlayer::fCreateMinimap()
     mMinimap.fRelease();
     if (fIsLocalUser() && !fPlayerHost().fIsFrontEnd() && Gui::tMinimapView::fEnabled())
     {
-        mMinimap = new Gui::tMinimapView(*this);
+        Gui::tMinimapView::tOwnerAccess access;
+        access.mMovie = [this]() -> Ekr::tFuiPlayer*
+        { return mInGameMenu && mInGameMenu->fBase() != nullptr ? mInGameMenu->fBase()->fMovie() : nullptr; };
+        access.mUser = [this]() -> const Ekr::tUser* { return fUserPtr(); };
+        access.mHealth = [](const Ekr::tEntity& entity, Ekr::f32& health)
+        {
+            const Ekr::tLogic* const logic = entity.fLogic();
+            return logic != nullptr && fPlayerHost().fUnitHealth(*logic, health);
+        };
+        mMinimap = new Gui::tMinimapView(*this, std::move(access));
     }
 }
 
