@@ -114,6 +114,24 @@ function(gav_library_pch target)
     target_precompile_headers(${target} REUSE_FROM gav_library_pch)
 endfunction()
 
+# gav_sanitizer_optimise(<library>...)
+#   In a sanitizer build, the libraries are compiled at -O1 in place of the preset's -Og, with the
+#   same checks. Their code is small vector functions calling smaller ones (the math library's
+#   component loops), which -Og keeps as calls: every call then sets up a stack frame of the
+#   address sanitizer's own (the fake stack that finds uses after return), and the tests that
+#   step them ran thirty times slower than without sanitizers. -O1 inlines them. They do without
+#   the shared precompiled header, which is made at -Og and which GCC does not take at another
+#   level.
+function(gav_sanitizer_optimise)
+    if(GAV_SANITIZE STREQUAL "")
+        return()
+    endif()
+    foreach(library IN LISTS ARGN)
+        target_compile_options(${library} PRIVATE -O1)
+        set_target_properties(${library} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    endforeach()
+endfunction()
+
 # gav_add_library(<name> <dir> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   A static library of every non-test .cpp below <dir> that does not match EXCLUDE, headers
 #   included from src/, compiled several files to a unit but for those matching ALONE.
