@@ -1,0 +1,266 @@
+// Movies drawn through the renderer kit on the OpenGL back end: shapes land where the stage,
+// fitted into the display, puts them; hidden objects draw nothing; alpha blends over the target.
+
+#include "platform/flash/FlashPlayer.hpp"
+#include "platform/flash/MovieFile.hpp"
+#include "platform/flash/RendererKit.hpp"
+#include "platform/gfx/GlTestDevice_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace Platform::Flash
+{
+namespace
+{
+tAllocator fMalloc()
+{
+    tAllocator allocator;
+    allocator.mAllocate = [](void*, std::size_t size, std::size_t* granted) -> void*
+    {
+        *granted = size;
+        return std::malloc(size);
+    };
+    allocator.mFree = [](void*, void* block) { std::free(block); };
+    return allocator;
+}
+
+tDisplayObject fBox(const char* name, float x, float y, float w, float h, std::uint32_t fill)
+{
+    tDisplayObject box;
+    box.mName = name;
+    box.mX = x;
+    box.mY = y;
+    box.mWidth = w;
+    box.mHeight = h;
+    box.mFill = fill;
+    return box;
+}
+
+// The area of a back buffer W x H a player's display takes: 16:9, centred, bars on the long
+// sides (the engine's fit, computed here on its own).
+struct tArea
+{
+    std::int32_t mLeft = 0;
+    std::int32_t mTop = 0;
+    std::int32_t mWidth = 0;
+    std::int32_t mHeight = 0;
+};
+tArea fSixteenByNine(std::int32_t w, std::int32_t h)
+{
+    const float u = static_cast<float>(h) * 1.7777778f;
+    tArea area;
+    if (static_cast<float>(w) > u)
+    {
+        area.mWidth = static_cast<std::int32_t>(u + 0.5f);
+        area.mHeight = h;
+        area.mLeft = static_cast<std::int32_t>(static_cast<float>(w - area.mWidth) * 0.5f);
+    }
+    else
+    {
+        area.mWidth = w;
+        area.mHeight = static_cast<std::int32_t>(static_cast<float>(w) / 1.7777778f + 0.5f);
+        area.mTop = static_cast<std::int32_t>(static_cast<float>(h - area.mHeight) * 0.5f);
+    }
+    return area;
+}
+
+constexpr std::uint32_t cRed = 0xFF0000FFu;
+constexpr std::uint32_t cBlue = 0xFFFF0000u;
+
+class FlashDrawing : public D3d11::tGlTestDevice
+{
+protected:
+    void SetUp() override
+    {
+        tGlTestDevice::SetUp();
+        ASSERT_TRUE(mDevice);
+        ASSERT_TRUE(fInit(fMalloc()));
+        mKit = tRendererKit::fCreate(mDevice.fGet(), mContext.fGet(), 0, 0);
+        ASSERT_NE(mKit, nullptr);
+        mKit->fSetResourceLimits(tRendererKit::cTextures, 8, 1 << 20);
+        fSetRendererKit(mKit);
+        sKit = mKit;
+        sReleased = 0;
+        sSubstitute = [](void* user, const char* name, std::int32_t* width, std::int32_t* height,
+                         void** release) -> void*
+        {
+            if (std::string(name) != "gamerpic")
+            {
+                return nullptr;
+            }
+            *width = 2;
+            *height = 2;
+            *release = user;
+            return sKit->fWrapTexture(static_cast<D3d11::tView*>(user));
+        };
+        sRelease = [](void*, void*, void* texture)
+        {
+            ++sReleased;
+            sKit->fDestroyTexture(texture);
+        };
+        fSetTextureSubstitutionCallbacks(sSubstitute, sRelease, nullptr);
+    }
+
+    void TearDown() override
+    {
+        fShutdown();
+        tRendererKit::fDestroy(mKit);
+        mPicture.fReset();
+        mPictureTexture.fReset();
+        tGlTestDevice::TearDown();
+    }
+
+    // A 2 x 2 texture of one colour, offered as "gamerpic".
+    void fOfferPicture(std::uint32_t rgba)
+    {
+        const std::uint32_t texels[4] = {rgba, rgba, rgba, rgba};
+        D3d11::tTexture2DDesc desc;
+        desc.mWidth = 2;
+        desc.mHeight = 2;
+        desc.mFormat = D3d11::cFormatR8G8B8A8Unorm;
+        desc.mBindFlags = D3d11::cBindShaderResource;
+        const D3d11::tSubresourceData data{texels, 8, 0};
+        D3d11::tTexture2D* texture = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture2D(desc, &data, &texture), D3d11::cOk);
+        mPictureTexture = D3d11::tRef<D3d11::tTexture2D>::fAdopt(texture);
+        D3d11::tView* view = nullptr;
+        ASSERT_EQ(mDevice->CreateShaderResourceView(texture, nullptr, &view), D3d11::cOk);
+        mPicture = D3d11::tRef<D3d11::tView>::fAdopt(view);
+        fSetTextureSubstitutionCallbacks(sSubstitute, sRelease, view);
+    }
+
+    tPlayer fPlay(const tMovieDesc& movie)
+    {
+        const std::vector<std::uint8_t> bytes = fWriteMovie(movie);
+        const tPlayer player = fPlayerCreateFromMemory(bytes.data(), bytes.size(), tPlayerConfig());
+        fPlayerInitializeAndTick(player);
+        return player;
+    }
+
+    // Clears the target to white and draws the player into the area.
+    void fDrawInto(tPlayer player, const tArea& area)
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        mContext->ClearRenderTargetView(mTargetView.fGet(), white);
+        fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+        mKit->fSetRenderTarget(mTargetView.fGet(), mDepthView.fGet(), nullptr, area.mLeft, area.mTop);
+        fPlayerDraw(player);
+        mKit->fNoMoreDrawingThisFrame();
+    }
+
+    void fExpectNear(std::uint32_t x, std::uint32_t y, std::uint32_t expected, std::uint32_t tolerance = 0)
+    {
+        const std::uint32_t got = fPixel(x, y);
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            const int a = static_cast<int>(got >> (8 * channel) & 0xFF);
+            const int b = static_cast<int>(expected >> (8 * channel) & 0xFF);
+            EXPECT_LE(std::abs(a - b), static_cast<int>(tolerance))
+                << "pixel " << x << "," << y << " channel " << channel << ": " << a << " for " << b;
+        }
+    }
+
+    tRendererKit* mKit = nullptr;
+    D3d11::tRef<D3d11::tTexture2D> mPictureTexture;
+    D3d11::tRef<D3d11::tView> mPicture;
+    static tRendererKit* sKit;
+    static int sReleased;
+    static tSubstituteTexture sSubstitute;
+    static tReleaseTexture sRelease;
+};
+tRendererKit* FlashDrawing::sKit = nullptr;
+int FlashDrawing::sReleased = 0;
+tSubstituteTexture FlashDrawing::sSubstitute = nullptr;
+tReleaseTexture FlashDrawing::sRelease = nullptr;
+
+// A 640 x 360 stage with a red box at (100, 50) of 200 x 100 under a hidden blue one, fitted to
+// two back buffers. Whole pixels whose centres the box covers turn red; the others stay white.
+TEST_F(FlashDrawing, ARectangleLandsWhereTheFittedStagePutsIt)
+{
+    tMovieDesc movie;
+    movie.mStageWidth = 640.0f;
+    movie.mStageHeight = 360.0f;
+    movie.mObjects = {fBox("red", 100, 50, 200, 100, cRed), fBox("hidden", 100, 50, 200, 100, cBlue)};
+    movie.mObjects[1].mVisible = false;
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+
+    struct tCase
+    {
+        std::int32_t mBackWidth;
+        std::int32_t mBackHeight;
+    };
+    for (const tCase& c : {tCase{64, 64}, tCase{64, 30}})
+    {
+        const tArea area = fSixteenByNine(c.mBackWidth, c.mBackHeight);
+        // The stage fitted whole into the area, centred.
+        const float scale = std::min(area.mWidth / 640.0f, area.mHeight / 360.0f);
+        const float ox = area.mLeft + (area.mWidth - 640.0f * scale) * 0.5f;
+        const float oy = area.mTop + (area.mHeight - 360.0f * scale) * 0.5f;
+        const float left = ox + 100.0f * scale;
+        const float right = ox + 300.0f * scale;
+        const float top = oy + 50.0f * scale;
+        const float bottom = oy + 150.0f * scale;
+        fDrawInto(player, area);
+        SCOPED_TRACE(std::to_string(c.mBackWidth) + "x" + std::to_string(c.mBackHeight));
+        for (std::uint32_t y = 0; y < cSize; y += 1)
+        {
+            for (std::uint32_t x = 0; x < cSize; x += 1)
+            {
+                const float cx = x + 0.5f;
+                const float cy = y + 0.5f;
+                // Pixels within a quarter pixel of an edge may go either way.
+                const bool nearEdge = std::abs(cx - left) < 0.25f || std::abs(cx - right) < 0.25f ||
+                                      std::abs(cy - top) < 0.25f || std::abs(cy - bottom) < 0.25f;
+                if (nearEdge)
+                {
+                    continue;
+                }
+                const bool inside = cx > left && cx < right && cy > top && cy < bottom;
+                const std::uint32_t got = fPixel(x, y);
+                ASSERT_EQ(got, inside ? cRed : 0xFFFFFFFFu) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A box of half alpha blends as src x a + dst x (1 - a); a bitmap shows the program's texture,
+// which goes back to the program with the player.
+TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
+{
+    fOfferPicture(cBlue);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject half = fBox("half", 0, 0, 32, 36, 0xFF00FF00u);
+    half.mAlpha = 0.5f;
+    tDisplayObject picture;
+    picture.mName = "picture";
+    picture.mKind = eDisplayKind::cBitmap;
+    picture.mResource = "gamerpic";
+    picture.mX = 40.0f;
+    picture.mY = 10.0f;
+    picture.mWidth = 16.0f;
+    picture.mHeight = 16.0f;
+    tDisplayObject missing = picture;
+    missing.mName = "missing";
+    missing.mResource = "nosuchpicture";
+    missing.mX = 0.0f;
+    movie.mObjects = {half, picture, missing};
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fDrawInto(player, fSixteenByNine(64, 64));
+    // Green at a = 0.5 over white: (0.5, 1, 0.5) in 8 bits, within one step of rounding.
+    fExpectNear(8, 20, 0xFF80FF80u, 1);
+    fExpectNear(47, 14 + 17, cBlue);
+    fExpectNear(60, 14 + 17, 0xFFFFFFFFu);
+    EXPECT_EQ(sReleased, 0);
+    fPlayerDestroy(player);
+    EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
+}
+} // namespace
+} // namespace Platform::Flash
