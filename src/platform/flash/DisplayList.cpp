@@ -1,6 +1,7 @@
 #include "platform/flash/DisplayList.hpp"
 
 #include "platform/flash/FlashPlayer.hpp"
+#include "platform/flash/FontStore.hpp"
 #include "platform/flash/RendererKit.hpp"
 
 #include <algorithm>
@@ -563,6 +564,47 @@ std::uint32_t tDisplayList::fDraw(tRendererKit& kit, std::int32_t width, std::in
                 box(o.mLook == 2 ? o.mDown : (o.mLook == 1 ? o.mOver : o.mFill));
                 break;
             case eDisplayKind::cText:
+            {
+                tFontStore* const fonts = host.fFonts();
+                const float scale = std::sqrt(std::abs(m.mA * m.mD - m.mB * m.mC));
+                if (fonts == nullptr || scale <= 0.0f || o.mFontSize <= 0.0f)
+                {
+                    break;
+                }
+                tFlashString bound;
+                const bool fromVariable = !o.mVariable.empty() && host.fVariableText(o.mVariable, bound);
+                const std::string_view text =
+                    fromVariable ? std::string_view(bound) : std::string_view(o.mText);
+                float c[4];
+                fColourOf(o.mFill, colour, c);
+                tFontStore::tLayout layout;
+                layout.mWidth = o.mWidth * scale;
+                layout.mHeight = o.mHeight * scale;
+                layout.mSize = o.mFontSize * scale;
+                layout.mAlign = o.mAlign;
+                layout.mWrap = o.mWrap;
+                if (text.empty() || !fonts->fLayOut(kit, o.mResource, text, layout, c, vertices))
+                {
+                    break;
+                }
+                // Glyphs are laid out in display pixels from the box's corner: back to the
+                // object's space, then placed like any shape. An upright box starts on a whole
+                // pixel, so that glyphs stay as FreeType drew them.
+                const bool upright = m.mB == 0.0f && m.mC == 0.0f;
+                const float originX = upright ? std::round(m.mTx) : m.mTx;
+                const float originY = upright ? std::round(m.mTy) : m.mTy;
+                for (tRendererKit::tVertex& vertex : vertices)
+                {
+                    const float x = vertex.mX / scale;
+                    const float y = vertex.mY / scale;
+                    const float placedX = m.mA * x + m.mC * y + originX;
+                    const float placedY = m.mB * x + m.mD * y + originY;
+                    vertex.mX = placedX;
+                    vertex.mY = placedY;
+                }
+                texture = kit.fAtlas();
+                break;
+            }
             case eDisplayKind::cClip:
                 break;
         }

@@ -22,6 +22,7 @@
 
 namespace Platform::Flash
 {
+class tFontStore;
 class tRendererKit;
 struct tArgument;
 
@@ -41,6 +42,8 @@ public:
         // null when the program substitutes none.
         virtual void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
                                void*& releaseData) = 0;
+        // The installed fonts, or null before any.
+        virtual tFontStore* fFonts() = 0;
 
     protected:
         ~tHost() = default;

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace Platform::Flash
@@ -261,6 +266,121 @@ TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
     EXPECT_EQ(sReleased, 0);
     fPlayerDestroy(player);
     EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
+}
+// The system's DejaVu Sans (fonts-dejavu-core), or nothing.
+std::vector<char> fDejaVu()
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Black text on white: each glyph's coverage stands where FreeType's metrics put it (first
+// baseline an ascender below the box's top, bitmaps at the pen plus their bearings, pens moving
+// by the advances), computed here with FreeType on its own. Tolerance: 3 of 255 per channel.
+TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
+{
+    const std::vector<char> font = fDejaVu();
+    if (font.empty())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    }
+    fFontInstallTruetype(font.data(), font.size(), 0, "Font_Simple_Med", 15, 0);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject field;
+    field.mName = "money";
+    field.mKind = eDisplayKind::cText;
+    field.mResource = "Font_Simple_Med";
+    field.mFontSize = 20.0f;
+    field.mFill = 0xFF000000u;
+    field.mX = 4.0f;
+    field.mY = 2.0f;
+    field.mWidth = 56.0f;
+    field.mHeight = 30.0f;
+    field.mVariable = "hud.money";
+    movie.mObjects = {field};
+    movie.mVariables.push_back({"hud.money", eVariableKind::cText, 0.0, false, "Hi", u"", 0});
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    const tArea area = fSixteenByNine(64, 64);
+
+    // The field shows its variable's text, then the money the game writes there.
+    const std::string texts[] = {"Hi", "1234"};
+    std::vector<std::uint32_t> first;
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        if (text != "Hi")
+        {
+            const tValuePath* const root = fPlayerRootPath(player);
+            tValuePath hud;
+            tValuePath money;
+            ASSERT_TRUE(fValuePathMakeNameRef(hud, root, "hud"));
+            ASSERT_TRUE(fValuePathMakeNameRef(money, &hud, "money"));
+            ASSERT_TRUE(fValueSetF64(money, nullptr, 1234.0));
+        }
+        fDrawInto(player, area);
+
+        std::vector<int> coverage(cSize * cSize, 0);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
+                                     static_cast<FT_Long>(font.size()), 0, &face),
+                  0);
+        FT_Set_Pixel_Sizes(face, 0, 20);
+        const int top = area.mTop + 2;
+        const int baseline = top + static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
+        float pen = 4.0f;
+        for (const char c : text)
+        {
+            ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER), 0);
+            const FT_GlyphSlot slot = face->glyph;
+            const int x0 = static_cast<int>(std::round(pen)) + slot->bitmap_left;
+            const int y0 = baseline - slot->bitmap_top;
+            for (unsigned row = 0; row < slot->bitmap.rows; ++row)
+            {
+                for (unsigned column = 0; column < slot->bitmap.width; ++column)
+                {
+                    const int x = x0 + static_cast<int>(column);
+                    const int y = y0 + static_cast<int>(row);
+                    if (x >= 0 && y >= 0 && x < static_cast<int>(cSize) && y < static_cast<int>(cSize))
+                    {
+                        coverage[y * cSize + x] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+                    }
+                }
+            }
+            pen += slot->advance.x / 64.0f;
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+
+        std::vector<std::uint32_t> pixels;
+        int inked = 0;
+        for (std::uint32_t y = 0; y < cSize; ++y)
+        {
+            for (std::uint32_t x = 0; x < cSize; ++x)
+            {
+                // Black at coverage a over white: 255 x (1 - a).
+                const int grey =
+                    static_cast<int>(std::lround(255.0 * (1.0 - coverage[y * cSize + x] / 255.0)));
+                const std::uint32_t g = static_cast<std::uint32_t>(grey);
+                fExpectNear(x, y, 0xFF000000u | g << 16 | g << 8 | g, 3);
+                inked += coverage[y * cSize + x] > 128 ? 1 : 0;
+                pixels.push_back(fPixel(x, y));
+            }
+        }
+        EXPECT_GT(inked, 20) << "the text shows";
+        if (first.empty())
+        {
+            first = pixels;
+        }
+        else
+        {
+            EXPECT_NE(first, pixels) << "the money written by the game changes the field's pixels";
+        }
+    }
 }
 } // namespace
 } // namespace Platform::Flash

@@ -2,6 +2,7 @@
 
 #include "platform/flash/DisplayList.hpp"
 #include "platform/flash/FlashMemory.hpp"
+#include "platform/flash/FontStore.hpp"
 #include "platform/flash/MovieFile.hpp"
 #include "platform/flash/RendererKit.hpp"
 
@@ -167,6 +168,7 @@ struct tState
     tFreeTranslation mFreeTranslation = nullptr;
     void* mFreeTranslationUser = nullptr;
     tRendererKit* mKit = nullptr;
+    tFontStore* mFonts = nullptr;
     tFlashVector<tPlayerState*> mPlayers = tFlashVector<tPlayerState*>(cMaxPlayers, nullptr);
     tFlashVector<tLibraryState*> mLibraries;
     tLibrary mNextLibrary = 0;
@@ -1074,6 +1076,8 @@ public:
         }
     }
 
+    tFontStore* fFonts() override { return gState->mFonts; }
+
     void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
                    void*& releaseData) override
     {
@@ -1150,6 +1154,7 @@ void fShutdownNow() noexcept
     {
         fFlashDelete(library);
     }
+    fFlashDelete(gState->mFonts);
     gState->~tState();
     gState = nullptr;
     gMemory.mAllocator = tAllocator();
@@ -1801,7 +1806,7 @@ tResult fPlayerCallFunction(tPlayer player, tArgument* result, tFastName name, s
 }
 
 // Fonts -------------------------------------------------------------------------------------------
-void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t, const char* name,
+void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t index, const char* name,
                           std::int32_t nameLength, std::uint32_t flags)
 {
     if (!fLive() || bytes == nullptr)
@@ -1811,6 +1816,22 @@ void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t, con
     }
     const std::string text(name != nullptr ? name : "", name != nullptr && nameLength > 0 ? nameLength : 0);
     fRecord(tPlayer::cNone, "FontInstall " + text + " " + std::to_string(size) + " " + std::to_string(flags));
+    const bool installed = fGuarded(
+        [&]
+        {
+            if (gState->mFonts == nullptr)
+            {
+                gState->mFonts = fFlashNew<tFontStore>();
+            }
+            if (!gState->mFonts->fInstall(text, bytes, size, index))
+            {
+                fRecord(tPlayer::cNone, "FontRefused " + text);
+            }
+        });
+    if (!installed)
+    {
+        fRecord(tPlayer::cNone, "FontRefused " + text + ": out of memory");
+    }
 }
 
 void fFontRemove(const char* name, std::int32_t nameLength, std::uint32_t flags)
@@ -1822,6 +1843,10 @@ void fFontRemove(const char* name, std::int32_t nameLength, std::uint32_t flags)
     }
     const std::string text(name != nullptr ? name : "", name != nullptr && nameLength > 0 ? nameLength : 0);
     fRecord(tPlayer::cNone, "FontRemove " + text + " " + std::to_string(flags));
+    if (gState->mFonts != nullptr)
+    {
+        gState->mFonts->fRemove(text);
+    }
 }
 
 // Tests -------------------------------------------------------------------------------------------

@@ -490,6 +490,7 @@ TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
               (std::vector<std::string>{"Event 10 65 0 0 0", "Event 7 0 12 -3 0", "Event 8 0 0 0 -120"}));
 
     Flash::Test::fClearCalls();
+    // Four bytes are no font: FreeType refuses them and nothing is kept.
     const char font[4] = {1, 2, 3, 4};
     fFontInstallTruetype(font, sizeof(font), 0, "Font_Simple_Med", 15, 0);
     fFontRemove("Font_Simple_Med", 15, 0);
@@ -499,11 +500,11 @@ TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
     EXPECT_EQ(fLibraryCreateFromMemory("bad", "nope", 4, 0), cNoLibrary);
     fLibraryDestroy(library);
     fLibraryDestroy(library);
-    EXPECT_EQ(
-        Flash::Test::fCallsOf(tPlayer::cNone),
-        (std::vector<std::string>{"FontInstall Font_Simple_Med 4 0", "FontRemove Font_Simple_Med 0",
-                                  "LibraryCreate gui\\flash\\lib.swf", "LibraryRefused bad",
-                                  "LibraryDestroy " + std::to_string(library), "Refused fLibraryDestroy"}));
+    EXPECT_EQ(Flash::Test::fCallsOf(tPlayer::cNone),
+              (std::vector<std::string>{"FontInstall Font_Simple_Med 4 0", "FontRefused Font_Simple_Med",
+                                        "FontRemove Font_Simple_Med 0", "LibraryCreate gui\\flash\\lib.swf",
+                                        "LibraryRefused bad", "LibraryDestroy " + std::to_string(library),
+                                        "Refused fLibraryDestroy"}));
 
     static int sTexture = 0;
     fSetTextureSubstitutionCallbacks(

@@ -56,6 +56,12 @@ tRendererKit::~tRendererKit()
     {
         delete wrapped;
     }
+    if (mAtlas != nullptr)
+    {
+        fRelease(mAtlas->mView);
+        delete mAtlas;
+    }
+    fRelease(mAtlasTexture);
     fRelease(mVertexShader);
     fRelease(mColourShader);
     fRelease(mTextureShader);
@@ -164,7 +170,11 @@ void tRendererKit::fDrawTriangles(const tVertex* vertices, std::uint32_t count, 
     }
     count -= count % 3;
     tView* view = nullptr;
-    if (texture != nullptr)
+    if (texture != nullptr && texture == mAtlas)
+    {
+        view = mAtlas->mView;
+    }
+    else if (texture != nullptr)
     {
         const auto found = std::find(mWrapped.begin(), mWrapped.end(), static_cast<tWrapped*>(texture));
         if (found == mWrapped.end())
@@ -197,6 +207,57 @@ void tRendererKit::fDrawTriangles(const tVertex* vertices, std::uint32_t count, 
     mContext->Draw(count, 0);
     buffer->Release();
     ++mDrawCalls;
+}
+
+void* tRendererKit::fAtlas()
+{
+    using namespace D3d11;
+    if (mAtlasTried)
+    {
+        return mAtlas;
+    }
+    mAtlasTried = true;
+    tTexture2DDesc desc;
+    desc.mWidth = cAtlasSize;
+    desc.mHeight = cAtlasSize;
+    desc.mFormat = cFormatR8G8B8A8Unorm;
+    desc.mBindFlags = cBindShaderResource;
+    // White with no coverage anywhere.
+    const std::vector<std::uint32_t> clear(static_cast<std::size_t>(cAtlasSize) * cAtlasSize, 0x00FFFFFFu);
+    const tSubresourceData data{clear.data(), cAtlasSize * 4, 0};
+    tTexture2D* texture = nullptr;
+    tView* view = nullptr;
+    if (mDevice->CreateTexture2D(desc, &data, &texture) != cOk)
+    {
+        return nullptr;
+    }
+    if (mDevice->CreateShaderResourceView(texture, nullptr, &view) != cOk)
+    {
+        texture->Release();
+        return nullptr;
+    }
+    mAtlasTexture = texture;
+    mAtlas = new tWrapped{view};
+    ++mAtlasGeneration;
+    return mAtlas;
+}
+
+bool tRendererKit::fWriteAtlas(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                               const std::uint8_t* coverage)
+{
+    if (mAtlas == nullptr || mContext == nullptr || coverage == nullptr || width == 0 || height == 0 ||
+        x > cAtlasSize || y > cAtlasSize || width > cAtlasSize - x || height > cAtlasSize - y)
+    {
+        return false;
+    }
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+    {
+        texels[i] = 0x00FFFFFFu | static_cast<std::uint32_t>(coverage[i]) << 24;
+    }
+    const D3d11::tBox box{x, y, 0, x + width, y + height, 1};
+    mContext->UpdateSubresource(mAtlasTexture, 0, &box, texels.data(), width * 4, 0);
+    return true;
 }
 
 void tRendererKit::fEndDrawing()

@@ -22,6 +22,7 @@ class tDevice;
 class tDeviceContext;
 class tInputLayout;
 class tRasterizerState;
+class tResource;
 class tSamplerState;
 class tShader;
 class tView;
@@ -92,6 +93,18 @@ public:
     void fEndDrawing();
     std::uint32_t fDrawCalls() const noexcept { return mDrawCalls; }
 
+    // The glyph atlas text is drawn from: a texture of the kit, cAtlasSize squared, white with
+    // a glyph's coverage in alpha; made (cleared) at first use, null when it cannot be made. It
+    // lies outside the texture limits, which count the program's textures.
+    static constexpr std::uint32_t cAtlasSize = 512;
+    void* fAtlas();
+    // Writes coverage bytes (width x height, rows from the top) into the atlas at (x, y);
+    // false outside the atlas or without one.
+    bool fWriteAtlas(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                     const std::uint8_t* coverage);
+    // Counts the atlas's remakes, so that glyphs placed in an older one are placed again.
+    std::uint32_t fAtlasGeneration() const noexcept { return mAtlasGeneration; }
+
     D3d11::tDevice* fDevice() const noexcept { return mDevice; }
     D3d11::tDeviceContext* fContext() const noexcept { return mContext; }
 
@@ -144,6 +157,10 @@ private:
     D3d11::tRasterizerState* mCutRasterizer = nullptr;
     D3d11::tDepthStencilState* mNoDepth = nullptr;
     D3d11::tSamplerState* mSampler = nullptr;
+    D3d11::tResource* mAtlasTexture = nullptr;
+    tWrapped* mAtlas = nullptr;
+    bool mAtlasTried = false;
+    std::uint32_t mAtlasGeneration = 0;
     bool mDrawing = false;
     float mWidth = 1.0f;
     float mHeight = 1.0f;
