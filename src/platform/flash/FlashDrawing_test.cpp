@@ -267,6 +267,86 @@ TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
     fPlayerDestroy(player);
     EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
 }
+// A button under the pointer shows its over look, pressed its down look; a press and a release
+// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
+// press that starts off the button and ends on it is no click.
+TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    fSetExternalFunctionCallback(
+        [](void*, tPlayer, const tCallRecord& call)
+        {
+            calls.emplace_back(call.mName, call.mNameLength);
+            return true;
+        },
+        nullptr);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject play;
+    play.mName = "play";
+    play.mKind = eDisplayKind::cButton;
+    play.mX = 8.0f;
+    play.mY = 8.0f;
+    play.mWidth = 16.0f;
+    play.mHeight = 8.0f;
+    play.mFill = cRed;
+    play.mOver = cBlue;
+    play.mDown = 0xFF00FF00u;
+    tMovieAction action;
+    action.mOp = eActionOp::cCallNative;
+    action.mTarget = "tFrontEnd.fPlay";
+    play.mActions = {action};
+    movie.mObjects = {play};
+    const tPlayer player = fPlay(movie);
+    const tArea area = fSixteenByNine(64, 64);
+    const auto send = [player](std::uint32_t type, std::int32_t x, std::int32_t y, std::uint32_t key = 0)
+    {
+        tEvent event;
+        if (type == cEventMouseMove)
+        {
+            fMakeEventMouseMove(event, x, y);
+        }
+        else if (type == cEventKeyDown || type == cEventKeyUp)
+        {
+            fMakeEventKey(event, type, key, 0);
+        }
+        else
+        {
+            fMakeEventMouseButton(event, type);
+        }
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    // The button's middle, in the target.
+    const std::uint32_t x = 16;
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+
+    send(cEventMouseMove, 40, 30);
+    send(cEventLeftDown, 0, 0);
+    send(cEventMouseMove, 16, 12);
+    send(cEventLeftUp, 0, 0);
+    EXPECT_TRUE(calls.empty()) << "pressed off the button";
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), cBlue) << "over";
+    send(cEventLeftDown, 0, 0);
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), 0xFF00FF00u) << "down";
+    send(cEventLeftUp, 0, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"tFrontEnd.fPlay"});
+
+    send(cEventMouseMove, 60, 30);
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), cRed) << "up once the pointer leaves";
+    for (const std::uint32_t key : {13u, 65u, 32u})
+    {
+        send(cEventKeyDown, 0, 0, key);
+        send(cEventKeyUp, 0, 0, key);
+    }
+    EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
+}
+
 // The system's DejaVu Sans (fonts-dejavu-core), or nothing.
 std::vector<char> fDejaVu()
 {
