@@ -364,6 +364,19 @@ bool tDisplayList::fShownIn(const tObject& object) const noexcept
     return frame >= object.mFirstFrame && frame <= object.mLastFrame;
 }
 
+bool tDisplayList::fShownWithParents(std::uint32_t object) const noexcept
+{
+    // The check bounds the depth, so the walk ends.
+    for (std::uint32_t at = object; at != cNone; at = mObjects[at].mParent)
+    {
+        if (!fShownIn(mObjects[at]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 tDisplayList::tMatrix tDisplayList::fLocal(const tObject& object) noexcept
 {
     const float angle = object.mRotation * cPi / 180.0f;
@@ -733,12 +746,12 @@ std::size_t tDisplayList::fPointerButton(bool down) noexcept
 
 std::size_t tDisplayList::fPressFocused(bool down) noexcept
 {
-    if (mFocused == cNone || !fShownIn(mObjects[mFocused]))
+    if (mFocused == cNone || !fShownWithParents(mFocused))
     {
         mFocused = cNone;
         for (std::uint32_t i = 0; i < mObjects.size() && mFocused == cNone; ++i)
         {
-            if (mObjects[i].mKind == eDisplayKind::cButton && fShownIn(mObjects[i]))
+            if (mObjects[i].mKind == eDisplayKind::cButton && fShownWithParents(i))
             {
                 mFocused = i;
             }

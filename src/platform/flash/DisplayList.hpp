@@ -77,7 +77,7 @@ public:
     void fPointerMove(float x, float y, std::int32_t width, std::int32_t height) noexcept;
     std::size_t fPointerButton(bool down) noexcept;
     // A key press of the focused button (the one last under the pointer, else the first
-    // visible one): the offset of its actions on the release, as a click.
+    // shown one in the list's order): the offset of its actions on the release, as a click.
     std::size_t fPressFocused(bool down) noexcept;
     // The button under the pointer, or cNone.
     std::uint32_t fHot() const noexcept { return mHot; }
@@ -154,6 +154,8 @@ private:
     };
 
     bool fShownIn(const tObject& object) const noexcept;
+    // Shown, and every parent up to the stage too.
+    bool fShownWithParents(std::uint32_t object) const noexcept;
     static tMatrix fLocal(const tObject& object) noexcept;
     static tMatrix fTimes(const tMatrix& parent, const tMatrix& child) noexcept;
     tMatrix fFit(std::int32_t width, std::int32_t height) const noexcept;
