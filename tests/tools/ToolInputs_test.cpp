@@ -103,7 +103,7 @@ const tBadInput cBadInputs[] = {
     {"tablec: a folder", GAV_TABLEC, {"folder"}, 0, 2, "folder is a folder"},
     {"tablec: an empty file", GAV_TABLEC, {"empty.tab"}, 0, 2, "empty.tab is empty"},
     {"fontc: kerning before its glyph", GAV_FONTC, {"bad.fnt"}, 0, 1, "bad.fnt:2: kerning for a glyph not given"},
-    {"fontc: a source of no known kind", GAV_FONTC, {"ok.tab"}, 0, 2, "ok.tab is not a .fnt file"},
+    {"fontc: a source of no known kind", GAV_FONTC, {"ok.tab"}, 0, 2, "ok.tab is not a .fnt or .ttf file"},
     {"fontc: a full disk", GAV_FONTC, {"ok.fnt"}, 16, 2, "cannot write ok.fntb"},
     {"tablec: garbage", GAV_TABLEC, {"garbage.tab"}, 0, 1, "garbage.tab:1: rows before the first [table"},
     {"tablec: an unknown escape", GAV_TABLEC, {"escape.tab"}, 0, 1, "escape.tab:3:11: unknown escape \\u"},

@@ -1,8 +1,12 @@
 // fontc SOURCE.fnt [-o OUTPUT.fntb] [--page-image=PAGE.png]: compiles a bitmap font; the output
 // defaults to the source path with "b" appended. With --page-image, the first page's texture is
-// drawn from the glyphs' bitmaps into a PNG file as well.
+// drawn from the glyphs' bitmaps into a PNG file as well. A TrueType font (".ttf") becomes the
+// font file the localisation installs for the Flash UI (".ttfb"), its bytes kept as they are.
 
+#include "engine/resource/lip/tByteFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "fontc/FontCompiler.hpp"
+#include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/ToolMain.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/gfx/ImageFile.hpp"
@@ -46,17 +50,49 @@ bool fWritePageImage(const std::string& path, const Ekr::Tools::tFontSource& fon
     }
     return true;
 }
+bool fEndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A TrueType or OpenType font's bytes in a font file; false when they do not begin as one.
+bool fWrapTrueType(const std::string& bytes, std::vector<Ekr::u8>& image, std::string& error)
+{
+    const std::string_view head = std::string_view(bytes).substr(0, 4);
+    if (head != std::string_view("\0\1\0\0", 4) && head != "true" && head != "OTTO")
+    {
+        error = "not a TrueType or OpenType font";
+        return false;
+    }
+    Ekr::lip::ImageWriter writer;
+    const Ekr::u32 root = writer.fRoot<Ekr::lip::tTtfFile>();
+    writer.fFileHeader(Ekr::Rtti::FixedId::tTtfFile, 0);
+    const Ekr::u32 data = writer.fArray<Ekr::u8>(root + offsetof(Ekr::lip::tByteFile, mData),
+                                                 static_cast<Ekr::u32>(bytes.size()));
+    for (Ekr::u32 i = 0; i < bytes.size(); ++i)
+    {
+        writer.fWrite<Ekr::u8>(data + i, static_cast<Ekr::u8>(bytes[i]));
+    }
+    image = writer.fFinish();
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    static constexpr Ekr::Tools::tSourceKind cKinds[] = {{".fnt"}};
+    static constexpr Ekr::Tools::tSourceKind cKinds[] = {{".fnt"}, {".ttf"}};
     std::string pageImage;
     return Ekr::Tools::fRunCompileTool(
         argc, argv,
-        {"fontc", "SOURCE.fnt [-o OUTPUT.fntb] [--page-image=PAGE.png]", Ekr::Tools::cFontSourceHelp, cKinds,
-         [&pageImage](const std::string&, const std::string& source, std::vector<Ekr::u8>& image, std::string& error)
+        {"fontc", "SOURCE.fnt|SOURCE.ttf [-o OUTPUT.fntb|OUTPUT.ttfb] [--page-image=PAGE.png]",
+         Ekr::Tools::cFontSourceHelp, cKinds,
+         [&pageImage](const std::string& path, const std::string& source, std::vector<Ekr::u8>& image,
+                      std::string& error)
          {
+             if (fEndsWith(path, ".ttf"))
+             {
+                 return fWrapTrueType(source, image, error);
+             }
              Ekr::Tools::tFontSource font;
              if (!Ekr::Tools::fParseFontSource(source, font, error))
              {

@@ -5,6 +5,7 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -26,9 +27,20 @@ const char* const cMovieSourceHelp =
     "  object PATH                an object; the objects on a path are made as needed\n"
     "  function PATH ... end      a function native code calls by its path, with its actions\n"
     "  frame N ... end            actions run when frame N (from 1) plays\n"
+    "  stage W H                  the stage's size (default 1280 720), fitted to the display\n"
+    "Display objects, drawn in order (later on top), each KIND NAME key=value...:\n"
+    "  rect, line, bitmap, textfield, button (ending in \"do\": click actions up to \"end\"), clip\n"
+    "  keys: parent=PATH (an earlier object), x= y= scalex= scaley= rotation= (degrees) alpha=,\n"
+    "  hidden, multiply=R,G,B,A add=R,G,B,A, frames=FIRST-LAST (of the parent clip), w= h= (a\n"
+    "  line's end), fill=/colour=/up=#RRGGBB[AA], outline=, width=, radius=, over=, down=,\n"
+    "  texture=NAME, font=NAME size= align=left|centre|right wrap text=\"...\" var=PATH,\n"
+    "  length=FRAMES loop cut (a clip's timeline; cut: its children are cut to its box)\n"
     "Actions:\n"
     "  call NAME VALUE...         calls the native function NAME with the values\n"
     "  set PATH VALUE             sets a variable; PATH may index an array: a[3], a[$0]\n"
+    "  show PATH, hide PATH       shows or hides a display object\n"
+    "  goto PATH FRAME, play PATH, stop PATH   a clip's timeline\n"
+    "  setprop PATH.PROPERTY VALUE  x, y, scaleX, scaleY, rotation, alpha, visible or text\n"
     "Values: numbers, true, false, \"text\", u\"text\", $N (argument N of the function's call),\n"
     "$* (all of its arguments) and @PATH (a variable's value). An object a request answers reaches\n"
     "the movie as a handle that lasts until the next UI tick (a global instance's lasts until it is\n"
@@ -60,6 +72,8 @@ struct tToken
     };
     eKind mKind = cWord;
     std::string mText;
+    // Where the token begins on its line, from 1.
+    u32 mColumn = 1;
 };
 
 struct tLine
@@ -68,9 +82,9 @@ struct tLine
     std::vector<tToken> mTokens;
 };
 
-bool fFail(std::string& error, u32 line, const std::string& message)
+bool fFail(std::string& error, u32 line, u32 column, const std::string& message)
 {
-    error = std::to_string(line) + ": " + message;
+    error = std::to_string(line) + ":" + std::to_string(column) + ": " + message;
     return false;
 }
 
@@ -99,6 +113,7 @@ bool fTokenize(std::string_view source, std::vector<tLine>& lines, std::string& 
                 break;
             }
             tToken token;
+            token.mColumn = static_cast<u32>(at + 1);
             const bool wide = c == 'u' && at + 1 < text.size() && text[at + 1] == '"';
             if (c == '"' || wide)
             {
@@ -133,17 +148,20 @@ bool fTokenize(std::string_view source, std::vector<tLine>& lines, std::string& 
                     }
                     else
                     {
-                        return fFail(error, line.mNumber, "an unknown escape \\" + std::string(1, escaped));
+                        return fFail(error, line.mNumber, static_cast<u32>(at - 1),
+                                     "an unknown escape \\" + std::string(1, escaped));
                     }
                 }
                 if (!closed)
                 {
-                    return fFail(error, line.mNumber, "a text is not closed");
+                    return fFail(error, line.mNumber, token.mColumn, "a text is not closed");
                 }
             }
             else
             {
-                const std::size_t stop = std::min(text.find_first_of(" \t\r#", at), text.size());
+                // A word ends at a blank or at a text, which then follows as a token of its own
+                // ("text=" "Play"); '#' starts a comment only where a token would begin.
+                const std::size_t stop = std::min(text.find_first_of(" \t\r\"", at), text.size());
                 token.mText = std::string(text.substr(at, stop - at));
                 at = stop;
             }
@@ -252,9 +270,9 @@ public:
                 return false;
             }
         }
-        if (mScript != nullptr)
+        if (mActions != nullptr)
         {
-            return fFail(mError, lines.back().mNumber, "the last function or frame has no end");
+            return fFail(mError, lines.back().mNumber, 1, "the last function or frame has no end");
         }
         return true;
     }
@@ -266,13 +284,13 @@ private:
         const std::string& directive = t[0].mText;
         if (t[0].mKind != tToken::cWord)
         {
-            return fFail(mError, line.mNumber, "a line begins with a text");
+            return fFail(mError, line.mNumber, t[0].mColumn, "a line begins with a text");
         }
-        if (mScript != nullptr)
+        if (mActions != nullptr)
         {
             if (directive == "end" && t.size() == 1)
             {
-                mScript = nullptr;
+                mActions = nullptr;
                 return true;
             }
             return fAction(line);
@@ -281,14 +299,15 @@ private:
         {
             mMovie.mRoot = t[1].mText;
             return mMovie.mRoot.size() <= cMaxNameBytes ||
-                   fFail(mError, line.mNumber, "the root's name is too long");
+                   fFail(mError, line.mNumber, t[1].mColumn, "the root's name is too long");
         }
         if (directive == "rate" && t.size() == 2)
         {
             double rate = 0.0;
             if (!fNumberOf(t[1].mText, rate) || rate <= 0.0 || rate > cMaxFrameRate)
             {
-                return fFail(mError, line.mNumber, "the rate is no number above 0 and up to 1000");
+                return fFail(mError, line.mNumber, t[1].mColumn,
+                             "the rate is no number above 0 and up to 1000");
             }
             mMovie.mFrameRate = static_cast<float>(rate);
             return true;
@@ -297,7 +316,8 @@ private:
         {
             if (!fWholeOf(t[1].mText, cMaxFrames, mMovie.mFrameCount) || mMovie.mFrameCount == 0)
             {
-                return fFail(mError, line.mNumber, "the frame count is no whole number from 1 to 1000000");
+                return fFail(mError, line.mNumber, t[1].mColumn,
+                             "the frame count is no whole number from 1 to 1000000");
             }
             mMovie.mLoop = t.size() == 3;
             return true;
@@ -306,10 +326,10 @@ private:
         {
             if (t[1].mText.empty() || t[1].mText.size() > 1024)
             {
-                return fFail(mError, line.mNumber, "a function's path is empty or too long");
+                return fFail(mError, line.mNumber, t[1].mColumn, "a function's path is empty or too long");
             }
             mMovie.mFunctions.push_back({t[1].mText, 0, {}});
-            mScript = &mMovie.mFunctions.back();
+            mActions = &mMovie.mFunctions.back().mActions;
             return true;
         }
         if (directive == "frame" && t.size() == 2)
@@ -317,13 +337,256 @@ private:
             u32 frame = 0;
             if (!fWholeOf(t[1].mText, cMaxFrames, frame) || frame == 0)
             {
-                return fFail(mError, line.mNumber, "a frame is no whole number from 1");
+                return fFail(mError, line.mNumber, t[1].mColumn, "a frame is no whole number from 1");
             }
             mMovie.mFrames.push_back({"", frame, {}});
-            mScript = &mMovie.mFrames.back();
+            mFramePlaces.push_back({line.mNumber, t[1].mColumn});
+            mActions = &mMovie.mFrames.back().mActions;
             return true;
         }
+        if (directive == "stage" && t.size() == 3)
+        {
+            double width = 0.0;
+            double height = 0.0;
+            if (!fNumberOf(t[1].mText, width) || !fNumberOf(t[2].mText, height) || width < 1.0 ||
+                height < 1.0 || width > 16384.0 || height > 16384.0)
+            {
+                return fFail(mError, line.mNumber, t[1].mColumn,
+                             "the stage is no width and height from 1 to 16384");
+            }
+            mMovie.mStageWidth = static_cast<float>(width);
+            mMovie.mStageHeight = static_cast<float>(height);
+            return true;
+        }
+        static const std::pair<const char*, eDisplayKind> cKinds[] = {
+            {"rect", eDisplayKind::cRectangle}, {"line", eDisplayKind::cLine},
+            {"bitmap", eDisplayKind::cBitmap},  {"textfield", eDisplayKind::cText},
+            {"button", eDisplayKind::cButton},  {"clip", eDisplayKind::cClip},
+        };
+        for (const auto& [name, kind] : cKinds)
+        {
+            if (directive == name)
+            {
+                return fObject(line, kind);
+            }
+        }
         return fVariable(line);
+    }
+
+    static bool fColourOf(const std::string& word, u32& colour)
+    {
+        if ((word.size() != 7 && word.size() != 9) || word[0] != '#' ||
+            word.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        {
+            return false;
+        }
+        const u32 value = static_cast<u32>(std::strtoul(word.c_str() + 1, nullptr, 16));
+        const u32 rgba = word.size() == 7 ? value << 8 | 0xFFu : value;
+        // RGBA with red in the low byte.
+        colour = (rgba >> 24) | (rgba >> 8 & 0xFF00u) | (rgba << 8 & 0xFF0000u) | (rgba << 24);
+        return true;
+    }
+
+    static bool fFloatOf(const std::string& word, float low, float high, float& value)
+    {
+        double number = 0.0;
+        if (!fNumberOf(word, number) || number < low || number > high)
+        {
+            return false;
+        }
+        value = static_cast<float>(number);
+        return true;
+    }
+
+    static bool fFourOf(const std::string& word, float low, float high, float (&values)[4])
+    {
+        std::size_t start = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::size_t comma = i < 3 ? word.find(',', start) : word.size();
+            if (comma == std::string::npos ||
+                !fFloatOf(word.substr(start, comma - start), low, high, values[i]))
+            {
+                return false;
+            }
+            start = comma + 1;
+        }
+        return true;
+    }
+
+    // KIND NAME key=value... [do]: a display object; "do" opens a button's click actions.
+    bool fObject(const tLine& line, eDisplayKind kind)
+    {
+        const std::vector<tToken>& t = line.mTokens;
+        if (t.size() < 2 || t[1].mKind != tToken::cWord || t[1].mText.empty() ||
+            t[1].mText.size() > cMaxNameBytes || t[1].mText.find_first_of(".[]$=") != std::string::npos)
+        {
+            return fFail(mError, line.mNumber, t[t.size() < 2 ? 0 : 1].mColumn,
+                         "a display object needs a plain name");
+        }
+        tDisplayObject object;
+        object.mKind = kind;
+        object.mName = t[1].mText;
+        std::string parentPath;
+        bool opensActions = false;
+        constexpr float cBig = cMaxCoordinate;
+        for (std::size_t i = 2; i < t.size(); ++i)
+        {
+            const tToken& token = t[i];
+            const u32 column = token.mColumn;
+            if (token.mKind != tToken::cWord)
+            {
+                return fFail(mError, line.mNumber, column, "a text stands where a key=value belongs");
+            }
+            if (token.mText == "do" && kind == eDisplayKind::cButton && i + 1 == t.size())
+            {
+                opensActions = true;
+                continue;
+            }
+            if (token.mText == "loop" && kind == eDisplayKind::cClip)
+            {
+                object.mLoop = true;
+                continue;
+            }
+            if (token.mText == "cut" && kind == eDisplayKind::cClip)
+            {
+                object.mCut = true;
+                continue;
+            }
+            if (token.mText == "wrap" && kind == eDisplayKind::cText)
+            {
+                object.mWrap = true;
+                continue;
+            }
+            if (token.mText == "hidden")
+            {
+                object.mVisible = false;
+                continue;
+            }
+            const std::size_t equals = token.mText.find('=');
+            if (equals == std::string::npos || equals == 0)
+            {
+                return fFail(mError, line.mNumber, column, "a key=value is malformed: " + token.mText);
+            }
+            const std::string key = token.mText.substr(0, equals);
+            std::string value = token.mText.substr(equals + 1);
+            bool quoted = false;
+            if (value.empty() && i + 1 < t.size() && t[i + 1].mKind == tToken::cText)
+            {
+                value = t[++i].mText;
+                quoted = true;
+            }
+            bool ok = true;
+            if (key == "parent" && !quoted)
+            {
+                parentPath = value;
+            }
+            else if (key == "x" && !quoted)
+                ok = fFloatOf(value, -cBig, cBig, object.mX);
+            else if (key == "y" && !quoted)
+                ok = fFloatOf(value, -cBig, cBig, object.mY);
+            else if (key == "scalex" && !quoted)
+                ok = fFloatOf(value, -cBig, cBig, object.mScaleX);
+            else if (key == "scaley" && !quoted)
+                ok = fFloatOf(value, -cBig, cBig, object.mScaleY);
+            else if (key == "rotation" && !quoted)
+                ok = fFloatOf(value, -cBig, cBig, object.mRotation);
+            else if (key == "alpha" && !quoted)
+                ok = fFloatOf(value, 0.0f, 1.0f, object.mAlpha);
+            else if (key == "multiply" && !quoted)
+                ok = fFourOf(value, 0.0f, 1.0f, object.mMultiply);
+            else if (key == "add" && !quoted)
+                ok = fFourOf(value, -1.0f, 1.0f, object.mAdd);
+            else if (key == "frames" && !quoted)
+            {
+                const std::size_t dash = value.find('-');
+                ok = dash != std::string::npos &&
+                     fWholeOf(value.substr(0, dash), cMaxFrames, object.mFirstFrame) &&
+                     fWholeOf(value.substr(dash + 1), cMaxFrames, object.mLastFrame) &&
+                     object.mFirstFrame >= 1 && object.mFirstFrame <= object.mLastFrame;
+            }
+            else if ((key == "w" || key == "h") && !quoted)
+            {
+                const float low = kind == eDisplayKind::cLine ? -cBig : 0.0f;
+                ok = fFloatOf(value, low, cBig, key == "w" ? object.mWidth : object.mHeight);
+            }
+            else if ((key == "fill" || key == "colour" || key == "up") && !quoted)
+                ok = fColourOf(value, object.mFill);
+            else if (key == "outline" && !quoted && kind == eDisplayKind::cRectangle)
+                ok = fColourOf(value, object.mOutline);
+            else if (key == "over" && !quoted && kind == eDisplayKind::cButton)
+                ok = fColourOf(value, object.mOver);
+            else if (key == "down" && !quoted && kind == eDisplayKind::cButton)
+                ok = fColourOf(value, object.mDown);
+            else if ((key == "width" || key == "outlinewidth") && !quoted)
+                ok = fFloatOf(value, 0.0f, cBig, object.mOutlineWidth);
+            else if (key == "radius" && !quoted && kind == eDisplayKind::cRectangle)
+                ok = fFloatOf(value, 0.0f, cBig, object.mRadius);
+            else if (key == "texture" && kind == eDisplayKind::cBitmap)
+            {
+                ok = !value.empty() && value.size() <= cMaxNameBytes;
+                object.mResource = value;
+            }
+            else if (key == "font" && kind == eDisplayKind::cText)
+            {
+                ok = value.size() <= cMaxNameBytes;
+                object.mResource = value;
+            }
+            else if (key == "size" && !quoted && kind == eDisplayKind::cText)
+                ok = fFloatOf(value, 0.0f, 4096.0f, object.mFontSize);
+            else if (key == "align" && !quoted && kind == eDisplayKind::cText)
+            {
+                ok = value == "left" || value == "centre" || value == "right";
+                object.mAlign = value == "left"
+                                    ? eTextAlign::cLeft
+                                    : (value == "centre" ? eTextAlign::cCentre : eTextAlign::cRight);
+            }
+            else if (key == "text" && kind == eDisplayKind::cText)
+            {
+                ok = quoted && value.size() <= cMaxTextBytes;
+                object.mText = value;
+            }
+            else if (key == "var" && !quoted && kind == eDisplayKind::cText)
+            {
+                ok = fIsPlainPath(value);
+                object.mVariable = value;
+            }
+            else if (key == "length" && !quoted && kind == eDisplayKind::cClip)
+                ok = fWholeOf(value, cMaxFrames, object.mFrameCount) && object.mFrameCount >= 1;
+            else
+            {
+                return fFail(mError, line.mNumber, column, "an unknown key for a " + t[0].mText + ": " + key);
+            }
+            if (!ok)
+            {
+                return fFail(mError, line.mNumber, column, "a malformed value for " + key + ": " + value);
+            }
+        }
+        if (kind == eDisplayKind::cBitmap && object.mResource.empty())
+        {
+            return fFail(mError, line.mNumber, t[0].mColumn, "a bitmap needs texture=NAME");
+        }
+        if (!parentPath.empty())
+        {
+            const auto found = std::find(mObjectPaths.begin(), mObjectPaths.end(), parentPath);
+            if (found == mObjectPaths.end())
+            {
+                return fFail(mError, line.mNumber, t[0].mColumn, "no earlier display object " + parentPath);
+            }
+            object.mParent = static_cast<u32>(found - mObjectPaths.begin());
+        }
+        const std::string path = parentPath.empty() ? object.mName : parentPath + "." + object.mName;
+        if (std::find(mObjectPaths.begin(), mObjectPaths.end(), path) != mObjectPaths.end())
+        {
+            return fFail(mError, line.mNumber, t[1].mColumn, "a second display object " + path);
+        }
+        mObjectPaths.push_back(path);
+        mMovie.mObjects.push_back(std::move(object));
+        if (opensActions)
+        {
+            mActions = &mMovie.mObjects.back().mActions;
+        }
+        return true;
     }
 
     bool fVariable(const tLine& line)
@@ -332,7 +595,8 @@ private:
         const std::string& kind = t[0].mText;
         if (t.size() < 2 || t[1].mKind != tToken::cWord || !fIsPlainPath(t[1].mText))
         {
-            return fFail(mError, line.mNumber, "an unknown directive or a malformed path: " + kind);
+            return fFail(mError, line.mNumber, t.size() < 2 ? t[0].mColumn : t[1].mColumn,
+                         "an unknown directive or a malformed path: " + kind);
         }
         tMovieVariable variable;
         variable.mPath = t[1].mText;
@@ -374,11 +638,12 @@ private:
         }
         else
         {
-            return fFail(mError, line.mNumber, "an unknown directive: " + kind);
+            return fFail(mError, line.mNumber, t[0].mColumn, "an unknown directive: " + kind);
         }
         if (!ok)
         {
-            return fFail(mError, line.mNumber, "a " + kind + " variable's value is malformed");
+            return fFail(mError, line.mNumber, (value != nullptr ? *value : t[1]).mColumn,
+                         "a " + kind + " variable's value is malformed");
         }
         // A path may not repeat another, nor lie below a variable that is not an object.
         for (const tMovieVariable& other : mMovie.mVariables)
@@ -388,12 +653,46 @@ private:
             if (other.mPath == variable.mPath || (below && other.mKind != eVariableKind::cObject) ||
                 (above && variable.mKind != eVariableKind::cObject))
             {
-                return fFail(mError, line.mNumber,
+                return fFail(mError, line.mNumber, t[1].mColumn,
                              "the variable " + variable.mPath + " clashes with " + other.mPath);
             }
         }
         mMovie.mVariables.push_back(std::move(variable));
         return true;
+    }
+
+    // show, hide, play and stop PATH; goto PATH FRAME; setprop PATH.PROPERTY VALUE.
+    bool fDisplayAction(const tLine& line, tMovieAction& action)
+    {
+        const std::vector<tToken>& t = line.mTokens;
+        static const std::pair<const char*, eActionOp> cOps[] = {
+            {"show", eActionOp::cShow}, {"hide", eActionOp::cHide}, {"goto", eActionOp::cGoto},
+            {"play", eActionOp::cPlay}, {"stop", eActionOp::cStop}, {"setprop", eActionOp::cSetProperty},
+        };
+        for (const auto& [name, op] : cOps)
+        {
+            if (t[0].mText != name)
+            {
+                continue;
+            }
+            const std::size_t values = op == eActionOp::cGoto || op == eActionOp::cSetProperty ? 1 : 0;
+            if (t.size() != 2 + values || t[1].mKind != tToken::cWord || !fIsPlainPath(t[1].mText))
+            {
+                return fFail(mError, line.mNumber, t[t.size() < 2 ? 0 : 1].mColumn,
+                             std::string("a malformed ") + name + " action");
+            }
+            const std::size_t dot = t[1].mText.rfind('.');
+            if (op == eActionOp::cSetProperty &&
+                (dot == std::string::npos || fPropertyOf(t[1].mText.substr(dot + 1)) == eProperty::cNone))
+            {
+                return fFail(mError, line.mNumber, t[1].mColumn,
+                             "no property of a display object: " + t[1].mText);
+            }
+            action.mOp = op;
+            return true;
+        }
+        return fFail(mError, line.mNumber, t[0].mColumn,
+                     "an action is call, set, show, hide, goto, play, stop or setprop");
     }
 
     bool fAction(const tLine& line)
@@ -409,36 +708,46 @@ private:
             tPathComponents components;
             if (!fSplitPath(t[1].mText, true, components))
             {
-                return fFail(mError, line.mNumber, "a malformed path to set: " + t[1].mText);
+                return fFail(mError, line.mNumber, t[1].mColumn, "a malformed path to set: " + t[1].mText);
             }
             action.mOp = eActionOp::cSet;
         }
-        else
+        else if (!fDisplayAction(line, action))
         {
-            return fFail(mError, line.mNumber, "an action is call NAME VALUE... or set PATH VALUE");
+            return false;
         }
         action.mTarget = t[1].mText;
         if (t.size() - 2 > cMaxActionValues)
         {
-            return fFail(mError, line.mNumber, "more than 32 values");
+            return fFail(mError, line.mNumber, t[0].mColumn, "more than 32 values");
         }
         for (std::size_t i = 2; i < t.size(); ++i)
         {
             tMovieValue value;
             if (!fValueOf(t[i], value) ||
-                (action.mOp == eActionOp::cSet && value.mKind == eValueKind::cAllArguments))
+                ((action.mOp == eActionOp::cSet || action.mOp == eActionOp::cSetProperty ||
+                  action.mOp == eActionOp::cGoto) &&
+                 value.mKind == eValueKind::cAllArguments))
             {
-                return fFail(mError, line.mNumber, "a malformed value: " + t[i].mText);
+                return fFail(mError, line.mNumber, t[i].mColumn, "a malformed value: " + t[i].mText);
             }
             action.mValues.push_back(std::move(value));
         }
-        mScript->mActions.push_back(std::move(action));
+        mActions->push_back(std::move(action));
         return true;
     }
 
     tMovieDesc& mMovie;
     std::string& mError;
-    tMovieScript* mScript = nullptr;
+    std::vector<tMovieAction>* mActions = nullptr;
+
+public:
+    // Where each frame script's frame number stands, for the check against the frame count.
+    std::vector<std::pair<u32, u32>> mFramePlaces;
+
+private:
+    // The display objects' paths, by index.
+    std::vector<std::string> mObjectPaths;
 };
 } // namespace
 
@@ -458,13 +767,14 @@ bool fParseMovieSource(std::string_view source, tMovieDesc& movie, std::string& 
     {
         return false;
     }
-    for (const tMovieScript& frame : movie.mFrames)
+    for (std::size_t i = 0; i < movie.mFrames.size(); ++i)
     {
+        const tMovieScript& frame = movie.mFrames[i];
         if (frame.mFrame > movie.mFrameCount)
         {
-            error = "frame " + std::to_string(frame.mFrame) + " lies past the movie's " +
-                    std::to_string(movie.mFrameCount) + " frames";
-            return false;
+            return fFail(error, parser.mFramePlaces[i].first, parser.mFramePlaces[i].second,
+                         "frame " + std::to_string(frame.mFrame) + " lies past the movie's " +
+                             std::to_string(movie.mFrameCount) + " frames");
         }
     }
     return true;

@@ -24,6 +24,14 @@ end
 frame 2
   call Log.fLogWarning "a \"quoted\" text" -1.5 false $* @dataStorePtr.intResult
 end
+stage 640 360
+clip menu w=300 h=200 length=2 loop cut
+rect back parent=menu w=300 h=200 fill=#102030 outline=#ffffff80 width=2 radius=6
+button play parent=menu x=20 y=30 w=100 h=40 up=#333333 over=#444444 down=#555555 do
+  hide menu
+  call tFrontEnd.fPlay 1
+end
+textfield money font=Font_Simple_Med size=18 colour=#ffcc00 align=right text="0 $" var=hud.money
 )";
 
 TEST(MovieCompiler, TheTextFormBecomesTheMovie)
@@ -55,6 +63,28 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(values[4].mKind, eValueKind::cVariable);
     EXPECT_EQ(values[4].mText, "dataStorePtr.intResult");
 
+    EXPECT_EQ(movie.mStageWidth, 640.0f);
+    ASSERT_EQ(movie.mObjects.size(), 4u);
+    const tDisplayObject& menu = movie.mObjects[0];
+    EXPECT_EQ(menu.mKind, eDisplayKind::cClip);
+    EXPECT_TRUE(menu.mLoop && menu.mCut);
+    EXPECT_EQ(menu.mFrameCount, 2u);
+    const tDisplayObject& back = movie.mObjects[1];
+    EXPECT_EQ(back.mParent, 0u);
+    EXPECT_EQ(back.mFill, 0xFF302010u) << "#102030 opaque, red in the low byte";
+    EXPECT_EQ(back.mOutline, 0x80FFFFFFu);
+    EXPECT_EQ(back.mRadius, 6.0f);
+    const tDisplayObject& play = movie.mObjects[2];
+    EXPECT_EQ(play.mDown, 0xFF555555u);
+    ASSERT_EQ(play.mActions.size(), 2u);
+    EXPECT_EQ(play.mActions[0].mOp, eActionOp::cHide);
+    EXPECT_EQ(play.mActions[1].mTarget, "tFrontEnd.fPlay");
+    const tDisplayObject& money = movie.mObjects[3];
+    EXPECT_EQ(money.mResource, "Font_Simple_Med");
+    EXPECT_EQ(money.mAlign, eTextAlign::cRight);
+    EXPECT_EQ(money.mText, "0 $");
+    EXPECT_EQ(money.mVariable, "hud.money");
+
     std::vector<u8> bytes;
     ASSERT_TRUE(fCompileMovieBytes(cSource, bytes, error)) << error;
     tMovieLayout layout;
@@ -73,20 +103,32 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         const char* mError;
     };
     const tCase cases[] = {
-        {"rate 0", "1: the rate is no number above 0 and up to 1000"},
-        {"frames 0", "1: the frame count is no whole number from 1 to 1000000"},
-        {"\nnumber a..b", "2: an unknown directive or a malformed path: number"},
-        {"number a 1\nnumber a.b", "2: the variable a.b clashes with a"},
-        {"number a\nnumber a", "2: the variable a clashes with a"},
-        {"array a", "1: a array variable's value is malformed"},
-        {"text a \"open", "1: a text is not closed"},
-        {"text a \"\\q\"", "1: an unknown escape \\q"},
-        {"function f\n call", "2: an action is call NAME VALUE... or set PATH VALUE"},
-        {"function f\n set a $*\nend", "2: a malformed value: $*"},
-        {"function f\n call g $64\nend", "2: a malformed value: $64"},
-        {"function f\n call g", "2: the last function or frame has no end"},
-        {"frames 2\nframe 3\nend", "frame 3 lies past the movie's 2 frames"},
-        {"colour red", "1: an unknown directive: colour"},
+        {"rate 0", "1:6: the rate is no number above 0 and up to 1000"},
+        {"frames 0", "1:8: the frame count is no whole number from 1 to 1000000"},
+        {"\nnumber a..b", "2:8: an unknown directive or a malformed path: number"},
+        {"number a 1\nnumber a.b", "2:8: the variable a.b clashes with a"},
+        {"number a\nnumber a", "2:8: the variable a clashes with a"},
+        {"array a", "1:7: a array variable's value is malformed"},
+        {"text a \"open", "1:8: a text is not closed"},
+        {"text a \"\\q\"", "1:9: an unknown escape \\q"},
+        {"function f\n call", "2:2: an action is call, set, show, hide, goto, play, stop or setprop"},
+        {"function f\n set a $*\nend", "2:8: a malformed value: $*"},
+        {"function f\n call g $64\nend", "2:9: a malformed value: $64"},
+        {"function f\n call g", "2:1: the last function or frame has no end"},
+        {"frames 2\nframe 3\nend", "2:7: frame 3 lies past the movie's 2 frames"},
+        {"colour red", "1:1: an unknown directive: colour"},
+        // Display objects and their actions.
+        {"rect box w=10 fill=#ff00zz", "1:15: a malformed value for fill: #ff00zz"},
+        {"rect box alpha=2", "1:10: a malformed value for alpha: 2"},
+        {"rect a.b", "1:6: a display object needs a plain name"},
+        {"rect box parent=menu", "1:1: no earlier display object menu"},
+        {"rect box\nrect box", "2:6: a second display object box"},
+        {"bitmap pic w=4", "1:1: a bitmap needs texture=NAME"},
+        {"rect box texture=x", "1:10: an unknown key for a rect: texture"},
+        {"textfield t text= 4", "1:13: a malformed value for text: "},
+        {"button b w=4 do\n goto b\nend", "2:7: a malformed goto action"},
+        {"function f\n setprop box.colour 1\nend", "2:10: no property of a display object: box.colour"},
+        {"stage 0 720", "1:7: the stage is no width and height from 1 to 16384"},
     };
     for (const tCase& c : cases)
     {

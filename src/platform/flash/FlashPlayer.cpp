@@ -1,11 +1,15 @@
 #include "platform/flash/FlashPlayer.hpp"
 
+#include "platform/flash/DisplayList.hpp"
+#include "platform/flash/FlashMemory.hpp"
+#include "platform/flash/FontStore.hpp"
 #include "platform/flash/MovieFile.hpp"
 #include "platform/flash/RendererKit.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -16,12 +20,11 @@
 
 namespace Platform::Flash
 {
-namespace
-{
 // Memory ------------------------------------------------------------------------------------------
 // Every block the player keeps comes from the program's allocator, with a header that holds its
-// size for the count of bytes in use. A refused block throws inside the player only; each
-// operation that allocates catches it and fails.
+// size for the count of bytes in use.
+namespace
+{
 constexpr std::size_t cBlockHeader = 16;
 
 struct tMemory
@@ -30,6 +33,8 @@ struct tMemory
     std::size_t mInUse = 0;
 };
 tMemory gMemory;
+
+} // namespace
 
 void* fFlashAllocate(std::size_t size)
 {
@@ -62,61 +67,8 @@ void fFlashFree(void* pointer) noexcept
     gMemory.mAllocator.mFree(gMemory.mAllocator.mUser, block);
 }
 
-template <typename T>
-struct tFlashAllocator
+namespace
 {
-    using value_type = T;
-    tFlashAllocator() noexcept = default;
-    template <typename U>
-    tFlashAllocator(const tFlashAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t count)
-    {
-        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T))
-        {
-            throw std::bad_alloc();
-        }
-        return static_cast<T*>(fFlashAllocate(count * sizeof(T)));
-    }
-    void deallocate(T* pointer, std::size_t) noexcept { fFlashFree(pointer); }
-    template <typename U>
-    bool operator==(const tFlashAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-};
-
-template <typename T>
-using tFlashVector = std::vector<T, tFlashAllocator<T>>;
-using tFlashString = std::basic_string<char, std::char_traits<char>, tFlashAllocator<char>>;
-using tFlashWide = std::basic_string<char16_t, std::char_traits<char16_t>, tFlashAllocator<char16_t>>;
-
-template <typename T, typename... tArgs>
-T* fFlashNew(tArgs&&... args)
-{
-    void* const block = fFlashAllocate(sizeof(T));
-    try
-    {
-        return new (block) T(std::forward<tArgs>(args)...);
-    }
-    catch (...)
-    {
-        fFlashFree(block);
-        throw;
-    }
-}
-
-template <typename T>
-void fFlashDelete(T* object) noexcept
-{
-    if (object != nullptr)
-    {
-        object->~T();
-        fFlashFree(object);
-    }
-}
-
 struct tNameHash
 {
     using is_transparent = void;
@@ -195,6 +147,7 @@ struct tPlayerState
     std::unordered_map<const char*, std::uint32_t, std::hash<const char*>, std::equal_to<const char*>,
                        tFlashAllocator<std::pair<const char* const, std::uint32_t>>>
         mNativeNames;
+    tDisplayList mDisplay;
 };
 
 struct tLibraryState
@@ -215,6 +168,7 @@ struct tState
     tFreeTranslation mFreeTranslation = nullptr;
     void* mFreeTranslationUser = nullptr;
     tRendererKit* mKit = nullptr;
+    tFontStore* mFonts = nullptr;
     tFlashVector<tPlayerState*> mPlayers = tFlashVector<tPlayerState*>(cMaxPlayers, nullptr);
     tFlashVector<tLibraryState*> mLibraries;
     tLibrary mNextLibrary = 0;
@@ -335,9 +289,23 @@ std::string_view fNameText(std::uint32_t id) noexcept
                                                   : std::string_view();
 }
 
+// Gives the program back the textures it substituted for the player's bitmaps.
+void fReleaseTextures(tPlayerState& state) noexcept
+{
+    state.mDisplay.fReleaseTextures(
+        [](void* releaseData, void* texture)
+        {
+            if (gState->mRelease != nullptr)
+            {
+                gState->mRelease(gState->mTextureUser, releaseData, texture);
+            }
+        });
+}
+
 void fFreePlayer(tPlayerState* state) noexcept
 {
     gState->mPlayers[state->mIndex] = nullptr;
+    fReleaseTextures(*state);
     fFlashDelete(state);
 }
 
@@ -947,6 +915,42 @@ void fSetFromArgument(tNode& node, const tArgument& value)
     }
 }
 
+// A display action of a script: a path the display list lacks does nothing.
+void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view target, const tCallArguments& call)
+{
+    tDisplayList& display = state.mDisplay;
+    if (kind == eActionOp::cSetProperty)
+    {
+        const std::size_t dot = target.rfind('.');
+        const std::uint32_t object = display.fFind(target.substr(0, dot));
+        if (object != tDisplayList::cNone && call.fCount() == 1)
+        {
+            display.fSetProperty(object, fPropertyOf(target.substr(dot + 1)), call.fItems()[0]);
+        }
+        return;
+    }
+    const std::uint32_t object = display.fFind(target);
+    switch (kind)
+    {
+        case eActionOp::cShow:
+        case eActionOp::cHide:
+            display.fSetVisible(object, kind == eActionOp::cShow);
+            break;
+        case eActionOp::cGoto:
+            if (call.fCount() == 1 && call.fItems()[0].mType == cTypeNumber)
+            {
+                display.fGoto(object, call.fItems()[0].mNumber);
+            }
+            break;
+        case eActionOp::cPlay:
+        case eActionOp::cStop:
+            display.fSetPlaying(object, kind == eActionOp::cPlay);
+            break;
+        default:
+            break;
+    }
+}
+
 // Runs the actions at the offset. Stops when the player is destroyed or stopped meanwhile.
 // Throws when memory runs out.
 void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* arguments, std::int32_t count)
@@ -974,13 +978,19 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
             fReadValue(state, cursor, arguments, count, call);
         }
         const tPlayer handle = fHandle(state.mIndex);
-        if (static_cast<eActionOp>(op) == eActionOp::cSet)
+        const eActionOp kind = static_cast<eActionOp>(op);
+        if (kind == eActionOp::cSet)
         {
             tNode* const node = fMovieNodeAt(state, target, arguments, count);
             if (fIsLeaf(node) && call.fCount() == 1)
             {
                 fSetFromArgument(*node, call.fItems()[0]);
             }
+            continue;
+        }
+        if (kind != eActionOp::cCallNative)
+        {
+            fDisplayAction(state, kind, target, call);
             continue;
         }
         // The name as the callback gets it, terminated: the interned copy, found once per action.
@@ -1020,6 +1030,111 @@ void fRunFrame(tPlayerState& state)
     }
 }
 
+// What drawing asks of the player: variables' texts and the program's textures.
+class tDrawHost final : public tDisplayList::tHost
+{
+public:
+    explicit tDrawHost(tPlayerState& state) noexcept : mState(state) {}
+
+    bool fVariableText(std::string_view path, tFlashString& text) override
+    {
+        const tNode* const node = fMovieNodeAt(mState, path, nullptr, 0);
+        text.clear();
+        if (node == nullptr)
+        {
+            return false;
+        }
+        switch (node->mKind)
+        {
+            case eNodeKind::cText:
+                text.assign(node->mText.data(), node->mText.size());
+                return true;
+            case eNodeKind::cWide:
+                fAppendUtf8(node->mWide, text);
+                return true;
+            case eNodeKind::cNumber:
+            {
+                char digits[32];
+                const double value = node->mNumber;
+                // Whole numbers without a point, as a movie shows them.
+                if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
+                {
+                    std::snprintf(digits, sizeof(digits), "%.0f", value);
+                }
+                else
+                {
+                    std::snprintf(digits, sizeof(digits), "%g", value);
+                }
+                text.assign(digits);
+                return true;
+            }
+            case eNodeKind::cBool:
+                text.assign(node->mNumber != 0.0 ? "true" : "false");
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    tFontStore* fFonts() override { return gState->mFonts; }
+
+    void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
+                   void*& releaseData) override
+    {
+        width = 0;
+        height = 0;
+        releaseData = nullptr;
+        if (gState->mSubstitute == nullptr)
+        {
+            return nullptr;
+        }
+        const tFlashString copy(name.data(), name.size());
+        return gState->mSubstitute(gState->mTextureUser, copy.c_str(), &width, &height, &releaseData);
+    }
+
+private:
+    static void fAppendUtf8(const tFlashWide& wide, tFlashString& text)
+    {
+        for (std::size_t i = 0; i < wide.size(); ++i)
+        {
+            std::uint32_t code = wide[i];
+            if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                wide[i + 1] < 0xE000)
+            {
+                code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
+            }
+            else if (code >= 0xD800 && code < 0xE000)
+            {
+                code = 0xFFFD;
+            }
+            if (code < 0x80)
+            {
+                text += static_cast<char>(code);
+            }
+            else if (code < 0x800)
+            {
+                text += static_cast<char>(0xC0 | code >> 6);
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            else if (code < 0x10000)
+            {
+                text += static_cast<char>(0xE0 | code >> 12);
+                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+            else
+            {
+                text += static_cast<char>(0xF0 | code >> 18);
+                text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+                text += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+    }
+
+    tPlayerState& mState;
+};
+
 void fShutdownNow() noexcept
 {
     for (tPlayerState*& state : gState->mPlayers)
@@ -1030,6 +1145,7 @@ void fShutdownNow() noexcept
             {
                 gGenerations[state->mIndex] = static_cast<std::uint16_t>(gGenerations[state->mIndex] + 1);
             }
+            fReleaseTextures(*state);
             fFlashDelete(state);
             state = nullptr;
         }
@@ -1038,6 +1154,7 @@ void fShutdownNow() noexcept
     {
         fFlashDelete(library);
     }
+    fFlashDelete(gState->mFonts);
     gState->~tState();
     gState = nullptr;
     gMemory.mAllocator = tAllocator();
@@ -1244,6 +1361,7 @@ tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlay
             if (built)
             {
                 fIndexScripts(*state);
+                state->mDisplay.fBuild(state->mBytes.data(), state->mBytes.size(), state->mLayout);
             }
         });
     if (!made || !built)
@@ -1367,6 +1485,10 @@ void fPlayerTick(tPlayer player)
     {
         fRecord(player, "Tick " + std::to_string(next));
     }
+    if (state->mPlaying)
+    {
+        state->mDisplay.fTick();
+    }
     if (advanced)
     {
         fGuarded([state] { fRunFrame(*state); });
@@ -1384,6 +1506,9 @@ void fPlayerDraw(tPlayer player)
     {
         ++state->mDraws;
         fRecord(player, "Draw");
+        tDrawHost host(*state);
+        const tRunScope running(*state);
+        fGuarded([&] { state->mDisplay.fDraw(*gState->mKit, state->mWidth, state->mHeight, host); });
         return;
     }
     fRecord(player, "DrawOutsideFrame");
@@ -1432,6 +1557,39 @@ void fPlayerDispatchEvent(tPlayer player, const tEvent& event, tEventResult* res
     fRecord(player, "Event " + std::to_string(event.mType) + " " + std::to_string(event.mKey) + " " +
                         std::to_string(event.mX) + " " + std::to_string(event.mY) + " " +
                         std::to_string(event.mWheel));
+    tPlayerState* const state = fFind(player);
+    tDisplayList& display = state->mDisplay;
+    std::size_t actions = 0;
+    switch (event.mType)
+    {
+        case cEventMouseMove:
+            display.fPointerMove(static_cast<float>(event.mX), static_cast<float>(event.mY), state->mWidth,
+                                 state->mHeight);
+            break;
+        case cEventLeftDown:
+        case cEventLeftUp:
+            actions = display.fPointerButton(event.mType == cEventLeftDown);
+            break;
+        case cEventKeyDown:
+        case cEventKeyUp:
+            // Enter, and the gamepad's A as the key map gives it, press the focused button.
+            if (event.mKey == 13 || event.mKey == 65)
+            {
+                actions = display.fPressFocused(event.mType == cEventKeyDown);
+            }
+            break;
+        default:
+            break;
+    }
+    if (result != nullptr)
+    {
+        result->mHandled = actions != 0 || display.fHot() != tDisplayList::cNone ? 1 : 0;
+    }
+    if (actions != 0 && state->mInitialized)
+    {
+        const tRunScope running(*state);
+        fGuarded([&] { fRunActions(*state, actions, nullptr, 0); });
+    }
 }
 
 // Values ------------------------------------------------------------------------------------------
@@ -1659,7 +1817,7 @@ tResult fPlayerCallFunction(tPlayer player, tArgument* result, tFastName name, s
 }
 
 // Fonts -------------------------------------------------------------------------------------------
-void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t, const char* name,
+void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t index, const char* name,
                           std::int32_t nameLength, std::uint32_t flags)
 {
     if (!fLive() || bytes == nullptr)
@@ -1669,6 +1827,22 @@ void fFontInstallTruetype(const void* bytes, std::size_t size, std::int32_t, con
     }
     const std::string text(name != nullptr ? name : "", name != nullptr && nameLength > 0 ? nameLength : 0);
     fRecord(tPlayer::cNone, "FontInstall " + text + " " + std::to_string(size) + " " + std::to_string(flags));
+    const bool installed = fGuarded(
+        [&]
+        {
+            if (gState->mFonts == nullptr)
+            {
+                gState->mFonts = fFlashNew<tFontStore>();
+            }
+            if (!gState->mFonts->fInstall(text, bytes, size, index))
+            {
+                fRecord(tPlayer::cNone, "FontRefused " + text);
+            }
+        });
+    if (!installed)
+    {
+        fRecord(tPlayer::cNone, "FontRefused " + text + ": out of memory");
+    }
 }
 
 void fFontRemove(const char* name, std::int32_t nameLength, std::uint32_t flags)
@@ -1680,6 +1854,10 @@ void fFontRemove(const char* name, std::int32_t nameLength, std::uint32_t flags)
     }
     const std::string text(name != nullptr ? name : "", name != nullptr && nameLength > 0 ? nameLength : 0);
     fRecord(tPlayer::cNone, "FontRemove " + text + " " + std::to_string(flags));
+    if (gState->mFonts != nullptr)
+    {
+        gState->mFonts->fRemove(text);
+    }
 }
 
 // Tests -------------------------------------------------------------------------------------------

@@ -116,6 +116,44 @@ tMovieDesc fTestMovie()
         {"tRoot.fPin", 0, {fSetAction("store.pins[$0]", fArgument(2))}},
     };
     movie.mFrames = {{"", 2, {fCallAction("Game.fFrame", {fNumber(2.5), fText("two")})}}};
+    // A menu clip holding a button over a rectangle, a bitmap and a text field.
+    tDisplayObject menu;
+    menu.mName = "menu";
+    menu.mKind = eDisplayKind::cClip;
+    menu.mWidth = 400.0f;
+    menu.mHeight = 300.0f;
+    menu.mFrameCount = 2;
+    menu.mCut = true;
+    tDisplayObject back;
+    back.mName = "back";
+    back.mParent = 0;
+    back.mWidth = 400.0f;
+    back.mHeight = 300.0f;
+    back.mFill = 0xFF202020u;
+    back.mRadius = 8.0f;
+    tDisplayObject play;
+    play.mName = "play";
+    play.mParent = 0;
+    play.mKind = eDisplayKind::cButton;
+    play.mX = 100.0f;
+    play.mY = 100.0f;
+    play.mWidth = 200.0f;
+    play.mHeight = 50.0f;
+    play.mActions = {fSetAction("store.count", fNumber(7.0))};
+    tDisplayObject picture;
+    picture.mName = "picture";
+    picture.mKind = eDisplayKind::cBitmap;
+    picture.mResource = "gamerpic";
+    picture.mWidth = 64.0f;
+    picture.mHeight = 64.0f;
+    tDisplayObject label;
+    label.mName = "label";
+    label.mParent = 0;
+    label.mKind = eDisplayKind::cText;
+    label.mVariable = "store.name";
+    label.mFirstFrame = 2;
+    label.mLastFrame = 2;
+    movie.mObjects = {menu, back, play, picture, label};
     return movie;
 }
 
@@ -452,6 +490,7 @@ TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
               (std::vector<std::string>{"Event 10 65 0 0 0", "Event 7 0 12 -3 0", "Event 8 0 0 0 -120"}));
 
     Flash::Test::fClearCalls();
+    // Four bytes are no font: FreeType refuses them and nothing is kept.
     const char font[4] = {1, 2, 3, 4};
     fFontInstallTruetype(font, sizeof(font), 0, "Font_Simple_Med", 15, 0);
     fFontRemove("Font_Simple_Med", 15, 0);
@@ -461,11 +500,11 @@ TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
     EXPECT_EQ(fLibraryCreateFromMemory("bad", "nope", 4, 0), cNoLibrary);
     fLibraryDestroy(library);
     fLibraryDestroy(library);
-    EXPECT_EQ(
-        Flash::Test::fCallsOf(tPlayer::cNone),
-        (std::vector<std::string>{"FontInstall Font_Simple_Med 4 0", "FontRemove Font_Simple_Med 0",
-                                  "LibraryCreate gui\\flash\\lib.swf", "LibraryRefused bad",
-                                  "LibraryDestroy " + std::to_string(library), "Refused fLibraryDestroy"}));
+    EXPECT_EQ(Flash::Test::fCallsOf(tPlayer::cNone),
+              (std::vector<std::string>{"FontInstall Font_Simple_Med 4 0", "FontRefused Font_Simple_Med",
+                                        "FontRemove Font_Simple_Med 0", "LibraryCreate gui\\flash\\lib.swf",
+                                        "LibraryRefused bad", "LibraryDestroy " + std::to_string(library),
+                                        "Refused fLibraryDestroy"}));
 
     static int sTexture = 0;
     fSetTextureSubstitutionCallbacks(
@@ -561,11 +600,76 @@ TEST_F(FlashPlayer, DamagedMoviesAreRefused)
             const tFastName echo = fPlayerCreateFastName(player, "tRoot.fEcho", -1);
             const tArgument one = fNumberArgument(1.0);
             fPlayerCallFunction(player, nullptr, echo, 1, &one);
+            fPlayerSetDisplaySize(player, 1280, 720);
+            for (const std::uint32_t type : {cEventMouseMove, cEventLeftDown, cEventLeftUp})
+            {
+                tEvent event;
+                fMakeEventMouseMove(event, 150, 120);
+                event.mType = type;
+                fPlayerDispatchEvent(player, event, nullptr);
+            }
             fPlayerDestroy(player);
             ++played;
         }
     }
     EXPECT_GT(played, 100u) << "damage to values leaves movies that still play";
+}
+
+// The display tree's parents come from the bytes: each must lead to the stage, within a depth.
+TEST(MovieFile, DisplayTreesThatLieAreRefused)
+{
+    const auto parents = [](std::vector<std::uint32_t> links)
+    {
+        tMovieDesc movie;
+        for (std::size_t i = 0; i < links.size(); ++i)
+        {
+            tDisplayObject object;
+            object.mName = "o" + std::to_string(i);
+            object.mParent = links[i];
+            movie.mObjects.push_back(object);
+        }
+        return fWriteMovie(movie);
+    };
+    std::vector<std::uint32_t> deep(cMaxDisplayDepth + 1, 0);
+    for (std::uint32_t i = 0; i < deep.size(); ++i)
+    {
+        deep[i] = i == 0 ? cNoParent : i - 1;
+    }
+    std::vector<std::uint32_t> deepest(deep.begin(), deep.end() - 1);
+    struct tCase
+    {
+        std::vector<std::uint32_t> mParents;
+        const char* mError;
+    };
+    const tCase cases[] = {
+        {{cNoParent, 0, 1, 0}, ""},
+        // A later object may be the parent.
+        {{1, cNoParent}, ""},
+        {deepest, ""},
+        {{0}, "the display objects' parents make a cycle"},
+        {{cNoParent, 2, 1}, "the display objects' parents make a cycle"},
+        {{cNoParent, 5}, "a display object's parent is out of range"},
+        {deep, "the display tree is too deep"},
+    };
+    for (const tCase& c : cases)
+    {
+        const std::vector<std::uint8_t> bytes = parents(c.mParents);
+        tMovieLayout layout;
+        std::string error;
+        EXPECT_EQ(fCheckMovie(bytes.data(), bytes.size(), layout, &error), *c.mError == 0)
+            << c.mParents.size();
+        EXPECT_EQ(error, c.mError);
+    }
+
+    // A count of objects the bytes cannot hold is refused before anything is made for it.
+    std::vector<std::uint8_t> lying = parents({cNoParent});
+    // The one rectangle "o0": its name, parent, kind, place, visibility, colour, frames and shape.
+    const std::size_t countAt = lying.size() - (4 + 2 + 4 + 1 + 24 + 1 + 32 + 8 + 24) - 4;
+    lying[countAt + 3] = 0x7F;
+    tMovieLayout layout;
+    std::string error;
+    EXPECT_FALSE(fCheckMovie(lying.data(), lying.size(), layout, &error));
+    EXPECT_EQ(error, "the display-object count is larger than the movie");
 }
 
 TEST(MovieFile, PathsSplitIntoComponentsWithIndices)

@@ -12,6 +12,9 @@ constexpr std::uint32_t cMaxPathBytes = 1024;
 constexpr std::uint32_t cMaxWideUnits = cMaxTextBytes / 2;
 constexpr std::uint32_t cMaxArrayLength = 65536;
 constexpr std::uint32_t cMaxArgumentIndex = 63;
+// The fewest bytes a display object takes: a name of one byte, its parent, kind, place, colour
+// and frames, and the smallest shape (a bitmap's or a clip's).
+constexpr std::uint32_t cMinObjectBytes = 5 + 4 + 1 + 24 + 1 + 32 + 8 + 13;
 
 class tMovieWriter
 {
@@ -88,6 +91,75 @@ public:
             {
                 fValue(value);
             }
+        }
+    }
+
+    void fObject(const tDisplayObject& o)
+    {
+        fText(o.mName);
+        fU32(o.mParent);
+        fU8(static_cast<std::uint8_t>(o.mKind));
+        for (const float value : {o.mX, o.mY, o.mScaleX, o.mScaleY, o.mRotation, o.mAlpha})
+        {
+            fF32(value);
+        }
+        fU8(o.mVisible ? 1 : 0);
+        for (const float value : o.mMultiply)
+        {
+            fF32(value);
+        }
+        for (const float value : o.mAdd)
+        {
+            fF32(value);
+        }
+        fU32(o.mFirstFrame);
+        fU32(o.mLastFrame);
+        switch (o.mKind)
+        {
+            case eDisplayKind::cRectangle:
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                fU32(o.mFill);
+                fU32(o.mOutline);
+                fF32(o.mOutlineWidth);
+                fF32(o.mRadius);
+                break;
+            case eDisplayKind::cLine:
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                fU32(o.mFill);
+                fF32(o.mOutlineWidth);
+                break;
+            case eDisplayKind::cBitmap:
+                fText(o.mResource);
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                break;
+            case eDisplayKind::cText:
+                fText(o.mResource);
+                fF32(o.mFontSize);
+                fU32(o.mFill);
+                fU8(static_cast<std::uint8_t>(o.mAlign));
+                fU8(o.mWrap ? 1 : 0);
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                fText(o.mText);
+                fText(o.mVariable);
+                break;
+            case eDisplayKind::cButton:
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                fU32(o.mFill);
+                fU32(o.mOver);
+                fU32(o.mDown);
+                fActions(o.mActions);
+                break;
+            case eDisplayKind::cClip:
+                fU32(o.mFrameCount);
+                fU8(static_cast<std::uint8_t>((o.mLoop ? 1 : 0) | (o.mCut ? 2 : 0)));
+                fF32(o.mWidth);
+                fF32(o.mHeight);
+                break;
         }
     }
 
@@ -171,6 +243,137 @@ bool fCheckValue(tMovieCursor& cursor, bool inSet, std::string* error)
     return fFail(error, "a value of an unknown kind");
 }
 
+bool fCheckFloats(tMovieCursor& cursor, float* values, std::uint32_t count, float low, float high)
+{
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!cursor.fF32(values[i]) || !std::isfinite(values[i]) || values[i] < low || values[i] > high)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fCheckActions(tMovieCursor& cursor, std::string* error);
+
+// One display object; its parent's index is checked by the caller.
+bool fCheckObject(tMovieCursor& cursor, std::uint32_t& parent, std::string* error)
+{
+    std::string_view name;
+    std::uint8_t kind = 0;
+    std::uint8_t visible = 0;
+    float place[6] = {};
+    float colour[8] = {};
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    if (!cursor.fText(name, cMaxNameBytes) || name.empty() ||
+        name.find_first_of(".[]$") != std::string_view::npos || !cursor.fU32(parent) || !cursor.fU8(kind))
+    {
+        return fFail(error, "a display object has a malformed name or is cut short");
+    }
+    if (!fCheckFloats(cursor, place, 6, -cMaxCoordinate, cMaxCoordinate) || !cursor.fU8(visible) ||
+        visible > 1 || !fCheckFloats(cursor, colour, 8, -1.0f, 1.0f) || colour[0] < 0.0f ||
+        colour[1] < 0.0f || colour[2] < 0.0f || colour[3] < 0.0f || place[5] < 0.0f || place[5] > 1.0f ||
+        !cursor.fU32(first) || !cursor.fU32(last) || first > last || last > cMaxFrames)
+    {
+        return fFail(error, "a display object's place, colour or frames are out of range");
+    }
+    float box[2] = {};
+    std::uint32_t words[3] = {};
+    float extra[2] = {};
+    std::string_view text;
+    std::uint8_t bytes[2] = {};
+    bool ok = false;
+    switch (static_cast<eDisplayKind>(kind))
+    {
+        case eDisplayKind::cRectangle:
+            ok = fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) && cursor.fU32(words[0]) &&
+                 cursor.fU32(words[1]) && fCheckFloats(cursor, extra, 2, 0.0f, cMaxCoordinate);
+            break;
+        case eDisplayKind::cLine:
+            ok = fCheckFloats(cursor, box, 2, -cMaxCoordinate, cMaxCoordinate) && cursor.fU32(words[0]) &&
+                 fCheckFloats(cursor, extra, 1, 0.0f, cMaxCoordinate);
+            break;
+        case eDisplayKind::cBitmap:
+            ok = cursor.fText(text, cMaxNameBytes) && !text.empty() &&
+                 fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate);
+            break;
+        case eDisplayKind::cText:
+        {
+            std::uint32_t components = 0;
+            ok = cursor.fText(text, cMaxNameBytes) && fCheckFloats(cursor, extra, 1, 0.0f, 4096.0f) &&
+                 cursor.fU32(words[0]) && cursor.fU8(bytes[0]) && bytes[0] <= 2 && cursor.fU8(bytes[1]) &&
+                 bytes[1] <= 1 && fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) &&
+                 cursor.fText(text, cMaxTextBytes) && cursor.fText(text, cMaxPathBytes) &&
+                 (text.empty() || fCheckVariablePath(text, components));
+            break;
+        }
+        case eDisplayKind::cButton:
+            ok = fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) && cursor.fU32(words[0]) &&
+                 cursor.fU32(words[1]) && cursor.fU32(words[2]);
+            if (ok && !fCheckActions(cursor, error))
+            {
+                return false;
+            }
+            break;
+        case eDisplayKind::cClip:
+            ok = cursor.fU32(words[0]) && words[0] >= 1 && words[0] <= cMaxFrames && cursor.fU8(bytes[0]) &&
+                 bytes[0] <= 3 && fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate);
+            break;
+    }
+    return ok || fFail(error, "a display object's kind or shape is malformed");
+}
+
+// The parents of the display objects make a tree no deeper than cMaxDisplayDepth: every chain
+// of parents ends at the stage. Each object is walked once: a chain stops at an object whose
+// depth is known already.
+bool fCheckTree(const std::vector<std::uint32_t>& parents, std::string* error)
+{
+    constexpr std::uint32_t cUnknown = 0;
+    constexpr std::uint32_t cWalking = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> depth(parents.size(), cUnknown);
+    std::vector<std::uint32_t> chain;
+    for (std::size_t start = 0; start < parents.size(); ++start)
+    {
+        chain.clear();
+        std::uint32_t at = static_cast<std::uint32_t>(start);
+        std::uint32_t base = 0;
+        while (true)
+        {
+            if (depth[at] == cWalking)
+            {
+                return fFail(error, "the display objects' parents make a cycle");
+            }
+            if (depth[at] != cUnknown)
+            {
+                base = depth[at];
+                break;
+            }
+            depth[at] = cWalking;
+            chain.push_back(at);
+            if (parents[at] == cNoParent)
+            {
+                break;
+            }
+            if (parents[at] >= parents.size())
+            {
+                return fFail(error, "a display object's parent is out of range");
+            }
+            at = parents[at];
+        }
+        for (std::size_t i = chain.size(); i-- > 0;)
+        {
+            depth[chain[i]] = ++base;
+            if (base > cMaxDisplayDepth)
+            {
+                return fFail(error, "the display tree is too deep");
+            }
+        }
+    }
+    return true;
+}
+
 bool fCheckActions(tMovieCursor& cursor, std::string* error)
 {
     std::uint32_t count = 0;
@@ -191,17 +394,30 @@ bool fCheckActions(tMovieCursor& cursor, std::string* error)
         {
             return fFail(error, "an action has no target or too many values");
         }
-        const bool set = op == static_cast<std::uint8_t>(eActionOp::cSet);
-        if (!set && op != static_cast<std::uint8_t>(eActionOp::cCallNative))
+        if (op < static_cast<std::uint8_t>(eActionOp::cCallNative) ||
+            op > static_cast<std::uint8_t>(eActionOp::cSetProperty))
         {
             return fFail(error, "an action of an unknown kind");
         }
-        if (set)
+        const eActionOp kind = static_cast<eActionOp>(op);
+        const bool set = kind == eActionOp::cSet || kind == eActionOp::cSetProperty;
+        if (kind == eActionOp::cSet)
         {
             tPathComponents split;
             if (!fSplitPath(target, true, split) || values != 1)
             {
                 return fFail(error, "a set has a malformed path or not one value");
+            }
+        }
+        else if (kind != eActionOp::cCallNative)
+        {
+            std::uint32_t components = 0;
+            const std::uint32_t wanted = kind == eActionOp::cGoto || kind == eActionOp::cSetProperty ? 1 : 0;
+            if (!fCheckVariablePath(target, components) || values != wanted ||
+                (kind == eActionOp::cSetProperty &&
+                 (components < 2 || fPropertyOf(target.substr(target.rfind('.') + 1)) == eProperty::cNone)))
+            {
+                return fFail(error, "a display action has a malformed path or values");
             }
         }
         for (std::uint32_t v = 0; v < values; ++v)
@@ -228,6 +444,8 @@ std::vector<std::uint8_t> fWriteMovie(const tMovieDesc& movie)
     w.fU32(movie.mFrameCount);
     w.fU32(movie.mLoop ? 1u : 0u);
     w.fText(movie.mRoot);
+    w.fF32(movie.mStageWidth);
+    w.fF32(movie.mStageHeight);
     w.fU32(static_cast<std::uint32_t>(movie.mVariables.size()));
     for (const tMovieVariable& variable : movie.mVariables)
     {
@@ -265,6 +483,11 @@ std::vector<std::uint8_t> fWriteMovie(const tMovieDesc& movie)
     {
         w.fU32(frame.mFrame);
         w.fActions(frame.mActions);
+    }
+    w.fU32(static_cast<std::uint32_t>(movie.mObjects.size()));
+    for (const tDisplayObject& object : movie.mObjects)
+    {
+        w.fObject(object);
     }
     return std::move(w.mBytes);
 }
@@ -380,11 +603,19 @@ bool fCheckMovie(const std::uint8_t* bytes, std::size_t size, tMovieLayout& layo
     {
         return fFail(error, "a movie version this player does not play");
     }
+    float stage[2] = {};
     if (!cursor.fF32(layout.mFrameRate) || !cursor.fU32(layout.mFrameCount) || !cursor.fU32(flags) ||
-        !cursor.fText(layout.mRoot, cMaxNameBytes))
+        !cursor.fText(layout.mRoot, cMaxNameBytes) || !cursor.fF32(stage[0]) || !cursor.fF32(stage[1]))
     {
         return fFail(error, "the header is cut short");
     }
+    if (!std::isfinite(stage[0]) || !std::isfinite(stage[1]) || stage[0] < 1.0f || stage[1] < 1.0f ||
+        stage[0] > 16384.0f || stage[1] > 16384.0f)
+    {
+        return fFail(error, "the stage size is out of range");
+    }
+    layout.mStageWidth = stage[0];
+    layout.mStageHeight = stage[1];
     if (!std::isfinite(layout.mFrameRate) || layout.mFrameRate <= 0.0f || layout.mFrameRate > cMaxFrameRate)
     {
         return fFail(error, "the frame rate is out of range");
@@ -498,7 +729,53 @@ bool fCheckMovie(const std::uint8_t* bytes, std::size_t size, tMovieLayout& layo
             return false;
         }
     }
+
+    layout.mObjects = cursor.fOffset();
+    if (!cursor.fCount(count, cMinObjectBytes))
+    {
+        return fFail(error, "the display-object count is larger than the movie");
+    }
+    layout.mObjectCount = count;
+    std::vector<std::uint32_t> parents(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (!fCheckObject(cursor, parents[i], error))
+        {
+            return false;
+        }
+    }
+    if (!fCheckTree(parents, error))
+    {
+        return false;
+    }
     return cursor.fAtEnd() || fFail(error, "bytes follow the movie");
+}
+
+eProperty fPropertyOf(std::string_view name) noexcept
+{
+    struct tName
+    {
+        const char* mText;
+        eProperty mProperty;
+    };
+    static constexpr tName cNames[] = {
+        {"x", eProperty::cX},
+        {"y", eProperty::cY},
+        {"scaleX", eProperty::cScaleX},
+        {"scaleY", eProperty::cScaleY},
+        {"rotation", eProperty::cRotation},
+        {"alpha", eProperty::cAlpha},
+        {"visible", eProperty::cVisible},
+        {"text", eProperty::cText},
+    };
+    for (const tName& entry : cNames)
+    {
+        if (name == entry.mText)
+        {
+            return entry.mProperty;
+        }
+    }
+    return eProperty::cNone;
 }
 
 bool fSplitPath(std::string_view path, bool allowArgumentIndex, tPathComponents& components) noexcept

@@ -9,12 +9,25 @@
 // the text form in data/; tests build movies with `fWriteMovie`.
 //
 // Layout, little-endian, every field written on its own:
-//   "FUIM", u32 version (1), f32 frame rate, u32 frame count, u32 flags (bit 0: loop),
-//   text root,
+//   "FUIM", u32 version (2), f32 frame rate, u32 frame count, u32 flags (bit 0: loop),
+//   text root, f32 stage width, f32 stage height,
 //   u32 variable count, each: text path, u8 kind, value (number f64 | bool u8 | text | wide |
 //       array u32 length | object nothing),
 //   u32 function count, each: text path, actions,
 //   u32 frame-script count, each: u32 frame (1 to the frame count), actions,
+//   u32 display-object count, each: text name, u32 parent (an earlier or later object's index,
+//       or cNoParent for the stage), u8 kind, f32 x, y, scale x, scale y, rotation (degrees),
+//       alpha, u8 visible, f32 colour multiply r g b a, f32 colour add r g b a (0 to 1),
+//       u32 first and last frame of its parent clip it shows on (0 0: every frame), then by kind:
+//       rectangle: f32 width, height, u32 fill, u32 outline (RGBA, r in the low byte), f32
+//           outline width, f32 corner radius (0: square corners);
+//       line: f32 end x, end y, u32 colour, f32 width;
+//       bitmap: text texture name, f32 width, height;
+//       text: text font name, f32 size, u32 colour, u8 alignment (0 left, 1 centre, 2 right),
+//           u8 word wrap, f32 width, height, text content, text variable path (empty: none);
+//       button: f32 width, height, u32 up, over, down colours, actions run on a click;
+//       clip: u32 frame count, u8 flags (bit 0 loop, bit 1 its children are cut to its box),
+//           f32 width, height,
 // and nothing after it. Actions: u32 count, each u8 operation, text target, u32 value count,
 // values: u8 kind, then number f64 | bool u8 | text | wide | argument u32 | all-arguments
 // nothing | variable text. A text is a u32 byte count and UTF-8 bytes; a wide text a u32 unit
@@ -22,6 +35,10 @@
 //
 // A variable path is dotted names ("dataStorePtr.intResult"); a set target may end its
 // components with an index, "[3]", or the index a call argument gives, "[$0]".
+//
+// Display objects form a tree under the stage; the check refuses a parent out of range, a
+// cycle, a tree deeper than cMaxDisplayDepth and more objects than the bytes pay for. A display
+// path is the dotted names from the stage down ("menu.play").
 //
 // The bytes are outside input: `tMovieCursor` reads them without ever reading past the end,
 // and the player checks a whole movie (`fCheckMovie`) before it uses any of it.
@@ -34,7 +51,10 @@
 
 namespace Platform::Flash
 {
-constexpr std::uint32_t cMovieVersion = 1;
+constexpr std::uint32_t cMovieVersion = 2;
+constexpr std::uint32_t cNoParent = 0xFFFFFFFFu;
+constexpr std::uint32_t cMaxDisplayDepth = 32;
+constexpr float cMaxCoordinate = 1.0e6f;
 
 // Limits that keep what a movie makes in proportion to its bytes.
 constexpr std::uint32_t cMaxNameBytes = 255;
@@ -60,6 +80,33 @@ enum class eActionOp : std::uint8_t
     cCallNative = 1,
     // Sets the variable at the target path to the one value.
     cSet = 2,
+    // Shows or hides the display object at the target path.
+    cShow = 3,
+    cHide = 4,
+    // The clip at the target path goes to the frame its one value gives, plays or stops.
+    cGoto = 5,
+    cPlay = 6,
+    cStop = 7,
+    // Sets a property of a display object, the target being its path and the property's name
+    // ("menu.play.alpha"): x, y, scaleX, scaleY, rotation, alpha, visible or text.
+    cSetProperty = 8,
+};
+
+enum class eDisplayKind : std::uint8_t
+{
+    cRectangle = 1,
+    cLine = 2,
+    cBitmap = 3,
+    cText = 4,
+    cButton = 5,
+    cClip = 6,
+};
+
+enum class eTextAlign : std::uint8_t
+{
+    cLeft = 0,
+    cCentre = 1,
+    cRight = 2,
 };
 
 enum class eValueKind : std::uint8_t
@@ -113,16 +160,61 @@ struct tMovieScript
     std::vector<tMovieAction> mActions;
 };
 
+struct tDisplayObject
+{
+    std::string mName;
+    std::uint32_t mParent = cNoParent;
+    eDisplayKind mKind = eDisplayKind::cRectangle;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+    float mRotation = 0.0f;
+    float mAlpha = 1.0f;
+    bool mVisible = true;
+    float mMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mAdd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::uint32_t mFirstFrame = 0;
+    std::uint32_t mLastFrame = 0;
+    // Rectangles, bitmaps, text fields, buttons and clips: the box; lines: the end point.
+    float mWidth = 0.0f;
+    float mHeight = 0.0f;
+    // Rectangles: fill and outline; lines and text: the colour; buttons: the up look.
+    std::uint32_t mFill = 0;
+    std::uint32_t mOutline = 0;
+    float mOutlineWidth = 0.0f;
+    float mRadius = 0.0f;
+    // Buttons: the over and down looks.
+    std::uint32_t mOver = 0;
+    std::uint32_t mDown = 0;
+    // Bitmaps: the texture name; text: the font name.
+    std::string mResource;
+    float mFontSize = 0.0f;
+    eTextAlign mAlign = eTextAlign::cLeft;
+    bool mWrap = false;
+    std::string mText;
+    std::string mVariable;
+    // Clips.
+    std::uint32_t mFrameCount = 1;
+    bool mLoop = false;
+    bool mCut = false;
+    // Buttons: run on a click.
+    std::vector<tMovieAction> mActions;
+};
+
 // A movie as its writers build it.
 struct tMovieDesc
 {
     std::string mRoot;
+    float mStageWidth = 1280.0f;
+    float mStageHeight = 720.0f;
     float mFrameRate = 30.0f;
     std::uint32_t mFrameCount = 1;
     bool mLoop = false;
     std::vector<tMovieVariable> mVariables;
     std::vector<tMovieScript> mFunctions;
     std::vector<tMovieScript> mFrames;
+    std::vector<tDisplayObject> mObjects;
 };
 
 std::vector<std::uint8_t> fWriteMovie(const tMovieDesc& movie);
@@ -174,14 +266,33 @@ struct tMovieLayout
     std::size_t mVariables = 0;
     std::size_t mFunctions = 0;
     std::size_t mFrames = 0;
+    std::size_t mObjects = 0;
+    std::uint32_t mObjectCount = 0;
+    float mStageWidth = 0.0f;
+    float mStageHeight = 0.0f;
     // Tree nodes the variables make (objects on their paths and array elements included).
     std::uint32_t mNodeCount = 0;
 };
 
 // Checks every field of the bytes: the header, each limit, the path and action forms, the
-// frames in range, nothing left over, and at most one node per byte (plus a few) for the
-// variables. False with the reason when anything is wrong.
+// frames in range, the display tree, nothing left over, and at most one node per byte (plus a
+// few) for the variables. False with the reason when anything is wrong.
 bool fCheckMovie(const std::uint8_t* bytes, std::size_t size, tMovieLayout& layout, std::string* error);
+
+// The properties a set-property action or a value path may name on a display object.
+enum class eProperty : std::uint8_t
+{
+    cNone,
+    cX,
+    cY,
+    cScaleX,
+    cScaleY,
+    cRotation,
+    cAlpha,
+    cVisible,
+    cText,
+};
+eProperty fPropertyOf(std::string_view name) noexcept;
 
 // One component of a path: its name and its index ("[3]" gives 3, "[$2]" argument 2).
 struct tPathComponent

@@ -3,8 +3,11 @@
 // The Flash player's renderer kit over the graphics device: the context made on a device, the
 // resource limits and use of its three kinds (render targets, textures, vertex buffers), the
 // target and tile origin a frame's drawing goes to, the end of each frame, and textures made
-// from shader-resource views. It keeps the books only: nothing is drawn yet, and use changes
-// only with wrapped textures (one texture handle each) and through `fSetUsage`.
+// from shader-resource views. Players draw through it: triangles of a colour, or of a colour
+// times a texture, blended over the target by their alpha (out = src x a + dst x (1 - a)), in
+// display pixels from the tile origin, optionally cut to a box. Its shaders and states are made
+// on the device at the first drawing. Use changes with wrapped textures (one texture handle
+// each) and through `fSetUsage`.
 //
 // Main thread only.
 
@@ -13,8 +16,15 @@
 
 namespace Platform::D3d11
 {
+class tBlendState;
+class tDepthStencilState;
 class tDevice;
 class tDeviceContext;
+class tInputLayout;
+class tRasterizerState;
+class tResource;
+class tSamplerState;
+class tShader;
 class tView;
 } // namespace Platform::D3d11
 
@@ -61,6 +71,40 @@ public:
     void fDestroyTexture(void* texture);
     std::uint32_t fWrappedTextures() const noexcept { return static_cast<std::uint32_t>(mWrapped.size()); }
 
+    // One corner of a triangle: display pixels from the tile origin, texture coordinates and a
+    // straight (not premultiplied) colour.
+    struct tVertex
+    {
+        float mX = 0.0f;
+        float mY = 0.0f;
+        float mU = 0.0f;
+        float mV = 0.0f;
+        float mColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    // Starts a player's drawing over a display of the size at the tile origin; false when the
+    // kit has no target or its shaders cannot be made.
+    bool fBeginDrawing(std::int32_t width, std::int32_t height);
+    // Cuts the following triangles to the box (left, top, right, bottom in display pixels), or
+    // lets them cover the display again.
+    void fSetCut(bool on, const float box[4]);
+    // Triangles (three corners each) of their colours, times the texture when one is given; a
+    // texture this kit did not make draws nothing.
+    void fDrawTriangles(const tVertex* vertices, std::uint32_t count, void* texture);
+    void fEndDrawing();
+    std::uint32_t fDrawCalls() const noexcept { return mDrawCalls; }
+
+    // The glyph atlas text is drawn from: a texture of the kit, cAtlasSize squared, white with
+    // a glyph's coverage in alpha; made (cleared) at first use, null when it cannot be made. It
+    // lies outside the texture limits, which count the program's textures.
+    static constexpr std::uint32_t cAtlasSize = 512;
+    void* fAtlas();
+    // Writes coverage bytes (width x height, rows from the top) into the atlas at (x, y);
+    // false outside the atlas or without one.
+    bool fWriteAtlas(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                     const std::uint8_t* coverage);
+    // Counts the atlas's remakes, so that glyphs placed in an older one are placed again.
+    std::uint32_t fAtlasGeneration() const noexcept { return mAtlasGeneration; }
+
     D3d11::tDevice* fDevice() const noexcept { return mDevice; }
     D3d11::tDeviceContext* fContext() const noexcept { return mContext; }
 
@@ -73,6 +117,8 @@ private:
         : mDevice(device), mContext(context)
     {
     }
+    ~tRendererKit();
+    bool fMakeStates();
 
     struct tKind
     {
@@ -98,5 +144,26 @@ private:
     D3d11::tView* mDepth = nullptr;
     std::vector<tWrapped*> mWrapped;
     std::uint32_t mFailWraps = 0;
+
+    // Drawing: made at the first drawing; a failure is not retried.
+    bool mStatesTried = false;
+    bool mStatesMade = false;
+    D3d11::tShader* mVertexShader = nullptr;
+    D3d11::tShader* mColourShader = nullptr;
+    D3d11::tShader* mTextureShader = nullptr;
+    D3d11::tInputLayout* mLayout = nullptr;
+    D3d11::tBlendState* mBlend = nullptr;
+    D3d11::tRasterizerState* mRasterizer = nullptr;
+    D3d11::tRasterizerState* mCutRasterizer = nullptr;
+    D3d11::tDepthStencilState* mNoDepth = nullptr;
+    D3d11::tSamplerState* mSampler = nullptr;
+    D3d11::tResource* mAtlasTexture = nullptr;
+    tWrapped* mAtlas = nullptr;
+    bool mAtlasTried = false;
+    std::uint32_t mAtlasGeneration = 0;
+    bool mDrawing = false;
+    float mWidth = 1.0f;
+    float mHeight = 1.0f;
+    std::uint32_t mDrawCalls = 0;
 };
 } // namespace Platform::Flash

@@ -1,0 +1,466 @@
+// Movies drawn through the renderer kit on the OpenGL back end: shapes land where the stage,
+// fitted into the display, puts them; hidden objects draw nothing; alpha blends over the target.
+
+#include "platform/flash/FlashPlayer.hpp"
+#include "platform/flash/MovieFile.hpp"
+#include "platform/flash/RendererKit.hpp"
+#include "platform/gfx/GlTestDevice_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace Platform::Flash
+{
+namespace
+{
+tAllocator fMalloc()
+{
+    tAllocator allocator;
+    allocator.mAllocate = [](void*, std::size_t size, std::size_t* granted) -> void*
+    {
+        *granted = size;
+        return std::malloc(size);
+    };
+    allocator.mFree = [](void*, void* block) { std::free(block); };
+    return allocator;
+}
+
+tDisplayObject fBox(const char* name, float x, float y, float w, float h, std::uint32_t fill)
+{
+    tDisplayObject box;
+    box.mName = name;
+    box.mX = x;
+    box.mY = y;
+    box.mWidth = w;
+    box.mHeight = h;
+    box.mFill = fill;
+    return box;
+}
+
+// The area of a back buffer W x H a player's display takes: 16:9, centred, bars on the long
+// sides (the engine's fit, computed here on its own).
+struct tArea
+{
+    std::int32_t mLeft = 0;
+    std::int32_t mTop = 0;
+    std::int32_t mWidth = 0;
+    std::int32_t mHeight = 0;
+};
+tArea fSixteenByNine(std::int32_t w, std::int32_t h)
+{
+    const float u = static_cast<float>(h) * 1.7777778f;
+    tArea area;
+    if (static_cast<float>(w) > u)
+    {
+        area.mWidth = static_cast<std::int32_t>(u + 0.5f);
+        area.mHeight = h;
+        area.mLeft = static_cast<std::int32_t>(static_cast<float>(w - area.mWidth) * 0.5f);
+    }
+    else
+    {
+        area.mWidth = w;
+        area.mHeight = static_cast<std::int32_t>(static_cast<float>(w) / 1.7777778f + 0.5f);
+        area.mTop = static_cast<std::int32_t>(static_cast<float>(h - area.mHeight) * 0.5f);
+    }
+    return area;
+}
+
+constexpr std::uint32_t cRed = 0xFF0000FFu;
+constexpr std::uint32_t cBlue = 0xFFFF0000u;
+
+class FlashDrawing : public D3d11::tGlTestDevice
+{
+protected:
+    void SetUp() override
+    {
+        tGlTestDevice::SetUp();
+        ASSERT_TRUE(mDevice);
+        ASSERT_TRUE(fInit(fMalloc()));
+        mKit = tRendererKit::fCreate(mDevice.fGet(), mContext.fGet(), 0, 0);
+        ASSERT_NE(mKit, nullptr);
+        mKit->fSetResourceLimits(tRendererKit::cTextures, 8, 1 << 20);
+        fSetRendererKit(mKit);
+        sKit = mKit;
+        sReleased = 0;
+        sSubstitute = [](void* user, const char* name, std::int32_t* width, std::int32_t* height,
+                         void** release) -> void*
+        {
+            if (std::string(name) != "gamerpic")
+            {
+                return nullptr;
+            }
+            *width = 2;
+            *height = 2;
+            *release = user;
+            return sKit->fWrapTexture(static_cast<D3d11::tView*>(user));
+        };
+        sRelease = [](void*, void*, void* texture)
+        {
+            ++sReleased;
+            sKit->fDestroyTexture(texture);
+        };
+        fSetTextureSubstitutionCallbacks(sSubstitute, sRelease, nullptr);
+    }
+
+    void TearDown() override
+    {
+        fShutdown();
+        tRendererKit::fDestroy(mKit);
+        mPicture.fReset();
+        mPictureTexture.fReset();
+        tGlTestDevice::TearDown();
+    }
+
+    // A 2 x 2 texture of one colour, offered as "gamerpic".
+    void fOfferPicture(std::uint32_t rgba)
+    {
+        const std::uint32_t texels[4] = {rgba, rgba, rgba, rgba};
+        D3d11::tTexture2DDesc desc;
+        desc.mWidth = 2;
+        desc.mHeight = 2;
+        desc.mFormat = D3d11::cFormatR8G8B8A8Unorm;
+        desc.mBindFlags = D3d11::cBindShaderResource;
+        const D3d11::tSubresourceData data{texels, 8, 0};
+        D3d11::tTexture2D* texture = nullptr;
+        ASSERT_EQ(mDevice->CreateTexture2D(desc, &data, &texture), D3d11::cOk);
+        mPictureTexture = D3d11::tRef<D3d11::tTexture2D>::fAdopt(texture);
+        D3d11::tView* view = nullptr;
+        ASSERT_EQ(mDevice->CreateShaderResourceView(texture, nullptr, &view), D3d11::cOk);
+        mPicture = D3d11::tRef<D3d11::tView>::fAdopt(view);
+        fSetTextureSubstitutionCallbacks(sSubstitute, sRelease, view);
+    }
+
+    tPlayer fPlay(const tMovieDesc& movie)
+    {
+        const std::vector<std::uint8_t> bytes = fWriteMovie(movie);
+        const tPlayer player = fPlayerCreateFromMemory(bytes.data(), bytes.size(), tPlayerConfig());
+        fPlayerInitializeAndTick(player);
+        return player;
+    }
+
+    // Clears the target to white and draws the player into the area.
+    void fDrawInto(tPlayer player, const tArea& area)
+    {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        mContext->ClearRenderTargetView(mTargetView.fGet(), white);
+        fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+        mKit->fSetRenderTarget(mTargetView.fGet(), mDepthView.fGet(), nullptr, area.mLeft, area.mTop);
+        fPlayerDraw(player);
+        mKit->fNoMoreDrawingThisFrame();
+    }
+
+    void fExpectNear(std::uint32_t x, std::uint32_t y, std::uint32_t expected, std::uint32_t tolerance = 0)
+    {
+        const std::uint32_t got = fPixel(x, y);
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            const int a = static_cast<int>(got >> (8 * channel) & 0xFF);
+            const int b = static_cast<int>(expected >> (8 * channel) & 0xFF);
+            EXPECT_LE(std::abs(a - b), static_cast<int>(tolerance))
+                << "pixel " << x << "," << y << " channel " << channel << ": " << a << " for " << b;
+        }
+    }
+
+    tRendererKit* mKit = nullptr;
+    D3d11::tRef<D3d11::tTexture2D> mPictureTexture;
+    D3d11::tRef<D3d11::tView> mPicture;
+    static tRendererKit* sKit;
+    static int sReleased;
+    static tSubstituteTexture sSubstitute;
+    static tReleaseTexture sRelease;
+};
+tRendererKit* FlashDrawing::sKit = nullptr;
+int FlashDrawing::sReleased = 0;
+tSubstituteTexture FlashDrawing::sSubstitute = nullptr;
+tReleaseTexture FlashDrawing::sRelease = nullptr;
+
+// A 640 x 360 stage with a red box at (100, 50) of 200 x 100 under a hidden blue one, fitted to
+// two back buffers. Whole pixels whose centres the box covers turn red; the others stay white.
+TEST_F(FlashDrawing, ARectangleLandsWhereTheFittedStagePutsIt)
+{
+    tMovieDesc movie;
+    movie.mStageWidth = 640.0f;
+    movie.mStageHeight = 360.0f;
+    movie.mObjects = {fBox("red", 100, 50, 200, 100, cRed), fBox("hidden", 100, 50, 200, 100, cBlue)};
+    movie.mObjects[1].mVisible = false;
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+
+    struct tCase
+    {
+        std::int32_t mBackWidth;
+        std::int32_t mBackHeight;
+    };
+    for (const tCase& c : {tCase{64, 64}, tCase{64, 30}})
+    {
+        const tArea area = fSixteenByNine(c.mBackWidth, c.mBackHeight);
+        // The stage fitted whole into the area, centred.
+        const float scale = std::min(area.mWidth / 640.0f, area.mHeight / 360.0f);
+        const float ox = area.mLeft + (area.mWidth - 640.0f * scale) * 0.5f;
+        const float oy = area.mTop + (area.mHeight - 360.0f * scale) * 0.5f;
+        const float left = ox + 100.0f * scale;
+        const float right = ox + 300.0f * scale;
+        const float top = oy + 50.0f * scale;
+        const float bottom = oy + 150.0f * scale;
+        fDrawInto(player, area);
+        SCOPED_TRACE(std::to_string(c.mBackWidth) + "x" + std::to_string(c.mBackHeight));
+        for (std::uint32_t y = 0; y < cSize; y += 1)
+        {
+            for (std::uint32_t x = 0; x < cSize; x += 1)
+            {
+                const float cx = x + 0.5f;
+                const float cy = y + 0.5f;
+                // Pixels within a quarter pixel of an edge may go either way.
+                const bool nearEdge = std::abs(cx - left) < 0.25f || std::abs(cx - right) < 0.25f ||
+                                      std::abs(cy - top) < 0.25f || std::abs(cy - bottom) < 0.25f;
+                if (nearEdge)
+                {
+                    continue;
+                }
+                const bool inside = cx > left && cx < right && cy > top && cy < bottom;
+                const std::uint32_t got = fPixel(x, y);
+                ASSERT_EQ(got, inside ? cRed : 0xFFFFFFFFu) << x << "," << y;
+            }
+        }
+    }
+}
+
+// A box of half alpha blends as src x a + dst x (1 - a); a bitmap shows the program's texture,
+// which goes back to the program with the player.
+TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
+{
+    fOfferPicture(cBlue);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject half = fBox("half", 0, 0, 32, 36, 0xFF00FF00u);
+    half.mAlpha = 0.5f;
+    tDisplayObject picture;
+    picture.mName = "picture";
+    picture.mKind = eDisplayKind::cBitmap;
+    picture.mResource = "gamerpic";
+    picture.mX = 40.0f;
+    picture.mY = 10.0f;
+    picture.mWidth = 16.0f;
+    picture.mHeight = 16.0f;
+    tDisplayObject missing = picture;
+    missing.mName = "missing";
+    missing.mResource = "nosuchpicture";
+    missing.mX = 0.0f;
+    movie.mObjects = {half, picture, missing};
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fDrawInto(player, fSixteenByNine(64, 64));
+    // Green at a = 0.5 over white: (0.5, 1, 0.5) in 8 bits, within one step of rounding.
+    fExpectNear(8, 20, 0xFF80FF80u, 1);
+    fExpectNear(47, 14 + 17, cBlue);
+    fExpectNear(60, 14 + 17, 0xFFFFFFFFu);
+    EXPECT_EQ(sReleased, 0);
+    fPlayerDestroy(player);
+    EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
+}
+// A button under the pointer shows its over look, pressed its down look; a press and a release
+// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
+// press that starts off the button and ends on it is no click.
+TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    fSetExternalFunctionCallback(
+        [](void*, tPlayer, const tCallRecord& call)
+        {
+            calls.emplace_back(call.mName, call.mNameLength);
+            return true;
+        },
+        nullptr);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject play;
+    play.mName = "play";
+    play.mKind = eDisplayKind::cButton;
+    play.mX = 8.0f;
+    play.mY = 8.0f;
+    play.mWidth = 16.0f;
+    play.mHeight = 8.0f;
+    play.mFill = cRed;
+    play.mOver = cBlue;
+    play.mDown = 0xFF00FF00u;
+    tMovieAction action;
+    action.mOp = eActionOp::cCallNative;
+    action.mTarget = "tFrontEnd.fPlay";
+    play.mActions = {action};
+    movie.mObjects = {play};
+    const tPlayer player = fPlay(movie);
+    const tArea area = fSixteenByNine(64, 64);
+    const auto send = [player](std::uint32_t type, std::int32_t x, std::int32_t y, std::uint32_t key = 0)
+    {
+        tEvent event;
+        if (type == cEventMouseMove)
+        {
+            fMakeEventMouseMove(event, x, y);
+        }
+        else if (type == cEventKeyDown || type == cEventKeyUp)
+        {
+            fMakeEventKey(event, type, key, 0);
+        }
+        else
+        {
+            fMakeEventMouseButton(event, type);
+        }
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    // The button's middle, in the target.
+    const std::uint32_t x = 16;
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+
+    send(cEventMouseMove, 40, 30);
+    send(cEventLeftDown, 0, 0);
+    send(cEventMouseMove, 16, 12);
+    send(cEventLeftUp, 0, 0);
+    EXPECT_TRUE(calls.empty()) << "pressed off the button";
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), cBlue) << "over";
+    send(cEventLeftDown, 0, 0);
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), 0xFF00FF00u) << "down";
+    send(cEventLeftUp, 0, 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"tFrontEnd.fPlay"});
+
+    send(cEventMouseMove, 60, 30);
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), cRed) << "up once the pointer leaves";
+    for (const std::uint32_t key : {13u, 65u, 32u})
+    {
+        send(cEventKeyDown, 0, 0, key);
+        send(cEventKeyUp, 0, 0, key);
+    }
+    EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
+}
+
+// The system's DejaVu Sans (fonts-dejavu-core), or nothing.
+std::vector<char> fDejaVu()
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Black text on white: each glyph's coverage stands where FreeType's metrics put it (first
+// baseline an ascender below the box's top, bitmaps at the pen plus their bearings, pens moving
+// by the advances), computed here with FreeType on its own. Tolerance: 3 of 255 per channel.
+TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
+{
+    const std::vector<char> font = fDejaVu();
+    if (font.empty())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    }
+    fFontInstallTruetype(font.data(), font.size(), 0, "Font_Simple_Med", 15, 0);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject field;
+    field.mName = "money";
+    field.mKind = eDisplayKind::cText;
+    field.mResource = "Font_Simple_Med";
+    field.mFontSize = 20.0f;
+    field.mFill = 0xFF000000u;
+    field.mX = 4.0f;
+    field.mY = 2.0f;
+    field.mWidth = 56.0f;
+    field.mHeight = 30.0f;
+    field.mVariable = "hud.money";
+    movie.mObjects = {field};
+    movie.mVariables.push_back({"hud.money", eVariableKind::cText, 0.0, false, "Hi", u"", 0});
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    const tArea area = fSixteenByNine(64, 64);
+
+    // The field shows its variable's text, then the money the game writes there.
+    const std::string texts[] = {"Hi", "1234"};
+    std::vector<std::uint32_t> first;
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        if (text != "Hi")
+        {
+            const tValuePath* const root = fPlayerRootPath(player);
+            tValuePath hud;
+            tValuePath money;
+            ASSERT_TRUE(fValuePathMakeNameRef(hud, root, "hud"));
+            ASSERT_TRUE(fValuePathMakeNameRef(money, &hud, "money"));
+            ASSERT_TRUE(fValueSetF64(money, nullptr, 1234.0));
+        }
+        fDrawInto(player, area);
+
+        std::vector<int> coverage(cSize * cSize, 0);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
+                                     static_cast<FT_Long>(font.size()), 0, &face),
+                  0);
+        FT_Set_Pixel_Sizes(face, 0, 20);
+        const int top = area.mTop + 2;
+        const int baseline = top + static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
+        float pen = 4.0f;
+        for (const char c : text)
+        {
+            ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER), 0);
+            const FT_GlyphSlot slot = face->glyph;
+            const int x0 = static_cast<int>(std::round(pen)) + slot->bitmap_left;
+            const int y0 = baseline - slot->bitmap_top;
+            for (unsigned row = 0; row < slot->bitmap.rows; ++row)
+            {
+                for (unsigned column = 0; column < slot->bitmap.width; ++column)
+                {
+                    const int x = x0 + static_cast<int>(column);
+                    const int y = y0 + static_cast<int>(row);
+                    if (x >= 0 && y >= 0 && x < static_cast<int>(cSize) && y < static_cast<int>(cSize))
+                    {
+                        coverage[y * cSize + x] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+                    }
+                }
+            }
+            pen += slot->advance.x / 64.0f;
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+
+        std::vector<std::uint32_t> pixels;
+        int inked = 0;
+        for (std::uint32_t y = 0; y < cSize; ++y)
+        {
+            for (std::uint32_t x = 0; x < cSize; ++x)
+            {
+                // Black at coverage a over white: 255 x (1 - a).
+                const int grey =
+                    static_cast<int>(std::lround(255.0 * (1.0 - coverage[y * cSize + x] / 255.0)));
+                const std::uint32_t g = static_cast<std::uint32_t>(grey);
+                fExpectNear(x, y, 0xFF000000u | g << 16 | g << 8 | g, 3);
+                inked += coverage[y * cSize + x] > 128 ? 1 : 0;
+                pixels.push_back(fPixel(x, y));
+            }
+        }
+        EXPECT_GT(inked, 20) << "the text shows";
+        if (first.empty())
+        {
+            first = pixels;
+        }
+        else
+        {
+            EXPECT_NE(first, pixels) << "the money written by the game changes the field's pixels";
+        }
+    }
+}
+} // namespace
+} // namespace Platform::Flash
