@@ -2,6 +2,9 @@
 
 #include "game/app/tGameAppServices.hpp"
 
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/trees/tNetSpawnedUnitSync.hpp"
+
 namespace Gav
 {
 tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
@@ -9,6 +12,8 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     fInstallLevelServices();
 
     fInstallUnitServices();
+    // The players' roots hold the units given to them in a spawned unit's tree.
+    tNetSpawnedUnitSync::fInstallAsOwnUnitMaker();
 
     mEndGameServices = std::make_unique<tGameEndGameServices>(app);
     tEndGameServices::fInstall(*mEndGameServices);
@@ -18,6 +23,10 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
 
 tGameAppServiceSet::~tGameAppServiceSet()
 {
+    if (tPlayerActionNode::fOwnUnitMaker() == &tNetSpawnedUnitSync::fMakeOwnUnitChild)
+    {
+        tPlayerActionNode::fSetOwnUnitMaker(nullptr);
+    }
     fRemoveWeaponServices();
     if (mMenuServices)
     {
