@@ -46,16 +46,47 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
 }
 } // namespace
 
-tPlayerActionNode::tPlayerActionNode(s32 owner, bool local, u32 seed) noexcept
+namespace
+{
+tPlayerActionNode::tOwnUnitMaker gOwnUnitMaker = nullptr;
+} // namespace
+
+void tPlayerActionNode::fSetOwnUnitMaker(tOwnUnitMaker maker) noexcept
+{
+    gOwnUnitMaker = maker;
+}
+
+tPlayerActionNode::tOwnUnitMaker tPlayerActionNode::fOwnUnitMaker() noexcept
+{
+    return gOwnUnitMaker;
+}
+
+tPlayerActionNode::tPlayerActionNode(s32 owner, bool local, u32 seed)
     : tNetSyncComponent(local, owner >= 0 && owner < cNoSyncId ? static_cast<u16>(owner) : cNoSyncId),
       mOwner(owner), mLocal(local), mRandomState(seed)
 {
     // Ids 0 and 1 belong to the player's own unit and to its build actions; the own unit's
     // seed is the generator's first draw on every machine.
     mOwnUnitSeed = fNextChildSeed();
-    fTakeNextChildId();
+    const u16 ownUnitId = fTakeNextChildId();
+    mOwnUnit = gOwnUnitMaker != nullptr ? gOwnUnitMaker(local, mOwnUnitSeed, ownUnitId) : nullptr;
+    if (!mOwnUnit || mOwnUnit->fSyncId() != ownUnitId)
+    {
+        mOwnUnit = new tNetSyncComponent(local, ownUnitId);
+    }
+    fAddChild(mOwnUnit.fGetRawPtr());
     fTakeNextChildId();
     fAddChild(mBuildActions.fGetRawPtr());
+}
+
+void tPlayerActionNode::fDeleteOwnedObjects()
+{
+    tLevelLogic* const level = mPlayerLink != nullptr ? tLevelLogic::fCurrent() : nullptr;
+    if (level != nullptr && level->mWaveManager)
+    {
+        level->mWaveManager->fRemovePlayer(mOwner);
+    }
+    tNetSyncComponent::fDeleteOwnedObjects();
 }
 
 u32 tPlayerActionNode::fSeedOf(f32 r) noexcept

@@ -102,10 +102,18 @@ public:
     // The boss delivery: the one action without a record.
     static constexpr Ekr::u32 cBossDeliveryKind = 4;
 
+    // Makes the own-unit child (authority, seed, sync id): the component a plain unit given to
+    // the player joins. The unit layer installs it (units sit above the root); a root made
+    // while none is installed holds a silent component of its own in that place. The child
+    // stays for the root's life.
+    using tOwnUnitMaker = tNetSyncComponent* (*)(bool authority, Ekr::u32 seed, Ekr::u16 syncId);
+    static void fSetOwnUnitMaker(tOwnUnitMaker maker) noexcept;
+    static tOwnUnitMaker fOwnUnitMaker() noexcept;
+
     // For the player of that index (-1 for none); local on the owner's own machine, where it
     // is the authority of its tree. The seed starts the root's generator; the own unit's seed
-    // is drawn at once.
-    tPlayerActionNode(Ekr::s32 owner, bool local, Ekr::u32 seed = 0) noexcept;
+    // is drawn at once, and child 0 (the own unit) and child 1 (the build actions) are made.
+    tPlayerActionNode(Ekr::s32 owner, bool local, Ekr::u32 seed = 0);
     ~tPlayerActionNode() override;
     tPlayerActionNode(const tPlayerActionNode&) = delete;
     tPlayerActionNode& operator=(const tPlayerActionNode&) = delete;
@@ -187,6 +195,12 @@ public:
     void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // Lets go of every unit, breakable unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
+    // The player's machine left: with a linked player the current level's wave manager forgets
+    // the player (its bought waves and its place in every list), then the children delete
+    // what they stand for.
+    void fDeleteOwnedObjects() override;
+    // Child 0, which a plain unit given to the player joins.
+    tNetSyncComponent* fOwnUnitChild() const noexcept { return mOwnUnit.fGetRawPtr(); }
 
     // The player's wave lists (null: none); the link must outlive the node or be cleared.
     void fSetWaveListLink(tWaveListLink* link) noexcept { mWaveListLink = link; }
@@ -244,6 +258,7 @@ private:
     tPlayerLink* mPlayerLink = nullptr;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
+    Ekr::tRefCounterPtr<tNetSyncComponent> mOwnUnit;
     Ekr::tRefCounterPtr<tNetBuildActionSync> mBuildActions{new tNetBuildActionSync(mLocal)};
     std::vector<tTrackedUnit> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;

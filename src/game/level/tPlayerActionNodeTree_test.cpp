@@ -163,6 +163,49 @@ TEST(PlayerActionNodeTree, ThreeHundredActionsGoOutAs255Then45)
     EXPECT_TRUE(fPayload(owner).empty()) << "nothing left to say";
 }
 
+// Child 0 comes from the installed maker with the root's first seed and id 0, and stays in the
+// tree through the root's ticks; without a maker the root holds a component of its own there.
+TEST(PlayerActionNodeTree, TheOwnUnitChildIsTheMakersAndStays)
+{
+    struct tMade
+    {
+        bool mAuthority = false;
+        u32 mSeed = 0;
+        Ekr::u16 mId = 0xffff;
+        u32 mCalls = 0;
+    };
+    static tMade made;
+    made = {};
+    const tPlayerActionNode::tOwnUnitMaker before = tPlayerActionNode::fOwnUnitMaker();
+    tPlayerActionNode::fSetOwnUnitMaker(nullptr);
+    {
+        const tPlayerActionNodePtr plain(new tPlayerActionNode(1, false, 9));
+        ASSERT_NE(plain->fOwnUnitChild(), nullptr);
+        EXPECT_EQ(plain->fFindChild(0), plain->fOwnUnitChild());
+        EXPECT_NE(plain->fFindChild(1), nullptr);
+    }
+    tPlayerActionNode::fSetOwnUnitMaker(
+        [](bool authority, u32 seed, Ekr::u16 id) -> tNetSyncComponent*
+        {
+            made = {authority, seed, id, made.mCalls + 1};
+            return new tNetSyncComponent(authority, id);
+        });
+    const tPlayerActionNodePtr root(new tPlayerActionNode(2, true, 7));
+    tPlayerActionNode::fSetOwnUnitMaker(before);
+    EXPECT_EQ(made.mCalls, 1u);
+    EXPECT_TRUE(made.mAuthority);
+    EXPECT_EQ(made.mSeed, root->fOwnUnitSeed());
+    EXPECT_EQ(made.mId, 0);
+    ASSERT_NE(root->fOwnUnitChild(), nullptr);
+    EXPECT_EQ(root->fFindChild(0), root->fOwnUnitChild());
+    EXPECT_EQ(root->fNextChildId(), 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        root->fTick();
+    }
+    EXPECT_EQ(root->fFindChild(0), root->fOwnUnitChild());
+}
+
 TEST(PlayerActionNodeTree, ChildSeedsAreTheDrawScaledTo32BitsAndRounded)
 {
     struct tCase

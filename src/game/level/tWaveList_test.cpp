@@ -6,6 +6,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
@@ -626,6 +627,47 @@ TEST_F(WaveManager, VersusPurchasesInterleaveTheTeamsSlots)
     EXPECT_FLOAT_EQ(list.fWave(1)->mWaitingTime, 0.0f);
     EXPECT_EQ(manager.fSlotWaveCount(2), 0u);
 }
+// A player's machine leaving: its root, once linked to the player, makes the level's manager
+// forget the player: the versus manager drops the slot's bought waves from its team's list
+// (slots 2 and 3 buy for team 1) and every list drops the player; a plain manager's lists too.
+TEST_F(WaveManager, ALeavingPlayersRootMakesTheManagerForgetThePlayer)
+{
+    struct tLink : tPlayerActionNode::tPlayerLink
+    {
+        std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return {}; }
+        void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>&) override {}
+        void fResetWaveLists() override {}
+    } link;
+    tLevelLogic* level = fLevel();
+    ASSERT_NE(level, nullptr);
+    auto* versus = new tVersusWaveManager({0, 1}, {2, 3});
+    level->mWaveManager = versus;
+    for (s32 slot : {2, 3, 2})
+    {
+        tWaveDesc bought(nullptr, 2, 1.0f, 1.0f);
+        ASSERT_EQ(versus->fAddPlayerWave(bought, slot, 1), 0);
+    }
+    const tPlayerActionNodePtr root(new tPlayerActionNode(2, false));
+    root->fDeleteOwnedObjects();
+    EXPECT_EQ(versus->fList(1)->fWaveCount(), 3u) << "no player linked: nothing forgotten";
+    root->fSetPlayerLink(&link);
+    root->fDeleteOwnedObjects();
+    ASSERT_EQ(versus->fList(1)->fWaveCount(), 1u);
+    EXPECT_EQ(versus->fList(1)->fWave(0)->fPlayerSlot(), 3);
+    EXPECT_EQ(versus->fSlotWaveCount(2), 0u);
+    EXPECT_EQ(versus->fSlotWaveCount(3), 1u);
+    EXPECT_EQ(versus->fList(0)->fPlayers(), (std::vector<u32>{3}));
+    EXPECT_EQ(versus->fList(1)->fPlayers(), (std::vector<u32>{0, 1}));
+
+    level->mWaveManager = new tWaveManager();
+    tWaveListPtr plain(new tWaveList());
+    plain->fSetPlayers({2, 5});
+    level->mWaveManager->fAddList(plain);
+    root->fDeleteOwnedObjects();
+    EXPECT_EQ(plain->fPlayers(), (std::vector<u32>{5}));
+    root->fSetPlayerLink(nullptr);
+}
+
 // The level's enemy list leaves a rewind point at each group it launches (only if new); a list
 // of player 0's team, or one the level's manager does not hold, leaves none.
 TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)

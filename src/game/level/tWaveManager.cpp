@@ -201,6 +201,21 @@ s32 tWaveManager::fIndexOf(const tWaveList* list) const noexcept
     return -1;
 }
 
+void tWaveManager::fRemovePlayer(s32 slot)
+{
+    if (slot < 0)
+    {
+        return;
+    }
+    for (const tWaveListPtr& list : mLists)
+    {
+        if (list)
+        {
+            list->fRemovePlayer(static_cast<u32>(slot));
+        }
+    }
+}
+
 tWaveList* tWaveManager::fFindWaveList(const tStringPtr& name) const noexcept
 {
     for (const tWaveListPtr& list : mLists)
@@ -381,6 +396,15 @@ void tVersusWaveManager::fLaunchTeamWaves(s32 team)
     list->fSetActive(true);
     mSlots[2 * team].clear();
     mSlots[2 * team + 1].clear();
+}
+
+void tVersusWaveManager::fRemovePlayer(s32 slot)
+{
+    if (slot >= 0)
+    {
+        fRemovePlayerWaves(slot, slot / 2);
+    }
+    tWaveManager::fRemovePlayer(slot);
 }
 
 void tVersusWaveManager::fRemovePlayerWaves(s32 slot, s32 team)

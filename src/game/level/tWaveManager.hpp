@@ -93,6 +93,9 @@ public:
     Ekr::s32 fIndexOf(const tWaveList* list) const noexcept;
     tWaveList* fFindWaveList(const Ekr::tStringPtr& name) const noexcept;
     void fReleaseAllLists() { mLists.clear(); }
+    // The player of that slot left the game: every list drops the player (a negative slot
+    // names none).
+    virtual void fRemovePlayer(Ekr::s32 slot);
 
     // A list's state as a saved game keeps it.
     struct tSavedListState
@@ -173,6 +176,9 @@ public:
     void fLaunchTeamWaves(Ekr::s32 team);
     // A player leaves: its bought waves and its waves in the team's list go.
     void fRemovePlayerWaves(Ekr::s32 slot, Ekr::s32 team);
+    // The slot's bought waves go from its team's list (slots 2t and 2t + 1 buy for team t),
+    // then every list drops the player.
+    void fRemovePlayer(Ekr::s32 slot) override;
     Ekr::u32 fSlotWaveCount(Ekr::u32 slot) const noexcept
     {
         return slot < cSlotCount ? static_cast<Ekr::u32>(mSlots[slot].size()) : 0u;

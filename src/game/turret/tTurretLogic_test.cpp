@@ -2069,10 +2069,12 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     entity.fDeleteImmediate();
     EXPECT_TRUE(tree->fIsFinished());
     node->fDropFinishedChildren();
-    // Left: the build actions (child 1) and, moved into the dropped tree's place, the mobile one.
-    ASSERT_EQ(node->fChildComponents().size(), 2u);
-    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), &node->fBuildActions());
-    EXPECT_EQ(node->fChildComponents()[1].fGetRawPtr(), mobileTree);
+    // Left: the own unit (child 0), the build actions (child 1) and, moved into the dropped
+    // tree's place, the mobile one.
+    ASSERT_EQ(node->fChildComponents().size(), 3u);
+    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), node->fOwnUnitChild());
+    EXPECT_EQ(node->fChildComponents()[1].fGetRawPtr(), &node->fBuildActions());
+    EXPECT_EQ(node->fChildComponents()[2].fGetRawPtr(), mobileTree);
     // Deleting the owned objects deletes the mobile turret's entity.
     node->fDeleteOwnedObjects();
     EXPECT_TRUE(gun->fIsDeletedOrQueued());
@@ -2086,6 +2088,8 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
 // Two machines add the same objects below one player's root in the same order: a vehicle, a
 // turret, the hero, a unit given to the player and a breakable unit. Each gets the same child id
 // and network id on both, each tree its own children in their fixed order, attached to its unit.
+// Child 0 is a spawned unit's tree from the start, kept without a unit; a plain unit given to
+// the player joins it and takes the next vehicle id.
 TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
 {
     struct tMachine
@@ -2105,16 +2109,23 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         return entity;
     };
     tMachine machines[2];
+    const tPlayerActionNode::tOwnUnitMaker makerBefore = tPlayerActionNode::fOwnUnitMaker();
+    tNetSpawnedUnitSync::fInstallAsOwnUnitMaker();
     for (u32 m = 0; m < 2; ++m)
     {
         tMachine& machine = machines[m];
         tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&machine.mRegistry);
         machine.mRoot = tPlayerActionNodePtr(new tPlayerActionNode(0, m == 0, 77));
+        machine.mRoot->fTick();
+        const auto* own = dynamic_cast<const tNetSpawnedUnitSync*>(machine.mRoot->fFindChild(0));
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->fIsOwnUnitChild());
+        EXPECT_EQ(own->fSeed(), machine.mRoot->fOwnUnitSeed());
         Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
         truck->fAcquireLogic(new tVehicleLogic());
         truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         machine.mUnits = {truck, Ekr::tRefCounterPtr<Ekr::tEntity>(fTurret("GUN", {}, nullptr, 1)->fOwnerEntity()),
-                          plainUnit(), plainUnit(), plainUnit()};
+                          plainUnit(), plainUnit(), plainUnit(), plainUnit()};
         tPlayerActionNode& root = *machine.mRoot;
         machine.mTrees.push_back(tNetVehicleSync::fAddVehicleTree(root, *machine.mUnits[0], 100000));
         machine.mTrees.push_back(tNetTurretSync::fAddTurretTree(root, *machine.mUnits[1], 100000));
@@ -2122,12 +2133,18 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         tNetSpawnedUnitSync* const spawned = tNetSpawnedUnitSync::fAddSpawnedUnit(root, *machine.mUnits[3], 100000);
         machine.mTrees.push_back(spawned);
         machine.mTrees.push_back(tNetDamageSync::fAddDamageTree(root, *machine.mUnits[4]));
+        tNetSpawnedUnitSync* const given = tNetSpawnedUnitSync::fAttachOwnUnit(root, *machine.mUnits[5], 100000);
+        EXPECT_EQ(given, root.fOwnUnitChild());
+        ASSERT_NE(given, nullptr);
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[5].fGetRawPtr())->fLinkedHitPointComponent(),
+                  given->fDamage());
         // An entity that is no unit gets nothing and takes no id.
         Ekr::tEntity plain;
         EXPECT_EQ(tNetVehicleSync::fAddVehicleTree(root, plain, 100000), nullptr);
         EXPECT_EQ(tNetHeroSync::fAddHeroTree(root, plain, 100000), nullptr);
         EXPECT_EQ(tNetSpawnedUnitSync::fAddSpawnedUnit(root, plain, 100000), nullptr);
         EXPECT_EQ(tNetDamageSync::fAddDamageTree(root, plain), nullptr);
+        EXPECT_EQ(tNetSpawnedUnitSync::fAttachOwnUnit(root, plain, 100000), nullptr);
         EXPECT_EQ(root.fNextChildId(), 7u);
         for (const Ekr::tRefCounterPtr<Ekr::tEntity>& unit : machine.mUnits)
         {
@@ -2136,6 +2153,7 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         machine.mSpawnedSeed = spawned != nullptr ? spawned->fSeed() : 0;
         tNetObjectRegistry::fSwapInstance(before);
     }
+    tPlayerActionNode::fSetOwnUnitMaker(makerBefore);
     for (const tMachine& machine : machines)
     {
         ASSERT_EQ(machine.mTrees.size(), 5u);
@@ -2147,8 +2165,9 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
             EXPECT_EQ(machine.mRoot->fFindChild(static_cast<Ekr::u16>(2 + i)), machine.mTrees[i]);
         }
         // Vehicles count from 1000, turrets from 3000, heroes from 2000 and spawned units from
-        // 10000 on the player's id; a breakable unit registers nothing.
-        EXPECT_EQ(machine.mNetIds, (std::vector<Ekr::s32>{101000, 103000, 102000, 110000, -1}));
+        // 10000 on the player's id; a breakable unit registers nothing; the unit given to the
+        // player counts among the vehicles.
+        EXPECT_EQ(machine.mNetIds, (std::vector<Ekr::s32>{101000, 103000, 102000, 110000, -1, 101001}));
         const auto childIds = [](const tNetSyncComponent* tree)
         {
             std::vector<Ekr::u16> ids;
@@ -2184,7 +2203,7 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
     // The owner left: the copies of what its player brought into play go, the level's
     // breakable unit stays.
     machines[1].mRoot->fDeleteOwnedObjects();
-    for (u32 i = 0; i < 5; ++i)
+    for (u32 i = 0; i < 6; ++i)
     {
         EXPECT_EQ(machines[1].mUnits[i]->fIsDeletedOrQueued(), i != 4) << i;
     }

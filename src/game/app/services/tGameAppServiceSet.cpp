@@ -3,6 +3,8 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/cursor/tRtsCursorServices.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 
 namespace Gav
 {
@@ -12,6 +14,8 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
 
     fInstallUnitServices();
     fInstallRtsCursorServices();
+    // The players' roots hold the units given to them in a spawned unit's tree.
+    tNetSpawnedUnitSync::fInstallAsOwnUnitMaker();
 
     mEndGameServices = std::make_unique<tGameEndGameServices>(app);
     tEndGameServices::fInstall(*mEndGameServices);
@@ -21,6 +25,10 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
 
 tGameAppServiceSet::~tGameAppServiceSet()
 {
+    if (tPlayerActionNode::fOwnUnitMaker() == &tNetSpawnedUnitSync::fMakeOwnUnitChild)
+    {
+        tPlayerActionNode::fSetOwnUnitMaker(nullptr);
+    }
     fRemoveWeaponServices();
     if (mMenuServices)
     {

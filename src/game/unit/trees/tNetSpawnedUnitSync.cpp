@@ -42,6 +42,32 @@ tNetSpawnedUnitSync* tNetSpawnedUnitSync::fAddSpawnedUnit(tPlayerActionNode& roo
     return tree;
 }
 
+tNetSyncComponent* tNetSpawnedUnitSync::fMakeOwnUnitChild(bool authority, Ekr::u32 seed, Ekr::u16 syncId)
+{
+    auto* const child = new tNetSpawnedUnitSync(authority, seed, syncId);
+    child->mOwnUnitChild = true;
+    return child;
+}
+
+void tNetSpawnedUnitSync::fInstallAsOwnUnitMaker() noexcept
+{
+    tPlayerActionNode::fSetOwnUnitMaker(&fMakeOwnUnitChild);
+}
+
+tNetSpawnedUnitSync* tNetSpawnedUnitSync::fAttachOwnUnit(tPlayerActionNode& root, Ekr::tEntity& unit,
+                                                         Ekr::s32 playerNetId)
+{
+    tUnitLogic* const logic = tUnitLogic::fFromEntity(&unit);
+    auto* const child = dynamic_cast<tNetSpawnedUnitSync*>(root.fOwnUnitChild());
+    if (logic == nullptr || child == nullptr || !child->mOwnUnitChild)
+    {
+        return nullptr;
+    }
+    child->fAttach(*logic);
+    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryVehicle, playerNetId, logic);
+    return child;
+}
+
 void tNetSpawnedUnitSync::fDeleteOwnedObjects()
 {
     if (Ekr::tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr)
