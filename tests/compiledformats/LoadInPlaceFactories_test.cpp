@@ -1,3 +1,4 @@
+#include "engine/fx/tKeyframeGraph.hpp"
 #include "engine/gfx/materials/MaterialFileRecords.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/materials/tMaterialGlue.hpp"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Ekr::Rtti
@@ -49,6 +51,10 @@ constexpr tFactoryRow cFactoryRows[] = {
     {"tPsGlueTransitionDefaultId", 0x454037E3, 24},
     {"tPsGlueTransitionEdgeColors", 0xEDF34893, 24},
     {"tPsGlueTransitionObjects", 0x79D7857E, 24},
+    {"tKeyframeGraphF32", 0x620461DF, 68},
+    {"tKeyframeGraphV2", 0x84C4036F, 68},
+    {"tKeyframeGraphV3", 0x3CEBB8DF, 68},
+    {"tKeyframeGraphV4", 0x75ADADCD, 68},
 };
 
 u32 fFirstWord(const void* object)
@@ -101,6 +107,22 @@ TEST_F(LoadInPlaceFactories, EveryClassIsMadeOnTheHeapAndInPlace)
             EXPECT_EQ(factory.fConstructInPlace(nullptr, flag), nullptr);
         }
     }
+}
+
+// An editable graph answers the class id of its kind, the id its stored form is made under.
+TEST_F(LoadInPlaceFactories, AKeyframeGraphAnswersItsKindsClassId)
+{
+    using Effects::tGraphValueType;
+    const std::pair<tGraphValueType, tClassId> cKinds[] = {{tGraphValueType::cF32, 0x620461DF},
+                                                           {tGraphValueType::cVec2, 0x84C4036F},
+                                                           {tGraphValueType::cVec3, 0x3CEBB8DF},
+                                                           {tGraphValueType::cVec4, 0x75ADADCD}};
+    for (const auto& [type, id] : cKinds)
+    {
+        EXPECT_EQ(Effects::tKeyframeGraph(type).fClassId(), id);
+        EXPECT_TRUE(fFindLoadInPlaceFactory(id));
+    }
+    EXPECT_EQ(Effects::tKeyframeGraph::fClassIdOf(tGraphValueType::cU32), 0u);
 }
 
 // The glue of every listed shader global is made under the global's id.

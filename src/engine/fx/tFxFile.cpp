@@ -3,6 +3,7 @@
 #include "engine/fx/tAnimatedLightDef.hpp"
 #include "engine/fx/tBinaryGraph.hpp"
 #include "engine/fx/tEffectRefEntityDef.hpp"
+#include "engine/fx/tKeyframeGraphRecord.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
@@ -146,6 +147,7 @@ struct tFxFileRegister
 void fRegisterFxFile() noexcept
 {
     fRegisterBinaryGraphs();
+    fRegisterKeyframeGraphs();
     fRegisterParticleSystemDef();
     fRegisterParticleAttractorDef();
     fRegisterMeshSystemDef();

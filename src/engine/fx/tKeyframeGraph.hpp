@@ -8,6 +8,7 @@
 
 #include "engine/fx/tSourceGraph.hpp"
 #include "engine/math/tRandomTable.hpp"
+#include "engine/rtti/tClassId.hpp"
 
 #include <vector>
 
@@ -17,6 +18,12 @@ class tKeyframeGraph final : public tSourceGraph
 {
 public:
     static constexpr u32 cTableSize = 128;
+    // The class ids of the four kinds, one per value width; their stored form is 68 bytes.
+    static constexpr Rtti::tClassId cF32ClassId = 0x620461DF;
+    static constexpr Rtti::tClassId cV2ClassId = 0x84C4036F;
+    static constexpr Rtti::tClassId cV3ClassId = 0x3CEBB8DF;
+    static constexpr Rtti::tClassId cV4ClassId = 0x75ADADCD;
+    static constexpr u32 cStoredSize = 68;
 
     struct tKey
     {
@@ -26,6 +33,26 @@ public:
 
     // One of the four float types.
     explicit tKeyframeGraph(tGraphValueType type) noexcept;
+
+    // The class id of the graph's kind (one per value width; 0 for a type no kind has).
+    static constexpr Rtti::tClassId fClassIdOf(tGraphValueType type) noexcept
+    {
+        switch (type)
+        {
+            case tGraphValueType::cF32:
+                return cF32ClassId;
+            case tGraphValueType::cVec2:
+                return cV2ClassId;
+            case tGraphValueType::cVec3:
+                return cV3ClassId;
+            case tGraphValueType::cVec4:
+                return cV4ClassId;
+            case tGraphValueType::cU32:
+                break;
+        }
+        return 0;
+    }
+    Rtti::tClassId fClassId() const noexcept { return fClassIdOf(mType); }
 
     // Appends the key, orders the keys by time (keys of equal time keep their order) and bakes.
     // A key equal to one the graph holds (same time, same value) replaces it: a key added twice

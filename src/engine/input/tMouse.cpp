@@ -332,7 +332,7 @@ void tMouse::fTrackButtons()
         tMouseButtonTrack& track = mButtonTracks[button];
         const bool held = fButtonHeld(button);
         const bool dragging = (track.mClickFlags & tMouseButtonTrack::cDragging) != 0 ||
-                              (held && fLength(track.mDrag) >= gDragThreshold);
+                              (held && fLength(track.mDrag) > gDragThreshold);
         track.mClickFlags = dragging ? tMouseButtonTrack::cDragging : 0;
         if (fButtonUp(button))
         {

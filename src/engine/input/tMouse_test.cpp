@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace Ekr
 {
@@ -113,6 +114,34 @@ TEST_F(tMouseTest, DoubleClickLooksBackPastTheNewestTwoStates)
         }
         EXPECT_TRUE(mMouse->fClicked(MOUSE_BUTTON_RIGHT)) << c.mFrames;
         EXPECT_EQ(mMouse->fDoubleClicked(MOUSE_BUTTON_RIGHT), c.mDouble) << c.mFrames;
+    }
+}
+
+// A held button drags once it has moved more than the threshold; a release counts as a double
+// click while its press lies closer than the double-click distance.
+TEST_F(tMouseTest, DragAndDoubleClickFollowTheirVariables)
+{
+    const tScopedDevVar threshold("Input_Mouse_DragThreshold", "10");
+    const tScopedDevVar distance("Input_Mouse_DoubleClickDistance", "5");
+    for (const auto& [move, drags] : {std::pair{10, false}, std::pair{11, true}})
+    {
+        mMouse = new tMouse;
+        fFrame(20, 20, 1);
+        fFrame(20 + move, 20, 1);
+        EXPECT_EQ(mMouse->fDragging(MOUSE_BUTTON_LEFT), drags) << move;
+    }
+    for (const auto& [move, doubled] : {std::pair{4, true}, std::pair{5, false}})
+    {
+        mMouse = new tMouse;
+        fFrame(50, 50, 0);
+        fFrame(50, 50, 4);
+        fFrame(50, 50, 0);
+        fFrame(50, 50, 0);
+        fFrame(50, 50, 4);
+        fFrame(50 + move, 50, 4);
+        fFrame(50 + move, 50, 0);
+        EXPECT_TRUE(mMouse->fClicked(MOUSE_BUTTON_RIGHT)) << move;
+        EXPECT_EQ(mMouse->fDoubleClicked(MOUSE_BUTTON_RIGHT), doubled) << move;
     }
 }
 

@@ -1,7 +1,6 @@
 // Text fields translated at run time: the string id's localised text in UTF-8, from the engine
 // heap, and what ids without a text give.
 
-#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/localisation/tFakeStringTable_test.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/ui/tFuiSystem.hpp"
@@ -16,43 +15,7 @@ namespace Ekr
 {
 namespace
 {
-using Testing::tTexts;
-
-// English only, with one table of texts.
-class tEnglishSources final : public tLocMgr::tSources
-{
-public:
-    void fLoadLanguageTable() override {}
-    tStringPtr fLanguageIso(s32 row) override { return row == 0 ? tStringPtr("en") : tStringPtr(); }
-    tFilePathPtr fLocalizationDirectory(s32 row) override
-    {
-        return row == 0 ? tFilePathPtr("loc\\en") : tFilePathPtr();
-    }
-    bool fIsWideLanguage(s32) override { return false; }
-    bool fIsAsianLanguage(s32) override { return false; }
-    s32 fLanguageRow(const tStringPtr& name) override { return name.fView() == "english" ? 0 : -1; }
-    tStringPtr fSteamLanguageTarget(const tStringPtr&) override { return {}; }
-    bool fTableExists(const tFilePathPtr& path) override { return path.fView() == "loc\\en\\text.locb"; }
-    tLocMgr::tStringTablePtr fLoadTable(const tFilePathPtr& path) override
-    {
-        return fTableExists(path) ? tLocMgr::tStringTablePtr(new Testing::tFakeStringTable("text", mTexts, mReports))
-                                  : tLocMgr::tStringTablePtr();
-    }
-    bool fLoadFont(s32, const tStringPtr&, const tFilePathPtr&) override { return false; }
-    void fReleaseFonts() override {}
-    const tFontResourcePtr& fFont(s32) const override
-    {
-        static tNeverDestroyed<tFontResourcePtr> none;
-        return none.fGet();
-    }
-    u32 fUserDefaultLcid() override { return 0x0409; }
-    s32 fUserNationId() override { return 244; }
-    std::string fSteamGameLanguage() override { return {}; }
-
-    tTexts mTexts;
-    // The ids asked for that have no text.
-    std::vector<std::u16string> mReports;
-};
+using Testing::tEnglishSources;
 
 class FuiTranslation : public ::testing::Test
 {

@@ -229,6 +229,9 @@ public:
     static bool fSteamUpdateLocalUsers();
     static void fSteamShutdownUsers() {}
     void fRefreshSteamIdentity();
+    // The name a guest goes by: the localised "Profile_Guest_Name" with the persona name (UTF-8)
+    // put in as "Name".
+    static tLocalizedString fGuestName(const std::string& persona);
     u64 fSteamId() const noexcept { return mInfo.mUserId; }
     bool fIsOnlineEnabled() const;
     bool fHasPrivilege(s32 privilege) const noexcept;

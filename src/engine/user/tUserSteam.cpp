@@ -96,13 +96,18 @@ void tUser::fRefreshSteamIdentity()
     }
     else
     {
-        tLocalizedString tag = tLocMgr::fInstance().fLocString(tStringPtr("Profile_Guest_Name"));
-        const std::u16string wide = StringUtil::fUtf8ToWide(name);
-        tLocalizedString persona;
-        persona.fSet(wide.c_str(), static_cast<s32>(wide.size()));
-        tag.fReplace("Name", persona);
-        mInfo.mName = tag;
+        mInfo.mName = fGuestName(name);
     }
+}
+
+tLocalizedString tUser::fGuestName(const std::string& persona)
+{
+    tLocalizedString name = tLocMgr::fInstance().fLocString(tStringPtr("Profile_Guest_Name"));
+    const std::u16string wide = StringUtil::fUtf8ToWide(persona);
+    tLocalizedString value;
+    value.fSet(wide.c_str(), static_cast<s32>(wide.size()));
+    name.fReplace("Name", value);
+    return name;
 }
 
 bool tUser::fIsOnlineEnabled() const

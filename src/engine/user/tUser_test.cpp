@@ -2,6 +2,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/localisation/tFakeStringTable_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tCloudProfileStore.hpp"
@@ -319,6 +320,20 @@ TEST_F(tUserTest, SteamSignInFollowsTheClient)
     EXPECT_EQ(fLocal().fGamerTag().fView(), std::u16string_view(u"Zo\u00eb \u2606"));
     EXPECT_FALSE(tUser::fUpdateLocalUsers());
     EXPECT_TRUE(fLocal().fIsOnlineEnabled());
+}
+
+// A guest goes by the localised guest name with the persona name put in for {Name}.
+TEST(tUserGuestName, ThePersonaNameGoesIntoTheGuestText)
+{
+    Testing::tEnglishSources sources;
+    sources.mTexts = {{"Profile_Guest_Name", u"{Name} (Gast)"}};
+    tLocMgr& loc = tLocMgr::fInstance();
+    loc.fUnload();
+    loc.fSetSources(&sources);
+    loc.fLoadStringTables();
+    EXPECT_EQ(tUser::fGuestName("Zo\xc3\xab").fView(), std::u16string_view(u"Zo\u00eb (Gast)"));
+    loc.fUnload();
+    loc.fSetSources(nullptr);
 }
 
 TEST_F(tUserTest, OverlayPagesAndProfileFallback)
