@@ -1,8 +1,8 @@
 #pragma once
 
 // What characters ask of the game: the context-animation table ("DataTables/ContextAnims.tab")
-// it keeps. The application provides it; without it there is no table, so no context box has a
-// row.
+// it keeps, and a fresh hero for a player whose hero was destroyed. The application provides it;
+// without it there is no table, so no context box has a row, and no hero comes back.
 
 #include "game/services/tService.hpp"
 
@@ -11,8 +11,15 @@ namespace Ekr::lip
 struct tDataTable;
 }
 
+namespace Ekr
+{
+class tEntity;
+}
+
 namespace Gav
 {
+class tPlayer;
+
 class tCharacterServices : public tService<tCharacterServices>
 {
 public:
@@ -20,5 +27,7 @@ public:
 
     // The table, null while none is loaded.
     virtual const Ekr::lip::tDataTable* fContextTable() const { return nullptr; }
+    // A fresh hero unit for the player whose hero was destroyed; null when none comes.
+    virtual Ekr::tEntity* fSpawnHeroUnit(tPlayer& /*player*/) { return nullptr; }
 };
 } // namespace Gav
