@@ -35,13 +35,18 @@ Ekr::tDevVarBool gDontDrainHeroBattery("AAACheats_DontDrainHeroBattery", false);
 Ekr::tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_CharacterRumbleIntensity", 0.3f);
 Ekr::tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_CharacterRumbleDuration", 0.5f);
 
-tPlayer* fPlayerAt(s32 index)
+tPlayer* fSessionPlayer(s32 index)
 {
     return index >= 0 ? tUnitServices::fGet().fPlayerAt(index) : nullptr;
 }
 } // namespace
 
 tUserControllableCharacterLogic::~tUserControllableCharacterLogic() = default;
+
+tPlayer* tUserControllableCharacterLogic::fOwningPlayerPtr() const
+{
+    return fSessionPlayer(fOwningPlayer());
+}
 
 f32 tUserControllableCharacterLogic::fRowCell(s32 column) const
 {
@@ -110,7 +115,7 @@ void tUserControllableCharacterLogic::fDropTimer(Gui::tHoverTimerPtr& timer)
 
 bool tUserControllableCharacterLogic::fTryToUse(s32 player)
 {
-    return fTryToUse(fPlayerAt(player));
+    return fTryToUse(fSessionPlayer(player));
 }
 
 bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
@@ -139,7 +144,7 @@ bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
 
 bool tUserControllableCharacterLogic::fEndUse(s32 player)
 {
-    return fEndUse(fPlayerAt(player));
+    return fEndUse(fSessionPlayer(player));
 }
 
 bool tUserControllableCharacterLogic::fEndUse(tPlayer* player)
@@ -183,7 +188,7 @@ void tUserControllableCharacterLogic::fActivateWeapons(bool on)
         station->fReleaseControl();
         return;
     }
-    if (tPlayer* owner = fPlayerAt(fOwningPlayer()))
+    if (tPlayer* owner = fSessionPlayer(fOwningPlayer()))
     {
         station->fSetPlayer(owner, fCurrentBank());
     }
@@ -229,7 +234,7 @@ void tUserControllableCharacterLogic::fShowWaitTimer(bool show)
         mPackage.fRelease();
         mHasPackage = 0;
     }
-    if (tPlayer* owner = fPlayerAt(fOwningPlayer()); owner != nullptr && owner->fInGameMenu() != nullptr)
+    if (tPlayer* owner = fSessionPlayer(fOwningPlayer()); owner != nullptr && owner->fInGameMenu() != nullptr)
     {
         owner->fInGameMenu()->fShowOnScreenMessage(cOnScreenMessageHeroRespawn);
     }
@@ -262,7 +267,7 @@ void tUserControllableCharacterLogic::fTickBattery(f32 dt, bool authority)
         return;
     }
     fSetPowerLevel(1.0f);
-    tPlayer* const owner = fPlayerAt(fOwningPlayer());
+    tPlayer* const owner = fSessionPlayer(fOwningPlayer());
     if (level != nullptr)
     {
         level->fImpactText(Ekr::tStringPtr("Vehicle_Drained"),
@@ -330,7 +335,7 @@ void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
 
 void tUserControllableCharacterLogic::fOnDestroyedEvent()
 {
-    tPlayer* const owner = fPlayerAt(fOwningPlayer());
+    tPlayer* const owner = fSessionPlayer(fOwningPlayer());
     if (owner != nullptr)
     {
         owner->fSetHeroUnit(nullptr);

@@ -94,6 +94,8 @@ public:
     bool fEndUse(Ekr::s32 player) override;
     bool fEndUse(tPlayer* player);
     Ekr::s32 fDriverPlayer() const override { return fOwningPlayer(); }
+    // The session's player who owns the soldier; null without one.
+    tPlayer* fOwningPlayerPtr() const;
     void fPostSpawnHook() override {}
     // true: station 0 to the owning player with the current bank; false: taken back.
     void fActivateWeapons(bool on);
