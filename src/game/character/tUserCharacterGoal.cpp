@@ -31,7 +31,6 @@ const Ekr::AI::tGoalClassToken tInfantryThrowGrenadeGoal::cClassToken{"tInfantry
 
 using tCharacter = tUserControllableCharacterLogic;
 
-
 void tUserCharacterGoal::fFindCharacter()
 {
     if (mCharacter != nullptr)
@@ -67,15 +66,17 @@ void tUserCharacterGoal::fOnActivate()
 
 tWeaponBank* tUserCharacterGoal::fCurrentBank() const
 {
-    const tWeaponStation* const station =
-        mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0 ? mCharacter->fWeaponStationPtr(0) : nullptr;
+    const tWeaponStation* const station = mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0
+                                              ? mCharacter->fWeaponStationPtr(0)
+                                              : nullptr;
     return station != nullptr ? station->fBankPtr(mCharacter->fCurrentBank()) : nullptr;
 }
 
 bool tUserCharacterGoal::fLocalPlayerHoldsTheStation() const
 {
-    const tWeaponStation* const station =
-        mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0 ? mCharacter->fWeaponStationPtr(0) : nullptr;
+    const tWeaponStation* const station = mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0
+                                              ? mCharacter->fWeaponStationPtr(0)
+                                              : nullptr;
     return station != nullptr && mCharacter->fOwnedByLocalUser() && station->fPlayer() != nullptr;
 }
 
@@ -335,15 +336,16 @@ void tInfantryUserIdleFireGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt
         const tGameControllerPtr controller(&owner->fGameController());
         tWeaponStation* const station = mCharacter->fWeaponStation(0);
         tWeaponBank* const bank = fCurrentBank();
-        if (bank != nullptr && (bank->fNeedsReload() || (controller->fButtonDown(cInputSet, tCharacter::GAME_CONTROLS_RELOAD) &&
-                                                         bank->fAnyCanReload())))
+        if (bank != nullptr &&
+            (bank->fNeedsReload() ||
+             (controller->fButtonDown(cInputSet, tCharacter::GAME_CONTROLS_RELOAD) && bank->fAnyCanReload())))
         {
             fSendToOwner(tCharacter::GAME_EVENT_RELOAD_START);
         }
         else if (bank != nullptr)
         {
-            const bool fire =
-                bank->fAnyHasChargeStage() ? fChargeInput(*bank, *controller) : fTriggerInput(*bank, *controller);
+            const bool fire = bank->fAnyHasChargeStage() ? fChargeInput(*bank, *controller)
+                                                         : fTriggerInput(*bank, *controller);
             if (fire && !bank->fAnyFiring() && bank->fAnyReadyToShoot())
             {
                 fSendToOwner(tCharacter::GAME_EVENT_USER_FIRE_BEGIN);
@@ -400,8 +402,9 @@ bool tInfantryUnderAIControlGoal::fHandleLogicEvent(const Ekr::tLogicEvent& even
     }
     if (event.mId == tCharacter::GAME_EVENT_USER_FIRE_BEGIN)
     {
-        tWeaponStation* const station =
-            mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0 ? mCharacter->fWeaponStation(0) : nullptr;
+        tWeaponStation* const station = mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0
+                                            ? mCharacter->fWeaponStation(0)
+                                            : nullptr;
         if (station != nullptr && station->fAnyReadyToShoot())
         {
             if (station->fIsContinuousFire())
@@ -420,8 +423,9 @@ bool tInfantryUnderAIControlGoal::fHandleLogicEvent(const Ekr::tLogicEvent& even
 
 void tInfantryReloadGoal::fSetTimedReload(bool on) const
 {
-    const tWeaponStation* const station =
-        mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0 ? mCharacter->fWeaponStationPtr(0) : nullptr;
+    const tWeaponStation* const station = mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0
+                                              ? mCharacter->fWeaponStationPtr(0)
+                                              : nullptr;
     if (const tWeaponBank* bank = station != nullptr ? station->fBankPtr(0) : nullptr)
     {
         for (Ekr::u32 i = 0; i < bank->fWeaponCount(); ++i)
@@ -450,8 +454,9 @@ void tInfantryReloadGoal::fOnSuspend()
 
 bool tInfantryThrowGrenadeGoal::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 {
-    const Ekr::tKeyFrameEventContext* context =
-        event.mId == tCharacter::GAME_EVENT_ANIMATION ? event.fContextAs<Ekr::tKeyFrameEventContext>() : nullptr;
+    const Ekr::tKeyFrameEventContext* context = event.mId == tCharacter::GAME_EVENT_ANIMATION
+                                                    ? event.fContextAs<Ekr::tKeyFrameEventContext>()
+                                                    : nullptr;
     if (context == nullptr || context->mValue.mType != cKeyFrameThrow || mCharacter == nullptr ||
         mCharacter->fWeaponStationCount() == 0)
     {
@@ -478,8 +483,10 @@ void tUserCharacterGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptTable& root = vm.fRootTable();
     root.fBind("InfantryContinuousFireGoal",
                Ekr::tScriptDerivedClass<tInfantryContinuousFireGoal, Ekr::AI::tEkrAIGoal>(sq));
-    root.fBind("InfantryLockingFireGoal", Ekr::tScriptDerivedClass<tInfantryLockingFireGoal, Ekr::AI::tEkrAIGoal>(sq));
-    root.fBind("InfantryOneShotFireGoal", Ekr::tScriptDerivedClass<tInfantryOneShotFireGoal, Ekr::AI::tEkrAIGoal>(sq));
+    root.fBind("InfantryLockingFireGoal",
+               Ekr::tScriptDerivedClass<tInfantryLockingFireGoal, Ekr::AI::tEkrAIGoal>(sq));
+    root.fBind("InfantryOneShotFireGoal",
+               Ekr::tScriptDerivedClass<tInfantryOneShotFireGoal, Ekr::AI::tEkrAIGoal>(sq));
     root.fBind("InfantryUnderUserControlGoal",
                Ekr::tScriptDerivedClass<tInfantryUnderUserControlGoal, Ekr::AI::tEkrAIGoal>(sq));
     root.fBind("InfantryUserIdleFireGoal",
