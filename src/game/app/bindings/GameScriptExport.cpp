@@ -71,6 +71,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "game/uidata/tScoreTable.hpp"
+#include "game/unit/EquipmentManager.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
@@ -347,7 +348,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
-    {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
+    {"EquipmentManagerItem, EquipmentManager", &fExportClass<EquipmentManager::fExportScriptInterface>}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", &fExportClass<tCaptureZoneLogic::fExportScriptInterface>}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
