@@ -133,7 +133,7 @@ s32 tVehicleLogic::fNearestFreeSeat(const Math::tVec3f& point) const noexcept
             continue;
         }
         const f32 d = (seat.mEnterPoint->fGetPosition() - point).fLengthSquared();
-        if (d <= best && (nearest < 0 || d < best))
+        if (d < best)
         {
             best = d;
             nearest = static_cast<s32>(i);
@@ -331,7 +331,8 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fFunc("DoorHinge", &fDoorHingeScript)
             .fFunc("ApplyMotionStateToTurrets", &tVehicleLogic::fApplyMotionStateToTurrets)
             .fFunc("ApplyMotionStateToSoldiers", &tVehicleLogic::fApplyMotionStateToSoldiers)
-            .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
+            .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>,
+                   &fSetFlag<&tFlags::mDoCollisionTest>)
             .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
                    &fSetFlag<&tFlags::mAICheckForCollisions>)
             .fProp("LockedToPathStart", &fGetLockedToPathStart, &tVehicleLogic::fSetLockedToPathStart)
