@@ -28,6 +28,7 @@ const Ekr::AI::tGoalClassToken tInfantryUserIdleFireGoal::cClassToken{"tInfantry
 const Ekr::AI::tGoalClassToken tInfantryUnderAIControlGoal::cClassToken{"tInfantryUnderAIControlGoal"};
 const Ekr::AI::tGoalClassToken tInfantryReloadGoal::cClassToken{"tInfantryReloadGoal"};
 const Ekr::AI::tGoalClassToken tInfantryThrowGrenadeGoal::cClassToken{"tInfantryThrowGrenadeGoal"};
+const Ekr::AI::tGoalClassToken tCharacterVehicleRidingGoal::cClassToken{"tCharacterVehicleRidingGoal"};
 
 using tCharacter = tUserControllableCharacterLogic;
 
@@ -334,6 +335,10 @@ void tInfantryUserIdleFireGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt
     if (owner != nullptr && mCharacter->fUnderUserControl() && mCharacter->fWeaponStationCount() != 0)
     {
         const tGameControllerPtr controller(&owner->fGameController());
+        if (mCharacter->fExtraMode() != 0)
+        {
+            mCharacter->fSeatInput();
+        }
         tWeaponStation* const station = mCharacter->fWeaponStation(0);
         tWeaponBank* const bank = fCurrentBank();
         if (bank != nullptr &&
@@ -477,6 +482,15 @@ bool tInfantryThrowGrenadeGoal::fHandleLogicEvent(const Ekr::tLogicEvent& event)
     return true;
 }
 
+void tCharacterVehicleRidingGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
+{
+    if (mCharacter != nullptr)
+    {
+        mCharacter->fSeatInput();
+    }
+    tEkrAIGoal::fOnProcess(self, dt);
+}
+
 void tUserCharacterGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     HSQUIRRELVM sq = vm.fVm();
@@ -493,6 +507,8 @@ void tUserCharacterGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
                Ekr::tScriptDerivedClass<tInfantryUserIdleFireGoal, Ekr::AI::tEkrAIGoal>(sq));
     root.fBind("InfantryUnderAIControlGoal",
                Ekr::tScriptDerivedClass<tInfantryUnderAIControlGoal, Ekr::AI::tEkrAIGoal>(sq));
+    root.fBind("CharacterVehicleRidingGoal",
+               Ekr::tScriptDerivedClass<tCharacterVehicleRidingGoal, Ekr::AI::tEkrAIGoal>(sq));
     root.fBind("InfantryReloadGoal", Ekr::tScriptDerivedClass<tInfantryReloadGoal, Ekr::AI::tEkrAIGoal>(sq));
     root.fBind("InfantryThrowGrenadeGoal",
                Ekr::tScriptDerivedClass<tInfantryThrowGrenadeGoal, Ekr::AI::tEkrAIGoal>(sq));

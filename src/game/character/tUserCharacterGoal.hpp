@@ -13,6 +13,7 @@
 //   every bank once when the weapon is raised (or as it ends, never twice).
 // - "InfantryReloadGoal" reloads the current bank as it ends; "InfantryThrowGrenadeGoal"
 //   throws from bank 2 on each throw frame (key-frame event 14).
+// - "CharacterVehicleRidingGoal" reads the exit button while the soldier is seated.
 
 #include "engine/scene/goals/tEkrAIGoal.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
@@ -140,6 +141,14 @@ public:
     // The key-frame event of the throw.
     static constexpr Ekr::u32 cKeyFrameThrow = 14;
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+};
+
+// While seated: the enter and exit button.
+class tCharacterVehicleRidingGoal : public tDerivedLogic<tCharacterVehicleRidingGoal, tUserCharacterGoal>
+{
+public:
+    static const Ekr::AI::tGoalClassToken cClassToken;
+    void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
 };
 
 class tInfantryLockingFireGoal : public tDerivedLogic<tInfantryLockingFireGoal, tInfantryFireGoal>

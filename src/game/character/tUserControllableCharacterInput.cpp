@@ -169,7 +169,8 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     tGameController& controller = player->fGameController();
     Ekr::Math::tVec2f move = controller.fMoveStick(cInputSet);
     move.x = -move.x;
-    const bool interacting = !(fExtraMode() != 0 && fHitPoints() <= 0.0f);
+    // Seated or down in extra mode, the soldier only hears its shots.
+    const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
     if (interacting)
     {
         mMoveInputMagnitude = std::sqrt(move.x * move.x + move.y * move.y);

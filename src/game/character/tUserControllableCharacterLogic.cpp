@@ -10,6 +10,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tInGameMenu.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitServices.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -74,6 +75,8 @@ void tUserControllableCharacterLogic::fOnDelete()
 {
     mFacing = mSpawnXForm.fZAxis();
     mIKLegs.fRelease();
+    mSeatCandidate.fRelease();
+    mVehicle.fRelease();
     fDropTimer(mWaitTimer);
     fDropTimer(mExpireTimer);
     tCharacterLogic::fOnDelete();
@@ -330,6 +333,50 @@ void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
             fDestroy(true);
             fDropTimer(mExpireTimer);
         }
+    }
+}
+
+void tUserControllableCharacterLogic::fCoRenderMT(f32 frameTime)
+{
+    tCharacterLogic::fCoRenderMT(frameTime);
+    if (fExtraMode() != 0 && !mVehicle)
+    {
+        fFindSeat();
+    }
+}
+
+void tUserControllableCharacterLogic::fFindSeat()
+{
+    mSeatCandidate.fRelease();
+    mSeatIndex = -1;
+    const Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    s32 seat = -1;
+    Ekr::tEntity* vehicle = tCharacterServices::fGet().fFindSeat(fTeam(), owner->fGetPosition(), seat);
+    if (vehicle != nullptr && seat >= 0)
+    {
+        mSeatCandidate = vehicle;
+        mSeatIndex = seat;
+    }
+}
+
+void tUserControllableCharacterLogic::fSeatInput()
+{
+    tPlayer* const owner = fOwningPlayerPtr();
+    if (owner == nullptr || !owner->fGameController().fButtonDown(cInputSet, GAME_CONTROLS_ENTER_EXIT_UNIT))
+    {
+        return;
+    }
+    if (mVehicle)
+    {
+        fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_VEHICLE));
+    }
+    else if (mSeatCandidate)
+    {
+        fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
     }
 }
 

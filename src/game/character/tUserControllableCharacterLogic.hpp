@@ -81,6 +81,24 @@ public:
     void fOnSpawn() override;
     void fOnDelete() override;
     void fThinkST(Ekr::f32 frameTime) override;
+    // Then, in extra mode and not seated, the seat search.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+
+    // Seats -------------------------------------------------------------------------------------
+
+    static constexpr Ekr::u32 GAME_EVENT_ENTER_VEHICLE = 30;
+    static constexpr Ekr::u32 GAME_EVENT_EXIT_VEHICLE = 31;
+    static constexpr Ekr::u32 GAME_CONTROLS_ENTER_EXIT_UNIT = 28;
+    // The candidate is the team's vehicle (the last in the level's lists) that offers a free
+    // seat in reach; none when no vehicle does.
+    void fFindSeat();
+    // The enter and exit button of the owning player: seated, a press asks to leave; beside a
+    // candidate, to enter its seat (the entity's script pushes the transition).
+    void fSeatInput();
+    void fSetVehicle(Ekr::tEntity* vehicle) { mVehicle = vehicle; }
+    Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
+    Ekr::tEntity* fSeatCandidate() const noexcept { return mSeatCandidate.fGetRawPtr(); }
+    Ekr::s32 fSeatIndex() const noexcept { return mSeatIndex; }
 
     // Taking control and giving it back ------------------------------------------------------
 
@@ -195,6 +213,9 @@ private:
 
     Ekr::tRefCounterPtr<Ekr::IK::tCharacterLegTargets> mIKLegs;
     Ekr::tRefCounterPtr<tNetSyncComponent> mNetSync;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSeatCandidate;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mVehicle;
+    Ekr::s32 mSeatIndex = -1;
     Gui::tHoverTimerPtr mExpireTimer;
     Gui::tHoverTimerPtr mWaitTimer;
     // The use camera pushed for the controlling player, removed as he leaves.
