@@ -363,6 +363,15 @@ void tUserControllableCharacterLogic::fFindSeat()
     }
 }
 
+void tUserControllableCharacterLogic::fRequestSeat(s32 seat)
+{
+    mSeatIndex = seat;
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
+    }
+}
+
 void tUserControllableCharacterLogic::fSeatInput()
 {
     tPlayer* const owner = fOwningPlayerPtr();

@@ -96,6 +96,8 @@ public:
     // candidate, to enter its seat (the entity's script pushes the transition).
     void fSeatInput();
     void fSetVehicle(Ekr::tEntity* vehicle) { mVehicle = vehicle; }
+    // The soldier asks for that seat next (GAME_EVENT_ENTER_VEHICLE to its entity).
+    void fRequestSeat(Ekr::s32 seat);
     Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
     Ekr::tEntity* fSeatCandidate() const noexcept { return mSeatCandidate.fGetRawPtr(); }
     Ekr::s32 fSeatIndex() const noexcept { return mSeatIndex; }

@@ -3,6 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/world/path/tUnitPath.hpp"
+#include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
 
@@ -342,6 +343,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fProp("SlaveLinkTurrentChildren", &fGetSlaveLinkTurretChildren,
                    &tVehicleLogic::fSetSlaveLinkTurretChildren));
     VehicleGoals::fExportScriptInterface(vm);
+    tCharacterVehicleTransitionGoal::fExportScriptInterface(vm);
 }
 
 } // namespace Gav

@@ -727,3 +727,76 @@ TEST(VehicleSeatDoor, OpeningStopsShortOfTheFullSwingAndClosingNearShut)
 }
 } // namespace
 } // namespace Gav
+
+#include "game/character/tCharacterServices.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The vehicles answer the characters' seat search.
+class tVehicleSeatSearch : public tCharacterServices
+{
+public:
+    Ekr::tEntity* fFindSeat(Ekr::s32 team, const tVec3f& point, Ekr::s32& seat) override
+    {
+        return tVehicleLogic::fFindSeat(team, point, seat);
+    }
+};
+
+// A hero in extra mode beside a team vehicle finds its seat; the transition into it, without a
+// motion to follow, completes at once and leaves the hero where it is; without a candidate
+// vehicle it completes at once too.
+TEST_F(VehicleSeats, ATransitionWithoutMotionOrVehicleCompletesAtOnce)
+{
+    tVehicleSeatSearch search;
+    tCharacterServices::tScoped scoped(search);
+    tVehicleLogic& vehicle = fVehicle(0);
+    vehicle.fSetTeam(1);
+    vehicle.fSetUnitType(UNIT_TYPE_VEHICLE);
+    mLevel->fAddToAliveLists(vehicle);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tUserControllableCharacterLogic();
+    hero->fSetExtraMode(1);
+    entity->fAcquireLogic(hero);
+    entity->fMoveTo(tVec3f(1.5f, 0.0f, 0.0f));
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero->fSetTeam(1);
+    hero->fFindSeat();
+    ASSERT_EQ(hero->fSeatCandidate(), vehicle.fOwnerEntity());
+    EXPECT_EQ(hero->fSeatIndex(), 0);
+
+    auto* into = new tCharacterVehicleTransitionGoal();
+    const Ekr::AI::tGoalRef intoRef(into);
+    into->mIntoVehicle = 1;
+    into->fOnInsertion(hero);
+    into->fOnActivate();
+    EXPECT_EQ(hero->fVehicle(), vehicle.fOwnerEntity());
+    const tMat3f before = hero->mParentRelativeXform;
+    into->fOnProcess(intoRef, 0.1f);
+    EXPECT_TRUE(into->fIsCompleted()) << "no transition motion";
+    EXPECT_EQ(hero->mParentRelativeXform.fTranslation(), before.fTranslation());
+    // A motion of 2 along z: 0.8 of root motion is 0.8 / 2 x 1.25 = 0.5 of the way.
+    into->fSetTransitionMotion(tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 2.0f));
+    EXPECT_FLOAT_EQ(into->mDistance, 2.0f);
+    into->fAdvance(tVec3f(0.0f, 0.0f, 0.8f));
+    EXPECT_FLOAT_EQ(into->mProgress, 0.5f);
+
+    hero->fSetVehicle(nullptr);
+    entity->fMoveTo(tVec3f(9.0f, 0.0f, 9.0f));
+    hero->fFindSeat();
+    auto* alone = new tCharacterVehicleTransitionGoal();
+    const Ekr::AI::tGoalRef aloneRef(alone);
+    alone->mIntoVehicle = 1;
+    alone->fOnInsertion(hero);
+    alone->fOnActivate();
+    EXPECT_TRUE(alone->fIsCompleted()) << "no vehicle";
+    mVehicles.push_back(entity);
+    // The game remembers the last extra mode set; later vehicles must not see this one.
+    hero->fSetExtraMode(0);
+}
+} // namespace
+} // namespace Gav
