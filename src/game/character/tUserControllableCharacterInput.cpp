@@ -25,6 +25,7 @@ namespace
 Ekr::tDevVarFloat gAimBlend("Gameplay_Character_UserControl_AimBlend", 0.25f);
 Ekr::tDevVarFloat gAimBlendOutTime("Gameplay_Character_UserControl_AimBlendOutTime", 0.25f);
 Ekr::tDevVarFloat gSprintHoldDelay("Gameplay_Character_SprintHoldDelay", 0.5f);
+Ekr::tDevVarFloat gPitchMax("Gameplay_Character_UserControl_PitchMax", 45.0f);
 constexpr f32 cBlendFrame = 1.0f / 30.0f;
 constexpr f32 cPi = 3.14159265f;
 constexpr f32 cTwoPi = 6.28318531f;
@@ -169,17 +170,11 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     tGameController& controller = player->fGameController();
     Ekr::Math::tVec2f move = controller.fMoveStick(cInputSet);
     move.x = -move.x;
+    fMoveAndAim(move, controller.fAimStick(cInputSet), dt, controller.fIsKeyboardMouse());
     // Seated or down in extra mode, the soldier only hears its shots.
     const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
     if (interacting)
     {
-        mMoveInputMagnitude = std::sqrt(move.x * move.x + move.y * move.y);
-        mLocalMoveDirection = Ekr::Math::tVec3f(move.x, 0.0f, move.y);
-        if (move.y < 0.0f)
-        {
-            mMoveInputMagnitude = -mMoveInputMagnitude;
-        }
-        fUpdateLegs(std::fabs(mMoveInputMagnitude));
         fUpdateAimBlend(dt);
         fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
                      controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
@@ -198,6 +193,43 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
         fRequestSprint(false);
         fCommandoAudio(1);
     }
+}
+
+void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim,
+                                                  f32 dt, bool keyboardMouse)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // The character faces the camera's heading; the stick moves it in the camera's frame.
+    const Ekr::Math::tMat3f view = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    const Ekr::Math::tVec3f world = view.fXformVector(Ekr::Math::tVec3f(move.x, 0.0f, move.y));
+    const Ekr::Math::tMat3f& relative = owner->fParentRelative();
+    mLocalMoveDirection = Ekr::Math::tVec3f(relative.fXAxis().fDot(world), relative.fYAxis().fDot(world),
+                                            relative.fZAxis().fDot(world));
+    mMoveInputMagnitude = mLocalMoveDirection.fLength();
+    fUpdateLegs(mMoveInputMagnitude);
+    if (mLocalMoveDirection.z < 0.0f)
+    {
+        mMoveInputMagnitude = -mMoveInputMagnitude;
+    }
+    mCamera.mZoom = mAiming;
+    mCamera.fUpdate(dt, aim.x, aim.y, owner, keyboardMouse);
+    mAimPitch = mCamera.mPitch / (gPitchMax.mValue * cPi / 180.0f);
+
+    Ekr::Math::tMat3f placement = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    placement.fSetTranslation(owner->fGetPosition());
+    if (mSprinting || mAlwaysUseSprintControls)
+    {
+        // Sprinting, the heading turns from the camera's toward where the stick points.
+        const f32 length = std::sqrt(move.x * move.x + move.y * move.y);
+        const Ekr::Math::tVec3f d = length > 1e-6f ? world / length : view.fZAxis();
+        tCharacterLogic::fTurnToward(placement, d, 1.0f, dt);
+    }
+    owner->fMoveToXForm(placement);
+    mFacing = placement.fZAxis();
 }
 
 void tUserControllableCharacterLogic::fIdleInput(f32 dt)

@@ -142,6 +142,10 @@ public:
 
     // The per-frame step of a local controlling player (nothing without an owning player).
     void fUserInput(Ekr::f32 dt, tPlayer* player);
+    // The move in the camera's frame, the camera's aim, and the facing: the camera's heading, or
+    // while sprinting a turn toward the stick.
+    void fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim, Ekr::f32 dt,
+                     bool keyboardMouse);
     // Under AI: no move, no sprint, the aim pose relaxes.
     void fIdleInput(Ekr::f32 dt);
     // GAME_EVENT_SPRINT for true, GAME_EVENT_END_SPRINT for false, to the entity's script.

@@ -252,6 +252,27 @@ TEST_F(Heroes, TheSprintButtonByGamepadAndByKeyboard)
     EXPECT_EQ(mRequests->fCount(end), 1u);
 }
 
+// Not sprinting, the soldier faces where the camera looks and the stick moves it in that frame:
+// with the camera turned to +x, a forward stick is forward in the soldier's own frame.
+TEST_F(Heroes, TheSoldierFacesTheCameraAndTheStickMovesInItsFrame)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::Math::tMat3f east = Ekr::Math::tMat3f::cIdentity;
+    east.fSetOrientation(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+    hero.mCamera.fSetFromMatrix(east);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        hero.fMoveAndAim(tVec2f(0.0f, 1.0f), tVec2f(0.0f, 0.0f), 1.0f / 30.0f, false);
+    }
+    EXPECT_NEAR(hero.mFacing.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero.mFacing.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero.fLocalMoveDirection().z, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero.fLocalMoveDirection().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero.fMoveInputMagnitude(), 1.0f, 1e-4f);
+    hero.fMoveAndAim(tVec2f(0.0f, -0.5f), tVec2f(0.0f, 0.0f), 1.0f / 30.0f, false);
+    EXPECT_NEAR(hero.fMoveInputMagnitude(), -0.5f, 1e-4f) << "backwards";
+}
+
 // Sprinting inhibits the scope; an unbalanced "ScopeInhibit" keeps it inhibited until balanced.
 TEST_F(Heroes, SprintingInhibitsTheScopeAndAnUnbalancedReleaseKeepsItSo)
 {
