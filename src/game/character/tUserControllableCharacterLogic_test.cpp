@@ -1,5 +1,6 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/character/tUserCharacterGoal.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
@@ -271,6 +272,24 @@ TEST_F(Heroes, TheSoldierFacesTheCameraAndTheStickMovesInItsFrame)
     EXPECT_NEAR(hero.fMoveInputMagnitude(), 1.0f, 1e-4f);
     hero.fMoveAndAim(tVec2f(0.0f, -0.5f), tVec2f(0.0f, 0.0f), 1.0f / 30.0f, false);
     EXPECT_NEAR(hero.fMoveInputMagnitude(), -0.5f, 1e-4f) << "backwards";
+}
+
+// Ending the user-control goal of a local player ends his control of the hero.
+TEST_F(Heroes, EndingTheUserControlGoalEndsTheControl)
+{
+    mHost.mIsLocalUser = [](Ekr::s32 player) { return player == 0; };
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    auto* goal = new tInfantryUnderUserControlGoal();
+    const Ekr::AI::tGoalRef ref(goal);
+    goal->fOnInsertion(&hero);
+    goal->fOnActivate();
+    EXPECT_EQ(goal->fCharacter(), &hero);
+    goal->fOnProcess(ref, 1.0f / 30.0f);
+    EXPECT_TRUE(hero.fUnderUserControl());
+    goal->fOnSuspend();
+    EXPECT_FALSE(hero.fUnderUserControl());
+    EXPECT_NE(hero.fExpireTimer(), nullptr);
 }
 
 // Sprinting inhibits the scope; an unbalanced "ScopeInhibit" keeps it inhibited until balanced.
