@@ -232,6 +232,20 @@ void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move,
     mFacing = placement.fZAxis();
 }
 
+void tUserControllableCharacterLogic::fSwitchWeapons()
+{
+    tCharacterLogic::fSwitchWeapons();
+    const f32 limit = gPitchMax.mValue * cPi / 180.0f;
+    mCamera.fSetPitchLimits(-limit, limit);
+}
+
+void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& placement)
+{
+    const f32 limit = gPitchMax.mValue * cPi / 180.0f;
+    mCamera.fSetPitchLimits(-limit, limit);
+    mCamera.fSetFromMatrix(placement);
+}
+
 void tUserControllableCharacterLogic::fIdleInput(f32 dt)
 {
     mLocalMoveDirection = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);

@@ -142,6 +142,10 @@ public:
 
     // The per-frame step of a local controlling player (nothing without an owning player).
     void fUserInput(Ekr::f32 dt, tPlayer* player);
+    // The character's switch, then the camera's pitch limits of +-PitchMax degrees.
+    void fSwitchWeapons() override;
+    // The same limits, and the camera aims along the placement.
+    void fInitUnitCamera(const Ekr::Math::tMat3f& placement);
     // The move in the camera's frame, the camera's aim, and the facing: the camera's heading, or
     // while sprinting a turn toward the stick.
     void fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim, Ekr::f32 dt,
