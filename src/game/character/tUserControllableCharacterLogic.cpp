@@ -372,6 +372,43 @@ void tUserControllableCharacterLogic::fRequestSeat(s32 seat)
     }
 }
 
+void tUserControllableCharacterLogic::fPurchaseVehicleStart(Ekr::tEntity* pad)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    fSetTakesDamage(false);
+    if (owner != nullptr)
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_PURCHASE_VEHICLE_START));
+    }
+    mParentRelative = 1;
+    mParentRelativeXform = Ekr::Math::tMat3f::cIdentity;
+    if (owner != nullptr && pad != nullptr)
+    {
+        owner->fReparent(pad);
+        owner->fSetParentRelativeXForm(Ekr::Math::tMat3f::cIdentity);
+    }
+    mPurchasingVehicle = true;
+}
+
+void tUserControllableCharacterLogic::fPurchaseVehicleEnd(Ekr::tEntity* vehicle)
+{
+    tPlayer* const player = fOwningPlayerPtr();
+    fEndUse(player);
+    fSetSelectable(false);
+    if (player != nullptr && vehicle != nullptr)
+    {
+        player->fLockInUnitDirect(vehicle);
+        player->fUnlockFromUnit(false);
+    }
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner != nullptr && vehicle != nullptr)
+    {
+        Ekr::tEntity* seat = vehicle->fFirstChildWithName(Ekr::tStringPtr("driver_seat"), true);
+        owner->fReparent(seat != nullptr ? seat : vehicle);
+    }
+    mPurchasingVehicle = false;
+}
+
 void tUserControllableCharacterLogic::fSeatInput()
 {
     tPlayer* const owner = fOwningPlayerPtr();

@@ -96,6 +96,14 @@ public:
     // candidate, to enter its seat (the entity's script pushes the transition).
     void fSeatInput();
     void fSetVehicle(Ekr::tEntity* vehicle) { mVehicle = vehicle; }
+    static constexpr Ekr::u32 GAME_EVENT_PURCHASE_VEHICLE_START = 47;
+    // Buying a vehicle at a battery charger: the hero takes no damage and stands on the
+    // charger's pad until the vehicle comes; then it gives up its control, becomes unselectable,
+    // its player is handed the vehicle, and it rides on the vehicle's "driver_seat" (or the
+    // vehicle itself).
+    void fPurchaseVehicleStart(Ekr::tEntity* pad);
+    void fPurchaseVehicleEnd(Ekr::tEntity* vehicle);
+    bool fPurchasingVehicle() const noexcept { return mPurchasingVehicle; }
     // The soldier asks for that seat next (GAME_EVENT_ENTER_VEHICLE to its entity).
     void fRequestSeat(Ekr::s32 seat);
     Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
@@ -214,6 +222,7 @@ public:
     bool mChargingOutOfAmmoAudioEnabled = false;
     // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
     bool mDeliveredByCharger = false;
+    bool mPurchasingVehicle = false;
 
 private:
     Ekr::f32 fRowCell(Ekr::s32 column) const;

@@ -292,6 +292,31 @@ TEST_F(Heroes, EndingTheUserControlGoalEndsTheControl)
     EXPECT_NE(hero.fExpireTimer(), nullptr);
 }
 
+// Buying a vehicle: the hero stands on the pad taking no damage, then rides the vehicle's
+// driver seat, no longer selectable.
+TEST_F(Heroes, BuyingAVehicleStandsOnThePadThenRidesTheDriverSeat)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::tRefCounterPtr<Ekr::tEntity> pad(new Ekr::tEntity());
+    pad->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero.fPurchaseVehicleStart(pad.fGetRawPtr());
+    EXPECT_TRUE(hero.fPurchasingVehicle());
+    EXPECT_FALSE(hero.fTakesDamage());
+    EXPECT_EQ(hero.fOwnerEntity()->fParent(), pad.fGetRawPtr());
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    Ekr::tEntity* seat = new Ekr::tEntity();
+    seat->fSetName(Ekr::tStringPtr("driver_seat"));
+    truck->fAddChild(seat);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero.fPurchaseVehicleEnd(truck.fGetRawPtr());
+    EXPECT_FALSE(hero.fPurchasingVehicle());
+    EXPECT_EQ(hero.fOwnerEntity()->fParent(), seat);
+    EXPECT_FALSE(hero.fSelectionEnabled());
+    mHeroes.push_back(pad);
+    mHeroes.push_back(truck);
+}
+
 // Sprinting inhibits the scope; an unbalanced "ScopeInhibit" keeps it inhibited until balanced.
 TEST_F(Heroes, SprintingInhibitsTheScopeAndAnUnbalancedReleaseKeepsItSo)
 {
