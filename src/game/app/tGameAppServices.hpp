@@ -201,6 +201,8 @@ public:
     explicit tGameCharacterServices(tGameApp& app) noexcept : mApp(app) {}
 
     const Ekr::lip::tDataTable* fContextTable() const override;
+    // The vehicles' own seat search.
+    Ekr::tEntity* fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat) override;
 
 private:
     tGameApp& mApp;

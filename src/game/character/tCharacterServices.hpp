@@ -1,9 +1,11 @@
 #pragma once
 
 // What characters ask of the game: the context-animation table ("DataTables/ContextAnims.tab")
-// it keeps. The application provides it; without it there is no table, so no context box has a
-// row.
+// it keeps, a fresh hero for a player whose hero was destroyed, and the vehicle seats a soldier
+// may climb into. The application provides it; without it there is no table, so no context box
+// has a row, no hero comes back and no seat is offered.
 
+#include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
 
 namespace Ekr::lip
@@ -11,8 +13,15 @@ namespace Ekr::lip
 struct tDataTable;
 }
 
+namespace Ekr
+{
+class tEntity;
+}
+
 namespace Gav
 {
+class tPlayer;
+
 class tCharacterServices : public tService<tCharacterServices>
 {
 public:
@@ -20,5 +29,14 @@ public:
 
     // The table, null while none is loaded.
     virtual const Ekr::lip::tDataTable* fContextTable() const { return nullptr; }
+    // A fresh hero unit for the player whose hero was destroyed; null when none comes.
+    virtual Ekr::tEntity* fSpawnHeroUnit(tPlayer& /*player*/) { return nullptr; }
+    // The team's vehicle with a free seat in reach of the point (the last in the level's
+    // lists), its seat in `seat`; null and -1 without one. Called from the run-list workers.
+    virtual Ekr::tEntity* fFindSeat(Ekr::s32 /*team*/, const Ekr::Math::tVec3f& /*point*/, Ekr::s32& seat)
+    {
+        seat = -1;
+        return nullptr;
+    }
 };
 } // namespace Gav

@@ -8,6 +8,9 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/weapon/tFakeWeaponShotServices_test.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +73,40 @@ protected:
         mGamepad->fPushState(state);
     }
 
+    // The soldier under the control of its local owning player 0, whose gamepad holds the
+    // trigger (bit 0) and the weapon switch (bit 1); the events its entity hears are recorded.
+    void fControlByLocalPlayer()
+    {
+        fHandToLocalPlayer();
+        mDriver->fSetPlayerId(0);
+        mUnitHost.mPlayerAt = [this](s32 player) { return player == 0 ? mDriver.fGetRawPtr() : nullptr; };
+        mDriver->fGameController().fSetGamepadBinding(
+            tUserCharacterGoal::cInputSet, tUserControllableCharacterLogic::GAME_CONTROLS_SWITCH_WEAPON, 2);
+        mSoldier->fSetControllingPlayer(0);
+        mSoldier->fSetMasterGoal(AI::tGoalRef(mHeard));
+    }
+    void fPress(u32 before, u32 now)
+    {
+        tGamepadState state;
+        state.mButtons = before;
+        mGamepad->fPushState(state);
+        state.mButtons = now;
+        mGamepad->fPushState(state);
+    }
+    class tHeard : public AI::tGoal
+    {
+    public:
+        bool fHandleLogicEvent(const tLogicEvent& event) override
+        {
+            mEvents.push_back(event.mId);
+            return false;
+        }
+        u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
+        std::vector<u32> mEvents;
+    };
+
     tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
+    tHeard* mHeard = new tHeard();
     tRefCounterPtr<tEntity> mEntity{new tEntity()};
     tUserControllableCharacterLogic* mSoldier = new tUserControllableCharacterLogic();
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
@@ -145,6 +181,89 @@ TEST_F(UserCharacterGoals, TheLockingGoalEndsOnTheReleaseOrWithoutTargets)
     tInfantryLockingFireGoal& ai = fActivated<tInfantryLockingFireGoal>();
     ai.fOnProcess(mGoals.back(), 0.1f);
     EXPECT_TRUE(ai.fIsCompleted()) << "no target";
+}
+// A one-shot goal ended before the weapon was raised fires as it ends, and never twice.
+TEST_F(UserCharacterGoals, TheOneShotGoalFiresOnItsEndWhenNotYetRaisedButNeverTwice)
+{
+    tWeapon& gun = fWeapon(false);
+    gun.fSetAIFireOverride(true);
+    tInfantryOneShotFireGoal& early = fActivated<tInfantryOneShotFireGoal>();
+    mSoldier->mAimBlend = 0.9f;
+    early.fOnProcess(mGoals.back(), 0.1f);
+    EXPECT_FALSE(early.fFired()) << "not past 0.9";
+    early.fOnSuspend();
+    EXPECT_TRUE(early.fFired());
+    EXPECT_EQ(gun.fAmmoCount(), 9u);
+
+    tInfantryOneShotFireGoal& raised = fActivated<tInfantryOneShotFireGoal>();
+    mSoldier->mAimBlend = 0.95f;
+    raised.fOnProcess(mGoals.back(), 0.1f);
+    raised.fOnProcess(mGoals.back(), 0.1f);
+    raised.fOnSuspend();
+    EXPECT_EQ(gun.fAmmoCount(), 8u) << "one shot for the second goal";
+}
+
+// A continuous goal on a soldier without a current bank completes at once.
+TEST_F(UserCharacterGoals, TheContinuousGoalWithoutABankCompletesAtOnce)
+{
+    tInfantryContinuousFireGoal& goal = fActivated<tInfantryContinuousFireGoal>();
+    mSoldier->mAimBlend = 1.0f;
+    goal.fOnProcess(mGoals.back(), 0.1f);
+    EXPECT_TRUE(goal.fIsCompleted());
+}
+
+// An empty bank clicks on each press of the trigger and never asks to fire; the switch button is
+// read once even with one bank.
+TEST_F(UserCharacterGoals, AnEmptyBankClicksOnEachPressAndTheSwitchIsConsumed)
+{
+    tWeapon& gun = fWeapon(false);
+    gun.fSetAmmoCount(0);
+    gun.fSetPool(0.0f);
+    fControlByLocalPlayer();
+    u32 clicks = 0;
+    tFakeWeaponShotServices shots(tFakeWeaponShotServices::cOverInstalled);
+    shots.mPostAudioEvent = [&clicks](tWeapon&, u32 id)
+    { clicks += id == tInfantryUserIdleFireGoal::cDryFireEvent ? 1u : 0u; };
+    tInfantryUserIdleFireGoal& goal = fActivated<tInfantryUserIdleFireGoal>();
+    for (int press = 0; press < 2; ++press)
+    {
+        fPress(0u, 1u);
+        goal.fOnProcess(mGoals.back(), 0.1f);
+        fPress(1u, 1u);
+        goal.fOnProcess(mGoals.back(), 0.1f);
+    }
+    EXPECT_EQ(clicks, 2u);
+    EXPECT_EQ(mHeard->fCount(tUserControllableCharacterLogic::GAME_EVENT_USER_FIRE_BEGIN), 0u);
+
+    fPress(0u, 2u);
+    goal.fOnProcess(mGoals.back(), 0.1f);
+    EXPECT_EQ(mHeard->fCount(tUserControllableCharacterLogic::GAME_EVENT_SWITCH_WEAPONS), 0u) << "one bank";
+    EXPECT_FALSE(mDriver->fGameController().fButtonDown(
+        tUserCharacterGoal::cInputSet, tUserControllableCharacterLogic::GAME_CONTROLS_SWITCH_WEAPON));
+    mSoldier->fWeaponStation(0)->fReleaseControl();
+    mUser->fBindGamepad(nullptr);
+}
+
+// Each throw frame (key-frame event 14) of the animation throws from bank 2; other frames not.
+TEST_F(UserCharacterGoals, AGrenadeLeavesOnEachThrowFrame)
+{
+    tWeaponBank* grenades = mSoldier->fWeaponStation(0)->fEnsureBank(2);
+    tWeapon* grenade = grenades->fAddWeapon(*mDesc, tStringPtr(), false);
+    ASSERT_NE(grenade, nullptr);
+    grenades->fRefreshFromWeapons();
+    grenade->fSetAIFireOverride(true);
+    tInfantryThrowGrenadeGoal& goal = fActivated<tInfantryThrowGrenadeGoal>();
+    const auto frame = [](u32 type)
+    {
+        Anim::tKeyFrameEvent keyFrame;
+        keyFrame.mType = type;
+        return tLogicEvent(tCharacterLogic::GAME_EVENT_ANIMATION, new tKeyFrameEventContext(keyFrame));
+    };
+    EXPECT_FALSE(goal.fHandleLogicEvent(frame(7)));
+    EXPECT_EQ(grenade->fAmmoCount(), 10u);
+    EXPECT_TRUE(goal.fHandleLogicEvent(frame(14)));
+    EXPECT_TRUE(goal.fHandleLogicEvent(frame(14)));
+    EXPECT_EQ(grenade->fAmmoCount(), 8u);
 }
 } // namespace
 } // namespace Gav

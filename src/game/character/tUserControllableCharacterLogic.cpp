@@ -1,12 +1,477 @@
-// The script class of the player-controllable soldier.
+// The player-controllable soldier: taking control and giving it back, its wait and expiry timers,
+// the hero's battery, its respawn and the script class.
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/camera/tUseUnitCamera.hpp"
+#include "game/character/tCharacterServices.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/user/tUser.hpp"
 
 namespace Gav
 {
+using Ekr::f32;
+using Ekr::s32;
+
+namespace
+{
+Ekr::tDevVarFloat gExpireTime("Gameplay_Character_ExpireTime", 15.0f);
+Ekr::tDevVarBool gDontDrainHeroBattery("AAACheats_DontDrainHeroBattery", false);
+Ekr::tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_CharacterRumbleIntensity", 0.3f);
+Ekr::tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_CharacterRumbleDuration", 0.5f);
+
+tPlayer* fSessionPlayer(s32 index)
+{
+    return index >= 0 ? tUnitServices::fGet().fPlayerAt(index) : nullptr;
+}
+} // namespace
+
+tUserControllableCharacterLogic::~tUserControllableCharacterLogic() = default;
+
+tPlayer* tUserControllableCharacterLogic::fOwningPlayerPtr() const
+{
+    return fSessionPlayer(fOwningPlayer());
+}
+
+f32 tUserControllableCharacterLogic::fRowCell(s32 column) const
+{
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
+    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), column) : 0.0f;
+}
+
+void tUserControllableCharacterLogic::fSetNetSync(const Ekr::tRefCounterPtr<tNetSyncComponent>& sync)
+{
+    mNetSync = sync;
+}
+
+void tUserControllableCharacterLogic::fOnSpawn()
+{
+    tCharacterLogic::fOnSpawn();
+    if (const Ekr::tEntity* owner = fOwnerEntity())
+    {
+        mSpawnXForm = owner->fGetMatrix();
+        mHomeXForm = owner->fGetMatrix();
+        mFacing = mSpawnXForm.fZAxis();
+    }
+}
+
+void tUserControllableCharacterLogic::fOnDelete()
+{
+    mFacing = mSpawnXForm.fZAxis();
+    mIKLegs.fRelease();
+    mSeatCandidate.fRelease();
+    mVehicle.fRelease();
+    fDropTimer(mWaitTimer);
+    fDropTimer(mExpireTimer);
+    tCharacterLogic::fOnDelete();
+}
+
+bool tUserControllableCharacterLogic::fIsUsable() const
+{
+    if (fUnderUserControl() || fHitPoints() <= 0.0f)
+    {
+        return false;
+    }
+    return fPackage() == nullptr;
+}
+
+bool tUserControllableCharacterLogic::fSelectionEnabled() const noexcept
+{
+    return tCharacterLogic::fSelectionEnabled() && !mWaitTimer;
+}
+
+Gui::tHoverTimerPtr tUserControllableCharacterLogic::fMakeTimer(const char* textKey, f32 seconds) const
+{
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(Ekr::tStringPtr(textKey), seconds, 0, fTeam()));
+    timer->fSetScreenOffset(Ekr::Math::tVec2f(0.0f, -30.0f));
+    if (Ekr::tEntity* const owner = fOwnerEntity())
+    {
+        timer->fReparentDeferred(owner);
+    }
+    return timer;
+}
+
+void tUserControllableCharacterLogic::fDropTimer(Gui::tHoverTimerPtr& timer)
+{
+    if (timer)
+    {
+        timer->fDelete();
+        timer.fRelease();
+    }
+}
+
+bool tUserControllableCharacterLogic::fTryToUse(s32 player)
+{
+    return fTryToUse(fSessionPlayer(player));
+}
+
+bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (player == nullptr || owner == nullptr || !fIsUsable() ||
+        !owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+    {
+        return false;
+    }
+    // The use camera follows the soldier for a player who sees through a viewport.
+    if (const Ekr::tUser* viewer = player->fUser();
+        viewer != nullptr && viewer->fViewport() != nullptr && (fExtraMode() != 0 || player->fIsLocalUser()))
+    {
+        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
+        mUseCamera = camera;
+        player->fPushCamera(camera);
+    }
+    fCommandoAudio(0);
+    fDropTimer(mExpireTimer);
+    player->fSetCurrentUnit(this);
+    fSetControllingPlayer(player->fPlayerId());
+    fSetSelectable(false);
+    return true;
+}
+
+bool tUserControllableCharacterLogic::fEndUse(s32 player)
+{
+    return fEndUse(fSessionPlayer(player));
+}
+
+bool tUserControllableCharacterLogic::fEndUse(tPlayer* player)
+{
+    if (player != nullptr)
+    {
+        if (mUseCamera != nullptr && player->fTopCamera() == mUseCamera)
+        {
+            player->fPopCamera();
+        }
+        if (player->fCurrentUnitLogic() == this)
+        {
+            player->fSetCurrentUnit(nullptr);
+        }
+        if (tInGameMenu* menu = player->fInGameMenu())
+        {
+            menu->fChargeHide();
+        }
+    }
+    mUseCamera = nullptr;
+    fActivateWeapons(false);
+    fSetControllingPlayer(-1);
+    fSetSelectable(true);
+    mSkipInteractionOnce = true;
+    if (!mExpireTimer && !mWaitTimer && fHitPoints() > 0.0f)
+    {
+        mExpireTimer = fMakeTimer("Vehicle_Expires", gExpireTime.mValue);
+    }
+    return true;
+}
+
+void tUserControllableCharacterLogic::fActivateWeapons(bool on)
+{
+    if (fWeaponStationCount() == 0)
+    {
+        return;
+    }
+    tWeaponStation* const station = fWeaponStation(0);
+    if (!on)
+    {
+        station->fReleaseControl();
+        return;
+    }
+    if (tPlayer* owner = fSessionPlayer(fOwningPlayer()))
+    {
+        station->fSetPlayer(owner, fCurrentBank());
+    }
+}
+
+void tUserControllableCharacterLogic::fCommandoAudio(s32 which)
+{
+    Ekr::tAudioSource* const source = fAudioSource();
+    if (source == nullptr)
+    {
+        return;
+    }
+    const char* const name = which == 0   ? "Play_VO_Commando_Activate"
+                             : which == 1 ? "Play_VO_Commando_Use"
+                                          : "Play_VO_Commando_Exit";
+    source->fPostEventByName(Ekr::tStringPtr(name));
+}
+
+void tUserControllableCharacterLogic::fShowWaitTimer(bool show)
+{
+    if (show)
+    {
+        fApplyRowSettings();
+        const f32 wait = fWaitTime();
+        if (!(wait > 0.0f))
+        {
+            return;
+        }
+        fDropTimer(mWaitTimer);
+        mWaitTimer = fMakeTimer("Vehicle_Wait", wait);
+        fSetTakesDamage(false);
+        fDropTimer(mExpireTimer);
+        return;
+    }
+    fDropTimer(mWaitTimer);
+    fSetTakesDamage(true);
+    if (fPackage() != nullptr)
+    {
+        if (tUnitLogic* package = tUnitLogic::fFromEntity(fPackage()))
+        {
+            package->fDestroy(true);
+        }
+        mPackage.fRelease();
+        mHasPackage = 0;
+    }
+    if (tPlayer* owner = fSessionPlayer(fOwningPlayer()); owner != nullptr && owner->fInGameMenu() != nullptr)
+    {
+        owner->fInGameMenu()->fShowOnScreenMessage(cOnScreenMessageHeroRespawn);
+    }
+}
+
+void tUserControllableCharacterLogic::fRespawn()
+{
+    fSetHitPoints(fMaxHitPoints());
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(mSpawnXForm);
+    }
+}
+
+void tUserControllableCharacterLogic::fTickBattery(f32 dt, bool authority)
+{
+    const f32 life = fBatteryLife();
+    if (!(life > 0.0f))
+    {
+        return;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!gDontDrainHeroBattery.mValue && (level == nullptr || level->mTutDisableVehicleInput == 0))
+    {
+        fSetPowerLevel(std::min(1.0f, fPowerLevel() - dt / life));
+    }
+    fSetPowerLevel(std::min(fPowerLevel(), 1.0f));
+    if (!(fPowerLevel() < 0.0f) || !authority)
+    {
+        return;
+    }
+    fSetPowerLevel(1.0f);
+    tPlayer* const owner = fSessionPlayer(fOwningPlayer());
+    if (level != nullptr)
+    {
+        level->fImpactText(Ekr::tStringPtr("Vehicle_Drained"),
+                           fOwnerEntity() != nullptr ? fOwnerEntity()->fLogicHolder().fScriptObject()
+                                                     : Ekr::tScriptObject());
+    }
+    tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
+    event.mCurrentUnitId = fUnitId();
+    tTutorialEvent::fFire(event);
+    if (owner != nullptr)
+    {
+        const Ekr::tUser* user = owner->fUserPtr();
+        if (Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr)
+        {
+            Ekr::tRumbleEvent rumble;
+            rumble.mStrength = gEmptyRumbleIntensity.mValue;
+            rumble.mHold = gEmptyRumbleDuration.mValue;
+            rumble.mFade = 1.0f;
+            rumble.mBalance = 0.5f;
+            pad->fRumble().fAddEvent(rumble, 1.0f);
+        }
+    }
+    fDestroy(true);
+    fSetSelectable(false);
+}
+
+void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
+{
+    tCharacterLogic::fThinkST(frameTime);
+    const f32 dt = frameTime;
+    if (mWaitTimer)
+    {
+        mWaitTimer->fTick(dt);
+        if (mWaitTimer->fFinished())
+        {
+            fShowWaitTimer(false);
+        }
+    }
+    const bool authority = fHitPointsAuthoritative();
+    if (fUnderUserControl())
+    {
+        if (fWeaponStationCount() != 0)
+        {
+            fWeaponStation(0)->fUpdatePlayerTargeting();
+        }
+        fTickBattery(dt, authority);
+    }
+    else if (fSelectionEnabled() && !fInsideTeamArea() && authority)
+    {
+        // A hero left idle outside its team's area destroys itself; its expiry is then moot.
+        fDestroy(true);
+        fSetSelectable(false);
+        mExpireArmed = 0;
+    }
+    if (mExpireTimer && mExpireArmed != 0)
+    {
+        mExpireTimer->fTick(dt);
+        if (mExpireTimer->fTimeLeft() <= 0.0f && authority)
+        {
+            fDestroy(true);
+            fDropTimer(mExpireTimer);
+        }
+    }
+}
+
+void tUserControllableCharacterLogic::fCoRenderMT(f32 frameTime)
+{
+    tCharacterLogic::fCoRenderMT(frameTime);
+    if (fExtraMode() != 0 && !mVehicle)
+    {
+        fFindSeat();
+    }
+}
+
+void tUserControllableCharacterLogic::fFindSeat()
+{
+    mSeatCandidate.fRelease();
+    mSeatIndex = -1;
+    const Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    s32 seat = -1;
+    Ekr::tEntity* vehicle = tCharacterServices::fGet().fFindSeat(fTeam(), owner->fGetPosition(), seat);
+    if (vehicle != nullptr && seat >= 0)
+    {
+        mSeatCandidate = vehicle;
+        mSeatIndex = seat;
+    }
+}
+
+void tUserControllableCharacterLogic::fRequestSeat(s32 seat)
+{
+    mSeatIndex = seat;
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
+    }
+}
+
+void tUserControllableCharacterLogic::fPurchaseVehicleStart(Ekr::tEntity* pad)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    fSetTakesDamage(false);
+    if (owner != nullptr)
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_PURCHASE_VEHICLE_START));
+    }
+    mParentRelative = 1;
+    mParentRelativeXform = Ekr::Math::tMat3f::cIdentity;
+    if (owner != nullptr && pad != nullptr)
+    {
+        owner->fReparent(pad);
+        owner->fSetParentRelativeXForm(Ekr::Math::tMat3f::cIdentity);
+    }
+    mPurchasingVehicle = true;
+}
+
+void tUserControllableCharacterLogic::fPurchaseVehicleEnd(Ekr::tEntity* vehicle)
+{
+    tPlayer* const player = fOwningPlayerPtr();
+    fEndUse(player);
+    fSetSelectable(false);
+    if (player != nullptr && vehicle != nullptr)
+    {
+        player->fLockInUnitDirect(vehicle);
+        player->fUnlockFromUnit(false);
+    }
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner != nullptr && vehicle != nullptr)
+    {
+        Ekr::tEntity* seat = vehicle->fFirstChildWithName(Ekr::tStringPtr("driver_seat"), true);
+        owner->fReparent(seat != nullptr ? seat : vehicle);
+    }
+    mPurchasingVehicle = false;
+}
+
+void tUserControllableCharacterLogic::fSeatInput()
+{
+    tPlayer* const owner = fOwningPlayerPtr();
+    if (owner == nullptr || !owner->fGameController().fButtonDown(cInputSet, GAME_CONTROLS_ENTER_EXIT_UNIT))
+    {
+        return;
+    }
+    if (mVehicle)
+    {
+        fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_VEHICLE));
+    }
+    else if (mSeatCandidate)
+    {
+        fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
+    }
+}
+
+void tUserControllableCharacterLogic::fOnDestroyedEvent()
+{
+    tPlayer* const owner = fSessionPlayer(fOwningPlayer());
+    if (owner != nullptr)
+    {
+        owner->fSetHeroUnit(nullptr);
+    }
+    const Ekr::tEntity* entity = fOwnerEntity();
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if ((mNetSync && !mNetSync->fIsAuthority()) || entity == nullptr ||
+        !entity->fHasAnyGameTag(cTagSelectable) ||
+        (level != nullptr && level->mTutDisableVehicleRespawn != 0) || mDeliveredByCharger)
+    {
+        return;
+    }
+    if (entity->fLogicHolder().fHasScriptObject())
+    {
+        Ekr::tScriptFunction(entity->fLogicHolder().fScriptObject(), "DropPickup").fCall();
+    }
+    if (owner == nullptr)
+    {
+        return;
+    }
+    Ekr::tEntity* const fresh = tCharacterServices::fGet().fSpawnHeroUnit(*owner);
+    if (auto* hero =
+            fresh != nullptr ? Ekr::fLogicCast<tUserControllableCharacterLogic>(fresh->fLogic()) : nullptr)
+    {
+        hero->fShareLevelEvents(*this);
+        hero->fShowWaitTimer(true);
+    }
+}
+
+bool tUserControllableCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    if (event.mId == GAME_EVENT_USER_CONTROL_BEGIN)
+    {
+        mUserControlBegan = true;
+        tCharacterLogic::fHandleLogicEvent(event);
+        return true;
+    }
+    if (event.mId == GAME_EVENT_UNIT_DESTROYED)
+    {
+        fOnDestroyedEvent();
+    }
+    return tCharacterLogic::fHandleLogicEvent(event);
+}
 namespace
 {
 // The soldier's leg targets, made on first read; the instance holds a count on them, so a script
@@ -15,10 +480,45 @@ Ekr::tScriptObject fScriptIKLegs(tUserControllableCharacterLogic& character)
 {
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
-
 bool fScriptSprinting(tUserControllableCharacterLogic& character)
 {
     return character.fSprinting();
+}
+void fScriptSetSprinting(tUserControllableCharacterLogic& character, bool on)
+{
+    character.fSetSprinting(on);
+}
+bool fScriptScopeInhibit(tUserControllableCharacterLogic& character)
+{
+    return character.fScopeInhibited();
+}
+void fScriptSetScopeInhibit(tUserControllableCharacterLogic& character, bool on)
+{
+    character.fSetScopeInhibit(on);
+}
+bool fScriptTryToUse(tUserControllableCharacterLogic& character, tPlayer* player)
+{
+    return character.fTryToUse(player);
+}
+bool fScriptEndUse(tUserControllableCharacterLogic& character)
+{
+    return character.fEndUse(character.fOwningPlayer());
+}
+void fScriptShowWaitTimer(tUserControllableCharacterLogic& character, bool show)
+{
+    character.fShowWaitTimer(show);
+}
+void fScriptActivateWeapons(tUserControllableCharacterLogic& character, bool on)
+{
+    character.fActivateWeapons(on);
+}
+void fScriptCommandoAudio(tUserControllableCharacterLogic& character, s32 which)
+{
+    character.fCommandoAudio(which);
+}
+void fScriptRespawn(tUserControllableCharacterLogic& character)
+{
+    character.fRespawn();
 }
 } // namespace
 
@@ -29,6 +529,17 @@ void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         Ekr::tScriptDerivedClass<tUserControllableCharacterLogic, tCharacterLogic,
                                  Ekr::tScriptNoConstructor<tUserControllableCharacterLogic>>(vm.fVm())
             .fProp("IKLegs", &fScriptIKLegs)
-            .fProp("Sprinting", &fScriptSprinting));
+            .fProp("Sprinting", &fScriptSprinting, &fScriptSetSprinting)
+            .fProp("ScopeInhibit", &fScriptScopeInhibit, &fScriptSetScopeInhibit)
+            .fVar("AlwaysUseSprintControls", &tUserControllableCharacterLogic::mAlwaysUseSprintControls)
+            .fVar("DiveRollEnabled", &tUserControllableCharacterLogic::mDiveRollEnabled)
+            .fVar("ChargingOutOfAmmoAudioEnabled",
+                  &tUserControllableCharacterLogic::mChargingOutOfAmmoAudioEnabled)
+            .fFunc("TryToUse", &fScriptTryToUse)
+            .fFunc("EndUse", &fScriptEndUse)
+            .fFunc("ShowWaitTimer", &fScriptShowWaitTimer)
+            .fFunc("ActivateWeapons", &fScriptActivateWeapons)
+            .fFunc("CommandoAudio", &fScriptCommandoAudio)
+            .fFunc("Respawn", &fScriptRespawn));
 }
 } // namespace Gav

@@ -1,45 +1,182 @@
 #pragma once
 
-// The player-controllable soldier (script class "UserControllableCharacterLogic"). This form holds
-// only what the animation tracks read: its move input (length and direction in its own frame: x
-// lateral, y up, z forward), whether it sprints, its aiming weight (0..1) and aim pitch (-1 fully
-// up to 1 fully down), and its leg targets, made on first use ("IKLegs"). Hits reach it only
-// once a player has taken control of it (`GAME_EVENT_USER_CONTROL_BEGIN`).
+// The player-controllable soldier or hero (script class "UserControllableCharacterLogic"). On top
+// of the character it holds what the animation tracks read (its move input, length and direction
+// in its own frame: x lateral, y up, z forward; whether it sprints; its aiming weight 0..1 and aim
+// pitch, -1 fully up to 1 fully down; its leg targets, made on first use, "IKLegs"), and:
+// - the hand-over from its AI to a player and back (TryToUse, EndUse), with the player's
+//   current unit, its camera and its selection;
+// - the hero's battery (a charge that drains while a player controls it), the wait timer after a
+//   respawn (no damage, not selectable) and the expiry timer after the player left it;
+// - a fresh hero for its owning player when a selectable hero is destroyed;
+// - the per-frame input of its player (sprint, aim pose, scope) and of its AI.
+// Hits reach it only once a player has taken control of it (`GAME_EVENT_USER_CONTROL_BEGIN`).
+// Destroying it (battery, expiry, idle outside its team's area) runs only where its hit points
+// are decided; its respawn only where its replicated state is decided.
 
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "game/camera/tUnitCameraState.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/hud/world/tHoverTimer.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
+
+namespace Ekr
+{
+class tCameraController;
+}
 
 namespace Gav
 {
+class tGameController;
+class tNetSyncComponent;
+class tPlayer;
+
 class tUserControllableCharacterLogic : public tDerivedLogic<tUserControllableCharacterLogic, tCharacterLogic>
 {
 public:
     static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
+    static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_END = 5;
+    static constexpr Ekr::u32 GAME_EVENT_RELOAD_START = 7;
+    static constexpr Ekr::u32 GAME_EVENT_USER_FIRE_BEGIN = 11;
+    static constexpr Ekr::u32 GAME_EVENT_UNIT_DESTROYED = 13;
+    static constexpr Ekr::u32 GAME_EVENT_USER_THROW_GRENADE = 15;
+    static constexpr Ekr::u32 GAME_EVENT_USER_MELEE = 16;
+    static constexpr Ekr::u32 GAME_EVENT_SWITCH_WEAPONS = 43;
+    static constexpr Ekr::u32 GAME_EVENT_SPRINT = 45;
+    static constexpr Ekr::u32 GAME_EVENT_END_SPRINT = 46;
+    static constexpr Ekr::u32 GAME_EVENT_BEGIN_CHARGING = 57;
+    static constexpr Ekr::u32 GAME_EVENT_STOP_CHARGING = 58;
+    // The controller actions the soldier reads.
+    static constexpr Ekr::u32 GAME_CONTROLS_BOOST = 31;
+    static constexpr Ekr::u32 GAME_CONTROLS_TRIGGER_SECONDARY = 36;
+    static constexpr Ekr::u32 GAME_CONTROLS_MELEE = 25;
+    static constexpr Ekr::u32 GAME_CONTROLS_GRENADE = 59;
+    static constexpr Ekr::u32 GAME_CONTROLS_RELOAD = 60;
+    static constexpr Ekr::u32 GAME_CONTROLS_SWITCH_WEAPON = 61;
+    // The input set of a controlled soldier.
+    static constexpr Ekr::u32 cInputSet = 0;
+    // The unit-row columns of the battery life and of the wait after a respawn (seconds).
+    static constexpr Ekr::s32 cColumnBatteryLife = 33;
+    static constexpr Ekr::s32 cColumnWaitTime = 34;
+    static constexpr Ekr::s32 cOnScreenMessageHeroRespawn = 5;
+    static constexpr Ekr::s32 cTutorialEventUnitDestroyed = 2;
+    // "CommandoAudio": 0 activate, 1 use, anything else (COMMANDO_AUDIO_DEATH = 2) exit.
+    static constexpr Ekr::s32 COMMANDO_AUDIO_DEATH = 2;
     static inline const Ekr::tLogicClassToken cClassToken{"tUserControllableCharacterLogic"};
 
     tUserControllableCharacterLogic() { fSetUserControllable(true); }
+    ~tUserControllableCharacterLogic() override;
     bool fIsUserControllable() const override { return true; }
-    // Script class "UserControllableCharacterLogic" (its leg targets, "IKLegs", and
-    // "Sprinting"), after "CharacterLogic"; script cannot make one.
+    // Script class "UserControllableCharacterLogic", after "CharacterLogic"; script cannot make
+    // one.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fUserControlBegan() const noexcept override { return mUserControlBegan; }
-    // Taking control is announced to the entity; the character marks it, for good.
-    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
-    {
-        if (event.mId == GAME_EVENT_USER_CONTROL_BEGIN)
-        {
-            mUserControlBegan = true;
-            tCharacterLogic::fHandleLogicEvent(event);
-            return true;
-        }
-        return tCharacterLogic::fHandleLogicEvent(event);
-    }
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override
     {
         return fOwnScriptInstanceAs(vm, this);
     }
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    void fThinkST(Ekr::f32 frameTime) override;
+    // Then, in extra mode and not seated, the seat search.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+
+    // Seats -------------------------------------------------------------------------------------
+
+    static constexpr Ekr::u32 GAME_EVENT_ENTER_VEHICLE = 30;
+    static constexpr Ekr::u32 GAME_EVENT_EXIT_VEHICLE = 31;
+    static constexpr Ekr::u32 GAME_CONTROLS_ENTER_EXIT_UNIT = 28;
+    // The candidate is the team's vehicle (the last in the level's lists) that offers a free
+    // seat in reach; none when no vehicle does.
+    void fFindSeat();
+    // The enter and exit button of the owning player: seated, a press asks to leave; beside a
+    // candidate, to enter its seat (the entity's script pushes the transition).
+    void fSeatInput();
+    void fSetVehicle(Ekr::tEntity* vehicle) { mVehicle = vehicle; }
+    static constexpr Ekr::u32 GAME_EVENT_PURCHASE_VEHICLE_START = 47;
+    // Buying a vehicle at a battery charger: the hero takes no damage and stands on the
+    // charger's pad until the vehicle comes; then it gives up its control, becomes unselectable,
+    // its player is handed the vehicle, and it rides on the vehicle's "driver_seat" (or the
+    // vehicle itself).
+    void fPurchaseVehicleStart(Ekr::tEntity* pad);
+    void fPurchaseVehicleEnd(Ekr::tEntity* vehicle);
+    bool fPurchasingVehicle() const noexcept { return mPurchasingVehicle; }
+    // The soldier asks for that seat next (GAME_EVENT_ENTER_VEHICLE to its entity).
+    void fRequestSeat(Ekr::s32 seat);
+    Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
+    Ekr::tEntity* fSeatCandidate() const noexcept { return mSeatCandidate.fGetRawPtr(); }
+    Ekr::s32 fSeatIndex() const noexcept { return mSeatIndex; }
+
+    // Taking control and giving it back ------------------------------------------------------
+
+    // Usable unless under user control, without hit points or carrying a package.
+    bool fIsUsable() const override;
+    bool fSelectionEnabled() const noexcept override;
+    bool fTryToUse(Ekr::s32 player) override;
+    bool fTryToUse(tPlayer* player);
+    // Always true. Starts the expiry timer unless a wait or expiry timer runs or the unit has
+    // no hit points left.
+    bool fEndUse(Ekr::s32 player) override;
+    bool fEndUse(tPlayer* player);
+    Ekr::s32 fDriverPlayer() const override { return fOwningPlayer(); }
+    // The session's player who owns the soldier; null without one.
+    tPlayer* fOwningPlayerPtr() const;
+    void fPostSpawnHook() override {}
+    // true: station 0 to the owning player with the current bank; false: taken back.
+    void fActivateWeapons(bool on);
+    void fCommandoAudio(Ekr::s32 which);
+    // true starts the wait timer of the row's wait time (nothing when it is 0 or less); false
+    // ends it, the unit takes damage again and its owning player hears of the respawn.
+    void fShowWaitTimer(bool show);
+    // Hit points to the maximum and the entity back to where it spawned; nothing else.
+    void fRespawn();
+    Gui::tHoverTimer* fWaitTimer() const noexcept { return mWaitTimer.fGetRawPtr(); }
+    Gui::tHoverTimer* fExpireTimer() const noexcept { return mExpireTimer.fGetRawPtr(); }
+    bool fExpireArmed() const noexcept { return mExpireArmed != 0; }
+    // The row's battery life and wait time (0 when the row has no such column).
+    Ekr::f32 fBatteryLife() const { return fRowCell(cColumnBatteryLife); }
+    Ekr::f32 fWaitTime() const { return fRowCell(cColumnWaitTime); }
+    // The battery of a controlled hero: drains by dt over its life, destroys the unit below 0
+    // where its hit points are decided.
+    void fTickBattery(Ekr::f32 dt, bool authority);
+    // The replicated state that hears the soldier's events (may be absent).
+    void fSetNetSync(const Ekr::tRefCounterPtr<tNetSyncComponent>& sync);
+    tNetSyncComponent* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
+
+    // Input -------------------------------------------------------------------------------------
+
+    // The per-frame step of a local controlling player (nothing without an owning player).
+    void fUserInput(Ekr::f32 dt, tPlayer* player);
+    // The character's switch, then the camera's pitch limits of +-PitchMax degrees.
+    void fSwitchWeapons() override;
+    // The same limits, and the camera aims along the placement.
+    void fInitUnitCamera(const Ekr::Math::tMat3f& placement);
+    // The move in the camera's frame, the camera's aim, and the facing: the camera's heading, or
+    // while sprinting a turn toward the stick.
+    void fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim, Ekr::f32 dt,
+                     bool keyboardMouse);
+    // Under AI: no move, no sprint, the aim pose relaxes.
+    void fIdleInput(Ekr::f32 dt);
+    // GAME_EVENT_SPRINT for true, GAME_EVENT_END_SPRINT for false, to the entity's script.
+    void fRequestSprint(bool on);
+    // The stick ends a sprint: shorter than 0.35 or more than 90 degrees from straight ahead.
+    static bool fSprintStickTest(const Ekr::Math::tVec2f& move) noexcept;
+    // The sprint button of this frame: in gamepad mode a press starts and a second press (or
+    // the stick) ends; with keyboard and mouse holding it past the delay starts, release ends.
+    void fSprintInput(Ekr::f32 dt, bool gamepad, bool down, bool held, const Ekr::Math::tVec2f& move);
+    // The aim pose's blend toward raised (firing or aiming, held a while after) or relaxed.
+    void fUpdateAimBlend(Ekr::f32 dt);
+    void fSetAiming(bool on);
+    // "Sprinting": voices the change and inhibits the scope while sprinting.
+    void fSetSprinting(bool on);
+    // "ScopeInhibit": true adds a reason, false takes one away (an unbalanced one wraps and
+    // keeps the scope inhibited until balanced again).
+    void fSetScopeInhibit(bool on) noexcept { mScopeInhibit += on ? 1u : ~0u; }
+    bool fScopeInhibited() const noexcept { return mScopeInhibit != 0; }
+
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }
@@ -65,12 +202,46 @@ public:
     Ekr::Math::tVec3f mLocalMoveDirection{0.0f, 0.0f, 0.0f};
     bool mSprinting = false;
     Ekr::f32 mAimBlend = 0.0f;
+    // The aim spring's rates, duration and time so far (its value is mAimBlend).
+    Ekr::f32 mAimBlendStartRate = 0.25f;
+    Ekr::f32 mAimBlendEndRate = 0.25f;
+    Ekr::f32 mAimBlendDuration = 1.0f;
+    Ekr::f32 mAimBlendElapsed = 0.0f;
+    Ekr::f32 mAimHoldTime = -1.0f;
     Ekr::f32 mAimPitch = 0.0f;
+    Ekr::f32 mSprintHoldTime = 0.0f;
+    Ekr::Math::tVec3f mFacing{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tMat3f mSpawnXForm = Ekr::Math::tMat3f(0.0f);
+    Ekr::Math::tMat3f mHomeXForm = Ekr::Math::tMat3f::cIdentity;
+    tUnitCameraState mCamera;
     // A fire goal is active.
     bool mFiring = false;
+    bool mAiming = false;
+    bool mSkipInteractionOnce = true;
+    bool mAlwaysUseSprintControls = false;
+    bool mDiveRollEnabled = true;
+    bool mChargingOutOfAmmoAudioEnabled = false;
+    // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
+    bool mDeliveredByCharger = false;
+    bool mPurchasingVehicle = false;
 
 private:
+    Ekr::f32 fRowCell(Ekr::s32 column) const;
+    void fDropTimer(Gui::tHoverTimerPtr& timer);
+    Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 seconds) const;
+    void fOnDestroyedEvent();
+
     Ekr::tRefCounterPtr<Ekr::IK::tCharacterLegTargets> mIKLegs;
+    Ekr::tRefCounterPtr<tNetSyncComponent> mNetSync;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSeatCandidate;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mVehicle;
+    Ekr::s32 mSeatIndex = -1;
+    Gui::tHoverTimerPtr mExpireTimer;
+    Gui::tHoverTimerPtr mWaitTimer;
+    // The use camera pushed for the controlling player, removed as he leaves.
+    Ekr::tCameraController* mUseCamera = nullptr;
+    Ekr::u32 mScopeInhibit = 0;
     bool mUserControlBegan = false;
+    Ekr::u8 mExpireArmed = 1;
 };
 } // namespace Gav

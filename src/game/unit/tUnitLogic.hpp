@@ -704,7 +704,7 @@ public:
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();
     // Selectable: the entity is tagged selectable and selection is on.
-    bool fSelectionEnabled() const noexcept;
+    virtual bool fSelectionEnabled() const noexcept;
     void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
     // A player selected the unit; a highlighted unit shows the selection tint whatever else.
     virtual void fSetSelected(bool selected) noexcept
@@ -944,6 +944,8 @@ public:
     // False, and nothing is stored, for an event outside 0..4 or a value that is not a function.
     // Firing a unit without a table, or an event outside 0..4, does nothing.
     bool fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function);
+    // The unit takes over the other's registry of level-event functions (a respawned hero).
+    void fShareLevelEvents(const tUnitLogic& other) { mLevelEvents = other.mLevelEvents; }
     void fFireLevelEvent(Ekr::s32 event);
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
     const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }

@@ -3,6 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/world/path/tUnitPath.hpp"
+#include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
 
@@ -133,7 +134,7 @@ s32 tVehicleLogic::fNearestFreeSeat(const Math::tVec3f& point) const noexcept
             continue;
         }
         const f32 d = (seat.mEnterPoint->fGetPosition() - point).fLengthSquared();
-        if (d <= best && (nearest < 0 || d < best))
+        if (d < best)
         {
             best = d;
             nearest = static_cast<s32>(i);
@@ -331,7 +332,8 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fFunc("DoorHinge", &fDoorHingeScript)
             .fFunc("ApplyMotionStateToTurrets", &tVehicleLogic::fApplyMotionStateToTurrets)
             .fFunc("ApplyMotionStateToSoldiers", &tVehicleLogic::fApplyMotionStateToSoldiers)
-            .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
+            .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>,
+                   &fSetFlag<&tFlags::mDoCollisionTest>)
             .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
                    &fSetFlag<&tFlags::mAICheckForCollisions>)
             .fProp("LockedToPathStart", &fGetLockedToPathStart, &tVehicleLogic::fSetLockedToPathStart)
@@ -341,6 +343,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fProp("SlaveLinkTurrentChildren", &fGetSlaveLinkTurretChildren,
                    &tVehicleLogic::fSetSlaveLinkTurretChildren));
     VehicleGoals::fExportScriptInterface(vm);
+    tCharacterVehicleTransitionGoal::fExportScriptInterface(vm);
 }
 
 } // namespace Gav

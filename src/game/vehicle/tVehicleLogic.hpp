@@ -57,6 +57,9 @@ struct tVehicleSeat
     Ekr::tRefCounterPtr<Ekr::Physics::tOneWayHinge> mDoorJoint;
     Ekr::u32 mOccupied = 0;
     tPlayerPtr mPlayer;
+    // The door swings open or shut for a character climbing in or out.
+    Ekr::u8 mDoorOpening = 0;
+    Ekr::u8 mDoorClosing = 0;
 };
 
 // A turret entity that carries weapons of the vehicle, and how far it has turned.
@@ -143,6 +146,13 @@ public:
     // The free seat whose enter point is nearest the point, within the enter distance; a seat
     // without an enter point is passed over, equal distances keep the lower index; -1 none.
     Ekr::s32 fNearestFreeSeat(const Ekr::Math::tVec3f& point) const noexcept;
+    // The team's vehicle (then aircraft) with a free seat in reach of the point: the last one
+    // in the level's lists that offers one, not the nearest; null (seat -1) when none does.
+    static Ekr::tEntity* fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat);
+    // The door of a seat a character climbs through: opening speeds it up by the door
+    // acceleration until 0.05 short of its full swing, closing slows it back until it is within
+    // 0.05 of shut, where it latches.
+    static void fUpdateSeatDoor(tVehicleSeat& seat, Ekr::f32 dt);
     // Seat 0 taken by the player, or freed.
     void fSetDriver(tPlayer* player, bool occupied);
 
@@ -276,8 +286,8 @@ public:
     void fCollideMT(Ekr::f32 frameTime) override;
     static bool fOutsideLevelBounds(const Ekr::Math::tVec3f& at, const Ekr::Math::tVec3f& lo,
                                     const Ekr::Math::tVec3f& hi) noexcept;
-    // The riders step first. The motion effects: the lists of children tagged VEHICLE_MOTION_FX PLUS_Z .. MINUS_Y emit
-    // by the velocity along the vehicle's z and y axes over its top speed, each within 0..1.
+    // The riders step first. The motion effects: the lists of children tagged VEHICLE_MOTION_FX PLUS_Z ..
+    // MINUS_Y emit by the velocity along the vehicle's z and y axes over its top speed, each within 0..1.
     void fPhysicsMT(Ekr::f32 frameTime) override;
     // In order: a pending destruction, a pending ejection, the charge wait, the path (and the
     // goal at the route's end), the boost time, the destruction of a selectable vehicle left
@@ -320,7 +330,8 @@ public:
     // into the box, unless the vehicle keeps the shapes' own.
     virtual void fDoCollisionTest(Ekr::f32 frameTime);
     // What the vehicle makes of a contact; nothing here (not handled).
-    virtual Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* /*hit*/, const Ekr::Physics::tContact& /*contact*/,
+    virtual Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* /*hit*/,
+                                                 const Ekr::Physics::tContact& /*contact*/,
                                                  Ekr::f32 /*impactStrength*/, bool& handled)
     {
         handled = false;
@@ -476,7 +487,8 @@ private:
     void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, Ekr::f32 speed, bool controlled,
                       Ekr::f32 frameTime);
 
-    Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};
+    Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f),
+                                    Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};
     bool mForwardProbe = false;
     bool mKeepContactNormal = false;
     Ekr::f32 mImpactStrength = 10.0f;

@@ -83,8 +83,8 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
     if (mForwardProbe && speed > 1e-5f && !controlled)
     {
         const f32 r = std::max(speed, 10.0f);
-        query.fQuerySphere(Math::tSpheref(xform.fXformPoint(tVec3f(0.0f, 0.0f, swept.mMax.z + r * 0.25f)), r), *scene,
-                           owner);
+        query.fQuerySphere(Math::tSpheref(xform.fXformPoint(tVec3f(0.0f, 0.0f, swept.mMax.z + r * 0.25f)), r),
+                           *scene, owner);
         query.fTestEachEntity(collect);
     }
     for (tEntity* entity : found)
@@ -93,7 +93,8 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
     }
 }
 
-void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 speed, bool controlled, f32 dt)
+void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 speed, bool controlled,
+                                 f32 dt)
 {
     const tEntity* owner = fOwnerEntity();
     if (entity.fQueryEnumValue(cEnumUnitType, -1) == owner->fQueryEnumValue(cEnumUnitType, -1))
@@ -107,8 +108,8 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
         return;
     }
     // The normal points from what the vehicle meets towards the vehicle.
-    Physics::tContact contact(touch.mPoint, reinterpret_cast<uintptr_t>(&entity), -touch.mNormal, touch.mDepth,
-                              nullptr);
+    Physics::tContact contact(touch.mPoint, reinterpret_cast<uintptr_t>(&entity), -touch.mNormal,
+                              touch.mDepth, nullptr);
     if (!mKeepContactNormal)
     {
         const tVec3f offset = touch.mPoint - swept.mCenter;

@@ -4,6 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -16,6 +17,7 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Gav
@@ -34,7 +36,64 @@ tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity
 constexpr s32 cColumnDrainTime = 33;
 constexpr s32 cColumnChargeTime = 34;
 constexpr s32 cTutorialEventUnitDestroyed = 2;
+tDevVarFloat gDoorOpenAcc("Gameplay_Vehicle_DoorOpenAcc", 12.5f);
 } // namespace
+
+tEntity* tVehicleLogic::fFindSeat(s32 team, const Math::tVec3f& point, s32& seat)
+{
+    seat = -1;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr || team < 0 || team >= 3)
+    {
+        return nullptr;
+    }
+    tEntity* found = nullptr;
+    for (const u32 type : {static_cast<u32>(UNIT_TYPE_VEHICLE), static_cast<u32>(UNIT_TYPE_AIR)})
+    {
+        const tGrowableArray<tEntityWeakPtr>& list = level->fAliveList(static_cast<u32>(team), type);
+        for (u32 i = 0; i < list.fCount(); ++i)
+        {
+            tEntity* entity = list[i].fGetEntity();
+            const tVehicleLogic* vehicle = entity != nullptr ? tVehicleLogic::fFromEntity(entity) : nullptr;
+            const s32 index = vehicle != nullptr ? vehicle->fNearestFreeSeat(point) : -1;
+            if (index >= 0)
+            {
+                seat = index;
+                found = entity;
+            }
+        }
+    }
+    return found;
+}
+
+void tVehicleLogic::fUpdateSeatDoor(tVehicleSeat& seat, f32 dt)
+{
+    Physics::tOneWayHinge* door = seat.mDoorJoint.fGetRawPtr();
+    if (door == nullptr)
+    {
+        return;
+    }
+    const f32 sign = door->mLowerLimit < 0.0f ? -1.0f : 1.0f;
+    if (seat.mDoorOpening != 0)
+    {
+        door->fUnlatch();
+        door->fSetAngularVelocity(door->mAngularVelocity + gDoorOpenAcc.mValue * sign * dt);
+        if (std::fabs(door->mAngle) > std::fabs(door->mLowerLimit - door->mUpperLimit) - 0.05f)
+        {
+            seat.mDoorOpening = 0;
+        }
+    }
+    if (seat.mDoorClosing != 0)
+    {
+        door->fSetAngularVelocity(door->mAngularVelocity - gDoorOpenAcc.mValue * sign * dt);
+        if (std::fabs(door->mAngle) < 0.05f)
+        {
+            seat.mDoorClosing = 0;
+            door->fSetAngularVelocity(0.0f);
+            door->mLatched = 1;
+        }
+    }
+}
 
 bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
 {
@@ -232,7 +291,8 @@ bool tVehicleLogic::fTryToUse(tPlayer* player)
     }
     for (u32 seat = 0; seat < mSeats.size(); ++seat)
     {
-        if (mSeats[seat].mOccupied != 0 || !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+        if (mSeats[seat].mOccupied != 0 ||
+            !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
         {
             continue;
         }

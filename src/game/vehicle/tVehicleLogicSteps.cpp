@@ -59,7 +59,7 @@ void tVehicleLogic::fGatherChildren()
             exhaust = child;
             continue;
         }
-        tSeatEntityRef tVehicleSeat::*field = name == cEnterPoint ? &tVehicleSeat::mEnterPoint
+        tSeatEntityRef tVehicleSeat::*field = name == cEnterPoint  ? &tVehicleSeat::mEnterPoint
                                               : name == cSeatPoint ? &tVehicleSeat::mSeatPoint
                                               : name == cDoor      ? &tVehicleSeat::mDoor
                                               : name == cDoorHinge ? &tVehicleSeat::mDoorHinge
@@ -84,8 +84,8 @@ void tVehicleLogic::fGatherChildren()
         if (static_cast<u32>(seat) >= cMaxSeats)
         {
             Ekr::fLogRaw(0, "Warning: vehicle '%s' names seat %d, above the %u seats a vehicle can have\n",
-                         fOwnerEntity() != nullptr ? fOwnerEntity()->fGetName() : "",
-                         static_cast<int>(seat), static_cast<unsigned>(cMaxSeats));
+                         fOwnerEntity() != nullptr ? fOwnerEntity()->fGetName() : "", static_cast<int>(seat),
+                         static_cast<unsigned>(cMaxSeats));
             continue;
         }
         if (static_cast<u32>(seat) >= mSeats.size())
@@ -207,7 +207,8 @@ void tVehicleLogic::fPhysicsMT(f32 frameTime)
     emit(VEHICLE_MOTION_FX_MINUS_Y, -local.y);
 }
 
-bool tVehicleLogic::fOutsideLevelBounds(const Math::tVec3f& at, const Math::tVec3f& lo, const Math::tVec3f& hi) noexcept
+bool tVehicleLogic::fOutsideLevelBounds(const Math::tVec3f& at, const Math::tVec3f& lo,
+                                        const Math::tVec3f& hi) noexcept
 {
     return at.x > hi.x || at.x < lo.x || at.z > hi.z || at.z < lo.z || at.y < lo.y;
 }
@@ -215,8 +216,8 @@ bool tVehicleLogic::fOutsideLevelBounds(const Math::tVec3f& at, const Math::tVec
 void tVehicleLogic::fCollideMT(f32 frameTime)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    mOutOfBounds = level != nullptr &&
-                   fOutsideLevelBounds(fPhysicsXForm().fTranslation(), level->fBoundsMin(), level->fBoundsMax());
+    mOutOfBounds = level != nullptr && fOutsideLevelBounds(fPhysicsXForm().fTranslation(),
+                                                           level->fBoundsMin(), level->fBoundsMax());
     if (mScriptFlags.mDoCollisionTest)
     {
         fDoCollisionTest(frameTime);

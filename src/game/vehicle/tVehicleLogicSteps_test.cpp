@@ -97,7 +97,8 @@ TEST(VehicleParking, OnlyANameOfDigitsIsAWait)
     {
         const char* mName;
         f32 mSeconds;
-    } cases[] = {{"12", 12.0f}, {"007", 7.0f}, {"0", 0.0f}, {"1.5", -1.0f}, {"x", -1.0f}, {"", -1.0f}, {"-3", -1.0f}};
+    } cases[] = {{"12", 12.0f}, {"007", 7.0f}, {"0", 0.0f},  {"1.5", -1.0f},
+                 {"x", -1.0f},  {"", -1.0f},   {"-3", -1.0f}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(tVehicleLogic::fParkSeconds(c.mName), c.mSeconds) << c.mName;
@@ -157,11 +158,13 @@ TEST_F(VehicleSteps, AVehicleOutOfTheLevelsBoundsIsDestroyed)
     {
         tVec3f mAt;
         bool mOut;
-    } cases[] = {{{0, 1000, 0}, false}, {{10, 5, 20}, false},  {{-10, -1, -20}, false}, {{0, -1.5f, 0}, true},
-                 {{10.5f, 0, 0}, true}, {{-10.5f, 0, 0}, true}, {{0, 0, 20.5f}, true},   {{0, 0, -20.5f}, true}};
+    } cases[] = {{{0, 1000, 0}, false}, {{10, 5, 20}, false},  {{-10, -1, -20}, false},
+                 {{0, -1.5f, 0}, true}, {{10.5f, 0, 0}, true}, {{-10.5f, 0, 0}, true},
+                 {{0, 0, 20.5f}, true}, {{0, 0, -20.5f}, true}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(tVehicleLogic::fOutsideLevelBounds(c.mAt, lo, hi), c.mOut) << c.mAt.x << " " << c.mAt.y << " " << c.mAt.z;
+        EXPECT_EQ(tVehicleLogic::fOutsideLevelBounds(c.mAt, lo, hi), c.mOut)
+            << c.mAt.x << " " << c.mAt.y << " " << c.mAt.z;
     }
 
     // The level's own box is (-500, -100, -500) .. (500, 100, 500).
@@ -225,9 +228,10 @@ TEST_F(VehicleSteps, DestructionEjectsTheDriverAndAnAbandonedVehicleOutsideItsAr
 // the velocity along the vehicle's axes over its top speed.
 TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
 {
-    tMovingVehicle& tank = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), 0, true,
-                                    {tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z,
-                                     tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING});
+    tMovingVehicle& tank =
+        fVehicle(tVec3f(0.0f, 0.0f, 0.0f), 0, true,
+                 {tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z,
+                  tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING});
     ASSERT_TRUE(tank.fHasDirectionalFx());
     EXPECT_EQ(tank.fMotionFx(tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Y).fCount(), 0u);
     EXPECT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING), 0.0f);
@@ -235,7 +239,8 @@ TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
     mAudio.clear();
     tank.fStartup(true);
     tank.fStartup(true);
-    EXPECT_EQ(mAudio, (std::vector<u32>{tVehicleLogic::cAudioEngineStart, tVehicleLogic::cAudioExhaustStart}));
+    EXPECT_EQ(mAudio,
+              (std::vector<u32>{tVehicleLogic::cAudioEngineStart, tVehicleLogic::cAudioExhaustStart}));
     EXPECT_TRUE(tank.fStarted());
     EXPECT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING), 1.0f);
     mAudio.clear();
@@ -297,7 +302,8 @@ namespace
 class tCollidingVehicle : public tMovingVehicle
 {
 public:
-    tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact&, f32 strength, bool& handled) override
+    tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact&, f32 strength,
+                              bool& handled) override
     {
         mResponses.push_back(hit);
         mStrength = strength;
@@ -321,8 +327,8 @@ TEST(VehicleCollision, AContactTakesTheBoxSideItMeets)
         f32 mX;
         f32 mZ;
         tVec3f mNormal;
-    } cases[] = {{1.0f, 0.5f, x},  {0.5f, 1.0f, z},   {-1.0f, 0.2f, -x}, {0.2f, -1.0f, -z},
-                 {0.0f, 1.0f, z},  {1.0f, 0.95f, x},  {1.0f, 0.96f, z},  {-1.0f, -0.9f, -x}};
+    } cases[] = {{1.0f, 0.5f, x}, {0.5f, 1.0f, z},  {-1.0f, 0.2f, -x}, {0.2f, -1.0f, -z},
+                 {0.0f, 1.0f, z}, {1.0f, 0.95f, x}, {1.0f, 0.96f, z},  {-1.0f, -0.9f, -x}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(tVehicleLogic::fBoxSideNormal(c.mX, c.mZ, x, z), c.mNormal) << c.mX << " " << c.mZ;
@@ -347,8 +353,8 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
 
     const auto fWall = [&](f32 x, Ekr::tEntity* parent)
     {
-        Ekr::tRefCounterPtr<Ekr::tEntity> wall(
-            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(x - 0.5f, -1.0f, 2.5f), tVec3f(x + 0.5f, 1.0f, 3.5f)), false));
+        Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(x - 0.5f, -1.0f, 2.5f), tVec3f(x + 0.5f, 1.0f, 3.5f)), false));
         wall->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
         mKept.push_back(wall);
         return wall.fGetRawPtr();
@@ -366,7 +372,8 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     vehicle->mMoving = tVec3f(0.0f, 0.0f, 10.0f);
     vehicle->fCollideMT(0.1f);
     ASSERT_EQ(vehicle->fLastContacts().size(), 1u);
-    EXPECT_EQ(vehicle->fLastContacts()[0].mNormal, tVec3f(0.0f, 0.0f, -1.0f)) << "the front, back into the box";
+    EXPECT_EQ(vehicle->fLastContacts()[0].mNormal, tVec3f(0.0f, 0.0f, -1.0f))
+        << "the front, back into the box";
     ASSERT_EQ(vehicle->mResponses.size(), 1u);
     EXPECT_EQ(vehicle->mResponses[0], nullptr) << "a wall is no unit";
     EXPECT_EQ(vehicle->mStrength, 10.0f);
@@ -534,7 +541,8 @@ protected:
 // it was, at its home, selectable and parking, of its team, its empty battery charging.
 TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
 {
-    tMovingVehicle& jeep = fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
+    tMovingVehicle& jeep =
+        fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
     jeep.fSetUnitId(Ekr::tStringPtr("JEEP"));
     jeep.fSetCountry(Ekr::tStringPtr("USA"));
     jeep.fOwnerEntity()->fSetName(Ekr::tStringPtr("jeep1"));
@@ -561,7 +569,8 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
     plain.fDestroy(true);
     EXPECT_TRUE(plain.fNoRespawn());
     mLevel->mTutDisableVehicleRespawn = 1;
-    tMovingVehicle& held = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
+    tMovingVehicle& held =
+        fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
     held.fSetUnitId(Ekr::tStringPtr("JEEP"));
     held.fDestroy(true);
     EXPECT_TRUE(held.fNoRespawn());

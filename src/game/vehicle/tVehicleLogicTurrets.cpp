@@ -210,7 +210,8 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
         for (u32 i = static_cast<u32>(turret.mWeapons.size()); i-- > 0;)
         {
             const tWeapon& weapon = *turret.mWeapons[i];
-            const bool wants = userControl || weapon.fFiring() || (weapon.fHasTarget() && weapon.fWantsToFire());
+            const bool wants =
+                userControl || weapon.fFiring() || (weapon.fHasTarget() && weapon.fWantsToFire());
             if (remote && wants && parent != nullptr)
             {
                 const tVec3f aim = fIntoSpace(*parent, weapon.fAimDirection());
@@ -231,7 +232,8 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
             tVec3f aim = fIntoSpace(*parent, weapon.fAimDirection());
             turret.mTargetYaw = std::atan2(aim.x, aim.z);
             tMat3f camera = tMat3f::cIdentity;
-            if (userControl && static_cast<bool>(gTurretSrc) && tMobileTurretLogic::fPlayerCamera(player, camera))
+            if (userControl && static_cast<bool>(gTurretSrc) &&
+                tMobileTurretLogic::fPlayerCamera(player, camera))
             {
                 const tVec3f view = fClampToArc(camera.fZAxis(), owner->fGetMatrix().fZAxis(), fTurretArc());
                 aim = fIntoSpace(*parent, view);
@@ -250,9 +252,9 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
             const f32 s = std::sin(turret.mAppliedYaw);
             const f32 c = std::cos(turret.mAppliedYaw);
             const tMat3f& rest = turret.mRestXForm;
-            entity->fSetParentRelativeXForm(tMat3f(rest.fXformVector(tVec3f(c, 0.0f, -s)),
-                                                   rest.fXformVector(tVec3f(0.0f, 1.0f, 0.0f)),
-                                                   rest.fXformVector(tVec3f(s, 0.0f, c)), rest.fTranslation()));
+            entity->fSetParentRelativeXForm(
+                tMat3f(rest.fXformVector(tVec3f(c, 0.0f, -s)), rest.fXformVector(tVec3f(0.0f, 1.0f, 0.0f)),
+                       rest.fXformVector(tVec3f(s, 0.0f, c)), rest.fTranslation()));
         }
     }
 }
@@ -276,6 +278,7 @@ void tVehicleLogic::fStepDoors(f32 frameTime)
         {
             continue;
         }
+        fUpdateSeatDoor(seat, frameTime);
         const tVec3f hinge = seat.mDoorHinge->fGetPosition();
         seat.mDoorJoint->fStep(hinge, fVelocityAtPoint(hinge), owner->fGetMatrix(), frameTime);
         seat.mDoor->fSetParentRelativeXForm(seat.mDoorJoint->fPose());

@@ -70,11 +70,11 @@ TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
     }
 
     // Squared distances against 1.5 x 1.5 = 2.25: (1.5, 0, 0) is 0.25 from seat 0; (1, 0, 1)
-    // is 2 from seats 0 and 2 (the lower index); (2, 0, 1.5) is 2.25 from seat 0, just in;
-    // (5, 0, 5) is out of reach; seat 1 has no enter point.
+    // is 2 from seats 0 and 2 (the lower index); (2, 0, 1.5) is 2.25 from seat 0, exactly the
+    // enter distance and so out of reach; (5, 0, 5) is out of reach; seat 1 has no enter point.
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.5f, 0.0f, 0.0f)), 0);
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), 0);
-    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(2.0f, 0.0f, 1.5f)), 0);
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(2.0f, 0.0f, 1.5f)), -1);
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(5.0f, 0.0f, 5.0f)), -1);
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(0.0f, 1.0f, 0.0f)), -1);
 
@@ -221,8 +221,9 @@ protected:
         tVehicleLogic* vehicle = new tVehicleLogic();
         for (int i = 0; i < weapons; ++i)
         {
-            vehicle->fWeaponStation(0)->fEnsureBank(static_cast<Ekr::u32>(i))->fAddWeapon(*weaponDesc,
-                                                                                         Ekr::tStringPtr(""), false);
+            vehicle->fWeaponStation(0)
+                ->fEnsureBank(static_cast<Ekr::u32>(i))
+                ->fAddWeapon(*weaponDesc, Ekr::tStringPtr(""), false);
         }
         vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
         vehicle->fSetCountry(Ekr::tStringPtr("USA"));
@@ -468,8 +469,8 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     const tFakeMobileTurretServices cameras(
         [](Ekr::s32, Ekr::Math::tMat3f& out)
         {
-            out = Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
-                                    tVec3f(0.0f, 0.0f, 0.0f));
+            out = Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
+                                    tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 0.0f));
             return true;
         });
     const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
@@ -616,7 +617,9 @@ TEST_F(VehicleTimers, WeaponsOfAVehicleTurningInStepsAimAlongItsForwardAxis)
 
     entity->fMoveToXForm(Ekr::Math::tMat3f::cIdentity);
     car->fCoRenderMT(0.0f);
-    check({{tVec3f(0.0f, 0.0f, 10.0f), true}, {tVec3f(10.0f, 0.0f, 1.0f), true}, {tVec3f(10.0f, 0.0f, -1.0f), false}},
+    check({{tVec3f(0.0f, 0.0f, 10.0f), true},
+           {tVec3f(10.0f, 0.0f, 1.0f), true},
+           {tVec3f(10.0f, 0.0f, -1.0f), false}},
           "after the co-render step");
 }
 } // namespace Gav
@@ -638,7 +641,8 @@ TEST_F(VehicleSeats, ARemotelyDrivenVehiclesTurretsFollowTheReplicatedAim)
         Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
         gun->fReparent(entity.fGetRawPtr());
         tVehicleLogic* vehicle = new tVehicleLogic();
-        tWeapon* weapon = vehicle->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+        tWeapon* weapon =
+            vehicle->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
         weapon->fSetTurretEntity(gun.fGetRawPtr());
         vehicle->fSetNetSync(tUnitNetSyncPtr(new tUnitNetSync(authority)));
         entity->fAcquireLogic(vehicle);
@@ -665,4 +669,134 @@ TEST_F(VehicleSeats, ARemotelyDrivenVehiclesTurretsFollowTheReplicatedAim)
     EXPECT_FLOAT_EQ(local->fTurrets()[0].mAimBlend, 0.0f);
     EXPECT_FLOAT_EQ(local->fTurrets()[0].mAppliedYaw, 0.0f);
 }
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Of two team vehicles with a free seat in reach, the one later in the level's lists is chosen,
+// even when it is farther; nothing in reach gives none.
+TEST_F(VehicleSeats, TheSeatSearchTakesTheLaterVehicleNotTheNearer)
+{
+    tVehicleLogic& near = fVehicle(0);
+    tVehicleLogic& far = fVehicle(0);
+    far.fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 0.5f));
+    for (tVehicleLogic* vehicle : {&near, &far})
+    {
+        vehicle->fSetTeam(1);
+        vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+        mLevel->fAddToAliveLists(*vehicle);
+    }
+    // (1.5, 0, 0): 0.25 from the near vehicle's seat 0 at (2, 0, 0), 0.5 from the far one's.
+    Ekr::s32 seat = -1;
+    EXPECT_EQ(tVehicleLogic::fFindSeat(1, tVec3f(1.5f, 0.0f, 0.0f), seat), far.fOwnerEntity());
+    EXPECT_EQ(seat, 0);
+    EXPECT_EQ(tVehicleLogic::fFindSeat(0, tVec3f(1.5f, 0.0f, 0.0f), seat), nullptr) << "another team";
+    EXPECT_EQ(seat, -1);
+    EXPECT_EQ(tVehicleLogic::fFindSeat(1, tVec3f(9.0f, 0.0f, 9.0f), seat), nullptr);
+}
+
+// A door swings open until 0.05 short of its full swing and closes until within 0.05 of shut.
+TEST(VehicleSeatDoor, OpeningStopsShortOfTheFullSwingAndClosingNearShut)
+{
+    tVehicleSeat seat;
+    seat.mDoorJoint =
+        new Ekr::Physics::tOneWayHinge(Ekr::Math::tMat3f::cIdentity, Ekr::Math::tMat3f::cIdentity);
+    Ekr::Physics::tOneWayHinge& door = *seat.mDoorJoint;
+    door.mLowerLimit = -1.5f;
+    door.mUpperLimit = 0.0f;
+    seat.mDoorOpening = 1;
+    door.mAngle = -1.44f;
+    tVehicleLogic::fUpdateSeatDoor(seat, 0.1f);
+    EXPECT_EQ(seat.mDoorOpening, 1) << "0.06 short";
+    EXPECT_FLOAT_EQ(door.mAngularVelocity, -1.25f) << "12.5 x -1 x 0.1";
+    door.mAngle = -1.46f;
+    tVehicleLogic::fUpdateSeatDoor(seat, 0.1f);
+    EXPECT_EQ(seat.mDoorOpening, 0) << "0.04 short";
+
+    seat.mDoorClosing = 1;
+    door.mAngle = -0.05f;
+    tVehicleLogic::fUpdateSeatDoor(seat, 0.1f);
+    EXPECT_EQ(seat.mDoorClosing, 1);
+    door.mAngle = -0.049f;
+    tVehicleLogic::fUpdateSeatDoor(seat, 0.1f);
+    EXPECT_EQ(seat.mDoorClosing, 0);
+    EXPECT_FLOAT_EQ(door.mAngularVelocity, 0.0f);
+    EXPECT_NE(door.mLatched, 0);
+}
+} // namespace
+} // namespace Gav
+
+#include "game/character/tCharacterServices.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The vehicles answer the characters' seat search.
+class tVehicleSeatSearch : public tCharacterServices
+{
+public:
+    Ekr::tEntity* fFindSeat(Ekr::s32 team, const tVec3f& point, Ekr::s32& seat) override
+    {
+        return tVehicleLogic::fFindSeat(team, point, seat);
+    }
+};
+
+// A hero in extra mode beside a team vehicle finds its seat; the transition into it, without a
+// motion to follow, completes at once and leaves the hero where it is; without a candidate
+// vehicle it completes at once too.
+TEST_F(VehicleSeats, ATransitionWithoutMotionOrVehicleCompletesAtOnce)
+{
+    tVehicleSeatSearch search;
+    tCharacterServices::tScoped scoped(search);
+    tVehicleLogic& vehicle = fVehicle(0);
+    vehicle.fSetTeam(1);
+    vehicle.fSetUnitType(UNIT_TYPE_VEHICLE);
+    mLevel->fAddToAliveLists(vehicle);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tUserControllableCharacterLogic();
+    hero->fSetExtraMode(1);
+    entity->fAcquireLogic(hero);
+    entity->fMoveTo(tVec3f(1.5f, 0.0f, 0.0f));
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero->fSetTeam(1);
+    hero->fFindSeat();
+    ASSERT_EQ(hero->fSeatCandidate(), vehicle.fOwnerEntity());
+    EXPECT_EQ(hero->fSeatIndex(), 0);
+
+    auto* into = new tCharacterVehicleTransitionGoal();
+    const Ekr::AI::tGoalRef intoRef(into);
+    into->mIntoVehicle = 1;
+    into->fOnInsertion(hero);
+    into->fOnActivate();
+    EXPECT_EQ(hero->fVehicle(), vehicle.fOwnerEntity());
+    const tMat3f before = hero->mParentRelativeXform;
+    into->fOnProcess(intoRef, 0.1f);
+    EXPECT_TRUE(into->fIsCompleted()) << "no transition motion";
+    EXPECT_EQ(hero->mParentRelativeXform.fTranslation(), before.fTranslation());
+    // A motion of 2 along z: 0.8 of root motion is 0.8 / 2 x 1.25 = 0.5 of the way.
+    into->fSetTransitionMotion(tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 2.0f));
+    EXPECT_FLOAT_EQ(into->mDistance, 2.0f);
+    into->fAdvance(tVec3f(0.0f, 0.0f, 0.8f));
+    EXPECT_FLOAT_EQ(into->mProgress, 0.5f);
+
+    hero->fSetVehicle(nullptr);
+    entity->fMoveTo(tVec3f(9.0f, 0.0f, 9.0f));
+    hero->fFindSeat();
+    auto* alone = new tCharacterVehicleTransitionGoal();
+    const Ekr::AI::tGoalRef aloneRef(alone);
+    alone->mIntoVehicle = 1;
+    alone->fOnInsertion(hero);
+    alone->fOnActivate();
+    EXPECT_TRUE(alone->fIsCompleted()) << "no vehicle";
+    mVehicles.push_back(entity);
+    // The game remembers the last extra mode set; later vehicles must not see this one.
+    hero->fSetExtraMode(0);
+}
+} // namespace
 } // namespace Gav

@@ -20,8 +20,8 @@ namespace
 using Ekr::f32;
 using Ekr::u32;
 using Ekr::Math::tMat3f;
-using Ekr::Math::tVec3f;
 using Ekr::Math::tVec2f;
+using Ekr::Math::tVec3f;
 using Ekr::Physics::tVehicleDriveInput;
 
 constexpr f32 cFrame = 1.0f / 30.0f;
@@ -83,7 +83,8 @@ protected:
         vehicle.fUnitPath()->fStartPathSequence();
     }
     // One drive computation of a frame, its input returned.
-    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state, f32 dt = cFrame)
+    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state,
+                                         f32 dt = cFrame)
     {
         tVehicleDriveInput controls;
         controls.mThrottle = 0.75f;
@@ -205,6 +206,33 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
     controls = fDriveOnce(away, behind);
     EXPECT_NEAR(behind.mAppliedSpeed, -2.0f, 1e-5f);
     EXPECT_EQ(controls.mThrottle, -1.0f);
+}
+
+// Driven from the network at half throttle (wanted 0.5 x 20 = 10): a steer target 4 m ahead
+// (16 above 9) asks for the top speed, one 0.5 m ahead (0.25 below 0.5) for none, one 2 m ahead
+// keeps the wanted 10; the first frame applies a fifth of each.
+TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
+    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    const struct
+    {
+        f32 mAhead;
+        f32 mApplied;
+    } cases[] = {{4.0f, 4.0f}, {0.5f, 0.0f}, {2.0f, 2.0f}};
+    for (const auto& c : cases)
+    {
+        tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+        vehicle.fSetThrottleScale(0.5f);
+        fStartPath(vehicle, a);
+        tUnitPath& path = *vehicle.fUnitPath();
+        path.fResetNetTarget(1u, true);
+        const tVec3f p = vehicle.fDrivePhysics().mTransform.fTranslation();
+        path.fSetNetSegment(p + tVec3f(0.0f, 0.0f, c.mAhead + 10.0f), p + tVec3f(0.0f, 0.0f, c.mAhead));
+        tVehicleDriveState state;
+        fDriveOnce(vehicle, state);
+        EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead";
+    }
 }
 
 TEST_F(VehicleRoad, InChaseModeTheVehicleAimsAtTheChasedPointAndSlowsAsItClosesIn)
@@ -392,13 +420,13 @@ namespace
 // and is tracked (column 40); BROKEN asks for 1e30 steps.
 std::string fVehicleSource()
 {
-    std::map<int, std::string> truck = {{0, "1000"}, {1, "1"},    {2, "5"},     {3, "10"},    {4, "20"},
-                                        {5, "1"},    {7, "1"},    {9, "1"},     {10, "0.2"},  {11, "0.3"},
-                                        {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
-                                        {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
-                                        {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
-                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"},
-                                        {26, "2"}, {27, "0.5"}};
+    std::map<int, std::string> truck = {
+        {0, "1000"},  {1, "1"},     {2, "5"},        {3, "10"},   {4, "20"},    {5, "1"},
+        {7, "1"},     {9, "1"},     {10, "0.2"},     {11, "0.3"}, {12, "0.3"},  {15, "28.64789"},
+        {16, "0.5"},  {18, "1"},    {28, "4"},       {29, "1"},   {30, "0.1"},  {31, "0.75"},
+        {32, "0.25"}, {33, "0.75"}, {34, "-11.8"},   {35, "0.5"}, {36, "1.68"}, {37, "0.275"},
+        {38, "0.4"},  {39, "0.15"}, {24, "-10, 30"}, {21, "45"},  {22, "0.5"},  {23, "0.2"},
+        {26, "2"},    {27, "0.5"}};
     std::map<int, std::string> skidder = truck;
     skidder[19] = "1";
     skidder[40] = "1";
@@ -414,7 +442,8 @@ std::string fVehicleSource()
         for (int row = 0; row < 3; ++row)
         {
             const auto cell = cells[row]->find(column);
-            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string(column == 24 ? "0, 0" : "0"));
+            rows[row] +=
+                " | " + (cell != cells[row]->end() ? cell->second : std::string(column == 24 ? "0, 0" : "0"));
         }
     }
     return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
@@ -443,13 +472,14 @@ protected:
     // A vehicle of the row at (x, z) with the named children: the wheels are boxes 1 high at
     // the test car's wheel places, "vehicleShape" scaled to (1, 0.5, 2), the fenders 0.3 above
     // their wheels.
-    tWheeledVehicleLogic& fFromRow(const char* unitId, std::initializer_list<const char*> children, f32 z = -5.0f)
+    tWheeledVehicleLogic& fFromRow(const char* unitId, std::initializer_list<const char*> children,
+                                   f32 z = -5.0f)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(tVec3f(0.0f, 1.0f, z));
         const std::map<std::string, tVec3f> places = {
-            {"LFW", {1.0f, -0.5f, 1.5f}},  {"RFW", {-1.0f, -0.5f, 1.5f}}, {"LRW", {1.0f, -0.5f, -1.5f}},
-            {"RRW", {-1.0f, -0.5f, -1.5f}}, {"LFF", {1.0f, -0.2f, 1.5f}}, {"RRF", {-1.0f, -0.2f, -1.5f}}};
+            {"LFW", {1.0f, -0.5f, 1.5f}},   {"RFW", {-1.0f, -0.5f, 1.5f}}, {"LRW", {1.0f, -0.5f, -1.5f}},
+            {"RRW", {-1.0f, -0.5f, -1.5f}}, {"LFF", {1.0f, -0.2f, 1.5f}},  {"RRF", {-1.0f, -0.2f, -1.5f}}};
         for (const char* name : children)
         {
             Ekr::tRefCounterPtr<Ekr::tEntity> child;
@@ -463,8 +493,8 @@ protected:
             {
                 // The wheel's shape: the box entity's cube (-1..1) at half size.
                 child = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
-                Ekr::tRefCounterPtr<Ekr::tEntity> shape(
-                    new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
+                Ekr::tRefCounterPtr<Ekr::tEntity> shape(new Ekr::tBoxEntity(
+                    Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
                 shape->fReparent(child.fGetRawPtr());
                 tMat3f half = tMat3f::cIdentity;
                 half.fScaleLocal(tVec3f(0.2f, 0.5f, 0.5f));
@@ -640,8 +670,8 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     const auto fSoldier = [&](f32 x, Ekr::s32 team)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-        Ekr::tRefCounterPtr<Ekr::tEntity> body(
-            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.3f, 0.0f, -0.3f), tVec3f(0.3f, 2.0f, 0.3f)), false));
+        Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.3f, 0.0f, -0.3f), tVec3f(0.3f, 2.0f, 0.3f)), false));
         body->fReparent(entity.fGetRawPtr());
         entity->fMoveTo(tVec3f(x, 0.0f, -3.5f));
         tCharacterLogic* soldier = new tCharacterLogic();
@@ -879,7 +909,8 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
     };
     Ekr::Gfx::tCamera before;
     before.fCopy(viewport->fCamera());
-    before.fSetTripod(Ekr::Gfx::tTripod{tVec3f(2.0f, 3.0f, 4.0f), tVec3f(3.0f, 3.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+    before.fSetTripod(
+        Ekr::Gfx::tTripod{tVec3f(2.0f, 3.0f, 4.0f), tVec3f(3.0f, 3.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)});
     viewport->fSetCamera(before);
     tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
     const tPlayerPtr driver = fDriver(truck);
@@ -907,8 +938,8 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
     // A wall at z -15 .. -14 between the truck and the eye: the view cast back from 26.926
     // ahead of the eye (the truck's aim point's distance) meets it at (0, 7, -14); the eye stands
     // 1.25 from there towards the look-at point, (0, 6.69683, -12.78732), the look-at 26.679 on.
-    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
-        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -15.0f), tVec3f(5.0f, 20.0f, -14.0f)), false));
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -15.0f), tVec3f(5.0f, 20.0f, -14.0f)), false));
     wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     driver->fCameraStack().fTick(cFrame);
     EXPECT_NEAR(view.mEye.y, 6.69683f, 1e-3f);

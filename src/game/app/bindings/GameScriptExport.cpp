@@ -75,6 +75,8 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "game/uidata/tScoreTable.hpp"
+#include "game/projectile/tDropLogic.hpp"
+#include "game/unit/EquipmentManager.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
@@ -347,11 +349,11 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
     {"ProximityLogic", &fExportProximities}, // 41
-    {"DropLogic", nullptr}, // 42
+    {"DropLogic", &fExportClass<tDropLogic::fExportScriptInterface>}, // 42
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
-    {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
+    {"EquipmentManagerItem, EquipmentManager", &fExportClass<EquipmentManager::fExportScriptInterface>}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", &fExportClass<tCaptureZoneLogic::fExportScriptInterface>}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49

@@ -1,6 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -10,5 +11,10 @@ const Ekr::lip::tDataTable* tGameCharacterServices::fContextTable() const
 {
     const Ekr::lip::tDataTableFile* file = mApp.fLevelTable(tGameApp::cContextAnimsTable);
     return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+}
+
+Ekr::tEntity* tGameCharacterServices::fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat)
+{
+    return tVehicleLogic::fFindSeat(team, point, seat);
 }
 } // namespace Gav

@@ -1,0 +1,259 @@
+// The player's input of a controllable soldier: sprint, aim pose and scope, and this frame's
+// shots; and the AI's input, which relaxes it.
+
+#include "game/character/tUserControllableCharacterLogic.hpp"
+
+#include "game/controls/tGameController.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace Gav
+{
+using Ekr::f32;
+
+namespace
+{
+Ekr::tDevVarFloat gAimBlend("Gameplay_Character_UserControl_AimBlend", 0.25f);
+Ekr::tDevVarFloat gAimBlendOutTime("Gameplay_Character_UserControl_AimBlendOutTime", 0.25f);
+Ekr::tDevVarFloat gSprintHoldDelay("Gameplay_Character_SprintHoldDelay", 0.5f);
+Ekr::tDevVarFloat gPitchMax("Gameplay_Character_UserControl_PitchMax", 45.0f);
+constexpr f32 cBlendFrame = 1.0f / 30.0f;
+constexpr f32 cPi = 3.14159265f;
+constexpr f32 cTwoPi = 6.28318531f;
+constexpr f32 cHalfPi = 1.57079633f;
+} // namespace
+
+void tUserControllableCharacterLogic::fRequestSprint(bool on)
+{
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fHandleLogicEvent(Ekr::tLogicEvent(on ? GAME_EVENT_SPRINT : GAME_EVENT_END_SPRINT));
+    }
+}
+
+bool tUserControllableCharacterLogic::fSprintStickTest(const Ekr::Math::tVec2f& move) noexcept
+{
+    if (move.x * move.x + move.y * move.y < 0.35f * 0.35f)
+    {
+        return true;
+    }
+    f32 angle = std::atan2(move.y, move.x);
+    if (angle < 0.0f)
+    {
+        angle += cTwoPi;
+    }
+    f32 d = -(angle - cHalfPi);
+    while (d > cPi)
+    {
+        d -= cTwoPi;
+    }
+    while (d < -cPi)
+    {
+        d += cTwoPi;
+    }
+    return std::fabs(d) > cHalfPi;
+}
+
+void tUserControllableCharacterLogic::fSprintInput(f32 dt, bool gamepad, bool down, bool held,
+                                                   const Ekr::Math::tVec2f& move)
+{
+    if (gamepad)
+    {
+        if (mSprinting)
+        {
+            mSprintHoldTime += dt;
+            if (fSprintStickTest(move) || down)
+            {
+                fRequestSprint(false);
+                mSprintHoldTime = 0.0f;
+            }
+        }
+        else
+        {
+            mSprintHoldTime = 0.0f;
+            if (down)
+            {
+                fRequestSprint(true);
+            }
+        }
+        return;
+    }
+    if (mSprinting)
+    {
+        if (!held)
+        {
+            fRequestSprint(false);
+            mSprintHoldTime = 0.0f;
+        }
+    }
+    else if (held)
+    {
+        mSprintHoldTime += dt;
+        if (mSprintHoldTime > gSprintHoldDelay.mValue)
+        {
+            fRequestSprint(true);
+        }
+    }
+    else
+    {
+        mSprintHoldTime = 0.0f;
+    }
+}
+
+void tUserControllableCharacterLogic::fUpdateAimBlend(f32 dt)
+{
+    f32 target = 0.0f;
+    if (mFiring || mAiming)
+    {
+        target = 1.0f;
+        mAimHoldTime = gAimBlendOutTime.mValue;
+    }
+    else if (mAimHoldTime > 0.0f)
+    {
+        mAimHoldTime -= dt;
+        target = 1.0f;
+    }
+    mAimBlendStartRate = mAimBlendEndRate = gAimBlend.mValue;
+    const f32 t = mAimBlendDuration > 0.0f ? std::min(1.0f, mAimBlendElapsed / mAimBlendDuration) : 1.0f;
+    const f32 rate = mAimBlendStartRate + (mAimBlendEndRate - mAimBlendStartRate) * t;
+    mAimBlend += (dt / cBlendFrame) * rate * (target - mAimBlend);
+    mAimBlendElapsed += dt;
+}
+
+void tUserControllableCharacterLogic::fSetAiming(bool on)
+{
+    mAiming = on;
+}
+
+void tUserControllableCharacterLogic::fSetSprinting(bool on)
+{
+    tUnitServices& host = tUnitServices::fGet();
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner != nullptr && on)
+    {
+        host.fSpawnEffect(Ekr::tStringPtr("Voc_RunInto"), *owner, owner->fGetMatrix().fTranslation(), 1.0f);
+    }
+    else if (owner != nullptr && mSprinting &&
+             !mPhysics.fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_FALLING) &&
+             !mPhysics.fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY))
+    {
+        host.fSpawnEffect(Ekr::tStringPtr("Voc_RunOut"), *owner, owner->fGetMatrix().fTranslation(), 1.0f);
+    }
+    if (on != mSprinting)
+    {
+        fSetScopeInhibit(on);
+    }
+    mSprinting = on;
+}
+
+void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
+{
+    // A unit under a local player's control without an owning player reads no input.
+    if (player == nullptr)
+    {
+        return;
+    }
+    if (const tHitPointSyncComponent* sync = fLinkedHitPointComponent();
+        sync != nullptr && !sync->fIsAuthority())
+    {
+        return;
+    }
+    tGameController& controller = player->fGameController();
+    Ekr::Math::tVec2f move = controller.fMoveStick(cInputSet);
+    move.x = -move.x;
+    fMoveAndAim(move, controller.fAimStick(cInputSet), dt, controller.fIsKeyboardMouse());
+    // Seated or down in extra mode, the soldier only hears its shots.
+    const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
+    if (interacting)
+    {
+        fUpdateAimBlend(dt);
+        fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
+                     controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
+        fSetAiming(!fScopeInhibited() && controller.fButtonHeld(cInputSet, GAME_CONTROLS_TRIGGER_SECONDARY));
+    }
+    mSkipInteractionOnce = false;
+    if (fWeaponStationCount() == 0)
+    {
+        return;
+    }
+    std::vector<tWeaponShotRecord> shots;
+    fWeaponStation(0)->fCollectShotRecords(shots);
+    if (!shots.empty())
+    {
+        // A shot ends the sprint this frame.
+        fRequestSprint(false);
+        fCommandoAudio(1);
+    }
+}
+
+void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim,
+                                                  f32 dt, bool keyboardMouse)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // The character faces the camera's heading; the stick moves it in the camera's frame.
+    const Ekr::Math::tMat3f view = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    const Ekr::Math::tVec3f world = view.fXformVector(Ekr::Math::tVec3f(move.x, 0.0f, move.y));
+    const Ekr::Math::tMat3f& relative = owner->fParentRelative();
+    mLocalMoveDirection = Ekr::Math::tVec3f(relative.fXAxis().fDot(world), relative.fYAxis().fDot(world),
+                                            relative.fZAxis().fDot(world));
+    mMoveInputMagnitude = mLocalMoveDirection.fLength();
+    fUpdateLegs(mMoveInputMagnitude);
+    if (mLocalMoveDirection.z < 0.0f)
+    {
+        mMoveInputMagnitude = -mMoveInputMagnitude;
+    }
+    mCamera.mZoom = mAiming;
+    mCamera.fUpdate(dt, aim.x, aim.y, owner, keyboardMouse);
+    mAimPitch = mCamera.mPitch / (gPitchMax.mValue * cPi / 180.0f);
+
+    Ekr::Math::tMat3f placement = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    placement.fSetTranslation(owner->fGetPosition());
+    if (mSprinting || mAlwaysUseSprintControls)
+    {
+        // Sprinting, the heading turns from the camera's toward where the stick points.
+        const f32 length = std::sqrt(move.x * move.x + move.y * move.y);
+        const Ekr::Math::tVec3f d = length > 1e-6f ? world / length : view.fZAxis();
+        tCharacterLogic::fTurnToward(placement, d, 1.0f, dt);
+    }
+    owner->fMoveToXForm(placement);
+    mFacing = placement.fZAxis();
+}
+
+void tUserControllableCharacterLogic::fSwitchWeapons()
+{
+    tCharacterLogic::fSwitchWeapons();
+    const f32 limit = gPitchMax.mValue * cPi / 180.0f;
+    mCamera.fSetPitchLimits(-limit, limit);
+}
+
+void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& placement)
+{
+    const f32 limit = gPitchMax.mValue * cPi / 180.0f;
+    mCamera.fSetPitchLimits(-limit, limit);
+    mCamera.fSetFromMatrix(placement);
+}
+
+void tUserControllableCharacterLogic::fIdleInput(f32 dt)
+{
+    mLocalMoveDirection = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    mMoveInputMagnitude = 0.0f;
+    fRequestSprint(false);
+    const f32 t = mAimBlendDuration > 0.0f ? std::min(1.0f, mAimBlendElapsed / mAimBlendDuration) : 1.0f;
+    const f32 rate = mAimBlendStartRate + (mAimBlendEndRate - mAimBlendStartRate) * t;
+    mAimBlend += (dt / cBlendFrame) * rate * (0.0f - mAimBlend);
+    mAimBlendElapsed += dt;
+}
+} // namespace Gav

@@ -1,0 +1,334 @@
+#include "game/character/tUserControllableCharacterLogic.hpp"
+
+#include "game/character/tUserCharacterGoal.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/world/path/tRoadTestLevel_test.hpp"
+
+#include "engine/scene/goals/tGoal.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tVec2f;
+
+// The units row HERO: battery life 10 s (column 33), wait 2 s (column 34); STILL: neither.
+std::string fHeroRows()
+{
+    std::string header = "row";
+    std::string hero = "HERO";
+    std::string still = "STILL";
+    for (int column = 0; column <= 34; ++column)
+    {
+        header += " | c" + std::to_string(column) + ":n";
+        hero += column == 33 ? " | 10" : column == 34 ? " | 2" : " | 0";
+        still += " | 0";
+    }
+    return "[table USA]\n" + header + "\n" + hero + "\n" + still + "\n";
+}
+
+// Counts the sprint requests the hero's entity hears (as its master goal, which hears first).
+class tSprintRequests : public Ekr::AI::tGoal
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mEvents.push_back(event.mId);
+        return false;
+    }
+    u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
+    std::vector<u32> mEvents;
+};
+
+class Heroes : public tRoadTestLevel, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        ASSERT_TRUE(fLoad(fHeroRows().c_str()));
+        mHost.mUnitTables = [this] { return &mTables; };
+        mPlayer->fSetPlayerId(0);
+        mHost.mPlayerAt = [this](Ekr::s32 index) { return index == 0 ? mPlayer.fGetRawPtr() : nullptr; };
+    }
+    void TearDown() override
+    {
+        mHeroes.clear();
+        tRoadTestLevel::TearDown();
+        fUnload();
+    }
+    // A spawned hero of the row for team 1, owned by player 0, with 10 hit points.
+    tUserControllableCharacterLogic& fHero(const char* row = "HERO")
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAddGameTags(tUnitLogic::cTagSelectable);
+        auto* hero = new tUserControllableCharacterLogic();
+        hero->fSetUnitId(Ekr::tStringPtr(row));
+        hero->fSetCountry(Ekr::tStringPtr("USA"));
+        hero->fSetTeam(1);
+        entity->fAcquireLogic(hero);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        hero->fSetHitPoints(10.0f);
+        hero->fSetOwningPlayer(0);
+        hero->fSetMasterGoal(Ekr::AI::tGoalRef(mRequests));
+        mHeroes.push_back(entity);
+        return *hero;
+    }
+
+    tFakeUnitServices mHost{tFakeUnitServices::cOverInstalled};
+    tPlayerPtr mPlayer{new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))};
+    tSprintRequests* mRequests = new tSprintRequests();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHeroes;
+};
+
+// Giving the hero back starts its expiry unless it waits or has no hit points; taking it again
+// removes a running expiry.
+TEST_F(Heroes, LeavingStartsTheExpiryUnlessTheHeroWaitsOrIsDown)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    EXPECT_TRUE(hero.fUserControlBegan());
+    EXPECT_EQ(hero.fControllingPlayer(), mPlayer->fPlayerId());
+    EXPECT_FALSE(hero.fTryToUse(mPlayer.fGetRawPtr())) << "under control already";
+    EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
+    ASSERT_NE(hero.fExpireTimer(), nullptr);
+    EXPECT_FLOAT_EQ(hero.fExpireTimer()->fTimeLeft(), 15.0f);
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    EXPECT_EQ(hero.fExpireTimer(), nullptr) << "taken again";
+
+    hero.fShowWaitTimer(true);
+    hero.fEndUse(mPlayer.fGetRawPtr());
+    EXPECT_EQ(hero.fExpireTimer(), nullptr) << "waiting";
+
+    tUserControllableCharacterLogic& down = fHero();
+    ASSERT_TRUE(down.fTryToUse(mPlayer.fGetRawPtr()));
+    down.fSetHitPoints(0.0f);
+    down.fEndUse(mPlayer.fGetRawPtr());
+    EXPECT_EQ(down.fExpireTimer(), nullptr) << "no hit points";
+}
+
+// While the wait timer of the row's 2 s runs the hero cannot be selected and takes no damage;
+// a row without a wait time starts none.
+TEST_F(Heroes, WhileWaitingTheHeroIsNeitherSelectableNorDamaged)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    EXPECT_TRUE(hero.fSelectionEnabled());
+    hero.fShowWaitTimer(true);
+    ASSERT_NE(hero.fWaitTimer(), nullptr);
+    EXPECT_FLOAT_EQ(hero.fWaitTimer()->fTimeLeft(), 2.0f);
+    EXPECT_FALSE(hero.fSelectionEnabled());
+    EXPECT_FALSE(hero.fTakesDamage());
+    hero.fShowWaitTimer(false);
+    EXPECT_EQ(hero.fWaitTimer(), nullptr);
+    EXPECT_TRUE(hero.fSelectionEnabled());
+    EXPECT_TRUE(hero.fTakesDamage());
+
+    tUserControllableCharacterLogic& still = fHero("STILL");
+    still.fShowWaitTimer(true);
+    EXPECT_EQ(still.fWaitTimer(), nullptr);
+    EXPECT_TRUE(still.fTakesDamage());
+}
+
+// A battery of 10 s: a charge of exactly 0 survives, below 0 destroys (where the hit points are
+// decided); a battery life of 0 never drains; a peer that does not decide lets it fall below 0.
+TEST_F(Heroes, TheBatteryDestroysOnlyBelowZeroAndOnlyWhereItIsDecided)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    hero.fSetPowerLevel(0.1f);
+    hero.fTickBattery(1.0f, true);
+    EXPECT_FLOAT_EQ(hero.fPowerLevel(), 0.0f);
+    EXPECT_FALSE(hero.fIsDestroyed()) << "exactly 0";
+    hero.fTickBattery(0.5f, true);
+    EXPECT_TRUE(hero.fIsDestroyed());
+    EXPECT_FLOAT_EQ(hero.fPowerLevel(), 1.0f);
+
+    tUserControllableCharacterLogic& remote = fHero();
+    remote.fSetPowerLevel(0.05f);
+    remote.fTickBattery(1.0f, false);
+    EXPECT_FLOAT_EQ(remote.fPowerLevel(), -0.05f);
+    EXPECT_FALSE(remote.fIsDestroyed());
+
+    tUserControllableCharacterLogic& still = fHero("STILL");
+    still.fSetPowerLevel(0.5f);
+    still.fTickBattery(100.0f, true);
+    EXPECT_FLOAT_EQ(still.fPowerLevel(), 0.5f);
+}
+
+// Once the idle hero destroyed itself outside its team's area, its expiry never destroys.
+TEST_F(Heroes, AfterTheIdleSelfDestructTheExpiryIsDisarmed)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    hero.fEndUse(mPlayer.fGetRawPtr());
+    ASSERT_NE(hero.fExpireTimer(), nullptr);
+    mHost.mInsideTeamArea = [](Ekr::s32, const Ekr::Math::tVec3f&) { return false; };
+    hero.fThinkST(1.0f);
+    EXPECT_FALSE(hero.fExpireArmed());
+    EXPECT_FALSE(hero.fSelectionEnabled());
+    const f32 left = hero.fExpireTimer()->fTimeLeft();
+    hero.fThinkST(20.0f);
+    ASSERT_NE(hero.fExpireTimer(), nullptr) << "no longer ticked";
+    EXPECT_FLOAT_EQ(hero.fExpireTimer()->fTimeLeft(), left);
+}
+
+// "Respawn" restores the hit points and the spawn placement only.
+TEST_F(Heroes, RespawnRestoresHitPointsAndPlacementOnly)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    hero.fShowWaitTimer(true);
+    hero.fSetHitPoints(1.0f);
+    hero.fOwnerEntity()->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, 5.0f));
+    hero.fRespawn();
+    EXPECT_FLOAT_EQ(hero.fHitPoints(), hero.fMaxHitPoints());
+    EXPECT_FLOAT_EQ(hero.fOwnerEntity()->fGetMatrix().fTranslation().x, 0.0f);
+    EXPECT_NE(hero.fWaitTimer(), nullptr);
+    EXPECT_TRUE(hero.fUnderUserControl());
+}
+
+// The stick ends a sprint when shorter than 0.35 or more than 90 degrees from straight ahead.
+TEST(HeroSprint, TheStickTestEndsShortOrBackwardSticks)
+{
+    const struct
+    {
+        tVec2f mMove;
+        bool mEnds;
+    } cases[] = {
+        {tVec2f(0.0f, 0.35f), false}, {tVec2f(0.0f, 0.3499f), true}, {tVec2f(1.0f, 0.0f), false},
+        {tVec2f(-1.0f, 0.0f), false}, {tVec2f(1.0f, -0.01f), true},  {tVec2f(0.0f, -1.0f), true},
+        {tVec2f(0.7f, 0.7f), false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tUserControllableCharacterLogic::fSprintStickTest(c.mMove), c.mEnds)
+            << c.mMove.x << ", " << c.mMove.y;
+    }
+}
+
+// Gamepad: a press asks for the sprint, the stick or a second press ends it. Keyboard: a tap
+// under 0.5 s never asks; holding past 0.5 s asks (each frame until sprinting); release ends.
+TEST_F(Heroes, TheSprintButtonByGamepadAndByKeyboard)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    const tVec2f ahead(0.0f, 1.0f);
+    const u32 begin = tUserControllableCharacterLogic::GAME_EVENT_SPRINT;
+    const u32 end = tUserControllableCharacterLogic::GAME_EVENT_END_SPRINT;
+    hero.fSprintInput(0.1f, true, true, true, tVec2f(0.0f, 0.0f));
+    EXPECT_EQ(mRequests->fCount(begin), 1u) << "at rest the stick does not apply";
+    hero.fSetSprinting(true);
+    hero.fSprintInput(0.1f, true, false, true, tVec2f(0.0f, 0.3499f));
+    EXPECT_EQ(mRequests->fCount(end), 1u);
+    hero.fSprintInput(0.1f, true, true, true, ahead);
+    EXPECT_EQ(mRequests->fCount(end), 2u) << "second press";
+    hero.fSetSprinting(false);
+
+    mRequests->mEvents.clear();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        hero.fSprintInput(0.1f, false, frame == 0, true, ahead);
+    }
+    hero.fSprintInput(0.1f, false, false, false, ahead);
+    EXPECT_EQ(mRequests->fCount(begin), 0u) << "a tap of 0.4 s";
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        hero.fSprintInput(0.1f, false, frame == 0, true, ahead);
+    }
+    EXPECT_EQ(mRequests->fCount(begin), 2u) << "past 0.5 s: frames 6 and 7";
+    hero.fSetSprinting(true);
+    hero.fSprintInput(0.1f, false, false, false, ahead);
+    EXPECT_EQ(mRequests->fCount(end), 1u);
+}
+
+// Not sprinting, the soldier faces where the camera looks and the stick moves it in that frame:
+// with the camera turned to +x, a forward stick is forward in the soldier's own frame.
+TEST_F(Heroes, TheSoldierFacesTheCameraAndTheStickMovesInItsFrame)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::Math::tMat3f east = Ekr::Math::tMat3f::cIdentity;
+    east.fSetOrientation(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+    hero.mCamera.fSetFromMatrix(east);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        hero.fMoveAndAim(tVec2f(0.0f, 1.0f), tVec2f(0.0f, 0.0f), 1.0f / 30.0f, false);
+    }
+    EXPECT_NEAR(hero.mFacing.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero.mFacing.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero.fLocalMoveDirection().z, 1.0f, 1e-4f);
+    EXPECT_NEAR(hero.fLocalMoveDirection().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(hero.fMoveInputMagnitude(), 1.0f, 1e-4f);
+    hero.fMoveAndAim(tVec2f(0.0f, -0.5f), tVec2f(0.0f, 0.0f), 1.0f / 30.0f, false);
+    EXPECT_NEAR(hero.fMoveInputMagnitude(), -0.5f, 1e-4f) << "backwards";
+}
+
+// Ending the user-control goal of a local player ends his control of the hero.
+TEST_F(Heroes, EndingTheUserControlGoalEndsTheControl)
+{
+    mHost.mIsLocalUser = [](Ekr::s32 player) { return player == 0; };
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    auto* goal = new tInfantryUnderUserControlGoal();
+    const Ekr::AI::tGoalRef ref(goal);
+    goal->fOnInsertion(&hero);
+    goal->fOnActivate();
+    EXPECT_EQ(goal->fCharacter(), &hero);
+    goal->fOnProcess(ref, 1.0f / 30.0f);
+    EXPECT_TRUE(hero.fUnderUserControl());
+    goal->fOnSuspend();
+    EXPECT_FALSE(hero.fUnderUserControl());
+    EXPECT_NE(hero.fExpireTimer(), nullptr);
+}
+
+// Buying a vehicle: the hero stands on the pad taking no damage, then rides the vehicle's
+// driver seat, no longer selectable.
+TEST_F(Heroes, BuyingAVehicleStandsOnThePadThenRidesTheDriverSeat)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::tRefCounterPtr<Ekr::tEntity> pad(new Ekr::tEntity());
+    pad->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero.fPurchaseVehicleStart(pad.fGetRawPtr());
+    EXPECT_TRUE(hero.fPurchasingVehicle());
+    EXPECT_FALSE(hero.fTakesDamage());
+    EXPECT_EQ(hero.fOwnerEntity()->fParent(), pad.fGetRawPtr());
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    Ekr::tEntity* seat = new Ekr::tEntity();
+    seat->fSetName(Ekr::tStringPtr("driver_seat"));
+    truck->fAddChild(seat);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    hero.fPurchaseVehicleEnd(truck.fGetRawPtr());
+    EXPECT_FALSE(hero.fPurchasingVehicle());
+    EXPECT_EQ(hero.fOwnerEntity()->fParent(), seat);
+    EXPECT_FALSE(hero.fSelectionEnabled());
+    mHeroes.push_back(pad);
+    mHeroes.push_back(truck);
+}
+
+// Sprinting inhibits the scope; an unbalanced "ScopeInhibit" keeps it inhibited until balanced.
+TEST_F(Heroes, SprintingInhibitsTheScopeAndAnUnbalancedReleaseKeepsItSo)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    hero.fSetSprinting(true);
+    EXPECT_TRUE(hero.fScopeInhibited());
+    hero.fSetSprinting(false);
+    EXPECT_FALSE(hero.fScopeInhibited());
+    hero.fSetScopeInhibit(false);
+    EXPECT_TRUE(hero.fScopeInhibited()) << "wrapped below 0";
+    hero.fSetScopeInhibit(true);
+    EXPECT_FALSE(hero.fScopeInhibited());
+}
+} // namespace
+} // namespace Gav

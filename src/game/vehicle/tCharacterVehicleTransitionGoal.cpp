@@ -1,0 +1,237 @@
+#include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
+
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tQuatf;
+using Ekr::Math::tVec3f;
+
+const Ekr::AI::tGoalClassToken tCharacterVehicleTransitionGoal::cClassToken{
+    "tCharacterVehicleTransitionGoal"};
+
+tCharacterVehicleTransitionGoal::tPose
+tCharacterVehicleTransitionGoal::tPose::fFromMatrix(const tMat3f& matrix) noexcept
+{
+    tPose pose;
+    pose.mTranslation = matrix.fTranslation();
+    pose.mScale = tVec3f(matrix.fXAxis().fLength(), matrix.fYAxis().fLength(), matrix.fZAxis().fLength());
+    tMat3f rotation = matrix;
+    if (pose.mScale.x > 0.0f && pose.mScale.y > 0.0f && pose.mScale.z > 0.0f)
+    {
+        rotation.fSetXAxis(matrix.fXAxis() / pose.mScale.x);
+        rotation.fSetYAxis(matrix.fYAxis() / pose.mScale.y);
+        rotation.fSetZAxis(matrix.fZAxis() / pose.mScale.z);
+    }
+    pose.mRotation = tQuatf(rotation);
+    pose.mRotation.fNormalizeSafe(tQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+    return pose;
+}
+
+tVehicleLogic* tCharacterVehicleTransitionGoal::fVehicleLogic() const
+{
+    Ekr::tEntity* vehicle = mCharacter != nullptr ? mCharacter->fVehicle() : nullptr;
+    return vehicle != nullptr ? tVehicleLogic::fFromEntity(vehicle) : nullptr;
+}
+
+tVehicleSeat* tCharacterVehicleTransitionGoal::fSeat() const
+{
+    tVehicleLogic* vehicle = fVehicleLogic();
+    const Ekr::s32 index = mCharacter != nullptr ? mCharacter->fSeatIndex() : -1;
+    if (vehicle == nullptr || index < 0 || static_cast<Ekr::u32>(index) >= vehicle->fSeats().size())
+    {
+        return nullptr;
+    }
+    return &vehicle->fSeats()[static_cast<Ekr::u32>(index)];
+}
+
+void tCharacterVehicleTransitionGoal::fOnActivate()
+{
+    fFindCharacter();
+    Ekr::tRefCounterPtr<Ekr::tEntity> previous(mCharacter != nullptr ? mCharacter->fVehicle() : nullptr);
+    if (mCharacter != nullptr)
+    {
+        mCharacter->fSetVehicle(mCharacter->fSeatCandidate() != nullptr ? mCharacter->fSeatCandidate()
+                                                                        : previous.fGetRawPtr());
+    }
+    tVehicleLogic* const vehicle = fVehicleLogic();
+    tVehicleSeat* const seat = fSeat();
+    Ekr::tEntity* const owner = mCharacter != nullptr ? mCharacter->fOwnerEntity() : nullptr;
+    tPlayer* const player = mCharacter != nullptr ? mCharacter->fOwningPlayerPtr() : nullptr;
+    // Without a seat to use the move ends at once, where the soldier stands.
+    if (vehicle == nullptr || seat == nullptr || owner == nullptr)
+    {
+        tEkrAIGoal::fOnActivate();
+        fMarkAsComplete();
+        return;
+    }
+    const Ekr::u32 index = static_cast<Ekr::u32>(mCharacter->fSeatIndex());
+    Ekr::tEntity* const seatEntity =
+        seat->mSeatPoint ? seat->mSeatPoint.fGetRawPtr() : vehicle->fOwnerEntity();
+    if (mIntoVehicle != 0)
+    {
+        if (player != nullptr && (!previous || mSeatSwitch != 0))
+        {
+            vehicle->fEnterSeat(*player, index);
+        }
+        else if (player != nullptr)
+        {
+            mSeatSwitch = 1;
+            const Ekr::s32 from = vehicle->fSeatOfPlayer(player);
+            if (from >= 0)
+            {
+                vehicle->fMoveSeat(static_cast<Ekr::u32>(from), index);
+            }
+        }
+        owner->fReparent(seatEntity);
+    }
+    else if (player != nullptr && vehicle->fEndUse(*player) && vehicle->fOwnerEntity() != nullptr)
+    {
+        vehicle->fOwnerEntity()->fHandleLogicEvent(
+            Ekr::tLogicEvent(tVehicleLogic::GAME_EVENT_USER_CONTROL_END));
+    }
+    tEkrAIGoal::fOnActivate();
+    const tMat3f relative = owner->fParentRelative();
+    mCurrent = tPose::fFromMatrix(relative);
+    mStartTranslation = mCurrent.mTranslation;
+    mCharacter->mParentRelativeXform = relative;
+    mTarget = mIntoVehicle != 0 ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
+}
+
+void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, const tVec3f& end)
+{
+    const tVec3f delta = end - start;
+    const Ekr::tEntity* owner = mCharacter != nullptr ? mCharacter->fOwnerEntity() : nullptr;
+    const tVec3f here = owner != nullptr ? owner->fParentRelative().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f);
+    mOffset = -(delta + here);
+    mDistance = delta.fLength();
+    mDirection = mDistance > 1e-6f ? delta / mDistance : delta;
+}
+
+void tCharacterVehicleTransitionGoal::fAdvance(const tVec3f& r)
+{
+    mProgress += r.fDot(mDirection) / mDistance * 1.25f;
+    const f32 fraction = std::clamp(mProgress, 0.0f, 1.0f);
+    tQuatf q = mCurrent.mRotation;
+    tQuatf t = mTarget.mRotation;
+    if (q.fDot(t) < 0.0f)
+    {
+        t = t * -1.0f;
+    }
+    if (q.fDot(t) < 0.99f)
+    {
+        q = tQuatf::fSlerp(q, t, 0.2f);
+    }
+    else
+    {
+        q = q + (t - q) * 0.2f;
+        q.fNormalizeSafe(tQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+    mCurrent.mRotation = q;
+    mCurrent.mTranslation += r;
+    tMat3f placement;
+    q.fToMatrix(placement);
+    placement.fSetXAxis(placement.fXAxis() * mCurrent.mScale.x);
+    placement.fSetYAxis(placement.fYAxis() * mCurrent.mScale.y);
+    placement.fSetZAxis(placement.fZAxis() * mCurrent.mScale.z);
+    placement.fSetTranslation(mCurrent.mTranslation + placement.fXformVector(mOffset * fraction));
+    mCharacter->mParentRelativeXform = placement;
+}
+
+void tCharacterVehicleTransitionGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
+{
+    tEkrAIGoal::fOnProcess(self, dt);
+    // No motion to follow (none set, or of no length): the move is over where the soldier is.
+    if (mCharacter == nullptr || !(mDistance > 0.0f))
+    {
+        fMarkAsComplete();
+        return;
+    }
+    if (mIntoVehicle == 0)
+    {
+        // Without the exit ray's ground the soldier steps out at the seat itself.
+        if (const tVehicleSeat* seat = fSeat(); seat != nullptr && seat->mSeatPoint)
+        {
+            mOffset = seat->mSeatPoint->fParentRelative().fTranslation() - mStartTranslation -
+                      mDirection * mDistance;
+        }
+    }
+    tVec3f r(0.0f, 0.0f, 0.0f);
+    if (const Ekr::tSceneSkeleton* skeleton = mCharacter->fAnimatable()->fSkeleton())
+    {
+        tMat3f step = tMat3f::cIdentity;
+        if (skeleton->fApplyRefFrameDelta(step))
+        {
+            r = step.fTranslation();
+        }
+    }
+    fAdvance(r);
+}
+
+void tCharacterVehicleTransitionGoal::fOnSuspend()
+{
+    tEkrAIGoal::fOnSuspend();
+    tVehicleLogic* const vehicle = fVehicleLogic();
+    if (mCharacter == nullptr || vehicle == nullptr)
+    {
+        return;
+    }
+    if (mIntoVehicle != 0)
+    {
+        if (!vehicle->fSeatOccupied(0) && !vehicle->fSeats().empty())
+        {
+            mCharacter->fRequestSeat(0);
+        }
+        return;
+    }
+    mCharacter->fSetVehicle(nullptr);
+    Ekr::tEntity* owner = mCharacter->fOwnerEntity();
+    if (Ekr::tEntity* level = tLevelLogic::fCurrentEntity(); owner != nullptr && level != nullptr)
+    {
+        owner->fReparent(level);
+    }
+}
+
+bool tCharacterVehicleTransitionGoal::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    const Ekr::tKeyFrameEventContext* context =
+        event.mId == tUserControllableCharacterLogic::GAME_EVENT_ANIMATION
+            ? event.fContextAs<Ekr::tKeyFrameEventContext>()
+            : nullptr;
+    tVehicleSeat* const seat = context != nullptr ? fSeat() : nullptr;
+    if (seat != nullptr && context->mValue.mType == cKeyFrameDoorOpen && mSeatSwitch == 0)
+    {
+        seat->mDoorOpening = 1;
+        seat->mDoorClosing = 0;
+        return true;
+    }
+    if (seat != nullptr && context->mValue.mType == cKeyFrameDoorClose)
+    {
+        seat->mDoorOpening = 0;
+        seat->mDoorClosing = 1;
+        return true;
+    }
+    return tEkrAIGoal::fHandleLogicEvent(event);
+}
+
+void tCharacterVehicleTransitionGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "CharacterVehicleTransitionGoal",
+        Ekr::tScriptDerivedClass<tCharacterVehicleTransitionGoal, Ekr::AI::tEkrAIGoal>(vm.fVm()).fVar(
+            "IntoVehicle", &tCharacterVehicleTransitionGoal::mIntoVehicle));
+}
+} // namespace Gav
