@@ -4,6 +4,7 @@
 #include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 
@@ -49,6 +50,11 @@ public:
         return users;
     }
     bool fIsSinglePlayer() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsSinglePlayer(); }
+    Ekr::Gfx::tScreen* fAppScreen() const override
+    {
+        Ekr::Gfx::tAppScreen* const screen = mApp.fScreen().fGetRawPtr();
+        return screen != nullptr ? &screen->fRenderer() : nullptr;
+    }
 
     const tGameApp& fApp() const noexcept { return mApp; }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the HUD's world-space elements ask of the application: the scripts of its UI script
-// table, its HUD layers, the local users on a team and the game mode. The application installs
+// table, its HUD layers, the local users on a team, the game mode and the screen. The application installs
 // its answers; without them there are no scripts, layers or users, and the game is
 // single-player.
 
@@ -20,6 +20,11 @@
 namespace Ekr::Gui
 {
 class tCanvasFrame;
+}
+
+namespace Ekr::Gfx
+{
+class tScreen;
 }
 
 namespace Gav::Gui
@@ -48,5 +53,7 @@ public:
     // The users of the local players on the team, in the players' order.
     virtual tUserList fLocalUsersOfTeam(Ekr::s32 /*team*/) const { return {}; }
     virtual bool fIsSinglePlayer() const { return true; }
+    // The application's screen; null without one.
+    virtual Ekr::Gfx::tScreen* fAppScreen() const { return nullptr; }
 };
 } // namespace Gav::Gui
