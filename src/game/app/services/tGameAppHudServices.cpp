@@ -55,6 +55,14 @@ public:
         Ekr::Gfx::tAppScreen* const screen = mApp.fScreen().fGetRawPtr();
         return screen != nullptr ? &screen->fRenderer() : nullptr;
     }
+    void fListenToMoney(const Ekr::tUser* user, tMoneyListener& listener) const override
+    {
+        if (tPlayer* const player = user != nullptr ? mApp.fGetPlayerByUser(user) : nullptr)
+        {
+            player->fMoneyChanged().fConnect(&listener);
+        }
+    }
+    Ekr::s32 fMoneyOf(const tPlayer* player) const override { return player != nullptr ? player->fMoney() : 0; }
 
     const tGameApp& fApp() const noexcept { return mApp; }
 
