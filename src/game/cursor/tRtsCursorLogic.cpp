@@ -113,11 +113,6 @@ tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera)
     : mPlayer(player), mCamera(camera),
       mDisplay(player, !Gui::tHudServices::fGet().fIsSinglePlayer(), tPlayerHost::fGet().fIsCoOp())
 {
-    mCashListener.fBind(this, &tRtsCursorLogic::fOnCashChange);
-    if (player != nullptr)
-    {
-        player->fMoneyChanged().fConnect(&mCashListener);
-    }
     if (player != nullptr && player->fIsLocalUser())
     {
         mCursorUI = new Gui::tRtsCursorUI(Gui::tHudServices::fGet().fHudScript(Gui::tRtsCursorUI::cHudScriptSlot));
@@ -125,22 +120,6 @@ tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera)
 }
 
 tRtsCursorLogic::~tRtsCursorLogic() = default;
-
-void tRtsCursorLogic::fOnCashChange(void* self, tPlayer* player)
-{
-    tRtsCursorLogic& cursor = *static_cast<tRtsCursorLogic*>(self);
-    if (player == nullptr)
-    {
-        return;
-    }
-    for (Gui::tRadialMenu* const menu : {cursor.mPurchaseMenu.fGetRawPtr(), cursor.mUnitMenu.fGetRawPtr()})
-    {
-        if (menu != nullptr)
-        {
-            menu->fOnCashChange(player->fUser(), player->fMoney());
-        }
-    }
-}
 
 void tRtsCursorLogic::fOnSpawn()
 {

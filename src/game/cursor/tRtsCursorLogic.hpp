@@ -148,7 +148,6 @@ private:
     void fReleaseReservation();
     tBuildSiteLogic* fMenuSite() const;
     Ekr::s32 fGhostCost() const;
-    static void fOnCashChange(void* self, tPlayer* player);
 
     tPlayerWeakPtr mPlayer;
     tRTSCamera* mCamera;
@@ -179,8 +178,6 @@ private:
     Gui::tRadialMenuPtr mPurchaseMenu;
     Gui::tRadialMenuPtr mUnitMenu;
     Ekr::tEntityWeakPtr mMenuUnit;
-    // The player's money changes reach the open menus.
-    tPlayer::tMoneyChanged::tListener mCashListener;
     Ekr::f32 mMenuAngle = 1.5707964f;
     Ekr::f32 mMenuMagnitude = 1.0f;
     Ekr::s32 mMenuRequested = 0;

@@ -26,6 +26,8 @@
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -87,6 +89,8 @@ protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
+        mMoney.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        Gui::tHudServices::fInstall(mMoney);
         mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
         mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
         mTurretHost.mHeroUpgrades = [this] {
@@ -144,6 +148,7 @@ protected:
         mUser->fSetViewport(nullptr, nullptr);
         mSceneGraph->fRootEntity().fClearChildren();
         mFile = Ekr::tResourcePtr();
+        Gui::tHudServices::fUninstall(mMoney);
         tLevelLogicTestVm::TearDown();
     }
 
@@ -188,7 +193,25 @@ protected:
         return found;
     }
 
+    // The menus hear the money of their user's player among the two.
+    struct tMoneyServices final : Gui::tHudServices
+    {
+        void fListenToMoney(const Ekr::tUser* user, tMoneyListener& listener) const override
+        {
+            for (tPlayer* const player : mPlayers())
+            {
+                if (user != nullptr && player->fUser() == user)
+                {
+                    player->fMoneyChanged().fConnect(&listener);
+                }
+            }
+        }
+        s32 fMoneyOf(const tPlayer* player) const override { return player->fMoney(); }
+        std::function<std::vector<tPlayer*>()> mPlayers;
+    };
+
     tFakeTurretServices mTurretHost;
+    tMoneyServices mMoney;
     tLevelLogic* mLevel = nullptr;
     Ekr::tResourcePtr mFile;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser{new Ekr::tUser(false)};
@@ -254,8 +277,13 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
     ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
     ASSERT_NE(mCursor->fGhost(), nullptr);
 
+    const std::size_t calls = mCursor->fPurchaseMenu()->fCalls().size();
+    mOther->fSetMoney(10);
+    EXPECT_EQ(mCursor->fPurchaseMenu()->fCalls().size(), calls) << "another player's money is not heard";
     mPlayer->fSetMoney(50);
+    ASSERT_EQ(mCursor->fPurchaseMenu()->fCalls().size(), calls + 1);
     EXPECT_EQ(mCursor->fPurchaseMenu()->fCalls().back().mName, "OnCashChange") << "the menu hears the money";
+    EXPECT_EQ(mCursor->fPurchaseMenu()->fCalls().back().mArguments, std::vector<std::string>{"50"});
     fFrame(false);
     fFrame(true);
     EXPECT_EQ(fTurretOn(*site), nullptr);

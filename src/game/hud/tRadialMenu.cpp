@@ -1,9 +1,24 @@
 #include "game/hud/tRadialMenu.hpp"
 
+#include "game/hud/base/tHudServices.hpp"
+
 #include "engine/user/tUser.hpp"
 
 namespace Gav::Gui
 {
+tRadialMenu::tRadialMenu(const Ekr::tResourcePtr& script, Ekr::tUser* user, tGameController* controller)
+    : mScript(script), mUser(user), mController(controller)
+{
+    // Connected only to the user's own player.
+    mCashListener.fBind(this,
+                        [](void* self, tPlayer* player)
+                        {
+                            tRadialMenu& menu = *static_cast<tRadialMenu*>(self);
+                            menu.fOnCashChange(menu.mUser, tHudServices::fGet().fMoneyOf(player));
+                        });
+    tHudServices::fGet().fListenToMoney(user, mCashListener);
+}
+
 tRadialMenu::~tRadialMenu()
 {
     if (mInputLevel != -1 && mUser != nullptr)

@@ -7,10 +7,12 @@
 // for the HUD that shows it. Open, the menu holds an input filter level of its user's of its own,
 // so that the game below it does not take the user's input; its owner feeds it the pointing
 // input and asks the script whether a choice was made (a script without the function answers
-// no). Main thread only.
+// no). It hears the money changes of its user's player, when the user has one. Main thread
+// only.
 
 #include "game/hud/base/HudCallText.hpp"
 
+#include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -29,7 +31,8 @@ class tUser;
 namespace Gav
 {
 class tGameController;
-}
+class tPlayer;
+} // namespace Gav
 
 namespace Gav::Gui
 {
@@ -43,10 +46,7 @@ public:
     };
 
     // The menu of the script file for the user and the game controller (either may be null).
-    tRadialMenu(const Ekr::tResourcePtr& script, Ekr::tUser* user, tGameController* controller)
-        : mScript(script), mUser(user), mController(controller)
-    {
-    }
+    tRadialMenu(const Ekr::tResourcePtr& script, Ekr::tUser* user, tGameController* controller);
     // An open menu gives its input level back.
     ~tRadialMenu() override;
     tRadialMenu(const tRadialMenu&) = delete;
@@ -118,6 +118,7 @@ private:
     std::vector<tCall> mCalls;
     Ekr::s32 mInputLevel = -1;
     bool mOpen = false;
+    Ekr::tCallbackListener<tPlayer*> mCashListener;
 };
 using tRadialMenuPtr = Ekr::tRefCounterPtr<tRadialMenu>;
 } // namespace Gav::Gui

@@ -54,6 +54,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
+#include "game/hud/t3DUI.hpp"
 #include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
@@ -407,7 +408,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.PointCaptureUI", &fExportClass<Gui::tPointCaptureUI::fExportScriptInterface>}, // 97
     {"Gui.AchievementBuyNotification", &fExportClass<Gui::tAchievementBuyNotification::fExportScriptInterface>}, // 98
     {"Gui.NetUI", &fExportClass<Gui::tNetUI::fExportScriptInterface>}, // 99
-    {"Gui.t3DUI", nullptr}, // 100
+    {"Gui.t3DUI", &fExportClass<Gui::t3DUI::fExportScriptInterface>}, // 100
     {"ClientStateChange", &fExportClientStateChange}, // 101
     {"LevelSelectStatus", &fExportLevelSelectStatus}, // 102
     {"Anim.UnitPathTrack", &fExportClass<GameAnimScriptExports::fExportUnitPathTrack>}, // 103

@@ -4,6 +4,7 @@
 #include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 
@@ -49,6 +50,19 @@ public:
         return users;
     }
     bool fIsSinglePlayer() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsSinglePlayer(); }
+    Ekr::Gfx::tScreen* fAppScreen() const override
+    {
+        Ekr::Gfx::tAppScreen* const screen = mApp.fScreen().fGetRawPtr();
+        return screen != nullptr ? &screen->fRenderer() : nullptr;
+    }
+    void fListenToMoney(const Ekr::tUser* user, tMoneyListener& listener) const override
+    {
+        if (tPlayer* const player = user != nullptr ? mApp.fGetPlayerByUser(user) : nullptr)
+        {
+            player->fMoneyChanged().fConnect(&listener);
+        }
+    }
+    Ekr::s32 fMoneyOf(const tPlayer* player) const override { return player != nullptr ? player->fMoney() : 0; }
 
     const tGameApp& fApp() const noexcept { return mApp; }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // What the HUD's world-space elements ask of the application: the scripts of its UI script
-// table, its HUD layers, the local users on a team and the game mode. The application installs
-// its answers; without them there are no scripts, layers or users, and the game is
-// single-player.
+// table, its HUD layers, the local users on a team, the game mode, the screen and the players'
+// money. The application installs its answers; without them there are no scripts, layers, users
+// or screen, and the game is single-player.
 
 #include "game/services/tService.hpp"
 
+#include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -22,12 +23,23 @@ namespace Ekr::Gui
 class tCanvasFrame;
 }
 
+namespace Ekr::Gfx
+{
+class tScreen;
+}
+
+namespace Gav
+{
+class tPlayer;
+}
+
 namespace Gav::Gui
 {
 class tHudServices : public tService<tHudServices>
 {
 public:
     using tUserList = std::vector<Ekr::tRefCounterPtr<Ekr::tUser>>;
+    using tMoneyListener = Ekr::tCallbackListener<tPlayer*>;
     // The HUD layer of the game world's canvases.
     static constexpr const char* cInGameLayer = "ingameui";
 
@@ -48,5 +60,11 @@ public:
     // The users of the local players on the team, in the players' order.
     virtual tUserList fLocalUsersOfTeam(Ekr::s32 /*team*/) const { return {}; }
     virtual bool fIsSinglePlayer() const { return true; }
+    // The application's screen; null without one.
+    virtual Ekr::Gfx::tScreen* fAppScreen() const { return nullptr; }
+    // Connects the listener to the money changes of the user's player; nothing without one.
+    virtual void fListenToMoney(const Ekr::tUser* /*user*/, tMoneyListener& /*listener*/) const {}
+    // The money of a player a money listener heard.
+    virtual Ekr::s32 fMoneyOf(const tPlayer* /*player*/) const { return 0; }
 };
 } // namespace Gav::Gui
