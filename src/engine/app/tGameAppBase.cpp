@@ -1,8 +1,10 @@
 #include "engine/app/tGameAppBase.hpp"
 
+#include "engine/app/steam/tAchievementData.hpp"
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/tCmdLineOption.hpp"
 #include "engine/app/tProjectFile.hpp"
+#include "engine/app/tRemoteConnection.hpp"
 #include "engine/anim/AnimScriptExports.hpp"
 #include "engine/app/tEntityStatsProbe.hpp"
 #include "engine/app/tStatsOverlay.hpp"
@@ -427,6 +429,10 @@ void tGameAppBase::fStartupScript()
     tScriptVm::fSetEngineExporter(tScriptVm::cExportApplication, &fExportApplicationScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameAppBase, &fExportGameAppBaseScript);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLeaderboard, &tLeaderboard::fExportScriptInterface);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportRemoteConnection,
+                                  &tRemoteConnection::fExportScriptInterface);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportAchievementData,
+                                  &tAchievementData::fExportScriptInterface);
     fRegisterEngineFlashFunctions();
     fSetLocalUserScriptExporters();
     fRegisterSceneScriptExporters();
@@ -449,8 +455,8 @@ void tGameAppBase::fSetupSceneGraph()
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetSpatialCube(mCore->mStartupSettings.mWorldHalfSize, 0.0f, 0.0f, 0.0f, 6);
-        mCanvasThink = std::make_unique<tRunListDelegate>(
-            nullptr, [](void*, f32) { Gui::fRunCanvasThinkCallbacks(); });
+        mCanvasThink =
+            std::make_unique<tRunListDelegate>(nullptr, [](void*, f32) { Gui::fRunCanvasThinkCallbacks(); });
         sceneGraph->fRunListEvents().fSubscribe(cRunListThinkST, mCanvasThink.get());
     }
 }
@@ -512,8 +518,8 @@ void tGameAppBase::fCreateScreen()
              if (gInstance != nullptr && gInstance->fScreen())
              {
                  Gui::tLenseFlareCanvas::fMakeForLight(
-                     light, tProjectFile::fInstance().fFindLenseFlare(light.fLenseFlareKey()), *gInstance->fScreen(),
-                     flares);
+                     light, tProjectFile::fInstance().fFindLenseFlare(light.fLenseFlareKey()),
+                     *gInstance->fScreen(), flares);
              }
          },
          [](tRefCounter& flare) { static_cast<Gui::tCanvas&>(flare).fDeleteSelf(); }});

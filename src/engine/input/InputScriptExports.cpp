@@ -139,8 +139,29 @@ void tKeyboard::fExportScriptConstants(tScriptVm& vm)
     }
 }
 
+void fExportControlsStyleConstants(tScriptVm& vm)
+{
+    vm.fConstTable()
+        .fSetInt("CONTROLS_STYLE_360_CONTROLLER", cControlsStyle360Controller)
+        .fSetInt("CONTROLS_STYLE_KEYBOARD_MOUSE", cControlsStyleKeyboardMouse)
+        .fSetInt("CONTROLS_STYLE_TOUCH", cControlsStyleTouch)
+        .fSetInt("CONTROLS_STYLE_COUNT", cControlsStyleCount);
+}
+
+void fExportControlTypeConstants(tScriptVm& vm)
+{
+    vm.fConstTable()
+        .fSetInt("CONTROL_TYPE_GAMEPAD", cControlTypeGamepad)
+        .fSetInt("CONTROL_TYPE_TOUCH", cControlTypeTouch)
+        .fSetInt("CONTROL_TYPE_MOUSE", cControlTypeMouse)
+        .fSetInt("CONTROL_TYPE_KEYBOARD", cControlTypeKeyboard)
+        .fSetInt("CONTROL_TYPE_COUNT", cControlTypeCount);
+}
+
 void fSetInputScriptExporters() noexcept
 {
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportControlsStyle, &fExportControlsStyleConstants);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportControlType, &fExportControlTypeConstants);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGamepad, &tGamepad::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportMouse, &tMouse::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportKeyboard, &tKeyboard::fExportScriptConstants);

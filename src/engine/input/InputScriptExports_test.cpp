@@ -20,6 +20,8 @@ protected:
         tGamepad::fExportScriptInterface(fVm());
         tMouse::fExportScriptInterface(fVm());
         tKeyboard::fExportScriptConstants(fVm());
+        fExportControlsStyleConstants(fVm());
+        fExportControlTypeConstants(fVm());
     }
 };
 
@@ -41,6 +43,15 @@ TEST_F(tInputScriptTest, Constants)
         {"MOUSE_BUTTON_RIGHT", 2},
         {"MOUSE_BUTTON_COUNT", 3},
         {"GAMEPAD_BUTTON_LTHUMB_MINMAG", 2097152},
+        {"CONTROLS_STYLE_360_CONTROLLER", 0},
+        {"CONTROLS_STYLE_KEYBOARD_MOUSE", 1},
+        {"CONTROLS_STYLE_TOUCH", 2},
+        {"CONTROLS_STYLE_COUNT", 3},
+        {"CONTROL_TYPE_GAMEPAD", 0},
+        {"CONTROL_TYPE_TOUCH", 1},
+        {"CONTROL_TYPE_MOUSE", 2},
+        {"CONTROL_TYPE_KEYBOARD", 3},
+        {"CONTROL_TYPE_COUNT", 4},
     };
     for (const auto& c : cases)
     {

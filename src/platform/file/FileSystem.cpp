@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <map>
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
@@ -31,6 +32,8 @@ struct tFolders
     std::string mDrive[26];
     // The host folder of each drive that `fHostFolderAsEnginePath` gave out.
     std::string mHostFolder[26];
+    // Named devices, by their lower-case names.
+    std::map<std::string, std::string, std::less<>> mDevices;
 };
 
 // Every letter but those of the data drive (c), the game root (g), the application-data folders
@@ -62,6 +65,30 @@ std::string fDriveFolder(char letter)
     const std::string base =
         folders.mDrives.empty() ? fUserDataFolder() + "/gavrolt/drives" : folders.mDrives;
     return base + "/" + letter;
+}
+
+std::string fLowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+    {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+// The folder of a named device; false when it has none.
+bool fDeviceFolder(std::string_view device, std::string& folder)
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    const auto found = folders.mDevices.find(fLowerCase(device));
+    if (found == folders.mDevices.end())
+    {
+        return false;
+    }
+    folder = found->second;
+    return true;
 }
 
 std::string fRootFolder()
@@ -139,6 +166,20 @@ void fSetDrivesFolder(std::string_view folder)
     tFolders& folders = fFolders();
     std::lock_guard lock(folders.mLock);
     folders.mDrives = folder;
+}
+
+void fSetDeviceFolder(std::string_view device, std::string_view folder)
+{
+    tFolders& folders = fFolders();
+    std::lock_guard lock(folders.mLock);
+    if (folder.empty())
+    {
+        folders.mDevices.erase(fLowerCase(device));
+    }
+    else
+    {
+        folders.mDevices[fLowerCase(device)] = std::string(folder);
+    }
 }
 
 void fSetDriveFolder(char letter, std::string_view folder)
@@ -245,6 +286,15 @@ bool fSplitPath(std::string_view enginePath, std::string& base, std::vector<std:
         if (first && part.size() == 2 && part[1] == ':' && std::isalpha(static_cast<unsigned char>(part[0])))
         {
             base = fDriveFolder(static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
+            first = false;
+            continue;
+        }
+        if (first && part.size() > 2 && part.back() == ':')
+        {
+            if (!fDeviceFolder(part.substr(0, part.size() - 1), base))
+            {
+                return false;
+            }
             first = false;
             continue;
         }
@@ -490,7 +540,9 @@ bool fMoveFile(std::string_view from, std::string_view to)
     }
     // File systems without a no-replace rename: a hard link fails on an existing target just
     // the same, and the old name is dropped once the new one is there.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(fromPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode) ||
         ::link(fromPath.c_str(), toPath.c_str()) != 0)
     {

@@ -26,6 +26,10 @@ void fSetRootFolder(std::string_view folder);
 void fSetDrivesFolder(std::string_view folder);
 // Maps one drive letter to a folder of its own; an empty folder restores the default.
 void fSetDriveFolder(char letter, std::string_view folder);
+// Maps a named device ("update:", a content item's root such as "dlc1:") to a folder; an empty
+// folder removes it. Names compare without regard to case. A path on a named device that has
+// no folder is refused: such devices reach nothing until configured.
+void fSetDeviceFolder(std::string_view device, std::string_view folder);
 // $XDG_DATA_HOME, else $HOME/.local/share, else the working directory.
 std::string fUserDataFolder();
 // The user's roaming application-data folder as an engine path: a drive of its own, whose

@@ -49,6 +49,20 @@ TEST(HostFolders, EnterAsDrivesOfTheirOwnAndGoBackWhole)
     EXPECT_EQ(fHostFolderAsEnginePath("/one/too/many"), "");
 }
 
+TEST(NamedDevices, ReachOnlyTheFoldersTheyAreGiven)
+{
+    const TestSupport::tTempFolder temp("gavrolt-devices");
+    std::string translated;
+    EXPECT_FALSE(fTranslatePath("update:\\tu0.sacb", translated)) << "none by default";
+    fSetDeviceFolder("update", temp.fString());
+    ASSERT_TRUE(fTranslatePath("Update:\\tu0.sacb", translated));
+    EXPECT_EQ(translated, temp.fString() + "/tu0.sacb");
+    EXPECT_FALSE(fTranslatePath("update:\\..\\x", translated)) << "no climbing out";
+    EXPECT_FALSE(fTranslatePath("dlc1:\\tu_dlc0.sacb", translated));
+    fSetDeviceFolder("update", "");
+    EXPECT_FALSE(fTranslatePath("update:\\tu0.sacb", translated));
+}
+
 namespace fs = std::filesystem;
 
 class FileSystemFiles : public ::testing::Test

@@ -193,6 +193,29 @@ void tFixedStringOf<tChar>::fAppendFixed(const tFormatFixed& value) noexcept
 }
 
 template <typename tChar>
+void tFixedStringOf<tChar>::fAppendLabelInt(std::basic_string_view<tChar> label, s32 value) noexcept
+{
+    fAppend(label);
+    fAppendPadded(tFormatPadded(tFormatInt(value), ' ', 4, cAlignRight));
+}
+
+template <typename tChar>
+void tFixedStringOf<tChar>::fAppendLabelFixed(std::basic_string_view<tChar> label, f32 value) noexcept
+{
+    fAppend(label);
+    fAppendPadded(tFormatPadded(tFormatFixed{value, '.', 3}, ' ', 4, cAlignRight));
+}
+
+template <typename tChar>
+void tFixedStringOf<tChar>::fAppendChannelText(std::basic_string_view<tChar> label, f32 fraction,
+                                               s32 value) noexcept
+{
+    fAppendLabelFixed(label, fraction);
+    fAppendChar(static_cast<tChar>('\n'));
+    fAppendLabelInt(label, value);
+}
+
+template <typename tChar>
 void tFixedStringOf<tChar>::fAppendPadded(const tFormatPadded& value) noexcept
 {
     // The value's own text first, to know its length.

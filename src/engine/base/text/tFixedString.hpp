@@ -114,6 +114,13 @@ public:
     void fAppendFixed(const tFormatFixed& value) noexcept;
     void fAppendPadded(const tFormatPadded& value) noexcept;
 
+    // A label followed by a number right-aligned in four places: integers as they are,
+    // floats with three decimals after a ".".
+    void fAppendLabelInt(std::basic_string_view<tChar> label, s32 value) noexcept;
+    void fAppendLabelFixed(std::basic_string_view<tChar> label, f32 value) noexcept;
+    // The two lines of one colour channel: its value as a fraction, then as a whole number.
+    void fAppendChannelText(std::basic_string_view<tChar> label, f32 fraction, s32 value) noexcept;
+
 private:
     static constexpr u32 cOwnsBlock = 1;
     static constexpr u32 cMayGrow = 2;

@@ -122,4 +122,27 @@ TEST(FixedString, FloatsAndWideText)
     EXPECT_EQ(std::u16string(wide.fCStr()), u"abc\xFFE9"
                                             u"7");
 }
+TEST(FixedString, WideLabelsAndChannelText)
+{
+    tFixedStringN<128, char16_t> text;
+    text.fAppendChannelText(u"Red: ", 0.25f, 63);
+    EXPECT_EQ(std::u16string(text.fCStr()), u"Red: 0.250\nRed:   63");
+
+    tFixedStringN<128, char16_t> labels;
+    labels.fAppendLabelInt(u"n", -5);
+    labels.fAppendLabelFixed(u"f", 12.0f);
+    EXPECT_EQ(std::u16string(labels.fCStr()), u"n  -5f12.000");
+
+    // A full truncating builder takes nothing more, padding included.
+    tFixedStringN<128, char16_t> full;
+    for (int i = 0; i < 200; ++i)
+    {
+        full.fAppendChar(u'x');
+    }
+    ASSERT_EQ(full.fCount(), 127u);
+    EXPECT_FALSE(full.fPushChar(u'y'));
+    full.fAppendLabelInt(u"a", 7);
+    EXPECT_EQ(full.fCount(), 127u);
+    EXPECT_EQ(full.fCStr()[127], u'\0');
+}
 } // namespace Ekr

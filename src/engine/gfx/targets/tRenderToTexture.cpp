@@ -271,6 +271,47 @@ void tRenderToTexture::fResolveTo(tRenderTargetScreen& screen, const tTexturePla
     }
 }
 
+void tRenderToTexture::fApplyCompute(tRenderTargetScreen& screen, u32 slice)
+{
+    tDevice* const device = screen.fDevice();
+    D3d::tDeviceContext* const context = device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    D3d::tView* const view[1] = {mNumColorTargets > 0 ? mColorTargets[0]->fUnorderedAccessView(slice)
+                                                      : nullptr};
+    context->CSSetUnorderedAccessViews(0, 1, view);
+    if (screen.fCurrentTargetSet() != this)
+    {
+        screen.fSetCurrentTargetSet(this);
+    }
+}
+
+void tRenderToTexture::fUnbindTargets(tRenderTargetScreen& screen)
+{
+    tDevice* const device = screen.fDevice();
+    D3d::tDeviceContext* const context = device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    D3d::tView* const none[cMaxColorTargets] = {};
+    context->OMSetRenderTargets(mNumColorTargets, none, nullptr);
+}
+
+void tRenderToTexture::fUnbindCompute(tRenderTargetScreen& screen)
+{
+    tDevice* const device = screen.fDevice();
+    D3d::tDeviceContext* const context = device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    D3d::tView* const none[1] = {};
+    context->CSSetUnorderedAccessViews(0, 1, none);
+}
+
 void tRenderToTexture::fSetViewport(tRenderTargetScreen& screen, f32 x0, f32 y0, f32 x1, f32 y1)
 {
     const auto width = static_cast<f32>(mWidth);

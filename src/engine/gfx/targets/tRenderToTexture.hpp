@@ -60,6 +60,15 @@ public:
     // Ends the current set, then resolves each colour target into the destination's (or its
     // own texture's) slice, unless that is the target's own texture.
     void fResolveTo(tRenderTargetScreen& screen, const tTexturePlatformHandle* destination, u32 slice);
+    // Resolves each multisampled colour target into the set's own texture of that target.
+    void fResolve(tRenderTargetScreen& screen, u32 slice) { fResolveTo(screen, nullptr, slice); }
+    // Binds the unordered-access view of the slice of the first colour target (a set used for
+    // compute has one) to compute slot 0 and makes the set the thread's current one.
+    void fApplyCompute(tRenderTargetScreen& screen, u32 slice);
+    // Binds null views in place of the colour targets and no depth; the current set stays.
+    void fUnbindTargets(tRenderTargetScreen& screen);
+    // Binds no view to compute slot 0.
+    void fUnbindCompute(tRenderTargetScreen& screen);
     // After rendering into the set: nothing to do here.
     void fEndRendering(tRenderTargetScreen&) {}
     // A viewport of the fractions x0, y0, x1, y1 of the set's size, in whole pixels.

@@ -134,5 +134,33 @@ TEST_F(RenderTargetSets, ResolvingReachesOnlyOtherTextures)
               (std::vector<std::string>{"immediate.ResolveSubresource set 3 set 0 28",
                                         "immediate.ResolveSubresource set 0 set 0 28"}));
 }
+TEST_F(RenderTargetSets, ComputeBindingAndUnbinding)
+{
+    tTestScreen screen(*mDevice);
+    const u32 formats[] = {cTextureFormatR8G8B8A8};
+    const tRenderToTexture::tPtr set = tRenderToTexture::fCreateColorAndDepth(
+        *mDevice, 16, 16, formats, 1, cTextureFormatDepth32, 0, 0, true);
+    ASSERT_GT(set->fColorTarget(0)->fUnorderedAccessCount(), 0u);
+    D3d::tView* const uav = set->fColorTarget(0)->fUnorderedAccessView(0);
+    ASSERT_NE(uav, nullptr);
+
+    // Never drawn into, yet current once bound for compute.
+    set->fApplyCompute(screen, 0);
+    EXPECT_EQ(fBound().mUnorderedAccess[0].fGet(), uav);
+    EXPECT_EQ(screen.fCurrentTargetSet(), set.fGetRawPtr());
+
+    set->fApply(screen, 0, false);
+    set->fUnbindTargets(screen);
+    EXPECT_FALSE(fBound().mRenderTargets[0]);
+    EXPECT_FALSE(fBound().mDepthTarget);
+    EXPECT_EQ(screen.fCurrentTargetSet(), set.fGetRawPtr());
+    set->fUnbindCompute(screen);
+    EXPECT_FALSE(fBound().mUnorderedAccess[0]);
+
+    // Not multisampled: its own textures are left as they are.
+    D3d::fClearRecordedCalls();
+    set->fResolve(screen, 0);
+    EXPECT_TRUE(fCalls("immediate.ResolveSubresource").empty());
+}
 } // namespace
 } // namespace Ekr::Gfx

@@ -1,5 +1,7 @@
 #include "game/app/bindings/GameScriptExport.hpp"
 
+#include "engine/app/steam/tLSPLeaderboard.hpp"
+
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/script/LevelScriptExports.hpp"
 #include "game/app/script/ScriptEventTables.hpp"
@@ -364,7 +366,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"PlayerNamePlateLogic", nullptr}, // 53
     {"tBaseInGameMenu", &fExportClass<tBaseInGameMenu::fExportScriptInterface>}, // 54
     {"tInGameMenu", &fExportClass<tInGameMenu::fExportScriptInterface>}, // 55
-    {"LSPLeaderboard", nullptr}, // 56
+    {"LSPLeaderboard", &fExportClass<Ekr::tLSPLeaderboard::fExportScriptInterface>}, // 56
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
     {"Barrage", &fExportClass<tBarrage::fExportScriptInterface>}, // 59
