@@ -334,7 +334,11 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tWeaponShots::fUninstall();
         // The heroes' files belong to this application's depot; the level's menus act on it.
-        tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
+        if (tHeroTable::fInstance().fResource())
+        {
+            tHeroTable::fReleaseGlobal();
+        }
+        tGameFuiDataStore::fInstance().fBuildHeroData(nullptr, {});
         tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();
         // The game effects hold the players and the effects tables of this application's depot.
@@ -1425,8 +1429,7 @@ void tGameApp::fShutdownApp()
     }
     if (mSharedHeroTable != nullptr)
     {
-        tHeroTable::fInstance().fSetTable(nullptr);
-        tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
+        tGameFuiDataStore::fInstance().fUseHeroTable({}, nullptr, {});
         mSharedHeroTable = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);

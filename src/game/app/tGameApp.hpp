@@ -177,6 +177,11 @@ public:
     }
     // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
     Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const { return mContent.fVehicleTable(key); }
+    // A hero's physics table, under its country (the hero list hands them on).
+    void fSetPhysicsTable(const Ekr::tStringPtr& country, const Ekr::tResourcePtr& table)
+    {
+        mContent.fAddVehicleTable(country, table);
+    }
     static Ekr::tFilePathPtr fWheelDustSmallPath() { return tGameAppContent::fWheelDustSmallPath(); }
     // The game's script export: waits for the flag enumerations' script, then runs the game's
     // registrations in their fixed order (GameScriptExport).

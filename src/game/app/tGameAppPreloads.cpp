@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
@@ -209,10 +210,13 @@ void tGameApp::fPreload()
              tMode::cDepotWait);
     fRequest(mContent.fKeptTableSlot(cEffectsTable), fTableId("datatables\\effects.tab"), tMode::cDepotWait);
     fSetupGameEffects(mContent.fKeptTableSlot(cEffectsTable), mContent.fKeptTableSlot(cEffectsMapTable));
-    fRequest(mContent.fKeptTableSlot(cHerosTable), fTableId("datatables\\heros.tab"), tMode::cDepotWait);
+    // The store loads the hero table, builds its hero list and registers the UI classes; the
+    // file is kept with the other tables, so that a reload reaches it.
+    tGameFuiDataStore::fInstance().fLoadHeroTable(depot,
+                                                  [this](const tStringPtr& country, const tResourcePtr& table)
+                                                  { fSetPhysicsTable(country, table); });
+    mContent.fSetKeptTable(cHerosTable, tHeroTable::fInstance().fResource());
     fSharePlayerTables();
-    // The UI classes follow the hero table.
-    tGameFuiDataStore::fRegisterUIClasses();
 
     for (const u32 entry : cUiScriptLoadOrder)
     {

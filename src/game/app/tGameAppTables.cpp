@@ -246,15 +246,21 @@ void tGameApp::fSharePlayerTables()
         mSharedSessionStats = statsTable;
         tGameSessionStats::fSetSessionStatsTable(statsTable != nullptr ? stats : tResourcePtr(), statsTable);
     }
+    // The hero table follows its kept file: another file is read from the start, a reloaded
+    // one again.
     const tResourcePtr& heroes = mContent.fKeptTableResource(cHerosTable);
-    const lip::tDataTable* heroTable =
-        heroes && heroes->fIsLoaded() ? fFirstTable(fKeptTable(cHerosTable)) : nullptr;
-    if (heroTable != mSharedHeroTable)
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    const auto physics = [this](const tStringPtr& country, const tResourcePtr& table)
+    { fSetPhysicsTable(country, table); };
+    if (heroes != tHeroTable::fInstance().fResource())
     {
-        mSharedHeroTable = heroTable;
-        tHeroTable::fInstance().fSetTable(heroTable);
-        tGameFuiDataStore::fInstance().fBuildHeroList(heroTable != nullptr ? &fResourceDepot() : nullptr);
+        store.fUseHeroTable(heroes, heroes ? &fResourceDepot() : nullptr, physics);
     }
+    else
+    {
+        store.fOnHeroTableChanged(fResourceDepot(), physics);
+    }
+    mSharedHeroTable = heroes ? tHeroTable::fInstance().fTable() : nullptr;
     // The experience every hero levels up by.
     if (const lip::tDataTableFile* const experience = fKeptTable(cExperienceTable);
         experience != tHeroConfigInfo::fExperienceTable())

@@ -1,6 +1,7 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -245,6 +246,51 @@ TEST_F(GameAppTables, TheStatisticsAndHeroTablesAreHandedOnAndFollowTheirFiles)
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
     EXPECT_EQ(heroes.fTable(), nullptr);
+}
+
+// Each hero's physics table is registered under its country, a later hero of a country taking
+// the entry; a hero table reloaded with other rows rebuilds the list, an unchanged one does not.
+TEST_F(GameAppTables, HeroPhysicsTablesGoByCountryAndAReloadRebuildsTheList)
+{
+    const auto fPhysics = [this](const char* path) { return fTable(path, "[table P]\nrow | x:n\na | 1\n"); };
+    const Ekr::tResourcePtr usa = fPhysics("datatables/phys_usa.tab");
+    const Ekr::tResourcePtr usa2 = fPhysics("datatables/phys_usa2.tab");
+    const Ekr::tResourcePtr ger = fPhysics("datatables/phys_ger.tab");
+    const Ekr::tResourcePtr own = fPhysics("datatables/hero_a.tab");
+    const std::string first = "[table Heros]\n"
+                              "row | Country:s | PhysicsTable:f | HeroTable:f\n"
+                              "a | USA | datatables/phys_usa.tab | datatables/hero_a.tab\n"
+                              "b | GER | datatables/phys_ger.tab |\n"
+                              "c | USA | datatables/phys_usa2.tab |\n";
+    const Ekr::tResourcePtr heroes = fTable("datatables/heros.tab", first);
+    mApp.fSetKeptTable(tGameApp::cHerosTable, heroes);
+    mApp.fSharePlayerTables();
+    EXPECT_EQ(mApp.fVehicleTable(tStringPtr("USA")), usa2);
+    EXPECT_EQ(mApp.fVehicleTable(tStringPtr("GER")), ger);
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    ASSERT_NE(store.fFindHero(tStringPtr("a")), nullptr);
+    EXPECT_EQ(store.fFindHero(tStringPtr("a"))->fResource(), own);
+    EXPECT_EQ(store.fFindHero(tStringPtr("b")), nullptr) << "it names no file of its own";
+    const Ekr::lip::tDataTable* const loaded = tHeroTable::fInstance().fTable();
+    EXPECT_EQ(tHeroTable::fLoadGlobal({}, 0), nullptr);
+    EXPECT_EQ(tHeroTable::fInstance().fTable(), loaded) << "no file leaves the table in force";
+
+    const auto fNoSink = [](const tStringPtr&, const Ekr::tResourcePtr&) {};
+    EXPECT_FALSE(store.fOnHeroTableChanged(mApp.fResourceDepot(), fNoSink));
+    fWriteRaw("data/datatables/heros.tabb", fCompiledTable("[table Heros]\n"
+                                                           "row | HeroTable:f\n"
+                                                           "z | datatables/hero_a.tab\n"));
+    // A later file time, as the application's reload looks for.
+    fSetWriteTime("data/datatables/heros.tabb", 2000000000);
+    ASSERT_TRUE(heroes->fReloadIfChanged(true));
+    EXPECT_TRUE(store.fOnHeroTableChanged(mApp.fResourceDepot(), fNoSink));
+    EXPECT_EQ(store.fFindHero(tStringPtr("a")), nullptr);
+    EXPECT_NE(store.fFindHero(tStringPtr("z")), nullptr);
+
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+    EXPECT_EQ(tHeroTable::fInstance().fTable(), nullptr);
+    EXPECT_TRUE(store.fHeroes().empty());
 }
 
 // The experience table reaches every hero's configuration and is taken back with its file.

@@ -1,5 +1,6 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "game/app/content/tGameAppContent.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
@@ -7,6 +8,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiFunction.hpp"
@@ -23,28 +25,81 @@ tGameFuiDataStore& tGameFuiDataStore::fInstance()
     return *store;
 }
 
-void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
+void tGameFuiDataStore::fLoadHeroTable(Ekr::tResourceDepot& depot, const tPhysicsTableSink& physics)
+{
+    const Ekr::tResourcePtr file = depot.fQueryLoadBlock(
+        tGameAppContent::fCompiledResourceId(Ekr::Rtti::FixedId::tDataTableFile,
+                                             Ekr::tFilePathPtr("datatables\\heros.tab")),
+        this);
+    if (file && file->fIsLoaded())
+    {
+        tHeroTable::fLoadGlobal(file, 0);
+    }
+    fBuildHeroData(&depot, physics);
+    fRegisterUIClasses();
+}
+
+void tGameFuiDataStore::fUseHeroTable(const Ekr::tResourcePtr& file, Ekr::tResourceDepot* depot,
+                                      const tPhysicsTableSink& physics)
+{
+    if (file)
+    {
+        tHeroTable::fLoadGlobal(file, 0);
+    }
+    else
+    {
+        tHeroTable::fReleaseGlobal();
+    }
+    fBuildHeroData(depot, physics);
+}
+
+bool tGameFuiDataStore::fOnHeroTableChanged(Ekr::tResourceDepot& depot, const tPhysicsTableSink& physics)
+{
+    if (!tHeroTable::fInstance().fRefresh())
+    {
+        return false;
+    }
+    fBuildHeroData(&depot, physics);
+    return true;
+}
+
+void tGameFuiDataStore::fBuildHeroData(Ekr::tResourceDepot* depot, const tPhysicsTableSink& physics)
 {
     mHeroData.clear();
     if (depot == nullptr)
     {
         return;
     }
+    // A file of the depot, waited for; empty for an empty path or a file the depot lacks.
+    const auto fLoad = [this, depot](const Ekr::tFilePathPtr& path)
+    {
+        Ekr::tResourcePtr file =
+            path.fEmpty() ? Ekr::tResourcePtr() : depot->fQuery(Ekr::fResourceIdFromPath(path));
+        if (file && !file->fIsLoaded())
+        {
+            if (!file->fIsLoading())
+            {
+                file->fLoadDefault(this);
+            }
+            file->fBlockUntilLoaded();
+        }
+        return file;
+    };
     tHeroTable& heroes = tHeroTable::fInstance();
     for (Ekr::u32 row = 0; row < heroes.fRowCount(); ++row)
     {
-        const Ekr::tFilePathPtr path = heroes.fHeroTablePath(static_cast<Ekr::s32>(row));
-        Ekr::tResourcePtr file =
-            path.fEmpty() ? Ekr::tResourcePtr() : depot->fQuery(Ekr::fResourceIdFromPath(path));
+        const auto index = static_cast<Ekr::s32>(row);
+        Ekr::tResourcePtr file = fLoad(heroes.fHeroTablePath(index));
+        if (const Ekr::tResourcePtr table = fLoad(heroes.fPathCell(tHeroTable::cPhysicsTable, index));
+            table && physics)
+        {
+            physics(heroes.fCountry(index), table);
+        }
         if (!file)
         {
             continue;
         }
-        if (!file->fIsLoaded() && !file->fIsLoading())
-        {
-            file->fLoadDefault(this);
-        }
-        tHeroEntry entry{heroes.fRowName(row), tHeroTableRef(std::move(file), static_cast<Ekr::s32>(row))};
+        tHeroEntry entry{heroes.fRowName(row), tHeroTableRef(std::move(file), index)};
         const auto listed =
             std::find_if(mHeroData.begin(), mHeroData.end(),
                          [&entry](const tHeroEntry& hero) { return hero.mKey == entry.mKey; });

@@ -51,8 +51,23 @@ public:
     const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroData; }
     // The hero of that key; null when the list has none.
     const tHeroTableRef* fFindHero(const Ekr::tStringPtr& key) const noexcept;
-    // Builds the list from the hero table in force; null (or no table) empties it.
-    void fBuildHeroList(Ekr::tResourceDepot* depot);
+
+    // Where each hero's "PhysicsTable" goes, under the hero's "Country".
+    using tPhysicsTableSink =
+        std::function<void(const Ekr::tStringPtr& country, const Ekr::tResourcePtr& table)>;
+    // "DataTables/Heros.tab" loaded (waited for) and made the hero table, the hero list built
+    // from it, then the UI classes registered. A file that cannot load leaves the hero table as
+    // it was and the list is built from that.
+    void fLoadHeroTable(Ekr::tResourceDepot& depot, const tPhysicsTableSink& physics);
+    // The hero table reads another file (none: it reads nothing) and the list is built again.
+    void fUseHeroTable(const Ekr::tResourcePtr& file, Ekr::tResourceDepot* depot,
+                       const tPhysicsTableSink& physics);
+    // After game data reloaded: false when the hero table's file did not change; otherwise the
+    // list is built again and the answer is true.
+    bool fOnHeroTableChanged(Ekr::tResourceDepot& depot, const tPhysicsTableSink& physics);
+    // Builds the list from the hero table in force, each hero's own file and physics table
+    // loaded (waited for) and the physics table handed on; null (or no table) empties it.
+    void fBuildHeroData(Ekr::tResourceDepot* depot, const tPhysicsTableSink& physics);
 
     // The game's UI classes in their one fixed order; a class whose item is not built yet has
     // no registration. Registered once the hero table has loaded (again: nothing changes).

@@ -366,10 +366,15 @@ void tMinimapView::fRefreshParameters()
     }
     mScale = mMinimap->mScale;
     mOrigin = mMinimap->mOrigin;
-    // The level's orientation of the player's team is not kept by any level yet: the forward
-    // axis is the ground's (0, 1).
+    Ekr::f32 x = 0.0f;
+    Ekr::f32 z = 1.0f;
+    if (mAccess.mForward && !mAccess.mForward(x, z))
+    {
+        x = 0.0f;
+        z = 1.0f;
+    }
     const Ekr::s32 heading =
-        gOverrideHeading ? static_cast<Ekr::s32>(gOverrideHeadingValue.mValue) : fMinimapHeading(0.0f, 1.0f);
+        gOverrideHeading ? static_cast<Ekr::s32>(gOverrideHeadingValue.mValue) : fMinimapHeading(x, z);
     if (mTexture == mMinimap->mTexture && !gAlwaysChangeDisplayParameters)
     {
         return;

@@ -57,12 +57,14 @@ public:
     // What the view reads of its player, asked when it is needed: the player's in-game HUD
     // movie (null until the HUD is set up), its user (whose viewport's camera places the
     // compass icons) and the health fraction of a tracked unit (false for an entity that is
-    // no unit).
+    // no unit), and the ground axis (x, z) the map's heading follows: the level's forward axis
+    // of the player's team (false while the level gives none, when the axis is (0, 1)).
     struct tOwnerAccess
     {
         std::function<Ekr::tFuiPlayer*()> mMovie;
         std::function<const Ekr::tUser*()> mUser;
         std::function<bool(const Ekr::tEntity&, Ekr::f32&)> mHealth;
+        std::function<bool(Ekr::f32& x, Ekr::f32& z)> mForward;
     };
 
     tMinimapView(tPlayer& owner, tOwnerAccess access) noexcept : mOwner(owner), mAccess(std::move(access)) {}

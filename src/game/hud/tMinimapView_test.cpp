@@ -200,7 +200,7 @@ protected:
 
 // The icon textures by unit type, as engine paths; a view tells the player's HUD movie of
 // each live icon with its compass texture, of each icon gone, and of a new map texture with
-// the heading of the forward axis (0, 1).
+// the heading of the forward axis (0, 1), or of the team's axis the level gives.
 TEST_F(MinimapMovieTest, AViewTellsTheHudOfIconsAndTheMap)
 {
     const tMinimap::tIconDesc hero = tMinimapView::fIconKindFor(UNIT_TYPE_HERO, true);
@@ -231,6 +231,22 @@ TEST_F(MinimapMovieTest, AViewTellsTheHudOfIconsAndTheMap)
               (std::vector<std::string>{"add 0 gui\\textures\\hud\\compass\\hud_compass_friendly_hero_g.png",
                                         "texture gui\\textures\\minimap\\level01_g.png 180", "remove 0"}));
     view->fAttach(nullptr);
+
+    // A level that turns the player's team to the ground's x axis heads the map at 90 degrees.
+    tMinimapView::tOwnerAccess turned;
+    turned.mMovie = [&canvas] { return canvas->fMovie(); };
+    turned.mForward = [](Ekr::f32& x, Ekr::f32& z)
+    {
+        x = 1.0f;
+        z = 0.0f;
+        return true;
+    };
+    const tMinimapViewPtr second(new tMinimapView(*reinterpret_cast<tPlayer*>(owner), std::move(turned)));
+    second->fAttach(map.fGetRawPtr());
+    map->fSetParameters(Ekr::tFilePathPtr("gui/textures/minimap/level02_g.png"), 2.0f, 0.0f, 0.0f);
+    ASSERT_FALSE(fSeen().empty());
+    EXPECT_EQ(fSeen().back(), "texture gui\\textures\\minimap\\level02_g.png 90");
+    second->fAttach(nullptr);
 }
 } // namespace MinimapListTest
 } // namespace Gav::Gui

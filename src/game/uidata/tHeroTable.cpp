@@ -1,6 +1,8 @@
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -150,6 +152,57 @@ tHeroTable& tHeroTable::fInstance() noexcept
 
 tHeroTable::tHeroTable() noexcept : mTable(fInstance().fTable())
 {
+}
+
+const Ekr::lip::tDataTable* tHeroTable::fResolve() const
+{
+    if (!mResource)
+    {
+        return nullptr;
+    }
+    if (mResource->fIsLoading())
+    {
+        mResource->fBlockUntilLoaded();
+    }
+    const auto* const file = mResource->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+    return file != nullptr && mIndex >= 0 && static_cast<Ekr::u32>(mIndex) < file->fTableCount()
+               ? file->fTable(mIndex)
+               : nullptr;
+}
+
+tHeroTable* tHeroTable::fLoadGlobal(const Ekr::tResourcePtr& resource, Ekr::s32 index)
+{
+    if (!resource)
+    {
+        return nullptr;
+    }
+    tHeroTable& global = fInstance();
+    global.mResource = resource;
+    global.mIndex = index;
+    global.mTable = global.fResolve();
+    global.mStamp = resource->fTimeStamp();
+    return &global;
+}
+
+void tHeroTable::fReleaseGlobal() noexcept
+{
+    fInstance().fSetTable(nullptr);
+}
+
+bool tHeroTable::fRefresh()
+{
+    if (!mResource)
+    {
+        return false;
+    }
+    const Ekr::lip::tDataTable* const table = fResolve();
+    if (table == mTable && mResource->fTimeStamp() == mStamp)
+    {
+        return false;
+    }
+    mTable = table;
+    mStamp = mResource->fTimeStamp();
+    return true;
 }
 
 Ekr::u32 tHeroTable::fRowCount() const noexcept

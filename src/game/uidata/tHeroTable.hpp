@@ -8,6 +8,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableColCache.hpp"
 
 #include <array>
@@ -104,8 +105,22 @@ public:
     tHeroTable() noexcept;
     explicit tHeroTable(const Ekr::lip::tDataTable* table) noexcept : mTable(table) {}
 
-    // The table must outlive its use here; null reads nothing.
-    void fSetTable(const Ekr::lip::tDataTable* table) noexcept { mTable = table; }
+    // The instance reads table `index` of a data-table file from now on, the previous file let
+    // go; a null resource changes nothing and gives null.
+    static tHeroTable* fLoadGlobal(const Ekr::tResourcePtr& resource, Ekr::s32 index);
+    // The instance lets its file go and reads nothing.
+    static void fReleaseGlobal() noexcept;
+    // Reads the file's table again, waiting for a file still loading: true when the file was
+    // reloaded (another table or another file time than read so far); false without a file.
+    bool fRefresh();
+    const Ekr::tResourcePtr& fResource() const noexcept { return mResource; }
+
+    // A table not held by a file (it must outlive its use here); null reads nothing.
+    void fSetTable(const Ekr::lip::tDataTable* table) noexcept
+    {
+        mResource.fRelease();
+        mTable = table;
+    }
     const Ekr::lip::tDataTable* fTable() const noexcept { return mTable; }
     Ekr::u32 fRowCount() const noexcept;
     // The hero's key (the row's name); the null handle past the rows.
@@ -162,6 +177,13 @@ private:
     // The column's cells while the table has the column and the row, else null.
     const Ekr::lip::tDataTableCellArray* fCells(tColumn column, Ekr::s32 row);
 
+    // The table `mIndex` of `mResource` as it is now; null while the file holds none.
+    const Ekr::lip::tDataTable* fResolve() const;
+
+    Ekr::tResourcePtr mResource;
+    Ekr::s32 mIndex = 0;
+    // The file's time when the table was read: a reload can land at the old address.
+    Ekr::u64 mStamp = 0;
     const Ekr::lip::tDataTable* mTable = nullptr;
     std::array<Ekr::tDataTableColCache, cColumnCount> mCaches;
 };

@@ -137,6 +137,14 @@ tResourcePtr tGameAppContent::fUiScriptOf(const tFilePathPtr& path) const
 
 void tGameAppContent::fAddVehicleTable(const tStringPtr& key, const tResourcePtr& table)
 {
+    for (tVehicleTable& entry : mVehicleTables)
+    {
+        if (entry.mKey == key)
+        {
+            entry.mTable = table;
+            return;
+        }
+    }
     mVehicleTables.fPushBack(tVehicleTable{key, table});
 }
 

@@ -108,6 +108,8 @@ public:
     // The perk file's four views become the perk row views and the perks' instance.
     void fSetPerkTables(const Ekr::tResourcePtr& file);
 
+    // The key's entry (made when missing) takes the table: "DEFAULT" the shared one, a country
+    // its heroes' physics table.
     void fAddVehicleTable(const Ekr::tStringPtr& key, const Ekr::tResourcePtr& table);
     // The vehicle table of a key ("DEFAULT" for the shared one); null for an unknown key.
     Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;

@@ -6,6 +6,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/camera/tRTSCameraCursor.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/level/tLevelLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
@@ -70,6 +71,21 @@ void tPlayer::fCreateMinimap()
         {
             const Ekr::tLogic* const logic = entity.fLogic();
             return logic != nullptr && fPlayerHost().fUnitHealth(*logic, health);
+        };
+        // The third axis of the level's orientation of the player's team, when it has one.
+        access.mForward = [this](Ekr::f32& x, Ekr::f32& z)
+        {
+            const tLevelLogic* const level = tLevelLogic::fCurrent();
+            const Ekr::Math::tMat3f* const team =
+                level != nullptr ? level->fTeamOrientation(static_cast<Ekr::u32>(fTeam())) : nullptr;
+            if (team == nullptr)
+            {
+                return false;
+            }
+            const Ekr::Math::tVec3f axis = team->fZAxis();
+            x = axis.x;
+            z = axis.z;
+            return true;
         };
         mMinimap = new Gui::tMinimapView(*this, std::move(access));
     }
