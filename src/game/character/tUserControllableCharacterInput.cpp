@@ -3,7 +3,9 @@
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -176,6 +178,10 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     if (interacting)
     {
         fUpdateAimBlend(dt);
+        if (!mSkipInteractionOnce)
+        {
+            fCoverInput(*player, controller, move);
+        }
         fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
                      controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
         fSetAiming(!fScopeInhibited() && controller.fButtonHeld(cInputSet, GAME_CONTROLS_TRIGGER_SECONDARY));
@@ -244,6 +250,79 @@ void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& p
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
     mCamera.fSetFromMatrix(placement);
+}
+
+void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameController& controller,
+                                                  const Ekr::Math::tVec2f& move)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    const Ekr::Math::tMat3f view = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    const Ekr::Math::tVec3f push = view.fXformVector(Ekr::Math::tVec3f(move.x, 0.0f, move.y));
+    mCoverState = -1;
+    if (mCover && owner != nullptr)
+    {
+        tCoverExit exit;
+        mCover->fDecideExit(push, owner->fGetPosition(), exit);
+        mCoverState = exit.mAction;
+        mCoverNext = exit.mTarget;
+        if (exit.mAction == 2)
+        {
+            fLeaveCover(false);
+        }
+        else if (exit.mAction == 1)
+        {
+            mCoverSwitch = exit.mMove;
+        }
+    }
+    else if (!mCover && mCoverCandidate)
+    {
+        mCoverState = 0;
+    }
+    tCharacterServices& host = tCharacterServices::fGet();
+    host.fSetActionPrompt(player, mCoverState);
+    // Leaving cover is under way.
+    if (mCoverPrevious)
+    {
+        return;
+    }
+    if (controller.fButtonDown(cInputSet, GAME_CONTROLS_SELECT))
+    {
+        if (!mCover)
+        {
+            if (mCoverCandidate)
+            {
+                fLeaveCover(true);
+            }
+            else if (!host.fOpenPurchaseMenu(player))
+            {
+                host.fUseNearbyBuildSite(player);
+            }
+        }
+        else if (mCoverState == 1)
+        {
+            fLeaveCover(false);
+        }
+    }
+    if (mDiveRollEnabled && mFacingLocked == 0 && !mPhysics.fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_FALLING) &&
+        controller.fButtonDown(cInputSet, GAME_CONTROLS_DIVE_ROLL))
+    {
+        mCoverPrevious.fRelease();
+        mCover.fRelease();
+        mCoverState = 1;
+        mCoverSwitch = 7;
+        const f32 length = push.fLength();
+        mLockedFacing = length > 1e-6f ? push / length : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f);
+        // Held until "ExitCoverCompleted": no second roll starts before.
+        mFacingLocked = 1;
+        if (owner != nullptr)
+        {
+            owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_COVER));
+        }
+    }
+    if (controller.fButtonHeld(cInputSet, GAME_CONTROLS_SELECT) && !mCover && mCoverCandidate && mCoverState != 1)
+    {
+        fLeaveCover(true);
+    }
 }
 
 void tUserControllableCharacterLogic::fIdleInput(f32 dt)
