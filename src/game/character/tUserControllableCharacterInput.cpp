@@ -5,6 +5,7 @@
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -14,6 +15,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tMotionMapInstance.hpp"
 
 #include <cmath>
 #include <vector>
@@ -271,7 +273,7 @@ void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameControll
         }
         else if (exit.mAction == 1)
         {
-            mCoverSwitch = exit.mMove;
+            fSetCoverMove(exit.mMove);
         }
     }
     else if (!mCover && mCoverCandidate)
@@ -309,7 +311,7 @@ void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameControll
         mCoverPrevious.fRelease();
         mCover.fRelease();
         mCoverState = 1;
-        mCoverSwitch = 7;
+        fSetCoverMove(7);
         const f32 length = push.fLength();
         mLockedFacing = length > 1e-6f ? push / length : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f);
         // Held until "ExitCoverCompleted": no second roll starts before.
@@ -323,6 +325,75 @@ void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameControll
     {
         fLeaveCover(true);
     }
+}
+
+void tUserControllableCharacterLogic::fSetCoverMove(Ekr::s32 move)
+{
+    mCoverMove = move;
+    if (mCoverSwitch != nullptr)
+    {
+        mCoverSwitch->fSetValue(move);
+    }
+}
+
+void tUserControllableCharacterLogic::fAnimateMT(f32 frameTime)
+{
+    Ekr::Anim::tMotionMapInstance* const instance = mAnimatable.fMotionMapInstance();
+    if (instance != nullptr && instance != mBoundMotionMap)
+    {
+        mBoundMotionMap = instance;
+        static const char* const cNames[cAnimParamCount] = {"Aim",    "AimUpDown", "AimLeftRight",  "AimFrontBack",
+                                                            "Scoped", "IdleRun",   "MoveLeftRight", "MoveFrontBack"};
+        for (Ekr::u32 i = 0; i < cAnimParamCount; ++i)
+        {
+            if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(cNames[i])))
+            {
+                input->mValueSource = &mAnimParams[i];
+            }
+        }
+        mCoverSwitch = instance->fFindContext(cCoverSwitchId);
+        mWeaponSwitch = instance->fFindContext(cWeaponSwitchId);
+    }
+    fUpdateAnimParams();
+    tCharacterLogic::fAnimateMT(frameTime);
+}
+
+void tUserControllableCharacterLogic::fUpdateAnimParams()
+{
+    // Another peer's player: his peer computes them.
+    const tPlayer* const owner = fOwningPlayerPtr();
+    if (owner != nullptr && owner->fActionNode() != nullptr && !owner->fActionNode()->fIsAuthority())
+    {
+        return;
+    }
+    const Ekr::Math::tVec3f& move = mLocalMoveDirection;
+    if (!mCover)
+    {
+        const f32 length = move.fLength();
+        const f32 lr = length > 1e-6f ? move.x / length : 0.0f;
+        const f32 fb = length > 1e-6f ? move.z / length : 0.0f;
+        mAnimParams[cAnimMoveLeftRight] = 0.5f - 0.5f * lr;
+        mAnimParams[cAnimMoveFrontBack] = 0.5f - 0.5f * fb;
+    }
+    else
+    {
+        const Ekr::Math::tMat3f& frame = mCover->mFrame;
+        mAnimParams[cAnimAimFrontBack] = 0.5f - 0.5f * mFacing.fDot(frame.fZAxis());
+        mAnimParams[cAnimAimLeftRight] = 0.5f + 0.5f * mFacing.fDot(frame.fXAxis());
+        mAnimParams[cAnimMoveFrontBack] = 0.0f;
+        if (move.x > 0.01f)
+        {
+            mAnimParams[cAnimMoveLeftRight] = 0.0f;
+        }
+        else if (move.x < -0.01f)
+        {
+            mAnimParams[cAnimMoveLeftRight] = 1.0f;
+        }
+    }
+    mAnimParams[cAnimAim] = mAimBlend;
+    mAnimParams[cAnimScoped] = mAiming ? 1.0f : 0.0f;
+    mAnimParams[cAnimAimUpDown] = 0.5f - 0.5f * mAimPitch;
+    mAnimParams[cAnimIdleRun] = move.fLength();
 }
 
 void tUserControllableCharacterLogic::fIdleInput(f32 dt)

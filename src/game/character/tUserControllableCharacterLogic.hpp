@@ -27,6 +27,11 @@ namespace Ekr
 class tCameraController;
 }
 
+namespace Ekr::Anim
+{
+class tMotionContext;
+}
+
 namespace Gav
 {
 class tGameController;
@@ -59,6 +64,8 @@ public:
     static constexpr Ekr::u32 GAME_CONTROLS_SWITCH_WEAPON = 61;
     // The input set of a controlled soldier.
     static constexpr Ekr::u32 cInputSet = 0;
+    static constexpr Ekr::u32 cCoverSwitchId = 63;
+    static constexpr Ekr::u32 cWeaponSwitchId = 66;
     // The unit-row columns of the battery life and of the wait after a respawn (seconds).
     static constexpr Ekr::s32 cColumnBatteryLife = 33;
     static constexpr Ekr::s32 cColumnWaitTime = 34;
@@ -86,6 +93,10 @@ public:
     // Out of bounds the soldier goes home in the "OneManArmy" mode, else is deleted (a soldier
     // placed with the level destroyed first); then the character's step.
     void fActST(Ekr::f32 frameTime) override;
+    // The animation parameters (and, for a new motion map, their binding), then the character's.
+    void fAnimateMT(Ekr::f32 frameTime) override;
+    void fUpdateAnimParams();
+    void fSetCoverMove(Ekr::s32 move);
     // Then, in extra mode and not seated, the seat search.
     void fCoRenderMT(Ekr::f32 frameTime) override;
 
@@ -234,8 +245,27 @@ public:
     bool mSkipInteractionOnce = true;
     bool mAlwaysUseSprintControls = false;
     bool mDiveRollEnabled = true;
-    // The cover move the animation plays (7 a dive roll).
-    Ekr::s32 mCoverSwitch = 0;
+    // The cover move the animation plays (7 a dive roll), also given to the motion map's cover
+    // switch when it has one.
+    Ekr::s32 mCoverMove = 0;
+    // What the motion map blends with: "Aim", "AimUpDown", "AimLeftRight", "AimFrontBack",
+    // "Scoped", "IdleRun", "MoveLeftRight", "MoveFrontBack".
+    enum tAnimParam : Ekr::u32
+    {
+        cAnimAim,
+        cAnimAimUpDown,
+        cAnimAimLeftRight,
+        cAnimAimFrontBack,
+        cAnimScoped,
+        cAnimIdleRun,
+        cAnimMoveLeftRight,
+        cAnimMoveFrontBack,
+        cAnimParamCount
+    };
+    Ekr::f32 mAnimParams[cAnimParamCount] = {};
+    // The motion map's cover (63) and weapon-kind (66) switches; null without them.
+    Ekr::Anim::tMotionContext* mCoverSwitch = nullptr;
+    Ekr::Anim::tMotionContext* mWeaponSwitch = nullptr;
     bool mChargingOutOfAmmoAudioEnabled = false;
     // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
     bool mDeliveredByCharger = false;

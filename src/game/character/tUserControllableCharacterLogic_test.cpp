@@ -388,7 +388,7 @@ TEST_F(Heroes, TheDiveRollWaitsForTheFacingAndSelectReachesPurchaseOrBuildSite)
     const u32 exitCover = tHero::GAME_EVENT_EXIT_COVER;
     press(1u);
     EXPECT_EQ(mRequests->fCount(exitCover), 1u);
-    EXPECT_EQ(hero.mCoverSwitch, 7);
+    EXPECT_EQ(hero.mCoverMove, 7);
     EXPECT_TRUE(hero.fFacingLocked());
     EXPECT_EQ(hero.fCoverState(), 1);
     press(1u);
@@ -485,6 +485,31 @@ TEST_F(Heroes, OutOfBoundsTheHeroGoesHomeInOneManArmyElseIsDeleted)
             EXPECT_NEAR(entity->fGetPosition().y, 1.0f, 1e-6f);
         }
     }
+}
+
+// Out of cover the parameters follow the move, the aim pose, the scope and the pitch; a move
+// of no length leaves the move parameters in their middle.
+TEST_F(Heroes, TheAnimationParametersFollowMoveAimAndPitch)
+{
+    using tHero = tUserControllableCharacterLogic;
+    tHero& hero = fHero();
+    hero.mLocalMoveDirection = Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f);
+    hero.mAimBlend = 0.6f;
+    hero.mAiming = true;
+    hero.mAimPitch = 0.5f;
+    hero.fUpdateAnimParams();
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveLeftRight], 0.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveFrontBack], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimIdleRun], 2.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimAim], 0.6f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimScoped], 1.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimAimUpDown], 0.25f);
+    hero.mLocalMoveDirection = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    hero.mAiming = false;
+    hero.fUpdateAnimParams();
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveLeftRight], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveFrontBack], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimScoped], 0.0f);
 }
 } // namespace
 } // namespace Gav
