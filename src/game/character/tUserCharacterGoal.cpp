@@ -231,6 +231,11 @@ tWeapon* fChargingWeapon(const tUserCharacterGoal& goal)
     return weapon != nullptr && weapon->fHasChargeStage() ? weapon : nullptr;
 }
 
+tInGameMenu* fUserMenu(const tUserControllableCharacterLogic& character)
+{
+    tPlayer* const player = character.fOwningPlayerPtr();
+    return player != nullptr ? player->fInGameMenu() : nullptr;
+}
 } // namespace
 
 // A charge beginning or stopping under the player's input goes to the replicated state.
@@ -241,15 +246,6 @@ void tInfantryUserIdleFireGoal::fReportCharge(tWeaponBank& bank, bool begin)
     record.mAction = begin ? tWeaponFireRecord::cChargeBegin : tWeaponFireRecord::cChargeEnd;
     tWeaponServices::fGet().fOnFireRecord(bank, record);
 }
-
-namespace
-{
-tInGameMenu* fUserMenu(const tUserControllableCharacterLogic& character)
-{
-    tPlayer* const player = character.fOwningPlayerPtr();
-    return player != nullptr ? player->fInGameMenu() : nullptr;
-}
-} // namespace
 
 void tInfantryUnderUserControlGoal::fOnActivate()
 {
