@@ -203,6 +203,8 @@ public:
     const Ekr::lip::tDataTable* fContextTable() const override;
     // The vehicles' own seat search.
     Ekr::tEntity* fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat) override;
+    // The challenge mode 4 of map type 3.
+    bool fOneManArmy() const override;
 
 private:
     tGameApp& mApp;

@@ -31,6 +31,15 @@ public:
     virtual const Ekr::lip::tDataTable* fContextTable() const { return nullptr; }
     // A fresh hero unit for the player whose hero was destroyed; null when none comes.
     virtual Ekr::tEntity* fSpawnHeroUnit(tPlayer& /*player*/) { return nullptr; }
+    // The "OneManArmy" mode: a soldier out of bounds goes home instead of away.
+    virtual bool fOneManArmy() const { return false; }
+    // The action prompt of the player shows the cover state (-1 none, 0 cover in reach, 1 in
+    // cover, 2 leaving).
+    virtual void fSetActionPrompt(tPlayer& /*player*/, Ekr::s32 /*state*/) {}
+    // Opens the purchase menu of the player's purchase target; false without one.
+    virtual bool fOpenPurchaseMenu(tPlayer& /*player*/) { return false; }
+    // Uses the build site next to the player; false without one.
+    virtual bool fUseNearbyBuildSite(tPlayer& /*player*/) { return false; }
     // The team's vehicle with a free seat in reach of the point (the last in the level's
     // lists), its seat in `seat`; null and -1 without one. Called from the run-list workers.
     virtual Ekr::tEntity* fFindSeat(Ekr::s32 /*team*/, const Ekr::Math::tVec3f& /*point*/, Ekr::s32& seat)

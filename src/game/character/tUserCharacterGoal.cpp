@@ -2,10 +2,13 @@
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 
 #include "game/controls/tGameController.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/weapon/desc/tWeaponServices.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -47,10 +50,11 @@ void tUserCharacterGoal::fFindCharacter()
     mCharacter = Ekr::fLogicCast<tUserControllableCharacterLogic>(owner);
 }
 
-bool tUserCharacterGoal::fSendToOwner(Ekr::u32 eventId) const
+bool tUserCharacterGoal::fSendToOwner(Ekr::u32 eventId, Ekr::tEventContext* context) const
 {
     Ekr::tEntity* const owner = mCharacter != nullptr ? mCharacter->fOwnerEntity() : nullptr;
-    return owner != nullptr && owner->fHandleLogicEvent(Ekr::tLogicEvent(eventId));
+    const Ekr::tLogicEvent event(eventId, context);
+    return owner != nullptr && owner->fHandleLogicEvent(event);
 }
 
 bool tUserCharacterGoal::fControlledLocally() const
@@ -217,14 +221,54 @@ void tInfantryOneShotFireGoal::fOnSuspend()
     }
 }
 
+namespace
+{
+// Weapon 0 of the character's current bank when it charges; null otherwise.
+tWeapon* fChargingWeapon(const tUserCharacterGoal& goal)
+{
+    tWeaponBank* const bank = goal.fCurrentBank();
+    tWeapon* const weapon = bank != nullptr && bank->fWeaponCount() != 0 ? &bank->fWeapon(0) : nullptr;
+    return weapon != nullptr && weapon->fHasChargeStage() ? weapon : nullptr;
+}
+
+tInGameMenu* fUserMenu(const tUserControllableCharacterLogic& character)
+{
+    tPlayer* const player = character.fOwningPlayerPtr();
+    return player != nullptr ? player->fInGameMenu() : nullptr;
+}
+} // namespace
+
+// A charge beginning or stopping under the player's input goes to the replicated state.
+void tInfantryUserIdleFireGoal::fReportCharge(tWeaponBank& bank, bool begin)
+{
+    tWeaponFireRecord record;
+    record.mBankId = static_cast<Ekr::u8>(bank.fBankID());
+    record.mAction = begin ? tWeaponFireRecord::cChargeBegin : tWeaponFireRecord::cChargeEnd;
+    tWeaponServices::fGet().fOnFireRecord(bank, record);
+}
+
 void tInfantryUnderUserControlGoal::fOnActivate()
 {
     fFindCharacter();
     if (mCharacter != nullptr)
     {
         mCharacter->fActivateWeapons(true);
+        const tWeapon* const weapon = fControlledLocally() ? fChargingWeapon(*this) : nullptr;
+        if (tInGameMenu* const menu = weapon != nullptr ? fUserMenu(*mCharacter) : nullptr)
+        {
+            menu->fChargeThreshold(weapon->fChargeThreshold());
+        }
     }
     tEkrAIGoal::fOnActivate();
+}
+
+void tInfantryUnderUserControlGoal::fUpdateChargeMeter() const
+{
+    const tWeapon* const weapon = fChargingWeapon(*this);
+    if (tInGameMenu* const menu = weapon != nullptr ? fUserMenu(*mCharacter) : nullptr)
+    {
+        menu->fChargeUpdate(weapon->fCharge());
+    }
 }
 
 void tInfantryUnderUserControlGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
@@ -232,6 +276,7 @@ void tInfantryUnderUserControlGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f3
     if (fControlledLocally())
     {
         mCharacter->fUserInput(dt, mCharacter->fOwningPlayerPtr());
+        fUpdateChargeMeter();
     }
     tEkrAIGoal::fOnProcess(self, dt);
 }
@@ -241,6 +286,7 @@ void tInfantryUnderUserControlGoal::fOnSuspend()
     if (fControlledLocally())
     {
         mCharacter->fEndUse(mCharacter->fOwningPlayer());
+        fUpdateChargeMeter();
     }
     tEkrAIGoal::fOnSuspend();
 }
@@ -248,6 +294,10 @@ void tInfantryUnderUserControlGoal::fOnSuspend()
 bool tInfantryUserIdleFireGoal::fTriggerInput(tWeaponBank& bank, tGameController& controller)
 {
     const Ekr::u32 trigger = static_cast<Ekr::u32>(bank.fTriggerButton());
+    if (tInGameMenu* const menu = fControlledLocally() ? fUserMenu(*mCharacter) : nullptr)
+    {
+        menu->fChargeHide();
+    }
     tWeapon* empty = nullptr;
     bool loaded = false;
     for (Ekr::u32 i = 0; i < bank.fWeaponCount() && !loaded; ++i)
@@ -274,6 +324,10 @@ bool tInfantryUserIdleFireGoal::fTriggerInput(tWeaponBank& bank, tGameController
 bool tInfantryUserIdleFireGoal::fChargeInput(tWeaponBank& bank, tGameController& controller)
 {
     const Ekr::u32 trigger = static_cast<Ekr::u32>(bank.fTriggerButton());
+    if (tInGameMenu* const menu = fControlledLocally() ? fUserMenu(*mCharacter) : nullptr)
+    {
+        menu->fChargeShow();
+    }
     tWeapon* unusable = nullptr;
     bool usable = false;
     for (Ekr::u32 i = 0; i < bank.fWeaponCount() && !usable; ++i)
@@ -296,6 +350,7 @@ bool tInfantryUserIdleFireGoal::fChargeInput(tWeaponBank& bank, tGameController&
             }
         }
         fSendToOwner(tCharacter::GAME_EVENT_BEGIN_CHARGING);
+        fReportCharge(bank, true);
         return false;
     }
     if (controller.fButtonHeld(cInputSet, trigger))
@@ -314,12 +369,13 @@ bool tInfantryUserIdleFireGoal::fChargeInput(tWeaponBank& bank, tGameController&
             bank.fWeapon(i).fStopChargeLoop();
         }
         fSendToOwner(tCharacter::GAME_EVENT_STOP_CHARGING);
-        if (bank.fAnyCharged())
+        const bool charged = bank.fAnyCharged();
+        if (charged)
         {
             bank.fLockCharge();
-            return true;
         }
-        return false;
+        fReportCharge(bank, false);
+        return charged;
     }
     if (!bank.fAnyFiring())
     {
@@ -353,7 +409,7 @@ void tInfantryUserIdleFireGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt
                                                          : fTriggerInput(*bank, *controller);
             if (fire && !bank->fAnyFiring() && bank->fAnyReadyToShoot())
             {
-                fSendToOwner(tCharacter::GAME_EVENT_USER_FIRE_BEGIN);
+                fSendToOwner(tCharacter::GAME_EVENT_USER_FIRE_BEGIN, tNetWeaponBankSync::fBankContext(*bank));
             }
         }
         const tWeaponBank* const grenades = station->fBankPtr(2);

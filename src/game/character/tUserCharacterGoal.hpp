@@ -46,7 +46,7 @@ public:
 protected:
     void fFindCharacter();
     // The event to the soldier's entity; false without one or when nobody handled it.
-    bool fSendToOwner(Ekr::u32 eventId) const;
+    bool fSendToOwner(Ekr::u32 eventId, Ekr::tEventContext* context = nullptr) const;
     // The player who controls the soldier is a local user.
     bool fControlledLocally() const;
     // The owning player is a local user who holds station 0.
@@ -97,6 +97,10 @@ public:
     void fOnActivate() override;
     void fOnSuspend() override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
+
+private:
+    // The charge meter of the user's in-game menu follows a charging current weapon.
+    void fUpdateChargeMeter() const;
 };
 
 class tInfantryUserIdleFireGoal : public tDerivedLogic<tInfantryUserIdleFireGoal, tUserCharacterGoal>
@@ -108,6 +112,7 @@ public:
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
 
 private:
+    static void fReportCharge(tWeaponBank& bank, bool begin);
     bool fTriggerInput(tWeaponBank& bank, tGameController& controller);
     bool fChargeInput(tWeaponBank& bank, tGameController& controller);
     // The charge runs by the frame's time.

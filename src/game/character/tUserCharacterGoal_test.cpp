@@ -8,7 +8,11 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
+#include "game/weapon/desc/tFakeWeaponServices_test.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
+
+#include "engine/scene/events/tEventContext.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 
@@ -99,10 +103,12 @@ protected:
         bool fHandleLogicEvent(const tLogicEvent& event) override
         {
             mEvents.push_back(event.mId);
+            mFull.push_back(event);
             return false;
         }
         u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
         std::vector<u32> mEvents;
+        std::vector<tLogicEvent> mFull;
     };
 
     tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
@@ -242,6 +248,48 @@ TEST_F(UserCharacterGoals, AnEmptyBankClicksOnEachPressAndTheSwitchIsConsumed)
         tUserCharacterGoal::cInputSet, tUserControllableCharacterLogic::GAME_CONTROLS_SWITCH_WEAPON));
     mSoldier->fWeaponStation(0)->fReleaseControl();
     mUser->fBindGamepad(nullptr);
+}
+
+// A player's shot names its bank to script in the fire start's table; a charge bank's press and
+// release go to the replicated state as a charge beginning and stopping of that bank.
+TEST_F(UserCharacterGoals, AFireStartNamesItsBankAndAChargeIsReplicated)
+{
+    tScriptVm::fInstance().fReset();
+    tWeaponStation::fExportScriptInterface(tScriptVm::fInstance());
+    fWeapon(false).fSetAIFireOverride(true);
+    fControlByLocalPlayer();
+    mUnitHost.mHasUser = [](s32 player) { return player == 0; };
+    tInfantryUserIdleFireGoal& goal = fActivated<tInfantryUserIdleFireGoal>();
+    fPress(0u, 1u);
+    goal.fOnProcess(mGoals.back(), 0.1f);
+    ASSERT_EQ(mHeard->fCount(tUserControllableCharacterLogic::GAME_EVENT_USER_FIRE_BEGIN), 1u);
+    const auto start = std::find_if(mHeard->mFull.begin(), mHeard->mFull.end(), [](const tLogicEvent& e)
+                                    { return e.mId == tUserControllableCharacterLogic::GAME_EVENT_USER_FIRE_BEGIN; });
+    const auto* table = start->fContextAs<tObjectEventContext>();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->mValue.fGetSlot("Bank").fGetInstance(), mSoldier->fWeaponStation(0)->fBankPtr(0));
+
+    std::vector<u8> charges;
+    tFakeWeaponServices weapons(tFakeWeaponServices::cOverInstalled);
+    weapons.mFireRecord = [&charges](tWeaponBank&, const tWeaponFireRecord& record)
+    {
+        EXPECT_EQ(record.mBankId, 0u);
+        charges.push_back(record.mAction);
+    };
+    mDesc->mChargeRate = 1.0f;
+    mDesc->mChargeThreshold = 0.5f;
+    mSoldier->fWeaponStation(0)->fBankPtr(0)->fRefreshFromWeapons();
+    fPress(0u, 1u);
+    goal.fOnProcess(mGoals.back(), 0.1f);
+    fPress(1u, 0u);
+    goal.fOnProcess(mGoals.back(), 0.1f);
+    EXPECT_EQ(charges, (std::vector<u8>{tWeaponFireRecord::cChargeBegin, tWeaponFireRecord::cChargeEnd}));
+    EXPECT_EQ(mHeard->fCount(tUserControllableCharacterLogic::GAME_EVENT_BEGIN_CHARGING), 1u);
+    EXPECT_EQ(mHeard->fCount(tUserControllableCharacterLogic::GAME_EVENT_STOP_CHARGING), 1u);
+    mSoldier->fWeaponStation(0)->fReleaseControl();
+    mUser->fBindGamepad(nullptr);
+    mHeard->mFull.clear();
+    tScriptVm::fInstance().fReset();
 }
 
 // Each throw frame (key-frame event 14) of the animation throws from bank 2; other frames not.

@@ -3,7 +3,10 @@
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -12,6 +15,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tMotionMapInstance.hpp"
 
 #include <cmath>
 #include <vector>
@@ -176,6 +180,10 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     if (interacting)
     {
         fUpdateAimBlend(dt);
+        if (!mSkipInteractionOnce)
+        {
+            fCoverInput(*player, controller, move);
+        }
         fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
                      controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
         fSetAiming(!fScopeInhibited() && controller.fButtonHeld(cInputSet, GAME_CONTROLS_TRIGGER_SECONDARY));
@@ -244,6 +252,148 @@ void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& p
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
     mCamera.fSetFromMatrix(placement);
+}
+
+void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameController& controller,
+                                                  const Ekr::Math::tVec2f& move)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    const Ekr::Math::tMat3f view = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
+    const Ekr::Math::tVec3f push = view.fXformVector(Ekr::Math::tVec3f(move.x, 0.0f, move.y));
+    mCoverState = -1;
+    if (mCover && owner != nullptr)
+    {
+        tCoverExit exit;
+        mCover->fDecideExit(push, owner->fGetPosition(), exit);
+        mCoverState = exit.mAction;
+        mCoverNext = exit.mTarget;
+        if (exit.mAction == 2)
+        {
+            fLeaveCover(false);
+        }
+        else if (exit.mAction == 1)
+        {
+            fSetCoverMove(exit.mMove);
+        }
+    }
+    else if (!mCover && mCoverCandidate)
+    {
+        mCoverState = 0;
+    }
+    tCharacterServices& host = tCharacterServices::fGet();
+    host.fSetActionPrompt(player, mCoverState);
+    // Leaving cover is under way.
+    if (mCoverPrevious)
+    {
+        return;
+    }
+    if (controller.fButtonDown(cInputSet, GAME_CONTROLS_SELECT))
+    {
+        if (!mCover)
+        {
+            if (mCoverCandidate)
+            {
+                fLeaveCover(true);
+            }
+            else if (!host.fOpenPurchaseMenu(player))
+            {
+                host.fUseNearbyBuildSite(player);
+            }
+        }
+        else if (mCoverState == 1)
+        {
+            fLeaveCover(false);
+        }
+    }
+    if (mDiveRollEnabled && mFacingLocked == 0 && !mPhysics.fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_FALLING) &&
+        controller.fButtonDown(cInputSet, GAME_CONTROLS_DIVE_ROLL))
+    {
+        mCoverPrevious.fRelease();
+        mCover.fRelease();
+        mCoverState = 1;
+        fSetCoverMove(7);
+        const f32 length = push.fLength();
+        mLockedFacing = length > 1e-6f ? push / length : Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f);
+        // Held until "ExitCoverCompleted": no second roll starts before.
+        mFacingLocked = 1;
+        if (owner != nullptr)
+        {
+            owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_COVER));
+        }
+    }
+    if (controller.fButtonHeld(cInputSet, GAME_CONTROLS_SELECT) && !mCover && mCoverCandidate && mCoverState != 1)
+    {
+        fLeaveCover(true);
+    }
+}
+
+void tUserControllableCharacterLogic::fSetCoverMove(Ekr::s32 move)
+{
+    mCoverMove = move;
+    if (mCoverSwitch != nullptr)
+    {
+        mCoverSwitch->fSetValue(move);
+    }
+}
+
+void tUserControllableCharacterLogic::fAnimateMT(f32 frameTime)
+{
+    Ekr::Anim::tMotionMapInstance* const instance = mAnimatable.fMotionMapInstance();
+    if (instance != nullptr && instance != mBoundMotionMap)
+    {
+        mBoundMotionMap = instance;
+        static const char* const cNames[cAnimParamCount] = {"Aim",    "AimUpDown", "AimLeftRight",  "AimFrontBack",
+                                                            "Scoped", "IdleRun",   "MoveLeftRight", "MoveFrontBack"};
+        for (Ekr::u32 i = 0; i < cAnimParamCount; ++i)
+        {
+            if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(cNames[i])))
+            {
+                input->mValueSource = &mAnimParams[i];
+            }
+        }
+        mCoverSwitch = instance->fFindContext(cCoverSwitchId);
+        mWeaponSwitch = instance->fFindContext(cWeaponSwitchId);
+    }
+    fUpdateAnimParams();
+    tCharacterLogic::fAnimateMT(frameTime);
+}
+
+void tUserControllableCharacterLogic::fUpdateAnimParams()
+{
+    // Another peer's player: his peer computes them.
+    const tPlayer* const owner = fOwningPlayerPtr();
+    if (owner != nullptr && owner->fActionNode() != nullptr && !owner->fActionNode()->fIsAuthority())
+    {
+        return;
+    }
+    const Ekr::Math::tVec3f& move = mLocalMoveDirection;
+    if (!mCover)
+    {
+        const f32 length = move.fLength();
+        const f32 lr = length > 1e-6f ? move.x / length : 0.0f;
+        const f32 fb = length > 1e-6f ? move.z / length : 0.0f;
+        mAnimParams[cAnimMoveLeftRight] = 0.5f - 0.5f * lr;
+        mAnimParams[cAnimMoveFrontBack] = 0.5f - 0.5f * fb;
+    }
+    else
+    {
+        const Ekr::Math::tMat3f& frame = mCover->mFrame;
+        mAnimParams[cAnimAimFrontBack] = 0.5f - 0.5f * mFacing.fDot(frame.fZAxis());
+        mAnimParams[cAnimAimLeftRight] = 0.5f + 0.5f * mFacing.fDot(frame.fXAxis());
+        mAnimParams[cAnimMoveFrontBack] = 0.0f;
+        if (move.x > 0.01f)
+        {
+            mAnimParams[cAnimMoveLeftRight] = 0.0f;
+        }
+        else if (move.x < -0.01f)
+        {
+            mAnimParams[cAnimMoveLeftRight] = 1.0f;
+        }
+    }
+    mAnimParams[cAnimAim] = mAimBlend;
+    mAnimParams[cAnimScoped] = mAiming ? 1.0f : 0.0f;
+    mAnimParams[cAnimAimUpDown] = 0.5f - 0.5f * mAimPitch;
+    mAnimParams[cAnimIdleRun] = move.fLength();
 }
 
 void tUserControllableCharacterLogic::fIdleInput(f32 dt)

@@ -18,8 +18,10 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -363,12 +365,66 @@ void tUserControllableCharacterLogic::fFindSeat()
     }
 }
 
+Ekr::tLogicEvent tUserControllableCharacterLogic::fEnterVehicleEvent() const
+{
+    // The script table {"SeatIndex"} of the open VM; without one the event goes without it.
+    Ekr::tEventContext* context = nullptr;
+    if (HSQUIRRELVM vm = Ekr::fCurrentScriptVm())
+    {
+        Ekr::tScriptTable table(vm);
+        table.fSetInt("SeatIndex", mSeatIndex);
+        context = new Ekr::tObjectEventContext(table);
+    }
+    return Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE, context);
+}
+
+void tUserControllableCharacterLogic::fActST(f32 frameTime)
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (mOutOfBoundsKill != 0 && owner != nullptr)
+    {
+        mOutOfBoundsKill = 0;
+        if (tCharacterServices::fGet().fOneManArmy())
+        {
+            owner->fMoveToXForm(mHomeXForm);
+        }
+        else
+        {
+            if (fCreationType() == 0)
+            {
+                fDestroy(true);
+            }
+            owner->fDelete();
+            return;
+        }
+    }
+    tCharacterLogic::fActST(frameTime);
+}
+
+void tUserControllableCharacterLogic::fPlaceUpright(const Ekr::Math::tMat3f& world,
+                                                    const Ekr::Math::tVec3f& vehicleVelocity)
+{
+    const Ekr::Math::tVec3f up(0.0f, 1.0f, 0.0f);
+    Ekr::Math::tVec3f side = up.fCross(world.fZAxis());
+    const f32 length = side.fLength();
+    side = length > 1e-6f ? side / length : Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f);
+    const Ekr::Math::tVec3f forward = side.fCross(up);
+    Ekr::Math::tMat3f upright = Ekr::Math::tMat3f::cIdentity;
+    upright.fSetOrientation(forward, up);
+    upright.fSetTranslation(world.fTranslation());
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(upright);
+    }
+    mPhysics.mVelocity = vehicleVelocity;
+}
+
 void tUserControllableCharacterLogic::fRequestSeat(s32 seat)
 {
     mSeatIndex = seat;
     if (Ekr::tEntity* owner = fOwnerEntity())
     {
-        owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
+        owner->fHandleLogicEvent(fEnterVehicleEvent());
     }
 }
 
@@ -422,7 +478,7 @@ void tUserControllableCharacterLogic::fSeatInput()
     }
     else if (mSeatCandidate)
     {
-        fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ENTER_VEHICLE));
+        fHandleLogicEvent(fEnterVehicleEvent());
     }
 }
 

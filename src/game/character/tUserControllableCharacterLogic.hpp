@@ -27,6 +27,11 @@ namespace Ekr
 class tCameraController;
 }
 
+namespace Ekr::Anim
+{
+class tMotionContext;
+}
+
 namespace Gav
 {
 class tGameController;
@@ -49,7 +54,9 @@ public:
     static constexpr Ekr::u32 GAME_EVENT_BEGIN_CHARGING = 57;
     static constexpr Ekr::u32 GAME_EVENT_STOP_CHARGING = 58;
     // The controller actions the soldier reads.
+    static constexpr Ekr::u32 GAME_CONTROLS_SELECT = 15;
     static constexpr Ekr::u32 GAME_CONTROLS_BOOST = 31;
+    static constexpr Ekr::u32 GAME_CONTROLS_DIVE_ROLL = 64;
     static constexpr Ekr::u32 GAME_CONTROLS_TRIGGER_SECONDARY = 36;
     static constexpr Ekr::u32 GAME_CONTROLS_MELEE = 25;
     static constexpr Ekr::u32 GAME_CONTROLS_GRENADE = 59;
@@ -57,6 +64,8 @@ public:
     static constexpr Ekr::u32 GAME_CONTROLS_SWITCH_WEAPON = 61;
     // The input set of a controlled soldier.
     static constexpr Ekr::u32 cInputSet = 0;
+    static constexpr Ekr::u32 cCoverSwitchId = 63;
+    static constexpr Ekr::u32 cWeaponSwitchId = 66;
     // The unit-row columns of the battery life and of the wait after a respawn (seconds).
     static constexpr Ekr::s32 cColumnBatteryLife = 33;
     static constexpr Ekr::s32 cColumnWaitTime = 34;
@@ -81,6 +90,13 @@ public:
     void fOnSpawn() override;
     void fOnDelete() override;
     void fThinkST(Ekr::f32 frameTime) override;
+    // Out of bounds the soldier goes home in the "OneManArmy" mode, else is deleted (a soldier
+    // placed with the level destroyed first); then the character's step.
+    void fActST(Ekr::f32 frameTime) override;
+    // The animation parameters (and, for a new motion map, their binding), then the character's.
+    void fAnimateMT(Ekr::f32 frameTime) override;
+    void fUpdateAnimParams();
+    void fSetCoverMove(Ekr::s32 move);
     // Then, in extra mode and not seated, the seat search.
     void fCoRenderMT(Ekr::f32 frameTime) override;
 
@@ -96,6 +112,9 @@ public:
     // candidate, to enter its seat (the entity's script pushes the transition).
     void fSeatInput();
     void fSetVehicle(Ekr::tEntity* vehicle) { mVehicle = vehicle; }
+    // Out of a seat: stood upright (up +y, facing the placement's forward on the level), and
+    // moving with the vehicle's velocity.
+    void fPlaceUpright(const Ekr::Math::tMat3f& world, const Ekr::Math::tVec3f& vehicleVelocity);
     static constexpr Ekr::u32 GAME_EVENT_PURCHASE_VEHICLE_START = 47;
     // Buying a vehicle at a battery charger: the hero takes no damage and stands on the
     // charger's pad until the vehicle comes; then it gives up its control, becomes unselectable,
@@ -106,6 +125,8 @@ public:
     bool fPurchasingVehicle() const noexcept { return mPurchasingVehicle; }
     // The soldier asks for that seat next (GAME_EVENT_ENTER_VEHICLE to its entity).
     void fRequestSeat(Ekr::s32 seat);
+    // GAME_EVENT_ENTER_VEHICLE with the script table {"SeatIndex" = the seat asked for}.
+    Ekr::tLogicEvent fEnterVehicleEvent() const;
     Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
     Ekr::tEntity* fSeatCandidate() const noexcept { return mSeatCandidate.fGetRawPtr(); }
     Ekr::s32 fSeatIndex() const noexcept { return mSeatIndex; }
@@ -158,6 +179,10 @@ public:
     // while sprinting a turn toward the stick.
     void fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim, Ekr::f32 dt,
                      bool keyboardMouse);
+    // Cover, the dive roll and interaction: a push along the cover leaves or switches it, the
+    // select button takes the cover in reach, else opens the purchase menu or uses a build site;
+    // the dive-roll button rolls along the stick once the facing is free again.
+    void fCoverInput(tPlayer& player, tGameController& controller, const Ekr::Math::tVec2f& move);
     // Under AI: no move, no sprint, the aim pose relaxes.
     void fIdleInput(Ekr::f32 dt);
     // GAME_EVENT_SPRINT for true, GAME_EVENT_END_SPRINT for false, to the entity's script.
@@ -220,6 +245,27 @@ public:
     bool mSkipInteractionOnce = true;
     bool mAlwaysUseSprintControls = false;
     bool mDiveRollEnabled = true;
+    // The cover move the animation plays (7 a dive roll), also given to the motion map's cover
+    // switch when it has one.
+    Ekr::s32 mCoverMove = 0;
+    // What the motion map blends with: "Aim", "AimUpDown", "AimLeftRight", "AimFrontBack",
+    // "Scoped", "IdleRun", "MoveLeftRight", "MoveFrontBack".
+    enum tAnimParam : Ekr::u32
+    {
+        cAnimAim,
+        cAnimAimUpDown,
+        cAnimAimLeftRight,
+        cAnimAimFrontBack,
+        cAnimScoped,
+        cAnimIdleRun,
+        cAnimMoveLeftRight,
+        cAnimMoveFrontBack,
+        cAnimParamCount
+    };
+    Ekr::f32 mAnimParams[cAnimParamCount] = {};
+    // The motion map's cover (63) and weapon-kind (66) switches; null without them.
+    Ekr::Anim::tMotionContext* mCoverSwitch = nullptr;
+    Ekr::Anim::tMotionContext* mWeaponSwitch = nullptr;
     bool mChargingOutOfAmmoAudioEnabled = false;
     // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
     bool mDeliveredByCharger = false;

@@ -1,12 +1,16 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/character/tCharacterServices.hpp"
 #include "game/character/tUserCharacterGoal.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/world/path/tRoadTestLevel_test.hpp"
 
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/goals/tGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -48,10 +53,12 @@ public:
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
     {
         mEvents.push_back(event.mId);
+        mFull.push_back(event);
         return false;
     }
     u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
     std::vector<u32> mEvents;
+    std::vector<Ekr::tLogicEvent> mFull;
 };
 
 class Heroes : public tRoadTestLevel, public tTestUnitTables
@@ -67,6 +74,7 @@ protected:
     }
     void TearDown() override
     {
+        mRequests->mFull.clear();
         mHeroes.clear();
         tRoadTestLevel::TearDown();
         fUnload();
@@ -329,6 +337,179 @@ TEST_F(Heroes, SprintingInhibitsTheScopeAndAnUnbalancedReleaseKeepsItSo)
     EXPECT_TRUE(hero.fScopeInhibited()) << "wrapped below 0";
     hero.fSetScopeInhibit(true);
     EXPECT_FALSE(hero.fScopeInhibited());
+}
+
+// What the select button reaches besides cover: the purchase target first, else a build site.
+class tInteractions : public tCharacterServices
+{
+public:
+    void fSetActionPrompt(tPlayer& /*player*/, Ekr::s32 state) override { mPrompt = state; }
+    bool fOpenPurchaseMenu(tPlayer& /*player*/) override
+    {
+        mPurchases += mHasTarget ? 1 : 0;
+        return mHasTarget;
+    }
+    bool fUseNearbyBuildSite(tPlayer& /*player*/) override
+    {
+        ++mBuilds;
+        return true;
+    }
+    bool fOneManArmy() const override { return mOneManArmy; }
+    bool mOneManArmy = false;
+    bool mHasTarget = false;
+    int mPurchases = 0;
+    int mBuilds = 0;
+    Ekr::s32 mPrompt = -2;
+};
+
+// The dive-roll button rolls and locks the facing; no second roll starts before
+// "ExitCoverCompleted" frees it. Away from cover the prompt shows none and select opens the
+// purchase menu of a target, else uses a build site.
+TEST_F(Heroes, TheDiveRollWaitsForTheFacingAndSelectReachesPurchaseOrBuildSite)
+{
+    tInteractions host;
+    tCharacterServices::tScoped scoped(host);
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(mPlayer->fUser()->fBindGamepad(pad.fGetRawPtr()));
+    tGameController& controller = mPlayer->fGameController();
+    using tHero = tUserControllableCharacterLogic;
+    controller.fSetGamepadBinding(tHero::cInputSet, tHero::GAME_CONTROLS_DIVE_ROLL, 1);
+    controller.fSetGamepadBinding(tHero::cInputSet, tHero::GAME_CONTROLS_SELECT, 2);
+    const auto press = [&](u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = buttons;
+        pad->fPushState(state);
+        hero.fCoverInput(*mPlayer, controller, tVec2f(1.0f, 0.0f));
+    };
+    const u32 exitCover = tHero::GAME_EVENT_EXIT_COVER;
+    press(1u);
+    EXPECT_EQ(mRequests->fCount(exitCover), 1u);
+    EXPECT_EQ(hero.mCoverMove, 7);
+    EXPECT_TRUE(hero.fFacingLocked());
+    EXPECT_EQ(hero.fCoverState(), 1);
+    press(1u);
+    EXPECT_EQ(mRequests->fCount(exitCover), 1u) << "the facing is still locked";
+    hero.fExitCoverCompleted();
+    press(1u);
+    EXPECT_EQ(mRequests->fCount(exitCover), 2u);
+    hero.fExitCoverCompleted();
+
+    press(2u);
+    EXPECT_EQ(host.mPrompt, -1);
+    EXPECT_EQ(host.mBuilds, 1);
+    host.mHasTarget = true;
+    press(2u);
+    EXPECT_EQ(host.mPurchases, 1);
+    EXPECT_EQ(host.mBuilds, 1);
+    mPlayer->fUser()->fBindGamepad(nullptr);
+}
+
+// Asking for a seat names it to the entity's script: {"SeatIndex" = the seat}.
+TEST_F(Heroes, ASeatRequestNamesTheSeatToScript)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    hero.fRequestSeat(2);
+    EXPECT_EQ(hero.fSeatIndex(), 2);
+    ASSERT_EQ(mRequests->fCount(tUserControllableCharacterLogic::GAME_EVENT_ENTER_VEHICLE), 1u);
+    const auto* table = mRequests->mFull.back().fContextAs<Ekr::tObjectEventContext>();
+    ASSERT_NE(table, nullptr);
+    const HSQOBJECT seat = table->mValue.fGetSlot("SeatIndex").fGetObject();
+    ASSERT_EQ(seat._type, OT_INTEGER);
+    EXPECT_EQ(seat._unVal.nInteger, 2);
+}
+
+// Out of a seat the soldier stands upright where the seat left him, facing its forward on the
+// level, moving as the vehicle did; a seat looking straight up leaves him facing +z.
+TEST_F(Heroes, OutOfASeatTheSoldierStandsUprightWithTheVehiclesVelocity)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    struct tCase
+    {
+        Ekr::Math::tVec3f mForward, mUp, mExpected;
+    };
+    const f32 r = 1.0f / std::sqrt(2.0f);
+    const tCase cases[] = {
+        {{r, r, 0.0f}, {-r, r, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 0.0f, 1.0f}},
+    };
+    for (const tCase& c : cases)
+    {
+        Ekr::Math::tMat3f seat = Ekr::Math::tMat3f::cIdentity;
+        seat.fSetOrientation(c.mForward, c.mUp);
+        seat.fSetTranslation(Ekr::Math::tVec3f(3.0f, 2.0f, -1.0f));
+        hero.fPlaceUpright(seat, Ekr::Math::tVec3f(0.0f, 0.0f, 5.0f));
+        const Ekr::Math::tMat3f& placed = hero.fOwnerEntity()->fGetMatrix();
+        EXPECT_NEAR(placed.fYAxis().y, 1.0f, 1e-5f);
+        EXPECT_NEAR(placed.fZAxis().x, c.mExpected.x, 1e-5f);
+        EXPECT_NEAR(placed.fZAxis().z, c.mExpected.z, 1e-5f);
+        EXPECT_NEAR(placed.fTranslation().x, 3.0f, 1e-5f);
+        EXPECT_NEAR(placed.fTranslation().y, 2.0f, 1e-5f);
+        EXPECT_NEAR(hero.fPhysics().mVelocity.z, 5.0f, 1e-6f);
+    }
+}
+
+// A hero that has fallen out of the level's bounds.
+class tFallenHero : public tUserControllableCharacterLogic
+{
+public:
+    void fFallOut() noexcept { mOutOfBoundsKill = 1; }
+};
+
+// Out of bounds, the "OneManArmy" hero goes home and stays; any other is deleted.
+TEST_F(Heroes, OutOfBoundsTheHeroGoesHomeInOneManArmyElseIsDeleted)
+{
+    tInteractions host;
+    tCharacterServices::tScoped scoped(host);
+    for (const bool oneManArmy : {true, false})
+    {
+        host.mOneManArmy = oneManArmy;
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        auto* hero = new tFallenHero();
+        hero->fSetCreationType(1);
+        entity->fAcquireLogic(hero);
+        entity->fMoveTo(Ekr::Math::tVec3f(0.0f, -500.0f, 0.0f));
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mHeroes.push_back(entity);
+        hero->mHomeXForm.fSetTranslation(Ekr::Math::tVec3f(4.0f, 1.0f, 2.0f));
+        hero->fFallOut();
+        hero->fActST(1.0f / 30.0f);
+        EXPECT_FALSE(hero->fOutOfBoundsKill());
+        EXPECT_EQ(entity->fIsDeletedOrQueued(), !oneManArmy);
+        if (oneManArmy)
+        {
+            EXPECT_NEAR(entity->fGetPosition().x, 4.0f, 1e-6f);
+            EXPECT_NEAR(entity->fGetPosition().y, 1.0f, 1e-6f);
+        }
+    }
+}
+
+// Out of cover the parameters follow the move, the aim pose, the scope and the pitch; a move
+// of no length leaves the move parameters in their middle.
+TEST_F(Heroes, TheAnimationParametersFollowMoveAimAndPitch)
+{
+    using tHero = tUserControllableCharacterLogic;
+    tHero& hero = fHero();
+    hero.mLocalMoveDirection = Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f);
+    hero.mAimBlend = 0.6f;
+    hero.mAiming = true;
+    hero.mAimPitch = 0.5f;
+    hero.fUpdateAnimParams();
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveLeftRight], 0.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveFrontBack], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimIdleRun], 2.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimAim], 0.6f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimScoped], 1.0f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimAimUpDown], 0.25f);
+    hero.mLocalMoveDirection = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    hero.mAiming = false;
+    hero.fUpdateAnimParams();
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveLeftRight], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveFrontBack], 0.5f);
+    EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimScoped], 0.0f);
 }
 } // namespace
 } // namespace Gav

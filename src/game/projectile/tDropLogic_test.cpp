@@ -76,5 +76,25 @@ TEST_F(Drops, AContactAtTheEndOfTheStepLandsIt)
     EXPECT_FLOAT_EQ(drop->fOwnerEntity()->fGetPosition().y, landed) << "it stays";
     EXPECT_FALSE(drop->fIsDead());
 }
+
+// The level's default box holds y within 100: a drop at -99 is out after half a second
+// (-99 - 2.45) and is deleted in the step after.
+class DropsInALevel : public tProjectileLevelScene
+{
+};
+
+TEST_F(DropsInALevel, ADropLeavingTheLevelBoxIsDeleted)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    tDropLogic* drop = new tDropLogic();
+    entity->fAcquireLogic(drop);
+    entity->fMoveTo(tVec3f(0.0f, -99.0f, 0.0f));
+    entity->fAttachAndSpawn(&fRoot());
+    mUnits.push_back(entity);
+    fFrame(0.5f);
+    EXPECT_TRUE(drop->fIsEndPending());
+    fFrame(0.5f);
+    EXPECT_TRUE(drop->fIsDead());
+}
 } // namespace
 } // namespace Gav

@@ -6,7 +6,10 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -15,6 +18,12 @@
 
 namespace Gav
 {
+namespace
+{
+Ekr::tDevVarFloat gExitPreRay("Gameplay_Character_Vehicle_ExitPreRay", 0.5f);
+Ekr::tDevVarFloat gExitRay("Gameplay_Character_Vehicle_ExitRay", 2.0f);
+} // namespace
+
 using Ekr::f32;
 using Ekr::Math::tMat3f;
 using Ekr::Math::tQuatf;
@@ -56,6 +65,29 @@ tVehicleSeat* tCharacterVehicleTransitionGoal::fSeat() const
         return nullptr;
     }
     return &vehicle->fSeats()[static_cast<Ekr::u32>(index)];
+}
+
+tVec3f tCharacterVehicleTransitionGoal::fExitPoint(const tVehicleSeat& seat) const
+{
+    Ekr::tEntity* const point = seat.mSeatPoint.fGetRawPtr();
+    const tVec3f s = point->fGetPosition();
+    const Ekr::tEntity* const vehicle = mCharacter->fVehicle();
+    const tVec3f up = vehicle != nullptr ? vehicle->fGetMatrix().fYAxis() : tVec3f(0.0f, 1.0f, 0.0f);
+    // Straight down the vehicle's up axis from a little above the seat, onto what is below.
+    const tVec3f start = s + up * gExitPreRay.mValue;
+    const tVec3f end = start - up * (gExitPreRay.mValue + gExitRay.mValue);
+    tVec3f exit = s;
+    if (const Ekr::tSceneGraph* graph = mCharacter->fSceneGraph())
+    {
+        Ekr::tEntityQueryFilter query(mCharacter->fOwnerEntity(), ~0u, 0);
+        query.fQueryRay(*graph, Ekr::Math::tRayf(start, end));
+        if (query.mBestT >= 0.0f && query.mBestT <= 1.0f)
+        {
+            exit = start + (end - start) * query.mBestT;
+        }
+    }
+    const Ekr::tEntity* const parent = point->fParent();
+    return parent != nullptr ? parent->fGetMatrix().fInverse().fXformPoint(exit) : exit;
 }
 
 void tCharacterVehicleTransitionGoal::fOnActivate()
@@ -162,11 +194,9 @@ void tCharacterVehicleTransitionGoal::fOnProcess(const Ekr::AI::tGoalRef& self, 
     }
     if (mIntoVehicle == 0)
     {
-        // Without the exit ray's ground the soldier steps out at the seat itself.
         if (const tVehicleSeat* seat = fSeat(); seat != nullptr && seat->mSeatPoint)
         {
-            mOffset = seat->mSeatPoint->fParentRelative().fTranslation() - mStartTranslation -
-                      mDirection * mDistance;
+            mOffset = fExitPoint(*seat) - mStartTranslation - mDirection * mDistance;
         }
     }
     tVec3f r(0.0f, 0.0f, 0.0f);
@@ -197,11 +227,18 @@ void tCharacterVehicleTransitionGoal::fOnSuspend()
         }
         return;
     }
+    Ekr::tEntity* const vehicleEntity = mCharacter->fVehicle();
+    const tVec3f velocity = vehicleEntity != nullptr ? vehicle->fVelocityAtPoint(vehicleEntity->fGetPosition())
+                                                     : tVec3f(0.0f, 0.0f, 0.0f);
     mCharacter->fSetVehicle(nullptr);
     Ekr::tEntity* owner = mCharacter->fOwnerEntity();
     if (Ekr::tEntity* level = tLevelLogic::fCurrentEntity(); owner != nullptr && level != nullptr)
     {
         owner->fReparent(level);
+    }
+    if (owner != nullptr)
+    {
+        mCharacter->fPlaceUpright(owner->fGetMatrix(), velocity);
     }
 }
 

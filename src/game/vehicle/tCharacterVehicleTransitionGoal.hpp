@@ -62,6 +62,9 @@ public:
 
 private:
     tVehicleSeat* fSeat() const;
+    // Where the soldier steps out, in the seat's parent space: the ground the exit ray meets
+    // below the seat, else the seat itself.
+    Ekr::Math::tVec3f fExitPoint(const tVehicleSeat& seat) const;
     tVehicleLogic* fVehicleLogic() const;
 };
 } // namespace Gav

@@ -17,4 +17,10 @@ Ekr::tEntity* tGameCharacterServices::fFindSeat(Ekr::s32 team, const Ekr::Math::
 {
     return tVehicleLogic::fFindSeat(team, point, seat);
 }
+
+bool tGameCharacterServices::fOneManArmy() const
+{
+    const tLevelLoadInfo& level = mApp.fCurrentLevelLoadInfo();
+    return level.mMapType == 3 && level.mChallengeMode == 4;
+}
 } // namespace Gav

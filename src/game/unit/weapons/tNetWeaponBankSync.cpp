@@ -127,9 +127,9 @@ tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
     return target;
 }
 
-// The argument of a replayed fire start: a script table whose "Bank" is the bank; none without
-// a script machine.
-tEventContext* fBankContext(tWeaponBank& bank)
+} // namespace
+
+tEventContext* tNetWeaponBankSync::fBankContext(tWeaponBank& bank)
 {
     HSQUIRRELVM vm = tScriptVm::fInstance().fVm();
     if (vm == nullptr)
@@ -140,7 +140,6 @@ tEventContext* fBankContext(tWeaponBank& bank)
     table.fBind("Bank", fMakeCountedScriptInstance(vm, &bank));
     return new tObjectEventContext(table);
 }
-} // namespace
 
 void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
 {

@@ -33,6 +33,9 @@ public:
     // network id when it has one; a charge beginning (4) or stopping (0) with the bank. Nothing
     // for a bank whose unit has no bank component.
     static void fQueueFireRecord(tWeaponBank& bank, const tWeaponFireRecord& record);
+    // The argument of a player's fire start: a script table whose "Bank" is the bank; none
+    // without a script machine.
+    static Ekr::tEventContext* fBankContext(tWeaponBank& bank);
     // This side's records waiting for the send (the unit's plain state records included).
     const tNetRecordQueue<tNetWeaponBankRecord>& fOutbox();
 
