@@ -2,6 +2,7 @@
 // one of its generators.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tBoughtWave.hpp"
 #include "game/level/net/tNetActionRecord.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tWaveDesc.hpp"
@@ -56,13 +57,68 @@ s32 tLevelLogic::fSelectionTimeLeft(u32 player) const noexcept
     return static_cast<s32>(gWaveSelectionUnitTime - since);
 }
 
+s32 fBoughtWaveBuyer(tLevelServices& host, const tWaveDesc& wave, const tPlayer* player, f32 (&increments)[3])
+{
+    const s32 index = fIndexOf(host, player);
+    if (index < 0 || !host.fOffensiveWaveEntry(static_cast<u32>(index), wave.fList(), increments) ||
+        wave.mUnits.empty())
+    {
+        return -1;
+    }
+    return index;
+}
+
+void fGiveBoughtWave(tLevelLogic& level, tWaveDesc& wave, u32 buyer, const f32 (&increments)[3], bool show)
+{
+    // Units grow stronger and slower to come with every round; the time multiplier is capped.
+    const f32 round = static_cast<f32>(level.fPresentation().mRound.mRound);
+    for (tWaveUnitEntry& unit : wave.mUnits)
+    {
+        unit.mHealthModifier = round * increments[0] + 1.0f;
+        unit.mTimeModifier = std::min<f32>(gMaxUnitTimeMultiplier, round * increments[2] + 1.0f);
+        unit.mThirdModifier = round * increments[1] + 1.0f;
+    }
+
+    // The versus wave manager keeps two slots per team, in the order of the team's players.
+    tLevelServices& host = tLevelServices::fGet();
+    const s32 team = host.fPlayerTeam(buyer);
+    const u32 players = host.fPlayerCount();
+    s32 position = 0;
+    bool teammates = false;
+    for (u32 i = 0; i < players; ++i)
+    {
+        if (i != buyer && host.fPlayerTeam(i) == team)
+        {
+            position += i < buyer ? 1 : 0;
+            teammates = true;
+        }
+    }
+    if (level.mVersusWaveManager && team >= 0 && team < 2)
+    {
+        static_cast<tVersusWaveManager*>(level.mVersusWaveManager.fGetRawPtr())
+            ->fAddPlayerWave(wave, 2 * team + position, team);
+    }
+    if (!show)
+    {
+        return;
+    }
+    const std::string icon = wave.fIconPath().fCStr();
+    const std::vector<u32> locals = host.fLocalPlayers();
+    for (u32 local : locals)
+    {
+        if (teammates ? local != buyer && host.fPlayerTeam(local) == team : local == buyer)
+        {
+            tLevelLogic::fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveSelectionAddTeamUnit", icon);
+        }
+    }
+}
+
 s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
 {
     tLevelServices& host = tLevelServices::fGet();
-    const s32 index = fIndexOf(host, player);
     f32 increments[3] = {0.0f, 0.0f, 0.0f};
-    if (wave == nullptr || index < 0 ||
-        !host.fOffensiveWaveEntry(static_cast<u32>(index), wave->fList(), increments) || wave->mUnits.empty())
+    const s32 index = wave != nullptr ? fBoughtWaveBuyer(host, *wave, player, increments) : -1;
+    if (index < 0)
     {
         return 0;
     }
@@ -87,33 +143,9 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
         entry->mTime = mPresentation->mRound.mTimer;
     }
 
-    // Units grow stronger and slower to come with every round; the time multiplier is capped.
-    const f32 round = static_cast<f32>(mPresentation->mRound.mRound);
-    for (tWaveUnitEntry& unit : wave->mUnits)
-    {
-        unit.mHealthModifier = round * increments[0] + 1.0f;
-        unit.mTimeModifier = std::min<f32>(gMaxUnitTimeMultiplier, round * increments[2] + 1.0f);
-        unit.mThirdModifier = round * increments[1] + 1.0f;
-    }
-
-    // The versus wave manager keeps two slots per team, in the order of the team's players.
-    const s32 team = host.fPlayerTeam(buyer);
-    const u32 players = host.fPlayerCount();
-    s32 position = 0;
-    bool teammates = false;
-    for (u32 i = 0; i < players; ++i)
-    {
-        if (i != buyer && host.fPlayerTeam(i) == team)
-        {
-            position += i < buyer ? 1 : 0;
-            teammates = true;
-        }
-    }
-    if (mVersusWaveManager && team >= 0 && team < 2)
-    {
-        static_cast<tVersusWaveManager*>(mVersusWaveManager.fGetRawPtr())
-            ->fAddPlayerWave(*wave, 2 * team + position, team);
-    }
+    // On one machine the buyer's team mates see what was bought, or the buyer alone; online
+    // the other machines show it when the purchase reaches them.
+    fGiveBoughtWave(*this, *wave, buyer, increments, !mGameMode.fIsNetworked());
     if (tPlayerActionNode* node = host.fActionNode(buyer))
     {
         tRefCounterPtr<tOffensiveWavePurchaseAction> action(new tOffensiveWavePurchaseAction());
@@ -122,20 +154,6 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
             action->mWaveName = wave->fList()->fName();
         }
         node->fQueue(tOffensiveWavePurchaseAction::cActionKind, tNetActionRecordPtr(action.fGetRawPtr()));
-    }
-
-    // On one machine the buyer's team mates see what was bought, or the buyer alone.
-    if (!mGameMode.fIsNetworked())
-    {
-        const std::string icon = wave->fIconPath().fCStr();
-        const std::vector<u32> locals = host.fLocalPlayers();
-        for (u32 local : locals)
-        {
-            if (teammates ? local != buyer && host.fPlayerTeam(local) == team : local == buyer)
-            {
-                fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveSelectionAddTeamUnit", icon);
-            }
-        }
     }
     return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a player's action node sees of the player: its wave lists, their progress and their
-// reset. The one-off actions of the owner's machine keep the node's defaults until the player
-// can carry them out.
+// reset, and the one-off actions of the owner's machine that a copy of the player carries out
+// (the others keep the node's defaults until the player can carry them out). A wave of an
+// action is named by its list: the player's wave list whose first wave has the name.
 
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
@@ -17,6 +18,13 @@ public:
     std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override;
     void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>& progress) override;
     void fResetWaveLists() override { mPlayer.fResetWaveLists(); }
+    // The wave is handed to the wave manager of the current level's generator at the key, for
+    // the player; nothing without such a wave, generator or level.
+    void fStartGeneratorWave(const tGeneratorKey& generator, const Ekr::tStringPtr& wave) override;
+    // The wave bought on the owner's machine: scaled for the round and given to the versus wave
+    // manager in the player's slot; the player's team mates on this machine see its icon.
+    // Nothing is paid, counted or queued again.
+    void fLaunchOffensiveWave(const Ekr::tStringPtr& wave) override;
 
 private:
     tPlayer& mPlayer;
