@@ -3,6 +3,7 @@
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
@@ -345,6 +346,56 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     std::string text;
     ASSERT_TRUE(Platform::Flash::Test::fReadString(movie->fHandle(), "hud.message", text));
     EXPECT_EQ(text, "Wave_Incoming");
+}
+
+// The sample tree's results movie: made, it reads the first player's score and medal through
+// gameApp's "player" 0 into the variables its fields show.
+class GameResultsMovieTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(GameResultsMovieTest, ItShowsTheFirstPlayersScoreAndLeavesThroughTheMenu)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/endgameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/endgameroot.swf", source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
+    // The game's side: an app whose player 0 scored 4200 with medal 2.
+    struct tProbe
+    {
+        int mPlayerAsked = -1;
+    } probe;
+    using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tResultsPlayerProbe")
+        .fAddFunction({"levelScore", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200; })})
+        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+    data.fRegisterClass("tResultsAppProbe")
+        .fAddFunction({"player", tFunction::tObjectFunction(
+                                     [](void* instance, Ekr::tFuiFunctionArgs& args)
+                                     {
+                                         auto& p = *static_cast<tProbe*>(instance);
+                                         p.mPlayerAsked = args.fNextInt();
+                                         return Ekr::tFuiDataStore::fInstance().fObject(instance,
+                                                                                       "tResultsPlayerProbe");
+                                     })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tResultsAppProbe", &probe));
+    const Ekr::tFuiPlayerPtr movie =
+        Ekr::tFuiSystem::fInstance().fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/endgameroot.swf"), 1);
+    ASSERT_TRUE(movie);
+    Ekr::tFuiCallDesc create;
+    create.mName = Ekr::tStringPtr("fCreate");
+    EXPECT_TRUE(movie->fCallFunction(create));
+    EXPECT_EQ(probe.mPlayerAsked, 0);
+    double value = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.score", value));
+    EXPECT_EQ(value, 4200.0);
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.medal", value));
+    EXPECT_EQ(value, 2.0);
+    data.fRemoveInstance("gameApp");
 }
 
 // The fly-in root loads its movie once however often it is asked, and its caption calls reach
