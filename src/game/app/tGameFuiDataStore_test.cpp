@@ -3,9 +3,13 @@
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
+#include "engine/ui/tFuiSystem.hpp"
 #include "engine/ui/tFuiTest_test.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +264,140 @@ TEST_F(GameFrontEndTest, TurnedOnTwiceTheMovieLoadsAndIsCreatedOnce)
     store.fSetFrontEndActive(false);
     EXPECT_EQ(store.fFrontEndMovie(), nullptr);
 }
+
+// A press of "Play" by the mouse, as the window delivers it (move, left button down and up over
+// the button), asks the game to start through gameApp's "StartGame"; a click beside the buttons
+// asks nothing.
+TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
+{
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    int starts = 0;
+    data.fRegisterClass("tFrontEndStartProbe")
+        .fAddFunction({"StartGame", Ekr::tDataStoreFunction::tIntFunction(
+                                        [](void* probe, Ekr::tFuiFunctionArgs&)
+                                        {
+                                            ++*static_cast<int*>(probe);
+                                            return 0;
+                                        })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFrontEndStartProbe", &starts));
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    // A display of 640 x 360: the 1280 x 720 stage at half scale. The events go to the player
+    // as the engine's input hands them on.
+    const Platform::Flash::tPlayer handle = movie->fHandle();
+    Platform::Flash::fPlayerSetDisplaySize(handle, 640, 360);
+    const auto click = [handle](float stageX, float stageY)
+    {
+        Platform::Flash::tEvent event;
+        Platform::Flash::fMakeEventMouseMove(event, static_cast<Ekr::s32>(stageX * 0.5f),
+                                             static_cast<Ekr::s32>(stageY * 0.5f));
+        Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+        for (const std::uint32_t type : {Platform::Flash::cEventLeftDown, Platform::Flash::cEventLeftUp})
+        {
+            Platform::Flash::fMakeEventMouseButton(event, type);
+            Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+        }
+    };
+    // Beside the buttons; then the middle of "Play" (490..790 by 360..430).
+    click(200.0f, 400.0f);
+    EXPECT_EQ(starts, 0);
+    click(640.0f, 395.0f);
+    EXPECT_EQ(starts, 1);
+    double pressed = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.playPressed", pressed));
+    EXPECT_EQ(pressed, 1.0);
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.quitPressed", pressed));
+    EXPECT_EQ(pressed, 0.0);
+    data.fRemoveInstance("gameApp");
+    store.fSetFrontEndActive(false);
+}
+// The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
+// the newest message the HUD root sends land in the variables its text fields show.
+class GameHudMovieTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/ingameroot.swf", source.str());
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fInit(1);
+    ASSERT_NE(menu.fBase(), nullptr);
+    Ekr::tFuiPlayer* const movie = menu.fBase()->fMovie();
+    ASSERT_NE(movie, nullptr);
+    menu.fSetMoney(1234);
+    menu.fTimer_Show(45);
+    menu.fShowMessage(Ekr::tStringPtr("Wave_Incoming"));
+    double money = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "hud.money", money));
+    EXPECT_EQ(money, 1234.0);
+    double seconds = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "hud.timer", seconds));
+    EXPECT_EQ(seconds, 45.0);
+    std::string text;
+    ASSERT_TRUE(Platform::Flash::Test::fReadString(movie->fHandle(), "hud.message", text));
+    EXPECT_EQ(text, "Wave_Incoming");
+}
+
+// The sample tree's results movie: made, it reads the first player's score and medal through
+// gameApp's "player" 0 into the variables its fields show.
+class GameResultsMovieTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(GameResultsMovieTest, ItShowsTheFirstPlayersScoreAndLeavesThroughTheMenu)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/endgameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/endgameroot.swf", source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
+    // The game's side: an app whose player 0 scored 4200 with medal 2.
+    struct tProbe
+    {
+        int mPlayerAsked = -1;
+    } probe;
+    using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tResultsPlayerProbe")
+        .fAddFunction({"levelScore", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200; })})
+        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+    data.fRegisterClass("tResultsAppProbe")
+        .fAddFunction({"player", tFunction::tObjectFunction(
+                                     [](void* instance, Ekr::tFuiFunctionArgs& args)
+                                     {
+                                         auto& p = *static_cast<tProbe*>(instance);
+                                         p.mPlayerAsked = args.fNextInt();
+                                         return Ekr::tFuiDataStore::fInstance().fObject(instance,
+                                                                                       "tResultsPlayerProbe");
+                                     })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tResultsAppProbe", &probe));
+    const Ekr::tFuiPlayerPtr movie =
+        Ekr::tFuiSystem::fInstance().fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/endgameroot.swf"), 1);
+    ASSERT_TRUE(movie);
+    Ekr::tFuiCallDesc create;
+    create.mName = Ekr::tStringPtr("fCreate");
+    EXPECT_TRUE(movie->fCallFunction(create));
+    EXPECT_EQ(probe.mPlayerAsked, 0);
+    double value = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.score", value));
+    EXPECT_EQ(value, 4200.0);
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.medal", value));
+    EXPECT_EQ(value, 2.0);
+    data.fRemoveInstance("gameApp");
+}
+
 // The fly-in root loads its movie once however often it is asked, and its caption calls reach
 // the movie, the skip button's with its flag.
 class FlyInRootTest : public Ekr::tFuiTest
