@@ -113,6 +113,8 @@ protected:
 
     tFakeUnitServices mUnitHost{tFakeUnitServices::cOverInstalled};
     tHeard* mHeard = new tHeard();
+    // Holds the recorder in the tests that never make it the master goal.
+    AI::tGoalRef mHeardHold{mHeard};
     tRefCounterPtr<tEntity> mEntity{new tEntity()};
     tUserControllableCharacterLogic* mSoldier = new tUserControllableCharacterLogic();
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();

@@ -100,6 +100,8 @@ protected:
     tFakeUnitServices mHost{tFakeUnitServices::cOverInstalled};
     tPlayerPtr mPlayer{new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))};
     tSprintRequests* mRequests = new tSprintRequests();
+    // Holds the recorder in the tests that make no hero.
+    Ekr::AI::tGoalRef mRequestsHold{mRequests};
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHeroes;
 };
 
