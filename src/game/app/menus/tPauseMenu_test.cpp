@@ -1,6 +1,7 @@
 #include "game/app/menus/tPauseMenu.hpp"
 
 #include "engine/ui/tFuiCanvas.hpp"
+#include "game/controls/tMenuPlayer_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@ public:
         mCalls += paused ? "pause " : "resume ";
     }
     bool fIsPaused() const override { return mPaused; }
+    bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter&) const override { return mTiltShiftOff; }
 
     bool mOnline = false;
+    bool mTiltShiftOff = false;
     bool mPaused = false;
     std::string mCalls;
 };
@@ -61,6 +64,34 @@ TEST(tPauseMenuTest, OnlineTheScreenNeverPausesTheGame)
     menu->fSetShown(false);
     EXPECT_FALSE(menu->fShown());
     EXPECT_EQ(game.mCalls, "");
+}
+
+// A listed player's pause press opens the screen, but not while a player's tilt-shift view is
+// turned off.
+TEST(tPauseMenuTest, PauseInputIsIgnoredWhileAPlayersTiltShiftIsOff)
+{
+    tGameForPause game;
+    tMenuServices::tScoped scope(game);
+    const tPauseMenuPtr menu(new tPauseMenu);
+    const Ekr::tRefCounterPtr<tMenuPlayer> player(new tMenuPlayer);
+    player->mController.fSetMode(tGameController::cModeKeyboardMouse);
+    ASSERT_TRUE(player->mController.fSetKeyboardBinding(tPauseMenu::cPauseProfile, tPauseMenu::cPauseAction, 'P'));
+    Ekr::tKeyStates keys = {};
+    keys.mDown['P'] = 1;
+    player->mKeyboard->fSetState(keys);
+    menu->fRelay().fAddPlayer(*player, player->mController);
+    ASSERT_TRUE(menu->fRelay().fAnyPlayerButtonDown(tPauseMenu::cPauseProfile, tPauseMenu::cPauseAction));
+
+    game.mTiltShiftOff = true;
+    menu->fTick(1.0f / 60.0f);
+    EXPECT_FALSE(menu->fShown());
+    EXPECT_EQ(game.mCalls, "");
+
+    game.mTiltShiftOff = false;
+    menu->fTick(1.0f / 60.0f);
+    EXPECT_TRUE(menu->fShown());
+    EXPECT_EQ(game.mCalls, "pause ");
+    menu->fClearPlayers();
 }
 
 TEST(tPauseMenuTest, TheCanvasLiesAtTheDepthOfLayerFour)
