@@ -18,6 +18,26 @@ namespace Gav
 {
 namespace
 {
+// A loaded level of play, answering the players' questions while it lives.
+struct tLoadedLevel final : tPlayerHost
+{
+    tLoadedLevel() = default;
+    tScoped mInstalled{*this};
+    bool fLevelLoaded() const override { return true; }
+    bool fIsFrontEnd() const override { return false; }
+
+    // A local player spawned into it and ready.
+    tPlayerPtr fLocalPlayer() const
+    {
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        player->fOnLevelSpawned();
+        player->fOnLevelReady();
+        return player;
+    }
+};
+
 // A fresh VM with "Player" bound; reset again afterwards.
 class PlayerScriptVm : public ::testing::Test
 {
@@ -128,19 +148,8 @@ function Run(p)
 )",
                                       "hud.nut"));
         // A local player of a loaded level: it has its menu and its power pool.
-        struct tLoadedLevel final : tPlayerHost
-        {
-            tLoadedLevel() = default;
-            // Answers while it lives.
-            tScoped mInstalled{*this};
-            bool fLevelLoaded() const override { return true; }
-            bool fIsFrontEnd() const override { return false; }
-        } level;
-        Ekr::tUserInfo info;
-        info.mIsLocal = 1;
-        const tPlayerPtr subject(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
-        subject->fOnLevelSpawned();
-        subject->fOnLevelReady();
+        tLoadedLevel level;
+        const tPlayerPtr subject = level.fLocalPlayer();
         ASSERT_NE(subject->fInGameMenu(), nullptr);
         subject->fInGameMenu()->fClearCalls();
         Ekr::s32 result = 0;
@@ -252,18 +261,8 @@ function Toggle(p)
 )",
                                       "hud.nut"));
         // A local player of a loaded level has its menu.
-        struct tLoadedLevel final : tPlayerHost
-        {
-            tLoadedLevel() = default;
-            tScoped mInstalled{*this};
-            bool fLevelLoaded() const override { return true; }
-            bool fIsFrontEnd() const override { return false; }
-        } level;
-        Ekr::tUserInfo info;
-        info.mIsLocal = 1;
-        const tPlayerPtr subject(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
-        subject->fOnLevelSpawned();
-        subject->fOnLevelReady();
+        tLoadedLevel level;
+        const tPlayerPtr subject = level.fLocalPlayer();
         ASSERT_NE(subject->fInGameMenu(), nullptr);
         tInGameMenu* const menu = subject->fInGameMenu();
         menu->fClearCalls();
