@@ -148,6 +148,8 @@ TEST_F(AudioLogic, TheEntitysLifeFiresItsEvents)
         ASSERT_TRUE(logic->fSource());
         const u64 own = logic->fSource()->fGameObjectId();
         mSceneGraph->fTick(0.1f);
+        EXPECT_EQ(fPostedNames(cAll).size(), c.mVolume ? 3u : 2u)
+            << "the volume is entered on the first frame";
         mSceneGraph->fTick(0.1f);
         logic->fSetState(1, 0xFFFF);
         EXPECT_EQ(logic->fInVolume(), c.mVolume);
