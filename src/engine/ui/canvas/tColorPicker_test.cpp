@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,6 +233,26 @@ TEST(ColorPickerColours, AdjustingStaysWithinTheLimits)
     EXPECT_NEAR(red.x, 0.0f, 1e-6f);
     EXPECT_NEAR(red.y, 1.0f, 1e-6f);
     EXPECT_NEAR(red.z, 1.0f, 1e-6f);
+}
+
+// One frame of the debug menu editing (0.5, 0.25, 0.25): hue 0, saturation 0.5, value 0.5. The
+// left stick's x at 0.5 for 0.1 s turns the hue by 0.5 x 0.2 x 0.1 = 0.01, which gives
+// (0.25 + 0.25, 0.25 + 0.06 x 0.25, 0.25); the right shoulder adds 0.2 x 0.1 to alpha.
+TEST_F(ColorPicker, ADebugMenuFrameMovesTheColour)
+{
+    tColorPicker picker(mAllocators);
+    const f32 frame = 0.1f;
+    Math::tVec3f rgb(0.5f, 0.25f, 0.25f);
+    tColorPicker::fAdjustColor(rgb, Math::tVec3f(0.5f * 0.2f * frame, 0.0f, 0.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(rgb.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(rgb.y, 0.265f, 1e-6f);
+    EXPECT_NEAR(rgb.z, 0.25f, 1e-6f);
+    const f32 alpha = std::clamp(0.5f + 0.2f * frame, 0.0f, 1.0f);
+    picker.fSetColor(Math::tVec4f(rgb.x, rgb.y, rgb.z, alpha), 0.0f, 1.0f);
+    tRecordingList list;
+    picker.fAddToRenderList(list, true);
+    EXPECT_EQ(list.mItems.size(), 7u) << "the spectrum and six quads, without a font";
+    EXPECT_NEAR(picker.fQuad(tColorPicker::cAlphaMarker).fPosition().x, 78.0f, 1e-4f) << "0.52 of the bar";
 }
 } // namespace
 } // namespace Ekr::Gui
