@@ -257,6 +257,15 @@ TEST_F(AudioLogic, ScriptBuildsTheRecords)
     ASSERT_TRUE(logic->fStateEventsAt(5));
     EXPECT_EQ(logic->fStateEventsAt(5)->fEnterEvent()->mEvent, tStringPtr("Five"));
     EXPECT_FALSE(logic->fStateEventsAt(5)->fExitEvent()) << "made only when read";
+
+    // Given to an entity through the logic machinery, the script-made logic plays its spawn.
+    tRefCounterPtr<tEntity> owner(new tEntity());
+    fVm().fRootTable().fSetInstance("owner", owner.fGetRawPtr());
+    ASSERT_TRUE(fRun("owner.Logic = logic;"));
+    EXPECT_EQ(owner->fLogic(), logic);
+    Probe::fClearCalls();
+    owner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(fPostedNames({"Spawned"}), std::vector<std::string>{"Spawned"});
 }
 } // namespace
 } // namespace Ekr
