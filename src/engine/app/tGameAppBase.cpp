@@ -16,6 +16,7 @@
 #include "engine/base/memory/tMemoryProviders.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
+#include "engine/fx/tAudioLogic.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/fx/tLenseFlareCanvas.hpp"
@@ -445,6 +446,7 @@ void tGameAppBase::fStartupScript()
     tUberBreakableLogic::fRegisterScriptExporter();
     Effects::tFxSystem::fRegisterScriptExporter();
     tGameEffects::fRegisterScriptExporter();
+    tAudioLogic::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);

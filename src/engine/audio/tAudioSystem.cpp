@@ -342,6 +342,29 @@ void tAudioSystem::fSetActiveListeners(u32 mask)
     }
 }
 
+void tAudioListener::fEnterVolume(tEntity* entity)
+{
+    if (entity != nullptr)
+    {
+        mVolumes.fPushBack(tRefCounterPtr<tEntity>(entity));
+    }
+}
+
+tEntity* tAudioListener::fExitVolume(tEntity* entity)
+{
+    for (u32 i = mVolumes.fCount(); i-- > 0;)
+    {
+        if (mVolumes[i].fGetRawPtr() != entity)
+        {
+            continue;
+        }
+        const bool wasNewest = i + 1 == mVolumes.fCount();
+        mVolumes.fEraseOrdered(i);
+        return wasNewest && mVolumes.fCount() != 0 ? mVolumes.fBack().fGetRawPtr() : nullptr;
+    }
+    return nullptr;
+}
+
 void tAudioSystem::fAddListener(tAudioListener* listener)
 {
     tAudioListenerPtr counted(listener);

@@ -47,13 +47,25 @@ struct tAudioSettings
 };
 
 // Something that moves a listener of the sound engine (a camera's ear); the audio system keeps
-// the ones alive at a time, and audio zones put themselves on their zone stacks.
+// the ones alive at a time, and audio zones put themselves on their zone stacks. A listener also
+// keeps the entities whose audio volumes it is inside, the most recently entered last.
 class tAudioListener : public tThreadSafeRefCounter
 {
 public:
     virtual void fPushAudioZone(tAudioZone* zone) = 0;
     // -1 when the zone is not on the stack.
     virtual s32 fRemoveAudioZone(tAudioZone* zone) = 0;
+    // Where the listener is: its translation is the listener's position.
+    virtual const Math::tMat3f& fTransform() const = 0;
+
+    void fEnterVolume(tEntity* entity);
+    // Takes the entity off the list. When it was the newest entry and others remain, the new
+    // newest entity is answered, so that its volume can apply again; otherwise null.
+    tEntity* fExitVolume(tEntity* entity);
+    const tGrowableArray<tRefCounterPtr<tEntity>>& fVolumes() const noexcept { return mVolumes; }
+
+private:
+    tGrowableArray<tRefCounterPtr<tEntity>> mVolumes;
 };
 using tAudioListenerPtr = tRefCounterPtr<tAudioListener>;
 

@@ -31,7 +31,7 @@ public:
     s32 fRemoveAudioZone(tAudioZone* zone) override;
     void fClearAudioZones();
 
-    const Math::tMat3f& fTransform() const noexcept { return mTransform; }
+    const Math::tMat3f& fTransform() const noexcept override { return mTransform; }
     const tGrowableArray<tAudioZonePtr>& fZones() const noexcept { return mZones; }
     // The source zone events are posted on.
     const tAudioSourcePtr& fSource() const noexcept { return mSource; }

@@ -473,11 +473,7 @@ void tGameApp::fMainPackage()
 
     // The downloadable content: the platform's answer may still be on its way.
     tPlatformLaunch& launch = mSessionData->mPlatformLaunch;
-    while (launch.fState() == tPlatformLaunch::cQuerying)
-    {
-        std::this_thread::yield();
-        launch.fAdvance();
-    }
+    launch.fWaitUntilDone();
     for (const tPlatformLaunch::tContentItem& item : launch.fItems())
     {
         if (!item.mPackage.fEmpty())

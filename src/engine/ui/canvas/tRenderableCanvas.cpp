@@ -110,6 +110,11 @@ void tRenderableCanvas::fAddToRenderList(tCanvasDrawTarget& list) const
     {
         return;
     }
+    fAddRenderItem(list);
+}
+
+void tRenderableCanvas::fAddRenderItem(tCanvasDrawTarget& list) const
+{
     Gfx::tRenderRecord record;
     record.mBatch = fRenderBatch();
     if (!record.mBatch)

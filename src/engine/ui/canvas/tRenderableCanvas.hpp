@@ -37,6 +37,10 @@ public:
     // one item of its batch (the translucent variant below cOpaqueAlpha, unless the material
     // blends already) at its world depth.
     void fAddToRenderList(tCanvasDrawTarget& list) const override;
+    // The item alone, whatever the canvas's flags and alpha: its batch (nothing without one,
+    // the translucent variant below cOpaqueAlpha) at its world depth. For owners that draw
+    // their parts themselves.
+    void fAddRenderItem(tCanvasDrawTarget& list) const;
     // Stores the rectangle and marks the scissor set; the mark stays set.
     void fSetScissorRect(const Math::tRect& rect) override;
     void fOnTransformChanged() override;

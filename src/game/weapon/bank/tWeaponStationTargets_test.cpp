@@ -602,5 +602,34 @@ TEST_F(StationReticleRay, KeepsTheNearestHitPastTheIgnoredAndThePassedOver)
               1e10f);
     EXPECT_EQ(hit, nullptr);
 }
+
+// With the quick reject on, a ray that starts inside an entity's box (and ends inside it, so that
+// no face is crossed) still gets the entity's own ray test.
+TEST_F(StationReticleRay, TheQuickRejectTestsARayStartingInsideTheBox)
+{
+    const tScopedDevVar quick("WeaponStation_LongRangeRC_QuickReject", "true");
+    SceneTest::tTestSpatialEntity* const around = fAt(0.0f, 0.5f);
+    tEntity* hit = nullptr;
+    EXPECT_EQ(tPlayerScreenView::fRaycastSpatialTrees(*mSceneGraph, Math::tVec3f(0.0f, 0.0f, -0.1f),
+                                                      Math::tVec3f(0.0f, 0.0f, 0.2f), nullptr, hit),
+              0.5f);
+    EXPECT_EQ(hit, around);
+    EXPECT_EQ(around->mRayCalls, 1);
+}
+
+// Of two hits at the same fraction the first one offered stays (the walk offers the entities of
+// one node in the order they joined it).
+TEST_F(StationReticleRay, AnEqualFractionDoesNotReplaceTheHit)
+{
+    SceneTest::tTestSpatialEntity* const first = fAt(3.0f, 0.3f);
+    SceneTest::tTestSpatialEntity* const second = fAt(3.0f, 0.3f);
+    tEntity* hit = nullptr;
+    EXPECT_EQ(tPlayerScreenView::fRaycastSpatialTrees(*mSceneGraph, Math::tVec3f(0.0f, 0.0f, 0.0f),
+                                                      Math::tVec3f(0.0f, 0.0f, 10.0f), nullptr, hit),
+              0.3f);
+    EXPECT_EQ(first->mRayCalls, 1);
+    EXPECT_EQ(second->mRayCalls, 1);
+    EXPECT_EQ(hit, first);
+}
 } // namespace
 } // namespace Gav
