@@ -53,7 +53,9 @@ const char* const cHeroUpgrades = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:
 class tGround : public Ekr::tSpatialEntity
 {
 public:
-    tGround() : Ekr::tSpatialEntity(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
+    tGround()
+        : Ekr::tSpatialEntity(
+              Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
     {
     }
     void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
@@ -92,11 +94,14 @@ protected:
         mMoney.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
         Gui::tHudServices::fInstall(mMoney);
         mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
-        mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        mTurretHost.mPlayers = [this] {
+            return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()};
+        };
         mTurretHost.mHeroUpgrades = [this] {
             return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}};
         };
-        mTurretHost.mSpawnUnitScene = [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        mTurretHost.mSpawnUnitScene =
+            [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
         {
             Ekr::tEntity* entity = new Ekr::tEntity();
             tTurretLogic* turret = new tTurretLogic();
@@ -118,8 +123,8 @@ protected:
         tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
         record.fConfig().fSetRow(7, tStringPtr("usa"));
         mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
-        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionSelect,
-                                                      1);
+        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                      tRtsCursorLogic::cActionSelect, 1);
 
         Ekr::Gfx::tCamera view;
         view.fCopy(mViewport->fCamera());
@@ -127,7 +132,8 @@ protected:
                                           tVec3f(0.0f, 1.0f, 0.0f)});
         mViewport->fSetCamera(view);
         mGround->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mGround->fSetWorldSpaceBox(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
+        mGround->fSetWorldSpaceBox(
+            Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
         mGround->fAddToSpatialSets();
         mCamera = new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false);
         mCamera->mBlendRateStart = -1.0f;
@@ -164,7 +170,8 @@ protected:
         Ekr::tSpatialEntity* shape = new Ekr::tSpatialEntity(
             Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 0.5f, 0.5f)), 0);
         shape->fAttachAndSpawn(site.fGetRawPtr());
-        shape->fSetWorldSpaceBox(Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
+        shape->fSetWorldSpaceBox(
+            Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
         shape->fAddToSpatialSets();
         mKeep.push_back(site);
         return site.fGetRawPtr();
@@ -184,12 +191,14 @@ protected:
     static tTurretLogic* fTurretOn(Ekr::tEntity& site)
     {
         tTurretLogic* found = nullptr;
-        site.fForEachChild([&](Ekr::tEntity& child) {
-            if (!child.fIsDeletedOrQueued() && found == nullptr)
+        site.fForEachChild(
+            [&](Ekr::tEntity& child)
             {
-                found = tTurretLogic::fFromEntity(&child);
-            }
-        });
+                if (!child.fIsDeletedOrQueued() && found == nullptr)
+                {
+                    found = tTurretLogic::fFromEntity(&child);
+                }
+            });
         return found;
     }
 
@@ -316,8 +325,8 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
 // takes the user's input to a level of its own, and CLOSE_MENU closes it and gives the level back.
 TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
 {
-    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionCloseMenu,
-                                                  4);
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                  tRtsCursorLogic::cActionCloseMenu, 4);
     Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
     tTurretLogic* const logic = new tTurretLogic();
     turret->fAcquireLogic(logic);
@@ -363,16 +372,61 @@ TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
 }
 
+// The player's use of the build site next to its character: nothing without one; an empty
+// site of no team opens the cursor's purchase menu on it; a site carrying the player's own
+// turret opens the turret's menu, one carrying another player's turret nothing; a site of the
+// other team is not the cursor's to open. Leaving another site keeps the one kept.
+TEST_F(RtsCursor, TheNearbyBuildSiteOpensItsPurchaseMenuOrItsTurretsMenu)
+{
+    mPlayer->fSetCursor(mCursorEntity.fGetRawPtr());
+    mPlayer->fSetPlayerId(3);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite());
+    Ekr::tEntity* site = fSite(tVec3f(20.0f, 0.0f, 20.0f));
+    Ekr::tEntity* elsewhere = fSite(tVec3f(-20.0f, 0.0f, 20.0f));
+    mPlayer->fSetNearbyBuildSite(site, true);
+    mPlayer->fSetNearbyBuildSite(elsewhere, false);
+    ASSERT_EQ(mPlayer->fNearbyBuildSite(), site);
+    EXPECT_TRUE(mPlayer->fUseNearbyBuildSite());
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_TRUE(mCursor->fPurchaseMenu()->fIsOpen());
+    mCursor->fCancel();
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    tTurretLogic* const logic = new tTurretLogic();
+    turret->fAcquireLogic(logic);
+    turret->fAddGameTags(tUnitLogic::cTagSelectable);
+    turret->fAttachAndSpawn(site);
+    logic->fSetTeam(0);
+    logic->fSetHitPoints(100.0f);
+    tBuildSiteLogic::fFromEntity(site)->fSetTurret(turret.fGetRawPtr());
+    logic->fSetOwningPlayer(5);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite()) << "another player's turret";
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    logic->fSetOwningPlayer(3);
+    EXPECT_TRUE(mPlayer->fUseNearbyBuildSite());
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateUnitMenu);
+    EXPECT_EQ(mCursor->fHovered(), turret.fGetRawPtr());
+    mCursor->fCancel();
+
+    tBuildSiteLogic::fFromEntity(elsewhere)->fSetTeam(1);
+    mPlayer->fSetNearbyBuildSite(elsewhere, true);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite()) << "the other team's site";
+    mPlayer->fSetNearbyBuildSite(elsewhere, false);
+    EXPECT_FALSE(mPlayer->fHasNearbyBuildSite());
+}
+
 // The purchase text of a named unit shows on the cursor's HUD element when it has at least two
 // characters; a shorter one, and no name, hide the unit info.
 TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
 {
     struct tTexts : Gui::tHudServices
     {
-        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&, s32 cost) const override
+        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&,
+                                                s32 cost) const override
         {
-            return Ekr::tLocalizedString::fFromCString(unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?")
-                                                                                   : "x");
+            return Ekr::tLocalizedString::fFromCString(
+                unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?") : "x");
         }
     } texts;
     const Gui::tHudServices::tScoped scope(texts);
@@ -393,12 +447,14 @@ TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
 TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
 {
     const tRTSCameraCursorServices::tScoped services(fRtsCursorServices(mSceneGraph.fGetRawPtr()));
-    Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
+    Ekr::tRefCounterPtr<tRTSCamera> camera(
+        new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
     ASSERT_NE(camera->fCursor(), nullptr);
     EXPECT_EQ(mPlayer->fCursorLogic(), camera->fCursorLogic());
     const Ekr::tRefCounterPtr<Ekr::tLogic> logic(camera->fCursorLogic());
     {
-        const Ekr::tRefCounterPtr<tRTSCamera> tilt(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
+        const Ekr::tRefCounterPtr<tRTSCamera> tilt(
+            new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
         ASSERT_NE(tilt->fCursor(), nullptr);
         EXPECT_EQ(mPlayer->fCursorLogic(), logic.fGetRawPtr()) << "the tilt-shift cursor is not the player's";
     }
@@ -415,8 +471,8 @@ TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
 // never slower than 80 near it.
 TEST_F(RtsCursor, FocusingTheHeroMovesAtTwiceTheDistanceNeverBelowEighty)
 {
-    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionFocusHero,
-                                                  2);
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                  tRtsCursorLogic::cActionFocusHero, 2);
     Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
     hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mPlayer->fSetHeroUnit(hero.fGetRawPtr());
