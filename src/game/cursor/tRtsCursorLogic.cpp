@@ -19,6 +19,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfxscene/tDebugGeometry.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -139,6 +140,19 @@ void tRtsCursorLogic::fOnSpawn()
     if (Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr)
     {
         mDisplay.fAttach(scene->fRootEntity());
+    }
+    // The cursor draws in the debug look, with the debug geometry's material and buffers.
+    if (const auto* const debug = dynamic_cast<const Ekr::Gfx::tDebugGeometry*>(Ekr::tDebugDraw::fInstance());
+        debug != nullptr && debug->fMaterial() != nullptr)
+    {
+        tRTSCursorDisplay::tDrawSetup setup;
+        setup.mLineMaterial = debug->fMaterial();
+        setup.mLineVertices = debug->fVertexAllocator();
+        setup.mLineIndices = debug->fIndexAllocator();
+        setup.mQuadMaterialFile = debug->fMaterialFile();
+        setup.mQuadVertices = debug->fQuadVertexAllocator();
+        setup.mQuadIndices = debug->fQuadIndexAllocator();
+        mDisplay.fSetupDrawing(setup);
     }
     fOnPause(0);
     fComputeCursorPoint();
