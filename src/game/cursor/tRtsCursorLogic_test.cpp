@@ -22,6 +22,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -266,6 +267,37 @@ TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
     fFrame(false);
     fFrame(false);
     EXPECT_EQ(mCursor->fHovered(), far) << "the other player's site is passed over";
+}
+
+// With a mouse the cursor lies on the ground under the mouse, not at the camera's look-at point
+// (the origin): the view looks at (10, 0, 0), the mouse at the middle of the screen, and a
+// turret standing there, 3 high, lets the rays through to the ground.
+TEST_F(RtsCursor, AMouseCursorFollowsTheGroundUnderTheMouseThroughATurret)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    turret->fAcquireLogic(new tTurretLogic());
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tBody* body = new tBody(Ekr::Math::tAabbf(tVec3f(9.0f, 0.0f, -1.0f), tVec3f(11.0f, 3.0f, 1.0f)));
+    body->fAttachAndSpawn(turret.fGetRawPtr());
+    body->fAddToSpatialSets();
+    mKeep.push_back(turret);
+    Ekr::Gfx::tCamera view(
+        Ekr::Gfx::tLens::fPerspective(0.1f, 1000.0f, 16.0f / 9.0f, 1.0f),
+        Ekr::Gfx::tTripod{tVec3f(10.0f, 30.0f, -30.0f), tVec3f(10.0f, 0.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+    mViewport->fSetCamera(view);
+    const Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    mUser->fBindMouse(mouse.fGetRawPtr());
+    tGameController::fSetScreenSize(1280, 720);
+    Ekr::tMouseState state;
+    state.mX = 640;
+    state.mY = 360;
+    mouse->fPushState(state);
+    mouse->fPushState(state);
+    mPlayer->fGameController().fSetMode(tGameController::cModeKeyboardMouse);
+    mCursor->fCoRenderMT(1.0f / 60.0f);
+    tGameController::fSetScreenSize(0, 0);
+    mUser->fBindMouse(nullptr);
+    EXPECT_NEAR((mCursor->fCursorPoint() - tVec3f(10.0f, 0.0f, 0.0f)).fLength(), 0.0f, 1e-3f);
 }
 
 // On a hovered site SELECT opens the purchase menu; the menu's script makes the ghost of its
