@@ -3,6 +3,9 @@
 #include "game/hud/base/HudPlacement.hpp"
 #include "game/hud/base/tHudTestScripts_test.hpp"
 
+#include "game/controls/tGameController.hpp"
+
+#include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,26 @@ TEST_F(RadialMenuCanvas, TheMenusCanvasAnswersAndSitsAtTheViewportCentre)
     EXPECT_EQ(menu->fCanvas().fNative()->fParent(), fHudLayer("ingameui"));
     EXPECT_EQ(menu->fCanvas().fNative()->fPosition().x, 640.0f);
     EXPECT_EQ(menu->fCanvas().fNative()->fPosition().y, 360.0f);
+}
+// Script reaches the controller that drives a menu through "GameController": here one in
+// keyboard-and-mouse mode.
+TEST_F(RadialMenuCanvas, ScriptReachesTheMenusGameController)
+{
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    tRadialMenu::fExportScriptInterface(vm);
+    tGameController::fExportScriptInterface(vm);
+    const Ekr::tResourcePtr probe = fLoadScript("gui/scripts/hud/probe.nutb", R"nut(
+//@export Probe
+function Probe(menu) { return menu.GameController.GetMode(); }
+)nut");
+    const Ekr::tRefCounterPtr<Ekr::tUser> none;
+    tGameController controller(&none, tGameController::cModeKeyboardMouse);
+    const tRadialMenuPtr menu(new tRadialMenu(mScript, nullptr, &controller));
+    Ekr::tScriptFunction function;
+    ASSERT_TRUE(Ekr::fFindScriptExport(probe, Ekr::tStringPtr("Probe"), function));
+    Ekr::s32 mode = -1;
+    ASSERT_TRUE(function.fEvaluate(mode, menu.fGetRawPtr()));
+    EXPECT_EQ(mode, tGameController::cModeKeyboardMouse);
 }
 } // namespace
 } // namespace Gav::Gui
