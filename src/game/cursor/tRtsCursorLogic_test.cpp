@@ -27,7 +27,13 @@
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include "scriptc/ScriptCompiler.hpp"
+
+#include "engine/ui/canvas/tCanvas.hpp"
+
 #include <functional>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -217,8 +223,29 @@ protected:
             }
         }
         s32 fMoneyOf(const tPlayer* player) const override { return player->fMoney(); }
+        Ekr::tResourcePtr fHudScript(Ekr::u32 entry) const override
+        {
+            return entry == tRtsCursorLogic::cPurchaseMenuScript ? mPurchaseMenu : Ekr::tResourcePtr();
+        }
         std::function<std::vector<tPlayer*>()> mPlayers;
+        Ekr::tResourcePtr mPurchaseMenu;
     };
+    // The sample tree's script of that path, compiled into the data folder and loaded.
+    Ekr::tResourcePtr fLoadSampleScript(const std::string& path)
+    {
+        std::ifstream file(std::string(GAV_SAMPLE_DATA_DIR) + "/" + path);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::vector<Ekr::u8> image;
+        std::string error;
+        if (!file || !Ekr::Tools::fCompileScriptSource(text.str(), path.c_str(), {}, image, error))
+        {
+            ADD_FAILURE() << path << ": " << error;
+            return Ekr::tResourcePtr();
+        }
+        fWriteRaw("data/" + path + "b", std::string(image.begin(), image.end()));
+        return mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path.c_str())), this);
+    }
 
     tFakeTurretServices mTurretHost;
     tMoneyServices mMoney;
@@ -385,6 +412,44 @@ TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
     EXPECT_EQ(mCursor->fUnitMenu(), nullptr);
     EXPECT_EQ(mUser->fInputFilterLevel(), level);
+}
+
+// A gamepad player with the sample tree's purchase menu: the cursor hovers the site, SELECT
+// opens the menu, whose script shows the ghost of the loadout's first turret (100) on the site.
+// With 60 SELECT buys nothing; with 160 the turret stands on the site and 60 is left.
+TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
+{
+    Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
+    Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+    Gui::tRadialMenu::fExportScriptInterface(fVm());
+    tRtsCursorLogic::fExportScriptInterface(fVm());
+    mMoney.mPurchaseMenu = fLoadSampleScript("gui/scripts/radialmenus/place_turret.nut");
+    ASSERT_TRUE(mMoney.mPurchaseMenu);
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(60);
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), site);
+    fFrame(true);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    ASSERT_NE(mCursor->fPurchaseMenu()->fCanvas().fNative(), nullptr) << "the script's canvas";
+    ASSERT_NE(mCursor->fGhost(), nullptr) << "the menu's script made the ghost";
+    fFrame(false);
+    EXPECT_NEAR((mCursor->fGhost()->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-5f);
+    fFrame(true);
+    EXPECT_EQ(fTurretOn(*site), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 60);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(1.0f, 0.7f, 0.7f, 1.0f));
+
+    mPlayer->fSetMoney(160);
+    fFrame(false);
+    fFrame(true);
+    tTurretLogic* const turret = fTurretOn(*site);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(mPlayer->fMoney(), 60);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    mMoney.mPurchaseMenu = Ekr::tResourcePtr();
 }
 
 // A ghost over no build site cannot be bought, whatever the money.
