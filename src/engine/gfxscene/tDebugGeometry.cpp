@@ -47,6 +47,16 @@ void tDebugGeometry::fReleaseDeviceResources()
         mIndices->fReleaseSlices();
         mIndices.fRelease();
     }
+    if (mQuadVertices)
+    {
+        mQuadVertices->fReleaseSlices();
+        mQuadVertices.fRelease();
+    }
+    if (mQuadIndices)
+    {
+        mQuadIndices->fReleaseSlices();
+        mQuadIndices.fRelease();
+    }
     mMaterial.fRelease();
     mMaterialFile.fRelease();
 }
@@ -74,6 +84,12 @@ void tDebugGeometry::fCreateDeviceResources(tDevice& device, tMaterial* material
     mIndices = new tIndexBufferVRamAllocator();
     mIndices->fAllocate(device, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), cIndexCount,
                         cIndexCount / 3, tVRamBuffer::cLockable);
+    mQuadVertices = new tGeometryBufferVRamAllocator();
+    mQuadVertices->fAllocate(device, VertexFormats::fPositionColorTexCoord(), cQuadVertexCount,
+                             tVRamBuffer::cLockable);
+    mQuadIndices = new tIndexBufferVRamAllocator();
+    mQuadIndices->fAllocate(device, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList),
+                            cQuadIndexCount, cQuadIndexCount / 3, tVRamBuffer::cLockable);
     tDebugPrimitive* const meshes[] = {&mBox, &mSphere, &mCylinder};
     for (tDebugPrimitive* mesh : meshes)
     {

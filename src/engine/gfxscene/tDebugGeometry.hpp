@@ -32,6 +32,9 @@ class tDebugGeometry : public tDebugDraw
 public:
     static constexpr u32 cVertexCount = 20000;
     static constexpr u32 cIndexCount = 1572864;
+    // Room for others' quads: 1024 quads.
+    static constexpr u32 cQuadVertexCount = 4096;
+    static constexpr u32 cQuadIndexCount = 6144;
 
     tDebugGeometry();
     ~tDebugGeometry() override;
@@ -72,6 +75,16 @@ public:
     u32 fShapeCount() const;
     const tDebugLineEntity& fLineRenderable() const noexcept { return *mLines; }
     const tRenderState& fRenderState() const noexcept { return mRenderState; }
+    // What other geometry of the debug look draws with (the RTS cursor's lines and quads): the
+    // solid-colour material and its file, the position-and-colour allocators the lines use and
+    // allocators of position, colour and texture-coordinate vertices for quads; null before the
+    // device objects are made and after they go.
+    tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
+    tResource* fMaterialFile() const noexcept { return mMaterialFile.fGetRawPtr(); }
+    tGeometryBufferVRamAllocator* fVertexAllocator() const noexcept { return mVertices.fGetRawPtr(); }
+    tIndexBufferVRamAllocator* fIndexAllocator() const noexcept { return mIndices.fGetRawPtr(); }
+    tGeometryBufferVRamAllocator* fQuadVertexAllocator() const noexcept { return mQuadVertices.fGetRawPtr(); }
+    tIndexBufferVRamAllocator* fQuadIndexAllocator() const noexcept { return mQuadIndices.fGetRawPtr(); }
 
 private:
     void fAddLineLocked(const Math::tVec3f& from, const Math::tVec3f& to, u32 colour);
@@ -82,6 +95,8 @@ private:
     tRefCounterPtr<tMaterial> mMaterial;
     tRefCounterPtr<tGeometryBufferVRamAllocator> mVertices;
     tRefCounterPtr<tIndexBufferVRamAllocator> mIndices;
+    tRefCounterPtr<tGeometryBufferVRamAllocator> mQuadVertices;
+    tRefCounterPtr<tIndexBufferVRamAllocator> mQuadIndices;
     // Drawn with in place of the material's own state.
     tRenderState mRenderState;
     tDebugBox mBox;

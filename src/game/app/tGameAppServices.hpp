@@ -205,6 +205,8 @@ public:
     Ekr::tEntity* fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat) override;
     // The challenge mode 4 of map type 3.
     bool fOneManArmy() const override;
+    // The player's use of the build site next to its character.
+    bool fUseNearbyBuildSite(tPlayer& player) override;
 
 private:
     tGameApp& mApp;

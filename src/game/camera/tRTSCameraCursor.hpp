@@ -32,6 +32,9 @@ public:
     virtual Ekr::Math::tVec3f fCursorPoint() const = 0;
     // Its menus close and its ghost goes (the player's "CloseRadialMenus").
     virtual void fCancel() = 0;
+    // The player uses the build site next to it: an empty site opens its purchase menu, one
+    // with the player's own selectable unit on it that unit's menu; false otherwise.
+    virtual bool fUseBuildSite(Ekr::tEntity* site) = 0;
 };
 
 // A cursor as the camera holds it: the entity carrying the cursor's logic in the scene, the

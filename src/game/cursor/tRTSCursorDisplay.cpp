@@ -5,8 +5,15 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponOverrides.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
+#include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
+#include "engine/gfxscene/DebugPrimitives.hpp"
+#include "engine/gfxscene/tDebugLineEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
@@ -33,6 +40,8 @@ namespace
 constexpr f32 cPi = 3.14159265358979f;
 constexpr f32 cTwoPi = 6.28318530718f;
 constexpr f32 cNoRange = 1.0e10f;
+// The upgrade whose ranges the upgraded ring shows.
+constexpr Ekr::s32 cRangeUpgradeTrack = 2;
 constexpr f32 cLargest = std::numeric_limits<f32>::max();
 
 Ekr::tDevVarFloat gArrowOffset("Gameplay_RtsCursor_ArrowOffset", 0.25f, 0.0f, cLargest, 3);
@@ -52,15 +61,16 @@ const f32 cZero4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const f32 cOne4[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const f32 cHundred4[4] = {100.0f, 100.0f, 100.0f, 100.0f};
 Ekr::tDevVarVec3Ref gQuadColour("Gameplay_RtsCursor_RangeQuadColor", gQuadColourValue, cZero4, cOne4, 3);
-Ekr::tDevVarVec3Ref gUpgradeQuadColour("Gameplay_RtsCursor_UpgradeRangeQuadColor", gUpgradeQuadColourValue, cZero4,
-                                       cOne4, 3);
+Ekr::tDevVarVec3Ref gUpgradeQuadColour("Gameplay_RtsCursor_UpgradeRangeQuadColor", gUpgradeQuadColourValue,
+                                       cZero4, cOne4, 3);
 Ekr::tDevVarFloat gTerrainOffset("Gameplay_RtsCursor_TerrainHeightOffset", 0.1f, 0.0f, cLargest, 3);
 Ekr::tDevVarBool gClampAbove("Gameplay_RtsCursor_ClampHeightAbove", false);
 Ekr::tDevVarBool gUseTerrainIndex("Gameplay_RtsCursor_UseTerrainIndex", false);
 // Registered for the tools; nothing reads them.
 Ekr::tDevVarFloat gRingHeight("Gameplay_RtsCursor_RangeRingHeight", 10.0f, 0.0f, cLargest, 3);
 Ekr::tDevVarFloat gDefaultRadius("Gameplay_RtsCursor_RangeRingDefaultRadius", 4.0f, -cLargest, cLargest, 3);
-Ekr::tDevVarFloat gDefaultRadiusMin("Gameplay_RtsCursor_RangeRingDefaultRadiusMin", -5.0f, -cLargest, cLargest, 3);
+Ekr::tDevVarFloat gDefaultRadiusMin("Gameplay_RtsCursor_RangeRingDefaultRadiusMin", -5.0f, -cLargest,
+                                    cLargest, 3);
 
 const tVec4f cWhite(1.0f, 1.0f, 1.0f, 1.0f);
 const tVec4f cBlack(0.0f, 0.0f, 0.0f, 1.0f);
@@ -76,7 +86,8 @@ tVec3f fColour3(const f32 (&colour)[3])
 tVec4f gCursorTint(24.0f, 24.0f, 24.0f, 1.0f);
 tVec4f gRangeRingTint(45.0f, 45.0f, 45.0f, 0.146f);
 Ekr::tDevVarVec4Ref gCursorTintVar("Gameplay_RtsCursor_CursorTint", &gCursorTint.x, cZero4, cHundred4, 3);
-Ekr::tDevVarVec4Ref gRangeRingTintVar("Gameplay_RtsCursor_RangeRingTint", &gRangeRingTint.x, cZero4, cHundred4, 3);
+Ekr::tDevVarVec4Ref gRangeRingTintVar("Gameplay_RtsCursor_RangeRingTint", &gRangeRingTint.x, cZero4,
+                                      cHundred4, 3);
 
 // A bank of the station holds its fire.
 bool fHoldsFire(const tWeaponStation& station)
@@ -135,8 +146,202 @@ tRTSCursorDisplay::tRTSCursorDisplay(tPlayer* player, bool multiplayer, bool coO
     : mPlayer(player), mLocal(player != nullptr && player->fIsLocalUser()), mHasOtherCursor(multiplayer),
       mCoOp(coOp)
 {
+    // The engine's default state without the depth test: the cursor lies on the ground and
+    // shows through what stands on it.
+    mCursorState = Ekr::Gfx::tRenderState::fEngineDefault();
+    mCursorState.mFlags &= ~Ekr::Gfx::tRenderState::cDepthTest;
     // A local player's own view never shows the other cursor's look.
     mOtherCursor.mHidden = mLocal;
+    mCursorLines = new Ekr::Gfx::tDebugLineEntity();
+    if (mHasOtherCursor)
+    {
+        mOtherCursorLines = new Ekr::Gfx::tDebugLineEntity();
+    }
+    if (!mLocal)
+    {
+        return;
+    }
+    mArrowQuads = new Ekr::Gfx::tQuadListEntity();
+    mRingQuads = new Ekr::Gfx::tQuadListEntity();
+    mLegQuads = new Ekr::Gfx::tQuadListEntity();
+    mUpgradeQuads = new Ekr::Gfx::tQuadListEntity();
+    // The arrows and rings show only in the owner's viewport, the other cursor's look in none
+    // of a local player's.
+    const Ekr::tUser* const user = player->fUser();
+    const s32 index = user != nullptr ? user->fViewportIndex() : -1;
+    if (index >= 0 && index < 32)
+    {
+        for (Ekr::Gfx::tQuadListEntity* quads : {mArrowQuads.fGetRawPtr(), mRingQuads.fGetRawPtr(),
+                                                 mLegQuads.fGetRawPtr(), mUpgradeQuads.fGetRawPtr()})
+        {
+            quads->mViewMask = 1u << static_cast<u32>(index);
+        }
+    }
+    if (mOtherCursorLines)
+    {
+        mOtherCursorLines->mViewMask = 0;
+    }
+}
+
+tRTSCursorDisplay::~tRTSCursorDisplay()
+{
+    fDetach();
+}
+
+template <typename tVisit>
+void tRTSCursorDisplay::fForEachRenderable(tVisit&& visit) const
+{
+    for (Ekr::Gfx::tRenderableEntity* renderable :
+         {static_cast<Ekr::Gfx::tRenderableEntity*>(mCursorLines.fGetRawPtr()),
+          static_cast<Ekr::Gfx::tRenderableEntity*>(mOtherCursorLines.fGetRawPtr()),
+          static_cast<Ekr::Gfx::tRenderableEntity*>(mArrowQuads.fGetRawPtr()),
+          static_cast<Ekr::Gfx::tRenderableEntity*>(mRingQuads.fGetRawPtr()),
+          static_cast<Ekr::Gfx::tRenderableEntity*>(mLegQuads.fGetRawPtr()),
+          static_cast<Ekr::Gfx::tRenderableEntity*>(mUpgradeQuads.fGetRawPtr())})
+    {
+        if (renderable != nullptr)
+        {
+            visit(*renderable);
+        }
+    }
+}
+
+void tRTSCursorDisplay::fAttach(Ekr::tEntity& root)
+{
+    fForEachRenderable(
+        [&](Ekr::Gfx::tRenderableEntity& renderable)
+        {
+            if (renderable.fSceneGraph() == nullptr)
+            {
+                renderable.fAttachAndSpawn(&root);
+            }
+        });
+}
+
+void tRTSCursorDisplay::fDetach()
+{
+    fForEachRenderable(
+        [](Ekr::Gfx::tRenderableEntity& renderable)
+        {
+            // A scene cleared first has taken them out already.
+            if (renderable.fSceneGraph() != nullptr)
+            {
+                renderable.fDelete();
+            }
+        });
+}
+
+void tRTSCursorDisplay::fSetupDrawing(const tDrawSetup& setup)
+{
+    mLineVertices = setup.mLineVertices;
+    mLineIndices = setup.mLineIndices;
+    mQuadVertices = setup.mQuadVertices;
+    mQuadIndices = setup.mQuadIndices;
+    for (Ekr::Gfx::tDebugLineEntity* lines : {mCursorLines.fGetRawPtr(), mOtherCursorLines.fGetRawPtr()})
+    {
+        if (lines != nullptr)
+        {
+            lines->fReset(setup.mLineMaterial, setup.mLineVertices, setup.mLineIndices, &mCursorState);
+        }
+    }
+    for (Ekr::Gfx::tQuadListEntity* quads : {mArrowQuads.fGetRawPtr(), mRingQuads.fGetRawPtr(),
+                                             mLegQuads.fGetRawPtr(), mUpgradeQuads.fGetRawPtr()})
+    {
+        if (quads != nullptr)
+        {
+            quads->fSetup(setup.mDevice, setup.mQuadTexture, setup.mQuadMaterialFile, setup.mQuadVertices,
+                          setup.mQuadIndices);
+        }
+    }
+}
+
+void tRTSCursorDisplay::fSubmit()
+{
+    const auto widen = [](Ekr::Math::tAabbf& box, const tVec3f& p)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            box.mMin[axis] = std::min(box.mMin[axis], p[axis]);
+            box.mMax[axis] = std::max(box.mMax[axis], p[axis]);
+        }
+    };
+    const Ekr::Math::tAabbf empty(tVec3f(1.0e10f), tVec3f(-1.0e10f));
+    const auto lines = [&](Ekr::Gfx::tDebugLineEntity* entity, const tPart& part)
+    {
+        if (entity == nullptr)
+        {
+            return;
+        }
+        std::vector<Ekr::Gfx::tLineRenderable::tVertex> vertices(part.mVertices.size());
+        Ekr::Math::tAabbf box = empty;
+        for (std::size_t i = 0; i < vertices.size(); ++i)
+        {
+            const tVertex& from = part.mVertices[i];
+            vertices[i] = {from.mPosition.x, from.mPosition.y, from.mPosition.z,
+                           Ekr::Gfx::fPackDebugColour(from.mColour)};
+            widen(box, from.mPosition);
+        }
+        if (vertices.empty())
+        {
+            widen(box, tVec3f(0.0f));
+        }
+        entity->fSetObjectSpaceBox(box);
+        entity->fSetLines(vertices.data(), static_cast<u32>(vertices.size()), false);
+        entity->mTint = part.mTint;
+    };
+    lines(mCursorLines.fGetRawPtr(), mCursor);
+    lines(mOtherCursorLines.fGetRawPtr(), mOtherCursor);
+    // Every quad part takes the rings' box (a default one when there are none).
+    Ekr::Math::tAabbf ringBox(mRingBoundsMin, mRingBoundsMax);
+    if (mRingBoundsMin.x > mRingBoundsMax.x)
+    {
+        ringBox = Ekr::Math::tAabbf(tVec3f(-0.5f), tVec3f(0.5f));
+    }
+    const auto quads = [&](Ekr::Gfx::tQuadListEntity* entity, const tPart& part)
+    {
+        if (entity == nullptr)
+        {
+            return;
+        }
+        Ekr::Math::tAabbf box = ringBox;
+        const u32 count = std::min(part.fQuadCount(), Ekr::Gfx::tQuadListEntity::cMaxQuads);
+        entity->fSetQuadCount(count);
+        for (u32 i = 0; i < 4 * count; ++i)
+        {
+            const tVertex& from = part.mVertices[i];
+            Ekr::Gfx::tQuadListEntity::tVertex& to = entity->fVertex(i);
+            to = {from.mPosition.x, from.mPosition.y,
+                  from.mPosition.z, Ekr::Gfx::fPackDebugColour(from.mColour),
+                  from.mUv.x,       from.mUv.y};
+            // The arrows lie outside the rings' box.
+            widen(box, from.mPosition);
+        }
+        entity->fSetObjectSpaceBox(box);
+        entity->fRebuildGeometry();
+        entity->mTint = part.mTint;
+    };
+    quads(mArrowQuads.fGetRawPtr(), mArrows);
+    quads(mRingQuads.fGetRawPtr(), mRangeRing);
+    quads(mLegQuads.fGetRawPtr(), mRangeLegs);
+    quads(mUpgradeQuads.fGetRawPtr(), mUpgradeRangeRing);
+    fApplyVisibility();
+    // What was written reaches the device for this frame's drawing.
+    for (Ekr::Gfx::tGeometryBufferVRamAllocator* vertices :
+         {mLineVertices.fGetRawPtr(), mQuadVertices.fGetRawPtr()})
+    {
+        if (vertices != nullptr)
+        {
+            vertices->fSendPendingWrites();
+        }
+    }
+    for (Ekr::Gfx::tIndexBufferVRamAllocator* indices :
+         {mLineIndices.fGetRawPtr(), mQuadIndices.fGetRawPtr()})
+    {
+        if (indices != nullptr)
+        {
+            indices->fSendPendingWrites();
+        }
+    }
 }
 
 f32 tRTSCursorDisplay::fArcWeight(f32 angle) noexcept
@@ -168,6 +373,30 @@ void tRTSCursorDisplay::fSetMode(s32 mode)
     {
         mUpgradeRangeRing.mHidden = true;
     }
+    fApplyVisibility();
+}
+
+void tRTSCursorDisplay::fShowUpgradeRangeRings(bool show)
+{
+    mUpgradeRangeRing.mHidden = !show;
+    fApplyVisibility();
+}
+
+void tRTSCursorDisplay::fApplyVisibility()
+{
+    const auto apply = [](Ekr::Gfx::tRenderableEntity* entity, const tPart& part)
+    {
+        if (entity != nullptr)
+        {
+            entity->fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, part.mHidden);
+        }
+    };
+    apply(mCursorLines.fGetRawPtr(), mCursor);
+    apply(mOtherCursorLines.fGetRawPtr(), mOtherCursor);
+    apply(mArrowQuads.fGetRawPtr(), mArrows);
+    apply(mRingQuads.fGetRawPtr(), mRangeRing);
+    apply(mLegQuads.fGetRawPtr(), mRangeLegs);
+    apply(mUpgradeQuads.fGetRawPtr(), mUpgradeRangeRing);
 }
 
 void tRTSCursorDisplay::fCircle(tPart& part, const tMat3f& frame, f32 radius, const tVec4f& colour) const
@@ -181,16 +410,19 @@ void tRTSCursorDisplay::fCircle(tPart& part, const tMat3f& frame, f32 radius, co
     for (u32 i = 0; i < cSegments; ++i)
     {
         const f32 angle = static_cast<f32>(i + 1) / static_cast<f32>(cSegments) * cTwoPi;
-        const tVec3f point = centre + side * (std::sin(angle) * radius) + forward * (std::cos(angle) * radius);
+        const tVec3f point =
+            centre + side * (std::sin(angle) * radius) + forward * (std::cos(angle) * radius);
         const f32 weight = fArcWeight(angle);
-        part.mVertices.push_back({previous, tVec4f(colour.x, colour.y, colour.z, colour.w * previousWeight), {}});
+        part.mVertices.push_back(
+            {previous, tVec4f(colour.x, colour.y, colour.z, colour.w * previousWeight), {}});
         part.mVertices.push_back({point, tVec4f(colour.x, colour.y, colour.z, colour.w * weight), {}});
         previous = point;
         previousWeight = weight;
     }
 }
 
-void tRTSCursorDisplay::fQuad(tPart& part, const tVec3f (&corners)[4], const tVec4f (&colours)[4], f32 u0, f32 u1)
+void tRTSCursorDisplay::fQuad(tPart& part, const tVec3f (&corners)[4], const tVec4f (&colours)[4], f32 u0,
+                              f32 u1)
 {
     const Ekr::Math::tVec2f uvs[4] = {{u0, 0.0f}, {u1, 0.0f}, {u1, 1.0f}, {u0, 1.0f}};
     for (u32 i = 0; i < 4; ++i)
@@ -218,7 +450,8 @@ void tRTSCursorDisplay::fBuildArrows(const tMat3f& frame, f32 unitRadius)
         const tVec3f inner = centre + side * (sign * d);
         const tVec3f outer = inner + side * (sign * gArrowLength.mValue);
         // The texture's far edge (v = 1) at the inner end: the arrow points at the unit.
-        const tVec3f corners[4] = {outer - halfWidth, outer + halfWidth, inner + halfWidth, inner - halfWidth};
+        const tVec3f corners[4] = {outer - halfWidth, outer + halfWidth, inner + halfWidth,
+                                   inner - halfWidth};
         const Ekr::Math::tVec2f uvs[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
         for (u32 i = 0; i < 4; ++i)
         {
@@ -268,10 +501,9 @@ void tRTSCursorDisplay::fRingArc(tPart& part, const tUnitLogic& unit, f32 radius
         const f32 a1 = start + static_cast<f32>(k + 1) * length / static_cast<f32>(segments);
         const tVec3f d0(std::sin(a0), 0.0f, std::cos(a0));
         const tVec3f d1(std::sin(a1), 0.0f, std::cos(a1));
-        const tVec3f corners[4] = {fSnap(unit, centre + d0 * (radius - halfWidth)),
-                                   fSnap(unit, centre + d1 * (radius - halfWidth)),
-                                   fSnap(unit, centre + d1 * (radius + halfWidth)),
-                                   fSnap(unit, centre + d0 * (radius + halfWidth))};
+        const tVec3f corners[4] = {
+            fSnap(unit, centre + d0 * (radius - halfWidth)), fSnap(unit, centre + d1 * (radius - halfWidth)),
+            fSnap(unit, centre + d1 * (radius + halfWidth)), fSnap(unit, centre + d0 * (radius + halfWidth))};
         mRingHeights.push_back(corners[0].y);
         fQuad(part, corners, colours, static_cast<f32>(k) / static_cast<f32>(segments),
               static_cast<f32>(k + 1) / static_cast<f32>(segments));
@@ -293,8 +525,8 @@ void tRTSCursorDisplay::fLeg(tPart& part, const tUnitLogic& unit, f32 angle, f32
         const f32 t1 = (to - from) * static_cast<f32>(k + 1) / static_cast<f32>(segments);
         const tVec3f p0 = centre + along * (from + t0);
         const tVec3f p1 = centre + along * (from + t1);
-        const tVec3f corners[4] = {fSnap(unit, p0 - across), fSnap(unit, p1 - across), fSnap(unit, p1 + across),
-                                   fSnap(unit, p0 + across)};
+        const tVec3f corners[4] = {fSnap(unit, p0 - across), fSnap(unit, p1 - across),
+                                   fSnap(unit, p1 + across), fSnap(unit, p0 + across)};
         mLegHeights.push_back(corners[0].y);
         const tVec4f c0(colour.x, colour.y, colour.z, alphaAt(t0));
         const tVec4f c1(colour.x, colour.y, colour.z, alphaAt(t1));
@@ -313,7 +545,32 @@ void tRTSCursorDisplay::fClearRings()
     mRingBoundsMax = tVec3f(-1.0e10f);
 }
 
-void tRTSCursorDisplay::fBuildRings(tUnitLogic& unit, f32 inner, f32 outer)
+void tRTSCursorDisplay::fUpgradedRanges(const tUnitLogic& unit, f32& inner, f32& outer)
+{
+    const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(const_cast<tUnitLogic*>(&unit));
+    const tWeaponStation* const station =
+        unit.fWeaponStationCount() != 0 ? unit.fWeaponStationPtr(0) : nullptr;
+    const tWeaponBank* const bank =
+        station != nullptr && station->fBankCount() != 0 ? station->fBankPtr(0) : nullptr;
+    const tWeapon* const weapon =
+        bank != nullptr && bank->fWeaponCount() != 0 ? bank->fWeaponPtr(0) : nullptr;
+    if (turret == nullptr || weapon == nullptr)
+    {
+        return;
+    }
+    // The next upgrade applied to a copy of the weapon's overrides, the weapon left as it is.
+    tWeaponOverrides upgraded = weapon->fOverrides();
+    if (!turret->fPreviewUpgrade(upgraded, cRangeUpgradeTrack))
+    {
+        return;
+    }
+    const tWeaponDesc& desc = upgraded.mDescOverride ? *upgraded.mDescOverride : weapon->fDesc();
+    inner = desc.fMinRange(&upgraded);
+    outer = desc.fMaxRange(&upgraded);
+}
+
+void tRTSCursorDisplay::fBuildRings(tUnitLogic& unit, f32 inner, f32 outer, f32 upgradedInner,
+                                    f32 upgradedOuter)
 {
     fClearRings();
     mRingHeights.clear();
@@ -327,7 +584,7 @@ void tRTSCursorDisplay::fBuildRings(tUnitLogic& unit, f32 inner, f32 outer)
         mArcStart = 0.0f;
         mArcLength = cTwoPi;
         fRingArc(mRangeRing, unit, outer, 0.0f, cTwoPi, colour);
-        fRingArc(mUpgradeRangeRing, unit, outer, 0.0f, cTwoPi, upgrade);
+        fRingArc(mUpgradeRangeRing, unit, upgradedOuter, 0.0f, cTwoPi, upgrade);
         if (turret != nullptr)
         {
             const f32 height = unit.fOwnerEntity() != nullptr ? unit.fOwnerEntity()->fGetPosition().y : 0.0f;
@@ -340,19 +597,20 @@ void tRTSCursorDisplay::fBuildRings(tUnitLogic& unit, f32 inner, f32 outer)
     if (inner != cNoRange)
     {
         fRingArc(mRangeRing, unit, inner, mArcStart, mArcLength, colour);
-        fRingArc(mUpgradeRangeRing, unit, inner, mArcStart, mArcLength, upgrade);
+        fRingArc(mUpgradeRangeRing, unit, upgradedInner, mArcStart, mArcLength, upgrade);
     }
     fRingArc(mRangeRing, unit, outer, mArcStart, mArcLength, colour);
-    fRingArc(mUpgradeRangeRing, unit, outer, mArcStart, mArcLength, upgrade);
+    fRingArc(mUpgradeRangeRing, unit, upgradedOuter, mArcStart, mArcLength, upgrade);
     for (const f32 angle : {mArcStart, mArcStart + mArcLength})
     {
         fLeg(mRangeRing, unit, angle, outer, colour);
         fLeg(mRangeLegs, unit, angle, outer, colour);
-        fLeg(mUpgradeRangeRing, unit, angle, outer, upgrade);
+        fLeg(mUpgradeRangeRing, unit, angle, upgradedOuter, upgrade);
     }
 }
 
-void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tEntity* hovered, bool keyboardMouse)
+void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tEntity* hovered,
+                                bool keyboardMouse)
 {
     tUnitLogic* const unit = hovered != nullptr ? tUnitLogic::fFromEntity(hovered) : nullptr;
     const bool gamepad = !keyboardMouse;
@@ -406,7 +664,17 @@ void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tE
                 {
                     mRebuild = false;
                     mLastFacing = unit->fFacingIndex();
-                    fBuildRings(*unit, unit->fInnerRange(), outer);
+                    const f32 inner = unit->fInnerRange();
+                    f32 upgradedInner = inner;
+                    f32 upgradedOuter = outer;
+                    fUpgradedRanges(*unit, upgradedInner, upgradedOuter);
+                    fBuildRings(*unit, inner, outer, upgradedInner, upgradedOuter);
+                    // The station samples the rings' ground heights along the arc.
+                    if (unit->fWeaponStationCount() != 0)
+                    {
+                        unit->fWeaponStationPtr(0)->fSetRangeProfile(mArcStart, mArcLength, mRingHeights,
+                                                                     mLegHeights);
+                    }
                 }
             }
             if (unit->fWeaponStationCount() != 0 && fHoldsFire(*unit->fWeaponStationPtr(0)))
@@ -433,6 +701,7 @@ void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tE
     }
     if (!mLocal)
     {
+        fSubmit();
         return;
     }
     const tVec4f& ring = fRangeRingTint();
@@ -444,16 +713,19 @@ void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tE
     const tVec4f ringTint(ring.x, ring.y, ring.z, mRingAlpha);
     mRangeRing.mTint = mRangeLegs.mTint = mUpgradeRangeRing.mTint = mArrows.mTint = ringTint;
     mCursor.mTint = tVec4f(cursor.x, cursor.y, cursor.z, cursorAlpha);
+    fSubmit();
 }
 
 void tRTSCursorDisplay::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tRTSCursorDisplay, Ekr::tScriptNoConstructor<tRTSCursorDisplay>> display(vm.fVm());
     display.fStaticFunc(
-        "SetRTSCursorBrightnessAndAlpha", +[](f32 brightness, f32 alpha)
+        "SetRTSCursorBrightnessAndAlpha",
+        +[](f32 brightness, f32 alpha)
         { fCursorTint() = tVec4f(brightness, brightness, brightness, alpha); });
     display.fStaticFunc(
-        "SetRangeRingBrightnessAndAlpha", +[](f32 brightness, f32 alpha)
+        "SetRangeRingBrightnessAndAlpha",
+        +[](f32 brightness, f32 alpha)
         { fRangeRingTint() = tVec4f(brightness, brightness, brightness, alpha); });
     display.fStaticFunc(
         "SetRTSCursorTint", +[](f32 r, f32 g, f32 b, f32 a) { fCursorTint() = tVec4f(r, g, b, a); });

@@ -7,6 +7,9 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 
+#include "engine/gfxscene/tDebugLineEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -81,7 +84,10 @@ TEST_F(RTSCursorDisplay, ATurretsArcRingsAndTheirRebuildOnANewFacing)
     for (const tCase& c : {tCase{1.0e10f, 2 * cLeg + cRing}, tCase{5.0f, 2 * cLeg + 2 * cRing}})
     {
         tTurretLogic* turret = fTurret(c.mMinimum);
+        turret->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 3.0f, 0.0f));
         turret->fSetFacingIndex(0);
+        EXPECT_FLOAT_EQ(turret->fWeaponStationPtr(0)->fSampleRangeProfile(0.0f, 0.5f), 0.0f)
+            << "no profile yet";
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
         for (int frame = 0; frame < 3; ++frame)
         {
@@ -94,7 +100,52 @@ TEST_F(RTSCursorDisplay, ATurretsArcRingsAndTheirRebuildOnANewFacing)
         display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
         display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
         EXPECT_EQ(display.fRingBuilds(), 2u);
+        // The ring points' heights went to the first station: the turret stands at height 3
+        // and no ground lies under it.
+        EXPECT_FLOAT_EQ(
+            turret->fWeaponStationPtr(0)->fSampleRangeProfile(turret->fConstraintStartYaw(), 0.5f), 3.0f);
     }
+}
+
+// The parts reach the renderer as renderables: the arrows and rings only in the owner's
+// viewport (here viewport 2), the other cursor's look in none of a local player's, every
+// viewport for a remote player's; a player without a local user has no arrows or rings. The
+// mode's visibility is the renderables' hidden flag.
+TEST_F(RTSCursorDisplay, TheRenderablesShowInTheirViewportsAndFollowTheMode)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(2, nullptr));
+    mUser->fSetViewport(nullptr, viewport.fGetRawPtr());
+    {
+        tRTSCursorDisplay display(mPlayer.fGetRawPtr(), true, true);
+        ASSERT_NE(display.fRangeRingRenderable(), nullptr);
+        for (const Ekr::Gfx::tRenderableEntity* quads :
+             {static_cast<const Ekr::Gfx::tRenderableEntity*>(display.fArrowsRenderable()),
+              static_cast<const Ekr::Gfx::tRenderableEntity*>(display.fRangeRingRenderable()),
+              static_cast<const Ekr::Gfx::tRenderableEntity*>(display.fRangeLegsRenderable()),
+              static_cast<const Ekr::Gfx::tRenderableEntity*>(display.fUpgradeRangeRingRenderable())})
+        {
+            EXPECT_EQ(quads->mViewMask, 1u << 2);
+        }
+        EXPECT_EQ(display.fCursorRenderable()->mViewMask, 0xFFFFFFFFu);
+        EXPECT_EQ(display.fOtherCursorRenderable()->mViewMask, 0u);
+
+        display.fSetMode(2);
+        EXPECT_TRUE(display.fCursorRenderable()->fIsHidden());
+        EXPECT_TRUE(display.fRangeRingRenderable()->fIsHidden());
+        display.fSetMode(4);
+        EXPECT_TRUE(display.fCursorRenderable()->fIsHidden());
+        EXPECT_FALSE(display.fRangeLegsRenderable()->fIsHidden());
+        EXPECT_TRUE(display.fRangeRingRenderable()->fIsHidden());
+        display.fSetMode(0);
+        EXPECT_FALSE(display.fCursorRenderable()->fIsHidden());
+        EXPECT_FALSE(display.fArrowsRenderable()->fIsHidden());
+    }
+    mUser->fSetViewport(nullptr, nullptr);
+    const tPlayerPtr remote(new tPlayer());
+    tRTSCursorDisplay display(remote.fGetRawPtr(), true, false);
+    EXPECT_EQ(display.fRangeRingRenderable(), nullptr);
+    EXPECT_EQ(display.fArrowsRenderable(), nullptr);
+    EXPECT_EQ(display.fOtherCursorRenderable()->mViewMask, 0xFFFFFFFFu);
 }
 
 // Over a turret the rings ease toward the ring tint's alpha (0.146) by a quarter a frame and the

@@ -2,6 +2,7 @@
 
 #include "game/camera/tRTSCamera.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/hud/base/HudPlacement.hpp"
 #include "game/hud/base/tHudServices.hpp"
 #include "game/level/net/tNetBuildActionSync.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -18,6 +19,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfxscene/tDebugGeometry.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -51,9 +53,10 @@ const f32 cCanBuildDefault[4] = {0.398f, 1.0f, 0.398f, 1.0f};
 const f32 cCannotBuildDefault[4] = {1.0f, 0.7f, 0.7f, 1.0f};
 const f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const f32 cColourMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-Ekr::tDevVarVec4 gCanBuildColour("Gameplay_RtsCursor_CanBuildHereColor", cCanBuildDefault, cColourMin, cColourMax, 3);
-Ekr::tDevVarVec4 gCannotBuildColour("Gameplay_RtsCursor_CannotBuildHereColor", cCannotBuildDefault, cColourMin,
-                                    cColourMax, 3);
+Ekr::tDevVarVec4 gCanBuildColour("Gameplay_RtsCursor_CanBuildHereColor", cCanBuildDefault, cColourMin,
+                                 cColourMax, 3);
+Ekr::tDevVarVec4 gCannotBuildColour("Gameplay_RtsCursor_CannotBuildHereColor", cCannotBuildDefault,
+                                    cColourMin, cColourMax, 3);
 Ekr::tDevVarBool gCursorShow("TrailerControls_Cursor_Show", true);
 Ekr::tDevVarBool gSelectAllTeams("Gameplay_RtsCursor_SelectAllTeams", false);
 
@@ -63,6 +66,13 @@ constexpr s32 cTutorialPurchaseMenu = 20;
 constexpr s32 cTutorialTurretPlaced = 1;
 constexpr s32 cTutorialUnitMenu = 9;
 constexpr u32 cGhostPartTag = 4;
+// A ghost shows whatever its unit's parts were set to: no part stays invisible, hidden or locked
+// to its own tint (so the can-build tint reaches every part).
+constexpr u32 cGhostClearedFlags = Ekr::Gfx::tRenderableEntity::cFlagInvisible |
+                                   Ekr::Gfx::tRenderableEntity::cFlagTintLocked |
+                                   Ekr::Gfx::tRenderableEntity::cFlagHidden;
+// The cursor's HUD panel lies just in front of the other in-game canvases.
+constexpr f32 cCursorUIDepth = 0.04f;
 const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 // How far the ray under the mouse reaches into the scene.
 constexpr f32 cMouseRayLength = 5000.0f;
@@ -113,9 +123,13 @@ tRtsCursorLogic::tRtsCursorLogic(tPlayer* player, tRTSCamera* camera)
     : mPlayer(player), mCamera(camera),
       mDisplay(player, !Gui::tHudServices::fGet().fIsSinglePlayer(), tPlayerHost::fGet().fIsCoOp())
 {
-    if (player != nullptr && player->fIsLocalUser())
+    const Ekr::tUser* const user = player != nullptr ? player->fUser() : nullptr;
+    if (player != nullptr && player->fIsLocalUser() && !(user != nullptr && user->fIsViewportVirtual()))
     {
-        mCursorUI = new Gui::tRtsCursorUI(Gui::tHudServices::fGet().fHudScript(Gui::tRtsCursorUI::cHudScriptSlot));
+        mCursorUI =
+            new Gui::tRtsCursorUI(Gui::tHudServices::fGet().fHudScript(Gui::tRtsCursorUI::cHudScriptSlot));
+        const f32 depth = cCursorUIDepth;
+        Gui::fAddToInGameLayerAtViewportCentre(*mCursorUI, user, &depth);
     }
 }
 
@@ -123,6 +137,23 @@ tRtsCursorLogic::~tRtsCursorLogic() = default;
 
 void tRtsCursorLogic::fOnSpawn()
 {
+    if (Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr)
+    {
+        mDisplay.fAttach(scene->fRootEntity());
+    }
+    // The cursor draws in the debug look, with the debug geometry's material and buffers.
+    if (const auto* const debug = dynamic_cast<const Ekr::Gfx::tDebugGeometry*>(Ekr::tDebugDraw::fInstance());
+        debug != nullptr && debug->fMaterial() != nullptr)
+    {
+        tRTSCursorDisplay::tDrawSetup setup;
+        setup.mLineMaterial = debug->fMaterial();
+        setup.mLineVertices = debug->fVertexAllocator();
+        setup.mLineIndices = debug->fIndexAllocator();
+        setup.mQuadMaterialFile = debug->fMaterialFile();
+        setup.mQuadVertices = debug->fQuadVertexAllocator();
+        setup.mQuadIndices = debug->fQuadIndexAllocator();
+        mDisplay.fSetupDrawing(setup);
+    }
     fOnPause(0);
     fComputeCursorPoint();
     const tPlayer* const player = fPlayer();
@@ -141,6 +172,7 @@ void tRtsCursorLogic::fOnDelete()
     mHoveredUnit = nullptr;
     fReleaseReservation();
     mCursorUI.fRelease();
+    mDisplay.fDetach();
     Ekr::tLogic::fOnDelete();
 }
 
@@ -215,7 +247,9 @@ s32 tRtsCursorLogic::fGhostCost() const
 {
     tPlayer* const player = fPlayer();
     tLevelPlayerBotWorld::tLoadoutTurret turret;
-    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, mGhostSlot, turret) ? turret.mPrice : 0;
+    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, mGhostSlot, turret)
+               ? turret.mPrice
+               : 0;
 }
 
 void tRtsCursorLogic::fReleaseReservation()
@@ -223,7 +257,8 @@ void tRtsCursorLogic::fReleaseReservation()
     if (Ekr::tEntity* const site = mReservedSite.fGetEntity())
     {
         if (tBuildSiteLogic* const logic = tLevelPlayerBotWorld::fSiteLogic(*site);
-            logic != nullptr && fPlayer() != nullptr && tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*site, *fPlayer()))
+            logic != nullptr && fPlayer() != nullptr &&
+            tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*site, *fPlayer()))
         {
             logic->fSetBuildingPlayer(-1);
         }
@@ -249,10 +284,18 @@ void tRtsCursorLogic::fActST(f32 dt)
     {
         switch (mState)
         {
-        case cStateFree: fUpdateFree(dt); break;
-        case cStateUnitMenu: fUpdateUnitMenu(); break;
-        case cStatePurchaseMenu: fUpdatePurchaseMenu(); break;
-        case cStateGhostShown: fUpdateFree(0.0f); break;
+            case cStateFree:
+                fUpdateFree(dt);
+                break;
+            case cStateUnitMenu:
+                fUpdateUnitMenu();
+                break;
+            case cStatePurchaseMenu:
+                fUpdatePurchaseMenu();
+                break;
+            case cStateGhostShown:
+                fUpdateFree(0.0f);
+                break;
         }
         const Ekr::tEntity* const hero = player->fHeroUnit();
         if (cameraActive && player->fUser() != nullptr && hero != nullptr && fHeld(cActionFocusHero))
@@ -386,7 +429,8 @@ void tRtsCursorLogic::fComputeCursorPoint()
     {
         const Ekr::Math::tVec2f mouse = player->fGameController().fUIMousePos(fInputLevel());
         const tVec3f near = user->fScreenToViewport(static_cast<s32>(mouse.x), static_cast<s32>(mouse.y));
-        const tVec3f along = (near - viewport->fRenderCamera().fEye()).fNormalizeSafe(tVec3f(0.0f, -1.0f, 0.0f));
+        const tVec3f along =
+            (near - viewport->fRenderCamera().fEye()).fNormalizeSafe(tVec3f(0.0f, -1.0f, 0.0f));
         if (fGroundHit(near, along * cMouseRayLength, hit))
         {
             point = hit;
@@ -408,7 +452,8 @@ bool tRtsCursorLogic::fSelectable(Ekr::tEntity& entity) const
         // Free, or held by this player's reservation.
         Ekr::tEntity& siteEntity = *unit->fOwnerEntity();
         if (site->fTurret() != nullptr ||
-            (site->fBuildingPlayer() >= 0 && !tLevelPlayerBotWorld::fInstance().fSiteHeldBy(siteEntity, *player)))
+            (site->fBuildingPlayer() >= 0 &&
+             !tLevelPlayerBotWorld::fInstance().fSiteHeldBy(siteEntity, *player)))
         {
             return false;
         }
@@ -436,7 +481,8 @@ void tRtsCursorLogic::fUpdateHoverCandidate()
     }
     mCandidate.fUnlink();
     const Ekr::tSceneGraph* const scene = fOwnerEntity() != nullptr ? fOwnerEntity()->fSceneGraph() : nullptr;
-    if (scene == nullptr || fInputBlocked() || mMenuRequested != 0 || (mPurchaseMenu && mPurchaseMenu->fIsOpen()))
+    if (scene == nullptr || fInputBlocked() || mMenuRequested != 0 ||
+        (mPurchaseMenu && mPurchaseMenu->fIsOpen()))
     {
         return;
     }
@@ -554,13 +600,13 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     Ekr::tEntity* const hoveredEntity = mHovered.fGetEntity();
     const bool site = hoveredEntity != nullptr && tBuildSiteLogic::fFromEntity(hoveredEntity) != nullptr;
     const bool unitMenusOff = level != nullptr && level->mTutDisableSelectionMenu != 0;
-    if (hovered != nullptr && !site && hovered->fIsAliveAndDamageable() && player->fIsLocalUser() && !mUnitMenu &&
-        !unitMenusOff)
+    if (hovered != nullptr && !site && hovered->fIsAliveAndDamageable() && player->fIsLocalUser() &&
+        !mUnitMenu && !unitMenusOff)
     {
         fGetUnitMenu();
         return;
     }
-    if (mUnitMenu && mUnitMenu->fTryHotKeys())
+    if (mUnitMenu && mUnitMenu->fTryHotKeys(&player->fGameController()))
     {
         return;
     }
@@ -569,9 +615,9 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     {
         mBuildSite = hoveredEntity;
         const s32 size = hovered->fAttributeSize();
-        refused = level != nullptr && ((size == 0 && level->mTutDisablePlaceSmallUnits != 0) ||
-                                       (size == 1 && level->mTutDisablePlaceLargeUnits != 0) ||
-                                       level->mTutDisablePlaceMenu != 0);
+        refused = level != nullptr &&
+                  ((size == 0 && level->mTutDisablePlaceSmallUnits != 0) ||
+                   (size == 1 && level->mTutDisablePlaceLargeUnits != 0) || level->mTutDisablePlaceMenu != 0);
         if (fPressed(cActionSelect) && !refused)
         {
             fOpenPurchaseMenu();
@@ -581,7 +627,8 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     {
         fOpenUnitMenu();
     }
-    if (fPressed(cActionSelect) && player->fGameController().fIsKeyboardMouse() && !mGhost && mCamera != nullptr)
+    if (fPressed(cActionSelect) && player->fGameController().fIsKeyboardMouse() && !mGhost &&
+        mCamera != nullptr)
     {
         mCamera->fMoveToCursor(0.33f);
     }
@@ -604,8 +651,8 @@ void tRtsCursorLogic::fEnterState(s32 state) noexcept
 {
     if (mState == cStateUnitMenu && state != cStateUnitMenu)
     {
-        if (tUnitLogic* const unit = mMenuUnit.fGetEntity() != nullptr ? tUnitLogic::fFromEntity(mMenuUnit.fGetEntity())
-                                                                     : nullptr;
+        if (tUnitLogic* const unit =
+                mMenuUnit.fGetEntity() != nullptr ? tUnitLogic::fFromEntity(mMenuUnit.fGetEntity()) : nullptr;
             unit != nullptr && !unit->fUnderUserControl())
         {
             unit->fSetHighlighted(true);
@@ -651,6 +698,10 @@ void tRtsCursorLogic::fOpenUnitMenu()
         unit->fSetHighlighted(false);
     }
     mMenuUnit.fReset(hovered);
+    if (const tPlayer* const player = fPlayer())
+    {
+        Gui::fAddToInGameLayerAtViewportCentre(*mUnitMenu, player->fUser());
+    }
     mUnitMenu->fFadeIn();
     fEnterState(cStateUnitMenu);
     tTurretServices::fGet().fTutorialEvent(cTutorialUnitMenu, false, Ekr::tStringPtr());
@@ -676,7 +727,8 @@ void tRtsCursorLogic::fUpdateUnitMenu()
     }
     const tLevelLogic* const level = tLevelLogic::fCurrent();
     const Ekr::tEntity* const entity = mMenuUnit.fGetEntity();
-    const tUnitLogic* const unit = entity != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(entity)) : nullptr;
+    const tUnitLogic* const unit =
+        entity != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(entity)) : nullptr;
     const bool locked = level != nullptr && level->mTutLockSelectionMenuUpUntilUse != 0;
     if (unit == nullptr || !unit->fIsAliveAndDamageable() || (fPressed(cActionCloseMenu) && !locked) ||
         unit->fUnderUserControl())
@@ -692,7 +744,8 @@ void tRtsCursorLogic::fUpdateUnitMenu()
     else
     {
         const Ekr::Math::tVec2f stick = controller.fAimStick(cControls, fInputLevel());
-        mUnitMenu->fHighlightByAngle(std::atan2(stick.y, stick.x), controller.fAimStickMagnitude(cControls, fInputLevel()));
+        mUnitMenu->fHighlightByAngle(std::atan2(stick.y, stick.x),
+                                     controller.fAimStickMagnitude(cControls, fInputLevel()));
     }
     if (fPressed(cActionSelect) && mUnitMenu->fSelectActiveIcon())
     {
@@ -727,6 +780,29 @@ void tRtsCursorLogic::fOpenPurchaseMenuFor(Ekr::tEntity* site)
     fClearHoveredUnit();
 }
 
+bool tRtsCursorLogic::fUseBuildSite(Ekr::tEntity* site)
+{
+    const tBuildSiteLogic* const logic = site != nullptr ? tBuildSiteLogic::fFromEntity(site) : nullptr;
+    const tPlayer* const player = fPlayer();
+    if (logic == nullptr || player == nullptr)
+    {
+        return false;
+    }
+    Ekr::tEntity* const standing = logic->fTurret();
+    if (standing == nullptr)
+    {
+        fOpenPurchaseMenuFor(site);
+        return true;
+    }
+    const tUnitLogic* const unit = tUnitLogic::fFromEntity(standing);
+    if (unit != nullptr && unit->fOwningPlayer() == player->fPlayerId() && unit->fSelectionEnabled())
+    {
+        fOpenUnitMenuFor(standing);
+        return true;
+    }
+    return false;
+}
+
 void tRtsCursorLogic::fOpenPurchaseMenu()
 {
     tPlayer* const player = fPlayer();
@@ -735,10 +811,13 @@ void tRtsCursorLogic::fOpenPurchaseMenu()
         return;
     }
     const tUnitLogic* const site = mBuildSite ? tUnitLogic::fFromEntity(mBuildSite.fGetRawPtr()) : nullptr;
-    mPurchaseMenu = new Gui::tRadialMenu(Gui::tHudServices::fGet().fHudScript(cPurchaseMenuScript), player->fUser(),
-                                         &player->fGameController());
+    mPurchaseMenu = new Gui::tRadialMenu(Gui::tHudServices::fGet().fHudScript(cPurchaseMenuScript),
+                                         player->fUser(), &player->fGameController());
     mPurchaseMenu->fCall("DefaultSetup", this, site != nullptr ? site->fAttributeSize() : 0);
+    const Ekr::tUser* const user = player->fUser();
+    Gui::fAddToInGameLayerAtViewportCentre(*mPurchaseMenu, user);
     mPurchaseMenu->fFadeIn();
+    mPurchaseMenu->fCall("SetVirtualViewport", user != nullptr && user->fIsViewportVirtual());
     mPurchaseMenu->fHighlightByAngle(mMenuAngle, mMenuMagnitude);
     tTurretServices::fGet().fTutorialEvent(cTutorialPurchaseMenu, false, Ekr::tStringPtr());
     fEnterState(cStatePurchaseMenu);
@@ -767,7 +846,8 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
         return;
     }
     const tLevelLogic* const level = tLevelLogic::fCurrent();
-    const bool closing = fPressed(cActionCloseMenu) && (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0);
+    const bool closing =
+        fPressed(cActionCloseMenu) && (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0);
     const tGameController& controller = player->fGameController();
     if (!closing)
     {
@@ -827,7 +907,8 @@ bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
     {
         return false;
     }
-    Ekr::tEntity* const ghost = tTurretServices::fGet().fSpawnUnitScene(turret.mUnitId, turret.mCountry, scene->fRootEntity());
+    Ekr::tEntity* const ghost =
+        tTurretServices::fGet().fSpawnUnitScene(turret.mUnitId, turret.mCountry, scene->fRootEntity());
     tUnitLogic* const unit = ghost != nullptr ? tUnitLogic::fFromEntity(ghost) : nullptr;
     if (unit == nullptr)
     {
@@ -848,7 +929,14 @@ bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
     unit->fSetSelectable(false);
     // Rays that skip tag 4 (the legs' and the cursor's own) pass through the ghost's parts; it
     // shows once the purchase menu places it.
-    ghost->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTagsRecursive(cGhostPartTag); });
+    using Ekr::Gfx::tRenderableEntity;
+    tRenderableEntity::fSetFlagsRecursive(*ghost, cGhostClearedFlags, false);
+    ghost->fForEachChild(
+        [](Ekr::tEntity& child)
+        {
+            child.fAddGameTagsRecursive(cGhostPartTag);
+            tRenderableEntity::fSetFlagsRecursive(child, tRenderableEntity::cFlagCreation4, true);
+        });
     Ekr::Gfx::tRenderableEntity::fSetInvisibleRecursive(*ghost, true);
     player->fSelectUnit(ghost);
     mDisplay.fSetRebuild();
@@ -888,10 +976,10 @@ void tRtsCursorLogic::fShowPurchaseTextForUnit(const std::string& unitId, s32 va
     {
         return;
     }
-    const Ekr::tLocalizedString text =
-        !unitId.empty() && player != nullptr
-            ? Gui::tHudServices::fGet().fUnitPurchaseText(Ekr::tStringPtr(unitId.c_str()), player->fCountry(), value)
-            : Ekr::tLocalizedString();
+    const Ekr::tLocalizedString text = !unitId.empty() && player != nullptr
+                                           ? Gui::tHudServices::fGet().fUnitPurchaseText(
+                                                 Ekr::tStringPtr(unitId.c_str()), player->fCountry(), value)
+                                           : Ekr::tLocalizedString();
     if (text.fLength() >= 2)
     {
         mCursorUI->fShowUnitInfo(text);
@@ -957,9 +1045,10 @@ bool tRtsCursorLogic::fBuyGhostTurret()
     {
         return false;
     }
-    if (mBuildSite && (world.fSiteOccupied(*mBuildSite) ||
-                       (site != nullptr && site->fAttributeSize() < mGhostUnit->fAttributeSize()) ||
-                       (site != nullptr && site->fBuildingPlayer() >= 0 && !world.fSiteHeldBy(*mBuildSite, *player))))
+    if (mBuildSite &&
+        (world.fSiteOccupied(*mBuildSite) ||
+         (site != nullptr && site->fAttributeSize() < mGhostUnit->fAttributeSize()) ||
+         (site != nullptr && site->fBuildingPlayer() >= 0 && !world.fSiteHeldBy(*mBuildSite, *player))))
     {
         return false;
     }
@@ -977,7 +1066,8 @@ bool tRtsCursorLogic::fBuyGhostTurret()
         bought = tLevelPlayerBotWorld::fSpawnLoadoutTurret(*player, *mBuildSite, mGhostSlot, placement);
         if (tPlayerActionNode* const node = player->fActionNode(); node != nullptr && bought)
         {
-            node->fBuildActions().fPlaceTurret(tPositionKey::fOf(mBuildSite.fGetRawPtr()), placement, mGhostSlot);
+            node->fBuildActions().fPlaceTurret(tPositionKey::fOf(mBuildSite.fGetRawPtr()), placement,
+                                               mGhostSlot);
         }
     }
     if (tUnitLogic* const unit = bought ? tUnitLogic::fFromEntity(bought.fGetRawPtr()) : nullptr)
@@ -1003,10 +1093,16 @@ bool tRtsCursorLogic::fBuyGhostTurret()
 
 void tRtsCursorLogic::fCancel()
 {
-
     fClosePurchaseMenu();
     fDestroyGhostTurret();
+    if (mUnitMenu)
+    {
+        mUnitMenu->fFadeOut();
+        mUnitMenu.fRelease();
+    }
     fEnterState(cStateFree);
+    // A request whose menu is gone would keep the hover search off for good.
+    mMenuRequested = 0;
 }
 
 void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)

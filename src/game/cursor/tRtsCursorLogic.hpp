@@ -82,6 +82,7 @@ public:
     // The player's requests for a build site or a unit near it.
     void fOpenPurchaseMenuFor(Ekr::tEntity* site);
     void fOpenUnitMenuFor(Ekr::tEntity* unit);
+    bool fUseBuildSite(Ekr::tEntity* site) override;
     // Closes the purchase menu, takes the ghost down, lets the unit menu go, back to free.
     void fCancel() override;
 
@@ -139,7 +140,8 @@ private:
     Ekr::s32 fComputeMode() const;
     // The ray steps: the nearest hit of the segment, leaving out the ghost, turrets and
     // vehicles; false on a miss.
-    bool fGroundHit(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& extent, Ekr::Math::tVec3f& hit) const;
+    bool fGroundHit(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& extent,
+                    Ekr::Math::tVec3f& hit) const;
     Ekr::s32 fInputLevel() const noexcept;
     bool fPressed(Ekr::u32 action) const;
     bool fHeld(Ekr::u32 action) const;

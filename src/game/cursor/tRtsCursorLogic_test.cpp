@@ -22,11 +22,18 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include "scriptc/ScriptCompiler.hpp"
+
+#include "engine/ui/canvas/tCanvas.hpp"
+
 #include <functional>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +60,9 @@ const char* const cHeroUpgrades = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:
 class tGround : public Ekr::tSpatialEntity
 {
 public:
-    tGround() : Ekr::tSpatialEntity(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
+    tGround()
+        : Ekr::tSpatialEntity(
+              Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), 0)
     {
     }
     void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
@@ -92,11 +101,14 @@ protected:
         mMoney.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
         Gui::tHudServices::fInstall(mMoney);
         mFile = fLoadTableFile("upgrades.tab", cHeroUpgrades);
-        mTurretHost.mPlayers = [this] { return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()}; };
+        mTurretHost.mPlayers = [this] {
+            return std::vector<tPlayer*>{mOther.fGetRawPtr(), mPlayer.fGetRawPtr()};
+        };
         mTurretHost.mHeroUpgrades = [this] {
             return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 7, mFile}};
         };
-        mTurretHost.mSpawnUnitScene = [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
+        mTurretHost.mSpawnUnitScene =
+            [](const tStringPtr& unitId, const tStringPtr& country, Ekr::tEntity& parent)
         {
             Ekr::tEntity* entity = new Ekr::tEntity();
             tTurretLogic* turret = new tTurretLogic();
@@ -118,8 +130,8 @@ protected:
         tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
         record.fConfig().fSetRow(7, tStringPtr("usa"));
         mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
-        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionSelect,
-                                                      1);
+        mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                      tRtsCursorLogic::cActionSelect, 1);
 
         Ekr::Gfx::tCamera view;
         view.fCopy(mViewport->fCamera());
@@ -127,7 +139,8 @@ protected:
                                           tVec3f(0.0f, 1.0f, 0.0f)});
         mViewport->fSetCamera(view);
         mGround->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mGround->fSetWorldSpaceBox(Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
+        mGround->fSetWorldSpaceBox(
+            Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)));
         mGround->fAddToSpatialSets();
         mCamera = new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false);
         mCamera->mBlendRateStart = -1.0f;
@@ -164,7 +177,8 @@ protected:
         Ekr::tSpatialEntity* shape = new Ekr::tSpatialEntity(
             Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 0.5f, 0.5f)), 0);
         shape->fAttachAndSpawn(site.fGetRawPtr());
-        shape->fSetWorldSpaceBox(Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
+        shape->fSetWorldSpaceBox(
+            Ekr::Math::tAabbf(position - tVec3f(0.5f, 0.0f, 0.5f), position + tVec3f(0.5f)));
         shape->fAddToSpatialSets();
         mKeep.push_back(site);
         return site.fGetRawPtr();
@@ -184,12 +198,14 @@ protected:
     static tTurretLogic* fTurretOn(Ekr::tEntity& site)
     {
         tTurretLogic* found = nullptr;
-        site.fForEachChild([&](Ekr::tEntity& child) {
-            if (!child.fIsDeletedOrQueued() && found == nullptr)
+        site.fForEachChild(
+            [&](Ekr::tEntity& child)
             {
-                found = tTurretLogic::fFromEntity(&child);
-            }
-        });
+                if (!child.fIsDeletedOrQueued() && found == nullptr)
+                {
+                    found = tTurretLogic::fFromEntity(&child);
+                }
+            });
         return found;
     }
 
@@ -207,8 +223,29 @@ protected:
             }
         }
         s32 fMoneyOf(const tPlayer* player) const override { return player->fMoney(); }
+        Ekr::tResourcePtr fHudScript(Ekr::u32 entry) const override
+        {
+            return entry == tRtsCursorLogic::cPurchaseMenuScript ? mPurchaseMenu : Ekr::tResourcePtr();
+        }
         std::function<std::vector<tPlayer*>()> mPlayers;
+        Ekr::tResourcePtr mPurchaseMenu;
     };
+    // The sample tree's script of that path, compiled into the data folder and loaded.
+    Ekr::tResourcePtr fLoadSampleScript(const std::string& path)
+    {
+        std::ifstream file(std::string(GAV_SAMPLE_DATA_DIR) + "/" + path);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::vector<Ekr::u8> image;
+        std::string error;
+        if (!file || !Ekr::Tools::fCompileScriptSource(text.str(), path.c_str(), {}, image, error))
+        {
+            ADD_FAILURE() << path << ": " << error;
+            return Ekr::tResourcePtr();
+        }
+        fWriteRaw("data/" + path + "b", std::string(image.begin(), image.end()));
+        return mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path.c_str())), this);
+    }
 
     tFakeTurretServices mTurretHost;
     tMoneyServices mMoney;
@@ -257,6 +294,37 @@ TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
     fFrame(false);
     fFrame(false);
     EXPECT_EQ(mCursor->fHovered(), far) << "the other player's site is passed over";
+}
+
+// With a mouse the cursor lies on the ground under the mouse, not at the camera's look-at point
+// (the origin): the view looks at (10, 0, 0), the mouse at the middle of the screen, and a
+// turret standing there, 3 high, lets the rays through to the ground.
+TEST_F(RtsCursor, AMouseCursorFollowsTheGroundUnderTheMouseThroughATurret)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    turret->fAcquireLogic(new tTurretLogic());
+    turret->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tBody* body = new tBody(Ekr::Math::tAabbf(tVec3f(9.0f, 0.0f, -1.0f), tVec3f(11.0f, 3.0f, 1.0f)));
+    body->fAttachAndSpawn(turret.fGetRawPtr());
+    body->fAddToSpatialSets();
+    mKeep.push_back(turret);
+    Ekr::Gfx::tCamera view(
+        Ekr::Gfx::tLens::fPerspective(0.1f, 1000.0f, 16.0f / 9.0f, 1.0f),
+        Ekr::Gfx::tTripod{tVec3f(10.0f, 30.0f, -30.0f), tVec3f(10.0f, 0.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+    mViewport->fSetCamera(view);
+    const Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    mUser->fBindMouse(mouse.fGetRawPtr());
+    tGameController::fSetScreenSize(1280, 720);
+    Ekr::tMouseState state;
+    state.mX = 640;
+    state.mY = 360;
+    mouse->fPushState(state);
+    mouse->fPushState(state);
+    mPlayer->fGameController().fSetMode(tGameController::cModeKeyboardMouse);
+    mCursor->fCoRenderMT(1.0f / 60.0f);
+    tGameController::fSetScreenSize(0, 0);
+    mUser->fBindMouse(nullptr);
+    EXPECT_NEAR((mCursor->fCursorPoint() - tVec3f(10.0f, 0.0f, 0.0f)).fLength(), 0.0f, 1e-3f);
 }
 
 // On a hovered site SELECT opens the purchase menu; the menu's script makes the ghost of its
@@ -316,8 +384,8 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
 // takes the user's input to a level of its own, and CLOSE_MENU closes it and gives the level back.
 TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
 {
-    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionCloseMenu,
-                                                  4);
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                  tRtsCursorLogic::cActionCloseMenu, 4);
     Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
     tTurretLogic* const logic = new tTurretLogic();
     turret->fAcquireLogic(logic);
@@ -346,6 +414,44 @@ TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
     EXPECT_EQ(mUser->fInputFilterLevel(), level);
 }
 
+// A gamepad player with the sample tree's purchase menu: the cursor hovers the site, SELECT
+// opens the menu, whose script shows the ghost of the loadout's first turret (100) on the site.
+// With 60 SELECT buys nothing; with 160 the turret stands on the site and 60 is left.
+TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
+{
+    Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
+    Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+    Gui::tRadialMenu::fExportScriptInterface(fVm());
+    tRtsCursorLogic::fExportScriptInterface(fVm());
+    mMoney.mPurchaseMenu = fLoadSampleScript("gui/scripts/radialmenus/place_turret.nut");
+    ASSERT_TRUE(mMoney.mPurchaseMenu);
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(60);
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), site);
+    fFrame(true);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    ASSERT_NE(mCursor->fPurchaseMenu()->fCanvas().fNative(), nullptr) << "the script's canvas";
+    ASSERT_NE(mCursor->fGhost(), nullptr) << "the menu's script made the ghost";
+    fFrame(false);
+    EXPECT_NEAR((mCursor->fGhost()->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-5f);
+    fFrame(true);
+    EXPECT_EQ(fTurretOn(*site), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 60);
+    EXPECT_EQ(mCursor->fGhostTint(), tVec4f(1.0f, 0.7f, 0.7f, 1.0f));
+
+    mPlayer->fSetMoney(160);
+    fFrame(false);
+    fFrame(true);
+    tTurretLogic* const turret = fTurretOn(*site);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(mPlayer->fMoney(), 60);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    mMoney.mPurchaseMenu = Ekr::tResourcePtr();
+}
+
 // A ghost over no build site cannot be bought, whatever the money.
 // The player's "CloseRadialMenus" closes the cursor's menu and takes its ghost down.
 TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
@@ -363,16 +469,61 @@ TEST_F(RtsCursor, AGhostOverNoSiteCannotBeBought)
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
 }
 
+// The player's use of the build site next to its character: nothing without one; an empty
+// site of no team opens the cursor's purchase menu on it; a site carrying the player's own
+// turret opens the turret's menu, one carrying another player's turret nothing; a site of the
+// other team is not the cursor's to open. Leaving another site keeps the one kept.
+TEST_F(RtsCursor, TheNearbyBuildSiteOpensItsPurchaseMenuOrItsTurretsMenu)
+{
+    mPlayer->fSetCursor(mCursorEntity.fGetRawPtr());
+    mPlayer->fSetPlayerId(3);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite());
+    Ekr::tEntity* site = fSite(tVec3f(20.0f, 0.0f, 20.0f));
+    Ekr::tEntity* elsewhere = fSite(tVec3f(-20.0f, 0.0f, 20.0f));
+    mPlayer->fSetNearbyBuildSite(site, true);
+    mPlayer->fSetNearbyBuildSite(elsewhere, false);
+    ASSERT_EQ(mPlayer->fNearbyBuildSite(), site);
+    EXPECT_TRUE(mPlayer->fUseNearbyBuildSite());
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    EXPECT_TRUE(mCursor->fPurchaseMenu()->fIsOpen());
+    mCursor->fCancel();
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity());
+    tTurretLogic* const logic = new tTurretLogic();
+    turret->fAcquireLogic(logic);
+    turret->fAddGameTags(tUnitLogic::cTagSelectable);
+    turret->fAttachAndSpawn(site);
+    logic->fSetTeam(0);
+    logic->fSetHitPoints(100.0f);
+    tBuildSiteLogic::fFromEntity(site)->fSetTurret(turret.fGetRawPtr());
+    logic->fSetOwningPlayer(5);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite()) << "another player's turret";
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    logic->fSetOwningPlayer(3);
+    EXPECT_TRUE(mPlayer->fUseNearbyBuildSite());
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateUnitMenu);
+    EXPECT_EQ(mCursor->fHovered(), turret.fGetRawPtr());
+    mCursor->fCancel();
+
+    tBuildSiteLogic::fFromEntity(elsewhere)->fSetTeam(1);
+    mPlayer->fSetNearbyBuildSite(elsewhere, true);
+    EXPECT_FALSE(mPlayer->fUseNearbyBuildSite()) << "the other team's site";
+    mPlayer->fSetNearbyBuildSite(elsewhere, false);
+    EXPECT_FALSE(mPlayer->fHasNearbyBuildSite());
+}
+
 // The purchase text of a named unit shows on the cursor's HUD element when it has at least two
 // characters; a shorter one, and no name, hide the unit info.
 TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
 {
     struct tTexts : Gui::tHudServices
     {
-        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&, s32 cost) const override
+        Ekr::tLocalizedString fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr&,
+                                                s32 cost) const override
         {
-            return Ekr::tLocalizedString::fFromCString(unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?")
-                                                                                   : "x");
+            return Ekr::tLocalizedString::fFromCString(
+                unitId == tStringPtr("GUN") ? (cost == 100 ? "Gun 100" : "?") : "x");
         }
     } texts;
     const Gui::tHudServices::tScoped scope(texts);
@@ -393,12 +544,14 @@ TEST_F(RtsCursor, ThePurchaseTextShowsFromTwoCharacters)
 TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
 {
     const tRTSCameraCursorServices::tScoped services(fRtsCursorServices(mSceneGraph.fGetRawPtr()));
-    Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
+    Ekr::tRefCounterPtr<tRTSCamera> camera(
+        new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), false));
     ASSERT_NE(camera->fCursor(), nullptr);
     EXPECT_EQ(mPlayer->fCursorLogic(), camera->fCursorLogic());
     const Ekr::tRefCounterPtr<Ekr::tLogic> logic(camera->fCursorLogic());
     {
-        const Ekr::tRefCounterPtr<tRTSCamera> tilt(new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
+        const Ekr::tRefCounterPtr<tRTSCamera> tilt(
+            new tRTSCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr(), true));
         ASSERT_NE(tilt->fCursor(), nullptr);
         EXPECT_EQ(mPlayer->fCursorLogic(), logic.fGetRawPtr()) << "the tilt-shift cursor is not the player's";
     }
@@ -415,8 +568,8 @@ TEST_F(RtsCursor, TheCameraMakesItsCursorAndTheCursorOutlivesItSafely)
 // never slower than 80 near it.
 TEST_F(RtsCursor, FocusingTheHeroMovesAtTwiceTheDistanceNeverBelowEighty)
 {
-    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionFocusHero,
-                                                  2);
+    mPlayer->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                  tRtsCursorLogic::cActionFocusHero, 2);
     Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
     hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mPlayer->fSetHeroUnit(hero.fGetRawPtr());

@@ -19,7 +19,9 @@ public:
     tRTSCursorHandle fMakeCursor(tPlayer* player, tRTSCamera& camera, bool giveToPlayer) override
     {
         const Ekr::tGameAppBase* const app = Ekr::tGameAppBase::fInstance();
-        Ekr::tSceneGraph* const scene = mScene != nullptr ? mScene : app != nullptr ? app->fSceneGraph() : nullptr;
+        Ekr::tSceneGraph* const scene = mScene != nullptr ? mScene
+                                        : app != nullptr  ? app->fSceneGraph()
+                                                          : nullptr;
         if (player == nullptr || scene == nullptr)
         {
             return {};

@@ -1,30 +1,44 @@
 #include "game/hud/tRadialMenu.hpp"
 
+#include "game/controls/tGameController.hpp"
+#include "game/hud/base/HudScriptClass.hpp"
 #include "game/hud/base/tHudServices.hpp"
-
-#include "engine/user/tUser.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 
 namespace Gav::Gui
 {
+namespace
+{
+constexpr Ekr::f32 cTurn = 6.28318530718f;
+}
+
 tRadialMenu::tRadialMenu(const Ekr::tResourcePtr& script, Ekr::tUser* user, tGameController* controller)
-    : mScript(script), mUser(user), mController(controller)
+    : Ekr::tScriptObjectPtr(script), mUser(user), mController(controller)
 {
     // Connected only to the user's own player.
     mCashListener.fBind(this,
                         [](void* self, tPlayer* player)
                         {
                             tRadialMenu& menu = *static_cast<tRadialMenu*>(self);
-                            menu.fOnCashChange(menu.mUser, tHudServices::fGet().fMoneyOf(player));
+                            menu.fOnCashChange(menu.fUser(), tHudServices::fGet().fMoneyOf(player));
                         });
+    fCreateCanvas(Ekr::tStringPtr("CanvasCreateRadialMenu"), this);
     tHudServices::fGet().fListenToMoney(user, mCashListener);
 }
 
 tRadialMenu::~tRadialMenu()
 {
-    if (mInputLevel != -1 && mUser != nullptr)
+    if (mInputLevel != -1 && mUser)
     {
         mUser->fDecInputFilterLevel(mInputLevel);
     }
+}
+
+void tRadialMenu::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    tHudScriptClass<tRadialMenu> menu(vm.fVm());
+    menu.fProp("GameController", &tRadialMenu::fController);
+    vm.fNamespace("Gui").fBind(cScriptName, menu);
 }
 
 void tRadialMenu::fFadeIn()
@@ -34,7 +48,7 @@ void tRadialMenu::fFadeIn()
         return;
     }
     mOpen = true;
-    mInputLevel = mUser != nullptr ? mUser->fIncInputFilterLevel() : -1;
+    mInputLevel = mUser ? mUser->fIncInputFilterLevel() : -1;
     fCall("FadeIn");
 }
 
@@ -46,7 +60,7 @@ void tRadialMenu::fFadeOut()
     }
     mOpen = false;
     fCall("FadeOut");
-    if (mInputLevel != -1 && mUser != nullptr)
+    if (mInputLevel != -1 && mUser)
     {
         mUser->fDecInputFilterLevel(mInputLevel);
     }
@@ -55,8 +69,7 @@ void tRadialMenu::fFadeOut()
 
 bool tRadialMenu::fHighlightByAngle(Ekr::f32 angle, Ekr::f32 magnitude)
 {
-    const Ekr::f32 turn = 6.28318530718f;
-    return fAsk("HighlightByAngle", angle < 0.0f ? angle + turn : angle, magnitude);
+    return fAsk("HighlightByAngle", angle < 0.0f ? angle + cTurn : angle, magnitude);
 }
 
 bool tRadialMenu::fHighlightByPosition(const Ekr::Math::tVec2f& position, Ekr::f32 value)
@@ -66,10 +79,15 @@ bool tRadialMenu::fHighlightByPosition(const Ekr::Math::tVec2f& position, Ekr::f
 
 void tRadialMenu::fOnCashChange(const Ekr::tUser* user, Ekr::s32 money)
 {
-    if (user != nullptr && user == mUser)
+    if (user != nullptr && user == mUser.fGetRawPtr())
     {
         fCall("OnCashChange", money);
     }
+}
+
+void tRadialMenu::fKeep(tCall call)
+{
+    fRecordCall(mCalls, std::move(call));
 }
 
 std::string tRadialMenu::fCallText() const

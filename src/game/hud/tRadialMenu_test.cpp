@@ -1,5 +1,11 @@
 #include "game/hud/tRadialMenu.hpp"
 
+#include "game/hud/base/HudPlacement.hpp"
+#include "game/hud/base/tHudTestScripts_test.hpp"
+
+#include "game/controls/tGameController.hpp"
+
+#include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -45,6 +51,51 @@ TEST(RadialMenu, TheAngleIsWrappedAndOnlyTheOwnUsersCashIsTold)
     menu->fOnCashChange(other.fGetRawPtr(), 50);
     menu->fOnCashChange(user.fGetRawPtr(), 75);
     EXPECT_EQ(menu->fCallText(), "HighlightByAngle(4.712389,0.500000) SelectActiveIcon() OnCashChange(75)");
+}
+// With its script the menu is a canvas ("CanvasCreateRadialMenu") whose methods it calls: the
+// canvas's answers come back as truth values, a method the canvas lacks ("TryHotKeys") answers
+// no. Opened, it sits in the in-game layer at the centre of its user's viewport (the fixture's
+// 1280 x 720 screen).
+class RadialMenuCanvas : public Testing::tHudTestScripts
+{
+};
+
+TEST_F(RadialMenuCanvas, TheMenusCanvasAnswersAndSitsAtTheViewportCentre)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
+    const tRadialMenuPtr menu(new tRadialMenu(mScript, user.fGetRawPtr(), nullptr));
+    ASSERT_NE(menu->fCanvas().fNative(), nullptr);
+    fAddToInGameLayerAtViewportCentre(*menu, user.fGetRawPtr());
+    menu->fFadeIn();
+    EXPECT_TRUE(menu->fHighlightByAngle(-1.5707964f, 0.5f));
+    EXPECT_TRUE(menu->fSelectActiveIcon());
+    EXPECT_FALSE(menu->fTryHotKeys(nullptr));
+    menu->fFadeOut();
+    EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"FadeIn()", "HighlightByAngle(4.71,0.50)",
+                                                      "SelectActiveIcon()", "FadeOut()"}));
+    EXPECT_EQ(menu->fCanvas().fNative()->fParent(), fHudLayer("ingameui"));
+    EXPECT_EQ(menu->fCanvas().fNative()->fPosition().x, 640.0f);
+    EXPECT_EQ(menu->fCanvas().fNative()->fPosition().y, 360.0f);
+}
+// Script reaches the controller that drives a menu through "GameController": here one in
+// keyboard-and-mouse mode.
+TEST_F(RadialMenuCanvas, ScriptReachesTheMenusGameController)
+{
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    tRadialMenu::fExportScriptInterface(vm);
+    tGameController::fExportScriptInterface(vm);
+    const Ekr::tResourcePtr probe = fLoadScript("gui/scripts/hud/probe.nutb", R"nut(
+//@export Probe
+function Probe(menu) { return menu.GameController.GetMode(); }
+)nut");
+    const Ekr::tRefCounterPtr<Ekr::tUser> none;
+    tGameController controller(&none, tGameController::cModeKeyboardMouse);
+    const tRadialMenuPtr menu(new tRadialMenu(mScript, nullptr, &controller));
+    Ekr::tScriptFunction function;
+    ASSERT_TRUE(Ekr::fFindScriptExport(probe, Ekr::tStringPtr("Probe"), function));
+    Ekr::s32 mode = -1;
+    ASSERT_TRUE(function.fEvaluate(mode, menu.fGetRawPtr()));
+    EXPECT_EQ(mode, tGameController::cModeKeyboardMouse);
 }
 } // namespace
 } // namespace Gav::Gui

@@ -893,6 +893,15 @@ public:
     // cursor entity, null without one or once it is gone.
     void fSetCursor(Ekr::tEntity* cursor) noexcept;
     Ekr::tLogic* fCursorLogic() const noexcept;
+    // The build site next to the player's character: entering keeps it; leaving forgets it only
+    // when it is the one kept.
+    void fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept;
+    bool fHasNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity() != nullptr; }
+    Ekr::tEntity* fNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity(); }
+    // The use button next to a site of the player's team (or of none): the RTS cursor opens the
+    // purchase menu of an empty site, or the menu of the player's own selectable unit standing
+    // on it. False when nothing was asked for.
+    bool fUseNearbyBuildSite();
     // The HUD's gauges: the team's ration-ticket score x 100, the money and the kills.
     void fUpdateGauges();
     // Script "ShowOverchargeMeter": the power pool's canvas hidden unless shown; showing while
@@ -966,6 +975,7 @@ private:
     Gui::tRadialMenuPtr mRadialMenu;
     Ekr::Math::tVec3f mRadialMenuPosition{0.0f, 0.0f, 0.0f};
     Ekr::tEntityWeakPtr mCursor;
+    Ekr::tEntityWeakPtr mNearbyBuildSite;
     Client::tClanPtr mClan;
     Client::tClientPtr mWebClient;
     Ekr::u8 mVehicleShown = 0;

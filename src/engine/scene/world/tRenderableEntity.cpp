@@ -253,6 +253,12 @@ void tRenderableEntity::fUpdateSoftwareSkin() {}
 
 void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderableLists& lists)
 {
+    // Drawn only in the viewports whose bits the view mask holds.
+    const s32 index = viewport.fIndex();
+    if (index >= 0 && index < 32 && (mViewMask & (1u << static_cast<u32>(index))) == 0)
+    {
+        return;
+    }
     if ((mFlags & cFlagPartition40) != 0)
     {
         fUpdateLod(viewport.fRenderCamera().fEye());

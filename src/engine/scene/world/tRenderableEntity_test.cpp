@@ -336,6 +336,19 @@ TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
     // A transparent material sorts even at full alpha and keeps its own batch.
     EXPECT_EQ(lists.mRecords[3].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     EXPECT_NEAR(lists.mRecords[3].mSortDistance, 9.51f, 1e-4f);
+
+    // The view mask picks the viewports by their bits: viewport 1 only, then none.
+    tViewport second(1, &screen);
+    second.fSetCamera(camera);
+    renderable->mViewMask = 1u << 1;
+    tRecordingLists masked;
+    renderable->fAddToRenderLists(viewport, masked);
+    EXPECT_TRUE(masked.mRecords.empty()) << "viewport 0 is not in the mask";
+    renderable->fAddToRenderLists(second, masked);
+    EXPECT_EQ(masked.mRecords.size(), 1u);
+    renderable->mViewMask = 0;
+    renderable->fAddToRenderLists(second, masked);
+    EXPECT_EQ(masked.mRecords.size(), 1u) << "a mask of 0 is drawn nowhere";
 }
 
 TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)

@@ -57,6 +57,7 @@
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/t3DUI.hpp"
+#include "game/hud/tRadialMenu.hpp"
 #include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
@@ -383,7 +384,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"RTSCamera", &fExportRTSCamera}, // 70
     {"FollowPathCamera", nullptr}, // 71
     {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
-    {"Gui.RadialMenu", nullptr}, // 73
+    {"Gui.RadialMenu", &fExportClass<Gui::tRadialMenu::fExportScriptInterface>}, // 73
     {"Gui.SinglePlayerWaveList", &fExportClass<Gui::tSinglePlayerWaveList::fExportScriptInterface>}, // 74
     {"Gui.VersusWaveList", &fExportClass<Gui::tVersusWaveList::fExportScriptInterface>}, // 75
     {"Gui.EnemiesAliveList", &fExportClass<Gui::tEnemiesAliveList::fExportScriptInterface>}, // 76

@@ -1,6 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -22,5 +23,10 @@ bool tGameCharacterServices::fOneManArmy() const
 {
     const tLevelLoadInfo& level = mApp.fCurrentLevelLoadInfo();
     return level.mMapType == 3 && level.mChallengeMode == 4;
+}
+
+bool tGameCharacterServices::fUseNearbyBuildSite(tPlayer& player)
+{
+    return player.fUseNearbyBuildSite();
 }
 } // namespace Gav

@@ -26,6 +26,7 @@ constexpr std::string_view cRecorderScript = R"nut(
 //@export CanvasCreateRtsCursorUI
 //@export CanvasCreateWaveLaunchArrowUI
 //@export CanvasCreateDialogBox
+//@export CanvasCreateRadialMenu
 //@export TakeCalls
 ::calls <- [];
 function Fixed(f)
@@ -85,6 +86,10 @@ class Recorder extends ::Gui.CanvasFrame
     function SetIcon(p) { Note("SetIcon", [p]); }
     function SetIconBg(p) { Note("SetIconBg", [p]); }
     function Set(p, angle, alpha) { Note("Set", [p, angle, alpha]); }
+    function FadeIn() { Note("FadeIn", []); }
+    function HighlightByAngle(angle, magnitude) { Note("HighlightByAngle", [angle, magnitude]); return true; }
+    function SelectActiveIcon() { Note("SelectActiveIcon", []); return 1; }
+    function OnCashChange(money) { Note("OnCashChange", [money]); }
 }
 function Make(element) { return Recorder(); }
 function TakeCalls()
@@ -103,6 +108,7 @@ CanvasCreateComboTimerUI <- Make;
 CanvasCreateRtsCursorUI <- Make;
 CanvasCreateWaveLaunchArrowUI <- Make;
 CanvasCreateDialogBox <- Make;
+CanvasCreateRadialMenu <- Make;
 )nut";
 
 // A 1280 x 720 back buffer whose viewports the fixture's users own.

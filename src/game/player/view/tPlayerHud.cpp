@@ -7,6 +7,7 @@
 #include "game/camera/tRTSCameraCursor.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
@@ -109,6 +110,36 @@ void tPlayer::fCloseRadialMenus()
 void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept
 {
     mCursor.fReset(cursor);
+}
+
+void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept
+{
+    if (entering)
+    {
+        mNearbyBuildSite.fReset(site);
+    }
+    else if (site == mNearbyBuildSite.fGetEntity())
+    {
+        mNearbyBuildSite.fUnlink();
+    }
+}
+
+bool tPlayer::fUseNearbyBuildSite()
+{
+    Ekr::tEntity* const site = mNearbyBuildSite.fGetEntity();
+    if (site == nullptr)
+    {
+        return false;
+    }
+    // A site of another team is used through its own action, which the site logic brings.
+    const tLevelUnit* const unit = tLevelUnit::fFromEntity(site);
+    const Ekr::s32 team = unit != nullptr ? unit->fTeam() : cTeamNone;
+    if (team != cTeamNone && team != mTeam)
+    {
+        return false;
+    }
+    auto* const cursor = dynamic_cast<tRTSCameraCursor*>(fCursorLogic());
+    return cursor != nullptr && cursor->fUseBuildSite(site);
 }
 
 Ekr::tLogic* tPlayer::fCursorLogic() const noexcept
