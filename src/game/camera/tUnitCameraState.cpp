@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -149,6 +150,22 @@ void tUnitCameraState::fStepRecoil(f32 dt) noexcept
     const f32 k = f < 1.0f ? 0.5f * f * f * f : 0.5f * ((f - 2.0f) * (f - 2.0f) * (f - 2.0f) + 2.0f);
     mRecoil = {Math::fLerp(mKickTarget.mYaw, mKickEnd.mYaw, k),
                Math::fLerp(mKickTarget.mPitch, mKickEnd.mPitch, k)};
+}
+
+void tUnitCameraState::fKick(f32 scale)
+{
+    mRecoilTime = 0.0f;
+    mKickStart = mRecoil;
+    tRandom& random = tRandom::fSubjectiveRand();
+    tUnitAimParams::tPair kick{random.fFloat(mParams.mKickMin.mYaw, mParams.mKickMax.mYaw) * scale,
+                               random.fFloat(mParams.mKickMin.mPitch, mParams.mKickMax.mPitch) * scale};
+    if (mParams.mKickCumulative != 0)
+    {
+        kick.mYaw += mRecoil.mYaw;
+        kick.mPitch += mRecoil.mPitch;
+    }
+    mKickTarget = kick;
+    mKickEnd = {};
 }
 
 void tUnitCameraState::fBuildMatrices() noexcept
