@@ -31,7 +31,7 @@ void tLineRenderable::fReset(tMaterial* material, tGeometryBufferVRamAllocator* 
     mMaterial = material;
 }
 
-bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
+bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip, u32 colour)
 {
     tGrowableArray<tVertex> vertices;
     vertices.fSetCount(count);
@@ -40,6 +40,7 @@ bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
         vertices[i].mX = points[i].x;
         vertices[i].mY = points[i].y;
         vertices[i].mZ = points[i].z;
+        vertices[i].mColour = colour;
     }
     return fSetLines(vertices.fBegin(), count, strip);
 }
@@ -136,7 +137,7 @@ void tLineListEntity::fRebuild()
         widen(Math::tVec3f(0.0f, 0.0f, 0.0f));
     }
     fSetObjectSpaceBox(box);
-    mLines.fSetLines(mPoints.fBegin(), mPoints.fCount(), mStrip != 0);
+    mLines.fSetLines(mPoints.fBegin(), mPoints.fCount(), mStrip != 0, mColour);
     fSetRenderBatch(mLines.fBatch());
 }
 } // namespace Ekr::Gfx

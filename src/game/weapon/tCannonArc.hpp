@@ -1,52 +1,70 @@
 #pragma once
 
-// The drawn trajectory of a player's cannon: a ribbon of the arc's width through its points,
-// facing up, drawn full-bright in white times a tint whose alpha fades it. It stands below the
-// scene root, so its points are world points. Main thread.
+// The predicted flight of a player's cannon shell drawn into the world: a flat ribbon along the
+// trajectory that ends in an arrow head short of the impact point, edged by two line strips. The
+// ribbon runs from the barrel's width through half the given width to the arrow head, tapering
+// over Gameplay_Weapon_CannonArc_TaperLength, and stops Gameplay_Weapon_CannonArc_HeightAboveTerrain
+// before the impact. Its three renderables stand below the parent entity with identity matrices,
+// so the trajectory's points are world points; the view mask keeps them to one player's
+// viewport. Main thread.
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 
-#include <vector>
-
 namespace Ekr
 {
 class tEntity;
-namespace Effects
+class tResource;
+namespace Gfx
 {
-class tFxQuadTrail;
-}
+class tLineListEntity;
+class tQuadListEntity;
+} // namespace Gfx
 } // namespace Ekr
 
 namespace Gav
 {
-class tCannonArcRenderable : public Ekr::tRefCounter
+class tCannonArc : public Ekr::tRefCounter
 {
 public:
-    // A hidden, empty arc below the root.
-    explicit tCannonArcRenderable(Ekr::tEntity& root);
-    ~tCannonArcRenderable() override;
+    // A place on the trajectory: P[i - 1] + (P[i] - P[i - 1]) x t for a segment index i from 1,
+    // P[0] for index 0.
+    struct tPosition
+    {
+        Ekr::u32 mIndex = 0;
+        Ekr::f32 mT = 0.0f;
+    };
 
-    // Rebuilds the ribbon: one quad from each point to the next, half the width to each side
-    // across the segment's horizontal direction (x for a vertical one); fewer than two points
-    // draw nothing.
-    void fSetPoints(const std::vector<Ekr::Math::tVec3f>& points, Ekr::f32 width);
+    // The ribbon draws the texture (none when null) with the full-bright material, the edges with
+    // the solid-colour one, from the default allocators; both spawned hidden below the parent.
+    explicit tCannonArc(Ekr::tEntity& parent, Ekr::tResource* texture = nullptr);
+    ~tCannonArc() override;
+
+    // Rebuilds the ribbon and both edges from a trajectory of `count` points (barrel first,
+    // impact last) with the half-width; fewer than two points draw nothing.
+    void fBuild(const Ekr::Math::tVec3f* points, Ekr::u32 count, Ekr::f32 halfWidth);
+    // The hidden bit on all three renderables, and whether all three carry it.
     void fSetHidden(bool hidden);
+    bool fIsHidden() const noexcept;
     void fSetTint(const Ekr::Math::tVec4f& tint);
-    // The viewports the arc shows in, one bit each (kept for the renderer's viewport masks).
-    void fSetViewportMask(Ekr::u32 mask) noexcept { mViewportMask = mask; }
+    // One bit per viewport index; the cannon gives its player's viewport alone.
+    void fSetViewportMask(Ekr::u32 mask) noexcept;
 
-    bool fHidden() const noexcept { return mHidden; }
-    Ekr::u32 fViewportMask() const noexcept { return mViewportMask; }
-    // The ribbon that draws the arc.
-    Ekr::Effects::tFxQuadTrail& fRibbon() const noexcept { return *mRibbon; }
+    // Moves the position back along the trajectory by the distance. A negative distance, or one
+    // that runs out of trajectory, leaves P[0] (index 0) and fails; 0 moves nothing.
+    static bool fWalkBack(const Ekr::Math::tVec3f* points, Ekr::f32 distance, tPosition& position) noexcept;
+    static Ekr::Math::tVec3f fPointAt(const Ekr::Math::tVec3f* points, const tPosition& position) noexcept;
+    // The length of the trajectory from P[0] to the position.
+    static Ekr::f32 fLengthTo(const Ekr::Math::tVec3f* points, const tPosition& position) noexcept;
+
+    Ekr::Gfx::tQuadListEntity& fRibbon() const noexcept { return *mRibbon; }
+    // 0 the left edge, 1 the right.
+    Ekr::Gfx::tLineListEntity& fEdge(Ekr::u32 side) const noexcept { return *mEdges[side]; }
 
 private:
-    Ekr::tRefCounterPtr<Ekr::Effects::tFxQuadTrail> mRibbon;
-    Ekr::Math::tVec4f mTint{1.0f, 1.0f, 1.0f, 1.0f};
-    Ekr::u32 mViewportMask = 0;
-    bool mHidden = true;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tLineListEntity> mEdges[2];
+    Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mRibbon;
 };
 
-using tCannonArcRenderablePtr = Ekr::tRefCounterPtr<tCannonArcRenderable>;
+using tCannonArcPtr = Ekr::tRefCounterPtr<tCannonArc>;
 } // namespace Gav

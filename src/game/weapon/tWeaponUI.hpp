@@ -12,6 +12,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "game/camera/tGamePostEffectsData.hpp"
@@ -23,6 +24,7 @@ namespace Ekr
 {
 class tEntity;
 class tScriptVm;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
@@ -146,6 +148,18 @@ public:
 
     // "SetVehicleStats": the gauges of a vehicle's driver (speed, engine and load shares).
     void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
+    // "OnSpecialScreenEffect"(value).
+    void fOnSpecialScreenEffect(Ekr::s32 value);
+
+    // The station was hit: the user whose station it is (its player becomes the controlling
+    // one) and the attacking entity are kept, then "GetHit"() lets script ask for the angle.
+    void fGetHit(Ekr::tUser* hitUser, Ekr::tEntity* attacker);
+    // The heading of the last attacker seen from the hit user's view, on the ground plane, in
+    // radians: the view's heading less the attacker's, less a quarter turn (not wrapped); 0
+    // without a hit user, without an attacker, or once the attacker has left its scene.
+    Ekr::f32 fGetAngleToAttacker();
+    // The effect in force is a night-vision view (its data says so).
+    bool fNightVisionActive() const noexcept;
 
     Ekr::s32 fViewportIndex() const noexcept { return mViewportIndex; }
     Ekr::s32 fScreenEffect() const noexcept { return mScreenEffect; }
@@ -168,6 +182,8 @@ private:
     Ekr::tScriptObject mScriptObject;
     Ekr::s32 mViewportIndex = -1;
     Ekr::s32 mScreenEffect = cScreenEffectNone;
+    Ekr::tRefCounterPtr<Ekr::tUser> mHitUser;
+    Ekr::tEntityWeakPtr mAttacker;
     tPlayer* mPlayer = nullptr;
     Ekr::f32 mScopeBlend = 0.0f;
     tWeaponEffectDataPtr mEffectData[4];

@@ -253,6 +253,12 @@ void tRenderableEntity::fUpdateSoftwareSkin() {}
 
 void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderableLists& lists)
 {
+    // The view mask has one bit per viewport index; a viewport outside the 32 bits sees all.
+    const s32 index = viewport.fIndex();
+    if (index >= 0 && index < 32 && (mViewMask & (1u << static_cast<u32>(index))) == 0)
+    {
+        return;
+    }
     if ((mFlags & cFlagPartition40) != 0)
     {
         fUpdateLod(viewport.fRenderCamera().fEye());
