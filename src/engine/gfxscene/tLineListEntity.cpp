@@ -110,6 +110,14 @@ void tLineListEntity::fSetup(tDevice* device, tResource* materialFile, tGeometry
     fSetDevice(device);
 }
 
+void tLineListEntity::fSetup(tDevice* device, tMaterial& material, tGeometryBufferVRamAllocator* vertices,
+                             tIndexBufferVRamAllocator* indices)
+{
+    mLines.fReset(&material, vertices, indices);
+    fSetRenderBatch(nullptr);
+    fSetDevice(device);
+}
+
 void tLineListEntity::fSetPoints(tGrowableArray<tLinePoint>& points, bool strip)
 {
     mPoints.fSwap(points);

@@ -75,6 +75,9 @@ public:
 
     void fSetup(tDevice* device, tResource* materialFile, tGeometryBufferVRamAllocator* vertices,
                 tIndexBufferVRamAllocator* indices);
+    // The same with a material made elsewhere.
+    void fSetup(tDevice* device, tMaterial& material, tGeometryBufferVRamAllocator* vertices,
+                tIndexBufferVRamAllocator* indices);
     // Exchanges the points with the caller's (who gets the earlier ones back) and draws them.
     void fSetPoints(tGrowableArray<tLinePoint>& points, bool strip);
     const tGrowableArray<tLinePoint>& fPoints() const noexcept { return mPoints; }

@@ -1,6 +1,7 @@
 #include "game/weapon/tCannonArc.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/formats/tVertexElement.hpp"
 #include "engine/gfxscene/tLineListEntity.hpp"
@@ -103,23 +104,29 @@ void fRemoveArcPart(tRenderable& renderable)
 }
 } // namespace
 
-tCannonArc::tCannonArc(tEntity& parent, tResource* texture) : mRibbon(new Gfx::tQuadListEntity())
+tCannonArc::tCannonArc(tEntity& parent, tResource* texture)
+    : mRibbon(new Gfx::tQuadListEntity()), mRibbonDrawState(Gfx::tRenderState::fEngineDefault())
 {
+    mRibbonDrawState.mFlags |= Gfx::tRenderState::cNoCulling;
     Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
-    Gfx::tTextureReference reference;
+    const tRefCounterPtr<Gfx::tFullBrightMaterial> ribbon(new Gfx::tFullBrightMaterial());
+    ribbon->fSetMaterialFileResource(allocators.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr());
     if (texture != nullptr)
     {
-        reference.fSetResource(texture);
+        ribbon->mColorMap.fSetResource(texture);
     }
-    mRibbon->fSetup(nullptr, reference,
-                    allocators.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr(),
-                    allocators.mFullBrightVerts.fGetRawPtr(), allocators.mIndices.fGetRawPtr());
+    mRibbon->fSetup(nullptr, Gfx::tTextureReference(), nullptr, allocators.mFullBrightVerts.fGetRawPtr(),
+                    allocators.mIndices.fGetRawPtr());
+    mRibbon->fSetRenderStateOverride(&mRibbonDrawState);
+    mRibbon->fSetMaterial(ribbon.fGetRawPtr());
     fPlaceArcPart(*mRibbon, parent);
+    const tRefCounterPtr<Gfx::tSolidColorMaterial> lines(new Gfx::tSolidColorMaterial());
+    lines->fSetMaterialFileResource(allocators.mMaterialFiles[Gfx::tDefaultAllocators::cSolidColorFile].fGetRawPtr());
     for (tRefCounterPtr<Gfx::tLineListEntity>& edge : mEdges)
     {
         edge = new Gfx::tLineListEntity();
-        edge->fSetup(nullptr, allocators.mMaterialFiles[Gfx::tDefaultAllocators::cSolidColorFile].fGetRawPtr(),
-                     allocators.mSolidColorVerts.fGetRawPtr(), allocators.mIndices.fGetRawPtr());
+        edge->fSetup(nullptr, *lines, allocators.mSolidColorVerts.fGetRawPtr(),
+                     allocators.mIndices.fGetRawPtr());
         fPlaceArcPart(*edge, parent);
     }
 }

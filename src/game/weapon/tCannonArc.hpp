@@ -10,6 +10,7 @@
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 
 namespace Ekr
 {
@@ -64,6 +65,8 @@ public:
 private:
     Ekr::tRefCounterPtr<Ekr::Gfx::tLineListEntity> mEdges[2];
     Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mRibbon;
+    // The ribbon's draw state: the engine's default, seen from both sides.
+    Ekr::Gfx::tRenderState mRibbonDrawState;
 };
 
 using tCannonArcPtr = Ekr::tRefCounterPtr<tCannonArc>;
