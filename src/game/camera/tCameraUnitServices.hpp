@@ -93,5 +93,17 @@ public:
     {
         return false;
     }
+    // A turret's camera: its automatic-aim value (0 while it aims by hand) and how far the
+    // automatic aim has come; the stick's pitch handed to its aim over dt; its aim direction in
+    // the world (false without one); its aim turned towards a world heading; whether it may be
+    // turned by the camera's blend; whether it switches its camera in at once (its quick-switch
+    // flag).
+    virtual Ekr::f32 fAutoAimValue(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual Ekr::f32 fAimAmount(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual void fPitchInput(Ekr::tLogic& /*unit*/, Ekr::f32 /*pitch*/, Ekr::f32 /*dt*/) {}
+    virtual bool fAimDirection(const Ekr::tLogic& /*unit*/, Ekr::Math::tVec3f& /*direction*/) { return false; }
+    virtual void fAimTowards(Ekr::tLogic& /*unit*/, const Ekr::Math::tVec3f& /*heading*/) {}
+    virtual bool fRefusesAlign(const Ekr::tLogic& /*unit*/) { return false; }
+    virtual bool fQuickSwitchCamera(const Ekr::tLogic& /*unit*/) { return false; }
 };
 } // namespace Gav

@@ -4,6 +4,7 @@
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ tDevVarS32 gRoundness("Gameplay_Turrets_Roundness", 3);
 tDevVarFloat gPitchPower("Gameplay_Turrets_PitchPower", 1.0f, 1.0f, 3.0f);
 tDevVarFloat gTurnPower("Gameplay_Turrets_TurnPower", 1.0f, 1.0f, 3.0f);
 tDevVarS32 gDisableClamp("AAACheats_DisableVehicleTurretClamp", 0);
+tDevVarS32 gDrawTransform("Gameplay_Turrets_DrawTransform", 0);
 
 // A pitch from a forward axis: up over the horizontal length.
 void fYawPitchOf(const Math::tVec3f& forward, f32& yaw, f32& pitch) noexcept
@@ -247,5 +249,14 @@ void tUnitCameraState::fUpdate(f32 dt, f32 stickX, f32 stickY, const tEntity* ba
     mOutYaw = mYaw + mRecoil.mYaw + s1 * sway.mAmplitude;
     mOutPitch = mPitch + mRecoil.mPitch + s2 * sway.mAmplitude;
     fBuildMatrices();
+    if (gDrawTransform.mValue != 0 && baseEntity != nullptr)
+    {
+        if (tDebugDraw* const draw = tDebugDraw::fInstance())
+        {
+            Math::tMat3f placed = mAimMatrix;
+            placed.fSetTranslation(baseEntity->fGetMatrix().fTranslation());
+            draw->fAddAxes(placed, 100.0f, 1.0f);
+        }
+    }
 }
 } // namespace Gav
