@@ -296,7 +296,7 @@ std::string fListText(std::initializer_list<f32> values)
 
 void tWeaponUI::fAddTarget(u64 id, f32 x, f32 y)
 {
-    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fRemoveTarget(u64 id)
@@ -306,12 +306,12 @@ void tWeaponUI::fRemoveTarget(u64 id)
 
 void tWeaponUI::fSetTargetPosition(u64 id, f32 x, f32 y)
 {
-    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fAddLock(u64 id, f32 x, f32 y)
 {
-    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fRemoveLock(u64 id)
@@ -321,17 +321,17 @@ void tWeaponUI::fRemoveLock(u64 id)
 
 void tWeaponUI::fSetLockPosition(u64 id, f32 x, f32 y)
 {
-    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fSetReticleTint(f32 r, f32 g, f32 b)
 {
-    fCall("SetReticleTint", fListText({r, g, b}), r, g, b);
+    fCall("SetReticleTint", fListText({r, g, b}), Math::tVec3f(r, g, b));
 }
 
 void tWeaponUI::fSetReticlePos(f32 x, f32 y, f32 z)
 {
-    fCall("SetReticlePos", fListText({x, y, z}), x, y, z);
+    fCall("SetReticlePos", fListText({x, y, z}), Math::tVec3f(x, y, z));
 }
 
 void tWeaponUI::fSetReticleSpread(f32 spread)
@@ -341,8 +341,9 @@ void tWeaponUI::fSetReticleSpread(f32 spread)
 
 void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
 {
-    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y,
-          0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
+    // The safe area goes as top, left, bottom, right.
+    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mTop, safe.mLeft, safe.mBottom, safe.mRight}),
+          Math::tVec3f(x, y, 0.0f), Math::tVec4f(safe.mTop, safe.mLeft, safe.mBottom, safe.mRight));
 }
 
 void tWeaponUI::fSetScopeBlend(f32 blend)

@@ -105,20 +105,22 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
-    // Targets and locks, known to the HUD by id: "AddTarget"(id, x, y), "RemoveTarget"(id),
-    // "SetTargetPosition"(id, x, y), "AddLock"(id, x, y), "RemoveLock"(id),
-    // "SetLockPosition"(id, x, y); positions are viewport pixels.
+    // Targets and locks, known to the HUD by id: "AddTarget"(id, position), "RemoveTarget"(id),
+    // "SetTargetPosition"(id, position), "AddLock"(id, position), "RemoveLock"(id),
+    // "SetLockPosition"(id, position); positions are viewport pixels, a Math.Vec3 (x, y, 0).
     void fAddTarget(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fRemoveTarget(Ekr::u64 id);
     void fSetTargetPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fAddLock(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fRemoveLock(Ekr::u64 id);
     void fSetLockPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
-    // The reticle: "SetReticleTint"(r, g, b), "SetReticlePos"(x, y, z), "SetReticleSpread"(s).
+    // The reticle: "SetReticleTint"(colour), "SetReticlePos"(position), each a Math.Vec3, and
+    // "SetReticleSpread"(s).
     void fSetReticleTint(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b);
     void fSetReticlePos(Ekr::f32 x, Ekr::f32 y, Ekr::f32 z);
     void fSetReticleSpread(Ekr::f32 spread);
-    // "SetCenterPos"(x, y, 0, left, top, right, bottom): the reticle centre and the safe area.
+    // "SetCenterPos"(centre, safe): the reticle centre as a Math.Vec3 (x, y, 0) and the safe area
+    // as a Math.Vec4 (top, left, bottom, right).
     void fSetCenterPos(Ekr::f32 x, Ekr::f32 y, const Ekr::Math::tRect& safe);
     // The scope overlay's blend, 0 (hidden) to 1: "SetScopeBlend"(blend); the blend is kept.
     void fSetScopeBlend(Ekr::f32 blend);

@@ -40,6 +40,9 @@ class Hud
     function HideControls(v) { log += "H" + v + ";"; }
     function FadeOutControls(v) { log += "F" + v + ";"; }
     function ReticleSize() { return Math.Vec2.Construct(20, 10); }
+    function SetCenterPos(c, s) { log += "C" + c.x + "," + c.y + "," + c.z + "|" + s.x + "," + s.y + "," + s.z + "," + s.w + ";"; }
+    function AddTarget(id, at) { log += "T" + at.x + "," + at.y + "," + at.z + ";"; }
+    function SetReticleTint(c) { log += "R" + c.x + c.y + c.z + ";"; }
     function ShowShellCamOverlay(on, shell, player) { log += "O" + (on ? 1 : 0) + (shell == null ? "-" : "e") + ";"; }
     function SetAmmoValues(b, fill, clip, reserve, reloading, first)
     {
@@ -86,6 +89,21 @@ TEST_F(WeaponUI, TheShellCameraViewSwitchesTheScreenEffectOnceAViewportIsSet)
     mUi->fSetAmmoValues(2, 0.5f, -1, 30, true, false);
     EXPECT_EQ(fLog(), "V1;U1;S1;H0;O1e;F1;O0e;F1;O0-;U0;A2,0.5,-1,30,1,0;");
     EXPECT_EQ(mUi->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "2, 0.5, -1, 30, 1, 0"}));
+}
+
+// Positions and colours reach the script as Math vectors: the centre (x, y, 0) with the safe area
+// as top, left, bottom, right; a target's screen position (x, y, 0); the reticle's colour.
+TEST_F(WeaponUI, PositionsAndColoursGoAsVectors)
+{
+    Math::tRect safe;
+    safe.mTop = 1.0f;
+    safe.mLeft = 2.0f;
+    safe.mBottom = 3.0f;
+    safe.mRight = 4.0f;
+    mUi->fSetCenterPos(640.0f, 360.0f, safe);
+    mUi->fAddTarget(7, 10.0f, 20.0f);
+    mUi->fSetReticleTint(1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(fLog(), "C640,360,0|1,2,3,4;T10,20,0;R101;");
 }
 
 // The scope blend picks the scope's effect above one half and the normal one at or below it.
