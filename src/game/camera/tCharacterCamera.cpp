@@ -88,7 +88,8 @@ tTripod tCharacterCamera::fUpdateTripod(f32 dt, const tTripod& tripod)
     units.fUpdateCharacterAim(*character, dt, tCameraServices::fGet().fAimStick(fPlayer()).y);
 
     tMat3f frame = tMat3f::cIdentity;
-    frame.fSetOrientation(units.fFacing(*character), cCharacterCameraUp);
+    const tVec3f facing = units.fFacing(*character);
+    frame.fSetOrientation(facing.fLength() > 1e-6f ? facing : tVec3f(0.0f, 0.0f, 1.0f), cCharacterCameraUp);
     const tVec3f at = entity->fGetMatrix().fTranslation();
     tVec3f eye(0.0f, 0.0f, 0.0f);
     tVec3f look(0.0f, 0.0f, 1.0f);

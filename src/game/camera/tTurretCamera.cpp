@@ -74,7 +74,8 @@ bool tTurretCamera::fAimFrame(tMat3f& frame) const
 {
     const Ekr::tLogic* const turret = fTargetUnit();
     tVec3f direction(0.0f, 0.0f, 1.0f);
-    if (turret == nullptr || !tCameraUnitServices::fGet().fAimDirection(*turret, direction))
+    if (turret == nullptr || !tCameraUnitServices::fGet().fAimDirection(*turret, direction) ||
+        !(direction.fLength() > 1e-6f))
     {
         return false;
     }

@@ -153,6 +153,15 @@ bool tPlayerCameraServices::fLeavePressed(tPlayer* player)
                                                                        : cActionLeaveGamepad);
 }
 
+Ekr::Math::tVec2f tPlayerCameraServices::fAimStick(tPlayer* player)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return Ekr::Math::tVec2f(0.0f, 0.0f);
+    }
+    return player->fGameController().fAimStick(0);
+}
+
 bool tPlayerCameraServices::fLockedInUnit(tPlayer* player)
 {
     return player != nullptr && player->fIsLockedIn();
