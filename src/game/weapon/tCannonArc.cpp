@@ -7,6 +7,9 @@
 #include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/gfxscene/tQuadListEntity.hpp"
 #include "engine/math/tAabb.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -26,6 +29,9 @@ const f32 cEdgeDefault[4] = {0.0f, 0.1f, 0.0f, 0.5f};
 const f32 cEdgeMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const f32 cEdgeMax[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 tDevVarVec4 gEdgeColour("Gameplay_Weapon_CannonArc_EdgeColor", cEdgeDefault, cEdgeMin, cEdgeMax, 3);
+
+// The arrow texture the ribbon draws when none is given.
+constexpr const char* cArrowTexture = "Effects\\Textures\\Particles\\arrow_head_i.png";
 
 u8 fArcColourByte(f32 channel) noexcept
 {
@@ -111,9 +117,18 @@ tCannonArc::tCannonArc(tEntity& parent, tResource* texture)
     Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
     const tRefCounterPtr<Gfx::tFullBrightMaterial> ribbon(new Gfx::tFullBrightMaterial());
     ribbon->fSetMaterialFileResource(allocators.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr());
-    if (texture != nullptr)
+    tResourcePtr arrow(texture);
+    if (!arrow && fSceneDepot() != nullptr)
     {
-        ribbon->mColorMap.fSetResource(texture);
+        arrow = fSceneDepot()->fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr(cArrowTexture)});
+        if (arrow && !arrow->fIsLoaded() && !arrow->fIsLoading())
+        {
+            arrow->fLoadDefault(this);
+        }
+    }
+    if (arrow)
+    {
+        ribbon->mColorMap.fSetResource(arrow.fGetRawPtr());
     }
     mRibbon->fSetup(nullptr, Gfx::tTextureReference(), nullptr, allocators.mFullBrightVerts.fGetRawPtr(),
                     allocators.mIndices.fGetRawPtr());

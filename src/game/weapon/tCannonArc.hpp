@@ -36,8 +36,9 @@ public:
         Ekr::f32 mT = 0.0f;
     };
 
-    // The ribbon draws the texture (none when null) with the full-bright material, the edges with
-    // the solid-colour one, from the default allocators; both spawned hidden below the parent.
+    // The ribbon draws the texture (the scene depot's arrow texture when null) with the
+    // full-bright material, the edges with the solid-colour one, from the default allocators; all
+    // three spawned hidden below the parent.
     explicit tCannonArc(Ekr::tEntity& parent, Ekr::tResource* texture = nullptr);
     ~tCannonArc() override;
 
