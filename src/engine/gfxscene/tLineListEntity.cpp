@@ -31,7 +31,7 @@ void tLineRenderable::fReset(tMaterial* material, tGeometryBufferVRamAllocator* 
     mMaterial = material;
 }
 
-bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
+bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip, u32 colour)
 {
     tGrowableArray<tVertex> vertices;
     vertices.fSetCount(count);
@@ -40,6 +40,7 @@ bool tLineRenderable::fSetLines(const tLinePoint* points, u32 count, bool strip)
         vertices[i].mX = points[i].x;
         vertices[i].mY = points[i].y;
         vertices[i].mZ = points[i].z;
+        vertices[i].mColour = colour;
     }
     return fSetLines(vertices.fBegin(), count, strip);
 }
@@ -109,6 +110,14 @@ void tLineListEntity::fSetup(tDevice* device, tResource* materialFile, tGeometry
     fSetDevice(device);
 }
 
+void tLineListEntity::fSetup(tDevice* device, tMaterial& material, tGeometryBufferVRamAllocator* vertices,
+                             tIndexBufferVRamAllocator* indices)
+{
+    mLines.fReset(&material, vertices, indices);
+    fSetRenderBatch(nullptr);
+    fSetDevice(device);
+}
+
 void tLineListEntity::fSetPoints(tGrowableArray<tLinePoint>& points, bool strip)
 {
     mPoints.fSwap(points);
@@ -136,7 +145,7 @@ void tLineListEntity::fRebuild()
         widen(Math::tVec3f(0.0f, 0.0f, 0.0f));
     }
     fSetObjectSpaceBox(box);
-    mLines.fSetLines(mPoints.fBegin(), mPoints.fCount(), mStrip != 0);
+    mLines.fSetLines(mPoints.fBegin(), mPoints.fCount(), mStrip != 0, mColour);
     fSetRenderBatch(mLines.fBatch());
 }
 } // namespace Ekr::Gfx

@@ -43,8 +43,8 @@ public:
     // The lines of `count` points: a strip through them all, or one segment per pair (an odd
     // last point is left out). False, with nothing to draw, when the ranges cannot be had.
     // Index and vertex ranges come from allocators of 16-byte position-colour vertices and
-    // 16-bit indices.
-    bool fSetLines(const tLinePoint* points, u32 count, bool strip);
+    // 16-bit indices. Every vertex takes the packed colour.
+    bool fSetLines(const tLinePoint* points, u32 count, bool strip, u32 colour = 0xFFFFFFFF);
     // The same for vertices with their own colours.
     bool fSetLines(const tVertex* vertices, u32 count, bool strip);
     tRenderBatch* fBatch() const noexcept { return mGeometry.fBatch(); }
@@ -75,9 +75,15 @@ public:
 
     void fSetup(tDevice* device, tResource* materialFile, tGeometryBufferVRamAllocator* vertices,
                 tIndexBufferVRamAllocator* indices);
+    // The same with a material made elsewhere.
+    void fSetup(tDevice* device, tMaterial& material, tGeometryBufferVRamAllocator* vertices,
+                tIndexBufferVRamAllocator* indices);
     // Exchanges the points with the caller's (who gets the earlier ones back) and draws them.
     void fSetPoints(tGrowableArray<tLinePoint>& points, bool strip);
     const tGrowableArray<tLinePoint>& fPoints() const noexcept { return mPoints; }
+    // The packed vertex colour of the lines (white until set), from the next points on.
+    void fSetColour(u32 colour) noexcept { mColour = colour; }
+    u32 fColour() const noexcept { return mColour; }
     bool fIsStrip() const noexcept { return mStrip != 0; }
     const tLineRenderable& fLines() const noexcept { return mLines; }
 
@@ -87,5 +93,6 @@ private:
     tLineRenderable mLines;
     tGrowableArray<tLinePoint> mPoints;
     u32 mStrip = 0;
+    u32 mColour = 0xFFFFFFFF;
 };
 } // namespace Ekr::Gfx

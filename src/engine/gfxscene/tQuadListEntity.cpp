@@ -60,6 +60,13 @@ void tQuadListEntity::fSetMaterial(const tTextureReference& texture, tResource* 
     fSetRenderBatch(mGeometry.fBatch());
 }
 
+void tQuadListEntity::fSetMaterial(tMaterial* material)
+{
+    mMaterial = material;
+    mGeometry.fRefreshBatch(mMaterial.fGetRawPtr());
+    fSetRenderBatch(mGeometry.fBatch());
+}
+
 void tQuadListEntity::fSetQuadCount(u32 count)
 {
     mQuadCount = count;

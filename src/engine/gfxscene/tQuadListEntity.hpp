@@ -39,6 +39,10 @@ public:
     void fSetup(tDevice* device, const tTextureReference& texture, tResource* materialFile,
                 tGeometryBufferVRamAllocator* vertices, tIndexBufferVRamAllocator* indices);
     void fSetMaterial(const tTextureReference& texture, tResource* materialFile);
+    // Draws with a material made elsewhere (of the position, colour and texture format).
+    void fSetMaterial(tMaterial* material);
+    // Later batches draw with this state in place of the material's own (null for its own).
+    void fSetRenderStateOverride(const tRenderState* state) noexcept { mGeometry.fSetRenderStateOverride(state); }
     void fSetQuadCount(u32 count);
     u32 fQuadCount() const noexcept { return mQuadCount; }
     tVertex& fVertex(u32 index) noexcept { return mVertices[index]; }

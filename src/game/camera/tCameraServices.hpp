@@ -63,6 +63,19 @@ public:
     virtual void fSetAudioParam(tPlayer* /*player*/, Ekr::u32 /*id*/, Ekr::f32 /*value*/) {}
     // The player's strategy field of view in radians (Cameras_Defaults_RTSFOV).
     virtual Ekr::f32 fRTSFieldOfView(tPlayer* /*player*/) { return 60.0f * 0.017453292f; }
+    // The player's aim stick (the second stick of its controller); still without input.
+    virtual Ekr::Math::tVec2f fAimStick(tPlayer* /*player*/) { return Ekr::Math::tVec2f(0.0f, 0.0f); }
+    // The player inverts the aim stick's y axis; the player holds the aim button (game action 36
+    // of binding row 2).
+    virtual bool fAimStickInverted(tPlayer* /*player*/) { return false; }
+    virtual bool fAimHeld(tPlayer* /*player*/) { return false; }
+    // The player's states about a turret camera: one that forbids turning the turret with the
+    // blend, the quick-switch state (cleared once a camera switched in at once), and one that
+    // lets every turret camera switch in at once.
+    virtual bool fForbidsTurretAlign(tPlayer* /*player*/) { return false; }
+    virtual bool fQuickSwitching(tPlayer* /*player*/) { return false; }
+    virtual void fClearQuickSwitching(tPlayer* /*player*/) {}
+    virtual bool fInstantCameraSwitch(tPlayer* /*player*/) { return false; }
     // The player's user when it is a user of this machine, null otherwise.
     virtual Ekr::tUser* fLocalUser(tPlayer* /*player*/) { return nullptr; }
     // The leave request of the player's controller went down this frame: game action 28 of the

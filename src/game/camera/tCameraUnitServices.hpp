@@ -14,8 +14,9 @@
 
 namespace Ekr
 {
+class tEntity;
 class tLogic;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -68,5 +69,41 @@ public:
     virtual void fSetScopeBlend(Ekr::tLogic& /*unit*/, Ekr::f32 /*blend*/) {}
     // The player stops using the unit; whether the use ended.
     virtual bool fEndUse(Ekr::tLogic& /*unit*/, tPlayer* /*player*/) { return false; }
+
+    // The camera value the unit keeps for its camera: a character's scope blend, a turret's
+    // automatic-aim value, an airborne vehicle's zoom flag, a vehicle's lag distance factor.
+    virtual Ekr::f32 fCameraValue(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual void fSetCameraValue(Ekr::tLogic& /*unit*/, Ekr::f32 /*value*/) {}
+    // A character entering a vehicle, with the vehicle's entity (null when it has none); false
+    // while it enters none.
+    virtual bool fEnteringVehicle(const Ekr::tLogic& /*unit*/, Ekr::tEntity*& /*vehicle*/) { return false; }
+    // A character's aim: the orientation of its aim frame (false without one), its aim pitch,
+    // whether it aims down its sight, and the scope value of its current weapon (0 without one).
+    virtual bool fAimFrame(const Ekr::tLogic& /*unit*/, Ekr::Math::tMat3f& /*frame*/) { return false; }
+    virtual Ekr::f32 fAimPitch(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual bool fAiming(const Ekr::tLogic& /*unit*/) { return false; }
+    virtual Ekr::f32 fWeaponScopeValue(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    // The hero's third-person camera: the character turns its aim by the aim stick's second
+    // component over dt; its facing direction; the eye and look points of its camera in the frame
+    // of its facing (false without them).
+    virtual void fUpdateCharacterAim(Ekr::tLogic& /*unit*/, Ekr::f32 /*dt*/, Ekr::f32 /*stick*/) {}
+    virtual Ekr::Math::tVec3f fFacing(const Ekr::tLogic& /*unit*/) { return Ekr::Math::tVec3f(0.0f, 0.0f, 1.0f); }
+    virtual bool fCharacterCameraPoints(const Ekr::tLogic& /*unit*/, Ekr::Math::tVec3f& /*eye*/,
+                                        Ekr::Math::tVec3f& /*look*/)
+    {
+        return false;
+    }
+    // A turret's camera: its automatic-aim value (0 while it aims by hand) and how far the
+    // automatic aim has come; the stick's pitch handed to its aim over dt; its aim direction in
+    // the world (false without one); its aim turned towards a world heading; whether it may be
+    // turned by the camera's blend; whether it switches its camera in at once (its quick-switch
+    // flag).
+    virtual Ekr::f32 fAutoAimValue(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual Ekr::f32 fAimAmount(const Ekr::tLogic& /*unit*/) { return 0.0f; }
+    virtual void fPitchInput(Ekr::tLogic& /*unit*/, Ekr::f32 /*pitch*/, Ekr::f32 /*dt*/) {}
+    virtual bool fAimDirection(const Ekr::tLogic& /*unit*/, Ekr::Math::tVec3f& /*direction*/) { return false; }
+    virtual void fAimTowards(Ekr::tLogic& /*unit*/, const Ekr::Math::tVec3f& /*heading*/) {}
+    virtual bool fRefusesAlign(const Ekr::tLogic& /*unit*/) { return false; }
+    virtual bool fQuickSwitchCamera(const Ekr::tLogic& /*unit*/) { return false; }
 };
 } // namespace Gav

@@ -3,6 +3,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -21,6 +23,7 @@ tDevVarS32 gRoundness("Gameplay_Turrets_Roundness", 3);
 tDevVarFloat gPitchPower("Gameplay_Turrets_PitchPower", 1.0f, 1.0f, 3.0f);
 tDevVarFloat gTurnPower("Gameplay_Turrets_TurnPower", 1.0f, 1.0f, 3.0f);
 tDevVarS32 gDisableClamp("AAACheats_DisableVehicleTurretClamp", 0);
+tDevVarS32 gDrawTransform("Gameplay_Turrets_DrawTransform", 0);
 
 // A pitch from a forward axis: up over the horizontal length.
 void fYawPitchOf(const Math::tVec3f& forward, f32& yaw, f32& pitch) noexcept
@@ -151,6 +154,22 @@ void tUnitCameraState::fStepRecoil(f32 dt) noexcept
                Math::fLerp(mKickTarget.mPitch, mKickEnd.mPitch, k)};
 }
 
+void tUnitCameraState::fKick(f32 scale)
+{
+    mRecoilTime = 0.0f;
+    mKickStart = mRecoil;
+    tRandom& random = tRandom::fSubjectiveRand();
+    tUnitAimParams::tPair kick{random.fFloat(mParams.mKickMin.mYaw, mParams.mKickMax.mYaw) * scale,
+                               random.fFloat(mParams.mKickMin.mPitch, mParams.mKickMax.mPitch) * scale};
+    if (mParams.mKickCumulative != 0)
+    {
+        kick.mYaw += mRecoil.mYaw;
+        kick.mPitch += mRecoil.mPitch;
+    }
+    mKickTarget = kick;
+    mKickEnd = {};
+}
+
 void tUnitCameraState::fBuildMatrices() noexcept
 {
     mAimMatrix = fAimRotation(mYaw, mPitch);
@@ -230,5 +249,14 @@ void tUnitCameraState::fUpdate(f32 dt, f32 stickX, f32 stickY, const tEntity* ba
     mOutYaw = mYaw + mRecoil.mYaw + s1 * sway.mAmplitude;
     mOutPitch = mPitch + mRecoil.mPitch + s2 * sway.mAmplitude;
     fBuildMatrices();
+    if (gDrawTransform.mValue != 0 && baseEntity != nullptr)
+    {
+        if (tDebugDraw* const draw = tDebugDraw::fInstance())
+        {
+            Math::tMat3f placed = mAimMatrix;
+            placed.fSetTranslation(baseEntity->fGetMatrix().fTranslation());
+            draw->fAddAxes(placed, 100.0f, 1.0f);
+        }
+    }
 }
 } // namespace Gav

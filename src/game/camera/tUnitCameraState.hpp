@@ -76,6 +76,9 @@ public:
     // onto the arc writes the turn it took to the correction, when given.
     void fUpdate(Ekr::f32 dt, Ekr::f32 stickX, Ekr::f32 stickY, const Ekr::tEntity* baseEntity,
                  bool directInput, Ekr::f32* yawCorrection = nullptr);
+    // Starts a recoil kick from the recoil in force: a random turn within the kick limits times
+    // the scale (added to the recoil in force for cumulative kicks), eased back to rest.
+    void fKick(Ekr::f32 scale = 1.0f);
 
     // Angle helpers: into [-pi, pi), into [lo, hi), and onto the arc that runs from `to` in the
     // positive direction round to `from` (the turn it took in `correction`, 0 when none).

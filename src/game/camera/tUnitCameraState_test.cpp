@@ -117,5 +117,25 @@ TEST(UnitCameraState, RecoilPlaysOnlyInModeOneAndZeroSwayLeavesTheAim)
     EXPECT_NEAR(state.mRecoil.mYaw, 0.0f, 1e-6f);
     EXPECT_NEAR(state.mOutPitch, state.mPitch, 1e-6f) << "sway amplitude 0";
 }
+// A kick starts from the recoil in force towards a turn within the kick limits times the scale
+// (limits of one value each make it exact), added to the recoil in force when cumulative.
+TEST(UnitCameraState, AKickHeadsFromTheRecoilInForceToAScaledTurn)
+{
+    tUnitCameraState state;
+    state.mParams.mKickMin = {0.2f, 0.1f};
+    state.mParams.mKickMax = {0.2f, 0.1f};
+    state.mRecoil = {0.05f, 0.0f};
+    state.mRecoilTime = 0.1f;
+    state.fKick(2.0f);
+    EXPECT_EQ(state.mRecoilTime, 0.0f);
+    EXPECT_FLOAT_EQ(state.mKickStart.mYaw, 0.05f);
+    EXPECT_FLOAT_EQ(state.mKickTarget.mYaw, 0.4f);
+    EXPECT_FLOAT_EQ(state.mKickTarget.mPitch, 0.2f);
+    state.mParams.mKickCumulative = 1;
+    state.fKick();
+    EXPECT_FLOAT_EQ(state.mKickTarget.mYaw, 0.25f);
+    EXPECT_FLOAT_EQ(state.mKickTarget.mPitch, 0.1f);
+    EXPECT_EQ(state.mKickEnd.mYaw, 0.0f);
+}
 } // namespace
 } // namespace Gav

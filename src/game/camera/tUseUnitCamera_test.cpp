@@ -2,6 +2,7 @@
 
 #include "game/camera/tCameraServices.hpp"
 #include "game/camera/tCameraUnitServices.hpp"
+#include "game/camera/tRayBox_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -595,43 +596,6 @@ namespace Gav
 {
 namespace
 {
-// A box that answers rays by where the segment enters it (slab test), as level geometry does.
-class tWall : public Ekr::tSpatialEntity
-{
-public:
-    explicit tWall(const Ekr::Math::tAabbf& box) : mBox(box) { fSetObjectSpaceBox(box); }
-    void fRayCast(const Ekr::Math::tRayf& ray, Ekr::tRayCastHit& hit) override
-    {
-        float enter = 0.0f;
-        float leave = 1.0f;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const float o = ray.mOrigin[axis];
-            const float d = ray.mExtent[axis];
-            if (std::fabs(d) < 1e-9f)
-            {
-                if (o < mBox.mMin[axis] || o > mBox.mMax[axis])
-                {
-                    return;
-                }
-                continue;
-            }
-            float a = (mBox.mMin[axis] - o) / d;
-            float b = (mBox.mMax[axis] - o) / d;
-            if (a > b)
-            {
-                std::swap(a, b);
-            }
-            enter = std::max(enter, a);
-            leave = std::min(leave, b);
-        }
-        if (enter <= leave)
-        {
-            hit.mFraction = enter;
-        }
-    }
-    Ekr::Math::tAabbf mBox;
-};
 
 // The eye collision against a scene: the view eye (0, 0, -10) to look-at (0, 0, 2) of a unit at
 // the origin is cast from the origin (as far ahead of the eye as the unit is) back to the eye.

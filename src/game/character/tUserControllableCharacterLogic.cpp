@@ -3,7 +3,7 @@
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
-#include "game/camera/tUseUnitCamera.hpp"
+#include "game/camera/tCharacterCamera.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/data/tUnitTables.hpp"
@@ -135,7 +135,7 @@ bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
     if (const Ekr::tUser* viewer = player->fUser();
         viewer != nullptr && viewer->fViewport() != nullptr && (fExtraMode() != 0 || player->fIsLocalUser()))
     {
-        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
+        tCharacterCamera* camera = new tCharacterCamera(viewer->fViewport(), player, this);
         mUseCamera = camera;
         player->fPushCamera(camera);
     }

@@ -206,6 +206,11 @@ public:
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }
     bool fSprintsForCamera() const noexcept override { return mSprinting; }
+    bool fCameraFacing(Ekr::Math::tVec3f& facing) const noexcept override
+    {
+        facing = mFacing;
+        return true;
+    }
     Ekr::f32 fAimBlend() const noexcept { return mAimBlend; }
     Ekr::f32 fAimPitch() const noexcept { return mAimPitch; }
 

@@ -1,5 +1,7 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/camera/tCharacterCamera.hpp"
+
 #include "game/character/tCharacterServices.hpp"
 #include "game/character/tUserCharacterGoal.hpp"
 #include "game/controls/tGameController.hpp"
@@ -104,6 +106,23 @@ protected:
     Ekr::AI::tGoalRef mRequestsHold{mRequests};
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHeroes;
 };
+
+// A player who sees through a viewport follows the hero he takes with its third-person camera on
+// top of his stack; giving the hero back pops it.
+TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
+    ASSERT_NE(mPlayer->fTopCamera(), nullptr);
+    const tCharacterCamera* const camera = mPlayer->fTopCamera()->fCast<tCharacterCamera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->fTargetUnit(), &hero);
+    EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
+    EXPECT_EQ(mPlayer->fTopCamera(), nullptr);
+    mPlayer->fUser()->fSetViewport(nullptr, nullptr);
+}
 
 // Giving the hero back starts its expiry unless it waits or has no hit points; taking it again
 // removes a running expiry.

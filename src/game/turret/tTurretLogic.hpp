@@ -411,6 +411,12 @@ public:
     Ekr::Math::tVec3f fClampToConstraint(const Ekr::Math::tVec3f& dir) const;
     void fUpdateAimDirection();
     const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
+    bool fCameraAimDirection(Ekr::Math::tVec3f& direction) const noexcept override
+    {
+        direction = mAimDirection;
+        return true;
+    }
+    bool fCameraQuickSwitch() const noexcept override { return mQuickSwitchCamera; }
     Ekr::Math::tMat3f fWorldRestXForm() const;
     Ekr::Math::tVec3f fLocalToWorldDir(const Ekr::Math::tVec3f& dir) const;
     Ekr::Math::tVec3f fWorldToLocalDir(const Ekr::Math::tVec3f& dir) const;

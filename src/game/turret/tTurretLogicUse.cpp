@@ -3,7 +3,7 @@
 
 #include "game/turret/tTurretLogic.hpp"
 
-#include "game/camera/tUseUnitCamera.hpp"
+#include "game/camera/tTurretCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/turret/TurretDevVars.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
@@ -95,7 +95,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
         {
             mFacing = fClampToConstraint(fWorldToLocalDir(look / look.fLength()));
         }
-        tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player, this);
+        tTurretCamera* camera = new tTurretCamera(viewer->fViewport(), player, this);
         user.mCamera = camera;
         player->fPushCamera(camera);
         // The first user's aim starts where the turret points.

@@ -1,4 +1,5 @@
 #include "game/turret/tTurretLogic.hpp"
+#include "game/camera/tTurretCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "game/turret/tFakeTurretServices_test.hpp"
@@ -1594,6 +1595,7 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     const tUseUnitCamera* const camera = player->fTopCamera()->fCast<tUseUnitCamera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->fTargetUnit(), turret) << "the turret camera follows the turret";
+    EXPECT_NE(player->fTopCamera()->fCast<tTurretCamera>(), nullptr);
     const tVec3f facing = turret->fLocalToWorldDir(turret->fFacing());
     EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
     EXPECT_NEAR(facing.z, 0.0f, 1e-5f);

@@ -7,6 +7,11 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Gav
 {
 namespace
@@ -58,6 +63,52 @@ public:
         {
             ui->fSetScopeBlend(blend);
         }
+    }
+    Ekr::f32 fCameraValue(const Ekr::tLogic& logic) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        return unit != nullptr ? unit->mCameraValue : 0.0f;
+    }
+    void fSetCameraValue(Ekr::tLogic& logic, Ekr::f32 value) override
+    {
+        if (tUnitLogic* const unit = const_cast<tUnitLogic*>(fUnit(logic)))
+        {
+            unit->mCameraValue = value;
+        }
+    }
+    Ekr::Math::tVec3f fFacing(const Ekr::tLogic& logic) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        Ekr::Math::tVec3f facing(0.0f, 0.0f, 1.0f);
+        if (unit != nullptr && !unit->fCameraFacing(facing) && unit->fOwnerEntity() != nullptr)
+        {
+            facing = unit->fOwnerEntity()->fGetMatrix().fZAxis();
+        }
+        return facing;
+    }
+    bool fAimDirection(const Ekr::tLogic& logic, Ekr::Math::tVec3f& direction) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        return unit != nullptr && unit->fCameraAimDirection(direction);
+    }
+    bool fQuickSwitchCamera(const Ekr::tLogic& logic) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        return unit != nullptr && unit->fCameraQuickSwitch();
+    }
+    // The eye at the unit's camera position and the look point along its view, as far as the
+    // default placement looks.
+    bool fCharacterCameraPoints(const Ekr::tLogic& logic, Ekr::Math::tVec3f& eye, Ekr::Math::tVec3f& look) override
+    {
+        const tUnitLogic* const unit = fUnit(logic);
+        if (unit == nullptr)
+        {
+            return false;
+        }
+        Ekr::Math::tVec3f direction(0.0f, 0.0f, 1.0f);
+        unit->fCameraViewLocal(direction, eye);
+        look = eye + direction * std::max(std::fabs(direction.fDot(eye)), 0.1f);
+        return true;
     }
     bool fEndUse(Ekr::tLogic& logic, tPlayer* player) override
     {

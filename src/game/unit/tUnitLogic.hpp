@@ -300,6 +300,14 @@ public:
     // in its hands; neither for other units.
     virtual bool fSprintsForCamera() const noexcept { return false; }
     virtual tWeapon* fCameraWeapon() const noexcept { return nullptr; }
+    // The direction a character faces, for its third-person camera; false for other units.
+    virtual bool fCameraFacing(Ekr::Math::tVec3f& /*facing*/) const noexcept { return false; }
+    // A turret's aim direction in the world and its quick-switch camera flag; false for others.
+    virtual bool fCameraAimDirection(Ekr::Math::tVec3f& /*direction*/) const noexcept { return false; }
+    virtual bool fCameraQuickSwitch() const noexcept { return false; }
+    // The unit's camera value, which its camera reads and writes (a character's scope blend, a
+    // turret's automatic-aim value, a vehicle's lag factor).
+    Ekr::f32 mCameraValue = 0.0f;
     // The unit is a turret (a turret logic or one derived from it).
     virtual bool fIsTurret() const noexcept { return false; }
     // The unit is a vehicle's mobile turret (a mobile turret logic or one derived from it).

@@ -151,10 +151,8 @@ TEST_F(WeaponScript, TheWeaponHudGivesEachScreenEffectItsData)
     EXPECT_TRUE(ui->fScreenEffectData(tWeaponUI::cScreenEffectScope)->mNightVision);
     EXPECT_FALSE(ui->fScreenEffectData(tWeaponUI::cScreenEffectSpecial)->mNightVision);
     EXPECT_TRUE(fEval<bool>("ui.ScreenEffects(1).NightVision && ui.GetAngleToAttacker() == 0.0"));
-    for (const char* outside : {"ui.ScreenEffects(4);", "ui.ScreenEffects(-1);"})
-    {
-        EXPECT_FALSE(fRun(outside)) << outside;
-    }
+    // The four slots are the whole table: other indices answer null.
+    EXPECT_TRUE(fEval<bool>("ui.ScreenEffects(4) == null && ui.ScreenEffects(-1) == null"));
     EXPECT_EQ(ui->fScreenEffectData(4), nullptr);
     // Each effect's look is a post-effect record the script fills in.
     tGamePostEffectsData::fExportScriptInterface(fVm());

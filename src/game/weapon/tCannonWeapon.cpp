@@ -99,8 +99,9 @@ void tCannonWeapon::fBeginUserControl(tPlayer*)
     tSceneGraph* const scene = anchor != nullptr ? anchor->fSceneGraph() : nullptr;
     if (mArcShown != 0 && !mArcRenderable && scene != nullptr && user != nullptr && user->fViewport() != nullptr)
     {
-        mArcRenderable = new tCannonArcRenderable(scene->fRootEntity());
-        mArcRenderable->fSetViewportMask(1u << static_cast<u32>(user->fViewportIndex()));
+        mArcRenderable = new tCannonArc(scene->fRootEntity());
+        const s32 index = user->fViewportIndex();
+        mArcRenderable->fSetViewportMask(index >= 0 && index < 32 ? 1u << static_cast<u32>(index) : 0u);
     }
     if (mArcRenderable && !mMarker)
     {
@@ -212,7 +213,7 @@ void tCannonWeapon::fUpdateArc(f32 dt)
     if (mArcRenderable)
     {
         mArcRenderable->fSetTint(fArcColour());
-        mArcRenderable->fSetPoints(mArcPoints, fArcWidth());
+        mArcRenderable->fBuild(mArcPoints.data(), static_cast<u32>(mArcPoints.size()), 0.5f * fArcWidth());
     }
     if (mMarker)
     {

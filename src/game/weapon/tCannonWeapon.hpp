@@ -8,7 +8,7 @@
 // drawn as a ribbon and the marker as its scene, both below the scene root and shown while the
 // arc is. Main thread.
 
-#include "game/weapon/tCannonArcRenderable.hpp"
+#include "game/weapon/tCannonArc.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <vector>
@@ -79,7 +79,7 @@ public:
     Ekr::f32 fPulseStrength() const noexcept { return mPulseStrength; }
     Ekr::f32 fPulsePhase() const noexcept { return mPulsePhase; }
     // The drawn arc, made below the scene root as a player with a viewport takes the gun.
-    tCannonArcRenderable* fArcRenderable() const noexcept { return mArcRenderable.fGetRawPtr(); }
+    tCannonArc* fArcRenderable() const noexcept { return mArcRenderable.fGetRawPtr(); }
     Ekr::tEntity* fMarker() const noexcept { return mMarker.fGetRawPtr(); }
 
 private:
@@ -96,7 +96,7 @@ private:
     Ekr::Math::tVec4f mMarkerColour{1.0f, 1.0f, 1.0f, 0.0f};
     void fShowArcAndMarker(bool shown);
 
-    tCannonArcRenderablePtr mArcRenderable;
+    tCannonArcPtr mArcRenderable;
     Ekr::tRefCounterPtr<Ekr::tEntity> mMarker;
 };
 } // namespace Gav

@@ -8,6 +8,13 @@
 #include "engine/script/tScriptVm.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <cmath>
 
 #include <initializer_list>
 #include <sstream>
@@ -103,21 +110,22 @@ SQInteger fScriptScreenEffects(HSQUIRRELVM vm)
     {
         return sq_throwerror(vm, "ScreenEffects takes a screen effect");
     }
+    // The four slots are the whole table: another index answers null.
     tWeaponEffectData* data = index >= 0 && index <= tWeaponUI::cScreenEffectShellCam
                                   ? ui->fScreenEffectData(static_cast<s32>(index))
                                   : nullptr;
     if (data == nullptr)
     {
-        return sq_throwerror(vm, "ScreenEffects: no such screen effect");
+        sq_pushnull(vm);
+        return 1;
     }
     fPushCountedScriptInstance(vm, data);
     return 1;
 }
 
-// The heading of the last attacker from the player's camera; no attacker is tracked yet.
-f32 fScriptAngleToAttacker(tWeaponUI&)
+f32 fScriptAngleToAttacker(tWeaponUI& ui)
 {
-    return 0.0f;
+    return ui.fGetAngleToAttacker();
 }
 
 SQInteger fScriptEffectData(HSQUIRRELVM vm)
@@ -288,7 +296,7 @@ std::string fListText(std::initializer_list<f32> values)
 
 void tWeaponUI::fAddTarget(u64 id, f32 x, f32 y)
 {
-    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fRemoveTarget(u64 id)
@@ -298,12 +306,12 @@ void tWeaponUI::fRemoveTarget(u64 id)
 
 void tWeaponUI::fSetTargetPosition(u64 id, f32 x, f32 y)
 {
-    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fAddLock(u64 id, f32 x, f32 y)
 {
-    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fRemoveLock(u64 id)
@@ -313,17 +321,17 @@ void tWeaponUI::fRemoveLock(u64 id)
 
 void tWeaponUI::fSetLockPosition(u64 id, f32 x, f32 y)
 {
-    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, x, y);
+    fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
 void tWeaponUI::fSetReticleTint(f32 r, f32 g, f32 b)
 {
-    fCall("SetReticleTint", fListText({r, g, b}), r, g, b);
+    fCall("SetReticleTint", fListText({r, g, b}), Math::tVec3f(r, g, b));
 }
 
 void tWeaponUI::fSetReticlePos(f32 x, f32 y, f32 z)
 {
-    fCall("SetReticlePos", fListText({x, y, z}), x, y, z);
+    fCall("SetReticlePos", fListText({x, y, z}), Math::tVec3f(x, y, z));
 }
 
 void tWeaponUI::fSetReticleSpread(f32 spread)
@@ -333,8 +341,9 @@ void tWeaponUI::fSetReticleSpread(f32 spread)
 
 void tWeaponUI::fSetCenterPos(f32 x, f32 y, const Math::tRect& safe)
 {
-    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom}), x, y,
-          0.0f, safe.mLeft, safe.mTop, safe.mRight, safe.mBottom);
+    // The safe area goes as top, left, bottom, right.
+    fCall("SetCenterPos", fListText({x, y, 0.0f, safe.mTop, safe.mLeft, safe.mBottom, safe.mRight}),
+          Math::tVec3f(x, y, 0.0f), Math::tVec4f(safe.mTop, safe.mLeft, safe.mBottom, safe.mRight));
 }
 
 void tWeaponUI::fSetScopeBlend(f32 blend)
@@ -349,6 +358,59 @@ void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)
     std::ostringstream text;
     text << speed << ", " << engine << ", " << load;
     fCall("SetVehicleStats", text.str(), speed, engine, load);
+}
+
+void tWeaponUI::fOnSpecialScreenEffect(s32 value)
+{
+    fCall("OnSpecialScreenEffect", std::to_string(value), value);
+}
+
+void tWeaponUI::fGetHit(tUser* hitUser, tEntity* attacker)
+{
+    mHitUser = hitUser;
+    mPlayer = tPlayerHost::fGet().fPlayerByUser(hitUser);
+    mAttacker.fReset(attacker);
+    fCall("GetHit", std::string());
+}
+
+namespace
+{
+// A direction on the ground plane, normalised; (0, 1) when it has no length.
+Math::tVec2f fFlatDirection(f32 x, f32 z) noexcept
+{
+    const f32 length = std::sqrt(x * x + z * z);
+    return length >= -1e-6f && length <= 1e-6f ? Math::tVec2f(0.0f, 1.0f) : Math::tVec2f(x / length, z / length);
+}
+} // namespace
+
+f32 tWeaponUI::fGetAngleToAttacker()
+{
+    const tEntity* const attacker = mAttacker.fGetEntity();
+    if (!mHitUser || attacker == nullptr)
+    {
+        return 0.0f;
+    }
+    if (attacker->fSceneGraph() == nullptr)
+    {
+        mAttacker.fReset(nullptr);
+        return 0.0f;
+    }
+    const Gfx::tViewport* const viewport = mHitUser->fViewport();
+    if (viewport == nullptr)
+    {
+        return 0.0f;
+    }
+    const Gfx::tTripod& view = viewport->fCamera().fTripod();
+    const Math::tVec3f at = attacker->fGetMatrix().fTranslation();
+    const Math::tVec2f toAttacker = fFlatDirection(at.x - view.mEye.x, at.z - view.mEye.z);
+    const Math::tVec2f look = fFlatDirection(view.mLookAt.x - view.mEye.x, view.mLookAt.z - view.mEye.z);
+    return std::atan2(look.x, look.y) - std::atan2(toAttacker.x, toAttacker.y) - 1.5707964f;
+}
+
+bool tWeaponUI::fNightVisionActive() const noexcept
+{
+    return mScreenEffect >= cScreenEffectNormal && mScreenEffect <= cScreenEffectShellCam &&
+           mEffectData[mScreenEffect] && mEffectData[mScreenEffect]->mNightVision;
 }
 
 void tWeaponUI::fShowHideReticle(s32 show)

@@ -12,6 +12,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "game/camera/tGamePostEffectsData.hpp"
@@ -23,6 +24,7 @@ namespace Ekr
 {
 class tEntity;
 class tScriptVm;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
@@ -103,20 +105,22 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
-    // Targets and locks, known to the HUD by id: "AddTarget"(id, x, y), "RemoveTarget"(id),
-    // "SetTargetPosition"(id, x, y), "AddLock"(id, x, y), "RemoveLock"(id),
-    // "SetLockPosition"(id, x, y); positions are viewport pixels.
+    // Targets and locks, known to the HUD by id: "AddTarget"(id, position), "RemoveTarget"(id),
+    // "SetTargetPosition"(id, position), "AddLock"(id, position), "RemoveLock"(id),
+    // "SetLockPosition"(id, position); positions are viewport pixels, a Math.Vec3 (x, y, 0).
     void fAddTarget(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fRemoveTarget(Ekr::u64 id);
     void fSetTargetPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fAddLock(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
     void fRemoveLock(Ekr::u64 id);
     void fSetLockPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
-    // The reticle: "SetReticleTint"(r, g, b), "SetReticlePos"(x, y, z), "SetReticleSpread"(s).
+    // The reticle: "SetReticleTint"(colour), "SetReticlePos"(position), each a Math.Vec3, and
+    // "SetReticleSpread"(s).
     void fSetReticleTint(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b);
     void fSetReticlePos(Ekr::f32 x, Ekr::f32 y, Ekr::f32 z);
     void fSetReticleSpread(Ekr::f32 spread);
-    // "SetCenterPos"(x, y, 0, left, top, right, bottom): the reticle centre and the safe area.
+    // "SetCenterPos"(centre, safe): the reticle centre as a Math.Vec3 (x, y, 0) and the safe area
+    // as a Math.Vec4 (top, left, bottom, right).
     void fSetCenterPos(Ekr::f32 x, Ekr::f32 y, const Ekr::Math::tRect& safe);
     // The scope overlay's blend, 0 (hidden) to 1: "SetScopeBlend"(blend); the blend is kept.
     void fSetScopeBlend(Ekr::f32 blend);
@@ -146,6 +150,18 @@ public:
 
     // "SetVehicleStats": the gauges of a vehicle's driver (speed, engine and load shares).
     void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
+    // "OnSpecialScreenEffect"(value).
+    void fOnSpecialScreenEffect(Ekr::s32 value);
+
+    // The station was hit: the user whose station it is (its player becomes the controlling
+    // one) and the attacking entity are kept, then "GetHit"() lets script ask for the angle.
+    void fGetHit(Ekr::tUser* hitUser, Ekr::tEntity* attacker);
+    // The heading of the last attacker seen from the hit user's view, on the ground plane, in
+    // radians: the view's heading less the attacker's, less a quarter turn (not wrapped); 0
+    // without a hit user, without an attacker, or once the attacker has left its scene.
+    Ekr::f32 fGetAngleToAttacker();
+    // The effect in force is a night-vision view (its data says so).
+    bool fNightVisionActive() const noexcept;
 
     Ekr::s32 fViewportIndex() const noexcept { return mViewportIndex; }
     Ekr::s32 fScreenEffect() const noexcept { return mScreenEffect; }
@@ -168,6 +184,8 @@ private:
     Ekr::tScriptObject mScriptObject;
     Ekr::s32 mViewportIndex = -1;
     Ekr::s32 mScreenEffect = cScreenEffectNone;
+    Ekr::tRefCounterPtr<Ekr::tUser> mHitUser;
+    Ekr::tEntityWeakPtr mAttacker;
     tPlayer* mPlayer = nullptr;
     Ekr::f32 mScopeBlend = 0.0f;
     tWeaponEffectDataPtr mEffectData[4];

@@ -5,7 +5,9 @@
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include <string>
@@ -38,6 +40,9 @@ class Hud
     function HideControls(v) { log += "H" + v + ";"; }
     function FadeOutControls(v) { log += "F" + v + ";"; }
     function ReticleSize() { return Math.Vec2.Construct(20, 10); }
+    function SetCenterPos(c, s) { log += "C" + c.x + "," + c.y + "," + c.z + "|" + s.x + "," + s.y + "," + s.z + "," + s.w + ";"; }
+    function AddTarget(id, at) { log += "T" + at.x + "," + at.y + "," + at.z + ";"; }
+    function SetReticleTint(c) { log += "R" + c.x + c.y + c.z + ";"; }
     function ShowShellCamOverlay(on, shell, player) { log += "O" + (on ? 1 : 0) + (shell == null ? "-" : "e") + ";"; }
     function SetAmmoValues(b, fill, clip, reserve, reloading, first)
     {
@@ -84,6 +89,21 @@ TEST_F(WeaponUI, TheShellCameraViewSwitchesTheScreenEffectOnceAViewportIsSet)
     mUi->fSetAmmoValues(2, 0.5f, -1, 30, true, false);
     EXPECT_EQ(fLog(), "V1;U1;S1;H0;O1e;F1;O0e;F1;O0-;U0;A2,0.5,-1,30,1,0;");
     EXPECT_EQ(mUi->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "2, 0.5, -1, 30, 1, 0"}));
+}
+
+// Positions and colours reach the script as Math vectors: the centre (x, y, 0) with the safe area
+// as top, left, bottom, right; a target's screen position (x, y, 0); the reticle's colour.
+TEST_F(WeaponUI, PositionsAndColoursGoAsVectors)
+{
+    Math::tRect safe;
+    safe.mTop = 1.0f;
+    safe.mLeft = 2.0f;
+    safe.mBottom = 3.0f;
+    safe.mRight = 4.0f;
+    mUi->fSetCenterPos(640.0f, 360.0f, safe);
+    mUi->fAddTarget(7, 10.0f, 20.0f);
+    mUi->fSetReticleTint(1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(fLog(), "C640,360,0|1,2,3,4;T10,20,0;R101;");
 }
 
 // The scope blend picks the scope's effect above one half and the normal one at or below it.
@@ -195,6 +215,76 @@ TEST_F(WeaponUILooks, AnEffectWithDataHoldsItsLookOnTheViewportWhileInForce)
     mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
     mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNone);
     EXPECT_EQ(mManager->fStackDepth(0), base);
+}
+
+// Scope to special with data for both: the scope's leave sound, its look off the viewport, a copy
+// of the special look on (later edits of the data leave the copy alone), the special's enter
+// sound. An empty sound name plays nothing. The special data's night vision is in force only
+// while the special effect is.
+TEST_F(WeaponUILooks, ScopeToSpecialSwapsTheLooksBetweenTheTwoSounds)
+{
+    tStringPtr sounds[tWeaponUI::cEffectSoundCount];
+    sounds[5] = tStringPtr("scope_out");
+    sounds[6] = tStringPtr("sp_in");
+    mUi->fSetScreenEffectSounds(sounds);
+    const u32 base = mManager->fStackDepth(0);
+    mUi->fScreenEffectData(tWeaponUI::cScreenEffectScope)->mData->mSaturation = Math::tVec3f(0.1f, 0.1f, 0.1f);
+    tWeaponEffectData* const special = mUi->fScreenEffectData(tWeaponUI::cScreenEffectSpecial);
+    special->mData->mSaturation = Math::tVec3f(0.9f, 0.9f, 0.9f);
+    special->mNightVision = true;
+    mUi->fSetViewportIndex(0);
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectScope);
+    EXPECT_FALSE(mUi->fNightVisionActive());
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectSpecial);
+    special->mData->mSaturation = Math::tVec3f(0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(mManager->fStackDepth(0), base + 1);
+    EXPECT_EQ(mManager->fCurrent(0).mSaturation, Math::tVec3f(0.9f, 0.9f, 0.9f));
+    EXPECT_TRUE(mUi->fNightVisionActive());
+    std::vector<std::string> played;
+    for (const tStringPtr& sound : mUi->fPlayedSounds())
+    {
+        played.push_back(sound.fCStr());
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"scope_out", "sp_in"})) << "the scope's enter sound is empty";
+    mUi->fSetScreenEffect(tWeaponUI::cScreenEffectNone);
+    EXPECT_FALSE(mUi->fNightVisionActive());
+}
+
+// The angle to the attacker, from a view at the origin looking along +z: straight ahead is
+// -pi/2 (0 - 0 - pi/2); one along +x is -pi (0 - pi/2 - pi/2); one on the eye's own spot counts
+// as ahead. Nothing recorded, no hit user, or an attacker gone from its scene answer 0.
+TEST(WeaponUIAlone, TheAngleToTheAttackerIsMeasuredFromTheHitUsersView)
+{
+    const tRefCounterPtr<tWeaponUI> ui(new tWeaponUI());
+    EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "no hit recorded";
+    const tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(0, nullptr));
+    Gfx::tCamera camera;
+    camera.fCopy(viewport->fCamera());
+    camera.fSetTripod(Gfx::tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 10.0f),
+                                   Math::tVec3f(0.0f, 1.0f, 0.0f)});
+    viewport->fSetCamera(camera);
+    const tRefCounterPtr<tUser> user(new tUser(false));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const tRefCounterPtr<tSceneGraph> scene(new tSceneGraph(new tLogicThreadPool(0)));
+    const tRefCounterPtr<tEntity> attacker(new tEntity());
+    attacker->fAttachAndSpawn(&scene->fRootEntity());
+    const std::pair<Math::tVec3f, f32> cases[] = {{Math::tVec3f(0.0f, 0.0f, 30.0f), -1.5707964f},
+                                                  {Math::tVec3f(30.0f, 0.0f, 0.0f), -3.1415927f},
+                                                  {Math::tVec3f(0.0f, 9.0f, 0.0f), -1.5707964f}};
+    for (const auto& [at, angle] : cases)
+    {
+        Math::tMat3f matrix = Math::tMat3f::cIdentity;
+        matrix.fSetTranslation(at);
+        attacker->fMoveToXForm(matrix);
+        ui->fGetHit(user.fGetRawPtr(), attacker.fGetRawPtr());
+        EXPECT_NEAR(ui->fGetAngleToAttacker(), angle, 1e-5f) << at.x << " " << at.z;
+    }
+    ui->fGetHit(nullptr, attacker.fGetRawPtr());
+    EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "no hit user";
+    ui->fGetHit(user.fGetRawPtr(), attacker.fGetRawPtr());
+    attacker->fDeleteImmediate();
+    EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "the attacker left its scene";
+    EXPECT_EQ(ui->fCalls().back(), (tWeaponUI::tCall{"GetHit", ""}));
 }
 
 // Without a script object the calls are kept, the latest 256 of them.

@@ -14,6 +14,8 @@
 #include "engine/scene/world/tPathEntity.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/fx/tFxQuadTrail.hpp"
+#include "engine/gfxscene/tLineListEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
@@ -536,9 +538,9 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
 }
 
 // The arc is drawn for a player with a viewport (index 1: mask 2) as a ribbon below the scene
-// root: the 22 points of the arc above make 21 quads; the first runs from the muzzle at the
-// origin with half the width 0.5 to each side across the shot's heading +z, so from (-0.25, 0, 0)
-// and (0.25, 0, 0); its white takes the fade 0.2775 as alpha (trunc(0.2775 x 255) = 70). Let go,
+// root: the 22 points of the arc above make 22 + 6 quads; the last ends at the muzzle at the
+// origin with the barrel's half-width 0.05 to each side across the shot's heading +z, so at
+// (0.05, 0, 0) and (-0.05, 0, 0); the ribbon takes the fade 0.2775 as its tint's alpha. Let go,
 // it hides with the arc. The marker the hook makes below the root carries the dummy tag (4)
 // and stands at the impact point, tinted by the marker colour, hidden with the arc.
 TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
@@ -569,21 +571,20 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     user->fSetViewport(nullptr, viewport.fGetRawPtr());
     const tPlayerPtr player(new tPlayer(user));
     cannon->fTakePlayer(player.fGetRawPtr());
-    tCannonArcRenderable* const arc = cannon->fArcRenderable();
+    tCannonArc* const arc = cannon->fArcRenderable();
     ASSERT_NE(arc, nullptr);
-    EXPECT_EQ(arc->fViewportMask(), 2u);
-    EXPECT_FALSE(arc->fHidden());
+    Ekr::Gfx::tQuadListEntity& ribbon = arc->fRibbon();
+    EXPECT_EQ(ribbon.mViewMask, 2u);
+    EXPECT_EQ(arc->fEdge(1).mViewMask, 2u);
+    EXPECT_FALSE(arc->fIsHidden());
     cannon->fUpdateArc(0.02f);
     cannon->fUpdateArc(0.02f);
     ASSERT_EQ(cannon->fArcPoints().size(), 22u);
-    const Ekr::Effects::tFxQuadTrail& ribbon = arc->fRibbon();
-    ASSERT_EQ(ribbon.fQuadCount(), 21u);
-    Ekr::Effects::tFxQuadTrail& quads = arc->fRibbon();
-    EXPECT_NEAR(quads.fVertex(0).mX, -0.25f, 1e-5f);
-    EXPECT_NEAR(quads.fVertex(1).mX, 0.25f, 1e-5f);
-    EXPECT_NEAR(quads.fVertex(0).mZ, 0.0f, 1e-5f);
-    EXPECT_NEAR(quads.fVertex(2).mZ, 1.73205f, 1e-4f);
-    EXPECT_EQ(quads.fVertex(0).mColour, 0x46FFFFFFu);
+    ASSERT_EQ(ribbon.fQuadCount(), 28u);
+    EXPECT_NEAR(ribbon.fVertex(4 * 27 + 2).mX, 0.05f, 1e-5f);
+    EXPECT_NEAR(ribbon.fVertex(4 * 27 + 3).mX, -0.05f, 1e-5f);
+    EXPECT_NEAR(ribbon.fVertex(4 * 27 + 2).mZ, 0.0f, 1e-5f);
+    EXPECT_NEAR(ribbon.mTint.w, 0.2775f, 1e-6f);
     EXPECT_EQ(ribbon.fParent(), &scene->fRootEntity());
     Ekr::tEntity* const marker = cannon->fMarker();
     ASSERT_NE(marker, nullptr);
@@ -600,7 +601,7 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
         cannon->fUpdate(0.1f);
     }
     EXPECT_FALSE(cannon->fArcShown());
-    EXPECT_TRUE(arc->fHidden());
+    EXPECT_TRUE(arc->fIsHidden());
     EXPECT_NE(ribbon.fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
     EXPECT_NE(shown->fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
     cannon->fOnDelete();

@@ -253,7 +253,7 @@ void tRenderableEntity::fUpdateSoftwareSkin() {}
 
 void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderableLists& lists)
 {
-    // Drawn only in the viewports whose bits the view mask holds.
+    // The view mask has one bit per viewport index; a viewport outside the 32 bits sees all.
     const s32 index = viewport.fIndex();
     if (index >= 0 && index < 32 && (mViewMask & (1u << static_cast<u32>(index))) == 0)
     {

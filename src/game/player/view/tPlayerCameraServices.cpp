@@ -29,6 +29,8 @@ constexpr Ekr::u32 cActionSuperSpeed = 22;
 constexpr Ekr::u32 cActionLook = 36;
 constexpr Ekr::u32 cActionLeaveKeyboardMouse = 28;
 constexpr Ekr::u32 cActionLeaveGamepad = 16;
+// The turret camera's aim button: the look action on binding row 2.
+constexpr Ekr::u32 cAimRow = 2;
 constexpr Ekr::s32 cTutorialOverview = 38;
 
 Ekr::tSceneGraph* fScene() noexcept
@@ -151,6 +153,33 @@ bool tPlayerCameraServices::fLeavePressed(tPlayer* player)
     return controller.fButtonDown(tGameController::cProfileCamera, controller.fIsKeyboardMouse()
                                                                        ? cActionLeaveKeyboardMouse
                                                                        : cActionLeaveGamepad);
+}
+
+Ekr::Math::tVec2f tPlayerCameraServices::fAimStick(tPlayer* player)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return Ekr::Math::tVec2f(0.0f, 0.0f);
+    }
+    return player->fGameController().fAimStick(0);
+}
+
+bool tPlayerCameraServices::fAimHeld(tPlayer* player)
+{
+    return player != nullptr && player->fIsLocalUser() && player->fGameController().fButtonHeld(cAimRow, cActionLook);
+}
+
+bool tPlayerCameraServices::fQuickSwitching(tPlayer* player)
+{
+    return player != nullptr && player->fSwitchingByQuickSwitch();
+}
+
+void tPlayerCameraServices::fClearQuickSwitching(tPlayer* player)
+{
+    if (player != nullptr)
+    {
+        player->fSetSwitchingByQuickSwitch(false);
+    }
 }
 
 bool tPlayerCameraServices::fLockedInUnit(tPlayer* player)

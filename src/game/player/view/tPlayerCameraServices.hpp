@@ -21,6 +21,13 @@ public:
     Ekr::f32 fRTSFieldOfView(tPlayer* player) override;
     Ekr::tUser* fLocalUser(tPlayer* player) override;
     bool fLeavePressed(tPlayer* player) override;
+    // The aim stick of the controller's first input set; still for a player of another machine.
+    Ekr::Math::tVec2f fAimStick(tPlayer* player) override;
+    // Game action 36 held on binding row 2 of the controller.
+    bool fAimHeld(tPlayer* player) override;
+    // The player's switching-by-quick-switch state.
+    bool fQuickSwitching(tPlayer* player) override;
+    void fClearQuickSwitching(tPlayer* player) override;
     bool fLockedInUnit(tPlayer* player) override;
     void fSetRtsCursorMode(tPlayer* player, bool on) override;
     bool fMutesCameraSounds(tPlayer* player) override;

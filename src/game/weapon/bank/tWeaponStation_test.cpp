@@ -29,7 +29,7 @@ class WeaponHud extends ::Gui.CanvasFrame
 {
     function SetViewportIndex(i) { Note("SetViewportIndex", [i]); }
     function UserControl(on, player) { Note("UserControl", [on ? 1 : 0]); }
-    function SetCenterPos(x, y, z, left, top, right, bottom) { Note("SetCenterPos", [x, y]); }
+    function SetCenterPos(centre, safe) { Note("SetCenterPos", [centre.x, centre.y]); }
     function ClearTargets() { Note("ClearTargets", []); }
     function ReticleSize() { return ::Math.Vec2.Construct(30, 20); }
 }
