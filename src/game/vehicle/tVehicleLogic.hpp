@@ -206,6 +206,9 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // The level holds its vehicles (its tutorial keeps them from the players): batteries do not
+    // drain and the wait for a player does not end.
+    static bool fLevelHoldsVehicles() noexcept;
     // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
     // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
     void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
@@ -484,8 +487,8 @@ private:
     void fSetMotionFxEmission(Ekr::s32 list, Ekr::f32 emission);
 
     // One entity the collision test's query found.
-    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, Ekr::f32 speed, bool controlled,
-                      Ekr::f32 frameTime);
+    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, const Ekr::Math::tVec3f& velocity,
+                      bool controlled, Ekr::f32 frameTime);
 
     Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f),
                                     Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};

@@ -8,6 +8,7 @@
 #include "engine/math/tObb.hpp"
 #include "engine/physics/queries/tNewContact.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
+#include "engine/scene/shapes/tDriveThroughBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -89,13 +90,14 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
     }
     for (tEntity* entity : found)
     {
-        fCollideWith(*entity, sweptBox, speed, controlled, dt);
+        fCollideWith(*entity, sweptBox, velocity, controlled, dt);
     }
 }
 
-void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 speed, bool controlled,
-                                 f32 dt)
+void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, const tVec3f& velocity,
+                                 bool controlled, f32 dt)
 {
+    const f32 speed = velocity.fLength();
     const tEntity* owner = fOwnerEntity();
     if (entity.fQueryEnumValue(cEnumUnitType, -1) == owner->fQueryEnumValue(cEnumUnitType, -1))
     {
@@ -106,6 +108,16 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
     if (shape == nullptr || !shape->fContactWithBox(swept, touch))
     {
         return;
+    }
+    // A shape that gives way is disturbed by the vehicle's velocity; driven through faster than
+    // a crawl, it is no obstacle.
+    if (tDriveThroughBoxEntity* givesWay = fLogicCast<tDriveThroughBoxEntity>(&entity))
+    {
+        givesWay->fDriveThrough(velocity);
+        if (speed > cRunOverSpeed)
+        {
+            return;
+        }
     }
     // The normal points from what the vehicle meets towards the vehicle.
     Physics::tContact contact(touch.mPoint, reinterpret_cast<uintptr_t>(&entity), -touch.mNormal,

@@ -278,8 +278,9 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     mBoostTimeLeft -= dt;
     // A selectable vehicle nobody drives, left outside its team's area without a road, goes.
     const tEntity* owner = fOwnerEntity();
-    if (fControllingSeatPlayer() == nullptr && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable) &&
-        mUnitPath->fRingCount() == 0 && !mDontInstaDestroyOFB && !fIsDestroyed() && !fInsideTeamArea())
+    if (fControllingSeatPlayer() == nullptr && fHasNetAuthority() && owner != nullptr &&
+        owner->fHasAnyGameTag(cTagSelectable) && mUnitPath->fRingCount() == 0 && !mDontInstaDestroyOFB &&
+        !fIsDestroyed() && !fInsideTeamArea())
     {
         fDestroy(true);
     }
@@ -305,10 +306,19 @@ void tVehicleLogic::fAIControlTick(f32 frameTime)
         fAIData().fSetValue(AIFLAG_HAS_TARGET, target && mayFire ? 1 : 0, nullptr);
     }
     fAIFireTick();
+    // A player vehicle parked for the players fires only while one of them drives it.
     const tEntity* owner = fOwnerEntity();
-    if (owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle) && fControllingSeatPlayer() == nullptr)
+    if (owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle))
     {
-        fCancelAllWeaponFire();
+        const bool controlled = fControllingSeatPlayer() != nullptr;
+        if (!controlled)
+        {
+            fCancelAllWeaponFire();
+        }
+        for (u32 i = 0; i < fWeaponStationCount(); ++i)
+        {
+            fWeaponStation(i)->fSetEnabled(controlled);
+        }
     }
 }
 

@@ -293,6 +293,7 @@ TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
 #include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/shapes/tDriveThroughBoxEntity.hpp"
 
 namespace Gav
 {
@@ -408,6 +409,48 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
     vehicle->fCollideMT(0.1f);
     EXPECT_EQ(vehicle->mBlocking, 1u);
+}
+
+// A fence that gives way, its front at 1.8, inside the box (-1, -1, -2) .. (1, 1, 2) swept
+// for 0.1 s: driven through at 10 it takes the velocity once and is no obstacle; at 1.0 (at
+// most 2.0) it is disturbed and still met as a wall.
+TEST_F(VehicleSteps, AShapeThatGivesWayIsDisturbedAndOnlyBlocksACrawl)
+{
+    // Each run on a lane of its own.
+    const auto fRun = [&](f32 speed, f32 lane)
+    {
+        tCollidingVehicle* vehicle = new tCollidingVehicle();
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(lane, 0.0f, 0.0f));
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+        vehicle->fScriptFlags().mDoCollisionTest = true;
+        vehicle->fScriptFlags().mAICheckForCollisions = true;
+        vehicle->mMoving = tVec3f(0.0f, 0.0f, speed);
+        Ekr::tDriveThroughBoxEntity* fence = new Ekr::tDriveThroughBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(lane - 0.5f, -1.0f, 1.8f), tVec3f(lane + 0.5f, 1.0f, 2.8f)), false);
+        Ekr::tRefCounterPtr<Ekr::tEntity> held(fence);
+        Ekr::tRefCounterPtr<Ekr::tEntity> plank(new Ekr::tEntity());
+        plank->fReparent(fence);
+        fence->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(held);
+        vehicle->fCollideMT(0.1f);
+        vehicle->fCollideMT(0.1f);
+        return std::make_pair(vehicle, fence);
+    };
+    const auto [fast, fastFence] = fRun(10.0f, 0.0f);
+    EXPECT_TRUE(fastFence->fHit());
+    EXPECT_EQ(fastFence->fHitVelocity(), tVec3f(0.0f, 0.0f, 10.0f));
+    ASSERT_EQ(fastFence->fDisturbedParts().size(), 1u) << "the first velocity only";
+    EXPECT_TRUE(fast->fLastContacts().empty());
+    EXPECT_TRUE(fast->mResponses.empty());
+
+    const auto [slow, slowFence] = fRun(1.0f, 100.0f);
+    EXPECT_EQ(slowFence->fHitVelocity(), tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(slow->fLastContacts().size(), 1u);
+    EXPECT_EQ(slow->mResponses.size(), 2u) << "once per test";
 }
 
 // The swept box (as above) meets a soldier's wall ahead, far from the crusher volume at the
