@@ -697,10 +697,38 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     EXPECT_EQ(truck.fRunOver(), 1u);
     EXPECT_LE(enemy->fHitPoints(), 0.0f);
     EXPECT_EQ(friendly->fHitPoints(), 5.0f);
+    EXPECT_TRUE(friendly->fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY))
+        << "the friend is thrown clear";
     EXPECT_EQ(mEffects, (std::vector<std::string>{"drove_over_infantry"}));
     for (const auto& entity : kept)
     {
         entity->fDelete();
+    }
+}
+
+// A soldier thrown clear: the vehicle's velocity (1, 0, 0) plus, times max(fraction, 0.25), the
+// horizontal direction to him times 8, 6 up and the spread times 4. Towards (3, 5, 4) the
+// direction is (0.6, 0, 0.8); with the spread (0, 1, 0) the push is (4.8, 10, 6.4). At fraction
+// 0.1 the factor is 0.25, at 0.8 it is 0.8; a soldier right at the vehicle gets no direction.
+TEST(VehicleRunOver, AFriendThrownClearFliesAtLeastAQuarterOfThePush)
+{
+    const tVec3f v(1.0f, 0.0f, 0.0f);
+    const tVec3f up(0.0f, 1.0f, 0.0f);
+    const tVec3f origin(0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        tVec3f mTo;
+        f32 mFraction;
+        tVec3f mExpected;
+    } cases[] = {{{3.0f, 5.0f, 4.0f}, 0.1f, {2.2f, 2.5f, 1.6f}},
+                 {{3.0f, 5.0f, 4.0f}, 0.8f, {4.84f, 8.0f, 5.12f}},
+                 {{0.0f, 2.0f, 0.0f}, 0.1f, {1.0f, 2.5f, 0.0f}}};
+    for (const auto& c : cases)
+    {
+        const tVec3f got = tWheeledVehicleLogic::fLaunchVelocity(v, origin, c.mTo, up, c.mFraction);
+        EXPECT_NEAR(got.x, c.mExpected.x, 1e-5f) << c.mFraction;
+        EXPECT_NEAR(got.y, c.mExpected.y, 1e-5f) << c.mFraction;
+        EXPECT_NEAR(got.z, c.mExpected.z, 1e-5f) << c.mFraction;
     }
 }
 
