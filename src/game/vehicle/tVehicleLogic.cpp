@@ -2,11 +2,13 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -39,6 +41,28 @@ f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
     return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
 }
 
+void tVehicleLogic::fAdoptTurretChildren(tEntity& entity)
+{
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        tEntity* child = entity.fChild(i);
+        if (child == nullptr)
+        {
+            continue;
+        }
+        tUnitLogic* turret = tUnitLogic::fFromEntity(child);
+        if (turret != nullptr && (turret->fIsTurret() || turret->fIsMobileTurret()))
+        {
+            turret->fSetTeam(fTeam());
+            turret->fSetCountry(fCountry());
+            turret->fSetUnitId(fUnitId());
+            child->fSetEnumValue(cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
+            turret->fSetHitPointParent(this);
+        }
+        fAdoptTurretChildren(*child);
+    }
+}
+
 tVehicleLogic* tVehicleLogic::fFromEntityOrAncestor(tEntity* entity) noexcept
 {
     for (; entity != nullptr; entity = entity->fParent())
@@ -66,6 +90,23 @@ void tVehicleLogic::fOnSpawn()
         return;
     }
     mHomeXForm = owner->fGetMatrix();
+    // Looks only: the subjective generator, which the peers need not share.
+    {
+        tRandom& looks = tRandom::fSubjectiveRand();
+        const f32 first = looks.fFloatZeroToOne();
+        const f32 second = looks.fFloatZeroToOne();
+        const f32 third = looks.fFloatZeroToOne();
+        mDebugColour = Math::tVec4f(third, second, first, 0.75f);
+    }
+    if (owner->fHasAnyGameTag(cTagSelectable))
+    {
+        fEnableRTSCursorPulse();
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fRegisterControllableUnit(owner);
+        }
+    }
+    fAdoptTurretChildren(*owner);
     fGatherChildren();
     fGatherRiders();
     fSetupNetSync();
@@ -106,7 +147,12 @@ void tVehicleLogic::fOnDelete()
     // The timers hang below the entity, which deletes them with itself.
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
+    mGameEffect = tScriptInstanceRef<tEventContext>();
     mUnitPath->fSetOwnerEntity(nullptr);
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fUnregisterControllableUnit(fOwnerEntity());
+    }
     tUnitLogic::fOnDelete();
 }
 
@@ -209,6 +255,15 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
         case GAME_EVENT_UNIT_DESTROYED:
             fOnDestroyed();
             break;
+        case GAME_EVENT_GAME_EFFECT:
+        {
+            tUnitLogic::fHandleLogicEvent(event);
+            if (event.mContext.fNative() != nullptr && event.mContext.fNative() != mGameEffect.fNative())
+            {
+                mGameEffect = event.mContext;
+            }
+            return true;
+        }
         case GAME_EVENT_REACHED_GOAL_BOX:
             fShutDown(true);
             fShutDown(false);

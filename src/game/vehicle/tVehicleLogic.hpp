@@ -438,6 +438,14 @@ public:
     // nearest one is the authority.
     bool fHasNetAuthority() const noexcept;
 
+    // The colour of the collision test's debug drawing: red, green and blue drawn at spawn from
+    // the subjective generator (the third, second and first draw), alpha 0.75.
+    const Ekr::Math::tVec4f& fDebugColour() const noexcept { return mDebugColour; }
+    // The effect the last GAME_EVENT_GAME_EFFECT carried; let go when the vehicle is destroyed.
+    const Ekr::tEventContext* fGameEffect() const noexcept { return mGameEffect.fNative(); }
+    static constexpr Ekr::s32 cEnumLinkedHitPoints = 19;
+    static constexpr Ekr::s32 LINKED_HITPOINTS_TRANSFER = 1;
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -478,6 +486,14 @@ private:
 
     // The children named for the seats and the motion effects, read at spawn.
     void fGatherChildren();
+    // Every turret below the vehicle takes its team, country and unit id, hands its hits to
+    // the vehicle and has it as its hit-point parent.
+    void fAdoptTurretChildren(Ekr::tEntity& entity);
+    // A destroyed selectable vehicle counts as lost to the player of its team (in versus and
+    // single player).
+    void fCountVehicleLost();
+    Ekr::Math::tVec4f mDebugColour{0.0f, 0.0f, 0.0f, 0.75f};
+    Ekr::tScriptInstanceRef<Ekr::tEventContext> mGameEffect;
     // A destroyed vehicle lets its players out, its cargo go and its fire stop; a player vehicle
     // comes back at home.
     void fOnDestroyed();

@@ -387,12 +387,34 @@ void tVehicleLogic::fOnDestroyed()
 {
     fEjectPlayers();
     mEjectPending = true;
+    mGameEffect = tScriptInstanceRef<tEventContext>();
+    fCountVehicleLost();
     fRespawn();
     if (tCargo* cargo = fCargoIfAny())
     {
         cargo->fReleaseSpawned();
     }
     fCancelAllWeaponFire();
+}
+
+void tVehicleLogic::fCountVehicleLost()
+{
+    const tEntity* owner = fOwnerEntity();
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (owner == nullptr || level == nullptr || !owner->fHasAnyGameTag(cTagSelectable) ||
+        !(level->fGameMode().fIsVersus() || level->fGameMode().fIsSinglePlayer()))
+    {
+        return;
+    }
+    tUnitServices& services = tUnitServices::fGet();
+    for (u32 player = 0; player < services.fPlayerCount(); ++player)
+    {
+        if (services.fPlayerTeam(static_cast<s32>(player)) == fTeam())
+        {
+            services.fCountStat(static_cast<s32>(player), tStringPtr("SESSION_STATS_VEHICLES_LOST"), 1.0f);
+            return;
+        }
+    }
 }
 
 void tVehicleLogic::fRespawn()

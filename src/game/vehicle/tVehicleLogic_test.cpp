@@ -464,6 +464,57 @@ TEST(VehicleTurret, TheDriversViewStaysWithinHalfTheArc)
 // the driver's seat with his camera along +x turns the turret: with no time passing only the
 // blend moves, so the turret shows 0.2 of the quarter turn (0.314159), its z axis
 // (sin 0.314159, 0, cos 0.314159); leaving the seat resets the spring to that yaw.
+namespace
+{
+// A gun that counts as a turret.
+class tTestTurret : public tUnitLogic
+{
+public:
+    bool fIsTurret() const noexcept override { return true; }
+};
+} // namespace
+
+// At spawn a turret two levels below the vehicle takes its team, country and unit id and hands
+// its hits to it; a plain unit beside it keeps its own. A selectable vehicle joins the level's
+// controllable units and leaves them with its removal.
+TEST_F(VehicleSeats, TurretsBelowTakeTheVehiclesSideAndASelectableOneIsControllable)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAddGameTags(tUnitLogic::cTagSelectable);
+    Ekr::tRefCounterPtr<Ekr::tEntity> mount(new Ekr::tEntity());
+    mount->fReparent(entity.fGetRawPtr());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    gun->fReparent(mount.fGetRawPtr());
+    tTestTurret* turret = new tTestTurret();
+    turret->fSetTeam(0);
+    gun->fAcquireLogic(turret);
+    Ekr::tRefCounterPtr<Ekr::tEntity> crate(new Ekr::tEntity());
+    crate->fReparent(mount.fGetRawPtr());
+    tUnitLogic* plain = new tUnitLogic();
+    plain->fSetTeam(0);
+    crate->fAcquireLogic(plain);
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    vehicle->fSetTeam(1);
+    vehicle->fSetCountry(Ekr::tStringPtr("USSR"));
+    vehicle->fSetUnitId(Ekr::tStringPtr("APC"));
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+
+    EXPECT_EQ(turret->fTeam(), 1);
+    EXPECT_EQ(turret->fCountry(), Ekr::tStringPtr("USSR"));
+    EXPECT_EQ(turret->fUnitId(), Ekr::tStringPtr("APC"));
+    EXPECT_EQ(gun->fQueryEnumValue(tVehicleLogic::cEnumLinkedHitPoints, -1),
+              tVehicleLogic::LINKED_HITPOINTS_TRANSFER);
+    EXPECT_EQ(turret->fHitPointParent(), vehicle);
+    EXPECT_EQ(plain->fTeam(), 0);
+    EXPECT_EQ(plain->fHitPointParent(), nullptr);
+
+    EXPECT_NE(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+    entity->fDeleteImmediate();
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+}
+
 TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
 {
     const tFakeMobileTurretServices cameras(
