@@ -137,6 +137,10 @@ TEST_F(VehicleSteps, AParkingPointStopsTheRoadForItsSecondsAndMovesTheHome)
     vehicle.fActST(0.5f);
     EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
     EXPECT_GT(path.fRingCount(), 0u);
+    // The same point again, right after: handled once, it parks no more.
+    vehicle.fOnWaypointReached(park, nullptr);
+    EXPECT_EQ(vehicle.fParkTimeLeft(), 0.0f);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
 
     // A parking point without a number ends the road where it stands.
     Ekr::tPathEntity* end = fPoint("x", {0, 0, 30});

@@ -85,8 +85,11 @@ TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
     EXPECT_FALSE(vehicle.fSeatOccupied(7));
     EXPECT_EQ(vehicle.fUsingPlayer(), player.fGetRawPtr());
     EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), 0);
-    // Seat 0 taken: the one left in reach is seat 2.
+    // Seat 0 taken: the one left in reach is seat 2; with both taken, none.
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), 2);
+    vehicle.fSeats()[2].mOccupied = 1;
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), -1);
+    vehicle.fSeats()[2].mOccupied = 0;
     vehicle.fSetDriver(player.fGetRawPtr(), false);
     EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), -1);
     EXPECT_EQ(vehicle.fUsingPlayer(), nullptr);
@@ -254,6 +257,9 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     {
         const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
         EXPECT_TRUE(jeep.fCanEnter(false));
+        jeep.fSetHitPoints(0.0f);
+        EXPECT_FALSE(jeep.fCanEnter(true)) << "a wreck, whatever the cheat";
+        jeep.fSetHitPoints(10.0f);
     }
     const tPlayerPtr local(new tPlayer());
     EXPECT_FALSE(jeep.fTryToUse(local.fGetRawPtr()));
@@ -280,6 +286,26 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     tVehicleLogic& bike = fVehicleOf("BIKE", 0.0f);
     EXPECT_FALSE(bike.fHasChargeTimer());
     EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f);
+}
+
+// A player vehicle parked for the players: under AI its fire is cancelled and its stations
+// stay disabled; a driver taking it enables them.
+TEST_F(VehicleTimers, AParkedPlayerVehicleHoldsItsFireUntilAPlayerDrives)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f, desc.fGetRawPtr(), 1);
+    jeep.fOwnerEntity()->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    tWeaponStation& station = *jeep.fWeaponStation(0);
+    station.fSetTriggerHeld(true);
+    jeep.fAIControlTick(0.1f);
+    EXPECT_FALSE(station.fAnyBankEnabled());
+    EXPECT_FALSE(station.fAnyFiring());
+    jeep.fAIControlTick(0.1f);
+    EXPECT_FALSE(station.fAnyFiring());
+
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_TRUE(station.fAnyBankEnabled());
 }
 
 // The radial menu opens only on a vehicle the player could get in: not while it charges or
