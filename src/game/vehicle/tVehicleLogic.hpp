@@ -281,6 +281,10 @@ public:
     // once, any other at the next think step) unless DontInstaDestroyOFB; a parked vehicle
     // counts its wait down and resumes its path at 0.
     void fActST(Ekr::f32 frameTime) override;
+    // Each act step, after the perks: the data table re-read into the drive while
+    // Gameplay_Vehicle_ApplyTable is on (for tuning), then the subclass's own act work.
+    virtual void fApplyTable() {}
+    virtual void fActUpdate() {}
     // The movement-speed modifier's change reaches the drive; nothing to do yet.
     virtual void fApplySpeedModifier() {}
     void fOnMovementSpeedChanged() override { fApplySpeedModifier(); }

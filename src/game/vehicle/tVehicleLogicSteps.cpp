@@ -29,6 +29,12 @@ namespace VehicleDevVars
 {
 tDevVarFloat gBoostTime("Gameplay_Vehicle_BoostTime", 1.0f);
 tDevVarFloat gMinCrushVelocity("Gameplay_Vehicles_MinCrushVelocity", 0.05f);
+tDevVarBool gApplyTable("Gameplay_Vehicle_ApplyTable", false);
+// Registered for the debug menu and the option files; the vehicles do not read them.
+tDevVarBool gWeaponsRenderTargets("Debug_Vehicle_Weapons_RenderTargets", false);
+tDevVarBool gPathingAvoidCharacters("Gameplay_Vehicle_Pathing_AvoidCharacters", false);
+tDevVarFloat gTurretAngleDamp("Gameplay_Vehicle_Weapons_TurretAngleDamp", 0.2f);
+tDevVarFloat gTurretLowerLimit("Gameplay_Vehicle_Weapons_TurretLowerLimit", -10.0f, -90.0f, 90.0f);
 } // namespace VehicleDevVars
 
 void tVehicleLogic::fOnPause(u32 pauseMask)
@@ -230,6 +236,11 @@ void tVehicleLogic::fActST(f32 frameTime)
     fCrusherEntities().clear();
     const f32 dt = fScaledFrameTime(frameTime);
     fPerkTick(dt);
+    if (static_cast<bool>(VehicleDevVars::gApplyTable))
+    {
+        fApplyTable();
+    }
+    fActUpdate();
     const tEntity* owner = fOwnerEntity();
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())
     {

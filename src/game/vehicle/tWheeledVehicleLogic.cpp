@@ -265,6 +265,15 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     return true;
 }
 
+void tWheeledVehicleLogic::fApplyTable()
+{
+    Ekr::Physics::tVehicleDescription description = mPhysics.fDescription();
+    if (fReadDescription(description))
+    {
+        mPhysics.fSetDescription(description);
+    }
+}
+
 void tWheeledVehicleLogic::fSetupPhysics()
 {
     // Drawn at spawn on the main thread, in step on every peer.

@@ -129,6 +129,8 @@ public:
     // The body's description from the unit's "VEHICLE" row (a missing cell reads 0) and the
     // wheel and chassis children; false, the description untouched, without a row.
     bool fReadDescription(Ekr::Physics::tVehicleDescription& description);
+    // The body's description with the row read into it again, applied.
+    void fApplyTable() override;
     // Wheel and fender entities by slot (front left, front right, rear left, rear right); null
     // where the vehicle has none.
     static constexpr Ekr::u32 cWheelSlots = 4;
