@@ -861,7 +861,7 @@ void tWheeledVehicleLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind(
         "WheeledVehicleLogic",
         Ekr::tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
-                                 Ekr::tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
+                                 Ekr::tScriptCountedAlloc<tWheeledVehicleLogic>>(vm.fVm())
             .fProp("UnitPath", &fScriptVehicleUnitPath)
             .fProp("CameraAutoCenteringRotation", &fScriptCameraAutoCentering, &fScriptSetCameraAutoCentering)
             .fFunc("SetWheelDustZivedPath", &tWheeledVehicleLogic::fSetWheelDustPath));

@@ -357,6 +357,7 @@ TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
 #include "game/vehicle/tVehicleLogic.hpp"
 
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
 namespace Gav
@@ -375,6 +376,7 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     Ekr::fRegisterSceneScriptExporters();
     fVm().fReset();
     fVm().fRegisterEngineClasses();
+    Ekr::fExportGoals(fVm());
     tUnitLogic::fExportScriptInterface(fVm());
     tVehicleLogic::fExportScriptInterface(fVm());
     tWheeledVehicleLogic::fExportScriptInterface(fVm());
@@ -398,6 +400,16 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     ASSERT_TRUE(fRun("truck.ShutDown(true);"));
     EXPECT_FALSE(truck->fStarted());
     EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
+
+    // A unit's script makes its own wheeled vehicle; the four control goals are goals.
+    ASSERT_TRUE(fRun("local own = WheeledVehicleLogic(); own.CameraAutoCenteringRotation = false;"
+                     "::made <- own.CameraAutoCenteringRotation;"));
+    EXPECT_FALSE(fEval<bool>("::made"));
+    for (const char* goal : {"VehicleWaitForUserInput", "VehicleWaitingForShutdown",
+                             "VehicleUnderAiControlGoal", "VehicleUnderUserControlGoal"})
+    {
+        EXPECT_TRUE(fEval<bool>((std::string(goal) + "() instanceof AI.EkrAIGoal").c_str())) << goal;
+    }
 }
 } // namespace Gav
 
