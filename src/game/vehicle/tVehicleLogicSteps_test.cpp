@@ -225,6 +225,20 @@ TEST_F(VehicleSteps, DestructionEjectsTheDriverAndAnAbandonedVehicleOutsideItsAr
     EXPECT_TRUE(outside.fIsDestroyed());
     EXPECT_FALSE(wave.fIsDestroyed()) << "not selectable";
     EXPECT_FALSE(driven.fIsDestroyed()) << "driven";
+
+    // A copy of a vehicle another machine decides: neither left outside nor run out of time
+    // does it go here.
+    tMovingVehicle& copy = fVehicle(tVec3f(51.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    const tUnitNetSyncPtr sync(new tUnitNetSync(false));
+    sync->fInterpolator().fSetInitial(tVec3f(51.0f, 0.0f, 0.0f), Ekr::Math::tQuatf::cIdentity);
+    copy.fSetNetSync(sync);
+    copy.fThinkST(0.1f);
+    EXPECT_FALSE(copy.fIsDestroyed());
+    ASSERT_TRUE(copy.fTryToUse(other.fGetRawPtr()));
+    copy.fEndUse(*other);
+    ASSERT_NE(copy.fExpiryTimer(), nullptr);
+    copy.fTickExpiry(20.0f);
+    EXPECT_FALSE(copy.fIsDestroyed());
 }
 
 // The engine's start sounds play once; shutting down plays the stop sounds, and reaching a goal
