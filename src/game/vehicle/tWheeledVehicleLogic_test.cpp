@@ -414,6 +414,7 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/vehicle/tVehicleGoals.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
@@ -742,6 +743,48 @@ TEST(VehicleRunOver, AFriendThrownClearFliesAtLeastAQuarterOfThePush)
         EXPECT_NEAR(got.y, c.mExpected.y, 1e-5f) << c.mFraction;
         EXPECT_NEAR(got.z, c.mExpected.z, 1e-5f) << c.mFraction;
     }
+}
+
+// The road scene with a player: an AI truck drives its road into the goal box; a player with a
+// pad gets in, drives it off with the stick under the user-control goal and gets out, which
+// leaves the abandoned truck counting down "Vehicle_Expires".
+TEST_F(VehicleFromRow, AnAITruckReachesTheGoalBoxAndAPlayerDrivesItOffAndLeavesIt)
+{
+    fGoalBox(tVec3f(-4.0f, -1.0f, 26.0f), tVec3f(4.0f, 4.0f, 34.0f));
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 30});
+    a->fLinkNext(*b);
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetCameraAutoCentering(false);
+    fStartPath(truck, a);
+    EXPECT_LT(fDrive(truck, 1800), 1800u);
+    EXPECT_TRUE(truck.fReachedGoal());
+    const tVec3f reached = truck.fOwnerEntity()->fGetPosition();
+
+    const tPlayerPtr driver = fPadDriver(truck);
+    ASSERT_EQ(truck.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    tVehicleUnderUserControlGoal control;
+    control.fOnInsertion(&truck);
+    control.fOnActivate();
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    Ekr::tGamepadState state;
+    state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+    for (u32 i = 0; i < 60; ++i)
+    {
+        pad->fPushState(state);
+        truck.fActST(cFrame);
+        truck.fPhysicsMT(cFrame);
+        truck.fMoveST(cFrame);
+        control.fOnProcess(Ekr::AI::tGoalRef(), cFrame);
+        truck.fThinkST(cFrame);
+    }
+    EXPECT_GT(truck.fOwnerEntity()->fGetPosition().z, reached.z + 1.0f) << "driven on";
+    EXPECT_EQ(truck.fExpiryTimer(), nullptr);
+
+    EXPECT_TRUE(truck.fEndUse(*driver));
+    ASSERT_NE(truck.fExpiryTimer(), nullptr);
+    EXPECT_EQ(truck.fExpiryTimer()->fTextKey(), Ekr::tStringPtr("Vehicle_Expires"));
+    EXPECT_FLOAT_EQ(truck.fExpiryTimer()->fDuration(), 15.0f);
 }
 
 // Without the camera centring a local driver drives with his pad's left stick as a direction
