@@ -254,6 +254,8 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_EQ(jeep.fChargeTimer()->fScreenOffset(), Ekr::Math::tVec2f(0.0f, -30.0f));
     EXPECT_FALSE(jeep.fCanEnter(false));
     EXPECT_TRUE(jeep.fCanEnter(true)) << "a remote player";
+    jeep.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    EXPECT_FALSE(jeep.fSelectionEnabled()) << "charging";
     {
         const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
         EXPECT_TRUE(jeep.fCanEnter(false));
@@ -271,6 +273,7 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_FALSE(jeep.fCharged());
     jeep.fTickChargeWait(7.5f);
     EXPECT_FALSE(jeep.fHasChargeTimer());
+    EXPECT_TRUE(jeep.fSelectionEnabled());
     EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f);
     EXPECT_TRUE(jeep.fCharged());
     EXPECT_TRUE(jeep.fCanEnter(false));
