@@ -312,6 +312,8 @@ TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tDriveThroughBoxEntity.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 namespace Gav
 {
@@ -469,6 +471,43 @@ TEST_F(VehicleSteps, AShapeThatGivesWayIsDisturbedAndOnlyBlocksACrawl)
     EXPECT_EQ(slowFence->fHitVelocity(), tVec3f(0.0f, 0.0f, 1.0f));
     EXPECT_EQ(slow->fLastContacts().size(), 1u);
     EXPECT_EQ(slow->mResponses.size(), 2u) << "once per test";
+}
+
+// The test's debug drawing, only while Debug_Vehicle_DrawCollisionDetection is on: an AI vehicle
+// with the forward probe meeting one wall draws the probe, the swept box and two lines for the
+// contact.
+TEST_F(VehicleSteps, TheCollisionTestDrawsItsProbeBoxAndContactsWhenAsked)
+{
+    tCollidingVehicle* vehicle = new tCollidingVehicle();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+    vehicle->fScriptFlags().mDoCollisionTest = true;
+    vehicle->fScriptFlags().mAICheckForCollisions = true;
+    vehicle->fSetForwardProbe(true);
+    vehicle->mMoving = tVec3f(0.0f, 0.0f, 10.0f);
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, -1.0f, 2.5f), tVec3f(0.5f, 1.0f, 3.5f)), false));
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(wall);
+
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(draw.fCounts().mLines + draw.fCounts().mSpheres + draw.fCounts().mOrientedBoxes, 0u);
+    {
+        const Ekr::tScopedDevVar on("Debug_Vehicle_DrawCollisionDetection", "true");
+        vehicle->fCollideMT(0.1f);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+    ASSERT_EQ(vehicle->fLastContacts().size(), 1u);
+    EXPECT_EQ(draw.fCounts().mSpheres, 1u);
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    EXPECT_EQ(draw.fCounts().mLines, 2u);
+    EXPECT_EQ(vehicle->fDebugColour().w, 0.75f);
 }
 
 // The swept box (as above) meets a soldier's wall ahead, far from the crusher volume at the
