@@ -5,8 +5,12 @@
 #include "game/vehicle/tVehicleLagCamera.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"
 
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <gtest/gtest.h>
@@ -269,6 +273,58 @@ TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
     const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
     EXPECT_FLOAT_EQ(controls.mSteer, 1.0f);
     EXPECT_NEAR(state.mAppliedSpeed, -2.0f, 1e-5f);
+}
+
+// Three AI trucks side by side on roads of their own, stepped by a scene graph's run lists for
+// five seconds: with the collide, physics and co-render steps spread over four workers they end
+// bit for bit where they end on one.
+TEST_F(VehicleRoad, TrucksDriveTheirRoadsAlikeOnOneAndOnFourWorkers)
+{
+    std::vector<tVec3f> ends[2];
+    const Ekr::s32 workers[2] = {1, 4};
+    for (u32 run = 0; run < 2; ++run)
+    {
+        Ekr::tRandom::fSeedObjectiveRand(1234u);
+        Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(
+            new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(workers[run])));
+        Ekr::tEntity& root = scene->fRootEntity();
+        Ekr::tRefCounterPtr<Ekr::tEntity> ground(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), false));
+        ground->fAddGameTags(cTagGround);
+        ground->fAttachAndSpawn(&root);
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> trucks;
+        for (u32 i = 0; i < 3; ++i)
+        {
+            const f32 x = 10.0f * static_cast<f32>(i);
+            Ekr::tPathEntity* a = fPoint(nullptr, {x, 0.0f, 0.0f}, true, &root);
+            Ekr::tPathEntity* b = fPoint(nullptr, {x + 5.0f, 0.0f, 40.0f}, true, &root);
+            a->fLinkNext(*b);
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            entity->fMoveTo(tVec3f(x, 1.0f, -5.0f));
+            tWheeledVehicleLogic* truck = new tWheeledVehicleLogic();
+            truck->fSetTeam(TEAM_1);
+            truck->fSetUnitType(UNIT_TYPE_VEHICLE);
+            EXPECT_TRUE(truck->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
+            entity->fAcquireLogic(truck);
+            entity->fAttachAndSpawn(&root);
+            fStartPath(*truck, a);
+            trucks.push_back(entity);
+        }
+        for (u32 frame = 0; frame < 150; ++frame)
+        {
+            scene->fTick(cFrame);
+            scene->fStartCoRender();
+            scene->fJoinCoRender();
+        }
+        for (const auto& truck : trucks)
+        {
+            ends[run].push_back(truck->fGetPosition());
+            EXPECT_GT(truck->fGetPosition().z, 5.0f) << "it drove";
+        }
+        trucks.clear();
+        scene->fClear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
 }
 
 TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
