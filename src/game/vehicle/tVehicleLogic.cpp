@@ -133,6 +133,9 @@ void tVehicleLogic::fOnSpawn()
 
 void tVehicleLogic::fOnDelete()
 {
+    // The engine falls silent with the vehicle.
+    fPostAudioEvent(cAudioEngineStop);
+    fPostEngineAudio(cAudioExhaustStop);
     for (Effects::tFxSystemList& list : mMotionFx)
     {
         list.fReleaseAll();

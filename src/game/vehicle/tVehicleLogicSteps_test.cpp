@@ -281,6 +281,13 @@ TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z), 0.0f);
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z), 0.3f);
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y), 1.0f) << "2 clamped to 1";
+
+    // Removed, the engine stops first (the unit's own removal sounds follow).
+    mAudio.clear();
+    tank.fOwnerEntity()->fDeleteImmediate();
+    ASSERT_GE(mAudio.size(), 2u);
+    EXPECT_EQ(std::vector<u32>(mAudio.begin(), mAudio.begin() + 2),
+              (std::vector<u32>{tVehicleLogic::cAudioEngineStop, tVehicleLogic::cAudioExhaustStop}));
 }
 
 // The crusher volumes crush only while the vehicle moves at 0.05 or more.
