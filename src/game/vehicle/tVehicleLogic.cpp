@@ -28,7 +28,16 @@ tDevVarFloat gAudioDriveLerp("Gameplay_Vehicle_Audio_DriveLerp", 0.2f);
 
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 
-tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath()) {}
+tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
+{
+    mAnimatable.fSetOwnerLogic(this);
+}
+
+void tVehicleLogic::fAnimateMT(f32 frameTime)
+{
+    tUnitLogic::fAnimateMT(frameTime);
+    mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+}
 
 tVehicleLogic::~tVehicleLogic()
 {
@@ -151,6 +160,7 @@ void tVehicleLogic::fOnDelete()
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
     mGameEffect = tScriptInstanceRef<tEventContext>();
+    mAnimatable.fOnDelete();
     mUnitPath->fSetOwnerEntity(nullptr);
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {

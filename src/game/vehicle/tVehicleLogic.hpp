@@ -9,6 +9,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystemList.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
@@ -130,6 +131,11 @@ public:
     void fOnSpawn() override;
     // Lets go of the seats.
     void fOnDelete() override;
+    // The vehicle's own animation (doors, special moves, engine start key frames): its key-frame
+    // events come to the vehicle, and the animate step advances it by the scaled frame time.
+    Ekr::tAnimatable* fAnimatable() override { return &mAnimatable; }
+    void fOnAnimatableReady() override { mAnimatable.fAddEventReceiver(this); }
+    void fAnimateMT(Ekr::f32 frameTime) override;
 
     std::vector<tVehicleSeat>& fSeats() noexcept { return mSeats; }
     // Seat i's occupied flag; false out of range.
@@ -474,6 +480,7 @@ private:
     // Takes the timer out of the world and lets it go.
     static void fDropTimer(Gui::tHoverTimerPtr& timer);
 
+    Ekr::tAnimatable mAnimatable;
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;
     std::vector<tSeatEntityRef> mRiders;

@@ -456,6 +456,7 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     ASSERT_TRUE(fRun("truck.ShutDown(true);"));
     EXPECT_FALSE(truck->fStarted());
     EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
+    EXPECT_TRUE(fEval<bool>("truck.Animatable != null")) << "the vehicle animates";
 
     // A unit's script makes its own wheeled vehicle; the four control goals are goals.
     ASSERT_TRUE(fRun("local own = WheeledVehicleLogic(); own.CameraAutoCenteringRotation = false;"
