@@ -30,10 +30,13 @@ tVehicleLogic* tVehicleGoal::fVehicle()
     return mVehicle;
 }
 
-// The level keeps no hold on its vehicles here: waiting for a player ends at once.
+// The wait lasts only while the level holds its vehicles.
 void tVehicleWaitForUserInput::fCheckComplete()
 {
-    fMarkAsComplete();
+    if (!tVehicleLogic::fLevelHoldsVehicles())
+    {
+        fMarkAsComplete();
+    }
 }
 
 void tVehicleWaitForUserInput::fOnActivate()
@@ -82,6 +85,12 @@ void tVehicleUnderAiControlGoal::fHoldTriggers()
     {
         vehicle->fWeaponStation(i)->fSetTriggerHeld(true);
     }
+}
+
+void tVehicleUnderAiControlGoal::fOnInsertion(Ekr::tLogic* owner)
+{
+    tEkrAIGoal::fOnInsertion(owner);
+    fSetPathfindingMovementGoalType(1);
 }
 
 void tVehicleUnderAiControlGoal::fOnActivate()
@@ -146,7 +155,8 @@ namespace VehicleGoals
 void fExportScriptInterface(tScriptVm& vm)
 {
     HSQUIRRELVM sq = vm.fVm();
-    vm.fRootTable().fBind("VehicleWaitForUserInput", tScriptDerivedClass<tVehicleWaitForUserInput, AI::tEkrAIGoal>(sq));
+    vm.fRootTable().fBind("VehicleWaitForUserInput",
+                          tScriptDerivedClass<tVehicleWaitForUserInput, AI::tEkrAIGoal>(sq));
     vm.fRootTable().fBind("VehicleWaitingForShutdown",
                           tScriptDerivedClass<tVehicleWaitingForShutdown, AI::tEkrAIGoal>(sq));
     vm.fRootTable().fBind("VehicleUnderAiControlGoal",

@@ -52,6 +52,9 @@ private:
 class tVehicleUnderAiControlGoal : public tVehicleGoal
 {
 public:
+    // Inserted under its owner, the goal also counts as one that drives the owner's movement
+    // (movement goal type 1).
+    void fOnInsertion(Ekr::tLogic* owner) override;
     void fOnActivate() override;
     void fOnProcess(const Ekr::AI::tGoalRef& self, Ekr::f32 dt) override;
     void fOnSuspend() override;

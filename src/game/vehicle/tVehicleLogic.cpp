@@ -2,11 +2,13 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -26,7 +28,16 @@ tDevVarFloat gAudioDriveLerp("Gameplay_Vehicle_Audio_DriveLerp", 0.2f);
 
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 
-tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath()) {}
+tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
+{
+    mAnimatable.fSetOwnerLogic(this);
+}
+
+void tVehicleLogic::fAnimateMT(f32 frameTime)
+{
+    tUnitLogic::fAnimateMT(frameTime);
+    mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+}
 
 tVehicleLogic::~tVehicleLogic()
 {
@@ -37,6 +48,28 @@ f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
 {
     const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
+}
+
+void tVehicleLogic::fAdoptTurretChildren(tEntity& entity)
+{
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        tEntity* child = entity.fChild(i);
+        if (child == nullptr)
+        {
+            continue;
+        }
+        tUnitLogic* turret = tUnitLogic::fFromEntity(child);
+        if (turret != nullptr && (turret->fIsTurret() || turret->fIsMobileTurret()))
+        {
+            turret->fSetTeam(fTeam());
+            turret->fSetCountry(fCountry());
+            turret->fSetUnitId(fUnitId());
+            child->fSetEnumValue(cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
+            turret->fSetHitPointParent(this);
+        }
+        fAdoptTurretChildren(*child);
+    }
 }
 
 tVehicleLogic* tVehicleLogic::fFromEntityOrAncestor(tEntity* entity) noexcept
@@ -66,6 +99,23 @@ void tVehicleLogic::fOnSpawn()
         return;
     }
     mHomeXForm = owner->fGetMatrix();
+    // Looks only: the subjective generator, which the peers need not share.
+    {
+        tRandom& looks = tRandom::fSubjectiveRand();
+        const f32 first = looks.fFloatZeroToOne();
+        const f32 second = looks.fFloatZeroToOne();
+        const f32 third = looks.fFloatZeroToOne();
+        mDebugColour = Math::tVec4f(third, second, first, 0.75f);
+    }
+    if (owner->fHasAnyGameTag(cTagSelectable))
+    {
+        fEnableRTSCursorPulse();
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fRegisterControllableUnit(owner);
+        }
+    }
+    fAdoptTurretChildren(*owner);
     fGatherChildren();
     fGatherRiders();
     fSetupNetSync();
@@ -92,6 +142,9 @@ void tVehicleLogic::fOnSpawn()
 
 void tVehicleLogic::fOnDelete()
 {
+    // The engine falls silent with the vehicle.
+    fPostAudioEvent(cAudioEngineStop);
+    fPostEngineAudio(cAudioExhaustStop);
     for (Effects::tFxSystemList& list : mMotionFx)
     {
         list.fReleaseAll();
@@ -106,7 +159,13 @@ void tVehicleLogic::fOnDelete()
     // The timers hang below the entity, which deletes them with itself.
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
+    mGameEffect = tScriptInstanceRef<tEventContext>();
+    mAnimatable.fOnDelete();
     mUnitPath->fSetOwnerEntity(nullptr);
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fUnregisterControllableUnit(fOwnerEntity());
+    }
     tUnitLogic::fOnDelete();
 }
 
@@ -209,6 +268,15 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
         case GAME_EVENT_UNIT_DESTROYED:
             fOnDestroyed();
             break;
+        case GAME_EVENT_GAME_EFFECT:
+        {
+            tUnitLogic::fHandleLogicEvent(event);
+            if (event.mContext.fNative() != nullptr && event.mContext.fNative() != mGameEffect.fNative())
+            {
+                mGameEffect = event.mContext;
+            }
+            return true;
+        }
         case GAME_EVENT_REACHED_GOAL_BOX:
             fShutDown(true);
             fShutDown(false);

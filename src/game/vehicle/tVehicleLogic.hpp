@@ -9,6 +9,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystemList.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
@@ -130,6 +131,11 @@ public:
     void fOnSpawn() override;
     // Lets go of the seats.
     void fOnDelete() override;
+    // The vehicle's own animation (doors, special moves, engine start key frames): its key-frame
+    // events come to the vehicle, and the animate step advances it by the scaled frame time.
+    Ekr::tAnimatable* fAnimatable() override { return &mAnimatable; }
+    void fOnAnimatableReady() override { mAnimatable.fAddEventReceiver(this); }
+    void fAnimateMT(Ekr::f32 frameTime) override;
 
     std::vector<tVehicleSeat>& fSeats() noexcept { return mSeats; }
     // Seat i's occupied flag; false out of range.
@@ -194,6 +200,11 @@ public:
     void fStartChargeWait();
     bool fTryStartCharging();
     bool fHasChargeTimer() const noexcept { return static_cast<bool>(mChargeTimer); }
+    // A vehicle waiting for its battery cannot be selected.
+    bool fSelectionEnabled() const noexcept override
+    {
+        return tUnitLogic::fSelectionEnabled() && !fHasChargeTimer();
+    }
     const Gui::tHoverTimer* fChargeTimer() const noexcept { return mChargeTimer.fGetRawPtr(); }
     const Gui::tHoverTimer* fExpiryTimer() const noexcept { return mExpiryTimer.fGetRawPtr(); }
     // A vehicle that must not be destroyed for leaving its play area never expires either.
@@ -206,6 +217,9 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // The level holds its vehicles (its tutorial keeps them from the players): batteries do not
+    // drain and the wait for a player does not end.
+    static bool fLevelHoldsVehicles() noexcept;
     // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
     // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
     void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
@@ -278,6 +292,10 @@ public:
     // once, any other at the next think step) unless DontInstaDestroyOFB; a parked vehicle
     // counts its wait down and resumes its path at 0.
     void fActST(Ekr::f32 frameTime) override;
+    // Each act step, after the perks: the data table re-read into the drive while
+    // Gameplay_Vehicle_ApplyTable is on (for tuning), then the subclass's own act work.
+    virtual void fApplyTable() {}
+    virtual void fActUpdate() {}
     // The movement-speed modifier's change reaches the drive; nothing to do yet.
     virtual void fApplySpeedModifier() {}
     void fOnMovementSpeedChanged() override { fApplySpeedModifier(); }
@@ -435,6 +453,14 @@ public:
     // nearest one is the authority.
     bool fHasNetAuthority() const noexcept;
 
+    // The colour of the collision test's debug drawing: red, green and blue drawn at spawn from
+    // the subjective generator (the third, second and first draw), alpha 0.75.
+    const Ekr::Math::tVec4f& fDebugColour() const noexcept { return mDebugColour; }
+    // The effect the last GAME_EVENT_GAME_EFFECT carried; let go when the vehicle is destroyed.
+    const Ekr::tEventContext* fGameEffect() const noexcept { return mGameEffect.fNative(); }
+    static constexpr Ekr::s32 cEnumLinkedHitPoints = 19;
+    static constexpr Ekr::s32 LINKED_HITPOINTS_TRANSFER = 1;
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -454,6 +480,7 @@ private:
     // Takes the timer out of the world and lets it go.
     static void fDropTimer(Gui::tHoverTimerPtr& timer);
 
+    Ekr::tAnimatable mAnimatable;
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;
     std::vector<tSeatEntityRef> mRiders;
@@ -475,6 +502,14 @@ private:
 
     // The children named for the seats and the motion effects, read at spawn.
     void fGatherChildren();
+    // Every turret below the vehicle takes its team, country and unit id, hands its hits to
+    // the vehicle and has it as its hit-point parent.
+    void fAdoptTurretChildren(Ekr::tEntity& entity);
+    // A destroyed selectable vehicle counts as lost to the player of its team (in versus and
+    // single player).
+    void fCountVehicleLost();
+    Ekr::Math::tVec4f mDebugColour{0.0f, 0.0f, 0.0f, 0.75f};
+    Ekr::tScriptInstanceRef<Ekr::tEventContext> mGameEffect;
     // A destroyed vehicle lets its players out, its cargo go and its fire stop; a player vehicle
     // comes back at home.
     void fOnDestroyed();
@@ -484,8 +519,8 @@ private:
     void fSetMotionFxEmission(Ekr::s32 list, Ekr::f32 emission);
 
     // One entity the collision test's query found.
-    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, Ekr::f32 speed, bool controlled,
-                      Ekr::f32 frameTime);
+    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, const Ekr::Math::tVec3f& velocity,
+                      bool controlled, Ekr::f32 frameTime);
 
     Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f),
                                     Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};

@@ -7,7 +7,9 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/physics/queries/tNewContact.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
+#include "engine/scene/shapes/tDriveThroughBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -23,6 +25,13 @@ using Math::tVec3f;
 namespace
 {
 tDevVarBool gProxyQuery("Perf_VehicleProxyQuery", true);
+tDevVarBool gDrawCollision("Debug_Vehicle_DrawCollisionDetection", false);
+
+// The debug drawing of the test while Debug_Vehicle_DrawCollisionDetection is on; null else.
+tDebugDraw* fCollisionDraw() noexcept
+{
+    return static_cast<bool>(gDrawCollision) ? tDebugDraw::fInstance() : nullptr;
+}
 constexpr s32 cEnumUnitType = 2;
 // The speed above which a unit in its last stage is left to the crusher.
 constexpr f32 cRunOverSpeed = 2.0f;
@@ -83,19 +92,34 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
     if (mForwardProbe && speed > 1e-5f && !controlled)
     {
         const f32 r = std::max(speed, 10.0f);
-        query.fQuerySphere(Math::tSpheref(xform.fXformPoint(tVec3f(0.0f, 0.0f, swept.mMax.z + r * 0.25f)), r),
-                           *scene, owner);
+        const Math::tSpheref probe(xform.fXformPoint(tVec3f(0.0f, 0.0f, swept.mMax.z + r * 0.25f)), r);
+        query.fQuerySphere(probe, *scene, owner);
         query.fTestEachEntity(collect);
+        if (tDebugDraw* draw = fCollisionDraw())
+        {
+            draw->fAddSphere(probe, Math::tVec4f(1.0f, 0.0f, 0.0f, 0.5f));
+        }
     }
     for (tEntity* entity : found)
     {
-        fCollideWith(*entity, sweptBox, speed, controlled, dt);
+        fCollideWith(*entity, sweptBox, velocity, controlled, dt);
+    }
+    if (tDebugDraw* draw = fCollisionDraw())
+    {
+        draw->fAddShapeRenderable(sweptBox, mDebugColour);
+        for (const Physics::tContact& contact : mContacts)
+        {
+            draw->fAddLine(contact.mPoint, contact.mPoint + tVec3f(0.0f, 10.0f, 0.0f),
+                           Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+            draw->fAddLine(contact.mPoint, contact.mPoint + contact.mNormal * 5.0f, mDebugColour);
+        }
     }
 }
 
-void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 speed, bool controlled,
-                                 f32 dt)
+void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, const tVec3f& velocity,
+                                 bool controlled, f32 dt)
 {
+    const f32 speed = velocity.fLength();
     const tEntity* owner = fOwnerEntity();
     if (entity.fQueryEnumValue(cEnumUnitType, -1) == owner->fQueryEnumValue(cEnumUnitType, -1))
     {
@@ -106,6 +130,16 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
     if (shape == nullptr || !shape->fContactWithBox(swept, touch))
     {
         return;
+    }
+    // A shape that gives way is disturbed by the vehicle's velocity; driven through faster than
+    // a crawl, it is no obstacle.
+    if (tDriveThroughBoxEntity* givesWay = fLogicCast<tDriveThroughBoxEntity>(&entity))
+    {
+        givesWay->fDriveThrough(velocity);
+        if (speed > cRunOverSpeed)
+        {
+            return;
+        }
     }
     // The normal points from what the vehicle meets towards the vehicle.
     Physics::tContact contact(touch.mPoint, reinterpret_cast<uintptr_t>(&entity), -touch.mNormal,

@@ -26,6 +26,12 @@ using namespace Ekr;
 
 namespace
 {
+// The cheats below act only in development builds.
+#ifdef GAV_DEVELOPMENT_BUILD
+constexpr bool cCheatsBuilt = true;
+#else
+constexpr bool cCheatsBuilt = false;
+#endif
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
@@ -95,10 +101,17 @@ void tVehicleLogic::fUpdateSeatDoor(tVehicleSeat& seat, f32 dt)
     }
 }
 
+bool tVehicleLogic::fLevelHoldsVehicles() noexcept
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr && level->mTutDisableVehicleInput != 0;
+}
+
 bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
 {
     const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
-    if ((charging && !ignoreChargeWait && !static_cast<bool>(gSkipWaitTimer)) || fHitPoints() <= 0.0f)
+    if ((charging && !ignoreChargeWait && !(cCheatsBuilt && static_cast<bool>(gSkipWaitTimer))) ||
+        fHitPoints() <= 0.0f)
     {
         return false;
     }
@@ -199,14 +212,22 @@ void tVehicleLogic::fTickBattery(f32 frameTime)
     {
         return;
     }
-    if (!static_cast<bool>(gDontDrain))
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!(cCheatsBuilt && static_cast<bool>(gDontDrain)) && !fLevelHoldsVehicles())
     {
-        fSetPowerLevel(fPowerLevel() - frameTime / drainTime);
+        fSetPowerLevel(std::min(fPowerLevel() - frameTime / drainTime, 1.0f));
     }
     fSetPowerLevel(std::min(fPowerLevel(), 1.0f));
     if (driver->fIsLocalUser() && fPowerLevel() < 0.0f)
     {
         fSetPowerLevel(1.0f);
+        // The level's hook takes a unit: the vehicle stands for its driver.
+        if (level != nullptr)
+        {
+            const tEntity* owner = fOwnerEntity();
+            level->fImpactText(tStringPtr("Vehicle_Drained"),
+                               owner != nullptr ? owner->fLogicHolder().fScriptObject() : tScriptObject());
+        }
         tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
         event.mCurrentUnitId = fUnitId();
         tTutorialEvent::fFire(event);
@@ -252,10 +273,10 @@ void tVehicleLogic::fTickExpiry(f32 frameTime)
         return;
     }
     mExpiryTimer->fTick(frameTime);
-    // Without a network component this machine decides about the vehicle; a driven vehicle
-    // only where its driver plays.
+    // The machine with authority over the vehicle decides; a driven vehicle only where its
+    // driver plays.
     const tPlayer* driver = fControllingSeatPlayer();
-    const bool decides = driver == nullptr || driver->fIsLocalUser();
+    const bool decides = driver == nullptr ? fHasNetAuthority() : driver->fIsLocalUser();
     if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
     {
         fDropTimer(mExpiryTimer);
@@ -296,7 +317,9 @@ bool tVehicleLogic::fTryToUse(tPlayer* player)
         {
             continue;
         }
+        // The vehicle takes the player's team and him as its owner.
         fSetTeam(player->fTeam());
+        fSetOwningPlayer(player->fPlayerId());
         fBeginUserControl(*player, seat);
         mUnitPath->fClearPathSequence();
         mUnitPath->fClearPath();
@@ -329,11 +352,13 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
     {
         for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
         {
+            fWeaponStation(i)->fSetEnabled(true);
             fWeaponStation(i)->fSetPlayer(&player);
         }
     }
     else if (seat == 1 && stations > 1)
     {
+        fWeaponStation(1)->fSetEnabled(true);
         fWeaponStation(1)->fReleaseControl();
         fWeaponStation(1)->fSetPlayer(&player);
     }
@@ -425,6 +450,11 @@ void tVehicleLogic::fEndUserControl(u32 seat)
         fOnUserControlEnd(*player);
     }
     left.mPlayer.fRelease();
+    // A player vehicle left at its parking place belongs to nobody again.
+    if (const tEntity* owner = fOwnerEntity(); owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle))
+    {
+        fSetOwningPlayer(-1);
+    }
     fRefreshControllingPlayer();
 }
 

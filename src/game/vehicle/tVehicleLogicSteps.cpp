@@ -29,6 +29,12 @@ namespace VehicleDevVars
 {
 tDevVarFloat gBoostTime("Gameplay_Vehicle_BoostTime", 1.0f);
 tDevVarFloat gMinCrushVelocity("Gameplay_Vehicles_MinCrushVelocity", 0.05f);
+tDevVarBool gApplyTable("Gameplay_Vehicle_ApplyTable", false);
+// Registered for the debug menu and the option files; the vehicles do not read them.
+tDevVarBool gWeaponsRenderTargets("Debug_Vehicle_Weapons_RenderTargets", false);
+tDevVarBool gPathingAvoidCharacters("Gameplay_Vehicle_Pathing_AvoidCharacters", false);
+tDevVarFloat gTurretAngleDamp("Gameplay_Vehicle_Weapons_TurretAngleDamp", 0.2f);
+tDevVarFloat gTurretLowerLimit("Gameplay_Vehicle_Weapons_TurretLowerLimit", -10.0f, -90.0f, 90.0f);
 } // namespace VehicleDevVars
 
 void tVehicleLogic::fOnPause(u32 pauseMask)
@@ -230,6 +236,11 @@ void tVehicleLogic::fActST(f32 frameTime)
     fCrusherEntities().clear();
     const f32 dt = fScaledFrameTime(frameTime);
     fPerkTick(dt);
+    if (static_cast<bool>(VehicleDevVars::gApplyTable))
+    {
+        fApplyTable();
+    }
+    fActUpdate();
     const tEntity* owner = fOwnerEntity();
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())
     {
@@ -278,8 +289,9 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     mBoostTimeLeft -= dt;
     // A selectable vehicle nobody drives, left outside its team's area without a road, goes.
     const tEntity* owner = fOwnerEntity();
-    if (fControllingSeatPlayer() == nullptr && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable) &&
-        mUnitPath->fRingCount() == 0 && !mDontInstaDestroyOFB && !fIsDestroyed() && !fInsideTeamArea())
+    if (fControllingSeatPlayer() == nullptr && fHasNetAuthority() && owner != nullptr &&
+        owner->fHasAnyGameTag(cTagSelectable) && mUnitPath->fRingCount() == 0 && !mDontInstaDestroyOFB &&
+        !fIsDestroyed() && !fInsideTeamArea())
     {
         fDestroy(true);
     }
@@ -305,10 +317,19 @@ void tVehicleLogic::fAIControlTick(f32 frameTime)
         fAIData().fSetValue(AIFLAG_HAS_TARGET, target && mayFire ? 1 : 0, nullptr);
     }
     fAIFireTick();
+    // A player vehicle parked for the players fires only while one of them drives it.
     const tEntity* owner = fOwnerEntity();
-    if (owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle) && fControllingSeatPlayer() == nullptr)
+    if (owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle))
     {
-        fCancelAllWeaponFire();
+        const bool controlled = fControllingSeatPlayer() != nullptr;
+        if (!controlled)
+        {
+            fCancelAllWeaponFire();
+        }
+        for (u32 i = 0; i < fWeaponStationCount(); ++i)
+        {
+            fWeaponStation(i)->fSetEnabled(controlled);
+        }
     }
 }
 
@@ -377,12 +398,34 @@ void tVehicleLogic::fOnDestroyed()
 {
     fEjectPlayers();
     mEjectPending = true;
+    mGameEffect = tScriptInstanceRef<tEventContext>();
+    fCountVehicleLost();
     fRespawn();
     if (tCargo* cargo = fCargoIfAny())
     {
         cargo->fReleaseSpawned();
     }
     fCancelAllWeaponFire();
+}
+
+void tVehicleLogic::fCountVehicleLost()
+{
+    const tEntity* owner = fOwnerEntity();
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (owner == nullptr || level == nullptr || !owner->fHasAnyGameTag(cTagSelectable) ||
+        !(level->fGameMode().fIsVersus() || level->fGameMode().fIsSinglePlayer()))
+    {
+        return;
+    }
+    tUnitServices& services = tUnitServices::fGet();
+    for (u32 player = 0; player < services.fPlayerCount(); ++player)
+    {
+        if (services.fPlayerTeam(static_cast<s32>(player)) == fTeam())
+        {
+            services.fCountStat(static_cast<s32>(player), tStringPtr("SESSION_STATS_VEHICLES_LOST"), 1.0f);
+            return;
+        }
+    }
 }
 
 void tVehicleLogic::fRespawn()

@@ -137,6 +137,10 @@ TEST_F(VehicleSteps, AParkingPointStopsTheRoadForItsSecondsAndMovesTheHome)
     vehicle.fActST(0.5f);
     EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
     EXPECT_GT(path.fRingCount(), 0u);
+    // The same point again, right after: handled once, it parks no more.
+    vehicle.fOnWaypointReached(park, nullptr);
+    EXPECT_EQ(vehicle.fParkTimeLeft(), 0.0f);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
 
     // A parking point without a number ends the road where it stands.
     Ekr::tPathEntity* end = fPoint("x", {0, 0, 30});
@@ -221,6 +225,20 @@ TEST_F(VehicleSteps, DestructionEjectsTheDriverAndAnAbandonedVehicleOutsideItsAr
     EXPECT_TRUE(outside.fIsDestroyed());
     EXPECT_FALSE(wave.fIsDestroyed()) << "not selectable";
     EXPECT_FALSE(driven.fIsDestroyed()) << "driven";
+
+    // A copy of a vehicle another machine decides: neither left outside nor run out of time
+    // does it go here.
+    tMovingVehicle& copy = fVehicle(tVec3f(51.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    const tUnitNetSyncPtr sync(new tUnitNetSync(false));
+    sync->fInterpolator().fSetInitial(tVec3f(51.0f, 0.0f, 0.0f), Ekr::Math::tQuatf::cIdentity);
+    copy.fSetNetSync(sync);
+    copy.fThinkST(0.1f);
+    EXPECT_FALSE(copy.fIsDestroyed());
+    ASSERT_TRUE(copy.fTryToUse(other.fGetRawPtr()));
+    copy.fEndUse(*other);
+    ASSERT_NE(copy.fExpiryTimer(), nullptr);
+    copy.fTickExpiry(20.0f);
+    EXPECT_FALSE(copy.fIsDestroyed());
 }
 
 // The engine's start sounds play once; shutting down plays the stop sounds, and reaching a goal
@@ -263,6 +281,13 @@ TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z), 0.0f);
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z), 0.3f);
     EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y), 1.0f) << "2 clamped to 1";
+
+    // Removed, the engine stops first (the unit's own removal sounds follow).
+    mAudio.clear();
+    tank.fOwnerEntity()->fDeleteImmediate();
+    ASSERT_GE(mAudio.size(), 2u);
+    EXPECT_EQ(std::vector<u32>(mAudio.begin(), mAudio.begin() + 2),
+              (std::vector<u32>{tVehicleLogic::cAudioEngineStop, tVehicleLogic::cAudioExhaustStop}));
 }
 
 // The crusher volumes crush only while the vehicle moves at 0.05 or more.
@@ -293,6 +318,9 @@ TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
 #include "game/world/breakable/tBreakableLogic.hpp"
 
 #include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/shapes/tDriveThroughBoxEntity.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 namespace Gav
 {
@@ -408,6 +436,85 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
     vehicle->fCollideMT(0.1f);
     EXPECT_EQ(vehicle->mBlocking, 1u);
+}
+
+// A fence that gives way, its front at 1.8, inside the box (-1, -1, -2) .. (1, 1, 2) swept
+// for 0.1 s: driven through at 10 it takes the velocity once and is no obstacle; at 1.0 (at
+// most 2.0) it is disturbed and still met as a wall.
+TEST_F(VehicleSteps, AShapeThatGivesWayIsDisturbedAndOnlyBlocksACrawl)
+{
+    // Each run on a lane of its own.
+    const auto fRun = [&](f32 speed, f32 lane)
+    {
+        tCollidingVehicle* vehicle = new tCollidingVehicle();
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(lane, 0.0f, 0.0f));
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+        vehicle->fScriptFlags().mDoCollisionTest = true;
+        vehicle->fScriptFlags().mAICheckForCollisions = true;
+        vehicle->mMoving = tVec3f(0.0f, 0.0f, speed);
+        Ekr::tDriveThroughBoxEntity* fence = new Ekr::tDriveThroughBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(lane - 0.5f, -1.0f, 1.8f), tVec3f(lane + 0.5f, 1.0f, 2.8f)), false);
+        Ekr::tRefCounterPtr<Ekr::tEntity> held(fence);
+        Ekr::tRefCounterPtr<Ekr::tEntity> plank(new Ekr::tEntity());
+        plank->fReparent(fence);
+        fence->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(held);
+        vehicle->fCollideMT(0.1f);
+        vehicle->fCollideMT(0.1f);
+        return std::make_pair(vehicle, fence);
+    };
+    const auto [fast, fastFence] = fRun(10.0f, 0.0f);
+    EXPECT_TRUE(fastFence->fHit());
+    EXPECT_EQ(fastFence->fHitVelocity(), tVec3f(0.0f, 0.0f, 10.0f));
+    ASSERT_EQ(fastFence->fDisturbedParts().size(), 1u) << "the first velocity only";
+    EXPECT_TRUE(fast->fLastContacts().empty());
+    EXPECT_TRUE(fast->mResponses.empty());
+
+    const auto [slow, slowFence] = fRun(1.0f, 100.0f);
+    EXPECT_EQ(slowFence->fHitVelocity(), tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(slow->fLastContacts().size(), 1u);
+    EXPECT_EQ(slow->mResponses.size(), 2u) << "once per test";
+}
+
+// The test's debug drawing, only while Debug_Vehicle_DrawCollisionDetection is on: an AI vehicle
+// with the forward probe meeting one wall draws the probe, the swept box and two lines for the
+// contact.
+TEST_F(VehicleSteps, TheCollisionTestDrawsItsProbeBoxAndContactsWhenAsked)
+{
+    tCollidingVehicle* vehicle = new tCollidingVehicle();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+    vehicle->fScriptFlags().mDoCollisionTest = true;
+    vehicle->fScriptFlags().mAICheckForCollisions = true;
+    vehicle->fSetForwardProbe(true);
+    vehicle->mMoving = tVec3f(0.0f, 0.0f, 10.0f);
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, -1.0f, 2.5f), tVec3f(0.5f, 1.0f, 3.5f)), false));
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(wall);
+
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(draw.fCounts().mLines + draw.fCounts().mSpheres + draw.fCounts().mOrientedBoxes, 0u);
+    {
+        const Ekr::tScopedDevVar on("Debug_Vehicle_DrawCollisionDetection", "true");
+        vehicle->fCollideMT(0.1f);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+    ASSERT_EQ(vehicle->fLastContacts().size(), 1u);
+    EXPECT_EQ(draw.fCounts().mSpheres, 1u);
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    EXPECT_EQ(draw.fCounts().mLines, 2u);
+    EXPECT_EQ(vehicle->fDebugColour().w, 0.75f);
 }
 
 // The swept box (as above) meets a soldier's wall ahead, far from the crusher volume at the

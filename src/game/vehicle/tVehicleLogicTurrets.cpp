@@ -1,6 +1,8 @@
 // A vehicle's turrets as they turn towards their weapons' aim, and its doors as they swing.
 #include "game/vehicle/tVehicleLogic.hpp"
 
+#include "game/unit/tUnitServices.hpp"
+
 #include "game/vehicle/tMobileTurretLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 
@@ -291,6 +293,12 @@ void tVehicleLogic::fMoveST(f32 frameTime)
     {
         fAimTurrets(frameTime);
         fStepDoors(frameTime);
+        // The owner's statistics count the way he drives.
+        if (fControllingSeatPlayer() != nullptr && fOwningPlayer() >= 0)
+        {
+            tUnitServices::fGet().fCountDistance(fOwningPlayer(), static_cast<s32>(fUnitType()), fVelocity(),
+                                                 frameTime);
+        }
         fSetCrusherEnabled(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
     }
 }

@@ -85,8 +85,11 @@ TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
     EXPECT_FALSE(vehicle.fSeatOccupied(7));
     EXPECT_EQ(vehicle.fUsingPlayer(), player.fGetRawPtr());
     EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), 0);
-    // Seat 0 taken: the one left in reach is seat 2.
+    // Seat 0 taken: the one left in reach is seat 2; with both taken, none.
     EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), 2);
+    vehicle.fSeats()[2].mOccupied = 1;
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), -1);
+    vehicle.fSeats()[2].mOccupied = 0;
     vehicle.fSetDriver(player.fGetRawPtr(), false);
     EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), -1);
     EXPECT_EQ(vehicle.fUsingPlayer(), nullptr);
@@ -251,9 +254,14 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_EQ(jeep.fChargeTimer()->fScreenOffset(), Ekr::Math::tVec2f(0.0f, -30.0f));
     EXPECT_FALSE(jeep.fCanEnter(false));
     EXPECT_TRUE(jeep.fCanEnter(true)) << "a remote player";
+    jeep.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    EXPECT_FALSE(jeep.fSelectionEnabled()) << "charging";
     {
         const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
         EXPECT_TRUE(jeep.fCanEnter(false));
+        jeep.fSetHitPoints(0.0f);
+        EXPECT_FALSE(jeep.fCanEnter(true)) << "a wreck, whatever the cheat";
+        jeep.fSetHitPoints(10.0f);
     }
     const tPlayerPtr local(new tPlayer());
     EXPECT_FALSE(jeep.fTryToUse(local.fGetRawPtr()));
@@ -265,6 +273,7 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_FALSE(jeep.fCharged());
     jeep.fTickChargeWait(7.5f);
     EXPECT_FALSE(jeep.fHasChargeTimer());
+    EXPECT_TRUE(jeep.fSelectionEnabled());
     EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f);
     EXPECT_TRUE(jeep.fCharged());
     EXPECT_TRUE(jeep.fCanEnter(false));
@@ -280,6 +289,26 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     tVehicleLogic& bike = fVehicleOf("BIKE", 0.0f);
     EXPECT_FALSE(bike.fHasChargeTimer());
     EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f);
+}
+
+// A player vehicle parked for the players: under AI its fire is cancelled and its stations
+// stay disabled; a driver taking it enables them.
+TEST_F(VehicleTimers, AParkedPlayerVehicleHoldsItsFireUntilAPlayerDrives)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f, desc.fGetRawPtr(), 1);
+    jeep.fOwnerEntity()->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    tWeaponStation& station = *jeep.fWeaponStation(0);
+    station.fSetTriggerHeld(true);
+    jeep.fAIControlTick(0.1f);
+    EXPECT_FALSE(station.fAnyBankEnabled());
+    EXPECT_FALSE(station.fAnyFiring());
+    jeep.fAIControlTick(0.1f);
+    EXPECT_FALSE(station.fAnyFiring());
+
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_TRUE(station.fAnyBankEnabled());
 }
 
 // The radial menu opens only on a vehicle the player could get in: not while it charges or
@@ -464,6 +493,57 @@ TEST(VehicleTurret, TheDriversViewStaysWithinHalfTheArc)
 // the driver's seat with his camera along +x turns the turret: with no time passing only the
 // blend moves, so the turret shows 0.2 of the quarter turn (0.314159), its z axis
 // (sin 0.314159, 0, cos 0.314159); leaving the seat resets the spring to that yaw.
+namespace
+{
+// A gun that counts as a turret.
+class tTestTurret : public tUnitLogic
+{
+public:
+    bool fIsTurret() const noexcept override { return true; }
+};
+} // namespace
+
+// At spawn a turret two levels below the vehicle takes its team, country and unit id and hands
+// its hits to it; a plain unit beside it keeps its own. A selectable vehicle joins the level's
+// controllable units and leaves them with its removal.
+TEST_F(VehicleSeats, TurretsBelowTakeTheVehiclesSideAndASelectableOneIsControllable)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAddGameTags(tUnitLogic::cTagSelectable);
+    Ekr::tRefCounterPtr<Ekr::tEntity> mount(new Ekr::tEntity());
+    mount->fReparent(entity.fGetRawPtr());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    gun->fReparent(mount.fGetRawPtr());
+    tTestTurret* turret = new tTestTurret();
+    turret->fSetTeam(0);
+    gun->fAcquireLogic(turret);
+    Ekr::tRefCounterPtr<Ekr::tEntity> crate(new Ekr::tEntity());
+    crate->fReparent(mount.fGetRawPtr());
+    tUnitLogic* plain = new tUnitLogic();
+    plain->fSetTeam(0);
+    crate->fAcquireLogic(plain);
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    vehicle->fSetTeam(1);
+    vehicle->fSetCountry(Ekr::tStringPtr("USSR"));
+    vehicle->fSetUnitId(Ekr::tStringPtr("APC"));
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+
+    EXPECT_EQ(turret->fTeam(), 1);
+    EXPECT_EQ(turret->fCountry(), Ekr::tStringPtr("USSR"));
+    EXPECT_EQ(turret->fUnitId(), Ekr::tStringPtr("APC"));
+    EXPECT_EQ(gun->fQueryEnumValue(tVehicleLogic::cEnumLinkedHitPoints, -1),
+              tVehicleLogic::LINKED_HITPOINTS_TRANSFER);
+    EXPECT_EQ(turret->fHitPointParent(), vehicle);
+    EXPECT_EQ(plain->fTeam(), 0);
+    EXPECT_EQ(plain->fHitPointParent(), nullptr);
+
+    EXPECT_NE(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+    entity->fDeleteImmediate();
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+}
+
 TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
 {
     const tFakeMobileTurretServices cameras(

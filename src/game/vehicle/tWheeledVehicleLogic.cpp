@@ -11,6 +11,8 @@
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/input/tGamepad.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/shapes/tStandard.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -37,8 +39,12 @@ Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.
 Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
 Ekr::tDevVarBool gDebugShowStats("Debug_Vehicle_ShowStats", false);
 Ekr::tDevVarFloat gBurnoutFadeTime("Gameplay_Vehicle_BurnoutFadeTime", 2.0f);
+Ekr::tDevVarFloat gLaunchHorz("Gameplay_Vehicle_CharacterLaunchHorz", 8.0f);
+Ekr::tDevVarFloat gLaunchRand("Gameplay_Vehicle_CharacterLaunchRand", 4.0f);
+Ekr::tDevVarFloat gLaunchVert("Gameplay_Vehicle_CharacterLaunchVert", 6.0f);
 Ekr::tDevVarFloat gCenteringMobile("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorMobile", 11.0f);
-Ekr::tDevVarFloat gCenteringStationary("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary", 24.0f);
+Ekr::tDevVarFloat gCenteringStationary("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary",
+                                       24.0f);
 constexpr f32 cDegrees = 0.017453292f;
 // Columns of the "VEHICLE" row (a missing one reads 0).
 constexpr s32 cColumnTopSpeed = 4;
@@ -156,9 +162,10 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     }
     const auto cell = [&](s32 column) { return tables->fFloat(fUnitId(), table, column); };
     // The body's values in the row's column order.
-    f32* const values[] = {&d.mMass,         &d.mInertiaScale, &d.mAcceleration,    &d.mBrakeDeceleration,
-                           &d.mRollingDrag,  &d.mTurningDrag,  &d.mTiltFreedom,     &d.mSpringForce,
-                           &d.mCompressDamping, &d.mExtendDamping, &d.mMaxSpeed,    &d.mAiSpeedFraction};
+    f32* const values[] = {
+        &d.mMass,        &d.mInertiaScale,   &d.mAcceleration, &d.mBrakeDeceleration, &d.mRollingDrag,
+        &d.mTurningDrag, &d.mTiltFreedom,    &d.mSpringForce,  &d.mCompressDamping,   &d.mExtendDamping,
+        &d.mMaxSpeed,    &d.mAiSpeedFraction};
     const s32 columns[] = {0, 1, 2, 3, 7, 8, 9, 10, 11, 12, cColumnTopSpeed, 5};
     for (u32 i = 0; i < std::size(columns); ++i)
     {
@@ -258,8 +265,19 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     return true;
 }
 
+void tWheeledVehicleLogic::fApplyTable()
+{
+    Ekr::Physics::tVehicleDescription description = mPhysics.fDescription();
+    if (fReadDescription(description))
+    {
+        mPhysics.fSetDescription(description);
+    }
+}
+
 void tWheeledVehicleLogic::fSetupPhysics()
 {
+    // Drawn at spawn on the main thread, in step on every peer.
+    mRandomScale = 2.0f + 8.0f * Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
     Ekr::tEntity* owner = fOwnerEntity();
     for (u32 i = 0; i < owner->fChildCount(); ++i)
     {
@@ -344,7 +362,8 @@ void tWheeledVehicleLogic::fMoveWheels()
         // it is attached to the chassis.
         if (mFenders[slot] && static_cast<u32>(index) < descs.fCount())
         {
-            const f32 rise = (toChassis * pose).fTranslation().y - descs[static_cast<u32>(index)].mFrame.fTranslation().y;
+            const f32 rise =
+                (toChassis * pose).fTranslation().y - descs[static_cast<u32>(index)].mFrame.fTranslation().y;
             tMat3f fender = mFenderRest[slot];
             fender.fSetTranslation(fender.fTranslation() + tVec3f(0.0f, rise, 0.0f));
             mFenders[slot]->fSetParentRelativeXForm(fender);
@@ -403,8 +422,8 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
         const f32 headingLength = heading.fLength();
         if (viewLength > 1e-6f && headingLength > 1e-6f)
         {
-            controls.mSteer = fCenteringSteer(view / viewLength, heading / headingLength,
-                                              mPhysics.fForwardSpeed(), dt);
+            controls.mSteer =
+                fCenteringSteer(view / viewLength, heading / headingLength, mPhysics.fForwardSpeed(), dt);
         }
         wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
     }
@@ -442,7 +461,8 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     mPhysics.fSetDriveInput(controls);
 }
 
-void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls, f32 dt)
+void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls,
+                                         f32 dt)
 {
     const tGameController& pedals = driver.fGameController();
     const Ekr::tUser* user = driver.fUserPtr();
@@ -551,8 +571,8 @@ void tWheeledVehicleLogic::fSendPendingSurface()
     }
     if (audio != nullptr)
     {
-        audio->fSetSwitchByName(
-            "SURFACE_TYPE", SURFACE_TYPEEnumToValueString(static_cast<u32>(mPendingSurface)).fCStr());
+        audio->fSetSwitchByName("SURFACE_TYPE",
+                                SURFACE_TYPEEnumToValueString(static_cast<u32>(mPendingSurface)).fCStr());
     }
     mPendingSurface = -1;
 }
@@ -577,7 +597,8 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    mImpulseBudget = std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
+    mImpulseBudget =
+        std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
     fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
                       mTracked && static_cast<bool>(gDebugShowStats));
@@ -601,25 +622,64 @@ u32 tWheeledVehicleLogic::fRunOver()
         return 0;
     }
     u32 hits = 0;
+    u32 killed = 0;
     for (const Ekr::tEntityWeakPtr& met : fUnitsMet())
     {
         Ekr::tEntity* entity = met.fGetEntity();
         tCharacterLogic* soldier =
             entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(tUnitLogic::fFromEntity(entity)) : nullptr;
-        if (soldier == nullptr || soldier->fIsDestroyed() || !driver->fIsEnemyTeam(soldier->fTeam()) ||
-            soldier->fUserControllable())
+        if (soldier == nullptr || soldier->fIsDestroyed())
         {
             continue;
         }
-        soldier->fDealDamage(100.0f * soldier->fHitPoints(), driver->fTeam());
         ++hits;
+        if (driver->fIsEnemyTeam(soldier->fTeam()) && !soldier->fUserControllable())
+        {
+            soldier->fDealDamage(100.0f * soldier->fHitPoints(), driver->fTeam());
+            ++killed;
+            continue;
+        }
+        fLaunchCharacter(*soldier, *owner);
     }
     if (hits > 0)
     {
         tUnitServices::fGet().fSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner,
                                            owner->fGetPosition(), 1.0f);
     }
-    return hits;
+    return killed;
+}
+
+tVec3f tWheeledVehicleLogic::fLaunchVelocity(const tVec3f& vehicleVelocity, const tVec3f& from,
+                                             const tVec3f& to, const tVec3f& spread,
+                                             f32 speedFraction) noexcept
+{
+    tVec3f d(to.x - from.x, 0.0f, to.z - from.z);
+    const f32 length = d.fLength();
+    d = length > 0.0f ? d * (1.0f / length) : tVec3f(0.0f, 0.0f, 0.0f);
+    const f32 h = gLaunchHorz.mValue;
+    const f32 r = gLaunchRand.mValue;
+    const tVec3f push(d.x * h + spread.x * r, gLaunchVert.mValue + spread.y * r, d.z * h + spread.z * r);
+    return vehicleVelocity + push * std::max(speedFraction, 0.25f);
+}
+
+void tWheeledVehicleLogic::fLaunchCharacter(tCharacterLogic& character, const Ekr::tEntity& owner)
+{
+    // Every peer draws the same spread, so the launch agrees across machines.
+    Ekr::tRandom& random = Ekr::tRandom::fObjectiveRand();
+    tVec3f spread(0.0f, 0.0f, 0.0f);
+    do
+    {
+        spread =
+            tVec3f(random.fFloatMinusOneToOne(), random.fFloatMinusOneToOne(), random.fFloatMinusOneToOne());
+    } while (std::fabs(spread.x) <= 1e-5f && std::fabs(spread.y) <= 1e-5f && std::fabs(spread.z) <= 1e-5f);
+    spread = spread.fNormalizeSafe();
+    const Ekr::tEntity* body = character.fOwnerEntity();
+    const tVec3f at = body != nullptr ? body->fGetPosition() : owner.fGetPosition();
+    Ekr::Physics::tCharacter& physics = character.fPhysics();
+    physics.mPendingVelocity =
+        fLaunchVelocity(mPhysics.mVelocity, owner.fGetPosition(), at, spread, mPhysics.fSpeedFraction());
+    physics.fSetFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY);
+    physics.mFallTime = 0.0f;
 }
 
 void tWheeledVehicleLogic::fOnUserControlBegin(tPlayer& player, u32 seat)
@@ -645,7 +705,8 @@ void tWheeledVehicleLogic::fOnUserControlBegin(tPlayer& player, u32 seat)
 
 void tWheeledVehicleLogic::fOnUserControlEnd(tPlayer& player)
 {
-    player.fCameraStack().fRemoveOfClass(mTracked ? tVehicleCamera::fClassId() : tVehicleLagCamera::fClassId());
+    player.fCameraStack().fRemoveOfClass(mTracked ? tVehicleCamera::fClassId()
+                                                  : tVehicleLagCamera::fClassId());
 }
 
 void tWheeledVehicleLogic::fStartup(bool on)
@@ -736,8 +797,8 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
 f32 tWheeledVehicleLogic::fAddImpulse(f32 amount) noexcept
 {
     const f32 before = mImpulseBudget;
-    mImpulseBudget = std::max(std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics.fDescription().mImpulseCap),
-                              before);
+    mImpulseBudget = std::max(
+        std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics.fDescription().mImpulseCap), before);
     return mImpulseBudget - before;
 }
 
@@ -772,7 +833,8 @@ void tWheeledVehicleLogic::fApplyWeaponEffect(const tVec3f& direction, const tVe
     tVec3f local = body.fInverseXformVector(direction * (-push / length));
     local = tVec3f(local.x * d.mSideImpulseFactor, local.y * (d.mUpImpulseFactor - d.mLiftFactor),
                    local.z * d.mForwardImpulseFactor);
-    mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f), body.fXformPoint(localPoint));
+    mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f),
+                             body.fXformPoint(localPoint));
 }
 
 namespace
@@ -799,7 +861,7 @@ void tWheeledVehicleLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind(
         "WheeledVehicleLogic",
         Ekr::tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
-                                 Ekr::tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
+                                 Ekr::tScriptCountedAlloc<tWheeledVehicleLogic>>(vm.fVm())
             .fProp("UnitPath", &fScriptVehicleUnitPath)
             .fProp("CameraAutoCenteringRotation", &fScriptCameraAutoCentering, &fScriptSetCameraAutoCentering)
             .fFunc("SetWheelDustZivedPath", &tWheeledVehicleLogic::fSetWheelDustPath));

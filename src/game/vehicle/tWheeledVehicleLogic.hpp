@@ -20,13 +20,14 @@
 
 namespace Gav
 {
+class tCharacterLogic;
+
 class tWheeledVehicleLogic : public tDerivedLogic<tWheeledVehicleLogic, tVehicleLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
     // Act, physics, move and think.
     static constexpr Ekr::u32 cDriveRunLists[] = {3, 4, 6};
-
 
     // A vehicle's path ends within 2 of its last point; its boost is "wheeled_vehicle_boost".
     tWheeledVehicleLogic();
@@ -96,7 +97,10 @@ public:
     // body's position. Their pitch limits are the row's column 24 (degrees); the driver's side
     // range is half the unit's turret arc each way.
     tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
-    const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept
+    {
+        return mCameraStates[seat < 2 ? seat : 1];
+    }
     // The lag camera's settings from the row: columns 21 (degrees, kept in radians), 22 (a
     // factor of the speed fraction) and 23 (a rate per 1/30 s).
     Ekr::f32 fLagCameraAngle() const noexcept { return mLagCameraAngle; }
@@ -106,9 +110,15 @@ public:
     // Script "SetWheelDustZivedPath": the effect the spawn plays at each rear wheel (the rear
     // half of the wheel slots), as the vehicle's child at the wheel's place; each move step its
     // emission is the speed fraction.
-    void fSetWheelDustPath(const char* path) { mWheelDustPath = Ekr::tFilePathPtr(path != nullptr ? path : ""); }
+    void fSetWheelDustPath(const char* path)
+    {
+        mWheelDustPath = Ekr::tFilePathPtr(path != nullptr ? path : "");
+    }
     Ekr::u32 fWheelDustCount() const noexcept { return static_cast<Ekr::u32>(mWheelDust.size()); }
-    const Ekr::Effects::tFxSystem* fWheelDust(Ekr::u32 i) const noexcept { return mWheelDust[i].fGetRawPtr(); }
+    const Ekr::Effects::tFxSystem* fWheelDust(Ekr::u32 i) const noexcept
+    {
+        return mWheelDust[i].fGetRawPtr();
+    }
     Ekr::f32 fBurnoutTime() const noexcept { return mBurnoutTime; }
 
     static constexpr const char* cTableName = "VEHICLE";
@@ -119,6 +129,8 @@ public:
     // The body's description from the unit's "VEHICLE" row (a missing cell reads 0) and the
     // wheel and chassis children; false, the description untouched, without a row.
     bool fReadDescription(Ekr::Physics::tVehicleDescription& description);
+    // The body's description with the row read into it again, applied.
+    void fApplyTable() override;
     // Wheel and fender entities by slot (front left, front right, rear left, rear right); null
     // where the vehicle has none.
     static constexpr Ekr::u32 cWheelSlots = 4;
@@ -166,9 +178,19 @@ public:
                                          Ekr::f32 impactStrength, bool& handled) override;
     void fOnBlockingContact(Ekr::f32 frameTime, const Ekr::Physics::tContact& contact) override;
     // While a player drives: every enemy soldier the collision test met that no player
-    // controls takes 100 times its hit points; "drove_over_infantry" plays when one was hit.
-    // The number run over.
+    // controls takes 100 times its hit points, any other is thrown clear; "drove_over_infantry"
+    // plays when one was met. The number killed.
     Ekr::u32 fRunOver();
+    // The velocity a soldier run over but not killed flies off at: the vehicle's velocity plus,
+    // scaled by the speed fraction but at least by 0.25, the horizontal direction from the
+    // vehicle to him times Gameplay_Vehicle_CharacterLaunchHorz, ..._CharacterLaunchVert
+    // upwards, and the random unit spread times ..._CharacterLaunchRand.
+    static Ekr::Math::tVec3f fLaunchVelocity(const Ekr::Math::tVec3f& vehicleVelocity,
+                                             const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& to,
+                                             const Ekr::Math::tVec3f& spread,
+                                             Ekr::f32 speedFraction) noexcept;
+    // 2 + 8 r, r drawn from the objective generator at spawn.
+    Ekr::f32 fRandomScale() const noexcept { return mRandomScale; }
     // The shift switch's state for the step (0..5, higher as 5), reverse its own.
     static Ekr::u32 fShiftState(Ekr::s32 step, bool reverse) noexcept;
 
@@ -180,6 +202,7 @@ private:
     void fNoteFrontSurfaces() noexcept;
     void fSendPendingSurface();
     void fSpawnWheelDust();
+    void fLaunchCharacter(tCharacterLogic& character, const Ekr::tEntity& owner);
 
     Ekr::Physics::tVehicle mPhysics;
     tVehicleDriveState mDriveState;
@@ -200,6 +223,7 @@ private:
     Ekr::f32 mBurnoutTime = 0.0f;
     bool mBurnout = false;
     Ekr::f32 mImpulseBudget = 0.0f;
+    Ekr::f32 mRandomScale = 0.0f;
     Ekr::tFilePathPtr mWheelDustPath;
     std::vector<Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>> mWheelDust;
     Ekr::f32 mAudioRpm = 0.0f;

@@ -5,8 +5,12 @@
 #include "game/vehicle/tVehicleLagCamera.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"
 
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <gtest/gtest.h>
@@ -271,6 +275,58 @@ TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
     EXPECT_NEAR(state.mAppliedSpeed, -2.0f, 1e-5f);
 }
 
+// Three AI trucks side by side on roads of their own, stepped by a scene graph's run lists for
+// five seconds: with the collide, physics and co-render steps spread over four workers they end
+// bit for bit where they end on one.
+TEST_F(VehicleRoad, TrucksDriveTheirRoadsAlikeOnOneAndOnFourWorkers)
+{
+    std::vector<tVec3f> ends[2];
+    const Ekr::s32 workers[2] = {1, 4};
+    for (u32 run = 0; run < 2; ++run)
+    {
+        Ekr::tRandom::fSeedObjectiveRand(1234u);
+        Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(
+            new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(workers[run])));
+        Ekr::tEntity& root = scene->fRootEntity();
+        Ekr::tRefCounterPtr<Ekr::tEntity> ground(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f)), false));
+        ground->fAddGameTags(cTagGround);
+        ground->fAttachAndSpawn(&root);
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> trucks;
+        for (u32 i = 0; i < 3; ++i)
+        {
+            const f32 x = 10.0f * static_cast<f32>(i);
+            Ekr::tPathEntity* a = fPoint(nullptr, {x, 0.0f, 0.0f}, true, &root);
+            Ekr::tPathEntity* b = fPoint(nullptr, {x + 5.0f, 0.0f, 40.0f}, true, &root);
+            a->fLinkNext(*b);
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            entity->fMoveTo(tVec3f(x, 1.0f, -5.0f));
+            tWheeledVehicleLogic* truck = new tWheeledVehicleLogic();
+            truck->fSetTeam(TEAM_1);
+            truck->fSetUnitType(UNIT_TYPE_VEHICLE);
+            EXPECT_TRUE(truck->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
+            entity->fAcquireLogic(truck);
+            entity->fAttachAndSpawn(&root);
+            fStartPath(*truck, a);
+            trucks.push_back(entity);
+        }
+        for (u32 frame = 0; frame < 150; ++frame)
+        {
+            scene->fTick(cFrame);
+            scene->fStartCoRender();
+            scene->fJoinCoRender();
+        }
+        for (const auto& truck : trucks)
+        {
+            ends[run].push_back(truck->fGetPosition());
+            EXPECT_GT(truck->fGetPosition().z, 5.0f) << "it drove";
+        }
+        trucks.clear();
+        scene->fClear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}
+
 TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
 {
     // A -> B straight on for 40, then a 45 deg bend to C, the goal box around C.
@@ -357,6 +413,7 @@ TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
 #include "game/vehicle/tVehicleLogic.hpp"
 
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
 namespace Gav
@@ -375,6 +432,7 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     Ekr::fRegisterSceneScriptExporters();
     fVm().fReset();
     fVm().fRegisterEngineClasses();
+    Ekr::fExportGoals(fVm());
     tUnitLogic::fExportScriptInterface(fVm());
     tVehicleLogic::fExportScriptInterface(fVm());
     tWheeledVehicleLogic::fExportScriptInterface(fVm());
@@ -398,10 +456,22 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     ASSERT_TRUE(fRun("truck.ShutDown(true);"));
     EXPECT_FALSE(truck->fStarted());
     EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
+    EXPECT_TRUE(fEval<bool>("truck.Animatable != null")) << "the vehicle animates";
+
+    // A unit's script makes its own wheeled vehicle; the four control goals are goals.
+    ASSERT_TRUE(fRun("local own = WheeledVehicleLogic(); own.CameraAutoCenteringRotation = false;"
+                     "::made <- own.CameraAutoCenteringRotation;"));
+    EXPECT_FALSE(fEval<bool>("::made"));
+    for (const char* goal : {"VehicleWaitForUserInput", "VehicleWaitingForShutdown",
+                             "VehicleUnderAiControlGoal", "VehicleUnderUserControlGoal"})
+    {
+        EXPECT_TRUE(fEval<bool>((std::string(goal) + "() instanceof AI.EkrAIGoal").c_str())) << goal;
+    }
 }
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/vehicle/tVehicleGoals.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
@@ -697,11 +767,81 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     EXPECT_EQ(truck.fRunOver(), 1u);
     EXPECT_LE(enemy->fHitPoints(), 0.0f);
     EXPECT_EQ(friendly->fHitPoints(), 5.0f);
+    EXPECT_TRUE(friendly->fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY))
+        << "the friend is thrown clear";
     EXPECT_EQ(mEffects, (std::vector<std::string>{"drove_over_infantry"}));
     for (const auto& entity : kept)
     {
         entity->fDelete();
     }
+}
+
+// A soldier thrown clear: the vehicle's velocity (1, 0, 0) plus, times max(fraction, 0.25), the
+// horizontal direction to him times 8, 6 up and the spread times 4. Towards (3, 5, 4) the
+// direction is (0.6, 0, 0.8); with the spread (0, 1, 0) the push is (4.8, 10, 6.4). At fraction
+// 0.1 the factor is 0.25, at 0.8 it is 0.8; a soldier right at the vehicle gets no direction.
+TEST(VehicleRunOver, AFriendThrownClearFliesAtLeastAQuarterOfThePush)
+{
+    const tVec3f v(1.0f, 0.0f, 0.0f);
+    const tVec3f up(0.0f, 1.0f, 0.0f);
+    const tVec3f origin(0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        tVec3f mTo;
+        f32 mFraction;
+        tVec3f mExpected;
+    } cases[] = {{{3.0f, 5.0f, 4.0f}, 0.1f, {2.2f, 2.5f, 1.6f}},
+                 {{3.0f, 5.0f, 4.0f}, 0.8f, {4.84f, 8.0f, 5.12f}},
+                 {{0.0f, 2.0f, 0.0f}, 0.1f, {1.0f, 2.5f, 0.0f}}};
+    for (const auto& c : cases)
+    {
+        const tVec3f got = tWheeledVehicleLogic::fLaunchVelocity(v, origin, c.mTo, up, c.mFraction);
+        EXPECT_NEAR(got.x, c.mExpected.x, 1e-5f) << c.mFraction;
+        EXPECT_NEAR(got.y, c.mExpected.y, 1e-5f) << c.mFraction;
+        EXPECT_NEAR(got.z, c.mExpected.z, 1e-5f) << c.mFraction;
+    }
+}
+
+// The road scene with a player: an AI truck drives its road into the goal box; a player with a
+// pad gets in, drives it off with the stick under the user-control goal and gets out, which
+// leaves the abandoned truck counting down "Vehicle_Expires".
+TEST_F(VehicleFromRow, AnAITruckReachesTheGoalBoxAndAPlayerDrivesItOffAndLeavesIt)
+{
+    fGoalBox(tVec3f(-4.0f, -1.0f, 26.0f), tVec3f(4.0f, 4.0f, 34.0f));
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 30});
+    a->fLinkNext(*b);
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetCameraAutoCentering(false);
+    fStartPath(truck, a);
+    EXPECT_LT(fDrive(truck, 1800), 1800u);
+    EXPECT_TRUE(truck.fReachedGoal());
+    const tVec3f reached = truck.fOwnerEntity()->fGetPosition();
+
+    const tPlayerPtr driver = fPadDriver(truck);
+    ASSERT_EQ(truck.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    tVehicleUnderUserControlGoal control;
+    control.fOnInsertion(&truck);
+    control.fOnActivate();
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    Ekr::tGamepadState state;
+    state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+    for (u32 i = 0; i < 60; ++i)
+    {
+        pad->fPushState(state);
+        truck.fActST(cFrame);
+        truck.fPhysicsMT(cFrame);
+        truck.fMoveST(cFrame);
+        control.fOnProcess(Ekr::AI::tGoalRef(), cFrame);
+        truck.fThinkST(cFrame);
+    }
+    EXPECT_GT(truck.fOwnerEntity()->fGetPosition().z, reached.z + 1.0f) << "driven on";
+    EXPECT_EQ(truck.fExpiryTimer(), nullptr);
+
+    EXPECT_TRUE(truck.fEndUse(*driver));
+    ASSERT_NE(truck.fExpiryTimer(), nullptr);
+    EXPECT_EQ(truck.fExpiryTimer()->fTextKey(), Ekr::tStringPtr("Vehicle_Expires"));
+    EXPECT_FLOAT_EQ(truck.fExpiryTimer()->fDuration(), 15.0f);
 }
 
 // Without the camera centring a local driver drives with his pad's left stick as a direction
