@@ -63,6 +63,10 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
+    mUseVehicleAction.fBind<&tPlayer::fUseVehicleAction>(this);
+    mUseBarrageAction.fBind<&tPlayer::fUseBarrageAction>(this);
+    mUseHeroAction.fBind<&tPlayer::fUseHeroAction>(this);
+    mUseBossAction.fBind<&tPlayer::fUseBossAction>(this);
     mOnline.reset(new tPlayerOnline(*this));
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     // A setting changed on the profile (a script, the options) is in effect at once.
@@ -840,7 +844,14 @@ void tPlayer::fSubtractTickets(Ekr::s32 count)
 
 void tPlayer::fOnEnemyReachedGoal(Ekr::s32 unitType)
 {
-    mStatsRecorder->fOnReachedGoal(unitType);
+    tPlayerStatsRecorder::tGoalReach unit;
+    unit.mType = unitType;
+    fOnEnemyReachedGoal(unit);
+}
+
+void tPlayer::fOnEnemyReachedGoal(const tPlayerStatsRecorder::tGoalReach& unit)
+{
+    mStatsRecorder->fOnReachedGoal(unit);
     fUpdateDamageEffect();
 }
 

@@ -491,8 +491,8 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
     const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
     turret->fAcquireLogic(new tFakeUnit(UNIT_TYPE_TURRET, 1.0f));
-    Ekr::f32& points = mPlayer->fControlData().mActionMeter.mPoints;
-    points = 2.0f;
+    tActionMeter& meter = mPlayer->fControlData().mActionMeter;
+    meter.fInit(nullptr, 10, 2, 1);
     mPlayer->fResetActionMeterDepletion();
     ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);
     const tGameSessionStats& stats = mPlayer->fStats();
@@ -509,14 +509,16 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     mPlayer->fSetCurrentUnitLogic(turret->fLogic());
     mPlayer->fTick(7.5f);
     EXPECT_EQ(mPlayer->fActionMeterDepletion(), 0.0f);
-    EXPECT_EQ(points, 2.0f);
+    EXPECT_EQ(meter.fPoints(), 2u);
 
     mPlayer->fSetCurrentUnitLogic(nullptr);
+    // 5 points a second: each 0.5 s frame adds 2.5 and takes one whole point (at most one a
+    // frame) while there are points.
     const Ekr::f32 expected[][2] = {{1.0f, 1.5f}, {0.0f, 3.0f}, {0.0f, 4.5f}};
     for (const auto& step : expected)
     {
         mPlayer->fTick(0.5f);
-        EXPECT_EQ(points, step[0]);
+        EXPECT_EQ(static_cast<Ekr::f32>(meter.fPoints()), step[0]);
         EXPECT_EQ(mPlayer->fActionMeterAccumulator(), step[1]);
     }
     mHost.mFrontEnd = true;

@@ -9,6 +9,7 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
+#include "game/player/tActionMeter.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -45,12 +46,6 @@ public:
         Ekr::u16 mValue = 0;
         Ekr::u16 mLockedOpen = 0;
         Ekr::tRefCounterPtr<Ekr::tRefCounter> mOpenMenu;
-    };
-    struct tActionMeter
-    {
-        Ekr::u32 mCounters[2] = {1, 1};
-        Ekr::f32 mPoints = 0.0f;
-        Ekr::f32 mMaxPoints = 0.0f;
     };
     struct tSaveDeviceChooser
     {

@@ -7,6 +7,8 @@
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
+
 namespace Gav::PlayerScript
 {
 namespace
@@ -163,7 +165,9 @@ bool fDidChooseSaveDeviceId(tPlayer* player)
 }
 void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
 {
-    player->fControlData().mActionMeter.mPoints = points;
+    // Script numbers may be anything: negative and not-a-number points are none.
+    const Ekr::f32 whole = points > 0.0f ? std::min(points, 4294967040.0f) : 0.0f;
+    player->fControlData().mActionMeter.fSetPoints(static_cast<Ekr::u32>(whole));
 }
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
