@@ -470,10 +470,6 @@ void tPlayer::fTick(Ekr::f32 dt)
             user->fViewport()->fSetName(mPostEffectSequence);
         }
     }
-    if (mBot)
-    {
-        mBot->fTick(dt);
-    }
     if (mMenuEventPending != 0)
     {
         mMenuEventPending = 0;
@@ -481,23 +477,36 @@ void tPlayer::fTick(Ekr::f32 dt)
     }
     fTickSaveDevice();
     mSessionStats->fReloadIfChanged();
-    mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
 }
 
 void tPlayer::fTickGameplay(Ekr::f32 dt)
 {
+    // A paused scene stops the play: no bot, no combo windows, no statistics time.
     if (fSceneGraph() != nullptr && fSceneGraph()->fIsPaused())
     {
         return;
     }
+    if (mBot)
+    {
+        mBot->fTick(dt);
+    }
+    mSessionStats->fTickCombos(dt);
     fApplyPendingLock();
+    fTickOverchargeBarrage();
+    mBarrageController->fUpdate(dt);
+    if (fIsLocalUser())
+    {
+        mControl->mActionMenu.fUpdate(*this);
+    }
+    // The units tested the perks in their act steps; the marks they left are cleared here.
+    mPerkManager->fResetActivatedTriggers();
+    fTickHud(dt);
     if (!fPlayerHost().fIsFrontEnd())
     {
         fDepleteActionMeter(dt);
     }
-    // The units tested the perks in their act steps; the marks they left are cleared here.
-    mPerkManager->fResetActivatedTriggers();
+    fUpdateGauges();
     fFireTutorialInputEvents();
     if (gDamageOverrideOn)
     {
@@ -513,10 +522,6 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
-    fTickOverchargeBarrage();
-    fTickHud(dt);
-    fUpdateGauges();
-    mBarrageController->fUpdate(dt);
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
 }

@@ -173,9 +173,10 @@ public:
     void fOnEnterGameplay();
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
-    // The frame of a player in play, unless its scene is paused: a pending lock, the action
-    // meter's drain in a level, the tutorial input events, the play time (in all, in units and
-    // in vehicles) and the offensive waves.
+    // The frame of a player in play, unless its scene is paused: its bot, the combo windows, a
+    // pending lock, the barrage controller, the action menu of a local player, the HUD, the
+    // action meter's drain in a level, the gauges, the tutorial input events, the play time (in
+    // all, in units and in vehicles), the bombing run and the offensive waves.
     void fTickGameplay(Ekr::f32 dt);
     // For the host's tutorial player: every action of every controller profile pressed this
     // frame becomes tutorial event 0 (INPUT) with the action as value, the profile, the
@@ -440,6 +441,15 @@ public:
     void fUseHeroAction(tPlayerAction* action);
     void fUseBossAction(tPlayerAction* action);
     tActionMeter& fActionMeter() const noexcept { return mControl->mActionMeter; }
+    tActionMenuController& fActionMenu() const noexcept { return mControl->mActionMenu; }
+    // The application lets the action menu go: an open one is closed and released.
+    void fReleaseActionMenu()
+    {
+        if (mControl->mActionMenu.fIsOpen())
+        {
+            mControl->mActionMenu.fRelease();
+        }
+    }
     // The tutorial event of an action used.
     static constexpr Ekr::s32 cActionUsedTutorialEvent = 13;
 

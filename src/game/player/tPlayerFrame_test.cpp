@@ -2,6 +2,7 @@
 // writes that come back to it.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/stats/tComboRecord.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -497,12 +498,19 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);
     const tGameSessionStats& stats = mPlayer->fStats();
 
+    // A running combo's window: it runs down in play, not while paused.
+    tComboRecord combo;
+    combo.mWindow = 2.0f;
+    combo.fAddToCombo(3, {0.0f, 0.0f});
+    mPlayer->fStats().fCombos().push_back(combo);
+
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());
     mPlayer->fTick(0.5f);
     // The pause takes hold at the scene's next step.
     scene.fSetPauseMask(1);
     scene.fTick(0.0f);
     mPlayer->fTick(0.5f);
+    EXPECT_EQ(mPlayer->fStats().fCombos().back().mTimer, 1.5f) << "paused";
     scene.fSetPauseMask(0);
     scene.fTick(0.0f);
     EXPECT_EQ(mPlayer->fActionMeterDepletion(), 7.5f);

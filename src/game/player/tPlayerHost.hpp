@@ -233,6 +233,9 @@ public:
         return false;
     }
 
+    // While the level blocks the radial action menu it stays closed.
+    virtual bool fActionMenuBlocked() const { return false; }
+
     // Level results: the game mode of the level (the front end's without a host), the level's
     // two completion measures for the team (0 and 1 without a level), the most rounds any of
     // its wave lists has played, the application's result-counting word, and its score tables

@@ -18,7 +18,7 @@ tPlayerControlData::~tPlayerControlData()
     mUser.fRelease();
     mPendingOffensiveWaves.fDeleteArray();
     fResetFocusEvents();
-    mActionMenu.mOpenMenu.fRelease();
+    mActionMenu.fRelease();
     mCameraStack.fClear();
     mHeld.fRelease();
 }

@@ -9,6 +9,7 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
+#include "game/player/tActionMenuController.hpp"
 #include "game/player/tActionMeter.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
@@ -41,12 +42,6 @@ public:
     // The room a profile save needs on its device: 6 MiB.
     static constexpr Ekr::u32 cSaveSpaceRequired = 0x600000u;
 
-    struct tActionMenu
-    {
-        Ekr::u16 mValue = 0;
-        Ekr::u16 mLockedOpen = 0;
-        Ekr::tRefCounterPtr<Ekr::tRefCounter> mOpenMenu;
-    };
     struct tSaveDeviceChooser
     {
         Ekr::u32 mWords[3] = {};
@@ -87,7 +82,7 @@ public:
     Ekr::u32 mWebHostChosen = 0;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeld;
     tCameraControllerStack mCameraStack;
-    tActionMenu mActionMenu;
+    tActionMenuController mActionMenu;
     tActionMeter mActionMeter;
     tFocusEvent mFocusEvent;
     // Whether a focus event is current, and the seconds its focus has left (below 0 once run

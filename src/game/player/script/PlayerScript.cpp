@@ -171,7 +171,7 @@ void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
 }
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
-    player->fControlData().mActionMenu.mLockedOpen = static_cast<Ekr::u16>(locked);
+    player->fControlData().mActionMenu.fSetLockedOpen(locked != 0);
 }
 // No unit is locked against a player; the level's high score stands at 100.
 bool fUnitLocked(tPlayer*, Ekr::tEntity*)

@@ -125,7 +125,7 @@ function Run(p)
         EXPECT_EQ(result, 10011111);
         EXPECT_EQ(subject->fRadialMenu(), nullptr) << "CloseRadialMenus";
         EXPECT_EQ(subject->fControlData().mActionMeter.fPoints(), 12u) << "whole points";
-        EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
+        EXPECT_TRUE(subject->fControlData().mActionMenu.fLockedOpen());
     }
     vm.fReset();
 }
