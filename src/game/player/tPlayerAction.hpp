@@ -9,6 +9,11 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 class tPlayerAction
@@ -29,6 +34,10 @@ public:
     void fAddListener(tListener* listener) { mUseEvent.fConnect(listener); }
     // Script "UseAction": every listener, in the order they were added, hears the action.
     void fUse() { mUseEvent.fFire(this); }
+
+    // Script class "PlayerAction": "Icon", "LockedIcon", "GameDollarCost", "Index", "Name" and
+    // "UseAction"; scripts get the player's own records.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     Ekr::tFilePathPtr mIcon;
     Ekr::tFilePathPtr mLockedIcon;

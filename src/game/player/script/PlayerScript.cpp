@@ -169,6 +169,26 @@ void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
     const Ekr::f32 whole = points > 0.0f ? std::min(points, 4294967040.0f) : 0.0f;
     player->fControlData().mActionMeter.fSetPoints(static_cast<Ekr::u32>(whole));
 }
+Ekr::s32 fActionCount(tPlayer* player)
+{
+    return static_cast<Ekr::s32>(player->fActionCount());
+}
+// The caller keeps the index below the count: past the bar the record holds nothing.
+tPlayerAction* fGetAction(tPlayer* player, Ekr::s32 index)
+{
+    return index >= 0 && static_cast<Ekr::u32>(index) < player->fActionCount()
+               ? &player->fGetAction(static_cast<Ekr::u32>(index))
+               : nullptr;
+}
+bool fActionLocked(tPlayer* player, Ekr::s32 index)
+{
+    return index < 0 || player->fActionLocked(static_cast<Ekr::u32>(index));
+}
+std::string fActionName(tPlayer* player, Ekr::s32 index)
+{
+    const tPlayerAction* const action = fGetAction(player, index);
+    return action != nullptr ? std::string(Ekr::tLocMgr::fInstance().fLocString(action->mName).fToCString()) : std::string();
+}
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
     player->fControlData().mActionMenu.fSetLockedOpen(locked != 0);
@@ -291,6 +311,10 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("NeedsToChooseSaveDevice", &fNeedsToChooseSaveDevice)
         .fFunc("DidChooseSaveDeviceId", &fDidChooseSaveDeviceId)
         .fFunc("SetActionMeterPoints", &fSetActionMeterPoints)
+        .fFunc("ActionCount", &fActionCount)
+        .fFunc("GetAction", &fGetAction)
+        .fFunc("ActionLocked", &fActionLocked)
+        .fFunc("ActionName", &fActionName)
         .fFunc("SetActionMenuIsLockedOpen", &fSetActionMenuIsLockedOpen)
         .fFunc("UnitLocked", &fUnitLocked)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
