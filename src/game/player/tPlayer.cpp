@@ -88,6 +88,8 @@ tPlayer::~tPlayer()
 {
     // The node may outlive the player in the session's root lists.
     fSetActionNode({});
+    // An open menu gives its user's input level back while the user is still bound.
+    mActionMenu.fRelease();
     mProfile.fSetSettingsApplier({});
     mProfile.fSetHeroRecordsListener({});
     fUnbindUser();
@@ -497,7 +499,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     mBarrageController->fUpdate(dt);
     if (fIsLocalUser())
     {
-        mControl->mActionMenu.fUpdate(*this);
+        mActionMenu.fUpdate(*this);
     }
     // The units tested the perks in their act steps; the marks they left are cleared here.
     mPerkManager->fResetActivatedTriggers();

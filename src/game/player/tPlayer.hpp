@@ -32,6 +32,8 @@
 #include "game/webbackend/client/tClient.hpp"
 #include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPerkManager.hpp"
+#include "game/player/tActionMenuController.hpp"
+#include "game/player/tActionMeter.hpp"
 #include "game/player/tPlayerAction.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
@@ -440,14 +442,15 @@ public:
     void fUseBarrageAction(tPlayerAction* action);
     void fUseHeroAction(tPlayerAction* action);
     void fUseBossAction(tPlayerAction* action);
-    tActionMeter& fActionMeter() const noexcept { return mControl->mActionMeter; }
-    tActionMenuController& fActionMenu() const noexcept { return mControl->mActionMenu; }
+    tActionMeter& fActionMeter() noexcept { return mActionMeter; }
+    const tActionMeter& fActionMeter() const noexcept { return mActionMeter; }
+    tActionMenuController& fActionMenu() noexcept { return mActionMenu; }
     // The application lets the action menu go: an open one is closed and released.
     void fReleaseActionMenu()
     {
-        if (mControl->mActionMenu.fIsOpen())
+        if (mActionMenu.fIsOpen())
         {
-            mControl->mActionMenu.fRelease();
+            mActionMenu.fRelease();
         }
     }
     // The tutorial event of an action used.
@@ -1010,6 +1013,8 @@ private:
     Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tPlayerAction> mActions;
+    tActionMeter mActionMeter;
+    tActionMenuController mActionMenu;
     tPlayerAction::tListener mUseVehicleAction;
     tPlayerAction::tListener mUseBarrageAction;
     tPlayerAction::tListener mUseHeroAction;

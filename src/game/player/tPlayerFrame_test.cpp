@@ -492,7 +492,7 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
     const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
     turret->fAcquireLogic(new tFakeUnit(UNIT_TYPE_TURRET, 1.0f));
-    tActionMeter& meter = mPlayer->fControlData().mActionMeter;
+    tActionMeter& meter = mPlayer->fActionMeter();
     meter.fInit(nullptr, 10, 2, 1);
     mPlayer->fResetActionMeterDepletion();
     ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);

@@ -9,8 +9,6 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
-#include "game/player/tActionMenuController.hpp"
-#include "game/player/tActionMeter.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -82,8 +80,6 @@ public:
     Ekr::u32 mWebHostChosen = 0;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeld;
     tCameraControllerStack mCameraStack;
-    tActionMenuController mActionMenu;
-    tActionMeter mActionMeter;
     tFocusEvent mFocusEvent;
     // Whether a focus event is current, and the seconds its focus has left (below 0 once run
     // out while the camera still follows it).

@@ -80,12 +80,12 @@ void tPlayer::fBuildActionBar()
         largest = std::max(largest, mActions[i].mCost);
     }
     const Ekr::f64 starting = std::floor(static_cast<Ekr::f64>(largest) * std::clamp(gStartingAction.mValue, 0.0f, 1.0f));
-    mControl->mActionMeter.fInit(this, largest, static_cast<Ekr::u32>(starting), 1);
+    mActionMeter.fInit(this, largest, static_cast<Ekr::u32>(starting), 1);
 }
 
 bool tPlayer::fActionLocked(Ekr::u32 index) const noexcept
 {
-    return index >= mActions.size() || mControl->mActionMeter.fUsablePoints() < mActions[index].mCost;
+    return index >= mActions.size() || mActionMeter.fUsablePoints() < mActions[index].mCost;
 }
 
 std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) const

@@ -38,9 +38,6 @@ constexpr tComboMilestone cComboMilestones[] = {
     {150, "SESSION_STATS_150X_COMBOS"}, {200, "SESSION_STATS_200X_COMBOS"},
     {250, "SESSION_STATS_250X_COMBOS"}, {300, "SESSION_STATS_300X_COMBOS"}};
 
-// The barrage controller's states in which a kill of the current unit is the barrage's.
-constexpr Ekr::s32 cBarrageFiring = 3;
-constexpr Ekr::s32 cBarrageAiming = 4;
 // The kill reward of a special character.
 constexpr Ekr::s32 cSpecialKillReward = 3;
 
@@ -64,12 +61,13 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     const tPlayerHost& host = fPlayerHost();
     const bool killer = context.mKiller == this;
     const bool byCurrentUnit = context.mKillerUnit != nullptr && context.mKillerUnit == mCurrentUnit;
-    // The current unit's kill while the barrage controller is not firing (state 3) counts as
-    // the barrage's only while it aims one (state 4).
+    // The current unit's kill while no barrage runs counts as the barrage's only while one
+    // runs that the player uses.
+    const Ekr::s32 barrageState = mBarrageController->fState();
     bool byBarrage = context.mByBarrage;
-    if (byBarrage && byCurrentUnit && mBarrageController->fState() != cBarrageFiring)
+    if (byBarrage && byCurrentUnit && barrageState != tBarrageController::cActive)
     {
-        byBarrage = mBarrageController->fState() == cBarrageAiming;
+        byBarrage = barrageState == tBarrageController::cActiveUsable;
     }
 
     if (killer && victim.mInPlayerWaves)
@@ -99,7 +97,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
 
     if (byCurrentUnit && !context.mKillerDelivered)
     {
-        tActionMeter& meter = mControl->mActionMeter;
+        tActionMeter& meter = mActionMeter;
         if (victim.mKillReward == cSpecialKillReward)
         {
             meter.fMarkSpecialKill();
@@ -179,6 +177,11 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     }
 
     const bool realUnit = fIsRealUnit(victim.mType);
+    if (byBarrage && realUnit &&
+        (barrageState == tBarrageController::cActive || barrageState == tBarrageController::cActiveUsable))
+    {
+        mSessionStats->fIncStat(SessionStatIds::fKillsWithBarrages(), 1.0f);
+    }
     if (!byBarrage && !realUnit && host.fSuppressNonUnitKills())
     {
         return;
@@ -280,7 +283,7 @@ void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
     if (mActionMeterAccumulator >= 1.0f)
     {
         mActionMeterAccumulator -= 1.0f;
-        mControl->mActionMeter.fDrain(1);
+        mActionMeter.fDrain(1);
     }
 }
 void tPlayer::fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses)

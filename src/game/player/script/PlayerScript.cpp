@@ -167,7 +167,7 @@ void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
 {
     // Script numbers may be anything: negative and not-a-number points are none.
     const Ekr::f32 whole = points > 0.0f ? std::min(points, 4294967040.0f) : 0.0f;
-    player->fControlData().mActionMeter.fSetPoints(static_cast<Ekr::u32>(whole));
+    player->fActionMeter().fSetPoints(static_cast<Ekr::u32>(whole));
 }
 Ekr::s32 fActionCount(tPlayer* player)
 {
@@ -191,7 +191,7 @@ std::string fActionName(tPlayer* player, Ekr::s32 index)
 }
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
-    player->fControlData().mActionMenu.fSetLockedOpen(locked != 0);
+    player->fActionMenu().fSetLockedOpen(locked != 0);
 }
 // No unit is locked against a player; the level's high score stands at 100.
 bool fUnitLocked(tPlayer*, Ekr::tEntity*)

@@ -157,13 +157,13 @@ function Run(p)
                                       "small.nut"));
         const tPlayerPtr subject(new tPlayer);
         subject->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {1.0f, 2.0f, 3.0f});
-        subject->fControlData().mActionMeter.fInit(subject.fGetRawPtr(), 100, 0, 1);
+        subject->fActionMeter().fInit(subject.fGetRawPtr(), 100, 0, 1);
         Ekr::s32 result = 0;
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
         EXPECT_EQ(result, 10011111);
         EXPECT_EQ(subject->fRadialMenu(), nullptr) << "CloseRadialMenus";
-        EXPECT_EQ(subject->fControlData().mActionMeter.fPoints(), 12u) << "whole points";
-        EXPECT_TRUE(subject->fControlData().mActionMenu.fLockedOpen());
+        EXPECT_EQ(subject->fActionMeter().fPoints(), 12u) << "whole points";
+        EXPECT_TRUE(subject->fActionMenu().fLockedOpen());
     }
     vm.fReset();
 }

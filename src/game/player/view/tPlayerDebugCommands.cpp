@@ -54,7 +54,7 @@ void fCheatGetOverCharge(tPlayer& player)
 }
 void fCheatGetAction(tPlayer& player)
 {
-    tActionMeter& meter = player.fControlData().mActionMeter;
+    tActionMeter& meter = player.fActionMeter();
     meter.fAddPoints(meter.fMaximum() / 3);
 }
 void fCheatResetProfile(tPlayer& player)

@@ -56,7 +56,7 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
     EXPECT_EQ(player->fGetUserProfile()->fTokens(), tokens + 10000u);
     EXPECT_EQ(stats.fStat(SessionStatIds::fTokensPurchased()), 10000.0f);
 
-    tActionMeter& meter = player->fControlData().mActionMeter;
+    tActionMeter& meter = player->fActionMeter();
     meter.fInit(nullptr, 90, 10, 1);
     fRunCommand("AAACheats_GetAction");
     EXPECT_EQ(meter.fPoints(), 40u);
