@@ -4,6 +4,7 @@
 
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -233,6 +234,8 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     EXPECT_EQ(meter.fPoints(), 6u) << "too dear: nothing happens";
     EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 0.0f);
 
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(node);
     mPlayer->fGetAction(0).fUse();
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 1.0f);
@@ -251,6 +254,14 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     EXPECT_EQ(fStat("SESSION_STATS_BARRAGES_CALLED_IN"), 1.0f);
     EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 3.0f);
     EXPECT_EQ(meter.fPoints(), 0u);
+    // Each use went to the other machines: the vehicle (kind 3), the hero (2), the barrage (8).
+    std::vector<Ekr::u32> kinds;
+    for (const tPlayerActionNode::tAction& sent : node->fOutgoing())
+    {
+        kinds.push_back(sent.mKind);
+    }
+    EXPECT_EQ(kinds, (std::vector<Ekr::u32>{3, 2, 8}));
+    mPlayer->fSetActionNode({});
 }
 } // namespace
 } // namespace Gav

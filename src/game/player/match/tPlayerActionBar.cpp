@@ -2,6 +2,8 @@
 // action meter's points and delivered to the player's side of the level.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -103,11 +105,16 @@ std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) c
 
 namespace
 {
-// What every use of the bar ends with: the meter emptied and the tutorial told.
-void fFinishActionUse(tPlayer& player)
+// What every use of the bar ends with: the meter emptied, the tutorial told and, in a
+// networked game, the use sent to the other machines.
+void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record)
 {
     player.fActionMeter().fSpendAll();
     fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(tPlayer::cActionUsedTutorialEvent, 0));
+    if (tPlayerActionNode* const node = player.fActionNode())
+    {
+        node->fQueue(record);
+    }
 }
 
 bool fCanPay(const tPlayer& player, const tPlayerAction* action)
@@ -142,7 +149,10 @@ void tPlayer::fUseVehicleAction(tPlayerAction* action)
             tHeroTable::fInstance().fVehicleDeliveryBoxPath(hero != nullptr ? hero->fRow() : -1);
         host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), Ekr::tStringPtr());
     }
-    fFinishActionUse(*this);
+    tVehicleDeliveryAction* const record = new tVehicleDeliveryAction;
+    const tNetActionRecordPtr sent(record);
+    record->mVehicleIndex = static_cast<Ekr::u32>(std::max(action->mRow, 0));
+    fFinishActionUse(*this, sent);
 }
 
 void tPlayer::fUseBarrageAction(tPlayerAction* action)
@@ -157,11 +167,17 @@ void tPlayer::fUseBarrageAction(tPlayerAction* action)
     mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_MOST_BARRAGES_IN_A_SINGLE_MAP"), 1.0f);
     mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_BARRAGES_PURCHASED_IN_VERSUS"), versus);
     fCompletePlatformAction(Ekr::tStringPtr(cBarrageCalledAction));
+    tBarragePurchaseAction* const record = new tBarragePurchaseAction;
+    const tNetActionRecordPtr sent(record);
     if (mBarrageController)
     {
+        if (!mBarrageController->fBarrageKeys().empty())
+        {
+            record->mBarrageName = mBarrageController->fBarrageKeys().front();
+        }
         mBarrageController->fGiveBarrage(0, true);
     }
-    fFinishActionUse(*this);
+    fFinishActionUse(*this, sent);
 }
 
 void tPlayer::fUseHeroAction(tPlayerAction* action)
@@ -178,7 +194,7 @@ void tPlayer::fUseHeroAction(tPlayerAction* action)
     tHeroTable& heroes = tHeroTable::fInstance();
     host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
                       host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), Ekr::tStringPtr());
-    fFinishActionUse(*this);
+    fFinishActionUse(*this, tNetActionRecordPtr(new tHeroDeliveryAction));
 }
 
 void tPlayer::fUseBossAction(tPlayerAction* action)
