@@ -721,7 +721,7 @@ public:
     void fClearLevelPlayers() noexcept { mRoster.fClearLevelPlayers(); }
     void fAddLevelPlayer(const tPlayerPtr& player) { mRoster.fAddLevelPlayer(player); }
     void fSetCinematic(bool on) noexcept { mCinematic = on ? 1 : 0; }
-    void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
+    void fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage, tUnitLogic& unit);
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
     Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
 

@@ -63,6 +63,10 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
+    mUseVehicleAction.fBind<&tPlayer::fUseVehicleAction>(this);
+    mUseBarrageAction.fBind<&tPlayer::fUseBarrageAction>(this);
+    mUseHeroAction.fBind<&tPlayer::fUseHeroAction>(this);
+    mUseBossAction.fBind<&tPlayer::fUseBossAction>(this);
     mOnline.reset(new tPlayerOnline(*this));
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     // A setting changed on the profile (a script, the options) is in effect at once.
@@ -84,6 +88,8 @@ tPlayer::~tPlayer()
 {
     // The node may outlive the player in the session's root lists.
     fSetActionNode({});
+    // An open menu gives its user's input level back while the user is still bound.
+    mActionMenu.fRelease();
     mProfile.fSetSettingsApplier({});
     mProfile.fSetHeroRecordsListener({});
     fUnbindUser();
@@ -466,10 +472,6 @@ void tPlayer::fTick(Ekr::f32 dt)
             user->fViewport()->fSetName(mPostEffectSequence);
         }
     }
-    if (mBot)
-    {
-        mBot->fTick(dt);
-    }
     if (mMenuEventPending != 0)
     {
         mMenuEventPending = 0;
@@ -477,23 +479,36 @@ void tPlayer::fTick(Ekr::f32 dt)
     }
     fTickSaveDevice();
     mSessionStats->fReloadIfChanged();
-    mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
 }
 
 void tPlayer::fTickGameplay(Ekr::f32 dt)
 {
+    // A paused scene stops the play: no bot, no combo windows, no statistics time.
     if (fSceneGraph() != nullptr && fSceneGraph()->fIsPaused())
     {
         return;
     }
+    if (mBot)
+    {
+        mBot->fTick(dt);
+    }
+    mSessionStats->fTickCombos(dt);
     fApplyPendingLock();
+    fTickOverchargeBarrage();
+    mBarrageController->fUpdate(dt);
+    if (fIsLocalUser())
+    {
+        mActionMenu.fUpdate(*this);
+    }
+    // The units tested the perks in their act steps; the marks they left are cleared here.
+    mPerkManager->fResetActivatedTriggers();
+    fTickHud(dt);
     if (!fPlayerHost().fIsFrontEnd())
     {
         fDepleteActionMeter(dt);
     }
-    // The units tested the perks in their act steps; the marks they left are cleared here.
-    mPerkManager->fResetActivatedTriggers();
+    fUpdateGauges();
     fFireTutorialInputEvents();
     if (gDamageOverrideOn)
     {
@@ -509,10 +524,6 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
-    fTickOverchargeBarrage();
-    fTickHud(dt);
-    fUpdateGauges();
-    mBarrageController->fUpdate(dt);
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
 }
@@ -840,7 +851,14 @@ void tPlayer::fSubtractTickets(Ekr::s32 count)
 
 void tPlayer::fOnEnemyReachedGoal(Ekr::s32 unitType)
 {
-    mStatsRecorder->fOnReachedGoal(unitType);
+    tPlayerStatsRecorder::tGoalReach unit;
+    unit.mType = unitType;
+    fOnEnemyReachedGoal(unit);
+}
+
+void tPlayer::fOnEnemyReachedGoal(const tPlayerStatsRecorder::tGoalReach& unit)
+{
+    mStatsRecorder->fOnReachedGoal(unit);
     fUpdateDamageEffect();
 }
 

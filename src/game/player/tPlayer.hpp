@@ -32,6 +32,9 @@
 #include "game/webbackend/client/tClient.hpp"
 #include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPerkManager.hpp"
+#include "game/player/tActionMenuController.hpp"
+#include "game/player/tActionMeter.hpp"
+#include "game/player/tPlayerAction.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
@@ -172,9 +175,10 @@ public:
     void fOnEnterGameplay();
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
-    // The frame of a player in play, unless its scene is paused: a pending lock, the action
-    // meter's drain in a level, the tutorial input events, the play time (in all, in units and
-    // in vehicles) and the offensive waves.
+    // The frame of a player in play, unless its scene is paused: its bot, the combo windows, a
+    // pending lock, the barrage controller, the action menu of a local player, the HUD, the
+    // action meter's drain in a level, the gauges, the tutorial input events, the play time (in
+    // all, in units and in vehicles), the bombing run and the offensive waves.
     void fTickGameplay(Ekr::f32 dt);
     // For the host's tutorial player: every action of every controller profile pressed this
     // frame becomes tutorial event 0 (INPUT) with the action as value, the profile, the
@@ -416,6 +420,42 @@ public:
     Ekr::u32 mOverchargeMeterResets = 0;
     Ekr::u32 mOverchargeMeterShown = 0;
 
+    // Action bar (tPlayerActionBar.cpp) ------------------------------------------------------
+    // The hero's actions: one per row of its vehicle sheet, its barrage and, unless the game is
+    // versus and round-based, the hero itself; each index its place. The meter is set up with
+    // the largest cost as its maximum, holding Gameplay_Player_StartingAction of it.
+    static constexpr const char* cVehicleActionName = "PLAY_UI_TEXT_FLYIN_VEHICLE";
+    static constexpr const char* cBarrageActionName = "PLAY_UI_TEXT_FLYIN_BARRAGE";
+    static constexpr const char* cHeroActionName = "PLAY_UI_TEXT_FLYIN_HERO";
+    void fBuildActionBar();
+    Ekr::u32 fActionCount() const noexcept { return static_cast<Ekr::u32>(mActions.size()); }
+    // The caller keeps the index below the count.
+    tPlayerAction& fGetAction(Ekr::u32 index) noexcept { return mActions[index]; }
+    const std::vector<tPlayerAction>& fActions() const noexcept { return mActions; }
+    // The meter's usable points are below the action's cost; false past the list.
+    bool fActionLocked(Ekr::u32 index) const noexcept;
+    // The actions that the points pay for, in list order.
+    std::vector<const tPlayerAction*> fAffordableActions(Ekr::u32 points) const;
+    // The bar's uses: each does nothing while the meter's points are below the cost; a use
+    // counts its statistics, delivers and empties the meter.
+    void fUseVehicleAction(tPlayerAction* action);
+    void fUseBarrageAction(tPlayerAction* action);
+    void fUseHeroAction(tPlayerAction* action);
+    void fUseBossAction(tPlayerAction* action);
+    tActionMeter& fActionMeter() noexcept { return mActionMeter; }
+    const tActionMeter& fActionMeter() const noexcept { return mActionMeter; }
+    tActionMenuController& fActionMenu() noexcept { return mActionMenu; }
+    // The application lets the action menu go: an open one is closed and released.
+    void fReleaseActionMenu()
+    {
+        if (mActionMenu.fIsOpen())
+        {
+            mActionMenu.fRelease();
+        }
+    }
+    // The tutorial event of an action used.
+    static constexpr Ekr::s32 cActionUsedTutorialEvent = 13;
+
     // Waves (tPlayerWaves.cpp) -------------------------------------------------------------
     // One of the player's wave lists: whether it may launch, the steps of progress applied to
     // it, the unit types its waves hold, what one step adds (to the first wave's upgrade, and to
@@ -510,6 +550,7 @@ public:
     void fSetTickets(Ekr::s32) noexcept {}
     // An enemy unit of the type reached this player's goal.
     void fOnEnemyReachedGoal(Ekr::s32 unitType);
+    void fOnEnemyReachedGoal(const tPlayerStatsRecorder::tGoalReach& unit);
     Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
     // The screen shows how badly the player's goal is hurt: for a local player whose team has a
     // goal box, damage d (1 - the box's health, or Player_DamageEffect_DamageOverrideValue while
@@ -981,6 +1022,13 @@ private:
     Ekr::u8 mVehicleShown = 0;
     Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;
+    std::vector<tPlayerAction> mActions;
+    tActionMeter mActionMeter;
+    tActionMenuController mActionMenu;
+    tPlayerAction::tListener mUseVehicleAction;
+    tPlayerAction::tListener mUseBarrageAction;
+    tPlayerAction::tListener mUseHeroAction;
+    tPlayerAction::tListener mUseBossAction;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;

@@ -2,6 +2,7 @@
 // writes that come back to it.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/stats/tComboRecord.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -491,11 +492,17 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
     const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
     turret->fAcquireLogic(new tFakeUnit(UNIT_TYPE_TURRET, 1.0f));
-    Ekr::f32& points = mPlayer->fControlData().mActionMeter.mPoints;
-    points = 2.0f;
+    tActionMeter& meter = mPlayer->fActionMeter();
+    meter.fInit(nullptr, 10, 2, 1);
     mPlayer->fResetActionMeterDepletion();
     ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);
     const tGameSessionStats& stats = mPlayer->fStats();
+
+    // A running combo's window: it runs down in play, not while paused.
+    tComboRecord combo;
+    combo.mWindow = 2.0f;
+    combo.fAddToCombo(3, {0.0f, 0.0f});
+    mPlayer->fStats().fCombos().push_back(combo);
 
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());
     mPlayer->fTick(0.5f);
@@ -503,20 +510,23 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     scene.fSetPauseMask(1);
     scene.fTick(0.0f);
     mPlayer->fTick(0.5f);
+    EXPECT_EQ(mPlayer->fStats().fCombos().back().mTimer, 1.5f) << "paused";
     scene.fSetPauseMask(0);
     scene.fTick(0.0f);
     EXPECT_EQ(mPlayer->fActionMeterDepletion(), 7.5f);
     mPlayer->fSetCurrentUnitLogic(turret->fLogic());
     mPlayer->fTick(7.5f);
     EXPECT_EQ(mPlayer->fActionMeterDepletion(), 0.0f);
-    EXPECT_EQ(points, 2.0f);
+    EXPECT_EQ(meter.fPoints(), 2u);
 
     mPlayer->fSetCurrentUnitLogic(nullptr);
+    // 5 points a second: each 0.5 s frame adds 2.5 and takes one whole point (at most one a
+    // frame) while there are points.
     const Ekr::f32 expected[][2] = {{1.0f, 1.5f}, {0.0f, 3.0f}, {0.0f, 4.5f}};
     for (const auto& step : expected)
     {
         mPlayer->fTick(0.5f);
-        EXPECT_EQ(points, step[0]);
+        EXPECT_EQ(static_cast<Ekr::f32>(meter.fPoints()), step[0]);
         EXPECT_EQ(mPlayer->fActionMeterAccumulator(), step[1]);
     }
     mHost.mFrontEnd = true;

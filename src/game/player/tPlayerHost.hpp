@@ -13,6 +13,7 @@
 #include "game/uidata/tScoreTable.hpp"
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
@@ -183,6 +184,18 @@ public:
     virtual bool fOverchargeBlocked() const { return false; }
     virtual bool fComboBarrageBlocked() const { return false; }
     virtual bool fIsVersus() const { return false; }
+    // The level's two statistics switches: the first keeps payback and overkill statistics
+    // from counting, the second overkill statistics.
+    virtual bool fStatsSwitch(Ekr::u32 /*index*/) const { return false; }
+    // Whether the position lies inside a goal box of the team (the first such box decides).
+    virtual bool fInGoalBoxOfTeam(Ekr::s32 /*team*/, const Ekr::Math::tVec3f& /*position*/) const
+    {
+        return false;
+    }
+    // The players of the team in the networked session's lobby; 0 outside a running session.
+    virtual Ekr::u32 fSessionTeamMates(Ekr::s32 /*team*/) const { return 0; }
+    // The first valid player of the application's list other than the given one, or null.
+    virtual tPlayer* fFirstOtherPlayer(const tPlayer*) const { return nullptr; }
     // The combo count an overcharge of the unit starts from (the game's table by the unit's
     // type and the country).
     virtual Ekr::u32 fOverchargeCount(const Ekr::tLogic*, const Ekr::tStringPtr&) const { return 0; }
@@ -202,6 +215,26 @@ public:
     // The player's profile brought new hero records while the front end runs: its level logic,
     // when there is one, sets up the player's front-end display again (the value is passed on).
     virtual void fRefreshPlayerHero(tPlayer&, Ekr::u32 /*value*/) const {}
+
+    // The action bar: the icon of a vehicle of the country, a unit's scene file for the country,
+    // and the drop of a delivery box carrying the unit (started from the unit-path start name
+    // when one is given) near the player's side of the level: false when no box came.
+    virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/, const Ekr::tStringPtr& /*country*/) const
+    {
+        return {};
+    }
+    virtual Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
+    {
+        return {};
+    }
+    virtual bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& /*box*/, const Ekr::tFilePathPtr& /*unit*/,
+                              const Ekr::tStringPtr& /*startName*/) const
+    {
+        return false;
+    }
+
+    // While the level blocks the radial action menu it stays closed.
+    virtual bool fActionMenuBlocked() const { return false; }
 
     // Level results: the game mode of the level (the front end's without a host), the level's
     // two completion measures for the team (0 and 1 without a level), the most rounds any of

@@ -6,15 +6,21 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include <string>
-#include <utility>
 
 namespace Gav
 {
+namespace
+{
+bool fHasPerTypeStats(Ekr::s32 unitType) noexcept
+{
+    return (unitType >= UNIT_TYPE_TURRET && unitType <= UNIT_TYPE_TOY_BOX) ||
+           (unitType >= UNIT_TYPE_TARGET && unitType <= UNIT_TYPE_HERO);
+}
+} // namespace
+
 Ekr::tStringPtr tPlayerStatsRecorder::fPerTypeStat(const char* prefix, Ekr::s32 unitType)
 {
-    const bool counted = (unitType >= UNIT_TYPE_TURRET && unitType <= UNIT_TYPE_TOY_BOX) ||
-                         (unitType >= UNIT_TYPE_TARGET && unitType <= UNIT_TYPE_HERO);
-    if (!counted)
+    if (!fHasPerTypeStats(unitType))
     {
         return Ekr::tStringPtr();
     }
@@ -23,52 +29,128 @@ Ekr::tStringPtr tPlayerStatsRecorder::fPerTypeStat(const char* prefix, Ekr::s32 
     return Ekr::tStringPtr(name.c_str());
 }
 
-void tPlayerStatsRecorder::fOnReachedGoal(Ekr::s32 unitType)
+tGameSessionStats& tPlayerStatsRecorder::fStats() const noexcept
 {
-    tGameSessionStats& stats = mOwner.fStats();
-    stats.fIncStat(SessionStatIds::fEnemiesReachedGoal(), 1.0f);
-    const Ekr::tStringPtr perType = fPerTypeStat("SESSION_STATS_REACHED_TOY_BOX_", unitType);
-    if (!perType.fEmpty())
+    return mOwner.fStats();
+}
+
+void tPlayerStatsRecorder::fAdd(const Ekr::tStringPtr& id) const
+{
+    if (!id.fEmpty())
     {
-        stats.fIncStat(perType, 1.0f);
+        fStats().fIncStat(id, 1.0f);
     }
 }
 
-void tPlayerStatsRecorder::fOnKill(Ekr::s32 unitType, bool payback, bool closeCall, bool assist)
+void tPlayerStatsRecorder::fOnReachedGoal(const tGoalReach& unit)
 {
-    tGameSessionStats& stats = mOwner.fStats();
-    stats.fIncStat(SessionStatIds::fKills(), 1.0f);
-    const Ekr::tStringPtr perType = fPerTypeStat("SESSION_STATS_KILLED_", unitType);
-    if (!perType.fEmpty())
+    fAdd(SessionStatIds::fEnemiesReachedGoal());
+    fAdd(fPerTypeStat("SESSION_STATS_REACHED_TOY_BOX_", unit.mType));
+    if (unit.mKind == tKillVictim::cKindVehicle && unit.mController != nullptr)
     {
-        stats.fIncStat(perType, 1.0f);
+        unit.mController->fStatsRecorder().fAdd(SessionStatIds::fVehiclesIntoGoal());
     }
-    if (fPlayerHost().fIsVersus())
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fIsVersus())
     {
-        const Ekr::tStringPtr versus = fPerTypeStat("SESSION_STATS_VERSUS_KILLED_", unitType);
-        if (!versus.fEmpty())
+        fAdd(SessionStatIds::fTicketsLost());
+        if (tPlayer* const other = host.fFirstOtherPlayer(&mOwner))
         {
-            stats.fIncStat(versus, 1.0f);
+            other->fStatsRecorder().fAdd(SessionStatIds::fTicketsDealt());
         }
     }
-    for (const auto& [flag, id] : {std::pair{payback, &SessionStatIds::fPayback()},
-                                   std::pair{closeCall, &SessionStatIds::fCloseCall()},
-                                   std::pair{assist, &SessionStatIds::fAssists()}})
+}
+
+tKillStatFlags tPlayerStatsRecorder::fOnKill(const tKillContext& context, const tKillVictim& killed,
+                                             Ekr::f32 damage, bool killedByCurrentUnit)
+{
+    tKillStatFlags flags;
+    const tPlayerHost& host = fPlayerHost();
+    fAdd(SessionStatIds::fKills());
+    if (mOwner.fOverchargeActive())
     {
-        if (flag)
+        fAdd(SessionStatIds::fTurbochargeKills());
+    }
+    if (context.mNightVision)
+    {
+        fAdd(SessionStatIds::fNightVisionKills());
+    }
+    const bool paybackOff = host.fStatsSwitch(0);
+    const bool overkillOff = paybackOff || host.fStatsSwitch(1);
+    if (killed.mPayback && !paybackOff)
+    {
+        flags.mPayback = true;
+        mOwner.fIncrementLocationalStat(SessionStatIds::fPayback(), 1.0f, killed.mEntity);
+    }
+    if (host.fInGoalBoxOfTeam(mOwner.fTeam(), killed.mPosition))
+    {
+        flags.mCloseCall = true;
+        mOwner.fIncrementLocationalStat(SessionStatIds::fCloseCall(), 1.0f, killed.mEntity);
+    }
+    if (!overkillOff && damage >= killed.mOverkillThreshold)
+    {
+        flags.mOverkill = true;
+        mOwner.fIncrementLocationalStat(SessionStatIds::fOverKill(), 1.0f, killed.mEntity);
+    }
+    if (fHasPerTypeStats(killed.mType))
+    {
+        fAdd(fPerTypeStat("SESSION_STATS_KILLED_", killed.mType));
+        if (host.fIsVersus())
         {
-            stats.fIncStat(*id, 1.0f);
+            fAdd(fPerTypeStat("SESSION_STATS_VERSUS_KILLED_", killed.mType));
+        }
+        const Ekr::s32 zone = context.mHitZone;
+        if (zone >= 0 && zone < static_cast<Ekr::s32>(tKillVictim::cHitZones) &&
+            killed.mZoneMultipliers[zone] > 1.0f)
+        {
+            fAdd(fPerTypeStat("SESSION_STATS_WEAKPOINT_KILLED_", killed.mType));
+            if (killed.mKind == 0 || killed.mKind == tKillVictim::cKindVehicle)
+            {
+                fAdd(SessionStatIds::fWeakPointNonCharacter());
+            }
+            else if (killed.fIsCharacter())
+            {
+                mOwner.fIncrementLocationalStat(SessionStatIds::fWeakPointCharacter(), 1.0f, killed.mEntity);
+            }
         }
     }
+    flags.mSpecialCharacter = killed.fIsCharacter() && killed.mSpecialMark == 1;
+    if (!killedByCurrentUnit)
+    {
+        return flags;
+    }
+    const Ekr::tLogic* const current = mOwner.fCurrentUnitLogic();
+    if (current != nullptr && host.fUnitFacts(*current).mType == UNIT_TYPE_TURRET)
+    {
+        fAdd(SessionStatIds::fTurretKills());
+    }
+    if (host.fSessionTeamMates(mOwner.fTeam()) > 1)
+    {
+        fAdd(SessionStatIds::fAssists());
+        flags.mAssist = true;
+    }
+    return flags;
+}
+
+void tPlayerStatsRecorder::fOnKill(const tKillContext& context, const tKillVictim& killed, Ekr::f32 damage,
+                                   bool killedByCurrentUnit, bool& overkill, bool& assist, bool& specialCharacter)
+{
+    const tKillStatFlags flags = fOnKill(context, killed, damage, killedByCurrentUnit);
+    overkill = flags.mOverkill;
+    assist = flags.mAssist;
+    specialCharacter = flags.mSpecialCharacter;
 }
 
 void tPlayerStatsRecorder::fOnOverchargeStarted()
 {
-    mOwner.fStats().fIncStat(SessionStatIds::fOvercharge(), 1.0f);
+    fAdd(SessionStatIds::fOvercharge());
 }
 
 void tPlayerStatsRecorder::fOnOverchargeFrame(Ekr::f32 dt)
 {
-    mOwner.fStats().fIncStat(SessionStatIds::fTimeSpentInTurbocharge(), dt);
+    if (mOwner.fOverchargeActive())
+    {
+        fStats().fAddStat(SessionStatIds::fTimeSpentInTurbocharge(), dt);
+    }
 }
 } // namespace Gav

@@ -212,7 +212,7 @@ TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
 }
 
 // A player that wants a bot gets one at the spawn only without a user; the bot ticks with the
-// player, adds nothing to its debug print and goes at the level's end or when a user binds.
+// player in gameplay, adds nothing to its debug print and goes at the level's end or when a user binds.
 TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
 {
     const tPlayerPtr remote(new tPlayer);
@@ -228,7 +228,11 @@ TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
     ASSERT_NE(remote->fPlayerBot(), nullptr);
     EXPECT_EQ(&remote->fPlayerBot()->fPlayer(), remote.fGetRawPtr());
     remote->fTick(0.1f);
+    EXPECT_EQ(remote->fPlayerBot()->fTicks(), 0u) << "the bot plays only in gameplay";
+    remote->fOnEnterGameplay();
+    remote->fTick(0.1f);
     EXPECT_EQ(remote->fPlayerBot()->fTicks(), 1u);
+    remote->fOnLeaveGameplay();
     std::ostringstream text;
     remote->fDebugPrint(text);
     EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE");

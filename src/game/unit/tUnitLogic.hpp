@@ -215,6 +215,8 @@ public:
     // LOGIC_TYPE: 0 turret, 1 character, 2 vehicle, 3 none; the entity's value follows.
     static constexpr Ekr::s32 cLogicTypeNone = 3;
     Ekr::s32 fLogicType() const noexcept { return mLogicType; }
+    // The unit came out of an action bar's delivery box ("UseDeliveryBoxSpawnAnimation").
+    bool fFromDeliveryBox() const noexcept { return mUseDeliveryBoxSpawnAnimation != 0; }
     void fSetLogicType(Ekr::s32 type);
 
     // The offsets and anchors the spawn finds among the entity's children by name: the aim

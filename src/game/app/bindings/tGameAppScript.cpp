@@ -740,6 +740,7 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 
 void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 {
+    tPlayerAction::fExportScriptInterface(vm);
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     PlayerScript::fAddMembers(player);

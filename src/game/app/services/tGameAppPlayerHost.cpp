@@ -12,6 +12,8 @@
 #include "game/hud/world/tWorldSpaceFloatingText.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -230,6 +232,40 @@ public:
         return nullptr;
     }
     tPlayer* fPrimaryPlayer() const override { return mApp.fPlayer(0); }
+    bool fIsVersus() const override { return fMode().fIsVersus(); }
+    // The level's statistics switches: mini-game scoring keeps payback and overkill statistics
+    // from counting, "DisableOverkills" overkill statistics.
+    bool fStatsSwitch(Ekr::u32 index) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        return level && (index == 0 ? level->mUseMinigameScoring : level->mDisableOverkills) != 0;
+    }
+    bool fInGoalBoxOfTeam(Ekr::s32 team, const Ekr::Math::tVec3f& position) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        for (Ekr::u32 i = 0; level && i < level->fGoalBoxCount(); ++i)
+        {
+            Ekr::tEntity* const entity = level->fGoalBoxEntity(i);
+            const tLevelUnit* const unit = tLevelUnit::fFromEntity(entity);
+            const tLevelGoalBox* const box = tLevelGoalBox::fFromEntity(entity);
+            if (unit != nullptr && box != nullptr && unit->fTeam() == team && box->fZoneContains(position))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    tPlayer* fFirstOtherPlayer(const tPlayer* player) const override
+    {
+        for (const tPlayerPtr& other : mApp.fPlayers())
+        {
+            if (other && other.fGetRawPtr() != player)
+            {
+                return other.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    }
     bool fHasNonMatchingOrviaId() const override { return mApp.fHasNonMatchingOrviaId(); }
     // The front end's Flash roots, which show the news and the feed, are still loading.
     bool fOnlineRefreshesHeld() const override { return mApp.fFlashRootsLoading(); }

@@ -31,11 +31,14 @@ namespace Gav
 {
 namespace
 {
-// How many kills towards a combo a unit counts for.
+// How many kills towards a combo a unit counts for, the damage of an overkill and the damage
+// multipliers of the five hit zones.
 constexpr Ekr::s32 cColumnComboKills = 17;
+constexpr Ekr::s32 cColumnOverkillThreshold = 24;
+constexpr Ekr::s32 cColumnFirstZoneMultiplier = 44;
 } // namespace
 
-void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit)
+void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage, tUnitLogic& unit)
 {
     Ekr::tGrowableArray<tPlayer*> members;
     fTeamPlayers(team, members);
@@ -45,7 +48,11 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& uni
     }
     tKillContext context;
     context.mKiller = fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer));
-    context.mKillerUnit = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    const tUnitLogic* const killerUnit = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    context.mKillerUnit = killerUnit;
+    context.mKillerDelivered = killerUnit != nullptr && killerUnit->fFromDeliveryBox();
+    context.mDamage = damage;
+    context.mHitZone = hit.mColumnKind;
     tKillVictim victim;
     const Ekr::tEntity* entity = unit.fOwnerEntity();
     victim.mEntity = entity;
@@ -58,7 +65,14 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& uni
     }
     victim.mComboKills = mSessionData->mUnitTables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnComboKills);
     victim.mDestroyValue = static_cast<Ekr::s32>(unit.fUnitAttributeDestroyValue());
-    victim.mIsCharacter = unit.fIsCharacter();
+    victim.mKind = unit.fLogicType();
+    const tUnitTables& tables = mSessionData->mUnitTables;
+    victim.mOverkillThreshold = tables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnOverkillThreshold);
+    for (Ekr::u32 zone = 0; zone < tKillVictim::cHitZones; ++zone)
+    {
+        victim.mZoneMultipliers[zone] = tables.fFloat(unit.fUnitId(), unit.fCountry(),
+                                                      cColumnFirstZoneMultiplier + static_cast<Ekr::s32>(zone));
+    }
     for (tPlayer* player : members)
     {
         player->fOnKill(context, hit.mDamageType, victim, false, members.fCount());
@@ -92,9 +106,9 @@ Ekr::s32 tGameUnitServices::fDifficultyOverride()
     return mApp.fDifficultyOverride();
 }
 
-void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32, tUnitLogic& unit)
+void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit)
 {
-    mApp.fCreditKill(team, hit, unit);
+    mApp.fCreditKill(team, hit, amount, unit);
 }
 
 Ekr::s32 tGameUnitServices::fMainPlayerTeam()

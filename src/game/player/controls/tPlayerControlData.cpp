@@ -18,7 +18,6 @@ tPlayerControlData::~tPlayerControlData()
     mUser.fRelease();
     mPendingOffensiveWaves.fDeleteArray();
     fResetFocusEvents();
-    mActionMenu.mOpenMenu.fRelease();
     mCameraStack.fClear();
     mHeld.fRelease();
 }

@@ -40,18 +40,6 @@ public:
     // The room a profile save needs on its device: 6 MiB.
     static constexpr Ekr::u32 cSaveSpaceRequired = 0x600000u;
 
-    struct tActionMenu
-    {
-        Ekr::u16 mValue = 0;
-        Ekr::u16 mLockedOpen = 0;
-        Ekr::tRefCounterPtr<Ekr::tRefCounter> mOpenMenu;
-    };
-    struct tActionMeter
-    {
-        Ekr::u32 mCounters[2] = {1, 1};
-        Ekr::f32 mPoints = 0.0f;
-        Ekr::f32 mMaxPoints = 0.0f;
-    };
     struct tSaveDeviceChooser
     {
         Ekr::u32 mWords[3] = {};
@@ -92,8 +80,6 @@ public:
     Ekr::u32 mWebHostChosen = 0;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeld;
     tCameraControllerStack mCameraStack;
-    tActionMenu mActionMenu;
-    tActionMeter mActionMeter;
     tFocusEvent mFocusEvent;
     // Whether a focus event is current, and the seconds its focus has left (below 0 once run
     // out while the camera still follows it).

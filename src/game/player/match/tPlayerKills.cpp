@@ -38,6 +38,9 @@ constexpr tComboMilestone cComboMilestones[] = {
     {150, "SESSION_STATS_150X_COMBOS"}, {200, "SESSION_STATS_200X_COMBOS"},
     {250, "SESSION_STATS_250X_COMBOS"}, {300, "SESSION_STATS_300X_COMBOS"}};
 
+// The kill reward of a special character.
+constexpr Ekr::s32 cSpecialKillReward = 3;
+
 // Units that count as kills: not nothing and not props.
 bool fIsRealUnit(Ekr::s32 type) noexcept
 {
@@ -56,10 +59,16 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
                       Ekr::u32 playerCount)
 {
     const tPlayerHost& host = fPlayerHost();
-    // No barrage controller yet: a barrage kill stays one whatever the controller's state.
-    const bool byBarrage = context.mByBarrage;
     const bool killer = context.mKiller == this;
     const bool byCurrentUnit = context.mKillerUnit != nullptr && context.mKillerUnit == mCurrentUnit;
+    // The current unit's kill while no barrage runs counts as the barrage's only while one
+    // runs that the player uses.
+    const Ekr::s32 barrageState = mBarrageController->fState();
+    bool byBarrage = context.mByBarrage;
+    if (byBarrage && byCurrentUnit && barrageState != tBarrageController::cActive)
+    {
+        byBarrage = barrageState == tBarrageController::cActiveUsable;
+    }
 
     if (killer && victim.mInPlayerWaves)
     {
@@ -86,9 +95,20 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     mLastKillValue = killValue;
     fHeroProgress().fAddHeroXPForKill(UNIT_TYPEEnumToValueString(static_cast<Ekr::u32>(victim.mType)));
 
-    if (byCurrentUnit)
+    if (byCurrentUnit && !context.mKillerDelivered)
     {
-        mControl->mActionMeter.mPoints += victim.mActionValue;
+        tActionMeter& meter = mActionMeter;
+        if (victim.mKillReward == cSpecialKillReward)
+        {
+            meter.fMarkSpecialKill();
+        }
+        if (victim.mType >= 0)
+        {
+            meter.fMarkKill(static_cast<Ekr::u32>(victim.mType));
+        }
+        // Table values may be anything: negative and not-a-number values earn nothing.
+        const Ekr::f32 points = victim.mActionValue > 0.0f ? std::min(victim.mActionValue, 1.0e9f) : 0.0f;
+        meter.fAddPoints(static_cast<Ekr::u32>(points));
         fResetActionMeterDepletion();
     }
 
@@ -157,15 +177,21 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     }
 
     const bool realUnit = fIsRealUnit(victim.mType);
+    if (byBarrage && realUnit &&
+        (barrageState == tBarrageController::cActive || barrageState == tBarrageController::cActiveUsable))
+    {
+        mSessionStats->fIncStat(SessionStatIds::fKillsWithBarrages(), 1.0f);
+    }
     if (!byBarrage && !realUnit && host.fSuppressNonUnitKills())
     {
         return;
     }
     fAddInGameMoney(static_cast<Ekr::s32>(static_cast<Ekr::f64>(killValue) *
                                           (1.0 / static_cast<Ekr::f64>(std::max(playerCount, 1u)))));
+    tKillStatFlags flags;
     if (killer && realUnit)
     {
-        mStatsRecorder->fOnKill(victim.mType, context.mPayback, context.mCloseCall, context.mAssist);
+        flags = mStatsRecorder->fOnKill(context, victim, context.mDamage, byCurrentUnit);
     }
     if (!silent && !host.fSuppressNonUnitKills())
     {
@@ -182,11 +208,11 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     event.mUnitType = victim.mType;
     event.mName = victim.mName;
     event.mPosition = victim.mPosition;
-    event.mFlags = (context.mPayback ? 1u : 0u) | (context.mCloseCall ? 2u : 0u) | (byBarrage ? 4u : 0u) |
-                   (speedBonus ? 8u : 0u) | (context.mOwnFlag ? 16u : 0u) | (context.mAssist ? 32u : 0u);
+    event.mFlags = (flags.mPayback ? 1u : 0u) | (flags.mCloseCall ? 2u : 0u) | (byBarrage ? 4u : 0u) |
+                   (speedBonus ? 8u : 0u) | (context.mOwnFlag ? 16u : 0u) | (flags.mAssist ? 32u : 0u);
     event.mValue = context.mValue;
     host.fOnPlayerEvent(*this, event);
-    if (victim.mIsCharacter && context.mKillerUnit != nullptr)
+    if (victim.fIsCharacter() && context.mKillerUnit != nullptr)
     {
         host.fQueueKillFollowUp(victim);
     }
@@ -257,8 +283,7 @@ void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
     if (mActionMeterAccumulator >= 1.0f)
     {
         mActionMeterAccumulator -= 1.0f;
-        Ekr::f32& points = mControl->mActionMeter.mPoints;
-        points = std::max(points - 1.0f, 0.0f);
+        mActionMeter.fDrain(1);
     }
 }
 void tPlayer::fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses)

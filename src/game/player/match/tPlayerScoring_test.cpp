@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/base/files/FileSystem.hpp"
@@ -45,8 +46,9 @@ public:
     Ekr::u32 fMedalXP(Ekr::s32 medal) const override
     {
         mMedalsAwarded.push_back(medal);
-        return 0;
+        return medal > 0 ? static_cast<Ekr::u32>(medal) * mXPPerMedal : 0u;
     }
+    Ekr::u32 mXPPerMedal = 0;
     bool fIsFinalCampaignLevel() const override { return mFinalMission; }
     Ekr::s32 fMapType() const override { return mMapType; }
     Ekr::f32 fRationTicketScore(Ekr::s32 team) const override
@@ -271,8 +273,8 @@ Ekr::tRefCounterPtr<Ekr::tUser> fSignedInUser()
 // The level's end: a signed-in local player wins (outcome 0), scores its bonus entries (a wave
 // bonus of 100 in a chain of 3: 300 in waves, 300 in chains, listed) and the bonus lists again
 // (600), 1,200 in all, with its money as SESSION_STATS_TOTAL_MONEY; a player without a user
-// scores nothing; afterwards every listed player's statistics are frozen. An aborted versus
-// level counts a disconnect and a score of 0.
+// scores nothing; afterwards every listed player's statistics are frozen. An aborted level
+// scores 0, and counts a disconnect only in versus play.
 TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
 {
     tScoringHost host;
@@ -298,6 +300,13 @@ TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
     EXPECT_TRUE(nobody->fStats().fIsFrozen());
     player->fStats().fIncStat(SessionStatIds::fKills(), 1.0f);
     EXPECT_FLOAT_EQ(player->fStats().fStat(SessionStatIds::fKills()), 0.0f) << "frozen";
+
+    // Outside versus play an aborted level scores 0 and counts no disconnect.
+    const tPlayerPtr quitter(new tPlayer(fSignedInUser()));
+    quitter->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 7.0f);
+    tPlayer::fOnLevelFinished(true, {quitter.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*quitter, "SESSION_STATS_SCORE"), 0.0f);
+    EXPECT_FLOAT_EQ(fStat(*quitter, "SESSION_STATS_VERSUS_DISCONNECTS"), 0.0f);
 
     host.mMode.fAdd(tGameMode::cVersus);
     const tPlayerPtr leaver(new tPlayer(fSignedInUser()));
@@ -346,8 +355,9 @@ TEST(PlayerScoring, WinningTheFinalCampaignMissionCountsTheHerosCampaignStatisti
         EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
     }
 }
-// A won level's medals (each category's best), best score and reached goals stay with the
-// selected hero under the level's table and row; the profile carries them over a restart, and
+// A won level's medals (each category's best), best score, reached goals and the level medal's
+// experience stay with the selected hero under the level's table and row; the profile carries
+// them over a restart, and
 // the next reset of that level reads its goals back. The first win is the first completion and
 // posts its medal; a worse second win keeps what was stored and posts nothing; a defeat stores
 // only goals, except in versus play, where any result keeps its medals. The award's wallet
@@ -364,6 +374,8 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
         host.mOutputs[i].mMedal = silverRun[i];
     }
 
+    // The level medal (silver) is worth 2 x 40 experience.
+    host.mXPPerMedal = 40;
     const tPlayerPtr first(new tPlayer(fSignedInUser()));
     first->fResetProfile();
     first->fSelectHero(Ekr::tStringPtr("usa"));
@@ -387,6 +399,8 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
         EXPECT_EQ(stored->fMedalProgress(tPlayer::cScoreSlot, category), silverRun[category]) << category;
     }
     EXPECT_EQ(stored->fGetHighScore(tPlayer::cScoreSlot), 1200);
+    ASSERT_NE(first->fProfile().fCurrentHeroConfig(), nullptr);
+    EXPECT_EQ(first->fProfile().fCurrentHeroConfig()->fXP(), 80u);
     EXPECT_EQ(stored->mStateB, 0x02u);
     EXPECT_EQ(stored->mCount, 3u);
     EXPECT_EQ(first->fHeroHost().fEvents().fEvents(),
@@ -403,6 +417,8 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     again->fResetProfile();
     ASSERT_TRUE(fLoadProfileBlob(blob.fBegin(), blob.fCount(), *again->fGetUserProfile()));
     ASSERT_EQ(again->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    ASSERT_NE(again->fProfile().fCurrentHeroConfig(), nullptr);
+    EXPECT_EQ(again->fProfile().fCurrentHeroConfig()->fXP(), 80u) << "the experience was stored";
     again->fResetForLevel();
     EXPECT_FALSE(again->fLevelScores().fGoalComplete(0));
     EXPECT_TRUE(again->fLevelScores().fGoalComplete(1)) << "a goal once reached is not offered again";

@@ -7,6 +7,8 @@
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
+
 namespace Gav::PlayerScript
 {
 namespace
@@ -163,11 +165,33 @@ bool fDidChooseSaveDeviceId(tPlayer* player)
 }
 void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
 {
-    player->fControlData().mActionMeter.mPoints = points;
+    // Script numbers may be anything: negative and not-a-number points are none.
+    const Ekr::f32 whole = points > 0.0f ? std::min(points, 4294967040.0f) : 0.0f;
+    player->fActionMeter().fSetPoints(static_cast<Ekr::u32>(whole));
+}
+Ekr::s32 fActionCount(tPlayer* player)
+{
+    return static_cast<Ekr::s32>(player->fActionCount());
+}
+// The caller keeps the index below the count: past the bar the record holds nothing.
+tPlayerAction* fGetAction(tPlayer* player, Ekr::s32 index)
+{
+    return index >= 0 && static_cast<Ekr::u32>(index) < player->fActionCount()
+               ? &player->fGetAction(static_cast<Ekr::u32>(index))
+               : nullptr;
+}
+bool fActionLocked(tPlayer* player, Ekr::s32 index)
+{
+    return index < 0 || player->fActionLocked(static_cast<Ekr::u32>(index));
+}
+std::string fActionName(tPlayer* player, Ekr::s32 index)
+{
+    const tPlayerAction* const action = fGetAction(player, index);
+    return action != nullptr ? std::string(Ekr::tLocMgr::fInstance().fLocString(action->mName).fToCString()) : std::string();
 }
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
-    player->fControlData().mActionMenu.mLockedOpen = static_cast<Ekr::u16>(locked);
+    player->fActionMenu().fSetLockedOpen(locked != 0);
 }
 // No unit is locked against a player; the level's high score stands at 100.
 bool fUnitLocked(tPlayer*, Ekr::tEntity*)
@@ -287,6 +311,10 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("NeedsToChooseSaveDevice", &fNeedsToChooseSaveDevice)
         .fFunc("DidChooseSaveDeviceId", &fDidChooseSaveDeviceId)
         .fFunc("SetActionMeterPoints", &fSetActionMeterPoints)
+        .fFunc("ActionCount", &fActionCount)
+        .fFunc("GetAction", &fGetAction)
+        .fFunc("ActionLocked", &fActionLocked)
+        .fFunc("ActionName", &fActionName)
         .fFunc("SetActionMenuIsLockedOpen", &fSetActionMenuIsLockedOpen)
         .fFunc("UnitLocked", &fUnitLocked)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)

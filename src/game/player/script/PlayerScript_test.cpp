@@ -96,6 +96,44 @@ function Run(p)
     vm.fReset();
 }
 
+// Scripts read the bar's records through "GetAction" and use them: a
+// record dearer than the meter's points is locked and its use does nothing; an affordable
+// one's use reaches the player, which empties the meter.
+TEST_F(PlayerScriptVm, ScriptsReadAndUseTheActionBar)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        tPlayerAction::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    local barrage = p.GetAction(0)
+    local answer = p.ActionCount() * 1000 + barrage.GameDollarCost * 10 + barrage.Index
+    if (!p.ActionLocked(0)) return -2;
+    barrage.UseAction()
+    p.SetActionMeterPoints(barrage.GameDollarCost)
+    if (p.ActionLocked(0)) return -3;
+    barrage.UseAction()
+    return answer
+}
+)",
+                                      "bar.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        subject->fBuildActionBar();
+        // Without a hero the bar holds a free barrage and a free hero; the barrage is made to
+        // cost 5 points of a meter of 10 that holds none.
+        ASSERT_EQ(subject->fActionCount(), 2u);
+        subject->fGetAction(0).mCost = 5;
+        subject->fActionMeter().fInit(subject.fGetRawPtr(), 10, 0, 1);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 2000 + 50 + 0);
+        EXPECT_EQ(subject->fActionMeter().fPoints(), 0u) << "the second use spent the points";
+        EXPECT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_BARRAGES_CALLED_IN")), 1.0f);
+    }
+    vm.fReset();
+}
+
 // The player's small script members: its HUD layer and flags, the action meter's points, the
 // action menu's lock, closing the radial menus, and the constant answers.
 TEST_F(PlayerScriptVm, FlagsTheActionMeterAndConstantAnswers)
@@ -119,12 +157,13 @@ function Run(p)
                                       "small.nut"));
         const tPlayerPtr subject(new tPlayer);
         subject->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {1.0f, 2.0f, 3.0f});
+        subject->fActionMeter().fInit(subject.fGetRawPtr(), 100, 0, 1);
         Ekr::s32 result = 0;
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
         EXPECT_EQ(result, 10011111);
         EXPECT_EQ(subject->fRadialMenu(), nullptr) << "CloseRadialMenus";
-        EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
-        EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
+        EXPECT_EQ(subject->fActionMeter().fPoints(), 12u) << "whole points";
+        EXPECT_TRUE(subject->fActionMenu().fLockedOpen());
     }
     vm.fReset();
 }

@@ -9,14 +9,24 @@
 
 #include <string>
 
+namespace Ekr
+{
+class tEntity;
+}
+
 namespace Gav
 {
 class tPlayer;
 
 struct tKillVictim
 {
-    // The dead unit's entity; only compared and handed on.
-    const void* mEntity = nullptr;
+    // The unit kinds (its logic type): 0 turret, 1 character, 2 vehicle, 3 none.
+    static constexpr Ekr::s32 cKindCharacter = 1;
+    static constexpr Ekr::s32 cKindVehicle = 2;
+    static constexpr Ekr::u32 cHitZones = 5;
+
+    // The dead unit's entity (null when it has none); texts about the kill float over it.
+    const Ekr::tEntity* mEntity = nullptr;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mType = 0;
     Ekr::tStringPtr mName;
@@ -30,7 +40,17 @@ struct tKillVictim
     Ekr::s32 mKillReward = -1;
     Ekr::f32 mActionValue = 0.0f;
     bool mInPlayerWaves = false;
-    bool mIsCharacter = false;
+    Ekr::s32 mKind = 3;
+    // Characters marked special (mark 1) earn the special-kill icon.
+    Ekr::s32 mSpecialMark = 0;
+    // The unit had hurt the player before it died.
+    bool mPayback = false;
+    // Damage of one killing hit at or above the threshold is an overkill (its table row).
+    Ekr::f32 mOverkillThreshold = 0.0f;
+    // The damage multiplier of each hit zone (its table row); above 1 a zone is a weak point.
+    Ekr::f32 mZoneMultipliers[cHitZones] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    bool fIsCharacter() const noexcept { return mKind == cKindCharacter; }
 };
 
 // A unit a player lost: whether it came from the player's waves and, for a turret, its owner
@@ -46,16 +66,30 @@ struct tLostUnit
 struct tKillContext
 {
     tPlayer* mKiller = nullptr;
-    // The unit logic that made the kill, when known.
+    // The unit logic that made the kill, when known, and whether that unit came out of an
+    // action bar's delivery box.
     const void* mKillerUnit = nullptr;
+    bool mKillerDelivered = false;
     bool mByBarrage = false;
     // Kills this shot made so far, and the value the speed bonus multiplies.
     Ekr::s32 mKillCount = 0;
     Ekr::s32 mValue = 0;
     bool mOwnFlag = false;
+    // The damage of the killing hit, the hit zone it struck (-1 none) and whether the shooter
+    // looked through night vision.
+    Ekr::f32 mDamage = 0.0f;
+    Ekr::s32 mHitZone = -1;
+    bool mNightVision = false;
+};
+
+// What the statistics recorder says of a kill, for the kill icons and the kill event.
+struct tKillStatFlags
+{
     bool mPayback = false;
     bool mCloseCall = false;
+    bool mOverkill = false;
     bool mAssist = false;
+    bool mSpecialCharacter = false;
 };
 
 // A combo's answer to a kill: whether a combo took it, whether its text showed, and the count.

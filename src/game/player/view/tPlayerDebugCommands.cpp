@@ -54,8 +54,8 @@ void fCheatGetOverCharge(tPlayer& player)
 }
 void fCheatGetAction(tPlayer& player)
 {
-    tPlayerControlData::tActionMeter& meter = player.fControlData().mActionMeter;
-    meter.mPoints += meter.mMaxPoints / 3.0f;
+    tActionMeter& meter = player.fActionMeter();
+    meter.fAddPoints(meter.fMaximum() / 3);
 }
 void fCheatResetProfile(tPlayer& player)
 {

@@ -56,11 +56,10 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
     EXPECT_EQ(player->fGetUserProfile()->fTokens(), tokens + 10000u);
     EXPECT_EQ(stats.fStat(SessionStatIds::fTokensPurchased()), 10000.0f);
 
-    tPlayerControlData::tActionMeter& meter = player->fControlData().mActionMeter;
-    meter.mMaxPoints = 90.0f;
-    meter.mPoints = 10.0f;
+    tActionMeter& meter = player->fActionMeter();
+    meter.fInit(nullptr, 90, 10, 1);
     fRunCommand("AAACheats_GetAction");
-    EXPECT_EQ(meter.mPoints, 40.0f);
+    EXPECT_EQ(meter.fPoints(), 40u);
 
     player->fGetUserProfile()->fSetGameVar(Ekr::tStringPtr("Seen"), 3);
     fRunCommand("AAACheats_ResetProfileGameVars");

@@ -1,0 +1,205 @@
+// The hero's action bar: its vehicles, its barrage and the hero itself, paid for with the
+// action meter's points and delivered to the player's side of the level.
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/net/tNetActionRecord.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarFloat gStartingAction("Gameplay_Player_StartingAction", 0.0f, 0.0f, 1.0f);
+
+// The hero data file's sheet of the hero's vehicles; column 2 names each vehicle.
+constexpr Ekr::s32 cVehicleSheet = 9;
+constexpr Ekr::s32 cVehicleNameColumn = 2;
+// The platform action completed by a barrage called in from the bar.
+constexpr const char* cBarrageCalledAction = "5";
+
+const Ekr::lip::tDataTable* fVehicleSheet(const tPlayer& player)
+{
+    const Ekr::lip::tDataTableFile* file = fPlayerHost().fHeroDataFile(player);
+    return file != nullptr ? file->fTable(cVehicleSheet) : nullptr;
+}
+} // namespace
+
+void tPlayer::fBuildActionBar()
+{
+    mActions.clear();
+    const tPlayerHost& host = fPlayerHost();
+    const tGameMode mode = host.fGameMode();
+    const bool versus = mode.fIsVersus();
+    tHeroTable& heroes = tHeroTable::fInstance();
+    const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
+    const Ekr::s32 heroRow = hero != nullptr ? hero->fRow() : -1;
+    const auto cost = [&](tHeroTable::tColumn plain, tHeroTable::tColumn multi)
+    { return heroes.fU32(versus ? multi : plain, heroRow); };
+
+    if (const Ekr::lip::tDataTable* const sheet = fVehicleSheet(*this))
+    {
+        for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
+        {
+            const Ekr::tStringPtr vehicle = sheet->fReadString(static_cast<Ekr::s32>(row), cVehicleNameColumn);
+            tPlayerAction& action = mActions.emplace_back(
+                host.fVehicleIcon(vehicle, fCountry()), Ekr::tFilePathPtr(),
+                cost(tHeroTable::cActionMeterVehicleCost, tHeroTable::cActionMeterVehicleCostMulti));
+            action.fAddListener(&mUseVehicleAction);
+            action.mName = Ekr::tStringPtr(cVehicleActionName);
+            action.mRow = static_cast<Ekr::s32>(row);
+        }
+    }
+    {
+        tPlayerAction& action = mActions.emplace_back(
+            heroes.fPathCell(tHeroTable::cActionMeterBarrageIcon, heroRow), Ekr::tFilePathPtr(),
+            cost(tHeroTable::cActionMeterBarrageCost, tHeroTable::cActionMeterBarrageCostMulti));
+        action.fAddListener(&mUseBarrageAction);
+        action.mName = Ekr::tStringPtr(cBarrageActionName);
+    }
+    if (!(versus && mode.fIsRoundBased()))
+    {
+        tPlayerAction& action = mActions.emplace_back(
+            heroes.fPathCell(tHeroTable::cActionMeterHeroIcon, heroRow), Ekr::tFilePathPtr(),
+            cost(tHeroTable::cActionMeterHeroCost, tHeroTable::cActionMeterHeroCostMulti));
+        action.fAddListener(&mUseHeroAction);
+        action.mName = Ekr::tStringPtr(cHeroActionName);
+    }
+    Ekr::u32 largest = 0;
+    for (std::size_t i = 0; i < mActions.size(); ++i)
+    {
+        mActions[i].mIndex = static_cast<Ekr::u32>(i);
+        largest = std::max(largest, mActions[i].mCost);
+    }
+    const Ekr::f64 starting = std::floor(static_cast<Ekr::f64>(largest) * std::clamp(gStartingAction.mValue, 0.0f, 1.0f));
+    mActionMeter.fInit(this, largest, static_cast<Ekr::u32>(starting), 1);
+}
+
+bool tPlayer::fActionLocked(Ekr::u32 index) const noexcept
+{
+    return index >= mActions.size() || mActionMeter.fUsablePoints() < mActions[index].mCost;
+}
+
+std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) const
+{
+    std::vector<const tPlayerAction*> affordable;
+    for (const tPlayerAction& action : mActions)
+    {
+        if (action.mCost <= points)
+        {
+            affordable.push_back(&action);
+        }
+    }
+    return affordable;
+}
+
+namespace
+{
+// What every use of the bar ends with: the meter emptied, the tutorial told and, in a
+// networked game, the use sent to the other machines.
+void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record)
+{
+    player.fActionMeter().fSpendAll();
+    fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(tPlayer::cActionUsedTutorialEvent, 0));
+    if (tPlayerActionNode* const node = player.fActionNode())
+    {
+        node->fQueue(record);
+    }
+}
+
+bool fCanPay(const tPlayer& player, const tPlayerAction* action)
+{
+    return action != nullptr && player.fActionMeter().fUsablePoints() >= action->mCost;
+}
+
+const Ekr::tStringPtr& fActionBarCalledIn()
+{
+    static const Ekr::tStringPtr id("SESSION_STATS_ACTIONBAR_CALLED_IN");
+    return id;
+}
+} // namespace
+
+void tPlayer::fUseVehicleAction(tPlayerAction* action)
+{
+    if (!fCanPay(*this, action))
+    {
+        return;
+    }
+    const tPlayerHost& host = fPlayerHost();
+    const bool versus = host.fGameMode().fIsVersus();
+    mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
+    mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_VEHICLES_PURCHASED"), 1.0f);
+    mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_VERSUS_VEHICLES_CALLED"), versus);
+    const Ekr::lip::tDataTable* const sheet = fVehicleSheet(*this);
+    if (sheet != nullptr && action->mRow >= 0 && static_cast<Ekr::u32>(action->mRow) < sheet->fRowCount())
+    {
+        const Ekr::tStringPtr vehicle = sheet->fReadString(action->mRow, cVehicleNameColumn);
+        const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
+        const Ekr::tFilePathPtr box =
+            tHeroTable::fInstance().fVehicleDeliveryBoxPath(hero != nullptr ? hero->fRow() : -1);
+        host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), Ekr::tStringPtr());
+    }
+    tVehicleDeliveryAction* const record = new tVehicleDeliveryAction;
+    const tNetActionRecordPtr sent(record);
+    record->mVehicleIndex = static_cast<Ekr::u32>(std::max(action->mRow, 0));
+    fFinishActionUse(*this, sent);
+}
+
+void tPlayer::fUseBarrageAction(tPlayerAction* action)
+{
+    if (!fCanPay(*this, action))
+    {
+        return;
+    }
+    const bool versus = fPlayerHost().fGameMode().fIsVersus();
+    mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
+    mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_BARRAGES_CALLED_IN"), 1.0f);
+    mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_MOST_BARRAGES_IN_A_SINGLE_MAP"), 1.0f);
+    mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_BARRAGES_PURCHASED_IN_VERSUS"), versus);
+    fCompletePlatformAction(Ekr::tStringPtr(cBarrageCalledAction));
+    tBarragePurchaseAction* const record = new tBarragePurchaseAction;
+    const tNetActionRecordPtr sent(record);
+    if (mBarrageController)
+    {
+        if (!mBarrageController->fBarrageKeys().empty())
+        {
+            record->mBarrageName = mBarrageController->fBarrageKeys().front();
+        }
+        mBarrageController->fGiveBarrage(0, true);
+    }
+    fFinishActionUse(*this, sent);
+}
+
+void tPlayer::fUseHeroAction(tPlayerAction* action)
+{
+    if (!fCanPay(*this, action) || mHeroUnit)
+    {
+        return;
+    }
+    const tPlayerHost& host = fPlayerHost();
+    mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
+    mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
+    const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
+    const Ekr::s32 row = hero != nullptr ? hero->fRow() : -1;
+    tHeroTable& heroes = tHeroTable::fInstance();
+    host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
+                      host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), Ekr::tStringPtr());
+    fFinishActionUse(*this, tNetActionRecordPtr(new tHeroDeliveryAction));
+}
+
+void tPlayer::fUseBossAction(tPlayerAction* action)
+{
+    // Bosses come with the boss spawn places of versus levels, which no level gives yet.
+    (void)action;
+}
+} // namespace Gav

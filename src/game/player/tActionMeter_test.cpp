@@ -1,0 +1,267 @@
+// The action meter and the hero's action bar that spends it.
+
+#include "game/player/tActionMeter.hpp"
+
+#include "LoadedTable.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tStringPtr;
+
+class tActionHost final : public tPlayerHost
+{
+public:
+    tGameMode fGameMode() const override { return mMode; }
+    const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const override { return mHeroFile; }
+    void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorial.push_back(event.mEventId); }
+    Ekr::tFilePathPtr fUnitScenePath(const tStringPtr& unit, const tStringPtr&) const override
+    {
+        return Ekr::tFilePathPtr(std::string(unit.fView()) + ".ekrml");
+    }
+    bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& box, const Ekr::tFilePathPtr& unit,
+                      const tStringPtr&) const override
+    {
+        mDeliveries.push_back(std::string(box.fView()) + ">" + std::string(unit.fView()));
+        return true;
+    }
+    tGameMode mMode;
+    const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
+    mutable std::vector<Ekr::s32> mTutorial;
+    mutable std::vector<std::string> mDeliveries;
+};
+
+// The multiplier switch and the cheat are off unless a test turns them on.
+TEST(ActionMeter, EarningStopsAtTheMaximumAndSpendingAtZero)
+{
+    tActionMeter meter;
+    meter.fInit(nullptr, 100, 95, 1);
+    meter.fAddPoints(20);
+    EXPECT_EQ(meter.fPoints(), 100u);
+    EXPECT_FLOAT_EQ(meter.fFill(), 1.0f);
+    meter.fSpend(30);
+    EXPECT_EQ(meter.fPoints(), 70u);
+    meter.fSpend(71);
+    EXPECT_EQ(meter.fPoints(), 0u);
+    meter.fSetPoints(40);
+    EXPECT_EQ(meter.fPoints(), 40u);
+    EXPECT_FLOAT_EQ(meter.fFill(), 0.4f);
+
+    tActionMeter empty;
+    empty.fAddPoints(5);
+    EXPECT_EQ(empty.fPoints(), 0u) << "no room without a maximum";
+    EXPECT_EQ(empty.fFill(), 0.0f);
+}
+
+// Two infantry kills and a tank: two types, multiplier 2; each special character adds one. With
+// the switch on the multiplier applies to what is earned; a reset puts it back to 1.
+TEST(ActionMeter, KillsOfNewTypesAndSpecialCharactersRaiseTheMultiplier)
+{
+    tActionMeter meter;
+    meter.fInit(nullptr, 1000, 0, 1);
+    meter.fMarkKill(UNIT_TYPE_INFANTRY);
+    meter.fMarkKill(UNIT_TYPE_INFANTRY);
+    meter.fMarkKill(UNIT_TYPE_VEHICLE);
+    EXPECT_EQ(meter.fMultiplier(), 2u);
+    meter.fMarkSpecialKill();
+    EXPECT_EQ(meter.fMultiplier(), 3u);
+    meter.fMarkKill(15);
+    EXPECT_EQ(meter.fMultiplier(), 3u) << "no unit type";
+    meter.fAddPoints(10);
+    EXPECT_EQ(meter.fPoints(), 10u) << "the switch is off";
+    {
+        const Ekr::tScopedDevVar multiply("Gameplay_ActionMenu_UseMultiplier", "1");
+        meter.fAddPoints(10);
+        EXPECT_EQ(meter.fPoints(), 40u);
+    }
+    meter.fReset();
+    EXPECT_EQ(meter.fMultiplier(), 1u);
+    EXPECT_EQ(std::string(tActionMeter::fKillIcon(UNIT_TYPE_VEHICLE)),
+              "Gui\\Textures\\Cursor\\enemyIndicatorTank_g.png");
+    EXPECT_EQ(std::string(tActionMeter::fKillIcon(UNIT_TYPE_BOSS)),
+              "Gui\\Textures\\Cursor\\upgrade_indicator_g.png");
+}
+
+// Levels 10 (hero), 20 (vehicle) and 30 (barrage): the drain stops at the last level reached
+// and pulls an overshoot back to it.
+TEST(ActionMeter, TheDrainStopsAtTheLastActionLevelReached)
+{
+    tActionMeter meter;
+    meter.fInit(nullptr, 100, 0, 1);
+    meter.fSetThresholds(10, 20, 30);
+    meter.fAddPoints(22);
+    EXPECT_EQ(meter.fReachedLevel(), 20u);
+    meter.fDrain(1);
+    meter.fDrain(1);
+    EXPECT_EQ(meter.fPoints(), 20u);
+    meter.fDrain(1);
+    EXPECT_EQ(meter.fPoints(), 20u);
+    meter.fSpend(5);
+    EXPECT_EQ(meter.fReachedLevel(), 10u);
+    meter.fDrain(10);
+    EXPECT_EQ(meter.fPoints(), 5u) << "an overshoot";
+    meter.fDrain(1);
+    EXPECT_EQ(meter.fPoints(), 10u) << "pulled back to the level";
+}
+
+class PlayerActionBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mHeroes.fOk()) << mHeroes.fError();
+        ASSERT_TRUE(mHeroData.fOk()) << mHeroData.fError();
+        tHeroTable::fInstance().fSetTable(mHeroes.fFile().fFindTable(tStringPtr("Heros")));
+        mHost.mHeroFile = &mHeroData.fFile();
+        mHostScope.emplace(mHost);
+        mPlayer = new tPlayer;
+        tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+        record.fConfig().fSetRow(0, tStringPtr("usa"));
+    }
+    void TearDown() override
+    {
+        mPlayer.fRelease();
+        mHostScope.reset();
+        tHeroTable::fInstance().fSetTable(nullptr);
+    }
+    Ekr::f32 fStat(const char* id) const { return mPlayer->fStats().fStat(tStringPtr(id)); }
+    std::vector<std::string> fNames() const
+    {
+        std::vector<std::string> names;
+        for (const tPlayerAction& action : mPlayer->fActions())
+        {
+            names.push_back(std::string(action.mName.fView()));
+        }
+        return names;
+    }
+
+    const Ekr::Testing::tLoadedTable mHeroes{R"(
+[table Heros]
+row | ActionMeterVehicleCost:n | ActionMeterVehicleCostMulti:n | ActionMeterBarrageCost:n | ActionMeterBarrageCostMulti:n | ActionMeterHeroCost:n | ActionMeterHeroCostMulti:n | VehicleDeliveryBoxPath:f | HeroDeliveryBoxPath:f | UnitID:s | Country:s
+usa | 4 | 5 | 7 | 6 | 6 | 3 | vbox.ekrml | hbox.ekrml | HERO_USA | USA
+)"};
+    // Tables 0 to 8 are the hero's other sheets; 9 lists its vehicles (column 2 the name).
+    const Ekr::Testing::tLoadedTable mHeroData{R"(
+[table t0]
+row | a:s
+[table t1]
+row | a:s
+[table t2]
+row | a:s
+[table t3]
+row | a:s
+[table t4]
+row | a:s
+[table t5]
+row | a:s
+[table t6]
+row | a:s
+[table t7]
+row | a:s
+[table t8]
+row | a:s
+[table Vehicles]
+row  | a:s | b:s | Vehicle:s
+jeep | x   | y   | JEEP
+)"};
+    tActionHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
+    tPlayerPtr mPlayer;
+};
+
+// The bar: the vehicle, the barrage and the hero, indexed in that order; the meter's maximum is
+// the largest cost (7) and it starts with floor(7 x 0.5) = 3 points.
+TEST_F(PlayerActionBar, TheBarListsTheHerosActionsAndFillsTheMeterToItsStart)
+{
+    const Ekr::tScopedDevVar start("Gameplay_Player_StartingAction", "0.5");
+    mPlayer->fBuildActionBar();
+    EXPECT_EQ(fNames(), (std::vector<std::string>{tPlayer::cVehicleActionName, tPlayer::cBarrageActionName,
+                                                  tPlayer::cHeroActionName}));
+    ASSERT_EQ(mPlayer->fActionCount(), 3u);
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(mPlayer->fGetAction(i).mIndex, i);
+    }
+    EXPECT_EQ(mPlayer->fGetAction(0).mCost, 4u);
+    EXPECT_EQ(mPlayer->fActionMeter().fMaximum(), 7u);
+    EXPECT_EQ(mPlayer->fActionMeter().fPoints(), 3u);
+
+    // Versus round-based play: the versus costs, and no hero action.
+    mHost.mMode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
+    mPlayer->fBuildActionBar();
+    EXPECT_EQ(fNames(), (std::vector<std::string>{tPlayer::cVehicleActionName, tPlayer::cBarrageActionName}));
+    EXPECT_EQ(mPlayer->fGetAction(0).mCost, 5u);
+    EXPECT_EQ(mPlayer->fActionMeter().fMaximum(), 6u);
+}
+
+// A cost equal to the points is usable, one more is locked; crossing costs announces each newly
+// affordable action once; using an action spends every point, not only its cost.
+TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
+{
+    mPlayer->fBuildActionBar();
+    tActionMeter& meter = mPlayer->fActionMeter();
+    meter.fSetPoints(4);
+    EXPECT_EQ(mHost.mTutorial, (std::vector<Ekr::s32>{12})) << "the vehicle became affordable";
+    meter.fAddPoints(1);
+    EXPECT_EQ(mHost.mTutorial.size(), 1u);
+    meter.fAddPoints(2);
+    EXPECT_EQ(mHost.mTutorial, (std::vector<Ekr::s32>{12, 12, 12})) << "the barrage and the hero";
+    meter.fSpend(1);
+    EXPECT_FALSE(mPlayer->fActionLocked(2)) << "cost 6 with 6 points";
+    EXPECT_TRUE(mPlayer->fActionLocked(1)) << "cost 7 with 6 points";
+    EXPECT_TRUE(mPlayer->fActionLocked(3)) << "past the bar";
+
+    mHost.mTutorial.clear();
+    mPlayer->fGetAction(1).fUse();
+    EXPECT_EQ(meter.fPoints(), 6u) << "too dear: nothing happens";
+    EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 0.0f);
+
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fGetAction(0).fUse();
+    EXPECT_EQ(meter.fPoints(), 0u);
+    EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 1.0f);
+    EXPECT_EQ(fStat("SESSION_STATS_VEHICLES_PURCHASED"), 1.0f);
+    EXPECT_EQ(mHost.mDeliveries, (std::vector<std::string>{"vbox.ekrml>jeep.ekrml"}));
+    EXPECT_EQ(mHost.mTutorial, (std::vector<Ekr::s32>{tPlayer::cActionUsedTutorialEvent}));
+
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(2).fUse();
+    EXPECT_EQ(meter.fPoints(), 0u);
+    EXPECT_EQ(fStat("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
+    EXPECT_EQ(mHost.mDeliveries.back(), "hbox.ekrml>hero_usa.ekrml");
+
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(1).fUse();
+    EXPECT_EQ(fStat("SESSION_STATS_BARRAGES_CALLED_IN"), 1.0f);
+    EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 3.0f);
+    EXPECT_EQ(meter.fPoints(), 0u);
+    // Each use went to the other machines: the vehicle (kind 3), the hero (2), the barrage (8).
+    std::vector<Ekr::u32> kinds;
+    for (const tPlayerActionNode::tAction& sent : node->fOutgoing())
+    {
+        kinds.push_back(sent.mKind);
+    }
+    EXPECT_EQ(kinds, (std::vector<Ekr::u32>{3, 2, 8}));
+    mPlayer->fSetActionNode({});
+}
+} // namespace
+} // namespace Gav
