@@ -4,6 +4,7 @@
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -17,6 +18,12 @@ namespace
 {
 Ekr::tDevVarS32 gUseMultiplier("Gameplay_ActionMenu_UseMultiplier", 0);
 Ekr::tDevVarS32 gFullAction("AAACheats_FullAction", 0);
+
+// The full-action cheat acts only in development builds.
+bool fFullActionCheat() noexcept
+{
+    return cDevelopmentBuild && gFullAction.mValue != 0;
+}
 
 // The tutorial's events of an action that became affordable.
 constexpr Ekr::s32 cActionAvailableEvent = 12;
@@ -153,7 +160,7 @@ void tActionMeter::fDrain(Ekr::u32 points)
 
 Ekr::u32 tActionMeter::fUsablePoints() const noexcept
 {
-    return gFullAction.mValue != 0 ? mMaximum : mPoints;
+    return fFullActionCheat() ? mMaximum : mPoints;
 }
 
 Ekr::f32 tActionMeter::fFill() const noexcept
@@ -162,7 +169,7 @@ Ekr::f32 tActionMeter::fFill() const noexcept
     {
         return 0.0f;
     }
-    if (gFullAction.mValue != 0)
+    if (fFullActionCheat())
     {
         return 1.0f;
     }

@@ -10,6 +10,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -27,11 +28,6 @@ using namespace Ekr;
 namespace
 {
 // The cheats below act only in development builds.
-#ifdef GAV_DEVELOPMENT_BUILD
-constexpr bool cCheatsBuilt = true;
-#else
-constexpr bool cCheatsBuilt = false;
-#endif
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
@@ -110,7 +106,7 @@ bool tVehicleLogic::fLevelHoldsVehicles() noexcept
 bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
 {
     const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
-    if ((charging && !ignoreChargeWait && !(cCheatsBuilt && static_cast<bool>(gSkipWaitTimer))) ||
+    if ((charging && !ignoreChargeWait && !(cDevelopmentBuild && static_cast<bool>(gSkipWaitTimer))) ||
         fHitPoints() <= 0.0f)
     {
         return false;
@@ -213,7 +209,7 @@ void tVehicleLogic::fTickBattery(f32 frameTime)
         return;
     }
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    if (!(cCheatsBuilt && static_cast<bool>(gDontDrain)) && !fLevelHoldsVehicles())
+    if (!(cDevelopmentBuild && static_cast<bool>(gDontDrain)) && !fLevelHoldsVehicles())
     {
         fSetPowerLevel(std::min(fPowerLevel() - frameTime / drainTime, 1.0f));
     }
