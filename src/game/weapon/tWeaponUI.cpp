@@ -157,8 +157,7 @@ void tWeaponUI::fExportScriptInterface(tScriptVm& vm)
         .fSetInt("WEAPON_SCREEN_EFFECT_SHELLCAM", cScreenEffectShellCam);
 }
 
-template <typename... tArgs>
-void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&... args)
+void tWeaponUI::fRecordCall(const char* name, const std::string& text)
 {
     // Per-frame calls keep only the latest.
     constexpr size_t cKeptCalls = 256;
@@ -167,6 +166,12 @@ void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&...
         mCalls.erase(mCalls.begin());
     }
     mCalls.push_back(tCall{name, text});
+}
+
+template <typename... tArgs>
+void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&... args)
+{
+    fRecordCall(name, text);
     if (mScriptObject.fIsNull() || !mScriptObject.fIsLive())
     {
         return;
@@ -363,6 +368,37 @@ void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)
 void tWeaponUI::fOnSpecialScreenEffect(s32 value)
 {
     fCall("OnSpecialScreenEffect", std::to_string(value), value);
+}
+
+void tWeaponUI::fAddAmmoCounter(const tFilePathPtr& first, const tFilePathPtr& second, s32 value)
+{
+    const auto text = [](const tFilePathPtr& path) { return path.fEmpty() ? std::string("null") : std::string(path.fCStr()); };
+    // A path crosses as its text, an empty one as null.
+    const auto withPath = [](const tFilePathPtr& path, const auto& next)
+    {
+        if (path.fEmpty())
+        {
+            next(tScriptObject());
+        }
+        else
+        {
+            next(path);
+        }
+    };
+    const std::string shown = text(first) + ", " + text(second) + ", " + std::to_string(value);
+    withPath(first,
+             [&](const auto& a)
+             { withPath(second, [&](const auto& b) { fCall("AddAmmoCounter", shown, a, b, value); }); });
+}
+
+tScriptFunction tWeaponUI::fSetWheelStats()
+{
+    fRecordCall("SetWheelStats", std::string());
+    if (mScriptObject.fIsNull() || !mScriptObject.fIsLive())
+    {
+        return tScriptFunction();
+    }
+    return mScriptObject.fGetFunction("SetWheelStats");
 }
 
 void tWeaponUI::fGetHit(tUser* hitUser, tEntity* attacker)

@@ -13,6 +13,8 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "game/camera/tGamePostEffectsData.hpp"
@@ -152,6 +154,11 @@ public:
     void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
     // "OnSpecialScreenEffect"(value).
     void fOnSpecialScreenEffect(Ekr::s32 value);
+    // "AddAmmoCounter"(first path, second path, value), an empty path going as null.
+    void fAddAmmoCounter(const Ekr::tFilePathPtr& first, const Ekr::tFilePathPtr& second, Ekr::s32 value);
+    // The call object of "SetWheelStats" (null without a script object): a wheeled vehicle pushes
+    // its own arguments per wheel (index, f32, bool, vec3, f32, f32, f32), calls and releases it.
+    Ekr::tScriptFunction fSetWheelStats();
 
     // The station was hit: the user whose station it is (its player becomes the controlling
     // one) and the attacking entity are kept, then "GetHit"() lets script ask for the angle.
@@ -174,6 +181,7 @@ public:
     const std::vector<Ekr::tStringPtr>& fPlayedSounds() const noexcept { return mPlayedSounds; }
 
 private:
+    void fRecordCall(const char* name, const std::string& text);
     template <typename... tArgs>
     void fCall(const char* name, const std::string& text, const tArgs&... args);
     // The effect's enter or leave sound on the controlling player's audio source, else on the

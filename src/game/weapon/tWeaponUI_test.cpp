@@ -43,6 +43,8 @@ class Hud
     function SetCenterPos(c, s) { log += "C" + c.x + "," + c.y + "," + c.z + "|" + s.x + "," + s.y + "," + s.z + "," + s.w + ";"; }
     function AddTarget(id, at) { log += "T" + at.x + "," + at.y + "," + at.z + ";"; }
     function SetReticleTint(c) { log += "R" + c.x + c.y + c.z + ";"; }
+    function AddAmmoCounter(a, b, n) { log += "M" + (a == null ? "-" : a) + "," + (b == null ? "-" : b) + "," + n + ";"; }
+    function SetWheelStats(i, v, on, at, x, y, z) { log += "W" + i + "," + v + "," + (on ? 1 : 0) + "," + at.y + "," + z + ";"; }
     function ShowShellCamOverlay(on, shell, player) { log += "O" + (on ? 1 : 0) + (shell == null ? "-" : "e") + ";"; }
     function SetAmmoValues(b, fill, clip, reserve, reloading, first)
     {
@@ -104,6 +106,20 @@ TEST_F(WeaponUI, PositionsAndColoursGoAsVectors)
     mUi->fAddTarget(7, 10.0f, 20.0f);
     mUi->fSetReticleTint(1.0f, 0.0f, 1.0f);
     EXPECT_EQ(fLog(), "C640,360,0|1,2,3,4;T10,20,0;R101;");
+}
+
+// An ammunition counter's empty path goes as null; the wheel gauges' call object is the
+// caller's to fill, and there is none without a script object.
+TEST_F(WeaponUI, TheAmmoCounterSendsNullForAnEmptyPathAndTheWheelCallIsTheCallers)
+{
+    mUi->fAddAmmoCounter(tFilePathPtr("ammo.png"), tFilePathPtr(), 3);
+    const tScriptFunction wheel = mUi->fSetWheelStats();
+    ASSERT_FALSE(wheel.fIsNull());
+    EXPECT_TRUE(wheel.fCall(1, 0.5f, true, Math::tVec3f(0.0f, 2.0f, 0.0f), 0.0f, 0.0f, 4.0f));
+    EXPECT_EQ(fLog(), "Mammo.png,-,3;W1,0.5,1,2,4;");
+
+    tWeaponUI alone;
+    EXPECT_TRUE(alone.fSetWheelStats().fIsNull());
 }
 
 // The scope blend picks the scope's effect above one half and the normal one at or below it.
