@@ -771,6 +771,7 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
         Online::fBindProfileOrviaAccount();
     }
     fLayOutViewports();
+    fChooseFirstDevelopmentLevel();
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
     {
