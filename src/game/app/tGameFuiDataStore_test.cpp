@@ -413,10 +413,11 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     EXPECT_EQ(text, "Wave_Incoming");
 }
 
-// The HUD root's goal-box, wave and prompt calls: the movie reads the goal box's health and the
-// first wave list's figures through gameApp's "currentLevel" (the team the game names passed
-// on), scales the bar and shows "Wave n of m" with n counting from 1; the prompt's clip stands on
-// frame context + 1 and shows while the game says a prompt is active.
+// The HUD root's goal-box, refresh and prompt calls: the movie reads the goal box's health (of
+// the team the game names) and the displayed wave list's figures through gameApp's
+// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1, hidden while
+// the level displays no list; the prompt's clip stands on frame context + 1 and shows while the
+// game says a prompt is active.
 TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
 {
     std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
@@ -430,7 +431,7 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     struct tProbe
     {
         int mTeamAsked = -1;
-        int mListAsked = -1;
+        bool mHasList = true;
     } probe;
     using tFunction = Ekr::tDataStoreFunction;
     data.fRegisterClass("tHudWavesProbe")
@@ -443,12 +444,14 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
                                                          static_cast<tProbe*>(instance)->mTeamAsked = args.fNextInt();
                                                          return 0.25f;
                                                      })})
-        .fAddFunction({"GetWaveList", tFunction::tObjectFunction(
-                                          [](void* instance, Ekr::tFuiFunctionArgs& args)
-                                          {
-                                              static_cast<tProbe*>(instance)->mListAsked = args.fNextInt();
-                                              return Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudWavesProbe");
-                                          })});
+        .fAddFunction({"GetLastDisplayWaveList",
+                       tFunction::tObjectFunction(
+                           [](void* instance, Ekr::tFuiFunctionArgs&)
+                           {
+                               return static_cast<tProbe*>(instance)->mHasList
+                                          ? Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudWavesProbe")
+                                          : Ekr::tDataStoreObject();
+                           })});
     data.fRegisterClass("tHudAppProbe")
         .fAddFunction({"currentLevel", tFunction::tObjectFunction(
                                            [](void* instance, Ekr::tFuiFunctionArgs&) {
@@ -478,13 +481,17 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     menu.fSetIsVisibleToyBoxHealth(true);
     EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
 
-    menu.fRefreshDisplayedWaveList();
-    EXPECT_EQ(probe.mListAsked, 0);
+    menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
     EXPECT_EQ(number("hud.waveCount"), 5.0);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
     // Refreshed again, the wave stays 3: the movie adds 1 to the index, not to what it showed.
-    menu.fRefreshDisplayedWaveList();
+    menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
+    probe.mHasList = false;
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.waveCount"), 0.0);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
 
     // No prompt at first (context 7, the last frame); a usable free build site gives context 2,
     // an occupied one 3, the charger 0; without a prompt the clip hides.
