@@ -221,8 +221,8 @@ void tGameFuiDataStore::fOnPlayersChanged()
     }
     const auto fMenus = [this]
     {
-        return std::array<tBaseInGameMenu*, 3>{mPauseMenu.fGetRawPtr(), mSystemMenu.fGetRawPtr(),
-                                               mFlyInRoot.fGetRawPtr()};
+        return std::array<tBaseInGameMenu*, 4>{mEndGameMenu.fGetRawPtr(), mPauseMenu.fGetRawPtr(),
+                                               mSystemMenu.fGetRawPtr(), mFlyInRoot.fGetRawPtr()};
     };
     for (tBaseInGameMenu* menu : fMenus())
     {
