@@ -128,6 +128,7 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"textfield t text= 4", "1:13: a malformed value for text: "},
         {"button b w=4 do\n goto b\nend", "2:7: a malformed goto action"},
         {"function f\n setprop box.colour 1\nend", "2:10: no property of a display object: box.colour"},
+        {"function f\n add a[ 1\nend", "2:6: a malformed path to add: a["},
         {"stage 0 720", "1:7: the stage is no width and height from 1 to 16384"},
     };
     for (const tCase& c : cases)

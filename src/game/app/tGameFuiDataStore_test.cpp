@@ -189,6 +189,23 @@ TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
     EXPECT_EQ(store.fSystemMenu(), system);
 }
 
+// A click at a point of the 1280 x 720 stage on a display of 640 x 360 (the stage at half scale),
+// as the window delivers it: a move, then the left button down and up.
+void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
+{
+    const Platform::Flash::tPlayer handle = movie.fHandle();
+    Platform::Flash::fPlayerSetDisplaySize(handle, 640, 360);
+    Platform::Flash::tEvent event;
+    Platform::Flash::fMakeEventMouseMove(event, static_cast<Ekr::s32>(stageX * 0.5f),
+                                         static_cast<Ekr::s32>(stageY * 0.5f));
+    Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+    for (const std::uint32_t type : {Platform::Flash::cEventLeftDown, Platform::Flash::cEventLeftUp})
+    {
+        Platform::Flash::fMakeEventMouseButton(event, type);
+        Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+    }
+}
+
 // The sample tree's front-end movie, played on the Flash player stand-in.
 class GameFrontEndTest : public Ekr::tFuiTest
 {
@@ -210,23 +227,6 @@ protected:
     {
         tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
         tFuiTest::TearDown();
-    }
-
-    // A click at a point of the 1280 x 720 stage on a display of 640 x 360 (the stage at half
-    // scale), as the window delivers it: a move, then the left button down and up.
-    static void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
-    {
-        const Platform::Flash::tPlayer handle = movie.fHandle();
-        Platform::Flash::fPlayerSetDisplaySize(handle, 640, 360);
-        Platform::Flash::tEvent event;
-        Platform::Flash::fMakeEventMouseMove(event, static_cast<Ekr::s32>(stageX * 0.5f),
-                                             static_cast<Ekr::s32>(stageY * 0.5f));
-        Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
-        for (const std::uint32_t type : {Platform::Flash::cEventLeftDown, Platform::Flash::cEventLeftUp})
-        {
-            Platform::Flash::fMakeEventMouseButton(event, type);
-            Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
-        }
     }
 };
 
@@ -411,6 +411,50 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     std::string text;
     ASSERT_TRUE(Platform::Flash::Test::fReadString(movie->fHandle(), "hud.message", text));
     EXPECT_EQ(text, "Wave_Incoming");
+}
+
+// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 490..790 by
+// 420..484) closes it and asks gameApp for the front end with the Int request "loadFrontEnd".
+class GamePauseMovieTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/pausegameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie(tPauseMenu::cMoviePath, source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    int frontEnds = 0;
+    data.fRegisterClass("tPauseAppProbe")
+        .fAddFunction({"loadFrontEnd", Ekr::tDataStoreFunction::tIntFunction(
+                                           [](void* probe, Ekr::tFuiFunctionArgs&)
+                                           {
+                                               ++*static_cast<int*>(probe);
+                                               return 0;
+                                           })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &frontEnds));
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    tPauseMenu* const pause = store.fPauseMenu();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(pause->fMovie(), nullptr);
+    for (const float y : {362.0f, 452.0f})
+    {
+        pause->fSetShown(true);
+        ASSERT_TRUE(pause->fShown());
+        fClick(*pause->fMovie(), 640.0f, y);
+        EXPECT_FALSE(pause->fShown()) << y;
+    }
+    EXPECT_EQ(frontEnds, 1) << "only Quit asks for the front end";
+    store.fReleaseInGameMenus();
+    data.fRemoveInstance("gameApp");
 }
 
 // The HUD root's goal-box, refresh and prompt calls: the movie reads the goal box's health (of
