@@ -411,8 +411,9 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             {
                 return;
             }
-            // A first click beside the buttons gives the window the focus (there is no window
-            // manager), so that the pointer's move to the button reaches the game before its click.
+            // A first click beside the buttons, which presses none, gives the window the focus
+            // (there is no window manager); the pointer's move to the button then comes before
+            // the button's click.
             const std::string id = std::to_string(window->mId);
             const std::string x = std::to_string(window->mX + 160);
             const std::string y = std::to_string(window->mY + c.mY);
