@@ -165,6 +165,74 @@ TEST(GameCommandLine, SavedFramesArePngFilesOfTheAskedSizeShowingTheFrontEnd)
     }
 }
 
+// In the development level with a player joined, the saved frame shows the player's HUD over the
+// 3D view: the HUD's 1280 x 720 stage at half scale on a 640 x 360 frame. The goal box's full
+// bar (#5ad25a, stage 36..272 by 116..128) fills display pixels 18..135 by 58..63 exactly; the
+// money's glyphs (#ffd75a: red 165 above blue) stand in its field (stage 40..268 by 32..72,
+// display 20..133 by 16..35); and the middle of the frame shows the level, not the clear colour.
+// The money is the player's, which the HUD root hands the movie: 0, or 1234 with the cheat's
+// minimum starting money. DejaVu Sans's digits advance 0.636 em, 10.2 pixels at the field's
+// 16-pixel size, so "0" ends before display column 31 and "1234" reaches past column 50.
+TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
+{
+    const auto fFrameOf = [](const char* money, tFrame& frame)
+    {
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("join.ini", std::string("Debug_Players_JoinWithoutInput = 1\n") +
+                                    (money != nullptr ? std::string("AAACheats_MinimumStartingMoney = ") + money + "\n"
+                                                      : std::string()));
+        const fs::path folder = tree.fTree() / "frames";
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--frames", "270", "--size", "640x360", "--save-frames",
+                           folder.string(), "--save-every", "270"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        ASSERT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1)
+            << result.mErrors;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / "frame-000270.png", frame, error)) << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+        ASSERT_EQ(frame.mHeight, 360u);
+    };
+    // The glyphs' edges blend the gold into the panel's grey (red and blue alike), so a pixel a
+    // glyph covers by a third or more has red above blue by 60 or more.
+    const auto fGoldIn = [](const tFrame& frame, std::uint32_t left, std::uint32_t right)
+    {
+        int glyphs = 0;
+        for (std::uint32_t y = 16; y < 36; ++y)
+        {
+            for (std::uint32_t x = left; x < right; ++x)
+            {
+                glyphs += frame.fAt(x, y).mRed - frame.fAt(x, y).mBlue >= 60 ? 1 : 0;
+            }
+        }
+        return glyphs;
+    };
+    tFrame none;
+    fFrameOf(nullptr, none);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    const tRgb bar{0x5a, 0xd2, 0x5a};
+    for (const auto& [x, y] : {std::pair{18u, 58u}, {135u, 63u}, {77u, 61u}})
+    {
+        EXPECT_TRUE(fNear(none.fAt(x, y), bar, 1)) << x << "," << y << " " << none.fAt(x, y);
+    }
+    EXPECT_GE(fGoldIn(none, 20, 31), 20) << "the money's 0";
+    EXPECT_EQ(fGoldIn(none, 31, 134), 0) << "one digit";
+    EXPECT_FALSE(fNear(none.fAt(320, 250), cClearColour, 8)) << none.fAt(320, 250);
+
+    tFrame rich;
+    fFrameOf("1234", rich);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    EXPECT_GE(fGoldIn(rich, 51, 61), 10) << "the 1234's fourth digit";
+    EXPECT_EQ(fGoldIn(rich, 62, 134), 0) << "four digits";
+}
+
 // The game root and the log groups come from the command line too: "--root" points the program
 // at a folder of its own (it says so in its first line), "--log" switches on groups by name in
 // any case (the client group tells the start-up steps).

@@ -361,6 +361,88 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     EXPECT_GT(fStoppedAfter(result.mErrors), 0.0) << result.mErrors;
 }
 
+// The front end's buttons clicked in the window, on a front end that stays (its script asks for
+// no level) with the player joined without input: "Play" loads the development level, whose
+// script then ends the game; "Quit" ends the program at once. Both end with status 0 and no
+// close message. The 1280 x 720 stage at a quarter on the 320 x 180 window puts the middle of
+// "Play" (stage 640, 395) at window point 160, 99 and that of "Quit" (stage 640, 495) at 160, 124.
+TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    const struct
+    {
+        const char* mButton;
+        int mY;
+        int mDevLevelLines;
+    } cases[] = {{"Play", 99, 1}, {"Quit", 124, 0}};
+    for (const auto& c : cases)
+    {
+        const tGameTree tree;
+        tree.fCopySampleTreeStayingInTheFrontEnd();
+        tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+        const fs::path folder = tree.fTree() / "frames";
+        const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+        TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
+                                                       "--save-frames", folder.string(), "--save-every", "20"},
+                                                      {"DISPLAY=" + xvfb.fDisplay()});
+        run.mTimeoutMs = 180000;
+        std::optional<tWindowInfo> window;
+        run.mWhileRunning = [&](pid_t)
+        {
+            const auto deadline = tClock::now() + cPatience;
+            while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!window)
+            {
+                return;
+            }
+            fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+            window = fFindWindow(xvfb.fDisplay(), title);
+            if (!window)
+            {
+                return;
+            }
+            // A first click beside the buttons, which presses none, gives the window the focus
+            // (there is no window manager); the pointer's move to the button then comes before
+            // the button's click.
+            const std::string id = std::to_string(window->mId);
+            const std::string x = std::to_string(window->mX + 160);
+            const std::string y = std::to_string(window->mY + c.mY);
+            const std::string besideX = std::to_string(window->mX + 40);
+            const std::string besideY = std::to_string(window->mY + 20);
+            for (const std::vector<std::string>& command : {std::vector<std::string>{"windowfocus", "--sync", id},
+                                                            {"mousemove", "--sync", besideX, besideY},
+                                                            {"click", "1"},
+                                                            {"mousemove", "--sync", x, y}})
+            {
+                EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
+                fWaitForFrameAfter(folder, fNewestFrame(folder));
+            }
+            // The program goes on (or ends) by itself after the button's click.
+            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", {"click", "1"}).fExitCode(), 0);
+        };
+        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+        ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+        EXPECT_EQ(result.fExitCode(), 0) << c.mButton << "\n" << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,"}), 1) << c.mButton << "\n"
+                                                                                 << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}),
+                  c.mDevLevelLines)
+            << c.mButton << "\n"
+            << result.mErrors;
+        EXPECT_GT(fStoppedAfter(result.mErrors), 0.0) << result.mErrors;
+    }
+}
+
 // Keys typed into the window reach the joined player's bindings: the data tree's default
 // (return, the menus' accept) and the user's own (K for the menus' cancel, from the user's
 // key-bindings file), as the "Input" log group tells the player's actions; a key bound to no

@@ -38,6 +38,7 @@ const char* const cMovieSourceHelp =
     "Actions:\n"
     "  call NAME VALUE...         calls the native function NAME with the values\n"
     "  set PATH VALUE             sets a variable; PATH may index an array: a[3], a[$0]\n"
+    "  add PATH VALUE             adds a number to a variable (one without a number takes it)\n"
     "  show PATH, hide PATH       shows or hides a display object\n"
     "  goto PATH FRAME, play PATH, stop PATH   a clip's timeline\n"
     "  setprop PATH.PROPERTY VALUE  x, y, scaleX, scaleY, rotation, alpha, visible or text\n"
@@ -692,7 +693,7 @@ private:
             return true;
         }
         return fFail(mError, line.mNumber, t[0].mColumn,
-                     "an action is call, set, show, hide, goto, play, stop or setprop");
+                     "an action is call, set, add, show, hide, goto, play, stop or setprop");
     }
 
     bool fAction(const tLine& line)
@@ -703,14 +704,15 @@ private:
         {
             action.mOp = eActionOp::cCallNative;
         }
-        else if (t[0].mText == "set" && t.size() == 3 && t[1].mKind == tToken::cWord)
+        else if ((t[0].mText == "set" || t[0].mText == "add") && t.size() == 3 && t[1].mKind == tToken::cWord)
         {
             tPathComponents components;
             if (!fSplitPath(t[1].mText, true, components))
             {
-                return fFail(mError, line.mNumber, t[1].mColumn, "a malformed path to set: " + t[1].mText);
+                return fFail(mError, line.mNumber, t[1].mColumn,
+                             "a malformed path to " + t[0].mText + ": " + t[1].mText);
             }
-            action.mOp = eActionOp::cSet;
+            action.mOp = t[0].mText == "set" ? eActionOp::cSet : eActionOp::cAdd;
         }
         else if (!fDisplayAction(line, action))
         {
@@ -725,7 +727,7 @@ private:
         {
             tMovieValue value;
             if (!fValueOf(t[i], value) ||
-                ((action.mOp == eActionOp::cSet || action.mOp == eActionOp::cSetProperty ||
+                ((action.mOp == eActionOp::cSet || action.mOp == eActionOp::cAdd || action.mOp == eActionOp::cSetProperty ||
                   action.mOp == eActionOp::cGoto) &&
                  value.mKind == eValueKind::cAllArguments))
             {

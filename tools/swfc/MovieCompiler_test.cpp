@@ -111,7 +111,7 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"array a", "1:7: a array variable's value is malformed"},
         {"text a \"open", "1:8: a text is not closed"},
         {"text a \"\\q\"", "1:9: an unknown escape \\q"},
-        {"function f\n call", "2:2: an action is call, set, show, hide, goto, play, stop or setprop"},
+        {"function f\n call", "2:2: an action is call, set, add, show, hide, goto, play, stop or setprop"},
         {"function f\n set a $*\nend", "2:8: a malformed value: $*"},
         {"function f\n call g $64\nend", "2:9: a malformed value: $64"},
         {"function f\n call g", "2:1: the last function or frame has no end"},
@@ -128,6 +128,7 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"textfield t text= 4", "1:13: a malformed value for text: "},
         {"button b w=4 do\n goto b\nend", "2:7: a malformed goto action"},
         {"function f\n setprop box.colour 1\nend", "2:10: no property of a display object: box.colour"},
+        {"function f\n add a[ 1\nend", "2:6: a malformed path to add: a["},
         {"stage 0 720", "1:7: the stage is no width and height from 1 to 16384"},
     };
     for (const tCase& c : cases)

@@ -668,6 +668,8 @@ void tGameApp::fResetPlayers()
 {
     // A single front-end player with a fresh default user.
     mRoster.fReset(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
+    // The menus' relays let the players go.
+    tGameFuiDataStore::fInstance().fOnPlayersChanged();
 }
 
 void tGameApp::fNormalStart()
@@ -767,6 +769,9 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
         Online::fBindProfileOrviaAccount();
     }
     fLayOutViewports();
+    fChooseFirstDevelopmentLevel();
+    // The menus' relays take the new player's input.
+    tGameFuiDataStore::fInstance().fOnPlayersChanged();
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
     {

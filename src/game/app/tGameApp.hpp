@@ -574,6 +574,10 @@ public:
     // otherwise the level the front-end player chose loads, keyed by the chosen entry's list and
     // name. Without a chosen level nothing happens.
     void fStartGame();
+    // In the front end, a front-end player without a chosen level gets the first level of the
+    // development table as its chosen level (no screen lists levels yet); called when the front
+    // end is ready and when a player joins.
+    void fChooseFirstDevelopmentLevel();
     // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
     // without one or when the tables lack its row.
     Ekr::tStringPtr fCurrentLevelKey() const;

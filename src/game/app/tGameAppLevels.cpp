@@ -563,6 +563,7 @@ void tGameApp::fLevelReady()
     if (mCurrentLevelLoadInfo.mMapType == 0)
     {
         mFrontEndShown = 1;
+        fChooseFirstDevelopmentLevel();
     }
     // The front end's movie plays in the front end's map only.
     tGameFuiDataStore::fInstance().fSetFrontEndActive(mCurrentLevelLoadInfo.mMapType == 0);

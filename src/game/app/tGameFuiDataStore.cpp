@@ -221,8 +221,8 @@ void tGameFuiDataStore::fOnPlayersChanged()
     }
     const auto fMenus = [this]
     {
-        return std::array<tBaseInGameMenu*, 3>{mPauseMenu.fGetRawPtr(), mSystemMenu.fGetRawPtr(),
-                                               mFlyInRoot.fGetRawPtr()};
+        return std::array<tBaseInGameMenu*, 4>{mEndGameMenu.fGetRawPtr(), mPauseMenu.fGetRawPtr(),
+                                               mSystemMenu.fGetRawPtr(), mFlyInRoot.fGetRawPtr()};
     };
     for (tBaseInGameMenu* menu : fMenus())
     {
@@ -274,6 +274,7 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
         {
             mEndGameMenu = new tEndGameMenu();
         }
+        mEndGameMenu->fLoadMovie();
         if (!mPauseMenu)
         {
             mPauseMenu = new tPauseMenu();
@@ -284,12 +285,12 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
             mFlyInRoot = new tInGameFlyInRoot();
         }
         mFlyInRoot->fLoad();
-        // The end-game menu takes no players of its own yet; the others every local player's
-        // input.
+        // Every menu takes every local player's input.
         tMenuServices::fGet().fForEachLocalPlayer(
             [this](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
             {
-                for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr()),
+                for (tBaseInGameMenu* menu : {static_cast<tBaseInGameMenu*>(mEndGameMenu.fGetRawPtr()),
+                                              static_cast<tBaseInGameMenu*>(mPauseMenu.fGetRawPtr()),
                                               static_cast<tBaseInGameMenu*>(mSystemMenu.fGetRawPtr()),
                                               static_cast<tBaseInGameMenu*>(mFlyInRoot.fGetRawPtr())})
                 {
@@ -303,7 +304,11 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
 
 void tGameFuiDataStore::fReleaseInGameMenus()
 {
-    mEndGameMenu.fRelease();
+    if (mEndGameMenu)
+    {
+        mEndGameMenu->fReleaseMovie();
+        mEndGameMenu.fRelease();
+    }
     if (mPauseMenu)
     {
         mPauseMenu->fReleaseMovie();
@@ -339,6 +344,10 @@ void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
     if (mFlyInRoot && !tMenuServices::fGet().fSceneGraphPaused())
     {
         mFlyInRoot->fTick();
+    }
+    if (mEndGameMenu)
+    {
+        mEndGameMenu->fTick(seconds);
     }
     if (mPauseMenu)
     {

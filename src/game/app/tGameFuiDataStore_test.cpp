@@ -1,5 +1,9 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "game/app/tGameApp.hpp"
+#include "tablec/TableCompiler.hpp"
+
 #include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiNativeFunctions.hpp"
@@ -185,6 +189,23 @@ TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
     EXPECT_EQ(store.fSystemMenu(), system);
 }
 
+// A click at a point of the 1280 x 720 stage on a display of 640 x 360 (the stage at half scale),
+// as the window delivers it: a move, then the left button down and up.
+void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
+{
+    const Platform::Flash::tPlayer handle = movie.fHandle();
+    Platform::Flash::fPlayerSetDisplaySize(handle, 640, 360);
+    Platform::Flash::tEvent event;
+    Platform::Flash::fMakeEventMouseMove(event, static_cast<Ekr::s32>(stageX * 0.5f),
+                                         static_cast<Ekr::s32>(stageY * 0.5f));
+    Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+    for (const std::uint32_t type : {Platform::Flash::cEventLeftDown, Platform::Flash::cEventLeftUp})
+    {
+        Platform::Flash::fMakeEventMouseButton(event, type);
+        Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
+    }
+}
+
 // The sample tree's front-end movie, played on the Flash player stand-in.
 class GameFrontEndTest : public Ekr::tFuiTest
 {
@@ -286,26 +307,10 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     store.fSetFrontEndActive(true);
     Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
     ASSERT_NE(movie, nullptr);
-    // A display of 640 x 360: the 1280 x 720 stage at half scale. The events go to the player
-    // as the engine's input hands them on.
-    const Platform::Flash::tPlayer handle = movie->fHandle();
-    Platform::Flash::fPlayerSetDisplaySize(handle, 640, 360);
-    const auto click = [handle](float stageX, float stageY)
-    {
-        Platform::Flash::tEvent event;
-        Platform::Flash::fMakeEventMouseMove(event, static_cast<Ekr::s32>(stageX * 0.5f),
-                                             static_cast<Ekr::s32>(stageY * 0.5f));
-        Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
-        for (const std::uint32_t type : {Platform::Flash::cEventLeftDown, Platform::Flash::cEventLeftUp})
-        {
-            Platform::Flash::fMakeEventMouseButton(event, type);
-            Platform::Flash::fPlayerDispatchEvent(handle, event, nullptr);
-        }
-    };
     // Beside the buttons; then the middle of "Play" (490..790 by 360..430).
-    click(200.0f, 400.0f);
+    fClick(*movie, 200.0f, 400.0f);
     EXPECT_EQ(starts, 0);
-    click(640.0f, 395.0f);
+    fClick(*movie, 640.0f, 395.0f);
     EXPECT_EQ(starts, 1);
     double pressed = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.playPressed", pressed));
@@ -313,6 +318,66 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.quitPressed", pressed));
     EXPECT_EQ(pressed, 0.0);
     data.fRemoveInstance("gameApp");
+    store.fSetFrontEndActive(false);
+}
+
+// On the game's own side: in the front end, the player who joined has the development table's
+// first level chosen, so a click on "Play" requests that level ("dev_level" of the sample's
+// level tables, map type 5, its map "levels/dev/dev.ekrml") without the front-end script's timer;
+// a click on "Quit" (490..790 by 460..530) ends the program's loop.
+TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
+{
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> provider(
+        new Ekr::tFolderResourceProvider([](std::function<void()>) {}));
+    provider->fSetRoot(Ekr::tFilePathPtr("data"));
+    app.fResourceDepot().fAddProvider(Ekr::tResourceProviderPtr(provider.fGetRawPtr()));
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/levelresources.tab");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source.str(), image, error)) << error;
+    fWriteRaw("data/datatables/levelresources.tabb", std::string(image.begin(), image.end()));
+    app.fSetDataTable(tGameApp::cLevelResourcesTable,
+                      app.fResourceDepot().fQueryLoadBlock(
+                          Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("datatables/levelresources.tab")), &app));
+    ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    app.fRegisterDataStore();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+
+    // Outside the front end a joining player chooses nothing.
+    app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    ASSERT_NE(app.fFrontEndPlayer(), nullptr);
+    EXPECT_EQ(app.fFrontEndPlayer()->fData().fSelectedLevel(), nullptr);
+    tLevelLoadInfo frontEnd;
+    app.fGetLevelLoadInfo(frontEnd, 0, 0);
+    ASSERT_EQ(frontEnd.mMapType, 0);
+    app.fSetCurrentLevelLoadInfo(frontEnd);
+    app.fResetPlayers();
+    app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    const tLevelUIData* const chosen = app.fFrontEndPlayer()->fData().fSelectedLevel();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->mLevelKey.fView(), "dev_level");
+
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(app.fLevelSwitchPending());
+    fClick(*movie, 640.0f, 395.0f);
+    ASSERT_TRUE(app.fLevelSwitchPending());
+    const tLevelLoadInfo& next = app.fNextLevelLoadInfo();
+    EXPECT_EQ(next.mMapType, 5);
+    EXPECT_EQ(next.mLevelIndex, 0);
+    EXPECT_EQ(next.mRowName.fView(), "dev_level");
+    EXPECT_EQ(next.mMapPath, Ekr::tFilePathPtr("levels/dev/dev.ekrml"));
+
+    EXPECT_TRUE(app.fKeepRunning());
+    fClick(*movie, 640.0f, 495.0f);
+    EXPECT_FALSE(app.fKeepRunning());
     store.fSetFrontEndActive(false);
 }
 // The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
@@ -348,31 +413,197 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     EXPECT_EQ(text, "Wave_Incoming");
 }
 
-// The sample tree's results movie: made, it reads the first player's score and medal through
-// gameApp's "player" 0 into the variables its fields show.
+// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 490..790 by
+// 420..484) closes it and asks gameApp for the front end with the Int request "loadFrontEnd".
+class GamePauseMovieTest : public Ekr::tFuiTest
+{
+};
+
+TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/pausegameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie(tPauseMenu::cMoviePath, source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    int frontEnds = 0;
+    data.fRegisterClass("tPauseAppProbe")
+        .fAddFunction({"loadFrontEnd", Ekr::tDataStoreFunction::tIntFunction(
+                                           [](void* probe, Ekr::tFuiFunctionArgs&)
+                                           {
+                                               ++*static_cast<int*>(probe);
+                                               return 0;
+                                           })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &frontEnds));
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    tPauseMenu* const pause = store.fPauseMenu();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(pause->fMovie(), nullptr);
+    for (const float y : {362.0f, 452.0f})
+    {
+        pause->fSetShown(true);
+        ASSERT_TRUE(pause->fShown());
+        fClick(*pause->fMovie(), 640.0f, y);
+        EXPECT_FALSE(pause->fShown()) << y;
+    }
+    EXPECT_EQ(frontEnds, 1) << "only Quit asks for the front end";
+    store.fReleaseInGameMenus();
+    data.fRemoveInstance("gameApp");
+}
+
+// The HUD root's goal-box, refresh and prompt calls: the movie reads the goal box's health (of
+// the team the game names) and the displayed wave list's figures through gameApp's
+// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1, hidden while
+// the level displays no list; the prompt's clip stands on frame context + 1 and shows while the
+// game says a prompt is active.
+TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/ingameroot.swf", source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore::fInstance().fExportFuiInterface();
+    struct tProbe
+    {
+        int mTeamAsked = -1;
+        bool mHasList = true;
+    } probe;
+    using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tHudWavesProbe")
+        .fAddFunction({"WaveCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 5; })})
+        .fAddFunction({"CurrentWaveIndex", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+    data.fRegisterClass("tHudLevelProbe")
+        .fAddFunction({"GetToyBoxHealthPercent", tFunction::tFloatFunction(
+                                                     [](void* instance, Ekr::tFuiFunctionArgs& args)
+                                                     {
+                                                         static_cast<tProbe*>(instance)->mTeamAsked = args.fNextInt();
+                                                         return 0.25f;
+                                                     })})
+        .fAddFunction({"GetLastDisplayWaveList",
+                       tFunction::tObjectFunction(
+                           [](void* instance, Ekr::tFuiFunctionArgs&)
+                           {
+                               return static_cast<tProbe*>(instance)->mHasList
+                                          ? Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudWavesProbe")
+                                          : Ekr::tDataStoreObject();
+                           })});
+    data.fRegisterClass("tHudAppProbe")
+        .fAddFunction({"currentLevel", tFunction::tObjectFunction(
+                                           [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                               return Ekr::tFuiDataStore::fInstance().fObject(instance,
+                                                                                             "tHudLevelProbe");
+                                           })});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tHudAppProbe", &probe));
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fInit(1);
+    ASSERT_NE(menu.fBase(), nullptr);
+    Ekr::tFuiPlayer* const movie = menu.fBase()->fMovie();
+    ASSERT_NE(movie, nullptr);
+    const Platform::Flash::tPlayer handle = movie->fHandle();
+    const auto number = [handle](const char* path)
+    {
+        double value = -1.0;
+        EXPECT_TRUE(Platform::Flash::Test::fReadNumber(handle, path, value)) << path;
+        return value;
+    };
+
+    menu.fRefreshToyBoxHealthUI(1);
+    EXPECT_EQ(probe.mTeamAsked, 1);
+    EXPECT_EQ(number("hud.goalHealth"), 0.25);
+    menu.fSetIsVisibleToyBoxHealth(false);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+    menu.fSetIsVisibleToyBoxHealth(true);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.wave"), 3.0);
+    EXPECT_EQ(number("hud.waveCount"), 5.0);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+    // Refreshed again, the wave stays 3: the movie adds 1 to the index, not to what it showed.
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.wave"), 3.0);
+    probe.mHasList = false;
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.waveCount"), 0.0);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+
+    // No prompt at first (context 7, the last frame); a usable free build site gives context 2,
+    // an occupied one 3, the charger 0; without a prompt the clip hides.
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), 8u);
+    const struct
+    {
+        bool mCharger;
+        bool mOccupied;
+        Ekr::u32 mFrame;
+    } cases[] = {{false, false, 3}, {false, true, 4}, {true, false, 1}};
+    for (const auto& c : cases)
+    {
+        menu.fSetChargerPrompt(c.mCharger ? 1 : 0);
+        menu.fSetBuildSitePrompt(1, true, c.mOccupied);
+        menu.fTick(0.01f);
+        EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "prompt")) << c.mFrame;
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), c.mFrame);
+    }
+    menu.fSetChargerPrompt(0);
+    menu.fSetBuildSitePrompt(0);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
+    data.fRemoveInstance("gameApp");
+}
+
+// The sample tree's results movie, loaded hidden by the end-game menu: shown at the match's
+// end, it reads the first player's outcome, score, medal, seconds played and kills through
+// gameApp's "player" 0 (the seconds and kills as columns 7 and 10 of its "lastScoreInput") into
+// the variables its fields show, and its title clip stands on its victory or defeat frame.
 class GameResultsMovieTest : public Ekr::tFuiTest
 {
 };
 
-TEST_F(GameResultsMovieTest, ItShowsTheFirstPlayersScoreAndLeavesThroughTheMenu)
+TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
 {
     std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/endgameroot.swfml");
     ASSERT_TRUE(file.good());
     std::stringstream source;
     source << file.rdbuf();
-    fWriteMovie("gui/flash/endgameroot.swf", source.str());
+    fWriteMovie(tEndGameMenu::cMoviePath, source.str());
     Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore::fInstance().fExportFuiInterface();
-    // The game's side: an app whose player 0 scored 4200 with medal 2.
+    // The game's side: an app whose player 0 won or lost, scored 4200 with medal 2 in 95.5 s
+    // and made 12 kills.
     struct tProbe
     {
         int mPlayerAsked = -1;
+        int mVictorious = 0;
     } probe;
     using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tResultsInputsProbe")
+        .fAddFunction({"getScore", tFunction::tFloatFunction(
+                                       [](void*, Ekr::tFuiFunctionArgs& args)
+                                       {
+                                           const Ekr::s32 column = args.fNextInt();
+                                           return column == 7 ? 95.5f : column == 10 ? 12.0f : -1.0f;
+                                       })});
     data.fRegisterClass("tResultsPlayerProbe")
-        .fAddFunction({"levelScore", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200; })})
-        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+        .fAddFunction({"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
+                                                             { return static_cast<tProbe*>(instance)->mVictorious; })})
+        .fAddFunction({"levelScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200.0f; })})
+        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })})
+        .fAddFunction({"lastScoreInput", tFunction::tObjectFunction(
+                                             [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                                 return Ekr::tFuiDataStore::fInstance().fObject(instance,
+                                                                                               "tResultsInputsProbe");
+                                             })});
     data.fRegisterClass("tResultsAppProbe")
         .fAddFunction({"player", tFunction::tObjectFunction(
                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
@@ -383,18 +614,40 @@ TEST_F(GameResultsMovieTest, ItShowsTheFirstPlayersScoreAndLeavesThroughTheMenu)
                                                                                        "tResultsPlayerProbe");
                                      })});
     ASSERT_TRUE(data.fRegisterInstance("gameApp", "tResultsAppProbe", &probe));
-    const Ekr::tFuiPlayerPtr movie =
-        Ekr::tFuiSystem::fInstance().fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/endgameroot.swf"), 1);
-    ASSERT_TRUE(movie);
-    Ekr::tFuiCallDesc create;
-    create.mName = Ekr::tStringPtr("fCreate");
-    EXPECT_TRUE(movie->fCallFunction(create));
-    EXPECT_EQ(probe.mPlayerAsked, 0);
-    double value = 0.0;
-    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.score", value));
-    EXPECT_EQ(value, 4200.0);
-    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "results.medal", value));
-    EXPECT_EQ(value, 2.0);
+    for (const int victorious : {1, 0})
+    {
+        probe.mVictorious = victorious;
+        const tEndGameMenuPtr menu(new tEndGameMenu());
+        menu->fLoadMovie();
+        Ekr::tFuiPlayer* const movie = menu->fMovie();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_EQ(movie->mDrawEnabled, 0u) << "loaded hidden";
+        EXPECT_EQ(probe.mPlayerAsked, -1) << "nothing is read before the match ends";
+        menu->fPopulateAndShow();
+        EXPECT_EQ(movie->mDrawEnabled, 1u);
+        EXPECT_TRUE(menu->fActive());
+        EXPECT_EQ(probe.mPlayerAsked, 0);
+        const Platform::Flash::tPlayer handle = movie->fHandle();
+        const struct
+        {
+            const char* mPath;
+            double mValue;
+        } expected[] = {{"results.victorious", static_cast<double>(victorious)}, {"results.score", 4200.0}, {"results.medal", 2.0},
+                        {"results.seconds", 95.5},         {"results.kills", 12.0}};
+        for (const auto& e : expected)
+        {
+            double value = -1.0;
+            ASSERT_TRUE(Platform::Flash::Test::fReadNumber(handle, e.mPath, value)) << e.mPath;
+            EXPECT_EQ(value, e.mValue) << e.mPath;
+        }
+        // Frame 1 says "Defeat", frame 2 "Victory"; the clip stays there as the movie plays.
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        Platform::Flash::fPlayerTick(handle);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        menu->fCallMovie("tEndGameRoot.fShowHeroRewards");
+        probe.mPlayerAsked = -1;
+        menu->fReleaseMovie();
+    }
     data.fRemoveInstance("gameApp");
 }
 

@@ -194,6 +194,13 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
     if (user != nullptr && movie != nullptr)
     {
         const tMouse& mouse = user->fFilteredMouse(level);
+        // The move goes first: a press or release seen in the same frame as a move happens where
+        // the pointer now is (the movie's buttons take the pointer's last position).
+        const tMouseState& now = mouse.fNewestState();
+        if (now.mDeltaX != 0 || now.mDeltaY != 0)
+        {
+            movie->fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
+        }
         for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
         {
             if (mouse.fButtonDown(button))
@@ -204,11 +211,6 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
             {
                 movie->fOnMouseButton(button, false);
             }
-        }
-        const tMouseState& now = mouse.fNewestState();
-        if (now.mDeltaX != 0 || now.mDeltaY != 0)
-        {
-            movie->fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
         }
         // The wheel's movement this frame (its running total would scroll every frame).
         if (now.mWheelDelta != 0)

@@ -258,12 +258,18 @@ TEST_F(tFuiInputRelayTest, SticksAreReportedUntilTheyRest)
     Platform::Flash::Test::fClearCalls();
     fTick();
     const std::vector<std::string> calls = fCallsOf(Ekr::tFuiPlayerPtr(mCanvas->fMovie()));
-    u32 events = 0;
+    std::vector<std::string> events;
     for (const std::string& call : calls)
     {
-        events += call.rfind("Event ", 0) == 0 ? 1u : 0u;
+        if (call.rfind("Event ", 0) == 0)
+        {
+            events.push_back(call.substr(0, call.find(' ', 6)));
+        }
     }
-    EXPECT_EQ(events, 2u) << "the left button's press and the move";
+    // The move first, so that the press lands where the pointer now is.
+    EXPECT_EQ(events, (std::vector<std::string>{"Event " + std::to_string(Platform::Flash::cEventMouseMove),
+                                                "Event " + std::to_string(Platform::Flash::cEventLeftDown)}))
+        << "the move and the left button's press";
 }
 
 // Before any player exists, the default bindings are relayed from the shared keyboard; with no

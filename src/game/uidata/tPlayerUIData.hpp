@@ -21,6 +21,10 @@ public:
     // The chosen level of the selected hero's own campaign; null without a selected hero or a
     // chosen level.
     const tLevelUIData* fSelectedLevel() const noexcept;
+    // Makes the level the chosen level of the selected hero's own campaign, listing it there
+    // when the campaign does not; without a selected hero, hero 0 is selected (and its campaign
+    // made when there is none).
+    void fChooseLevel(const tLevelUIData& level);
 
     Ekr::tGrowableArray<tCampaignUIData> mCampaignsByMapType[cCampaignListCount];
     // The selected hero's place in the hero list; -1 for none.

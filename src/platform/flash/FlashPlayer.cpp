@@ -979,12 +979,22 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
         }
         const tPlayer handle = fHandle(state.mIndex);
         const eActionOp kind = static_cast<eActionOp>(op);
-        if (kind == eActionOp::cSet)
+        if (kind == eActionOp::cSet || kind == eActionOp::cAdd)
         {
             tNode* const node = fMovieNodeAt(state, target, arguments, count);
             if (fIsLeaf(node) && call.fCount() == 1)
             {
-                fSetFromArgument(*node, call.fItems()[0]);
+                const tArgument& value = call.fItems()[0];
+                const bool number = value.mType == cTypeNumber || value.mType == cTypeBoolean;
+                if (kind == eActionOp::cSet || !number)
+                {
+                    fSetFromArgument(*node, value);
+                }
+                else
+                {
+                    fSetNumber(*node, eNodeKind::cNumber,
+                               (node->mKind == eNodeKind::cNumber ? node->mNumber : 0.0) + value.mNumber);
+                }
             }
             continue;
         }
@@ -1998,6 +2008,18 @@ std::uint32_t fFrame(tPlayer player)
 {
     const tPlayerState* const state = fFind(player);
     return state != nullptr ? state->mFrame : 0;
+}
+
+std::uint32_t fClipFrame(tPlayer player, std::string_view path)
+{
+    const tPlayerState* const state = fFind(player);
+    return state != nullptr ? state->mDisplay.fClipFrame(state->mDisplay.fFind(path)) : 0;
+}
+
+bool fObjectVisible(tPlayer player, std::string_view path)
+{
+    const tPlayerState* const state = fFind(player);
+    return state != nullptr && state->mDisplay.fVisible(state->mDisplay.fFind(path));
 }
 
 bool fDisplaySize(tPlayer player, std::int32_t& width, std::int32_t& height)

@@ -271,6 +271,10 @@ std::uint32_t fTicks(tPlayer player);
 std::uint32_t fDraws(tPlayer player);
 std::uint32_t fInitializations(tPlayer player);
 std::uint32_t fFrame(tPlayer player);
+// The frame of the clip at the display path (from 1); 0 when the path names no object.
+std::uint32_t fClipFrame(tPlayer player, std::string_view path);
+// Whether the object at the display path is set visible (its parents aside); false for no object.
+bool fObjectVisible(tPlayer player, std::string_view path);
 bool fDisplaySize(tPlayer player, std::int32_t& width, std::int32_t& height);
 std::uint32_t fLivePlayers();
 std::uint32_t fLiveLibraries();

@@ -367,6 +367,50 @@ TEST_F(FlashPlayer, CallsByPathRunTheMovieFunctionAndUndefinedPathsFail)
     EXPECT_EQ(Flash::Test::fTypeOf(player, "store.pins[3]"), cTypeUndefined);
 }
 
+// An add sums numbers into a number; a target holding no number (a text, an undefined
+// element) takes the value, and a value that is no number is set as it is.
+TEST_F(FlashPlayer, AddSumsIntoNumbersAndOtherwiseSets)
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    movie.mVariables = {fVariableOf("v.n", eVariableKind::cNumber), fVariableOf("v.t", eVariableKind::cText),
+                        fVariableOf("v.a", eVariableKind::cArray, 1), fVariableOf("v.m", eVariableKind::cNumber)};
+    movie.mVariables[0].mNumber = 2.0;
+    movie.mVariables[1].mText = "x";
+    movie.mVariables[3].mNumber = 1.0;
+    tMovieValue word;
+    word.mKind = eValueKind::cText;
+    word.mText = "word";
+    movie.mFunctions = {{"tRoot.fAdd",
+                         0,
+                         {{eActionOp::cAdd, "v.n", {fArgument(0)}},
+                          {eActionOp::cAdd, "v.n", {fArgument(0)}},
+                          {eActionOp::cAdd, "v.t", {fVariable("v.n")}},
+                          {eActionOp::cAdd, "v.a[0]", {fArgument(0)}},
+                          {eActionOp::cAdd, "v.m", {word}}}}};
+    const tPlayer player = fCreate(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    const tArgument three = fNumberArgument(3.0);
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fAdd", -1), 1, &three),
+              cSuccess);
+    const struct
+    {
+        const char* mPath;
+        double mValue;
+    } numbers[] = {{"v.n", 8.0}, {"v.t", 8.0}, {"v.a[0]", 3.0}};
+    for (const auto& n : numbers)
+    {
+        double value = 0.0;
+        EXPECT_TRUE(Flash::Test::fReadNumber(player, n.mPath, value)) << n.mPath;
+        EXPECT_EQ(value, n.mValue) << n.mPath;
+    }
+    std::string text;
+    EXPECT_TRUE(Flash::Test::fReadString(player, "v.m", text));
+    EXPECT_EQ(text, "word");
+    fPlayerDestroy(player);
+}
+
 TEST_F(FlashPlayer, ValuePathsWriteOnlyTheVariablesTheMovieDefines)
 {
     const tPlayer player = fCreate();

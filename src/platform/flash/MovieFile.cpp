@@ -395,13 +395,13 @@ bool fCheckActions(tMovieCursor& cursor, std::string* error)
             return fFail(error, "an action has no target or too many values");
         }
         if (op < static_cast<std::uint8_t>(eActionOp::cCallNative) ||
-            op > static_cast<std::uint8_t>(eActionOp::cSetProperty))
+            op > static_cast<std::uint8_t>(eActionOp::cAdd))
         {
             return fFail(error, "an action of an unknown kind");
         }
         const eActionOp kind = static_cast<eActionOp>(op);
-        const bool set = kind == eActionOp::cSet || kind == eActionOp::cSetProperty;
-        if (kind == eActionOp::cSet)
+        const bool set = kind == eActionOp::cSet || kind == eActionOp::cSetProperty || kind == eActionOp::cAdd;
+        if (kind == eActionOp::cSet || kind == eActionOp::cAdd)
         {
             tPathComponents split;
             if (!fSplitPath(target, true, split) || values != 1)

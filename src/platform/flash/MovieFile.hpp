@@ -5,8 +5,8 @@
 // plays at a frame rate through a number of frames (looping or stopping on the last), defines
 // the variables of its tree (numbers, booleans, texts, arrays of a fixed length, objects) and
 // the functions native code calls by path, and runs scripted actions on frames and in those
-// functions: call a native function with arguments, or set a variable. tools/swfc writes it from
-// the text form in data/; tests build movies with `fWriteMovie`.
+// functions: call a native function with arguments, set a variable or add to it. tools/swfc
+// writes it from the text form in data/; tests build movies with `fWriteMovie`.
 //
 // Layout, little-endian, every field written on its own:
 //   "FUIM", u32 version (2), f32 frame rate, u32 frame count, u32 flags (bit 0: loop),
@@ -90,6 +90,9 @@ enum class eActionOp : std::uint8_t
     // Sets a property of a display object, the target being its path and the property's name
     // ("menu.play.alpha"): x, y, scaleX, scaleY, rotation, alpha, visible or text.
     cSetProperty = 8,
+    // Adds the one value (a number) to the number at the target path; a target that holds no
+    // number takes the value.
+    cAdd = 9,
 };
 
 enum class eDisplayKind : std::uint8_t

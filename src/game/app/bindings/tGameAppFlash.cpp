@@ -140,6 +140,27 @@ void tGameApp::fStartGame()
     fRequestLevelLoad(record);
 }
 
+void tGameApp::fChooseFirstDevelopmentLevel()
+{
+    tPlayer* const frontEnd = fFrontEndPlayer();
+    if (mCurrentLevelLoadInfo.mMapType != 0 || frontEnd == nullptr || fChosenLevel(frontEnd) != nullptr)
+    {
+        return;
+    }
+    tLevelLoadInfo first;
+    fGetLevelLoadInfo(first, tLevelTables::cDebugMapType, 0);
+    if (first.mRowName.fEmpty())
+    {
+        return;
+    }
+    tLevelUIData level;
+    level.mTableIndex = tLevelTables::cDebugMapType;
+    level.mRow = 0;
+    level.mTableKey = first.mTableName;
+    level.mLevelKey = first.mRowName;
+    frontEnd->fData().fChooseLevel(level);
+}
+
 tStringPtr tGameApp::fCurrentLevelKey() const
 {
     const tLevelUIData* level = fChosenLevel(fFrontEndPlayer());

@@ -5,7 +5,9 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiFunction.hpp"
 
 namespace Gav
 {
@@ -18,6 +20,40 @@ tEndGameMenu& fMenu(void* instance)
     return *static_cast<tEndGameMenu*>(instance);
 }
 } // namespace
+
+void tEndGameMenu::fLoadMovie()
+{
+    if (fMovie() != nullptr)
+    {
+        return;
+    }
+    fCreate(Ekr::tFilePathPtr(cMoviePath), tMenuServices::fGet().fHudRoot());
+    if (Ekr::tFuiPlayer* movie = fMovie())
+    {
+        movie->mDrawEnabled = 0;
+    }
+}
+
+void tEndGameMenu::fPopulateAndShow()
+{
+    ++mShows;
+    Ekr::tFuiFunction call;
+    call.fCreate("tEndGameRoot.fPopulateData", fMovie());
+    call.fExecute(nullptr, 0);
+    if (Ekr::tFuiPlayer* movie = fMovie())
+    {
+        movie->mDrawEnabled = 1;
+    }
+    fSetActive(true);
+}
+
+void tEndGameMenu::fCallMovie(const char* function)
+{
+    mMovieCalls.emplace_back(function);
+    Ekr::tFuiFunction call;
+    call.fCreate(function, fMovie());
+    call.fExecute(nullptr, 0);
+}
 
 void tEndGameMenu::fSelectRewardedHeroes()
 {

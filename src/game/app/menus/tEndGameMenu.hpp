@@ -1,23 +1,33 @@
 #pragma once
 
-// The menu the end of a match shows. Its movie ("gui/flash/endgameroot.swf") fills itself from
-// the data store and calls back three actions: leave for the front end, play the level again,
-// play the next level. The game's data store holds one for the life of a level (not in the front
-// end). Until the movies play, showing the menu only counts that it was shown.
+// The menu the end of a match shows. Its movie ("gui/flash/endgameroot.swf", root object
+// tEndGameRoot) is loaded hidden with the level; when the match ends it fills itself from the
+// data store ("tEndGameRoot.fPopulateData") and shows, and calls back three actions: leave for
+// the front end, play the level again, play the next level. The game's data store holds one for
+// the life of a level (not in the front end). Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 
 #include <string>
 #include <vector>
 
 namespace Gav
 {
-class tEndGameMenu : public Ekr::tRefCounter
+class tEndGameMenu : public Ekr::tRefCounter, public tBaseInGameMenu
 {
 public:
     static constexpr const char* cMoviePath = "gui/flash/endgameroot.swf";
     static constexpr const char* cDataStoreName = "class Gav::tEndGameMenu";
+    static constexpr Ekr::s32 cLayer = 1;
+
+    tEndGameMenu() : tBaseInGameMenu(cLayer) {}
+
+    // Loads the movie, hidden, unless one is loaded.
+    void fLoadMovie();
+    // Relays the frame's input to the movie.
+    void fTick(Ekr::f32) { fRelayInput(); }
 
     // "ExitGame": the level is told that the player leaves; a co-op, versus or online match
     // leaves its session through the network manager, and otherwise (or when there is no session
@@ -29,12 +39,13 @@ public:
     // "PlayNextLevel": a single-player or co-op match outside the weekly war goes on to the next
     // level of the campaign; any other changes nothing.
     void fPlayNextLevel();
-    // The match-end countdown ran out: the movie fills itself and shows.
-    void fPopulateAndShow() noexcept { ++mShows; }
+    // The match-end countdown ran out: the movie fills itself ("tEndGameRoot.fPopulateData"),
+    // shows and takes its players' input.
+    void fPopulateAndShow();
     Ekr::u32 fShows() const noexcept { return mShows; }
-    // A function of the menu's movie the game calls (the reward screens); until the movies play
-    // the calls are kept in order.
-    void fCallMovie(const char* function) { mMovieCalls.emplace_back(function); }
+    // Calls a function of the menu's movie with no argument (the reward screens); the calls are
+    // also kept in order.
+    void fCallMovie(const char* function);
     const std::vector<std::string>& fMovieCalls() const noexcept { return mMovieCalls; }
 
     // The UI class: "ExitGame" (Int), "ReloadLevel" (Int), "PlayNextLevel" (Void).

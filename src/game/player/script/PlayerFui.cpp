@@ -108,6 +108,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fMedal("aggressionMedal", 1))
         .fAddFunction(fMedal("profitMedal", 2))
         .fAddFunction(fMedal("levelMedal", 3))
+        .fAddFunction(fInt("victorious", [](tPlayer& p, tFuiFunctionArgs&) { return p.fVictorious(); }))
         .fAddFunction(fInt("bonusScoreListCount", [](tPlayer& p, tFuiFunctionArgs&)
                            { return static_cast<Ekr::s32>(p.fBonusScoreIds().size()); }))
         .fAddFunction({"bonusScoreLocID", tDataStoreFunction::tTextFunction(
