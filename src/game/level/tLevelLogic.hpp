@@ -505,6 +505,15 @@ public:
     bool fAddBarrageDropPoint(Ekr::tEntity* entity);
     bool fAddArtillerySpawnPoint(Ekr::tEntity* entity);
     Ekr::tEntity* fFindArtillerySpawnPoint(const Ekr::tStringPtr& name) const noexcept;
+    // The artillery zones filed under the team (none for a team outside 0 to 2).
+    Ekr::u32 fArtilleryZoneCount(Ekr::s32 team) const noexcept
+    {
+        return team >= 0 && static_cast<Ekr::u32>(team) < cTeamCount ? mArtilleryBarragePoints[team].fCount() : 0u;
+    }
+    Ekr::tEntity* fArtilleryZone(Ekr::s32 team, Ekr::u32 index) const noexcept
+    {
+        return index < fArtilleryZoneCount(team) ? mArtilleryBarragePoints[team][index].fGetRawPtr() : nullptr;
+    }
     bool fRegisterToyBoxAlarm(Ekr::tEntity* entity);
     bool fRegisterObjectivePoint(Ekr::tEntity* entity);
     bool fRegisterVehicleLaunchPoint(Ekr::tEntity* entity);

@@ -52,6 +52,7 @@
 #include "game/world/tTimedSpawnLogic.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 #include "game/player/match/tBarrage.hpp"
+#include "game/world/tArtilleryBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
@@ -138,6 +139,12 @@ void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
 {
     tWaveList::fExportScriptInterface(vm);
     tWaveDesc::fExportFlashInterface();
+}
+
+// The barrage kinds, each over "Barrage", which the row before binds.
+void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tArtilleryBarrage::fExportScriptInterface(vm);
 }
 
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
@@ -370,7 +377,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
     {"Barrage", &fExportClass<tBarrage::fExportScriptInterface>}, // 59
-    {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
+    {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", &fExportBarrageKinds}, // 60
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", &fExportPostEffects}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63

@@ -397,11 +397,19 @@ SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
     else if (const tPlayer* player = fPlayerOfViewport(*app, index))
     {
         const tBarrageController* controller = player->fBarrageControllerPtr();
-        const Ekr::tScriptObject& barrage = controller ? controller->fCurrent() : Ekr::tScriptObject();
-        if (const tBarrage* native = Ekr::fScriptInstancePointer<tBarrage>(barrage))
+        const tBarrageRef barrage = controller ? controller->fCurrent() : tBarrageRef();
+        if (tBarrage* native = barrage.fNative())
         {
             sq_pushstring(vm, "barrageData", -1);
-            sq_pushobject(vm, barrage.fGetObject());
+            // A table barrage has no script instance of its own: script sees it through a new one.
+            if (barrage.fScriptObject().fIsNull())
+            {
+                Ekr::fPushCountedScriptInstance(vm, native);
+            }
+            else
+            {
+                sq_pushobject(vm, barrage.fScriptObject().fGetObject());
+            }
             sq_newslot(vm, -3, SQFalse);
             sq_pushstring(vm, "progress", -1);
             sq_pushfloat(vm, native->fProgress());
