@@ -220,6 +220,20 @@ public:
         mEnemyTeam = fEnemyTeam(team);
     }
     Ekr::s32 fEnemyTeamOf() const noexcept { return mEnemyTeam; }
+    // The build site the player stands at, whose prompt it is shown (near), or leaves (not
+    // near: forgotten when it is that site).
+    void fSetNearbyBuildSite(Ekr::tEntity* site, bool near) noexcept
+    {
+        if (near)
+        {
+            mNearbyBuildSite.fReset(site);
+        }
+        else if (mNearbyBuildSite.fGetEntity() == site)
+        {
+            mNearbyBuildSite.fUnlink();
+        }
+    }
+    Ekr::tEntity* fNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity(); }
     bool fIsEnemyTeam(Ekr::s32 team) const noexcept { return team == mEnemyTeam; }
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
@@ -966,6 +980,7 @@ private:
     Gui::tRadialMenuPtr mRadialMenu;
     Ekr::Math::tVec3f mRadialMenuPosition{0.0f, 0.0f, 0.0f};
     Ekr::tEntityWeakPtr mCursor;
+    Ekr::tEntityWeakPtr mNearbyBuildSite;
     Client::tClanPtr mClan;
     Client::tClientPtr mWebClient;
     Ekr::u8 mVehicleShown = 0;

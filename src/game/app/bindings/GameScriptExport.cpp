@@ -53,6 +53,7 @@
 #include "game/world/tVerreyLightLogic.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/world/tArtilleryBarrage.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
@@ -355,7 +356,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
     {"PickupLogic", &fExportClass<tPickupLogic::fExportScriptInterface>}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
-    {"BuildSiteLogic", nullptr}, // 38
+    {"BuildSiteLogic", &fExportClass<tBuildSiteLogic::fExportScriptInterface>}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
     {"ProximityLogic", &fExportProximities}, // 41
