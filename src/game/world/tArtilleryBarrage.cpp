@@ -52,14 +52,9 @@ tVec3f fRandomDirection()
     return length <= 1e-6f ? tVec3f(0.0f, 0.0f, 1.0f) : u / length;
 }
 
-const lip::tDataTableCellArray* fCell(const lip::tDataTable& table, const char* column)
-{
-    return table.fColumn(table.fColIndex(tStringPtr(column)));
-}
-
 f32 fFloat(const lip::tDataTable& table, s32 row, const char* column, f32 fallback)
 {
-    const lip::tDataTableCellArray* cells = fCell(table, column);
+    const lip::tDataTableCellArray* cells = tBarrage::fCell(table, column);
     f32 value = fallback;
     return cells != nullptr && cells->fReadAs(static_cast<u32>(row), value) ? value : fallback;
 }
@@ -124,7 +119,7 @@ void tArtilleryBarrage::fReadEffectRow(const lip::tDataTable& effects, s32 row)
         static_cast<u32>(std::max(fInt(effects, row, "SimultaneousExplosions", 0), 0));
     mWallLength = fFloat(effects, row, "SimultaneousWallLength", mWallLength);
     // A flag column, or a number.
-    if (const lip::tDataTableCellArray* over = fCell(effects, "SpawnStraightOver"))
+    if (const lip::tDataTableCellArray* over = tBarrage::fCell(effects, "SpawnStraightOver"))
     {
         bool straight = false;
         if (!over->fReadAs(static_cast<u32>(row), straight))
@@ -133,12 +128,12 @@ void tArtilleryBarrage::fReadEffectRow(const lip::tDataTable& effects, s32 row)
         }
         mSpawnStraightOver = straight ? 1u : 0u;
     }
-    if (const lip::tDataTableCellArray* weapon = fCell(effects, "WeaponID"))
+    if (const lip::tDataTableCellArray* weapon = tBarrage::fCell(effects, "WeaponID"))
     {
         mWeaponId = weapon->fReadStringPtr(static_cast<u32>(row));
     }
     mWalkingDistance = fFloat(effects, row, "WalkingDistance", mWalkingDistance);
-    if (const lip::tDataTableCellArray* spawn = fCell(effects, "SpawnPointName"))
+    if (const lip::tDataTableCellArray* spawn = tBarrage::fCell(effects, "SpawnPointName"))
     {
         mSpawnPointName = spawn->fReadStringPtr(static_cast<u32>(row));
     }

@@ -54,6 +54,7 @@
 #include "game/player/match/tBarrage.hpp"
 #include "game/world/tArtilleryBarrage.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
+#include "game/world/tWaveLaunchBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
@@ -146,6 +147,7 @@ void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
 void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
 {
     tArtilleryBarrage::fExportScriptInterface(vm);
+    tWaveLaunchBarrage::fExportScriptInterface(vm);
 }
 
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)

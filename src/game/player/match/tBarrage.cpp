@@ -28,16 +28,11 @@ tBarrage* fMakePlain(bool /*targeted*/)
     return new tBarrage();
 }
 
-const lip::tDataTableCellArray* fCell(const lip::tDataTable& table, const char* column)
-{
-    return table.fColumn(table.fColIndex(tStringPtr(column)));
-}
-
 // The row's entries of a list column; a text column is split at its commas.
 std::vector<tStringPtr> fReadList(const lip::tDataTable& table, s32 row, const char* column)
 {
     std::vector<tStringPtr> out;
-    const lip::tDataTableCellArray* cells = fCell(table, column);
+    const lip::tDataTableCellArray* cells = tBarrage::fCell(table, column);
     if (cells == nullptr || row < 0)
     {
         return out;
@@ -78,6 +73,11 @@ std::vector<tStringPtr> fReadList(const lip::tDataTable& table, s32 row, const c
     return out;
 }
 } // namespace
+
+const lip::tDataTableCellArray* tBarrage::fCell(const lip::tDataTable& table, const char* column)
+{
+    return table.fColumn(table.fColIndex(tStringPtr(column)));
+}
 
 tBarrage::tBarrage(const tBarrage& other)
     : tRefCounter(),

@@ -29,6 +29,7 @@ class tEntity;
 namespace lip
 {
 struct tDataTable;
+struct tDataTableCellArray;
 struct tDataTableFile;
 } // namespace lip
 } // namespace Ekr
@@ -98,6 +99,8 @@ public:
     // names; empty for a missing row, an empty effect name or a kind that is not known.
     static Ekr::tScriptInstanceRef<tBarrage> fMakeFromTable(const Ekr::tStringPtr& key,
                                                             const Ekr::lip::tDataTableFile& file);
+    // The cells of the table's column of that name; null without one.
+    static const Ekr::lip::tDataTableCellArray* fCell(const Ekr::lip::tDataTable& table, const char* column);
     // The kinds register their makers (the plain kind is the base's own).
     static void fRegisterKind(BARRAGE_TYPE type, tKindFactory factory);
     // The HUD's barrage textures, then the icon of every "Barrages" row that has one.
