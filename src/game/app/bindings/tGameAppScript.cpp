@@ -12,6 +12,7 @@
 
 #include "game/app/bindings/GameScriptExport.hpp"
 #include "game/player/script/PlayerProfileScript.hpp"
+#include "game/player/script/PlayerBarrageScript.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/script/PlayerScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -757,6 +758,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
         .fFunc("CurrentUnit", &fScriptCurrentUnit)
         .fFunc("PlayerIndex", &fScriptPlayerIndex);
     PlayerProfileScript::fAddMembers(player);
+    PlayerBarrageScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }
 
