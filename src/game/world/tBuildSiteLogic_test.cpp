@@ -295,5 +295,22 @@ TEST_F(CapturableSite, ATakenLargeSiteTellsEveryMenu)
     EXPECT_EQ(winner.fNearbyBuildSite(), site.fOwnerEntity());
     EXPECT_EQ(loser.fNearbyBuildSite(), nullptr);
 }
+// Using a site pays the level's platform price, truncated; without the money nothing changes.
+// A paid site is no longer highlighted.
+TEST_F(CapturableSite, UsingASitePaysThePlatformPrice)
+{
+    tBuildSiteLogic& site = fSite(0, 0, false);
+    tPlayer& player = fPlayer(0, tVec3f(0.0f, 0.0f, 0.0f));
+    mLevel->mPlatformPrice = 20.9f;
+    player.fAddInGameMoney(19);
+    site.fSetHighlighted(true);
+    EXPECT_FALSE(site.fTryToUse(player));
+    EXPECT_EQ(player.fMoney(), 19);
+    EXPECT_TRUE(site.fHighlighted());
+    player.fAddInGameMoney(6);
+    EXPECT_TRUE(site.fTryToUse(player));
+    EXPECT_EQ(player.fMoney(), 5);
+    EXPECT_FALSE(site.fHighlighted());
+}
 } // namespace
 } // namespace Gav
