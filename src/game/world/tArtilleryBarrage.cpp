@@ -438,7 +438,8 @@ void tArtilleryBarrage::fExportScriptInterface(tScriptVm& vm)
         .fVar("DelayMin", &tArtilleryBarrage::mDelayMin)
         .fVar("DelayMax", &tArtilleryBarrage::mDelayMax)
         .fVar("SpawnStraightOver", &tArtilleryBarrage::mSpawnStraightOver)
-        .fFunc("SetSpawnPtName", &fScriptSetSpawnPoint);
+        .fFunc("SetSpawnPtName", &fScriptSetSpawnPoint)
+        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tArtilleryBarrage>);
     vm.fRootTable().fBind("ArtilleryBarrage", artillery);
 }
 } // namespace Gav

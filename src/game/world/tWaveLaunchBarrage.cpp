@@ -423,11 +423,13 @@ void tWaveLaunchBarrage::fExportScriptInterface(tScriptVm& vm)
     tScriptDerivedClass<tWaveLaunchBarrage, tBarrage, tScriptCountedAlloc<tWaveLaunchBarrage>> wave(vm.fVm());
     wave.fVar("WaveListName", &tWaveLaunchBarrage::mWaveListName)
         .fVar("SelectableUnits", &tWaveLaunchBarrage::mSelectableUnits)
-        .fFunc("SetPathEkrml", &fScriptSetPath);
+        .fFunc("SetPathEkrml", &fScriptSetPath)
+        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tWaveLaunchBarrage>);
     vm.fRootTable().fBind("WaveLaunchBarrage", wave);
     tScriptDerivedClass<tUsableWaveLaunchBarrage, tWaveLaunchBarrage, tScriptCountedAlloc<tUsableWaveLaunchBarrage>>
         usable(vm.fVm());
-    usable.fFunc("AddUsableName", &fScriptAddUsableName);
+    usable.fFunc("AddUsableName", &fScriptAddUsableName)
+        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tUsableWaveLaunchBarrage>);
     vm.fRootTable().fBind("UsableWaveLaunchBarrage", usable);
 }
 } // namespace Gav

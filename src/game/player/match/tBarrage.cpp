@@ -396,7 +396,8 @@ void tBarrage::fExportScriptInterface(tScriptVm& vm)
         .fVar("KillStatToIncrement", &tBarrage::mKillStatToIncrement)
         .fFunc("Begin", &fScriptBegin)
         .fFunc("Reset", &fScriptReset)
-        .fFunc("BarrageUsable", &fScriptUsable);
+        .fFunc("BarrageUsable", &fScriptUsable)
+        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tBarrage>);
     vm.fRootTable().fBind("Barrage", barrage);
 }
 } // namespace Gav

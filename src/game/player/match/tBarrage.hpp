@@ -137,6 +137,45 @@ public:
 using tBarragePtr = Ekr::tRefCounterPtr<tBarrage>;
 using tBarrageRef = Ekr::tScriptInstanceRef<tBarrage>;
 
+// The constructor of a barrage script class: a new native object of the class, or with another
+// instance of the class as its argument a copy of that one's.
+template <typename T>
+SQInteger fScriptConstructBarrage(HSQUIRRELVM vm)
+{
+    SQUserPointer existing = nullptr;
+    if (sq_gettype(vm, 1) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(vm, 1, &existing, nullptr)))
+    {
+        return sq_throwerror(vm, "the constructor runs on an instance only");
+    }
+    if (existing != nullptr)
+    {
+        return sq_throwerror(vm, "the instance has its native object already");
+    }
+    T* made = nullptr;
+    if (sq_gettop(vm) >= 2)
+    {
+        const T* original = Ekr::fScriptInstancePointer<T>(vm, 2);
+        if (original == nullptr)
+        {
+            return sq_throwerror(vm, "a barrage copies another instance of its class");
+        }
+        made = new T(*original);
+    }
+    else
+    {
+        made = new T();
+    }
+    made->fAddRef();
+    sq_setinstanceup(vm, 1, made);
+    sq_setreleasehook(vm, 1,
+                      [](SQUserPointer pointer, SQInteger) -> SQInteger
+                      {
+                          static_cast<T*>(pointer)->fRelease();
+                          return 1;
+                      });
+    return 0;
+}
+
 // "Begin" and "Reset" through a reference: the script method of that name when the reference
 // holds a script instance (a script class may override them), else the native operation.
 void fCallBarrageBegin(const tBarrageRef& barrage, tPlayer& player);

@@ -168,6 +168,15 @@ TEST(BarrageScript, AMethodOfANullInstanceFails)
     EXPECT_TRUE(vm.fCompileAndRun("::real <- Barrage(); ::real.Duration = 2.5; ::real.DevName = \"Mine\";", "b.nut"));
     EXPECT_TRUE(vm.fCompileAndRun("if (!::real.BarrageUsable()) throw \"usable\";", "c.nut"));
     EXPECT_TRUE(vm.fCompileAndRun("if (::real.Duration != 2.5 || ::real.DevName != \"Mine\") throw \"members\";", "d.nut"));
+    // The copy constructor: the other's values, and a perk list of its own.
+    EXPECT_TRUE(vm.fCompileAndRun("::copy <- Barrage(::real);", "copy.nut"));
+    EXPECT_TRUE(vm.fCompileAndRun("if (::copy.Duration != 2.5 || ::copy.DevName != \"Mine\") throw \"copied\";", "copy2.nut"));
+    EXPECT_TRUE(vm.fCompileAndRun("::copy.Duration = 1.0; if (::real.Duration != 2.5) throw \"shared\";", "copy3.nut"));
+    EXPECT_TRUE(vm.fCompileAndRun("::refused <- false; try { Barrage(3); } catch (e) { ::refused = true; }"
+                                  "if (!::refused) throw \"not a barrage\";",
+                                  "copy4.nut"));
+    vm.fRootTable().fRemoveSlot("refused");
+    vm.fRootTable().fRemoveSlot("copy");
     vm.fRootTable().fRemoveSlot("answer");
     vm.fRootTable().fRemoveSlot("real");
 }
