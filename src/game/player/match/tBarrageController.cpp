@@ -38,7 +38,9 @@ Gui::tBarrageUI* tBarrageController::fUiOfLocalUser()
     // The player may be bound to its user after the controller is made.
     if (!mUi && mPlayer.fIsLocalUser())
     {
-        mUi = new Gui::tBarrageUI(fPlayerHost().fHudScript(Gui::tBarrageUI::cHudScriptSlot), mPlayer.fUser());
+        const tPlayerHost& host = fPlayerHost();
+        mUi = new Gui::tBarrageUI(host.fHudScript(Gui::tBarrageUI::cHudScriptSlot), mPlayer.fUser());
+        host.fAddToHudLayer(*mUi, mPlayer.fHudLayerName());
     }
     return mUi.fGetRawPtr();
 }
