@@ -603,6 +603,10 @@ public:
     void fSetTutorialPause(Ekr::s32 paused);
     void fFireBarrageActivated();
     void fFireBarrageEnded();
+    // A barrage drives the player's view (a launched wave's unit, a targeting view): a change
+    // tells the tutorial (TUTORIAL_EVENT_SUSPEND with the new mode).
+    void fSetBarrageMode(bool on);
+    bool fBarrageMode() const noexcept { return mBarrageMode != 0; }
     bool fTurretMenuChanged() const noexcept { return mTurretMenuChanged != 0; }
     // The tutorial switches that keep players from selling, repairing and upgrading turrets.
     bool fTutDisableSell() const noexcept { return mTutDisableSell != 0; }
@@ -660,6 +664,7 @@ public:
     Ekr::s32 mTutForceWeaponOvercharge = 0;
     Ekr::s32 mTutHideKillHoverText = 0;
     Ekr::s32 mTutDisableBarrage = 0;
+    Ekr::u32 mBarrageMode = 0;
     Ekr::s32 mTutDisableVehicleRespawn = 0;
     Ekr::s32 mTutEnablePlatformLocking = 0;
     Ekr::s32 mTutDisableLaunchArrows = 0;

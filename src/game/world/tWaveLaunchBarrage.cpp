@@ -5,6 +5,7 @@
 #include "game/level/tWaveManager.hpp"
 #include "game/level/units/tLevelGenerator.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -362,10 +363,23 @@ bool tUsableWaveLaunchBarrage::fOnUnitUsed(tLogic& unit, bool entering, tPlayer&
     {
         return false;
     }
+    tInGameMenu* menu = player.fInGameMenu();
     if (entering)
     {
         fPlaySound(mAudioEventUse, &player, true);
         static_cast<tUnitLogic&>(unit).fCancelAllWeaponFire();
+        if (menu != nullptr)
+        {
+            menu->fHideHUD();
+        }
+    }
+    else if (menu != nullptr)
+    {
+        menu->fShowHUD();
+    }
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fSetBarrageMode(entering);
     }
     for (tUnitLogic* other : mUsableUnits)
     {

@@ -151,6 +151,16 @@ TEST_F(WaveLaunchBarrage, ForcedUsePrefersTheLastUnitAndKeepsThePlayerIn)
     barrage.fUpdate(&player, 0.1f);
     EXPECT_EQ(mHost.mLocked, (std::vector<std::string>{"Jeep", "Tank"}));
     EXPECT_TRUE(player.fIsLockedIn());
+
+    // Taking or leaving one of the wave's units puts the level's barrage mode on or off; any
+    // other unit is not the barrage's.
+    Ekr::tEntity* stranger = fUnit("Bike");
+    EXPECT_FALSE(barrage.fOnUnitUsed(*stranger->fLogic(), true, player));
+    EXPECT_FALSE(mLevel->fBarrageMode());
+    EXPECT_TRUE(barrage.fOnUnitUsed(*tank->fLogic(), true, player));
+    EXPECT_TRUE(mLevel->fBarrageMode());
+    EXPECT_TRUE(barrage.fOnUnitUsed(*tank->fLogic(), false, player));
+    EXPECT_FALSE(mLevel->fBarrageMode());
     barrage.fReset(&player);
 }
 } // namespace
