@@ -25,6 +25,9 @@
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/match/tBarrage.hpp"
+#include "game/player/tBarrageController.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
@@ -1854,6 +1857,91 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
         step = std::max(step, std::abs(fAt(x + 1u, ey, 0) - fAt(x, ey, 0)));
     }
     EXPECT_GE(step, 40.0f);
+    app.fShutdown();
+}
+// The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
+// barrage, which rolls and begins at once, fires its three shells through the projectile code
+// from the launcher "Guns" down towards the zone, and ends.
+TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    std::vector<Ekr::u8> image;
+    std::string error;
+    // Barrages.tab
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        "[table Barrages]\n"
+        "row | Name:s | BarrageEffect:s\n"
+        "SHELLS | Shells | ShellsFx\n"
+        "[table BarrageEffects]\n"
+        "row | BarrageEffectType:s | Targeted:b | Duration:n | PerkEffectsForeignKeys:s | NumExplosions:n"
+        " | NumExplosionsPerStep:n | DelayMin:n | DelayMax:n | WeaponID:s | SpawnPointName:s\n"
+        "ShellsFx | ARTILLERY | false | 0 | RAGE | 3 | 1 | 0.2 | 0.4 | DEV_RIFLE | Guns\n",
+        image, error))
+        << error;
+    mFolder.fWrite("root/datatables/barrages.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
+    app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
+    tPlayer* const player = app.fPlayer(0);
+    tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+    Ekr::tEntity* const root = app.fLevelEntity();
+    ASSERT_TRUE(player != nullptr && level != nullptr && root != nullptr);
+    // The launcher high over the origin, the zone 40 along +x.
+    Ekr::tRefCounterPtr<Ekr::tEntity> guns(new Ekr::tEntity());
+    guns->fSetName(Ekr::tStringPtr("Guns"));
+    guns->fMoveTo(Ekr::Math::tVec3f(0.0f, 30.0f, 0.0f));
+    guns->fAttachAndSpawn(root);
+    Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tEntity());
+    zone->fSetEnumValue(tLevelLogic::cEnumTeam, player->fTeam());
+    zone->fMoveTo(Ekr::Math::tVec3f(40.0f, 0.0f, 0.0f));
+    zone->fAttachAndSpawn(root);
+    ASSERT_TRUE(level->fAddArtillerySpawnPoint(guns.fGetRawPtr()));
+    ASSERT_TRUE(level->fAddArtilleryBarragePoint(zone.fGetRawPtr()));
+
+    tBarrageController& barrages = *player->fBarrageControllerPtr();
+    barrages.fAddBarrageKey(Ekr::tStringPtr("SHELLS"));
+    ASSERT_EQ(barrages.fBarrageCount(), 1u) << "made from the table";
+    const tBarrage* const made = barrages.fBarrage(0).fNative();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mPerkEffects, (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("RAGE")}));
+    std::vector<Ekr::Math::tVec3f> shells;
+    // Weak links: a shell that is gone reads null, and its entity may come back as the next one.
+    std::vector<std::unique_ptr<Ekr::tEntityWeakPtr>> seen;
+    const auto fScan = [&]
+    {
+        for (Ekr::u32 i = 0; i < root->fChildCount(); ++i)
+        {
+            Ekr::tEntity* child = root->fChild(i);
+            tProjectileLogic* shell = Ekr::fLogicCast<tProjectileLogic>(child->fLogic());
+            // The level's turret shoots too, from the ground: the shells start high.
+            if (shell != nullptr && child->fGetPosition().y > 15.0f &&
+                std::none_of(seen.begin(), seen.end(), [&](const auto& link) { return link->fGetEntity() == child; }))
+            {
+                seen.push_back(std::make_unique<Ekr::tEntityWeakPtr>(child));
+                shells.push_back(shell->fVelocity());
+            }
+        }
+    };
+    barrages.fGiveInstantBarrage(Ekr::tStringPtr(), false);
+    EXPECT_EQ(barrages.fState(), tBarrageController::cActive);
+    fScan();
+    EXPECT_EQ(shells.size(), 1u) << "the launch fires the first step";
+    for (Ekr::u32 frame = 0; frame < 600 && barrages.fState() != tBarrageController::cIdle; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        fScan();
+    }
+    EXPECT_EQ(barrages.fState(), tBarrageController::cIdle);
+    EXPECT_EQ(barrages.fCurrent().fNative(), nullptr);
+    ASSERT_EQ(shells.size(), 3u);
+    for (const Ekr::Math::tVec3f& velocity : shells)
+    {
+        EXPECT_GT(velocity.x, 0.0f) << "towards the zone";
+        EXPECT_LT(velocity.y, 0.0f) << "down from the launcher";
+    }
     app.fShutdown();
 }
 } // namespace

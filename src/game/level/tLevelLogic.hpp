@@ -505,6 +505,15 @@ public:
     bool fAddBarrageDropPoint(Ekr::tEntity* entity);
     bool fAddArtillerySpawnPoint(Ekr::tEntity* entity);
     Ekr::tEntity* fFindArtillerySpawnPoint(const Ekr::tStringPtr& name) const noexcept;
+    // The artillery zones filed under the team (none for a team outside 0 to 2).
+    Ekr::u32 fArtilleryZoneCount(Ekr::s32 team) const noexcept
+    {
+        return team >= 0 && static_cast<Ekr::u32>(team) < cTeamCount ? mArtilleryBarragePoints[team].fCount() : 0u;
+    }
+    Ekr::tEntity* fArtilleryZone(Ekr::s32 team, Ekr::u32 index) const noexcept
+    {
+        return index < fArtilleryZoneCount(team) ? mArtilleryBarragePoints[team][index].fGetRawPtr() : nullptr;
+    }
     bool fRegisterToyBoxAlarm(Ekr::tEntity* entity);
     bool fRegisterObjectivePoint(Ekr::tEntity* entity);
     bool fRegisterVehicleLaunchPoint(Ekr::tEntity* entity);
@@ -594,6 +603,10 @@ public:
     void fSetTutorialPause(Ekr::s32 paused);
     void fFireBarrageActivated();
     void fFireBarrageEnded();
+    // A barrage drives the player's view (a launched wave's unit, a targeting view): a change
+    // tells the tutorial (TUTORIAL_EVENT_SUSPEND with the new mode).
+    void fSetBarrageMode(bool on);
+    bool fBarrageMode() const noexcept { return mBarrageMode != 0; }
     bool fTurretMenuChanged() const noexcept { return mTurretMenuChanged != 0; }
     // The tutorial switches that keep players from selling, repairing and upgrading turrets.
     bool fTutDisableSell() const noexcept { return mTutDisableSell != 0; }
@@ -651,6 +664,7 @@ public:
     Ekr::s32 mTutForceWeaponOvercharge = 0;
     Ekr::s32 mTutHideKillHoverText = 0;
     Ekr::s32 mTutDisableBarrage = 0;
+    Ekr::u32 mBarrageMode = 0;
     Ekr::s32 mTutDisableVehicleRespawn = 0;
     Ekr::s32 mTutEnablePlatformLocking = 0;
     Ekr::s32 mTutDisableLaunchArrows = 0;

@@ -58,6 +58,16 @@ void tLevelLogic::fSetTutorialPause(s32 paused)
     tTutorialEvent::fFire(tTutorialEvent::fConstruct(TUTORIAL_EVENT_SUSPEND, paused != 0 ? 1 : 0));
 }
 
+void tLevelLogic::fSetBarrageMode(bool on)
+{
+    if ((mBarrageMode != 0) == on)
+    {
+        return;
+    }
+    mBarrageMode = on ? 1u : 0u;
+    tTutorialEvent::fFire(tTutorialEvent::fConstruct(TUTORIAL_EVENT_SUSPEND, on ? 1 : 0));
+}
+
 void tLevelLogic::fFireBarrageActivated()
 {
     tTutorialEvent::fFire(tTutorialEvent::fConstruct(TUTORIAL_EVENT_BARRAGE_ACTIVATED, -1));

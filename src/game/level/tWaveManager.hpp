@@ -93,6 +93,11 @@ public:
     Ekr::s32 fIndexOf(const tWaveList* list) const noexcept;
     tWaveList* fFindWaveList(const Ekr::tStringPtr& name) const noexcept;
     void fReleaseAllLists() { mLists.clear(); }
+    // The list leaves the manager's lists (nothing when it holds none such).
+    void fRemoveList(const tWaveList* list)
+    {
+        std::erase_if(mLists, [list](const tWaveListPtr& held) { return held.fGetRawPtr() == list; });
+    }
     // The player of that slot left the game: every list drops the player (a negative slot
     // names none).
     virtual void fRemovePlayer(Ekr::s32 slot);

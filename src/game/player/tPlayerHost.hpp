@@ -128,6 +128,8 @@ public:
     // The current hero's own data file, whose tables 0 to 2 list the perks of its three perk
     // slots; null without one.
     virtual const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const { return nullptr; }
+    // The file of the game's "Barrages" and "BarrageEffects" tables; null without one.
+    virtual const Ekr::lip::tDataTableFile* fBarrageTables() const { return nullptr; }
     // The data file of the hero on that row of the hero table; null without one.
     virtual const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 /*row*/) const { return nullptr; }
     // The player's selection of the unit began (true) or ended (false).

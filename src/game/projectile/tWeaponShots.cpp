@@ -27,6 +27,7 @@
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include <algorithm>
@@ -590,6 +591,50 @@ tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
         return *charged;
     }
     return desc;
+}
+
+tProjectileLogic* tWeaponShots::fSpawnProjectile(const tMat3f& start, const tVec3f& target, const tStringPtr& weaponId,
+                                                 s32 team, s32 player, f32 factor)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    tWeaponDesc* desc = weaponId.fEmpty() ? nullptr : tWeaponDescTable::fInstance().fDesc(weaponId);
+    if (root == nullptr || desc == nullptr || desc->fProjectileFile().fNull())
+    {
+        return nullptr;
+    }
+    tEntity* spawned = root->fSpawnChildImmediate(desc->fProjectileFile());
+    tProjectileLogic* projectile = spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
+    if (projectile == nullptr)
+    {
+        if (spawned != nullptr)
+        {
+            spawned->fDelete();
+        }
+        return nullptr;
+    }
+    const tVec3f from = start.fTranslation();
+    tVec3f direction = target - from;
+    direction = direction.fLengthSquared() > 1e-12f ? direction.fNormalize() : start.fZAxis();
+    spawned->fMoveToXForm(fLookAlong(direction, from));
+    tShotData shot(team);
+    shot.mSource.mAttackerPlayer = player;
+    shot.mSource.mFinalMultiplier = factor;
+    shot.mDesc = tWeaponDescPtr(desc);
+    projectile->fSetShotData(shot);
+    const f32 speed = desc->fProjectileSpeed();
+    projectile->fSetSpeed(speed);
+    projectile->fSetLaunchVelocity(direction * speed);
+    projectile->fSetVelocity(direction * speed);
+    projectile->fSetTarget(nullptr, target);
+    if (desc->mProjectileRadius > 0.0f)
+    {
+        projectile->fSetProximityRadius(desc->mProjectileRadius);
+    }
+    projectile->fInitPhysics();
+    projectile->fAttachTracers();
+    projectile->fLaunch();
+    return projectile;
 }
 
 tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform,

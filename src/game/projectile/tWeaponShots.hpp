@@ -11,6 +11,7 @@
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 
@@ -59,6 +60,13 @@ public:
     // is used.
     static tProjectileLogic* fLaunchShot(tWeapon& weapon, Ekr::u32 muzzle, Ekr::Math::tMat3f transform,
                                          tScreenTarget* target, bool suppress);
+    // A shot no weapon fires (a barrage's shell): the projectile of the weapon id's descriptor
+    // below the level root at the start, turned and flying straight at the target, of the team,
+    // the player (its id, -1 for none) and the damage factor; null without a level, a
+    // descriptor, its projectile file or a projectile logic in that scene.
+    static tProjectileLogic* fSpawnProjectile(const Ekr::Math::tMat3f& start, const Ekr::Math::tVec3f& target,
+                                              const Ekr::tStringPtr& weaponId, Ekr::s32 team, Ekr::s32 player,
+                                              Ekr::f32 factor);
     // A spent casing: the descriptor's shell-casing scene at the muzzle's casing node below the
     // level, thrown toward the node's direction node (else up at 2) as debris of the type the
     // node's enumeration 14 names (5 without); null without scene, node or level.

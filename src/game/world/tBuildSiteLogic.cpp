@@ -1,31 +1,413 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/unit/tUnitServices.hpp"
+#include "game/world/tCaptureZoneLogic.hpp"
+
+#include "engine/math/tObb.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <algorithm>
+#include <limits>
 
 namespace Gav
 {
 using namespace Ekr;
+using Math::tVec3f;
+using Math::tVec4f;
 
 const tLogicClassToken tBuildSiteLogic::cClassToken{"tBuildSiteLogic"};
+
+const std::array<tVec4f, 4> tBuildSiteLogic::cRingColours = {
+    tVec4f(-1.0f, -1.0f, 0.0f, 0.0f), tVec4f(-1.0f, 0.0f, -1.0f, 0.0f), tVec4f(0.0f, -1.0f, -1.0f, 0.0f),
+    tVec4f(0.0f, 0.0f, 0.0f, 0.0f)};
+
+namespace
+{
+tShapeEntity* fShapeOf(tEntity& entity)
+{
+    return fLogicCast<tShapeEntity>(&entity);
+}
+
+// Every descendant of the entity, depth first.
+template <typename tFunction>
+void fForEachDescendant(tEntity& entity, tFunction&& function)
+{
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        tEntity& child = *entity.fChild(i);
+        function(child);
+        fForEachDescendant(child, function);
+    }
+}
+
+// The players of the game, in order.
+template <typename tFunction>
+void fForEachPlayer(tFunction&& function)
+{
+    tUnitServices& services = tUnitServices::fGet();
+    const u32 count = services.fPlayerCount();
+    for (u32 index = 0; index < count; ++index)
+    {
+        if (tPlayer* player = services.fPlayerAt(static_cast<s32>(index)))
+        {
+            function(*player);
+        }
+    }
+}
+} // namespace
+
+tBuildSiteLogic::tBuildSiteLogic() = default;
+
+tBuildSiteLogic::~tBuildSiteLogic() = default;
+
+void tBuildSiteLogic::fOnPause(u32 pauseMask)
+{
+    fRunListInsertOrRemove(cRunListActST, pauseMask != 0);
+    fRunListInsertOrRemove(cRunListAnimateMT, pauseMask != 0);
+    tUnitLogic::fOnPause(pauseMask);
+}
+
+void tBuildSiteLogic::fOnSpawn()
+{
+    fOnPause(0);
+    tUnitLogic::fOnSpawn();
+    tEntity* site = fOwnerEntity();
+    if (site == nullptr)
+    {
+        return;
+    }
+    mSiteSize = std::min(site->fQueryEnumValue(tLevelLogic::cEnumBuildSite, -1), 2);
+    for (u32 i = 0; i < site->fChildCount(); ++i)
+    {
+        tEntity& child = *site->fChild(i);
+        tShapeEntity* shape = fShapeOf(child);
+        if (shape != nullptr && child.fQueryEnumValue(tLevelLogic::cEnumBuildSite, -1) != -1)
+        {
+            mAnchor = &child;
+        }
+        const tStringPtr& name = child.fGetNameStr();
+        if (shape != nullptr && name == tStringPtr("capture"))
+        {
+            mCaptureArea = shape;
+        }
+        if (name == tStringPtr("captureRing"))
+        {
+            mCaptureRing = &child;
+        }
+    }
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fRegisterUnit(site);
+    }
+
+    mCapturable = mCaptureArea != nullptr ? 1u : 0u;
+    if (mCapturable != 0)
+    {
+        fForEachDescendant(*site,
+                           [&](tEntity& entity)
+                           {
+                               const s32 group = entity.fQueryEnumValue(cEnumStateGroup, -1);
+                               if (group >= 0 && group < 4)
+                               {
+                                   mStateGroups[static_cast<std::size_t>(group)].push_back(&entity);
+                               }
+                           });
+        for (u32 state = 0; state < 4; ++state)
+        {
+            fShowGroup(state, false);
+        }
+        if (const s32 team = tUnitLogic::fTeam(); team != 2)
+        {
+            mOwnerTeam = team;
+            fRefreshRingState();
+        }
+        else
+        {
+            fRefreshRingState();
+        }
+    }
+    else
+    {
+        // The site's own volume: a unit box at the site. It joins no spatial set, so that the
+        // searches for units (the build cursor's) never meet it.
+        tBoxEntity* box = new tBoxEntity(Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false);
+        mOwnBox = box;
+        box->fMoveToXForm(site->fGetMatrix());
+        mCaptureArea = box;
+    }
+
+    const Math::tObbf area(mCaptureArea->fObjectSpaceBox(), mCaptureArea->fGetMatrix());
+    mProximity.fSetInterval(cProximityPeriod);
+    mProximity.fSetSphere(area.mCenter, area.mExtents.fLengthSquared());
+    mProximity.mUnitTypeFilter = UNIT_TYPE_INFANTRY;
+    fSetHitPoints(std::numeric_limits<f32>::infinity());
+    fSetTakesDamage(false);
+}
 
 void tBuildSiteLogic::fOnDelete()
 {
     mTurret.fUnlink();
+    mProximity.fClear();
+    if (mCaptureZoneEntity)
+    {
+        mCaptureZoneEntity->fDelete();
+        mCaptureZoneEntity.fRelease();
+    }
+    mCaptureZone = nullptr;
     tUnitLogic::fOnDelete();
 }
 
-bool tBuildSiteLogic::fIsFree() const
+void tBuildSiteLogic::fActST(f32 dt)
 {
-    return mTurret.fGetEntity() == nullptr && mBuildingPlayer < 0;
+    tUnitLogic::fActST(dt);
+    if (!mProximity.fUpdate(dt))
+    {
+        return;
+    }
+    tEntity* site = fOwnerEntity();
+    const s32 ownTeam = tUnitLogic::fTeam();
+    for (const tPlayerProximity::tPlayers::value_type& player : mProximity.fEntered())
+    {
+        const s32 team = player->fTeam();
+        const bool offered = mCapturable == 0 ? ownTeam == team : (mOwnerTeam == -1 || mOwnerTeam == team);
+        if (offered)
+        {
+            player->fSetNearbyBuildSite(site, true);
+        }
+    }
+    for (const tPlayerProximity::tPlayers::value_type& player : mProximity.fExited())
+    {
+        player->fSetNearbyBuildSite(site, false);
+    }
+    if (mOwnerTeam == -1 && mCaptureZone != nullptr && mCaptureZone->mCapturedTeam != -1)
+    {
+        const s32 captured = mCaptureZone->mCapturedTeam;
+        mCaptureZone = nullptr;
+        if (mCaptureZoneEntity)
+        {
+            mCaptureZoneEntity->fDelete();
+            mCaptureZoneEntity.fRelease();
+        }
+        fSetOwnerTeam(captured);
+    }
+}
+
+s32 tBuildSiteLogic::fTeam() const noexcept
+{
+    const tEntity* unit = fUnit();
+    const tUnitLogic* turret = unit != nullptr ? tUnitLogic::fFromEntity(unit) : nullptr;
+    return turret != nullptr ? turret->fTeam() : tUnitLogic::fTeam();
+}
+
+s32 tBuildSiteLogic::fUnitType() const noexcept
+{
+    const tEntity* unit = fUnit();
+    const tUnitLogic* turret = unit != nullptr ? tUnitLogic::fFromEntity(unit) : nullptr;
+    return turret != nullptr ? turret->fUnitType() : tUnitLogic::fUnitType();
+}
+
+bool tBuildSiteLogic::fTakesDamage() const noexcept
+{
+    const tEntity* unit = fUnit();
+    const tUnitLogic* turret = unit != nullptr ? tUnitLogic::fFromEntity(unit) : nullptr;
+    const bool own = tUnitLogic::fTakesDamage();
+    return turret != nullptr ? turret->fTakesDamage() && own : own;
+}
+
+tEntity* tBuildSiteLogic::fUnit() const
+{
+    if (mAnchor != nullptr && mAnchor->fChildCount() > 0)
+    {
+        return mAnchor->fChild(0);
+    }
+    return mTurret.fGetEntity();
+}
+
+bool tBuildSiteLogic::fOccupied() const
+{
+    return fUnit() != nullptr;
 }
 
 void tBuildSiteLogic::fSetTurret(tEntity* turret)
 {
-    mTurret.fReset(turret);
-    // A turret leaving keeps the builder: a replacement sells the old turret before it builds.
     if (turret != nullptr)
     {
-        mBuildingPlayer = -1;
+        fOnTurretPlaced(turret);
     }
+    else if (mTurret.fGetEntity() != nullptr)
+    {
+        fOnTurretRemoved();
+    }
+}
+
+void tBuildSiteLogic::fOnTurretPlaced(tEntity* turret)
+{
+    mTurret.fReset(turret);
+    mBuildingPlayer = -1;
+    if (tEntity* site = fOwnerEntity())
+    {
+        site->fSetEnumValue(cEnumOccupied, 1);
+    }
+    fSetTakesDamage(true);
+    fSetDamageModifier(1.0f);
+    if (mCapturable != 0)
+    {
+        fRefreshRingState();
+    }
+}
+
+void tBuildSiteLogic::fOnTurretRemoved()
+{
+    mTurret.fUnlink();
+    if (tEntity* site = fOwnerEntity())
+    {
+        site->fRemoveEnumValue(cEnumOccupied);
+    }
+    fSetDamageModifier(0.0f);
+    fSetTakesDamage(false);
+    if (mCapturable != 0)
+    {
+        mOwnerTeam = -1;
+        fRefreshRingState();
+    }
+}
+
+void tBuildSiteLogic::fSpawnCaptureZone(tPlayer* /*player*/)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    const tEntity* site = fOwnerEntity();
+    if (mCaptureZoneEntity || root == nullptr || site == nullptr || mCaptureZonePath.fNull())
+    {
+        return;
+    }
+    tEntity* zone = root->fSpawnChildImmediate(mCaptureZonePath);
+    if (zone == nullptr)
+    {
+        return;
+    }
+    Math::tMat3f at = Math::tMat3f::cIdentity;
+    at.fSetTranslation(site->fGetMatrix().fTranslation());
+    zone->fMoveToXForm(at);
+    mCaptureZoneEntity = zone;
+    mCaptureZone = fLogicCast<tCaptureZoneLogic>(zone->fLogic());
+}
+
+void tBuildSiteLogic::fSetOwnerTeam(s32 team)
+{
+    mOwnerTeam = team;
+    fRefreshRingState();
+    tEntity* site = fOwnerEntity();
+    for (const tPlayerProximity::tPlayers::value_type& player : mProximity.fInside())
+    {
+        player->fSetNearbyBuildSite(site, false);
+    }
+    // The players inside come in again at the next scan, offered the site by the new owner.
+    mProximity.fClear();
+    const bool large = mSiteSize == 1;
+    fForEachPlayer(
+        [&](tPlayer& player)
+        {
+            tInGameMenu* menu = player.fInGameMenu();
+            if (menu == nullptr)
+            {
+                return;
+            }
+            const bool captured = player.fTeam() == team;
+            const s32 message = large ? (captured ? ON_SCREEN_MESSAGE_LARGE_BUILD_SITE_CAPTURED
+                                                  : ON_SCREEN_MESSAGE_LARGE_BUILD_SITE_LOST)
+                                      : (captured ? ON_SCREEN_MESSAGE_BUILD_SITE_CAPTURED
+                                                  : ON_SCREEN_MESSAGE_BUILD_SITE_LOST);
+            menu->fShowOnScreenMessage(static_cast<u32>(message));
+        });
+}
+
+bool tBuildSiteLogic::fTryToUse(s32 player)
+{
+    tPlayer* const user = tUnitServices::fGet().fPlayerAt(player);
+    return user != nullptr && fTryToUse(*user);
+}
+
+bool tBuildSiteLogic::fTryToUse(tPlayer& player)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr || !player.fAttemptPurchase(static_cast<s32>(level->mPlatformPrice), false))
+    {
+        return false;
+    }
+    tEntity* site = fOwnerEntity();
+    level->fOnPlatformPurchased(site);
+    mHighlighted = false;
+    return true;
+}
+
+void tBuildSiteLogic::fShowGroup(u32 state, bool show)
+{
+    for (tEntity* entity : mStateGroups[state])
+    {
+        Gfx::tRenderableEntity::fSetInvisibleRecursive(*entity, !show);
+    }
+}
+
+void tBuildSiteLogic::fRefreshRingState()
+{
+    u32 state = cRingNeutral;
+    if (mOwnerTeam != -1)
+    {
+        const tPlayer* local = fPlayerHost().fPrimaryPlayer();
+        state = local != nullptr && local->fTeam() == mOwnerTeam ? cRingOwnTeam : cRingOtherTeam;
+    }
+    if (state == mRingState)
+    {
+        return;
+    }
+    if (mRingState < 4)
+    {
+        fShowGroup(mRingState, false);
+    }
+    fShowGroup(state, true);
+    mPreviousRingState = mRingState;
+    mRingState = state;
+    mRingColour = cRingColours[state];
+    if (mCaptureRing != nullptr)
+    {
+        Gfx::tRenderableEntity::fSetTintRecursive(*mCaptureRing, mRingColour);
+    }
+}
+
+namespace
+{
+bool fScriptTryToUse(tBuildSiteLogic& site, tPlayer* player)
+{
+    return player != nullptr && site.fTryToUse(*player);
+}
+bool fScriptOccupied(tBuildSiteLogic& site)
+{
+    return site.fOccupied();
+}
+tEntity* fScriptUnit(tBuildSiteLogic& site)
+{
+    return site.fUnit();
+}
+} // namespace
+
+void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    tScriptDerivedClass<tBuildSiteLogic, tUnitLogic, tScriptNoConstructor<tBuildSiteLogic>> site(vm.fVm());
+    site.fFunc("TryToUse", &fScriptTryToUse)
+        .fFunc("Occupied", &fScriptOccupied)
+        .fFunc("Unit", &fScriptUnit)
+        .fVar("CaptureZonePath", &tBuildSiteLogic::mCaptureZonePath);
+    vm.fRootTable().fBind("BuildSiteLogic", site);
 }
 } // namespace Gav

@@ -1,17 +1,35 @@
 #pragma once
 
-// A build site: the pad a player places a turret on. This is its face for the level: the
-// turret standing on it or the player building there (either makes it occupied), and the
-// highlight the placement menu asks for. Purchases, menus, capture and its tinted look come with
-// the full build site.
+// A build site: the pad a player places a turret on (script class "BuildSiteLogic"). It is a
+// unit that cannot be destroyed: its team and type are those of the turret standing on it, and
+// it takes damage only while one does. Players of the team that may use it are told when they
+// come near (their nearby build site), and the level's placement menu highlights it while it is
+// free. A site with a "capture" child can be captured (versus play): it starts neutral for team
+// 2, using it while neutral spawns its capture zone, and the team that takes the zone owns it
+// until its turret leaves. Main thread only.
 
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/level/units/tDerivedLogic.hpp"
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/level/units/tDerivedLogic.hpp"
+#include "game/world/tPlayerProximity.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Ekr
+{
+class tScriptVm;
+class tShapeEntity;
+} // namespace Ekr
 
 namespace Gav
 {
+class tCaptureZoneLogic;
+class tPlayer;
+
 class tBuildSiteLogic : public tDerivedLogic<tBuildSiteLogic, tUnitLogic>, public tLevelBuildSite
 {
 public:
@@ -19,25 +37,102 @@ public:
     // The logic on an entity (the level's face of it has a look-up of its own).
     using tDerivedLogic<tBuildSiteLogic, tUnitLogic>::fFromEntity;
 
+    // Ring states: the site's owner as the local player sees it.
+    enum tRingState : Ekr::u32
+    {
+        cRingOwnTeam = 1,
+        cRingOtherTeam = 2,
+        cRingNeutral = 3
+    };
+    static constexpr Ekr::s32 cEnumStateGroup = 62;
+    static constexpr Ekr::s32 cEnumOccupied = 19;
+    static constexpr Ekr::f32 cProximityPeriod = 0.25f;
+    // The offsets added to the ring's colour in each ring state.
+    static const std::array<Ekr::Math::tVec4f, 4> cRingColours;
+
+    tBuildSiteLogic();
+    ~tBuildSiteLogic() override;
+
+    void fOnSpawn() override;
     void fOnDelete() override;
+    void fOnPause(Ekr::u32 pauseMask) override;
+    void fActST(Ekr::f32 dt) override;
+
+    // The turret's team and type while one stands on the site, else the site's own.
+    Ekr::s32 fTeam() const noexcept override;
+    Ekr::s32 fUnitType() const noexcept override;
+    bool fTakesDamage() const noexcept override;
 
     tLevelBuildSite* fBuildSite() noexcept override { return this; }
-    bool fIsFree() const override;
+    bool fIsFree() const override { return !fIsBusy(); }
     void fSetHighlighted(bool on) override { mHighlighted = on; }
     void fRefreshLook() override { ++mLookRefreshes; }
     bool fHighlighted() const noexcept { return mHighlighted; }
     Ekr::u32 fLookRefreshes() const noexcept { return mLookRefreshes; }
 
-    // A turret settled on the site, the builder done (null: it left, the builder kept).
+    // A unit stands on the site: the anchor's first child, or (a site without an anchor) the
+    // turret that settled on it.
+    bool fOccupied() const;
+    Ekr::tEntity* fUnit() const;
+    bool fIsBusy() const { return fOccupied() || mBuildingPlayer >= 0; }
+    bool fCanTeamUse(Ekr::s32 team) const noexcept { return mCapturable == 0 || mOwnerTeam == team; }
+
+    // A turret settled on the site (the builder done), or left it (null; the builder kept, as a
+    // replacement sells the old turret before it builds).
     void fSetTurret(Ekr::tEntity* turret);
+    void fOnTurretPlaced(Ekr::tEntity* turret);
+    void fOnTurretRemoved();
     Ekr::tEntity* fTurret() const noexcept { return mTurret.fGetEntity(); }
     // The player building on the site, -1 for none.
     void fSetBuildingPlayer(Ekr::s32 player) noexcept { mBuildingPlayer = player; }
     Ekr::s32 fBuildingPlayer() const noexcept { return mBuildingPlayer; }
 
+    // The site's capture zone below the level, at the site, unless one exists.
+    void fSpawnCaptureZone(tPlayer* player);
+    // The team takes the site: the players near it are offered it again by the new owner, and
+    // every player with an in-game menu hears whether the site was captured or lost.
+    void fSetOwnerTeam(Ekr::s32 team);
+    // The player pays the level's platform price for the site ("TryToUse"); by the player's
+    // index among the game's players, as units are used.
+    bool fTryToUse(tPlayer& player);
+    bool fTryToUse(Ekr::s32 player) override;
+
+    Ekr::s32 fSiteSize() const noexcept { return mSiteSize; }
+    bool fCapturable() const noexcept { return mCapturable != 0; }
+    Ekr::s32 fOwnerTeam() const noexcept { return mOwnerTeam; }
+    Ekr::u32 fRingState() const noexcept { return mRingState; }
+    Ekr::tEntity* fAnchor() const noexcept { return mAnchor; }
+    Ekr::tShapeEntity* fCaptureArea() const noexcept { return mCaptureArea; }
+    Ekr::tEntity* fCaptureRing() const noexcept { return mCaptureRing; }
+    const tPlayerProximity& fProximity() const noexcept { return mProximity; }
+    const std::vector<Ekr::tEntity*>& fStateGroup(Ekr::u32 state) const noexcept { return mStateGroups[state]; }
+    const Ekr::Math::tVec4f& fRingColour() const noexcept { return mRingColour; }
+
+    // "BuildSiteLogic" (base "UnitLogic").
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+    Ekr::tFilePathPtr mCaptureZonePath;
+
 private:
-    Ekr::tEntityWeakPtr mTurret;
+    void fRefreshRingState();
+    void fShowGroup(Ekr::u32 state, bool show);
+
+    Ekr::s32 mSiteSize = -1;
+    Ekr::tEntity* mAnchor = nullptr;
     Ekr::s32 mBuildingPlayer = -1;
+    Ekr::u32 mCapturable = 0;
+    Ekr::tEntity* mCaptureRing = nullptr;
+    Ekr::s32 mOwnerTeam = -1;
+    Ekr::tShapeEntity* mCaptureArea = nullptr;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mOwnBox;
+    tPlayerProximity mProximity;
+    Ekr::u32 mRingState = 0;
+    Ekr::u32 mPreviousRingState = 0;
+    Ekr::Math::tVec4f mRingColour{0.0f, 0.0f, 0.0f, 0.0f};
+    tCaptureZoneLogic* mCaptureZone = nullptr;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mCaptureZoneEntity;
+    std::array<std::vector<Ekr::tEntity*>, 4> mStateGroups;
+    Ekr::tEntityWeakPtr mTurret;
     bool mHighlighted = false;
     Ekr::u32 mLookRefreshes = 0;
 };

@@ -1,15 +1,28 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
+
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Gav
 {
 namespace
 {
+using Ekr::Math::tVec3f;
+
 class BuildSite : public tLevelLogicTestVm
 {
 protected:
@@ -90,6 +103,214 @@ TEST_F(BuildSite, VersusPlayLeavesThePlatformsAlone)
     EXPECT_FALSE(large[0]->fHighlighted());
     EXPECT_EQ(large[0]->fLookRefreshes(), 0u);
     EXPECT_EQ(level->mBuildSiteMode, -1);
+}
+
+// A level loaded for the players, whose local ones get their in-game menus.
+class tSiteHost final : public tPlayerHost
+{
+public:
+    bool fLevelLoaded() const override { return true; }
+    bool fIsFrontEnd() const override { return false; }
+};
+
+// Sites of a team, with or without a capture area, and players on foot of the teams that the
+// sites' proximity finds.
+class CapturableSite : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        mHostScope.emplace(mHost);
+        mServices.mPlayerCount = [this] { return static_cast<Ekr::u32>(mPlayers.size()); };
+        mServices.mPlayerAt = [this](Ekr::s32 index)
+        { return index >= 0 && static_cast<std::size_t>(index) < mPlayers.size() ? mPlayers[static_cast<std::size_t>(index)].fGetRawPtr() : nullptr; };
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+    }
+    void TearDown() override
+    {
+        mPlayers.clear();
+        mUnits.clear();
+        mHostScope.reset();
+        tLevelLogicTestVm::TearDown();
+    }
+    // A site of the size and team at (10, 0, 10); with a capture area it also has a ring and
+    // one entity in each of the four state groups.
+    tBuildSiteLogic& fSite(Ekr::s32 size, Ekr::s32 team, bool capturable)
+    {
+        auto site = fMakeEntity("site", {{tLevelLogic::cEnumBuildSite, size}, {tLevelLogic::cEnumTeam, team}},
+                                tVec3f(10.0f, 0.0f, 10.0f));
+        if (capturable)
+        {
+            Ekr::tBoxEntity* capture =
+                new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-3.0f, -1.0f, -4.0f), tVec3f(3.0f, 1.0f, 4.0f)), false);
+            capture->fSetName(Ekr::tStringPtr("capture"));
+            capture->fAttachAndSpawn(site.fGetRawPtr());
+            Ekr::tRefCounterPtr<Ekr::tEntity> ring(new Ekr::tEntity());
+            ring->fSetName(Ekr::tStringPtr("captureRing"));
+            ring->fAttachAndSpawn(site.fGetRawPtr());
+            for (Ekr::s32 group = 0; group < 4; ++group)
+            {
+                Ekr::tRefCounterPtr<Ekr::tEntity> shown(new Ekr::tEntity());
+                shown->fSetEnumValue(tBuildSiteLogic::cEnumStateGroup, group);
+                shown->fAttachAndSpawn(ring.fGetRawPtr());
+            }
+        }
+        tBuildSiteLogic* logic = new tBuildSiteLogic();
+        site->fAcquireLogic(logic);
+        mSites.push_back(site);
+        return *logic;
+    }
+    // A local player of the team on foot at the point.
+    tPlayer& fPlayer(Ekr::s32 team, const tVec3f& at)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(unit);
+        entity->fMoveTo(at);
+        mUnits.push_back(entity);
+        mPlayers.emplace_back(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+        tPlayer& player = *mPlayers.back();
+        player.fSetTeam(team);
+        player.fSetCurrentUnitLogic(unit);
+        return player;
+    }
+    static std::vector<std::string> fMessages(const tPlayer& player)
+    {
+        std::vector<std::string> shown;
+        for (const tInGameMenu::tCall& call : player.fInGameMenu()->fCalls())
+        {
+            if (call.mPath == "tInGameRoot.fShowMessage")
+            {
+                shown.push_back(call.mArguments);
+            }
+        }
+        return shown;
+    }
+
+    tLevelLogic* mLevel = nullptr;
+    tSiteHost mHost;
+    std::optional<tPlayerHost::tScoped> mHostScope;
+    tFakeUnitServices mServices;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSites;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
+    std::vector<tPlayerPtr> mPlayers;
+};
+
+// Without a "capture" child the site cannot be captured: a box of its own is the area its
+// proximity looks at (every 0.25 s, players on foot), its own team decides whom it is offered
+// to, and nothing can destroy it or, without a turret, damage it.
+TEST_F(CapturableSite, APlainSiteUsesItsOwnBoxAndTeam)
+{
+    tBuildSiteLogic& site = fSite(0, 1, false);
+    EXPECT_FALSE(site.fCapturable());
+    ASSERT_NE(site.fCaptureArea(), nullptr);
+    EXPECT_EQ(site.fCaptureArea()->fParent(), nullptr) << "a box of its own, in no scene";
+    EXPECT_FLOAT_EQ(site.fProximity().fInterval(), 0.25f);
+    EXPECT_EQ(site.fProximity().mUnitTypeFilter, UNIT_TYPE_INFANTRY);
+    // The unit box about the site: centre (10, 0, 10), extents (1, 1, 1).
+    EXPECT_FLOAT_EQ(site.fProximity().fRadiusSquared(), 3.0f);
+    EXPECT_TRUE(std::isinf(site.fHitPoints()));
+    EXPECT_FALSE(site.fTakesDamage());
+    EXPECT_TRUE(site.fCanTeamUse(0));
+
+    tPlayer& same = fPlayer(1, tVec3f(10.5f, 0.0f, 10.0f));
+    tPlayer& other = fPlayer(0, tVec3f(10.0f, 0.0f, 10.5f));
+    site.fActST(0.0f);
+    EXPECT_EQ(same.fNearbyBuildSite(), site.fOwnerEntity());
+    EXPECT_EQ(other.fNearbyBuildSite(), nullptr);
+    same.fCurrentUnitLogic()->fOwnerEntity()->fMoveTo(tVec3f(30.0f, 0.0f, 30.0f));
+    site.fActST(1.0f);
+    EXPECT_EQ(same.fNearbyBuildSite(), nullptr) << "left the site";
+
+    // A turret of team 0 on the site lends it its team and its damage.
+    auto turret = fMakeEntity("turret");
+    tUnitLogic* gun = new tUnitLogic();
+    gun->fSetTeam(0);
+    gun->fSetUnitType(UNIT_TYPE_TURRET);
+    turret->fAcquireLogic(gun);
+    site.fSetTurret(turret.fGetRawPtr());
+    EXPECT_EQ(site.fTeam(), 0);
+    EXPECT_EQ(site.fUnitType(), UNIT_TYPE_TURRET);
+    EXPECT_TRUE(site.fTakesDamage());
+    EXPECT_FALSE(site.fIsFree());
+    site.fSetTurret(nullptr);
+    EXPECT_EQ(site.fTeam(), 1);
+    EXPECT_FALSE(site.fTakesDamage());
+    EXPECT_TRUE(site.fIsFree());
+}
+
+// A capturable site of team 2 starts neutral and is offered to every team; one of another team
+// starts owned and is never offered to the other team's players.
+TEST_F(CapturableSite, ANeutralSiteIsOfferedToEveryTeam)
+{
+    tBuildSiteLogic& neutral = fSite(0, 2, true);
+    EXPECT_TRUE(neutral.fCapturable());
+    EXPECT_EQ(neutral.fOwnerTeam(), -1);
+    EXPECT_EQ(neutral.fRingState(), tBuildSiteLogic::cRingNeutral);
+    ASSERT_NE(neutral.fCaptureRing(), nullptr);
+    EXPECT_EQ(neutral.fStateGroup(tBuildSiteLogic::cRingNeutral).size(), 1u);
+    tPlayer& zero = fPlayer(0, tVec3f(12.0f, 0.0f, 10.0f));
+    tPlayer& one = fPlayer(1, tVec3f(10.0f, 0.0f, 13.0f));
+    neutral.fActST(0.0f);
+    EXPECT_EQ(zero.fNearbyBuildSite(), neutral.fOwnerEntity());
+    EXPECT_EQ(one.fNearbyBuildSite(), neutral.fOwnerEntity());
+
+    tBuildSiteLogic& owned = fSite(0, 1, true);
+    EXPECT_EQ(owned.fOwnerTeam(), 1);
+    EXPECT_NE(owned.fRingState(), tBuildSiteLogic::cRingNeutral);
+    EXPECT_FALSE(owned.fCanTeamUse(0));
+    owned.fActST(0.0f);
+    EXPECT_EQ(zero.fNearbyBuildSite(), neutral.fOwnerEntity()) << "never offered the other team's site";
+    EXPECT_EQ(one.fNearbyBuildSite(), owned.fOwnerEntity());
+}
+
+// A large site taken by team 1: every player with an in-game menu hears of it, the new owner's
+// team that it was captured and the others that it was lost; the players inside are offered it
+// again by the new owner at the next scan.
+TEST_F(CapturableSite, ATakenLargeSiteTellsEveryMenu)
+{
+    tBuildSiteLogic& site = fSite(1, 2, true);
+    tPlayer& winner = fPlayer(1, tVec3f(10.0f, 0.0f, 11.0f));
+    tPlayer& loser = fPlayer(0, tVec3f(11.0f, 0.0f, 10.0f));
+    tPlayer& menuless = *mPlayers.emplace_back(new tPlayer());
+    menuless.fSetTeam(1);
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        player->fOnLevelReady();
+    }
+    ASSERT_NE(winner.fInGameMenu(), nullptr);
+    ASSERT_EQ(menuless.fInGameMenu(), nullptr);
+    site.fActST(0.0f);
+    ASSERT_EQ(loser.fNearbyBuildSite(), site.fOwnerEntity());
+
+    site.fSetOwnerTeam(1);
+    EXPECT_EQ(site.fOwnerTeam(), 1);
+    EXPECT_EQ(fMessages(winner), (std::vector<std::string>{"LARGE_BUILD_SITE_CAPTURED"}));
+    EXPECT_EQ(fMessages(loser), (std::vector<std::string>{"LARGE_BUILD_SITE_LOST"}));
+    EXPECT_EQ(loser.fNearbyBuildSite(), nullptr);
+    site.fActST(1.0f);
+    EXPECT_EQ(winner.fNearbyBuildSite(), site.fOwnerEntity());
+    EXPECT_EQ(loser.fNearbyBuildSite(), nullptr);
+}
+// Using a site pays the level's platform price, truncated; without the money nothing changes.
+// A paid site is no longer highlighted.
+TEST_F(CapturableSite, UsingASitePaysThePlatformPrice)
+{
+    tBuildSiteLogic& site = fSite(0, 0, false);
+    tPlayer& player = fPlayer(0, tVec3f(0.0f, 0.0f, 0.0f));
+    mLevel->mPlatformPrice = 20.9f;
+    player.fAddInGameMoney(19);
+    site.fSetHighlighted(true);
+    EXPECT_FALSE(site.fTryToUse(player));
+    EXPECT_EQ(player.fMoney(), 19);
+    EXPECT_TRUE(site.fHighlighted());
+    player.fAddInGameMoney(6);
+    EXPECT_TRUE(site.fTryToUse(player));
+    EXPECT_EQ(player.fMoney(), 5);
+    EXPECT_FALSE(site.fHighlighted());
 }
 } // namespace
 } // namespace Gav

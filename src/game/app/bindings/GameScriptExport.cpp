@@ -52,6 +52,9 @@
 #include "game/world/tTimedSpawnLogic.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 #include "game/player/match/tBarrage.hpp"
+#include "game/world/tArtilleryBarrage.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "game/world/tWaveLaunchBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
@@ -139,6 +142,13 @@ void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
 {
     tWaveList::fExportScriptInterface(vm);
     tWaveDesc::fExportFlashInterface();
+}
+
+// The barrage kinds, each over "Barrage", which the row before binds.
+void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tArtilleryBarrage::fExportScriptInterface(vm);
+    tWaveLaunchBarrage::fExportScriptInterface(vm);
 }
 
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
@@ -349,7 +359,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
     {"PickupLogic", &fExportClass<tPickupLogic::fExportScriptInterface>}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
-    {"BuildSiteLogic", nullptr}, // 38
+    {"BuildSiteLogic", &fExportClass<tBuildSiteLogic::fExportScriptInterface>}, // 38
     {"TeleporterLogic", &fExportClass<tTeleporterLogic::fExportScriptInterface>}, // 39
     {"TimedSpawnLogic", &fExportClass<tTimedSpawnLogic::fExportScriptInterface>}, // 40
     {"ProximityLogic", &fExportProximities}, // 41
@@ -371,7 +381,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
     {"Barrage", &fExportClass<tBarrage::fExportScriptInterface>}, // 59
-    {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
+    {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", &fExportBarrageKinds}, // 60
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", &fExportPostEffects}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63

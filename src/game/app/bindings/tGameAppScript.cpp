@@ -12,6 +12,7 @@
 
 #include "game/app/bindings/GameScriptExport.hpp"
 #include "game/player/script/PlayerProfileScript.hpp"
+#include "game/player/script/PlayerBarrageScript.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/script/PlayerScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -397,11 +398,19 @@ SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
     else if (const tPlayer* player = fPlayerOfViewport(*app, index))
     {
         const tBarrageController* controller = player->fBarrageControllerPtr();
-        const Ekr::tScriptObject& barrage = controller ? controller->fCurrent() : Ekr::tScriptObject();
-        if (const tBarrage* native = Ekr::fScriptInstancePointer<tBarrage>(barrage))
+        const tBarrageRef barrage = controller ? controller->fCurrent() : tBarrageRef();
+        if (tBarrage* native = barrage.fNative())
         {
             sq_pushstring(vm, "barrageData", -1);
-            sq_pushobject(vm, barrage.fGetObject());
+            // A table barrage has no script instance of its own: script sees it through a new one.
+            if (barrage.fScriptObject().fIsNull())
+            {
+                Ekr::fPushCountedScriptInstance(vm, native);
+            }
+            else
+            {
+                sq_pushobject(vm, barrage.fScriptObject().fGetObject());
+            }
             sq_newslot(vm, -3, SQFalse);
             sq_pushstring(vm, "progress", -1);
             sq_pushfloat(vm, native->fProgress());
@@ -750,6 +759,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
         .fFunc("CurrentUnit", &fScriptCurrentUnit)
         .fFunc("PlayerIndex", &fScriptPlayerIndex);
     PlayerProfileScript::fAddMembers(player);
+    PlayerBarrageScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }
 

@@ -119,6 +119,10 @@ public:
         const tHeroRecord* record = player.fGetUserProfile()->fSelectedHeroRecord();
         return record != nullptr ? fHeroDataFileOfRow(record->fConfig().fRow()) : nullptr;
     }
+    const Ekr::lip::tDataTableFile* fBarrageTables() const override
+    {
+        return mApp.fKeptTable(tGameApp::cBarragesTable);
+    }
     const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 row) const override
     {
         for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
