@@ -12,6 +12,14 @@
 #include <cmath>
 #include <type_traits>
 
+// The library's small functions (the scalar helpers here, the vectors' per-component operations)
+// are inlined at every optimisation level. GCC's -Og and -O0, which the sanitizer builds and the
+// test sources use, inline nothing else: a vector sum would be several calls, each with a frame of
+// the address sanitizer's own.
+#define EKR_MATH_INLINE __attribute__((always_inline)) inline
+// The same for a lambda: written after its parameters.
+#define EKR_MATH_INLINE_LAMBDA __attribute__((always_inline))
+
 namespace Ekr::Math
 {
 // Lengths within this of zero count as zero.
@@ -31,7 +39,7 @@ inline constexpr bool cIsFloat = std::is_floating_point_v<t>;
 // The square root every length uses: argument and result rounded to single precision, then
 // converted to the element type (truncated toward zero for integers).
 template <class t>
-inline t fSqrtSingle(t squared) noexcept
+EKR_MATH_INLINE t fSqrtSingle(t squared) noexcept
 {
     const f32 root = std::sqrt(static_cast<f32>(squared));
     if constexpr (cIsFloat<t>)
@@ -42,7 +50,7 @@ inline t fSqrtSingle(t squared) noexcept
 
 // value <= reference + tolerance and value >= reference - tolerance: a NaN never passes.
 template <class t>
-constexpr bool fWithin(t value, t reference, f32 tolerance) noexcept
+EKR_MATH_INLINE constexpr bool fWithin(t value, t reference, f32 tolerance) noexcept
 {
     const t tol = static_cast<t>(tolerance);
     return value <= reference + tol && value >= reference - tol;
@@ -50,7 +58,7 @@ constexpr bool fWithin(t value, t reference, f32 tolerance) noexcept
 
 // The library's near-zero test of a length: within [-1e-6, 1e-6] for floats, exactly 0 for integers.
 template <class t>
-constexpr bool fIsNearZero(t length) noexcept
+EKR_MATH_INLINE constexpr bool fIsNearZero(t length) noexcept
 {
     if constexpr (cIsFloat<t>)
         return length >= static_cast<t>(-cNearZero) && length <= static_cast<t>(cNearZero);
@@ -60,7 +68,7 @@ constexpr bool fIsNearZero(t length) noexcept
 
 // |value|; unsigned values are their own magnitude.
 template <class t>
-constexpr t fAbs(t value) noexcept
+EKR_MATH_INLINE constexpr t fAbs(t value) noexcept
 {
     if constexpr (std::is_unsigned_v<t>)
         return value;
@@ -69,68 +77,68 @@ constexpr t fAbs(t value) noexcept
 }
 
 template <class t>
-constexpr t fMin(t a, t b) noexcept
+EKR_MATH_INLINE constexpr t fMin(t a, t b) noexcept
 {
     return a < b ? a : b;
 }
 template <class t>
-constexpr t fMax(t a, t b) noexcept
+EKR_MATH_INLINE constexpr t fMax(t a, t b) noexcept
 {
     return a > b ? a : b;
 }
 template <class t>
-constexpr t fMin(t a, t b, t c) noexcept
+EKR_MATH_INLINE constexpr t fMin(t a, t b, t c) noexcept
 {
     return fMin(fMin(a, b), c);
 }
 template <class t>
-constexpr t fMax(t a, t b, t c) noexcept
+EKR_MATH_INLINE constexpr t fMax(t a, t b, t c) noexcept
 {
     return fMax(fMax(a, b), c);
 }
 
 // The upper bound is applied first, so with lo > hi the lower bound wins.
 template <class t>
-constexpr t fClamp(t value, t lo, t hi) noexcept
+EKR_MATH_INLINE constexpr t fClamp(t value, t lo, t hi) noexcept
 {
     return fMax(fMin(value, hi), lo);
 }
 
 // -1, 0 or +1 by the sign of the value (0 for 0).
 template <class t>
-constexpr t fSign(t value) noexcept
+EKR_MATH_INLINE constexpr t fSign(t value) noexcept
 {
     return value > t(0) ? t(1) : (value < t(0) ? t(-1) : t(0));
 }
 
 template <class t>
-constexpr t fLerp(t a, t b, t fraction) noexcept
+EKR_MATH_INLINE constexpr t fLerp(t a, t b, t fraction) noexcept
 {
     return (b - a) * fraction + a;
 }
 
 // lo <= value <= hi, bounds included.
 template <class t>
-constexpr bool fInBounds(t value, t lo, t hi) noexcept
+EKR_MATH_INLINE constexpr bool fInBounds(t value, t lo, t hi) noexcept
 {
     return value >= lo && value <= hi;
 }
 
 // Tolerant equality with a caller-given tolerance, bounds included.
 template <class t>
-constexpr bool fEqual(t a, t b, t tolerance) noexcept
+EKR_MATH_INLINE constexpr bool fEqual(t a, t b, t tolerance) noexcept
 {
     return a <= b + tolerance && a >= b - tolerance;
 }
 
 template <class t>
-constexpr t fSquare(t value) noexcept
+EKR_MATH_INLINE constexpr t fSquare(t value) noexcept
 {
     return value * value;
 }
 
 template <class t>
-constexpr void fSwap(t& a, t& b) noexcept
+EKR_MATH_INLINE constexpr void fSwap(t& a, t& b) noexcept
 {
     t held = a;
     a = b;
@@ -138,42 +146,42 @@ constexpr void fSwap(t& a, t& b) noexcept
 }
 
 template <class t>
-inline t fSqrt(t value) noexcept
+EKR_MATH_INLINE t fSqrt(t value) noexcept
 {
     return std::sqrt(value);
 }
 template <class t>
-inline t fSin(t angle) noexcept
+EKR_MATH_INLINE t fSin(t angle) noexcept
 {
     return std::sin(angle);
 }
 template <class t>
-inline t fCos(t angle) noexcept
+EKR_MATH_INLINE t fCos(t angle) noexcept
 {
     return std::cos(angle);
 }
 template <class t>
-inline t fAtan2(t y, t x) noexcept
+EKR_MATH_INLINE t fAtan2(t y, t x) noexcept
 {
     return std::atan2(y, x);
 }
 
 // Arc cosine of the argument limited to [-1, 1], so rounding never yields NaN.
 template <class t>
-inline t fAcosClamped(t cosine) noexcept
+EKR_MATH_INLINE t fAcosClamped(t cosine) noexcept
 {
     return std::acos(fClamp(cosine, t(-1), t(1)));
 }
 
 // Number of elements between two addresses of one array.
 template <class t>
-constexpr s64 fElementCount(const t* first, const t* last) noexcept
+EKR_MATH_INLINE constexpr s64 fElementCount(const t* first, const t* last) noexcept
 {
     return last - first;
 }
 
 // The smallest integral value not below x, through the double-precision ceiling.
-inline f32 fCeil(f32 x) noexcept
+EKR_MATH_INLINE f32 fCeil(f32 x) noexcept
 {
     return static_cast<f32>(std::ceil(static_cast<f64>(x)));
 }

@@ -27,9 +27,9 @@ namespace Detail
 {
 // Calls f(std::integral_constant<int, I>) for I = 0 .. N-1, unrolled at compile time.
 template <int N, class F>
-constexpr void fUnroll(F&& f)
+EKR_MATH_INLINE constexpr void fUnroll(F&& f)
 {
-    [&]<int... I>(std::integer_sequence<int, I...>)
+    [&]<int... I>(std::integer_sequence<int, I...>) EKR_MATH_INLINE_LAMBDA
     {
         (f(std::integral_constant<int, I>{}), ...);
     }
@@ -44,11 +44,14 @@ struct tVectorOps
     using tElement = t;
     static constexpr int cCount = N;
 
-    constexpr tDerived& fSelf() noexcept { return static_cast<tDerived&>(*this); }
-    constexpr const tDerived& fSelf() const noexcept { return static_cast<const tDerived&>(*this); }
+    EKR_MATH_INLINE constexpr tDerived& fSelf() noexcept { return static_cast<tDerived&>(*this); }
+    EKR_MATH_INLINE constexpr const tDerived& fSelf() const noexcept
+    {
+        return static_cast<const tDerived&>(*this);
+    }
 
     template <int I>
-    constexpr t& fAt() noexcept
+    EKR_MATH_INLINE constexpr t& fAt() noexcept
     {
         tDerived& v = fSelf();
         if constexpr (I == 0)
@@ -61,7 +64,7 @@ struct tVectorOps
             return v.w;
     }
     template <int I>
-    constexpr const t& fAt() const noexcept
+    EKR_MATH_INLINE constexpr const t& fAt() const noexcept
     {
         return const_cast<tVectorOps*>(this)->template fAt<I>();
     }
@@ -73,7 +76,7 @@ struct tVectorOps
     }
 
     // Component by index; any index outside the vector gives x (there is no assertion).
-    constexpr t& operator[](int index) noexcept
+    EKR_MATH_INLINE constexpr t& operator[](int index) noexcept
     {
         tDerived& v = fSelf();
         if constexpr (N > 1)
@@ -87,80 +90,87 @@ struct tVectorOps
                 return v.w;
         return v.x;
     }
-    constexpr const t& operator[](int index) const noexcept
+    EKR_MATH_INLINE constexpr const t& operator[](int index) const noexcept
     {
         return (*const_cast<tVectorOps*>(this))[index];
     }
 
     // Arithmetic ------------------------------------------------------------------------------
 
-    constexpr tDerived& operator+=(const tDerived& u) noexcept
+    EKR_MATH_INLINE constexpr tDerived& operator+=(const tDerived& u) noexcept
     {
-        fEach([&](auto i) { fAt<i>() += u.template fAt<i>(); });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { fAt<i>() += u.template fAt<i>(); });
         return fSelf();
     }
-    constexpr tDerived& operator-=(const tDerived& u) noexcept
+    EKR_MATH_INLINE constexpr tDerived& operator-=(const tDerived& u) noexcept
     {
-        fEach([&](auto i) { fAt<i>() -= u.template fAt<i>(); });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { fAt<i>() -= u.template fAt<i>(); });
         return fSelf();
     }
-    constexpr tDerived& operator*=(t s) noexcept
+    EKR_MATH_INLINE constexpr tDerived& operator*=(t s) noexcept
     {
-        fEach([&](auto i) { fAt<i>() *= s; });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { fAt<i>() *= s; });
         return fSelf();
     }
     // Integer division truncates; a zero integer divisor is the caller's error.
-    constexpr tDerived& operator/=(t s) noexcept
+    EKR_MATH_INLINE constexpr tDerived& operator/=(t s) noexcept
     {
-        fEach([&](auto i) { fAt<i>() /= s; });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { fAt<i>() /= s; });
         return fSelf();
     }
 
-    friend constexpr tDerived operator+(tDerived v, const tDerived& u) noexcept { return v += u; }
-    friend constexpr tDerived operator-(tDerived v, const tDerived& u) noexcept { return v -= u; }
-    friend constexpr tDerived operator*(tDerived v, t s) noexcept { return v *= s; }
-    friend constexpr tDerived operator*(t s, tDerived v) noexcept { return v *= s; }
-    friend constexpr tDerived operator/(tDerived v, t s) noexcept { return v /= s; }
-    // The scalar added to or taken from every component.
-    friend constexpr tDerived operator+(tDerived v, t s) noexcept
+    friend EKR_MATH_INLINE constexpr tDerived operator+(tDerived v, const tDerived& u) noexcept
     {
-        tDerived::fEach([&](auto i) { v.template fAt<i>() += s; });
+        return v += u;
+    }
+    friend EKR_MATH_INLINE constexpr tDerived operator-(tDerived v, const tDerived& u) noexcept
+    {
+        return v -= u;
+    }
+    friend EKR_MATH_INLINE constexpr tDerived operator*(tDerived v, t s) noexcept { return v *= s; }
+    friend EKR_MATH_INLINE constexpr tDerived operator*(t s, tDerived v) noexcept { return v *= s; }
+    friend EKR_MATH_INLINE constexpr tDerived operator/(tDerived v, t s) noexcept { return v /= s; }
+    // The scalar added to or taken from every component.
+    friend EKR_MATH_INLINE constexpr tDerived operator+(tDerived v, t s) noexcept
+    {
+        tDerived::fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { v.template fAt<i>() += s; });
         return v;
     }
-    friend constexpr tDerived operator-(tDerived v, t s) noexcept
+    friend EKR_MATH_INLINE constexpr tDerived operator-(tDerived v, t s) noexcept
     {
-        tDerived::fEach([&](auto i) { v.template fAt<i>() -= s; });
+        tDerived::fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { v.template fAt<i>() -= s; });
         return v;
     }
     // Floats flip the sign bit (0 becomes -0); unsigned components wrap.
-    friend constexpr tDerived operator-(tDerived v) noexcept
+    friend EKR_MATH_INLINE constexpr tDerived operator-(tDerived v) noexcept
     {
-        tDerived::fEach([&](auto i) { v.template fAt<i>() = -v.template fAt<i>(); });
+        tDerived::fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { v.template fAt<i>() = -v.template fAt<i>(); });
         return v;
     }
 
     // (x·x', y·y', ...)
-    constexpr tDerived fComponentProduct(const tDerived& u) const noexcept
+    EKR_MATH_INLINE constexpr tDerived fComponentProduct(const tDerived& u) const noexcept
     {
         tDerived r = fSelf();
-        fEach([&](auto i) { r.template fAt<i>() *= u.template fAt<i>(); });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { r.template fAt<i>() *= u.template fAt<i>(); });
         return r;
     }
 
     // Sum of the component products, left to right, in the element type.
-    constexpr t fDot(const tDerived& u) const noexcept
+    EKR_MATH_INLINE constexpr t fDot(const tDerived& u) const noexcept
     {
         t sum = fAt<0>() * u.template fAt<0>();
-        Detail::fUnroll<N - 1>([&](auto i) { sum += fAt<i + 1>() * u.template fAt<i + 1>(); });
+        Detail::fUnroll<N - 1>([&](auto i) EKR_MATH_INLINE_LAMBDA
+                               { sum += fAt<i + 1>() * u.template fAt<i + 1>(); });
         return sum;
     }
 
     // Integers: exactly equal. Floats: a <= b + tolerance and a >= b - tolerance per component.
-    constexpr bool fEqual(const tDerived& u, f32 tolerance) const noexcept
+    EKR_MATH_INLINE constexpr bool fEqual(const tDerived& u, f32 tolerance) const noexcept
     {
         bool equal = true;
         fEach(
-            [&](auto i)
+            [&](auto i) EKR_MATH_INLINE_LAMBDA
             {
                 if constexpr (cIsFloat<t>)
                     equal = equal && fWithin(fAt<i>(), u.template fAt<i>(), tolerance);
@@ -171,46 +181,52 @@ struct tVectorOps
     }
 
     // Tolerant comparison (1e-5) for floats: u lies in [v - 1e-5, v + 1e-5]; exact for integers.
-    friend constexpr bool operator==(const tDerived& v, const tDerived& u) noexcept
+    friend EKR_MATH_INLINE constexpr bool operator==(const tDerived& v, const tDerived& u) noexcept
     {
         return u.fEqual(v, cEqualityTolerance);
     }
-    friend constexpr bool operator!=(const tDerived& v, const tDerived& u) noexcept { return !(v == u); }
+    friend EKR_MATH_INLINE constexpr bool operator!=(const tDerived& v, const tDerived& u) noexcept
+    {
+        return !(v == u);
+    }
 
     // Lengths ---------------------------------------------------------------------------------
 
-    constexpr t fLengthSquared() const noexcept { return fDot(fSelf()); }
-    t fLength() const noexcept { return fSqrtSingle(fLengthSquared()); }
-    constexpr t fDistanceSquared(const tDerived& u) const noexcept { return (fSelf() - u).fLengthSquared(); }
-    t fDistance(const tDerived& u) const noexcept { return (fSelf() - u).fLength(); }
+    EKR_MATH_INLINE constexpr t fLengthSquared() const noexcept { return fDot(fSelf()); }
+    EKR_MATH_INLINE t fLength() const noexcept { return fSqrtSingle(fLengthSquared()); }
+    EKR_MATH_INLINE constexpr t fDistanceSquared(const tDerived& u) const noexcept
+    {
+        return (fSelf() - u).fLengthSquared();
+    }
+    EKR_MATH_INLINE t fDistance(const tDerived& u) const noexcept { return (fSelf() - u).fLength(); }
 
     // Divides by the length without a test: a zero float vector becomes NaN, a zero integer
     // vector must not be passed. Integer vectors divide by the truncated length.
-    tDerived& fNormalize() noexcept { return *this /= fLength(); }
-    tDerived& fNormalize(t& outLength) noexcept
+    EKR_MATH_INLINE tDerived& fNormalize() noexcept { return *this /= fLength(); }
+    EKR_MATH_INLINE tDerived& fNormalize(t& outLength) noexcept
     {
         outLength = fLength();
         return *this /= outLength;
     }
     // A near-zero vector is left unchanged (or replaced by the fallback).
-    tDerived& fNormalizeSafe() noexcept
+    EKR_MATH_INLINE tDerived& fNormalizeSafe() noexcept
     {
         t length;
         return fNormalizeSafe(length);
     }
-    tDerived& fNormalizeSafe(t& outLength) noexcept
+    EKR_MATH_INLINE tDerived& fNormalizeSafe(t& outLength) noexcept
     {
         outLength = fLength();
         if (!fIsNearZero(outLength))
             *this /= outLength;
         return fSelf();
     }
-    tDerived& fNormalizeSafe(const tDerived& fallback) noexcept
+    EKR_MATH_INLINE tDerived& fNormalizeSafe(const tDerived& fallback) noexcept
     {
         t length;
         return fNormalizeSafe(fallback, length);
     }
-    tDerived& fNormalizeSafe(const tDerived& fallback, t& outLength) noexcept
+    EKR_MATH_INLINE tDerived& fNormalizeSafe(const tDerived& fallback, t& outLength) noexcept
     {
         outLength = fLength();
         if (fIsNearZero(outLength))
@@ -220,7 +236,7 @@ struct tVectorOps
         return fSelf();
     }
     // A near-zero vector is only multiplied, not resized.
-    tDerived& fSetLength(t length) noexcept
+    EKR_MATH_INLINE tDerived& fSetLength(t length) noexcept
     {
         fNormalizeSafe();
         return *this *= length;
@@ -228,7 +244,7 @@ struct tVectorOps
 
     // Scales the vector down to length `maximum` when it is longer; a near-zero maximum changes
     // nothing. Integer vectors scale exactly (c · maximum / length, truncated toward zero).
-    tDerived& fClampLength(t maximum) noexcept
+    EKR_MATH_INLINE tDerived& fClampLength(t maximum) noexcept
     {
         if (fIsNearZero(maximum))
             return fSelf();
@@ -243,7 +259,7 @@ struct tVectorOps
         {
             using tWide = std::conditional_t<std::is_signed_v<t>, s64, u64>;
             fEach(
-                [&](auto i)
+                [&](auto i) EKR_MATH_INLINE_LAMBDA
                 {
                     fAt<i>() = static_cast<t>(static_cast<tWide>(fAt<i>()) * static_cast<tWide>(maximum) /
                                               static_cast<tWide>(length));
@@ -255,68 +271,78 @@ struct tVectorOps
     // Tests -----------------------------------------------------------------------------------
 
     // Every component within [-epsilon, +epsilon]; integers: every component 0.
-    constexpr bool fIsZero(f32 epsilon) const noexcept
+    EKR_MATH_INLINE constexpr bool fIsZero(f32 epsilon) const noexcept
     {
         bool zero = true;
-        fEach([&](auto i) { zero = zero && fIsComponentZero(fAt<i>(), epsilon); });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { zero = zero && fIsComponentZero(fAt<i>(), epsilon); });
         return zero;
     }
-    constexpr bool fHasZeroComponent(f32 epsilon) const noexcept
+    EKR_MATH_INLINE constexpr bool fHasZeroComponent(f32 epsilon) const noexcept
     {
         bool zero = false;
-        fEach([&](auto i) { zero = zero || fIsComponentZero(fAt<i>(), epsilon); });
+        fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { zero = zero || fIsComponentZero(fAt<i>(), epsilon); });
         return zero;
     }
-    bool fIsNan() const noexcept
+    EKR_MATH_INLINE bool fIsNan() const noexcept
     {
         bool nan = false;
         if constexpr (cIsFloat<t>)
-            fEach([&](auto i) { nan = nan || std::isnan(fAt<i>()); });
+            fEach([&](auto i) EKR_MATH_INLINE_LAMBDA { nan = nan || std::isnan(fAt<i>()); });
         return nan;
     }
 
     // Component extremes: the scan starts at x and a later component replaces the choice only
     // when strictly greater (smaller), so the lowest index wins ties.
-    constexpr int fMaxComponentIndex() const noexcept
+    EKR_MATH_INLINE constexpr int fMaxComponentIndex() const noexcept
     {
-        return fExtremeIndex([](t c) { return c; }, [](t a, t b) { return a > b; });
+        return fExtremeIndex([](t c) EKR_MATH_INLINE_LAMBDA { return c; },
+                             [](t a, t b) EKR_MATH_INLINE_LAMBDA { return a > b; });
     }
-    constexpr int fMinComponentIndex() const noexcept
+    EKR_MATH_INLINE constexpr int fMinComponentIndex() const noexcept
     {
-        return fExtremeIndex([](t c) { return c; }, [](t a, t b) { return a < b; });
+        return fExtremeIndex([](t c) EKR_MATH_INLINE_LAMBDA { return c; },
+                             [](t a, t b) EKR_MATH_INLINE_LAMBDA { return a < b; });
     }
-    constexpr int fMaxAbsComponentIndex() const noexcept
+    EKR_MATH_INLINE constexpr int fMaxAbsComponentIndex() const noexcept
     {
-        return fExtremeIndex([](t c) { return fAbs(c); }, [](t a, t b) { return a > b; });
+        return fExtremeIndex([](t c) EKR_MATH_INLINE_LAMBDA { return fAbs(c); },
+                             [](t a, t b) EKR_MATH_INLINE_LAMBDA { return a > b; });
     }
-    constexpr int fMinAbsComponentIndex() const noexcept
+    EKR_MATH_INLINE constexpr int fMinAbsComponentIndex() const noexcept
     {
-        return fExtremeIndex([](t c) { return fAbs(c); }, [](t a, t b) { return a < b; });
+        return fExtremeIndex([](t c) EKR_MATH_INLINE_LAMBDA { return fAbs(c); },
+                             [](t a, t b) EKR_MATH_INLINE_LAMBDA { return a < b; });
     }
-    constexpr int fMaxAbsComponentIndex(t& outValue) const noexcept
+    EKR_MATH_INLINE constexpr int fMaxAbsComponentIndex(t& outValue) const noexcept
     {
         const int index = fMaxAbsComponentIndex();
         outValue = fAbs((*this)[index]);
         return index;
     }
-    constexpr int fMinAbsComponentIndex(t& outValue) const noexcept
+    EKR_MATH_INLINE constexpr int fMinAbsComponentIndex(t& outValue) const noexcept
     {
         const int index = fMinAbsComponentIndex();
         outValue = fAbs((*this)[index]);
         return index;
     }
-    constexpr t fMaxComponent() const noexcept { return (*this)[fMaxComponentIndex()]; }
-    constexpr t fMinComponent() const noexcept { return (*this)[fMinComponentIndex()]; }
-    constexpr t fMaxAbsComponent() const noexcept { return fAbs((*this)[fMaxAbsComponentIndex()]); }
-    constexpr t fMinAbsComponent() const noexcept { return fAbs((*this)[fMinAbsComponentIndex()]); }
+    EKR_MATH_INLINE constexpr t fMaxComponent() const noexcept { return (*this)[fMaxComponentIndex()]; }
+    EKR_MATH_INLINE constexpr t fMinComponent() const noexcept { return (*this)[fMinComponentIndex()]; }
+    EKR_MATH_INLINE constexpr t fMaxAbsComponent() const noexcept
+    {
+        return fAbs((*this)[fMaxAbsComponentIndex()]);
+    }
+    EKR_MATH_INLINE constexpr t fMinAbsComponent() const noexcept
+    {
+        return fAbs((*this)[fMinAbsComponentIndex()]);
+    }
 
     // 1 / c per component; a zero component gives the library's infinity 1e10 (the largest value
     // of the type for integers, where 1 / c is taken in single precision and truncated).
-    constexpr tDerived fReciprocal() const noexcept
+    EKR_MATH_INLINE constexpr tDerived fReciprocal() const noexcept
     {
         tDerived r = fSelf();
         fEach(
-            [&](auto i)
+            [&](auto i) EKR_MATH_INLINE_LAMBDA
             {
                 t& c = r.template fAt<i>();
                 if constexpr (cIsFloat<t>)
@@ -337,12 +363,12 @@ private:
     }
 
     template <class tKey, class tBetter>
-    constexpr int fExtremeIndex(tKey key, tBetter better) const noexcept
+    EKR_MATH_INLINE constexpr int fExtremeIndex(tKey key, tBetter better) const noexcept
     {
         int index = 0;
         t best = key(fAt<0>());
         Detail::fUnroll<N - 1>(
-            [&](auto i)
+            [&](auto i) EKR_MATH_INLINE_LAMBDA
             {
                 const t value = key(fAt<i + 1>());
                 if (better(value, best))
@@ -361,7 +387,7 @@ struct tVector1 : tVectorOps<tVector1<t>, t, 1>
     t x;
 
     tVector1() = default;
-    constexpr explicit tVector1(t x_) noexcept : x(x_) {}
+    EKR_MATH_INLINE constexpr explicit tVector1(t x_) noexcept : x(x_) {}
 };
 
 template <class t>
@@ -370,11 +396,11 @@ struct tVector2 : tVectorOps<tVector2<t>, t, 2>
     t x, y;
 
     tVector2() = default;
-    constexpr tVector2(t x_, t y_) noexcept : x(x_), y(y_) {}
-    constexpr explicit tVector2(t value) noexcept : x(value), y(value) {}
+    EKR_MATH_INLINE constexpr tVector2(t x_, t y_) noexcept : x(x_), y(y_) {}
+    EKR_MATH_INLINE constexpr explicit tVector2(t value) noexcept : x(value), y(value) {}
 
     // atan2(y, x) in single precision, moved into [0, 2π).
-    f32 fAngle() const noexcept
+    EKR_MATH_INLINE f32 fAngle() const noexcept
     {
         f32 angle = std::atan2(static_cast<f32>(y), static_cast<f32>(x));
         if (angle < 0.f)
@@ -395,9 +421,9 @@ struct tVector3 : tVectorOps<tVector3<t>, t, 3>
     static const tVector3 cZAxis;
 
     tVector3() = default;
-    constexpr tVector3(t x_, t y_, t z_) noexcept : x(x_), y(y_), z(z_) {}
-    constexpr explicit tVector3(t value) noexcept : x(value), y(value), z(value) {}
-    constexpr tVector3(const tVector2<t>& xy, t z_) noexcept : x(xy.x), y(xy.y), z(z_) {}
+    EKR_MATH_INLINE constexpr tVector3(t x_, t y_, t z_) noexcept : x(x_), y(y_), z(z_) {}
+    EKR_MATH_INLINE constexpr explicit tVector3(t value) noexcept : x(value), y(value), z(value) {}
+    EKR_MATH_INLINE constexpr tVector3(const tVector2<t>& xy, t z_) noexcept : x(xy.x), y(xy.y), z(z_) {}
 
     // A vector made on its own comes from the pool "FAST_VEC_TYPE" of its type, made with one
     // page of 256 vectors on first use; the pool takes no lock. Defined for f32, f64, s32, u32.
@@ -406,14 +432,14 @@ struct tVector3 : tVectorOps<tVector3<t>, t, 3>
     static void operator delete(void* vector, std::size_t size) noexcept;
     static tObjectPool& fPool() noexcept;
 
-    constexpr tVector3 fCross(const tVector3& u) const noexcept
+    EKR_MATH_INLINE constexpr tVector3 fCross(const tVector3& u) const noexcept
     {
         return tVector3(y * u.z - z * u.y, z * u.x - x * u.z, x * u.y - y * u.x);
     }
 
     // The unit axis of the smallest-magnitude component crossed with this vector and divided by
     // the length: a vector perpendicular to this one. A zero vector is not guarded.
-    tVector3 fPerpendicular() const noexcept
+    EKR_MATH_INLINE tVector3 fPerpendicular() const noexcept
     {
         tVector3 axis = cZeroVector;
         axis[this->fMinAbsComponentIndex()] = t(1);
@@ -422,45 +448,48 @@ struct tVector3 : tVectorOps<tVector3<t>, t, 3>
     }
 
     // Projection of this vector onto `onto`: onto · f with f = (onto · this) / (onto · onto).
-    constexpr t fProjectionFactor(const tVector3& onto) const noexcept
+    EKR_MATH_INLINE constexpr t fProjectionFactor(const tVector3& onto) const noexcept
     {
         return onto.fDot(*this) / onto.fDot(onto);
     }
-    constexpr tVector3 fProjectOnto(const tVector3& onto) const noexcept
+    EKR_MATH_INLINE constexpr tVector3 fProjectOnto(const tVector3& onto) const noexcept
     {
         return onto * fProjectionFactor(onto);
     }
-    constexpr tVector3 fProjectOntoClamped(const tVector3& onto, t lo, t hi) const noexcept
+    EKR_MATH_INLINE constexpr tVector3 fProjectOntoClamped(const tVector3& onto, t lo, t hi) const noexcept
     {
         return onto * fClamp(fProjectionFactor(onto), lo, hi);
     }
 
-    constexpr tVector2<t> fXZ() const noexcept { return tVector2<t>(x, z); }
-    constexpr tVector2<t> fYZ() const noexcept { return tVector2<t>(y, z); }
-    constexpr t fXZLengthSquared() const noexcept { return x * x + z * z; }
-    t fXZLength() const noexcept { return fSqrtSingle(fXZLengthSquared()); }
-    constexpr t fXZDistanceSquared(const tVector3& u) const noexcept
+    EKR_MATH_INLINE constexpr tVector2<t> fXZ() const noexcept { return tVector2<t>(x, z); }
+    EKR_MATH_INLINE constexpr tVector2<t> fYZ() const noexcept { return tVector2<t>(y, z); }
+    EKR_MATH_INLINE constexpr t fXZLengthSquared() const noexcept { return x * x + z * z; }
+    EKR_MATH_INLINE t fXZLength() const noexcept { return fSqrtSingle(fXZLengthSquared()); }
+    EKR_MATH_INLINE constexpr t fXZDistanceSquared(const tVector3& u) const noexcept
     {
         return (*this - u).fXZLengthSquared();
     }
-    t fXZDistance(const tVector3& u) const noexcept { return (*this - u).fXZLength(); }
+    EKR_MATH_INLINE t fXZDistance(const tVector3& u) const noexcept { return (*this - u).fXZLength(); }
 
     // atan2(x, z) in single precision: (0, 0, 1) is heading 0, (1, 0, 0) is π/2.
-    f32 fXZHeading() const noexcept { return std::atan2(static_cast<f32>(x), static_cast<f32>(z)); }
-    tVector3& fFromXZHeading(f32 angle) noexcept
+    EKR_MATH_INLINE f32 fXZHeading() const noexcept
+    {
+        return std::atan2(static_cast<f32>(x), static_cast<f32>(z));
+    }
+    EKR_MATH_INLINE tVector3& fFromXZHeading(f32 angle) noexcept
     {
         x = static_cast<t>(std::sin(angle));
         y = t(0);
         z = static_cast<t>(std::cos(angle));
         return *this;
     }
-    constexpr tVector3& fProjectXZ() noexcept
+    EKR_MATH_INLINE constexpr tVector3& fProjectXZ() noexcept
     {
         y = t(0);
         return *this;
     }
     // The horizontal direction; a vector with no horizontal length becomes the Z axis.
-    tVector3& fXZNormalize() noexcept
+    EKR_MATH_INLINE tVector3& fXZNormalize() noexcept
     {
         y = t(0);
         return this->fNormalizeSafe(cZAxis);
@@ -484,12 +513,18 @@ struct tVector4 : tVectorOps<tVector4<t>, t, 4>
     t x, y, z, w;
 
     tVector4() = default;
-    constexpr tVector4(t x_, t y_, t z_, t w_) noexcept : x(x_), y(y_), z(z_), w(w_) {}
-    constexpr explicit tVector4(t value) noexcept : x(value), y(value), z(value), w(value) {}
-    constexpr tVector4(const tVector3<t>& xyz, t w_) noexcept : x(xyz.x), y(xyz.y), z(xyz.z), w(w_) {}
+    EKR_MATH_INLINE constexpr tVector4(t x_, t y_, t z_, t w_) noexcept : x(x_), y(y_), z(z_), w(w_) {}
+    EKR_MATH_INLINE constexpr explicit tVector4(t value) noexcept : x(value), y(value), z(value), w(value) {}
+    EKR_MATH_INLINE constexpr tVector4(const tVector3<t>& xyz, t w_) noexcept
+        : x(xyz.x), y(xyz.y), z(xyz.z), w(w_)
+    {
+    }
 
     // (x / w, y / w, z / w, 1) without a test for w = 0.
-    constexpr tVector4 fDivideByW() const noexcept { return tVector4(x / w, y / w, z / w, t(1)); }
+    EKR_MATH_INLINE constexpr tVector4 fDivideByW() const noexcept
+    {
+        return tVector4(x / w, y / w, z / w, t(1));
+    }
 };
 
 // a + (b - a) · fraction per component; the fraction is not limited.
@@ -498,7 +533,7 @@ requires requires
 {
     tVec::cCount;
 }
-constexpr tVec fLerp(const tVec& a, const tVec& b, typename tVec::tElement fraction) noexcept
+EKR_MATH_INLINE constexpr tVec fLerp(const tVec& a, const tVec& b, typename tVec::tElement fraction) noexcept
 {
     return a + (b - a) * fraction;
 }

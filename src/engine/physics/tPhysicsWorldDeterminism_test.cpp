@@ -20,35 +20,58 @@ using Math::tVec3f;
 using PhysicsTest::fRunPiles;
 using PhysicsTest::tPiles;
 
-TEST(PhysicsWorldDeterminism, PilesStepTheSameOnAnyNumberOfWorkersAndHeap)
+// The piles stepped on the calling thread alone: what every other run must match bit for bit.
+// Made once per process; each run below is a test of its own, so that the shards share them.
+const std::vector<u32>& fSerialPiles()
 {
-    const std::vector<u32> serial = fRunPiles(-1, false, false);
-    {
-        // The piles did move and touch.
-        tPiles fresh(nullptr);
-        EXPECT_NE(fresh.fSnapshot(), serial);
-    }
-    struct tRun
-    {
-        s32 mWorkers;
-        bool mCollisionMT;
-        bool mSequentialMT;
-    };
-    const tRun runs[] = {
-        {1, true, true}, {2, true, true}, {4, true, true}, {4, false, true}, {4, true, false}};
-    for (const tRun& run : runs)
-    {
-        EXPECT_TRUE(fRunPiles(run.mWorkers, run.mCollisionMT, run.mSequentialMT) == serial)
-            << run.mWorkers << " workers, collision " << run.mCollisionMT << ", solver " << run.mSequentialMT;
-    }
-    // Built again with the heap in another state, so the bodies and manifolds lie elsewhere.
-    std::vector<std::unique_ptr<tRigidBody>> padding;
-    for (u32 i = 0; i < 333; ++i)
-    {
-        padding.emplace_back(new tRigidBody());
-    }
-    EXPECT_TRUE(fRunPiles(2, true, true) == serial);
+    static const std::vector<u32> serial = fRunPiles(-1, false, false);
+    return serial;
 }
+
+TEST(PhysicsWorldDeterminism, ThePilesMoveAndTouch)
+{
+    tPiles fresh(nullptr);
+    EXPECT_NE(fresh.fSnapshot(), fSerialPiles());
+}
+
+struct tPilesRun
+{
+    const char* mName;
+    s32 mWorkers;
+    bool mCollisionMT;
+    bool mSequentialMT;
+    // Built with the heap in another state, so the bodies and manifolds lie elsewhere.
+    bool mHeapMoved;
+};
+
+class PilesOnWorkers : public testing::TestWithParam<tPilesRun>
+{
+};
+
+TEST_P(PilesOnWorkers, StepTheSameAsOnOneThread)
+{
+    const tPilesRun& run = GetParam();
+    const std::vector<u32>& serial = fSerialPiles();
+    std::vector<std::unique_ptr<tRigidBody>> padding;
+    if (run.mHeapMoved)
+    {
+        for (u32 i = 0; i < 333; ++i)
+        {
+            padding.emplace_back(new tRigidBody());
+        }
+    }
+    EXPECT_TRUE(fRunPiles(run.mWorkers, run.mCollisionMT, run.mSequentialMT) == serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(PhysicsWorldDeterminism, PilesOnWorkers,
+                         testing::Values(tPilesRun{"OneWorker", 1, true, true, false},
+                                         tPilesRun{"TwoWorkers", 2, true, true, false},
+                                         tPilesRun{"FourWorkers", 4, true, true, false},
+                                         tPilesRun{"FourWorkersSerialCollision", 4, false, true, false},
+                                         tPilesRun{"FourWorkersSerialSolver", 4, true, false, false},
+                                         tPilesRun{"TwoWorkersHeapMoved", 2, true, true, true}),
+                         [](const testing::TestParamInfo<tPilesRun>& info) { return info.param.mName; });
+
 // A chain of three boxes beside the piles, joined end to end and hung from a world point by its
 // top box, swinging down onto the ground.
 void fAddRagDoll(tPhysicsWorld& world, std::vector<tRefCounterPtr<tRigidBody>>& bodies)

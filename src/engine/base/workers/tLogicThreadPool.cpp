@@ -27,6 +27,14 @@ constexpr u32 cWorkerSpinMicroseconds = 50;
 // costs it a wake from a worker, which tends to move it onto that worker's processor.
 constexpr u32 cWaiterSpinMicroseconds = 200;
 
+// A pool with more workers than the process has processors does not spin: some worker then
+// waits for a processor, and a spinning thread holds the one it needs (on two processors the
+// spins of a four-worker pool were a fifth of its processor time, for no gain in wall time).
+bool fSpinsPay(u32 workers) noexcept
+{
+    return workers <= fProcessorCount();
+}
+
 // One share or chunk of a job is done: the one that ends the job wakes a sleeping waiter.
 void fCountOff(tLogicJobCount& done)
 {
@@ -86,10 +94,10 @@ void fSetRunListCall(tRunListCall call) noexcept
 
 // ---- tLogicThread ----
 
-tLogicThread::tLogicThread(u32 index, tLogicChunkJob* chunks)
+tLogicThread::tLogicThread(u32 index, tLogicChunkJob* chunks, bool spin)
     : tEventThread("LogicThread", static_cast<s32>(u32(1) << index)), mChunks(chunks)
 {
-    fSetWakeSpin(cWorkerSpinMicroseconds);
+    fSetWakeSpin(spin ? cWorkerSpinMicroseconds : 0);
     fStartThread();
 }
 
@@ -185,10 +193,12 @@ tLogicThreadPool::tLogicThreadPool(s32 requestedCount)
         return;
     }
     mChunks.mDone = &mJob;
+    const bool spin = fSpinsPay(mThreadCount);
+    mWaiterSpinMicroseconds = spin ? cWaiterSpinMicroseconds : 0;
     mThreads = new tLogicThread*[mThreadCount];
     for (u32 i = 0; i < mThreadCount; ++i)
     {
-        mThreads[i] = new tLogicThread(i, &mChunks);
+        mThreads[i] = new tLogicThread(i, &mChunks, spin);
         if (mThreads[i]->fIsRunning())
         {
             mUsableMask |= u32(1) << i;
@@ -354,9 +364,10 @@ void tLogicThreadPool::fWaitForWorkers()
         fRunChunks(mChunks);
         mChunked = false;
     }
-    if ((running.load(std::memory_order_acquire) & ~tLogicJobCount::cWaiting) != 0)
+    if (mWaiterSpinMicroseconds != 0 &&
+        (running.load(std::memory_order_acquire) & ~tLogicJobCount::cWaiting) != 0)
     {
-        tSpinWait spin(cWaiterSpinMicroseconds);
+        tSpinWait spin(mWaiterSpinMicroseconds);
         while ((running.load(std::memory_order_acquire) & ~tLogicJobCount::cWaiting) != 0 && spin.fSpin())
         {
         }

@@ -16,8 +16,8 @@
 // The driving thread (the main thread) waits on one count of the shares or chunks still
 // running, which the thread that ends the last one wakes, so a job costs it one sleep at most;
 // it spins a few microseconds first, and so do the workers between two jobs, so that the lists
-// of one frame usually pass without a system call. The pool also runs a plain callback over an
-// index range by stride.
+// of one frame usually pass without a system call; a pool with more workers than the process has
+// processors does not spin. The pool also runs a plain callback over an index range by stride.
 //
 // Every wait is bounded: a worker whose thread did not start never takes part in a job, and a
 // worker found without a running thread while its job is outstanding has its share run by the
@@ -95,8 +95,9 @@ class tLogicThread : public tEventThread
 {
 public:
     // Named "LogicThread" and pinned to processor `index`; the pool's chunk job, when given,
-    // is where the worker takes chunks from.
-    explicit tLogicThread(u32 index, tLogicChunkJob* chunks = nullptr);
+    // is where the worker takes chunks from. Without `spin` the worker sleeps at once between
+    // two jobs.
+    explicit tLogicThread(u32 index, tLogicChunkJob* chunks = nullptr, bool spin = true);
     ~tLogicThread() override;
 
     // Stores the job and wakes the worker. The worker visits the indices first, first + stride
@@ -195,6 +196,8 @@ private:
     bool mChunked = false;
     const tGrowableArray<tLogic*>* mPendingList = nullptr;
     u32 mActiveMask = 0;
+    // How long a wait looks for the end of a job before it sleeps (0: it sleeps at once).
+    u32 mWaiterSpinMicroseconds = 0;
     // The workers whose thread started: the only ones that take part in jobs.
     u32 mUsableMask = 0;
 };
