@@ -248,7 +248,8 @@ void tBatteryChargerLogic::fMoveST(f32 frameTime)
 void tBatteryChargerLogic::fPurchaseMenuStep()
 {
     tBatteryChargerServices& services = tBatteryChargerServices::fGet();
-    if (mPurchasedVehicle && mPurchasedVehicle->fLogic() != nullptr && mPurchasedVehicle->fLogic()->fSceneGraph() == nullptr)
+    const Ekr::tLogic* bought = mPurchasedVehicle ? mPurchasedVehicle->fLogic() : nullptr;
+    if (mPurchasedVehicle && (bought == nullptr || bought->fSceneGraph() == nullptr))
     {
         mPendingPurchase = -1;
         mPurchasedVehicle.fRelease();

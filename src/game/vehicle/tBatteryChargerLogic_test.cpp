@@ -1,10 +1,14 @@
 #include "game/vehicle/tBatteryChargerLogic.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "game/vehicle/tBatteryChargerServices.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace Gav
 {
@@ -23,6 +27,13 @@ struct tFakeChargerServices : tBatteryChargerServices
         return found != mTargets.end() ? found->second : nullptr;
     }
     void fSetPurchaseTarget(tPlayer& player, Ekr::tEntity* pad) override { mTargets[&player] = pad; }
+    Ekr::tEntity* fSpawnHeroVehicle(tPlayer&, Ekr::s32 index) override
+    {
+        mSpawned.push_back(index);
+        return mSpawn ? mSpawn() : nullptr;
+    }
+    std::function<Ekr::tEntity*()> mSpawn;
+    std::vector<Ekr::s32> mSpawned;
     std::vector<tPlayer*> mPlayers;
     std::map<tPlayer*, Ekr::tEntity*> mTargets;
 };
@@ -45,10 +56,18 @@ protected:
         mEntities.push_back(entity);
         return *entity;
     }
-    tBatteryChargerLogic& fPad(bool sells)
+    tBatteryChargerLogic& fPad(bool sells, Ekr::tEntity* child = nullptr)
     {
         tBatteryChargerLogic* pad = new tBatteryChargerLogic();
-        fSpawn(pad, tVec3f(0.0f, 0.0f, 0.0f), sells ? tBatteryChargerLogic::cTagSellsVehicles : 0);
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAddGameTags(sells ? tBatteryChargerLogic::cTagSellsVehicles : 0);
+        if (child != nullptr)
+        {
+            child->fReparent(entity.fGetRawPtr());
+        }
+        entity->fAcquireLogic(pad);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mEntities.push_back(entity);
         pad->fSetTeam(1);
         return *pad;
     }
@@ -173,5 +192,48 @@ TEST_F(BatteryCharger, APendingOrUnaffordablePurchaseIsRefusedWithoutSpending)
     buyer->fSetMoney(1000);
     EXPECT_FALSE(pad.fPurchaseVehicle(buyer.fGetRawPtr(), 0)) << "one is pending";
     EXPECT_EQ(buyer->fMoney(), 1000);
+}
+
+TEST_F(BatteryCharger, TheKeyFrameBringsThePurchaseToTheSpawnPointUntilItIsGone)
+{
+    Ekr::tEntity* spawnPt = new Ekr::tEntity();
+    spawnPt->fSetName(Ekr::tStringPtr("spawnPt"));
+    spawnPt->fMoveTo(tVec3f(5.0f, 0.0f, 3.0f));
+    tBatteryChargerLogic& pad = fPad(true, spawnPt);
+    EXPECT_EQ(pad.fSpawnPoint(), spawnPt);
+    EXPECT_TRUE(pad.fSellsVehicles());
+    tVehicleLogic* bought = nullptr;
+    mServices.mSpawn = [&]
+    {
+        bought = &fVehicle(1.0f);
+        return bought->fOwnerEntity();
+    };
+    const tPlayerPtr buyer = fPlayerOnFoot(tVec3f(1.0f, 0.0f, 0.0f), 2);
+    buyer->fSetMoney(100);
+    ASSERT_TRUE(pad.fPurchaseVehicle(buyer.fGetRawPtr(), 0));
+
+    const auto keyFrame = [&](const char* tag)
+    {
+        Ekr::Anim::tKeyFrameEvent key;
+        key.mTag = Ekr::tStringPtr(tag);
+        return pad.fHandleLogicEvent(
+            Ekr::tLogicEvent(tBatteryChargerLogic::GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(key)));
+    };
+    keyFrame("footstep");
+    EXPECT_TRUE(mServices.mSpawned.empty());
+    EXPECT_TRUE(keyFrame("spawn_vehicle"));
+    ASSERT_EQ(mServices.mSpawned, std::vector<Ekr::s32>{0});
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(pad.fPurchasedVehicle(), bought->fOwnerEntity());
+    EXPECT_EQ(bought->fTeam(), 2);
+    EXPECT_EQ(bought->fOwnerEntity()->fGetPosition(), tVec3f(5.0f, 0.0f, 3.0f));
+
+    // Still pending while the vehicle lives; free again once it is gone.
+    pad.fPurchaseMenuStep();
+    EXPECT_EQ(pad.fPendingPurchase(), 0);
+    bought->fOwnerEntity()->fDeleteImmediate();
+    pad.fPurchaseMenuStep();
+    EXPECT_EQ(pad.fPendingPurchase(), -1);
+    EXPECT_EQ(pad.fPurchasedVehicle(), nullptr);
 }
 } // namespace Gav
