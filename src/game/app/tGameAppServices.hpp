@@ -15,9 +15,12 @@
 #include "game/turret/tTurretServices.hpp"
 #include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
+#include "game/vehicle/tBatteryChargerServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Gav
 {
@@ -210,6 +213,22 @@ public:
 
 private:
     tGameApp& mApp;
+};
+
+// Battery chargers reach the application's players and keep each player's purchase target,
+// whose prompt the player's in-game menu shows.
+class tGameBatteryChargerServices final : public tBatteryChargerServices
+{
+public:
+    explicit tGameBatteryChargerServices(tGameApp& app) noexcept : mApp(app) {}
+
+    std::vector<tPlayer*> fPlayers() override;
+    Ekr::tEntity* fPurchaseTarget(tPlayer& player) override;
+    void fSetPurchaseTarget(tPlayer& player, Ekr::tEntity* pad) override;
+
+private:
+    tGameApp& mApp;
+    std::map<const tPlayer*, Ekr::tRefCounterPtr<Ekr::tEntity>> mTargets;
 };
 
 // The end-of-match menu reaches the current level's record and logic, the local players, the
@@ -464,6 +483,7 @@ private:
     std::unique_ptr<tGameUnitServices> mUnitServices;
     std::unique_ptr<tGameLevelServices> mLevelServices;
     std::unique_ptr<tGameCharacterServices> mCharacterServices;
+    std::unique_ptr<tGameBatteryChargerServices> mChargerServices;
     std::unique_ptr<tGameProfileServices> mProfileServices;
     std::unique_ptr<tGameEndGameServices> mEndGameServices;
     std::unique_ptr<tGameMenuServices> mMenuServices;

@@ -33,6 +33,7 @@
 #include "game/world/path/tUnitPath.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/vehicle/tBatteryChargerLogic.hpp"
 #include "game/vehicle/tVehiclePassengerLogic.hpp"
 #include "game/world/path/tWaypointLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
@@ -366,7 +367,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"DropLogic", &fExportClass<tDropLogic::fExportScriptInterface>}, // 42
     {"", nullptr}, // 43
     {"MobileTurretLogic", &fExportClass<tMobileTurretLogic::fExportScriptInterface>}, // 44
-    {"BatteryChargerLogic", nullptr}, // 45
+    {"BatteryChargerLogic", &fExportClass<tBatteryChargerLogic::fExportScriptInterface>}, // 45
     {"EquipmentManagerItem, EquipmentManager", &fExportClass<EquipmentManager::fExportScriptInterface>}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", &fExportClass<tCaptureZoneLogic::fExportScriptInterface>}, // 48

@@ -46,6 +46,10 @@ tGameAppServiceSet::~tGameAppServiceSet()
     {
         tWaveListServices::fUninstall(*mWaveListServices);
     }
+    if (mChargerServices)
+    {
+        tBatteryChargerServices::fUninstall(*mChargerServices);
+    }
     if (mCharacterServices)
     {
         tCharacterServices::fUninstall(*mCharacterServices);

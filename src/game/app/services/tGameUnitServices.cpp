@@ -358,6 +358,8 @@ void tGameAppServiceSet::fInstallUnitServices()
     // Soldiers read their context moves from the kept context-animation table.
     mCharacterServices = std::make_unique<tGameCharacterServices>(mApp);
     tCharacterServices::fInstall(*mCharacterServices);
+    mChargerServices = std::make_unique<tGameBatteryChargerServices>(mApp);
+    tBatteryChargerServices::fInstall(*mChargerServices);
 
     // Generators and the waves' spawns.
     mWaveServices = std::make_unique<tGameWaveServices>(mApp);

@@ -5,6 +5,7 @@
 #include "game/projectile/tTracerEntity.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -141,6 +142,12 @@ void tAirborneLogic::fReadDescription(tAirborneDescription& d)
     d.mUnused = mAIThrottleBias;
     fSetThrottleBlend(cell(16));
     d.mMaxPitch = cQuarterPi;
+    if (!(d.mMaxSpeed - d.mMinSpeed > 0.0f))
+    {
+        // The speed share and the contrails stay at 0 rather than divide by the range.
+        Ekr::fLogRaw(0, "Warning: aircraft %s has no speed range (%g to %g) in %s\n", fUnitId().fCStr(),
+                     static_cast<double>(d.mMinSpeed), static_cast<double>(d.mMaxSpeed), cTableName);
+    }
 }
 
 void tAirborneLogic::fOnSpawn()

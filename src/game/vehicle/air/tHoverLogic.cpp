@@ -5,6 +5,7 @@
 #include "game/vehicle/air/tVehicleFlightBox.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
@@ -86,6 +87,12 @@ void tHoverLogic::fReadDescription(tHoverDescription& d)
     d.mHoverParam19 = cell(19);
     d.mHoverParam20 = cell(20);
     d.mHoverParam21 = cell(21);
+    if (!(d.mMaxSpeed > 0.0f))
+    {
+        // The speed share stays at 0 rather than divide by the top speed.
+        Ekr::fLogRaw(0, "Warning: helicopter %s has no top speed (%g) in %s\n", fUnitId().fCStr(),
+                     static_cast<double>(d.mMaxSpeed), cTableName);
+    }
 }
 
 void tHoverLogic::fOnSpawn()
