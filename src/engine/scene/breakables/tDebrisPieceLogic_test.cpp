@@ -174,7 +174,10 @@ TEST_F(Debris, TwoRunsThrowAlikeAndOneChangedImpulseIsFound)
     // Three pieces bouncing on the floor; every frame the test logs their positions.
     const auto run = [&](f32 lastImpulse)
     {
+        // A clear takes the owner too.
         mSceneGraph->fClear();
+        mOwner = new tEntity();
+        mOwner->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         fAddFloor();
         tRandom::fSeedObjectiveRand(7);
         sync.fStart(tFilePathPtr(), tFilePathPtr());
