@@ -64,6 +64,30 @@ protected:
     }
 };
 
+TEST(DebrisSegment, MeetsABoxByAnEndInsideOrAFractionWithinTheSegment)
+{
+    const Math::tAabbf box(tVec3f(0.f), tVec3f(1.f));
+    const struct
+    {
+        tVec3f mStart;
+        tVec3f mDelta;
+        bool mMeets;
+    } cases[] = {
+        {tVec3f(0.5f), tVec3f(5.f, 0.f, 0.f), true},                   // starts inside
+        {tVec3f(-1.f, 0.5f, 0.5f), tVec3f(1.5f, 0.f, 0.f), true},      // ends inside
+        {tVec3f(-1.f, 0.5f, 0.5f), tVec3f(3.f, 0.f, 0.f), true},       // passes through
+        {tVec3f(-1.f, 0.5f, 0.5f), tVec3f(0.5f, 0.f, 0.f), false},     // stops short
+        {tVec3f(-1.f, 2.f, 0.5f), tVec3f(3.f, 0.f, 0.f), false},       // passes above
+        {tVec3f(-1.f, -1.f, 0.5f), tVec3f(3.f, 3.f, 0.f), true},       // crosses diagonally
+        {tVec3f(2.f, 0.5f, 0.5f), tVec3f(1.f, 0.f, 0.f), false},       // moves away
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tDebrisPieceLogic::fSegmentMeetsBox(c.mStart, c.mDelta, box), c.mMeets)
+            << c.mStart.x << " " << c.mStart.y << " " << c.mDelta.x << " " << c.mDelta.y;
+    }
+}
+
 TEST_F(Debris, APieceSeedsFromTheObjectiveDrawAndFallsWithItsSpin)
 {
     tRandom objective(188);
