@@ -5,6 +5,8 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/threads/tThread.hpp"
 
+#include <cassert>
+
 namespace Ekr
 {
 namespace
@@ -87,8 +89,14 @@ void tSync::fResetBuffers()
     }
 }
 
+void tSync::fAssertNoLogging() const noexcept
+{
+    assert(mLogging.load(std::memory_order_acquire) == 0 && "a thread logs while the sync buffers are walked");
+}
+
 void tSync::fStart(const tFilePathPtr& writePath, const tFilePathPtr& readPath)
 {
+    fAssertNoLogging();
     if (!writePath.fNull())
     {
         mWriter.fOpen(writePath, mTitle, mTag);
@@ -103,6 +111,7 @@ void tSync::fStart(const tFilePathPtr& writePath, const tFilePathPtr& readPath)
 
 void tSync::fStop()
 {
+    fAssertNoLogging();
     if (!mRecording.load(std::memory_order_acquire))
     {
         return;
@@ -133,7 +142,13 @@ void tSync::fLogValue(u32 type, const void* value, const char* context, const ch
     }
     tCallStack stack;
     stack.fCapture(tCallStack::cMaxFrames);
+#ifndef NDEBUG
+    mLogging.fetch_add(1, std::memory_order_acq_rel);
+#endif
     buffer->fAddEvent(type, value, context, file, function, line, stack);
+#ifndef NDEBUG
+    mLogging.fetch_sub(1, std::memory_order_acq_rel);
+#endif
 }
 
 void tSync::fLog(s32 value, const char* context, const char* file, const char* function, u32 line,
@@ -251,6 +266,7 @@ void tSync::fLog(const Math::tAabbf& value, const char* context, const char* fil
 
 void tSync::fEndFrame(tSyncFrame* frame, bool keepBuffers)
 {
+    fAssertNoLogging();
     for (const tSyncThreadBufferPtr& buffer : mThreads)
     {
         mWriter.fAddThread(*buffer);

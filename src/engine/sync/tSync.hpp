@@ -113,10 +113,14 @@ private:
     void fLogValue(u32 type, const void* value, const char* context, const char* file, const char* function,
                    u32 line, u32 category);
     void fResetBuffers();
+    // Debug builds check that no thread logs while the buffers are walked.
+    void fAssertNoLogging() const noexcept;
 
     s32 mTag = -1;
     std::string mTitle = "NoTitle";
     std::atomic<bool> mRecording{false};
+    // Threads inside fLog now (counted in debug builds only).
+    std::atomic<u32> mLogging{0};
     u32 mCategoryMask = 0xFFFFFFFFu;
     // Holds each registered thread's buffer (not counted: the list owns it).
     u32 mSlot;

@@ -153,6 +153,32 @@ TEST_F(Sync, EventsReadBackAsTextInEveryValueForm)
     EXPECT_EQ(reader.fTitle(), "");
 }
 
+TEST_F(Sync, TwoThreadsReadBackInTheOrderOfTheList)
+{
+    mSync.fStart(tFilePathPtr("two.sync"), tFilePathPtr());
+    mSync.fLog(u32(3), "main", "m.cpp", "fMain", 1, 0);
+    // The worker's buffer goes first in the list, so its block comes first in the frame.
+    std::thread(
+        [&]
+        {
+            mSync.fRegisterThread(true);
+            mSync.fLog(Math::tVec2f(0.5f, -2.0f), "work", "w.cpp", "fWork", 2, 0);
+            mSync.fLog(s32(7), "work", "w.cpp", "fWork", 3, 0);
+        })
+        .join();
+    mSync.fEndFrame(nullptr, false);
+    mSync.fStop();
+
+    tSyncReader reader;
+    ASSERT_TRUE(reader.fOpenFile(tFilePathPtr("two.sync")));
+    const std::vector<std::string> expected = {
+        "Sync Event - File: w.cpp Line: 2 Function: fWork Type: Math::tVec2f Context: work Value: (0.5, -2)",
+        "Sync Event - File: w.cpp Line: 3 Function: fWork Type: s32 Context: work Value: 7",
+        "Sync Event - File: m.cpp Line: 1 Function: fMain Type: u32 Context: main Value: 3",
+    };
+    EXPECT_EQ(fWalk(reader), expected);
+}
+
 TEST_F(Sync, TextsAreListedOnceAFrameAndTablesStartEmptyAgain)
 {
     mSync.fStart(tFilePathPtr(), tFilePathPtr());

@@ -1,5 +1,6 @@
 #include "engine/scene/render/tCamera.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 
 #include <algorithm>
@@ -9,6 +10,10 @@ namespace Ekr::Gfx
 {
 namespace
 {
+// One angle for every field-of-view lens, for looking at the scene the same way everywhere.
+tDevVarBool gLensUseFov("Cameras_Lens_UseFov", false);
+tDevVarFloat gLensFov("Cameras_Lens_Fov", 0.7853982f, 0.001f, 3.1405928f, 3);
+
 Math::tVec3f fUnitOr(const Math::tVec3f& v, const Math::tVec3f& fallback) noexcept
 {
     const f32 length = v.fLength();
@@ -141,6 +146,60 @@ void tLens::fSetPerspectiveAngle(f32 verticalAngle) noexcept
     const f32 height = fHeight();
     const f32 aspect = height != 0.0f ? fWidth() / height : 1.0f;
     *this = fPerspective(mNear, mFar, aspect, verticalAngle);
+}
+
+void tLens::fSetFov(f32 nearDistance, f32 farDistance, f32 aspect, f32 fieldOfView) noexcept
+{
+    if (gLensUseFov)
+    {
+        fieldOfView = gLensFov;
+    }
+    const f32 h = farDistance * std::atan(fieldOfView);
+    mNear = nearDistance;
+    mFar = farDistance;
+    mRight = h;
+    mLeft = -h;
+    mTop = h / aspect;
+    mBottom = -h / aspect;
+    mFieldOfView = fieldOfView;
+    mKind = cPerspective;
+}
+
+void tLens::fSetFrustum(f32 nearDistance, f32 farDistance, f32 left, f32 right, f32 bottom, f32 top) noexcept
+{
+    mNear = nearDistance;
+    mFar = farDistance;
+    mLeft = left;
+    mRight = right;
+    mBottom = bottom;
+    mTop = top;
+    mFieldOfView = 0.0f;
+    mKind = cPerspective;
+}
+
+void tLens::fSetFrustumSize(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept
+{
+    fSetFrustum(nearDistance, farDistance, -width / 2.0f, width / 2.0f, -height / 2.0f, height / 2.0f);
+}
+
+void tLens::fSetOrtho(f32 nearDistance, f32 farDistance, f32 left, f32 right, f32 bottom, f32 top) noexcept
+{
+    fSetFrustum(nearDistance, farDistance, left, right, bottom, top);
+    mKind = cOrthographic;
+}
+
+void tLens::fSetOrthoSize(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept
+{
+    fSetOrtho(nearDistance, farDistance, -width / 2.0f, width / 2.0f, -height / 2.0f, height / 2.0f);
+}
+
+void tLens::fChangeFov(f32 fieldOfView) noexcept
+{
+    if (mKind != cPerspective || mFieldOfView == 0.0f)
+    {
+        return;
+    }
+    fSetFov(mNear, mFar, (mRight - mLeft) / (mTop - mBottom), fieldOfView);
 }
 
 tTripod tTripod::fFromMatrix(const Math::tMat3f& m) noexcept

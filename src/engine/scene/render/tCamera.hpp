@@ -45,6 +45,20 @@ struct tLens
     // A perspective lens rebuilt with another angle, keeping its distances and aspect; other
     // kinds are left as they are.
     void fSetPerspectiveAngle(f32 verticalAngle) noexcept;
+
+    // The set-ups of the cameras, the screen and its viewports. A field-of-view lens is a
+    // perspective one whose window at the far distance is far x atan(angle) to each side and
+    // that divided by the aspect up and down (`Cameras_Lens_UseFov` forces `Cameras_Lens_Fov`
+    // in place of the angle). A window set-up is a perspective lens of field of view 0; the
+    // box set-ups are orthographic. The sized forms centre the window or box.
+    void fSetFov(f32 nearDistance, f32 farDistance, f32 aspect, f32 fieldOfView) noexcept;
+    void fSetFrustum(f32 nearDistance, f32 farDistance, f32 left, f32 right, f32 bottom, f32 top) noexcept;
+    void fSetFrustumSize(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept;
+    void fSetOrtho(f32 nearDistance, f32 farDistance, f32 left, f32 right, f32 bottom, f32 top) noexcept;
+    void fSetOrthoSize(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept;
+    // A field-of-view lens set up again with the new angle, keeping its distances and aspect;
+    // any other lens is left as it is.
+    void fChangeFov(f32 fieldOfView) noexcept;
     // Half the diagonal of the rectangle at the near distance.
     f32 fNearRadius() const noexcept;
     // The frustum's corners placed by a camera-to-world matrix: the four at the far distance,

@@ -1,5 +1,7 @@
 #include "engine/scene/render/tCamera.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -207,4 +209,74 @@ TEST(Camera, PerspectiveLensesKeepDistancesAndAspect)
     EXPECT_EQ(flat.mFieldOfView, 0.0f) << "other kinds are left alone";
 }
 } // namespace
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+TEST(Lens, FieldOfViewSetUpsUseTheArctangentAtTheFarDistance)
+{
+    tLens lens;
+    lens.fSetFov(0.1f, 1.0f, 1.0f, 0.785398f);
+    EXPECT_NEAR(lens.mRight, 0.665774f, 1e-6f);
+    EXPECT_FLOAT_EQ(lens.mLeft, -lens.mRight);
+    EXPECT_FLOAT_EQ(lens.mFieldOfView, 0.785398f);
+    EXPECT_EQ(lens.mKind, tLens::cPerspective);
+
+    // Aspect 2 halves the height; a new angle keeps the distances and that aspect.
+    lens.fSetFov(0.5f, 10.0f, 2.0f, 0.5f);
+    EXPECT_FLOAT_EQ(lens.mTop, lens.mRight / 2.0f);
+    lens.fChangeFov(1.0f);
+    EXPECT_FLOAT_EQ(lens.mNear, 0.5f);
+    EXPECT_FLOAT_EQ(lens.mFar, 10.0f);
+    EXPECT_FLOAT_EQ(lens.mRight, 10.0f * std::atan(1.0f));
+    EXPECT_FLOAT_EQ(lens.mTop, 5.0f * std::atan(1.0f));
+    EXPECT_FLOAT_EQ(lens.mFieldOfView, 1.0f);
+}
+
+TEST(Lens, TheForcedAngleReplacesEveryFieldOfView)
+{
+    const tScopedDevVar force("Cameras_Lens_UseFov", "true");
+    const tScopedDevVar angle("Cameras_Lens_Fov", "1.5");
+    tLens lens;
+    lens.fSetFov(0.1f, 1.0f, 1.0f, 0.3f);
+    EXPECT_FLOAT_EQ(lens.mFieldOfView, 1.5f);
+    EXPECT_FLOAT_EQ(lens.mRight, std::atan(1.5f));
+    lens.fChangeFov(0.2f);
+    EXPECT_FLOAT_EQ(lens.mFieldOfView, 1.5f);
+}
+
+TEST(Lens, WindowAndBoxSetUpsKeepTheirValuesAndIgnoreANewAngle)
+{
+    struct tCase
+    {
+        const char* mName;
+        void (tLens::*mSetUp)(f32, f32, f32, f32) noexcept;
+        u32 mKind;
+    };
+    const tCase cases[] = {
+        {"frustum", &tLens::fSetFrustumSize, tLens::cPerspective},
+        {"ortho", &tLens::fSetOrthoSize, tLens::cOrthographic},
+    };
+    for (const tCase& c : cases)
+    {
+        tLens lens;
+        (lens.*c.mSetUp)(1.0f, 50.0f, 8.0f, 6.0f);
+        const tLens before = lens;
+        lens.fChangeFov(0.9f);
+        for (const tLens* l : {&before, static_cast<const tLens*>(&lens)})
+        {
+            EXPECT_EQ(l->mKind, c.mKind) << c.mName;
+            EXPECT_FLOAT_EQ(l->mLeft, -4.0f) << c.mName;
+            EXPECT_FLOAT_EQ(l->mRight, 4.0f) << c.mName;
+            EXPECT_FLOAT_EQ(l->mBottom, -3.0f) << c.mName;
+            EXPECT_FLOAT_EQ(l->mTop, 3.0f) << c.mName;
+            EXPECT_FLOAT_EQ(l->mFieldOfView, 0.0f) << c.mName;
+        }
+    }
+    tLens box;
+    box.fSetOrtho(2.0f, 3.0f, -1.0f, 5.0f, -2.0f, 7.0f);
+    EXPECT_EQ(box.mKind, tLens::cOrthographic);
+    EXPECT_FLOAT_EQ(box.mRight, 5.0f);
+    EXPECT_FLOAT_EQ(box.mTop, 7.0f);
+}
 } // namespace Ekr::Gfx

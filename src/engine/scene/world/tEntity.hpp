@@ -234,6 +234,7 @@ public:
                              f32 limitSquared);
 
     u32 fGameTags() const noexcept { return mGameTags; }
+    void fSetGameTags(u32 tags) noexcept { mGameTags = tags; }
     void fAddGameTags(u32 mask) noexcept { mGameTags |= mask; }
     void fAddGameTagsRecursive(u32 mask) noexcept;
     void fRemoveGameTagsRecursive(u32 mask) noexcept;

@@ -1,0 +1,133 @@
+#include "engine/app/replay/tReplayWriter.hpp"
+
+#include "engine/app/replay/ReplayRecord.hpp"
+#include "engine/base/files/tPlatformInfo.hpp"
+#include "engine/sync/SyncFileName.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace Ekr
+{
+tFilePathPtr fReplayPath(const tFilePathPtr& folder, std::string_view sessionName, std::string_view userName)
+{
+    const std::string name =
+        "r_" + fSyncSafeFileName(sessionName) + "_" + fSyncSafeFileName(userName) + ".rply";
+    if (name.size() > fPlatformMaxFileNameLength(cCurrentPlatform))
+    {
+        return tFilePathPtr();
+    }
+    tFilePathPtr path = tFilePathPtr::fConstructPath(folder, tFilePathPtr(name));
+    if (path.fLength() > fPlatformMaxPathLength(cCurrentPlatform))
+    {
+        return tFilePathPtr();
+    }
+    return path;
+}
+
+tReplayWriter::tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
+                             std::string_view sessionName, std::string_view userName, bool recordSync)
+    : mBlobs(blobCount), mStreams(playerCount)
+{
+    mPath = fReplayPath(folder, sessionName, userName);
+    if (mPath.fNull())
+    {
+        return;
+    }
+    if (recordSync)
+    {
+        mSyncPath = tFilePathPtr::fAppend(mPath, ".sync");
+    }
+    if (!mFile.fOpen(mPath, false))
+    {
+        return;
+    }
+    std::string text = "-machineCount " + std::to_string(machineCount) + " -sessionName " +
+                       std::string(sessionName) + " -userName " + std::string(userName);
+    if (!mSyncPath.fNull())
+    {
+        text += " -syncFile ";
+        text += mSyncPath.fView();
+    }
+    std::vector<u8> header;
+    fAppendReplayU32(header, static_cast<u32>(text.size()));
+    header.insert(header.end(), text.begin(), text.end());
+    header.push_back(0);
+    mFile.fWrite(header.data(), static_cast<u32>(header.size()));
+}
+
+tReplayWriter::~tReplayWriter()
+{
+    fFlush();
+    mFile.fClose();
+}
+
+void tReplayWriter::fSetBlob(u32 index, u32 length, const void* bytes)
+{
+    if (mBlobsWritten || index >= mBlobs.size())
+    {
+        return;
+    }
+    const u8* const first = static_cast<const u8*>(bytes);
+    mBlobs[index].assign(first, first + (bytes != nullptr ? length : 0));
+}
+
+void tReplayWriter::fTick()
+{
+    if (mFrameCounter % cFramesPerChunk == 0)
+    {
+        fFlush();
+    }
+    ++mFrameCounter;
+}
+
+void tReplayWriter::fRecordInput(u32 player, const tGamepadState& state)
+{
+    if (player >= mStreams.size())
+    {
+        return;
+    }
+    std::vector<tGamepadState>& stream = mStreams[player];
+    if (stream.size() < mFrameCounter || stream.empty())
+    {
+        stream.emplace_back();
+    }
+    stream.back() = state;
+}
+
+void tReplayWriter::fFlush()
+{
+    if (mFile.fIsOpen())
+    {
+        std::vector<u8> bytes;
+        // The table is written even without slots, so that a player finds the chunks where the
+        // layout puts them.
+        if (!mBlobsWritten)
+        {
+            fAppendReplayU32(bytes, static_cast<u32>(mBlobs.size()));
+            for (const std::vector<u8>& blob : mBlobs)
+            {
+                fAppendReplayU32(bytes, static_cast<u32>(blob.size()));
+                bytes.insert(bytes.end(), blob.begin(), blob.end());
+            }
+        }
+        fAppendReplayU32(bytes, static_cast<u32>(mStreams.size()));
+        for (const std::vector<tGamepadState>& stream : mStreams)
+        {
+            fAppendReplayU32(bytes, static_cast<u32>(stream.size()));
+            for (const tGamepadState& state : stream)
+            {
+                fAppendReplayRecord(bytes, state);
+            }
+        }
+        mFile.fWrite(bytes.data(), static_cast<u32>(bytes.size()));
+    }
+    mBlobsWritten = true;
+    mBlobs.clear();
+    for (std::vector<tGamepadState>& stream : mStreams)
+    {
+        stream.clear();
+    }
+    mFrameCounter = 0;
+}
+} // namespace Ekr

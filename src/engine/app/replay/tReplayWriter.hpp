@@ -1,0 +1,63 @@
+#pragma once
+
+// Records what every player fed into a level, frame by frame, into a replay file (".rply"): a
+// command-line text naming the session (and the sync file recorded beside it, if any), a table
+// of opaque data blocks (blobs) set at the start, then chunks of every player's input records,
+// written every 10 frames. Layout (32-bit little-endian numbers): text length L, L bytes of text
+// and a 0 byte; blob count, then each blob's length and bytes; then chunks to the end of the
+// file: player count, then per player its record count and records (ReplayRecord.hpp). The first
+// chunk, written by the first tick, holds no records. Without a file every call still runs and
+// its data is dropped at each flush. Main thread only.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/files/tFileWriter.hpp"
+#include "engine/input/tGamepad.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace Ekr
+{
+// The folder joined to "r_" + session + "_" + user + ".rply" (the names keeping only name
+// characters); the null path when the name or the whole path passes the platform's limits.
+tFilePathPtr fReplayPath(const tFilePathPtr& folder, std::string_view sessionName, std::string_view userName);
+
+class tReplayWriter
+{
+public:
+    static constexpr u32 cFramesPerChunk = 10;
+
+    tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
+                  std::string_view sessionName, std::string_view userName, bool recordSync);
+    // Writes the pending chunk and closes the file.
+    ~tReplayWriter();
+    tReplayWriter(const tReplayWriter&) = delete;
+    tReplayWriter& operator=(const tReplayWriter&) = delete;
+
+    // Copies a data block into a slot; nothing for a slot out of range or once the table is
+    // written.
+    void fSetBlob(u32 index, u32 length, const void* bytes);
+    // Once a frame, before its inputs: every 10th tick (the first included) flushes.
+    void fTick();
+    // The player's input of the current frame; a player not given in a frame stays a record
+    // behind until the next flush. Nothing for a player out of range.
+    void fRecordInput(u32 player, const tGamepadState& state);
+    // Writes the blob table (the first time) and the pending chunk, then empties the streams.
+    void fFlush();
+
+    bool fIsOpen() const noexcept { return mFile.fIsOpen(); }
+    const tFilePathPtr& fPath() const noexcept { return mPath; }
+    // The replay path with ".sync" appended when a sync file is named, else null.
+    const tFilePathPtr& fSyncPath() const noexcept { return mSyncPath; }
+
+private:
+    tFileWriter mFile;
+    tFilePathPtr mPath;
+    tFilePathPtr mSyncPath;
+    u32 mFrameCounter = 0;
+    bool mBlobsWritten = false;
+    std::vector<std::vector<u8>> mBlobs;
+    std::vector<std::vector<tGamepadState>> mStreams;
+};
+} // namespace Ekr

@@ -1,0 +1,240 @@
+#include "engine/app/replay/tReplayWriter.hpp"
+
+#include "engine/app/replay/tReplayReader.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace Ekr
+{
+namespace
+{
+// A state whose every field tells the player and frame apart.
+tGamepadState fState(u32 player, u32 frame)
+{
+    tGamepadState state;
+    state.mLeftStick = Math::tVec2f(0.5f * f32(frame), -1.0f);
+    state.mRightStick = Math::tVec2f(0.25f, f32(player));
+    state.mLeftAngle = 1.5f;
+    state.mRightAngle = 2.5f;
+    state.mLeftMagnitude = 0.75f;
+    state.mRightMagnitude = 0.125f;
+    state.mButtons = 0x100u * player + frame;
+    state.mLeftTrigger = static_cast<u8>(frame);
+    state.mRightTrigger = static_cast<u8>(200 + player);
+    return state;
+}
+
+// Bytes in the replay layout, written by hand.
+struct tBytes
+{
+    tBytes& fU32(u32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            mText += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return *this;
+    }
+    tBytes& fF32(f32 value)
+    {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, 4);
+        return fU32(bits);
+    }
+    tBytes& fRecord(const tGamepadState& s)
+    {
+        fF32(s.mLeftStick.x).fF32(s.mLeftStick.y).fF32(s.mRightStick.x).fF32(s.mRightStick.y);
+        fF32(s.mLeftAngle).fF32(s.mRightAngle).fF32(s.mLeftMagnitude).fF32(s.mRightMagnitude);
+        fU32(s.mButtons);
+        mText += static_cast<char>(s.mLeftTrigger);
+        mText += static_cast<char>(s.mRightTrigger);
+        mText += std::string(2, '\0');
+        return *this;
+    }
+    // A chunk of two players holding frames [first, first + count).
+    tBytes& fChunk(u32 first, u32 count)
+    {
+        fU32(2);
+        for (u32 player = 0; player < 2; ++player)
+        {
+            fU32(count);
+            for (u32 frame = first; frame < first + count; ++frame)
+            {
+                fRecord(fState(player, frame));
+            }
+        }
+        return *this;
+    }
+    std::string mText;
+};
+
+class Replay : public ::testing::Test, public tTempFolder
+{
+protected:
+    std::string fRead(const std::string& name) const
+    {
+        std::ifstream in(mFolder + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A session of two players over `frames` frames, blob 0 holding "seed".
+    void fRecord(u32 frames, bool sync = false)
+    {
+        tReplayWriter writer(1, 2, tFilePathPtr("rec"), 2, "s1", "ann", sync);
+        writer.fSetBlob(0, 4, "seed");
+        for (u32 frame = 0; frame < frames; ++frame)
+        {
+            writer.fTick();
+            writer.fRecordInput(0, fState(0, frame));
+            writer.fRecordInput(1, fState(1, frame));
+        }
+    }
+};
+} // namespace
+
+TEST_F(Replay, ASessionIsWrittenInChunksOfTenFrames)
+{
+    fRecord(25);
+    const std::string text = "-machineCount 2 -sessionName s1 -userName ann";
+    tBytes expected;
+    expected.fU32(static_cast<u32>(text.size()));
+    expected.mText += text + std::string(1, '\0');
+    expected.fU32(1).fU32(4);
+    expected.mText += "seed";
+    expected.fChunk(0, 0).fChunk(0, 10).fChunk(10, 10).fChunk(20, 5);
+    EXPECT_EQ(fRead("rec/r_s1_ann.rply"), expected.mText);
+}
+
+TEST_F(Replay, APlayerLeftOutOfAFrameStaysOneRecordBehind)
+{
+    {
+        tReplayWriter writer(0, 2, tFilePathPtr("rec"), 1, "s", "u", false);
+        writer.fTick();
+        for (u32 frame = 0; frame < 3; ++frame)
+        {
+            writer.fTick();
+            writer.fRecordInput(0, fState(0, frame));
+            if (frame != 1)
+            {
+                writer.fRecordInput(1, fState(1, frame));
+            }
+        }
+    }
+    tReplayReader reader;
+    ASSERT_TRUE(reader.fOpen(tFilePathPtr("rec/r_s_u.rply")));
+    std::vector<u32> second;
+    for (u32 frame = 0; frame < 3; ++frame)
+    {
+        reader.fTick();
+        ASSERT_TRUE(reader.fHasInput());
+        EXPECT_EQ(reader.fInput(0).mButtons, fState(0, frame).mButtons);
+        second.push_back(reader.fInput(1).mButtons);
+    }
+    // Frame 2's input overwrote frame 1's slot; the missing third record reads as zero.
+    EXPECT_EQ(second, (std::vector<u32>{fState(1, 0).mButtons, fState(1, 2).mButtons, 0u}));
+}
+
+TEST_F(Replay, FileNamesAndTheSyncFile)
+{
+    EXPECT_EQ(fReplayPath(tFilePathPtr("rec"), "", "bob").fView(), "rec\\r__bob.rply");
+    EXPECT_EQ(fReplayPath(tFilePathPtr("rec"), "..\\..\\x", "a/b").fView(), "rec\\r_.x_ab.rply");
+    EXPECT_TRUE(fReplayPath(tFilePathPtr("rec"), std::string(260, 's'), "u").fNull());
+    EXPECT_TRUE(fReplayPath(tFilePathPtr(std::string(250, 'f')), "s", "u").fNull());
+
+    fRecord(1, true);
+    const std::string file = fRead("rec/r_s1_ann.rply");
+    const std::string ending = " -syncFile rec\\r_s1_ann.rply.sync";
+    ASSERT_GT(file.size(), 4u);
+    const std::string text = file.substr(4, file.find('\0', 4) - 4);
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    tReplayReader reader;
+    ASSERT_TRUE(reader.fOpen(tFilePathPtr("rec/r_s1_ann.rply")));
+    EXPECT_EQ(reader.fSyncPath().fView(), "rec\\r_s1_ann.rply.sync");
+}
+
+TEST_F(Replay, PlaybackHandsOutTheFramesInOrderThenEnds)
+{
+    fRecord(25);
+    tReplayReader reader;
+    ASSERT_TRUE(reader.fOpen(tFilePathPtr("rec/r_s1_ann.rply")));
+    ASSERT_EQ(reader.fBlobs().size(), 1u);
+    EXPECT_EQ(std::string(reader.fBlobs()[0].begin(), reader.fBlobs()[0].end()), "seed");
+    for (u32 frame = 0; frame < 25; ++frame)
+    {
+        reader.fTick();
+        ASSERT_TRUE(reader.fHasInput()) << frame;
+        for (u32 player = 0; player < 2; ++player)
+        {
+            const tGamepadState& got = reader.fInput(player);
+            const tGamepadState want = fState(player, frame);
+            EXPECT_EQ(got.mButtons, want.mButtons);
+            EXPECT_EQ(got.mLeftStick.x, want.mLeftStick.x);
+            EXPECT_EQ(got.mRightStick.y, want.mRightStick.y);
+            EXPECT_EQ(got.mRightMagnitude, want.mRightMagnitude);
+            EXPECT_EQ(got.mLeftTrigger, want.mLeftTrigger);
+            EXPECT_EQ(got.mRightTrigger, want.mRightTrigger);
+        }
+    }
+    reader.fTick();
+    EXPECT_FALSE(reader.fHasInput());
+    EXPECT_FALSE(tReplayReader().fOpen(tFilePathPtr("rec/missing.rply")));
+}
+
+TEST_F(Replay, CutAndDamagedFilesPlayToAnEnd)
+{
+    fRecord(25);
+    const std::string whole = fRead("rec/r_s1_ann.rply");
+    const auto play = [this](const std::string& bytes)
+    {
+        fWriteRaw("bad.rply", bytes);
+        tReplayReader reader;
+        if (!reader.fOpen(tFilePathPtr("bad.rply")))
+        {
+            return 0u;
+        }
+        u32 frames = 0;
+        for (; frames < 40; ++frames)
+        {
+            reader.fTick();
+            if (!reader.fHasInput())
+            {
+                break;
+            }
+            reader.fInput(0);
+            reader.fInput(1);
+        }
+        return frames;
+    };
+    // The header and blob table end at byte 4 + 46 + 12; each cut leaves whole chunks only.
+    const u32 tableEnd = 4 + 46 + 12;
+    for (u32 cut = 0; cut < whole.size(); ++cut)
+    {
+        const u32 frames = play(whole.substr(0, cut));
+        EXPECT_LE(frames, 20u) << cut;
+        if (cut < tableEnd)
+        {
+            EXPECT_EQ(frames, 0u) << cut;
+        }
+    }
+    // Lengths that claim more than the file holds.
+    tBytes huge;
+    huge.fU32(0xFFFFFFFFu);
+    EXPECT_EQ(play(huge.mText), 0u);
+    std::mt19937 random(188);
+    for (u32 round = 0; round < 300; ++round)
+    {
+        std::string bytes = whole;
+        for (u32 flips = 1 + random() % 4; flips > 0; --flips)
+        {
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        }
+        EXPECT_LE(play(bytes), 25u);
+    }
+}
+} // namespace Ekr
