@@ -31,12 +31,14 @@ Ekr::Math::tVec3f fDirection(const Ekr::Math::tVec3f& d)
     return std::fabs(length) <= 0.000001f ? Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f) : d * (1.0f / length);
 }
 
-// The first weapon of the hero's first station, on its first bank.
+// The first weapon of the hero's first station, on its first bank, once a bank of the station
+// has a target.
 tWeapon* fFirstWeapon(tUnitLogic& hero)
 {
     tWeaponStation* const station = hero.fWeaponStationCount() != 0 ? hero.fWeaponStation(0) : nullptr;
-    tWeaponBank* const bank =
-        station != nullptr && station->fBankCount() != 0 ? station->fBankPtr(0) : nullptr;
+    tWeaponBank* const bank = station != nullptr && station->fBankCount() != 0 && station->fLastBankWithTarget() != -1
+                                  ? station->fBankPtr(0)
+                                  : nullptr;
     return bank != nullptr && bank->fWeaponCount() != 0 ? &bank->fWeapon(0) : nullptr;
 }
 } // namespace
