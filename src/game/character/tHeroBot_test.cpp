@@ -9,6 +9,7 @@
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/goals/tGoalScriptTestVm_test.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -172,6 +173,28 @@ TEST_F(HeroBot, TheWeaponsNewTargetTakesTheFirstEntry)
     EXPECT_EQ(mBot.fTarget(0), second);
     weapon->fSetCurrentTarget(nullptr);
     mHero->fWeaponStation(0)->fClearBanks();
+}
+
+class HeroBotScript : public Ekr::tGoalScriptTestVm
+{
+};
+
+// Script makes a hero bot, a simple goal logic with its goal-driven logic; "Hero" answers the
+// hero it was handed, null before.
+TEST_F(HeroBotScript, AHeroBotIsASimpleGoalLogicThatNamesItsHero)
+{
+    tSimpleGoalLogic::fExportScriptInterface(fVm());
+    tHeroBot::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun("bot <- HeroBot();"));
+    EXPECT_TRUE(fEval<bool>("bot instanceof SimpleGoalLogic"));
+    EXPECT_TRUE(fEval<bool>("bot.GoalDriven instanceof GoalDriven"));
+    EXPECT_TRUE(fEval<bool>("bot.Hero == null"));
+    tHeroBot* const bot = Ekr::fScriptInstancePointer<tHeroBot>(fVm().fRootTable().fGetSlot("bot"));
+    ASSERT_NE(bot, nullptr);
+    bot->fSetHero(mEntity.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("hero", mEntity.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("bot.Hero == hero"));
+    bot->fSetHero(nullptr);
 }
 } // namespace
 } // namespace Gav
