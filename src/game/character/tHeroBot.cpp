@@ -9,6 +9,9 @@
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
 
@@ -18,7 +21,7 @@ namespace
 {
 Ekr::tDevVarFloat gStandOffDistance("Gameplay_PlayerBot__HeroBot_StandOffDistance", 7.0f);
 Ekr::tDevVarFloat gPositionTolerance("Gameplay_PlayerBot__HeroBot_PositionTolerance", 1.5f);
-// The hero-to-goal line is drawn by the debug renderer once the bot draws.
+// Draws the hero-to-goal line and the goal's axes through the debug geometry.
 Ekr::tDevVarBool gDebugRender("Gameplay_PlayerBot_DebugRender", false);
 
 // The direction of d, or the zero vector for a length within 0.000001 of 0.
@@ -28,12 +31,14 @@ Ekr::Math::tVec3f fDirection(const Ekr::Math::tVec3f& d)
     return std::fabs(length) <= 0.000001f ? Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f) : d * (1.0f / length);
 }
 
-// The first weapon of the hero's first station, on its first bank.
+// The first weapon of the hero's first station, on its first bank, once a bank of the station
+// has a target.
 tWeapon* fFirstWeapon(tUnitLogic& hero)
 {
     tWeaponStation* const station = hero.fWeaponStationCount() != 0 ? hero.fWeaponStation(0) : nullptr;
-    tWeaponBank* const bank =
-        station != nullptr && station->fBankCount() != 0 ? station->fBankPtr(0) : nullptr;
+    tWeaponBank* const bank = station != nullptr && station->fBankCount() != 0 && station->fLastBankWithTarget() != -1
+                                  ? station->fBankPtr(0)
+                                  : nullptr;
     return bank != nullptr && bank->fWeaponCount() != 0 ? &bank->fWeapon(0) : nullptr;
 }
 } // namespace
@@ -166,6 +171,26 @@ void tHeroBot::fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look)
     {
         mArrived = 1;
     }
+    if (Ekr::tDebugDraw* const draw = gDebugRender ? Ekr::tDebugDraw::fInstance() : nullptr)
+    {
+        draw->fAddLine(hero.fTranslation(), goal.fTranslation(), Ekr::Math::tVec4f(1.0f, 1.0f, 0.0f, 1.0f));
+        draw->fAddAxes(goal, 2.0f, 1.0f);
+    }
     look.x = right > 0.0f ? -0.75f : (right < 0.0f ? 0.75f : 0.0f);
+}
+
+namespace
+{
+Ekr::tEntity* fScriptHero(tHeroBot& bot)
+{
+    return bot.fHero();
+}
+} // namespace
+
+void tHeroBot::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind("HeroBot",
+                          Ekr::tScriptDerivedClass<tHeroBot, tSimpleGoalLogic, Ekr::tScriptCountedAlloc<tHeroBot>>(vm.fVm())
+                              .fProp("Hero", &fScriptHero));
 }
 } // namespace Gav

@@ -8,9 +8,9 @@
 // sticks (movement and look) in place of a game controller's; shooting is left to the hero's
 // weapons.
 //
-// This form is a plain logic: the goal-driven AI that scripts give it comes with the simple goal
-// logic it will derive from. The hero's movement frame is the hero entity's own matrix. Main
-// thread only.
+// It is a simple goal logic, so the hero-bot scene's script may give it goals through
+// "GoalDriven". The hero's movement frame is the hero entity's own matrix. Main thread only.
+// Script class "HeroBot" (derived from "SimpleGoalLogic") with the read-only "Hero".
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
@@ -21,15 +21,21 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
+#include "game/world/tSimpleGoalLogic.hpp"
 
 #include <array>
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Gav
 {
 class tUnitLogic;
 class tUserControllableCharacterLogic;
 
-class tHeroBot : public tDerivedLogic<tHeroBot, Ekr::tLogic>
+class tHeroBot : public tDerivedLogic<tHeroBot, tSimpleGoalLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -40,7 +46,11 @@ public:
 
     tHeroBot();
     ~tHeroBot() override;
-    void fOnSpawn() override { fRunListInsert(Ekr::cRunListActST); }
+    void fOnSpawn() override
+    {
+        tSimpleGoalLogic::fOnSpawn();
+        fRunListInsert(Ekr::cRunListActST);
+    }
     // Takes the hero for the player, then follows the targets and chooses the goal.
     void fActST(Ekr::f32 dt) override;
 
@@ -69,6 +79,8 @@ public:
     // until within the tolerance, turning at a fixed rate toward it.
     void fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look);
     bool fArrived() const noexcept { return mArrived != 0; }
+
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
 private:
     struct tTarget

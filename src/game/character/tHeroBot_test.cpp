@@ -3,8 +3,13 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/goals/tGoalScriptTestVm_test.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -141,6 +146,55 @@ TEST_F(HeroBot, TheTargetListHoldsFiveKillersAndDropsTheDead)
     fFrame(move, look);
     EXPECT_EQ(mBot.fTargetCount(), 0u);
     EXPECT_EQ(mBot.fGoalMode(), tHeroBot::cGoalHold);
+}
+
+// The hero's weapon target joins an empty list; with the list full a new one takes entry 0.
+TEST_F(HeroBot, TheWeaponsNewTargetTakesTheFirstEntry)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon = mHero->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    ASSERT_NE(weapon, nullptr);
+    tCharacterLogic* const first = fEnemy(tVec3f(0.0f, 0.0f, 10.0f));
+    weapon->fSetCurrentTarget(first);
+    tVec2f move;
+    tVec2f look;
+    fFrame(move, look);
+    ASSERT_EQ(mBot.fTargetCount(), 1u);
+    EXPECT_EQ(mBot.fTarget(0), first);
+    for (int i = 0; i < 4; ++i)
+    {
+        mBot.fOnTeamUnitKilled(nullptr, fEnemy(tVec3f(static_cast<f32>(i), 0.0f, 30.0f)));
+    }
+    ASSERT_EQ(mBot.fTargetCount(), 5u);
+    tCharacterLogic* const second = fEnemy(tVec3f(3.0f, 0.0f, 10.0f));
+    weapon->fSetCurrentTarget(second);
+    fFrame(move, look);
+    EXPECT_EQ(mBot.fTargetCount(), 5u);
+    EXPECT_EQ(mBot.fTarget(0), second);
+    weapon->fSetCurrentTarget(nullptr);
+    mHero->fWeaponStation(0)->fClearBanks();
+}
+
+class HeroBotScript : public Ekr::tGoalScriptTestVm
+{
+};
+
+// Script makes a hero bot, a simple goal logic with its goal-driven logic; "Hero" answers the
+// hero it was handed, null before.
+TEST_F(HeroBotScript, AHeroBotIsASimpleGoalLogicThatNamesItsHero)
+{
+    tSimpleGoalLogic::fExportScriptInterface(fVm());
+    tHeroBot::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun("bot <- HeroBot();"));
+    EXPECT_TRUE(fEval<bool>("bot instanceof SimpleGoalLogic"));
+    EXPECT_TRUE(fEval<bool>("bot.GoalDriven instanceof GoalDriven"));
+    EXPECT_TRUE(fEval<bool>("bot.Hero == null"));
+    tHeroBot* const bot = Ekr::fScriptInstancePointer<tHeroBot>(fVm().fRootTable().fGetSlot("bot"));
+    ASSERT_NE(bot, nullptr);
+    bot->fSetHero(mEntity.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("hero", mEntity.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("bot.Hero == hero"));
+    bot->fSetHero(nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -3,6 +3,9 @@
 
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
+#include "game/character/tHeroBot.hpp"
+#include "game/player/tPlayerBot.hpp"
+
 #include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -173,8 +176,17 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     }
     tGameController& controller = player->fGameController();
     Ekr::Math::tVec2f move = controller.fMoveStick(cInputSet);
+    Ekr::Math::tVec2f aim = controller.fAimStick(cInputSet);
+    // A bot player's hero bot gives the sticks in place of the controller.
+    if (const tPlayerBot* const bot = player->fPlayerBot())
+    {
+        if (tHeroBot* const heroBot = tHeroBot::fFromEntity(bot->fHeroBot()))
+        {
+            heroBot->fSteer(move, aim);
+        }
+    }
     move.x = -move.x;
-    fMoveAndAim(move, controller.fAimStick(cInputSet), dt, controller.fIsKeyboardMouse());
+    fMoveAndAim(move, aim, dt, controller.fIsKeyboardMouse());
     // Seated or down in extra mode, the soldier only hears its shots.
     const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
     if (interacting)

@@ -196,7 +196,12 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
     {
         return;
     }
-    // Forced: bought even when the money is short (it then stops at zero).
+    if (!mTurret && !mLeaving && bot.fWorld().fSiteOccupied(*mSite))
+    {
+        // Someone else's unit stands there: nothing the bot buys could be placed.
+        return;
+    }
+    // Forced: bought even when the money is short.
     if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, true))
     {
         return;
@@ -265,9 +270,28 @@ s32 tPlayerBotSite::fScoreOption(const tPlayerBotOption& option, tPlayerBot& bot
 bool tPlayerBotSite::fBuild(tPlayerBot& bot)
 {
     const tPlayerBotWorld& world = bot.fWorld();
-    if (world.fSiteOccupied(*mSite) || !world.fSiteHeldBy(*mSite, bot.fPlayer()))
+    if (!world.fSiteOccupied(*mSite))
     {
-        return false;
+        mLeaving.fRelease();
+    }
+    else
+    {
+        if (mLeaving)
+        {
+            // The turret this plan sold has not left the mount yet.
+            return false;
+        }
+        // Someone else's unit stands there (or the bot's own, placed by an earlier plan this
+        // one did not sell): give the plan up, so that the next tick plans anew instead of
+        // this step holding up the queue for good.
+        mCurrent = tScoredOption();
+        return true;
+    }
+    if (!world.fSiteHeldBy(*mSite, bot.fPlayer()))
+    {
+        // Taken by another player: as above.
+        mCurrent = tScoredOption();
+        return true;
     }
     if (!mCurrent.mOption)
     {
@@ -289,6 +313,8 @@ bool tPlayerBotSite::fSell(tPlayerBot& bot)
     {
         return false;
     }
+    // The build that follows waits until it has left the mount.
+    mLeaving = mTurret;
     mTurret.fRelease();
     return true;
 }

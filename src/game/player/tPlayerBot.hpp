@@ -4,7 +4,7 @@
 // one at level start when it wants a bot and has no user, ticks it every frame and lets it go
 // at level end. Every frame each build site of the player's team scores the turrets of the
 // hero's loadout against the enemy units in their range at that moment; a site buys the best
-// one (even short of money: the money then stops at zero) and queues a plan that sells the
+// one (even short of money) and queues a plan that sells the
 // turret the bot placed there before and places the new one. The bot also hands each new hero
 // unit to a hero bot.
 
@@ -146,6 +146,8 @@ struct tPlayerBotSite
     std::vector<tScoredOption> mOptions;
     tScoredOption mCurrent;
     Ekr::tRefCounterPtr<Ekr::tEntity> mTurret;
+    // The turret a sale removed, until it has left the mount.
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLeaving;
 };
 
 // Places the site's current option; sells the turret the bot placed on the site.

@@ -95,7 +95,10 @@ public:
     }
     void fHoldSite(Ekr::tEntity& site, tPlayer&) const override { mLog.push_back("hold " + fSiteName(site)); }
     bool fSiteOccupied(Ekr::tEntity& site) const override { return mOccupied.count(&site) != 0; }
-    bool fSiteHeldBy(Ekr::tEntity&, const tPlayer&) const override { return mHeld; }
+    bool fSiteHeldBy(Ekr::tEntity& site, const tPlayer&) const override
+    {
+        return mHeld && mTaken.count(&site) == 0;
+    }
     tEntityPtr fPlaceTurret(tPlayer&, Ekr::tEntity& site, s32 slot) const override
     {
         mLog.push_back("place " + std::to_string(slot) + " on " + fSiteName(site));
@@ -164,6 +167,8 @@ public:
     std::vector<std::tuple<s32, u32, tVec3f>> mUnits;
     mutable std::set<const Ekr::tEntity*> mOccupied;
     bool mHeld = true;
+    // Sites another player took after the bot held them.
+    std::set<const Ekr::tEntity*> mTaken;
     bool mRefusePlacing = false;
     bool mRefuseSale = false;
     mutable std::vector<const Ekr::tEntity*> mPlaced;
@@ -271,24 +276,20 @@ TEST_F(PlayerBot, ABetterTurretReplacesTheOneStandingAfterItsSale)
     EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "place 3 on site 0"}));
 }
 
-// Plans wait in the queue: while a build cannot place (the site held by someone else, then a
-// refused placement) nothing behind it runs; a refused sale is tried again every frame. While
-// purchases are switched off nothing is bought, and a site that lost its turret and bought
-// nothing since finishes its queued build without placing anything.
+// Plans wait in the queue: while a build cannot place (a refused placement) nothing behind it
+// runs; a refused sale is tried again every frame. While purchases are switched off nothing is
+// bought, and a site that lost its turret and bought nothing since finishes its queued build
+// without placing anything.
 TEST_F(PlayerBot, QueuedStepsWaitForTheWorld)
 {
     mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 5.0f)}, {1, cInfantry, tVec3f(100.0f, 0.0f, 5.0f)}};
-    mWorld.mHeld = false;
+    mWorld.mRefusePlacing = true;
     const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
     bot->fTick(0.033f);
     bot->fTick(0.033f);
     EXPECT_EQ(bot->fQueuedCommands(), 2u) << "both sites planned; the first waits";
-    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1"}));
-    mWorld.mHeld = true;
-    mWorld.mRefusePlacing = true;
-    bot->fTick(0.033f);
-    EXPECT_EQ(mWorld.mLog.back(), "place 1 on site 0");
-    EXPECT_EQ(bot->fQueuedCommands(), 2u);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1", "place 1 on site 0",
+                                                     "place 1 on site 0"}));
     mWorld.mRefusePlacing = false;
     bot->fTick(0.033f);
     EXPECT_EQ(mWorld.mLog.back(), "place 1 on site 0");
@@ -319,6 +320,48 @@ TEST_F(PlayerBot, QueuedStepsWaitForTheWorld)
     EXPECT_TRUE(mWorld.mLog.empty()) << mWorld.mLog.front();
     EXPECT_EQ(fSpent(), spent);
     gPlayerBotDontBuildTurrets.mValue = 0;
+}
+
+// A build whose site another player took after the bot held it, or where a unit the bot did
+// not place stands, gives its plan up: the queue moves on to the next plan in the same tick's
+// queue, and the next tick plans the site anew (holding it again). A site with someone else's
+// unit on it buys nothing.
+TEST_F(PlayerBot, ASiteTakenOrOccupiedByOthersNoLongerBlocksTheQueue)
+{
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 5.0f)}, {1, cInfantry, tVec3f(100.0f, 0.0f, 5.0f)}};
+    mWorld.mTaken.insert(mSiteEntities[0].fGetRawPtr());
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1"}));
+    EXPECT_EQ(bot->fQueuedCommands(), 1u) << "the taken site's plan finished without placing";
+    EXPECT_FALSE(bot->fSites()[0].mCurrent.mOption);
+    bot->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "hold site 1", "hold site 0",
+                                                     "place 2 on site 1"}));
+    mWorld.mTaken.clear();
+    bot->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog.back(), "place 1 on site 0");
+    // Slot 1 (300) twice, slot 2 (120) once.
+    EXPECT_FLOAT_EQ(fSpent(), 720.0f);
+
+    // Both turrets go; while the new plans wait (placing refused) a unit of someone else's comes
+    // to stand on site 1: its build finishes without placing and the site buys nothing more.
+    mWorld.fDestroyTurretOn(0);
+    mWorld.fDestroyTurretOn(1);
+    mWorld.mRefusePlacing = true;
+    mWorld.mLog.clear();
+    bot->fTick(0.033f);
+    EXPECT_EQ(bot->fQueuedCommands(), 2u);
+    mWorld.mOccupied.insert(mSiteEntities[1].fGetRawPtr());
+    mWorld.mRefusePlacing = false;
+    bot->fTick(0.033f);
+    bot->fTick(0.033f);
+    bot->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"hold site 0", "hold site 1", "place 1 on site 0",
+                                                     "place 1 on site 0"}));
+    EXPECT_EQ(bot->fQueuedCommands(), 0u);
+    EXPECT_FALSE(bot->fSites()[1].mCurrent.mOption);
+    EXPECT_FLOAT_EQ(fSpent(), 720.0f + 420.0f);
 }
 
 // Sequences begin each step when it becomes current and finish one step a tick; each new hero

@@ -30,6 +30,7 @@ using Ekr::s32;
 using Ekr::u32;
 
 constexpr s32 cLoadoutSlots = 4;
+constexpr const char* cHeroBotScene = "gameplay\\logic_scripts\\herobot.ekrml";
 
 // The unit of a spawned scene: the entity's own, else that of its first child with one (a scene
 // file's units sit below the entity holding the scene).
@@ -330,14 +331,37 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& p
     {
         return {};
     }
-    Ekr::tEntity& parent =
-        levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
-    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-    tHeroBot* const bot = new tHeroBot();
-    entity->fAcquireLogic(bot);
+    // The hero-bot scene's script makes the scene's entity (or one just below it) a hero bot.
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(levelEntity->fSpawnChildImmediate(Ekr::tFilePathPtr(cHeroBotScene)));
+    tHeroBot* bot = nullptr;
+    if (entity)
+    {
+        bot = tHeroBot::fFromEntity(entity.fGetRawPtr());
+        entity->fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                if (bot == nullptr)
+                {
+                    bot = tHeroBot::fFromEntity(&child);
+                }
+            });
+    }
+    if (bot == nullptr)
+    {
+        // Without the scene (a tree that lacks it) the bot is made here, on an entity of its own.
+        if (entity)
+        {
+            entity->fDelete();
+        }
+        Ekr::tEntity& parent =
+            levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
+        entity = new Ekr::tEntity();
+        bot = new tHeroBot();
+        entity->fAcquireLogic(bot);
+        entity->fReparentDeferred(&parent);
+    }
     bot->fSetPlayer(&player);
     bot->fSetHero(&hero);
-    entity->fReparentDeferred(&parent);
     return entity;
 }
 

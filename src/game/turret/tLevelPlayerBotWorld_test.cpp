@@ -284,10 +284,10 @@ TEST_F(LevelPlayerBot, ABotBuysThePlacesAndReplacesTurretsOnItsSite)
     EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
 }
 
-// A site another player holds, or one a unit stands on that the bot did not place, keeps the
-// build waiting; a player with an action node queues the placement for the peers by the
-// platform's key.
-TEST_F(LevelPlayerBot, AHeldOrOccupiedSiteWaitsAndANetworkedBotQueuesThePlacement)
+// A site a unit stands on that the bot did not place buys nothing; once it is gone the bot
+// buys, holds the site again (another player had taken it) and places at once; a player with an
+// action node queues the placement for the peers by the platform's key.
+TEST_F(LevelPlayerBot, AnOccupiedSiteBuysNothingAndANetworkedBotQueuesThePlacement)
 {
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(10.6f, 0.0f, -3.2f));
     fEnemy(tVec3f(12.0f, 0.0f, -3.2f));
@@ -301,18 +301,18 @@ TEST_F(LevelPlayerBot, AHeldOrOccupiedSiteWaitsAndANetworkedBotQueuesThePlacemen
     crate->fAcquireLogic(new tUnitLogic());
     crate->fAttachAndSpawn(platform);
     EXPECT_TRUE(world.fSiteOccupied(*platform));
+    mPlayer->fSetMoney(50);
     fFrame();
-    EXPECT_EQ(mPlayer->fMoney(), 0) << "bought when decided, the money stopping at 0";
-    EXPECT_TRUE(world.fSiteHeldBy(*platform, *mPlayer));
-    EXPECT_FALSE(world.fSiteHeldBy(*platform, *mOther));
-    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << "waits for the crate";
+    EXPECT_EQ(mPlayer->fMoney(), 50) << "nothing bought for a site someone else's unit stands on";
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
+    // The crate leaves at the end of the frame's scene tick.
     crate->fDelete();
+    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), 50);
     world.fHoldSite(*platform, *mOther);
     fFrame();
-    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << "held by the other player";
-    EXPECT_EQ(fTurretOn(*platform), nullptr);
-    world.fHoldSite(*platform, *mPlayer);
-    fFrame();
+    EXPECT_EQ(mPlayer->fMoney(), 0) << "bought when decided, the money stopping at 0";
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u) << "the plan ran in the frame it was made";
     ASSERT_NE(fTurretOn(*platform), nullptr);
     const std::vector<tNetBuildActionSync::tRecord>& queue = node->fBuildActions().fQueue();
     ASSERT_EQ(queue.size(), 1u);

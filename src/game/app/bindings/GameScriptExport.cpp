@@ -70,6 +70,9 @@
 #include "game/hud/elements/tBatteryMeter.hpp"
 #include "game/hud/elements/tBombDropOverlay.hpp"
 #include "game/hud/elements/tComboTimerUI.hpp"
+#include "game/character/tHeroBot.hpp"
+#include "game/world/tAnimGoalLogic.hpp"
+#include "game/world/tSimpleGoalLogic.hpp"
 #include "game/hud/elements/tDialogBox.hpp"
 #include "game/hud/elements/tEnemiesAliveList.hpp"
 #include "game/hud/world/tHoverTimer.hpp"
@@ -330,7 +333,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"EarnedItemData, PlayerAction, Player", &fExportPlayers}, // 5
     {"GameSessionStats", &fExportGameSessionStats}, // 6
     {"UnitLogic", &fExportUnitLogic}, // 7
-    {"AnimGoalLogic", nullptr}, // 8
+    {"AnimGoalLogic", &fExportClass<tAnimGoalLogic::fExportScriptInterface>}, // 8
     {"", nullptr}, // 9
     {"TutorialEvent, LevelLogic", &fExportLevelLogic}, // 10
     {"TurretLogic", &fExportClass<tTurretLogic::fExportScriptInterface>}, // 11
@@ -372,8 +375,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", &fExportClass<tCaptureZoneLogic::fExportScriptInterface>}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
-    {"SimpleGoalLogic", nullptr}, // 50
-    {"HeroBot", nullptr}, // 51
+    {"SimpleGoalLogic", &fExportClass<tSimpleGoalLogic::fExportScriptInterface>}, // 50
+    {"HeroBot", &fExportClass<tHeroBot::fExportScriptInterface>}, // 51
     {"RTSCursorDisplay", &fExportClass<tRTSCursorDisplay::fExportScriptInterface>}, // 52
     {"PlayerNamePlateLogic", nullptr}, // 53
     {"tBaseInGameMenu", &fExportClass<tBaseInGameMenu::fExportScriptInterface>}, // 54
