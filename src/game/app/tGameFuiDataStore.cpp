@@ -86,6 +86,8 @@ void tGameFuiDataStore::fBuildHeroData(Ekr::tResourceDepot* depot, const tPhysic
         }
         return file;
     };
+    // Hero configurations find their heroes' data files in this list.
+    tHeroConfigInfo::fSetHeroFinder([](const Ekr::tStringPtr& key) { return fInstance().fFindHero(key); });
     tHeroTable& heroes = tHeroTable::fInstance();
     for (Ekr::u32 row = 0; row < heroes.fRowCount(); ++row)
     {

@@ -14,6 +14,7 @@ namespace
 const Ekr::lip::tDataTableFile* gExperienceTable = nullptr;
 
 void (*gSlotChanged)() = nullptr;
+tHeroConfigInfo::tHeroFinder gHeroFinder = nullptr;
 
 const Ekr::lip::tDataTable* fExperienceSheet(Ekr::s32 index) noexcept
 {
@@ -269,8 +270,28 @@ Ekr::u32 tHeroConfigInfo::fWaveCost(Ekr::s32 index) const noexcept
     return table != nullptr ? static_cast<Ekr::u32>(std::max(table->fReadInt(index, cWaveCostColumn), 0)) : 0u;
 }
 
-void tHeroConfigInfo::fRefreshRow() noexcept
+void tHeroConfigInfo::fSetHeroFinder(tHeroFinder finder) noexcept
 {
+    gHeroFinder = finder;
+}
+
+bool tHeroConfigInfo::fSetHero(const Ekr::tStringPtr& key)
+{
+    const tHeroTableRef* const hero = gHeroFinder != nullptr && !key.fEmpty() ? gHeroFinder(key) : nullptr;
+    if (hero == nullptr)
+    {
+        return false;
+    }
+    fSetHero(*hero, key);
+    return true;
+}
+
+void tHeroConfigInfo::fRefreshRow()
+{
+    if (fSetHero(mHeroKey))
+    {
+        return;
+    }
     const Ekr::lip::tDataTable* const table = tHeroTable::fInstance().fTable();
     const Ekr::s32 row = table != nullptr && !mHeroKey.fEmpty() ? table->fRowIndex(mHeroKey) : -1;
     if (row >= 0)
@@ -282,6 +303,10 @@ void tHeroConfigInfo::fRefreshRow() noexcept
 void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
 {
     if (key.fView() == mHeroKey.fView())
+    {
+        return;
+    }
+    if (fSetHero(key))
     {
         return;
     }

@@ -35,8 +35,8 @@ public:
     Ekr::s32 fRow() const noexcept { return mRow; }
     const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
     // The hero table may have been loaded again with its rows elsewhere: the row becomes the
-    // one of the key, when the table has the key.
-    void fRefreshRow() noexcept;
+    // one of the key, when the table has the key, and the hero the listed one of the key.
+    void fRefreshRow();
 
     // The hero's own data-table file, whose table 8 prices the hero's waves; null until the
     // hero's data is given. The file must outlive its use here.
@@ -50,6 +50,13 @@ public:
         fSetRow(hero.fRow(), key);
     }
     const tHeroTableRef& fHero() const noexcept { return mHero; }
+    // The game's list of heroes with their data files, by key (the UI data store's); null for a
+    // key it does not list. None is installed until the store builds its list.
+    using tHeroFinder = const tHeroTableRef* (*)(const Ekr::tStringPtr& key);
+    static void fSetHeroFinder(tHeroFinder finder) noexcept;
+    // Points the configuration at the listed hero of that key; false, and nothing changes, for
+    // a key the list lacks.
+    bool fSetHero(const Ekr::tStringPtr& key);
     // The price in game dollars of the hero's wave at that row of the price table (column 4);
     // 0 without the file, the table or the row.
     Ekr::u32 fWaveCost(Ekr::s32 index) const noexcept;

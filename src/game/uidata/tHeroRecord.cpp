@@ -76,6 +76,16 @@ tHeroRecord::tHeroRecord(tHeroConfigInfoPtr config)
     fResetProgress();
 }
 
+Ekr::tRefCounterPtr<tHeroRecord> tHeroRecord::fCreateForHero(const Ekr::tStringPtr& key)
+{
+    tHeroConfigInfoPtr config(new tHeroConfigInfo);
+    if (!config->fSetHero(key))
+    {
+        return {};
+    }
+    return Ekr::tRefCounterPtr<tHeroRecord>(new tHeroRecord(config));
+}
+
 void tHeroRecord::fResetProgress()
 {
     mFlags = 0;

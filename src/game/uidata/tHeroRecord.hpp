@@ -46,6 +46,9 @@ public:
     // Over the given configuration, or a new one.
     explicit tHeroRecord(tHeroConfigInfoPtr config = {});
     static Ekr::tRefCounterPtr<tHeroRecord> fCreateDefault() { return Ekr::tRefCounterPtr<tHeroRecord>(new tHeroRecord); }
+    // A record over a configuration of the listed hero of that key; null for a key the game's
+    // hero list lacks.
+    static Ekr::tRefCounterPtr<tHeroRecord> fCreateForHero(const Ekr::tStringPtr& key);
 
     tHeroConfigInfo& fConfig() const noexcept { return *mConfig; }
     tTableProgress& fLevelProgress() noexcept { return mLevelProgress; }

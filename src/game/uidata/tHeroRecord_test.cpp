@@ -373,4 +373,45 @@ TEST(HeroRecordArchive, OptionalRecordByItsPresenceWord)
     tHeroRecord::fLoadOptional(shortReader, kept);
     EXPECT_TRUE(kept);
 }
+// A configuration read with a hero key takes the listed hero of that key, with its data file;
+// a key the list lacks leaves the hero as it was. Table positions are fixed by name.
+TEST(HeroConfigInfo, AStoredKeyFindsTheListedHero)
+{
+    static const tHeroTableRef cListed(Ekr::tResourcePtr(), 4);
+    tHeroConfigInfo::fSetHeroFinder([](const Ekr::tStringPtr& key)
+                                    { return key.fView() == "usa" ? &cListed : nullptr; });
+    const auto read = [](tHeroConfigInfo& config, const char* key)
+    {
+        const std::vector<Ekr::u8> bytes = tBytes().fConfig().mBytes;
+        std::vector<Ekr::u8> body(bytes.begin() + 4, bytes.end() - 4); // no presence word, no key
+        tBytes tail;
+        tail.fText(key);
+        body.insert(body.end(), tail.mBytes.begin(), tail.mBytes.end());
+        Ekr::tBinaryStream in(body.data(), static_cast<Ekr::u32>(body.size()));
+        tArchiveReader reader(in);
+        config.fArchive(reader);
+        return !in.fFailed();
+    };
+    tHeroConfigInfo config;
+    ASSERT_TRUE(read(config, "nobody"));
+    EXPECT_EQ(config.fRow(), -1);
+    ASSERT_TRUE(read(config, "usa"));
+    EXPECT_EQ(config.fRow(), 4);
+    EXPECT_EQ(config.fHeroKey().fView(), "usa");
+    EXPECT_EQ(config.fHero().fRow(), 4);
+    EXPECT_EQ(tHeroRecord::fCreateForHero(fKey("usa"))->fConfig().fRow(), 4);
+    EXPECT_FALSE(tHeroRecord::fCreateForHero(fKey("nobody")));
+    tHeroConfigInfo::fSetHeroFinder(nullptr);
+
+    struct tCase
+    {
+        Ekr::tStringPtr name;
+        Ekr::u32 kind;
+    };
+    for (const tCase& c : {tCase{fKey("p0"), 0}, tCase{fKey("vu"), 10}, tCase{Ekr::tStringPtr(), 11},
+                           tCase{fKey("x"), 12}, tCase{fKey("rushes"), 12}})
+    {
+        EXPECT_EQ(tHeroTableRef::fTableKind(c.name), c.kind) << c.name.fView();
+    }
+}
 } // namespace Gav
