@@ -3,6 +3,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 namespace Gav
 {
@@ -154,5 +155,29 @@ std::vector<Ekr::tStringPtr> tHeroTableRef::fTurretUpgradeList(Ekr::u32 kind, Ek
 std::vector<Ekr::tStringPtr> tHeroTableRef::fUpgradeTableKeys(Ekr::u32 upgradeRow) const
 {
     return fList(cTurretUpgrades, upgradeRow, 13);
+}
+
+Ekr::u32 tHeroTableRef::fActionMeterVehicleCost(bool multiplayer) const
+{
+    return tHeroTable::fInstance().fU32(
+        multiplayer ? tHeroTable::cActionMeterVehicleCostMulti : tHeroTable::cActionMeterVehicleCost, mRow);
+}
+
+Ekr::u32 tHeroTableRef::fActionMeterBarrageCost(bool multiplayer) const
+{
+    return tHeroTable::fInstance().fU32(
+        multiplayer ? tHeroTable::cActionMeterBarrageCostMulti : tHeroTable::cActionMeterBarrageCost, mRow);
+}
+
+Ekr::u32 tHeroTableRef::fActionMeterBossCost(bool multiplayer) const
+{
+    return tHeroTable::fInstance().fU32(
+        multiplayer ? tHeroTable::cActionMeterBossCostMulti : tHeroTable::cActionMeterBossCost, mRow);
+}
+
+Ekr::u32 tHeroTableRef::fActionMeterHeroCost(bool multiplayer) const
+{
+    return tHeroTable::fInstance().fU32(
+        multiplayer ? tHeroTable::cActionMeterHeroCostMulti : tHeroTable::cActionMeterHeroCost, mRow);
 }
 } // namespace Gav

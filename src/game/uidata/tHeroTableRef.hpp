@@ -85,6 +85,12 @@ public:
     Ekr::tFilePathPtr fWaveActionMenuIcon(Ekr::u32 waveRow) const { return fPath(cWaves, waveRow, 13); }
     Ekr::tStringPtr fWaveName(Ekr::u32 waveRow) const { return fText(cWaves, waveRow, 0); }
 
+    // The hero row's action-meter costs in the hero table, the "...Multi" ones in multiplayer.
+    Ekr::u32 fActionMeterVehicleCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterBarrageCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterBossCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterHeroCost(bool multiplayer) const;
+
     // One cell of a table by row and column position; the empty value without the table, row
     // or column. Row references read as the name of the row they name.
     static Ekr::tStringPtr fCellText(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);

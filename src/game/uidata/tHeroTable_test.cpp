@@ -1,6 +1,7 @@
 #include "game/uidata/tHeroTable.hpp"
 
 #include "LoadedTable.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -157,5 +158,22 @@ u2  | levels/usa2.ekrml
     EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("german"), Ekr::tFilePathPtr("levels/usa1.ekrml")), -1);
     EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("nobody"), Ekr::tFilePathPtr("levels/usa1.ekrml")), -1);
     tHeroTable::fSetCampaignFile(nullptr);
+}
+// A hero's action-meter costs: the single-player column, or its "Multi" twin in multiplayer.
+TEST(HeroTable, ActionMeterCostsBySessionKind)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row | ActionMeterBossCost:n | ActionMeterBossCostMulti:n | ActionMeterHeroCost:n
+usa | 30                    | 45                         | 12
+)");
+    ASSERT_TRUE(heroes.fOk()) << heroes.fError();
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(fHeroKey("Heros")));
+    const tHeroTableRef usa(Ekr::tResourcePtr(), 0);
+    EXPECT_EQ(usa.fActionMeterBossCost(false), 30u);
+    EXPECT_EQ(usa.fActionMeterBossCost(true), 45u);
+    EXPECT_EQ(usa.fActionMeterHeroCost(true), 0u) << "no multiplayer column";
+    EXPECT_EQ(tHeroTableRef(Ekr::tResourcePtr(), -1).fActionMeterBossCost(false), 0u);
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace Gav
