@@ -323,6 +323,10 @@ tGameApp::~tGameApp()
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
     }
+    if (tHeroTable::fCampaignFile() != nullptr && tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
+    {
+        tHeroTable::fSetCampaignFile(nullptr);
+    }
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1434,6 +1438,7 @@ void tGameApp::fShutdownApp()
         mSharedHeroTable = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);
+    tHeroTable::fSetCampaignFile(nullptr);
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
     {
         tGameSessionStats::fSetComboTables(nullptr, nullptr);

@@ -267,6 +267,8 @@ void tGameApp::fSharePlayerTables()
     {
         tHeroConfigInfo::fSetExperienceTable(experience);
     }
+    // The campaigns the heroes' "CampaignKey" names.
+    tHeroTable::fSetCampaignFile(fLevelTable(cLevelResourcesTable));
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
     const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));

@@ -3,6 +3,7 @@
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroUIItem.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -85,6 +86,8 @@ void tGameFuiDataStore::fBuildHeroData(Ekr::tResourceDepot* depot, const tPhysic
         }
         return file;
     };
+    // Hero configurations find their heroes' data files in this list.
+    tHeroConfigInfo::fSetHeroFinder([](const Ekr::tStringPtr& key) { return fInstance().fFindHero(key); });
     tHeroTable& heroes = tHeroTable::fInstance();
     for (Ekr::u32 row = 0; row < heroes.fRowCount(); ++row)
     {
@@ -126,22 +129,22 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
     static constexpr tUIClassRow cRows[] = {
         {"tSocialFeed::tWallPostUIData", nullptr},
         {"tNewsFeed::tNewsInfo", nullptr},
-        {"t3DUIItem", nullptr},
-        {"tHeroUISubItem", nullptr},
-        {"tHeroEquipUIItem", nullptr},
-        {"tHeroPerksUIItem", nullptr},
-        {"tHeroWavesUIItem", nullptr},
+        {"t3DUIItem", &t3DUIItem::fExportFuiInterface},
+        {"tHeroUISubItem", &tHeroUISubItem::fExportFuiInterface},
+        {"tHeroEquipUIItem", &tHeroEquipUIItem::fExportFuiInterface},
+        {"tHeroPerksUIItem", &tHeroPerksUIItem::fExportFuiInterface},
+        {"tHeroWavesUIItem", &tHeroWavesUIItem::fExportFuiInterface},
         {"tBlindBoxUIItem", nullptr},
         {"tHeroStoreUIItem", nullptr},
         {"tDecorationUIData", nullptr},
         {"tLevelUIData", nullptr},
         {"tCampaignUIData", nullptr},
-        {"tTurretUIItem", nullptr},
-        {"tTurretUpgradesUIItem", nullptr},
-        {"tVehicleUpgradesUIItem", nullptr},
-        {"tVehicleUIItem", nullptr},
-        {"tHeroConfigInfo", nullptr},
-        {"tHeroUIItem", nullptr},
+        {"tTurretUIItem", &tTurretUIItem::fExportFuiInterface},
+        {"tTurretUpgradesUIItem", &tTurretUpgradesUIItem::fExportFuiInterface},
+        {"tVehicleUpgradesUIItem", &tVehicleUpgradesUIItem::fExportFuiInterface},
+        {"tVehicleUIItem", &tVehicleUIItem::fExportFuiInterface},
+        {"tHeroConfigInfo", &tHeroConfigInfo::fExportFuiInterface},
+        {"tHeroUIItem", &tHeroUIItem::fExportFuiInterface},
         {"tPlayerUIData", nullptr},
         {"tMessage", nullptr},
         {"tMessageContext", nullptr},

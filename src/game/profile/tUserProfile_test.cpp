@@ -157,7 +157,7 @@ TEST(UserProfileArchive, EveryFieldRoundTrips)
     EXPECT_EQ(hero->fConfig().fEquipment(2), 9);
     EXPECT_EQ(hero->fStatTotal(fKey("kills")), 12.0f);
     EXPECT_EQ(hero->fStat(fKey("kills"))->mBest, 7.0f);
-    EXPECT_EQ(hero->fStat(fKey("kills"))->mMark.fSeconds(), 0);
+    EXPECT_EQ(hero->fStat(fKey("kills"))->mPreviousMark.fSeconds(), 0);
     EXPECT_TRUE(hero->fIsItemUnlocked(fKey("e0"), fKey("helmet")));
     EXPECT_FALSE(hero->fIsItemUnlocked(fKey("e0"), fKey("boots")));
     EXPECT_EQ(hero->fLevelProgress().fTables()[fKey("rewards")][fKey("row1")].mValues[fKey("v")].mBytes[3],
@@ -275,7 +275,7 @@ TEST(UserProfileArchive, HeroRecordsAndWeeklyWarEntries)
 TEST(UserProfileArchive, StatisticDatesRoundTripAsUtc)
 {
     tStatRecord never;
-    never.mMark = Ekr::Time::tDateTime::fFromSeconds(86400 * 365 + 3661, true); // 1971-01-01 01:01:01
+    never.mPreviousMark = Ekr::Time::tDateTime::fFromSeconds(86400 * 365 + 3661, true); // 1971-01-01 01:01:01
     Ekr::tBinaryStream out;
     out.mVersion = 24;
     tArchiveWriter writer(out);
@@ -297,8 +297,8 @@ TEST(UserProfileArchive, StatisticDatesRoundTripAsUtc)
     const std::array<s32, 6> fields = {last.fYear() + 1900, last.fMonth() + 1, last.fDay(),
                                        last.fHour(),        last.fMinute(),    last.fSecond()};
     EXPECT_EQ(fields, (std::array<s32, 6>{2999, 12, 31, 23, 59, 59}));
-    EXPECT_EQ(read.mMark.fYear() + 1900, 1971);
-    EXPECT_EQ(read.mMark.fHour(), 1);
+    EXPECT_EQ(read.mPreviousMark.fYear() + 1900, 1971);
+    EXPECT_EQ(read.mPreviousMark.fHour(), 1);
 }
 
 // An archive written on a platform of the other byte order has its values swapped on reading;

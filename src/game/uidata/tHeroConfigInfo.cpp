@@ -1,6 +1,8 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiFuncParams.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include <algorithm>
@@ -11,11 +13,162 @@ namespace
 {
 const Ekr::lip::tDataTableFile* gExperienceTable = nullptr;
 
+void (*gSlotChanged)() = nullptr;
+tHeroConfigInfo::tHeroFinder gHeroFinder = nullptr;
+
 const Ekr::lip::tDataTable* fExperienceSheet(Ekr::s32 index) noexcept
 {
     return gExperienceTable != nullptr ? gExperienceTable->fTable(index) : nullptr;
 }
+
+// Column 0 of a level row, as the level walks read it; 0 without the column.
+Ekr::u32 fLevelCost(const Ekr::lip::tDataTable& levels, Ekr::u32 row) noexcept
+{
+    return levels.fColCount() > 0 ? static_cast<Ekr::u32>(levels.fReadInt(static_cast<Ekr::s32>(row), 0)) : 0u;
+}
+
+// Walks up from the stored level while the experience pays for the next one: the level
+// reached, `xp` left with the rest.
+Ekr::u32 fWalkLevels(Ekr::u32 storedLevel, Ekr::u32& xp) noexcept
+{
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    Ekr::u32 i = storedLevel - 1;
+    const Ekr::u32 rows = levels != nullptr ? levels->fRowCount() : 0;
+    while (rows > 0 && i < rows - 1)
+    {
+        const Ekr::u32 cost = fLevelCost(*levels, i);
+        if (xp < cost)
+        {
+            break;
+        }
+        xp -= cost;
+        ++i;
+    }
+    return i + 1;
+}
 } // namespace
+
+void tHeroConfigInfo::fSetSlotChangedHook(void (*hook)()) noexcept
+{
+    gSlotChanged = hook;
+}
+
+Ekr::u32 tHeroConfigInfo::fExperienceLevel() const noexcept
+{
+    Ekr::u32 xp = mXP;
+    return fWalkLevels(mStartLevel, xp);
+}
+
+Ekr::u32 tHeroConfigInfo::fXPToNextLevel() const noexcept
+{
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    const Ekr::u32 rows = levels != nullptr ? levels->fRowCount() : 0;
+    Ekr::u32 xp = mXP;
+    for (Ekr::u32 i = mStartLevel - 1; i < rows; ++i)
+    {
+        const Ekr::u32 cost = fLevelCost(*levels, i);
+        if (xp < cost)
+        {
+            return cost - xp;
+        }
+        xp -= cost;
+    }
+    return 0;
+}
+
+void tHeroConfigInfo::fCommitLevel() noexcept
+{
+    mStartLevel = fWalkLevels(mStartLevel, mXP);
+    mStartXP = mXP;
+}
+
+Ekr::u32 tHeroConfigInfo::fAwardXP(const Ekr::tStringPtr& unitType, Ekr::u32 count) noexcept
+{
+    fAddKillXP(unitType, count);
+    return fExperienceLevel();
+}
+
+Ekr::s32 tHeroConfigInfo::fXPForLevel(Ekr::u32 level) const noexcept
+{
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    if (level == 0)
+    {
+        return 0;
+    }
+    if (levels == nullptr || level > levels->fRowCount())
+    {
+        return -1;
+    }
+    return levels->fColCount() > 0 ? levels->fReadInt(static_cast<Ekr::s32>(level - 1), 0) : 0;
+}
+
+Ekr::s32 tHeroConfigInfo::fLevelRewardBoxes(Ekr::u32 level) const noexcept
+{
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    if (level == 0 || levels == nullptr || level > levels->fRowCount() || levels->fColCount() < 2)
+    {
+        return 0;
+    }
+    return levels->fReadInt(static_cast<Ekr::s32>(level - 1), 1);
+}
+
+Ekr::u32 tHeroConfigInfo::fMaxLevel() noexcept
+{
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    return levels != nullptr ? levels->fRowCount() : 0;
+}
+
+void tHeroConfigInfo::fExportFuiInterface()
+{
+    using tFunction = Ekr::tDataStoreFunction;
+    using tArgs = Ekr::tFuiFunctionArgs;
+    const auto config = [](void* instance) -> tHeroConfigInfo& { return *static_cast<tHeroConfigInfo*>(instance); };
+    // The slots are the movie's numbers; one outside 0 to 2 reads and changes nothing.
+    const auto slot = [](tArgs& args) { return static_cast<Ekr::u32>(args.fNextInt()); };
+    const auto changed = [] { if (gSlotChanged != nullptr) { gSlotChanged(); } };
+    Ekr::tFuiDataStore::fInstance()
+        .fRegisterClass("tHeroConfigInfo")
+        .fAddFunction({"perk", tFunction::tIntFunction([=](void* c, tArgs& a) { return config(c).fPerk(slot(a)); })})
+        .fAddFunction({"setPerk", tFunction::tIntFunction(
+                                      [=](void* c, tArgs& a)
+                                      {
+                                          const Ekr::u32 s = slot(a);
+                                          config(c).fSetPerk(s, a.fNextInt());
+                                          changed();
+                                          return 0;
+                                      })})
+        .fAddFunction({"equip", tFunction::tIntFunction([=](void* c, tArgs& a) { return config(c).fEquipment(slot(a)); })})
+        .fAddFunction({"setEquip", tFunction::tIntFunction(
+                                       [=](void* c, tArgs& a)
+                                       {
+                                           const Ekr::u32 s = slot(a);
+                                           const Ekr::s32 row = a.fNextInt();
+                                           if (s < 3)
+                                           {
+                                               config(c).mEquipment[s] = row;
+                                           }
+                                           changed();
+                                           return 0;
+                                       })})
+        .fAddFunction({"originalXP", tFunction::tIntFunction([=](void* c, tArgs&)
+                                                             { return static_cast<Ekr::s32>(config(c).mStartXP); })})
+        .fAddFunction({"currentXP", tFunction::tIntFunction([=](void* c, tArgs&)
+                                                            { return static_cast<Ekr::s32>(config(c).mXP); })})
+        .fAddFunction({"originalXPLevel", tFunction::tIntFunction(
+                                              [=](void* c, tArgs&) { return static_cast<Ekr::s32>(config(c).mStartLevel); })})
+        .fAddFunction({"newXPLevel", tFunction::tIntFunction(
+                                         [=](void* c, tArgs&) { return static_cast<Ekr::s32>(config(c).fExperienceLevel()); })})
+        .fAddFunction({"levelAndXPUpdate", tFunction::tIntFunction(
+                                               [=](void* c, tArgs&)
+                                               {
+                                                   config(c).fCommitLevel();
+                                                   return 0;
+                                               })})
+        .fAddFunction({"getXPForLevel", tFunction::tIntFunction([=](void* c, tArgs& a)
+                                                                { return config(c).fXPForLevel(static_cast<Ekr::u32>(a.fNextInt())); })})
+        .fAddFunction({"maxLevel", tFunction::tIntFunction([](void*, tArgs&) { return static_cast<Ekr::s32>(fMaxLevel()); })})
+        .fAddFunction({"atMaxLevel", tFunction::tIntFunction([=](void* c, tArgs&) { return config(c).fAtMaxLevel() ? 1 : 0; })});
+}
 
 void tHeroConfigInfo::fSetExperienceTable(const Ekr::lip::tDataTableFile* file) noexcept
 {
@@ -117,8 +270,28 @@ Ekr::u32 tHeroConfigInfo::fWaveCost(Ekr::s32 index) const noexcept
     return table != nullptr ? static_cast<Ekr::u32>(std::max(table->fReadInt(index, cWaveCostColumn), 0)) : 0u;
 }
 
-void tHeroConfigInfo::fRefreshRow() noexcept
+void tHeroConfigInfo::fSetHeroFinder(tHeroFinder finder) noexcept
 {
+    gHeroFinder = finder;
+}
+
+bool tHeroConfigInfo::fSetHero(const Ekr::tStringPtr& key)
+{
+    const tHeroTableRef* const hero = gHeroFinder != nullptr && !key.fEmpty() ? gHeroFinder(key) : nullptr;
+    if (hero == nullptr)
+    {
+        return false;
+    }
+    fSetHero(*hero, key);
+    return true;
+}
+
+void tHeroConfigInfo::fRefreshRow()
+{
+    if (fSetHero(mHeroKey))
+    {
+        return;
+    }
     const Ekr::lip::tDataTable* const table = tHeroTable::fInstance().fTable();
     const Ekr::s32 row = table != nullptr && !mHeroKey.fEmpty() ? table->fRowIndex(mHeroKey) : -1;
     if (row >= 0)
@@ -130,6 +303,10 @@ void tHeroConfigInfo::fRefreshRow() noexcept
 void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
 {
     if (key.fView() == mHeroKey.fView())
+    {
+        return;
+    }
+    if (fSetHero(key))
     {
         return;
     }

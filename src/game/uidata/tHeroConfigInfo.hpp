@@ -6,6 +6,7 @@
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/uidata/ProfileArchive.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include <array>
 #include <functional>
@@ -34,12 +35,28 @@ public:
     Ekr::s32 fRow() const noexcept { return mRow; }
     const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
     // The hero table may have been loaded again with its rows elsewhere: the row becomes the
-    // one of the key, when the table has the key.
-    void fRefreshRow() noexcept;
+    // one of the key, when the table has the key, and the hero the listed one of the key.
+    void fRefreshRow();
 
     // The hero's own data-table file, whose table 8 prices the hero's waves; null until the
     // hero's data is given. The file must outlive its use here.
     void fSetDataFile(const Ekr::lip::tDataTableFile* file) noexcept { mDataFile = file; }
+    // The file given, else the hero's (`fSetHero`).
+    const Ekr::lip::tDataTableFile* fDataFile() const { return mDataFile != nullptr ? mDataFile : mHero.fFile(); }
+    // The hero with its data file, as the game's UI data store keeps it; the row follows.
+    void fSetHero(const tHeroTableRef& hero, const Ekr::tStringPtr& key)
+    {
+        mHero = hero;
+        fSetRow(hero.fRow(), key);
+    }
+    const tHeroTableRef& fHero() const noexcept { return mHero; }
+    // The game's list of heroes with their data files, by key (the UI data store's); null for a
+    // key it does not list. None is installed until the store builds its list.
+    using tHeroFinder = const tHeroTableRef* (*)(const Ekr::tStringPtr& key);
+    static void fSetHeroFinder(tHeroFinder finder) noexcept;
+    // Points the configuration at the listed hero of that key; false, and nothing changes, for
+    // a key the list lacks.
+    bool fSetHero(const Ekr::tStringPtr& key);
     // The price in game dollars of the hero's wave at that row of the price table (column 4);
     // 0 without the file, the table or the row.
     Ekr::u32 fWaveCost(Ekr::s32 index) const noexcept;
@@ -64,6 +81,31 @@ public:
     // The tokens reaching a level grants: column 1 of its row; 0 for level 1, beyond the table
     // or without column 1.
     Ekr::s32 fTokenReward(Ekr::u32 level) const noexcept;
+    // The stored level (from 1) and the experience gathered since it was reached, as the hero
+    // screens show them: the level that experience reaches from the stored level (at most the
+    // highest level; a stored level above it stays), the experience still missing for the next
+    // level (0 past the table), and the commit that moves the stored level up that far, leaving
+    // the rest as both the current and the original experience.
+    Ekr::u32 fExperienceLevel() const noexcept;
+    Ekr::u32 fXPToNextLevel() const noexcept;
+    void fCommitLevel() noexcept;
+    Ekr::u32 fOriginalXP() const noexcept { return mStartXP; }
+    // Kills of units of a type add their experience; the level then reached from the stored
+    // level. A type without a row adds nothing.
+    Ekr::u32 fAwardXP(const Ekr::tStringPtr& unitType, Ekr::u32 count) noexcept;
+    // The experience from `level` to the next: 0 for level 0, -1 past the table.
+    Ekr::s32 fXPForLevel(Ekr::u32 level) const noexcept;
+    // The blind boxes reaching a level awards: column 1 of its row; 0 for level 0, past the
+    // table or without column 1.
+    Ekr::s32 fLevelRewardBoxes(Ekr::u32 level) const noexcept;
+    // The highest level: the experience table's row count.
+    static Ekr::u32 fMaxLevel() noexcept;
+    bool fAtMaxLevel() const noexcept { return mStartLevel == fMaxLevel(); }
+    // The class "tHeroConfigInfo" of the UI: "perk", "setPerk", "equip", "setEquip",
+    // "originalXP", "currentXP", "originalXPLevel", "newXPLevel", "levelAndXPUpdate",
+    // "getXPForLevel", "maxLevel", "atMaxLevel", every result an Int.
+    static void fExportFuiInterface();
+
     // The level the hero started the current level at (0 is kept as 1).
     Ekr::u32 fStartLevel() const noexcept { return mStartLevel; }
     // A level starting: the experience goes back to the value it had when the level began.
@@ -93,6 +135,9 @@ public:
             mPerks[slot] = row;
         }
     }
+    // Called after the UI changes a perk or equipment slot (the multiplayer layer sends the
+    // hero configurations); none by default.
+    static void fSetSlotChangedHook(void (*hook)()) noexcept;
 
     // Resources -------------------------------------------------------------------------------
     static constexpr Ekr::u32 cResourceKinds = 2;
@@ -151,6 +196,7 @@ private:
     Ekr::s32 mRow = -1;
     Ekr::tStringPtr mHeroKey;
     const Ekr::lip::tDataTableFile* mDataFile = nullptr;
+    tHeroTableRef mHero;
     tTextMap<Ekr::s32> mCategories;
 };
 using tHeroConfigInfoPtr = Ekr::tRefCounterPtr<tHeroConfigInfo>;

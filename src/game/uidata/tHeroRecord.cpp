@@ -1,12 +1,229 @@
 #include "game/uidata/tHeroRecord.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "game/uidata/tHeroTable.hpp"
+
+#include <algorithm>
+#include <array>
 
 namespace Gav
 {
+namespace
+{
+// The unlock switches act only in development builds; the shipped program ignores them, from
+// option files too.
+#ifdef GAV_DEVELOPMENT_BUILD
+constexpr bool cSwitchesBuilt = true;
+#else
+constexpr bool cSwitchesBuilt = false;
+#endif
+Ekr::tDevVarBool gHeroesUnlockAll("Heroes_UnlockAll", false);
+Ekr::tDevVarBool gCheatsUnlockAll("AAACheats_UnlockAll", false);
+Ekr::tDevVarBool gItemsAllUnlocked("Unlocks_AllUnlocked", false);
+Ekr::tDevVarBool gItemsAllNew("Unlocks_AllNew", false);
+Ekr::tDevVarS32 gNoBaseline("AAACheats_BlindBoxLockAllNoBaseline", 0);
+
+bool fOn(const Ekr::tDevVarBool& variable)
+{
+    return cSwitchesBuilt && static_cast<bool>(variable);
+}
+
+constexpr Ekr::u32 cItemKinds = tHeroTableRef::cItemTableCount;
+
+const std::array<Ekr::tStringPtr, cItemKinds>& fItemTableNames()
+{
+    static const std::array<Ekr::tStringPtr, cItemKinds> names = []
+    {
+        std::array<Ekr::tStringPtr, cItemKinds> made;
+        for (Ekr::u32 kind = 0; kind < cItemKinds; ++kind)
+        {
+            made[kind] = tHeroTableRef::fTableName(kind);
+        }
+        return made;
+    }();
+    return names;
+}
+
+bool fIsItemTable(const Ekr::tStringPtr& table)
+{
+    const auto& names = fItemTableNames();
+    return !table.fNull() && std::find(names.begin(), names.end(), table) != names.end();
+}
+
+Ekr::tStringPtr fKindName(Ekr::u32 kind)
+{
+    return tHeroTableRef::fTableName(kind);
+}
+
+// The "UnlockAtLevel" column of a table, -1 without it.
+Ekr::s32 fUnlockColumn(const Ekr::lip::tDataTable& table)
+{
+    static const Ekr::tStringPtr cUnlockAtLevel("UnlockAtLevel");
+    return table.fColIndex(cUnlockAtLevel);
+}
+
+// The unlock level of a row; 0 without the column. Read as the signed cell the table holds.
+Ekr::s32 fUnlockLevel(const Ekr::lip::tDataTable& table, Ekr::s32 column, Ekr::u32 row)
+{
+    return column >= 0 ? table.fReadInt(static_cast<Ekr::s32>(row), column) : 0;
+}
+} // namespace
+
 tHeroRecord::tHeroRecord(tHeroConfigInfoPtr config)
     : mConfig(config ? config : tHeroConfigInfoPtr(new tHeroConfigInfo))
 {
+    fResetProgress();
+}
+
+Ekr::tRefCounterPtr<tHeroRecord> tHeroRecord::fCreateForHero(const Ekr::tStringPtr& key)
+{
+    tHeroConfigInfoPtr config(new tHeroConfigInfo);
+    if (!config->fSetHero(key))
+    {
+        return {};
+    }
+    return Ekr::tRefCounterPtr<tHeroRecord>(new tHeroRecord(config));
+}
+
+void tHeroRecord::fResetProgress()
+{
+    mFlags = 0;
+    mLevelProgress.fTables().clear();
+}
+
+bool tHeroRecord::fIsLocked() const
+{
+    if (fOn(gCheatsUnlockAll) || fOn(gHeroesUnlockAll))
+    {
+        return false;
+    }
+    if (tHeroTable::fInstance().fUnlockedByDefault(mConfig->fRow()))
+    {
+        return false;
+    }
+    return (mFlags & cHeroUnlocked) == 0;
+}
+
+bool tHeroRecord::fIsNew() const
+{
+    return (mFlags & cHeroSeen) == 0 && tHeroTable::fInstance().fNewByDefault(mConfig->fRow());
+}
+
+Ekr::f32 tHeroRecord::fStatBest(const Ekr::tStringPtr& key) const
+{
+    const tStatRecord* const stat = fStat(key);
+    return stat != nullptr ? stat->mBest : 0.0f;
+}
+
+void tHeroRecord::fSetStatMark(const Ekr::tStringPtr& key, const Ekr::Time::tDateTime& mark)
+{
+    const auto found = mStats.find(key);
+    if (found != mStats.end())
+    {
+        found->second.mMark = mark;
+    }
+}
+
+void tHeroRecord::fAdvanceStatMarks(const Ekr::Time::tDateTime& time)
+{
+    for (auto& [key, stat] : mStats)
+    {
+        if (stat.mMark.fSeconds() < time.fSeconds())
+        {
+            stat.mPreviousMark = stat.mMark;
+        }
+    }
+}
+
+bool tHeroRecord::fHasNewStat(const Ekr::tStringPtr& key) const
+{
+    const tStatRecord* const stat = fStat(key);
+    if (stat == nullptr || stat->mLastUpdate.fSeconds() >= tStatRecord::cNeverSeconds)
+    {
+        return false;
+    }
+    const Ekr::s64 last = stat->mLastUpdate.fSeconds();
+    if (key.fView() == cTotalTimeStat && last - stat->mMark.fSeconds() < 60)
+    {
+        return false;
+    }
+    return last > stat->mMark.fSeconds() && last > stat->mPreviousMark.fSeconds();
+}
+
+const Ekr::lip::tDataTableFile* tHeroRecord::fDataFile() const
+{
+    return mConfig->fDataFile();
+}
+
+Ekr::tStringPtr tHeroRecord::fRowName(Ekr::u32 kind, Ekr::u32 row) const
+{
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    const Ekr::lip::tDataTable* const table = file != nullptr && kind < cItemKinds ? file->fFindTable(fKindName(kind)) : nullptr;
+    return table != nullptr && row < table->fRowCount() ? table->fRowName(row) : Ekr::tStringPtr();
+}
+
+const tUnlockedItem* tHeroRecord::fItem(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row) const
+{
+    if (!fIsItemTable(table) || row.fNull())
+    {
+        return nullptr;
+    }
+    const auto found = mUnlocks.find(table);
+    if (found == mUnlocks.end())
+    {
+        return nullptr;
+    }
+    const auto entry = found->second.mItems.find(row);
+    return entry != found->second.mItems.end() ? &entry->second : nullptr;
+}
+
+bool tHeroRecord::fIsItemLocked(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row) const
+{
+    if (!fIsItemTable(table))
+    {
+        return true;
+    }
+    if (fOn(gCheatsUnlockAll) || fOn(gItemsAllUnlocked))
+    {
+        return false;
+    }
+    const tUnlockedItem* const item = fItem(table, row);
+    return item == nullptr || (item->mFlags & tUnlockedItem::cLocked) != 0;
+}
+
+bool tHeroRecord::fIsItemLocked(Ekr::u32 kind, Ekr::u32 row) const
+{
+    return fIsItemLocked(fKindName(kind), fRowName(kind, row));
+}
+
+bool tHeroRecord::fIsItemLocked(const Ekr::tStringPtr& table, Ekr::u32 row) const
+{
+    return fIsItemLocked(fKindName(tHeroTableRef::fTableKind(table)), fRowName(tHeroTableRef::fTableKind(table), row));
+}
+
+bool tHeroRecord::fIsItemNew(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row) const
+{
+    if (!fIsItemTable(table))
+    {
+        return false;
+    }
+    if (fOn(gItemsAllNew))
+    {
+        return true;
+    }
+    const tUnlockedItem* const item = fItem(table, row);
+    return item != nullptr && (item->mFlags & tUnlockedItem::cNew) != 0;
+}
+
+bool tHeroRecord::fIsItemNew(Ekr::u32 kind, Ekr::u32 row) const
+{
+    return fIsItemNew(fKindName(kind), fRowName(kind, row));
+}
+
+bool tHeroRecord::fIsItemNew(const Ekr::tStringPtr& table, Ekr::u32 row) const
+{
+    return fIsItemNew(table, fRowName(tHeroTableRef::fTableKind(table), row));
 }
 
 const tStatRecord* tHeroRecord::fStat(const Ekr::tStringPtr& key) const
@@ -23,33 +240,198 @@ Ekr::f32 tHeroRecord::fStatTotal(const Ekr::tStringPtr& key) const
 
 bool tHeroRecord::fIsItemUnlocked(const Ekr::tStringPtr& category, const Ekr::tStringPtr& item) const
 {
-    const auto found = mUnlocks.find(category);
-    if (found == mUnlocks.end())
-    {
-        return false;
-    }
-    const auto entry = found->second.mItems.find(item);
-    return entry != found->second.mItems.end() && (entry->second.mFlags & tUnlockedItem::cLocked) == 0;
+    return !fIsItemLocked(category, item);
 }
 
 void tHeroRecord::fUnlockItem(const Ekr::tStringPtr& category, const Ekr::tStringPtr& item)
 {
-    tUnlockedItem& entry = mUnlocks[category].mItems[item];
-    entry.mFlags &= ~tUnlockedItem::cLocked;
+    if (!fIsItemTable(category) || item.fNull())
+    {
+        return;
+    }
+    const tUnlockedItem* const found = fItem(category, item);
+    const bool wasLocked = found == nullptr || (found->mFlags & tUnlockedItem::cLocked) != 0;
+    mUnlocks[category].mItems[item].mFlags = wasLocked ? tUnlockedItem::cNew : 0u;
+}
+
+void tHeroRecord::fUnlockItem(Ekr::u32 kind, Ekr::u32 row)
+{
+    fUnlockItem(fKindName(kind), fRowName(kind, row));
+}
+
+void tHeroRecord::fSetItemUnlocked(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row, bool isNew)
+{
+    if (!fIsItemTable(table) || row.fNull())
+    {
+        return;
+    }
+    mUnlocks[table].mItems[row].mFlags = isNew ? tUnlockedItem::cNew : 0u;
+}
+
+void tHeroRecord::fSetItemUnlocked(Ekr::u32 kind, Ekr::u32 row, bool isNew)
+{
+    fSetItemUnlocked(fKindName(kind), fRowName(kind, row), isNew);
+}
+
+void tHeroRecord::fClearItemNew(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row)
+{
+    if (fItem(table, row) != nullptr)
+    {
+        mUnlocks[table].mItems[row].mFlags &= ~tUnlockedItem::cNew;
+    }
+}
+
+void tHeroRecord::fClearItemNew(Ekr::u32 kind, Ekr::u32 row)
+{
+    fClearItemNew(fKindName(kind), fRowName(kind, row));
+}
+
+void tHeroRecord::fClearItemNew(const Ekr::tStringPtr& table, Ekr::u32 row)
+{
+    fClearItemNew(table, fRowName(tHeroTableRef::fTableKind(table), row));
+}
+
+void tHeroRecord::fUnlockItemsUpToLevel(Ekr::u32 level)
+{
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    if (file == nullptr)
+    {
+        return;
+    }
+    for (const Ekr::tStringPtr& name : fItemTableNames())
+    {
+        const Ekr::lip::tDataTable* const table = file->fFindTable(name);
+        if (table == nullptr)
+        {
+            continue;
+        }
+        const Ekr::s32 column = fUnlockColumn(*table);
+        for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
+        {
+            if (static_cast<Ekr::u32>(fUnlockLevel(*table, column, row)) > level)
+            {
+                continue;
+            }
+            const Ekr::tStringPtr rowName = table->fRowName(row);
+            if (fIsItemLocked(name, rowName))
+            {
+                fUnlockItem(name, rowName);
+            }
+        }
+    }
+}
+
+void tHeroRecord::fResetUnlockedItems()
+{
+    mUnlocks.clear();
+    if (!(cSwitchesBuilt && gNoBaseline.fValue() != 0))
+    {
+        fUnlockItemsUpToLevel(0);
+    }
+}
+
+Ekr::u32 tHeroRecord::fItemCount() const
+{
+    Ekr::u32 rows = 0;
+    Ekr::u32 unlocked = 0;
+    fCountItems(fDataFile(), rows, unlocked);
+    return rows;
+}
+
+Ekr::u32 tHeroRecord::fUnlockedItemCount() const
+{
+    return fUnlockedItemCount(fDataFile());
+}
+
+Ekr::u32 tHeroRecord::fLevelItemCount() const
+{
+    Ekr::u32 rows = 0;
+    Ekr::u32 unlocked = 0;
+    fCountLevelItems(rows, unlocked);
+    return rows;
+}
+
+Ekr::u32 tHeroRecord::fUnlockedLevelItemCount() const
+{
+    Ekr::u32 rows = 0;
+    Ekr::u32 unlocked = 0;
+    fCountLevelItems(rows, unlocked);
+    return unlocked;
+}
+
+bool tHeroRecord::fAllLevelItemsUnlocked() const
+{
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    if (file == nullptr)
+    {
+        return false;
+    }
+    for (const Ekr::tStringPtr& name : fItemTableNames())
+    {
+        const Ekr::lip::tDataTable* const table = file->fFindTable(name);
+        const Ekr::s32 column = table != nullptr ? fUnlockColumn(*table) : -1;
+        for (Ekr::u32 row = 0; column >= 0 && row < table->fRowCount(); ++row)
+        {
+            if (fUnlockLevel(*table, column, row) > 0 && fIsItemLocked(name, table->fRowName(row)))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void tHeroRecord::fCountLevelItems(Ekr::u32& rows, Ekr::u32& unlocked) const
+{
+    rows = 0;
+    unlocked = 0;
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    if (file == nullptr)
+    {
+        return;
+    }
+    for (const Ekr::tStringPtr& name : fItemTableNames())
+    {
+        const Ekr::lip::tDataTable* const table = file->fFindTable(name);
+        const Ekr::s32 column = table != nullptr ? fUnlockColumn(*table) : -1;
+        for (Ekr::u32 row = 0; column >= 0 && row < table->fRowCount(); ++row)
+        {
+            if (fUnlockLevel(*table, column, row) != 0)
+            {
+                ++rows;
+                unlocked += fIsItemLocked(name, table->fRowName(row)) ? 0u : 1u;
+            }
+        }
+    }
+}
+
+void tHeroRecord::fLoadOptional(tArchiveReader& archive, Ekr::tRefCounterPtr<tHeroRecord>& slot)
+{
+    Ekr::u32 present = 0;
+    archive.fU32(present);
+    if (!archive.fOk())
+    {
+        return;
+    }
+    if (present == 0)
+    {
+        slot = {};
+        return;
+    }
+    slot = fCreateDefault();
+    slot->fArchive(archive);
 }
 
 void tHeroRecord::fCountItems(const Ekr::lip::tDataTableFile* file, Ekr::u32& rows, Ekr::u32& unlocked) const
 {
-    static const char* const cItemTables[] = {"p0", "p1", "p2", "e0", "e1", "e2", "t0", "tu", "w", "v", "vu"};
     rows = 0;
     unlocked = 0;
     if (file == nullptr)
     {
         return;
     }
-    for (const char* const name : cItemTables)
+    for (const Ekr::tStringPtr& category : fItemTableNames())
     {
-        const Ekr::tStringPtr category(name);
         const Ekr::lip::tDataTable* const table = file->fFindTable(category);
         for (Ekr::u32 row = 0; table != nullptr && row < table->fRowCount(); ++row)
         {

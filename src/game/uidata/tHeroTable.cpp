@@ -138,6 +138,60 @@ void fBindColumns(Ekr::tScriptClass<tHeroTable>& binder, std::integer_sequence<E
 }
 } // namespace
 
+namespace
+{
+const Ekr::lip::tDataTableFile* gCampaignFile = nullptr;
+} // namespace
+
+void tHeroTable::fSetCampaignFile(const Ekr::lip::tDataTableFile* file) noexcept
+{
+    gCampaignFile = file;
+}
+
+const Ekr::lip::tDataTableFile* tHeroTable::fCampaignFile() noexcept
+{
+    return gCampaignFile;
+}
+
+Ekr::s32 tHeroTable::fCampaignTableIndex(Ekr::s32 row)
+{
+    if (row < 0 || static_cast<Ekr::u32>(row) >= fRowCount() || gCampaignFile == nullptr)
+    {
+        return -1;
+    }
+    const Ekr::tStringPtr key = fCampaignKey(row);
+    return key.fNull() ? -1 : gCampaignFile->fFindTableIndex(key);
+}
+
+const Ekr::lip::tDataTable* tHeroTable::fCampaignTable(Ekr::s32 index) noexcept
+{
+    // -1 counts as a large index and gives null.
+    return gCampaignFile != nullptr && static_cast<Ekr::u32>(index) < gCampaignFile->fTableCount()
+               ? gCampaignFile->fTable(index)
+               : nullptr;
+}
+
+Ekr::s32 tHeroTable::fCampaignTableOfMap(const Ekr::tStringPtr& name, const Ekr::tFilePathPtr& map)
+{
+    const Ekr::s32 index = fCampaignTableIndex(fRowIndex(name));
+    const Ekr::lip::tDataTable* const table = fCampaignTable(index);
+    if (table == nullptr)
+    {
+        return -1;
+    }
+    static const Ekr::tStringPtr cMap("Map");
+    const Ekr::s32 column = table->fColIndex(cMap);
+    const Ekr::lip::tDataTableCellArray* const cells = column >= 0 ? table->fColumn(column) : nullptr;
+    for (Ekr::u32 row = 0; cells != nullptr && row < table->fRowCount(); ++row)
+    {
+        if (cells->fReadFilePathPtr(row) == map)
+        {
+            return index;
+        }
+    }
+    return -1;
+}
+
 const std::array<tHeroTable::tColumnInfo, tHeroTable::cColumnCount>& tHeroTable::fColumnInfo() noexcept
 {
     return cColumns;

@@ -23,6 +23,7 @@ namespace Ekr::lip
 {
 struct tDataTable;
 struct tDataTableCellArray;
+struct tDataTableFile;
 } // namespace Ekr::lip
 
 namespace Gav
@@ -141,6 +142,23 @@ public:
 
     // "UnlockedByDefault": the hero is unlocked without an unlock record.
     bool fUnlockedByDefault(Ekr::s32 row) { return fBool(cUnlockedByDefault, row); }
+    // Campaigns: the hero's "CampaignKey" names a table of the level-resources file, which the
+    // game sets when it has loaded it (null before; the file must outlive its use here).
+    static void fSetCampaignFile(const Ekr::lip::tDataTableFile* file) noexcept;
+    static const Ekr::lip::tDataTableFile* fCampaignFile() noexcept;
+    Ekr::tStringPtr fCampaignKey(Ekr::s32 row) { return fText(cCampaignKey, row); }
+    // The index of the campaign's table in that file; -1 past the rows, without the file or
+    // for a key that names no table.
+    Ekr::s32 fCampaignTableIndex(Ekr::s32 row);
+    Ekr::s32 fCampaignTableIndex(const Ekr::tStringPtr& name) { return fCampaignTableIndex(fRowIndex(name)); }
+    // The table at that index of the file; null for an index not below its table count.
+    static const Ekr::lip::tDataTable* fCampaignTable(Ekr::s32 index) noexcept;
+    // The campaign table's index when one of its rows has that "Map" (the first in row order);
+    // -1 for an unknown hero, an empty key, a key that names no table or no such row.
+    Ekr::s32 fCampaignTableOfMap(const Ekr::tStringPtr& name, const Ekr::tFilePathPtr& map);
+
+    // "NewByDefault": the hero shows as new until the player has seen it.
+    bool fNewByDefault(Ekr::s32 row) { return fBool(cNewByDefault, row); }
     // ("AvailableStart", "AvailableEnd"); past the rows (2999-12-31 23:59:59, 1970-01-01
     // 00:00:00), a window no moment lies in.
     std::pair<Ekr::Time::tDateTime, Ekr::Time::tDateTime> fAvailabilityWindow(Ekr::s32 row);

@@ -5,13 +5,18 @@
 // the hero table. The game's UI data store keeps one per hero under the hero's key.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
-#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/resource/depot/tResource.hpp"
+
+#include <vector>
 
 namespace Ekr::lip
 {
+struct tDataTable;
+struct tDataTableCellArray;
 struct tDataTableFile;
-}
+} // namespace Ekr::lip
 
 namespace Gav
 {
@@ -44,13 +49,69 @@ public:
     // The position of a table by its name ("p0" ... "vu", the null name for the requirements);
     // any other name is a wave's units (12).
     static Ekr::u32 fTableKind(const Ekr::tStringPtr& name) noexcept;
+    // The name of the table at a position 0 to 10 ("p0" ... "vu"); the null name for another.
+    static Ekr::tStringPtr fTableName(Ekr::u32 kind) noexcept;
+    // The item tables: the first eleven positions.
+    static constexpr Ekr::u32 cItemTableCount = 11;
 
     const Ekr::tResourcePtr& fResource() const noexcept { return mFile; }
     // The loaded file, waited for when it is still loading; null when it failed or is none.
     const Ekr::lip::tDataTableFile* fFile() const;
     Ekr::s32 fRow() const noexcept { return mRow; }
 
+    // The table of the file at a fixed position (`eTableKind`), or by name; null without it.
+    const Ekr::lip::tDataTable* fTable(Ekr::u32 kind) const;
+    const Ekr::lip::tDataTable* fFindTable(const Ekr::tStringPtr& name) const;
+
+    // Cells of the item tables, read by column position; a column the table lacks, or a row
+    // or table that is not there, gives the empty value (null, 0, 0.0, an empty list).
+    // Turret upgrades of kind 0 health, 1 damage, 2 range: row names in "tu".
+    std::vector<Ekr::tStringPtr> fTurretUpgradeList(Ekr::u32 kind, Ekr::u32 turretRow) const;
+    // The "UpgradeTableKey" rows of "DataTables/Upgrades.tab" a turret upgrade names.
+    std::vector<Ekr::tStringPtr> fUpgradeTableKeys(Ekr::u32 upgradeRow) const;
+    Ekr::tStringPtr fReadColumn2(Ekr::u32 turretRow) const { return fText(cTurrets, turretRow, 2); }
+    Ekr::u32 fTurretCost(Ekr::u32 turretRow) const { return fU32(cTurrets, turretRow, 3); }
+    Ekr::tStringPtr fTurretShotStat(Ekr::u32 turretRow) const { return fText(cTurrets, turretRow, 16); }
+    Ekr::tStringPtr fVehicleUnitId(Ekr::u32 vehicleRow) const { return fText(cVehicles, vehicleRow, 2); }
+    Ekr::u32 fVehicleCost(Ekr::u32 vehicleRow) const { return fU32(cVehicles, vehicleRow, 4); }
+    std::vector<Ekr::tStringPtr> fVehicleUpgradeList(Ekr::u32 vehicleRow) const { return fList(cVehicles, vehicleRow, 6); }
+    bool fWaveAutoLaunch(Ekr::u32 waveRow) const { return fU32(cWaves, waveRow, 3) != 0; }
+    Ekr::u32 fWaveCost(Ekr::u32 waveRow) const { return fU32(cWaves, waveRow, 4); }
+    Ekr::u32 fWaveUpgradeCost(Ekr::u32 waveRow) const { return fU32(cWaves, waveRow, 5); }
+    Ekr::u32 fWaveSpawnIncrement(Ekr::u32 waveRow) const { return fU32(cWaves, waveRow, 7); }
+    Ekr::f32 fWaveHealthIncrement(Ekr::u32 waveRow) const { return fF32(cWaves, waveRow, 8); }
+    Ekr::f32 fWaveDamageIncrement(Ekr::u32 waveRow) const { return fF32(cWaves, waveRow, 9); }
+    Ekr::f32 fWaveSpeedIncrement(Ekr::u32 waveRow) const { return fF32(cWaves, waveRow, 10); }
+    Ekr::tFilePathPtr fWaveActionMenuIcon(Ekr::u32 waveRow) const { return fPath(cWaves, waveRow, 13); }
+    Ekr::tStringPtr fWaveName(Ekr::u32 waveRow) const { return fText(cWaves, waveRow, 0); }
+
+    // The hero row's action-meter costs in the hero table, the "...Multi" ones in multiplayer.
+    Ekr::u32 fActionMeterVehicleCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterBarrageCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterBossCost(bool multiplayer) const;
+    Ekr::u32 fActionMeterHeroCost(bool multiplayer) const;
+
+    // One cell of a table by row and column position; the empty value without the table, row
+    // or column. Row references read as the name of the row they name.
+    static Ekr::tStringPtr fCellText(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+    static Ekr::tStringPtr fCellRowKey(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+    static Ekr::tFilePathPtr fCellPath(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+    static Ekr::u32 fCellU32(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+    static Ekr::f32 fCellF32(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+    static std::vector<Ekr::tStringPtr> fCellList(const Ekr::lip::tDataTable* table, Ekr::u32 row, Ekr::u32 column);
+
+    // One cell of a table at a position, by kind.
+    Ekr::tStringPtr fText(Ekr::u32 kind, Ekr::u32 row, Ekr::u32 column) const;
+    Ekr::tFilePathPtr fPath(Ekr::u32 kind, Ekr::u32 row, Ekr::u32 column) const;
+    Ekr::u32 fU32(Ekr::u32 kind, Ekr::u32 row, Ekr::u32 column) const;
+    Ekr::f32 fF32(Ekr::u32 kind, Ekr::u32 row, Ekr::u32 column) const;
+    std::vector<Ekr::tStringPtr> fList(Ekr::u32 kind, Ekr::u32 row, Ekr::u32 column) const;
+
 private:
+    // The cells of a column while the table has it and the row, else null.
+    static const Ekr::lip::tDataTableCellArray* fCells(const Ekr::lip::tDataTable* table, Ekr::u32 row,
+                                                       Ekr::u32 column);
+
     Ekr::tResourcePtr mFile;
     Ekr::s32 mRow = -1;
 };

@@ -1,6 +1,7 @@
 #include "game/uidata/tHeroTable.hpp"
 
 #include "LoadedTable.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/script/tScriptTestVm_test.hpp"
 
@@ -118,5 +119,61 @@ TEST_F(HeroTableScript, ScriptReadsEveryColumnByRowNameAndByRowIndex)
         EXPECT_TRUE(fEval<bool>("\"" + name + "\" in HeroTable && \"" + name + "ByRowIndex\" in HeroTable"))
             << name;
     }
+}
+// A hero's campaign is the level-resources table its key names: a row past the end, a key that
+// names no table and a map no row of the campaign has give -1 and no table.
+TEST(HeroTable, CampaignTablesByKeyAndByMap)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row    | CampaignKey:s
+usa    | Allies
+german | Nowhere
+)");
+    const Ekr::Testing::tLoadedTable levels(R"(
+[table Axis]
+row | Map:f
+a1  | levels/axis1.ekrml
+[table Allies]
+row | Map:f
+u1  | levels/usa1.ekrml
+u2  | levels/usa2.ekrml
+)");
+    ASSERT_TRUE(heroes.fOk()) << heroes.fError();
+    ASSERT_TRUE(levels.fOk()) << levels.fError();
+    tHeroTable table(heroes.fFile().fFindTable(fHeroKey("Heros")));
+    EXPECT_EQ(table.fCampaignTableIndex(0), -1) << "no level-resources file";
+    tHeroTable::fSetCampaignFile(&levels.fFile());
+
+    EXPECT_EQ(table.fCampaignTableIndex(0), 1);
+    EXPECT_EQ(table.fCampaignTableIndex(fHeroKey("usa")), 1);
+    EXPECT_EQ(tHeroTable::fCampaignTable(1), levels.fFile().fFindTable(fHeroKey("Allies")));
+    EXPECT_EQ(table.fCampaignTableIndex(2), -1) << "the row count";
+    EXPECT_EQ(table.fCampaignTableIndex(1), -1) << "a key naming no table";
+    EXPECT_EQ(tHeroTable::fCampaignTable(table.fCampaignTableIndex(1)), nullptr);
+    EXPECT_EQ(tHeroTable::fCampaignTable(2), nullptr);
+
+    EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("usa"), Ekr::tFilePathPtr("levels/usa2.ekrml")), 1);
+    EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("usa"), Ekr::tFilePathPtr("levels/axis1.ekrml")), -1);
+    EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("german"), Ekr::tFilePathPtr("levels/usa1.ekrml")), -1);
+    EXPECT_EQ(table.fCampaignTableOfMap(fHeroKey("nobody"), Ekr::tFilePathPtr("levels/usa1.ekrml")), -1);
+    tHeroTable::fSetCampaignFile(nullptr);
+}
+// A hero's action-meter costs: the single-player column, or its "Multi" twin in multiplayer.
+TEST(HeroTable, ActionMeterCostsBySessionKind)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row | ActionMeterBossCost:n | ActionMeterBossCostMulti:n | ActionMeterHeroCost:n
+usa | 30                    | 45                         | 12
+)");
+    ASSERT_TRUE(heroes.fOk()) << heroes.fError();
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(fHeroKey("Heros")));
+    const tHeroTableRef usa(Ekr::tResourcePtr(), 0);
+    EXPECT_EQ(usa.fActionMeterBossCost(false), 30u);
+    EXPECT_EQ(usa.fActionMeterBossCost(true), 45u);
+    EXPECT_EQ(usa.fActionMeterHeroCost(true), 0u) << "no multiplayer column";
+    EXPECT_EQ(tHeroTableRef(Ekr::tResourcePtr(), -1).fActionMeterBossCost(false), 0u);
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace Gav

@@ -1,8 +1,9 @@
 #pragma once
 
-// A hero's long-term record of one statistic: when it last changed, a second date kept for the
-// screens that show what is new, the total and the best of every value recorded. A date is
-// stored as its 64-bit seconds since 1970 and broken down as UTC again when read.
+// A hero's long-term record of one statistic: when it last changed, the mark the session
+// statistics set and the mark before it (for the screens that show what is new), the total and
+// the best of every value recorded. The current mark is not stored; a stored date is its 64-bit
+// seconds since 1970, broken down as UTC again when read.
 
 #include "engine/base/localisation/tDateTime.hpp"
 #include "game/uidata/ProfileArchive.hpp"
@@ -16,6 +17,7 @@ struct tStatRecord
 
     Ekr::Time::tDateTime mLastUpdate = Ekr::Time::tDateTime::fFromSeconds(cNeverSeconds, true);
     Ekr::Time::tDateTime mMark = Ekr::Time::tDateTime::fFromSeconds(0, true);
+    Ekr::Time::tDateTime mPreviousMark = Ekr::Time::tDateTime::fFromSeconds(0, true);
     Ekr::f32 mTotal = 0.0f;
     Ekr::f32 mBest = 0.0f;
 
@@ -28,7 +30,7 @@ struct tStatRecord
     void fArchive(tArchive& archive)
     {
         fArchiveDate(archive, mLastUpdate);
-        fArchiveDate(archive, mMark);
+        fArchiveDate(archive, mPreviousMark);
         archive.fF32(mTotal);
         archive.fF32(mBest);
     }
