@@ -4,6 +4,7 @@
 #include "game/level/data/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
+#include "game/uidata/tMessageContext.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -144,7 +145,7 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
         {"tHeroUIItem", nullptr},
         {"tPlayerUIData", nullptr},
         {"tMessage", nullptr},
-        {"tMessageContext", nullptr},
+        {"tMessageContext", &tMessageContext::fExportFuiInterface},
         {"GameFuiStoreProviders::tLaunchedWaveForUI",
          &GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface},
     };
