@@ -207,6 +207,8 @@ public:
     bool fOneManArmy() const override;
     // The player's use of the build site next to its character.
     bool fUseNearbyBuildSite(tPlayer& player) override;
+    // The player's hero spawn gives the destroyed hero's player a fresh one.
+    Ekr::tEntity* fSpawnHeroUnit(tPlayer& player) override;
 
 private:
     tGameApp& mApp;

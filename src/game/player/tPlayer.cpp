@@ -509,7 +509,16 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    if (mCurrentUnit != nullptr && fIsLocalUser())
+    {
+        fQuickSwitch();
+    }
+    fUpdateOverchargeState(dt);
     fTickOverchargeBarrage();
+    if (fIsLocalUser())
+    {
+        fUpdateFocusEvents(dt);
+    }
     fTickHud(dt);
     fUpdateGauges();
     mBarrageController->fUpdate(dt);

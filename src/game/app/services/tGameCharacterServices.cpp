@@ -29,4 +29,9 @@ bool tGameCharacterServices::fUseNearbyBuildSite(tPlayer& player)
 {
     return player.fUseNearbyBuildSite();
 }
+
+Ekr::tEntity* tGameCharacterServices::fSpawnHeroUnit(tPlayer& player)
+{
+    return player.fSpawnHeroUnit();
+}
 } // namespace Gav

@@ -112,7 +112,7 @@ void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept
     mCursor.fReset(cursor);
 }
 
-void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept
+void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering)
 {
     if (entering)
     {
@@ -121,6 +121,34 @@ void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept
     else if (site == mNearbyBuildSite.fGetEntity())
     {
         mNearbyBuildSite.fUnlink();
+    }
+    else
+    {
+        return;
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fSetBuildSitePrompt(entering ? 1u : 0u);
+    }
+}
+
+void tPlayer::fSetNearbyBatteryCharger(Ekr::tEntity* charger, bool entering)
+{
+    if (entering)
+    {
+        mNearbyBatteryCharger.fReset(charger);
+    }
+    else if (charger == mNearbyBatteryCharger.fGetEntity())
+    {
+        mNearbyBatteryCharger.fUnlink();
+    }
+    else
+    {
+        return;
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fSetChargerPrompt(entering ? 1u : 0u);
     }
 }
 
