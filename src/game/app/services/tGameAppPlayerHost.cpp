@@ -409,6 +409,7 @@ public:
         {
             facts.mName = unit->fUnitId();
             facts.mType = unit->fUnitType();
+            facts.mQuickSwitchCamera = unit->fCameraQuickSwitch();
             if (const tWeapon* const weapon = fFirstWeapon(*unit))
             {
                 facts.mFirstWeaponId = weapon->fDesc().mWeaponId;
