@@ -901,6 +901,21 @@ public:
     bool fHasNearbyBatteryCharger() const noexcept { return mNearbyBatteryCharger.fGetEntity() != nullptr; }
     Ekr::tEntity* fNearbyBatteryCharger() const noexcept { return mNearbyBatteryCharger.fGetEntity(); }
     Ekr::tEntityWeakPtr mNearbyBatteryCharger;
+    // The charger whose purchase menu is open: opening one shows the menu's hero purchase
+    // options (false, changing nothing, for none); closing hides them, forgets the charger and
+    // answers 0 (UI "closePurchaseMenu").
+    bool fOpenPurchaseMenu(Ekr::tEntity* charger);
+    Ekr::s32 fClosePurchaseMenu();
+    Ekr::tEntity* fPurchaseTarget() const noexcept { return mPurchaseTarget.fGetEntity(); }
+    Ekr::tEntityWeakPtr mPurchaseTarget;
+    // The interaction prompt the controlled character asks for (-1 none, else 0 to 2).
+    void fSetInteractPrompt(Ekr::s32 kind)
+    {
+        if (mInGameMenu)
+        {
+            mInGameMenu->fSetInteractionState(kind);
+        }
+    }
     bool fHasNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity() != nullptr; }
     Ekr::tEntity* fNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity(); }
     // The use button next to a site of the player's team (or of none): the RTS cursor opens the

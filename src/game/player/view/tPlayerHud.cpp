@@ -152,6 +152,30 @@ void tPlayer::fSetNearbyBatteryCharger(Ekr::tEntity* charger, bool entering)
     }
 }
 
+bool tPlayer::fOpenPurchaseMenu(Ekr::tEntity* charger)
+{
+    if (charger == nullptr)
+    {
+        return false;
+    }
+    mPurchaseTarget.fReset(charger);
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHeroPurchaseOptions(1);
+    }
+    return true;
+}
+
+Ekr::s32 tPlayer::fClosePurchaseMenu()
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHeroPurchaseOptions(0);
+    }
+    mPurchaseTarget.fUnlink();
+    return 0;
+}
+
 bool tPlayer::fUseNearbyBuildSite()
 {
     Ekr::tEntity* const site = mNearbyBuildSite.fGetEntity();

@@ -349,6 +349,25 @@ TEST(PlayerHud, OnlyLeavingTheKeptSiteOrChargerTurnsItsPromptOff)
     EXPECT_TRUE(menu.fIsPromptActive());
     player->fSetNearbyBatteryCharger(charger.fGetRawPtr(), false);
     EXPECT_FALSE(menu.fIsPromptActive());
+
+    // Only a charger opens the purchase options; closing forgets it and answers 0.
+    EXPECT_FALSE(player->fOpenPurchaseMenu(nullptr));
+    player->fInGameMenu()->fClearCalls();
+    ASSERT_TRUE(player->fOpenPurchaseMenu(charger.fGetRawPtr()));
+    EXPECT_EQ(player->fPurchaseTarget(), charger.fGetRawPtr());
+    EXPECT_EQ(player->fClosePurchaseMenu(), 0);
+    EXPECT_EQ(player->fPurchaseTarget(), nullptr);
+    const std::vector<std::string> paths{"tInGameRoot.fShowHeroPurchaseOptions",
+                                         "tInGameRoot.fShowHeroPurchaseOptions"};
+    std::vector<std::string> sent;
+    for (const auto& call : menu.fCalls())
+    {
+        if (call.mPath == paths[0])
+        {
+            sent.push_back(call.mPath + "(" + call.mArguments + ")");
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{paths[0] + "(1)", paths[1] + "(0)"}));
     player->fOnLevelEnd();
 }
 } // namespace
