@@ -210,6 +210,11 @@ public:
     bool fOneManArmy() const override;
     // The player's use of the build site next to its character.
     bool fUseNearbyBuildSite(tPlayer& player) override;
+    // The player's hero spawn gives the destroyed hero's player a fresh one.
+    Ekr::tEntity* fSpawnHeroUnit(tPlayer& player) override;
+    // The purchase menu of the charger next to the player, and the player's interaction prompt.
+    bool fOpenPurchaseMenu(tPlayer& player) override;
+    void fSetActionPrompt(tPlayer& player, Ekr::s32 state) override;
 
 private:
     tGameApp& mApp;

@@ -5,6 +5,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroUIItem.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
+#include "game/uidata/tMessageContext.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -147,7 +148,7 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
         {"tHeroUIItem", &tHeroUIItem::fExportFuiInterface},
         {"tPlayerUIData", nullptr},
         {"tMessage", nullptr},
-        {"tMessageContext", nullptr},
+        {"tMessageContext", &tMessageContext::fExportFuiInterface},
         {"GameFuiStoreProviders::tLaunchedWaveForUI",
          &GameFuiStoreProviders::tLaunchedWaveForUI::fExportFuiInterface},
     };

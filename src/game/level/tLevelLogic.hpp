@@ -587,6 +587,12 @@ public:
     void fRegisterControllableUnit(Ekr::tEntity* entity);
     void fUnregisterControllableUnit(Ekr::tEntity* entity);
     Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const noexcept;
+    // The registered units in their order; null past the end.
+    Ekr::u32 fControllableUnitCount() const noexcept { return mControllableUnits.fCount(); }
+    Ekr::tEntity* fControllableUnit(Ekr::u32 index) const noexcept
+    {
+        return index < mControllableUnits.fCount() ? mControllableUnits[index].mEntity.fGetRawPtr() : nullptr;
+    }
     // The placement the unit had when it registered; null for a unit not registered.
     const Ekr::Math::tMat3f* fControllableUnitPlacement(Ekr::tEntity* entity) const noexcept;
     void fAddTurret(Ekr::tEntity* entity);

@@ -22,9 +22,11 @@ public:
     void fDestroy() override { mHitPoints = 0.0f; }
     bool fIsBossWithBar() const noexcept override { return false; }
     void fSetBossWithBar(bool) noexcept override {}
+    bool fUnderUserControl() const noexcept override { return mUnderUserControl; }
 
     Ekr::s32 mType;
     Ekr::f32 mHitPoints;
     Ekr::s32 mTeam;
+    bool mUnderUserControl = false;
 };
 } // namespace Gav

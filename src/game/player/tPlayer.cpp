@@ -489,6 +489,10 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     {
         return;
     }
+    if (mCurrentUnit != nullptr && fIsLocalUser())
+    {
+        fQuickSwitch();
+    }
     if (mBot)
     {
         mBot->fTick(dt);
@@ -497,6 +501,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     fApplyPendingLock();
     fTickOverchargeBarrage();
     mBarrageController->fUpdate(dt);
+    fUpdateOverchargeState(dt);
     if (fIsLocalUser())
     {
         mActionMenu.fUpdate(*this);
@@ -504,6 +509,10 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     // The units tested the perks in their act steps; the marks they left are cleared here.
     mPerkManager->fResetActivatedTriggers();
     fTickHud(dt);
+    if (fIsLocalUser())
+    {
+        fUpdateFocusEvents(dt);
+    }
     if (!fPlayerHost().fIsFrontEnd())
     {
         fDepleteActionMeter(dt);

@@ -934,9 +934,29 @@ public:
     // cursor entity, null without one or once it is gone.
     void fSetCursor(Ekr::tEntity* cursor) noexcept;
     Ekr::tLogic* fCursorLogic() const noexcept;
-    // The build site next to the player's character: entering keeps it; leaving forgets it only
-    // when it is the one kept.
-    void fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept;
+    // The build site next to the player's character: entering keeps it and turns the in-game
+    // menu's build-site prompt on; leaving forgets it and turns the prompt off only when it is
+    // the one kept. The battery charger (vehicle pad) next to it likewise, with its prompt.
+    void fSetNearbyBuildSite(Ekr::tEntity* site, bool entering);
+    void fSetNearbyBatteryCharger(Ekr::tEntity* charger, bool entering);
+    bool fHasNearbyBatteryCharger() const noexcept { return mNearbyBatteryCharger.fGetEntity() != nullptr; }
+    Ekr::tEntity* fNearbyBatteryCharger() const noexcept { return mNearbyBatteryCharger.fGetEntity(); }
+    Ekr::tEntityWeakPtr mNearbyBatteryCharger;
+    // The charger whose purchase menu is open: opening one shows the menu's hero purchase
+    // options (false, changing nothing, for none); closing hides them, forgets the charger and
+    // answers 0 (UI "closePurchaseMenu").
+    bool fOpenPurchaseMenu(Ekr::tEntity* charger);
+    Ekr::s32 fClosePurchaseMenu();
+    Ekr::tEntity* fPurchaseTarget() const noexcept { return mPurchaseTarget.fGetEntity(); }
+    Ekr::tEntityWeakPtr mPurchaseTarget;
+    // The interaction prompt the controlled character asks for (-1 none, else 0 to 2).
+    void fSetInteractPrompt(Ekr::s32 kind)
+    {
+        if (mInGameMenu)
+        {
+            mInGameMenu->fSetInteractionState(kind);
+        }
+    }
     bool fHasNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity() != nullptr; }
     Ekr::tEntity* fNearbyBuildSite() const noexcept { return mNearbyBuildSite.fGetEntity(); }
     // The use button next to a site of the player's team (or of none): the RTS cursor opens the
@@ -957,6 +977,66 @@ public:
 
     // The user's online services as the player uses them; never null.
     tPlayerOnline& fOnline() const noexcept { return *mOnline; }
+
+    // Hero and quick switch (tPlayerQuickSwitch.cpp) ----------------------------------------
+    // The hero of the player's current hero row at the level's hero spawn point of the player's
+    // index (the network slot online): held as the hero unit, the bot told; in versus
+    // round-based play its hit-point and damage multipliers grow with the round. Without a spawn
+    // point (or for an index of 8 or more) the hero unit is emptied and null returned.
+    Ekr::tEntity* fSpawnHeroUnit();
+    static constexpr Ekr::u32 cHeroSpawnPointCount = 8;
+    // The nearest turret of the player's team, on the same vehicle as the current unit (or on
+    // none with it) and used by nobody, within 45 degrees of the direction (in the space of that
+    // vehicle, else of the current unit); null without one.
+    Ekr::tEntity* fFindQuickSwitchTarget(const Ekr::Math::tVec3f& direction, Ekr::tEntity* vehicle) const;
+    // The d-pad pressed this frame: up and down, right and left set the direction (opposite
+    // buttons cancel) and the player switches to the turret found there. Nothing while switches
+    // are blocked for the frame or while either shoulder button of the group is held.
+    void fQuickSwitch();
+    static constexpr Ekr::u32 cQuickSwitchProfile = 2;
+    static constexpr Ekr::u32 cQuickSwitchUp = 37, cQuickSwitchDown = 38, cQuickSwitchRight = 39,
+                              cQuickSwitchLeft = 40, cQuickSwitchBlockA = 35, cQuickSwitchBlockB = 36;
+    // The player takes the unit as a quick switch: its lock and d-pad switch stay as they were;
+    // during an overcharge the hot-swap count rises (and its statistic with it).
+    void fSwitchToUnit(Ekr::tLogic* unit);
+    static constexpr Ekr::u32 cSwitchSoundA = 1597584656u, cSwitchSoundB = 1899514331u;
+    // The quick-switch camera byte the cameras read: the turret left by the last switch asked
+    // for its quick-switch camera.
+    bool fQuickSwitchCamera() const noexcept { return mQuickSwitchCamera != 0; }
+    void fClearQuickSwitchCamera() noexcept { mQuickSwitchCamera = 0; }
+    Ekr::s32 fHotSwapCount() const noexcept { return mHotSwapCount; }
+    // Every frame for a local player: the overcharge starts when the statistics report it ready
+    // for the unit a user controls (the meter shows it, the statistics count it, tutorial event
+    // 10), counts its time, and ends (the hot-swap count back to 0) once it is no longer ready.
+    void fUpdateOverchargeState(Ekr::f32 dt);
+    static constexpr Ekr::s32 cOverchargeTutorialEvent = 10;
+    Ekr::u8 mQuickSwitchCamera = 0;
+    Ekr::s32 mHotSwapCount = 0;
+
+    // Focus events (tPlayerFocus.cpp) -------------------------------------------------------
+    // A moment worth looking at joins the queue only when nothing else is queued or current,
+    // the player has a barrage controller and no barrage runs; otherwise it is dropped.
+    void fQueueFocusEvent(const tFocusEvent& event);
+    // Every frame: the current event's time runs down (it ends at once when its target has no
+    // hit points left), a queued event whose delay has run out becomes current while none is,
+    // and the focus camera opens and closes. An event of manual word 0 opens its view by itself;
+    // one with the word set only while the view button is held. A view closes only once it has
+    // been open for more than cFocusViewMinSeconds without a reason to stay.
+    void fUpdateFocusEvents(Ekr::f32 dt);
+    // On: the current event's duration starts and the prompt shows its name (manual word 0) or
+    // hides; an open view turns to the event. Off: the current event is forgotten and the
+    // prompt hides.
+    void fSetFocusMode(bool on);
+    // Opening (focus mode on, no view open) pushes a focus camera on the event's target, the
+    // older ones removed; closing removes every focus camera.
+    void fSetFocusView(bool open);
+    // The prompt's "Hide"(flag), when there is a prompt.
+    void fHideFocusPrompt(Ekr::s32 flag);
+    bool fFocusModeOn() const noexcept { return mControl->mHasCurrentFocus != 0; }
+    bool fFocusViewOpen() const noexcept { return mControl->mFocusView != 0; }
+    static constexpr Ekr::f32 cFocusViewMinSeconds = 2.0f;
+    // The view button: action 23 of the camera controls.
+    static constexpr Ekr::u32 cFocusViewAction = 23;
 
 private:
     void fUnbindUser();

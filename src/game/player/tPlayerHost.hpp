@@ -15,6 +15,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
 #include <string>
@@ -108,8 +109,25 @@ public:
         Ekr::f32 mOverchargeKills = 0.0f;
         // The weapon id of the unit's first weapon; empty without one.
         Ekr::tStringPtr mFirstWeaponId;
+        // A turret's quick-switch camera setting.
+        bool mQuickSwitchCamera = false;
     };
     virtual tUnitFacts fUnitFacts(const Ekr::tLogic&) const { return {}; }
+    // The hero and the quick switch: the level's hero spawn point of the index (false for none;
+    // the level keeps 8); the player's current hero spawned under the level's entity, marked a
+    // hero with its loadout and entity flag 2, owned by the player and moved to the transform
+    // (null when none can be); the hero row's round-based hit-point and damage modifiers (0
+    // without those columns); the unit's two multipliers; the level's current round count; the
+    // level's controllable units in list order.
+    virtual bool fHeroSpawnPoint(Ekr::u32 /*index*/, Ekr::Math::tMat3f& /*at*/) const { return false; }
+    virtual Ekr::tEntity* fSpawnHeroUnit(tPlayer&, const Ekr::Math::tMat3f& /*at*/) const { return nullptr; }
+    virtual void fHeroRoundModifiers(const tPlayer&, Ekr::f32& hitPoints, Ekr::f32& damage) const
+    {
+        hitPoints = damage = 0.0f;
+    }
+    virtual void fSetUnitMultipliers(Ekr::tEntity&, Ekr::f32 /*hitPoints*/, Ekr::f32 /*damage*/) const {}
+    virtual Ekr::u32 fCurrentRound() const { return 0; }
+    virtual std::vector<Ekr::tEntity*> fControllableUnits() const { return {}; }
     // The unit's sound source hears whether a player controls it (1) or not (0).
     virtual void fSetUnitControlled(Ekr::tLogic&, Ekr::f32 /*controlled*/) const {}
     // The health (0 to 1) of the level's goal box of the team; false without one.

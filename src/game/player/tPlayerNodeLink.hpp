@@ -18,6 +18,8 @@ public:
     std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override;
     void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>& progress) override;
     void fResetWaveLists() override { mPlayer.fResetWaveLists(); }
+    // The hero spawned on the owner's machine spawns here at the player's hero spawn point.
+    void fSpawnHeroUnit() override { mPlayer.fSpawnHeroUnit(); }
     // The wave is handed to the wave manager of the current level's generator at the key, for
     // the player; nothing without such a wave, generator or level.
     void fStartGeneratorWave(const tGeneratorKey& generator, const Ekr::tStringPtr& wave) override;

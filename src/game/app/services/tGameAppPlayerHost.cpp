@@ -18,7 +18,9 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -380,6 +382,66 @@ public:
         health = unit->fHealthPercent();
         return true;
     }
+    // The hero: the current level's spawn point of the index, and the scene of the hero row's
+    // unit id and country spawned at once under the level's entity (null while that scene has
+    // not loaded), owned by the player (which gives it the player's team) and moved to the point.
+    bool fHeroSpawnPoint(Ekr::u32 index, Ekr::Math::tMat3f& at) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        Ekr::tEntity* const point = level ? level->fHeroSpawner(index) : nullptr;
+        if (point == nullptr)
+        {
+            return false;
+        }
+        at = point->fGetMatrix();
+        return true;
+    }
+    Ekr::tEntity* fSpawnHeroUnit(tPlayer& player, const Ekr::Math::tMat3f& at) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        Ekr::tEntity* const parent = level ? level->fOwnerEntity() : nullptr;
+        const tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig();
+        if (parent == nullptr || hero == nullptr)
+        {
+            return nullptr;
+        }
+        tHeroTable& table = tHeroTable::fInstance();
+        const Ekr::tFilePathPtr path =
+            mApp.fDataTableFilePath(table.fUnitID(hero->fRow()), table.fCountry(hero->fRow()));
+        Ekr::tEntity* const entity = path.fEmpty() ? nullptr : parent->fSpawnChildImmediate(path);
+        if (entity == nullptr)
+        {
+            return nullptr;
+        }
+        if (tUnitLogic* const unit = tUnitLogic::fFromEntity(entity))
+        {
+            unit->fSetOwningPlayer(mApp.fPlayerIndex(&player));
+        }
+        entity->fMoveToXForm(at);
+        return entity;
+    }
+    void fHeroRoundModifiers(const tPlayer& player, Ekr::f32& hitPoints, Ekr::f32& damage) const override
+    {
+        hitPoints = damage = 0.0f;
+        if (const tHeroConfigInfo* const hero = const_cast<tPlayer&>(player).fProfile().fCurrentHeroConfig())
+        {
+            tHeroTable& table = tHeroTable::fInstance();
+            hitPoints = table.fRoundBasedHitpointModifier(hero->fRow());
+            damage = table.fRoundBasedDamageModifier(hero->fRow());
+        }
+    }
+    std::vector<Ekr::tEntity*> fControllableUnits() const override
+    {
+        std::vector<Ekr::tEntity*> units;
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel())
+        {
+            for (Ekr::u32 i = 0; i < level->fControllableUnitCount(); ++i)
+            {
+                units.push_back(level->fControllableUnit(i));
+            }
+        }
+        return units;
+    }
     tUnitFacts fUnitFacts(const Ekr::tLogic& logic) const override
     {
         tUnitFacts facts;
@@ -387,6 +449,7 @@ public:
         {
             facts.mName = unit->fUnitId();
             facts.mType = unit->fUnitType();
+            facts.mQuickSwitchCamera = unit->fCameraQuickSwitch();
             if (const tWeapon* const weapon = fFirstWeapon(*unit))
             {
                 facts.mFirstWeaponId = weapon->fDesc().mWeaponId;

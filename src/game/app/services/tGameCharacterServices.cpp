@@ -29,4 +29,19 @@ bool tGameCharacterServices::fUseNearbyBuildSite(tPlayer& player)
 {
     return player.fUseNearbyBuildSite();
 }
+
+Ekr::tEntity* tGameCharacterServices::fSpawnHeroUnit(tPlayer& player)
+{
+    return player.fSpawnHeroUnit();
+}
+
+bool tGameCharacterServices::fOpenPurchaseMenu(tPlayer& player)
+{
+    return player.fOpenPurchaseMenu(player.fNearbyBatteryCharger());
+}
+
+void tGameCharacterServices::fSetActionPrompt(tPlayer& player, Ekr::s32 state)
+{
+    player.fSetInteractPrompt(state);
+}
 } // namespace Gav

@@ -30,5 +30,9 @@ void tPlayerControlData::fResetFocusEvents()
         event = tFocusEvent();
     }
     mFocusHead = mFocusTail = mFocusCount = 0;
+    mHasCurrentFocus = 0;
+    mFocusTimer = 0.0f;
+    mFocusView = 0;
+    mViewTime = 0.0f;
 }
 } // namespace Gav

@@ -85,6 +85,9 @@ public:
     // out while the camera still follows it).
     Ekr::u32 mHasCurrentFocus = 0;
     Ekr::f32 mFocusTimer = 0.0f;
+    // Whether a focus camera shows the current event (or the one just over), and for how long.
+    Ekr::u32 mFocusView = 0;
+    Ekr::f32 mViewTime = 0.0f;
     tFocusEvent mFocusQueue[cFocusQueueSize];
     Ekr::u32 mFocusHead = 0;
     Ekr::u32 mFocusTail = 0;

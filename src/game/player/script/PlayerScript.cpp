@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -116,6 +117,11 @@ Ekr::s32 fLastKillValue(tPlayer& player)
 void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
 {
     player.fSetLastKillValue(value);
+}
+// The hero's entity; null without a hero.
+Ekr::tScriptObject fHero(tPlayer& player)
+{
+    return Ekr::fEntityScriptObject(player.fHeroUnit());
 }
 Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
 {
@@ -328,6 +334,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("ShowOverchargeMeter", &fShowOverchargeMeter)
         .fFunc("ShowMessage", &fShowMessage)
         .fFunc("IsValid", &fIsValid)
+        .fFunc("Hero", &fHero)
         .fProp("InGameMenu", &fInGameMenu)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,

@@ -112,7 +112,7 @@ void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept
     mCursor.fReset(cursor);
 }
 
-void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept
+void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering)
 {
     if (entering)
     {
@@ -122,6 +122,58 @@ void tPlayer::fSetNearbyBuildSite(Ekr::tEntity* site, bool entering) noexcept
     {
         mNearbyBuildSite.fUnlink();
     }
+    else
+    {
+        return;
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fSetBuildSitePrompt(entering ? 1u : 0u);
+    }
+}
+
+void tPlayer::fSetNearbyBatteryCharger(Ekr::tEntity* charger, bool entering)
+{
+    if (entering)
+    {
+        mNearbyBatteryCharger.fReset(charger);
+    }
+    else if (charger == mNearbyBatteryCharger.fGetEntity())
+    {
+        mNearbyBatteryCharger.fUnlink();
+    }
+    else
+    {
+        return;
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fSetChargerPrompt(entering ? 1u : 0u);
+    }
+}
+
+bool tPlayer::fOpenPurchaseMenu(Ekr::tEntity* charger)
+{
+    if (charger == nullptr)
+    {
+        return false;
+    }
+    mPurchaseTarget.fReset(charger);
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHeroPurchaseOptions(1);
+    }
+    return true;
+}
+
+Ekr::s32 tPlayer::fClosePurchaseMenu()
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHeroPurchaseOptions(0);
+    }
+    mPurchaseTarget.fUnlink();
+    return 0;
 }
 
 bool tPlayer::fUseNearbyBuildSite()

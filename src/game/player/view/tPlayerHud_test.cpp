@@ -318,5 +318,57 @@ TEST(PlayerHud, LevelUpsShowInTheMenu)
     ASSERT_EQ(player->fInGameMenu()->fCalls().size(), 1u);
     EXPECT_EQ(player->fInGameMenu()->fCalls()[0].mPath, "tInGameRoot.fLevelUpMessage");
 }
+
+// Entering a build site or a charger turns its prompt on; leaving another object than the one
+// kept changes nothing, leaving the kept one turns the prompt off.
+TEST(PlayerHud, OnlyLeavingTheKeptSiteOrChargerTurnsItsPromptOff)
+{
+    tHudHost host;
+    const tPlayerPtr player(new tPlayer(fLocalUser()));
+    player->fOnLevelStart();
+    player->fOnLevelReady();
+    ASSERT_NE(player->fInGameMenu(), nullptr);
+    const tInGameMenu& menu = *player->fInGameMenu();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> other(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> charger(new Ekr::tEntity);
+
+    player->fSetNearbyBuildSite(site.fGetRawPtr(), true);
+    EXPECT_TRUE(menu.fIsPromptActive());
+    player->fSetNearbyBuildSite(other.fGetRawPtr(), false);
+    EXPECT_TRUE(menu.fIsPromptActive());
+    EXPECT_EQ(player->fNearbyBuildSite(), site.fGetRawPtr());
+    player->fSetNearbyBuildSite(site.fGetRawPtr(), false);
+    EXPECT_FALSE(menu.fIsPromptActive());
+    EXPECT_FALSE(player->fHasNearbyBuildSite());
+
+    player->fSetNearbyBatteryCharger(charger.fGetRawPtr(), true);
+    EXPECT_TRUE(menu.fIsPromptActive());
+    player->fSetNearbyBatteryCharger(other.fGetRawPtr(), false);
+    EXPECT_EQ(player->fNearbyBatteryCharger(), charger.fGetRawPtr());
+    EXPECT_TRUE(menu.fIsPromptActive());
+    player->fSetNearbyBatteryCharger(charger.fGetRawPtr(), false);
+    EXPECT_FALSE(menu.fIsPromptActive());
+
+    // Only a charger opens the purchase options; closing forgets it and answers 0.
+    EXPECT_FALSE(player->fOpenPurchaseMenu(nullptr));
+    player->fInGameMenu()->fClearCalls();
+    ASSERT_TRUE(player->fOpenPurchaseMenu(charger.fGetRawPtr()));
+    EXPECT_EQ(player->fPurchaseTarget(), charger.fGetRawPtr());
+    EXPECT_EQ(player->fClosePurchaseMenu(), 0);
+    EXPECT_EQ(player->fPurchaseTarget(), nullptr);
+    const std::vector<std::string> paths{"tInGameRoot.fShowHeroPurchaseOptions",
+                                         "tInGameRoot.fShowHeroPurchaseOptions"};
+    std::vector<std::string> sent;
+    for (const auto& call : menu.fCalls())
+    {
+        if (call.mPath == paths[0])
+        {
+            sent.push_back(call.mPath + "(" + call.mArguments + ")");
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{paths[0] + "(1)", paths[1] + "(0)"}));
+    player->fOnLevelEnd();
+}
 } // namespace
 } // namespace Gav
