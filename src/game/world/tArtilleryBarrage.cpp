@@ -38,7 +38,7 @@ namespace
 {
 tRandom& fRand()
 {
-    return tRandom::fObjectiveRand();
+    return tUnitLogic::fRandom();
 }
 
 // A unit direction of three draws in [-1, 1); (0, 0, 1) for one too short to turn.

@@ -6,6 +6,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/world/UnitMenuSetup.hpp"
 #include "game/world/tCaptureZoneLogic.hpp"
 
 #include "engine/math/tObb.hpp"
@@ -105,6 +106,13 @@ void tBuildSiteLogic::fOnSpawn()
             mCaptureRing = &child;
         }
     }
+    // The strategy camera's marker of the site, with the icon of its size.
+    if (!fIconMarker())
+    {
+        fAddIconMarker(cIconMarkerScript);
+    }
+    fSetMarkerIcon(tFilePathPtr(mSiteSize == 1 ? "gui/textures/units/build_site_lg_g.png"
+                                               : "gui/textures/units/build_site_sm_g.png"));
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fRegisterUnit(site);
@@ -336,6 +344,14 @@ bool tBuildSiteLogic::fTryToUse(s32 player)
 {
     tPlayer* const user = tUnitServices::fGet().fPlayerAt(player);
     return user != nullptr && fTryToUse(*user);
+}
+
+Gui::tRadialMenuPtr tBuildSiteLogic::fMakeMenu(tPlayer& player)
+{
+    const Gui::tRadialMenuPtr menu(new Gui::tRadialMenu(tUnitServices::fGet().fOptionsMenuScript(),
+                                                        player.fUserPtr(), &player.fGameController()));
+    fUnitMenuDefaultSetup(*menu, *this, player);
+    return menu;
 }
 
 bool tBuildSiteLogic::fTryToUse(tPlayer& player)

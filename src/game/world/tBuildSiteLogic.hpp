@@ -11,6 +11,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/hud/tRadialMenu.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -92,6 +93,8 @@ public:
     // The team takes the site: the players near it are offered it again by the new owner, and
     // every player with an in-game menu hears whether the site was captured or lost.
     void fSetOwnerTeam(Ekr::s32 team);
+    // The build or upgrade menu of the site for the player, from the units' menu script.
+    Gui::tRadialMenuPtr fMakeMenu(tPlayer& player);
     // The player pays the level's platform price for the site ("TryToUse"); by the player's
     // index among the game's players, as units are used.
     bool fTryToUse(tPlayer& player);

@@ -312,5 +312,25 @@ TEST_F(CapturableSite, UsingASitePaysThePlatformPrice)
     EXPECT_EQ(player.fMoney(), 5);
     EXPECT_FALSE(site.fHighlighted());
 }
+
+// The site's build menu is the using player's, comes from the units' menu script, and the
+// script's set-up gets one table of the site and the player.
+TEST_F(CapturableSite, ItsMenuIsThePlayersAndTheScriptSetsItUp)
+{
+    tBuildSiteLogic& site = fSite(0, 0, false);
+    tPlayer& player = fPlayer(0, tVec3f(0.0f, 0.0f, 0.0f));
+    bool asked = false;
+    mServices.mOptionsMenuScript = [&]
+    {
+        asked = true;
+        return Ekr::tResourcePtr();
+    };
+    const Gui::tRadialMenuPtr menu = site.fMakeMenu(player);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(menu->fUser(), player.fUserPtr());
+    EXPECT_EQ(menu->fController(), &player.fGameController());
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(object)");
+}
 } // namespace
 } // namespace Gav

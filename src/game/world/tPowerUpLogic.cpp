@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/world/UnitMenuSetup.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -10,7 +11,6 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
 #include "engine/script/tScriptClass.hpp"
-#include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
@@ -178,16 +178,7 @@ Gui::tRadialMenuPtr tPowerUpLogic::fMakeIndicator(tPlayer& player)
 {
     const Gui::tRadialMenuPtr menu(new Gui::tRadialMenu(tUnitServices::fGet().fPowerUpMenuScript(),
                                                         player.fUserPtr(), &player.fGameController()));
-    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
-    fPushScriptInstance(vm);
-    const Ekr::tScriptObject unit(vm, SQInteger{-1});
-    sq_pop(vm, 1);
-    player.fPushScriptInstance(vm);
-    const Ekr::tScriptObject owner(vm, SQInteger{-1});
-    sq_pop(vm, 1);
-    Ekr::tScriptTable arguments(vm);
-    arguments.fBind("Unit", unit).fBind("Player", owner);
-    menu->fCall("DefaultSetup", static_cast<const Ekr::tScriptObject&>(arguments));
+    fUnitMenuDefaultSetup(*menu, *this, player);
     return menu;
 }
 
