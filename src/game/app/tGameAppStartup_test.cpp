@@ -34,6 +34,12 @@
 #include "game/world/path/tRoadWalker_test.hpp"
 #include "game/world/path/tWaypointLogic.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/cursor/tRtsCursorLogic.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/kinds/tBulletLogic.hpp"
@@ -1506,9 +1512,9 @@ TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
     player->fGameController().fSetMode(tGameController::cModeGamepad);
     // The pad of slot 0, which answers once scanned, is the user's.
     Ekr::tGamepad::fScanDevices();
-    Ekr::tGamepad* const pad = Ekr::tGamepad::fSlot(0);
-    ASSERT_NE(pad, nullptr);
-    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(pad));
+    Ekr::tGamepad* const gamepad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(gamepad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(gamepad));
     Platform::XInput::tGamepad released;
     Platform::XInput::tGamepad pressed;
     pressed.mButtons = Ekr::GAMEPAD_BUTTON_A;
@@ -1943,6 +1949,91 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
         EXPECT_LT(velocity.y, 0.0f) << "down from the launcher";
     }
     app.fShutdown();
+}
+// A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
+// 100): its cursor, at the start camera's look-at point, hovers a build site placed near it;
+// SELECT opens the purchase menu, whose script shows that turret's ghost on the site. With 60
+// SELECT buys nothing; with 160 it buys the turret, which stands on the site, and 60 is left.
+TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    Ekr::tEntity* const root = app.fLevelEntity();
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && root != nullptr);
+    // A build site at the cursor's reach of the camera's look-at point, with the box the hover
+    // search finds.
+    Ekr::tRefCounterPtr<Ekr::tEntity> siteEntity(new Ekr::tEntity());
+    siteEntity->fAcquireLogic(new tBuildSiteLogic());
+    siteEntity->fAddGameTags(tUnitLogic::cTagSelectable);
+    siteEntity->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, -6.0f));
+    siteEntity->fAttachAndSpawn(root);
+    Ekr::tEntity* const site = siteEntity.fGetRawPtr();
+    Ekr::tSpatialEntity* const pad = new Ekr::tSpatialEntity(
+        Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, 0.0f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.2f, 0.5f)), 0);
+    pad->fAttachAndSpawn(site);
+    pad->fSetWorldSpaceBox(Ekr::Math::tAabbf(Ekr::Math::tVec3f(4.5f, 0.0f, -6.5f), Ekr::Math::tVec3f(5.5f, 0.2f, -5.5f)));
+    pad->fAddToSpatialSets();
+    tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+    hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+    player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+    player->fGameController().fSetGamepadBinding(tGameController::cProfileCamera,
+                                                 tRtsCursorLogic::cActionSelect, Ekr::GAMEPAD_BUTTON_A);
+    player->fGameController().fSetMode(tGameController::cModeGamepad);
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const gamepad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(gamepad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(gamepad));
+    tRtsCursorLogic* const cursor = Ekr::fLogicCast<tRtsCursorLogic>(player->fCursorLogic());
+    ASSERT_NE(cursor, nullptr) << "the RTS camera's cursor";
+
+    Platform::XInput::tGamepad released;
+    Platform::XInput::tGamepad pressed;
+    pressed.mButtons = Ekr::GAMEPAD_BUTTON_A;
+    // A press of SELECT: two frames down (the pad is read as the frame begins), two up.
+    const auto fSelect = [&]
+    {
+        for (const Platform::XInput::tGamepad& state : {pressed, pressed, released, released})
+        {
+            Platform::XInput::Test::fSetGamepad(0, state);
+            app.fStep(1.0f / 60.0f);
+        }
+    };
+    const auto fTurretOnSite = [&]() -> tTurretLogic*
+    {
+        Ekr::tEntity* const unit = tBuildSiteLogic::fFromEntity(site)->fUnit();
+        return unit != nullptr ? tTurretLogic::fFromEntity(unit) : nullptr;
+    };
+    Platform::XInput::Test::fSetGamepad(0, released);
+    player->fSetMoney(60);
+    // The hover settles over a few frames (the search runs beside rendering).
+    for (Ekr::u32 i = 0; i < 10; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_EQ(cursor->fHovered(), site);
+    fSelect();
+    ASSERT_NE(cursor->fPurchaseMenu(), nullptr);
+    ASSERT_NE(cursor->fGhost(), nullptr) << "the menu's script made the ghost";
+    EXPECT_NEAR((cursor->fGhost()->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
+    fSelect();
+    EXPECT_EQ(fTurretOnSite(), nullptr) << "too little money";
+    EXPECT_EQ(player->fMoney(), 60);
+
+    player->fSetMoney(160);
+    app.fStep(1.0f / 60.0f);
+    fSelect();
+    const tTurretLogic* const turret = fTurretOnSite();
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->fUnitId(), Ekr::tStringPtr("DEV_SITE_TURRET"));
+    EXPECT_EQ(player->fMoney(), 60);
+    EXPECT_NEAR((turret->fOwnerEntity()->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
+    EXPECT_EQ(cursor->fGhost(), nullptr);
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
 }
 } // namespace
 } // namespace Gav

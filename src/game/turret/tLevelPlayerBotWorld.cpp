@@ -283,7 +283,9 @@ tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s
         }
         return {};
     }
-    entity->fMoveToXForm(placement);
+    // Placed relative to the site: a scene spawned later than now takes its placement as the
+    // offset from the parent it joins, so a world placement would land it twice as far out.
+    entity->fSetParentRelativeXForm(site.fGetMatrix().fInverse() * placement);
     turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
     turret->fSetOwnerPlayer(&player);
     if (tBuildSiteLogic* logic = fSiteLogic(site))

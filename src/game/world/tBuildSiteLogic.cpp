@@ -419,7 +419,7 @@ tEntity* fScriptUnit(tBuildSiteLogic& site)
 
 void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
 {
-    tScriptDerivedClass<tBuildSiteLogic, tUnitLogic, tScriptNoConstructor<tBuildSiteLogic>> site(vm.fVm());
+    tScriptDerivedClass<tBuildSiteLogic, tUnitLogic, tScriptCountedAlloc<tBuildSiteLogic>> site(vm.fVm());
     site.fFunc("TryToUse", &fScriptTryToUse)
         .fFunc("Occupied", &fScriptOccupied)
         .fFunc("Unit", &fScriptUnit)
