@@ -29,6 +29,8 @@ public:
     void fPause(bool paused) override { mApp.fPause(paused); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mApp.fSetFixedStep(seconds); }
     void fExitGame() override { mApp.fExitGame(0); }
+    // Replays go to the game's root folder.
+    Ekr::tFilePathPtr fAppFolder() const override { return mApp.fGameRootPath(); }
 
     Ekr::u32 fPlayerCount() const override { return mApp.fPlayers().fCount(); }
     Ekr::tUser* fPlayerUser(Ekr::u32 index) const override

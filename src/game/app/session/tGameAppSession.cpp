@@ -4,6 +4,8 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/multiplayer/tAppNotification.hpp"
 
+#include "engine/app/replay/tReplayReader.hpp"
+#include "engine/app/replay/tReplayWriter.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -103,6 +105,8 @@ tGameAppSession::tGameAppSession()
     }
 }
 
+tGameAppSession::~tGameAppSession() = default;
+
 void tGameAppSession::fStartup()
 {
     mNetIndicators = new Gui::tNetUI(mHost != nullptr ? mHost->fNetUIScript() : Ekr::tResourcePtr());
@@ -121,7 +125,7 @@ void tGameAppSession::fBeginGameplay()
     {
         return;
     }
-    if (mReplayPlayer)
+    if (mReplayReader)
     {
         Ekr::tRandom::fSeedObjectiveRand(mReplaySeed);
         mHost->fSetSimulationRunning(true);
@@ -150,16 +154,17 @@ void tGameAppSession::fEndGameplay(Ekr::s32 keepLevel)
     {
         mNetIndicators->fHideLag();
     }
-    mRecorder.fRelease();
+    // The writer's last chunk goes out as it closes.
+    mReplayWriter.reset();
     if (mHost == nullptr)
     {
         mLoadingLevel = 1;
         return;
     }
-    if (mReplayPlayer && mLoadingLevel == 0)
+    if (mReplayReader && mLoadingLevel == 0)
     {
         // A replay ends the program when its level ends.
-        mReplayPlayer.fRelease();
+        mReplayReader.reset();
         mHost->fExitGame();
     }
     mHost->fSetSimulationRunning(true);
@@ -172,15 +177,88 @@ void tGameAppSession::fEndGameplay(Ekr::s32 keepLevel)
     mHost->fClosePreviousTransition();
 }
 
-void tGameAppSession::fInstallReplay(const tReplayPlayerPtr& player)
+bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader)
 {
-    mReplayPlayer = player;
-    mReplaySeed = player ? player->fSeed() : 0;
+    if (!reader || reader->fBlobs().empty())
+    {
+        return false;
+    }
+    const std::optional<tStartRecord> start = fReadStartRecord(reader->fBlobs()[0]);
+    if (!start)
+    {
+        return false;
+    }
+    mReplayReader = std::move(reader);
+    mReplaySeed = start->mSeed;
+    return true;
+}
+
+namespace
+{
+// Bit 4 of the game settings: the level runs on two machines.
+constexpr Ekr::u32 cSettingsTwoMachines = 4;
+
+void fPutU32(std::vector<Ekr::u8>& bytes, Ekr::u32 value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes.push_back(static_cast<Ekr::u8>(value >> (8 * i)));
+    }
+}
+
+Ekr::u32 fGetU32(const std::vector<Ekr::u8>& bytes, std::size_t at)
+{
+    Ekr::u32 value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        value |= static_cast<Ekr::u32>(bytes[at + i]) << (8 * i);
+    }
+    return value;
+}
+} // namespace
+
+std::vector<Ekr::u8> tGameAppSession::fWriteStartRecord(const tStartRecord& record)
+{
+    std::vector<Ekr::u8> bytes;
+    bytes.reserve(12 + 8 * record.mUserIds.size());
+    fPutU32(bytes, record.mSeed);
+    fPutU32(bytes, record.mSettingsFlags);
+    fPutU32(bytes, static_cast<Ekr::u32>(record.mUserIds.size()));
+    for (const Ekr::u64 id : record.mUserIds)
+    {
+        fPutU32(bytes, static_cast<Ekr::u32>(id));
+        fPutU32(bytes, static_cast<Ekr::u32>(id >> 32));
+    }
+    return bytes;
+}
+
+std::optional<tGameAppSession::tStartRecord> tGameAppSession::fReadStartRecord(const std::vector<Ekr::u8>& bytes)
+{
+    if (bytes.size() < 12)
+    {
+        return std::nullopt;
+    }
+    tStartRecord record;
+    record.mSeed = fGetU32(bytes, 0);
+    record.mSettingsFlags = fGetU32(bytes, 4);
+    const Ekr::u32 players = fGetU32(bytes, 8);
+    // The count is checked against the bytes before anything is allocated for it.
+    if ((bytes.size() - 12) / 8 != players || (bytes.size() - 12) % 8 != 0)
+    {
+        return std::nullopt;
+    }
+    record.mUserIds.reserve(players);
+    for (Ekr::u32 i = 0; i < players; ++i)
+    {
+        const std::size_t at = 12 + 8 * static_cast<std::size_t>(i);
+        record.mUserIds.push_back(fGetU32(bytes, at) | static_cast<Ekr::u64>(fGetU32(bytes, at + 4)) << 32);
+    }
+    return record;
 }
 
 void tGameAppSession::fStartRecording()
 {
-    if (!gGameRecord || mReplayPlayer || mHost == nullptr)
+    if (!gGameRecord || mReplayReader || mHost == nullptr)
     {
         return;
     }
@@ -188,31 +266,42 @@ void tGameAppSession::fStartRecording()
     const Ekr::s32 primary = mHost->fPrimaryPlayerIndex();
     const Ekr::tUser* const primaryUser =
         primary >= 0 ? mHost->fPlayerUser(static_cast<Ekr::u32>(primary)) : nullptr;
-    mRecorder = new tReplayRecorder(1, mHost->fPlayerCount(), mHost->fBuildValue(),
-                                    mHost->fCurrentLevelOnline() ? 2u : 1u, std::string(),
-                                    fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0),
-                                    gGameRecordSync);
-    // The network manager reports no local peer: no player is this peer's.
-    mRecorder->fSetHeader(Ekr::tRandom::fObjectiveRand().fState(), -1);
+    const Ekr::u32 settings = mHost->fGameSettingsFlags();
+    const Ekr::u32 players = mHost->fPlayerCount();
+    mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
+        1, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, std::string_view(),
+        fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync);
+
+    tStartRecord start;
+    start.mSeed = Ekr::tRandom::fObjectiveRand().fState();
+    start.mSettingsFlags = settings;
+    for (Ekr::u32 i = 0; i < players; ++i)
+    {
+        const Ekr::tUser* const user = mHost->fPlayerUser(i);
+        start.mUserIds.push_back(user != nullptr ? user->fInfo().mUserId : 0);
+    }
+    const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
+    mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
 }
 
 void tGameAppSession::fWriteRecordedFrame()
 {
-    if (!mRecorder)
+    if (!mReplayWriter)
     {
         return;
     }
-    mRecorder->fBeginFrame();
+    mReplayWriter->fTick();
     for (Ekr::u32 i = 0; i < mHost->fPlayerCount(); ++i)
     {
         const Ekr::tUser* const user = mHost->fPlayerUser(i);
-        mRecorder->fAddState(user != nullptr ? user->fNewestGamepadState() : Ekr::tGamepadState());
+        mReplayWriter->fRecordInput(i, user != nullptr ? user->fNewestGamepadState() : Ekr::tGamepadState());
     }
 }
 
 void tGameAppSession::fPlayReplayFrame()
 {
-    if (!mReplayPlayer->fAdvance())
+    mReplayReader->fTick();
+    if (!mReplayReader->fHasInput())
     {
         mHost->fExitGame();
         return;
@@ -221,7 +310,7 @@ void tGameAppSession::fPlayReplayFrame()
     {
         if (Ekr::tUser* const user = mHost->fPlayerUser(i))
         {
-            user->fPushGamepadState(mReplayPlayer->fState(i));
+            user->fPushGamepadState(mReplayReader->fInput(i));
         }
     }
 }
@@ -276,7 +365,7 @@ void tGameAppSession::fTickInput()
     {
         return;
     }
-    if (!mReplayPlayer)
+    if (!mReplayReader)
     {
         fWriteRecordedFrame();
     }

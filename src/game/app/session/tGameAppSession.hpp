@@ -4,7 +4,7 @@
 // holds the application's events (sign-in changes, invitations, lost input) while a level
 // loads or a user joins and shows them once it can, turns the network manager's notifications
 // into front-end script hooks and system-menu dialogs, opens and closes gameplay (seeding the
-// synchronised generator from a replay, or starting a recording), feeds a replay's input or
+// synchronised generator from a replay file, or starting one), feeds a replay's input or
 // records the players', drives the network indicators and keeps one generator per level table
 // for the quick match's level choice. It reaches the application only through its host
 // (session/tGameSessionHost.hpp); without one, the frame's steps do nothing. Main thread only.
@@ -16,8 +16,9 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRandom.hpp"
 #include "game/app/session/tNetUI.hpp"
-#include "game/app/session/tReplay.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@
 namespace Ekr
 {
 class tDataStoreClass;
+class tReplayReader;
+class tReplayWriter;
 class tScriptVm;
 class tUser;
 } // namespace Ekr
@@ -76,6 +79,7 @@ public:
     // The eight level-table generators are seeded from the subjective generator, in index
     // order.
     tGameAppSession();
+    ~tGameAppSession();
     tGameAppSession(const tGameAppSession&) = delete;
     tGameAppSession& operator=(const tGameAppSession&) = delete;
 
@@ -124,10 +128,23 @@ public:
     // A peer's name made safe for the dialogs' markup (ampersands first).
     static Ekr::tLocalizedString fEscapeMarkup(const Ekr::tLocalizedString& text);
 
-    // A replay to play: its frames and its seed (installed before gameplay begins).
-    void fInstallReplay(const tReplayPlayerPtr& player);
-    const tReplayPlayerPtr& fReplayPlayer() const noexcept { return mReplayPlayer; }
-    const tReplayRecorderPtr& fRecorder() const noexcept { return mRecorder; }
+    // A replay to play (installed before gameplay begins): its frames, and the seed its start
+    // record holds. False, nothing installed, when the reader holds no readable start record.
+    bool fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader);
+    const Ekr::tReplayReader* fReplayReader() const noexcept { return mReplayReader.get(); }
+    const Ekr::tReplayWriter* fReplayWriter() const noexcept { return mReplayWriter.get(); }
+
+    // The start record kept in a replay's blob 0: the synchronised generator's state, the game
+    // settings' flags and the players' user ids (32-bit little-endian numbers, the ids as two).
+    struct tStartRecord
+    {
+        Ekr::u32 mSeed = 0;
+        Ekr::u32 mSettingsFlags = 0;
+        std::vector<Ekr::u64> mUserIds;
+    };
+    static std::vector<Ekr::u8> fWriteStartRecord(const tStartRecord& record);
+    // Nothing when the bytes are not one whole start record.
+    static std::optional<tStartRecord> fReadStartRecord(const std::vector<Ekr::u8>& bytes);
     const Gui::tNetUIPtr& fNetIndicators() const noexcept { return mNetIndicators; }
     Ekr::tRandom& fLevelTableRandom(Ekr::u32 table) noexcept { return mLevelTableRandoms[table]; }
     const Ekr::tGrowableArray<tAppEvent>& fPendingAppEvents() const noexcept { return mPendingAppEvents; }
@@ -248,8 +265,8 @@ private:
     void fRefreshDebugOverlay();
 
     tGameSessionHost* mHost = nullptr;
-    tReplayRecorderPtr mRecorder;
-    tReplayPlayerPtr mReplayPlayer;
+    std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
+    std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     Gui::tNetUIPtr mNetIndicators;
     Ekr::tGrowableArray<tAppEvent> mPendingAppEvents;
     Ekr::tGrowableArray<tUserEvent> mPendingUserEvents;

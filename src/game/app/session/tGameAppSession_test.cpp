@@ -6,13 +6,18 @@
 #include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/app/replay/tReplayReader.hpp"
+#include "engine/app/replay/tReplayWriter.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,8 @@ public:
     void fPause(bool paused) override { fNote(paused ? "pause" : "unpause"); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mFrameStep = seconds; }
     void fExitGame() override { fNote("exit"); }
+    Ekr::tFilePathPtr fAppFolder() const override { return mFolder; }
+    Ekr::u32 fGameSettingsFlags() const override { return mSettingsFlags; }
     Ekr::u32 fPlayerCount() const override { return static_cast<Ekr::u32>(mUsers.size()); }
     tUser* fPlayerUser(Ekr::u32 index) const override
     {
@@ -97,6 +104,8 @@ public:
     Ekr::s32 mMapType = 1;
     Ekr::s32 mNetState = 0;
     Ekr::f32 mFrameStep = 0.0f;
+    Ekr::tFilePathPtr mFolder;
+    Ekr::u32 mSettingsFlags = 0;
     Ekr::tScriptObject mUiRoot;
     mutable tSystemMenu mMenu;
     std::string mJournal;
@@ -235,21 +244,29 @@ TEST_F(GameAppSession, UserEventsShowOnePerFrameWhileTheSimulationRuns)
     EXPECT_EQ(mHost.fTake(), "");
 }
 
-// A recorded run replays to the same frames; once they run out the program ends, and the
-// replay's seed is the synchronised generator's at the level's start.
+// A recorded run replays to the same frames from its file; once they run out the program ends,
+// and the replay's seed is the synchronised generator's at the level's start. The file is named
+// after the primary player's user id in hexadecimal and holds the start record in blob 0.
 TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
 {
-    std::vector<tReplayRecording> finished;
-    tReplayRecorder::fSetSink([&finished](tReplayRecording&& recording) { finished.push_back(recording); });
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mSettingsFlags = 4;
+    mHost.mUsers = {fUser(3, 3, 0xAB12), fUser(3, 3, 0x100000007ull)};
     Ekr::tRandom::fSeedObjectiveRand(99u);
     {
         const Ekr::tScopedDevVar record("Game_Record", "true");
         mSession.fBeginGameplay();
     }
-    ASSERT_TRUE(mSession.fRecorder());
+    ASSERT_NE(mSession.fReplayWriter(), nullptr);
+    ASSERT_TRUE(mSession.fReplayWriter()->fIsOpen());
+    // Engine paths keep their letters in lower case.
+    EXPECT_EQ(mSession.fReplayWriter()->fPath().fView(), "rec\\r__ab12.rply");
     EXPECT_FLOAT_EQ(mHost.mFrameStep, 1.0f / 30.0f);
+    // More frames than one chunk holds, so a flush in the middle is replayed too.
+    constexpr Ekr::u32 cFrames = 13;
     std::vector<Ekr::u32> recorded;
-    for (Ekr::u32 frame = 1; frame <= 3; ++frame)
+    for (Ekr::u32 frame = 1; frame <= cFrames; ++frame)
     {
         for (Ekr::u32 player = 0; player < 2; ++player)
         {
@@ -261,20 +278,27 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
         mSession.fTickInput();
     }
     mSession.fEndGameplay(1);
-    tReplayRecorder::fSetSink({});
-    ASSERT_EQ(finished.size(), 1u);
-    EXPECT_EQ(finished[0].fFrameCount(), 3u);
-    EXPECT_EQ(finished[0].mSeed, 99u);
-    EXPECT_EQ(finished[0].mUserHex, "0");
+    EXPECT_EQ(mSession.fReplayWriter(), nullptr);
+
+    auto reader = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r__AB12.rply")));
+    ASSERT_EQ(reader->fBlobs().size(), 1u);
+    const std::optional<tGameAppSession::tStartRecord> start =
+        tGameAppSession::fReadStartRecord(reader->fBlobs()[0]);
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->mSeed, 99u);
+    EXPECT_EQ(start->mSettingsFlags, 4u);
+    EXPECT_EQ(start->mUserIds, (std::vector<Ekr::u64>{0xAB12, 0x100000007ull}));
 
     mHost.mUsers = {fUser(3, 3), fUser(3, 3)};
-    mSession.fInstallReplay(tReplayPlayerPtr(new tReplayPlayer(finished[0])));
+    ASSERT_TRUE(mSession.fInstallReplay(std::move(reader)));
     Ekr::tRandom::fSeedObjectiveRand(1u);
     mHost.fTake();
     mSession.fBeginGameplay();
     EXPECT_EQ(Ekr::tRandom::fObjectiveRand().fState(), 99u);
+    EXPECT_EQ(mSession.fReplayWriter(), nullptr) << "a replay is not recorded again";
     std::vector<Ekr::u32> replayed;
-    for (Ekr::u32 frame = 0; frame < 3; ++frame)
+    for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
     {
         mSession.fTickInput();
         for (Ekr::u32 player = 0; player < 2; ++player)
@@ -286,6 +310,42 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
     EXPECT_EQ(mHost.fTake(), "");
     mSession.fTickInput();
     EXPECT_EQ(mHost.fTake(), "exit");
+}
+
+// A replay file is outside input: a start record cut short, with a player count that lies or
+// with bytes beyond its players is refused, and so is a reader without one.
+TEST_F(GameAppSession, AStartRecordThatDoesNotFitIsRefused)
+{
+    const std::vector<Ekr::u8> whole = {7, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0x12, 0xAB, 0, 0, 1, 0, 0, 0};
+    const std::optional<tGameAppSession::tStartRecord> read = tGameAppSession::fReadStartRecord(whole);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mSeed, 7u);
+    EXPECT_EQ(read->mSettingsFlags, 4u);
+    EXPECT_EQ(read->mUserIds, std::vector<Ekr::u64>{0x10000AB12ull});
+    EXPECT_EQ(tGameAppSession::fWriteStartRecord(*read), whole);
+
+    std::vector<Ekr::u8> longer = whole;
+    longer.push_back(0);
+    std::vector<Ekr::u8> huge = whole;
+    huge[8] = huge[9] = huge[10] = huge[11] = 0xFF;
+    std::vector<Ekr::u8> twoPlayers = whole;
+    twoPlayers[8] = 2;
+    const std::vector<Ekr::u8> bad[] = {
+        {},
+        {7, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0},
+        std::vector<Ekr::u8>(whole.begin(), whole.end() - 1),
+        longer,
+        huge,
+        twoPlayers,
+    };
+    for (const std::vector<Ekr::u8>& bytes : bad)
+    {
+        EXPECT_FALSE(tGameAppSession::fReadStartRecord(bytes)) << bytes.size() << " bytes";
+    }
+
+    EXPECT_FALSE(mSession.fInstallReplay(nullptr));
+    EXPECT_FALSE(mSession.fInstallReplay(std::make_unique<Ekr::tReplayReader>()));
+    EXPECT_EQ(mSession.fReplayReader(), nullptr);
 }
 
 // A peer's name is escaped for markup, ampersands first, so the entities are not escaped again.

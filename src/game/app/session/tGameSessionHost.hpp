@@ -6,6 +6,7 @@
 // object of its own; tests answer through a small stand-in. Main thread only.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptObject.hpp"
 
@@ -34,8 +35,10 @@ public:
     virtual void fExitGame() = 0;
     // The platform's system overlay is showing.
     virtual bool fSystemOverlayShowing() const { return false; }
-    // The value the replay recorder is handed as the build.
-    virtual Ekr::u32 fBuildValue() const { return 0; }
+    // The application's folder (where replays are written) and its game settings' flags
+    // (flag 4: the level runs on two machines).
+    virtual Ekr::tFilePathPtr fAppFolder() const { return Ekr::tFilePathPtr(); }
+    virtual Ekr::u32 fGameSettingsFlags() const { return 0; }
 
     // The players: the list, its local players, the primary player's index (-1 without one),
     // the player joining (its user), and the user waiting to join.
