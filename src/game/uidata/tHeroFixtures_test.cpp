@@ -1,0 +1,213 @@
+// The hero fixtures (uidata/fixtures), compiled by tablec at build time, loaded through the
+// resource depot as the game loads them and read through the hero classes. Expected cells are
+// the ones written in the fixture sources.
+
+#include "ContentDepot.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+std::vector<std::string> fTexts(const std::vector<Ekr::tStringPtr>& names)
+{
+    std::vector<std::string> texts;
+    for (const Ekr::tStringPtr& name : names)
+    {
+        texts.emplace_back(name.fView());
+    }
+    return texts;
+}
+
+class HeroFixtures : public Ekr::Testing::tContentDepot
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* fixture :
+             {"Heros.tabb", "Experience.tabb", "Upgrades.tabb", "Heroes/usa.tabb", "Heroes/german.tabb"})
+        {
+            const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/" + fixture;
+            std::ifstream in(path, std::ios::binary);
+            ASSERT_TRUE(in) << path;
+            fWriteRaw(std::string("data/DataTables/") + fixture,
+                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        mHeroes = fLoaded("DataTables/Heros.tab");
+        ASSERT_NE(tHeroTable::fLoadGlobal(mHeroes, 0), nullptr);
+    }
+    void TearDown() override
+    {
+        tHeroConfigInfo::fSetExperienceTable(nullptr);
+        tHeroTable::fReleaseGlobal();
+    }
+
+    Ekr::tResourcePtr fLoaded(const char* path)
+    {
+        Ekr::tResourcePtr resource = fQuery(path);
+        EXPECT_TRUE(resource && fLoad(resource)) << path;
+        return resource;
+    }
+    static const Ekr::lip::tDataTableFile* fTableFile(const Ekr::tResourcePtr& resource)
+    {
+        return resource->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+    }
+    // The hero of that key with its own file, loaded from the path its row names.
+    tHeroTableRef fHero(const char* key)
+    {
+        tHeroTable& heroes = tHeroTable::fInstance();
+        const Ekr::s32 row = heroes.fRowIndex(Ekr::tStringPtr(key));
+        EXPECT_GE(row, 0) << key;
+        Ekr::tResourcePtr file = mDepot.fQuery(Ekr::fResourceIdFromPath(heroes.fHeroTablePath(row)));
+        EXPECT_TRUE(file && fLoad(file)) << key;
+        return tHeroTableRef(file, row);
+    }
+
+    Ekr::tResourcePtr mHeroes;
+};
+} // namespace
+
+// Every column of the hero table reads from its cell, the last ones too, so the columns are
+// read by name from a table holding all of them.
+TEST_F(HeroFixtures, HeroTableReadsEveryKindOfColumn)
+{
+    tHeroTable& heroes = tHeroTable::fInstance();
+    ASSERT_EQ(heroes.fRowCount(), 2u);
+    EXPECT_EQ(heroes.fRowName(1).fView(), "GERMAN");
+    EXPECT_EQ(heroes.fRowIndex(Ekr::tStringPtr("USA")), 0);
+
+    EXPECT_EQ(heroes.fText(tHeroTable::cName, 0).fView(), "USA_NAME");
+    EXPECT_EQ(heroes.fCountry(1).fView(), "GERMAN");
+    EXPECT_EQ(heroes.fHeroTablePath(1), Ekr::tFilePathPtr("DataTables/Heroes/german.tab"));
+    EXPECT_EQ(heroes.fPathCell(tHeroTable::cMainMenuPreviewIconB, 0),
+              Ekr::tFilePathPtr("gui/heroes/usa/mainmenupreviewiconb.png"));
+    EXPECT_EQ(heroes.fText(tHeroTable::cCampaignKey, 0).fView(), "USA_CAMPAIGN");
+    EXPECT_TRUE(heroes.fText(tHeroTable::cCampaignKey, 1).fView().empty());
+
+    struct tCost
+    {
+        tHeroTable::tColumn mColumn;
+        Ekr::u32 mUsa, mGerman;
+    };
+    for (const tCost& cost : {tCost{tHeroTable::cActionMeterVehicleCost, 30, 0},
+                              tCost{tHeroTable::cActionMeterBarrageCostMulti, 90, 120},
+                              tCost{tHeroTable::cActionMeterBossCost, 100, 0},
+                              tCost{tHeroTable::cActionMeterHeroCostMulti, 60, 75}})
+    {
+        EXPECT_EQ(heroes.fU32(cost.mColumn, 0), cost.mUsa) << tHeroTable::fColumnInfo()[cost.mColumn].mName;
+        EXPECT_EQ(heroes.fU32(cost.mColumn, 1), cost.mGerman)
+            << tHeroTable::fColumnInfo()[cost.mColumn].mName;
+    }
+
+    EXPECT_TRUE(heroes.fUnlockedByDefault(0));
+    EXPECT_FALSE(heroes.fUnlockedByDefault(1));
+    EXPECT_FALSE(heroes.fNewByDefault(0));
+    EXPECT_TRUE(heroes.fNewByDefault(1));
+    // 2026-01-01 00:00:00 UTC: 20454 days (56 years, 14 of them leap years) after 1970.
+    EXPECT_EQ(heroes.fDate(tHeroTable::cAvailableStart, 1).fSeconds(), 1767225600);
+    EXPECT_EQ(heroes.fText(tHeroTable::cStoreOfferId, 1).fView(), "offer.german");
+    EXPECT_FLOAT_EQ(heroes.fF32(tHeroTable::cRoundBasedHitpointModifier, 1), 0.15f);
+    EXPECT_FLOAT_EQ(heroes.fF32(tHeroTable::cRoundBasedDamageModifier, 1), 0.25f);
+    EXPECT_EQ(heroes.fText(tHeroTable::cLeaderboardPrefix, 1).fView(), "GER_");
+}
+
+// Each hero's own file: its tables stand at their fixed positions and are read by column
+// position; the wave units' tables follow under the waves' row names.
+TEST_F(HeroFixtures, HeroDataFilesReadByPosition)
+{
+    const tHeroTableRef usa = fHero("USA");
+    const tHeroTableRef german = fHero("GERMAN");
+    ASSERT_NE(usa.fFile(), nullptr);
+    ASSERT_NE(german.fFile(), nullptr);
+    for (Ekr::u32 kind = 0; kind < tHeroTableRef::cItemTableCount; ++kind)
+    {
+        EXPECT_EQ(usa.fTable(kind), usa.fFindTable(tHeroTableRef::fTableName(kind))) << kind;
+    }
+    EXPECT_EQ(usa.fFile()->fTableCount(), 14u) << "twelve fixed tables and two waves' units";
+    EXPECT_NE(usa.fFindTable(Ekr::tStringPtr("w_jeeps")), nullptr);
+
+    EXPECT_EQ(usa.fText(tHeroTableRef::cPerks0, 1, 7).fView(), "PerkSpeed");
+    EXPECT_EQ(usa.fU32(tHeroTableRef::cPerks2, 0, 6), 4u);
+    EXPECT_EQ(usa.fText(tHeroTableRef::cEquipment0, 0, 13).fView(), "reward.rifle");
+    ASSERT_NE(german.fTable(tHeroTableRef::cPerks1), nullptr);
+    EXPECT_EQ(german.fTable(tHeroTableRef::cPerks1)->fRowCount(), 0u);
+
+    EXPECT_EQ(usa.fTurretCost(1), 400u);
+    EXPECT_EQ(usa.fTurretShotStat(0).fView(), "USA_MG_SHOTS");
+    EXPECT_EQ(fTexts(usa.fTurretUpgradeList(1, 0)), (std::vector<std::string>{"tu_mg_ammo", "tu_mg_belt"}));
+    EXPECT_TRUE(usa.fTurretUpgradeList(0, 1).empty());
+    EXPECT_EQ(fTexts(usa.fUpgradeTableKeys(1)), (std::vector<std::string>{"mg_ammo_1", "mg_ammo_2"}));
+    EXPECT_EQ(usa.fU32(tHeroTableRef::cTurretUpgrades, 2, 6), 2u) << "attachment slot";
+    EXPECT_FLOAT_EQ(usa.fF32(tHeroTableRef::cTurretUpgrades, 0, 7), 4.5f);
+
+    EXPECT_EQ(tHeroTableRef::fCellRowKey(usa.fTable(tHeroTableRef::cWaves), 0, 0).fView(), "USA_RIFLEMAN");
+    EXPECT_FALSE(usa.fWaveAutoLaunch(0));
+    EXPECT_TRUE(usa.fWaveAutoLaunch(1));
+    EXPECT_EQ(usa.fWaveCost(1), 300u);
+    EXPECT_EQ(usa.fWaveUpgradeCost(1), 150u);
+    EXPECT_EQ(usa.fWaveSpawnIncrement(1), 1u);
+    EXPECT_FLOAT_EQ(usa.fWaveHealthIncrement(1), 0.25f);
+    EXPECT_FLOAT_EQ(usa.fWaveSpeedIncrement(1), 0.75f);
+    EXPECT_EQ(usa.fWaveActionMenuIcon(0), Ekr::tFilePathPtr("gui/waves/riflemen_menu.png"));
+
+    EXPECT_EQ(usa.fVehicleUnitId(0).fView(), "USA_TANK");
+    EXPECT_EQ(usa.fVehicleCost(1), 350u);
+    EXPECT_EQ(fTexts(usa.fVehicleUpgradeList(0)), (std::vector<std::string>{"vu_tank_armor", "vu_tank_gun"}));
+    EXPECT_TRUE(german.fVehicleUpgradeList(0).empty());
+    EXPECT_EQ(german.fTable(tHeroTableRef::cVehicleUpgrades)->fRowCount(), 0u);
+
+    // The action-meter costs come from the hero's row of the hero table.
+    EXPECT_EQ(usa.fActionMeterHeroCost(false), 40u);
+    EXPECT_EQ(german.fActionMeterBarrageCost(true), 120u);
+}
+
+// The upgrade keys a turret upgrade names are rows of the upgrades table, whose column 36 holds
+// the scene of the attached child.
+TEST_F(HeroFixtures, UpgradeKeysNameRowsOfTheUpgradesTable)
+{
+    const Ekr::tResourcePtr upgradesFile = fLoaded("DataTables/Upgrades.tab");
+    const Ekr::lip::tDataTable* upgrades = fTableFile(upgradesFile)->fTable(0);
+    ASSERT_NE(upgrades, nullptr);
+    const tHeroTableRef usa = fHero("USA");
+    const std::vector<Ekr::tStringPtr> keys = usa.fUpgradeTableKeys(0);
+    ASSERT_EQ(fTexts(keys), (std::vector<std::string>{"mg_armor_1"}));
+    const Ekr::s32 row = upgrades->fRowIndex(keys[0]);
+    ASSERT_EQ(row, 0);
+    EXPECT_EQ(tHeroTableRef::fCellPath(upgrades, 0, 36), Ekr::tFilePathPtr("art/upgrades/mg_plate.ekrml"));
+    EXPECT_FLOAT_EQ(tHeroTableRef::fCellF32(upgrades, 0, 28), 0.25f);
+    EXPECT_EQ(tHeroTableRef::fCellPath(upgrades, 1, 36), Ekr::tFilePathPtr());
+}
+
+// The experience file: five levels (100, 250, 500, 1000, 2000 to the next) and the awards per
+// unit type.
+TEST_F(HeroFixtures, ExperienceTableDrivesLevels)
+{
+    const Ekr::tResourcePtr experience = fLoaded("DataTables/Experience.tab");
+    tHeroConfigInfo::fSetExperienceTable(fTableFile(experience));
+    EXPECT_EQ(tHeroConfigInfo::fMaxLevel(), 5u);
+
+    const tHeroConfigInfoPtr config(new tHeroConfigInfo);
+    EXPECT_EQ(config->fXPForLevel(0), 0);
+    EXPECT_EQ(config->fXPForLevel(2), 250);
+    EXPECT_EQ(config->fXPForLevel(6), -1);
+    EXPECT_EQ(config->fLevelRewardBoxes(4), 2);
+    // Two bosses: 400 experience, past level 3 (100 + 250) and short of 4 (+ 500).
+    EXPECT_EQ(config->fAddKillXP(Ekr::tStringPtr("BOSS"), 2), 3u);
+    // 3 x 40 more: 520.
+    EXPECT_EQ(config->fAddKillXP(Ekr::tStringPtr("VEHICLE"), 3), 3u);
+    EXPECT_EQ(config->fXP(), 520u);
+    // 100 + 250 + 500 + 1000 + 2000 = 3850 and beyond stays at the highest level.
+    EXPECT_EQ(config->fAddXP(10000), 5u);
+}
+} // namespace Gav
