@@ -1944,5 +1944,25 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
     }
     app.fShutdown();
 }
+
+// Two games one after the other in one process, each with its local player, on the same sample
+// tree: the second reaches the dev level's play as the first did; the first leaves nothing behind
+// that holds it back.
+TEST_F(GameAppStartup, TheDevLevelPlaysAgainInASecondGameInTheSameProcess)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "the first game" : "the second game");
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
+        app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+        ASSERT_TRUE(fRunUntilPlaying(app, 5));
+        EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
+        EXPECT_NE(app.fPlayer(0), nullptr);
+        app.fShutdown();
+    }
+}
 } // namespace
 } // namespace Gav
