@@ -278,6 +278,9 @@ tGameAppBase::~tGameAppBase()
     {
         tScriptVm::fInstance().fReset();
     }
+    // The VM's record of the script files run outlives its resets, but what this application's
+    // scripts defined went with its VM: an application made after this one runs them again.
+    tScriptVm::fInstance().fRunScripts().clear();
     fStopLocalisation();
     // The depot goes with the application, also after a start-up that never shut down.
     if (fSceneDepot() == &fResourceDepot())

@@ -240,6 +240,14 @@ protected:
         }
         return app.fCurrentLevelLoadInfo().mMapType == mapType;
     }
+    // The shells a barrage fires: where each starts and its velocity there.
+    struct tShell
+    {
+        Ekr::Math::tVec3f mStart;
+        Ekr::Math::tVec3f mVelocity;
+    };
+    void fWriteTheBarrageTree();
+    void fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended);
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
     {
@@ -1865,10 +1873,9 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     EXPECT_GE(step, 40.0f);
     app.fShutdown();
 }
-// The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
-// barrage, which rolls and begins at once, fires its three shells through the projectile code
-// from the launcher "Guns" down towards the zone, and ends.
-TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
+// The fixture "Barrages.tab" on the sample tree in the game root: its artillery barrage "SHELLS"
+// fires three shells with the dev rifle from the launcher "Guns".
+void GameAppStartup::fWriteTheBarrageTree()
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
     std::vector<Ekr::u8> image;
@@ -1886,6 +1893,14 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
         << error;
     mFolder.fWrite("root/datatables/barrages.tabb",
                    std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+// A game on that tree: on the dev level the local player gets the table's barrage, which rolls
+// and begins at once from the units' generator put at the seed, and runs until it ends; the
+// shells it fired in their order.
+void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended)
+{
+    ended = false;
     tTestGameApp app(fRoot());
     ASSERT_TRUE(app.fInitOnly("gavrolt"));
     ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
@@ -1913,7 +1928,6 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
     const tBarrage* const made = barrages.fBarrage(0).fNative();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->mPerkEffects, (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("RAGE")}));
-    std::vector<Ekr::Math::tVec3f> shells;
     // Weak links: a shell that is gone reads null, and its entity may come back as the next one.
     std::vector<std::unique_ptr<Ekr::tEntityWeakPtr>> seen;
     const auto fScan = [&]
@@ -1927,10 +1941,11 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
                 std::none_of(seen.begin(), seen.end(), [&](const auto& link) { return link->fGetEntity() == child; }))
             {
                 seen.push_back(std::make_unique<Ekr::tEntityWeakPtr>(child));
-                shells.push_back(shell->fVelocity());
+                shells.push_back({child->fGetPosition(), shell->fVelocity()});
             }
         }
     };
+    tUnitLogic::fRandom().fSetState(seed);
     barrages.fGiveInstantBarrage(Ekr::tStringPtr(), false);
     EXPECT_EQ(barrages.fState(), tBarrageController::cActive);
     fScan();
@@ -1940,14 +1955,7 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
         app.fStep(1.0f / 60.0f);
         fScan();
     }
-    EXPECT_EQ(barrages.fState(), tBarrageController::cIdle);
-    EXPECT_EQ(barrages.fCurrent().fNative(), nullptr);
-    ASSERT_EQ(shells.size(), 3u);
-    for (const Ekr::Math::tVec3f& velocity : shells)
-    {
-        EXPECT_GT(velocity.x, 0.0f) << "towards the zone";
-        EXPECT_LT(velocity.y, 0.0f) << "down from the launcher";
-    }
+    ended = barrages.fState() == tBarrageController::cIdle && barrages.fCurrent().fNative() == nullptr;
     app.fShutdown();
 }
 // A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
@@ -2034,6 +2042,70 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     player->fUserPtr()->fBindGamepad(nullptr);
     app.fShutdown();
     Platform::XInput::Test::fReset();
+}
+
+// The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
+// barrage, which rolls and begins at once, fires its three shells through the projectile code
+// from the launcher "Guns" down towards the zone, and ends.
+TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
+{
+    ASSERT_NO_FATAL_FAILURE(fWriteTheBarrageTree());
+    std::vector<tShell> shells;
+    bool ended = false;
+    ASSERT_NO_FATAL_FAILURE(fFireTheTableBarrage(1, shells, ended));
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(shells.size(), 3u);
+    for (const tShell& shell : shells)
+    {
+        EXPECT_GT(shell.mVelocity.x, 0.0f) << "towards the zone";
+        EXPECT_LT(shell.mVelocity.y, 0.0f) << "down from the launcher";
+    }
+}
+
+// The same barrage in two games from the same seed of the units' generator fires the same shells:
+// each starts at the same point with the same velocity.
+TEST_F(GameAppStartup, ATableArtilleryBarrageFromOneSeedFiresTheSameShells)
+{
+    ASSERT_NO_FATAL_FAILURE(fWriteTheBarrageTree());
+    std::vector<tShell> runs[2];
+    for (std::vector<tShell>& shells : runs)
+    {
+        bool ended = false;
+        ASSERT_NO_FATAL_FAILURE(fFireTheTableBarrage(0x2545F491u, shells, ended));
+        EXPECT_TRUE(ended);
+    }
+    ASSERT_EQ(runs[0].size(), 3u);
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    for (std::size_t i = 0; i < runs[0].size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const tShell& first = runs[0][i];
+        const tShell& second = runs[1][i];
+        EXPECT_TRUE(second.mStart.x == first.mStart.x && second.mStart.y == first.mStart.y &&
+                    second.mStart.z == first.mStart.z);
+        EXPECT_TRUE(second.mVelocity.x == first.mVelocity.x && second.mVelocity.y == first.mVelocity.y &&
+                    second.mVelocity.z == first.mVelocity.z);
+    }
+}
+
+// Two games one after the other in one process, each with its local player, on the same sample
+// tree: the second reaches the dev level's play as the first did; the first leaves nothing behind
+// that holds it back.
+TEST_F(GameAppStartup, TheDevLevelPlaysAgainInASecondGameInTheSameProcess)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run == 0 ? "the first game" : "the second game");
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
+        app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+        ASSERT_TRUE(fRunUntilPlaying(app, 5));
+        EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
+        EXPECT_NE(app.fPlayer(0), nullptr);
+        app.fShutdown();
+    }
 }
 } // namespace
 } // namespace Gav
