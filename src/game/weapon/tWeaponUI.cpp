@@ -372,7 +372,8 @@ void tWeaponUI::fOnSpecialScreenEffect(s32 value)
 
 void tWeaponUI::fAddAmmoCounter(const tFilePathPtr& first, const tFilePathPtr& second, s32 value)
 {
-    const auto text = [](const tFilePathPtr& path) { return path.fEmpty() ? std::string("null") : std::string(path.fCStr()); };
+    const auto text = [](const tFilePathPtr& path)
+    { return path.fEmpty() ? std::string("null") : std::string(path.fCStr()); };
     // A path crosses as its text, an empty one as null.
     const auto withPath = [](const tFilePathPtr& path, const auto& next)
     {
