@@ -380,6 +380,9 @@ public:
     // Where the vehicle spawned, or last parked: a destroyed player vehicle comes back there.
     const Ekr::Math::tMat3f& fHomeXForm() const noexcept { return mHomeXForm; }
     bool fNoRespawn() const noexcept { return mNoRespawn; }
+    // The unit's "UseDefaultEndTransition" as it was when the vehicle was destroyed (set at
+    // spawn; a vehicle destroyed for leaving the level's bounds has it cleared).
+    bool fEndTransitionAtDeath() const noexcept { return mEndTransitionAtDeath; }
     // Boost: Gameplay_Vehicle_BoostTime seconds counted down by the think step.
     Ekr::f32 fBoostFraction() const noexcept;
     void fStartBoostTime() noexcept { mBoostTimeLeft = VehicleDevVars::gBoostTime.mValue; }
@@ -468,6 +471,16 @@ private:
     void fBeginUserControl(tPlayer& player, Ekr::u32 seat);
     void fEndUserControl(Ekr::u32 seat);
     void fRefreshControllingPlayer();
+    // The player becomes the owner of a vehicle nobody owned, which is then his own (not
+    // replaced when destroyed).
+    void fAdoptBy(tPlayer& player);
+    // A destroyed vehicle's driver: the first strategy camera on his stack looks at his team's
+    // orientation (at its place, from behind along its forward axis) and resumes there.
+    void fAimDriverStrategyCamera();
+    // A local driver's HUD shows the charge of the vehicle's first weapon when it charges.
+    void fShowWeaponCharge();
+    // The player's current barrage hears that he took (or left) a seat.
+    void fTellBarrageOfUse(tPlayer& player, bool entering);
     tUnitPathPtr mUnitPath;
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
@@ -536,6 +549,7 @@ private:
     Ekr::f32 mBoostTimeLeft = -1.0f;
     Ekr::f32 mParkTimeLeft = 0.0f;
     bool mNoRespawn = false;
+    bool mEndTransitionAtDeath = false;
     bool mDestroyPending = false;
     bool mOutOfBounds = false;
     bool mEjectPending = false;

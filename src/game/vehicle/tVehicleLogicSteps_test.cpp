@@ -818,3 +818,107 @@ TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
     EXPECT_EQ(shown, (std::vector<std::pair<Ekr::s32, bool>>{{3, true}, {3, false}, {3, true}, {3, false}}));
 }
 } // namespace Gav
+
+namespace Gav
+{
+// A player vehicle the player adopts (entering one nobody owns) or buys is his own: destroyed,
+// it is not replaced. One taken from its parking place through "TryToUse" and left there
+// belongs to nobody again and is replaced. Either way the end transition of its death is on.
+TEST_F(VehicleRespawn, AnAdoptedOrBoughtPlayerVehicleIsNotReplaced)
+{
+    const u32 player = tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle;
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(2);
+
+    tMovingVehicle& taken = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    taken.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    taken.fSetCountry(Ekr::tStringPtr("USA"));
+    EXPECT_TRUE(taken.fUseDefaultEndTransition());
+    ASSERT_TRUE(taken.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_EQ(taken.fOwningPlayer(), 2);
+    EXPECT_FALSE(taken.fPurchased());
+    taken.fEndUse(*driver);
+    EXPECT_EQ(taken.fOwningPlayer(), -1);
+    taken.fDestroy(true);
+    EXPECT_FALSE(taken.fNoRespawn());
+    EXPECT_TRUE(taken.fEndTransitionAtDeath());
+
+    tMovingVehicle& adopted = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    adopted.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    ASSERT_TRUE(adopted.fEnterSeat(*driver, 0));
+    EXPECT_EQ(adopted.fOwningPlayer(), 2);
+    EXPECT_TRUE(adopted.fPurchased());
+    adopted.fDestroy(true);
+    EXPECT_TRUE(adopted.fNoRespawn());
+
+    tMovingVehicle& bought = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    bought.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    bought.fSetPurchased(true);
+    bought.fDestroy(true);
+    EXPECT_TRUE(bought.fNoRespawn());
+    EXPECT_EQ(mPaths.size(), 1u);
+}
+
+// A selectable vehicle destroyed for leaving the level's bounds dies in the name of whoever hit
+// it last (plainly when nobody did), without the end transition.
+TEST_F(VehicleSteps, AVehicleOutOfBoundsFallsToItsLastAttackerWithoutAnEndTransition)
+{
+    std::vector<Ekr::s32> killers;
+    mUnitHost.mKillCredit = [&killers](Ekr::s32 team, const tHitRecord&, f32, tUnitLogic&)
+    { killers.push_back(team); };
+    tMovingVehicle& hit = fVehicle(tVec3f(501.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    hit.fDealDamage(1.0f, 0);
+    tMovingVehicle& untouched = fVehicle(tVec3f(501.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    killers.clear();
+    for (tMovingVehicle* vehicle : {&hit, &untouched})
+    {
+        vehicle->fCollideMT(0.1f);
+        vehicle->fActST(0.1f);
+        EXPECT_TRUE(vehicle->fIsDestroyed());
+        EXPECT_FALSE(vehicle->fEndTransitionAtDeath());
+    }
+    EXPECT_EQ(killers, (std::vector<Ekr::s32>{0, TEAM_NONE}));
+}
+
+namespace
+{
+// A wave's record whose list keeps its units' AI from firing.
+class tHoldFireSpawn : public tWaveSpawnRecord
+{
+public:
+    bool fDisablesAIFire() const override { return true; }
+};
+} // namespace
+
+// A player vehicle's own AI stops when it parks for the players and while nobody sits in it
+// after a player left; a vehicle that is not selectable parks with its AI on. A vehicle whose
+// wave keeps its AI from firing does not have its guns held by the AI goal.
+TEST_F(VehicleSteps, APlayerVehiclesAIStopsWhenParkedOrLeftAndAWaveMayHoldItsFire)
+{
+    Ekr::tPathEntity* park = fPoint("5", {0, 0, 10});
+    park->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    tMovingVehicle& selectable = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    tMovingVehicle& wave = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    selectable.fOnWaypointReached(park, nullptr);
+    wave.fOnWaypointReached(park, nullptr);
+    EXPECT_TRUE(selectable.fAIDisabled());
+    EXPECT_FALSE(wave.fAIDisabled());
+
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(wave.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_FALSE(wave.fAIDisabled());
+    wave.fEndUse(*driver);
+    EXPECT_TRUE(wave.fAIDisabled());
+
+    tMovingVehicle& held = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    held.fWeaponStation(0);
+    held.fSetCreationType(tUnitLogic::cCreationFromGenerator);
+    const tWaveSpawnRecordPtr spawn(new tHoldFireSpawn());
+    held.fSetWaveSpawn(spawn.fGetRawPtr());
+    tVehicleUnderAiControlGoal ai;
+    ai.fOnInsertion(&held);
+    ai.fOnActivate();
+    EXPECT_FALSE(held.fWeaponStation(0)->fTriggerHeld());
+    held.fSetWaveSpawn(nullptr);
+}
+} // namespace Gav
