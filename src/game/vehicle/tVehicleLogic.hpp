@@ -42,6 +42,8 @@ extern Ekr::tDevVarFloat gPassengersEjectHorz;
 extern Ekr::tDevVarFloat gPassengersEjectVert;
 } // namespace VehicleDevVars
 
+class tWeaponUI;
+
 using tSeatEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
 
 struct tVehicleSeat
@@ -221,8 +223,8 @@ public:
     // drain and the wait for a player does not end.
     static bool fLevelHoldsVehicles() noexcept;
     // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
-    // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
-    void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
+    // station 0 has a weapon HUD: its "SetVehicleStats" gauges. The HUD shown, else null.
+    tWeaponUI* fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
     // The driver's out-of-bounds indicator: shown or hidden when that differs from what it
     // shows (never shown for an aircraft while Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled
     // is on). The think step shows it while the vehicle is outside its team's play area; a

@@ -400,17 +400,19 @@ bool tVehicleLogic::fEndUse(tPlayer& player)
     return fControllingPlayer() < 0;
 }
 
-void tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
+tWeaponUI* tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
 {
     if (fControllingSeatPlayer() == nullptr || fWeaponStationCount() == 0 ||
         !(static_cast<bool>(gShowStats) || alsoWhen))
     {
-        return;
+        return nullptr;
     }
-    if (tWeaponUI* hud = fWeaponStation(0)->fWeaponUI())
+    tWeaponUI* hud = fWeaponStation(0)->fWeaponUI();
+    if (hud != nullptr)
     {
         hud->fSetVehicleStats(speed, engine, load);
     }
+    return hud;
 }
 
 void tVehicleLogic::fShowOutOfBoundsWarning(bool show)

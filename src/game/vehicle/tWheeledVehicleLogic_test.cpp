@@ -1186,3 +1186,29 @@ TEST_F(VehicleRoad, ThePathDriverDrawsItsAimWhenAsked)
     Ekr::tDebugDraw::fSetInstance(before);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// The front-left wheel's box is the wheel bounds (its shape: half of the unit cube across, 0.4
+// wide); with Debug_Vehicle_ShowWheelBounds on each move step draws it once, a vehicle without
+// that wheel draws nothing.
+TEST_F(VehicleFromRow, TheWheelBoundsAreDrawnWhenAsked)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RRW", "vehicleShape"});
+    tWheeledVehicleLogic& lopsided = fFromRow("TRUCK", {"RRW"});
+    EXPECT_EQ(truck.fWheelBounds().mMin, tVec3f(-0.2f, -0.5f, -0.5f));
+    EXPECT_EQ(truck.fWheelBounds().mMax, tVec3f(0.2f, 0.5f, 0.5f));
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    truck.fMoveST(cFrame);
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 0u);
+    {
+        Ekr::tScopedDevVar on("Debug_Vehicle_ShowWheelBounds", "true");
+        truck.fMoveST(cFrame);
+        lopsided.fMoveST(cFrame);
+        EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+}
+} // namespace Gav
