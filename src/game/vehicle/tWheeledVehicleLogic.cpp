@@ -536,11 +536,34 @@ void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tV
     controls.mBurnout = fade > 0.0f ? std::max(mBurnoutTime / fade, 0.0f) : 0.0f;
 }
 
+void tWheeledVehicleLogic::fAIControlTick(f32 frameTime)
+{
+    fDrive(fScaledFrameTime(frameTime));
+    mDrivenByGoal = true;
+    tVehicleLogic::fAIControlTick(frameTime);
+}
+
+void tWheeledVehicleLogic::fUserControlTick(f32 frameTime)
+{
+    const tPlayer* driver = fUsingPlayer();
+    if (driver != nullptr && driver->fIsLocalUser())
+    {
+        fDriveByPlayer(*driver, fScaledFrameTime(frameTime));
+        mDrivenByGoal = true;
+    }
+    tVehicleLogic::fUserControlTick(frameTime);
+}
+
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     const tPlayer* driver = fUsingPlayer();
-    if (driver != nullptr && driver->fIsLocalUser())
+    // Without a control goal ticking it, the vehicle finds its own input.
+    if (mDrivenByGoal)
+    {
+        mDrivenByGoal = false;
+    }
+    else if (driver != nullptr && driver->fIsLocalUser())
     {
         fDriveByPlayer(*driver, dt);
     }

@@ -72,6 +72,12 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
+    // The control goals' ticks give the body its input: the AI goal's from the path, the user
+    // goal's from a local driver (then the shared ticks). The next physics step uses it; a
+    // vehicle no control goal ticks finds its input in its physics step.
+    void fAIControlTick(Ekr::f32 frameTime) override;
+    void fUserControlTick(Ekr::f32 frameTime) override;
+    bool fDrivenByGoal() const noexcept { return mDrivenByGoal; }
     // The driver's drive, in place of the path's while a local player sits in seat 0. His
     // pad's right stick turns the driver's camera state first. With the camera centring on
     // (script "CameraAutoCenteringRotation", the default) the vehicle steers towards the camera's
@@ -223,6 +229,7 @@ private:
     Ekr::Math::tMat3f mFenderRest[cWheelSlots];
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
+    bool mDrivenByGoal = false;
     Ekr::f32 mCollideDt = 0.0f;
     tUnitCameraState mCameraStates[2];
     bool mCameraAutoCentering = true;
