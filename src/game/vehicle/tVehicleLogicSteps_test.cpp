@@ -430,12 +430,24 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     EXPECT_EQ(vehicle->fUnitsMet()[0].fGetEntity()->fLogic(), pickup);
     EXPECT_EQ(vehicle->fTouchedBreakables().size(), 1u);
 
+    // A wall kept for driven vehicles: passed over by the AI, met by a driver; one kept for
+    // infantry is never met.
+    Ekr::tEntity* forDrivers = fWall(0.0f, nullptr);
+    forDrivers->fSetEnumValue(101, FILTERED_COLLISION_VEHICLE);
+    Ekr::tEntity* forInfantry = fWall(0.0f, nullptr);
+    forInfantry->fSetEnumValue(101, FILTERED_COLLISION_INFANTRY);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(vehicle->fLastContacts().size(), 3u) << "under AI neither kept wall";
+
     const tPlayerPtr driver(new tPlayer());
     vehicle->fScriptFlags().mAICheckForCollisions = false;
     vehicle->fSetHitPoints(10.0f);
     ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
+    vehicle->mResponses.clear();
     vehicle->fCollideMT(0.1f);
-    EXPECT_EQ(vehicle->mBlocking, 1u);
+    EXPECT_EQ(vehicle->fLastContacts().size(), 4u) << "the drivers' wall too";
+    EXPECT_EQ(vehicle->mResponses.size(), 2u);
+    EXPECT_EQ(vehicle->mBlocking, 2u);
 }
 
 // A fence that gives way, its front at 1.8, inside the box (-1, -1, -2) .. (1, 1, 2) swept
