@@ -443,6 +443,12 @@ f32 tVehicleLogic::fParkSeconds(const char* name) noexcept
 
 void tVehicleLogic::fOnDestroyed()
 {
+    // The destruction lets the players out at once: the driver's strategy view turns to his
+    // team's side before he goes (the think step's ejection finds nobody left).
+    if (fControllingSeatPlayer() != nullptr)
+    {
+        fAimDriverStrategyCamera();
+    }
     fEjectPlayers();
     mEjectPending = true;
     mEndTransitionAtDeath = fUseDefaultEndTransition();

@@ -934,3 +934,44 @@ TEST_F(VehicleSteps, APlayerVehiclesAIStopsWhenParkedOrLeftAndAWaveMayHoldItsFir
     held.fSetWaveSpawn(nullptr);
 }
 } // namespace Gav
+
+#include "game/camera/tRTSCamera.hpp"
+
+#include "engine/scene/render/tViewport.hpp"
+
+namespace Gav
+{
+// A destroyed vehicle's driver, as he is let out: the strategy camera on his stack looks at his
+// team's orientation (its place, the eye behind it along its forward axis at the distance and
+// height it had) and is marked to resume there. Without an orientation of his team it stays.
+TEST_F(VehicleSteps, ADestroyedVehiclesDriverLooksAtHisTeamsSide)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetTeam(1);
+    const Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false));
+    driver->fCameraStack().fPush(camera.fGetRawPtr());
+    const Ekr::Gfx::tTripod before = camera->fTripod();
+
+    tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(plain.fTryToUse(driver.fGetRawPtr()));
+    plain.fDestroy(true);
+    EXPECT_EQ(camera->fTripod().mLookAt, before.mLookAt) << "no orientation of team 1 yet";
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> side(new Ekr::tEntity());
+    side->fSetEnumValue(tLevelLogic::cEnumTeam, 1);
+    side->fMoveTo(tVec3f(40.0f, 2.0f, -20.0f));
+    ASSERT_TRUE(mLevel->fSetTeamOrientation(side.fGetRawPtr()));
+    tMovingVehicle& jeep = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    const Ekr::Gfx::tTripod held = camera->fTripod();
+    const f32 distance = std::hypot(held.mLookAt.x - held.mEye.x, held.mLookAt.z - held.mEye.z);
+    jeep.fDestroy(true);
+    EXPECT_EQ(camera->fTripod().mLookAt, tVec3f(40.0f, 2.0f, -20.0f));
+    EXPECT_NEAR(camera->fTripod().mEye.z, -20.0f - distance, 1e-3f) << "behind along +z";
+    EXPECT_NEAR(camera->fTripod().mEye.y - 2.0f, held.mEye.y - held.mLookAt.y, 1e-3f);
+    EXPECT_NE(camera->mReactivateFlags & tRTSCamera::cKeepPlacement, 0);
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), -1);
+    driver->fCameraStack().fClear();
+}
+} // namespace Gav
