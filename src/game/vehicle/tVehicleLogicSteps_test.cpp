@@ -975,3 +975,45 @@ TEST_F(VehicleSteps, ADestroyedVehiclesDriverLooksAtHisTeamsSide)
     driver->fCameraStack().fClear();
 }
 } // namespace Gav
+
+#include "game/player/match/tBarrage.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Gav
+{
+namespace
+{
+// Hears which units its player takes and leaves.
+class tUseBarrage : public tBarrage
+{
+public:
+    bool fOnUnitUsed(Ekr::tLogic& unit, bool entering, tPlayer&) override
+    {
+        mUses.emplace_back(&unit, entering);
+        return true;
+    }
+    std::vector<std::pair<Ekr::tLogic*, bool>> mUses;
+};
+} // namespace
+
+// The seated player's current barrage hears that he took the seat and that he left it; a
+// player without a current barrage tells nobody.
+TEST_F(VehicleSteps, TheDriversBarrageHearsHimEnterAndLeave)
+{
+    tBarrage::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    tUseBarrage* barrage = new tUseBarrage();
+    const tBarrageRef held(barrage);
+    const tPlayerPtr driver(new tPlayer());
+    tMovingVehicle& jeep = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fEndUse(*driver);
+    EXPECT_TRUE(barrage->mUses.empty()) << "no current barrage";
+
+    driver->fBarrageControllerPtr()->fAddBarrage(held);
+    driver->fBarrageControllerPtr()->fGiveBarrage(0, false);
+    ASSERT_EQ(driver->fBarrageControllerPtr()->fCurrent().fNative(), barrage);
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fEndUse(*driver);
+    EXPECT_EQ(barrage->mUses, (std::vector<std::pair<Ekr::tLogic*, bool>>{{&jeep, true}, {&jeep, false}}));
+}
+} // namespace Gav
