@@ -318,9 +318,9 @@ public:
     virtual Ekr::f32 fHeightAboveGround() const { return 0.0f; }
     // The control goals' per-frame work (tVehicleGoals). Under AI: the point's firing time
     // runs down, AIFLAG_HAS_TARGET tells whether station 0 has a target one of its banks may
-    // fire at, and the banks fire without a player; a player vehicle parked without a driver
-    // holds its fire. Under user control: each seat's local player works the guns of his
-    // station.
+    // fire at, and the banks fire without a player (none of it while the unit's own AI is off);
+    // a player vehicle parked without a driver holds its fire. Under user control: each seat's
+    // local player works the guns of his station.
     virtual void fAIControlTick(Ekr::f32 frameTime);
     virtual void fUserControlTick(Ekr::f32 frameTime);
     // The world transform of the vehicle's body; the entity's for a vehicle without one.
