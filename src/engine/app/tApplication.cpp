@@ -38,6 +38,8 @@
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/user/LocalUserFrame.hpp"
 #include "engine/user/tUser.hpp"
@@ -283,6 +285,9 @@ bool tApplication::fInit()
     // renderables).
     const tSceneGraph::tEngineSpatialSets& sets = tSceneGraph::fEngineSpatialSets();
     tSceneGraph::fSetRenderedSets(sets.mRendered[0], sets.mRendered[1]);
+    // Ray queries search the first rendered set, then the collision shapes' set (where the
+    // ground that vehicles' wheels probe for lies).
+    tEntityQueryFilter::fSetRaySets(sets.mRendered[0], tShapeEntity::fShapeSpatialSetIndex(), -1);
     mSceneGraphHolder->mSceneGraph = new tSceneGraph();
     tSceneGraph::fSetApplicationSceneGraph(fSceneGraph());
 

@@ -29,6 +29,7 @@
 #include "game/player/tBarrageController.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
+#include "game/vehicle/tWheeledVehicleLogic.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 #include "game/world/path/tRoadWalker_test.hpp"
@@ -2106,6 +2107,100 @@ TEST_F(GameAppStartup, TheDevLevelPlaysAgainInASecondGameInTheSameProcess)
         EXPECT_NE(app.fPlayer(0), nullptr);
         app.fShutdown();
     }
+}
+// The sample truck (units/truck; its scene, type and hit points in the units table, its body in
+// the "VEHICLE" table) on the dev level. Spawned behind the goal box's road, of the enemy team,
+// it drives that road at up to 8 m/s into the goal box's zone on its wheels, which find the
+// level's ground. A second one a gamepad player takes drives off with the pushed stick; when he
+// leaves it, its expiry countdown runs.
+TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeavesIt)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    Ekr::tEntity* const root = app.fLevelEntity();
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(root != nullptr && player != nullptr && player->fUserPtr() != nullptr);
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fSpawnTruck = [&](const Ekr::Math::tVec3f& at) -> Ekr::tRefCounterPtr<tWheeledVehicleLogic>
+    {
+        Ekr::tEntity* scene = root->fSpawnChildImmediate(Ekr::tFilePathPtr("units\\truck\\truck.ekrb"));
+        if (scene == nullptr)
+        {
+            return {};
+        }
+        kept.emplace_back(scene);
+        tWheeledVehicleLogic* truck = nullptr;
+        for (std::vector<Ekr::tEntity*> open{scene}; !open.empty() && truck == nullptr;)
+        {
+            Ekr::tEntity* entity = open.back();
+            open.pop_back();
+            truck = Ekr::fLogicCast<tWheeledVehicleLogic>(entity->fLogic());
+            for (Ekr::u32 i = 0; i < entity->fChildCount(); ++i)
+            {
+                open.push_back(entity->fChild(i));
+            }
+        }
+        if (truck != nullptr)
+        {
+            Ekr::Math::tMat3f place = Ekr::Math::tMat3f::cIdentity;
+            place.fSetTranslation(at);
+            truck->fDrivePhysics().fTeleport(place);
+            truck->fOwnerEntity()->fMoveToXForm(place);
+        }
+        return Ekr::tRefCounterPtr<tWheeledVehicleLogic>(truck);
+    };
+
+    const Ekr::tRefCounterPtr<tWheeledVehicleLogic> enemy = fSpawnTruck({15.0f, 1.0f, -8.0f});
+    ASSERT_TRUE(enemy) << "the scene's script made its entity a wheeled vehicle";
+    EXPECT_EQ(enemy->fUnitType(), UNIT_TYPE_VEHICLE);
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), 300.0f);
+    EXPECT_FLOAT_EQ(enemy->fTopSpeed(), 8.0f);
+    EXPECT_EQ(enemy->fDrivePhysics().fDescription().mWheels.fCount(), 4u);
+    enemy->fSetTeam(1);
+    enemy->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_goal_road"));
+    // 9 m from (15, -8) to the goal box's zone (1.5 either side of (15, 2.5)): at 8 m/s at
+    // least 1.1 s, 68 frames; 30 s is the cap.
+    Ekr::u32 frame = 0;
+    for (; frame < 1800 && !enemy->fReachedGoal(); ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(enemy->fReachedGoal());
+    EXPECT_GE(frame, 68u) << "no faster than its top speed";
+    const Ekr::Math::tVec3f at = enemy->fOwnerEntity()->fGetPosition();
+    EXPECT_LT(std::fabs(at.x - 15.0f), 1.5f);
+    EXPECT_LT(std::fabs(at.z - 2.5f), 1.5f);
+
+    const Ekr::Math::tVec3f start(6.0f, 1.0f, -15.0f);
+    const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck = fSpawnTruck(start);
+    ASSERT_TRUE(truck);
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const gamepad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(gamepad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(gamepad));
+    ASSERT_TRUE(truck->fTryToUse(player));
+    EXPECT_EQ(truck->fUsingPlayer(), player);
+    Platform::XInput::tGamepad forward;
+    forward.mThumbLY = 32767;
+    Platform::XInput::Test::fSetGamepad(0, forward);
+    for (Ekr::u32 i = 0; i < 120; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    const Ekr::Math::tVec3f driven = truck->fDrivePhysics().mTransform.fTranslation();
+    EXPECT_GT(driven.z - start.z, 2.0f) << "driven forward";
+    Platform::XInput::Test::fSetGamepad(0, Platform::XInput::tGamepad());
+    EXPECT_EQ(truck->fExpiryTimer(), nullptr);
+    EXPECT_TRUE(truck->fEndUse(*player));
+    ASSERT_NE(truck->fExpiryTimer(), nullptr);
+    const Ekr::f32 left = truck->fExpiryTimer()->fTimeLeft();
+    app.fStep(1.0f / 60.0f);
+    EXPECT_LT(truck->fExpiryTimer()->fTimeLeft(), left) << "counting down";
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
 }
 } // namespace
 } // namespace Gav

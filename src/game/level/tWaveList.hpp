@@ -41,6 +41,8 @@ public:
     // A unit the record produced died (killed by the player of that index, -1 for none) or
     // left the level; each unit tells it once.
     virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, Ekr::s32 /*killer*/) {}
+    // The list the units came from keeps their AI from firing.
+    virtual bool fDisablesAIFire() const { return false; }
 
 private:
     bool mFinished = false;

@@ -521,6 +521,9 @@ public:
     void fDestroy(bool forced);
     void fDestroySilently();
     void fDestroyByTeam(Ekr::s32 team);
+    // A forced kill in the name of the last hit's source (team, attacker and player); plain
+    // without a hit taken.
+    void fDestroyByLastAttacker();
     // The kill handling ran (once).
     bool fIsDestroyed() const noexcept override { return mRemoved; }
     bool fNoDestroyEffects() const noexcept { return mNoDestroyEffects; }
@@ -542,6 +545,18 @@ public:
     // player's team (when the host knows it).
     Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
+    // Script "UseDefaultEndTransition": the unit ends through the default end transition.
+    bool fUseDefaultEndTransition() const noexcept { return mUseDefaultEndTransition; }
+    void fSetUseDefaultEndTransition(bool on) noexcept { mUseDefaultEndTransition = on; }
+    // A player bought or adopted the unit (a player vehicle so marked is not replaced when it
+    // is destroyed).
+    bool fPurchased() const noexcept { return mPurchased; }
+    void fSetPurchased(bool on) noexcept { mPurchased = on; }
+    // The unit's own AI is off (a player vehicle nobody sits in, or one parked for the players).
+    bool fAIDisabled() const noexcept { return mAIDisabled; }
+    void fSetAIDisabled(bool on) noexcept { mAIDisabled = on; }
+    // The wave list that spawned the unit keeps its AI from firing.
+    bool fWaveDisabledAIFire() const noexcept { return mWaveSpawn && mWaveSpawn->fDisablesAIFire(); }
     // The health fraction the unit's health bar shows, set after every hit.
     virtual void fSetHealthBarPercent(Ekr::f32 percent);
     Ekr::f32 fHealthBarPercent() const noexcept { return mHealthBarPercent; }
@@ -1132,6 +1147,8 @@ private:
     tNetUseLockSyncPtr mUseLock;
     tNetRotationStepSyncPtr mRotationStepSync;
     bool mUseDefaultEndTransition = false;
+    bool mPurchased = false;
+    bool mAIDisabled = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
     Ekr::s32 mCreationType = cCreationFromLevel;
@@ -1148,6 +1165,7 @@ private:
     Ekr::f32 mHitPointsMinPercent = 0.0f;
     Ekr::f32 mRegenTimer = 0.0f;
     Ekr::s32 mLastDamageTeam = -1;
+    tDamageSource mLastAttack;
     Ekr::s32 mKillerPlayer = -1;
     Ekr::tEntityWeakPtr mHitPointParent;
     Ekr::f32 mTimeScale = 1.0f;

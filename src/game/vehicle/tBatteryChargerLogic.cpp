@@ -346,6 +346,8 @@ void tBatteryChargerLogic::fSpawnPurchasedVehicle()
     if (tUnitLogic* unit = tUnitLogic::fFromEntity(vehicle))
     {
         unit->fSetTeam(mPurchaser->fTeam());
+        // Bought: the vehicle is not replaced when it is destroyed.
+        unit->fSetPurchased(true);
     }
     mPurchasedVehicle = vehicle;
     if (mSpawnPoint)

@@ -77,7 +77,8 @@ void tVehicleWaitingForShutdown::fOnProcess(const tGoalRef& self, f32 dt)
 void tVehicleUnderAiControlGoal::fHoldTriggers()
 {
     tVehicleLogic* vehicle = fVehicle();
-    if (vehicle == nullptr || vehicle->fCreationType() == tUnitLogic::cCreationFromLevel)
+    if (vehicle == nullptr || vehicle->fCreationType() == tUnitLogic::cCreationFromLevel ||
+        vehicle->fWaveDisabledAIFire())
     {
         return;
     }

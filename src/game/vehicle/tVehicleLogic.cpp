@@ -107,6 +107,7 @@ void tVehicleLogic::fOnSpawn()
         const f32 third = looks.fFloatZeroToOne();
         mDebugColour = Math::tVec4f(third, second, first, 0.75f);
     }
+    fSetUseDefaultEndTransition(true);
     if (owner->fHasAnyGameTag(cTagSelectable))
     {
         fEnableRTSCursorPulse();
@@ -225,6 +226,11 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
         fDropCargoAtPoint(*point);
         if (point->fHasAnyGameTag(cTagParkVehicle) && mParkTimeLeft <= 0.0f && owner != nullptr)
         {
+            // A player vehicle parks for the players: its own AI stops.
+            if (owner->fHasAnyGameTag(cTagSelectable))
+            {
+                fSetAIDisabled(true);
+            }
             mHomeXForm = owner->fGetMatrix();
             const f32 seconds = fParkSeconds(point->fGetNameStr().fCStr());
             if (seconds < 0.0f)

@@ -42,6 +42,8 @@ extern Ekr::tDevVarFloat gPassengersEjectHorz;
 extern Ekr::tDevVarFloat gPassengersEjectVert;
 } // namespace VehicleDevVars
 
+class tWeaponUI;
+
 using tSeatEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
 
 struct tVehicleSeat
@@ -221,8 +223,8 @@ public:
     // drain and the wait for a player does not end.
     static bool fLevelHoldsVehicles() noexcept;
     // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
-    // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
-    void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
+    // station 0 has a weapon HUD: its "SetVehicleStats" gauges. The HUD shown, else null.
+    tWeaponUI* fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
     // The driver's out-of-bounds indicator: shown or hidden when that differs from what it
     // shows (never shown for an aircraft while Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled
     // is on). The think step shows it while the vehicle is outside its team's play area; a
@@ -316,9 +318,9 @@ public:
     virtual Ekr::f32 fHeightAboveGround() const { return 0.0f; }
     // The control goals' per-frame work (tVehicleGoals). Under AI: the point's firing time
     // runs down, AIFLAG_HAS_TARGET tells whether station 0 has a target one of its banks may
-    // fire at, and the banks fire without a player; a player vehicle parked without a driver
-    // holds its fire. Under user control: each seat's local player works the guns of his
-    // station.
+    // fire at, and the banks fire without a player (none of it while the unit's own AI is off);
+    // a player vehicle parked without a driver holds its fire. Under user control: each seat's
+    // local player works the guns of his station.
     virtual void fAIControlTick(Ekr::f32 frameTime);
     virtual void fUserControlTick(Ekr::f32 frameTime);
     // The world transform of the vehicle's body; the entity's for a vehicle without one.
@@ -380,6 +382,9 @@ public:
     // Where the vehicle spawned, or last parked: a destroyed player vehicle comes back there.
     const Ekr::Math::tMat3f& fHomeXForm() const noexcept { return mHomeXForm; }
     bool fNoRespawn() const noexcept { return mNoRespawn; }
+    // The unit's "UseDefaultEndTransition" as it was when the vehicle was destroyed (set at
+    // spawn; a vehicle destroyed for leaving the level's bounds has it cleared).
+    bool fEndTransitionAtDeath() const noexcept { return mEndTransitionAtDeath; }
     // Boost: Gameplay_Vehicle_BoostTime seconds counted down by the think step.
     Ekr::f32 fBoostFraction() const noexcept;
     void fStartBoostTime() noexcept { mBoostTimeLeft = VehicleDevVars::gBoostTime.mValue; }
@@ -468,6 +473,16 @@ private:
     void fBeginUserControl(tPlayer& player, Ekr::u32 seat);
     void fEndUserControl(Ekr::u32 seat);
     void fRefreshControllingPlayer();
+    // The player becomes the owner of a vehicle nobody owned, which is then his own (not
+    // replaced when destroyed).
+    void fAdoptBy(tPlayer& player);
+    // A destroyed vehicle's driver: the first strategy camera on his stack looks at his team's
+    // orientation (at its place, from behind along its forward axis) and resumes there.
+    void fAimDriverStrategyCamera();
+    // A local driver's HUD shows the charge of the vehicle's first weapon when it charges.
+    void fShowWeaponCharge();
+    // The player's current barrage hears that he took (or left) a seat.
+    void fTellBarrageOfUse(tPlayer& player, bool entering);
     tUnitPathPtr mUnitPath;
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
@@ -536,6 +551,7 @@ private:
     Ekr::f32 mBoostTimeLeft = -1.0f;
     Ekr::f32 mParkTimeLeft = 0.0f;
     bool mNoRespawn = false;
+    bool mEndTransitionAtDeath = false;
     bool mDestroyPending = false;
     bool mOutOfBounds = false;
     bool mEjectPending = false;

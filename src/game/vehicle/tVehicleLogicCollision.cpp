@@ -33,6 +33,7 @@ tDebugDraw* fCollisionDraw() noexcept
     return static_cast<bool>(gDrawCollision) ? tDebugDraw::fInstance() : nullptr;
 }
 constexpr s32 cEnumUnitType = 2;
+constexpr s32 cEnumFilteredCollision = 101;
 // The speed above which a unit in its last stage is left to the crusher.
 constexpr f32 cRunOverSpeed = 2.0f;
 } // namespace
@@ -122,6 +123,14 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, cons
     const f32 speed = velocity.fLength();
     const tEntity* owner = fOwnerEntity();
     if (entity.fQueryEnumValue(cEnumUnitType, -1) == owner->fQueryEnumValue(cEnumUnitType, -1))
+    {
+        return;
+    }
+    // A shape kept for one kind of driven unit (FILTERED_COLLISION) stops only a vehicle under
+    // user control of that kind (the vehicle's own value, a vehicle by default).
+    const s32 filter = entity.fQueryEnumValue(cEnumFilteredCollision, -1);
+    if (filter != -1 &&
+        (!controlled || filter != owner->fQueryEnumValue(cEnumFilteredCollision, FILTERED_COLLISION_VEHICLE)))
     {
         return;
     }

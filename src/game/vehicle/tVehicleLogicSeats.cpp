@@ -7,6 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -351,6 +352,11 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
             fWeaponStation(i)->fSetEnabled(true);
             fWeaponStation(i)->fSetPlayer(&player);
         }
+        // A vehicle nobody owns becomes the player's own.
+        if (fOwningPlayer() < 0)
+        {
+            fAdoptBy(player);
+        }
     }
     else if (seat == 1 && stations > 1)
     {
@@ -358,8 +364,24 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fReleaseControl();
         fWeaponStation(1)->fSetPlayer(&player);
     }
-    fDropTimer(mExpiryTimer);
     fOnUserControlBegin(player, seat);
+    fDropTimer(mExpiryTimer);
+    fTellBarrageOfUse(player, true);
+}
+
+void tVehicleLogic::fAdoptBy(tPlayer& player)
+{
+    fSetOwningPlayer(player.fPlayerId());
+    fSetPurchased(true);
+}
+
+void tVehicleLogic::fTellBarrageOfUse(tPlayer& player, bool entering)
+{
+    const tBarrageController* barrages = player.fBarrageControllerPtr();
+    if (tBarrage* barrage = barrages != nullptr ? barrages->fCurrent().fNative() : nullptr)
+    {
+        barrage->fOnUnitUsed(*this, entering, player);
+    }
 }
 
 bool tVehicleLogic::fEndUse(tPlayer& player)
@@ -378,17 +400,19 @@ bool tVehicleLogic::fEndUse(tPlayer& player)
     return fControllingPlayer() < 0;
 }
 
-void tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
+tWeaponUI* tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
 {
     if (fControllingSeatPlayer() == nullptr || fWeaponStationCount() == 0 ||
         !(static_cast<bool>(gShowStats) || alsoWhen))
     {
-        return;
+        return nullptr;
     }
-    if (tWeaponUI* hud = fWeaponStation(0)->fWeaponUI())
+    tWeaponUI* hud = fWeaponStation(0)->fWeaponUI();
+    if (hud != nullptr)
     {
         hud->fSetVehicleStats(speed, engine, load);
     }
+    return hud;
 }
 
 void tVehicleLogic::fShowOutOfBoundsWarning(bool show)
@@ -417,6 +441,10 @@ void tVehicleLogic::fEndUserControl(u32 seat)
 {
     tVehicleSeat& left = mSeats[seat];
     left.mOccupied = 0;
+    if (left.mPlayer)
+    {
+        fTellBarrageOfUse(*left.mPlayer, false);
+    }
     // The leaving player's indicator goes with him.
     fShowOutOfBoundsWarningTo(left.mPlayer.fGetRawPtr(), false);
     fResetTurretYaws();
@@ -449,6 +477,10 @@ void tVehicleLogic::fEndUserControl(u32 seat)
     // A player vehicle left at its parking place belongs to nobody again.
     if (const tEntity* owner = fOwnerEntity(); owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle))
     {
+        if (owner->fHasAnyGameTag(cTagSelectable))
+        {
+            fSetAIDisabled(true);
+        }
         fSetOwningPlayer(-1);
     }
     fRefreshControllingPlayer();
@@ -469,6 +501,7 @@ void tVehicleLogic::fRefreshControllingPlayer()
 {
     const tPlayer* player = fControllingSeatPlayer();
     fSetControllingPlayer(player != nullptr ? player->fPlayerId() : -1);
+    fSetAIDisabled(player == nullptr);
 }
 
 void tVehicleLogic::fEjectPlayers()

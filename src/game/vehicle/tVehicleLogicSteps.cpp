@@ -11,6 +11,9 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/camera/tRTSCamera.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxSystem.hpp"
@@ -245,9 +248,12 @@ void tVehicleLogic::fActST(f32 frameTime)
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())
     {
         mOutOfBounds = false;
+        // The destruction copies the unit's flag: clearing the copy alone would not hold.
+        mEndTransitionAtDeath = false;
+        fSetUseDefaultEndTransition(false);
         if (!mNoRespawn && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable))
         {
-            fDestroy(true);
+            fDestroyByLastAttacker();
         }
         else
         {
@@ -278,6 +284,7 @@ void tVehicleLogic::fThinkST(f32 frameTime)
         mEjectPending = false;
         if (fControllingSeatPlayer() != nullptr)
         {
+            fAimDriverStrategyCamera();
             fEjectPlayers();
         }
     }
@@ -285,6 +292,7 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     fShowOutOfBoundsWarning(!fInsideTeamArea());
     mUnitPath->fUpdate(dt);
     fReachGoalAtRouteEnd(*mUnitPath);
+    fShowWeaponCharge();
     fTickNetSmoothing(dt);
     mBoostTimeLeft -= dt;
     // A selectable vehicle nobody drives, left outside its team's area without a road, goes.
@@ -299,10 +307,46 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     fTickExpiry(dt);
 }
 
+void tVehicleLogic::fAimDriverStrategyCamera()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const Math::tMat3f* team = level != nullptr ? level->fTeamOrientation(static_cast<u32>(fTeam())) : nullptr;
+    tPlayer* driver = fUsingPlayer();
+    if (team == nullptr || driver == nullptr || fTeam() < 0)
+    {
+        return;
+    }
+    tCameraControllerStack& stack = driver->fCameraStack();
+    const s32 index = stack.fTopIndexOfClass(tRTSCamera::fClassId());
+    tRTSCamera* camera =
+        index >= 0 ? static_cast<tRTSCamera*>(stack[static_cast<u32>(index)]->fQueryDerived(tRTSCamera::fClassId()))
+                   : nullptr;
+    if (camera != nullptr)
+    {
+        camera->fCentreOn(*team);
+        // The strategy view resumes where it now looks.
+        camera->mReactivateFlags = static_cast<u8>(camera->mReactivateFlags | tRTSCamera::cKeepPlacement);
+    }
+}
+
+void tVehicleLogic::fShowWeaponCharge()
+{
+    tPlayer* player = fUsingPlayer();
+    const tWeaponStation* station = fWeaponStationCount() > 0 ? fWeaponStationPtr(0) : nullptr;
+    const tWeaponBank* bank = station != nullptr && station->fBankCount() > 0 ? station->fBankPtr(0) : nullptr;
+    const tWeapon* weapon = bank != nullptr && bank->fWeaponCount() > 0 ? &bank->fWeapon(0) : nullptr;
+    tInGameMenu* hud = player != nullptr ? player->fInGameMenu() : nullptr;
+    if (weapon != nullptr && hud != nullptr && player->fIsLocalUser() && weapon->fHasChargeStage())
+    {
+        hud->fChargeUpdate(weapon->fCharge());
+    }
+}
+
 void tVehicleLogic::fAIControlTick(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    if (!mUnitPath->fNetDriven() && fWeaponStationCount() > 0)
+    // A vehicle whose own AI is off (a player vehicle left or parked) neither aims nor fires.
+    if (!fAIDisabled() && !mUnitPath->fNetDriven() && fWeaponStationCount() > 0)
     {
         fTickAIFireDelay(dt);
         const tWeaponStation* station = fWeaponStationPtr(0);
@@ -316,7 +360,10 @@ void tVehicleLogic::fAIControlTick(f32 frameTime)
         }
         fAIData().fSetValue(AIFLAG_HAS_TARGET, target && mayFire ? 1 : 0, nullptr);
     }
-    fAIFireTick();
+    if (!fAIDisabled())
+    {
+        fAIFireTick();
+    }
     // A player vehicle parked for the players fires only while one of them drives it.
     const tEntity* owner = fOwnerEntity();
     if (owner != nullptr && owner->fHasAnyGameTag(cTagParkVehicle))
@@ -396,8 +443,15 @@ f32 tVehicleLogic::fParkSeconds(const char* name) noexcept
 
 void tVehicleLogic::fOnDestroyed()
 {
+    // The destruction lets the players out at once: the driver's strategy view turns to his
+    // team's side before he goes (the think step's ejection finds nobody left).
+    if (fControllingSeatPlayer() != nullptr)
+    {
+        fAimDriverStrategyCamera();
+    }
     fEjectPlayers();
     mEjectPending = true;
+    mEndTransitionAtDeath = fUseDefaultEndTransition();
     mGameEffect = tScriptInstanceRef<tEventContext>();
     fCountVehicleLost();
     fRespawn();
@@ -435,7 +489,7 @@ void tVehicleLogic::fRespawn()
     const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
     if (owner == nullptr || level == nullptr || level->fOwnerEntity() == nullptr || tables == nullptr ||
         !owner->fHasAnyGameTag(cTagSelectable) || !owner->fHasAnyGameTag(cTagParkVehicle) ||
-        level->mTutDisableVehicleRespawn != 0)
+        level->mTutDisableVehicleRespawn != 0 || fPurchased())
     {
         mNoRespawn = true;
         return;

@@ -430,12 +430,24 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     EXPECT_EQ(vehicle->fUnitsMet()[0].fGetEntity()->fLogic(), pickup);
     EXPECT_EQ(vehicle->fTouchedBreakables().size(), 1u);
 
+    // A wall kept for driven vehicles: passed over by the AI, met by a driver; one kept for
+    // infantry is never met.
+    Ekr::tEntity* forDrivers = fWall(0.0f, nullptr);
+    forDrivers->fSetEnumValue(101, FILTERED_COLLISION_VEHICLE);
+    Ekr::tEntity* forInfantry = fWall(0.0f, nullptr);
+    forInfantry->fSetEnumValue(101, FILTERED_COLLISION_INFANTRY);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(vehicle->fLastContacts().size(), 3u) << "under AI neither kept wall";
+
     const tPlayerPtr driver(new tPlayer());
     vehicle->fScriptFlags().mAICheckForCollisions = false;
     vehicle->fSetHitPoints(10.0f);
     ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
+    vehicle->mResponses.clear();
     vehicle->fCollideMT(0.1f);
-    EXPECT_EQ(vehicle->mBlocking, 1u);
+    EXPECT_EQ(vehicle->fLastContacts().size(), 4u) << "the drivers' wall too";
+    EXPECT_EQ(vehicle->mResponses.size(), 2u);
+    EXPECT_EQ(vehicle->mBlocking, 2u);
 }
 
 // A fence that gives way, its front at 1.8, inside the box (-1, -1, -2) .. (1, 1, 2) swept
@@ -816,5 +828,192 @@ TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
     ASSERT_EQ(shown.size(), 3u);
     jeep.fEndUse(*driver);
     EXPECT_EQ(shown, (std::vector<std::pair<Ekr::s32, bool>>{{3, true}, {3, false}, {3, true}, {3, false}}));
+}
+} // namespace Gav
+
+namespace Gav
+{
+// A player vehicle the player adopts (entering one nobody owns) or buys is his own: destroyed,
+// it is not replaced. One taken from its parking place through "TryToUse" and left there
+// belongs to nobody again and is replaced. Either way the end transition of its death is on.
+TEST_F(VehicleRespawn, AnAdoptedOrBoughtPlayerVehicleIsNotReplaced)
+{
+    const u32 player = tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle;
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(2);
+
+    tMovingVehicle& taken = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    taken.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    taken.fSetCountry(Ekr::tStringPtr("USA"));
+    EXPECT_TRUE(taken.fUseDefaultEndTransition());
+    ASSERT_TRUE(taken.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_EQ(taken.fOwningPlayer(), 2);
+    EXPECT_FALSE(taken.fPurchased());
+    taken.fEndUse(*driver);
+    EXPECT_EQ(taken.fOwningPlayer(), -1);
+    taken.fDestroy(true);
+    EXPECT_FALSE(taken.fNoRespawn());
+    EXPECT_TRUE(taken.fEndTransitionAtDeath());
+
+    tMovingVehicle& adopted = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    adopted.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    ASSERT_TRUE(adopted.fEnterSeat(*driver, 0));
+    EXPECT_EQ(adopted.fOwningPlayer(), 2);
+    EXPECT_TRUE(adopted.fPurchased());
+    adopted.fDestroy(true);
+    EXPECT_TRUE(adopted.fNoRespawn());
+
+    tMovingVehicle& bought = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
+    bought.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    bought.fSetPurchased(true);
+    bought.fDestroy(true);
+    EXPECT_TRUE(bought.fNoRespawn());
+    EXPECT_EQ(mPaths.size(), 1u);
+}
+
+// A selectable vehicle destroyed for leaving the level's bounds dies in the name of whoever hit
+// it last (plainly when nobody did), without the end transition.
+TEST_F(VehicleSteps, AVehicleOutOfBoundsFallsToItsLastAttackerWithoutAnEndTransition)
+{
+    std::vector<Ekr::s32> killers;
+    mUnitHost.mKillCredit = [&killers](Ekr::s32 team, const tHitRecord&, f32, tUnitLogic&)
+    { killers.push_back(team); };
+    tMovingVehicle& hit = fVehicle(tVec3f(501.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    hit.fDealDamage(1.0f, 0);
+    tMovingVehicle& untouched = fVehicle(tVec3f(501.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    killers.clear();
+    for (tMovingVehicle* vehicle : {&hit, &untouched})
+    {
+        vehicle->fCollideMT(0.1f);
+        vehicle->fActST(0.1f);
+        EXPECT_TRUE(vehicle->fIsDestroyed());
+        EXPECT_FALSE(vehicle->fEndTransitionAtDeath());
+    }
+    EXPECT_EQ(killers, (std::vector<Ekr::s32>{0, TEAM_NONE}));
+}
+
+namespace
+{
+// A wave's record whose list keeps its units' AI from firing.
+class tHoldFireSpawn : public tWaveSpawnRecord
+{
+public:
+    bool fDisablesAIFire() const override { return true; }
+};
+} // namespace
+
+// A player vehicle's own AI stops when it parks for the players and while nobody sits in it
+// after a player left; a vehicle that is not selectable parks with its AI on. A vehicle whose
+// wave keeps its AI from firing does not have its guns held by the AI goal.
+TEST_F(VehicleSteps, APlayerVehiclesAIStopsWhenParkedOrLeftAndAWaveMayHoldItsFire)
+{
+    Ekr::tPathEntity* park = fPoint("5", {0, 0, 10});
+    park->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    tMovingVehicle& selectable = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    tMovingVehicle& wave = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    selectable.fOnWaypointReached(park, nullptr);
+    wave.fOnWaypointReached(park, nullptr);
+    EXPECT_TRUE(selectable.fAIDisabled());
+    EXPECT_FALSE(wave.fAIDisabled());
+
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(wave.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_FALSE(wave.fAIDisabled());
+    wave.fEndUse(*driver);
+    EXPECT_TRUE(wave.fAIDisabled());
+
+    tMovingVehicle& held = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    held.fWeaponStation(0);
+    held.fSetCreationType(tUnitLogic::cCreationFromGenerator);
+    const tWaveSpawnRecordPtr spawn(new tHoldFireSpawn());
+    held.fSetWaveSpawn(spawn.fGetRawPtr());
+    tVehicleUnderAiControlGoal ai;
+    ai.fOnInsertion(&held);
+    ai.fOnActivate();
+    EXPECT_FALSE(held.fWeaponStation(0)->fTriggerHeld());
+    held.fSetWaveSpawn(nullptr);
+}
+} // namespace Gav
+
+#include "game/camera/tRTSCamera.hpp"
+
+#include "engine/scene/render/tViewport.hpp"
+
+namespace Gav
+{
+// A destroyed vehicle's driver, as he is let out: the strategy camera on his stack looks at his
+// team's orientation (its place, the eye behind it along its forward axis at the distance and
+// height it had) and is marked to resume there. Without an orientation of his team it stays.
+TEST_F(VehicleSteps, ADestroyedVehiclesDriverLooksAtHisTeamsSide)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetTeam(1);
+    const Ekr::tRefCounterPtr<tRTSCamera> camera(new tRTSCamera(viewport.fGetRawPtr(), nullptr, false));
+    driver->fCameraStack().fPush(camera.fGetRawPtr());
+    const Ekr::Gfx::tTripod before = camera->fTripod();
+
+    tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(plain.fTryToUse(driver.fGetRawPtr()));
+    plain.fDestroy(true);
+    EXPECT_EQ(camera->fTripod().mLookAt, before.mLookAt) << "no orientation of team 1 yet";
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> side(new Ekr::tEntity());
+    side->fSetEnumValue(tLevelLogic::cEnumTeam, 1);
+    side->fMoveTo(tVec3f(40.0f, 2.0f, -20.0f));
+    ASSERT_TRUE(mLevel->fSetTeamOrientation(side.fGetRawPtr()));
+    tMovingVehicle& jeep = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    const Ekr::Gfx::tTripod held = camera->fTripod();
+    const f32 distance = std::hypot(held.mLookAt.x - held.mEye.x, held.mLookAt.z - held.mEye.z);
+    jeep.fDestroy(true);
+    EXPECT_EQ(camera->fTripod().mLookAt, tVec3f(40.0f, 2.0f, -20.0f));
+    EXPECT_NEAR(camera->fTripod().mEye.z, -20.0f - distance, 1e-3f) << "behind along +z";
+    EXPECT_NEAR(camera->fTripod().mEye.y - 2.0f, held.mEye.y - held.mLookAt.y, 1e-3f);
+    EXPECT_NE(camera->mReactivateFlags & tRTSCamera::cKeepPlacement, 0);
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), -1);
+    driver->fCameraStack().fClear();
+}
+} // namespace Gav
+
+#include "game/player/match/tBarrage.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+namespace Gav
+{
+namespace
+{
+// Hears which units its player takes and leaves.
+class tUseBarrage : public tBarrage
+{
+public:
+    bool fOnUnitUsed(Ekr::tLogic& unit, bool entering, tPlayer&) override
+    {
+        mUses.emplace_back(&unit, entering);
+        return true;
+    }
+    std::vector<std::pair<Ekr::tLogic*, bool>> mUses;
+};
+} // namespace
+
+// The seated player's current barrage hears that he took the seat and that he left it; a
+// player without a current barrage tells nobody.
+TEST_F(VehicleSteps, TheDriversBarrageHearsHimEnterAndLeave)
+{
+    tBarrage::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    tUseBarrage* barrage = new tUseBarrage();
+    const tBarrageRef held(barrage);
+    const tPlayerPtr driver(new tPlayer());
+    tMovingVehicle& jeep = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fEndUse(*driver);
+    EXPECT_TRUE(barrage->mUses.empty()) << "no current barrage";
+
+    driver->fBarrageControllerPtr()->fAddBarrage(held);
+    driver->fBarrageControllerPtr()->fGiveBarrage(0, false);
+    ASSERT_EQ(driver->fBarrageControllerPtr()->fCurrent().fNative(), barrage);
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fEndUse(*driver);
+    EXPECT_EQ(barrage->mUses, (std::vector<std::pair<Ekr::tLogic*, bool>>{{&jeep, true}, {&jeep, false}}));
 }
 } // namespace Gav

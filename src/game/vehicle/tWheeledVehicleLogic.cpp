@@ -1,5 +1,7 @@
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
 
+#include "game/weapon/tWeaponUI.hpp"
+
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
@@ -10,6 +12,10 @@
 #include "game/unit/logics/tCameraTintLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
@@ -38,6 +44,8 @@ Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f
 Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
 Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
 Ekr::tDevVarBool gDebugShowStats("Debug_Vehicle_ShowStats", false);
+Ekr::tDevVarBool gShowWheelBounds("Debug_Vehicle_ShowWheelBounds", false);
+Ekr::tDevVarBool gRenderTrajectory("Gameplay_Vehicle_Debug_RenderPrimaryWeaponTrajectory", false);
 Ekr::tDevVarFloat gBurnoutFadeTime("Gameplay_Vehicle_BurnoutFadeTime", 2.0f);
 Ekr::tDevVarFloat gLaunchHorz("Gameplay_Vehicle_CharacterLaunchHorz", 8.0f);
 Ekr::tDevVarFloat gLaunchRand("Gameplay_Vehicle_CharacterLaunchRand", 4.0f);
@@ -205,6 +213,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
         {
             const tMat3f& m = child->fParentRelative();
             d.mHalfExtents = tVec3f(m.fXAxis().fLength(), m.fYAxis().fLength(), m.fZAxis().fLength());
+            mTrajectoryHeight = d.mHalfExtents.y;
         }
     }
     // The wheels in slot order: the front ones steer unless the vehicle skid-steers.
@@ -223,6 +232,10 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
         if (box.mMax.y > box.mMin.y)
         {
             entry.mRadius = 0.5f * (box.mMax.y - box.mMin.y);
+        }
+        if (slot == 0)
+        {
+            mWheelBounds = box;
         }
         entry.mSteerFactor = slot < 2 && d.mSkidSteer == 0 ? 1.0f : 0.0f;
         entry.mMirrorIndex = -1;
@@ -401,6 +414,7 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
     const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
     tUnitCameraState& camera = mCameraStates[0];
+    fDrawTrajectory();
     if (pad != nullptr && dt > 0.0f)
     {
         camera.fUpdate(dt, pad->fRightStick().x, pad->fRightStick().y, fOwnerEntity(), false);
@@ -522,11 +536,34 @@ void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tV
     controls.mBurnout = fade > 0.0f ? std::max(mBurnoutTime / fade, 0.0f) : 0.0f;
 }
 
+void tWheeledVehicleLogic::fAIControlTick(f32 frameTime)
+{
+    fDrive(fScaledFrameTime(frameTime));
+    mDrivenByGoal = true;
+    tVehicleLogic::fAIControlTick(frameTime);
+}
+
+void tWheeledVehicleLogic::fUserControlTick(f32 frameTime)
+{
+    const tPlayer* driver = fUsingPlayer();
+    if (driver != nullptr && driver->fIsLocalUser())
+    {
+        fDriveByPlayer(*driver, fScaledFrameTime(frameTime));
+        mDrivenByGoal = true;
+    }
+    tVehicleLogic::fUserControlTick(frameTime);
+}
+
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     const tPlayer* driver = fUsingPlayer();
-    if (driver != nullptr && driver->fIsLocalUser())
+    // Without a control goal ticking it, the vehicle finds its own input.
+    if (mDrivenByGoal)
+    {
+        mDrivenByGoal = false;
+    }
+    else if (driver != nullptr && driver->fIsLocalUser())
     {
         fDriveByPlayer(*driver, dt);
     }
@@ -591,6 +628,7 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
         {
             dust->fSetEmissionPercent(mPhysics.fSpeedFraction());
         }
+        fDrawWheelBounds();
     }
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
@@ -600,8 +638,11 @@ void tWheeledVehicleLogic::fThinkST(f32 frameTime)
     mImpulseBudget =
         std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
-    fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
-                      mTracked && static_cast<bool>(gDebugShowStats));
+    if (tWeaponUI* hud = fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
+                                           mTracked && static_cast<bool>(gDebugShowStats)))
+    {
+        fShowWheelStats(*hud);
+    }
     fRunOver();
     // The seated players feel the vehicle's speed.
     const f32 top = mPhysics.fMaxSpeed();
@@ -611,6 +652,52 @@ void tWheeledVehicleLogic::fThinkST(f32 frameTime)
         fRumbleSeated(fRumbleOf(std::min(1.0f, 0.4f * shake), 0.0f, 0.5f, 0.5f));
     }
     tVehicleLogic::fThinkST(frameTime);
+}
+
+void tWheeledVehicleLogic::fDrawWheelBounds() const
+{
+    Ekr::tDebugDraw* draw = static_cast<bool>(gShowWheelBounds) ? Ekr::tDebugDraw::fInstance() : nullptr;
+    const Ekr::tEntity* wheel = mWheels[0].fGetRawPtr();
+    if (draw != nullptr && wheel != nullptr && mWheelBounds.mMax.y >= mWheelBounds.mMin.y)
+    {
+        draw->fAddShapeRenderable(Ekr::Math::tObbf(mWheelBounds, wheel->fGetMatrix()),
+                                  Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 0.25f));
+    }
+}
+
+void tWheeledVehicleLogic::fDrawTrajectory()
+{
+    Ekr::tDebugDraw* draw = static_cast<bool>(gRenderTrajectory) ? Ekr::tDebugDraw::fInstance() : nullptr;
+    tWeaponStation* station = draw != nullptr && fWeaponStationCount() > 0 ? fWeaponStation(0) : nullptr;
+    const tWeaponBank* bank = station != nullptr && station->fBankCount() > 0 ? station->fBankPtr(0) : nullptr;
+    if (bank == nullptr || bank->fWeaponCount() == 0)
+    {
+        return;
+    }
+    tVec3f along = bank->fWeapon(0).fAimDirection();
+    along.y = 0.0f;
+    const f32 length = along.fLength();
+    if (length <= 1e-6f)
+    {
+        return;
+    }
+    const tVec3f from = mPhysics.mTransform.fTranslation() + tVec3f(0.0f, mTrajectoryHeight, 0.0f);
+    draw->fAddLine(from, from + along * (100.0f / length), Ekr::Math::tVec4f(1.0f, 1.0f, 0.0f, 1.0f));
+}
+
+void tWheeledVehicleLogic::fShowWheelStats(tWeaponUI& hud) const
+{
+    for (u32 side = 0; side < 2; ++side)
+    {
+        const Ekr::tScriptFunction call = hud.fSetWheelStats();
+        if (call.fIsNull())
+        {
+            return;
+        }
+        const Ekr::Physics::tVehicleAxle& axle = mPhysics.fAxle(side);
+        call.fCall(side, axle.mSpinRate, axle.mGripping != 0, tVec3f(axle.mSlipG.x, axle.mSlipG.y, axle.mCompression),
+                   axle.mLoad, axle.mSlip, axle.mTemperature);
+    }
 }
 
 u32 tWheeledVehicleLogic::fRunOver()

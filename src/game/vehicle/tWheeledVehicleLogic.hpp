@@ -72,6 +72,12 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
+    // The control goals' ticks give the body its input: the AI goal's from the path, the user
+    // goal's from a local driver (then the shared ticks). The next physics step uses it; a
+    // vehicle no control goal ticks finds its input in its physics step.
+    void fAIControlTick(Ekr::f32 frameTime) override;
+    void fUserControlTick(Ekr::f32 frameTime) override;
+    bool fDrivenByGoal() const noexcept { return mDrivenByGoal; }
     // The driver's drive, in place of the path's while a local player sits in seat 0. His
     // pad's right stick turns the driver's camera state first. With the camera centring on
     // (script "CameraAutoCenteringRotation", the default) the vehicle steers towards the camera's
@@ -189,6 +195,16 @@ public:
                                              const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& to,
                                              const Ekr::Math::tVec3f& spread,
                                              Ekr::f32 speedFraction) noexcept;
+    // The weapon HUD's "SetWheelStats" for each of the body's two axles: (index, spin rate,
+    // gripping, (lateral and lengthwise slip in g, compression), load, slip, temperature).
+    void fShowWheelStats(tWeaponUI& hud) const;
+    // Debug_Vehicle_ShowWheelBounds: the front-left wheel's box where the wheel stands (alpha
+    // 0.25). Gameplay_Vehicle_Debug_RenderPrimaryWeaponTrajectory: a line 100 long along the
+    // first weapon's horizontal aim, from the body at half the chassis' height.
+    void fDrawWheelBounds() const;
+    void fDrawTrajectory();
+    // The front-left wheel's box (its radius half the height), empty without that wheel.
+    const Ekr::Math::tAabbf& fWheelBounds() const noexcept { return mWheelBounds; }
     // 2 + 8 r, r drawn from the objective generator at spawn.
     Ekr::f32 fRandomScale() const noexcept { return mRandomScale; }
     // The shift switch's state for the step (0..5, higher as 5), reverse its own.
@@ -213,6 +229,7 @@ private:
     Ekr::Math::tMat3f mFenderRest[cWheelSlots];
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
+    bool mDrivenByGoal = false;
     Ekr::f32 mCollideDt = 0.0f;
     tUnitCameraState mCameraStates[2];
     bool mCameraAutoCentering = true;
@@ -224,6 +241,8 @@ private:
     bool mBurnout = false;
     Ekr::f32 mImpulseBudget = 0.0f;
     Ekr::f32 mRandomScale = 0.0f;
+    Ekr::Math::tAabbf mWheelBounds{Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, -1.0f, 0.0f)};
+    Ekr::f32 mTrajectoryHeight = 0.0f;
     Ekr::tFilePathPtr mWheelDustPath;
     std::vector<Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>> mWheelDust;
     Ekr::f32 mAudioRpm = 0.0f;

@@ -1186,3 +1186,65 @@ TEST_F(VehicleRoad, ThePathDriverDrawsItsAimWhenAsked)
     Ekr::tDebugDraw::fSetInstance(before);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// The front-left wheel's box is the wheel bounds (its shape: half of the unit cube across, 0.4
+// wide); with Debug_Vehicle_ShowWheelBounds on each move step draws it once, a vehicle without
+// that wheel draws nothing.
+TEST_F(VehicleFromRow, TheWheelBoundsAreDrawnWhenAsked)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RRW", "vehicleShape"});
+    tWheeledVehicleLogic& lopsided = fFromRow("TRUCK", {"RRW"});
+    EXPECT_EQ(truck.fWheelBounds().mMin, tVec3f(-0.2f, -0.5f, -0.5f));
+    EXPECT_EQ(truck.fWheelBounds().mMax, tVec3f(0.2f, 0.5f, 0.5f));
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    truck.fMoveST(cFrame);
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 0u);
+    {
+        Ekr::tScopedDevVar on("Debug_Vehicle_ShowWheelBounds", "true");
+        truck.fMoveST(cFrame);
+        lopsided.fMoveST(cFrame);
+        EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The control goals' ticks give the body its input: the AI goal's along the road (here
+// throttling away from the start), the user goal's from the driver's stick; the physics step
+// that follows keeps that input and only finds its own once no goal ticked.
+TEST_F(VehicleFromRow, TheControlTicksGiveTheDriveInput)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 60});
+    a->fLinkNext(*b);
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    fStartPath(truck, a);
+    truck.fAIControlTick(cFrame);
+    EXPECT_TRUE(truck.fDrivenByGoal());
+    EXPECT_GT(truck.fDrivePhysics().fDriveInput().mThrottle, 0.0f);
+    tVehicleDriveInput held;
+    held.mThrottle = 0.25f;
+    truck.fDrivePhysics().fSetDriveInput(held);
+    truck.fPhysicsMT(cFrame);
+    EXPECT_FALSE(truck.fDrivenByGoal());
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mThrottle, 0.25f) << "the goal's input kept";
+    truck.fPhysicsMT(cFrame);
+    EXPECT_NE(truck.fDrivePhysics().fDriveInput().mThrottle, 0.25f) << "no goal: its own input";
+
+    tWheeledVehicleLogic& jeep = fVehicle(10.0f, -5.0f);
+    jeep.fSetCameraAutoCentering(false);
+    const tPlayerPtr driver = fPadDriver(jeep);
+    Ekr::tGamepadState state;
+    state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+    driver->fUserPtr()->fGamepad()->fPushState(state);
+    jeep.fUserControlTick(cFrame);
+    EXPECT_TRUE(jeep.fDrivenByGoal());
+    EXPECT_GT(jeep.fDrivePhysics().fDriveInput().mThrottle, 0.0f);
+}
+} // namespace Gav

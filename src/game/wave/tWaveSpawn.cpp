@@ -228,6 +228,12 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
               mTotal, generator->fGetName());
 }
 
+bool tWaveSpawn::fDisablesAIFire() const
+{
+    const tWaveList* list = mWave ? mWave->fList() : nullptr;
+    return list != nullptr && list->mDisableAIFire;
+}
+
 void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
 {
     unit.fOnWaveLaunched();

@@ -234,6 +234,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         mHitPoints = mHitPointsMinPercent * max;
     }
     mLastDamageTeam = hit.mSource.mTeam;
+    mLastAttack = hit.mSource;
     if (amount > 0.0f)
     {
         fFlashDamageTint(childTransfer ? mChildDamageTintBlend : 1.0f);
@@ -389,6 +390,19 @@ void tUnitLogic::fDestroySilently()
     tHitRecord hit;
     hit.mSource.mTeam = TEAM_NONE;
     hit.mNoDestroyEffects = true;
+    fDeliverKillingHit(hit);
+}
+
+void tUnitLogic::fDestroyByLastAttacker()
+{
+    if (mLastDamageTeam < 0)
+    {
+        fDestroy(true);
+        return;
+    }
+    tHitRecord hit;
+    hit.fSetSource(mLastAttack);
+    hit.mForced = true;
     fDeliverKillingHit(hit);
 }
 
