@@ -5,6 +5,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 
+#include "engine/anim/files/tKeyFrameAnimation.hpp"
+#include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -153,6 +155,24 @@ void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, 
     mDirection = mDistance > 1e-6f ? delta / mDistance : delta;
 }
 
+void tCharacterVehicleTransitionGoal::fSetTransitionAnim(const Ekr::Anim::tKeyFrameTrackDesc* track)
+{
+    const Ekr::lip::tKeyFrameAnimation* const animation = track != nullptr ? track->mAnimation : nullptr;
+    tVec3f start(0.0f, 0.0f, 0.0f);
+    tVec3f end(0.0f, 0.0f, 0.0f);
+    if (animation != nullptr && animation->fHasReferenceFrameMotion())
+    {
+        const Ekr::lip::tKeyFrameAnimation::tBone& root = animation->mReferenceFrame;
+        const Ekr::u32 keys = root.mPositionKeys.fCount();
+        if (keys > 0)
+        {
+            start = root.fPosition(0);
+            end = root.fPosition(keys - 1);
+        }
+    }
+    fSetTransitionMotion(start, end);
+}
+
 void tCharacterVehicleTransitionGoal::fAdvance(const tVec3f& r)
 {
     mProgress += r.fDot(mDirection) / mDistance * 1.25f;
@@ -264,11 +284,21 @@ bool tCharacterVehicleTransitionGoal::fHandleLogicEvent(const Ekr::tLogicEvent& 
     return tEkrAIGoal::fHandleLogicEvent(event);
 }
 
+namespace
+{
+void fScriptSetTransitionAnim(tCharacterVehicleTransitionGoal& goal,
+                              const Ekr::Anim::tKeyFrameTrackDesc* track)
+{
+    goal.fSetTransitionAnim(track);
+}
+} // namespace
+
 void tCharacterVehicleTransitionGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "CharacterVehicleTransitionGoal",
-        Ekr::tScriptDerivedClass<tCharacterVehicleTransitionGoal, Ekr::AI::tEkrAIGoal>(vm.fVm()).fVar(
-            "IntoVehicle", &tCharacterVehicleTransitionGoal::mIntoVehicle));
+        Ekr::tScriptDerivedClass<tCharacterVehicleTransitionGoal, Ekr::AI::tEkrAIGoal>(vm.fVm())
+            .fVar("IntoVehicle", &tCharacterVehicleTransitionGoal::mIntoVehicle)
+            .fFunc("SetTransitionAnim", &fScriptSetTransitionAnim));
 }
 } // namespace Gav

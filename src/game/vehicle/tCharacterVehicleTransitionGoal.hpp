@@ -16,6 +16,11 @@ namespace Ekr
 class tScriptVm;
 }
 
+namespace Ekr::Anim
+{
+class tKeyFrameTrackDesc;
+}
+
 namespace Gav
 {
 class tVehicleLogic;
@@ -45,6 +50,9 @@ public:
 
     // The root motion of the transition animation, from its first key to its last.
     void fSetTransitionMotion(const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& end);
+    // "SetTransitionAnim": the same for the animation the track plays, from the first to the
+    // last key of its reference-frame channel; an animation without one moves nothing.
+    void fSetTransitionAnim(const Ekr::Anim::tKeyFrameTrackDesc* track);
     // One frame's root motion r of the soldier's animation.
     void fAdvance(const Ekr::Math::tVec3f& rootMotion);
 
