@@ -8,6 +8,7 @@
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -17,6 +18,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
 
@@ -257,6 +259,10 @@ void tUserControllableCharacterLogic::fSwitchWeapons()
     tCharacterLogic::fSwitchWeapons();
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
+    if (tNetSyncComponent* const sync = fNetSync())
+    {
+        sync->fOnOwnerLogicEvent(Ekr::tLogicEvent(GAME_EVENT_SWITCH_WEAPONS));
+    }
 }
 
 void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& placement)
@@ -286,6 +292,13 @@ void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameControll
         else if (exit.mAction == 1)
         {
             fSetCoverMove(exit.mMove);
+        }
+        if (mCoverNext)
+        {
+            if (Ekr::tDebugDraw* const draw = Ekr::tDebugDraw::fInstance())
+            {
+                draw->fAddShapeRenderable(mCoverNext->fCoverBox(), Ekr::Math::tVec4f(0.0f, 0.0f, 1.0f, 0.5f));
+            }
         }
     }
     else if (!mCover && mCoverCandidate)

@@ -1,0 +1,146 @@
+// The vehicle base a controllable soldier carries (in "OneManArmy" its jetpack): a vehicle
+// spawned from its "VehicleBasePath", hanging at its child "targetOffset", which it can ride.
+
+#include "game/character/tUserControllableCharacterLogic.hpp"
+
+#include "game/character/tCharacterServices.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+using Standard = Ekr::Physics::tStandard;
+
+namespace
+{
+const Ekr::tStringPtr& fMountName()
+{
+    static const Ekr::tStringPtr name("targetOffset");
+    return name;
+}
+} // namespace
+
+void tUserControllableCharacterLogic::fSetVehicleBaseSpawned(bool spawned)
+{
+    if (!spawned)
+    {
+        if (mVehicleBase != nullptr)
+        {
+            mVehicleBase = nullptr;
+            mVehicleBaseEntity.fRelease();
+        }
+        return;
+    }
+    if (mVehicleBase != nullptr)
+    {
+        fSetVehicleBaseSpawned(false);
+    }
+    Ekr::tEntity* const level = tLevelLogic::fCurrentEntity();
+    fCarryVehicleBase(level != nullptr ? level->fSpawnChild(mVehicleBasePath) : nullptr);
+}
+
+void tUserControllableCharacterLogic::fCarryVehicleBase(Ekr::tEntity* base)
+{
+    mVehicleBaseEntity = base;
+    const Ekr::tEntity* const owner = fOwnerEntity();
+    mVehicleBaseMount = owner != nullptr ? owner->fFirstChildWithName(fMountName(), false) : nullptr;
+    if (base == nullptr)
+    {
+        return;
+    }
+    mVehicleBase = tUnitLogic::fFromEntity(base);
+    if (mVehicleBaseMount)
+    {
+        base->fMoveToXForm(mVehicleBaseMount->fGetMatrix());
+    }
+    tCharacterServices::fGet().fMarkVehicleBase(*base);
+}
+
+void tUserControllableCharacterLogic::fUpdateVehicleBase()
+{
+    if (mVehicleBase == nullptr || !mVehicleBaseEntity)
+    {
+        return;
+    }
+    if (mJumpRequest != 0)
+    {
+        mJumpRequest = 0;
+        if (mVehicleBaseStarted)
+        {
+            fStopRiding();
+        }
+        else
+        {
+            fStartRiding();
+        }
+    }
+    if (!mVehicleBaseStarted)
+    {
+        if (mVehicleBaseMount)
+        {
+            mVehicleBaseEntity->fMoveToXForm(mVehicleBaseMount->fGetMatrix());
+        }
+        return;
+    }
+    // The mount point sits on the base.
+    if (mVehicleBaseMount)
+    {
+        mParentRelativeXform = mVehicleBaseMount->fParentRelative().fInverse();
+    }
+    mPhysics.mVelocity = mVehicleBase->fVelocity() * 0.5f;
+}
+
+void tUserControllableCharacterLogic::fStartRiding()
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    Ekr::tEntity* const base = mVehicleBaseEntity.fGetRawPtr();
+    if (owner == nullptr || base == nullptr)
+    {
+        return;
+    }
+    mParentRelative = 1;
+    mVehicleBaseStarted = true;
+    const tMat3f placement = mVehicleBaseMount ? mVehicleBaseMount->fGetMatrix() : base->fGetMatrix();
+    base->fMoveToXForm(placement);
+    tCharacterServices::fGet().fStartVehicleBaseRide(*base, fOwningPlayerPtr(), placement,
+                                                     owner->fGetMatrix());
+    base->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_BEGIN));
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_BEGIN));
+    owner->fReparent(base);
+    mParentRelativeXform =
+        mVehicleBaseMount ? mVehicleBaseMount->fParentRelative().fInverse() : tMat3f::cIdentity;
+    owner->fSetParentRelativeXForm(mParentRelativeXform);
+    fDisablePhysics(true);
+    mPhysics.fSetFlag(Standard::STANDARD_PHYSICS_STARTED_FALLING | Standard::STANDARD_PHYSICS_FALLING);
+}
+
+void tUserControllableCharacterLogic::fStopRiding()
+{
+    Ekr::tEntity* const owner = fOwnerEntity();
+    Ekr::tEntity* const base = mVehicleBaseEntity.fGetRawPtr();
+    mParentRelative = 0;
+    mVehicleBaseStarted = false;
+    if (owner == nullptr || base == nullptr)
+    {
+        return;
+    }
+    tCharacterServices::fGet().fEndVehicleBaseRide(*base, fOwningPlayerPtr());
+    base->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_END));
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_END));
+    if (Ekr::tEntity* const level = tLevelLogic::fCurrentEntity())
+    {
+        owner->fReparent(level);
+    }
+    // The soldier faces the way the base flew, on the level.
+    tVec3f forward = base->fGetMatrix().fZAxis();
+    forward.y = 0.0f;
+    const f32 length = forward.fLength();
+    mFacing = length > 1e-6f ? forward / length : tVec3f(0.0f, 0.0f, 1.0f);
+    fDisablePhysics(false);
+}
+} // namespace Gav
