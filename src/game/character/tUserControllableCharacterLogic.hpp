@@ -162,6 +162,8 @@ public:
     void fUpdateVehicleBase();
     void fStartRiding();
     void fStopRiding();
+    // Every weapon of the soldier fires as the entity's (the base while riding, else its own).
+    void fSetWeaponsFiringEntity(Ekr::tEntity* entity);
     Ekr::tEntity* fVehicleBaseEntity() const noexcept { return mVehicleBaseEntity.fGetRawPtr(); }
     Ekr::tEntity* fVehicleBaseMount() const noexcept { return mVehicleBaseMount.fGetRawPtr(); }
     tUnitLogic* fVehicleBase() const noexcept { return mVehicleBase; }

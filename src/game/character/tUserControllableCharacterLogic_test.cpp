@@ -705,6 +705,10 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
 {
     tUserControllableCharacterLogic& hero = fHero();
     Ekr::tEntity* const owner = hero.fOwnerEntity();
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon =
+        hero.fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
+    ASSERT_NE(weapon, nullptr);
     Ekr::tRefCounterPtr<Ekr::tEntity> mount(new Ekr::tEntity());
     mount->fSetName(Ekr::tStringPtr("targetOffset"));
     mount->fAttachAndSpawn(owner);
@@ -739,6 +743,8 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     EXPECT_TRUE(hero.fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_DISABLE));
     EXPECT_NEAR(hero.fPhysics().mVelocity.x, 2.0f, 1e-5f);
     EXPECT_NEAR(hero.fPhysics().mVelocity.z, -1.0f, 1e-5f);
+    EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), base.fGetRawPtr())
+        << "fires from the base";
 
     base->fMoveToXForm(tipped);
     hero.fRequestJump();
@@ -749,6 +755,7 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     EXPECT_FALSE(hero.fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_DISABLE));
     EXPECT_NEAR(hero.mFacing.z, 1.0f, 1e-5f);
     EXPECT_NEAR(hero.mFacing.y, 0.0f, 1e-5f);
+    EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), owner);
     hero.fSetVehicleBaseSpawned(false);
     EXPECT_EQ(hero.fVehicleBase(), nullptr);
     EXPECT_EQ(hero.fVehicleBaseEntity(), nullptr);

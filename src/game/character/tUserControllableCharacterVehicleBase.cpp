@@ -6,6 +6,9 @@
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -24,6 +27,22 @@ const Ekr::tStringPtr& fMountName()
     return name;
 }
 } // namespace
+
+void tUserControllableCharacterLogic::fSetWeaponsFiringEntity(Ekr::tEntity* entity)
+{
+    for (Ekr::u32 s = 0; s < fWeaponStationCount(); ++s)
+    {
+        const tWeaponStation* const station = fWeaponStationPtr(s);
+        for (Ekr::u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+        {
+            const tWeaponBank* const bank = station->fBankPtr(b);
+            for (Ekr::u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
+            {
+                bank->fWeapon(w).fInstanceParams().mOwnerEntity.fReset(entity);
+            }
+        }
+    }
+}
 
 void tUserControllableCharacterLogic::fSetVehicleBaseSpawned(bool spawned)
 {
@@ -117,6 +136,8 @@ void tUserControllableCharacterLogic::fStartRiding()
     owner->fSetParentRelativeXForm(mParentRelativeXform);
     fDisablePhysics(true);
     mPhysics.fSetFlag(Standard::STANDARD_PHYSICS_STARTED_FALLING | Standard::STANDARD_PHYSICS_FALLING);
+    // The soldier's weapons fire from the base while it rides.
+    fSetWeaponsFiringEntity(base);
 }
 
 void tUserControllableCharacterLogic::fStopRiding()
@@ -142,5 +163,6 @@ void tUserControllableCharacterLogic::fStopRiding()
     const f32 length = forward.fLength();
     mFacing = length > 1e-6f ? forward / length : tVec3f(0.0f, 0.0f, 1.0f);
     fDisablePhysics(false);
+    fSetWeaponsFiringEntity(owner);
 }
 } // namespace Gav
