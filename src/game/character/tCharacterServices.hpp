@@ -48,6 +48,16 @@ public:
     {
     }
     virtual void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) {}
+    // While ridden: the forward axis of the base's camera (world space), and the acceleration of
+    // a hover base (world space); false when the base has none.
+    virtual bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*forward*/)
+    {
+        return false;
+    }
+    virtual bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*acceleration*/)
+    {
+        return false;
+    }
     // The action prompt of the player shows the cover state (-1 none, 0 cover in reach, 1 in
     // cover, 2 leaving).
     virtual void fSetActionPrompt(tPlayer& /*player*/, Ekr::s32 /*state*/) {}

@@ -188,7 +188,11 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
         }
     }
     move.x = -move.x;
-    fMoveAndAim(move, aim, dt, controller.fIsKeyboardMouse());
+    // Riding its vehicle base the soldier hangs under it; the base moves and aims.
+    if (!mVehicleBaseStarted)
+    {
+        fMoveAndAim(move, aim, dt, controller.fIsKeyboardMouse());
+    }
     // Seated or down in extra mode, the soldier only hears its shots.
     const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
     if (interacting)
@@ -252,6 +256,11 @@ void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move,
     }
     owner->fMoveToXForm(placement);
     mFacing = placement.fZAxis();
+}
+
+f32 tUserControllableCharacterLogic::fPitchMax() noexcept
+{
+    return gPitchMax.mValue * cPi / 180.0f;
 }
 
 void tUserControllableCharacterLogic::fSwitchWeapons()

@@ -703,6 +703,10 @@ void fScriptRespawn(tUserControllableCharacterLogic& character)
 {
     character.fRespawn();
 }
+Ekr::Math::tVec3f fScriptParentSprungMass(tUserControllableCharacterLogic& character)
+{
+    return character.fParentSprungMass();
+}
 } // namespace
 
 void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -725,6 +729,7 @@ void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fFunc("ShowWaitTimer", &fScriptShowWaitTimer)
             .fFunc("ActivateWeapons", &fScriptActivateWeapons)
             .fFunc("CommandoAudio", &fScriptCommandoAudio)
-            .fFunc("Respawn", &fScriptRespawn));
+            .fFunc("Respawn", &fScriptRespawn)
+            .fFunc("ParentSprungMass", &fScriptParentSprungMass));
 }
 } // namespace Gav

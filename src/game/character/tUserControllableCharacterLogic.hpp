@@ -164,10 +164,15 @@ public:
     void fStopRiding();
     // Every weapon of the soldier fires as the entity's (the base while riding, else its own).
     void fSetWeaponsFiringEntity(Ekr::tEntity* entity);
+    // The aim pitch limit, "Gameplay_Character_UserControl_PitchMax" in radians.
+    static Ekr::f32 fPitchMax() noexcept;
     Ekr::tEntity* fVehicleBaseEntity() const noexcept { return mVehicleBaseEntity.fGetRawPtr(); }
     Ekr::tEntity* fVehicleBaseMount() const noexcept { return mVehicleBaseMount.fGetRawPtr(); }
     tUnitLogic* fVehicleBase() const noexcept { return mVehicleBase; }
     bool fVehicleBaseStarted() const noexcept { return mVehicleBaseStarted; }
+    // Script "ParentSprungMass": the ridden hover base's acceleration in the soldier's frame,
+    // smoothed.
+    const Ekr::Math::tVec3f& fParentSprungMass() const noexcept { return mParentSprungMass; }
 
     // Taking control and giving it back ------------------------------------------------------
 
@@ -330,6 +335,7 @@ public:
     // Script "VehicleBasePath" and "VehicleBaseStarted".
     Ekr::tFilePathPtr mVehicleBasePath;
     bool mVehicleBaseStarted = false;
+    Ekr::Math::tVec3f mParentSprungMass{0.0f, 0.0f, 0.0f};
 
 private:
     Ekr::f32 fRowCell(Ekr::s32 column) const;

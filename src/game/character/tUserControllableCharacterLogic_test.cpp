@@ -698,11 +698,42 @@ public:
     Ekr::Math::tVec3f fVelocity() const override { return Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f); }
 };
 
+// The vehicle side of the base: what it is told, and a camera looking 30 degrees up and a hover
+// push of 10 along +z while ridden.
+class tBaseSide : public tCharacterServices
+{
+public:
+    void fMarkVehicleBase(Ekr::tEntity& base) override { mMarked = &base; }
+    void fStartVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* player, const Ekr::Math::tMat3f& placement,
+                               const Ekr::Math::tMat3f& /*facing*/) override
+    {
+        mRider = player;
+        mPlacementY = placement.fTranslation().y;
+    }
+    void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) override { mRider = nullptr; }
+    bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& forward) override
+    {
+        forward = Ekr::Math::tVec3f(0.0f, 0.5f, std::sqrt(0.75f));
+        return true;
+    }
+    bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& acceleration) override
+    {
+        acceleration = Ekr::Math::tVec3f(0.0f, 0.0f, 10.0f);
+        return true;
+    }
+    Ekr::tEntity* mMarked = nullptr;
+    tPlayer* mRider = nullptr;
+    f32 mPlacementY = 0.0f;
+};
+
 // Carried, the base hangs at the mount and follows it; a request rides it (the soldier under the
-// base, both told, physics off, half the base's velocity), the next one ends the ride (back on
-// the level, facing the base's forward flattened, physics on). A jump request is the ride's then.
+// base, both told, physics off, half the base's velocity, the aim pitch and the smoothed push from
+// the base), the next one ends the ride (back on the level, facing the base's forward flattened,
+// physics on). A jump request is the ride's then.
 TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
 {
+    tBaseSide side;
+    tCharacterServices::tScoped scoped(side);
     tUserControllableCharacterLogic& hero = fHero();
     Ekr::tEntity* const owner = hero.fOwnerEntity();
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
@@ -727,6 +758,7 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     owner->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, 1.0f));
     hero.fCarryVehicleBase(base.fGetRawPtr());
     ASSERT_NE(hero.fVehicleBase(), nullptr);
+    EXPECT_EQ(side.mMarked, base.fGetRawPtr());
     EXPECT_NEAR(base->fGetPosition().y, 2.0f, 1e-5f);
     owner->fMoveTo(Ekr::Math::tVec3f(6.0f, 0.0f, 1.0f));
     hero.fThinkST(1.0f / 30.0f);
@@ -745,6 +777,11 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     EXPECT_NEAR(hero.fPhysics().mVelocity.z, -1.0f, 1e-5f);
     EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), base.fGetRawPtr())
         << "fires from the base";
+    EXPECT_EQ(side.mRider, mPlayer.fGetRawPtr());
+    EXPECT_NEAR(side.mPlacementY, 2.0f, 1e-5f);
+    // 30 degrees up of a 45 degree limit; 0.2 of the push of 10.
+    EXPECT_NEAR(hero.fAimPitch(), -30.0f / 45.0f, 1e-4f);
+    EXPECT_NEAR(hero.fParentSprungMass().z, 2.0f, 1e-4f);
 
     base->fMoveToXForm(tipped);
     hero.fRequestJump();
@@ -756,6 +793,7 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     EXPECT_NEAR(hero.mFacing.z, 1.0f, 1e-5f);
     EXPECT_NEAR(hero.mFacing.y, 0.0f, 1e-5f);
     EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), owner);
+    EXPECT_EQ(side.mRider, nullptr);
     hero.fSetVehicleBaseSpawned(false);
     EXPECT_EQ(hero.fVehicleBase(), nullptr);
     EXPECT_EQ(hero.fVehicleBaseEntity(), nullptr);

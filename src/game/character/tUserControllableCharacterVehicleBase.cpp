@@ -12,6 +12,9 @@
 
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Gav
 {
 using Ekr::f32;
@@ -112,6 +115,26 @@ void tUserControllableCharacterLogic::fUpdateVehicleBase()
         mParentRelativeXform = mVehicleBaseMount->fParentRelative().fInverse();
     }
     mPhysics.mVelocity = mVehicleBase->fVelocity() * 0.5f;
+    tCharacterServices& host = tCharacterServices::fGet();
+    // The aim pitch follows the base's camera, measured from the base's own level.
+    tVec3f forward(0.0f, 0.0f, 0.0f);
+    const f32 length =
+        host.fVehicleBaseCameraForward(*mVehicleBaseEntity, forward) ? forward.fLength() : 0.0f;
+    const tVec3f up = mVehicleBaseEntity->fGetMatrix().fYAxis();
+    const f32 upLength = up.fLength();
+    const f32 limit = fPitchMax();
+    if (length > 1e-6f && upLength > 1e-6f && limit > 0.0f)
+    {
+        const f32 rise = std::clamp(forward.fDot(up) / (upLength * length), -1.0f, 1.0f);
+        mAimPitch = std::clamp(-std::asin(rise), -limit, limit) / limit;
+    }
+    tVec3f acceleration(0.0f, 0.0f, 0.0f);
+    if (Ekr::tEntity* const owner = fOwnerEntity();
+        owner != nullptr && host.fVehicleBaseAcceleration(*mVehicleBaseEntity, acceleration))
+    {
+        const tVec3f local = owner->fGetMatrix().fInverseXformVector(acceleration);
+        mParentSprungMass += (local - mParentSprungMass) * 0.2f;
+    }
 }
 
 void tUserControllableCharacterLogic::fStartRiding()
