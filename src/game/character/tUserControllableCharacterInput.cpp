@@ -141,6 +141,10 @@ void tUserControllableCharacterLogic::fUpdateAimBlend(f32 dt)
 void tUserControllableCharacterLogic::fSetAiming(bool on)
 {
     mAiming = on;
+    if (tWeapon* const weapon = fCurrentWeapon())
+    {
+        weapon->fSetZoomed(on);
+    }
 }
 
 void tUserControllableCharacterLogic::fSetSprinting(bool on)
@@ -205,6 +209,11 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
         fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
                      controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
         fSetAiming(!fScopeInhibited() && controller.fButtonHeld(cInputSet, GAME_CONTROLS_TRIGGER_SECONDARY));
+        // Moving widens the spread.
+        if (tWeapon* const weapon = fCurrentWeapon())
+        {
+            weapon->fSetMoveSpread(std::sqrt(move.x * move.x + move.y * move.y));
+        }
     }
     mSkipInteractionOnce = false;
     if (fWeaponStationCount() == 0)
@@ -215,8 +224,9 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     fWeaponStation(0)->fCollectShotRecords(shots);
     if (!shots.empty())
     {
-        // A shot ends the sprint this frame.
+        // A shot ends the sprint this frame and kicks the aim.
         fRequestSprint(false);
+        mCamera.fKick(1.0f);
         fCommandoAudio(1);
     }
 }
