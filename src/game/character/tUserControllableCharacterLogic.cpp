@@ -195,6 +195,7 @@ Gui::tRadialMenuPtr tUserControllableCharacterLogic::fCreateMenu(tPlayer& player
 void tUserControllableCharacterLogic::fOnDelete()
 {
     fSetVehicleBaseSpawned(false);
+    mVehicleBaseMount.fRelease();
     mFacing = mSpawnXForm.fZAxis();
     mIKLegs.fRelease();
     mSeatCandidate.fRelease();

@@ -114,7 +114,9 @@ void tUserControllableCharacterLogic::fUpdateVehicleBase()
     {
         mParentRelativeXform = mVehicleBaseMount->fParentRelative().fInverse();
     }
-    mPhysics.mVelocity = mVehicleBase->fVelocity() * 0.5f;
+    // The base's logic is asked anew: a base taken apart meanwhile gives no velocity.
+    const tUnitLogic* const logic = tUnitLogic::fFromEntity(mVehicleBaseEntity.fGetRawPtr());
+    mPhysics.mVelocity = logic != nullptr ? logic->fVelocity() * 0.5f : tVec3f(0.0f, 0.0f, 0.0f);
     tCharacterServices& host = tCharacterServices::fGet();
     // The aim pitch follows the base's camera, measured from the base's own level.
     tVec3f forward(0.0f, 0.0f, 0.0f);
