@@ -11,6 +11,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/world/tCoverLogic.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
@@ -18,6 +19,8 @@
 #include "game/world/path/tRoadTestLevel_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/world/tDebugFocus.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
@@ -490,6 +493,57 @@ class tFallenHero : public tUserControllableCharacterLogic
 public:
     void fFallOut() noexcept { mOutOfBoundsKill = 1; }
 };
+
+// A hero put into cover by hand.
+class tCoveredHero : public tUserControllableCharacterLogic
+{
+public:
+    void fTakeCover(const tCoverSpotPtr& spot) { mCover = spot; }
+    const tCoverSpot* fNextCover() const noexcept { return mCoverNext.fGetRawPtr(); }
+};
+
+// In cover, a push along it toward an overlapping cover makes that the next cover, whose box the
+// debug view shows; without a next cover nothing is drawn.
+TEST_F(Heroes, TheNextCoverIsDrawnInTheDebugView)
+{
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> covers;
+    for (const f32 x : {0.0f, 3.0f})
+    {
+        const Ekr::Math::tVec3f centre(x, 0.5f, 0.0f);
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(centre - Ekr::Math::tVec3f(2.0f, 0.5f, 0.5f),
+                                                  centre + Ekr::Math::tVec3f(2.0f, 0.5f, 0.5f)),
+                                false));
+        box->fAcquireLogic(new tCoverLogic());
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        covers.push_back(box);
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tCoveredHero();
+    entity->fAcquireLogic(hero);
+    entity->fMoveTo(Ekr::Math::tVec3f(1.5f, 0.0f, -1.5f));
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHeroes.push_back(entity);
+    const tCoverSpotPtr first = tCoverSpot::fFindAt(entity->fGetPosition(), nullptr);
+    ASSERT_TRUE(first);
+    hero->fTakeCover(first);
+
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const installed = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    tGameController& controller = mPlayer->fGameController();
+    hero->fCoverInput(*mPlayer, controller, tVec2f(0.0f, 0.0f));
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 0u) << "no push, no next cover";
+    hero->fCoverInput(*mPlayer, controller, tVec2f(1.0f, 0.0f));
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    Ekr::tDebugDraw::fSetInstance(installed);
+    ASSERT_NE(hero->fNextCover(), nullptr);
+    EXPECT_NE(hero->fNextCover()->mCoverEntity.fGetRawPtr(), first->mCoverEntity.fGetRawPtr());
+    for (const auto& box : covers)
+    {
+        box->fDelete();
+    }
+}
 
 // Out of bounds, the "OneManArmy" hero goes home and stays; any other is deleted.
 TEST_F(Heroes, OutOfBoundsTheHeroGoesHomeInOneManArmyElseIsDeleted)
