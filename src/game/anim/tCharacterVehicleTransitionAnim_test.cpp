@@ -2,10 +2,17 @@
 
 #include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 
+#include "engine/anim/AnimScriptExports.hpp"
 #include "engine/anim/AnimTestSupport_test.hpp"
 #include "engine/anim/files/tAnimPackFile.hpp"
 #include "engine/anim/files/tKeyFrameAnimation.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
+#include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+#include "game/character/tCharacterLogic.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +66,44 @@ TEST(CharacterVehicleTransition, TheAnimationsFirstAndLastRootKeysGiveTheMotion)
         goal.fSetTransitionAnim(none);
         EXPECT_FLOAT_EQ(goal.mDistance, 0.0f);
     }
+}
+
+class CharacterVehicleTransitionScript : public tScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        fRegisterSceneScriptExporters();
+        Anim::fRegisterAnimation();
+        fVm().fReset();
+        fVm().fRegisterEngineClasses();
+        for (void (*exporter)(tScriptVm&) :
+             {&tUnitLogic::fExportScriptInterface, &tCharacterLogic::fExportScriptInterface,
+              &tUserControllableCharacterLogic::fExportScriptInterface,
+              &tVehicleLogic::fExportScriptInterface})
+        {
+            exporter(fVm());
+        }
+    }
+};
+
+// Script says which way the move goes and hands the goal the track of its transition animation.
+TEST_F(CharacterVehicleTransitionScript, SetTransitionAnimTakesAKeyFrameTrack)
+{
+    const AnimTest::tLoadedImage<lip::tAnimPackFile> pack(AnimTest::fCompile(cTransitionPack),
+                                                          lip::cAnimPackFileType);
+    ASSERT_EQ(pack.fResult(), lip::tLoadResult::cOk);
+    auto* const made = new tCharacterVehicleTransitionGoal();
+    const AI::tGoalRef hold(made);
+    fVm().fRootTable().fSetInstance("goal", made);
+    fVm().fRootTable().fSetInstance("step", const_cast<lip::tKeyFrameAnimation*>(&pack->mAnims[0]));
+    ASSERT_TRUE(
+        fRun("goal.IntoVehicle = true; goal.SetTransitionAnim(Anim.KeyFrameTrack.MakeOneShot(step));"));
+    EXPECT_TRUE(made->mIntoVehicle) << "scripts say true";
+    EXPECT_TRUE(fEval<bool>("goal.IntoVehicle"));
+    EXPECT_NEAR(made->mDistance, std::sqrt(5.0f), 1e-4f);
+    fVm().fRootTable().fSetInstance("goal", static_cast<tCharacterVehicleTransitionGoal*>(nullptr));
 }
 } // namespace
 } // namespace Gav

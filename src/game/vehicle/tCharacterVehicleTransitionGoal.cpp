@@ -115,7 +115,7 @@ void tCharacterVehicleTransitionGoal::fOnActivate()
     const Ekr::u32 index = static_cast<Ekr::u32>(mCharacter->fSeatIndex());
     Ekr::tEntity* const seatEntity =
         seat->mSeatPoint ? seat->mSeatPoint.fGetRawPtr() : vehicle->fOwnerEntity();
-    if (mIntoVehicle != 0)
+    if (mIntoVehicle)
     {
         if (player != nullptr && (!previous || mSeatSwitch != 0))
         {
@@ -142,7 +142,7 @@ void tCharacterVehicleTransitionGoal::fOnActivate()
     mCurrent = tPose::fFromMatrix(relative);
     mStartTranslation = mCurrent.mTranslation;
     mCharacter->mParentRelativeXform = relative;
-    mTarget = mIntoVehicle != 0 ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
+    mTarget = mIntoVehicle ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
 }
 
 void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, const tVec3f& end)
@@ -212,7 +212,7 @@ void tCharacterVehicleTransitionGoal::fOnProcess(const Ekr::AI::tGoalRef& self, 
         fMarkAsComplete();
         return;
     }
-    if (mIntoVehicle == 0)
+    if (!mIntoVehicle)
     {
         if (const tVehicleSeat* seat = fSeat(); seat != nullptr && seat->mSeatPoint)
         {
@@ -239,7 +239,7 @@ void tCharacterVehicleTransitionGoal::fOnSuspend()
     {
         return;
     }
-    if (mIntoVehicle != 0)
+    if (mIntoVehicle)
     {
         if (!vehicle->fSeatOccupied(0) && !vehicle->fSeats().empty())
         {

@@ -58,7 +58,8 @@ public:
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    Ekr::u8 mIntoVehicle = 0;
+    // Script "IntoVehicle", which scripts set to true or false.
+    bool mIntoVehicle = false;
     tPose mCurrent;
     tPose mTarget;
     Ekr::Math::tVec3f mOffset{0.0f, 0.0f, 0.0f};
