@@ -1,10 +1,12 @@
 #pragma once
 
 // What characters ask of the game: the context-animation table ("DataTables/ContextAnims.tab")
-// it keeps, a fresh hero for a player whose hero was destroyed, and the vehicle seats a soldier
-// may climb into. The application provides it; without it there is no table, so no context box
-// has a row, no hero comes back and no seat is offered.
+// it keeps, a fresh hero for a player whose hero was destroyed, the vehicle seats a soldier may
+// climb into, and the vehicle's side of a vehicle base a hero carries. The application provides
+// it; without it there is no table, so no context box has a row, no hero comes back, no seat is
+// offered and a vehicle base is carried and ridden as a plain entity.
 
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
 
@@ -33,6 +35,29 @@ public:
     virtual Ekr::tEntity* fSpawnHeroUnit(tPlayer& /*player*/) { return nullptr; }
     // The "OneManArmy" mode: a soldier out of bounds goes home instead of away.
     virtual bool fOneManArmy() const { return false; }
+    // The host player's jetpack flag: in "OneManArmy" a spawning hero then carries its base.
+    virtual bool fHostJetpack() const { return false; }
+    // The vehicle side of a hero's vehicle base (the entity spawned from its "VehicleBasePath"):
+    // marked as a carried base once spawned; as a ride starts it takes the placement and the
+    // player as its user, its camera turned as the hero's entity; as the ride ends it lets the
+    // player go. Its velocity is its unit logic's.
+    virtual void fMarkVehicleBase(Ekr::tEntity& /*base*/) {}
+    virtual void fStartVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/,
+                                       const Ekr::Math::tMat3f& /*placement*/,
+                                       const Ekr::Math::tMat3f& /*facing*/)
+    {
+    }
+    virtual void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) {}
+    // While ridden: the forward axis of the base's camera (world space), and the acceleration of
+    // a hover base (world space); false when the base has none.
+    virtual bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*forward*/)
+    {
+        return false;
+    }
+    virtual bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*acceleration*/)
+    {
+        return false;
+    }
     // The action prompt of the player shows the cover state (-1 none, 0 cover in reach, 1 in
     // cover, 2 leaving).
     virtual void fSetActionPrompt(tPlayer& /*player*/, Ekr::s32 /*state*/) {}

@@ -8,6 +8,7 @@
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -17,6 +18,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tMotionMapInstance.hpp"
 
@@ -139,6 +141,10 @@ void tUserControllableCharacterLogic::fUpdateAimBlend(f32 dt)
 void tUserControllableCharacterLogic::fSetAiming(bool on)
 {
     mAiming = on;
+    if (tWeapon* const weapon = fCurrentWeapon())
+    {
+        weapon->fSetZoomed(on);
+    }
 }
 
 void tUserControllableCharacterLogic::fSetSprinting(bool on)
@@ -186,7 +192,11 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
         }
     }
     move.x = -move.x;
-    fMoveAndAim(move, aim, dt, controller.fIsKeyboardMouse());
+    // Riding its vehicle base the soldier hangs under it; the base moves and aims.
+    if (!mVehicleBaseStarted)
+    {
+        fMoveAndAim(move, aim, dt, controller.fIsKeyboardMouse());
+    }
     // Seated or down in extra mode, the soldier only hears its shots.
     const bool interacting = !(fExtraMode() != 0 && (fVehicle() != nullptr || fHitPoints() <= 0.0f));
     if (interacting)
@@ -199,6 +209,11 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
         fSprintInput(dt, controller.fIsUsingGamePad(), controller.fButtonDown(cInputSet, GAME_CONTROLS_BOOST),
                      controller.fButtonHeld(cInputSet, GAME_CONTROLS_BOOST), move);
         fSetAiming(!fScopeInhibited() && controller.fButtonHeld(cInputSet, GAME_CONTROLS_TRIGGER_SECONDARY));
+        // Moving widens the spread.
+        if (tWeapon* const weapon = fCurrentWeapon())
+        {
+            weapon->fSetMoveSpread(std::sqrt(move.x * move.x + move.y * move.y));
+        }
     }
     mSkipInteractionOnce = false;
     if (fWeaponStationCount() == 0)
@@ -209,8 +224,9 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     fWeaponStation(0)->fCollectShotRecords(shots);
     if (!shots.empty())
     {
-        // A shot ends the sprint this frame.
+        // A shot ends the sprint this frame and kicks the aim.
         fRequestSprint(false);
+        mCamera.fKick(1.0f);
         fCommandoAudio(1);
     }
 }
@@ -252,11 +268,20 @@ void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move,
     mFacing = placement.fZAxis();
 }
 
+f32 tUserControllableCharacterLogic::fPitchMax() noexcept
+{
+    return gPitchMax.mValue * cPi / 180.0f;
+}
+
 void tUserControllableCharacterLogic::fSwitchWeapons()
 {
     tCharacterLogic::fSwitchWeapons();
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
+    if (tNetSyncComponent* const sync = fNetSync())
+    {
+        sync->fOnOwnerLogicEvent(Ekr::tLogicEvent(GAME_EVENT_SWITCH_WEAPONS));
+    }
 }
 
 void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& placement)
@@ -286,6 +311,13 @@ void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameControll
         else if (exit.mAction == 1)
         {
             fSetCoverMove(exit.mMove);
+        }
+        if (mCoverNext)
+        {
+            if (Ekr::tDebugDraw* const draw = Ekr::tDebugDraw::fInstance())
+            {
+                draw->fAddShapeRenderable(mCoverNext->fCoverBox(), Ekr::Math::tVec4f(0.0f, 0.0f, 1.0f, 0.5f));
+            }
         }
     }
     else if (!mCover && mCoverCandidate)

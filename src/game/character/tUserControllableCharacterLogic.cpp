@@ -13,12 +13,19 @@
 #include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/world/UnitMenuSetup.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tEventContext.hpp"
+#include "engine/scene/world/tDebugFocus.hpp"
+#include "engine/scene/world/tMotionMapInstance.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
@@ -37,6 +44,9 @@ Ekr::tDevVarFloat gExpireTime("Gameplay_Character_ExpireTime", 15.0f);
 Ekr::tDevVarBool gDontDrainHeroBattery("AAACheats_DontDrainHeroBattery", false);
 Ekr::tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_CharacterRumbleIntensity", 0.3f);
 Ekr::tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_CharacterRumbleDuration", 0.5f);
+Ekr::tDevVarBool gAlwaysDebugHero("Gameplay_Character_AlwaysDebugHero", false);
+Ekr::tDevVarBool gForceJetpack("Gameplay_Character_ForceJetpack", false);
+Ekr::tDevVarFloat gJumpVel("Gameplay_Character_UserControl_JumpVel", 5.8f);
 
 tPlayer* fSessionPlayer(s32 index)
 {
@@ -65,16 +75,127 @@ void tUserControllableCharacterLogic::fSetNetSync(const Ekr::tRefCounterPtr<tNet
 void tUserControllableCharacterLogic::fOnSpawn()
 {
     tCharacterLogic::fOnSpawn();
-    if (const Ekr::tEntity* owner = fOwnerEntity())
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (gAlwaysDebugHero.mValue && owner != nullptr)
+    {
+        Ekr::tDebugFocus::fSetEntity(owner);
+    }
+    if (owner != nullptr)
     {
         mSpawnXForm = owner->fGetMatrix();
-        mHomeXForm = owner->fGetMatrix();
         mFacing = mSpawnXForm.fZAxis();
     }
+    // In "OneManArmy" the hero carries its jetpack.
+    const tCharacterServices& host = tCharacterServices::fGet();
+    if (host.fOneManArmy() && (host.fHostJetpack() || gForceJetpack.mValue))
+    {
+        fSetVehicleBaseSpawned(true);
+    }
+    if (owner != nullptr)
+    {
+        mHomeXForm = owner->fGetMatrix();
+    }
+    // The secondary and grenade banks carry their reserves; only the primary's is unlimited.
+    if (const tWeaponStation* station = fWeaponStationPtr(0))
+    {
+        for (const Ekr::u32 index : {1u, 2u})
+        {
+            const tWeaponBank* bank = station->fBankPtr(index);
+            for (Ekr::u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
+            {
+                tWeapon& weapon = bank->fWeapon(w);
+                const s32 pool = weapon.fDesc().fPoolSize(&weapon.fOverrides());
+                weapon.fSetPool(pool < 0 ? tWeapon::cUnlimitedPool : static_cast<f32>(pool));
+            }
+        }
+    }
+    if (mNetSync)
+    {
+        Ekr::Math::tQuatf rotation(mHomeXForm);
+        rotation.fNormalizeSafe(Ekr::Math::tQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+        mNetSync->fInitPlacement(rotation, mHomeXForm.fTranslation());
+    }
+}
+
+void tUserControllableCharacterLogic::fMoveST(f32 frameTime)
+{
+    tCharacterLogic::fMoveST(frameTime);
+    Ekr::tEntity* const owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // A copy decided elsewhere goes where its replicated state says.
+    if (mNetSync && !mNetSync->fIsAuthority())
+    {
+        const Ekr::Math::tMat3f& here = owner->fGetMatrix();
+        Ekr::Math::tQuatf rotation(here);
+        rotation.fNormalizeSafe(Ekr::Math::tQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+        Ekr::Math::tVec3f position = here.fTranslation();
+        if (mNetSync->fAdvancePlacement(frameTime, rotation, position))
+        {
+            Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+            rotation.fToMatrix(placement);
+            placement.fSetTranslation(position);
+            owner->fMoveToXForm(placement);
+        }
+    }
+    mFacing = owner->fGetMatrix().fZAxis();
+}
+
+void tUserControllableCharacterLogic::fPhysicsMT(f32 frameTime)
+{
+    // Carrying a vehicle base the request is the ride's, taken in the think step.
+    if (mJumpRequest != 0 && mVehicleBase == nullptr)
+    {
+        mJumpRequest = 0;
+        fJump();
+    }
+    tCharacterLogic::fPhysicsMT(frameTime);
+}
+
+void tUserControllableCharacterLogic::fJump()
+{
+    mPhysics.mPendingVelocity = mPhysics.mVelocity + Ekr::Math::tVec3f(0.0f, gJumpVel.mValue, 0.0f);
+    mPhysics.fSetFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY);
+    mPhysics.mGroundCheckDelay = 0.1f;
+}
+
+void tUserControllableCharacterLogic::fRefreshWeaponEnables()
+{
+    tCharacterLogic::fRefreshWeaponEnables();
+    const tWeapon* const weapon = fCurrentWeapon();
+    if (weapon == nullptr)
+    {
+        return;
+    }
+    if (mWeaponSwitch != nullptr)
+    {
+        mWeaponSwitch->fSetValue(static_cast<s32>(weapon->fDesc().mAnimKind));
+    }
+    fWeaponStation(0)->fResetWeaponUI();
+}
+
+void tUserControllableCharacterLogic::fClearWeaponEnables()
+{
+    if (mWeaponSwitch != nullptr && mWeaponSwitch->fValue() != -1)
+    {
+        mWeaponSwitch->fSetValue(-1);
+    }
+}
+
+Gui::tRadialMenuPtr tUserControllableCharacterLogic::fCreateMenu(tPlayer& player)
+{
+    const Gui::tRadialMenuPtr menu(new Gui::tRadialMenu(tUnitServices::fGet().fOptionsMenuScript(),
+                                                        player.fUserPtr(), &player.fGameController()));
+    fUnitMenuDefaultSetup(*menu, *this, player);
+    return menu;
 }
 
 void tUserControllableCharacterLogic::fOnDelete()
 {
+    fSetVehicleBaseSpawned(false);
+    mVehicleBaseMount.fRelease();
     mFacing = mSpawnXForm.fZAxis();
     mIKLegs.fRelease();
     mSeatCandidate.fRelease();
@@ -336,6 +457,7 @@ void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
             fDropTimer(mExpireTimer);
         }
     }
+    fUpdateVehicleBase();
 }
 
 void tUserControllableCharacterLogic::fCoRenderMT(f32 frameTime)
@@ -416,6 +538,8 @@ void tUserControllableCharacterLogic::fPlaceUpright(const Ekr::Math::tMat3f& wor
     {
         owner->fMoveToXForm(upright);
     }
+    // What the animation and the controller move from next: the upright placement, not the seat.
+    mPhysics.fSetTransform(upright);
     mPhysics.mVelocity = vehicleVelocity;
 }
 
@@ -516,6 +640,10 @@ void tUserControllableCharacterLogic::fOnDestroyedEvent()
 
 bool tUserControllableCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 {
+    if (mNetSync)
+    {
+        mNetSync->fOnOwnerLogicEvent(event);
+    }
     if (event.mId == GAME_EVENT_USER_CONTROL_BEGIN)
     {
         mUserControlBegan = true;
@@ -576,6 +704,10 @@ void fScriptRespawn(tUserControllableCharacterLogic& character)
 {
     character.fRespawn();
 }
+Ekr::Math::tVec3f fScriptParentSprungMass(tUserControllableCharacterLogic& character)
+{
+    return character.fParentSprungMass();
+}
 } // namespace
 
 void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -591,11 +723,14 @@ void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fVar("DiveRollEnabled", &tUserControllableCharacterLogic::mDiveRollEnabled)
             .fVar("ChargingOutOfAmmoAudioEnabled",
                   &tUserControllableCharacterLogic::mChargingOutOfAmmoAudioEnabled)
+            .fVar("VehicleBasePath", &tUserControllableCharacterLogic::mVehicleBasePath)
+            .fVar("VehicleBaseStarted", &tUserControllableCharacterLogic::mVehicleBaseStarted)
             .fFunc("TryToUse", &fScriptTryToUse)
             .fFunc("EndUse", &fScriptEndUse)
             .fFunc("ShowWaitTimer", &fScriptShowWaitTimer)
             .fFunc("ActivateWeapons", &fScriptActivateWeapons)
             .fFunc("CommandoAudio", &fScriptCommandoAudio)
-            .fFunc("Respawn", &fScriptRespawn));
+            .fFunc("Respawn", &fScriptRespawn)
+            .fFunc("ParentSprungMass", &fScriptParentSprungMass));
 }
 } // namespace Gav

@@ -19,6 +19,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/hud/tRadialMenu.hpp"
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
@@ -49,6 +50,8 @@ public:
     static constexpr Ekr::u32 GAME_EVENT_USER_THROW_GRENADE = 15;
     static constexpr Ekr::u32 GAME_EVENT_USER_MELEE = 16;
     static constexpr Ekr::u32 GAME_EVENT_SWITCH_WEAPONS = 43;
+    static constexpr Ekr::u32 GAME_EVENT_CONTROL_OVERRIDE_BEGIN = 41;
+    static constexpr Ekr::u32 GAME_EVENT_CONTROL_OVERRIDE_END = 42;
     static constexpr Ekr::u32 GAME_EVENT_SPRINT = 45;
     static constexpr Ekr::u32 GAME_EVENT_END_SPRINT = 46;
     static constexpr Ekr::u32 GAME_EVENT_BEGIN_CHARGING = 57;
@@ -99,6 +102,21 @@ public:
     void fSetCoverMove(Ekr::s32 move);
     // Then, in extra mode and not seated, the seat search.
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // A pending jump (without a vehicle base), then the character's step.
+    void fPhysicsMT(Ekr::f32 frameTime) override;
+    // The character's step; then a copy whose replicated state is decided elsewhere takes the
+    // placement its state advanced to; the facing follows the entity.
+    void fMoveST(Ekr::f32 frameTime) override;
+
+    // Jumping -----------------------------------------------------------------------------------
+
+    // Asks for a jump at the next physics step, or, carrying a vehicle base, for a ride on it
+    // (or off it) at the next think step. Nothing in the game asks yet.
+    void fRequestJump() noexcept { mJumpRequest = 1; }
+    bool fJumpRequested() const noexcept { return mJumpRequest != 0; }
+    // Leaves the ground with its velocity and the jump's upward speed: the launch is pending for
+    // the controller, which makes no ground probe for 0.1 s.
+    void fJump();
 
     // Seats -------------------------------------------------------------------------------------
 
@@ -130,6 +148,31 @@ public:
     Ekr::tEntity* fVehicle() const noexcept { return mVehicle.fGetRawPtr(); }
     Ekr::tEntity* fSeatCandidate() const noexcept { return mSeatCandidate.fGetRawPtr(); }
     Ekr::s32 fSeatIndex() const noexcept { return mSeatIndex; }
+
+    // The vehicle base ----------------------------------------------------------------------
+
+    // true: the scene file "VehicleBasePath" spawned under the level (one spawned before removed
+    // first), hung at the soldier's child "targetOffset"; false: let go (its entity stays).
+    void fSetVehicleBaseSpawned(bool spawned);
+    // The spawned base taken on: hung at the mount and marked as carried; null (a failed spawn)
+    // carries nothing, the mount is still looked up.
+    void fCarryVehicleBase(Ekr::tEntity* base);
+    // The think step's part: a pending request starts or ends the ride; carried, the base follows
+    // its mount; ridden, the soldier hangs under it with half its velocity.
+    void fUpdateVehicleBase();
+    void fStartRiding();
+    void fStopRiding();
+    // Every weapon of the soldier fires as the entity's (the base while riding, else its own).
+    void fSetWeaponsFiringEntity(Ekr::tEntity* entity);
+    // The aim pitch limit, "Gameplay_Character_UserControl_PitchMax" in radians.
+    static Ekr::f32 fPitchMax() noexcept;
+    Ekr::tEntity* fVehicleBaseEntity() const noexcept { return mVehicleBaseEntity.fGetRawPtr(); }
+    Ekr::tEntity* fVehicleBaseMount() const noexcept { return mVehicleBaseMount.fGetRawPtr(); }
+    tUnitLogic* fVehicleBase() const noexcept { return mVehicleBase; }
+    bool fVehicleBaseStarted() const noexcept { return mVehicleBaseStarted; }
+    // Script "ParentSprungMass": the ridden hover base's acceleration in the soldier's frame,
+    // smoothed.
+    const Ekr::Math::tVec3f& fParentSprungMass() const noexcept { return mParentSprungMass; }
 
     // Taking control and giving it back ------------------------------------------------------
 
@@ -171,8 +214,17 @@ public:
 
     // The per-frame step of a local controlling player (nothing without an owning player).
     void fUserInput(Ekr::f32 dt, tPlayer* player);
-    // The character's switch, then the camera's pitch limits of +-PitchMax degrees.
+    // The character's switch, then the camera's pitch limits of +-PitchMax degrees; the
+    // replicated state hears GAME_EVENT_SWITCH_WEAPONS.
     void fSwitchWeapons() override;
+    // The character's refresh; then the motion map's weapon switch takes the current weapon's
+    // animation kind and station 0 resets its weapon HUD (both only with a current weapon).
+    void fRefreshWeaponEnables() override;
+    // The weapon switch back to -1 (none).
+    void fClearWeaponEnables() override;
+    // The unit's radial menu for the player: the game's options menu script, set up with the unit
+    // and the player ("DefaultSetup").
+    Gui::tRadialMenuPtr fCreateMenu(tPlayer& player);
     // The same limits, and the camera aims along the placement.
     void fInitUnitCamera(const Ekr::Math::tMat3f& placement);
     // The move in the camera's frame, the camera's aim, and the facing: the camera's heading, or
@@ -214,11 +266,15 @@ public:
     Ekr::f32 fAimBlend() const noexcept { return mAimBlend; }
     Ekr::f32 fAimPitch() const noexcept { return mAimPitch; }
 
-    // The leg targets: the character's own, rays skipping tag 4 and needing tag 1, locks not held.
+    // The leg targets: the character's own, rays skipping tag 4 and needing tag 1, locks not held;
+    // made switched on (planting the feet until the character moves).
     Ekr::IK::tCharacterLegTargets& fIKLegs()
     {
         if (mIKLegs.fGetRawPtr() == nullptr)
+        {
             mIKLegs = new Ekr::IK::tCharacterLegTargets(this, 4, 1, false);
+            mIKLegs->fSetEnabled(true);
+        }
         return *mIKLegs;
     }
     // The movement update's part for the legs: planted while the character stands.
@@ -275,6 +331,11 @@ public:
     // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
     bool mDeliveredByCharger = false;
     bool mPurchasingVehicle = false;
+    Ekr::u8 mJumpRequest = 0;
+    // Script "VehicleBasePath" and "VehicleBaseStarted".
+    Ekr::tFilePathPtr mVehicleBasePath;
+    bool mVehicleBaseStarted = false;
+    Ekr::Math::tVec3f mParentSprungMass{0.0f, 0.0f, 0.0f};
 
 private:
     Ekr::f32 fRowCell(Ekr::s32 column) const;
@@ -286,6 +347,10 @@ private:
     Ekr::tRefCounterPtr<tNetSyncComponent> mNetSync;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSeatCandidate;
     Ekr::tRefCounterPtr<Ekr::tEntity> mVehicle;
+    // The base's logic, valid while its entity is held.
+    tUnitLogic* mVehicleBase = nullptr;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mVehicleBaseEntity;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mVehicleBaseMount;
     Ekr::s32 mSeatIndex = -1;
     Gui::tHoverTimerPtr mExpireTimer;
     Gui::tHoverTimerPtr mWaitTimer;

@@ -5,11 +5,25 @@
 #include "game/character/tCharacterServices.hpp"
 #include "game/character/tUserCharacterGoal.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/world/tCoverLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "game/world/path/tRoadTestLevel_test.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/math/tQuaternion.hpp"
+#include "engine/scene/world/tDebugFocus.hpp"
+#include "engine/scene/world/tMotionMapInstance.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tEventContext.hpp"
@@ -480,6 +494,57 @@ public:
     void fFallOut() noexcept { mOutOfBoundsKill = 1; }
 };
 
+// A hero put into cover by hand.
+class tCoveredHero : public tUserControllableCharacterLogic
+{
+public:
+    void fTakeCover(const tCoverSpotPtr& spot) { mCover = spot; }
+    const tCoverSpot* fNextCover() const noexcept { return mCoverNext.fGetRawPtr(); }
+};
+
+// In cover, a push along it toward an overlapping cover makes that the next cover, whose box the
+// debug view shows; without a next cover nothing is drawn.
+TEST_F(Heroes, TheNextCoverIsDrawnInTheDebugView)
+{
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> covers;
+    for (const f32 x : {0.0f, 3.0f})
+    {
+        const Ekr::Math::tVec3f centre(x, 0.5f, 0.0f);
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(centre - Ekr::Math::tVec3f(2.0f, 0.5f, 0.5f),
+                                                  centre + Ekr::Math::tVec3f(2.0f, 0.5f, 0.5f)),
+                                false));
+        box->fAcquireLogic(new tCoverLogic());
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        covers.push_back(box);
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tCoveredHero();
+    entity->fAcquireLogic(hero);
+    entity->fMoveTo(Ekr::Math::tVec3f(1.5f, 0.0f, -1.5f));
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHeroes.push_back(entity);
+    const tCoverSpotPtr first = tCoverSpot::fFindAt(entity->fGetPosition(), nullptr);
+    ASSERT_TRUE(first);
+    hero->fTakeCover(first);
+
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const installed = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    tGameController& controller = mPlayer->fGameController();
+    hero->fCoverInput(*mPlayer, controller, tVec2f(0.0f, 0.0f));
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 0u) << "no push, no next cover";
+    hero->fCoverInput(*mPlayer, controller, tVec2f(1.0f, 0.0f));
+    EXPECT_EQ(draw.fCounts().mOrientedBoxes, 1u);
+    Ekr::tDebugDraw::fSetInstance(installed);
+    ASSERT_NE(hero->fNextCover(), nullptr);
+    EXPECT_NE(hero->fNextCover()->mCoverEntity.fGetRawPtr(), first->mCoverEntity.fGetRawPtr());
+    for (const auto& box : covers)
+    {
+        box->fDelete();
+    }
+}
+
 // Out of bounds, the "OneManArmy" hero goes home and stays; any other is deleted.
 TEST_F(Heroes, OutOfBoundsTheHeroGoesHomeInOneManArmyElseIsDeleted)
 {
@@ -531,6 +596,261 @@ TEST_F(Heroes, TheAnimationParametersFollowMoveAimAndPitch)
     EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveLeftRight], 0.5f);
     EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimMoveFrontBack], 0.5f);
     EXPECT_FLOAT_EQ(hero.mAnimParams[tHero::cAnimScoped], 0.0f);
+}
+
+// A replicated state that records what its hero tells it and, asked to advance, hands back the
+// placement it was given.
+class tRecordingSync : public tNetSyncComponent
+{
+public:
+    using tNetSyncComponent::tNetSyncComponent;
+    void fOnOwnerLogicEvent(const Ekr::tLogicEvent& event) override { mEvents.push_back(event.mId); }
+    void fInitPlacement(const Ekr::Math::tQuatf& rotation, const Ekr::Math::tVec3f& position) override
+    {
+        mInitRotation = rotation;
+        mInitPosition = position;
+    }
+    bool fAdvancePlacement(f32 dt, Ekr::Math::tQuatf& rotation, Ekr::Math::tVec3f& position) override
+    {
+        mAdvanced += dt;
+        rotation = mRotation;
+        position = mPosition;
+        return true;
+    }
+    std::vector<u32> mEvents;
+    Ekr::Math::tQuatf mInitRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mInitPosition{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tQuatf mRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    f32 mAdvanced = 0.0f;
+};
+
+// The replicated state learns the spawn placement and hears every event and weapon switch; the
+// authority's hero stays where its own steps put it, a copy goes where the state says and faces
+// along it.
+TEST_F(Heroes, TheReplicatedStateHearsTheHeroAndACopyTakesItsPlacement)
+{
+    const f32 h = std::sqrt(0.5f);
+    Ekr::tRefCounterPtr<tRecordingSync> sync(new tRecordingSync(true));
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tUserControllableCharacterLogic();
+    hero->fSetNetSync(Ekr::tRefCounterPtr<tNetSyncComponent>(sync.fGetRawPtr()));
+    entity->fAcquireLogic(hero);
+    // A quarter turn about +y: the forward axis becomes +x.
+    Ekr::Math::tMat3f start = Ekr::Math::tMat3f::cIdentity;
+    start.fSetOrientation(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+    start.fSetTranslation(Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f));
+    entity->fMoveToXForm(start);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHeroes.push_back(entity);
+    EXPECT_NEAR(std::fabs(sync->mInitRotation.fDot(Ekr::Math::tQuatf(0.0f, h, 0.0f, h))), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(sync->mInitPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(sync->mInitPosition.z, 4.0f);
+
+    hero->fHandleLogicEvent(Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN));
+    hero->fSwitchWeapons();
+    EXPECT_EQ(sync->mEvents, (std::vector<u32>{tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN,
+                                               tUserControllableCharacterLogic::GAME_EVENT_SWITCH_WEAPONS}));
+
+    // A half turn about +y at (7, 1, 2): forward -z.
+    sync->mRotation = Ekr::Math::tQuatf(0.0f, 1.0f, 0.0f, 0.0f);
+    sync->mPosition = Ekr::Math::tVec3f(7.0f, 1.0f, 2.0f);
+    hero->fMoveST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(sync->mAdvanced, 0.0f) << "the authority moves itself";
+    EXPECT_NEAR(entity->fGetPosition().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(hero->mFacing.x, 1.0f, 1e-5f);
+    sync->fSetAuthority(false);
+    hero->fMoveST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(sync->mAdvanced, 1.0f / 30.0f);
+    EXPECT_NEAR(entity->fGetPosition().x, 7.0f, 1e-5f);
+    EXPECT_NEAR(entity->fGetPosition().y, 1.0f, 1e-5f);
+    EXPECT_NEAR(entity->fGetPosition().z, 2.0f, 1e-5f);
+    EXPECT_NEAR(hero->mFacing.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(hero->mFacing.x, 0.0f, 1e-5f);
+}
+
+// At spawn the secondary and grenade banks get their reserves (30 here) while the primary keeps
+// its unlimited one; the debug switch makes the hero the debug focus.
+TEST_F(Heroes, SpawnGivesBanksOneAndTwoTheirReservesAndMayTakeTheDebugFocus)
+{
+    const Ekr::tScopedDevVar focus("Gameplay_Character_AlwaysDebugHero", "true");
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = 5;
+    desc->mPoolSize = 30;
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    auto* hero = new tUserControllableCharacterLogic();
+    entity->fAcquireLogic(hero);
+    tWeaponStation& station = *hero->fWeaponStation(0);
+    for (u32 b = 0; b < 3; ++b)
+    {
+        tWeaponBank* bank = station.fEnsureBank(b);
+        ASSERT_NE(bank->fAddWeapon(*desc, Ekr::tStringPtr(), false), nullptr);
+        bank->fWeapon(0).fSetPool(tWeapon::cUnlimitedPool);
+    }
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHeroes.push_back(entity);
+    EXPECT_EQ(Ekr::tDebugFocus::fEntity(), entity.fGetRawPtr());
+    Ekr::tDebugFocus::fSetEntity(nullptr);
+    ASSERT_EQ(station.fBankCount(), 3u);
+    EXPECT_FLOAT_EQ(station.fBankPtr(0)->fWeapon(0).fPoolCount(), tWeapon::cUnlimitedPool);
+    EXPECT_FLOAT_EQ(station.fBankPtr(1)->fWeapon(0).fPoolCount(), 30.0f);
+    EXPECT_FLOAT_EQ(station.fBankPtr(2)->fWeapon(0).fPoolCount(), 30.0f);
+}
+
+// The motion map's weapon switch follows the current weapon's animation kind and clears to -1;
+// the hero's radial menu is the options menu set up with the unit and the player.
+TEST_F(Heroes, TheWeaponSwitchFollowsTheWeaponAndTheMenuIsSetUpForThePlayer)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mAnimKind = 3;
+    tWeaponBank* bank = hero.fWeaponStation(0)->fEnsureBank(0);
+    ASSERT_NE(bank->fAddWeapon(*desc, Ekr::tStringPtr(), false), nullptr);
+    Ekr::Anim::tMotionContext weaponKind(tUserControllableCharacterLogic::cWeaponSwitchId);
+    hero.mWeaponSwitch = &weaponKind;
+    hero.fRefreshWeaponEnables();
+    EXPECT_EQ(weaponKind.fValue(), 3);
+    hero.fClearWeaponEnables();
+    EXPECT_EQ(weaponKind.fValue(), -1);
+    hero.mWeaponSwitch = nullptr;
+
+    bool asked = false;
+    mHost.mOptionsMenuScript = [&]
+    {
+        asked = true;
+        return Ekr::tResourcePtr();
+    };
+    const Gui::tRadialMenuPtr menu = hero.fCreateMenu(*mPlayer);
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(menu->fController(), &mPlayer->fGameController());
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(object)");
+}
+
+// A jump leaves the ground upward at 5.8 on top of the velocity, the controller probing for no
+// ground for 0.1 s; the leg targets are made planting the feet.
+TEST_F(Heroes, AJumpLeavesTheGroundAndTheLegsStartPlanted)
+{
+    tUserControllableCharacterLogic& hero = fHero();
+    EXPECT_TRUE(hero.fIKLegs().fEnabled());
+    hero.fPhysics().mVelocity = Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f);
+    hero.fRequestJump();
+    const f32 dt = 1.0f / 30.0f;
+    hero.fPhysicsMT(dt);
+    EXPECT_FALSE(hero.fJumpRequested());
+    const Ekr::Physics::tCharacter& physics = hero.fPhysics();
+    EXPECT_FLOAT_EQ(physics.mGroundCheckDelay, 0.1f);
+    EXPECT_TRUE(physics.fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_FALLING));
+    EXPECT_NEAR(physics.mVelocity.y, 5.8f + physics.mGravity * dt, 1e-4f);
+    EXPECT_NEAR(physics.mVelocity.x, 2.0f, 1e-5f);
+}
+
+// A unit whose velocity is fixed: the vehicle base in the tests below.
+class tMovingBase : public tUnitLogic
+{
+public:
+    Ekr::Math::tVec3f fVelocity() const override { return Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f); }
+};
+
+// The vehicle side of the base: what it is told, and a camera looking 30 degrees up and a hover
+// push of 10 along +z while ridden.
+class tBaseSide : public tCharacterServices
+{
+public:
+    void fMarkVehicleBase(Ekr::tEntity& base) override { mMarked = &base; }
+    void fStartVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* player, const Ekr::Math::tMat3f& placement,
+                               const Ekr::Math::tMat3f& /*facing*/) override
+    {
+        mRider = player;
+        mPlacementY = placement.fTranslation().y;
+    }
+    void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) override { mRider = nullptr; }
+    bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& forward) override
+    {
+        forward = Ekr::Math::tVec3f(0.0f, 0.5f, std::sqrt(0.75f));
+        return true;
+    }
+    bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& acceleration) override
+    {
+        acceleration = Ekr::Math::tVec3f(0.0f, 0.0f, 10.0f);
+        return true;
+    }
+    Ekr::tEntity* mMarked = nullptr;
+    tPlayer* mRider = nullptr;
+    f32 mPlacementY = 0.0f;
+};
+
+// Carried, the base hangs at the mount and follows it; a request rides it (the soldier under the
+// base, both told, physics off, half the base's velocity, the aim pitch and the smoothed push from
+// the base), the next one ends the ride (back on the level, facing the base's forward flattened,
+// physics on). A jump request is the ride's then.
+TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
+{
+    tBaseSide side;
+    tCharacterServices::tScoped scoped(side);
+    tUserControllableCharacterLogic& hero = fHero();
+    Ekr::tEntity* const owner = hero.fOwnerEntity();
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon =
+        hero.fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
+    ASSERT_NE(weapon, nullptr);
+    Ekr::tRefCounterPtr<Ekr::tEntity> mount(new Ekr::tEntity());
+    mount->fSetName(Ekr::tStringPtr("targetOffset"));
+    mount->fAttachAndSpawn(owner);
+    Ekr::Math::tMat3f above = Ekr::Math::tMat3f::cIdentity;
+    above.fSetTranslation(Ekr::Math::tVec3f(0.0f, 2.0f, 0.0f));
+    mount->fSetParentRelativeXForm(above);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> base(new Ekr::tEntity());
+    base->fAcquireLogic(new tMovingBase());
+    base->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHeroes.push_back(base);
+    // Tipped forward and down: its forward flattened is +z.
+    Ekr::Math::tMat3f tipped = Ekr::Math::tMat3f::cIdentity;
+    const f32 h = std::sqrt(0.5f);
+    tipped.fSetOrientation(Ekr::Math::tVec3f(0.0f, -h, h), Ekr::Math::tVec3f(0.0f, h, h));
+    owner->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, 1.0f));
+    hero.fCarryVehicleBase(base.fGetRawPtr());
+    ASSERT_NE(hero.fVehicleBase(), nullptr);
+    EXPECT_EQ(side.mMarked, base.fGetRawPtr());
+    EXPECT_NEAR(base->fGetPosition().y, 2.0f, 1e-5f);
+    owner->fMoveTo(Ekr::Math::tVec3f(6.0f, 0.0f, 1.0f));
+    hero.fThinkST(1.0f / 30.0f);
+    EXPECT_NEAR(base->fGetPosition().x, 6.0f, 1e-5f) << "the carried base follows its mount";
+
+    hero.fRequestJump();
+    hero.fPhysicsMT(1.0f / 30.0f);
+    EXPECT_TRUE(hero.fJumpRequested()) << "the ride's request waits for the think step";
+    hero.fThinkST(1.0f / 30.0f);
+    EXPECT_TRUE(hero.fVehicleBaseStarted());
+    EXPECT_EQ(owner->fParent(), base.fGetRawPtr());
+    EXPECT_NEAR(hero.mParentRelativeXform.fTranslation().y, -2.0f, 1e-5f);
+    EXPECT_EQ(mRequests->fCount(tUserControllableCharacterLogic::GAME_EVENT_CONTROL_OVERRIDE_BEGIN), 1u);
+    EXPECT_TRUE(hero.fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_DISABLE));
+    EXPECT_NEAR(hero.fPhysics().mVelocity.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(hero.fPhysics().mVelocity.z, -1.0f, 1e-5f);
+    EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), base.fGetRawPtr())
+        << "fires from the base";
+    EXPECT_EQ(side.mRider, mPlayer.fGetRawPtr());
+    EXPECT_NEAR(side.mPlacementY, 2.0f, 1e-5f);
+    // 30 degrees up of a 45 degree limit; 0.2 of the push of 10.
+    EXPECT_NEAR(hero.fAimPitch(), -30.0f / 45.0f, 1e-4f);
+    EXPECT_NEAR(hero.fParentSprungMass().z, 2.0f, 1e-4f);
+
+    base->fMoveToXForm(tipped);
+    hero.fRequestJump();
+    hero.fThinkST(1.0f / 30.0f);
+    EXPECT_FALSE(hero.fVehicleBaseStarted());
+    EXPECT_NE(owner->fParent(), base.fGetRawPtr());
+    EXPECT_EQ(mRequests->fCount(tUserControllableCharacterLogic::GAME_EVENT_CONTROL_OVERRIDE_END), 1u);
+    EXPECT_FALSE(hero.fPhysics().fTestFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_DISABLE));
+    EXPECT_NEAR(hero.mFacing.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(hero.mFacing.y, 0.0f, 1e-5f);
+    EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), owner);
+    EXPECT_EQ(side.mRider, nullptr);
+    hero.fSetVehicleBaseSpawned(false);
+    EXPECT_EQ(hero.fVehicleBase(), nullptr);
+    EXPECT_EQ(hero.fVehicleBaseEntity(), nullptr);
 }
 } // namespace
 } // namespace Gav

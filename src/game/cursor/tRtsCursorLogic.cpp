@@ -1,6 +1,7 @@
 #include "game/cursor/tRtsCursorLogic.hpp"
 
 #include "game/camera/tRTSCamera.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/hud/base/HudPlacement.hpp"
 #include "game/hud/base/tHudServices.hpp"
@@ -677,6 +678,10 @@ void tRtsCursorLogic::fGetUnitMenu()
     else if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(hovered))
     {
         vehicle->fCreateRadialMenu(mUnitMenu, *player);
+    }
+    else if (auto* const hero = Ekr::fLogicCast<tUserControllableCharacterLogic>(hovered->fLogic()))
+    {
+        mUnitMenu = hero->fCreateMenu(*player);
     }
     if (mUnitMenu)
     {

@@ -5,6 +5,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 
+#include "engine/anim/files/tKeyFrameAnimation.hpp"
+#include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -113,7 +115,7 @@ void tCharacterVehicleTransitionGoal::fOnActivate()
     const Ekr::u32 index = static_cast<Ekr::u32>(mCharacter->fSeatIndex());
     Ekr::tEntity* const seatEntity =
         seat->mSeatPoint ? seat->mSeatPoint.fGetRawPtr() : vehicle->fOwnerEntity();
-    if (mIntoVehicle != 0)
+    if (mIntoVehicle)
     {
         if (player != nullptr && (!previous || mSeatSwitch != 0))
         {
@@ -140,7 +142,7 @@ void tCharacterVehicleTransitionGoal::fOnActivate()
     mCurrent = tPose::fFromMatrix(relative);
     mStartTranslation = mCurrent.mTranslation;
     mCharacter->mParentRelativeXform = relative;
-    mTarget = mIntoVehicle != 0 ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
+    mTarget = mIntoVehicle ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
 }
 
 void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, const tVec3f& end)
@@ -151,6 +153,24 @@ void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, 
     mOffset = -(delta + here);
     mDistance = delta.fLength();
     mDirection = mDistance > 1e-6f ? delta / mDistance : delta;
+}
+
+void tCharacterVehicleTransitionGoal::fSetTransitionAnim(const Ekr::Anim::tKeyFrameTrackDesc* track)
+{
+    const Ekr::lip::tKeyFrameAnimation* const animation = track != nullptr ? track->mAnimation : nullptr;
+    tVec3f start(0.0f, 0.0f, 0.0f);
+    tVec3f end(0.0f, 0.0f, 0.0f);
+    if (animation != nullptr && animation->fHasReferenceFrameMotion())
+    {
+        const Ekr::lip::tKeyFrameAnimation::tBone& root = animation->mReferenceFrame;
+        const Ekr::u32 keys = root.mPositionKeys.fCount();
+        if (keys > 0)
+        {
+            start = root.fPosition(0);
+            end = root.fPosition(keys - 1);
+        }
+    }
+    fSetTransitionMotion(start, end);
 }
 
 void tCharacterVehicleTransitionGoal::fAdvance(const tVec3f& r)
@@ -192,7 +212,7 @@ void tCharacterVehicleTransitionGoal::fOnProcess(const Ekr::AI::tGoalRef& self, 
         fMarkAsComplete();
         return;
     }
-    if (mIntoVehicle == 0)
+    if (!mIntoVehicle)
     {
         if (const tVehicleSeat* seat = fSeat(); seat != nullptr && seat->mSeatPoint)
         {
@@ -219,7 +239,7 @@ void tCharacterVehicleTransitionGoal::fOnSuspend()
     {
         return;
     }
-    if (mIntoVehicle != 0)
+    if (mIntoVehicle)
     {
         if (!vehicle->fSeatOccupied(0) && !vehicle->fSeats().empty())
         {
@@ -264,11 +284,21 @@ bool tCharacterVehicleTransitionGoal::fHandleLogicEvent(const Ekr::tLogicEvent& 
     return tEkrAIGoal::fHandleLogicEvent(event);
 }
 
+namespace
+{
+void fScriptSetTransitionAnim(tCharacterVehicleTransitionGoal& goal,
+                              const Ekr::Anim::tKeyFrameTrackDesc* track)
+{
+    goal.fSetTransitionAnim(track);
+}
+} // namespace
+
 void tCharacterVehicleTransitionGoal::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "CharacterVehicleTransitionGoal",
-        Ekr::tScriptDerivedClass<tCharacterVehicleTransitionGoal, Ekr::AI::tEkrAIGoal>(vm.fVm()).fVar(
-            "IntoVehicle", &tCharacterVehicleTransitionGoal::mIntoVehicle));
+        Ekr::tScriptDerivedClass<tCharacterVehicleTransitionGoal, Ekr::AI::tEkrAIGoal>(vm.fVm())
+            .fVar("IntoVehicle", &tCharacterVehicleTransitionGoal::mIntoVehicle)
+            .fFunc("SetTransitionAnim", &fScriptSetTransitionAnim));
 }
 } // namespace Gav

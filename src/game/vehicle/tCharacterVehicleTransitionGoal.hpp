@@ -16,6 +16,11 @@ namespace Ekr
 class tScriptVm;
 }
 
+namespace Ekr::Anim
+{
+class tKeyFrameTrackDesc;
+}
+
 namespace Gav
 {
 class tVehicleLogic;
@@ -45,12 +50,16 @@ public:
 
     // The root motion of the transition animation, from its first key to its last.
     void fSetTransitionMotion(const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& end);
+    // "SetTransitionAnim": the same for the animation the track plays, from the first to the
+    // last key of its reference-frame channel; an animation without one moves nothing.
+    void fSetTransitionAnim(const Ekr::Anim::tKeyFrameTrackDesc* track);
     // One frame's root motion r of the soldier's animation.
     void fAdvance(const Ekr::Math::tVec3f& rootMotion);
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    Ekr::u8 mIntoVehicle = 0;
+    // Script "IntoVehicle", which scripts set to true or false.
+    bool mIntoVehicle = false;
     tPose mCurrent;
     tPose mTarget;
     Ekr::Math::tVec3f mOffset{0.0f, 0.0f, 0.0f};

@@ -20,6 +20,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/MathForward.hpp"
 
 #include <utility>
 #include <vector>
@@ -27,7 +28,8 @@
 namespace Ekr
 {
 class tBinaryStream;
-}
+struct tLogicEvent;
+} // namespace Ekr
 
 namespace Gav
 {
@@ -75,6 +77,21 @@ public:
     virtual void fOnPlayerLeft(Ekr::s32 slot);
     // An entry for a child id this component does not have: dropped, unless a kind keeps it.
     virtual void fOnOrphanEntry(const tNetSyncEntry&) {}
+
+    // What a unit whose own placement and events travel in its state tells its component (a
+    // hero's kind answers them; the others ignore them): each logic event the unit receives, the
+    // placement it spawned at, and, each move step on a copy, the replicated placement advanced by
+    // dt, which the unit then takes (false: the kind follows no placement, the unit stays put).
+    virtual void fOnOwnerLogicEvent(const Ekr::tLogicEvent&) {}
+    virtual void fInitPlacement(const Ekr::Math::tQuaternion<Ekr::f32>& /*rotation*/,
+                                const Ekr::Math::tVector3<Ekr::f32>& /*position*/)
+    {
+    }
+    virtual bool fAdvancePlacement(Ekr::f32 /*dt*/, Ekr::Math::tQuaternion<Ekr::f32>& /*rotation*/,
+                                   Ekr::Math::tVector3<Ekr::f32>& /*position*/)
+    {
+        return false;
+    }
 
     // Children in the order they were added; a null child or one without an id is not added.
     tNetSyncComponent* fAddChild(tNetSyncComponent* child);
