@@ -266,6 +266,8 @@ public:
     // The load screen of a level whose record names none.
     static constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
     void fRequestLevelLoad(const tLevelLoadInfo& record);
+    // Set by the first level load or reload asked for; the system menu reads it.
+    bool fLevelLoadRequested() const noexcept { return mLevelLoadRequested; }
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
     // The same, letting a script function change the record first: it gets a "LevelLoadInfo"
     // that refers to the record and is cut off once the function returns.
@@ -780,6 +782,7 @@ private:
     Ekr::tResourcePtr mDataTables[cDataTableCount];
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
+    bool mLevelLoadRequested = false;
     Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
     Ekr::s32 mCurrentDifficulty = 1;

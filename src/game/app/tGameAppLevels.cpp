@@ -257,6 +257,7 @@ Ekr::tDevVarBool gForceNetworked("GameApp_ForceNetworked", false);
 
 void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
 {
+    mLevelLoadRequested = true;
     for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         if (player && player->fIsLocalUser())
