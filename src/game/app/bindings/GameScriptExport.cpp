@@ -65,6 +65,8 @@
 #include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
+#include "game/player/tSocialFeed.hpp"
+#include "game/uidata/tMessageTable.hpp"
 #include "game/hud/elements/tAchievementBuyNotification.hpp"
 #include "game/hud/elements/tBarrageUI.hpp"
 #include "game/hud/elements/tBatteryMeter.hpp"
@@ -215,9 +217,13 @@ void fExportEndGameMenu(tGameApp&, Ekr::tScriptVm&)
     tEndGameMenu::fExportFuiInterface();
 }
 
+// With the store's own class, the classes its screens read: the HUD's messages and the
+// players' social feeds.
 void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
 {
     tGameFuiDataStore::fInstance().fExportFuiInterface();
+    tMessage::fExportFuiInterface();
+    tSocialFeed::fExportFuiInterface();
 }
 
 void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
