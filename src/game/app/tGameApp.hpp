@@ -232,6 +232,8 @@ public:
     };
     // The data-table file of entry `index`, once it has loaded; null for an empty entry.
     const Ekr::lip::tDataTableFile* fLevelTable(Ekr::u32 index) const;
+    // The first table of the upgrades file (entry 12); null before it has loaded.
+    const Ekr::lip::tDataTable* fUpgradesTable() const;
     void fSetDataTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
     tLevelTables fLevelTables() const { return tLevelTables(fLevelTable(cLevelResourcesTable)); }
     // The game's current difficulty setting, which new level records take.

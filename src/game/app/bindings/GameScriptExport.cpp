@@ -67,6 +67,7 @@
 #include "game/hud/elements/tHeroRewardUI.hpp"
 #include "game/player/tSocialFeed.hpp"
 #include "game/uidata/tMessageTable.hpp"
+#include "game/uidata/tUnlockRegistry.hpp"
 #include "game/hud/elements/tAchievementBuyNotification.hpp"
 #include "game/hud/elements/tBarrageUI.hpp"
 #include "game/hud/elements/tBatteryMeter.hpp"
@@ -200,6 +201,11 @@ void fExportFlyInData(tGameApp&, Ekr::tScriptVm&)
 void fExportScoreTable(tGameApp&, Ekr::tScriptVm&)
 {
     tScoreTable::fExportFuiInterface();
+}
+
+void fExportUnlockedItemUI(tGameApp&, Ekr::tScriptVm&)
+{
+    tUnlockedItemUI::fExportFuiInterface();
 }
 
 void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)
@@ -466,7 +472,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash classes of the store", nullptr}, // 131
     {"Flash classes of tScoreTable", &fExportScoreTable}, // 132
     {"Flash class of the turret upgrades", nullptr}, // 133
-    {"Flash class of the unlocks", nullptr}, // 134
+    {"Flash class of the unlocks", &fExportUnlockedItemUI}, // 134
     {"Flash class with HeroIndex", &fExportHeroRewardUI}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
