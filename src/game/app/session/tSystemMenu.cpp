@@ -211,6 +211,25 @@ void tSystemMenu::fShowCurrentDialog()
     fSetActive(true);
 }
 
+bool tSystemMenu::fShowNotification(const Ekr::tLocalizedString& title, const Ekr::tLocalizedString& description,
+                                    Ekr::s32 value)
+{
+    Ekr::tFuiPlayer* const movie = fMovie();
+    if (movie == nullptr || !movie->fIsLoaded())
+    {
+        return false;
+    }
+    Ekr::tFuiFunction show;
+    show.fCreate("tSystemMenu.ShowNotification", movie);
+    const Platform::Flash::tArgument arguments[] = {
+        Ekr::tFuiFunction::fWide(std::u16string_view(title.fCStr())),
+        Ekr::tFuiFunction::fWide(std::u16string_view(description.fCStr())),
+        Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(value)),
+    };
+    show.fExecute(arguments, 3);
+    return true;
+}
+
 std::vector<const tSystemMenuDialog*> tSystemMenu::fDialogs() const
 {
     std::vector<const tSystemMenuDialog*> dialogs;

@@ -120,6 +120,10 @@ public:
 
     // Calls "tSystemMenu.fShowDialog" with the current dialog and turns the relay on.
     void fShowCurrentDialog();
+    // "tSystemMenu.ShowNotification" with the two texts and the value, beside the dialogs; false
+    // while no movie is loaded.
+    bool fShowNotification(const Ekr::tLocalizedString& title, const Ekr::tLocalizedString& description,
+                           Ekr::s32 value);
 
     const tSystemMenuDialogQueue& fQueue() const noexcept { return *mQueue; }
     // The shown dialog (when there is one), then the pending ones, oldest first.
