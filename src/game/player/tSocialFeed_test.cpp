@@ -68,12 +68,13 @@ protected:
         cache.mPosts.assign(posts.begin(), posts.end());
         cache.mChangedSignal.fFire(&cache);
     }
+    // The profile look-ups that ask for the test's authors.
     static std::size_t fProfileRequests()
     {
         std::size_t count = 0;
         for (const avuservices::testing::FakeRequest& request : ServicesFake::get().records())
         {
-            count += request.path.rfind("/v2/profiles", 0) == 0 ? 1 : 0;
+            count += request.path.rfind("/v2/profiles", 0) == 0 && request.path.find(cAuthor) != std::string::npos ? 1 : 0;
         }
         return count;
     }
@@ -94,13 +95,11 @@ protected:
 TEST_F(SocialFeed, RowsShowOnceEveryAuthorIsKnown)
 {
     ASSERT_TRUE(fLogIn());
-    fFrames(20);
-    const std::size_t before = fProfileRequests();
     fReceive({fPost(cAuthor, cAuthor, "Level"), fPost(cAuthor, "", "hero")});
     fFrames(20);
     EXPECT_EQ(mFeed->fRows().fCount(), 0u);
     EXPECT_EQ(mFeed->fDataCount(), 0u);
-    EXPECT_EQ(fProfileRequests(), before) << "no row, no profile request";
+    EXPECT_EQ(fProfileRequests(), 0u) << "no row, no profile request";
 
     const std::string path = std::string("/v2/profiles?profileId=") + cAuthor + "," + cAuthor + "," + cAuthor;
     ServicesFake::get().setReply(

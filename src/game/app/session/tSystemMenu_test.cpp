@@ -179,10 +179,17 @@ TEST_F(SystemMenuMovieTest, AGoneOwnersDialogIsSkippedAndEarlyDialogsWait)
     EXPECT_FALSE(ownersHeard);
 }
 
-// The internet request goes with the flags 1 and 0, seen by the movie as true and false.
+// The internet request goes with the flags 1 and 0, seen by the movie as true and false. A
+// notification goes beside the dialogs, only to a loaded movie.
 TEST_F(SystemMenuMovieTest, TheInternetRequestSendsTrueAndFalse)
 {
+    EXPECT_FALSE(mMenu->fShowNotification(fText("Reward"), fText("Hat"), 3));
     mMenu->fLoadMovie();
+    ASSERT_TRUE(mMenu->fShowNotification(fText("Reward"), fText("Hat"), 3));
+    std::u16string text;
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(mMenu->fMovie()->fHandle(), "notification.text", text));
+    EXPECT_EQ(text, u"Reward");
+    EXPECT_EQ(fShown(), 0u);
     mMenu->fShowNeedPlatformInternet(nullptr, nullptr);
     mMenu->fTick(0.016f);
     ASSERT_EQ(fShown(), 1u);
