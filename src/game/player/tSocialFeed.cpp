@@ -5,6 +5,8 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <algorithm>
+#include <cfloat>
 #include <string>
 
 namespace Gav
@@ -118,8 +120,11 @@ Ekr::tLocalizedString tSocialFeed::fLocalizeMessage(const avuservices::WallPost&
         }
         else if (member.isTypeNumber())
         {
-            message.fReplace(name.c_str(), Ekr::tLocalizedString::fFromFloat(
-                                               static_cast<Ekr::f32>(member.getValueDouble())));
+            // Narrowed to float; a number beyond the float range (which a post may carry) is
+            // held at the largest float first, as the narrowing itself would be undefined.
+            const double value = std::clamp(member.getValueDouble(), -static_cast<double>(FLT_MAX),
+                                            static_cast<double>(FLT_MAX));
+            message.fReplace(name.c_str(), Ekr::tLocalizedString::fFromFloat(static_cast<Ekr::f32>(value)));
         }
     }
     return message;

@@ -145,6 +145,16 @@ TEST_F(SocialFeed, MessagesFillTheirTokensAndOneMissingAuthorHidesAll)
     mFeed->fOnProfilesReceived(mFeed->fProfileCache());
     EXPECT_EQ(mFeed->fDataCount(), 2u);
     mFeed->fShowGamerCard(7);
+
+    // Another player's post may carry a number beyond the float range and member names longer
+    // than any token: the number is held at the largest float, the long name replaces nothing.
+    const std::string longName(300, 'N');
+    const avuservices::WallPost hostile =
+        fPost(cOther, "", "Hero", "SocialFeed_LevelUp",
+              (R"({"LevelNumber":1e300,")" + longName + R"(":"Hero_Dell"})").c_str());
+    const std::string text = fNarrow(tSocialFeed::fLocalizeMessage(hostile));
+    EXPECT_EQ(text.find("{LevelNumber}"), std::string::npos) << text;
+    EXPECT_NE(text.find("{HeroName} reached level "), std::string::npos) << text;
 }
 
 // A post needs both keys; one without data carries the empty object.
