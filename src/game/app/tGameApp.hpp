@@ -232,6 +232,8 @@ public:
     };
     // The data-table file of entry `index`, once it has loaded; null for an empty entry.
     const Ekr::lip::tDataTableFile* fLevelTable(Ekr::u32 index) const;
+    // The first table of the upgrades file (entry 12); null before it has loaded.
+    const Ekr::lip::tDataTable* fUpgradesTable() const;
     void fSetDataTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
     tLevelTables fLevelTables() const { return tLevelTables(fLevelTable(cLevelResourcesTable)); }
     // The game's current difficulty setting, which new level records take.
@@ -266,6 +268,8 @@ public:
     // The load screen of a level whose record names none.
     static constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
     void fRequestLevelLoad(const tLevelLoadInfo& record);
+    // Set by the first level load or reload asked for; the system menu reads it.
+    bool fLevelLoadRequested() const noexcept { return mLevelLoadRequested; }
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row);
     // The same, letting a script function change the record first: it gets a "LevelLoadInfo"
     // that refers to the record and is cut off once the function returns.
@@ -780,6 +784,7 @@ private:
     Ekr::tResourcePtr mDataTables[cDataTableCount];
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
+    bool mLevelLoadRequested = false;
     Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
     Ekr::s32 mCurrentDifficulty = 1;

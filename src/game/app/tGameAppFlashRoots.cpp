@@ -4,8 +4,10 @@
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tUnlockRegistry.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -118,6 +120,19 @@ void tGameApp::fSetUpFlashRoots()
 
     fAddFlashRoot(tFilePathPtr(cLoadingRoot), cFlashRootAlways);
     fAddFlashRoot(tFilePathPtr(cSystemMenu), cFlashRootAlways);
+    // What the upgrade rows show: their scenes, icons and previews, and their effects' files.
+    fCollectUpgradeResources(
+        fUpgradesTable(),
+        [this](const tFilePathPtr& path)
+        {
+            const tResourceId id = fResourceIdFromPath(path);
+            if (id.mClassId != 0)
+            {
+                fKeepResource(fResourceDepot().fQuery(id), cFlashRootAlways);
+            }
+        },
+        [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& add)
+        { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, add); });
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
     if (mode.fIsFrontEnd())
     {

@@ -63,6 +63,12 @@ const lip::tDataTableFile* tGameApp::fLevelTable(u32 index) const
     return resource.fFileAs<lip::tDataTableFile>(Rtti::FixedId::tDataTableFile);
 }
 
+const lip::tDataTable* tGameApp::fUpgradesTable() const
+{
+    const lip::tDataTableFile* const file = fLevelTable(cUpgradesTable);
+    return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+}
+
 void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
 {
     if (index < cDataTableCount)
@@ -257,6 +263,7 @@ Ekr::tDevVarBool gForceNetworked("GameApp_ForceNetworked", false);
 
 void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
 {
+    mLevelLoadRequested = true;
     for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         if (player && player->fIsLocalUser())

@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tMessageTable.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
@@ -284,6 +285,7 @@ void tGameApp::fPreload()
     }
 
     fRequest(mContent.fKeptTableSlot(cMessagesTable), fTableId("datatables\\messages.tab"), tMode::cListWait);
+    tMessageTable::fInstance().fLoad(mContent.fKeptTableSlot(cMessagesTable));
     if (const tResourcePtr& credits = mContent.fKeptTableSlot(cCreditsTable))
     {
         // The credits screen reads the table as soon as it is loaded.

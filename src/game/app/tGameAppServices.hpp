@@ -265,6 +265,7 @@ public:
     bool fMatchIsOnline() const override;
     void fPause(bool paused) override;
     bool fIsPaused() const override;
+    bool fLevelLoadRequested() const override;
     bool fSceneGraphPaused() const override;
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;

@@ -271,7 +271,7 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
     {
         mSystemMenu = new tSystemMenu();
     }
-    fPrepareSystemMenu();
+    mSystemMenu->fLoadMovie();
     if (!mode.fIsFrontEnd())
     {
         if (!mEndGameMenu)

@@ -42,6 +42,8 @@ public:
     virtual bool fMatchIsOnline() const { return false; }
     virtual void fPause(bool /*paused*/) {}
     virtual bool fIsPaused() const { return false; }
+    // Whether the application has asked for a level load (or reload) at least once.
+    virtual bool fLevelLoadRequested() const { return false; }
     // Whether the scene graph's pause mask is set (the fly-in screen then takes no input).
     virtual bool fSceneGraphPaused() const { return false; }
     // Whether a player bound to the screen has the tilt-shift camera disabled.

@@ -8,6 +8,8 @@
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <new>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -66,6 +68,46 @@ void fSetEntityScript(tTutorialEvent* event, tEntity* entity)
     event->fSetEntity(entity);
 }
 } // namespace
+
+tTutorialEvent::tTutorialEvent(s32 kind, s32 value, const tStringPtr& unitId, s32 shellCamera, s32 unitType,
+                               tEntity* entity, const tScriptObject& player)
+    : mEventId(kind), mEventValue(value), mCurrentUnitId(unitId), mEventUnitType(unitType), mShellCaming(shellCamera),
+      mPlayer(player)
+{
+    fSetEntity(entity);
+}
+
+namespace
+{
+tObjectPool& fEventPool()
+{
+    static tObjectPool* const pool = new tObjectPool(sizeof(tTutorialEvent), 32, 1, "tTutorialEvent", nullptr);
+    return *pool;
+}
+} // namespace
+
+void* tTutorialEvent::operator new(std::size_t size)
+{
+    void* const slot = size <= fEventPool().fObjectSize() ? fEventPool().fAlloc() : nullptr;
+    if (slot == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return slot;
+}
+
+void tTutorialEvent::operator delete(void* slot) noexcept
+{
+    if (slot != nullptr)
+    {
+        fEventPool().fFree(slot);
+    }
+}
+
+const tObjectPool& tTutorialEvent::fPool()
+{
+    return fEventPool();
+}
 
 tTutorialEvent tTutorialEvent::fConstruct(s32 kind, s32 value)
 {

@@ -8,10 +8,13 @@
 // "Compare" and "CheckFlag". A script-made event starts with kind -1 and value -1.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/memory/tObjectPool.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
+
+#include <cstddef>
 
 namespace Ekr
 {
@@ -29,6 +32,18 @@ public:
     static Ekr::Rtti::tClassId fKindClassId() noexcept { return 0x7475744Bu; }
 
     tTutorialEvent() = default;
+    // An event of the kind with the details its senders give; the rest at their defaults.
+    explicit tTutorialEvent(Ekr::s32 kind, Ekr::s32 value = -1, const Ekr::tStringPtr& unitId = Ekr::tStringPtr(""),
+                            Ekr::s32 shellCamera = 0, Ekr::s32 unitType = -1, Ekr::tEntity* entity = nullptr,
+                            const Ekr::tScriptObject& player = Ekr::tScriptObject());
+    tTutorialEvent(const tTutorialEvent&) = default;
+    tTutorialEvent& operator=(const tTutorialEvent&) = default;
+
+    // Events come from the pool "tTutorialEvent" (32 a page, one page at first), made on first
+    // use and kept for the process.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* slot) noexcept;
+    static const Ekr::tObjectPool& fPool();
 
     Ekr::Rtti::tClassId fClassId() const noexcept override { return fKindClassId(); }
     Ekr::u32 fSize() const noexcept override { return sizeof(tTutorialEvent); }
@@ -53,6 +68,8 @@ public:
     // Hands a copy of the event to the current level, which passes it to its script; nothing
     // without a level.
     static void fFire(const tTutorialEvent& event);
+    // Fires an event of the kind with every other field at its default.
+    static void fFireSimple(Ekr::s32 kind) { fFire(tTutorialEvent(kind)); }
 
     // "TutorialEvent".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);

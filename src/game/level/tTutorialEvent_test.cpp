@@ -99,11 +99,48 @@ TEST_F(TutorialEvent, FiredEventsReachTheLevelScriptAsEvent32)
         EXPECT_TRUE(fEval<bool>("LevelLogic.AllowDebugSkip()"));
     }
 
-    // Without a level an event reaches nobody.
+    // Without a level an event reaches nobody, and no copy is taken from the pool.
     ASSERT_TRUE(fRun("level.OwnerEntity.Logic = null; level = null;"));
     ASSERT_EQ(tLevelLogic::fCurrent(), nullptr);
+    const Ekr::s32 live = tTutorialEvent::fPool().fLiveCount();
     tTutorialEvent::fFire(tTutorialEvent::fConstruct(5, 1));
+    tTutorialEvent::fFireSimple(TUTORIAL_EVENT_MATCHENDED);
     EXPECT_EQ(fEval<int>("events.len()"), 6);
+    EXPECT_EQ(tTutorialEvent::fPool().fLiveCount(), live);
+}
+
+// The senders' events against a script's filters: a sell filter of any unit, one of unit "A",
+// and one of control profile 2.
+TEST(TutorialEventMatching, WildcardsMatchAnythingOtherValuesOnlyThemselves)
+{
+    tTutorialEvent anySell(TUTORIAL_EVENT_TURRET_SELL, -1);
+    tTutorialEvent sellOfA(TUTORIAL_EVENT_TURRET_SELL, -1, Ekr::tStringPtr("A"));
+    tTutorialEvent profileTwo(TUTORIAL_EVENT_TURRET_SELL);
+    profileTwo.mControlProfile = 2;
+    const struct
+    {
+        tTutorialEvent mEvent;
+        bool mAny;
+        bool mOfA;
+        bool mProfileTwo;
+    } cases[] = {
+        {tTutorialEvent(TUTORIAL_EVENT_TURRET_SELL, -1, Ekr::tStringPtr("A")), true, true, false},
+        {tTutorialEvent(TUTORIAL_EVENT_TURRET_SELL, -1, Ekr::tStringPtr("B"), 1, 4), true, false, false},
+        {tTutorialEvent(TUTORIAL_EVENT_TURRET_SELL), true, false, false},
+        {tTutorialEvent(TUTORIAL_EVENT_TURRET_REPAIR, -1, Ekr::tStringPtr("A")), false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string unit(c.mEvent.mCurrentUnitId.fView());
+        EXPECT_EQ(c.mEvent.fCompare(anySell), c.mAny) << unit;
+        EXPECT_EQ(c.mEvent.fCompare(sellOfA), c.mOfA) << unit;
+        EXPECT_EQ(c.mEvent.fCompare(profileTwo), c.mProfileTwo) << unit;
+    }
+    tTutorialEvent withProfile(TUTORIAL_EVENT_TURRET_SELL);
+    withProfile.mControlProfile = 2;
+    EXPECT_TRUE(withProfile.fCompare(profileTwo));
+    EXPECT_EQ(withProfile.fQueryDerived(tTutorialEvent::fKindClassId()), &withProfile);
+    EXPECT_EQ(withProfile.fQueryDerived(0x12345678u), nullptr);
 }
 
 TEST_F(TutorialEvent, TurretMenuSwitchesMarkTheMenusChangedForTwoFrames)

@@ -132,6 +132,7 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mFeed = Online::tFeedCache::fFindOrCreate(mServices.fGetRawPtr());
     mProfiles = Online::tProfileCache::fFindOrCreate(mServices.fGetRawPtr());
     mProfiles->mOnChanged->fConnect(&mProfilesSlot);
+    mSocialFeed = tSocialFeed::fCreate(*user);
 }
 
 void tPlayerOnline::fUnbind()
@@ -145,6 +146,7 @@ void tPlayerOnline::fUnbind()
     {
         mServices->fLogout();
     }
+    mSocialFeed.fRelease();
     mProfiles.fRelease();
     mFeed.fRelease();
     mNews.fRelease();

@@ -29,6 +29,7 @@
 #include "game/online/tOrviaRewards.hpp"
 #include "game/online/tProfileCache.hpp"
 #include "game/online/tTelemetry.hpp"
+#include "game/player/tSocialFeed.hpp"
 #include "game/profile/tProfileEventLog.hpp"
 
 #include <string_view>
@@ -110,6 +111,8 @@ public:
     Online::tNewsCache* fNews() const noexcept { return mNews.fGetRawPtr(); }
     Online::tFeedCache* fFeed() const noexcept { return mFeed.fGetRawPtr(); }
     Online::tProfileCache* fProfiles() const noexcept { return mProfiles.fGetRawPtr(); }
+    // The front end's feed of the bound local user; null without one.
+    tSocialFeed* fSocialFeed() const noexcept { return mSocialFeed.fGetRawPtr(); }
     // Whether the user's session is valid.
     bool fIsOnline() const;
 
@@ -133,6 +136,7 @@ private:
     Online::tNewsCachePtr mNews;
     Online::tFeedCachePtr mFeed;
     Online::tProfileCachePtr mProfiles;
+    tSocialFeedPtr mSocialFeed;
     Ekr::tCallbackListener<Online::tOnlineServices*> mLoginSlot;
     Ekr::tCallbackListener<const Online::tSearchResult*> mSearchSlot;
     Ekr::tCallbackListener<Online::tProfileCache*> mProfilesSlot;

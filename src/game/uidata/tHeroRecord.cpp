@@ -19,9 +19,6 @@ constexpr bool cSwitchesBuilt = true;
 constexpr bool cSwitchesBuilt = false;
 #endif
 Ekr::tDevVarBool gHeroesUnlockAll("Heroes_UnlockAll", false);
-Ekr::tDevVarBool gCheatsUnlockAll("AAACheats_UnlockAll", false);
-Ekr::tDevVarBool gItemsAllUnlocked("Unlocks_AllUnlocked", false);
-Ekr::tDevVarBool gItemsAllNew("Unlocks_AllNew", false);
 Ekr::tDevVarS32 gNoBaseline("AAACheats_BlindBoxLockAllNoBaseline", 0);
 
 bool fOn(const Ekr::tDevVarBool& variable)
@@ -94,7 +91,7 @@ void tHeroRecord::fResetProgress()
 
 bool tHeroRecord::fIsLocked() const
 {
-    if (fOn(gCheatsUnlockAll) || fOn(gHeroesUnlockAll))
+    if (tUnlockRegistry::fUnlockAllCheat() || fOn(gHeroesUnlockAll))
     {
         return false;
     }
@@ -184,12 +181,7 @@ bool tHeroRecord::fIsItemLocked(const Ekr::tStringPtr& table, const Ekr::tString
     {
         return true;
     }
-    if (fOn(gCheatsUnlockAll) || fOn(gItemsAllUnlocked))
-    {
-        return false;
-    }
-    const tUnlockedItem* const item = fItem(table, row);
-    return item == nullptr || (item->mFlags & tUnlockedItem::cLocked) != 0;
+    return mUnlocks.fIsLocked(table, row);
 }
 
 bool tHeroRecord::fIsItemLocked(Ekr::u32 kind, Ekr::u32 row) const
@@ -208,12 +200,7 @@ bool tHeroRecord::fIsItemNew(const Ekr::tStringPtr& table, const Ekr::tStringPtr
     {
         return false;
     }
-    if (fOn(gItemsAllNew))
-    {
-        return true;
-    }
-    const tUnlockedItem* const item = fItem(table, row);
-    return item != nullptr && (item->mFlags & tUnlockedItem::cNew) != 0;
+    return mUnlocks.fIsNew(table, row);
 }
 
 bool tHeroRecord::fIsItemNew(Ekr::u32 kind, Ekr::u32 row) const
@@ -249,9 +236,7 @@ void tHeroRecord::fUnlockItem(const Ekr::tStringPtr& category, const Ekr::tStrin
     {
         return;
     }
-    const tUnlockedItem* const found = fItem(category, item);
-    const bool wasLocked = found == nullptr || (found->mFlags & tUnlockedItem::cLocked) != 0;
-    mUnlocks[category].mItems[item].mFlags = wasLocked ? tUnlockedItem::cNew : 0u;
+    mUnlocks.fSetLocked(category, item, false);
 }
 
 void tHeroRecord::fUnlockItem(Ekr::u32 kind, Ekr::u32 row)
@@ -265,7 +250,7 @@ void tHeroRecord::fSetItemUnlocked(const Ekr::tStringPtr& table, const Ekr::tStr
     {
         return;
     }
-    mUnlocks[table].mItems[row].mFlags = isNew ? tUnlockedItem::cNew : 0u;
+    mUnlocks.fSet(table, row, false, isNew);
 }
 
 void tHeroRecord::fSetItemUnlocked(Ekr::u32 kind, Ekr::u32 row, bool isNew)
@@ -277,7 +262,7 @@ void tHeroRecord::fClearItemNew(const Ekr::tStringPtr& table, const Ekr::tString
 {
     if (fItem(table, row) != nullptr)
     {
-        mUnlocks[table].mItems[row].mFlags &= ~tUnlockedItem::cNew;
+        mUnlocks.fClearNew(table, row);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/uidata/tHeroTableRef.hpp"
 #include "game/uidata/tStatRecord.hpp"
 #include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tUnlockRegistry.hpp"
 
 namespace Ekr::lip
 {
@@ -20,21 +21,6 @@ struct tDataTableFile;
 
 namespace Gav
 {
-struct tUnlockedItem
-{
-    static constexpr Ekr::u32 cLocked = 1u << 0;
-    static constexpr Ekr::u32 cNew = 1u << 1;
-
-    Ekr::tStringPtr mName;
-    Ekr::u32 mFlags = 0;
-};
-
-struct tUnlockCategory
-{
-    Ekr::tStringPtr mName;
-    tTextMap<tUnlockedItem> mItems;
-};
-
 class tHeroRecord : public Ekr::tRefCounter
 {
 public:
@@ -113,7 +99,7 @@ public:
     // Forgets every item, then unlocks the level-0 items unless the development switch
     // "AAACheats_BlindBoxLockAllNoBaseline" is set.
     void fResetUnlockedItems();
-    tTextMap<tUnlockCategory>& fUnlocks() noexcept { return mUnlocks; }
+    tUnlockRegistry& fUnlocks() noexcept { return mUnlocks; }
 
     // Counts over the eleven item tables of the hero's data file (the configuration's); 0
     // without the file. Level items are the rows with a non-zero "UnlockAtLevel".
@@ -181,7 +167,7 @@ private:
 
     tHeroConfigInfoPtr mConfig;
     tTextMap<tStatRecord> mStats;
-    tTextMap<tUnlockCategory> mUnlocks;
+    tUnlockRegistry mUnlocks;
     tTableProgress mLevelProgress;
 };
 using tHeroRecordPtr = Ekr::tRefCounterPtr<tHeroRecord>;

@@ -74,7 +74,7 @@ struct tVehicleTurret
     Ekr::Math::tMat3f mRestXForm = Ekr::Math::tMat3f::cIdentity;
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mYawSpeed = 0.0f;
-    Ekr::f32 mYawAcceleration = 0.0f;
+    Ekr::f32 mYawAcceleration = 2.0f;
     // 0..1: how far the applied yaw follows the target instead of the sprung yaw.
     Ekr::f32 mAimBlend = 0.0f;
     Ekr::f32 mTargetYaw = 0.0f;
@@ -85,7 +85,10 @@ struct tVehicleTurret
     // its gap towards the aim flag, and the applied yaw lies that far from the sprung yaw
     // towards the target.
     void fStepYaw(bool aiming, Ekr::f32 frameTime) noexcept;
+    // Whether the record is the one of that entity (a new record's is none).
+    bool fIsFor(const Ekr::tEntity* entity) const noexcept { return mTurretEntity.fGetRawPtr() == entity; }
 };
+using tVehicleTurretMount = tVehicleTurret;
 
 class tVehicleLogic : public tDerivedLogic<tVehicleLogic, tUnitLogic>
 {

@@ -122,7 +122,11 @@ void tVehicleLogic::fBuildTurrets()
                     tVehicleTurret* turret = nullptr;
                     for (tVehicleTurret& t : mTurrets)
                     {
-                        turret = t.mTurretEntity.fGetRawPtr() == entity ? &t : turret;
+                        if (t.fIsFor(entity))
+                        {
+                            turret = &t;
+                            break;
+                        }
                     }
                     if (turret == nullptr)
                     {

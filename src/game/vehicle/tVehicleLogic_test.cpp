@@ -429,6 +429,21 @@ namespace
 {
 constexpr float cPi = 3.14159265f;
 
+// A new mount is for no entity, holds no weapon storage and turns at 2.0.
+TEST(VehicleTurret, ANewMountIsForNoEntity)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    {
+        const tVehicleTurretMount mount;
+        EXPECT_TRUE(mount.fIsFor(nullptr));
+        EXPECT_FALSE(mount.fIsFor(entity.fGetRawPtr()));
+        EXPECT_EQ(mount.mWeapons.capacity(), 0u);
+        EXPECT_FLOAT_EQ(mount.mYawAcceleration, 2.0f);
+        EXPECT_FLOAT_EQ(mount.mYaw + mount.mYawSpeed + mount.mAimBlend + mount.mTargetYaw + mount.mAppliedYaw, 0.0f);
+    }
+    EXPECT_EQ(entity->fRefCount(), 1) << "a new mount destroyed at once releases nothing";
+}
+
 // The yaw spring on its own: the short way round, and the blend's approach to the aim flag.
 TEST(VehicleTurret, TheYawTurnsTheShortWayAndTheBlendFollowsTheAimFlag)
 {
@@ -560,6 +575,7 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     gun->fReparent(entity.fGetRawPtr());
     tVehicleLogic* vehicle = new tVehicleLogic();
     tWeaponBank* bank = vehicle->fWeaponStation(0)->fEnsureBank(0);
+    std::vector<tWeapon*> mounted;
     for (int i = 0; i < 3; ++i)
     {
         tWeapon* weapon = bank->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
@@ -567,13 +583,17 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
         if (i < 2)
         {
             weapon->fSetTurretEntity(gun.fGetRawPtr());
+            mounted.push_back(weapon);
         }
     }
     entity->fAcquireLogic(vehicle);
     entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mVehicles.push_back(entity);
     ASSERT_EQ(vehicle->fTurrets().size(), 1u);
-    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons.size(), 2u);
+    ASSERT_EQ(vehicle->fTurrets()[0].mWeapons.size(), 2u);
+    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons[0].fGetRawPtr(), mounted[0]) << "in the order the vehicle met them";
+    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons[1].fGetRawPtr(), mounted[1]);
+    EXPECT_TRUE(vehicle->fTurrets()[0].fIsFor(gun.fGetRawPtr()));
 
     vehicle->fAimTurrets(0.0f);
     EXPECT_FLOAT_EQ(vehicle->fTurrets()[0].mAppliedYaw, 0.0f) << "nobody drives, no weapon aims";

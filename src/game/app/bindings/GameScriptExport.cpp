@@ -65,6 +65,9 @@
 #include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
+#include "game/player/tSocialFeed.hpp"
+#include "game/uidata/tMessageTable.hpp"
+#include "game/uidata/tUnlockRegistry.hpp"
 #include "game/hud/elements/tAchievementBuyNotification.hpp"
 #include "game/hud/elements/tBarrageUI.hpp"
 #include "game/hud/elements/tBatteryMeter.hpp"
@@ -200,6 +203,11 @@ void fExportScoreTable(tGameApp&, Ekr::tScriptVm&)
     tScoreTable::fExportFuiInterface();
 }
 
+void fExportUnlockedItemUI(tGameApp&, Ekr::tScriptVm&)
+{
+    tUnlockedItemUI::fExportFuiInterface();
+}
+
 void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)
 {
     tHeroRewardUI::fExportFuiInterface();
@@ -215,9 +223,13 @@ void fExportEndGameMenu(tGameApp&, Ekr::tScriptVm&)
     tEndGameMenu::fExportFuiInterface();
 }
 
+// With the store's own class, the classes its screens read: the HUD's messages and the
+// players' social feeds.
 void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
 {
     tGameFuiDataStore::fInstance().fExportFuiInterface();
+    tMessage::fExportFuiInterface();
+    tSocialFeed::fExportFuiInterface();
 }
 
 void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
@@ -460,7 +472,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash classes of the store", nullptr}, // 131
     {"Flash classes of tScoreTable", &fExportScoreTable}, // 132
     {"Flash class of the turret upgrades", nullptr}, // 133
-    {"Flash class of the unlocks", nullptr}, // 134
+    {"Flash class of the unlocks", &fExportUnlockedItemUI}, // 134
     {"Flash class with HeroIndex", &fExportHeroRewardUI}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137

@@ -29,6 +29,8 @@
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -498,6 +500,33 @@ public:
         {
             owner.fOnCameraPathEnded(controller.fName());
         }
+    }
+
+    // The clan and platform-client messages are the system menu's dialogs, with no owner.
+    void fShowMessageBox(const char* titleId, const char* textId) const override
+    {
+        if (tSystemMenu* const menu = tGameFuiDataStore::fInstance().fSystemMenu())
+        {
+            const Ekr::tStringPtr title(titleId);
+            const Ekr::tStringPtr text(textId);
+            const Ekr::tLocMgr& loc = Ekr::tLocMgr::fInstance();
+            menu->fQueueDialog(nullptr, loc.fLocString(title), loc.fLocString(text), 1, 0, nullptr, {title, text});
+        }
+    }
+    Ekr::s32 fShowNotification(tPlayer&, const char* titleKey, const std::string& description,
+                               Ekr::s32 value) const override
+    {
+        tSystemMenu* const menu = tGameFuiDataStore::fInstance().fSystemMenu();
+        if (menu == nullptr)
+        {
+            return 0;
+        }
+        const Ekr::tLocalizedString title = Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr(titleKey));
+        // The description comes from the platform's reward, as UTF-8.
+        const std::u16string wide = Ekr::StringUtil::fUtf8ToWide(description);
+        Ekr::tLocalizedString text;
+        text.fSet(wide.c_str(), static_cast<Ekr::s32>(wide.size()));
+        return menu->fShowNotification(title, text, value) ? 1 : 0;
     }
 
 private:

@@ -38,6 +38,7 @@ public:
         const tPlayer* const player = mApp.fPlayer(index);
         return player != nullptr ? player->fUserPtr() : nullptr;
     }
+    tPlayer* fPlayerAt(Ekr::u32 index) const override { return mApp.fPlayer(index); }
     Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
     Ekr::s32 fPrimaryPlayerIndex() const override
     {

@@ -33,7 +33,7 @@ TEST(GameAppSessionHost, ThePrimaryPlayersSignOutReturnsToTheFrontEnd)
     const std::size_t before = menu.fDialogs().size();
     session.fPostAppEvent(tGameAppSession::cOnPlayerSignOut, static_cast<Ekr::u32>(primary));
     ASSERT_EQ(menu.fDialogs().size(), before + 1);
-    EXPECT_EQ(std::string(menu.fDialogs().back().mKeys.back().fView()), "Returned_Titlescreen");
+    EXPECT_EQ(std::string(menu.fDialogs().back()->mKeys.back().fView()), "Returned_Titlescreen");
     const Ekr::u32 requests = app.fFrontEndRequests();
     while (menu.fCloseDialog())
     {

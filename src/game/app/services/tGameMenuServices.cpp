@@ -29,6 +29,11 @@ bool tGameMenuServices::fIsPaused() const
     return mApp.fIsPaused();
 }
 
+bool tGameMenuServices::fLevelLoadRequested() const
+{
+    return mApp.fLevelLoadRequested();
+}
+
 bool tGameMenuServices::fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const
 {
     // The menus list the application's players.

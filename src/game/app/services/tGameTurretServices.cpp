@@ -88,8 +88,7 @@ const tGameMode* fMatchMode()
 
 const Ekr::lip::tDataTable* tGameTurretServices::fUpgradesTable()
 {
-    const Ekr::lip::tDataTableFile* file = mApp.fLevelTable(tGameApp::cUpgradesTable);
-    return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    return mApp.fUpgradesTable();
 }
 
 bool tGameTurretServices::fVersusOrCustomize()

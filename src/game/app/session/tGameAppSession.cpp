@@ -57,6 +57,16 @@ Ekr::tLocalizedString fJoinKeys(const Ekr::tStringPtr& first, const Ekr::tString
     return text;
 }
 
+// A network dialog as the handlers build it before it is queued.
+struct tDialog
+{
+    tPlayer* mOwner = nullptr;
+    std::vector<Ekr::tStringPtr> mKeys;
+    Ekr::tLocalizedString mTitle;
+    Ekr::tLocalizedString mMessage;
+    tSystemMenuDialog::tCallback mOnClose;
+};
+
 // A peer's name as a notification carries it: its wide text, else its name.
 Ekr::tLocalizedString fPeerName(const tAppNotification& note)
 {
@@ -453,15 +463,9 @@ void tGameAppSession::fShowSignOut(Ekr::u32 playerIndex)
     {
         mHost->fPause(true);
         const char* const message = isPrimary ? "Returned_Titlescreen" : "Returned_Mainmenu";
-        tSystemMenu::tDialog dialog;
-        dialog.mOwner = tSystemMenu::cAllPlayers;
-        dialog.mKeys = {Ekr::tStringPtr("Active_Profile_Signout"), Ekr::tStringPtr(message)};
-        dialog.mTitle = fLoc("Active_Profile_Signout");
-        dialog.mMessage = fLoc(message);
-        dialog.mButtons = cDialogButtons;
-        dialog.mFlag = cDialogFlag;
-        dialog.mOnClose = complete;
-        menu->fQueueDialog(std::move(dialog));
+        menu->fQueueDialog(nullptr, fLoc("Active_Profile_Signout"), fLoc(message), cDialogButtons, cDialogFlag,
+                           [complete](bool) { complete(); },
+                           {Ekr::tStringPtr("Active_Profile_Signout"), Ekr::tStringPtr(message)});
     }
 }
 
@@ -655,10 +659,8 @@ bool tGameAppSession::fOnNotification(const tAppNotification& note)
     {
         return false;
     }
-    tSystemMenu::tDialog dialog;
-    dialog.mOwner = primary;
-    dialog.mButtons = cDialogButtons;
-    dialog.mFlag = cDialogFlag;
+    tDialog dialog;
+    dialog.mOwner = mHost->fPlayerAt(static_cast<Ekr::u32>(primary));
     tDialogForm form;
     form.mFirst = note.mName;
     bool namesPeer = false;
@@ -677,7 +679,7 @@ bool tGameAppSession::fOnNotification(const tAppNotification& note)
         {
             mHost->fPause(true);
             tGameSessionHost* const host = mHost;
-            dialog.mOnClose = [host]
+            dialog.mOnClose = [host](bool)
             {
                 host->fPause(false);
                 host->fReturnToFrontEnd();
@@ -706,7 +708,7 @@ bool tGameAppSession::fOnNotification(const tAppNotification& note)
         const Ekr::tUser* const user = mHost->fPlayerUser(static_cast<Ekr::u32>(primary));
         if (user == nullptr || user->fInfo().mUserId == 0)
         {
-            dialog.mOwner = tSystemMenu::cAllPlayers;
+            dialog.mOwner = nullptr;
         }
         break;
     }
@@ -736,7 +738,8 @@ bool tGameAppSession::fOnNotification(const tAppNotification& note)
             dialog.mKeys.push_back(form.mSecond);
         }
     }
-    menu->fQueueDialog(std::move(dialog));
+    menu->fQueueDialog(dialog.mOwner, dialog.mTitle, dialog.mMessage, cDialogButtons, cDialogFlag,
+                       std::move(dialog.mOnClose), std::move(dialog.mKeys));
     return true;
 }
 
@@ -756,10 +759,8 @@ bool tGameAppSession::fOnInternetDisconnected(const tAppNotification& note)
     {
         return true;
     }
-    tSystemMenu::tDialog dialog;
-    dialog.mOwner = primary;
-    dialog.mButtons = cDialogButtons;
-    dialog.mFlag = cDialogFlag;
+    tDialog dialog;
+    dialog.mOwner = mHost->fPlayerAt(static_cast<Ekr::u32>(primary));
     Ekr::tStringPtr second;
     if (mHost->fNetworkState() == cNetInMatch && mHost->fSystemOverlayShowing())
     {
@@ -767,7 +768,7 @@ bool tGameAppSession::fOnInternetDisconnected(const tAppNotification& note)
         mHost->fLeaveSessions();
         second = Ekr::tStringPtr("YouWillReturnToMainMenu");
         tGameSessionHost* const host = mHost;
-        dialog.mOnClose = [host] { host->fReturnToFrontEnd(); };
+        dialog.mOnClose = [host](bool) { host->fReturnToFrontEnd(); };
     }
     else
     {
@@ -777,7 +778,8 @@ bool tGameAppSession::fOnInternetDisconnected(const tAppNotification& note)
     dialog.mKeys = {Ekr::tStringPtr("OnInternetDisconnected"), note.mName, second};
     dialog.mTitle = fLoc("OnInternetDisconnected");
     dialog.mMessage = fJoinKeys(note.mName, second);
-    menu->fQueueDialog(std::move(dialog));
+    menu->fQueueDialog(dialog.mOwner, dialog.mTitle, dialog.mMessage, cDialogButtons, cDialogFlag,
+                       std::move(dialog.mOnClose), std::move(dialog.mKeys));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/app/replay/tReplayReader.hpp"
 #include "engine/app/replay/tReplayWriter.hpp"
@@ -74,6 +75,10 @@ public:
     }
     void fForfeitMatchTo(Ekr::s32 team) override { fNote("forfeitTo" + std::to_string(team)); }
     tSystemMenu* fSystemMenu() const override { return mHasMenu ? &mMenu : nullptr; }
+    tPlayer* fPlayerAt(Ekr::u32 index) const override
+    {
+        return index < mPlayers.size() ? mPlayers[index].fGetRawPtr() : nullptr;
+    }
     Ekr::tScriptObject fUiRootScript() const override { return mUiRoot; }
     Ekr::s32 fNetworkState() const override { return mNetState; }
     void fLeaveSessions() override { fNote("leaveSessions"); }
@@ -85,10 +90,10 @@ public:
     std::vector<std::string> fDialogKeys() const
     {
         std::vector<std::string> out;
-        for (const tSystemMenu::tDialog& dialog : mMenu.fDialogs())
+        for (const tSystemMenuDialog* dialog : mMenu.fDialogs())
         {
             std::string keys;
-            for (const Ekr::tStringPtr& key : dialog.mKeys)
+            for (const Ekr::tStringPtr& key : dialog->mKeys)
             {
                 keys += (keys.empty() ? "" : "/") + std::string(key.fView());
             }
@@ -108,6 +113,7 @@ public:
     Ekr::u32 mSettingsFlags = 0;
     Ekr::tScriptObject mUiRoot;
     mutable tSystemMenu mMenu;
+    std::vector<tPlayerPtr> mPlayers{tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer)};
     std::string mJournal;
 };
 
@@ -196,7 +202,7 @@ TEST_F(GameAppSession, SignOutWhileLoadingShowsOnceGameplayBegins)
     mSession.fTick(0.0f);
     EXPECT_EQ(mSession.fPendingAppEvents().fCount(), 0u);
     ASSERT_EQ(mHost.fDialogKeys(), std::vector<std::string>{"Active_Profile_Signout/Returned_Titlescreen"});
-    EXPECT_EQ(mHost.mMenu.fDialogs().front().mOwner, tSystemMenu::cAllPlayers);
+    EXPECT_EQ(mHost.mMenu.fDialogs().front()->mHasOwner, 0u);
     EXPECT_EQ(mHost.fTake(), "leaveSessions pause");
     ASSERT_TRUE(mHost.mMenu.fCloseDialog());
     EXPECT_EQ(mHost.fTake(), "leaveAll frontEnd unpause");
@@ -386,7 +392,7 @@ TEST_F(GameAppSession, LostGameHostPausesOrForfeits)
     EXPECT_EQ(mHost.fTake(), "pause");
     ASSERT_EQ(mHost.fDialogKeys(),
               std::vector<std::string>{"OnLostConnectionWithGameHost/HostQuit/YouWillReturnToMainMenu"});
-    EXPECT_EQ(mHost.mMenu.fDialogs().front().mOwner, 0);
+    EXPECT_EQ(mHost.mMenu.fDialogs().front()->fOwner(), mHost.mPlayers[0].fGetRawPtr());
     mHost.mMenu.fCloseDialog();
     EXPECT_EQ(mHost.fTake(), "unpause frontEnd");
 

@@ -19,6 +19,7 @@ class tUser;
 
 namespace Gav
 {
+class tPlayer;
 class tSystemMenu;
 
 class tGameSessionHost
@@ -44,6 +45,8 @@ public:
     // the player joining (its user), and the user waiting to join.
     virtual Ekr::u32 fPlayerCount() const = 0;
     virtual Ekr::tUser* fPlayerUser(Ekr::u32 index) const = 0;
+    // The player at the index (the owner of a dialog); null when there is none.
+    virtual tPlayer* fPlayerAt(Ekr::u32 /*index*/) const { return nullptr; }
     virtual Ekr::u32 fLocalPlayerCount() const = 0;
     virtual Ekr::s32 fPrimaryPlayerIndex() const = 0;
     virtual bool fHasJoiningPlayer() const { return false; }

@@ -98,6 +98,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fObjectOf("userProfile",
                                 [](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
         .fAddFunction(fObjectOf("user", [](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))
+        .fAddFunction(fObjectOf("socialFeed", [](tPlayer& p) { return fObject(p.fOnline().fSocialFeed(), "tSocialFeed"); }))
         .fAddFunction(fObjectOf("gamecontroller", [](tPlayer& p)
                                 { return fObject(&p.fGameController(), cGameControllerClass); }))
         .fAddFunction(fStat("defenseScore", "SESSION_STATS_DEFENSE_SUB_SCORE"))

@@ -64,5 +64,17 @@ TEST_F(ProjectileScript, EveryClassIsMadeFromScriptWithItsDefaultsAndConstants)
     EXPECT_TRUE(fEval<bool>("rocket.SmoothThrust && rocket.ForceFired"));
     ASSERT_TRUE(fRun("mine = null; blast = null; rocket = null;"));
 }
+// "Physics" is the shell's own ballistic state: what one read writes, another reads back, and
+// the native shell sees it; the property cannot be replaced.
+TEST_F(ProjectileScript, TwoReadsOfPhysicsAreTheShellsOwnState)
+{
+    ASSERT_TRUE(fRun("shell <- ShellLogic(); first <- shell.Physics; second <- shell.Physics;"
+                     "first.Velocity = Math.Vec3.Construct(1.5, -2.0, 3.0);"));
+    EXPECT_FLOAT_EQ(fEval<float>("second.Velocity.x"), 1.5f);
+    EXPECT_FLOAT_EQ(fEval<float>("shell.Physics.Velocity.z"), 3.0f);
+    EXPECT_FALSE(fRun("shell.Physics = null;"));
+    EXPECT_FLOAT_EQ(fEval<float>("shell.Physics.Velocity.y"), -2.0f);
+    ASSERT_TRUE(fRun("first = null; second = null; shell = null;"));
+}
 } // namespace
 } // namespace Gav
