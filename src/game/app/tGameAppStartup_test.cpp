@@ -851,6 +851,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_road_fork", ""},
                                                   {"dev_road_right", ""},
                                                   {"dev_road_start", ""},
+                                                  {"dev_site", "levels\\dev\\dev_site.ekrb"},
                                                   {"dev_start_camera", ""},
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
@@ -872,8 +873,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // points of the generator's exit and the goal box's road (19), and the trigger volume over
     // the generator's exit (56); the effects table's smoke that the script plays at the
     // windmill's foot, its scene with its effect system and particle system (59); the health
-    // bars that hang below the generator and the turret (61). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 61u);
+    // bars that hang below the generator and the turret (61); the build site with its pad's box,
+    // its platform point, its unit's audio source and its strategy-camera marker (66). No wave
+    // unit is out yet.
+    EXPECT_EQ(fEntities(), 66u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1959,7 +1962,7 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     app.fShutdown();
 }
 // A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
-// 100): its cursor, at the start camera's look-at point, hovers a build site placed near it;
+// 100): its cursor, at the start camera's look-at point, hovers the level's build site near it;
 // SELECT opens the purchase menu, whose script shows that turret's ghost on the site. With 60
 // SELECT buys nothing; with 160 it buys the turret, which stands on the site, and 60 is left.
 TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
@@ -1971,19 +1974,10 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     tPlayer* const player = app.fPlayer(0);
     Ekr::tEntity* const root = app.fLevelEntity();
     ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && root != nullptr);
-    // A build site at the cursor's reach of the camera's look-at point, with the box the hover
-    // search finds.
-    Ekr::tRefCounterPtr<Ekr::tEntity> siteEntity(new Ekr::tEntity());
-    siteEntity->fAcquireLogic(new tBuildSiteLogic());
-    siteEntity->fAddGameTags(tUnitLogic::cTagSelectable);
-    siteEntity->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, -6.0f));
-    siteEntity->fAttachAndSpawn(root);
-    Ekr::tEntity* const site = siteEntity.fGetRawPtr();
-    Ekr::tSpatialEntity* const pad = new Ekr::tSpatialEntity(
-        Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, 0.0f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.2f, 0.5f)), 0);
-    pad->fAttachAndSpawn(site);
-    pad->fSetWorldSpaceBox(Ekr::Math::tAabbf(Ekr::Math::tVec3f(4.5f, 0.0f, -6.5f), Ekr::Math::tVec3f(5.5f, 0.2f, -5.5f)));
-    pad->fAddToSpatialSets();
+    // The level's build site, at the cursor's reach of the camera's look-at point.
+    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site"), false);
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(tBuildSiteLogic::fFromEntity(site), nullptr) << "the level's script made it a build site";
     tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
     hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
     player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
