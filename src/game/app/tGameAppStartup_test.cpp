@@ -25,6 +25,7 @@
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -137,6 +138,14 @@ public:
     Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
 };
 
+// A player bot's build on a site: the frame the turret stood on and its unit id.
+struct tBotBuild
+{
+    Ekr::u32 mFrame = 0;
+    std::string mUnitId;
+    bool operator==(const tBotBuild&) const = default;
+};
+
 class GameAppStartup : public ::testing::Test
 {
 protected:
@@ -247,6 +256,7 @@ protected:
         Ekr::Math::tVec3f mVelocity;
     };
     void fWriteTheBarrageTree();
+    void fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds);
     void fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended);
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
@@ -2036,6 +2046,85 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     player->fUserPtr()->fBindGamepad(nullptr);
     app.fShutdown();
     Platform::XInput::Test::fReset();
+}
+
+// A bot playing a player of the players' team on the dev level: the sample hero's loadout (the
+// site turret, 100) with the turret's rifle reaching 20 here (columns 27 to 29 of the weapons
+// table, 8 in the sample tree), so that the soldiers the wave brings out of the generator, 10.6
+// from the level's build site, come within its range. The bot buys that turret for the site with
+// the money it has, none (a purchase it never lets fail, which leaves the money at 0), and
+// places it on the site's platform; the site's turret it stays. With the sample tree's rifle
+// the bot buys nothing.
+void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
+    Ekr::tEntity* const root = app.fLevelEntity();
+    ASSERT_NE(root, nullptr);
+    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site"), false);
+    ASSERT_NE(site, nullptr);
+    const tBuildSiteLogic* const siteLogic = tBuildSiteLogic::fFromEntity(site);
+    ASSERT_NE(siteLogic, nullptr);
+    const tPlayerPtr player(new tPlayer());
+    player->fSetTeam(0);
+    tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+    hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+    player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+    app.fAddPlayer(player);
+    player->fSetWantsBot(true);
+    player->fOnLevelSpawned();
+    ASSERT_NE(player->fPlayerBot(), nullptr) << "a player without a user gets the bot it wants";
+    ASSERT_EQ(player->fPlayerBot()->fSites().size(), 1u) << "the level's one site of team 0";
+    player->fOnEnterGameplay();
+    player->fSetMoney(0);
+    const Ekr::tEntity* standing = nullptr;
+    for (Ekr::u32 frame = 0; frame < 120 && app.fLevelEntity() == root; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        // A turret stands once its scene has joined the level (the spawn comes after the bot's
+        // placement).
+        const Ekr::tEntity* const turret = siteLogic->fTurret();
+        if (turret != nullptr && turret != standing && turret->fSceneGraph() != nullptr)
+        {
+            const tTurretLogic* const logic = tTurretLogic::fFromEntity(turret);
+            builds.push_back({frame, logic != nullptr ? logic->fUnitId().fCStr() : ""});
+            EXPECT_NEAR((turret->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
+            EXPECT_EQ(player->fMoney(), 0);
+            standing = turret;
+        }
+    }
+    app.fShutdown();
+}
+
+TEST_F(GameAppStartup, APlayerBotBuildsOnTheDevLevelsSiteAgainstTheWaveAlikeInTwoRuns)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    {
+        std::vector<tBotBuild> builds;
+        ASSERT_NO_FATAL_FAILURE(fRunABotOnTheDevLevel(builds));
+        EXPECT_TRUE(builds.empty()) << "the sample rifle's 8 reaches no soldier from the site";
+    }
+    std::ifstream in(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/weapons.tab");
+    std::string weapons((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t rifle = weapons.find("\nDEV_RIFLE ");
+    const std::size_t ranges = weapons.find("| 8 | 8 | 8 |", rifle);
+    ASSERT_TRUE(rifle != std::string::npos && ranges != std::string::npos &&
+                ranges < weapons.find('\n', rifle + 1));
+    weapons.replace(ranges, 13, "| 20 | 20 | 20 |");
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(weapons, image, error)) << error;
+    mFolder.fWrite("root/datatables/weapons.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    std::vector<tBotBuild> runs[2];
+    for (std::vector<tBotBuild>& builds : runs)
+    {
+        ASSERT_NO_FATAL_FAILURE(fRunABotOnTheDevLevel(builds));
+    }
+    ASSERT_FALSE(runs[0].empty()) << "the bot built nothing";
+    EXPECT_EQ(runs[0].front().mUnitId, "DEV_SITE_TURRET");
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
