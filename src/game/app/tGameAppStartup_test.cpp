@@ -2,6 +2,8 @@
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
+#include "game/camera/tRTSCamera.hpp"
+#include "game/camera/tCameraControllerStack.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -2053,7 +2055,7 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
 // table, 8 in the sample tree), so that the soldiers the wave brings out of the generator, 10.6
 // from the level's build site, come within its range. The bot buys that turret for the site with
 // the money it has, none (a purchase it never lets fail, which leaves the money at 0), and
-// places it on the site's platform; the site's turret it stays. With the sample tree's rifle
+// places it on the site's platform through its strategy cursor; the site's turret it stays. With the sample tree's rifle
 // the bot buys nothing.
 void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
 {
@@ -2077,6 +2079,9 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     ASSERT_NE(player->fPlayerBot(), nullptr) << "a player without a user gets the bot it wants";
     ASSERT_EQ(player->fPlayerBot()->fSites().size(), 1u) << "the level's one site of team 0";
     player->fOnEnterGameplay();
+    // The strategy camera with the cursor the bot places through; without a user's viewport
+    // the player's own push makes none.
+    player->fCameraStack().fPush(new tRTSCamera(nullptr, player.fGetRawPtr(), false));
     player->fSetMoney(0);
     const Ekr::tEntity* standing = nullptr;
     for (Ekr::u32 frame = 0; frame < 120 && app.fLevelEntity() == root; ++frame)
