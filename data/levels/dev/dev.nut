@@ -39,8 +39,10 @@ class DevLevelLogic extends LevelLogic
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
         RegisterTriggerVolume(level.FirstChildWithName("dev_gen_watch"))
-        // The build site the players' cursors buy turrets on.
+        // The build site the players' cursors buy turrets on, and the first player's hero's
+        // spawn point.
         RegisterBuildSiteSmall(level.FirstChildWithName("dev_site"))
+        RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn"))
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()

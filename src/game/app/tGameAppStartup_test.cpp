@@ -33,6 +33,7 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/character/tHeroBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 #include "game/world/path/tRoadWalker_test.hpp"
 #include "game/world/path/tWaypointLogic.hpp"
@@ -853,6 +854,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_ground_mesh", ""},
+                                                  {"dev_hero_spawn", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
@@ -886,9 +888,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the generator's exit (56); the effects table's smoke that the script plays at the
     // windmill's foot, its scene with its effect system and particle system (59); the health
     // bars that hang below the generator and the turret (61); the build site with its pad's box,
-    // its platform point, its unit's audio source and its strategy-camera marker (66). No wave
-    // unit is out yet.
-    EXPECT_EQ(fEntities(), 66u);
+    // its platform point, its unit's audio source and its strategy-camera marker (66), and the
+    // hero's spawn point (67). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 67u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -2055,8 +2057,9 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
 // table, 8 in the sample tree), so that the soldiers the wave brings out of the generator, 10.6
 // from the level's build site, come within its range. The bot buys that turret for the site with
 // the money it has, none (a purchase it never lets fail, which leaves the money at 0), and
-// places it on the site's platform through its strategy cursor; the site's turret it stays. With the sample tree's rifle
-// the bot buys nothing.
+// places it on the site's platform through its strategy cursor; the site's turret it stays.
+// The first player's hero, spawned at the level's hero spawn point, gets a hero bot. With the
+// sample tree's rifle the bot buys nothing.
 void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
 {
     tTestGameApp app(fRoot());
@@ -2078,6 +2081,18 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     player->fOnLevelSpawned();
     ASSERT_NE(player->fPlayerBot(), nullptr) << "a player without a user gets the bot it wants";
     ASSERT_EQ(player->fPlayerBot()->fSites().size(), 1u) << "the level's one site of team 0";
+    // The hero of the first player comes at the level's hero spawn point, and the bot hands it
+    // to a hero bot.
+    player->fSetPlayerId(0);
+    Ekr::tEntity* const heroUnit = player->fSpawnHeroUnit();
+    ASSERT_NE(heroUnit, nullptr);
+    const Ekr::tEntity* const spawn = root->fFirstChildWithName(Ekr::tStringPtr("dev_hero_spawn"), false);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_NEAR((heroUnit->fGetPosition() - spawn->fGetPosition()).fLength(), 0.0f, 1e-4f);
+    const tHeroBot* const heroBot =
+        player->fPlayerBot()->fHeroBot() != nullptr ? tHeroBot::fFromEntity(player->fPlayerBot()->fHeroBot()) : nullptr;
+    ASSERT_NE(heroBot, nullptr);
+    EXPECT_EQ(heroBot->fHero(), heroUnit);
     player->fOnEnterGameplay();
     // The strategy camera with the cursor the bot places through; without a user's viewport
     // the player's own push makes none.
