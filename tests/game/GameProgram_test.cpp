@@ -747,18 +747,26 @@ std::string fUnitsWithAWeakGoalBox()
 // The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
 // its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
 // the match ends; the level's script sees the match ended and ends the game before its three
-// seconds are up, with status 0. The second run gives the same lines.
+// seconds are up, with status 0. The second run gives the same lines. The turret's rifle
+// reaches 1 metre here (columns 27 to 29), short of the road 3 metres off: which soldiers it
+// would stop depends on every draw of the shared generator the level makes (the build site's
+// scans draw one each), and the first soldier, not a lucky one, is to reach the box.
 TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
 {
     std::vector<Ekr::u8> units;
+    std::vector<Ekr::u8> weapons;
     std::string error;
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsWithAWeakGoalBox(), units, error)) << error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        fTableWithCells("weapons.tab", "DEV_RIFLE", {{27, "1"}, {28, "1"}, {29, "1"}}), weapons, error))
+        << error;
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+                                  {"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
                                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;

@@ -3,8 +3,8 @@
 // windmill's smoke, sends its wave list through the spawn generator, puts the players'
 // cameras at the level's camera point and plays the effects table's smoke when it spawns; a
 // second into the level it shows the players' HUDs, and three seconds into the level, or when
-// the match ends before, it ends the game. The generator, the goal box and the turret get
-// their logics here.
+// the match ends before, it ends the game. The generator, the goal box, the turret and the
+// build site get their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -39,6 +39,10 @@ class DevLevelLogic extends LevelLogic
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
         RegisterTriggerVolume(level.FirstChildWithName("dev_gen_watch"))
+        // The build site the players' cursors buy turrets on, and the first player's hero's
+        // spawn point.
+        RegisterBuildSiteSmall(level.FirstChildWithName("dev_site"))
+        RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn"))
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()
@@ -167,6 +171,13 @@ function OnDevTurretCreate(entity)
     entity.Logic = logic
     logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
     logic.MasterGoal = DevTurretGoal()
+}
+
+// The build site before the crate: a small site of the players' team (its level file says so),
+// for the hero's loadout turrets.
+function OnDevBuildSiteCreate(entity)
+{
+    entity.Logic = BuildSiteLogic()
 }
 
 // The bridge is a breakable unit: its damage states close the waypoints of its name.

@@ -2,6 +2,8 @@
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
+#include "game/camera/tRTSCamera.hpp"
+#include "game/camera/tCameraControllerStack.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -25,12 +27,14 @@
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
 #include "game/character/tCharacterLogic.hpp"
+#include "game/character/tHeroBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 #include "game/world/path/tRoadWalker_test.hpp"
 #include "game/world/path/tWaypointLogic.hpp"
@@ -136,6 +140,14 @@ public:
 
     std::string mRoot;
     Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
+};
+
+// A player bot's build on a site: the frame the turret stood on and its unit id.
+struct tBotBuild
+{
+    Ekr::u32 mFrame = 0;
+    std::string mUnitId;
+    bool operator==(const tBotBuild&) const = default;
 };
 
 class GameAppStartup : public ::testing::Test
@@ -248,6 +260,7 @@ protected:
         Ekr::Math::tVec3f mVelocity;
     };
     void fWriteTheBarrageTree();
+    void fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds);
     void fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended);
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
@@ -842,6 +855,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_ground_mesh", ""},
+                                                  {"dev_hero_spawn", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
@@ -852,6 +866,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_road_fork", ""},
                                                   {"dev_road_right", ""},
                                                   {"dev_road_start", ""},
+                                                  {"dev_site", "levels\\dev\\dev_site.ekrb"},
                                                   {"dev_start_camera", ""},
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
@@ -873,8 +888,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // points of the generator's exit and the goal box's road (19), and the trigger volume over
     // the generator's exit (56); the effects table's smoke that the script plays at the
     // windmill's foot, its scene with its effect system and particle system (59); the health
-    // bars that hang below the generator and the turret (61). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 61u);
+    // bars that hang below the generator and the turret (61); the build site with its pad's box,
+    // its platform point, its unit's audio source and its strategy-camera marker (66), and the
+    // hero's spawn point (67). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 67u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1960,7 +1977,7 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     app.fShutdown();
 }
 // A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
-// 100): its cursor, at the start camera's look-at point, hovers a build site placed near it;
+// 100): its cursor, at the start camera's look-at point, hovers the level's build site near it;
 // SELECT opens the purchase menu, whose script shows that turret's ghost on the site. With 60
 // SELECT buys nothing; with 160 it buys the turret, which stands on the site, and 60 is left.
 TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
@@ -1972,19 +1989,10 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     tPlayer* const player = app.fPlayer(0);
     Ekr::tEntity* const root = app.fLevelEntity();
     ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && root != nullptr);
-    // A build site at the cursor's reach of the camera's look-at point, with the box the hover
-    // search finds.
-    Ekr::tRefCounterPtr<Ekr::tEntity> siteEntity(new Ekr::tEntity());
-    siteEntity->fAcquireLogic(new tBuildSiteLogic());
-    siteEntity->fAddGameTags(tUnitLogic::cTagSelectable);
-    siteEntity->fMoveTo(Ekr::Math::tVec3f(5.0f, 0.0f, -6.0f));
-    siteEntity->fAttachAndSpawn(root);
-    Ekr::tEntity* const site = siteEntity.fGetRawPtr();
-    Ekr::tSpatialEntity* const pad = new Ekr::tSpatialEntity(
-        Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, 0.0f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.2f, 0.5f)), 0);
-    pad->fAttachAndSpawn(site);
-    pad->fSetWorldSpaceBox(Ekr::Math::tAabbf(Ekr::Math::tVec3f(4.5f, 0.0f, -6.5f), Ekr::Math::tVec3f(5.5f, 0.2f, -5.5f)));
-    pad->fAddToSpatialSets();
+    // The level's build site, at the cursor's reach of the camera's look-at point.
+    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site"), false);
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(tBuildSiteLogic::fFromEntity(site), nullptr) << "the level's script made it a build site";
     tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
     hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
     player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
@@ -2043,6 +2051,101 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     player->fUserPtr()->fBindGamepad(nullptr);
     app.fShutdown();
     Platform::XInput::Test::fReset();
+}
+
+// A bot playing a player of the players' team on the dev level: the sample hero's loadout (the
+// site turret, 100) with the turret's rifle reaching 20 here (columns 27 to 29 of the weapons
+// table, 8 in the sample tree), so that the soldiers the wave brings out of the generator, 10.6
+// from the level's build site, come within its range. The bot buys that turret for the site with
+// the money it has, none (a purchase it never lets fail, which leaves the money at 0), and
+// places it on the site's platform through its strategy cursor; the site's turret it stays.
+// The first player's hero, spawned at the level's hero spawn point, gets a hero bot. With the
+// sample tree's rifle the bot buys nothing.
+void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    ASSERT_TRUE(fRunUntilPlaying(app, 5));
+    Ekr::tEntity* const root = app.fLevelEntity();
+    ASSERT_NE(root, nullptr);
+    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site"), false);
+    ASSERT_NE(site, nullptr);
+    const tBuildSiteLogic* const siteLogic = tBuildSiteLogic::fFromEntity(site);
+    ASSERT_NE(siteLogic, nullptr);
+    const tPlayerPtr player(new tPlayer());
+    player->fSetTeam(0);
+    tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+    hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+    player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+    app.fAddPlayer(player);
+    player->fSetWantsBot(true);
+    player->fOnLevelSpawned();
+    ASSERT_NE(player->fPlayerBot(), nullptr) << "a player without a user gets the bot it wants";
+    ASSERT_EQ(player->fPlayerBot()->fSites().size(), 1u) << "the level's one site of team 0";
+    // The hero of the first player comes at the level's hero spawn point, and the bot hands it
+    // to a hero bot.
+    player->fSetPlayerId(0);
+    Ekr::tEntity* const heroUnit = player->fSpawnHeroUnit();
+    ASSERT_NE(heroUnit, nullptr);
+    const Ekr::tEntity* const spawn = root->fFirstChildWithName(Ekr::tStringPtr("dev_hero_spawn"), false);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_NEAR((heroUnit->fGetPosition() - spawn->fGetPosition()).fLength(), 0.0f, 1e-4f);
+    const tHeroBot* const heroBot =
+        player->fPlayerBot()->fHeroBot() != nullptr ? tHeroBot::fFromEntity(player->fPlayerBot()->fHeroBot()) : nullptr;
+    ASSERT_NE(heroBot, nullptr);
+    EXPECT_EQ(heroBot->fHero(), heroUnit);
+    player->fOnEnterGameplay();
+    // The strategy camera with the cursor the bot places through; without a user's viewport
+    // the player's own push makes none.
+    player->fCameraStack().fPush(new tRTSCamera(nullptr, player.fGetRawPtr(), false));
+    player->fSetMoney(0);
+    const Ekr::tEntity* standing = nullptr;
+    for (Ekr::u32 frame = 0; frame < 120 && app.fLevelEntity() == root; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        // A turret stands once its scene has joined the level (the spawn comes after the bot's
+        // placement).
+        const Ekr::tEntity* const turret = siteLogic->fTurret();
+        if (turret != nullptr && turret != standing && turret->fSceneGraph() != nullptr)
+        {
+            const tTurretLogic* const logic = tTurretLogic::fFromEntity(turret);
+            builds.push_back({frame, logic != nullptr ? logic->fUnitId().fCStr() : ""});
+            EXPECT_NEAR((turret->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
+            EXPECT_EQ(player->fMoney(), 0);
+            standing = turret;
+        }
+    }
+    app.fShutdown();
+}
+
+TEST_F(GameAppStartup, APlayerBotBuildsOnTheDevLevelsSiteAgainstTheWaveAlikeInTwoRuns)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    {
+        std::vector<tBotBuild> builds;
+        ASSERT_NO_FATAL_FAILURE(fRunABotOnTheDevLevel(builds));
+        EXPECT_TRUE(builds.empty()) << "the sample rifle's 8 reaches no soldier from the site";
+    }
+    std::ifstream in(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/weapons.tab");
+    std::string weapons((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t rifle = weapons.find("\nDEV_RIFLE ");
+    const std::size_t ranges = weapons.find("| 8 | 8 | 8 |", rifle);
+    ASSERT_TRUE(rifle != std::string::npos && ranges != std::string::npos &&
+                ranges < weapons.find('\n', rifle + 1));
+    weapons.replace(ranges, 13, "| 20 | 20 | 20 |");
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(weapons, image, error)) << error;
+    mFolder.fWrite("root/datatables/weapons.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    std::vector<tBotBuild> runs[2];
+    for (std::vector<tBotBuild>& builds : runs)
+    {
+        ASSERT_NO_FATAL_FAILURE(fRunABotOnTheDevLevel(builds));
+    }
+    ASSERT_FALSE(runs[0].empty()) << "the bot built nothing";
+    EXPECT_EQ(runs[0].front().mUnitId, "DEV_SITE_TURRET");
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // The dev level with the fixture "Barrages.tab": the local player gets the table's artillery

@@ -7,6 +7,7 @@
 // cursor.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
 
@@ -35,6 +36,11 @@ public:
     // The player uses the build site next to it: an empty site opens its purchase menu, one
     // with the player's own selectable unit on it that unit's menu; false otherwise.
     virtual bool fUseBuildSite(Ekr::tEntity* site) = 0;
+    // The turret of the player's hero loadout slot placed on the mount at the transform, owned
+    // by the player (the player's purchase and its bot place through here); null when the slot
+    // gives no turret.
+    virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnTurret(Ekr::tEntity& mount, const Ekr::Math::tMat3f& transform,
+                                                           Ekr::s32 slot) = 0;
 };
 
 // A cursor as the camera holds it: the entity carrying the cursor's logic in the scene, the

@@ -1068,20 +1068,17 @@ bool tRtsCursorLogic::fBuyGhostTurret()
     if (mBuildSite)
     {
         world.fHoldSite(*mBuildSite, *player);
-        bought = tLevelPlayerBotWorld::fSpawnLoadoutTurret(*player, *mBuildSite, mGhostSlot, placement);
+        bought = fSpawnTurret(*mBuildSite, placement, mGhostSlot);
         if (tPlayerActionNode* const node = player->fActionNode(); node != nullptr && bought)
         {
             node->fBuildActions().fPlaceTurret(tPositionKey::fOf(mBuildSite.fGetRawPtr()), placement,
                                                mGhostSlot);
         }
     }
-    if (tUnitLogic* const unit = bought ? tUnitLogic::fFromEntity(bought.fGetRawPtr()) : nullptr)
+    if (tUnitLogic* const unit = bought ? tUnitLogic::fFromEntity(bought.fGetRawPtr()) : nullptr;
+        unit != nullptr && facing != -1)
     {
-        if (facing != -1)
-        {
-            unit->fSetFacingIndex(facing);
-        }
-        tTurretServices::fGet().fTutorialEvent(cTutorialTurretPlaced, false, unit->fUnitId());
+        unit->fSetFacingIndex(facing);
     }
     mLastPurchase = bought;
     if (player->fIsLocalUser())
@@ -1094,6 +1091,23 @@ bool tRtsCursorLogic::fBuyGhostTurret()
         level->mTutLockPlaceMenuUpUntilBuild = 0;
     }
     return true;
+}
+
+Ekr::tRefCounterPtr<Ekr::tEntity> tRtsCursorLogic::fSpawnTurret(Ekr::tEntity& mount,
+                                                                const Ekr::Math::tMat3f& transform, s32 slot)
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr)
+    {
+        return {};
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> turret =
+        tLevelPlayerBotWorld::fSpawnLoadoutTurret(*player, mount, slot, transform);
+    if (const tUnitLogic* const unit = turret ? tUnitLogic::fFromEntity(turret.fGetRawPtr()) : nullptr)
+    {
+        tTurretServices::fGet().fTutorialEvent(cTutorialTurretPlaced, false, unit->fUnitId());
+    }
+    return turret;
 }
 
 void tRtsCursorLogic::fCancel()

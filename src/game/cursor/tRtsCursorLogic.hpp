@@ -83,6 +83,10 @@ public:
     void fOpenPurchaseMenuFor(Ekr::tEntity* site);
     void fOpenUnitMenuFor(Ekr::tEntity* unit);
     bool fUseBuildSite(Ekr::tEntity* site) override;
+    // Through the placement the network's peers and the replays make as well, then the
+    // tutorial's turret-placed event.
+    Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnTurret(Ekr::tEntity& mount, const Ekr::Math::tMat3f& transform,
+                                                   Ekr::s32 slot) override;
     // Closes the purchase menu, takes the ghost down, lets the unit menu go, back to free.
     void fCancel() override;
 

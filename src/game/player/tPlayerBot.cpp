@@ -2,6 +2,8 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/camera/tCameraControllerStack.hpp"
+#include "game/camera/tRTSCamera.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -74,6 +76,19 @@ tPlayerBot::~tPlayerBot()
 const tPlayerBotWorld& tPlayerBot::fWorld() const noexcept
 {
     return fPlayerHost().fBotWorld();
+}
+
+tRTSCameraCursor* tPlayerBot::fRtsCursor(tPlayer& player) noexcept
+{
+    const tCameraControllerStack& stack = player.fCameraStack();
+    for (u32 i = 0; i < stack.fCount(); ++i)
+    {
+        if (tRTSCamera* const camera = stack[i] != nullptr ? stack[i]->fCast<tRTSCamera>() : nullptr)
+        {
+            return camera->fCursor();
+        }
+    }
+    return nullptr;
 }
 
 void tPlayerBot::fBuildOptions()

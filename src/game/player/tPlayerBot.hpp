@@ -28,6 +28,7 @@ class tDevVarBool;
 namespace Gav
 {
 class tPlayer;
+class tRTSCameraCursor;
 
 // While set, the bots buy nothing new (queued steps still run).
 extern Ekr::tDevVarBool gPlayerBotDontBuildTurrets;
@@ -167,6 +168,9 @@ public:
     tPlayerBot& operator=(const tPlayerBot&) = delete;
 
     tPlayer& fPlayer() const noexcept { return mPlayer; }
+    // The cursor of the first strategy camera in the player's camera stack, from the bottom; the
+    // bot places its turrets through it (outside networked play). Null when there is none.
+    static tRTSCameraCursor* fRtsCursor(tPlayer& player) noexcept;
     const tPlayerBotWorld& fWorld() const noexcept;
     void fTick(Ekr::f32 dt);
     void fOnHeroSpawned(Ekr::tEntity& hero);

@@ -1,5 +1,6 @@
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 
+#include "game/camera/tRTSCameraCursor.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/net/tNetBuildActionSync.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -300,16 +301,24 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
 {
     Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
     placement.fSetTranslation(site.fGetPosition());
+    tPlayerActionNode* const node = player.fActionNode();
+    if (node == nullptr)
+    {
+        // Outside networked play the player's strategy cursor places it, as the player's own
+        // purchase does; without one nothing is placed.
+        tRTSCameraCursor* const cursor = tPlayerBot::fRtsCursor(player);
+        const Ekr::tRefCounterPtr<Ekr::tEntity> entity =
+            cursor != nullptr ? cursor->fSpawnTurret(site, placement, slot) : Ekr::tRefCounterPtr<Ekr::tEntity>();
+        return entity && tTurretLogic::fFromEntity(entity.fGetRawPtr()) != nullptr ? entity
+                                                                                  : Ekr::tRefCounterPtr<Ekr::tEntity>();
+    }
     const Ekr::tRefCounterPtr<Ekr::tEntity> entity = fSpawnLoadoutTurret(player, site, slot, placement);
     const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
     if (turret == nullptr)
     {
         return {};
     }
-    if (tPlayerActionNode* node = player.fActionNode())
-    {
-        node->fBuildActions().fPlaceTurret(tPositionKey::fOf(&site), placement, slot);
-    }
+    node->fBuildActions().fPlaceTurret(tPositionKey::fOf(&site), placement, slot);
     tTurretServices::fGet().fTutorialEvent(1, false, turret->fUnitId());
     return entity;
 }

@@ -5,8 +5,9 @@
 // player's hero loadout. A hero's loadout is the turret table of its upgrade file (the file
 // the turret host lists for the hero's row): slot i is row i, its unit id naming the turret's
 // scene (spawned through the turret host) and its value the price. Placing spawns the slot's
-// turret on the platform standing upright at the platform's position, owned by the player; a
-// player with an action node also queues the placement for the peers.
+// turret on the platform standing upright at the platform's position, owned by the player: a
+// player with an action node places it here and queues the placement for the peers, any other
+// through its strategy cursor (none placed without one).
 
 #include "game/player/tPlayerBot.hpp"
 

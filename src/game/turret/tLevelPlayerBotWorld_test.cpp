@@ -3,6 +3,9 @@
 
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 
+#include "game/camera/tCameraControllerStack.hpp"
+#include "game/camera/tRTSCamera.hpp"
+
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
@@ -54,6 +57,35 @@ public:
     const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
 };
 
+// The player's strategy cursor as far as the bot uses it: placements go through the loadout
+// placement, the way the cursor's own do, and are counted by slot.
+class tPlacingCursor final : public tRTSCameraCursor, public tRTSCameraCursorServices
+{
+public:
+    void fSetRtsActive(bool) override {}
+    void fClearHoveredUnit() override {}
+    tVec3f fCursorPoint() const override { return tVec3f(0.0f, 0.0f, 0.0f); }
+    void fCancel() override {}
+    bool fUseBuildSite(Ekr::tEntity*) override { return false; }
+    Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnTurret(Ekr::tEntity& mount, const Ekr::Math::tMat3f& transform,
+                                                   s32 slot) override
+    {
+        mPlacedSlots.push_back(slot);
+        return mPlayer != nullptr ? tLevelPlayerBotWorld::fSpawnLoadoutTurret(*mPlayer, mount, slot, transform)
+                                  : Ekr::tRefCounterPtr<Ekr::tEntity>();
+    }
+    tRTSCursorHandle fMakeCursor(tPlayer* player, tRTSCamera&, bool) override
+    {
+        mPlayer = player;
+        tRTSCursorHandle handle;
+        handle.mCursor = this;
+        return handle;
+    }
+
+    tPlayer* mPlayer = nullptr;
+    std::vector<s32> mPlacedSlots;
+};
+
 class LevelPlayerBot : public tLevelLogicTestVm, public tTestUnitTables
 {
 protected:
@@ -92,6 +124,9 @@ protected:
         ASSERT_NE(mLevel, nullptr);
 
         mPlayer->fSetTeam(0);
+        // The player's strategy camera with its cursor, which the bot places through.
+        mCursorScope.emplace(mCursor);
+        mPlayer->fCameraStack().fPush(new tRTSCamera(nullptr, mPlayer.fGetRawPtr(), false));
         tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
         record.fConfig().fSetRow(7, tStringPtr("usa"));
         mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
@@ -102,6 +137,8 @@ protected:
         {
             mPlayer->fResetForLevel();
         }
+        mPlayer->fCameraStack().fClear();
+        mCursorScope.reset();
         mSceneGraph->fRootEntity().fClearChildren();
         mHostScope.reset();
         mFile = Ekr::tResourcePtr();
@@ -163,6 +200,8 @@ protected:
     }
 
     tFakeTurretServices mTurretHost;
+    tPlacingCursor mCursor;
+    std::optional<tRTSCameraCursorServices::tScoped> mCursorScope;
     tBotHost mHost;
     std::optional<tPlayerHost::tScoped> mHostScope;
     tLevelLogic* mLevel = nullptr;
@@ -267,7 +306,7 @@ TEST_F(LevelPlayerBot, ABotBuysThePlacesAndReplacesTurretsOnItsSite)
     EXPECT_EQ(cannon->fOwnerPlayer(), mPlayer.fGetRawPtr());
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
     EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(10.0f, 0.0f, 0.0f));
-    EXPECT_EQ(mTutorials, (std::vector<std::pair<s32, std::string>>{{1, "CANNON"}}));
+    EXPECT_EQ(mCursor.mPlacedSlots, std::vector<s32>{1}) << "placed through the player's cursor";
     EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
     fFrame();
     EXPECT_EQ(mPlayer->fMoney(), 50) << "the same best option buys nothing";
@@ -281,6 +320,35 @@ TEST_F(LevelPlayerBot, ABotBuysThePlacesAndReplacesTurretsOnItsSite)
     tTurretLogic* gun = fTurretOn(*platform);
     ASSERT_NE(gun, nullptr);
     EXPECT_EQ(gun->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
+}
+
+// Outside networked play the bot places through the player's strategy cursor: without one the
+// turret is bought (the money goes at the decision) but not placed, and the build waits, bought
+// once, until a cursor is back.
+TEST_F(LevelPlayerBot, WithoutAStrategyCursorTheBuildWaits)
+{
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(10.0f, 0.0f, 0.0f));
+    fEnemy(tVec3f(14.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(300);
+    mPlayer->fCameraStack().fClear();
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    ASSERT_NE(mPlayer->fPlayerBot(), nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        fFrame();
+        EXPECT_EQ(mPlayer->fMoney(), 50) << frame;
+        EXPECT_EQ(fTurretOn(*platform), nullptr) << frame;
+        EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << frame;
+    }
+    mPlayer->fCameraStack().fPush(new tRTSCamera(nullptr, mPlayer.fGetRawPtr(), false));
+    fFrame();
+    const tTurretLogic* cannon = fTurretOn(*platform);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));
+    EXPECT_EQ(mCursor.mPlacedSlots, std::vector<s32>{1});
+    EXPECT_EQ(mPlayer->fMoney(), 50);
     EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
 }
 
