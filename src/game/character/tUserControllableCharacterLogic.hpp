@@ -275,6 +275,8 @@ public:
     // Set by the battery charger on a unit it delivered: its destruction brings no fresh hero.
     bool mDeliveredByCharger = false;
     bool mPurchasingVehicle = false;
+    // Set on the character a player took as its hero (spawned or adopted).
+    bool mIsHero = false;
 
 private:
     Ekr::f32 fRowCell(Ekr::s32 column) const;

@@ -80,6 +80,14 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fConstant("readyForMatch", 1))
         .fAddFunction(fNothing("setReadyForMatch"))
         .fAddFunction(fConstant("buyBarrage", 0))
+        .fAddFunction(fInt("buyVehicle",
+                           [](tPlayer& p, tFuiFunctionArgs& args) { return p.fBuyVehicle(args.fNextInt()); }))
+        .fAddFunction(fInt("buyEquip",
+                           [](tPlayer& p, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::s32 slot = args.fNextInt();
+                               return p.fBuyEquip(slot, args.fNextInt());
+                           }))
         .fAddFunction(fInt("requestLeaveClan",
                            [](tPlayer& p, tFuiFunctionArgs&) { return p.fRequestLeaveClan() ? 1 : 0; }))
         .fAddFunction(fInt("getOrviaRewardCost", [](tPlayer& p, tFuiFunctionArgs& args)
