@@ -536,6 +536,28 @@ public:
     tBuildSiteRadialInfo fBuildSiteRadialInfo(Ekr::s32 group) const;
     static constexpr Ekr::s32 cTurretSheet = 6;
     static constexpr Ekr::s32 cTurretUnitIdColumn = 2, cTurretPriceColumn = 3, cTurretGroupColumn = 9;
+    // The front end's token purchases of a hero's items (UI "purchasePerk", "purchaseEquipment",
+    // "purchaseWave", "purchaseVehicle", "purchaseVehicleUpgrade", "purchaseTurret",
+    // "purchaseTurretUpgrade"): the hero of that place in the hero table, the item of the list
+    // (a perk or equipment by slot and index, an upgrade by its vehicle or turret, refused while
+    // that one is locked) bought with its token cost. False without the hero or the item, or
+    // when the purchase is refused (an item already unlocked spends nothing).
+    enum class tHeroItem
+    {
+        cPerk,
+        cEquipment,
+        cWave,
+        cVehicle,
+        cVehicleUpgrade,
+        cTurret,
+        cTurretUpgrade
+    };
+    bool fPurchaseHeroItem(tHeroItem kind, Ekr::s32 hero, Ekr::s32 first, Ekr::s32 second = 0);
+    static constexpr const char* cTokenCostColumn = "TokenCost";
+    // Whether the current hero's record does not report the item of the kind's table (by key,
+    // or by its row in the hero's list) as locked.
+    bool fIsHeroItemUnlocked(Ekr::u32 kind, const Ekr::tStringPtr& key) const;
+    bool fIsHeroListItemUnlocked(Ekr::u32 kind, Ekr::s32 index) const;
     // The wave-selection menu (HUD script 7): made once with the setup, one entry per wave list
     // whose first wave has units (purchasable in round-based play, else only the launchable
     // ones), the money, then placed 30 below the viewport's centre and faded in. False fades it

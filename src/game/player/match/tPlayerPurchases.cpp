@@ -9,12 +9,16 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroUIItem.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -120,6 +124,77 @@ tPlayer::tBuildSiteRadialInfo tPlayer::fBuildSiteRadialInfo(Ekr::s32 group) cons
         break;
     }
     return info;
+}
+
+bool tPlayer::fPurchaseHeroItem(tHeroItem kind, Ekr::s32 hero, Ekr::s32 first, Ekr::s32 second)
+{
+    tHeroTable& heroes = tHeroTable::fInstance();
+    if (hero < 0 || static_cast<Ekr::u32>(hero) >= heroes.fRowCount() || first < 0 || second < 0)
+    {
+        return false;
+    }
+    const Ekr::tStringPtr key = heroes.fRowName(static_cast<Ekr::u32>(hero));
+    const tHeroRecordPtr record(fGetUserProfile()->fHeroRecord(key));
+    if (!record)
+    {
+        return false;
+    }
+    const tHeroUIItem item(hero, record);
+    const Ekr::u32 a = static_cast<Ekr::u32>(first);
+    const Ekr::u32 b = static_cast<Ekr::u32>(second);
+    const tHeroUISubItem* sub = nullptr;
+    switch (kind)
+    {
+        case tHeroItem::cPerk:
+            sub = item.fPerk(a, b);
+            break;
+        case tHeroItem::cEquipment:
+            sub = item.fEquip(a, b);
+            break;
+        case tHeroItem::cWave:
+            sub = item.fWave(a);
+            break;
+        case tHeroItem::cVehicle:
+            sub = item.fVehicle(a);
+            break;
+        case tHeroItem::cVehicleUpgrade:
+            if (const tVehicleUIItem* const vehicle = item.fVehicle(a);
+                vehicle != nullptr && !vehicle->fLocked())
+            {
+                sub = vehicle->fUpgrade(b);
+            }
+            break;
+        case tHeroItem::cTurret:
+            sub = item.fTurret(a);
+            break;
+        case tHeroItem::cTurretUpgrade:
+            if (const tTurretUIItem* const turret = item.fTurret(a); turret != nullptr && !turret->fLocked())
+            {
+                sub = item.fTurretUpgrade(b);
+            }
+            break;
+    }
+    if (sub == nullptr || sub->mTable == nullptr || sub->mRow < 0)
+    {
+        return false;
+    }
+    const Ekr::s32 column = sub->mTable->fColIndex(Ekr::tStringPtr(cTokenCostColumn));
+    const Ekr::s32 cost = column >= 0 ? sub->mTable->fReadInt(sub->mRow, column) : 0;
+    return fHeroProgress().fPurchaseUnlock(static_cast<Ekr::u32>(std::max(cost, 0)), key,
+                                           tHeroTableRef::fTableName(static_cast<Ekr::u32>(sub->mKind)),
+                                           sub->mTable->fRowName(static_cast<Ekr::u32>(sub->mRow)));
+}
+
+bool tPlayer::fIsHeroItemUnlocked(Ekr::u32 kind, const Ekr::tStringPtr& key) const
+{
+    const tHeroRecord* const record = mProfile.fCurrentHeroRecord();
+    return record != nullptr && !record->fIsItemLocked(tHeroTableRef::fTableName(kind), key);
+}
+
+bool tPlayer::fIsHeroListItemUnlocked(Ekr::u32 kind, Ekr::s32 index) const
+{
+    const tHeroRecord* const record = mProfile.fCurrentHeroRecord();
+    return record != nullptr && index >= 0 && !record->fIsItemLocked(kind, static_cast<Ekr::u32>(index));
 }
 
 void tPlayer::fSetupWaveRadialMenu(bool create)

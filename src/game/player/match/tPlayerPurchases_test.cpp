@@ -9,11 +9,14 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -43,6 +46,25 @@ public:
         return facts;
     }
 
+    // Wave rows 0 and 2 hold units, row 1's first wave none; rows 0 and 1 are unlocked.
+    const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const override { return mWaveSheet; }
+    tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32 row) const override
+    {
+        tWaveListPtr list(new tWaveList(0));
+        list->fSetName(Ekr::tStringPtr(("wave" + std::to_string(row)).c_str()));
+        tWaveDesc wave;
+        wave.mUnits.resize(row == 1 ? 0 : 2);
+        list->fAddWave(wave);
+        return list;
+    }
+    bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr& row) const override
+    {
+        return row != Ekr::tStringPtr("w2");
+    }
+    tGameMode fGameMode() const override { return mMode; }
+
+    const Ekr::lip::tDataTable* mWaveSheet = nullptr;
+    tGameMode mMode;
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
     mutable std::vector<Ekr::u32> mReequipped;
     mutable std::vector<Ekr::tStringPtr> mBuilt;
@@ -58,8 +80,8 @@ row | c0:s
 [table p2]
 row | c0:s
 [table e0]
-row   | Name:s | Description:s | Ekrml:f | Preview:f | GameDollarCost:Int
-rifle | | | | | 100
+row   | Name:s | Description:s | Ekrml:f | Preview:f | GameDollarCost:Int | TokenCost:Int
+rifle | | | | | 100 | 30
 [table e1]
 row | c0:s
 [table e2]
@@ -152,6 +174,74 @@ TEST_F(PlayerPurchases, TheRadialInfoOfAGroupWithoutTurretsIsLocked)
     EXPECT_EQ(gun.mCountry, mPlayer->fCountry());
     EXPECT_TRUE(gun.mLocked);
     EXPECT_EQ(gun.mUnitCost, 0);
+}
+// A token purchase of a locked item spends its token cost and unlocks it; buying it again, or
+// an item that is not in the hero's lists, or for a hero that is not in the table, gives false
+// and spends nothing.
+TEST_F(PlayerPurchases, ATokenPurchaseOfAnUnlockedItemSpendsNothing)
+{
+    const Ekr::Testing::tLoadedTable heroes("[table Heros]\nrow | Name:s\nhero | Hero\n");
+    ASSERT_TRUE(heroes.fOk());
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tUserProfile& profile = *mPlayer->fGetUserProfile();
+    profile.fHeroRecord(Ekr::tStringPtr("hero"))->fConfig().fSetDataFile(&mSheets.fFile());
+    profile.fAddTokens(100);
+    using tItem = tPlayer::tHeroItem;
+
+    EXPECT_TRUE(mPlayer->fPurchaseHeroItem(tItem::cEquipment, 0, 0, 0));
+    EXPECT_EQ(profile.fTokens(), 70u);
+    EXPECT_TRUE(mPlayer->fIsHeroItemUnlocked(tHeroTableRef::cEquipment0, Ekr::tStringPtr("rifle")));
+    EXPECT_FALSE(mPlayer->fPurchaseHeroItem(tItem::cEquipment, 0, 0, 0)) << "already unlocked";
+    EXPECT_FALSE(mPlayer->fPurchaseHeroItem(tItem::cEquipment, 0, 1, 0)) << "slot 1 lists nothing";
+    EXPECT_FALSE(mPlayer->fPurchaseHeroItem(tItem::cEquipment, 1, 0, 0)) << "no second hero";
+    EXPECT_FALSE(mPlayer->fPurchaseHeroItem(tItem::cTurretUpgrade, 0, 0, 0)) << "the turret is locked";
+    EXPECT_EQ(profile.fTokens(), 70u);
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// The wave menu lists the wave lists whose first wave has units: only the launchable ones
+// outside round-based play, every such one as purchasable (with the inverse of its flag) in it.
+TEST_F(PlayerPurchases, TheWaveMenuLeavesOutAListWhoseFirstWaveHasNoUnits)
+{
+    const Ekr::Testing::tLoadedTable waves("[table w]\nrow | c0:s\nw0 | \nw1 | \nw2 | \n");
+    ASSERT_TRUE(waves.fOk());
+    mHost.mWaveSheet = waves.fFile().fTable(0);
+    mPlayer->fBuildWaveLists();
+    ASSERT_EQ(mPlayer->fWaveLists().size(), 3u);
+    const auto fCalls = [this]
+    {
+        std::vector<std::string> calls;
+        for (const Gui::tRadialMenu::tCall& call : mPlayer->fWaveRadialMenu()->fCalls())
+        {
+            std::string text = call.mName;
+            for (const std::string& argument : call.mArguments)
+            {
+                text += " " + argument;
+            }
+            calls.push_back(text);
+        }
+        return calls;
+    };
+    mPlayer->fSetMoney(40);
+    mPlayer->fSetupWaveRadialMenu(true);
+    ASSERT_NE(mPlayer->fWaveRadialMenu(), nullptr);
+    std::vector<std::string> calls = fCalls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].rfind("DefaultSetup", 0), 0u);
+    EXPECT_EQ(calls[1].rfind("AddLaunchableWave wave0", 0), 0u);
+    EXPECT_EQ(calls[2].rfind("FinalizeIconSetup 40", 0), 0u);
+    EXPECT_EQ(calls[3].rfind("FadeIn", 0), 0u);
+    mPlayer->fSetupWaveRadialMenu(false);
+    EXPECT_EQ(mPlayer->fWaveRadialMenu(), nullptr);
+
+    mHost.mMode.fAdd(tGameMode::cRoundBased);
+    mPlayer->fSetupWaveRadialMenu(true);
+    calls = fCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1].rfind("AddPurchasableWave wave0", 0), 0u);
+    EXPECT_NE(calls[1].find("false 0"), std::string::npos) << calls[1];
+    EXPECT_EQ(calls[2].rfind("AddPurchasableWave wave2", 0), 0u);
+    EXPECT_NE(calls[2].find("true 0"), std::string::npos) << calls[2];
+    mPlayer->fSetupWaveRadialMenu(false);
 }
 } // namespace
 } // namespace Gav
