@@ -168,6 +168,25 @@ Ekr::tScriptObject fBuildSiteRadialInfo(tPlayer& player, Ekr::s32 group)
     table.fBind("isLocked", locked);
     return table;
 }
+tPlayer::tEarnedItem fAddEarnedItem(tPlayer& player, const tPlayer::tEarnedItem& item)
+{
+    return player.fAddEarnedItem(item);
+}
+// Keys "0", "1", ... in the list's order.
+Ekr::tScriptObject fEarnedItems(tPlayer& player)
+{
+    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+    Ekr::tScriptTable table(vm);
+    const std::vector<tPlayer::tEarnedItem>& items = player.fEarnedItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        Ekr::fPushScriptCopy(vm, items[i]);
+        const Ekr::tScriptObject item(vm, SQInteger{-1});
+        sq_pop(vm, 1);
+        table.fBind(std::to_string(i).c_str(), item);
+    }
+    return table;
+}
 Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
 {
     return player.fSelectedUnitChangedCallback();
@@ -382,6 +401,8 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("IsValid", &fIsValid)
         .fFunc("Hero", &fHero)
         .fFunc("SpawnSelectableUnit", &fSpawnSelectableUnit)
+        .fFunc("AddEarnedItem", &fAddEarnedItem)
+        .fFunc("EarnedItems", &fEarnedItems)
         .fFunc("BuildTurret", &fBuildTurret)
         .fFunc("BuildSiteRadialInfo", &fBuildSiteRadialInfo)
         .fFunc("LevelResourceTableIndex", &fLevelResourceTableIndex)
@@ -391,5 +412,14 @@ void fAddMembers(tPlayerClass& player)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);
+}
+
+void fExportEarnedItemData(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tPlayer::tEarnedItem> item(vm.fVm());
+    item.fVar("Type", &tPlayer::tEarnedItem::mType)
+        .fVar("Value", &tPlayer::tEarnedItem::mValue)
+        .fVar("Deferred", &tPlayer::tEarnedItem::mDeferred);
+    vm.fRootTable().fBind("EarnedItemData", item);
 }
 } // namespace Gav::PlayerScript
