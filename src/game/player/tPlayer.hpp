@@ -1092,8 +1092,10 @@ public:
     // are blocked for the frame or while either shoulder button of the group is held.
     void fQuickSwitch();
     static constexpr Ekr::u32 cQuickSwitchProfile = 2;
-    static constexpr Ekr::u32 cQuickSwitchUp = 37, cQuickSwitchDown = 38, cQuickSwitchRight = 39,
-                              cQuickSwitchLeft = 40, cQuickSwitchBlockA = 35, cQuickSwitchBlockB = 36;
+    // The game's controls UNIT_QUICKSWITCH_FORWARD, _BEHIND, _LEFT and _RIGHT; a unit's local +x
+    // is its left.
+    static constexpr Ekr::u32 cQuickSwitchUp = 37, cQuickSwitchDown = 38, cQuickSwitchLeft = 39,
+                              cQuickSwitchRight = 40, cQuickSwitchBlockA = 35, cQuickSwitchBlockB = 36;
     // The player takes the unit as a quick switch: its lock and d-pad switch stay as they were;
     // during an overcharge the hot-swap count rises (and its statistic with it).
     void fSwitchToUnit(Ekr::tLogic* unit);

@@ -566,15 +566,23 @@ public:
             logic->fSetTurret(nullptr);
             logic->fSetOwningPlayer(mApp.fPlayerIndex(&player));
         }
-        const Ekr::tFilePathPtr path = mApp.fDataTableFilePath(turret, player.fCountry());
+        const Ekr::tFilePathPtr path = mApp.fDataTableFilePath(turret, fHeroCountry(player));
         Ekr::tEntity* const entity = path.fEmpty() ? nullptr : site.fSpawnChildImmediate(path);
         if (entity == nullptr)
         {
             return nullptr;
         }
         entity->fMoveTo(site.fGetPosition());
+        // Spawned before it could carry the player's flag: the level lists it among the units
+        // players control here.
+        entity->fAddGameTags(tUnitLogic::cTagSelectable);
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel())
+        {
+            level->fRegisterControllableUnit(entity);
+        }
         if (tTurretLogic* const built = tTurretLogic::fFromEntity(entity))
         {
+            built->fReattachToBase();
             built->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
             built->fSetOwnerPlayer(&player);
         }
@@ -583,6 +591,15 @@ public:
             logic->fSetTurret(entity);
         }
         return entity;
+    }
+    // The current hero's country, as the hero's loadout turrets take it; the player's without a
+    // hero.
+    static Ekr::tStringPtr fHeroCountry(tPlayer& player)
+    {
+        const tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig();
+        const Ekr::tStringPtr country =
+            hero != nullptr ? tHeroTable::fInstance().fCountry(hero->fRow()) : Ekr::tStringPtr();
+        return country.fEmpty() ? player.fCountry() : country;
     }
     tUnitIcons fUnitIcons(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
     {

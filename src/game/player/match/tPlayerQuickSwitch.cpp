@@ -231,11 +231,11 @@ void tPlayer::fQuickSwitch()
     {
         direction.z -= 1.0f;
     }
-    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchRight))
+    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchLeft))
     {
         direction.x = 1.0f;
     }
-    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchLeft))
+    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchRight))
     {
         direction.x -= 1.0f;
     }
