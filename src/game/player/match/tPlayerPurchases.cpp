@@ -13,10 +13,12 @@
 #include "game/uidata/tHeroUIItem.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 
@@ -247,6 +249,11 @@ void tPlayer::fSetupWaveRadialMenu(bool create)
         Ekr::Math::tVec3f position = canvas->fPosition();
         position.y += 30.0f;
         canvas->fSetPosition(position);
+        const Ekr::tUser* const user = fUserPtr();
+        if (user != nullptr && user->fViewport() != nullptr && user->fViewport()->fIsHidden())
+        {
+            canvas->fSetInvisible(true);
+        }
     }
     menu.fFadeIn();
 }
