@@ -12,6 +12,7 @@ MapType <- {
 
 // The game events logics and goals send to entities that scripts answer, by their ids.
 GameEvent <- {
+    UserControlBegin = 4,
     TargetAcquired = 6,
     UserFireBegin = 11,
 }

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/unit/tUnitCameraServices.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
@@ -248,6 +249,8 @@ tGameApp::tGameApp()
     mSessionData->mSession.fSetHost(mSessionData->mSessionHost.get());
     gInstance = this;
     fInstallPlayerHost(*this);
+    // The unit cameras end a player's use of a unit through the units.
+    fInstallUnitCameraServices();
     fInstallHudServices(*this);
     fInstallOrviaServices(*this);
 

@@ -2150,6 +2150,129 @@ TEST_F(GameAppStartup, APlayerBotBuildsOnTheDevLevelsSiteAgainstTheWaveAlikeInTw
 
 // The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
 // barrage, which rolls and begins at once, fires its three shells through the projectile code
+// The player in play on the dev level, playing the sample hero: its hero spawns at the level's
+// hero spawn point 0, its cursor buys the loadout turret on a build site (money spent, one more
+// turret built), it uses that turret, a second turret is built on a site to its right, and the
+// d-pad's right button switches the player over to it.
+TEST_F(GameAppStartup, ThePlayersHeroSpawnsAndItBuildsUsesAndSwitchesTurretsOnTheDevLevel)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    Ekr::tEntity* const root = app.fLevelEntity();
+    tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && root != nullptr && level != nullptr);
+    tHeroRecord& record = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+    record.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+    player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+
+    // Spawn point 0, at (2, 0, -3).
+    Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+    point->fSetEnumValue(tLevelLogic::cEnumPlayerId, 0);
+    point->fMoveTo(Ekr::Math::tVec3f(2.0f, 0.0f, -3.0f));
+    point->fAttachAndSpawn(root);
+    ASSERT_TRUE(level->fRegisterHeroSpawner(point.fGetRawPtr()));
+    player->fSetPlayerId(0);
+    Ekr::tEntity* const hero = player->fSpawnHeroUnit();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(player->fHeroUnit(), hero);
+    EXPECT_NEAR((hero->fGetPosition() - Ekr::Math::tVec3f(2.0f, 0.0f, -3.0f)).fLength(), 0.0f, 1e-4f);
+    ASSERT_NE(tUnitLogic::fFromEntity(hero), nullptr);
+    EXPECT_EQ(tUnitLogic::fFromEntity(hero)->fTeam(), player->fTeam());
+    EXPECT_TRUE(hero->fHasAllGameTags(2u)) << "entity flag 2";
+
+    // Two sites two apart along x, each with the box the hover search finds; facing +z, the
+    // second (at x 3) is on the first's right.
+    const auto fSite = [&](Ekr::f32 x)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(new tBuildSiteLogic());
+        entity->fAddGameTags(tUnitLogic::cTagSelectable);
+        entity->fMoveTo(Ekr::Math::tVec3f(x, 0.0f, -6.0f));
+        entity->fAttachAndSpawn(root);
+        Ekr::tSpatialEntity* const pad = new Ekr::tSpatialEntity(
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, 0.0f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.2f, 0.5f)), 0);
+        pad->fAttachAndSpawn(entity.fGetRawPtr());
+        pad->fSetWorldSpaceBox(Ekr::Math::tAabbf(Ekr::Math::tVec3f(x - 0.5f, 0.0f, -6.5f),
+                                                 Ekr::Math::tVec3f(x + 0.5f, 0.2f, -5.5f)));
+        pad->fAddToSpatialSets();
+        return entity;
+    };
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first = fSite(5.0f);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second = fSite(3.0f);
+    tGameController& controller = player->fGameController();
+    controller.fSetGamepadBinding(tGameController::cProfileCamera, tRtsCursorLogic::cActionSelect,
+                                  Ekr::GAMEPAD_BUTTON_A);
+    controller.fSetMode(tGameController::cModeGamepad);
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const gamepad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(gamepad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(gamepad));
+    tRtsCursorLogic* const cursor = Ekr::fLogicCast<tRtsCursorLogic>(player->fCursorLogic());
+    ASSERT_NE(cursor, nullptr);
+
+    Platform::XInput::tGamepad released;
+    const auto fPress = [&](Ekr::u32 buttons)
+    {
+        Platform::XInput::tGamepad pressed;
+        pressed.mButtons = static_cast<Ekr::u16>(buttons);
+        for (const Platform::XInput::tGamepad& state : {pressed, pressed, released, released})
+        {
+            Platform::XInput::Test::fSetGamepad(0, state);
+            app.fStep(1.0f / 60.0f);
+        }
+    };
+    const auto fStep = [&](Ekr::u32 frames)
+    {
+        for (Ekr::u32 i = 0; i < frames; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+    };
+    Platform::XInput::Test::fSetGamepad(0, released);
+    player->fSetMoney(160);
+    const Ekr::f32 built = player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"));
+    fStep(10);
+    ASSERT_EQ(cursor->fHovered(), first.fGetRawPtr());
+    fPress(Ekr::GAMEPAD_BUTTON_A);
+    ASSERT_NE(cursor->fPurchaseMenu(), nullptr);
+    fPress(Ekr::GAMEPAD_BUTTON_A);
+    Ekr::tEntity* const bought = tBuildSiteLogic::fFromEntity(first.fGetRawPtr())->fUnit();
+    ASSERT_NE(bought, nullptr);
+    ASSERT_NE(tTurretLogic::fFromEntity(bought), nullptr);
+    EXPECT_EQ(player->fMoney(), 60);
+    EXPECT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT")), built + 1.0f);
+
+    // The player uses the bought turret.
+    player->fLockInUnitDirect(bought);
+    fStep(60);
+    ASSERT_NE(player->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(player->fCurrentUnitLogic()->fOwnerEntity(), bought);
+
+    // A second turret to its right; the d-pad's right button switches to it.
+    Ekr::tLogic* const beside = player->fBuildTurret(second.fGetRawPtr(), Ekr::tStringPtr("DEV_SITE_TURRET"));
+    ASSERT_NE(beside, nullptr);
+    fStep(60);
+    ASSERT_NE(player->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(player->fCurrentUnitLogic(), beside) << "a built turret is locked into";
+    player->fLockInUnitDirect(bought);
+    fStep(60);
+    ASSERT_NE(player->fCurrentUnitLogic(), nullptr);
+    ASSERT_EQ(player->fCurrentUnitLogic()->fOwnerEntity(), bought);
+    fPress(Ekr::GAMEPAD_BUTTON_DPAD_RIGHT);
+    fStep(60);
+    ASSERT_NE(player->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(player->fCurrentUnitLogic(), beside);
+    // The hero goes while its scripts can still let go of its goals.
+    hero->fDelete();
+    app.fStep(1.0f / 60.0f);
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
+}
+
 // from the launcher "Guns" down towards the zone, and ends.
 TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
 {

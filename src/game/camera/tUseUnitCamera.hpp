@@ -133,8 +133,13 @@ public:
     Ekr::f32 mSprintBlend = 0.0f;
     // The logic event a unit's entity receives when the player left it.
     static constexpr Ekr::u32 cLeftUnitEvent = 5;
-    // The player leaves the unit the camera rides (a unit camera's exit, with its reason).
-    virtual void fExit(Ekr::u32 reason) { mExitReason = reason, ++mExits; }
+    // The player leaves the unit the camera rides (a unit camera's exit, with its reason): the
+    // leave is forced, whatever the leave button and the lock say.
+    virtual void fExit(Ekr::u32 reason)
+    {
+        mExitReason = reason, ++mExits;
+        fCheckLeaveUnit(true);
+    }
     Ekr::u32 mExits = 0;
     Ekr::u32 mExitReason = 0;
 

@@ -336,6 +336,8 @@ public:
     Ekr::tFilePathPtr mVehicleBasePath;
     bool mVehicleBaseStarted = false;
     Ekr::Math::tVec3f mParentSprungMass{0.0f, 0.0f, 0.0f};
+    // Set on the character a player took as its hero (spawned or adopted).
+    bool mIsHero = false;
 
 private:
     Ekr::f32 fRowCell(Ekr::s32 column) const;

@@ -502,10 +502,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     fTickOverchargeBarrage();
     mBarrageController->fUpdate(dt);
     fUpdateOverchargeState(dt);
-    if (fIsLocalUser())
-    {
-        mActionMenu.fUpdate(*this);
-    }
+    fTickActionMenu();
     // The units tested the perks in their act steps; the marks they left are cleared here.
     mPerkManager->fResetActivatedTriggers();
     fTickHud(dt);
@@ -535,6 +532,14 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     }
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
+}
+
+void tPlayer::fTickActionMenu()
+{
+    if (fIsLocalUser() && !fPlayerHost().fIsFrontEnd())
+    {
+        mActionMenu.fUpdate(*this);
+    }
 }
 
 void tPlayer::fTickOverchargeBarrage()
@@ -696,6 +701,7 @@ void tPlayer::fOnLevelEnd()
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
     }
     fCloseRadialMenus();
+    fSetupWaveRadialMenu(false);
     mLevelWon = 0;
     mSelectedUnitChangedCallback = Ekr::tScriptObject();
     mSaveDeviceChecked = 0;

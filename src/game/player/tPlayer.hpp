@@ -44,6 +44,7 @@
 #include "engine/base/containers/tLockedList.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -319,6 +320,9 @@ public:
     // statistics and the kill event.
     void fOnKill(const tKillContext& context, Ekr::s32 damageKind, tKillVictim& victim, bool silent,
                  Ekr::u32 playerCount);
+    // The amount floating white over the position, as a money string unless the level asks for
+    // plain numbers, with a lifetime drawn from the objective generator (0.9 to 1.15 s).
+    void fSpawnMoneyText(Ekr::s32 amount, const Ekr::Math::tVec3f& position);
     // The first combo's window ran out.
     void fOnComboEnded();
     // A unit of the player was lost (the killer may be null): a wave unit counts among the wave
@@ -445,6 +449,8 @@ public:
     tActionMeter& fActionMeter() noexcept { return mActionMeter; }
     const tActionMeter& fActionMeter() const noexcept { return mActionMeter; }
     tActionMenuController& fActionMenu() noexcept { return mActionMenu; }
+    // Every frame of a local player in a level: the action menu follows its user's input.
+    void fTickActionMenu();
     // The application lets the action menu go: an open one is closed and released.
     void fReleaseActionMenu()
     {
@@ -496,6 +502,70 @@ public:
     // Finished waves leave; queued lists launch while fewer than Gameplay_Waves_MaxOffensive
     // are active.
     void fLaunchOffensiveWaves();
+
+    // Purchases and build sites (tPlayerPurchases.cpp) ----------------------------------
+    // UI "buyVehicle": the open purchase menu's charger sells its vehicle of the index; 0
+    // without one.
+    Ekr::s32 fBuyVehicle(Ekr::s32 index);
+    // UI "buyEquip" (always 0): with a spawned hero and enough money the equipment item of the
+    // slot is bought from the hero sheet's price, becomes the slot's selection and the hero is
+    // armed again for the slot. Nothing while the item already is the slot's and its weapon is
+    // full.
+    Ekr::s32 fBuyEquip(Ekr::s32 slot, Ekr::s32 item);
+    static constexpr Ekr::s32 cEquipmentSheet = 3;
+    static constexpr const char* cEquipmentPriceColumn = "GameDollarCost";
+    // Script "BuildTurret": the turret of the id built on the site for the player, who leaves
+    // its unit and locks into the new turret at the next pending lock; the current unit itself
+    // when it already is such a turret on that site. Null when none spawns.
+    Ekr::tLogic* fBuildTurret(Ekr::tEntity* site, const Ekr::tStringPtr& turret);
+    // Script "BuildSiteRadialInfo": the first turret of the current hero's turret sheet in the
+    // group: locked unless the hero unlocked it; an unlocked one with the unit tables' icons,
+    // its price and size. Row -1 (locked, no paths) when the group has none.
+    struct tBuildSiteRadialInfo
+    {
+        Ekr::tFilePathPtr mIconPath;
+        Ekr::tFilePathPtr mTypeIconPath;
+        Ekr::s32 mUnitCost = 0;
+        bool mLocked = true;
+        Ekr::s32 mTableIndex = -1;
+        Ekr::s32 mGroupIndex = 0;
+        Ekr::tStringPtr mUnitId;
+        Ekr::tStringPtr mCountry;
+        Ekr::s32 mSize = 0;
+    };
+    tBuildSiteRadialInfo fBuildSiteRadialInfo(Ekr::s32 group) const;
+    static constexpr Ekr::s32 cTurretSheet = 6;
+    static constexpr Ekr::s32 cTurretUnitIdColumn = 2, cTurretPriceColumn = 3, cTurretGroupColumn = 9;
+    // The front end's token purchases of a hero's items (UI "purchasePerk", "purchaseEquipment",
+    // "purchaseWave", "purchaseVehicle", "purchaseVehicleUpgrade", "purchaseTurret",
+    // "purchaseTurretUpgrade"): the hero of that place in the hero table, the item of the list
+    // (a perk or equipment by slot and index, an upgrade by its vehicle or turret, refused while
+    // that one is locked) bought with its token cost. False without the hero or the item, or
+    // when the purchase is refused (an item already unlocked spends nothing).
+    enum class tHeroItem
+    {
+        cPerk,
+        cEquipment,
+        cWave,
+        cVehicle,
+        cVehicleUpgrade,
+        cTurret,
+        cTurretUpgrade
+    };
+    bool fPurchaseHeroItem(tHeroItem kind, Ekr::s32 hero, Ekr::s32 first, Ekr::s32 second = 0);
+    static constexpr const char* cTokenCostColumn = "TokenCost";
+    // Whether the current hero's record does not report the item of the kind's table (by key,
+    // or by its row in the hero's list) as locked.
+    bool fIsHeroItemUnlocked(Ekr::u32 kind, const Ekr::tStringPtr& key) const;
+    bool fIsHeroListItemUnlocked(Ekr::u32 kind, Ekr::s32 index) const;
+    // The wave-selection menu (HUD script 7): made once with the setup, one entry per wave list
+    // whose first wave has units (purchasable in round-based play, else only the launchable
+    // ones), the money, then placed 30 below the viewport's centre and faded in. False fades it
+    // out and lets it go.
+    void fSetupWaveRadialMenu(bool create);
+    Gui::tRadialMenu* fWaveRadialMenu() const noexcept { return mWaveRadialMenu.fGetRawPtr(); }
+    static constexpr Ekr::u32 cWaveMenuScript = 7;
+    Gui::tRadialMenuPtr mWaveRadialMenu;
 
     // Selection and lock-in (tPlayerWaves.cpp) -------------------------------------------
     // The unit the player points at. A change tells the old unit that it is no longer selected
@@ -963,6 +1033,15 @@ public:
     // purchase menu of an empty site, or the menu of the player's own selectable unit standing
     // on it. False when nothing was asked for.
     bool fUseNearbyBuildSite();
+    // What the level and the scripts hand the in-game menu (nothing without one): an
+    // ON_SCREEN_MESSAGE value, the end of the open purchase panel, the unit display's and the
+    // whole menu's refresh. Hiding the HUD (local players only) also closes the radial menus and
+    // keeps the damage effect off as under a full-screen overlay.
+    void fShowOnScreenMessage(Ekr::u32 message);
+    void fClosePurchasePanelView();
+    void fUpdateUnitDisplay(Ekr::tEntity* unit);
+    void fRefreshInGameMenu();
+    void fHideHud();
     // The HUD's gauges: the team's ration-ticket score x 100, the money and the kills.
     void fUpdateGauges();
     // Script "ShowOverchargeMeter": the power pool's canvas hidden unless shown; showing while
@@ -985,6 +1064,25 @@ public:
     // point (or for an index of 8 or more) the hero unit is emptied and null returned.
     Ekr::tEntity* fSpawnHeroUnit();
     static constexpr Ekr::u32 cHeroSpawnPointCount = 8;
+    // A unit spawned for the player becomes its own. A character becomes its hero (marked,
+    // with its loadout); a vehicle and any other unit take the player as their owner. Unless the
+    // entity's game flag 11 (2 when unset) is 1, a unit that is not a hero gets entity flag 2 and
+    // counts as built by the player. With an action node, a hero's or vehicle's state joins it
+    // and any other unit is tracked among the node's units.
+    void fAdoptUnit(Ekr::tEntity* unit);
+    static constexpr Ekr::s32 cAdoptFlagEnum = 11;
+    static constexpr Ekr::u32 cPlayerUnitTag = 2u;
+    // Script "SpawnSelectableUnit": the scene spawned below the level's entity and adopted;
+    // null when nothing spawns.
+    Ekr::tEntity* fSpawnSelectableUnit(const Ekr::tFilePathPtr& path);
+    // Script "HeroCampaignTableIndex": the current hero row's campaign table (-1 without one);
+    // "LevelResourceTableIndex": the level's own table of the level resources (its map type)
+    // below 7, else the hero's campaign table; 0 without a level.
+    Ekr::s32 fHeroCampaignTableIndex();
+    Ekr::s32 fLevelResourceTableIndex();
+    static constexpr Ekr::s32 cLevelResourceTables = 7;
+    // Script "IsHeroUnlocked": the profile holds a record for the key that is not locked.
+    bool fIsHeroUnlocked(const Ekr::tStringPtr& key) const;
     // The nearest turret of the player's team, on the same vehicle as the current unit (or on
     // none with it) and used by nobody, within 45 degrees of the direction (in the space of that
     // vehicle, else of the current unit); null without one.
@@ -994,8 +1092,10 @@ public:
     // are blocked for the frame or while either shoulder button of the group is held.
     void fQuickSwitch();
     static constexpr Ekr::u32 cQuickSwitchProfile = 2;
-    static constexpr Ekr::u32 cQuickSwitchUp = 37, cQuickSwitchDown = 38, cQuickSwitchRight = 39,
-                              cQuickSwitchLeft = 40, cQuickSwitchBlockA = 35, cQuickSwitchBlockB = 36;
+    // The game's controls UNIT_QUICKSWITCH_FORWARD, _BEHIND, _LEFT and _RIGHT; a unit's local +x
+    // is its left.
+    static constexpr Ekr::u32 cQuickSwitchUp = 37, cQuickSwitchDown = 38, cQuickSwitchLeft = 39,
+                              cQuickSwitchRight = 40, cQuickSwitchBlockA = 35, cQuickSwitchBlockB = 36;
     // The player takes the unit as a quick switch: its lock and d-pad switch stay as they were;
     // during an overcharge the hot-swap count rises (and its statistic with it).
     void fSwitchToUnit(Ekr::tLogic* unit);

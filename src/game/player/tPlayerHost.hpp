@@ -128,6 +128,50 @@ public:
     virtual void fSetUnitMultipliers(Ekr::tEntity&, Ekr::f32 /*hitPoints*/, Ekr::f32 /*damage*/) const {}
     virtual Ekr::u32 fCurrentRound() const { return 0; }
     virtual std::vector<Ekr::tEntity*> fControllableUnits() const { return {}; }
+    // Units the player takes as its own: a scene spawned below the level's entity (null
+    // without a level or when none spawns); the unit made the player's (its owner, so its team;
+    // a hero marked as one, its loadout on it; a unit the player built marked so); the hero's
+    // or the vehicle's replicated state in the player's network node (nothing until that
+    // state exists).
+    enum class tAdoption
+    {
+        cHero,
+        cVehicle,
+        cOther
+    };
+    virtual Ekr::tEntity* fSpawnLevelChild(const Ekr::tFilePathPtr&) const { return nullptr; }
+    virtual void fAdoptUnit(tPlayer&, Ekr::tEntity&, tAdoption, bool /*playerBuilt*/) const {}
+    virtual void fAddNetUnitState(tPlayer&, Ekr::tEntity&, tAdoption) const {}
+    // Purchases in a level: the charger's vehicle of that index bought for the player (its
+    // answer; 0 by default); whether the hero's weapon of the slot is full (rounds and reserve);
+    // the hero armed again for the slot after its equipment changed; the turret of the id and
+    // the player's country built on the site for the player (the site's old unit taken off, the
+    // site owned by the player, the turret marked as built by a player; null when none spawns);
+    // the unit tables' icon, type icon and size of a unit of the player's country.
+    virtual Ekr::s32 fPurchaseVehicle(tPlayer&, Ekr::tEntity& /*charger*/, Ekr::s32 /*index*/) const
+    {
+        return 0;
+    }
+    virtual bool fHeroWeaponFull(const tPlayer&, Ekr::u32 /*slot*/) const { return false; }
+    virtual void fReequipHero(tPlayer&, Ekr::tEntity& /*hero*/, Ekr::u32 /*slot*/) const {}
+    virtual Ekr::tEntity* fBuildTurret(tPlayer&, Ekr::tEntity& /*site*/,
+                                       const Ekr::tStringPtr& /*turret*/) const
+    {
+        return nullptr;
+    }
+    struct tUnitIcons
+    {
+        Ekr::tFilePathPtr mIcon;
+        Ekr::tFilePathPtr mTypeIcon;
+        Ekr::s32 mSize = 0;
+    };
+    virtual tUnitIcons fUnitIcons(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
+    {
+        return {};
+    }
+    // One player at a time acts while the application's single-active-player mode is on: a
+    // quick switch takes the other local player on the same unit along.
+    virtual bool fSingleActivePlayer() const { return false; }
     // The unit's sound source hears whether a player controls it (1) or not (0).
     virtual void fSetUnitControlled(Ekr::tLogic&, Ekr::f32 /*controlled*/) const {}
     // The health (0 to 1) of the level's goal box of the team; false without one.
@@ -219,6 +263,8 @@ public:
     // The combo count an overcharge of the unit starts from (the game's table by the unit's
     // type and the country).
     virtual Ekr::u32 fOverchargeCount(const Ekr::tLogic*, const Ekr::tStringPtr&) const { return 0; }
+    // Money texts show plain numbers instead of money strings.
+    virtual bool fPlainMoneyNumbers() const { return false; }
     // A floating text over the world for the player's user.
     virtual void fShowFloatingText(const tPlayer&, const tFloatingText&) const {}
     virtual void fPlayEffect(const Ekr::tStringPtr&, const Ekr::Math::tVec3f&) const {}
@@ -239,11 +285,13 @@ public:
     // The action bar: the icon of a vehicle of the country, a unit's scene file for the country,
     // and the drop of a delivery box carrying the unit (started from the unit-path start name
     // when one is given) near the player's side of the level: false when no box came.
-    virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/, const Ekr::tStringPtr& /*country*/) const
+    virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/,
+                                           const Ekr::tStringPtr& /*country*/) const
     {
         return {};
     }
-    virtual Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
+    virtual Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& /*unit*/,
+                                             const Ekr::tStringPtr& /*country*/) const
     {
         return {};
     }

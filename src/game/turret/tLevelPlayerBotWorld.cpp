@@ -289,6 +289,7 @@ tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s
     entity->fSetParentRelativeXForm(site.fGetMatrix().fInverse() * placement);
     turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
     turret->fSetOwnerPlayer(&player);
+    turret->fReattachToBase();
     if (tBuildSiteLogic* logic = fSiteLogic(site))
     {
         logic->fSetTurret(entity.fGetRawPtr());

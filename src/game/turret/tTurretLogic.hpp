@@ -403,6 +403,9 @@ public:
     static Ekr::Math::tVec3f fClampToCone(const Ekr::Math::tVec3f& axis, Ekr::f32 halfAngle,
                                           const Ekr::Math::tVec3f& dir) noexcept;
     void fAttachToBase();
+    // A turret placed after its spawn (a scene spawned at once stands at the origin until it is
+    // moved) takes its rest placement again from where it stands at its next move step.
+    void fReattachToBase() noexcept { mReattach = true; }
     bool fAttached() const noexcept { return mAttached; }
     bool fHasBase() const noexcept { return mAttached && mBaseEntity; }
     Ekr::Math::tVec3f fComputeFacing();
@@ -569,6 +572,7 @@ private:
     bool mOnTurret = false;
     bool mSellingDisabled = false;
     bool mAttached = false;
+    bool mReattach = false;
     bool mFlipReversed = false;
     bool mConstructing = false;
     bool mSpinRequested = false;

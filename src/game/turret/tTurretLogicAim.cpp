@@ -344,6 +344,11 @@ void tTurretLogic::fMoveST(f32 frameTime)
     {
         return;
     }
+    if (mReattach)
+    {
+        mReattach = false;
+        mAttached = false;
+    }
     fAttachToBase();
     if (fIsSpinning())
     {

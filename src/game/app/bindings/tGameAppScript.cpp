@@ -749,6 +749,7 @@ void tGameApp::fExportScriptInterface(Ekr::tScriptVm& vm)
 
 void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 {
+    PlayerScript::fExportEarnedItemData(vm);
     tPlayerAction::fExportScriptInterface(vm);
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);

@@ -12,16 +12,24 @@
 #include "game/hud/world/tWorldSpaceFloatingText.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/level/data/tUnitTables.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/vehicle/tBatteryChargerLogic.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -67,6 +75,7 @@ Ekr::tDevVarFloat gBonusLifetimeMin("Player_BonusText_LifetimeMin", 1.0f);
 Ekr::tDevVarFloat gBonusLifetimeMax("Player_BonusText_LifetimeMax", 1.3f);
 Ekr::tDevVarFloat gBonusHeightMin("Player_BonusText_PosVarianceMin", 0.0f);
 Ekr::tDevVarFloat gBonusHeightMax("Player_BonusText_PosVarianceMax", 1.5f);
+Ekr::tDevVarS32 gBonusCount("Player_BonusText_CreationCount", 1);
 
 class tGameAppPlayerHost final : public tPlayerHost
 {
@@ -74,32 +83,67 @@ public:
     explicit tGameAppPlayerHost(tGameApp& app) noexcept : mApp(app) {}
 
     // The text floats in the world for the player's user only, in a level, in font 3, below the
-    // scene's root; it lives its lifetime (none for 0 or less) and may fly off to the HUD.
+    // scene's root; it lives its lifetime (none for 0 or less) and may fly off to the HUD. A
+    // statistic's bonus text (styled, without a lifetime of its own) shows nothing while empty or
+    // while the level hides bonus texts; otherwise Player_BonusText_CreationCount copies show in
+    // the statistic's colour, each with its own scale, lifetime and height drawn from the ranges
+    // and the statistic's depth bias.
     void fShowFloatingText(const tPlayer& player, const tFloatingText& text) const override
     {
         Ekr::tSceneGraph* const sceneGraph = mApp.fSceneGraph();
-        if (!player.fIsLocalUser() || player.fUser() == nullptr || sceneGraph == nullptr || fMode().fIsFrontEnd())
+        if (!player.fIsLocalUser() || player.fUser() == nullptr || sceneGraph == nullptr ||
+            fMode().fIsFrontEnd())
         {
             return;
         }
-        Ekr::f32 scale = text.mScale;
-        Ekr::f32 lifetime = text.mDuration;
-        Ekr::Math::tVec3f position = text.mPosition;
-        if (!text.mStyle.fEmpty() && lifetime <= 0.0f)
+        if (text.mStyle.fEmpty() || text.mDuration > 0.0f)
         {
-            if (text.mText.empty())
-            {
-                return;
-            }
-            Ekr::tRandom& random = Ekr::tRandom::fSubjectiveRand();
-            scale = random.fFloat(gBonusScaleMin, gBonusScaleMax);
-            lifetime = random.fFloat(gBonusLifetimeMin, gBonusLifetimeMax);
-            position.y += random.fFloat(gBonusHeightMin, gBonusHeightMax);
+            fSpawnFloatingText(player, *sceneGraph, text, text.mColour, text.mScale, text.mDuration,
+                               text.mPosition, 0.0f);
+            return;
         }
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        if (text.mText.empty() || (level && level->mTutDisableBonusHoverText != 0))
+        {
+            return;
+        }
+        Ekr::Math::tVec3f colour = text.mColour;
+        Ekr::f32 depthBias = -0.001f;
+        if (const Ekr::lip::tDataTable* const stats = tGameSessionStats::fSessionStatsTable())
+        {
+            const Ekr::s32 row = stats->fRowIndex(text.mStyle);
+            const Ekr::lip::tDataTableCellArray* const colours = stats->fColumn(cStatColourColumn);
+            Ekr::Math::tVec4f shade(colour.x, colour.y, colour.z, 1.0f);
+            if (row >= 0 && colours != nullptr && colours->fReadAs(static_cast<Ekr::u32>(row), shade))
+            {
+                colour = Ekr::Math::tVec3f(shade.x, shade.y, shade.z);
+            }
+            if (row >= 0)
+            {
+                depthBias =
+                    static_cast<Ekr::f32>(stats->fReadInt(row, cStatPriorityColumn)) * 0.0001f - 0.001f;
+            }
+        }
+        Ekr::tRandom& random = Ekr::tRandom::fSubjectiveRand();
+        for (Ekr::s32 i = 0; i < gBonusCount.mValue; ++i)
+        {
+            // Three draws in this order: scale, lifetime, height.
+            const Ekr::f32 scale = random.fFloat(gBonusScaleMin, gBonusScaleMax);
+            const Ekr::f32 lifetime = random.fFloat(gBonusLifetimeMin, gBonusLifetimeMax);
+            Ekr::Math::tVec3f position = text.mPosition;
+            position.y += random.fFloat(gBonusHeightMin, gBonusHeightMax);
+            fSpawnFloatingText(player, *sceneGraph, text, colour, scale, lifetime, position, depthBias);
+        }
+    }
+    static void fSpawnFloatingText(const tPlayer& player, Ekr::tSceneGraph& sceneGraph,
+                                   const tFloatingText& text, const Ekr::Math::tVec3f& colour, Ekr::f32 scale,
+                                   Ekr::f32 lifetime, const Ekr::Math::tVec3f& position, Ekr::f32 depthBias)
+    {
         const tWorldSpaceFloatingTextPtr floating(new tWorldSpaceFloatingText(player.fUser(), 3, text.mRise));
         floating->fMoveTo(position);
         floating->mScale = scale;
-        floating->fSetColor(text.mColour.x, text.mColour.y, text.mColour.z, 1.0f);
+        floating->mDepthBias = depthBias;
+        floating->fSetColor(colour.x, colour.y, colour.z, 1.0f);
         floating->mLifetime = lifetime;
         floating->mFadeAtEnd = lifetime > 0.0f ? 1 : 0;
         floating->fSetText(text.mText.c_str());
@@ -107,8 +151,11 @@ public:
         {
             floating->fFlyToHud();
         }
-        floating->fReparentDeferred(&sceneGraph->fRootEntity());
+        floating->fReparentDeferred(&sceneGraph.fRootEntity());
     }
+    // The session statistics table's priority and display colour columns.
+    static constexpr Ekr::s32 cStatPriorityColumn = 3;
+    static constexpr Ekr::s32 cStatColourColumn = 10;
 
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
@@ -415,12 +462,153 @@ public:
         {
             return nullptr;
         }
-        if (tUnitLogic* const unit = tUnitLogic::fFromEntity(entity))
-        {
-            unit->fSetOwningPlayer(mApp.fPlayerIndex(&player));
-        }
+        fAdoptUnit(player, *entity, tAdoption::cHero, false);
         entity->fMoveToXForm(at);
         return entity;
+    }
+    // The hero's hit points start again from the new maximum.
+    void fSetUnitMultipliers(Ekr::tEntity& entity, Ekr::f32 hitPoints, Ekr::f32 damage) const override
+    {
+        if (tUnitLogic* const unit = tUnitLogic::fFromEntity(&entity))
+        {
+            unit->fSetHitPointsModifier(hitPoints);
+            unit->fSetDamageModifier(damage);
+            unit->fResetHitPoints();
+        }
+    }
+    Ekr::u32 fCurrentRound() const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        const Ekr::s32 round = level ? level->fPresentation().mRound.mRound : 0;
+        return round > 0 ? static_cast<Ekr::u32>(round) : 0u;
+    }
+    Ekr::tEntity* fSpawnLevelChild(const Ekr::tFilePathPtr& path) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        Ekr::tEntity* const parent = level ? level->fOwnerEntity() : nullptr;
+        return parent != nullptr ? parent->fSpawnChildImmediate(path) : nullptr;
+    }
+    // The player owns the unit (its team with it); a hero is marked as one, a unit the player
+    // built counts as one from a build site.
+    void fAdoptUnit(tPlayer& player, Ekr::tEntity& entity, tAdoption kind, bool playerBuilt) const override
+    {
+        tUnitLogic* const unit = tUnitLogic::fFromEntity(&entity);
+        if (unit == nullptr)
+        {
+            return;
+        }
+        unit->fSetOwningPlayer(mApp.fPlayerIndex(&player));
+        if (kind == tAdoption::cHero)
+        {
+            if (auto* const character = tUserControllableCharacterLogic::fFromEntity(&entity))
+            {
+                character->mIsHero = true;
+            }
+        }
+        else if (playerBuilt)
+        {
+            unit->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
+        }
+    }
+    Ekr::s32 fPurchaseVehicle(tPlayer& player, Ekr::tEntity& charger, Ekr::s32 index) const override
+    {
+        tBatteryChargerLogic* const logic = tBatteryChargerLogic::fFromEntity(&charger);
+        return logic != nullptr && logic->fPurchaseVehicle(&player, index) ? 1 : 0;
+    }
+    // The hero's bank of the slot (station 0): its first weapon's rounds fill the clip and its
+    // reserve is full.
+    bool fHeroWeaponFull(const tPlayer& player, Ekr::u32 slot) const override
+    {
+        const tUnitLogic* const hero = tUnitLogic::fFromEntity(player.fHeroUnit());
+        const tWeaponStation* const station = hero != nullptr ? hero->fWeaponStationPtr(0) : nullptr;
+        const tWeaponBank* const bank = station != nullptr ? station->fBankPtr(slot) : nullptr;
+        const tWeapon* const weapon =
+            bank != nullptr && bank->fWeaponCount() != 0 ? bank->fWeaponPtr(0) : nullptr;
+        return weapon != nullptr && static_cast<Ekr::s64>(weapon->fAmmoCount()) >= weapon->fClipSize(true) &&
+               (weapon->fPoolCount() < 0.0f ||
+                weapon->fPoolCount() >= static_cast<Ekr::f32>(weapon->fDesc().mPoolSize));
+    }
+    // The bank's weapons let go of their users, the unit's script arms the slot
+    // ("ApplyEquipWeapon"), the weapon enables follow and, past slot 0, the reserves fill.
+    void fReequipHero(tPlayer&, Ekr::tEntity& hero, Ekr::u32 slot) const override
+    {
+        tUnitLogic* const unit = tUnitLogic::fFromEntity(&hero);
+        tWeaponStation* const station = unit != nullptr ? unit->fWeaponStationPtr(0) : nullptr;
+        tWeaponBank* const bank = station != nullptr ? station->fBankPtr(slot) : nullptr;
+        for (Ekr::u32 i = 0; bank != nullptr && i < bank->fWeaponCount(); ++i)
+        {
+            if (bank->fWeaponPtr(i)->fHasPlayer())
+            {
+                bank->fWeaponPtr(i)->fReleasePlayer();
+            }
+        }
+        const Ekr::tScriptFunction apply(hero.fLogicHolder().fScriptObject(), "ApplyEquipWeapon");
+        if (!apply.fIsNull())
+        {
+            apply.fCall(static_cast<Ekr::s32>(slot));
+        }
+        if (auto* const character = tCharacterLogic::fFromEntity(&hero))
+        {
+            character->fRefreshWeaponEnables();
+        }
+        for (Ekr::u32 i = 0; slot != 0 && bank != nullptr && i < bank->fWeaponCount(); ++i)
+        {
+            tWeapon* const weapon = bank->fWeaponPtr(i);
+            weapon->fSetPool(static_cast<Ekr::f32>(weapon->fDesc().mPoolSize));
+        }
+    }
+    // The turret's scene of the player's country at the site's position below the site; the
+    // unit on the site is taken off it and the site becomes the player's.
+    Ekr::tEntity* fBuildTurret(tPlayer& player, Ekr::tEntity& site,
+                               const Ekr::tStringPtr& turret) const override
+    {
+        tBuildSiteLogic* const logic = tLevelPlayerBotWorld::fSiteLogic(site);
+        if (logic != nullptr)
+        {
+            logic->fSetTurret(nullptr);
+            logic->fSetOwningPlayer(mApp.fPlayerIndex(&player));
+        }
+        const Ekr::tFilePathPtr path = mApp.fDataTableFilePath(turret, fHeroCountry(player));
+        Ekr::tEntity* const entity = path.fEmpty() ? nullptr : site.fSpawnChildImmediate(path);
+        if (entity == nullptr)
+        {
+            return nullptr;
+        }
+        entity->fMoveTo(site.fGetPosition());
+        // Spawned before it could carry the player's flag: the level lists it among the units
+        // players control here.
+        entity->fAddGameTags(tUnitLogic::cTagSelectable);
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel())
+        {
+            level->fRegisterControllableUnit(entity);
+        }
+        if (tTurretLogic* const built = tTurretLogic::fFromEntity(entity))
+        {
+            built->fReattachToBase();
+            built->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
+            built->fSetOwnerPlayer(&player);
+        }
+        if (logic != nullptr)
+        {
+            logic->fSetTurret(entity);
+        }
+        return entity;
+    }
+    // The current hero's country, as the hero's loadout turrets take it; the player's without a
+    // hero.
+    static Ekr::tStringPtr fHeroCountry(tPlayer& player)
+    {
+        const tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig();
+        const Ekr::tStringPtr country =
+            hero != nullptr ? tHeroTable::fInstance().fCountry(hero->fRow()) : Ekr::tStringPtr();
+        return country.fEmpty() ? player.fCountry() : country;
+    }
+    tUnitIcons fUnitIcons(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
+    {
+        tUnitIcons icons;
+        icons.mIcon = mApp.fUnitWaveIconPath(unit, country);
+        icons.mTypeIcon = mApp.fUnitPath(unit, country, tUnitTables::cUnitTypeIconColumn);
+        return icons;
     }
     void fHeroRoundModifiers(const tPlayer& player, Ekr::f32& hitPoints, Ekr::f32& damage) const override
     {

@@ -7,6 +7,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/user/tUser.hpp"
@@ -80,6 +81,27 @@ TEST(GameAppPlayerTexts, AFloatingTextLivesItsLifetimeOrTheBonusRanges)
     EXPECT_LE(texts[2]->mScale, 0.45f);
     EXPECT_GE(texts[2]->fGetPosition().y, 2.0f);
     EXPECT_LE(texts[2]->fGetPosition().y, 3.5f);
+    app.fSceneGraph()->fClearLevel();
+}
+// Player_BonusText_CreationCount copies of a bonus text show; an empty bonus text shows none.
+TEST(GameAppPlayerTexts, ABonusTextShowsItsCreationCountUnlessEmpty)
+{
+    const Ekr::tScopedDevVar count("Player_BonusText_CreationCount", "3");
+    tGameApp app;
+    app.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    app.fAddPlayer(local);
+    tFloatingText bonus;
+    bonus.mText = " 40";
+    bonus.mStyle = Ekr::tStringPtr("SESSION_STATS_WAVE_BONUS");
+    fPlayerHost().fShowFloatingText(*local, bonus);
+    bonus.mText.clear();
+    fPlayerHost().fShowFloatingText(*local, bonus);
+    app.fSceneGraph()->fTick(0.0f);
+    const std::vector<const tWorldSpaceFloatingText*> texts = fTexts(*app.fSceneGraph());
+    EXPECT_EQ(texts.size(), 3u);
     app.fSceneGraph()->fClearLevel();
 }
 } // namespace

@@ -41,6 +41,8 @@ public:
     Ekr::f32 mFlyTime = -1e10f;
     Ekr::f32 mSize = 0.0f;
     Ekr::f32 mDrift;
+    // Drawn over other texts by this much (a statistic's bonus text by its priority).
+    Ekr::f32 mDepthBias = 0.0f;
 
     // Script class "WorldSpaceFloatingText" of the root table, derived from
     // "WorldToScreenSpaceText".

@@ -7,6 +7,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -195,13 +196,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     }
     if (!silent && !host.fSuppressNonUnitKills())
     {
-        tFloatingText money;
-        money.mText = std::to_string(killValue);
-        money.mPosition = victim.mPosition;
-        money.mScale = gMoneyTextScale;
-        // A drawn lifetime: the draw counts towards the sync checks.
-        money.mDuration = Ekr::tRandom::fObjectiveRand().fFloat(0.9f, 1.15f);
-        host.fShowFloatingText(*this, money);
+        fSpawnMoneyText(killValue, victim.mPosition);
     }
     tPlayerEvent event;
     event.mId = 2;
@@ -334,10 +329,25 @@ void tPlayer::fOnUnitLost(const tLostUnit& unit, tPlayer*)
     }
     if (unit.mIsTurret)
     {
-        const Ekr::s32 message = unit.mState != 1             ? cMessageTurretLost
+        const Ekr::s32 message = unit.mState != 1            ? cMessageTurretLost
                                  : unit.mTurretOwner == this ? cMessageOwnTurretDestroyed
                                                              : cMessageOtherTurretDestroyed;
         fPlayerHost().fShowInGameMessage(*this, message);
     }
+}
+void tPlayer::fSpawnMoneyText(Ekr::s32 amount, const Ekr::Math::tVec3f& position)
+{
+    const tPlayerHost& host = fPlayerHost();
+    const std::string digits = std::to_string(amount);
+    tFloatingText money;
+    money.mText =
+        host.fPlainMoneyNumbers()
+            ? digits
+            : std::string(Ekr::tLocalizedString::fConstructMoneyString(digits.c_str()).fToCString());
+    money.mPosition = position;
+    money.mScale = gMoneyTextScale;
+    // A drawn lifetime: the draw counts towards the sync checks.
+    money.mDuration = Ekr::tRandom::fObjectiveRand().fFloat(0.9f, 1.15f);
+    host.fShowFloatingText(*this, money);
 }
 } // namespace Gav

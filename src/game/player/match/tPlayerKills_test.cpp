@@ -70,6 +70,8 @@ public:
         mEffects.push_back(std::string(effect.fView()));
     }
     bool fGroupedCombos() const override { return mGrouped; }
+    bool fPlainMoneyNumbers() const override { return mPlainMoney; }
+    bool mPlainMoney = true;
     mutable std::vector<std::string> mTexts;
     mutable std::vector<Ekr::f32> mLifetimes;
     mutable std::vector<std::string> mEffects;
@@ -139,6 +141,22 @@ TEST_F(PlayerKills, CombosAreBuiltFromTheTable)
     EXPECT_EQ(vehicles.mStatId, tStringPtr("COMBO_VEHICLES"));
     ASSERT_EQ(vehicles.mBonusCounts.fCount(), 2u) << "zeros are skipped";
     EXPECT_EQ(vehicles.mBonusCounts[1], 4);
+}
+
+// A money text is the money string of the amount, or its plain digits where the level asks for
+// them, living 0.9 to 1.15 s.
+TEST_F(PlayerKills, MoneyTextsAreMoneyStringsUnlessPlain)
+{
+    mHost.mPlainMoney = false;
+    mPlayer->fSpawnMoneyText(1234, {0.0f, 0.0f, 0.0f});
+    mHost.mPlainMoney = true;
+    mPlayer->fSpawnMoneyText(1234, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(mHost.mTexts, (std::vector<std::string>{"$1,234", "1234"}));
+    for (const Ekr::f32 lifetime : mHost.mLifetimes)
+    {
+        EXPECT_GE(lifetime, 0.9f);
+        EXPECT_LT(lifetime, 1.15f);
+    }
 }
 
 // Five infantry kills by one player: the 3rd and the 5th show their count and pay their value

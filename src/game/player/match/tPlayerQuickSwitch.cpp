@@ -8,6 +8,10 @@
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -75,13 +79,92 @@ Ekr::tEntity* tPlayer::fSpawnHeroUnit()
         const Ekr::f32 round = static_cast<Ekr::f32>(host.fCurrentRound());
         host.fSetUnitMultipliers(*hero, hitPoints * round + 1.0f, damage * round + 1.0f);
     }
+    hero->fAddGameTags(cPlayerUnitTag);
     fSetHeroUnit(hero);
+    if (mActionNode)
+    {
+        host.fAddNetUnitState(*this, *hero, tPlayerHost::tAdoption::cHero);
+    }
     // The owner's machine tells the others to spawn the hero at their own spawn point.
     if (mActionNode && mActionNode->fIsLocal())
     {
         mActionNode->fQueue(tNetActionRecordPtr(new tHeroDeliveryAction));
     }
     return hero;
+}
+
+void tPlayer::fAdoptUnit(Ekr::tEntity* unit)
+{
+    const tLevelUnit* const logic = unit != nullptr ? tLevelUnit::fFromEntity(unit) : nullptr;
+    if (logic == nullptr)
+    {
+        return;
+    }
+    const Ekr::s32 flag = unit->fQueryEnumValue(cAdoptFlagEnum, 2);
+    const tPlayerHost& host = fPlayerHost();
+    const Ekr::s32 type = logic->fUnitType();
+    if (type == UNIT_TYPE_INFANTRY || type == UNIT_TYPE_HERO)
+    {
+        host.fAdoptUnit(*this, *unit, tPlayerHost::tAdoption::cHero, false);
+        mHeroUnit = unit;
+        if (mActionNode)
+        {
+            host.fAddNetUnitState(*this, *unit, tPlayerHost::tAdoption::cHero);
+        }
+        return;
+    }
+    const bool built = flag != 1;
+    if (built)
+    {
+        unit->fAddGameTags(cPlayerUnitTag);
+    }
+    const tPlayerHost::tAdoption kind =
+        type == UNIT_TYPE_VEHICLE ? tPlayerHost::tAdoption::cVehicle : tPlayerHost::tAdoption::cOther;
+    host.fAdoptUnit(*this, *unit, kind, built);
+    if (!mActionNode)
+    {
+        return;
+    }
+    if (kind == tPlayerHost::tAdoption::cVehicle)
+    {
+        host.fAddNetUnitState(*this, *unit, kind);
+    }
+    else
+    {
+        mActionNode->fTrackUnit(*unit, type == UNIT_TYPE_TURRET);
+    }
+}
+
+Ekr::tEntity* tPlayer::fSpawnSelectableUnit(const Ekr::tFilePathPtr& path)
+{
+    Ekr::tEntity* const unit = path.fEmpty() ? nullptr : fPlayerHost().fSpawnLevelChild(path);
+    if (unit != nullptr)
+    {
+        fAdoptUnit(unit);
+    }
+    return unit;
+}
+
+Ekr::s32 tPlayer::fHeroCampaignTableIndex()
+{
+    const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
+    return hero != nullptr ? tHeroTable::fInstance().fCampaignTableIndex(hero->fRow()) : -1;
+}
+
+Ekr::s32 tPlayer::fLevelResourceTableIndex()
+{
+    const Ekr::s32 table = fPlayerHost().fMapType();
+    if (table < 0)
+    {
+        return 0;
+    }
+    return table < cLevelResourceTables ? table : fHeroCampaignTableIndex();
+}
+
+bool tPlayer::fIsHeroUnlocked(const Ekr::tStringPtr& key) const
+{
+    const tHeroRecord* const record = fGetUserProfile()->fHeroRecord(key);
+    return record != nullptr && !record->fIsLocked();
 }
 
 Ekr::tEntity* tPlayer::fFindQuickSwitchTarget(const Ekr::Math::tVec3f& direction, Ekr::tEntity* vehicle) const
@@ -148,11 +231,11 @@ void tPlayer::fQuickSwitch()
     {
         direction.z -= 1.0f;
     }
-    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchRight))
+    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchLeft))
     {
         direction.x = 1.0f;
     }
-    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchLeft))
+    if (controller.fButtonDown(cQuickSwitchProfile, cQuickSwitchRight))
     {
         direction.x -= 1.0f;
     }
@@ -161,10 +244,22 @@ void tPlayer::fQuickSwitch()
         return;
     }
     Ekr::tEntity* const current = mCurrentUnit != nullptr ? mCurrentUnit->fOwnerEntity() : nullptr;
-    if (Ekr::tEntity* const target = fFindQuickSwitchTarget(direction, fVehicleAbove(current)))
+    Ekr::tEntity* const target = fFindQuickSwitchTarget(direction, fVehicleAbove(current));
+    if (target == nullptr)
     {
-        fSwitchToUnit(target->fLogic());
+        return;
     }
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fSingleActivePlayer())
+    {
+        // The other local player on the same unit goes along, first.
+        tPlayer* const other = host.fOtherLocalPlayer(this);
+        if (other != nullptr && other->mCurrentUnit == mCurrentUnit)
+        {
+            other->fSwitchToUnit(target->fLogic());
+        }
+    }
+    fSwitchToUnit(target->fLogic());
 }
 
 void tPlayer::fSwitchToUnit(Ekr::tLogic* unit)

@@ -52,6 +52,22 @@ public:
         mMultipliers = {hitPoints, damage};
     }
     Ekr::u32 fCurrentRound() const override { return mRound; }
+    void fAdoptUnit(tPlayer&, Ekr::tEntity& unit, tAdoption kind, bool built) const override
+    {
+        mAdopted.push_back({&unit, kind, built});
+    }
+    void fAddNetUnitState(tPlayer&, Ekr::tEntity& unit, tAdoption kind) const override
+    {
+        mNetStates.push_back({&unit, kind, false});
+    }
+    struct tAdopted
+    {
+        Ekr::tEntity* mUnit;
+        tAdoption mKind;
+        bool mBuilt;
+    };
+    mutable std::vector<tAdopted> mAdopted;
+    mutable std::vector<tAdopted> mNetStates;
     std::vector<Ekr::tEntity*> fControllableUnits() const override { return mUnits; }
     tUnitFacts fUnitFacts(const Ekr::tLogic& logic) const override
     {
@@ -163,6 +179,8 @@ TEST_F(PlayerQuickSwitch, TheHeroSpawnsAtThePlayersSpawnPointOrNotAtAll)
     EXPECT_EQ(mPlayer->fHeroUnit(), hero);
     EXPECT_EQ(hero->fGetPosition(), Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
     EXPECT_TRUE(mHost.mMultipliers.empty()) << "outside versus round-based play the unit keeps its own";
+    EXPECT_TRUE(hero->fHasAllGameTags(2u)) << "entity flag 2";
+    EXPECT_TRUE(mHost.mNetStates.empty()) << "no action node, no replicated hero";
 
     // Index 1 has a point only online, where the network slot counts; index 8 has none at all.
     mPlayer->fSetPlayerId(1);
@@ -188,6 +206,48 @@ TEST_F(PlayerQuickSwitch, InVersusRoundsTheHerosMultipliersGrowWithTheRound)
     mHost.mRound = 2;
     ASSERT_NE(mPlayer->fSpawnHeroUnit(), nullptr);
     EXPECT_EQ(mHost.mMultipliers, (std::vector<Ekr::f32>{2.0f, 1.5f}));
+}
+
+// A spawned character becomes the hero (no player-built mark); a vehicle or another unit is
+// owned, and unless its game flag 11 is 1 gets entity flag 2 and counts as built by the player.
+TEST_F(PlayerQuickSwitch, AnAdoptedUnitBecomesTheHeroOrThePlayersOwn)
+{
+    struct tCase
+    {
+        Ekr::s32 mType;
+        Ekr::s32 mFlag; // -1: unset
+        tPlayerHost::tAdoption mKind;
+        bool mBuilt;
+    };
+    const tCase cases[] = {
+        {UNIT_TYPE_HERO, -1, tPlayerHost::tAdoption::cHero, false},
+        {UNIT_TYPE_INFANTRY, 0, tPlayerHost::tAdoption::cHero, false},
+        {UNIT_TYPE_VEHICLE, -1, tPlayerHost::tAdoption::cVehicle, true},
+        {UNIT_TYPE_VEHICLE, 1, tPlayerHost::tAdoption::cVehicle, false},
+        {UNIT_TYPE_TURRET, 0, tPlayerHost::tAdoption::cOther, true},
+        {UNIT_TYPE_TURRET, 1, tPlayerHost::tAdoption::cOther, false},
+    };
+    for (const tCase& c : cases)
+    {
+        mHost.mAdopted.clear();
+        tFakeUnit& unit = fUnit(0.0f, 0.0f, 0, nullptr, c.mType);
+        Ekr::tEntity* const entity = unit.fOwnerEntity();
+        if (c.mFlag >= 0)
+        {
+            entity->fSetEnumValue(tPlayer::cAdoptFlagEnum, c.mFlag);
+        }
+        mPlayer->fAdoptUnit(entity);
+        ASSERT_EQ(mHost.mAdopted.size(), 1u) << c.mType;
+        EXPECT_EQ(mHost.mAdopted[0].mKind, c.mKind) << c.mType;
+        EXPECT_EQ(mHost.mAdopted[0].mBuilt, c.mBuilt) << c.mType << " " << c.mFlag;
+        EXPECT_EQ(entity->fHasAllGameTags(2u), c.mBuilt) << c.mType << " " << c.mFlag;
+        EXPECT_EQ(mPlayer->fHeroUnit() == entity, c.mKind == tPlayerHost::tAdoption::cHero) << c.mType;
+    }
+    EXPECT_TRUE(mHost.mNetStates.empty());
+    mPlayer->fAdoptUnit(nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> bare(new Ekr::tEntity);
+    mPlayer->fAdoptUnit(bare.fGetRawPtr());
+    EXPECT_EQ(mHost.mAdopted.size(), 1u) << "no unit, nothing adopted";
 }
 
 // From a turret at the origin facing +z: only a turret of the team, used by nobody and on the

@@ -57,6 +57,19 @@ tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
                 })};
 }
 
+// A token purchase of a hero's item: the hero's place, then one or two item arguments.
+tDataStoreFunction fPurchase(const char* name, tPlayer::tHeroItem kind, Ekr::u32 arguments)
+{
+    return {name, tDataStoreFunction::tIntFunction(
+                      [kind, arguments](void* player, tFuiFunctionArgs& args)
+                      {
+                          const Ekr::s32 hero = args.fNextInt();
+                          const Ekr::s32 first = args.fNextInt();
+                          const Ekr::s32 second = arguments > 1 ? args.fNextInt() : 0;
+                          return fPlayer(player).fPurchaseHeroItem(kind, hero, first, second) ? 1 : 0;
+                      })};
+}
+
 tDataStoreObject fObject(void* instance, const char* className)
 {
     return Ekr::tFuiDataStore::fInstance().fObject(instance, className);
@@ -80,6 +93,21 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fConstant("readyForMatch", 1))
         .fAddFunction(fNothing("setReadyForMatch"))
         .fAddFunction(fConstant("buyBarrage", 0))
+        .fAddFunction(fInt("buyVehicle",
+                           [](tPlayer& p, tFuiFunctionArgs& args) { return p.fBuyVehicle(args.fNextInt()); }))
+        .fAddFunction(fPurchase("purchasePerk", tPlayer::tHeroItem::cPerk, 2))
+        .fAddFunction(fPurchase("purchaseEquipment", tPlayer::tHeroItem::cEquipment, 2))
+        .fAddFunction(fPurchase("purchaseWave", tPlayer::tHeroItem::cWave, 1))
+        .fAddFunction(fPurchase("purchaseVehicle", tPlayer::tHeroItem::cVehicle, 1))
+        .fAddFunction(fPurchase("purchaseVehicleUpgrade", tPlayer::tHeroItem::cVehicleUpgrade, 2))
+        .fAddFunction(fPurchase("purchaseTurret", tPlayer::tHeroItem::cTurret, 1))
+        .fAddFunction(fPurchase("purchaseTurretUpgrade", tPlayer::tHeroItem::cTurretUpgrade, 2))
+        .fAddFunction(fInt("buyEquip",
+                           [](tPlayer& p, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::s32 slot = args.fNextInt();
+                               return p.fBuyEquip(slot, args.fNextInt());
+                           }))
         .fAddFunction(fInt("requestLeaveClan",
                            [](tPlayer& p, tFuiFunctionArgs&) { return p.fRequestLeaveClan() ? 1 : 0; }))
         .fAddFunction(fInt("getOrviaRewardCost", [](tPlayer& p, tFuiFunctionArgs& args)

@@ -7,6 +7,8 @@
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptTable.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 
@@ -123,6 +125,68 @@ Ekr::tScriptObject fHero(tPlayer& player)
 {
     return Ekr::fEntityScriptObject(player.fHeroUnit());
 }
+Ekr::tScriptObject fSpawnSelectableUnit(tPlayer& player, const Ekr::tFilePathPtr& path)
+{
+    return Ekr::fEntityScriptObject(player.fSpawnSelectableUnit(path));
+}
+Ekr::s32 fLevelResourceTableIndex(tPlayer& player)
+{
+    return player.fLevelResourceTableIndex();
+}
+Ekr::s32 fHeroCampaignTableIndex(tPlayer& player)
+{
+    return player.fHeroCampaignTableIndex();
+}
+bool fIsHeroUnlocked(tPlayer& player, const Ekr::tStringPtr& key)
+{
+    return player.fIsHeroUnlocked(key);
+}
+Ekr::tScriptObject fBuildTurret(tPlayer& player, Ekr::tEntity* site, const Ekr::tStringPtr& turret)
+{
+    return Ekr::fLogicScriptObject(player.fBuildTurret(site, turret));
+}
+// A table of the turret's place in the menu: "iconPath", "typeIconPath", "unitCost", "isLocked",
+// "tableIndex", "groupIndex", "unitId", "country" and "size".
+Ekr::tScriptObject fBuildSiteRadialInfo(tPlayer& player, Ekr::s32 group)
+{
+    const tPlayer::tBuildSiteRadialInfo info = player.fBuildSiteRadialInfo(group);
+    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+    Ekr::tScriptTable table(vm);
+    const auto fText = [&table](const char* name, const char* text)
+    { table.fSetString(name, text != nullptr ? text : ""); };
+    fText("iconPath", info.mIconPath.fEmpty() ? "" : info.mIconPath.fCStr());
+    fText("typeIconPath", info.mTypeIconPath.fEmpty() ? "" : info.mTypeIconPath.fCStr());
+    fText("unitId", info.mUnitId.fEmpty() ? "" : info.mUnitId.fCStr());
+    fText("country", info.mCountry.fEmpty() ? "" : info.mCountry.fCStr());
+    table.fSetInt("unitCost", info.mUnitCost)
+        .fSetInt("tableIndex", info.mTableIndex)
+        .fSetInt("groupIndex", info.mGroupIndex)
+        .fSetInt("size", info.mSize);
+    sq_pushbool(vm, info.mLocked ? SQTrue : SQFalse);
+    const Ekr::tScriptObject locked(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    table.fBind("isLocked", locked);
+    return table;
+}
+tPlayer::tEarnedItem fAddEarnedItem(tPlayer& player, const tPlayer::tEarnedItem& item)
+{
+    return player.fAddEarnedItem(item);
+}
+// Keys "0", "1", ... in the list's order.
+Ekr::tScriptObject fEarnedItems(tPlayer& player)
+{
+    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+    Ekr::tScriptTable table(vm);
+    const std::vector<tPlayer::tEarnedItem>& items = player.fEarnedItems();
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        Ekr::fPushScriptCopy(vm, items[i]);
+        const Ekr::tScriptObject item(vm, SQInteger{-1});
+        sq_pop(vm, 1);
+        table.fBind(std::to_string(i).c_str(), item);
+    }
+    return table;
+}
 Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
 {
     return player.fSelectedUnitChangedCallback();
@@ -193,7 +257,8 @@ bool fActionLocked(tPlayer* player, Ekr::s32 index)
 std::string fActionName(tPlayer* player, Ekr::s32 index)
 {
     const tPlayerAction* const action = fGetAction(player, index);
-    return action != nullptr ? std::string(Ekr::tLocMgr::fInstance().fLocString(action->mName).fToCString()) : std::string();
+    return action != nullptr ? std::string(Ekr::tLocMgr::fInstance().fLocString(action->mName).fToCString())
+                             : std::string();
 }
 void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
 {
@@ -335,9 +400,26 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("ShowMessage", &fShowMessage)
         .fFunc("IsValid", &fIsValid)
         .fFunc("Hero", &fHero)
+        .fFunc("SpawnSelectableUnit", &fSpawnSelectableUnit)
+        .fFunc("AddEarnedItem", &fAddEarnedItem)
+        .fFunc("EarnedItems", &fEarnedItems)
+        .fFunc("BuildTurret", &fBuildTurret)
+        .fFunc("BuildSiteRadialInfo", &fBuildSiteRadialInfo)
+        .fFunc("LevelResourceTableIndex", &fLevelResourceTableIndex)
+        .fFunc("HeroCampaignTableIndex", &fHeroCampaignTableIndex)
+        .fFunc("IsHeroUnlocked", &fIsHeroUnlocked)
         .fProp("InGameMenu", &fInGameMenu)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);
+}
+
+void fExportEarnedItemData(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tPlayer::tEarnedItem> item(vm.fVm());
+    item.fVar("Type", &tPlayer::tEarnedItem::mType)
+        .fVar("Value", &tPlayer::tEarnedItem::mValue)
+        .fVar("Deferred", &tPlayer::tEarnedItem::mDeferred);
+    vm.fRootTable().fBind("EarnedItemData", item);
 }
 } // namespace Gav::PlayerScript

@@ -7,9 +7,17 @@
 
 #include "engine/script/tScriptClass.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav::PlayerScript
 {
 using tPlayerClass = Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>>;
 
 void fAddMembers(tPlayerClass& player);
+// The script class "EarnedItemData" of what a player earned in a level: "Type", "Value" and
+// "Deferred"; script makes its own and receives copies.
+void fExportEarnedItemData(Ekr::tScriptVm& vm);
 } // namespace Gav::PlayerScript

@@ -96,6 +96,42 @@ function Run(p)
     vm.fReset();
 }
 
+// An earned item added twice is listed once, both adds giving the same record back; a group's
+// radial info without a hero sheet says row -1 and locked.
+TEST_F(PlayerScriptVm, EarnedItemsAndARadialInfoFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        PlayerScript::fExportEarnedItemData(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    local item = EarnedItemData();
+    item.Type = 3;
+    item.Value = 7;
+    local first = p.AddEarnedItem(item);
+    local second = p.AddEarnedItem(item);
+    local other = EarnedItemData();
+    other.Type = 4;
+    p.AddEarnedItem(other);
+    local items = p.EarnedItems();
+    local info = p.BuildSiteRadialInfo(5);
+    if (info.isLocked != true || info.groupIndex != 5) return -1;
+    return items.len() * 1000 + items["0"].Value * 100 + items["1"].Type * 10 + (first.Value == second.Value ? 1 : 0)
+        + info.tableIndex;
+}
+)",
+                                      "earned.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        // Two records; the first's value 7, the second's type 4; equal returns; row -1.
+        EXPECT_EQ(result, 2000 + 700 + 40 + 1 - 1);
+        EXPECT_EQ(subject->fEarnedItems().size(), 2u);
+    }
+    vm.fReset();
+}
+
 // Scripts read the bar's records through "GetAction" and use them: a
 // record dearer than the meter's points is locked and its use does nothing; an affordable
 // one's use reaches the player, which empties the meter.
@@ -240,7 +276,10 @@ TEST_F(PlayerScriptVm, ScriptTextsFloatAboveTheirPositionForALocalPlayerInALevel
         tTextHost(const tTextHost&) = delete;
         tTextHost& operator=(const tTextHost&) = delete;
         bool fIsFrontEnd() const override { return mFrontEnd; }
-        void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override { mTexts.push_back(text); }
+        void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override
+        {
+            mTexts.push_back(text);
+        }
         bool mFrontEnd = false;
         mutable std::vector<tFloatingText> mTexts;
     } host;

@@ -107,6 +107,50 @@ void tPlayer::fCloseRadialMenus()
     }
 }
 
+void tPlayer::fShowOnScreenMessage(Ekr::u32 message)
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowOnScreenMessage(message);
+    }
+}
+
+void tPlayer::fClosePurchasePanelView()
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHeroPurchaseOptions(0);
+    }
+}
+
+// The menu's unit display reads the player's current unit itself.
+void tPlayer::fUpdateUnitDisplay(Ekr::tEntity*)
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fUpdateUnitDisplay();
+    }
+}
+
+void tPlayer::fRefreshInGameMenu()
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fRefresh();
+    }
+}
+
+void tPlayer::fHideHud()
+{
+    if (!mInGameMenu || !fIsLocalUser())
+    {
+        return;
+    }
+    mInGameMenu->fHideHUD();
+    fCloseRadialMenus();
+    fSetDamageEffectDisabled(true);
+}
+
 void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept
 {
     mCursor.fReset(cursor);

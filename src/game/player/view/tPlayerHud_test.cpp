@@ -370,5 +370,36 @@ TEST(PlayerHud, OnlyLeavingTheKeptSiteOrChargerTurnsItsPromptOff)
     EXPECT_EQ(sent, (std::vector<std::string>{paths[0] + "(1)", paths[1] + "(0)"}));
     player->fOnLevelEnd();
 }
+// Hiding the HUD of a local player hides the menu's HUD, closes the open radial menu and keeps
+// the damage effect off; a player without a menu ignores the forwarders.
+TEST(PlayerHud, HidingTheHudClosesTheRadialMenuAndTheDamageEffect)
+{
+    tHudHost host;
+    const tPlayerPtr bare(new tPlayer(fLocalUser()));
+    bare->fHideHud();
+    bare->fShowOnScreenMessage(3);
+    EXPECT_FALSE(bare->fDamageEffectDisabled()) << "no menu, nothing hidden";
+
+    const tPlayerPtr player(new tPlayer(fLocalUser()));
+    player->fOnLevelStart();
+    player->fOnLevelReady();
+    ASSERT_NE(player->fInGameMenu(), nullptr);
+    player->fOpenRadialMenu(Gui::tRadialMenuPtr(new Gui::tRadialMenu({}, nullptr, nullptr)),
+                            {1.0f, 0.0f, 0.0f});
+    player->fInGameMenu()->fClearCalls();
+    player->fHideHud();
+    player->fRefreshInGameMenu();
+    std::vector<std::string> paths;
+    for (const auto& call : player->fInGameMenu()->fCalls())
+    {
+        paths.push_back(call.mPath);
+    }
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "tInGameRoot.fHideHUD");
+    EXPECT_EQ(paths[1], "tInGameRoot.fRefresh");
+    EXPECT_EQ(player->fRadialMenu(), nullptr);
+    EXPECT_TRUE(player->fDamageEffectDisabled());
+    player->fOnLevelEnd();
+}
 } // namespace
 } // namespace Gav
