@@ -358,11 +358,11 @@ TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
         mRandom = r;
         tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, tVersusRoundState::cNoTeam);
+        EXPECT_EQ(level->fPresentation().mRound.mAttackingSide, tVersusRoundState::cNoSide);
         ASSERT_TRUE(level->mVersusWaveManager) << "versus play has the versus wave manager";
         EXPECT_EQ(level->mWaveManager, level->mVersusWaveManager);
         level->fBeginPlay();
-        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, team) << r;
+        EXPECT_EQ(level->fPresentation().mRound.mAttackingSide, team) << r;
         level->fEndPlay();
         EXPECT_EQ(level->mWaveManager->fShutDowns(), 1u);
         fRun("level.OwnerEntity.Logic = null; level = null;");
@@ -852,6 +852,8 @@ struct tVersusPlayers
         host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
         host.mPlayerIndexOf = [this](const tPlayer& player)
         { return static_cast<Ekr::s32>(reinterpret_cast<const Ekr::u8*>(&player) - mPlayers); };
+        host.mPlayer = [this](Ekr::u32 index) { return index < 3 ? fPlayer(index) : nullptr; };
+        host.mIsLocalPlayer = [](const tPlayer&) { return true; };
         host.mOffensiveWaveEntry = [list](Ekr::u32, const tWaveList* of, Ekr::f32(&increments)[3])
         {
             increments[0] = 0.5f, increments[1] = 0.25f, increments[2] = 1.5f;
@@ -884,8 +886,8 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(level->mVersusWaveManager);
-    level->fPresentation().mRound.mRound = 2;
-    level->fPresentation().mRound.mTimer = 17.5f;
+    level->fPresentation().mRound.mRoundsPlayed = 2;
+    level->fPresentation().mRound.mPhaseTimer = 17.5f;
 
     tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 4));
     wave->mGameDollarCost = 300;
@@ -927,7 +929,7 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     EXPECT_EQ(mHud.mCalls[0].mPlayer, 0);
     EXPECT_EQ(mHud.mCalls[0].mPath, "tInGameRoot.fWaveSelectionAddTeamUnit");
     // Three seconds later 5.99 - |17.5 - 14.5| leaves 2 whole seconds.
-    level->fPresentation().mRound.mTimer = 14.5f;
+    level->fPresentation().mRound.mPhaseTimer = 14.5f;
     EXPECT_EQ(level->fSelectionTimeLeft(2), 2);
 
     // 200 left: the next purchase is refused and changes nothing.
