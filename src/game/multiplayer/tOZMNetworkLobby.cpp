@@ -1401,7 +1401,7 @@ void tOZMNetwork::fOnLocalChatterCreated(Ekr::u32 localIndex, bool created)
     fOnVoiceChatReset();
 }
 
-void tOZMNetwork::fOnRemoteChatterReady()
+void tOZMNetwork::fOnChatterEnteredSession()
 {
     fSetTeamRelations(0, false);
 }
@@ -1464,16 +1464,7 @@ bool tOZMNetwork::fMuteMic(bool mute)
 
 Ekr::s32 tOZMNetwork::fVoiceChatState(Ekr::s64 chatterId) const noexcept
 {
-    const nimbral::ChatterRecord* const chatter = mVoiceChat ? mVoiceChat->fFindByGameId(chatterId) : nullptr;
-    if (chatter == nullptr || chatter->headset == 0)
-    {
-        return 0;
-    }
-    if (chatter->firstMute != 0)
-    {
-        return 3;
-    }
-    return chatter->talking != 0 ? 2 : 1;
+    return mVoiceChat ? mVoiceChat->fVoiceState(chatterId) : 0;
 }
 
 bool tOZMNetwork::fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag)

@@ -1104,6 +1104,11 @@ TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
         ready.isLocal = 0;
         n.fVoiceChat()->OnEvent(ready);
         EXPECT_EQ(n.fVoiceChat()->FindChatter(0x21)->ready, 1);
+        EXPECT_TRUE(engine.fTake(n).empty()) << "readiness opens no relation";
+        nimbral::sonvel::voicechat::outEvent::ChatterEnterSession entered;
+        entered.chatterId = 0x21;
+        entered.sessionRefId = 8;
+        n.fVoiceChat()->OnEvent(entered);
         EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"relation 32769 33 0"}));
     }
 
