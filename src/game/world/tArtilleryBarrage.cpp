@@ -1,4 +1,5 @@
 #include "game/world/tArtilleryBarrage.hpp"
+#include "game/world/tTargetedBarrage.hpp"
 
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tShellCamera.hpp"
@@ -67,8 +68,7 @@ s32 fInt(const lip::tDataTable& table, s32 row, const char* column, s32 fallback
 
 tBarrage* fMakeArtillery(bool targeted)
 {
-    // The targeted kind picks its target in a view of its own, which this barrage has not.
-    return targeted ? nullptr : new tArtilleryBarrage();
+    return targeted ? new tTargetedArtilleryBarrage() : new tArtilleryBarrage();
 }
 } // namespace
 
