@@ -9,6 +9,7 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/flags/GameFlags.hpp"
 
@@ -251,9 +252,9 @@ void tLevelLogic::fBeginWaveSelection()
     round.fBeginWaveSelect(gWaveSelectionTotalTime);
     for (u32 i = 0; i < mGenerators.fCount(); ++i)
     {
-        if (tEntity* generator = mGenerators[i].fGetRawPtr())
+        if (tLevelGenerator* generator = tLevelGenerator::fFromEntity(mGenerators[i].fGetRawPtr()))
         {
-            host.fResetGeneratorWaves(*generator);
+            generator->fResetWaves();
         }
     }
     for (const u32 local : fLocalPlayerList())
@@ -363,13 +364,13 @@ void tLevelLogic::fBeginAttack()
 
 bool tLevelLogic::fAttackOver()
 {
-    tLevelServices& host = tLevelServices::fGet();
     const s32 attackers = mPresentation->mRound.mAttackingSide;
     for (u32 i = 0; i < mGenerators.fCount(); ++i)
     {
-        tEntity* generator = mGenerators[i].fGetRawPtr();
-        if (generator != nullptr && generator->fQueryEnumValue(cEnumTeam, -1) == attackers &&
-            !host.fGeneratorIdle(*generator))
+        tEntity* entity = mGenerators[i].fGetRawPtr();
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        const tLevelGenerator* generator = tLevelGenerator::fFromEntity(entity);
+        if (unit != nullptr && generator != nullptr && unit->fTeam() == attackers && !generator->fIsClear())
         {
             return false;
         }

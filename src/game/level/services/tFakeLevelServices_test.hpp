@@ -78,8 +78,6 @@ public:
     tFakeAnswer<void(Ekr::u32)> mSpawnHero;
     tFakeAnswer<void(Ekr::u32)> mTakeHeroAfterUpdate;
     tFakeAnswer<void(Ekr::u32, Ekr::tEntity*)> mEndTurnView;
-    tFakeAnswer<void(Ekr::tEntity&)> mResetGeneratorWaves;
-    tFakeAnswer<bool(Ekr::tEntity&)> mGeneratorIdle;
     tFakeAnswer<void(Ekr::tEntity&, Ekr::u32, bool)> mOpenBuildSite;
     tFakeAnswer<std::string(const char*)> mLocalizedText;
     tFakeAnswer<tGameMode()> mGameMode;
@@ -459,16 +457,6 @@ public:
     {
         return fAnswer(
             mEndTurnView, [&] { return fBase().fEndTurnView(player, overviewCamera); }, [&] { return tLevelServices::fEndTurnView(player, overviewCamera); }, player, overviewCamera);
-    }
-    void fResetGeneratorWaves(Ekr::tEntity& generator) override
-    {
-        return fAnswer(
-            mResetGeneratorWaves, [&] { return fBase().fResetGeneratorWaves(generator); }, [&] { return tLevelServices::fResetGeneratorWaves(generator); }, generator);
-    }
-    bool fGeneratorIdle(Ekr::tEntity& generator) override
-    {
-        return fAnswer(
-            mGeneratorIdle, [&] { return fBase().fGeneratorIdle(generator); }, [&] { return tLevelServices::fGeneratorIdle(generator); }, generator);
     }
     void fOpenBuildSite(Ekr::tEntity& platform, Ekr::u32 player, bool open) override
     {

@@ -209,10 +209,6 @@ public:
     // The round is over for the player: its hero is destroyed, it is unlocked from its unit and
     // its camera goes to the overview camera (null for none).
     virtual void fEndTurnView(Ekr::u32 /*player*/, Ekr::tEntity* /*overviewCamera*/) {}
-    // A registered generator forgets the waves bought at it; it is clear of units and no longer
-    // generating.
-    virtual void fResetGeneratorWaves(Ekr::tEntity& /*generator*/) {}
-    virtual bool fGeneratorIdle(Ekr::tEntity& /*generator*/) { return true; }
     // The build site on the platform is opened or closed to the player's user.
     virtual void fOpenBuildSite(Ekr::tEntity& /*platform*/, Ekr::u32 /*player*/, bool /*open*/) {}
     // The text of the localisation id; the id itself without a localisation.
