@@ -93,6 +93,11 @@ void tTargetedBarrageOf<tParent>::fStartTargeting()
     {
         mUnitEntity = tRefCounterPtr<tEntity>(mUnitLogic->fOwnerEntity());
         mPlayer->fUnlockFromUnit(true);
+        // Coming back to a turret after the aim skips the camera's blend.
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(mUnitEntity.fGetRawPtr()))
+        {
+            unit->fSkipNextCameraBlend();
+        }
     }
     else
     {
