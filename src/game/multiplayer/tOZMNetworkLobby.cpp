@@ -8,6 +8,7 @@
 #include "engine/ui/FuiServices.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
@@ -1140,6 +1141,10 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         if (mNetworked != 0)
         {
             tMatchSetUpMessage setUp;
+            // The side that attacks first in round-based play, 3 for none.
+            tLevelLogic* level = tLevelLogic::fCurrent();
+            const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
+            setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
             fSendMessageToSession(setUp, cGameSession);
             fCreateStreamFor(mGameMachineId);
         }
