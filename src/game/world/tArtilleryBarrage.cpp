@@ -395,15 +395,7 @@ void tArtilleryBarrage::fSetShellCamera(tPlayer* player, bool enter)
     {
         return;
     }
-    tCameraControllerStack& stack = player->fCameraStack();
-    for (u32 i = stack.fCount(); i-- > 0;)
-    {
-        if (stack[i] == mShellCamera.fGetRawPtr())
-        {
-            stack.fRemoveAt(i);
-            break;
-        }
-    }
+    player->fCameraStack().fRemove(mShellCamera.fGetRawPtr());
     tEntity* before = mUnitBeforeCamera.fGetEntity();
     const tUnitLogic* unit = before != nullptr ? tUnitLogic::fFromEntity(before) : nullptr;
     if (unit != nullptr && unit->fHitPoints() > 0.0f)

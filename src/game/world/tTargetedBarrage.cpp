@@ -121,20 +121,7 @@ void tTargetedBarrageOf<tParent>::fStopTargeting()
     {
         level->fSetTutorialSuspended(false);
     }
-    bool removed = false;
-    if (mPlayer != nullptr && mCamera != nullptr)
-    {
-        tCameraControllerStack& stack = mPlayer->fCameraStack();
-        for (u32 i = stack.fCount(); i-- > 0;)
-        {
-            if (stack[i] == mCamera)
-            {
-                stack.fRemoveAt(i);
-                removed = true;
-                break;
-            }
-        }
-    }
+    const bool removed = mPlayer != nullptr && mCamera != nullptr && mPlayer->fCameraStack().fRemove(mCamera);
     mCamera = nullptr;
     mCameraRef.fRelease();
     if (!removed)
@@ -227,24 +214,21 @@ bool fScriptIsTargeting(T& barrage)
 {
     return barrage.fIsTargeting();
 }
+template <typename T, typename tBase>
+void fExportTargeted(tScriptVm& vm, const char* name)
+{
+    tScriptDerivedClass<T, tBase, tScriptCountedAlloc<T>> kind(vm.fVm());
+    kind.fVar("TargetingDuration", &T::mTargetingDuration)
+        .fFunc("SetTargeting", &fScriptSetTargeting<T>)
+        .fFunc("IsTargeting", &fScriptIsTargeting<T>)
+        .fSquirrelFunc("constructor", &fScriptConstructBarrage<T>);
+    vm.fRootTable().fBind(name, kind);
+}
 } // namespace
 
 void fExportTargetedBarrages(tScriptVm& vm)
 {
-    tScriptDerivedClass<tTargetedArtilleryBarrage, tArtilleryBarrage, tScriptCountedAlloc<tTargetedArtilleryBarrage>>
-        artillery(vm.fVm());
-    artillery.fVar("TargetingDuration", &tTargetedArtilleryBarrage::mTargetingDuration)
-        .fFunc("SetTargeting", &fScriptSetTargeting<tTargetedArtilleryBarrage>)
-        .fFunc("IsTargeting", &fScriptIsTargeting<tTargetedArtilleryBarrage>)
-        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tTargetedArtilleryBarrage>);
-    vm.fRootTable().fBind("TargetedArtilleryBarrage", artillery);
-    tScriptDerivedClass<tTargetedWaveLaunchBarrage, tUsableWaveLaunchBarrage,
-                        tScriptCountedAlloc<tTargetedWaveLaunchBarrage>>
-        wave(vm.fVm());
-    wave.fVar("TargetingDuration", &tTargetedWaveLaunchBarrage::mTargetingDuration)
-        .fFunc("SetTargeting", &fScriptSetTargeting<tTargetedWaveLaunchBarrage>)
-        .fFunc("IsTargeting", &fScriptIsTargeting<tTargetedWaveLaunchBarrage>)
-        .fSquirrelFunc("constructor", &fScriptConstructBarrage<tTargetedWaveLaunchBarrage>);
-    vm.fRootTable().fBind("TargetedWaveLaunchBarrage", wave);
+    fExportTargeted<tTargetedArtilleryBarrage, tArtilleryBarrage>(vm, "TargetedArtilleryBarrage");
+    fExportTargeted<tTargetedWaveLaunchBarrage, tUsableWaveLaunchBarrage>(vm, "TargetedWaveLaunchBarrage");
 }
 } // namespace Gav
