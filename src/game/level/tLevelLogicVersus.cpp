@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Gav
 {
@@ -34,6 +35,36 @@ tDevVarFloat gMaxUnitTimeMultiplier("Gameplay_RoundBased_MaxUnitTimeMultiplier",
 tDevVarU32 gMaxLaunchedWavesDisplayed("Gameplay_RoundBased_MaxLaunchedWavesDisplayed", 10u);
 tDevVarFloat gReadyTimeOverride("Gameplay_RoundBased_ReadyTimeOverrideS", 0.0f);
 tDevVarU32 gEnableTimerDamageToyBox("Gameplay_EnableTimerDamageToyBox", 1u);
+
+// The debug commands that show the versus wave-selection messages on the HUD of the player the
+// dev menu serves: the first player (the menu's input names no user).
+s32 fIssuingPlayer(const tDevVarCallbackArgs&)
+{
+    return 0;
+}
+void fWaveSelectionInCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionIn",
+                              std::to_string(static_cast<u32>(gMaxPurchasedWaves)));
+    args.mText = "None";
+}
+void fWaveSelectionOutCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionOut");
+    args.mText = "None";
+}
+void fWaveSelectionAddUnitCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionAddUnit",
+                              "Gui/Textures/Icons/Infantry/german_infantry_standard_w_g.png");
+    args.mText = "None";
+}
+tDevVarCallback gWaveSelectionIn("AAACheats_Versus_Message_WaveSelectionIn", "None",
+                                 {nullptr, &fWaveSelectionInCommand});
+tDevVarCallback gWaveSelectionOut("AAACheats_Versus_Message_WaveSelectionOut", "None",
+                                  {nullptr, &fWaveSelectionOutCommand});
+tDevVarCallback gWaveSelectionAddUnit("AAACheats_Versus_Message_WaveSelectionAddUnit", "None",
+                                      {nullptr, &fWaveSelectionAddUnitCommand});
 
 // The waves one attacker may buy in a turn: the selection count is 8 bits, so at most 255.
 u32 fPurchaseLimit()

@@ -8,6 +8,7 @@
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -1098,6 +1099,26 @@ TEST_F(LevelLogic, AMachineThatIsNotTheAuthorityOnlyCountsDown)
     level->fFollowRoundState(tVersusRoundState::cPhaseWaveSelect, 1, 1, 0, 12.0f);
     level->fUpdateRounds(2.0f);
     EXPECT_FLOAT_EQ(round.mPhaseTimer, 10.0f);
+}
+
+// The debug commands show the selection messages on the first player's HUD.
+TEST_F(LevelLogic, TheVersusMessageCommandsReachTheHud)
+{
+    const Ekr::tScopedDevVar limit("Gameplay_RoundBased_MaxPurchasedWaves", "3");
+    mHud.mCalls.clear();
+    for (const char* name : {"AAACheats_Versus_Message_WaveSelectionIn", "AAACheats_Versus_Message_WaveSelectionOut",
+                             "AAACheats_Versus_Message_WaveSelectionAddUnit"})
+    {
+        Ekr::tDevVarBase* variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->fSetFromText("");
+    }
+    EXPECT_EQ(mHud.mCalls,
+              (std::vector<tLevelHud::tCall>{
+                  {0, "tInGameRoot.fWaveSelectionIn", "3"},
+                  {0, "tInGameRoot.fWaveSelectionOut", ""},
+                  {0, "tInGameRoot.fWaveSelectionAddUnit",
+                   "Gui/Textures/Icons/Infantry/german_infantry_standard_w_g.png"}}));
 }
 
 // A toy box of a team for the overtime: it loses what it is dealt.
