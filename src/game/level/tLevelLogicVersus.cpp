@@ -597,7 +597,8 @@ void tLevelLogic::fUpdateMatchTimer(f32 dt)
             fHud().fCall(static_cast<s32>(local), "tInGameRoot.fOvertimeMessage", text);
         }
     }
-    if (mToyBoxOvertime > 0.0f)
+    // Online the damage waits for the level's replica to run.
+    if (mToyBoxOvertime > 0.0f && (!mGameMode.fIsNetworked() || host.fReplicaActive()))
     {
         const f32 damage = 100.0f / mToyBoxOvertime * dt;
         for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
