@@ -146,6 +146,13 @@ public:
     bool fAttemptPurchase(Ekr::u32 player, Ekr::s32 cost) override;
     tPlayerActionNode* fActionNode(Ekr::u32 player) override;
     bool fGeneratorAcceptsWave(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player) override;
+    // Versus rounds: the players of the application's list and what the rounds ask of them.
+    tPlayer* fPlayer(Ekr::u32 player) override;
+    bool fIsLocalPlayer(const tPlayer& player) override;
+    void fGiveMoney(Ekr::u32 player, Ekr::s32 money) override;
+    tWaveDesc* fFirstPurchasableWave(Ekr::u32 player) override;
+    void fSpawnHero(Ekr::u32 player) override;
+    void fEndTurnView(Ekr::u32 player, Ekr::tEntity* overviewCamera) override;
     tLevelProfile& fProfile() override;
     tLevelMatchOutlets& fMatchOutlets() override;
 

@@ -160,6 +160,19 @@ bool tCameraControllerStack::fRemoveOfClass(Ekr::u32 classId)
     return removed;
 }
 
+bool tCameraControllerStack::fRemove(const Ekr::tCameraController* controller)
+{
+    for (Ekr::u32 i = mControllers.fCount(); i-- > 0;)
+    {
+        if (mControllers[i].fGetRawPtr() == controller)
+        {
+            fRemoveAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void tCameraControllerStack::fActivityWalk()
 {
     bool on = true;

@@ -42,6 +42,8 @@ public:
     Ekr::s32 fTopIndexOfClass(Ekr::u32 classId) const;
     // Removes every controller of the class, the others keeping their order; whether any was.
     bool fRemoveOfClass(Ekr::u32 classId);
+    // Removes the controller's topmost entry; whether it was on the stack.
+    bool fRemove(const Ekr::tCameraController* controller);
 
 private:
     // After an insert or removal in the middle: the top is made active, each controller below

@@ -272,9 +272,13 @@ void tLevelLogic::fActST(f32 frameTime)
         {
             mSurvivalTime += frameTime;
         }
-        if (mGameMode.fIsVersus() && mToyBoxTimerLimit >= 0.0f)
+        if (mGameMode.fIsVersus())
         {
-            mToyBoxTimerElapsed += frameTime;
+            fUpdateMatchTimer(frameTime);
+        }
+        if (mGameMode.fIsRoundBased() && mMatchEnded == 0)
+        {
+            fUpdateRounds(frameTime);
         }
     }
     tLevelPresentation& presentation = *mPresentation;

@@ -534,6 +534,20 @@ public:
     // before one is bought for it (truncated to whole seconds).
     Ekr::s32 fPurchasedWaveCount(Ekr::u32 player) const noexcept;
     Ekr::s32 fSelectionTimeLeft(Ekr::u32 player) const noexcept;
+    // Round-based play, once per update while the match runs: the round's phases step on this
+    // machine when it is the round's authority; other machines count the timer down and follow
+    // the states the authority sends (fFollowRoundState). A first side received in a message
+    // starts the rounds when it is 0, 1 or 3 (none).
+    void fUpdateRounds(Ekr::f32 dt);
+    void fFollowRoundState(Ekr::s32 phase, Ekr::s32 attackingSide, Ekr::s32 firstSide, Ekr::s32 roundsPlayed,
+                           Ekr::f32 timer);
+    void fStartRoundsFromMessage(Ekr::s32 firstSide);
+    // The versus match timer: past the limit, the overtime wears both toy boxes down by 100 hit
+    // points over its length; without overtime (a negative length) the match ends at the limit.
+    void fUpdateMatchTimer(Ekr::f32 dt);
+    // The round's counters of wave units spawned and killed (from the wave spawns).
+    void fAddUnitsSpawned(Ekr::s32 count) noexcept { mPresentation->mUnitsSpawned += count; }
+    void fAddUnitsKilled(Ekr::s32 count) noexcept { mPresentation->mUnitsKilled += count; }
     // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
     // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
     // searched from height 10000 down to -10000; in the front end the matrix as it is.
@@ -604,6 +618,10 @@ public:
     // The level hands the event to its owner entity as logic event 32.
     void fReceiveTutorialEvent(const tTutorialEvent& event);
     void fHandleTutorialEvent(Ekr::s32 kind);
+    // An aimed barrage holds the tutorial while the player aims; a change fires the tutorial
+    // event SUSPEND.
+    void fSetTutorialSuspended(bool suspended);
+    bool fTutorialSuspended() const noexcept { return mTutorialSuspended; }
     void fHandleTutorialEventObj(tTutorialEvent* event);
     // Fires the suspend event (24) with the value when it differs from the last one.
     void fSetTutorialPause(Ekr::s32 paused);
@@ -670,6 +688,7 @@ public:
     Ekr::s32 mTutForceWeaponOvercharge = 0;
     Ekr::s32 mTutHideKillHoverText = 0;
     Ekr::s32 mTutDisableBarrage = 0;
+    bool mTutorialSuspended = false;
     Ekr::u32 mBarrageMode = 0;
     Ekr::s32 mTutDisableVehicleRespawn = 0;
     Ekr::s32 mTutEnablePlatformLocking = 0;
@@ -748,6 +767,16 @@ private:
     // Hands the volume to the unit carrying it or to the level's set.
     void fRouteTriggerVolume(Ekr::tEntity* volume);
     void fStartVersusRound();
+    // The steps of the versus rounds (tLevelLogicVersus.cpp).
+    std::vector<tPlayer*> fLocalPlayerObjects() const;
+    void fSetDefenderBuildSites(bool open);
+    void fAnnounceRound();
+    void fBeginWaveSelection();
+    // Buys for the attackers whose time is up; true once every local attacker is done.
+    bool fStepWaveSelection();
+    void fBeginAttack();
+    bool fAttackOver();
+    void fEndAttack();
     // The level's bounds become the entity's box (nothing for no entity or an empty box).
     void fTakeBounds(Ekr::tEntity* entity);
     // Debug drawing (tLevelLogicDebugDraw.cpp): the vehicle launch points, the primary player's

@@ -204,10 +204,10 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction(
             {"VersusOffensiveTeam",
              tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                     { return fLevel(level).fPresentation().mRound.mOffensiveTeam; })})
+                                     { return fLevel(level).fPresentation().mRound.mAttackingSide; })})
         .fAddFunction({"VersusCountdownTimeS",
                        tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
-                                                 { return fLevel(level).fPresentation().mRound.mTimer; })})
+                                                 { return fLevel(level).fPresentation().mRound.mPhaseTimer; })})
         .fAddFunction(
             {"IsOverTime", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                    { return fLevel(level).fIsOverTime() ? 1 : 0; })})
@@ -222,7 +222,7 @@ void tLevelLogic::fExportFlashInterface()
                                                })})
         .fAddFunction({"VersusRoundNumber",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                               { return fLevel(level).fPresentation().mRound.mRound + 1; })})
+                                               { return fLevel(level).fPresentation().mRound.mRoundsPlayed + 1; })})
         .fAddFunction({"VersusUnitsSpawned",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fPresentation().mUnitsSpawned; })})
@@ -242,7 +242,7 @@ void tLevelLogic::fExportFlashInterface()
 
 f32 tLevelLogic::fVersusToyBoxDamage() const
 {
-    const s32 offense = mPresentation->mRound.mOffensiveTeam;
+    const s32 offense = mPresentation->mRound.mAttackingSide;
     if (offense != 0 && offense != 1)
     {
         return 0.0f;

@@ -40,6 +40,15 @@ void tLevelLogic::fHandleTutorialEvent(s32 kind)
     tTutorialEvent::fFire(tTutorialEvent::fConstruct(kind, -1));
 }
 
+void tLevelLogic::fSetTutorialSuspended(bool suspended)
+{
+    if (mTutorialSuspended != suspended)
+    {
+        mTutorialSuspended = suspended;
+        fHandleTutorialEvent(TUTORIAL_EVENT_SUSPEND);
+    }
+}
+
 void tLevelLogic::fHandleTutorialEventObj(tTutorialEvent* event)
 {
     if (event != nullptr)

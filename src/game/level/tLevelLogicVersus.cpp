@@ -1,5 +1,6 @@
-// Versus play: offensive waves a player buys in the selection phase of a round, or launches at
-// one of its generators.
+// Versus play: the rounds of round-based play (announce, wave selection, attack, summary), the
+// offensive waves a player buys in the selection phase or launches at one of its generators, and
+// the match timer that wears both toy boxes down in overtime.
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tBoughtWave.hpp"
@@ -8,11 +9,15 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/level/units/tLevelGenerator.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/flags/GameFlags.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Gav
 {
@@ -20,21 +25,51 @@ using namespace Ekr;
 
 namespace
 {
+tDevVarFloat gRoundAnnounceTime("Gameplay_RoundBased_RoundAnnounceTimeS", 5.0f);
+tDevVarFloat gWaveSelectionTotalTime("Gameplay_RoundBased_WaveSelectionTotalTime", 30.0f);
 tDevVarFloat gWaveSelectionUnitTime("Gameplay_RoundBased_WaveSelectionUnitTime", 5.99f);
+tDevVarU32 gMaxPurchasedWaves("Gameplay_RoundBased_MaxPurchasedWaves", 4u);
+tDevVarS32 gMoneyEachTurn("Gameplay_RoundBased_MoneyEachTurn", 1000);
+tDevVarFloat gSummaryTime("Gameplay_RoundBased_SummaryTimeS", 5.0f);
 tDevVarFloat gMaxUnitTimeMultiplier("Gameplay_RoundBased_MaxUnitTimeMultiplier", 3.0f);
+tDevVarU32 gMaxLaunchedWavesDisplayed("Gameplay_RoundBased_MaxLaunchedWavesDisplayed", 10u);
+tDevVarFloat gReadyTimeOverride("Gameplay_RoundBased_ReadyTimeOverrideS", 0.0f);
+tDevVarU32 gEnableTimerDamageToyBox("Gameplay_EnableTimerDamageToyBox", 1u);
 
-// The player's entry of the running turn's purchases (const or not); null for none.
-template <typename tTable>
-auto* fFindPurchases(tTable& table, u32 player) noexcept
+// The debug commands that show the versus wave-selection messages on the HUD of the player the
+// dev menu serves: the first player (the menu's input names no user).
+s32 fIssuingPlayer(const tDevVarCallbackArgs&)
 {
-    for (u32 i = 0; i < table.mCount; ++i)
-    {
-        if (table.mEntries[i].mPlayer == static_cast<s32>(player))
-        {
-            return &table.mEntries[i];
-        }
-    }
-    return static_cast<decltype(&table.mEntries[0])>(nullptr);
+    return 0;
+}
+void fWaveSelectionInCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionIn",
+                              std::to_string(static_cast<u32>(gMaxPurchasedWaves)));
+    args.mText = "None";
+}
+void fWaveSelectionOutCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionOut");
+    args.mText = "None";
+}
+void fWaveSelectionAddUnitCommand(void*, tDevVarCallbackArgs& args)
+{
+    tLevelLogic::fHud().fCall(fIssuingPlayer(args), "tInGameRoot.fWaveSelectionAddUnit",
+                              "Gui/Textures/Icons/Infantry/german_infantry_standard_w_g.png");
+    args.mText = "None";
+}
+tDevVarCallback gWaveSelectionIn("AAACheats_Versus_Message_WaveSelectionIn", "None",
+                                 {nullptr, &fWaveSelectionInCommand});
+tDevVarCallback gWaveSelectionOut("AAACheats_Versus_Message_WaveSelectionOut", "None",
+                                  {nullptr, &fWaveSelectionOutCommand});
+tDevVarCallback gWaveSelectionAddUnit("AAACheats_Versus_Message_WaveSelectionAddUnit", "None",
+                                      {nullptr, &fWaveSelectionAddUnitCommand});
+
+// The waves one attacker may buy in a turn: the selection count is 8 bits, so at most 255.
+u32 fPurchaseLimit()
+{
+    return std::min<u32>(gMaxPurchasedWaves, 255u);
 }
 
 // The player's list index, -1 for none or a player the application does not list.
@@ -44,16 +79,20 @@ s32 fIndexOf(tLevelServices& host, const tPlayer* player)
 }
 } // namespace
 
+bool tLevelPresentation::fIsLocalPlayer(const tPlayer& player)
+{
+    return tLevelServices::fGet().fIsLocalPlayer(player);
+}
+
 s32 tLevelLogic::fPurchasedWaveCount(u32 player) const noexcept
 {
-    const tVersusSelectionTable::tEntry* entry = fFindPurchases(mPresentation->mPurchasedWaves, player);
-    return entry != nullptr ? entry->mCount : 0;
+    return mPresentation->mPurchasedWaves.fWavesSelected(tLevelServices::fGet().fPlayer(player));
 }
 
 s32 tLevelLogic::fSelectionTimeLeft(u32 player) const noexcept
 {
-    const tVersusSelectionTable::tEntry* entry = fFindPurchases(mPresentation->mPurchasedWaves, player);
-    const f32 since = std::fabs((entry != nullptr ? entry->mTime : 0.0f) - mPresentation->mRound.mTimer);
+    const f32 start = mPresentation->mPurchasedWaves.fSelectionStart(tLevelServices::fGet().fPlayer(player));
+    const f32 since = std::fabs(start - mPresentation->mRound.mPhaseTimer);
     return static_cast<s32>(gWaveSelectionUnitTime - since);
 }
 
@@ -71,7 +110,7 @@ s32 fBoughtWaveBuyer(tLevelServices& host, const tWaveDesc& wave, const tPlayer*
 void fGiveBoughtWave(tLevelLogic& level, tWaveDesc& wave, u32 buyer, const f32 (&increments)[3], bool show)
 {
     // Units grow stronger and slower to come with every round; the time multiplier is capped.
-    const f32 round = static_cast<f32>(level.fPresentation().mRound.mRound);
+    const f32 round = static_cast<f32>(level.fPresentation().mRound.mRoundsPlayed);
     for (tWaveUnitEntry& unit : wave.mUnits)
     {
         unit.mHealthModifier = round * increments[0] + 1.0f;
@@ -128,20 +167,10 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
         return 0;
     }
 
-    // The purchase counts with the round timer as its time; a table that is full counts none.
+    // The purchase counts with the round timer as the start of the buyer's next countdown.
     tVersusSelectionTable& table = mPresentation->mPurchasedWaves;
-    tVersusSelectionTable::tEntry* entry =
-        const_cast<tVersusSelectionTable::tEntry*>(fFindPurchases(table, buyer));
-    if (entry == nullptr && table.mCount < std::size(table.mEntries))
-    {
-        entry = &table.mEntries[table.mCount++];
-        *entry = tVersusSelectionTable::tEntry{static_cast<s32>(buyer), 0, 0.0f};
-    }
-    if (entry != nullptr)
-    {
-        ++entry->mCount;
-        entry->mTime = mPresentation->mRound.mTimer;
-    }
+    table.fCountSelection(player);
+    table.fSetSelectionStart(player, mPresentation->mRound.mPhaseTimer);
 
     // On one machine the buyer's team mates see what was bought, or the buyer alone; online
     // the other machines show it when the purchase reaches them.
@@ -154,6 +183,10 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
             action->mWaveName = wave->fList()->fName();
         }
         node->fQueue(tOffensiveWavePurchaseAction::cActionKind, tNetActionRecordPtr(action.fGetRawPtr()));
+    }
+    if (table.fWavesSelected(player) >= fPurchaseLimit())
+    {
+        host.fEndWavePurchases(buyer);
     }
     return 1;
 }
@@ -184,5 +217,397 @@ s32 tLevelLogic::fLaunchOffensiveWave(tWaveDesc* wave, tPlayer* player)
         node->fQueue(tOffensiveWaveLaunchAction::cActionKind, tNetActionRecordPtr(action.fGetRawPtr()));
     }
     return 1;
+}
+
+std::vector<tPlayer*> tLevelLogic::fLocalPlayerObjects() const
+{
+    tLevelServices& host = tLevelServices::fGet();
+    std::vector<tPlayer*> players;
+    for (const u32 index : fLocalPlayerList())
+    {
+        if (tPlayer* player = host.fPlayer(index))
+        {
+            players.push_back(player);
+        }
+    }
+    return players;
+}
+
+void tLevelLogic::fSetDefenderBuildSites(bool open)
+{
+    tLevelServices& host = tLevelServices::fGet();
+    const s32 attackers = mPresentation->mRound.mAttackingSide;
+    const std::vector<u32> locals = fLocalPlayerList();
+    // The small platforms first, then the large ones.
+    for (const tEntityRefs* platforms : {&mPlatforms[0], &mPlatforms[1]})
+    {
+        for (u32 i = 0; i < platforms->fCount(); ++i)
+        {
+            tEntity* platform = (*platforms)[i].fGetRawPtr();
+            const tLevelUnit* unit = tLevelUnit::fFromEntity(platform);
+            const s32 team = unit != nullptr ? unit->fTeam()
+                             : platform != nullptr ? platform->fQueryEnumValue(cEnumTeam, -1)
+                                                   : attackers;
+            if (platform == nullptr || team == attackers)
+            {
+                continue;
+            }
+            for (const u32 local : locals)
+            {
+                if (fPlayerTeam(local) != attackers)
+                {
+                    host.fOpenBuildSite(*platform, local, open);
+                }
+            }
+        }
+    }
+}
+
+void tLevelLogic::fAnnounceRound()
+{
+    tVersusRoundState& round = mPresentation->mRound;
+    for (const u32 local : fLocalPlayerList())
+    {
+        const bool attacks = fPlayerTeam(local) == round.mAttackingSide;
+        fHud().fCall(static_cast<s32>(local), attacks ? "tInGameRoot.fAttackRoundIn" : "tInGameRoot.fDefendRoundIn");
+    }
+    mPresentation->mPurchasedWaves.fResetForLocalPlayers(fLocalPlayerObjects());
+    round.fBeginDefend(gRoundAnnounceTime);
+    fSound().fPostNamedEvent("Play_UI_Text_Flyin_Multiplayer_Defend");
+}
+
+void tLevelLogic::fBeginWaveSelection()
+{
+    tLevelServices& host = tLevelServices::fGet();
+    tVersusRoundState& round = mPresentation->mRound;
+    round.fBeginWaveSelect(gWaveSelectionTotalTime);
+    for (u32 i = 0; i < mGenerators.fCount(); ++i)
+    {
+        if (tLevelGenerator* generator = tLevelGenerator::fFromEntity(mGenerators[i].fGetRawPtr()))
+        {
+            generator->fResetWaves();
+        }
+    }
+    for (const u32 local : fLocalPlayerList())
+    {
+        host.fGiveMoney(local, mPresentation->mRoundBonusMoney);
+        fHud().fCall(static_cast<s32>(local), "tInGameRoot.fTurnCountdownStarted");
+        if (fPlayerTeam(local) == round.mAttackingSide)
+        {
+            host.fSetUpWavePurchases(local, fPurchaseLimit());
+        }
+        else
+        {
+            fHud().fCall(static_cast<s32>(local), "tInGameRoot.fPrepareDefensesIn");
+        }
+    }
+    fSetDefenderBuildSites(true);
+    mTutDisableUse = 1;
+    mTutDisableBarrage = 1;
+    mTurretMenuChanged = 2;
+    for (tPlayer* player : fLocalPlayerObjects())
+    {
+        mPresentation->mPurchasedWaves.fSetSelectionStart(player, round.mPhaseTimer);
+    }
+}
+
+bool tLevelLogic::fStepWaveSelection()
+{
+    tLevelServices& host = tLevelServices::fGet();
+    const tVersusRoundState& round = mPresentation->mRound;
+    const tVersusSelectionTable& table = mPresentation->mPurchasedWaves;
+    const u32 limit = fPurchaseLimit();
+    bool buying = false;
+    for (const u32 local : fLocalPlayerList())
+    {
+        if (fPlayerTeam(local) != round.mAttackingSide)
+        {
+            if (host.fHasActiveInput(local))
+            {
+                host.fLeaveSelectionView(local);
+            }
+            continue;
+        }
+        tPlayer* player = host.fPlayer(local);
+        if (table.fWavesSelected(player) >= limit)
+        {
+            continue;
+        }
+        if (fSelectionTimeLeft(local) <= 0)
+        {
+            // Time is up for this wave: the first purchasable one is bought for the player.
+            fPurchaseOffensiveWave(host.fFirstPurchasableWave(local), player);
+            if (table.fWavesSelected(player) >= limit)
+            {
+                continue;
+            }
+        }
+        buying = true;
+    }
+    return !buying;
+}
+
+void tLevelLogic::fBeginAttack()
+{
+    tLevelServices& host = tLevelServices::fGet();
+    tVersusRoundState& round = mPresentation->mRound;
+    const std::vector<u32> locals = fLocalPlayerList();
+    for (const u32 local : locals)
+    {
+        fHud().fCall(static_cast<s32>(local), "tInGameRoot.fTurnCountdownFinished");
+        host.fSpawnHero(local);
+        if (fPlayerTeam(local) == round.mAttackingSide)
+        {
+            host.fTakeHeroAfterUpdate(local);
+        }
+        else
+        {
+            fHud().fCall(static_cast<s32>(local), "tInGameRoot.fPrepareDefensesOut");
+            host.fLeaveSelectionView(local);
+        }
+    }
+    mTutDisableUse = 0;
+    mTutDisableBarrage = 0;
+    mTurretMenuChanged = 2;
+    tLevelPresentation& presentation = *mPresentation;
+    presentation.mUnitsSpawned = 0;
+    presentation.mUnitsKilled = 0;
+    presentation.mToyBoxHitPointsAtRoundStart = 0.0f;
+    presentation.mRoundBonusMoney = 0;
+    if (round.mAttackingSide == 0 || round.mAttackingSide == 1)
+    {
+        presentation.mToyBoxHitPointsAtRoundStart = fToyBoxHitPoints(1 - round.mAttackingSide);
+    }
+    if (mVersusWaveManager)
+    {
+        static_cast<tVersusWaveManager*>(mVersusWaveManager.fGetRawPtr())->fLaunchTeamWaves(round.mAttackingSide);
+    }
+    fSetDefenderBuildSites(false);
+    round.fBeginAttack();
+    for (const u32 local : locals)
+    {
+        const u32 message = fPlayerTeam(local) == round.mAttackingSide ? ON_SCREEN_MESSAGE_VERSUS_MESSAGE_ATTACK
+                                                                       : ON_SCREEN_MESSAGE_VERSUS_MESSAGE_DEFEND;
+        fHud().fCall(static_cast<s32>(local), "tInGameRoot.fShowOnScreenMessage",
+                     ON_SCREEN_MESSAGEEnumToValueString(message).fCStr());
+    }
+}
+
+bool tLevelLogic::fAttackOver()
+{
+    const s32 attackers = mPresentation->mRound.mAttackingSide;
+    for (u32 i = 0; i < mGenerators.fCount(); ++i)
+    {
+        tEntity* entity = mGenerators[i].fGetRawPtr();
+        const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+        const tLevelGenerator* generator = tLevelGenerator::fFromEntity(entity);
+        if (unit != nullptr && generator != nullptr && unit->fTeam() == attackers && !generator->fIsClear())
+        {
+            return false;
+        }
+    }
+    tWaveList* list = mVersusWaveManager && (attackers == 0 || attackers == 1)
+                          ? mVersusWaveManager->fList(static_cast<u32>(attackers))
+                          : nullptr;
+    if (list != nullptr && list->fActive())
+    {
+        // A list whose launches are done is finished off; the turn ends on a later update.
+        if (list->fFinishedLaunching())
+        {
+            list->fSetActive(false);
+        }
+        return false;
+    }
+    return true;
+}
+
+void tLevelLogic::fEndAttack()
+{
+    tLevelServices& host = tLevelServices::fGet();
+    tVersusRoundState& round = mPresentation->mRound;
+    mPresentation->mRoundBonusMoney = (round.mRoundsPlayed + 1) * gMoneyEachTurn;
+    tEntity* owner = fOwnerEntity();
+    for (const u32 local : fLocalPlayerList())
+    {
+        const s32 team = fPlayerTeam(local);
+        tEntity* camera = nullptr;
+        for (u32 i = 0; owner != nullptr && i < owner->fChildCount() && camera == nullptr; ++i)
+        {
+            tEntity* child = owner->fChild(i);
+            if (child != nullptr && child->fGetNameStr() == tStringPtr("overviewcamera") &&
+                child->fQueryEnumValue(cEnumTeam, -1) == team)
+            {
+                camera = child;
+            }
+        }
+        host.fEndTurnView(local, camera);
+        fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveClearIn");
+    }
+    mTutDisableUse = 1;
+    mTutDisableBarrage = 1;
+    mTurretMenuChanged = 2;
+    fSound().fPostNamedEvent("Play_UI_Text_Flyin_Multiplayer_End_Round");
+    round.fEndRound(gSummaryTime);
+}
+
+void tLevelLogic::fUpdateRounds(f32 dt)
+{
+    if (mLevelRunning == 0)
+    {
+        return;
+    }
+    tLevelServices& host = tLevelServices::fGet();
+    tVersusRoundState& round = mPresentation->mRound;
+    round.fTick(dt);
+    const bool authority = host.fIsRoundAuthority();
+    switch (round.mPhase)
+    {
+    case tVersusRoundState::cPhaseWaiting:
+        fAnnounceRound();
+        break;
+    case tVersusRoundState::cPhaseDefend:
+        if (round.mPhaseTimer <= 0.0f)
+        {
+            round.fEndDefend();
+            for (const u32 local : fLocalPlayerList())
+            {
+                const bool attacks = fPlayerTeam(local) == round.mAttackingSide;
+                fHud().fCall(static_cast<s32>(local),
+                             attacks ? "tInGameRoot.fAttackRoundOut" : "tInGameRoot.fDefendRoundOut");
+            }
+        }
+        break;
+    case tVersusRoundState::cPhaseDefendOver:
+        host.fSendRoundState(round);
+        if (authority)
+        {
+            fBeginWaveSelection();
+        }
+        break;
+    case tVersusRoundState::cPhaseWaveSelect:
+    {
+        const bool allDone = fStepWaveSelection();
+        if (round.mPhaseTimer <= 0.0f || allDone)
+        {
+            host.fSendRoundState(round);
+            for (const u32 local : fLocalPlayerList())
+            {
+                if (fPlayerTeam(local) == round.mAttackingSide)
+                {
+                    host.fEndWavePurchases(local);
+                    fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveSelectionOut");
+                }
+            }
+            round.fBeginRound();
+        }
+        break;
+    }
+    case tVersusRoundState::cPhaseRoundStart:
+        for (const u32 local : fLocalPlayerList())
+        {
+            if (fPlayerTeam(local) != round.mAttackingSide && host.fHasActiveInput(local))
+            {
+                host.fLeaveSelectionView(local);
+            }
+        }
+        if (authority)
+        {
+            fBeginAttack();
+        }
+        break;
+    case tVersusRoundState::cPhaseAttack:
+        if (authority && fAttackOver())
+        {
+            fEndAttack();
+        }
+        break;
+    case tVersusRoundState::cPhaseRoundOver:
+        if (round.mPhaseTimer <= 0.0f)
+        {
+            for (const u32 local : fLocalPlayerList())
+            {
+                fHud().fCall(static_cast<s32>(local), "tInGameRoot.fWaveClearOut");
+            }
+            round.fSwapSides();
+            fAnnounceRound();
+        }
+        break;
+    default:
+        break;
+    }
+    if (authority)
+    {
+        host.fSendRoundState(round);
+    }
+}
+
+void tLevelLogic::fFollowRoundState(s32 phase, s32 attackingSide, s32 firstSide, s32 roundsPlayed, f32 timer)
+{
+    if (tLevelServices::fGet().fIsRoundAuthority())
+    {
+        return;
+    }
+    tVersusRoundState& round = mPresentation->mRound;
+    round.mPhase = phase;
+    round.mAttackingSide = attackingSide;
+    round.mFirstAttackingSide = firstSide;
+    round.mRoundsPlayed = roundsPlayed;
+    round.mPhaseTimer = std::max(timer, 0.0f);
+}
+
+void tLevelLogic::fStartRoundsFromMessage(s32 firstSide)
+{
+    // The first side travels as one byte; 3 means none, anything else is not a side.
+    if (firstSide == 0 || firstSide == 1 || firstSide == tVersusRoundState::cNoSide)
+    {
+        mPresentation->mRound.fStart(firstSide);
+    }
+}
+
+void tLevelLogic::fUpdateMatchTimer(f32 dt)
+{
+    // In round-based play the match time runs only while an attack does.
+    const bool running = !mGameMode.fIsRoundBased() || mPresentation->mRound.mPhase == tVersusRoundState::cPhaseAttack;
+    const bool overtimeDamage = mToyBoxTimerLimit >= 0.0f && gEnableTimerDamageToyBox != 0u && running;
+    if (!overtimeDamage)
+    {
+        if (mToyBoxTimerLimit < 0.0f)
+        {
+            mToyBoxTimerElapsed += dt;
+        }
+        return;
+    }
+    mToyBoxTimerElapsed += dt;
+    if (mToyBoxTimerElapsed < mToyBoxTimerLimit)
+    {
+        return;
+    }
+    if (mToyBoxOvertime < 0.0f)
+    {
+        fEndMatch(false, 2);
+        return;
+    }
+    tLevelServices& host = tLevelServices::fGet();
+    if (mOvertimeStarted == 0)
+    {
+        mOvertimeStarted = 1;
+        const std::string text = host.fLocalizedText("Message_Overtime_Caps");
+        for (const u32 local : fLocalPlayerList())
+        {
+            fHud().fCall(static_cast<s32>(local), "tInGameRoot.fOvertimeMessage", text);
+        }
+    }
+    // Online the damage waits for the level's replica to run.
+    if (mToyBoxOvertime > 0.0f && (!mGameMode.fIsNetworked() || host.fReplicaActive()))
+    {
+        const f32 damage = 100.0f / mToyBoxOvertime * dt;
+        for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+        {
+            if (tLevelUnit* unit = tLevelUnit::fFromEntity(mGoalBoxes[i].fGetRawPtr()))
+            {
+                unit->fDealDamage(damage, -1);
+            }
+        }
+    }
 }
 } // namespace Gav

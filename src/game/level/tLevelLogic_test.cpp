@@ -5,7 +5,10 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/services/tFakeLevelServices_test.hpp"
+#include "game/level/units/tLevelGoalBox.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -358,11 +361,11 @@ TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
         mRandom = r;
         tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(level, nullptr);
-        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, tVersusRoundState::cNoTeam);
+        EXPECT_EQ(level->fPresentation().mRound.mAttackingSide, tVersusRoundState::cNoSide);
         ASSERT_TRUE(level->mVersusWaveManager) << "versus play has the versus wave manager";
         EXPECT_EQ(level->mWaveManager, level->mVersusWaveManager);
         level->fBeginPlay();
-        EXPECT_EQ(level->fPresentation().mRound.mOffensiveTeam, team) << r;
+        EXPECT_EQ(level->fPresentation().mRound.mAttackingSide, team) << r;
         level->fEndPlay();
         EXPECT_EQ(level->mWaveManager->fShutDowns(), 1u);
         fRun("level.OwnerEntity.Logic = null; level = null;");
@@ -852,6 +855,8 @@ struct tVersusPlayers
         host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
         host.mPlayerIndexOf = [this](const tPlayer& player)
         { return static_cast<Ekr::s32>(reinterpret_cast<const Ekr::u8*>(&player) - mPlayers); };
+        host.mPlayer = [this](Ekr::u32 index) { return index < 3 ? fPlayer(index) : nullptr; };
+        host.mIsLocalPlayer = [](const tPlayer&) { return true; };
         host.mOffensiveWaveEntry = [list](Ekr::u32, const tWaveList* of, Ekr::f32(&increments)[3])
         {
             increments[0] = 0.5f, increments[1] = 0.25f, increments[2] = 1.5f;
@@ -884,8 +889,8 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(level->mVersusWaveManager);
-    level->fPresentation().mRound.mRound = 2;
-    level->fPresentation().mRound.mTimer = 17.5f;
+    level->fPresentation().mRound.mRoundsPlayed = 2;
+    level->fPresentation().mRound.mPhaseTimer = 17.5f;
 
     tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 4));
     wave->mGameDollarCost = 300;
@@ -927,7 +932,7 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     EXPECT_EQ(mHud.mCalls[0].mPlayer, 0);
     EXPECT_EQ(mHud.mCalls[0].mPath, "tInGameRoot.fWaveSelectionAddTeamUnit");
     // Three seconds later 5.99 - |17.5 - 14.5| leaves 2 whole seconds.
-    level->fPresentation().mRound.mTimer = 14.5f;
+    level->fPresentation().mRound.mPhaseTimer = 14.5f;
     EXPECT_EQ(level->fSelectionTimeLeft(2), 2);
 
     // 200 left: the next purchase is refused and changes nothing.
@@ -943,6 +948,260 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
     ASSERT_EQ(mHud.mCalls.size(), 1u);
     EXPECT_EQ(mHud.mCalls[0].mPlayer, 1);
     EXPECT_EQ(versus->fSlotWaveCount(2), 1u);
+}
+
+// The rounds on one machine with the three players: team 0 (players 0 and 2) attacks first and
+// buys nothing itself, so each attacker gets a wave bought whenever its whole-second countdown
+// (5.99 - time since its last purchase, truncated) reaches 0, up to four waves.
+TEST_F(LevelLogic, RoundsAnnounceSelectAttackAndSummariseThenSwapSides)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+    tVersusPlayers players;
+    players.fInstall("Tanks");
+    tFakeLevelServices& host = players.mHost;
+    tWaveDescPtr wave(new tWaveDesc(players.mList.fGetRawPtr(), 4));
+    wave->mGameDollarCost = 100;
+    wave->mUnits.resize(1);
+    std::vector<std::pair<Ekr::u32, Ekr::u32>> setUps;
+    std::vector<Ekr::u32> ended;
+    std::vector<std::pair<Ekr::u32, Ekr::s32>> money;
+    host.mFirstPurchasableWave = [&](Ekr::u32) { return wave.fGetRawPtr(); };
+    host.mSetUpWavePurchases = [&](Ekr::u32 player, Ekr::u32 limit) { setUps.push_back({player, limit}); };
+    host.mEndWavePurchases = [&](Ekr::u32 player) { ended.push_back(player); };
+    host.mGiveMoney = [&](Ekr::u32 player, Ekr::s32 amount) { money.push_back({player, amount}); };
+    mRandom = 0.25f;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fBeginPlay();
+    level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    tVersusRoundState& round = level->fPresentation().mRound;
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseWaiting);
+    ASSERT_EQ(round.mAttackingSide, 0);
+    const auto fHudPaths = [&](Ekr::s32 player)
+    {
+        std::vector<std::string> paths;
+        for (const tLevelHud::tCall& call : mHud.mCalls)
+        {
+            if (call.mPlayer == player)
+            {
+                paths.push_back(call.mPath);
+            }
+        }
+        return paths;
+    };
+
+    mHud.mCalls.clear();
+    level->fUpdateRounds(0.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefend);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 5.0f);
+    EXPECT_EQ(fHudPaths(0), std::vector<std::string>{"tInGameRoot.fAttackRoundIn"});
+    EXPECT_EQ(fHudPaths(1), std::vector<std::string>{"tInGameRoot.fDefendRoundIn"});
+    level->fUpdateRounds(4.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefend);
+    level->fUpdateRounds(1.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefendOver);
+    level->fUpdateRounds(0.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseWaveSelect);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 30.0f);
+    EXPECT_EQ(setUps, (std::vector<std::pair<Ekr::u32, Ekr::u32>>{{0, 4}, {2, 4}})) << "the attackers only";
+    EXPECT_EQ(level->mTutDisableBarrage, 1);
+
+    // 5.99 - 4.9 leaves a whole second; at 5.0 the countdown shows 0 and a wave is bought.
+    level->fUpdateRounds(4.9f);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 0);
+    level->fUpdateRounds(0.1f);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 1);
+    EXPECT_EQ(level->fPurchasedWaveCount(2), 1);
+    EXPECT_EQ(level->fPurchasedWaveCount(1), 0) << "a defender buys nothing";
+    for (int bought = 2; bought <= 4; ++bought)
+    {
+        EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseWaveSelect);
+        level->fUpdateRounds(5.0f);
+        EXPECT_EQ(level->fPurchasedWaveCount(0), bought);
+    }
+    // The fourth purchase reaches the limit: selection ends in that update, 10 s early.
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundStart);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 10.0f);
+    EXPECT_EQ(players.mMoney[0], 100);
+    EXPECT_EQ(players.mMoney[1], 500);
+
+    level->fUpdateRounds(0.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack);
+    EXPECT_EQ(level->mTutDisableBarrage, 0);
+    tWaveList* attack = level->mVersusWaveManager->fList(0);
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(attack->fActive()) << "team 0's bought waves went out";
+    EXPECT_EQ(attack->fWaveCount(), 8u);
+    level->fUpdateRounds(1.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack) << "its list is still active";
+    attack->fSetActive(false);
+    level->fUpdateRounds(1.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundOver);
+    EXPECT_EQ(level->fPresentation().mRoundBonusMoney, 1000);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 5.0f);
+
+    // After the summary team 1 attacks; with no purchases allowed its selection ends on the
+    // update after it began.
+    const Ekr::tScopedDevVar none("Gameplay_RoundBased_MaxPurchasedWaves", "0");
+    level->fUpdateRounds(5.0f);
+    EXPECT_EQ(round.mAttackingSide, 1);
+    EXPECT_EQ(round.mRoundsPlayed, 0);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefend);
+    level->fUpdateRounds(5.0f);
+    money.clear();
+    level->fUpdateRounds(0.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseWaveSelect);
+    EXPECT_EQ(money, (std::vector<std::pair<Ekr::u32, Ekr::s32>>{{0, 1000}, {1, 1000}, {2, 1000}}));
+    level->fUpdateRounds(0.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundStart);
+    level->fUpdateRounds(0.0f);
+    level->fUpdateRounds(0.0f);
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundOver) << "nothing was bought, nothing runs";
+    EXPECT_EQ(level->fPresentation().mRoundBonusMoney, 1000) << "still the first round";
+    // Team 0 attacks again in the second round, whose end brings 2000.
+    level->fUpdateRounds(5.0f);
+    EXPECT_EQ(round.mAttackingSide, 0);
+    EXPECT_EQ(round.mRoundsPlayed, 1);
+    for (int step = 0; step < 5; ++step)
+    {
+        level->fUpdateRounds(5.0f);
+    }
+    ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundOver);
+    EXPECT_EQ(level->fPresentation().mRoundBonusMoney, 2000);
+}
+
+// Only the authority steps the round: another machine counts down and stops at the states it
+// must be sent; a received first side starts the rounds only when it is a side or none.
+TEST_F(LevelLogic, AMachineThatIsNotTheAuthorityOnlyCountsDown)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased | tGameMode::cNetworked;
+    tVersusPlayers players;
+    players.fInstall("Tanks");
+    players.mHost.mIsRoundAuthority = [] { return false; };
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fBeginPlay();
+    level->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    tVersusRoundState& round = level->fPresentation().mRound;
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseNone) << "a peer waits for the host's first side";
+    for (const Ekr::s32 side : {2, 7, -1})
+    {
+        level->fStartRoundsFromMessage(side);
+        EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseNone) << side;
+    }
+    level->fStartRoundsFromMessage(1);
+    EXPECT_EQ(round.mAttackingSide, 1);
+    level->fUpdateRounds(0.0f);
+    level->fUpdateRounds(5.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefendOver);
+    level->fUpdateRounds(1.0f);
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseDefendOver) << "the authority starts the selection";
+    level->fFollowRoundState(tVersusRoundState::cPhaseWaveSelect, 1, 1, 0, 12.0f);
+    level->fUpdateRounds(2.0f);
+    EXPECT_FLOAT_EQ(round.mPhaseTimer, 10.0f);
+}
+
+// The debug commands show the selection messages on the first player's HUD.
+TEST_F(LevelLogic, TheVersusMessageCommandsReachTheHud)
+{
+    const Ekr::tScopedDevVar limit("Gameplay_RoundBased_MaxPurchasedWaves", "3");
+    mHud.mCalls.clear();
+    for (const char* name : {"AAACheats_Versus_Message_WaveSelectionIn", "AAACheats_Versus_Message_WaveSelectionOut",
+                             "AAACheats_Versus_Message_WaveSelectionAddUnit"})
+    {
+        Ekr::tDevVarBase* variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(variable, nullptr) << name;
+        variable->fSetFromText("");
+    }
+    EXPECT_EQ(mHud.mCalls,
+              (std::vector<tLevelHud::tCall>{
+                  {0, "tInGameRoot.fWaveSelectionIn", "3"},
+                  {0, "tInGameRoot.fWaveSelectionOut", ""},
+                  {0, "tInGameRoot.fWaveSelectionAddUnit",
+                   "Gui/Textures/Icons/Infantry/german_infantry_standard_w_g.png"}}));
+}
+
+// A toy box of a team for the overtime: it loses what it is dealt.
+class tOvertimeToyBox final : public tLevelUnit, public tLevelGoalBox
+{
+public:
+    explicit tOvertimeToyBox(Ekr::s32 team) : mTeam(team) {}
+    Ekr::s32 fTeam() const noexcept override { return mTeam; }
+    Ekr::s32 fUnitType() const noexcept override { return 0; }
+    Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
+    bool fIsDestroyed() const noexcept override { return false; }
+    void fDealDamage(Ekr::f32 amount, Ekr::s32) override { mHitPoints -= amount; }
+    void fDestroy() override {}
+    bool fIsBossWithBar() const noexcept override { return false; }
+    void fSetBossWithBar(bool) noexcept override {}
+    tLevelGoalBox* fGoalBox() noexcept override { return this; }
+    bool fZoneContains(const Ekr::Math::tVec3f&) const override { return false; }
+    void fAddPathPoint(Ekr::tEntity*) override {}
+    void fOnRegistered() override {}
+    void fTakeTeamHitPoints(Ekr::f32) override {}
+    Ekr::f32 fGoalBoxHitPoints() const override { return mHitPoints; }
+    Ekr::f32 fGoalBoxMaxHitPoints() const override { return 500.0f; }
+    Ekr::f32 fGoalBoxHealthFraction() const override { return mHitPoints / 500.0f; }
+
+    Ekr::s32 mTeam;
+    Ekr::f32 mHitPoints = 500.0f;
+};
+
+// The match timer runs while an attack does; past the limit an overtime of 20 s takes 100 hit
+// points from each toy box over its length, and without overtime the match ends at the limit.
+TEST_F(LevelLogic, OvertimeWearsBothToyBoxesDownOrTheLimitEndsTheMatch)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+    tVersusPlayers players;
+    players.fInstall("Tanks");
+    Ekr::f32 overtimeLength = 20.0f;
+    players.mHost.mVersusTimes = [&](Ekr::f32& limit, Ekr::f32& overtime)
+    {
+        limit = 60.0f;
+        overtime = overtimeLength;
+    };
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    Ekr::tRefCounterPtr<Ekr::tEntity> boxes[2];
+    tOvertimeToyBox* units[2] = {};
+    for (Ekr::s32 team = 0; team < 2; ++team)
+    {
+        boxes[team] = fMakeEntity("toybox", {});
+        units[team] = new tOvertimeToyBox(team);
+        boxes[team]->fAcquireLogic(units[team]);
+        ASSERT_TRUE(level->fRegisterGoalBox(boxes[team].fGetRawPtr()));
+    }
+    tVersusRoundState& round = level->fPresentation().mRound;
+    round.mPhase = tVersusRoundState::cPhaseWaveSelect;
+    level->fUpdateMatchTimer(30.0f);
+    EXPECT_FLOAT_EQ(level->mToyBoxTimerElapsed, 0.0f) << "no attack, no match time";
+    round.mPhase = tVersusRoundState::cPhaseAttack;
+    level->fUpdateMatchTimer(59.0f);
+    EXPECT_EQ(level->mOvertimeStarted, 0);
+    mHud.mCalls.clear();
+    // Twenty one-second frames at or past the limit, 100 / 20 a second each.
+    for (int second = 0; second < 20; ++second)
+    {
+        level->fUpdateMatchTimer(1.0f);
+    }
+    EXPECT_EQ(level->mOvertimeStarted, 1);
+    ASSERT_EQ(mHud.mCalls.size(), 3u) << "the overtime message once, to each local player";
+    EXPECT_EQ(mHud.mCalls[0].mPath, "tInGameRoot.fOvertimeMessage");
+    for (const tOvertimeToyBox* unit : units)
+    {
+        EXPECT_NEAR(unit->mHitPoints, 400.0f, 1e-3f);
+    }
+    EXPECT_EQ(level->mMatchEnded, 0);
+
+    overtimeLength = -1.0f;
+    tLevelLogic* sudden = fSpawnLevel("sudden", "DevLevel()");
+    ASSERT_NE(sudden, nullptr);
+    sudden->fPresentation().mRound.mPhase = tVersusRoundState::cPhaseAttack;
+    sudden->fUpdateMatchTimer(59.0f);
+    EXPECT_EQ(sudden->mMatchEnded, 0);
+    sudden->fUpdateMatchTimer(1.0f);
+    EXPECT_NE(sudden->mMatchEnded, 0);
+    fRun("sudden <- null;");
 }
 
 TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)

@@ -88,6 +88,11 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
     }
     if (mUserSource)
     {
+        // A held user that is no longer the manager's is let go.
+        if (mUserSource->fHeldUser() != user)
+        {
+            mUserSource->fReleaseUser();
+        }
         mUserSource->fSetUser(user);
     }
 }

@@ -594,10 +594,12 @@ public:
     void fOnVoiceChatReset();
     Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
     nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept;
+    // The lobby's user source, made by the start-up; null before it.
+    tLobbyUserSource* fUserSource() const noexcept { return mUserSource.get(); }
     // The voice-chat controller's notices: a local chatter was made (a failed one lets the user
-    // try again), and a remote chatter became ready (it is heard by the lobby's players).
+    // try again), and a chatter entered a session (every local-to-remote relation opens).
     void fOnLocalChatterCreated(Ekr::u32 localIndex, bool created);
-    void fOnRemoteChatterReady();
+    void fOnChatterEnteredSession();
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }

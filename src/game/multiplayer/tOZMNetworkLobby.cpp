@@ -8,6 +8,7 @@
 #include "engine/ui/FuiServices.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/multiplayer/tNetObjectController.hpp"
@@ -1140,6 +1141,10 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         if (mNetworked != 0)
         {
             tMatchSetUpMessage setUp;
+            // The side that attacks first in round-based play, 3 for none.
+            tLevelLogic* level = tLevelLogic::fCurrent();
+            const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
+            setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
             fSendMessageToSession(setUp, cGameSession);
             fCreateStreamFor(mGameMachineId);
         }
@@ -1401,7 +1406,7 @@ void tOZMNetwork::fOnLocalChatterCreated(Ekr::u32 localIndex, bool created)
     fOnVoiceChatReset();
 }
 
-void tOZMNetwork::fOnRemoteChatterReady()
+void tOZMNetwork::fOnChatterEnteredSession()
 {
     fSetTeamRelations(0, false);
 }
@@ -1464,16 +1469,7 @@ bool tOZMNetwork::fMuteMic(bool mute)
 
 Ekr::s32 tOZMNetwork::fVoiceChatState(Ekr::s64 chatterId) const noexcept
 {
-    const nimbral::ChatterRecord* const chatter = mVoiceChat ? mVoiceChat->fFindByGameId(chatterId) : nullptr;
-    if (chatter == nullptr || chatter->headset == 0)
-    {
-        return 0;
-    }
-    if (chatter->firstMute != 0)
-    {
-        return 3;
-    }
-    return chatter->talking != 0 ? 2 : 1;
+    return mVoiceChat ? mVoiceChat->fVoiceState(chatterId) : 0;
 }
 
 bool tOZMNetwork::fMuteRelation(Ekr::s64 first, Ekr::s64 second, Ekr::u32 flag)

@@ -10,6 +10,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/SessionController.hpp"
 
@@ -439,17 +440,22 @@ void tOZMNetwork::fReceive(tStartLevelMessage&, Ekr::s32 session, Ekr::s32 sende
     fLoadMatchLevel();
 }
 
-void tOZMNetwork::fReceive(tMatchSetUpMessage&, Ekr::s32 session, Ekr::s32 sender)
+void tOZMNetwork::fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender)
 {
     if (fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender))
     {
         return fRefuse("a match set-up", sender);
     }
     mMatchSetUp = true;
-    // The host hears its own set-up too: its streams were made as it set the match up.
+    // The host hears its own set-up too: its streams were made as it set the match up, and its
+    // rounds started with its level.
     if (sender != mGameMachineId)
     {
         fCreateStreamFor(sender);
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fStartRoundsFromMessage(message.mLevelLogicValue);
+        }
     }
 }
 

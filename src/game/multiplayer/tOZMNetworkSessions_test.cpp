@@ -864,6 +864,56 @@ TEST(tOZMNetworkVoice, AChattersVoiceStateReadsItsHeadsetMicrophoneAndTalk)
     EXPECT_EQ(v.network.fVoiceChatState(9), 0);
 }
 
+// The microphone's mute wins over talking; the speaker's mute plays no part; no headset reads 0
+// even while talking.
+TEST(tOZMNetworkVoice, TheMicrophonesMuteOutranksTalkingAndTheSpeakersCountsForNothing)
+{
+    tVoiceScope v;
+    nimbral::DefaultVoiceChatController& voice = *v.network.fVoiceChat();
+    const struct
+    {
+        nimbral::U8 mHeadset, mMic, mSpeaker, mTalking;
+        Ekr::s32 mState;
+    } cases[] = {
+        {1, 1, 0, 1, 3}, {1, 0, 1, 0, 1}, {1, 0, 1, 1, 2}, {0, 0, 0, 1, 0}, {1, 1, 1, 0, 3},
+    };
+    for (const auto& test : cases)
+    {
+        nimbral::sonvel::voicechat::outEvent::ChatterReady ready;
+        ready.chatterId = 0x10b;
+        ready.headsetConnected = test.mHeadset;
+        ready.micMuted = test.mMic;
+        ready.speakerMuted = test.mSpeaker;
+        voice.OnEvent(ready);
+        nimbral::sonvel::voicechat::outEvent::ChatterTalking talking;
+        talking.chatterId = 0x10b;
+        talking.talking = test.mTalking;
+        voice.OnEvent(talking);
+        EXPECT_EQ(v.network.fVoiceChatState(11), test.mState)
+            << int(test.mHeadset) << int(test.mMic) << int(test.mSpeaker) << int(test.mTalking);
+    }
+}
+
+// A chatter entering a session opens every relation from this machine's chatter to the known
+// remote ones, the other team's too; readiness opens none.
+TEST(tOZMNetworkVoice, EnteringASessionOpensTheRelationsOfBothTeams)
+{
+    tVoiceScope v;
+    nimbral::DefaultVoiceChatController& voice = *v.network.fVoiceChat();
+    v.fTake();
+    nimbral::sonvel::voicechat::outEvent::ChatterReady ready;
+    ready.chatterId = 0x10b;
+    voice.OnEvent(ready);
+    EXPECT_TRUE(v.fTake().empty());
+    nimbral::sonvel::voicechat::outEvent::ChatterEnterSession entered;
+    entered.chatterId = 0x10b;
+    entered.sessionRefId = 3;
+    voice.OnEvent(entered);
+    EXPECT_EQ(v.fTake(), (tNames{"MuteRelation", "MuteRelation"})) << "9 of team 0 and 11 of team 1";
+    ASSERT_NE(voice.FindChatter(0x10b), nullptr);
+    EXPECT_EQ(voice.FindChatter(0x10b)->sessionRefId, 3) << "the library's own record still follows";
+}
+
 TEST(tOZMNetworkVoice, LocalChatterRequestsGoToLocalChattersOnly)
 {
     tVoiceScope v;
@@ -1104,6 +1154,11 @@ TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
         ready.isLocal = 0;
         n.fVoiceChat()->OnEvent(ready);
         EXPECT_EQ(n.fVoiceChat()->FindChatter(0x21)->ready, 1);
+        EXPECT_TRUE(engine.fTake(n).empty()) << "readiness opens no relation";
+        nimbral::sonvel::voicechat::outEvent::ChatterEnterSession entered;
+        entered.chatterId = 0x21;
+        entered.sessionRefId = 8;
+        n.fVoiceChat()->OnEvent(entered);
         EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"relation 32769 33 0"}));
     }
 

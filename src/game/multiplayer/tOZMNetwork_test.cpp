@@ -1,4 +1,5 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tLobbyUserSource.hpp"
 
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
@@ -350,6 +351,27 @@ TEST(tOZMNetwork, SendsOncePerMachineOfASession)
     EXPECT_EQ(transport.mSends, (std::vector<std::string>{"7:2:28", "7:5:28", "4:9:28"}));
     // The party lobby has no machine yet.
     EXPECT_EQ(network.fSendMessageToSession(ready, tOZMNetwork::cPartySession), 0u);
+    network.fSetFirstLocalUser(nullptr);
+}
+
+// The user source holds the manager's user when asked and lets it go when the manager's user
+// changes.
+TEST(tOZMNetwork, ANewFirstUserReleasesTheOneTheLobbySourceHeld)
+{
+    tNetworkScope t;
+    tOZMNetwork network(t.settings);
+    network.fInitialize(1);
+    tLobbyUserSource* source = network.fUserSource();
+    ASSERT_NE(source, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tUser> first(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tUser> second(new Ekr::tUser(false));
+    const Ekr::s32 alone = first->fRefCount();
+    network.fSetFirstLocalUser(first.fGetRawPtr());
+    ASSERT_EQ(source->fAcquire().GetCode(), nimbral::EResult::Ok);
+    EXPECT_EQ(first->fRefCount(), alone + 1);
+    network.fSetFirstLocalUser(second.fGetRawPtr());
+    EXPECT_EQ(first->fRefCount(), alone);
+    EXPECT_EQ(source->fHeldUser(), nullptr);
     network.fSetFirstLocalUser(nullptr);
 }
 

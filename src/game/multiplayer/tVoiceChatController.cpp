@@ -21,6 +21,20 @@ const nimbral::ChatterRecord* tVoiceChatController::fFindByGameId(Ekr::s64 id) c
     return nullptr;
 }
 
+Ekr::s32 tVoiceChatController::fVoiceState(Ekr::s64 id) const noexcept
+{
+    const nimbral::ChatterRecord* const chatter = fFindByGameId(id);
+    if (chatter == nullptr || chatter->headset == 0)
+    {
+        return 0;
+    }
+    if (chatter->firstMute != 0)
+    {
+        return 3;
+    }
+    return chatter->talking != 0 ? 2 : 1;
+}
+
 nimbral::EResult tVoiceChatController::OnCreateLocalChatterResult(
     const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept
 {
@@ -29,14 +43,10 @@ nimbral::EResult tVoiceChatController::OnCreateLocalChatterResult(
     return kept;
 }
 
-nimbral::EResult tVoiceChatController::OnChatterReady(const ChatterReady& event) noexcept
+nimbral::EResult tVoiceChatController::OnChatterEnterSession(const ChatterEnterSession& event) noexcept
 {
-    const nimbral::EResult kept = DefaultVoiceChatController::OnChatterReady(event);
-    const nimbral::ChatterRecord* chatter = FindChatter(event.chatterId);
-    if (chatter != nullptr && chatter->local == 0)
-    {
-        mOwner.fOnRemoteChatterReady();
-    }
+    const nimbral::EResult kept = DefaultVoiceChatController::OnChatterEnterSession(event);
+    mOwner.fOnChatterEnteredSession();
     return kept;
 }
 } // namespace Gav

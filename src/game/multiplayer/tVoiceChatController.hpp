@@ -3,8 +3,10 @@
 // The game's voice-chat controller: the library's default controller, which keeps one record per
 // chatter and listens to every chatter the sessions replicate, plus the manager's reactions. A
 // local chatter made by the voice engine starts with its microphone and speaker muted: the
-// manager opens both. A remote chatter that became ready is heard by the lobby's players: the
-// manager opens the relations between its local and remote players. Main thread only.
+// manager opens both. A chatter that entered a session is heard by the lobby's players: the
+// manager opens every relation between its local and remote players, whatever their teams.
+// Main thread only: the events arrive through the main thread's dispatch, so the lobby screens
+// read the chatter table (fVoiceState) while nothing changes it.
 
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 
@@ -20,12 +22,15 @@ public:
     // The record of the chatter whose descriptor carries the game's chatter id (the id its
     // user's lobby slot names), or null.
     const nimbral::ChatterRecord* fFindByGameId(Ekr::s64 id) const noexcept;
+    // The voice icon of the chatter of that game id: 0 unknown or without a headset, 3 with its
+    // microphone muted, 2 talking, 1 otherwise. The speaker's mute plays no part.
+    Ekr::s32 fVoiceState(Ekr::s64 id) const noexcept;
 
 protected:
     nimbral::EResult
     OnCreateLocalChatterResult(const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept
         override;
-    nimbral::EResult OnChatterReady(const ChatterReady& event) noexcept override;
+    nimbral::EResult OnChatterEnterSession(const ChatterEnterSession& event) noexcept override;
 
 private:
     tOZMNetwork& mOwner;

@@ -17,6 +17,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "engine/script/tScriptObject.hpp"
 
@@ -90,6 +91,8 @@ public:
     // The current barrage's place in the list, -1 for none.
     Ekr::s32 fIndex() const noexcept { return mIndex; }
     const tBarrageRef& fCurrent() const noexcept { return mCurrent; }
+    // The current barrage takes the target its owner's machine aimed; nothing without one.
+    void fTargetCurrent(const Ekr::Math::tMat3f& at);
     // The reference kept after the barrage ended.
     const tBarrageRef& fCurrentCopy() const noexcept { return mCurrentCopy; }
     Ekr::f32 fRemaining() const noexcept { return mRemaining; }

@@ -1,6 +1,7 @@
 // The waves a copy of a player starts when its owner's machine says so.
 
 #include "game/player/tPlayerNodeLink.hpp"
+#include "game/player/tBarrageController.hpp"
 
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tBoughtWave.hpp"
@@ -61,6 +62,14 @@ void tPlayer::tNodeLink::fLaunchOffensiveWave(const Ekr::tStringPtr& wave)
     if (buyer >= 0)
     {
         fGiveBoughtWave(*level, *first, static_cast<Ekr::u32>(buyer), increments, true);
+    }
+}
+
+void tPlayer::tNodeLink::fTargetBarrage(const Ekr::Math::tMat3f& at)
+{
+    if (tBarrageController* barrages = mPlayer.fBarrageControllerPtr())
+    {
+        barrages->fTargetCurrent(at);
     }
 }
 } // namespace Gav

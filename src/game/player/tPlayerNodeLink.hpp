@@ -27,6 +27,9 @@ public:
     // manager in the player's slot; the player's team mates on this machine see its icon.
     // Nothing is paid, counted or queued again.
     void fLaunchOffensiveWave(const Ekr::tStringPtr& wave) override;
+    // The target aimed on the owner's machine: this player's current barrage takes it (another
+    // player's barrage never does); nothing without a current barrage.
+    void fTargetBarrage(const Ekr::Math::tMat3f& at) override;
 
 private:
     tPlayer& mPlayer;

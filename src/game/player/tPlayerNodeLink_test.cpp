@@ -81,7 +81,7 @@ protected:
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
         ASSERT_TRUE(mLevel->mVersusWaveManager);
-        mLevel->fPresentation().mRound.mRound = 2;
+        mLevel->fPresentation().mRound.mRoundsPlayed = 2;
         mGenerator = fMakeEntity("generator", {}, {12.7f, 0.0f, -3.2f});
         ASSERT_TRUE(mLevel->fRegisterGenerator(mGenerator.fGetRawPtr()));
 

@@ -512,6 +512,7 @@ public:
     bool mDisableYawConstraintAdjust = false;
     bool mQuickSwitchCamera = false;
     bool mSkipNextCameraBlend = false;
+    void fSkipNextCameraBlend() noexcept override { mSkipNextCameraBlend = true; }
 
 private:
     void fSnapOntoBuildSite();

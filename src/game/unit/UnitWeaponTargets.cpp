@@ -111,7 +111,7 @@ public:
         constexpr s32 cTurnRunning = 6;
         tLevelLogic* const level = tLevelLogic::fCurrent();
         return level == nullptr || !level->fGameMode().fHas(tGameMode::cRoundBased) ||
-               level->fPresentation().mRound.mState == cTurnRunning;
+               level->fPresentation().mRound.mPhase == cTurnRunning;
     }
 };
 } // namespace

@@ -365,7 +365,7 @@ void tGeneratorLogic::fFeedAutoLaunch()
     }
     const bool roundBased = fRoundBased();
     const tVersusRoundState& round = level->fPresentation().mRound;
-    if (roundBased && (round.mState != 6 || round.mOffensiveTeam != fTeam()))
+    if (roundBased && (round.mPhase != 6 || round.mAttackingSide != fTeam()))
     {
         return;
     }

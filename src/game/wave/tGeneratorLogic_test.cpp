@@ -339,9 +339,11 @@ TEST_F(Generator, DeletedMidWaveItStopsAndRemovalsStillCount)
     EXPECT_EQ(spawn->fGenerator(), nullptr);
     spawn->fTick(5.0f, Ekr::Math::tMat3f::cIdentity);
     EXPECT_EQ(mProduced.size(), 2u);
+    EXPECT_EQ(mLevel->fPresentation().mUnitsSpawned, 2) << "the round counts what came out";
     fUnit(0).fDestroy();
     EXPECT_EQ(spawn->fAliveCount(), 1u);
     EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit let go of its spawn";
+    EXPECT_EQ(mLevel->fPresentation().mUnitsKilled, 1);
 }
 
 // Through its player's node a generator keeps its units in step: each unit it puts out is

@@ -537,6 +537,7 @@ void tWaveSpawn::fCountAlive(tUnitLogic& unit)
     {
         level->fOnWaveUnitSpawned(*unit.fOwnerEntity(), unit.fUnitType(), tFilePathPtr(icon.c_str()),
                                   tWaveUnitEntry::fUnitTypeIconPath(unit.fUnitType()));
+        level->fAddUnitsSpawned(1);
     }
 }
 
@@ -546,6 +547,12 @@ void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
     if (mAlive > 0)
     {
         --mAlive;
+        // The versus round counts the wave units that died (not those that reached a goal).
+        tLevelLogic* level = tLevelLogic::fCurrent();
+        if (level != nullptr && unit.fHitPoints() <= 0.0f)
+        {
+            level->fAddUnitsKilled(1);
+        }
     }
     const std::string key = fIconKey(unit.fUnitId(), unit.fCountry());
     auto icon = mAliveByIcon.find(key);

@@ -1,4 +1,5 @@
 #include "game/world/tArtilleryBarrage.hpp"
+#include "game/world/tTargetedBarrage.hpp"
 
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tShellCamera.hpp"
@@ -67,8 +68,7 @@ s32 fInt(const lip::tDataTable& table, s32 row, const char* column, s32 fallback
 
 tBarrage* fMakeArtillery(bool targeted)
 {
-    // The targeted kind picks its target in a view of its own, which this barrage has not.
-    return targeted ? nullptr : new tArtilleryBarrage();
+    return targeted ? new tTargetedArtilleryBarrage() : new tArtilleryBarrage();
 }
 } // namespace
 
@@ -395,15 +395,7 @@ void tArtilleryBarrage::fSetShellCamera(tPlayer* player, bool enter)
     {
         return;
     }
-    tCameraControllerStack& stack = player->fCameraStack();
-    for (u32 i = stack.fCount(); i-- > 0;)
-    {
-        if (stack[i] == mShellCamera.fGetRawPtr())
-        {
-            stack.fRemoveAt(i);
-            break;
-        }
-    }
+    player->fCameraStack().fRemove(mShellCamera.fGetRawPtr());
     tEntity* before = mUnitBeforeCamera.fGetEntity();
     const tUnitLogic* unit = before != nullptr ? tUnitLogic::fFromEntity(before) : nullptr;
     if (unit != nullptr && unit->fHitPoints() > 0.0f)

@@ -1,4 +1,5 @@
 #include "game/world/tWaveLaunchBarrage.hpp"
+#include "game/world/tTargetedBarrage.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -40,8 +41,7 @@ s32 fPlayerNumber(const tPlayer& player)
 
 tBarrage* fMakeUsableWave(bool targeted)
 {
-    // The targeted kind places its path scene in a view of its own, which this barrage has not.
-    return targeted ? nullptr : new tUsableWaveLaunchBarrage();
+    return targeted ? new tTargetedWaveLaunchBarrage() : new tUsableWaveLaunchBarrage();
 }
 
 bool fNamedLike(const tEntity& entity, const tStringPtr& name)

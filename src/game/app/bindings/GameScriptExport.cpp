@@ -56,6 +56,7 @@
 #include "game/world/tArtilleryBarrage.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/world/tWaveLaunchBarrage.hpp"
+#include "game/world/tTargetedBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
@@ -156,6 +157,7 @@ void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
 {
     tArtilleryBarrage::fExportScriptInterface(vm);
     tWaveLaunchBarrage::fExportScriptInterface(vm);
+    fExportTargetedBarrages(vm);
 }
 
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)

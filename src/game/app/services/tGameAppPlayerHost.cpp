@@ -479,7 +479,7 @@ public:
     Ekr::u32 fCurrentRound() const override
     {
         const tLevelLogicPtr& level = mApp.fCurrentLevel();
-        const Ekr::s32 round = level ? level->fPresentation().mRound.mRound : 0;
+        const Ekr::s32 round = level ? level->fPresentation().mRound.fRoundsPlayed() : 0;
         return round > 0 ? static_cast<Ekr::u32>(round) : 0u;
     }
     Ekr::tEntity* fSpawnLevelChild(const Ekr::tFilePathPtr& path) const override

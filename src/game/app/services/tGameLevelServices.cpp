@@ -14,6 +14,8 @@
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
 #include "game/turret/tNetTurretSync.hpp"
@@ -616,6 +618,65 @@ bool tGameLevelServices::fOffensiveWaveEntry(Ekr::u32 index, const tWaveList* li
 bool tGameLevelServices::fAttemptPurchase(Ekr::u32 index, Ekr::s32 cost)
 {
     return mApp.fPlayer(index) != nullptr && mApp.fPlayer(index)->fAttemptPurchase(cost, false);
+}
+
+tPlayer* tGameLevelServices::fPlayer(Ekr::u32 index)
+{
+    return mApp.fPlayer(index);
+}
+
+bool tGameLevelServices::fIsLocalPlayer(const tPlayer& player)
+{
+    return player.fIsLocalUser();
+}
+
+void tGameLevelServices::fGiveMoney(Ekr::u32 index, Ekr::s32 money)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fAddInGameMoney(money);
+    }
+}
+
+tWaveDesc* tGameLevelServices::fFirstPurchasableWave(Ekr::u32 index)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    if (player == nullptr)
+    {
+        return nullptr;
+    }
+    // The first usable entry whose list has a wave with units.
+    for (const tPlayer::tWaveListEntry& entry : player->fWaveLists())
+    {
+        tWaveDesc* wave = entry.mLaunchable != 0 && entry.mList ? entry.mList->fWave(0) : nullptr;
+        if (wave != nullptr && !wave->mUnits.empty())
+        {
+            return wave;
+        }
+    }
+    return nullptr;
+}
+
+void tGameLevelServices::fSpawnHero(Ekr::u32 index)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fSpawnHeroUnit();
+    }
+}
+
+void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCamera*/)
+{
+    tPlayer* player = mApp.fPlayer(index);
+    if (player == nullptr)
+    {
+        return;
+    }
+    if (Ekr::tEntity* hero = player->fHeroUnit())
+    {
+        hero->fDelete();
+    }
+    player->fUnlockFromUnit(true);
 }
 
 tPlayerActionNode* tGameLevelServices::fActionNode(Ekr::u32 index)

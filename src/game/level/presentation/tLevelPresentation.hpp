@@ -21,6 +21,7 @@ class tLevelPresentation : public Ekr::tRefCounter
 public:
     // Launched wave units of one icon as the HUD lists them.
     using tLaunchedWave = GameFuiStoreProviders::tLaunchedWaveForUI;
+    static bool fIsLocalPlayer(const tPlayer& player);
     tVersusRoundState mRound;
     Ekr::s32 mUnitsSpawned = 0;
     Ekr::s32 mUnitsKilled = 0;
@@ -33,7 +34,8 @@ public:
     Ekr::f32 mFinalUnitTime = 0.0f;
     Ekr::f32 mEndGameBeginTimer = 0.0f;
     Ekr::f32 mEndGameScreenTimer = 0.0f;
-    tVersusSelectionTable mPurchasedWaves;
+    // Local players are the level services' local users.
+    tVersusSelectionTable mPurchasedWaves{fIsLocalPlayer};
     // What the level's fly-in shows, made from the level's load record.
     tFlyInService mFlyInService;
 };

@@ -3,6 +3,7 @@
 // The level services a test gives the answers it sets; the outlets it points at record the
 // level's sound, HUD, post-effect, profile and match-end calls.
 
+#include "game/level/presentation/tVersusRoundState.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/services/tFakeService_test.hpp"
 
@@ -64,6 +65,21 @@ public:
     tFakeAnswer<bool(Ekr::u32, Ekr::s32)> mAttemptPurchase;
     tFakeAnswer<tPlayerActionNode*(Ekr::u32)> mActionNode;
     tFakeAnswer<bool(Ekr::tEntity&, const tWaveDesc&, Ekr::u32)> mGeneratorAcceptsWave;
+    tFakeAnswer<tPlayer*(Ekr::u32)> mPlayer;
+    tFakeAnswer<bool(const tPlayer&)> mIsLocalPlayer;
+    tFakeAnswer<bool()> mIsRoundAuthority;
+    tFakeAnswer<void(const tVersusRoundState&)> mSendRoundState;
+    tFakeAnswer<void(Ekr::u32, Ekr::s32)> mGiveMoney;
+    tFakeAnswer<void(Ekr::u32, Ekr::u32)> mSetUpWavePurchases;
+    tFakeAnswer<tWaveDesc*(Ekr::u32)> mFirstPurchasableWave;
+    tFakeAnswer<void(Ekr::u32)> mEndWavePurchases;
+    tFakeAnswer<bool(Ekr::u32)> mHasActiveInput;
+    tFakeAnswer<void(Ekr::u32)> mLeaveSelectionView;
+    tFakeAnswer<void(Ekr::u32)> mSpawnHero;
+    tFakeAnswer<void(Ekr::u32)> mTakeHeroAfterUpdate;
+    tFakeAnswer<void(Ekr::u32, Ekr::tEntity*)> mEndTurnView;
+    tFakeAnswer<void(Ekr::tEntity&, Ekr::u32, bool)> mOpenBuildSite;
+    tFakeAnswer<std::string(const char*)> mLocalizedText;
     tFakeAnswer<tGameMode()> mGameMode;
     tFakeAnswer<tLevelLoadInfo()> mLevelLoadInfo;
     tFakeAnswer<Ekr::s32()> mMapType;
@@ -376,6 +392,81 @@ public:
             mGeneratorAcceptsWave, [&] { return fBase().fGeneratorAcceptsWave(generator, wave, player); },
             [&] { return tLevelServices::fGeneratorAcceptsWave(generator, wave, player); }, generator, wave,
             player);
+    }
+    tPlayer* fPlayer(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mPlayer, [&] { return fBase().fPlayer(player); }, [&] { return tLevelServices::fPlayer(player); }, player);
+    }
+    bool fIsLocalPlayer(const tPlayer& player) override
+    {
+        return fAnswer(
+            mIsLocalPlayer, [&] { return fBase().fIsLocalPlayer(player); }, [&] { return tLevelServices::fIsLocalPlayer(player); }, player);
+    }
+    bool fIsRoundAuthority() override
+    {
+        return fAnswer(
+            mIsRoundAuthority, [&] { return fBase().fIsRoundAuthority(); }, [&] { return tLevelServices::fIsRoundAuthority(); });
+    }
+    void fSendRoundState(const tVersusRoundState& state) override
+    {
+        return fAnswer(
+            mSendRoundState, [&] { return fBase().fSendRoundState(state); }, [&] { return tLevelServices::fSendRoundState(state); }, state);
+    }
+    void fGiveMoney(Ekr::u32 player, Ekr::s32 money) override
+    {
+        return fAnswer(
+            mGiveMoney, [&] { return fBase().fGiveMoney(player, money); }, [&] { return tLevelServices::fGiveMoney(player, money); }, player, money);
+    }
+    void fSetUpWavePurchases(Ekr::u32 player, Ekr::u32 limit) override
+    {
+        return fAnswer(
+            mSetUpWavePurchases, [&] { return fBase().fSetUpWavePurchases(player, limit); }, [&] { return tLevelServices::fSetUpWavePurchases(player, limit); }, player, limit);
+    }
+    tWaveDesc* fFirstPurchasableWave(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mFirstPurchasableWave, [&] { return fBase().fFirstPurchasableWave(player); }, [&] { return tLevelServices::fFirstPurchasableWave(player); }, player);
+    }
+    void fEndWavePurchases(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mEndWavePurchases, [&] { return fBase().fEndWavePurchases(player); }, [&] { return tLevelServices::fEndWavePurchases(player); }, player);
+    }
+    bool fHasActiveInput(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mHasActiveInput, [&] { return fBase().fHasActiveInput(player); }, [&] { return tLevelServices::fHasActiveInput(player); }, player);
+    }
+    void fLeaveSelectionView(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mLeaveSelectionView, [&] { return fBase().fLeaveSelectionView(player); }, [&] { return tLevelServices::fLeaveSelectionView(player); }, player);
+    }
+    void fSpawnHero(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mSpawnHero, [&] { return fBase().fSpawnHero(player); }, [&] { return tLevelServices::fSpawnHero(player); }, player);
+    }
+    void fTakeHeroAfterUpdate(Ekr::u32 player) override
+    {
+        return fAnswer(
+            mTakeHeroAfterUpdate, [&] { return fBase().fTakeHeroAfterUpdate(player); }, [&] { return tLevelServices::fTakeHeroAfterUpdate(player); }, player);
+    }
+    void fEndTurnView(Ekr::u32 player, Ekr::tEntity* overviewCamera) override
+    {
+        return fAnswer(
+            mEndTurnView, [&] { return fBase().fEndTurnView(player, overviewCamera); }, [&] { return tLevelServices::fEndTurnView(player, overviewCamera); }, player, overviewCamera);
+    }
+    void fOpenBuildSite(Ekr::tEntity& platform, Ekr::u32 player, bool open) override
+    {
+        return fAnswer(
+            mOpenBuildSite, [&] { return fBase().fOpenBuildSite(platform, player, open); }, [&] { return tLevelServices::fOpenBuildSite(platform, player, open); }, platform, player, open);
+    }
+    std::string fLocalizedText(const char* id) override
+    {
+        return fAnswer(
+            mLocalizedText, [&] { return fBase().fLocalizedText(id); }, [&] { return tLevelServices::fLocalizedText(id); }, id);
     }
     std::optional<tGameMode> fGameMode() override
     {

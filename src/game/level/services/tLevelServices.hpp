@@ -40,6 +40,7 @@ class tPlayerActionNode;
 class tWaveDesc;
 class tWaveList;
 struct tLevelScores;
+struct tVersusRoundState;
 
 class tLevelServices : public tService<tLevelServices>
 {
@@ -179,6 +180,39 @@ public:
     {
         return false;
     }
+
+    // Versus rounds (tLevelLogicVersus.cpp) ---------------------------------------------
+    // The player of that index in the application's list (null for none), and whether a player
+    // is a local user of this machine.
+    virtual tPlayer* fPlayer(Ekr::u32 /*player*/) { return nullptr; }
+    virtual bool fIsLocalPlayer(const tPlayer& /*player*/) { return false; }
+    // The round's authority: true without a level replica or when the replica's versus part is
+    // this machine's; the authority's round state goes to the other machines.
+    virtual bool fIsRoundAuthority() { return true; }
+    virtual void fSendRoundState(const tVersusRoundState& /*state*/) {}
+    // The player gains in-game money.
+    virtual void fGiveMoney(Ekr::u32 /*player*/, Ekr::s32 /*money*/) {}
+    // An attacker's wave set-up: its purchasable waves and its purchase limit; the first wave of
+    // its purchasable list (null for none); the end of its purchasing.
+    virtual void fSetUpWavePurchases(Ekr::u32 /*player*/, Ekr::u32 /*limit*/) {}
+    virtual tWaveDesc* fFirstPurchasableWave(Ekr::u32 /*player*/) { return nullptr; }
+    virtual void fEndWavePurchases(Ekr::u32 /*player*/) {}
+    // The player's game controller has an active input device.
+    virtual bool fHasActiveInput(Ekr::u32 /*player*/) { return false; }
+    // The player leaves the wave-selection view: its control state is reset and the selection
+    // cameras leave its camera stack.
+    virtual void fLeaveSelectionView(Ekr::u32 /*player*/) {}
+    // The player's hero spawns; after the scene graph's update the attacker leaves the
+    // selection view and takes control of its hero.
+    virtual void fSpawnHero(Ekr::u32 /*player*/) {}
+    virtual void fTakeHeroAfterUpdate(Ekr::u32 /*player*/) {}
+    // The round is over for the player: its hero is destroyed, it is unlocked from its unit and
+    // its camera goes to the overview camera (null for none).
+    virtual void fEndTurnView(Ekr::u32 /*player*/, Ekr::tEntity* /*overviewCamera*/) {}
+    // The build site on the platform is opened or closed to the player's user.
+    virtual void fOpenBuildSite(Ekr::tEntity& /*platform*/, Ekr::u32 /*player*/, bool /*open*/) {}
+    // The text of the localisation id; the id itself without a localisation.
+    virtual std::string fLocalizedText(const char* id) { return id; }
 
     // Outlets -----------------------------------------------------------------------------
     // The parts the level speaks through; the level's own recorders without them.

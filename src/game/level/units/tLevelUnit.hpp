@@ -47,6 +47,9 @@ public:
     virtual tLevelBuildSite* fBuildSite() noexcept { return nullptr; }
     // The unit's spawn-generator face; null for every unit that is no generator.
     virtual tLevelGenerator* fLevelGenerator() noexcept { return nullptr; }
+    // The next unit camera made for the unit starts without its blend (a turret reads and clears
+    // the flag; other units have none).
+    virtual void fSkipNextCameraBlend() noexcept {}
     tLevelUnit();
     ~tLevelUnit() override;
     // Makes the unit's trigger-volume set, which takes the volumes registered before.

@@ -113,6 +113,14 @@ void tBarrageController::fGiveBarrage(Ekr::s32 hudArgument, bool grant)
     }
 }
 
+void tBarrageController::fTargetCurrent(const Ekr::Math::tMat3f& at)
+{
+    if (tBarrage* barrage = mCurrent.fNative())
+    {
+        barrage->fSetTarget(at);
+    }
+}
+
 void tBarrageController::fGiveInstantBarrage(const Ekr::tStringPtr& name, bool skip)
 {
     if (mState != cIdle || mBarrages.empty())

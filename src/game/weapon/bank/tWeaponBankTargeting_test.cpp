@@ -291,13 +291,13 @@ TEST_F(WeaponTargeting, ARoundBasedLevelHoldsTargetsUntilATurnRuns)
     tUnitLogic* unit = fUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 3);
     for (const s32 state : {0, 1, 5, 7})
     {
-        level->fPresentation().mRound.mState = state;
+        level->fPresentation().mRound.mPhase = state;
         EXPECT_EQ(fSearchAndTake(), unit) << state;
         EXPECT_FALSE(mWeapon->fHasTarget()) << state;
         EXPECT_EQ(mWeapon->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f)) << state;
         EXPECT_EQ(mWeapon->fAimDistance(), 1e10f) << state;
     }
-    level->fPresentation().mRound.mState = 6;
+    level->fPresentation().mRound.mPhase = 6;
     fSearchAndTake();
     EXPECT_TRUE(mWeapon->fHasTarget());
     EXPECT_NEAR(mWeapon->fAimDistance(), 20.0f, 1e-4f);
