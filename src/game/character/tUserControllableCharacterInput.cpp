@@ -9,6 +9,7 @@
 #include "game/character/tCharacterServices.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -255,6 +256,10 @@ void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move,
 void tUserControllableCharacterLogic::fSwitchWeapons()
 {
     tCharacterLogic::fSwitchWeapons();
+    if (auto* hero = dynamic_cast<tNetHeroSync*>(fNetSync()))
+    {
+        hero->fQueueSwitchWeapons();
+    }
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
 }

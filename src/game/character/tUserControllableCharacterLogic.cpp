@@ -6,6 +6,7 @@
 #include "game/camera/tCharacterCamera.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
@@ -25,6 +26,8 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
+
+#include <cmath>
 
 namespace Gav
 {
@@ -60,6 +63,33 @@ f32 tUserControllableCharacterLogic::fRowCell(s32 column) const
 void tUserControllableCharacterLogic::fSetNetSync(const Ekr::tRefCounterPtr<tNetSyncComponent>& sync)
 {
     mNetSync = sync;
+}
+
+tNetControlBlock tUserControllableCharacterLogic::fNetControlBlock() const
+{
+    tNetControlBlock block;
+    block.mWords[0] = mSprinting ? 1u : 0u;
+    block.mWords[1] = mAiming ? 1u : 0u;
+    block.mWords[2] = mFiring ? 1u : 0u;
+    block.mWords[3] = static_cast<Ekr::u32>(mCoverMove);
+    block.mWords[4] = static_cast<Ekr::u32>(mSeatIndex);
+    block.mFloats[0] = mMoveInputMagnitude;
+    block.mFloats[1] = mAimPitch;
+    return block;
+}
+
+void tUserControllableCharacterLogic::fApplyNetControlBlock(const tNetControlBlock& block)
+{
+    mSprinting = block.mWords[0] != 0;
+    mAiming = block.mWords[1] != 0;
+    mFiring = block.mWords[2] != 0;
+    mCoverMove = static_cast<s32>(block.mWords[3]);
+    // The seat is the vehicle's to give; a peer's value is not taken for it.
+    if (std::isfinite(block.mFloats[0]) && std::isfinite(block.mFloats[1]))
+    {
+        mMoveInputMagnitude = block.mFloats[0];
+        mAimPitch = block.mFloats[1];
+    }
 }
 
 void tUserControllableCharacterLogic::fOnSpawn()
@@ -302,6 +332,14 @@ void tUserControllableCharacterLogic::fTickBattery(f32 dt, bool authority)
 void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
 {
     tCharacterLogic::fThinkST(frameTime);
+    if (auto* hero = dynamic_cast<tNetHeroSync*>(mNetSync.fGetRawPtr()); hero != nullptr && !hero->fIsAuthority())
+    {
+        if (Ekr::tEntity* const entity = fOwnerEntity())
+        {
+            hero->fGlide().fUpdate(frameTime);
+            entity->fMoveToXForm(hero->fGlide().fXForm());
+        }
+    }
     const f32 dt = frameTime;
     if (mWaitTimer)
     {
@@ -516,6 +554,10 @@ void tUserControllableCharacterLogic::fOnDestroyedEvent()
 
 bool tUserControllableCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 {
+    if (auto* hero = dynamic_cast<tNetHeroSync*>(mNetSync.fGetRawPtr()))
+    {
+        hero->fQueueEvent(tNetLogicEventRecord{event.mId, {}});
+    }
     if (event.mId == GAME_EVENT_USER_CONTROL_BEGIN)
     {
         mUserControlBegan = true;
