@@ -2,6 +2,7 @@
 
 #include "game/level/net/tNetSyncArray.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 #include "game/world/path/tUnitPath.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -48,6 +49,19 @@ f32 tNetUnitPathSync::fSyncDistance() noexcept
 void tNetUnitPathSync::fSetSyncDistance(f32 distance) noexcept
 {
     gSyncDistance.mValue = distance;
+}
+
+void tNetUnitPathSync::fInstallAsPathMaker() noexcept
+{
+    tNetSpawnedUnitSync::fSetPathMaker(
+        [](bool authority, u16 syncId) -> tNetSyncComponent* { return new tNetUnitPathSync(authority, syncId); },
+        [](tNetSyncComponent& path, tUnitLogic& unit, u32 pathArgument)
+        {
+            if (auto* sync = dynamic_cast<tNetUnitPathSync*>(&path))
+            {
+                sync->fAttach(unit, pathArgument);
+            }
+        });
 }
 
 void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)

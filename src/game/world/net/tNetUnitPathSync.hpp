@@ -87,6 +87,8 @@ public:
     static void fSetSyncDistance(Ekr::f32 distance) noexcept;
 
     using tUnitLinkedSync::tUnitLinkedSync;
+    // Makes this kind the path child of every spawned unit's tree from now on.
+    static void fInstallAsPathMaker() noexcept;
 
     // Links the unit; when it has a path with a current waypoint, puts the path in network mode
     // (driven from here on a copy, with the argument as its seed) on a segment of that
