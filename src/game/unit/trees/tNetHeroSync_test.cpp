@@ -1,10 +1,12 @@
 #include "game/unit/trees/tNetHeroSync.hpp"
 
+#include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,35 @@ TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
     fGive(*unowned, good);
     EXPECT_TRUE(orphan.mHero->mCalls.empty());
     unowned->fDetach();
+}
+
+using NetHeroSpawn = tLevelLogicTestVm;
+
+TEST_F(NetHeroSpawn, EntriesWaitWhileTheHerosEntityIsBeingAdded)
+{
+    tSide owner(true);
+    tSide copy(false);
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
+    tNetSyncEntry rootEntry;
+    rootEntry.mId = 0;
+    rootEntry.mChildren.emplace_back();
+    rootEntry.mChildren[0].mId = 4;
+    rootEntry.mChildren[0].mData = fSent(*owner.mSync);
+    Ekr::tRefCounterPtr<tNetSyncComponent> root(new tNetSyncComponent(false, 0));
+    root->fAddChild(copy.mSync.fGetRawPtr());
+
+    copy.mEntity->fReparentDeferred(&mSceneGraph->fRootEntity());
+    ASSERT_TRUE(copy.mEntity->fIsAddPending());
+    root->fQueuePendingEntry(rootEntry);
+    root->fApplyPending();
+    EXPECT_TRUE(copy.mHero->mCalls.empty());
+    EXPECT_EQ(copy.mSync->fPendingEntryCount(), 1u);
+
+    mSceneGraph->fTick(0.0f);
+    ASSERT_FALSE(copy.mEntity->fIsAddPending());
+    root->fApplyPending();
+    EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 16}));
+    EXPECT_EQ(copy.mSync->fPendingEntryCount(), 0u);
 }
 } // namespace
 } // namespace Gav
