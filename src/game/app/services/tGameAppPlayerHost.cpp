@@ -17,6 +17,8 @@
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -418,6 +420,12 @@ public:
             unit->fSetOwningPlayer(mApp.fPlayerIndex(&player));
         }
         entity->fMoveToXForm(at);
+        // In a networked game every machine spawns the player's hero in the same order; its
+        // state tree joins the player's root there.
+        if (tPlayerActionNode* const node = player.fActionNode())
+        {
+            tNetHeroSync::fAddHeroTree(*node, *entity, player.fNetId(), mApp.fPlayerIndex(&player));
+        }
         return entity;
     }
     void fHeroRoundModifiers(const tPlayer& player, Ekr::f32& hitPoints, Ekr::f32& damage) const override
