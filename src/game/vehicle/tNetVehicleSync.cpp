@@ -144,8 +144,7 @@ bool tNetVehicleSync::fSerialize(tBinaryStream& stream)
     tNetTransform transform = tNetTransform::fOf(mSentMatrix);
     fInterpolator().fReset(transform.mPosition, transform.mOrientation);
     tArchiveWriter archive(stream);
-    transform.fArchive(archive);
-    fSendLogicEvents(archive, mQueue);
+    fWriteMoveRecord(archive, transform, mQueue);
     return true;
 }
 
@@ -159,9 +158,8 @@ void tNetVehicleSync::fDeserialize(tBinaryStream& stream)
     }
     tArchiveReader archive(stream);
     tNetTransform transform;
-    transform.fArchive(archive);
     tNetLogicEventRecords events;
-    fReadCountedArray(archive, events);
+    fReadMoveRecord(archive, transform, events);
     if (!archive.fOk())
     {
         return;

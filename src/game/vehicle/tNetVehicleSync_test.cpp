@@ -1,5 +1,6 @@
 #include "game/vehicle/tNetVehicleSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/vehicle/tNetVehicleControlSync.hpp"
@@ -20,7 +21,7 @@ namespace
 using Ekr::f32;
 using Ekr::u32;
 using Ekr::Math::tVec3f;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
 class tStillVehicle : public tVehicleLogic
 {
@@ -39,20 +40,7 @@ struct tFakeController final : tNetVehicleInputController
     std::vector<tNetVehicleInput> mApplied;
 };
 
-tBytes fSent(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGive(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 // One vehicle on the owner's machine and its copy; the driver plays on the copy's machine, so
 // each machine has its own player object for him.
@@ -104,27 +92,27 @@ protected:
 TEST_F(NetVehicleSync, ACopysDriverSendsTheTransformAndTheOwnerGlidesToIt)
 {
     // Undriven, the owner sends its first transform; then neither says anything.
-    EXPECT_FALSE(fSent(*fOwner().mSync).empty());
-    EXPECT_TRUE(fSent(*fCopy().mSync).empty()) << "an undriven copy sends no transform";
-    EXPECT_TRUE(fSent(*fOwner().mSync).empty());
+    EXPECT_FALSE(NetSyncBytes::fSent(*fOwner().mSync).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*fCopy().mSync).empty()) << "an undriven copy sends no transform";
+    EXPECT_TRUE(NetSyncBytes::fSent(*fOwner().mSync).empty());
 
     ASSERT_TRUE(fOwner().mVehicle->fTryToUse(fOwner().mDriver.fGetRawPtr()));
     ASSERT_TRUE(fCopy().mVehicle->fTryToUse(fCopy().mDriver.fGetRawPtr()));
-    fSent(*fOwner().mSync);
-    fSent(*fCopy().mSync);
+    NetSyncBytes::fSent(*fOwner().mSync);
+    NetSyncBytes::fSent(*fCopy().mSync);
 
     tNetTransformInterpolator::fSetGlideTime(0.2f);
     fCopy().mEntity->fMoveTo(tVec3f(5.0f, 0.0f, 0.0f));
-    const tBytes moved = fSent(*fCopy().mSync);
+    const tBytes moved = NetSyncBytes::fSent(*fCopy().mSync);
     ASSERT_EQ(moved.size(), 29u) << "the transform and no event";
-    fGive(*fOwner().mSync, moved);
+    NetSyncBytes::fGive(*fOwner().mSync, moved);
     fOwner().mVehicle->fThinkST(0.1f);
     EXPECT_NEAR(fOwner().mEntity->fGetPosition().x, 3.0f, 1e-4f) << "half the glide";
     fOwner().mVehicle->fThinkST(0.2f);
     EXPECT_NEAR(fOwner().mEntity->fGetPosition().x, 5.0f, 1e-4f);
     // The owner's copy moved by the glide, yet it sends no transform of its own.
     fOwner().mEntity->fMoveTo(tVec3f(9.0f, 0.0f, 0.0f));
-    EXPECT_TRUE(fSent(*fOwner().mSync).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*fOwner().mSync).empty());
     // The copy's own vehicle is not glided: its driver is here.
     fCopy().mVehicle->fThinkST(0.1f);
     EXPECT_FLOAT_EQ(fCopy().mEntity->fGetPosition().x, 5.0f);
@@ -134,8 +122,8 @@ TEST_F(NetVehicleSync, AReplayedEndOfControlIsNotSentBack)
 {
     ASSERT_TRUE(fOwner().mVehicle->fTryToUse(fOwner().mDriver.fGetRawPtr()));
     ASSERT_TRUE(fCopy().mVehicle->fTryToUse(fCopy().mDriver.fGetRawPtr()));
-    fSent(*fOwner().mSync);
-    fSent(*fCopy().mSync);
+    NetSyncBytes::fSent(*fOwner().mSync);
+    NetSyncBytes::fSent(*fCopy().mSync);
     // The owner ends the driver's control; the goal box is the owner's to report.
     fOwner().mSync->fRecordEvent(tNetVehicleSync::cEventControlEnd);
     fOwner().mSync->fRecordEvent(tNetVehicleSync::cEventReachedGoalBox);
@@ -143,7 +131,7 @@ TEST_F(NetVehicleSync, AReplayedEndOfControlIsNotSentBack)
     fCopy().mSync->fRecordEvent(tNetVehicleSync::cEventReachedGoalBox);
     EXPECT_EQ(fOwner().mSync->fQueuedEvents().size(), 2u);
     EXPECT_TRUE(fCopy().mSync->fQueuedEvents().empty());
-    fGive(*fCopy().mSync, fSent(*fOwner().mSync));
+    NetSyncBytes::fGive(*fCopy().mSync, NetSyncBytes::fSent(*fOwner().mSync));
     EXPECT_EQ(fCopy().mVehicle->fControllingSeatPlayer(), nullptr) << "the copy's driver left";
     EXPECT_TRUE(fCopy().mSync->fQueuedEvents().empty()) << "its own end of control is not sent back";
     // Taking control travels only when the lock's holder plays on this machine.
@@ -159,25 +147,25 @@ TEST_F(NetVehicleSync, TheSteeringGoesWhenAByteChangesOrTheValueMovesPastAHundre
     fCopy().mSync->fControl()->fAttach(*fCopy().mVehicle, &copy);
     owner.mInput.mValue = 0.5f;
     owner.mInput.mBytes[1] = 3;
-    const tBytes first = fSent(*fOwner().mSync->fControl());
+    const tBytes first = NetSyncBytes::fSent(*fOwner().mSync->fControl());
     ASSERT_EQ(first, (tBytes{0x00, 0x00, 0x00, 0x3f, 0, 3, 0}));
     owner.mInput.mValue = 0.505f;
-    EXPECT_TRUE(fSent(*fOwner().mSync->fControl()).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*fOwner().mSync->fControl()).empty());
     owner.mInput.mValue = 0.52f;
-    const tBytes moved = fSent(*fOwner().mSync->fControl());
+    const tBytes moved = NetSyncBytes::fSent(*fOwner().mSync->fControl());
     EXPECT_EQ(moved.size(), 7u);
     owner.mInput.mBytes[2] = 1;
-    EXPECT_EQ(fSent(*fOwner().mSync->fControl()).size(), 7u);
-    EXPECT_TRUE(fSent(*fCopy().mSync->fControl()).empty()) << "nobody drives the copy";
+    EXPECT_EQ(NetSyncBytes::fSent(*fOwner().mSync->fControl()).size(), 7u);
+    EXPECT_TRUE(NetSyncBytes::fSent(*fCopy().mSync->fControl()).empty()) << "nobody drives the copy";
 
-    fGive(*fCopy().mSync->fControl(), moved);
+    NetSyncBytes::fGive(*fCopy().mSync->fControl(), moved);
     ASSERT_EQ(copy.mApplied.size(), 1u);
     EXPECT_FLOAT_EQ(copy.mApplied[0].mValue, 0.52f);
     EXPECT_EQ(copy.mApplied[0].mBytes[1], 3);
     EXPECT_EQ(copy.mApplied[0].mFromNetwork, 1);
     // Cut, or not a number: nothing reaches the controller.
-    fGive(*fCopy().mSync->fControl(), tBytes(moved.begin(), moved.end() - 1));
-    fGive(*fCopy().mSync->fControl(), tBytes{0x00, 0x00, 0xc0, 0x7f, 0, 0, 0});
+    NetSyncBytes::fGive(*fCopy().mSync->fControl(), tBytes(moved.begin(), moved.end() - 1));
+    NetSyncBytes::fGive(*fCopy().mSync->fControl(), tBytes{0x00, 0x00, 0xc0, 0x7f, 0, 0, 0});
     EXPECT_EQ(copy.mApplied.size(), 1u);
     fOwner().mSync->fControl()->fAttach(*fOwner().mVehicle, nullptr);
     fCopy().mSync->fControl()->fAttach(*fCopy().mVehicle, nullptr);

@@ -1,5 +1,6 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -18,7 +19,7 @@ namespace Gav
 namespace
 {
 using Ekr::u32;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
 struct tHeld
 {
@@ -57,20 +58,7 @@ struct tMachine
     std::vector<tHeld> mUnits;
 };
 
-tBytes fSentIds(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGiveIds(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 TEST(NetGeneratorSync, ItsUnitsGetTreesAfterTheUseLockWithTheSameIdsOnEveryMachine)
 {
@@ -110,18 +98,18 @@ TEST(NetGeneratorSync, ACopyCountsAUnitGoneOnlyOnceTheOwnerReportedIt)
 
     // The copy's unit 0 dies first: not counted until the owner's report arrives.
     EXPECT_FALSE(tNetGeneratorSync::fCountUnitGone(copy.mSync.fGetRawPtr(), unit(copy, 0), false));
-    EXPECT_TRUE(fSentIds(*copy.mSync).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mSync).empty());
     // Ten of the owner's units go between two sends: one record of ten ids.
     for (int i = 0; i < 10; ++i)
     {
         EXPECT_TRUE(tNetGeneratorSync::fCountUnitGone(owner.mSync.fGetRawPtr(), unit(owner, i), false));
     }
-    const tBytes ten = fSentIds(*owner.mSync);
+    const tBytes ten = NetSyncBytes::fSent(*owner.mSync);
     ASSERT_EQ(ten.size(), 21u);
     EXPECT_EQ(ten[0], 10);
     EXPECT_EQ(ten[1], 1) << "unit 0's tree is child 1";
-    EXPECT_TRUE(fSentIds(*owner.mSync).empty());
-    fGiveIds(*copy.mSync, ten);
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty());
+    NetSyncBytes::fGive(*copy.mSync, ten);
     EXPECT_TRUE(copy.mSync->fIsUnitReported(unit(copy, 0)));
     EXPECT_TRUE(tNetGeneratorSync::fCountUnitGone(copy.mSync.fGetRawPtr(), unit(copy, 0), false));
     EXPECT_FALSE(copy.mSync->fIsUnitReported(unit(copy, 0))) << "the report is used up";
@@ -129,7 +117,7 @@ TEST(NetGeneratorSync, ACopyCountsAUnitGoneOnlyOnceTheOwnerReportedIt)
     EXPECT_TRUE(tNetGeneratorSync::fCountUnitGone(copy.mSync.fGetRawPtr(), unit(copy, 11), true));
     EXPECT_TRUE(tNetGeneratorSync::fCountUnitGone(nullptr, unit(copy, 11), false));
     // A list that lies about its count is not taken.
-    fGiveIds(*copy.mSync, tBytes{3, 11, 0});
+    NetSyncBytes::fGive(*copy.mSync, tBytes{3, 11, 0});
     EXPECT_FALSE(copy.mSync->fIsUnitReported(unit(copy, 10)));
 }
 

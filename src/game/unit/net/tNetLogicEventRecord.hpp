@@ -7,6 +7,7 @@
 
 #include "game/level/net/tNetActionRecord.hpp"
 #include "game/level/net/tNetSyncArray.hpp"
+#include "game/unit/net/tNetTransformInterpolator.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
@@ -50,5 +51,17 @@ inline void fSendLogicEvents(tArchiveWriter& archive, tNetLogicEventRecords& que
     tNetLogicEventRecords batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(sent));
     fWriteCountedArray(archive, batch);
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+// The head of a hero's and of a vehicle's record: the transform, then the events.
+inline void fWriteMoveRecord(tArchiveWriter& archive, tNetTransform transform, tNetLogicEventRecords& queue)
+{
+    transform.fArchive(archive);
+    fSendLogicEvents(archive, queue);
+}
+inline void fReadMoveRecord(tArchiveReader& archive, tNetTransform& transform, tNetLogicEventRecords& events)
+{
+    transform.fArchive(archive);
+    fReadCountedArray(archive, events);
 }
 } // namespace Gav

@@ -143,9 +143,7 @@ bool tNetHeroSync::fSerialize(tBinaryStream& stream)
         return false;
     }
     tArchiveWriter archive(stream);
-    tNetTransform transform = tNetTransform::fOf(mSentMatrix);
-    transform.fArchive(archive);
-    fSendLogicEvents(archive, mEvents);
+    fWriteMoveRecord(archive, tNetTransform::fOf(mSentMatrix), mEvents);
     mSentBlock.fArchive(archive);
     return true;
 }
@@ -159,9 +157,8 @@ void tNetHeroSync::fDeserialize(tBinaryStream& stream)
     }
     tArchiveReader archive(stream);
     tNetTransform transform;
-    transform.fArchive(archive);
     tNetLogicEventRecords events;
-    fReadCountedArray(archive, events);
+    fReadMoveRecord(archive, transform, events);
     tNetControlBlock block;
     block.fArchive(archive);
     if (!archive.fOk())

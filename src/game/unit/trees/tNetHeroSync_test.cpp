@@ -1,5 +1,7 @@
 #include "game/unit/trees/tNetHeroSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/unit/trees/tFakeNetHero_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -19,39 +21,7 @@ namespace
 using Ekr::f32;
 using Ekr::s32;
 using Ekr::u32;
-using tBytes = std::vector<Ekr::u8>;
-
-// A hero as its state sees it: what its character and its entity were asked, in order.
-class tFakeHero final : public tUnitLogic, public tNetHeroCharacter
-{
-public:
-    tNetControlBlock fNetControlBlock() const override { return mBlock; }
-    void fApplyNetControlBlock(const tNetControlBlock& block) override
-    {
-        mBlock = block;
-        mCalls.push_back(100);
-    }
-    void fNetSwitchWeapons() override { mCalls.push_back(43); }
-    void fKeepHeroSync(tNetSyncComponent* sync) override { mKept = sync; }
-    bool fTryToUse(s32 player) override
-    {
-        mCalls.push_back(1000 + player);
-        return true;
-    }
-    bool fEndUse(s32 player) override
-    {
-        mCalls.push_back(2000 + player);
-        return true;
-    }
-    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
-    {
-        mCalls.push_back(event.mId);
-        return true;
-    }
-    tNetControlBlock mBlock;
-    std::vector<u32> mCalls;
-    Ekr::tRefCounterPtr<tNetSyncComponent> mKept;
-};
+using NetSyncBytes::tBytes;
 
 struct tSide
 {
@@ -69,20 +39,7 @@ struct tSide
     Ekr::tRefCounterPtr<tNetHeroSync> mSync;
 };
 
-tBytes fSent(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGive(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 Ekr::Math::tMat3f fAt(f32 x)
 {
@@ -97,43 +54,43 @@ TEST(NetHeroSync, TheTransformGoesWhenAnElementMovedPastATenth)
     EXPECT_EQ(owner.mHero->mKept.fGetRawPtr(), owner.mSync.fGetRawPtr()) << "the character keeps its state";
     owner.mEntity->fMoveToXForm(fAt(3.0f));
     // Transform 28 bytes, no events (1), the control block 32 bytes.
-    EXPECT_EQ(fSent(*owner.mSync).size(), 61u) << "the first send carries the transform";
-    EXPECT_TRUE(fSent(*owner.mSync).empty()) << "standing still";
+    EXPECT_EQ(NetSyncBytes::fSent(*owner.mSync).size(), 61u) << "the first send carries the transform";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "standing still";
     owner.mEntity->fMoveToXForm(fAt(3.05f));
-    EXPECT_TRUE(fSent(*owner.mSync).empty()) << "0.05 is within the tolerance";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "0.05 is within the tolerance";
     owner.mEntity->fMoveToXForm(fAt(3.2f));
-    const tBytes moved = fSent(*owner.mSync);
+    const tBytes moved = NetSyncBytes::fSent(*owner.mSync);
     ASSERT_EQ(moved.size(), 61u);
     // A control value's change alone sends the record too, with the last transform sent.
     owner.mHero->mBlock.mFloats[1] = 0.5f;
-    EXPECT_EQ(fSent(*owner.mSync).size(), 61u);
+    EXPECT_EQ(NetSyncBytes::fSent(*owner.mSync).size(), 61u);
     owner.mHero->mBlock.mFloats[1] = 0.500001f;
-    EXPECT_TRUE(fSent(*owner.mSync).empty()) << "floats within 1e-5";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "floats within 1e-5";
 
     // The copy glides to the transform and takes the block.
     tSide copy(false);
-    fGive(*copy.mSync, moved);
+    NetSyncBytes::fGive(*copy.mSync, moved);
     copy.mSync->fGlide().fUpdate(1.0f);
     EXPECT_FLOAT_EQ(copy.mSync->fGlide().fPosition().x, 3.2f);
     EXPECT_EQ(copy.mHero->mCalls, std::vector<u32>{100});
-    EXPECT_TRUE(fSent(*copy.mSync).empty()) << "a copy never sends";
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mSync).empty()) << "a copy never sends";
 }
 
 TEST(NetHeroSync, OnlyTheSixEventsTravelAndTheCopyReplaysThem)
 {
     tSide owner(true);
     tSide copy(false);
-    fGive(*copy.mSync, fSent(*owner.mSync));
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
     copy.mHero->mCalls.clear();
 
     // A grenade thrown standing still: one record, the unchanged transform and the event.
     owner.mSync->fQueueEvent({tNetHeroSync::cEventThrowGrenade, {}});
     owner.mSync->fQueueEvent({11, {}});
-    const tBytes grenade = fSent(*owner.mSync);
+    const tBytes grenade = NetSyncBytes::fSent(*owner.mSync);
     ASSERT_EQ(grenade.size(), 61u + 8u);
     EXPECT_EQ(grenade[28], 1) << "one event";
     EXPECT_TRUE(owner.mSync->fQueuedEvents().empty());
-    fGive(*copy.mSync, grenade);
+    NetSyncBytes::fGive(*copy.mSync, grenade);
     EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 15}));
 
     copy.mHero->mCalls.clear();
@@ -142,7 +99,7 @@ TEST(NetHeroSync, OnlyTheSixEventsTravelAndTheCopyReplaysThem)
         owner.mSync->fQueueEvent({event, {}});
     }
     owner.mSync->fQueueSwitchWeapons();
-    fGive(*copy.mSync, fSent(*owner.mSync));
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
     // Control begin and end with the owning player (2), melee and exit cover to the entity, the
     // weapon switch only through its own entry.
     EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 1002, 2002, 5, 16, 44, 43}));
@@ -156,7 +113,7 @@ TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
 {
     tSide owner(true);
     owner.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
-    const tBytes good = fSent(*owner.mSync);
+    const tBytes good = NetSyncBytes::fSent(*owner.mSync);
     tBytes lying = good;
     lying[28] = 200;
     tBytes infinite = good;
@@ -168,7 +125,7 @@ TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
     for (const tBytes& bad : {tBytes(good.begin(), good.end() - 1), lying, infinite})
     {
         tSide copy(false);
-        fGive(*copy.mSync, bad);
+        NetSyncBytes::fGive(*copy.mSync, bad);
         EXPECT_TRUE(copy.mHero->mCalls.empty());
     }
     // Without an owning player a copy reads nothing.
@@ -176,7 +133,7 @@ TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
     Ekr::tRefCounterPtr<tNetHeroSync> unowned(new tNetHeroSync(false, 4));
     unowned->fAttach(*orphan.mHero);
     orphan.mHero->mCalls.clear();
-    fGive(*unowned, good);
+    NetSyncBytes::fGive(*unowned, good);
     EXPECT_TRUE(orphan.mHero->mCalls.empty());
     unowned->fDetach();
 }
@@ -192,7 +149,7 @@ TEST_F(NetHeroSpawn, EntriesWaitWhileTheHerosEntityIsBeingAdded)
     rootEntry.mId = 0;
     rootEntry.mChildren.emplace_back();
     rootEntry.mChildren[0].mId = 4;
-    rootEntry.mChildren[0].mData = fSent(*owner.mSync);
+    rootEntry.mChildren[0].mData = NetSyncBytes::fSent(*owner.mSync);
     Ekr::tRefCounterPtr<tNetSyncComponent> root(new tNetSyncComponent(false, 0));
     root->fAddChild(copy.mSync.fGetRawPtr());
 

@@ -1,5 +1,6 @@
 #include "game/unit/tCargoNetSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
@@ -18,22 +19,9 @@ namespace Gav
 namespace
 {
 using Ekr::u32;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
-tBytes fSentBytes(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGiveBytes(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 // A unit that notes the logic events it hears.
 class tListeningUnit final : public tUnitLogic
@@ -63,24 +51,24 @@ TEST(NetSpawnerSync, ReportsOfTheDropInProgressMergeAndAFinishedOneStartsAnew)
     owner->fReportCargo(2, 5);
     owner->fReportCargo(2, 4);
     // One record: (2, 4).
-    const tBytes first = fSentBytes(*owner);
+    const tBytes first = NetSyncBytes::fSent(*owner);
     EXPECT_EQ(first, (tBytes{1, 2, 0, 0, 0, 4, 0, 0, 0}));
-    EXPECT_TRUE(fSentBytes(*owner).empty()) << "the outbox empties";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty()) << "the outbox empties";
     owner->fReportCargo(2, 0);
     owner->fReportCargo(2, 3);
-    EXPECT_EQ(fSentBytes(*owner), (tBytes{2, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(NetSyncBytes::fSent(*owner), (tBytes{2, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
 
     // The copy merges by the same rule; a cut or lying list is taken not at all.
     Ekr::tRefCounterPtr<tCargoNetSync> copy(new tCargoNetSync(false, 4, 9));
-    fGiveBytes(*copy, first);
+    NetSyncBytes::fGive(*copy, first);
     EXPECT_EQ(copy->fUnitsLeft(), 4);
-    fGiveBytes(*copy, tBytes{1, 2, 0, 0, 0, 3, 0, 0, 0});
+    NetSyncBytes::fGive(*copy, tBytes{1, 2, 0, 0, 0, 3, 0, 0, 0});
     ASSERT_EQ(copy->fPairs().size(), 1u);
     EXPECT_EQ(copy->fUnitsLeft(), 3);
-    fGiveBytes(*copy, tBytes{1, 2, 0, 0, 0, 3, 0, 0});
-    fGiveBytes(*copy, tBytes{40, 2, 0, 0, 0, 1, 0, 0, 0});
+    NetSyncBytes::fGive(*copy, tBytes{1, 2, 0, 0, 0, 3, 0, 0});
+    NetSyncBytes::fGive(*copy, tBytes{40, 2, 0, 0, 0, 1, 0, 0, 0});
     EXPECT_EQ(copy->fUnitsLeft(), 3);
-    EXPECT_TRUE(fSentBytes(*copy).empty()) << "a copy reports nothing";
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy).empty()) << "a copy reports nothing";
 }
 
 TEST(NetSpawnerSync, DroppedUnitsGetTreesAndKeepTheirSpawnerAfterTheCarrier)
@@ -142,12 +130,12 @@ TEST(NetSpawnedUnitSync, TheOwnersEventsReachTheCopysUnitInOrder)
     Ekr::tRefCounterPtr<tNetSpawnedUnitSync> copy(new tNetSpawnedUnitSync(false, 5, 2));
     owner->fAttach(*here.mUnit);
     copy->fAttach(*there.mUnit);
-    EXPECT_TRUE(fSentBytes(*owner).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty());
     owner->fQueueEvent({59, {}});
     owner->fQueueEvent({16, {}});
     copy->fQueueEvent({16, {}});
     EXPECT_TRUE(copy->fQueuedEvents().empty());
-    fGiveBytes(*copy, fSentBytes(*owner));
+    NetSyncBytes::fGive(*copy, NetSyncBytes::fSent(*owner));
     EXPECT_EQ(there.mUnit->mHeard, (std::vector<u32>{59, 16}));
     EXPECT_TRUE(owner->fQueuedEvents().empty());
     // The unit gone, the tree is finished (its cargo dropped nothing).

@@ -1,6 +1,7 @@
 #include "game/level/net/tNetSyncHub_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
+#include "game/unit/trees/tFakeNetHero_test.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -16,28 +17,10 @@ namespace
 using Ekr::u32;
 using Ekr::Math::tVec3f;
 
-// A hero or plain unit that notes the events it hears and takes the control values.
-class tHubUnit final : public tUnitLogic, public tNetHeroCharacter
-{
-public:
-    tNetControlBlock fNetControlBlock() const override { return mBlock; }
-    void fApplyNetControlBlock(const tNetControlBlock& block) override { mBlock = block; }
-    void fNetSwitchWeapons() override { mHeard.push_back(43); }
-    void fKeepHeroSync(tNetSyncComponent* sync) override { mKept = sync; }
-    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
-    {
-        mHeard.push_back(event.mId);
-        return true;
-    }
-    tNetControlBlock mBlock;
-    std::vector<u32> mHeard;
-    Ekr::tRefCounterPtr<tNetSyncComponent> mKept;
-};
-
 struct tPlaced
 {
     tPlaced() { mEntity->fAcquireLogic(mUnit); }
-    tHubUnit* mUnit = new tHubUnit();
+    tFakeHero* mUnit = new tFakeHero();
     Ekr::tRefCounterPtr<Ekr::tEntity> mEntity{new Ekr::tEntity()};
 };
 
@@ -74,8 +57,8 @@ TEST(NetTreesHub, AHeroAndASpawnedUnitBelowAPlayersRootReplicateThroughItsMessag
     heroTrees[0]->fQueueEvent({tNetHeroSync::cEventMelee, {}});
     soldierTrees[0]->fQueueEvent({59, {}});
     EXPECT_EQ(hub.fRound(), 1u);
-    EXPECT_EQ(heroes[1].mUnit->mHeard, std::vector<u32>{16});
-    EXPECT_EQ(soldiers[1].mUnit->mHeard, std::vector<u32>{59});
+    EXPECT_EQ(heroes[1].mUnit->mCalls, (std::vector<u32>{100, 16}));
+    EXPECT_EQ(soldiers[1].mUnit->mCalls, std::vector<u32>{59});
     heroTrees[1]->fGlide().fUpdate(1.0f);
     EXPECT_FLOAT_EQ(heroTrees[1]->fGlide().fPosition().x, 4.0f);
     EXPECT_EQ(hub.fRound(), 0u) << "then nothing";

@@ -1,6 +1,8 @@
 #include "game/unit/net/tNetWeaponAimSync.hpp"
 #include "game/unit/net/tNetWeaponTargetSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
+
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -21,22 +23,9 @@ namespace
 {
 using Ekr::u32;
 using Ekr::Math::tVec3f;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
-tBytes fSentWeapons(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGiveWeapons(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 // A unit on the owner's machine and its copy, each with two weapons in bank 1 of station 0
 // (bank 0 empty), and the object-id registry each machine has.
@@ -116,38 +105,38 @@ TEST_F(NetWeaponSyncs, TargetsTravelByNetworkIdAndADeadOrUnknownOneClearsTheCopy
 
     tWeaponBank& copyBank = *mSides[1].mUnit->fWeaponStation(0)->fBankPtr(1);
     copyBank.fSetTriggerHeld(true);
-    EXPECT_TRUE(fSentWeapons(*copy).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy).empty());
     EXPECT_FALSE(copyBank.fTriggerHeld()) << "a copy lets go of its triggers at its first send";
-    EXPECT_TRUE(fSentWeapons(*owner).empty()) << "no target yet";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty()) << "no target yet";
 
     fWeapon(0, 1).fSetCurrentTarget(enemyHere);
     // One record: bank 1, weapon 1, id 10000.
-    const tBytes aimed = fSentWeapons(*owner);
+    const tBytes aimed = NetSyncBytes::fSent(*owner);
     EXPECT_EQ(aimed, (tBytes{1, 1, 1, 0x10, 0x27, 0, 0}));
-    EXPECT_TRUE(fSentWeapons(*owner).empty()) << "unchanged";
-    fOn(1, [&] { fGiveWeapons(*copy, aimed); });
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty()) << "unchanged";
+    fOn(1, [&] { NetSyncBytes::fGive(*copy, aimed); });
     EXPECT_EQ(fWeapon(1, 1).fAITargetOverride(), enemyThere);
 
     // The target dies: one record of no target, and the copy's override clears.
     doomed.fRelease();
     ASSERT_EQ(fWeapon(0, 1).fCurrentTarget(), nullptr);
-    const tBytes dead = fSentWeapons(*owner);
+    const tBytes dead = NetSyncBytes::fSent(*owner);
     EXPECT_EQ(dead, (tBytes{1, 1, 1, 0xff, 0xff, 0xff, 0xff}));
-    EXPECT_TRUE(fSentWeapons(*owner).empty());
-    fOn(1, [&] { fGiveWeapons(*copy, dead); });
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty());
+    fOn(1, [&] { NetSyncBytes::fGive(*copy, dead); });
     EXPECT_EQ(fWeapon(1, 1).fAITargetOverride(), nullptr);
 
     // An id the copy does not know clears its override rather than keeping the old one.
     fWeapon(1, 0).fSetAITargetOverride(enemyThere);
     fWeapon(0, 0).fSetCurrentTarget(stranger);
-    fOn(1, [&] { fGiveWeapons(*copy, fSentWeapons(*owner)); });
+    fOn(1, [&] { NetSyncBytes::fGive(*copy, NetSyncBytes::fSent(*owner)); });
     EXPECT_EQ(fWeapon(1, 0).fAITargetOverride(), nullptr);
 
     // Records naming a bank or weapon the copy lacks, or a list cut short, change nothing.
     fWeapon(1, 1).fSetAITargetOverride(enemyThere);
     fOn(1, [&] {
-        fGiveWeapons(*copy, tBytes{2, 1, 5, 0xff, 0xff, 0xff, 0xff, 9, 1, 0xff, 0xff, 0xff, 0xff});
-        fGiveWeapons(*copy, tBytes{1, 1, 1, 0xff, 0xff});
+        NetSyncBytes::fGive(*copy, tBytes{2, 1, 5, 0xff, 0xff, 0xff, 0xff, 9, 1, 0xff, 0xff, 0xff, 0xff});
+        NetSyncBytes::fGive(*copy, tBytes{1, 1, 1, 0xff, 0xff});
     });
     EXPECT_EQ(fWeapon(1, 1).fAITargetOverride(), enemyThere);
 }
@@ -158,30 +147,30 @@ TEST_F(NetWeaponSyncs, AnAimPointGoesWhenItMovedPastATenthAndIsNotSentBack)
     Ekr::tRefCounterPtr<tNetWeaponAimSync> copy(new tNetWeaponAimSync(false, 2));
     owner->fAttach(*mSides[0].mUnit);
     copy->fAttach(*mSides[1].mUnit);
-    EXPECT_TRUE(fSentWeapons(*owner).empty()) << "no weapon aims at a point";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty()) << "no weapon aims at a point";
 
     fWeapon(0, 0).fSetForcedAimPoint(tVec3f(10.0f, 0.0f, 5.0f));
-    const tBytes first = fSentWeapons(*owner);
+    const tBytes first = NetSyncBytes::fSent(*owner);
     ASSERT_EQ(first.size(), 15u) << "one record";
     EXPECT_EQ(first[1], 1);
     EXPECT_EQ(first[2], 0);
     fWeapon(0, 0).fSetForcedAimPoint(tVec3f(10.05f, 0.05f, 4.95f));
-    EXPECT_TRUE(fSentWeapons(*owner).empty()) << "0.05 on every axis";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner).empty()) << "0.05 on every axis";
     fWeapon(0, 0).fSetForcedAimPoint(tVec3f(10.2f, 0.0f, 5.0f));
-    const tBytes moved = fSentWeapons(*owner);
+    const tBytes moved = NetSyncBytes::fSent(*owner);
     ASSERT_EQ(moved.size(), 15u);
 
-    fGiveWeapons(*copy, moved);
+    NetSyncBytes::fGive(*copy, moved);
     EXPECT_TRUE(fWeapon(1, 0).fForcedAimPointSet());
     EXPECT_FLOAT_EQ(fWeapon(1, 0).fForcedAimPoint().x, 10.2f);
-    EXPECT_TRUE(fSentWeapons(*copy).empty()) << "the received point counts as sent";
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy).empty()) << "the received point counts as sent";
     // A point that is not finite fails the read: nothing is applied.
     tBytes infinite = moved;
     infinite[3] = 0x00;
     infinite[4] = 0x00;
     infinite[5] = 0x80;
     infinite[6] = 0x7f;
-    fGiveWeapons(*copy, infinite);
+    NetSyncBytes::fGive(*copy, infinite);
     EXPECT_FLOAT_EQ(fWeapon(1, 0).fForcedAimPoint().x, 10.2f);
 }
 } // namespace

@@ -294,18 +294,9 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
     }
     mLastSentTime = clock;
     mLevelTime = clock;
-    const std::size_t sent = std::min<std::size_t>(mQueue.size(), cMaxRecordsPerSend);
+    tNetBuildActionSync::fWriteRecordList(stream, mQueue);
     tArchiveWriter archive(stream);
-    u8 count = static_cast<u8>(sent);
-    archive.fU8(count);
-    for (std::size_t i = 0; i < sent; ++i)
-    {
-        u32 type = mQueue[i].mType;
-        archive.fU32(type);
-        tNetActionRecord::fWrite(stream, mQueue[i].mPayload.fGetRawPtr());
-    }
     archive.fF32(mLevelTime);
-    mQueue.erase(mQueue.begin(), mQueue.begin() + static_cast<std::ptrdiff_t>(sent));
     return true;
 }
 

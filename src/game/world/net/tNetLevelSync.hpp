@@ -143,13 +143,8 @@ public:
     static constexpr Ekr::u32 cTypeLevelUnit = 0;
     static constexpr Ekr::u32 cTypeBuildSite = 1;
     static constexpr Ekr::u32 cTypeTicket = 2;
-    static constexpr Ekr::u32 cMaxRecordsPerSend = 255;
 
-    struct tRecord
-    {
-        Ekr::u32 mType = 0;
-        tNetActionRecordPtr mPayload;
-    };
+    using tRecord = tNetBuildActionSync::tRecord;
 
     // The seconds between the owner's messages when nothing else goes, as the dev variable holds
     // them.

@@ -1,5 +1,6 @@
 #include "game/world/net/tNetLevelSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
@@ -20,7 +21,7 @@ using Ekr::f32;
 using Ekr::s32;
 using Ekr::u32;
 using Ekr::Math::tVec3f;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
 // One machine's level and session as the level root sees them.
 struct tFakeLevel final : tNetLevelLink
@@ -108,20 +109,7 @@ bool fSendTree(tSide& from, tSide& to)
     return true;
 }
 
-tBytes fSent(tNetSyncComponent& sync)
-{
-    Ekr::tBinaryStream out;
-    const bool wrote = sync.fSerialize(out);
-    tBytes bytes(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    EXPECT_EQ(wrote, !bytes.empty());
-    return bytes;
-}
 
-void fGive(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
 {
@@ -137,20 +125,20 @@ TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
     {
         owner.mLevel.mClock = clock;
         // No record and the clock: 5.0 is 0x40a00000, 10.0 0x41200000.
-        const tBytes sent = fSent(*owner.mRoot);
+        const tBytes sent = NetSyncBytes::fSent(*owner.mRoot);
         EXPECT_EQ(sent, clock == 5.0f ? tBytes({0, 0, 0, 0xa0, 0x40}) : tBytes({0, 0, 0, 0x20, 0x41}));
         copy.mLevel.mClock = 1.0f;
-        fGive(*copy.mRoot, sent);
+        NetSyncBytes::fGive(*copy.mRoot, sent);
         EXPECT_EQ(copy.mLevel.mClock, clock) << "the copy's clock jumps to the owner's";
         owner.mLevel.mClock = clock + 4.9f;
-        EXPECT_TRUE(fSent(*owner.mRoot).empty());
+        EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty());
     }
     // A copy never sends; a clock that is not finite, or a list that lies, is not taken.
-    EXPECT_TRUE(fSent(*copy.mRoot).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty());
     copy.mLevel.mClock = 1.0f;
-    fGive(*copy.mRoot, tBytes{0, 0x00, 0x00, 0xc0, 0x7f});
-    fGive(*copy.mRoot, tBytes{3, 0, 0, 0xa0, 0x40});
-    fGive(*copy.mRoot, tBytes{0, 0, 0});
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0x00, 0x00, 0xc0, 0x7f});
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{3, 0, 0, 0xa0, 0x40});
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0, 0});
     EXPECT_EQ(copy.mLevel.mClock, 1.0f);
 }
 
@@ -217,19 +205,19 @@ TEST(NetLevelSync, TheVoteCompletesWithEveryPlayerAndOnlyOnceTheFlagWentOut)
 
     here.fVoteLocalPlayers();
     EXPECT_FALSE(here.fAllVotedFlag()) << "one of two";
-    EXPECT_TRUE(fSent(here).empty());
+    EXPECT_TRUE(NetSyncBytes::fSent(here).empty());
     there.fVoteLocalPlayers();
     there.fAddVote(1);
-    const tBytes votes = fSent(there);
+    const tBytes votes = NetSyncBytes::fSent(there);
     EXPECT_EQ(votes, (tBytes{1, 1, 0, 0, 0})) << "the slot once";
     there.fAddVote(1);
-    EXPECT_TRUE(fSent(there).empty()) << "the same list is not sent again";
+    EXPECT_TRUE(NetSyncBytes::fSent(there).empty()) << "the same list is not sent again";
 
-    fGive(here, votes);
+    NetSyncBytes::fGive(here, votes);
     EXPECT_TRUE(here.fAllVotedFlag());
     EXPECT_FALSE(here.fAllVoted()) << "not before the flag went out";
     EXPECT_FALSE(there.fAllVoted());
-    fGive(there, fSent(here));
+    NetSyncBytes::fGive(there, NetSyncBytes::fSent(here));
     EXPECT_TRUE(here.fAllVoted());
     EXPECT_TRUE(there.fAllVoted());
     EXPECT_FALSE(here.fIsReady()) << "a completed vote holds further votes back";
@@ -253,7 +241,7 @@ TEST(NetLevelSync, APlayersDepartureCanCompleteTheVote)
     owner.mLevel.mSlots = {0, 1};
     owner.mRoot->fOnPlayerLeft(2);
     EXPECT_TRUE(vote.fAllVotedFlag());
-    EXPECT_FALSE(fSent(vote).empty());
+    EXPECT_FALSE(NetSyncBytes::fSent(vote).empty());
     EXPECT_TRUE(vote.fAllVoted());
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/world/net/tNetUnitPathSync.hpp"
 
+#include "game/level/net/tNetSyncBytes_test.hpp"
 #include "game/level/net/tNetSyncArray.hpp"
 #include "game/world/path/tRoadTestLevel_test.hpp"
 
@@ -17,7 +18,7 @@ namespace
 using Ekr::f32;
 using Ekr::u32;
 using Ekr::Math::tVec3f;
-using tBytes = std::vector<Ekr::u8>;
+using NetSyncBytes::tBytes;
 
 struct tPathSent
 {
@@ -45,11 +46,6 @@ bool fSendPath(tNetSyncComponent& sync, tPathSent& sent, tBytes* bytes = nullptr
     return true;
 }
 
-void fGivePath(tNetSyncComponent& sync, const tBytes& bytes)
-{
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    sync.fDeserialize(in);
-}
 
 class NetUnitPath : public tRoadTestLevel
 {
@@ -149,7 +145,7 @@ TEST_F(NetUnitPath, ACopyTakesTheLastOfTwoWaypointsAndBlendsItsFacing)
         fWriteCountedArray(archive, two);
     }
     const tBytes record(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
-    fGivePath(sync, record);
+    NetSyncBytes::fGive(sync, record);
     EXPECT_TRUE(sync.fCurrent().mPosition.fEqual(b.mPosition, 0.0f));
     EXPECT_TRUE(sync.fPrevious().mPosition.fEqual(a.mPosition, 0.0f));
     EXPECT_EQ(sync.fCurrent().mKind, 3u);
@@ -172,7 +168,7 @@ TEST_F(NetUnitPath, ACopyTakesTheLastOfTwoWaypointsAndBlendsItsFacing)
     infinite[8] = 0x7f;
     for (const tBytes& bad : {cut, infinite})
     {
-        fGivePath(sync, bad);
+        NetSyncBytes::fGive(sync, bad);
         EXPECT_TRUE(sync.fCurrent().mPosition.fEqual(b.mPosition, 0.0f));
         EXPECT_TRUE(sync.fPrevious().mPosition.fEqual(a.mPosition, 0.0f));
     }
