@@ -163,9 +163,11 @@ bool tNetPlayerVoteSync::fSerialize(tBinaryStream& stream)
     {
         return false;
     }
-    fWriteIntList(archive, mOutgoing);
-    mSent = mOutgoing;
-    mOutgoing.clear();
+    // Past 255 slots the rest go with the next send.
+    const std::size_t sent = std::min<std::size_t>(mOutgoing.size(), cMaxSlots);
+    mSent.assign(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+    fWriteIntList(archive, mSent);
+    mOutgoing.erase(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(sent));
     return true;
 }
 
