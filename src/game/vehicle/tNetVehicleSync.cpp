@@ -78,16 +78,9 @@ tVehicleLogic* tNetVehicleSync::fVehicle() const noexcept
     return static_cast<tVehicleLogic*>(mVehicle.fGet());
 }
 
-bool tNetVehicleSync::fDrivenHere() const
-{
-    const tVehicleLogic* vehicle = fVehicle();
-    const tPlayer* driver = vehicle != nullptr ? vehicle->fControllingSeatPlayer() : nullptr;
-    return driver != nullptr ? driver->fIsLocalUser() : fIsAuthority();
-}
-
 void tNetVehicleSync::fRecordEvent(u32 eventId)
 {
-    tUnitNetSync::fRecordEvent(eventId);
+    // Only the events that travel are kept: the queue empties at every send.
     if (eventId == mApplying)
     {
         return;

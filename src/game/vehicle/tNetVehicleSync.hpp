@@ -70,10 +70,6 @@ public:
     // The vehicle's entity is deleted first.
     void fDeleteOwnedObjects() override;
 
-    // Whether this machine drives the vehicle: a player of this machine in its driver's seat,
-    // or no player there and this machine the authority.
-    bool fDrivenHere() const;
-
 private:
     Ekr::tEntityWeakPtr mVehicle;
     // Held by the child list; these name them.
