@@ -1,6 +1,7 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 
 #include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -32,12 +33,32 @@ tGeneratorLogic* tNetGeneratorSync::fGenerator() const noexcept
     return static_cast<tGeneratorLogic*>(mGenerator.fGet());
 }
 
+tNetGeneratorSync* tNetGeneratorSync::fAddGeneratorTree(tPlayerActionNode& root, tEntity& generator, tLogic* player)
+{
+    tGeneratorLogic* const logic = tGeneratorLogic::fFromEntity(&generator);
+    if (logic == nullptr)
+    {
+        return nullptr;
+    }
+    const u32 seed = root.fNextChildSeed();
+    auto* const tree = new tNetGeneratorSync(player, logic, root.fIsAuthority(), seed, root.fTakeNextChildId());
+    root.fAddChild(tree);
+    tree->fBuildTree(*logic);
+    return tree;
+}
+
 void tNetGeneratorSync::fBuildTree(tGeneratorLogic& generator)
 {
     mGenerator.fReset(&generator);
     mUseLock = new tNetUseLockSync(fIsAuthority(), fTakeNextChildId());
     mUseLock->fAttach(generator);
     fAddChild(mUseLock.fGetRawPtr());
+    generator.fSetNetSync(this);
+}
+
+tNetGeneratorSync* tNetGeneratorSync::fOf(const tGeneratorLogic& generator)
+{
+    return dynamic_cast<tNetGeneratorSync*>(generator.fNetSync());
 }
 
 void tNetGeneratorSync::fAddSpawnedUnit(tUnitLogic& unit)
@@ -156,6 +177,7 @@ void tNetGeneratorSync::fDeleteOwnedObjects()
         generator->fResetWaves();
         generator->fStopGenerating();
         generator->fSetActionNode(nullptr);
+        generator->fSetNetSync(nullptr);
     }
     tNetSyncComponent::fDeleteOwnedObjects();
 }

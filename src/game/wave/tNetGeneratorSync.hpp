@@ -20,13 +20,15 @@
 
 namespace Ekr
 {
+class tEntity;
 class tLogic;
-}
+} // namespace Ekr
 
 namespace Gav
 {
 class tGeneratorLogic;
 class tNetUseLockSync;
+class tPlayerActionNode;
 class tUnitLogic;
 
 class tNetGeneratorSync : public tNetSyncComponent
@@ -37,8 +39,15 @@ public:
                       Ekr::u16 syncId);
     ~tNetGeneratorSync() override;
 
-    // The use lock with the next child id, attached to the generator.
+    // A tree for the generator's entity below the player's root, with the root's next seed and
+    // next child id, built and added; the generator keeps it. Null, drawing and taking nothing,
+    // for an entity that carries no generator.
+    static tNetGeneratorSync* fAddGeneratorTree(tPlayerActionNode& root, Ekr::tEntity& generator, Ekr::tLogic* player);
+    // The use lock with the next child id, attached to the generator; the generator keeps this
+    // component.
     void fBuildTree(tGeneratorLogic& generator);
+    // The generator's component, null for none.
+    static tNetGeneratorSync* fOf(const tGeneratorLogic& generator);
     tNetUseLockSync* fUseLock() const noexcept { return mUseLock.fGetRawPtr(); }
     tGeneratorLogic* fGenerator() const noexcept;
 

@@ -6,6 +6,8 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
+#include "game/wave/tWaveSpawn.hpp"
+#include "game/wave/tWaveTestLevel_test.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -134,6 +136,36 @@ TEST(NetGeneratorSync, TheComponentLastsWhileItsSpawnedUnitsDo)
     copy.mUnits.clear();
     copy.mSync->fTick();
     EXPECT_TRUE(copy.mSync->fIsFinished());
+}
+
+using NetGeneratorSpawn = tWaveTestLevel;
+
+// A generator with replicated state gives each unit its wave spawns a tree, after its lock.
+TEST_F(NetGeneratorSpawn, TheUnitsAWaveSpawnsGetTreesOfTheGenerator)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> generator(new Ekr::tEntity());
+    auto* logic = new tGeneratorLogic();
+    generator->fAcquireLogic(logic);
+    generator->fSetEnumValue(1, 1);
+    tHeld player(new tUnitLogic());
+    Ekr::tRefCounterPtr<tNetGeneratorSync> sync(new tNetGeneratorSync(player.mLogic, logic, true, 3, 2));
+    sync->fBuildTree(*logic);
+    EXPECT_EQ(tNetGeneratorSync::fOf(*logic), sync.fGetRawPtr());
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    const tWaveSpawnPtr spawn(new tWaveSpawn(*wave, 2, generator.fGetRawPtr()));
+    spawn->fSetGenerating(true);
+    for (int i = 0; i < 4; ++i)
+    {
+        spawn->fTick(0.5f, Ekr::Math::tMat3f::cIdentity);
+    }
+    ASSERT_EQ(mProduced.size(), 2u);
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const tNetSyncComponent* tree = fUnit(i).fSpawnedUnitSync();
+        ASSERT_NE(tree, nullptr) << i;
+        EXPECT_EQ(tree->fSyncId(), i + 1) << i;
+    }
+    logic->fSetNetSync(nullptr);
 }
 } // namespace
 } // namespace Gav
