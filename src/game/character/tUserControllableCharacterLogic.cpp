@@ -33,6 +33,8 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <cmath>
+
 namespace Gav
 {
 using Ekr::f32;
@@ -70,6 +72,33 @@ f32 tUserControllableCharacterLogic::fRowCell(s32 column) const
 void tUserControllableCharacterLogic::fSetNetSync(const Ekr::tRefCounterPtr<tNetSyncComponent>& sync)
 {
     mNetSync = sync;
+}
+
+tNetControlBlock tUserControllableCharacterLogic::fNetControlBlock() const
+{
+    tNetControlBlock block;
+    block.mWords[0] = mSprinting ? 1u : 0u;
+    block.mWords[1] = mAiming ? 1u : 0u;
+    block.mWords[2] = mFiring ? 1u : 0u;
+    block.mWords[3] = static_cast<Ekr::u32>(mCoverMove);
+    block.mWords[4] = static_cast<Ekr::u32>(mSeatIndex);
+    block.mFloats[0] = mMoveInputMagnitude;
+    block.mFloats[1] = mAimPitch;
+    return block;
+}
+
+void tUserControllableCharacterLogic::fApplyNetControlBlock(const tNetControlBlock& block)
+{
+    mSprinting = block.mWords[0] != 0;
+    mAiming = block.mWords[1] != 0;
+    mFiring = block.mWords[2] != 0;
+    mCoverMove = static_cast<s32>(block.mWords[3]);
+    // The seat is the vehicle's to give; a peer's value is not taken for it.
+    if (std::isfinite(block.mFloats[0]) && std::isfinite(block.mFloats[1]))
+    {
+        mMoveInputMagnitude = block.mFloats[0];
+        mAimPitch = block.mFloats[1];
+    }
 }
 
 void tUserControllableCharacterLogic::fOnSpawn()

@@ -22,6 +22,7 @@
 #include "game/hud/tRadialMenu.hpp"
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
+#include "game/unit/net/tNetHeroCharacter.hpp"
 
 namespace Ekr
 {
@@ -39,7 +40,8 @@ class tGameController;
 class tNetSyncComponent;
 class tPlayer;
 
-class tUserControllableCharacterLogic : public tDerivedLogic<tUserControllableCharacterLogic, tCharacterLogic>
+class tUserControllableCharacterLogic : public tDerivedLogic<tUserControllableCharacterLogic, tCharacterLogic>,
+                                        public tNetHeroCharacter
 {
 public:
     static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
@@ -209,6 +211,13 @@ public:
     // The replicated state that hears the soldier's events (may be absent).
     void fSetNetSync(const Ekr::tRefCounterPtr<tNetSyncComponent>& sync);
     tNetSyncComponent* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
+    // The hero's replicated state: its control values (sprinting, aiming, firing, cover move,
+    // seat; move length and aim pitch), the weapon switch it replays, and the state kept. On a
+    // copy the think step places the entity at the state's glide.
+    tNetControlBlock fNetControlBlock() const override;
+    void fApplyNetControlBlock(const tNetControlBlock& block) override;
+    void fNetSwitchWeapons() override { fSwitchWeapons(); }
+    void fKeepHeroSync(tNetSyncComponent* sync) override { fSetNetSync(Ekr::tRefCounterPtr<tNetSyncComponent>(sync)); }
 
     // Input -------------------------------------------------------------------------------------
 

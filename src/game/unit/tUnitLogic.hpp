@@ -446,6 +446,10 @@ public:
     tPlayer* fLockHolderPlayer() const { return mUseLock ? mUseLock->fHolderPlayer() : nullptr; }
     void fSetRotationStepSync(tNetRotationStepSync* sync) { mRotationStepSync = sync; }
     tNetRotationStepSync* fRotationStepSync() const noexcept { return mRotationStepSync.fGetRawPtr(); }
+    // The state tree of a unit that came into play during a networked level (spawned, dropped or
+    // given to a player); null for none.
+    void fSetSpawnedUnitSync(tNetSyncComponent* sync) { mSpawnedUnitSync = sync; }
+    tNetSyncComponent* fSpawnedUnitSync() const noexcept { return mSpawnedUnitSync.fGetRawPtr(); }
     // The damage of the hit for this unit at the scale; applied unless query only.
     Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
@@ -1146,6 +1150,7 @@ private:
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     tNetUseLockSyncPtr mUseLock;
     tNetRotationStepSyncPtr mRotationStepSync;
+    Ekr::tRefCounterPtr<tNetSyncComponent> mSpawnedUnitSync;
     bool mUseDefaultEndTransition = false;
     bool mPurchased = false;
     bool mAIDisabled = false;

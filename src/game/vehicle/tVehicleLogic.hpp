@@ -460,6 +460,8 @@ public:
     // This machine has authority over the vehicle: no replicator on it or above it, or the
     // nearest one is the authority.
     bool fHasNetAuthority() const noexcept;
+    // The player of the lowest occupied seat (the one who drives it); null when none.
+    tPlayer* fControllingSeatPlayer() const noexcept;
 
     // The colour of the collision test's debug drawing: red, green and blue drawn at spawn from
     // the subjective generator (the third, second and first draw), alpha 0.75.
@@ -492,8 +494,6 @@ private:
 
     // The cell of the unit's own row, 0 without it.
     Ekr::f32 fRowCell(Ekr::s32 column) const;
-    // The player of the lowest occupied seat; null when none.
-    tPlayer* fControllingSeatPlayer() const noexcept;
     Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
     // Takes the timer out of the world and lets it go.
     static void fDropTimer(Gui::tHoverTimerPtr& timer);

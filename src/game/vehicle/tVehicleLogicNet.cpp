@@ -35,7 +35,7 @@ void tVehicleLogic::fSetupNetSync()
         return;
     }
     fAddTurretDescendants(*mNetSync, *owner);
-    mNetSync->fInterpolator().fSetInitial(mHomeXForm.fTranslation(), Ekr::Math::tQuatf(mHomeXForm));
+    mNetSync->fInterpolator().fReset(mHomeXForm.fTranslation(), Ekr::Math::tQuatf(mHomeXForm));
 }
 
 bool tVehicleLogic::fHasNetAuthority() const noexcept
@@ -58,8 +58,9 @@ void tVehicleLogic::fTickNetSmoothing(Ekr::f32 frameTime)
     {
         return;
     }
+    // Driven by a player of this machine, or undriven here on the authority: its own transform.
     const tPlayer* driver = fControllingSeatPlayer();
-    const bool drivenHere = mNetSync->fIsAuthority() && (driver == nullptr || driver->fIsLocalUser());
+    const bool drivenHere = driver != nullptr ? driver->fIsLocalUser() : mNetSync->fIsAuthority();
     if (drivenHere)
     {
         return;

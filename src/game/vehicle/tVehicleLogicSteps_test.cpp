@@ -230,7 +230,7 @@ TEST_F(VehicleSteps, DestructionEjectsTheDriverAndAnAbandonedVehicleOutsideItsAr
     // does it go here.
     tMovingVehicle& copy = fVehicle(tVec3f(51.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
     const tUnitNetSyncPtr sync(new tUnitNetSync(false));
-    sync->fInterpolator().fSetInitial(tVec3f(51.0f, 0.0f, 0.0f), Ekr::Math::tQuatf::cIdentity);
+    sync->fInterpolator().fReset(tVec3f(51.0f, 0.0f, 0.0f), Ekr::Math::tQuatf::cIdentity);
     copy.fSetNetSync(sync);
     copy.fThinkST(0.1f);
     EXPECT_FALSE(copy.fIsDestroyed());
@@ -767,8 +767,9 @@ TEST_F(VehicleSteps, AVehicleDrivenElsewhereFollowsItsReplicatedTransform)
         f32 mXAfterHalf;
         f32 mXAfterAll;
     };
-    // Closing 10 x dt of the gap: 0.05 s closes half of (4, 0, 0), 0.1 s the rest.
-    for (const tCase& c : {tCase{false, 3.0f, 5.0f}, tCase{true, 1.0f, 1.0f}})
+    // A glide of 0.2 s over (4, 0, 0): a quarter after 0.05 s, three quarters after 0.15 s.
+    tNetTransformInterpolator::fSetGlideTime(0.2f);
+    for (const tCase& c : {tCase{false, 2.0f, 4.0f}, tCase{true, 1.0f, 1.0f}})
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(tVec3f(1.0f, 0.0f, 0.0f));

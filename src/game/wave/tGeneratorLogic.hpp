@@ -119,6 +119,10 @@ public:
     void fOnActionNodeReleased() override;
     tPlayerActionNode* fActionNode() const noexcept override { return mActionNode.fGetRawPtr(); }
     void fSetActionNode(tPlayerActionNode* node) override { mActionNode = tPlayerActionNodePtr(node); }
+    // In a networked game the generator's replicated state (its use lock and its units' trees);
+    // null for none.
+    void fSetNetSync(tNetSyncComponent* sync) { mNetSync = sync; }
+    tNetSyncComponent* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
     // The index of the player the generator belongs to: its PLAYER_ID when that player exists,
     // else by its TEAM t the player 2t, or 2t + 1 when that slot is empty; -1 for none.
     Ekr::s32 fOwnerPlayer() const;
@@ -239,5 +243,6 @@ private:
     Ekr::u32 mOfferCursor = 0;
     std::vector<tGeneratorPurchasedWave> mPurchasedWaves;
     tPlayerActionNodePtr mActionNode;
+    Ekr::tRefCounterPtr<tNetSyncComponent> mNetSync;
 };
 } // namespace Gav

@@ -9,6 +9,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
+#include "game/wave/tNetGeneratorSync.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/wave/tWaveServices.hpp"
@@ -223,6 +224,14 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
         node->fTrackUnit(*entity, false);
     }
     fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead, mTrenchName);
+    // In a networked game the generator's state gives the unit a tree of its own (the same id on
+    // every machine), unless it is the player's own to select.
+    const tGeneratorLogic* owner = tGeneratorLogic::fFromEntity(generator);
+    if (tNetGeneratorSync* sync = owner != nullptr ? tNetGeneratorSync::fOf(*owner) : nullptr;
+        sync != nullptr && !entity->fHasAnyGameTag(tUnitLogic::cTagSelectable))
+    {
+        sync->fAddSpawnedUnit(*unit);
+    }
     fAdvance();
     fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %u of %u out of %s\n", unit->fUnitId().fCStr(), mSpawned,
               mTotal, generator->fGetName());

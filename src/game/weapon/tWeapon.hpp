@@ -270,6 +270,7 @@ public:
     }
     void fClearForcedAimPoint() noexcept { mForcedAimPointSet = 0; }
     bool fForcedAimPointSet() const noexcept { return mForcedAimPointSet != 0; }
+    const Ekr::Math::tVec3f& fForcedAimPoint() const noexcept { return mForcedAimPoint; }
     void fSetScreenAim(bool active) noexcept { mScreenAimActive = active ? 1 : 0; }
     bool fScreenAim() const noexcept { return mScreenAimActive != 0; }
     void fSetScreenAimPoint(const Ekr::Math::tVec3f& point) noexcept { mScreenAimPoint = point; }

@@ -25,6 +25,15 @@ template <typename tParent>
 tTargetedBarrageOf<tParent>::~tTargetedBarrageOf() = default;
 
 template <typename tParent>
+tTargetedBarrageOf<tParent>::tTargetedBarrageOf() = default;
+
+template <typename tParent>
+tTargetedBarrageOf<tParent>::tTargetedBarrageOf(const tTargetedBarrageOf& other)
+    : tParent(other), mTargetingDuration(other.mTargetingDuration)
+{
+}
+
+template <typename tParent>
 void tTargetedBarrageOf<tParent>::fReadEffectRow(const lip::tDataTable& effects, s32 row)
 {
     tParent::fReadEffectRow(effects, row);

@@ -29,11 +29,10 @@ template <typename tParent>
 class tTargetedBarrageOf : public tParent
 {
 public:
-    tTargetedBarrageOf() = default;
+    // Out of line, where the camera's type is complete.
+    tTargetedBarrageOf();
     // A copy takes the tuning, not the aiming in progress.
-    tTargetedBarrageOf(const tTargetedBarrageOf& other) : tParent(other), mTargetingDuration(other.mTargetingDuration)
-    {
-    }
+    tTargetedBarrageOf(const tTargetedBarrageOf& other);
     ~tTargetedBarrageOf() override;
 
     void fBegin(tPlayer* player) override;

@@ -19,6 +19,9 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
+#include "game/vehicle/tNetVehicleSync.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -465,6 +468,25 @@ public:
         fAdoptUnit(player, *entity, tAdoption::cHero, false);
         entity->fMoveToXForm(at);
         return entity;
+    }
+    // In a networked game every machine spawns or adopts the player's hero and vehicles in the
+    // same order; their state trees join the player's root there.
+    void fAddNetUnitState(tPlayer& player, Ekr::tEntity& entity, tAdoption kind) const override
+    {
+        tPlayerActionNode* const node = player.fActionNode();
+        if (node == nullptr)
+        {
+            return;
+        }
+        if (kind == tAdoption::cHero)
+        {
+            tNetHeroSync::fAddHeroTree(*node, entity, player.fNetId(), mApp.fPlayerIndex(&player));
+        }
+        else if (kind == tAdoption::cVehicle && !node->fTracksUnit(entity))
+        {
+            node->fTrackUnit(entity, false);
+            tNetVehicleSync::fAddVehicleTree(*node, entity, player.fNetId());
+        }
     }
     // The hero's hit points start again from the new maximum.
     void fSetUnitMultipliers(Ekr::tEntity& entity, Ekr::f32 hitPoints, Ekr::f32 damage) const override

@@ -4,7 +4,9 @@
 
 #include "game/cursor/tRtsCursorServices.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/tCargoNetSync.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
+#include "game/world/net/tNetUnitPathSync.hpp"
 
 namespace Gav
 {
@@ -14,8 +16,10 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
 
     fInstallUnitServices();
     fInstallRtsCursorServices();
-    // The players' roots hold the units given to them in a spawned unit's tree.
+    // The players' roots hold the units given to them in a spawned unit's tree, whose path
+    // child is the world's.
     tNetSpawnedUnitSync::fInstallAsOwnUnitMaker();
+    tNetUnitPathSync::fInstallAsPathMaker();
 
     mEndGameServices = std::make_unique<tGameEndGameServices>(app);
     tEndGameServices::fInstall(*mEndGameServices);
@@ -28,6 +32,8 @@ tGameAppServiceSet::~tGameAppServiceSet()
     if (tPlayerActionNode::fOwnUnitMaker() == &tNetSpawnedUnitSync::fMakeOwnUnitChild)
     {
         tPlayerActionNode::fSetOwnUnitMaker(nullptr);
+        tNetSpawnedUnitSync::fSetPathMaker(nullptr, nullptr);
+        tCargoNetSync::fSetDroppedUnitMaker(nullptr);
     }
     fRemoveWeaponServices();
     if (mMenuServices)

@@ -18,6 +18,7 @@
 #include "game/level/tWaveList.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tGeneratorWaveManager.hpp"
+#include "game/wave/tNetGeneratorSync.hpp"
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/unit/damage/tNetDamageSync.hpp"
 #include "game/vehicle/tNetVehicleSync.hpp"
@@ -508,6 +509,8 @@ void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& uni
 void tGameLevelServices::fOnlineGenerator(Ekr::tEntity& generator, bool joins)
 {
     const tPlayer* owner = mApp.fPlayerBySlot(generator.fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1));
+    // Only a generator that names its player is that player's on every machine.
+    const bool named = owner != nullptr;
     if (owner == nullptr && (!mApp.fNetwork() || mApp.fNetwork()->fIsGameSessionHost()))
     {
         owner = mApp.fPlayer(0);
@@ -516,6 +519,13 @@ void tGameLevelServices::fOnlineGenerator(Ekr::tEntity& generator, bool joins)
     if (node != nullptr && joins)
     {
         node->fAddGenerator(generator);
+        // Its state tree joins the owner's root once, in the order the level registers its
+        // generators on every machine.
+        const tGeneratorLogic* logic = tGeneratorLogic::fFromEntity(&generator);
+        if (named && logic != nullptr && logic->fNetSync() == nullptr)
+        {
+            tNetGeneratorSync::fAddGeneratorTree(*node, generator, const_cast<tPlayer*>(owner));
+        }
     }
     else if (node != nullptr)
     {

@@ -108,6 +108,12 @@ bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
     {
         return false;
     }
+    fWriteRecordList(stream, queue);
+    return true;
+}
+
+void tNetBuildActionSync::fWriteRecordList(tBinaryStream& stream, std::vector<tRecord>& queue)
+{
     const std::size_t sent = std::min<std::size_t>(queue.size(), cMaxRecordsPerSend);
     tArchiveWriter archive(stream);
     u8 count = static_cast<u8>(sent);
@@ -119,7 +125,6 @@ bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
         tNetActionRecord::fWrite(stream, queue[i].mPayload.fGetRawPtr());
     }
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(sent));
-    return true;
 }
 
 u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& handler)

@@ -176,6 +176,8 @@ public:
     void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // A new default payload of the class the type takes; null for a type outside 0 to 6.
     static tNetActionRecordPtr fCreatePayload(Ekr::u32 type);
+    // The oldest records of the queue (up to 255) as a record list; they leave the queue.
+    static void fWriteRecordList(Ekr::tBinaryStream& stream, std::vector<tRecord>& queue);
 
 private:
     // The new record's payload; null, queueing nothing, on a replica unless either side may.

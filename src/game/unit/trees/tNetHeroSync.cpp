@@ -1,5 +1,7 @@
 #include "game/unit/trees/tNetHeroSync.hpp"
 
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/unit/damage/tNetDamageSync.hpp"
@@ -9,7 +11,10 @@
 
 namespace Gav
 {
-tNetHeroSync::tNetHeroSync(bool authority, Ekr::u16 syncId) : tUnitLinkedSync(authority, syncId)
+using namespace Ekr;
+
+tNetHeroSync::tNetHeroSync(bool authority, u16 syncId, s32 playerIndex)
+    : tUnitLinkedSync(authority, syncId), mPlayerIndex(playerIndex)
 {
     mDamage = static_cast<tNetDamageSync*>(fAddChild(new tNetDamageSync(authority, fTakeNextChildId())));
     mWeaponBank =
@@ -20,14 +25,15 @@ tNetHeroSync::tNetHeroSync(bool authority, Ekr::u16 syncId) : tUnitLinkedSync(au
 
 tNetHeroSync::~tNetHeroSync() = default;
 
-tNetHeroSync* tNetHeroSync::fAddHeroTree(tNetSyncComponent& parent, Ekr::tEntity& hero, Ekr::s32 playerNetId)
+tNetHeroSync* tNetHeroSync::fAddHeroTree(tNetSyncComponent& parent, tEntity& hero, s32 playerNetId,
+                                         s32 playerIndex)
 {
     tUnitLogic* const unit = tUnitLogic::fFromEntity(&hero);
     if (unit == nullptr)
     {
         return nullptr;
     }
-    auto* const tree = new tNetHeroSync(parent.fIsAuthority(), parent.fTakeNextChildId());
+    auto* const tree = new tNetHeroSync(parent.fIsAuthority(), parent.fTakeNextChildId(), playerIndex);
     parent.fAddChild(tree);
     tree->fAttach(*unit);
     tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryHero, playerNetId, unit);
@@ -36,7 +42,7 @@ tNetHeroSync* tNetHeroSync::fAddHeroTree(tNetSyncComponent& parent, Ekr::tEntity
 
 void tNetHeroSync::fDeleteOwnedObjects()
 {
-    if (Ekr::tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr)
+    if (tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr)
     {
         entity->fDelete();
     }
@@ -45,9 +51,192 @@ void tNetHeroSync::fDeleteOwnedObjects()
 
 void tNetHeroSync::fAttach(tUnitLogic& hero)
 {
+    mEvents.clear();
     fLink(hero);
     mDamage->fAttach(hero);
     mWeaponBank->fAttach(hero);
     mWeaponAim->fAttach(hero);
+    if (const tEntity* entity = hero.fOwnerEntity())
+    {
+        const Math::tMat3f& at = entity->fGetMatrix();
+        mGlide.fReset(at.fTranslation(), Math::tQuatf(at));
+    }
+    if (tNetHeroCharacter* character = fCharacter())
+    {
+        character->fKeepHeroSync(this);
+    }
+}
+
+void tNetHeroSync::fDetach()
+{
+    if (tNetHeroCharacter* character = fCharacter())
+    {
+        character->fKeepHeroSync(nullptr);
+    }
+    mEvents.clear();
+}
+
+tNetHeroCharacter* tNetHeroSync::fCharacter() const
+{
+    return dynamic_cast<tNetHeroCharacter*>(fUnit());
+}
+
+void tNetHeroSync::fQueueEvent(const tNetLogicEventRecord& event)
+{
+    switch (event.mEvent)
+    {
+        case cEventControlBegin:
+        case cEventControlEnd:
+        case cEventThrowGrenade:
+        case cEventMelee:
+        case cEventExitCover:
+            if (fIsAuthority())
+            {
+                mEvents.push_back(event);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void tNetHeroSync::fQueueSwitchWeapons()
+{
+    if (fIsAuthority())
+    {
+        mEvents.push_back(tNetLogicEventRecord{cEventSwitchWeapons, {}});
+    }
+}
+
+void tNetHeroSync::fOnOwnerLogicEvent(const tLogicEvent& event)
+{
+    if (event.mId == cEventSwitchWeapons)
+    {
+        fQueueSwitchWeapons();
+    }
+    else
+    {
+        fQueueEvent(tNetLogicEventRecord{event.mId, {}});
+    }
+}
+
+void tNetHeroSync::fInitPlacement(const Math::tQuatf& rotation, const Math::tVec3f& position)
+{
+    mGlide.fReset(position, rotation);
+}
+
+bool tNetHeroSync::fAdvancePlacement(f32 dt, Math::tQuatf& rotation, Math::tVec3f& position)
+{
+    if (fIsAuthority())
+    {
+        return false;
+    }
+    mGlide.fUpdate(dt);
+    rotation = mGlide.fOrientation();
+    position = mGlide.fPosition();
+    return true;
+}
+
+bool tNetHeroSync::fIsReady() const
+{
+    const tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr;
+    return entity == nullptr || !entity->fIsAddPending();
+}
+
+bool tNetHeroSync::fSerialize(tBinaryStream& stream)
+{
+    const tUnitLogic* hero = fUnit();
+    const tEntity* entity = hero != nullptr ? hero->fOwnerEntity() : nullptr;
+    if (!fIsAuthority() || entity == nullptr)
+    {
+        return false;
+    }
+    bool changed = false;
+    const Math::tMat3f& matrix = entity->fGetMatrix();
+    if (!mEvents.empty() || !fMatricesWithin(mSentMatrix, matrix, cNetTransformTolerance))
+    {
+        mSentMatrix = matrix;
+        changed = true;
+    }
+    if (const tNetHeroCharacter* character = fCharacter())
+    {
+        const tNetControlBlock block = character->fNetControlBlock();
+        if (!block.fSameAs(mSentBlock))
+        {
+            mSentBlock = block;
+            changed = true;
+        }
+    }
+    if (!changed)
+    {
+        return false;
+    }
+    tArchiveWriter archive(stream);
+    fWriteMoveRecord(archive, tNetTransform::fOf(mSentMatrix), mEvents);
+    mSentBlock.fArchive(archive);
+    return true;
+}
+
+void tNetHeroSync::fDeserialize(tBinaryStream& stream)
+{
+    tNetHeroCharacter* const character = fCharacter();
+    if (fIsAuthority() || mPlayerIndex < 0 || character == nullptr)
+    {
+        return;
+    }
+    tArchiveReader archive(stream);
+    tNetTransform transform;
+    tNetLogicEventRecords events;
+    fReadMoveRecord(archive, transform, events);
+    tNetControlBlock block;
+    block.fArchive(archive);
+    if (!archive.fOk())
+    {
+        return;
+    }
+    character->fApplyNetControlBlock(block);
+    for (const tNetLogicEventRecord& event : events)
+    {
+        fReplay(event);
+    }
+    mGlide.fSetTarget(transform.mPosition, transform.mOrientation);
+}
+
+void tNetHeroSync::fReplay(const tNetLogicEventRecord& event)
+{
+    tUnitLogic* const hero = fUnit();
+    tEntity* const entity = hero != nullptr ? hero->fOwnerEntity() : nullptr;
+    if (hero == nullptr)
+    {
+        return;
+    }
+    switch (event.mEvent)
+    {
+        case cEventControlBegin:
+            hero->fTryToUse(mPlayerIndex);
+            break;
+        case cEventControlEnd:
+            if (hero->fEndUse(mPlayerIndex) && entity != nullptr)
+            {
+                entity->fHandleLogicEvent(tLogicEvent(cEventControlEnd));
+            }
+            break;
+        case cEventThrowGrenade:
+        case cEventMelee:
+        case cEventExitCover:
+            if (entity != nullptr)
+            {
+                entity->fHandleLogicEvent(tLogicEvent(event.mEvent));
+            }
+            break;
+        case cEventSwitchWeapons:
+            if (tNetHeroCharacter* character = fCharacter())
+            {
+                character->fNetSwitchWeapons();
+            }
+            break;
+        default:
+            break;
+    }
 }
 } // namespace Gav

@@ -1,5 +1,7 @@
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -11,17 +13,34 @@
 
 namespace Gav
 {
+namespace
+{
+tNetSpawnedUnitSync::tPathMaker gPathMaker = nullptr;
+tNetSpawnedUnitSync::tPathAttacher gPathAttacher = nullptr;
+} // namespace
+
+void tNetSpawnedUnitSync::fSetPathMaker(tPathMaker maker, tPathAttacher attacher) noexcept
+{
+    gPathMaker = maker;
+    gPathAttacher = attacher;
+}
+
 tNetSpawnedUnitSync::tNetSpawnedUnitSync(bool authority, Ekr::u32 seed, Ekr::u16 syncId)
     : tUnitLinkedSync(authority, syncId), mSeed(seed)
 {
     mDamage = static_cast<tNetDamageSync*>(fAddChild(new tNetDamageSync(authority, fTakeNextChildId())));
-    // The unit's path progress.
-    fAddChild(new tNetSyncComponent(authority, fTakeNextChildId()));
+    const Ekr::u16 pathId = fTakeNextChildId();
+    mPath = gPathMaker != nullptr ? gPathMaker(authority, pathId) : nullptr;
+    if (mPath == nullptr || mPath->fSyncId() != pathId)
+    {
+        mPath = new tNetSyncComponent(authority, pathId);
+    }
+    fAddChild(mPath);
     mWeaponTarget = static_cast<tNetWeaponTargetSync*>(
         fAddChild(new tNetWeaponTargetSync(authority, fTakeNextChildId())));
     mWeaponBank =
         static_cast<tNetWeaponBankSync*>(fAddChild(new tNetWeaponBankSync(authority, fTakeNextChildId())));
-    fAddChild(new tCargoNetSync(authority, fTakeNextChildId()));
+    mCargo = static_cast<tCargoNetSync*>(fAddChild(new tCargoNetSync(authority, fTakeNextChildId(), seed)));
 }
 
 tNetSpawnedUnitSync::~tNetSpawnedUnitSync() = default;
@@ -52,6 +71,15 @@ tNetSyncComponent* tNetSpawnedUnitSync::fMakeOwnUnitChild(bool authority, Ekr::u
 void tNetSpawnedUnitSync::fInstallAsOwnUnitMaker() noexcept
 {
     tPlayerActionNode::fSetOwnUnitMaker(&fMakeOwnUnitChild);
+    tCargoNetSync::fSetDroppedUnitMaker(&fMakeDroppedUnit);
+}
+
+tNetSyncComponent* tNetSpawnedUnitSync::fMakeDroppedUnit(bool authority, Ekr::u32 seed, Ekr::u16 syncId,
+                                                          tUnitLogic& unit)
+{
+    auto* const tree = new tNetSpawnedUnitSync(authority, seed, syncId);
+    tree->fAttach(unit);
+    return tree;
 }
 
 tNetSpawnedUnitSync* tNetSpawnedUnitSync::fAttachOwnUnit(tPlayerActionNode& root, Ekr::tEntity& unit,
@@ -79,9 +107,76 @@ void tNetSpawnedUnitSync::fDeleteOwnedObjects()
 
 void tNetSpawnedUnitSync::fAttach(tUnitLogic& unit)
 {
+    mEvents.clear();
     fLink(unit);
     mDamage->fAttach(unit);
+    if (unit.fUnitPath() != nullptr && gPathAttacher != nullptr)
+    {
+        gPathAttacher(*mPath, unit, fSyncId());
+    }
     mWeaponTarget->fAttach(unit);
     mWeaponBank->fAttach(unit);
+    if (unit.fCargoIfAny() != nullptr)
+    {
+        mCargo->fAttach(unit);
+    }
+    unit.fSetSpawnedUnitSync(this);
+}
+
+void tNetSpawnedUnitSync::fQueueEvent(const tNetLogicEventRecord& event)
+{
+    if (fIsAuthority())
+    {
+        mEvents.push_back(event);
+    }
+}
+
+bool tNetSpawnedUnitSync::fSerialize(Ekr::tBinaryStream& stream)
+{
+    if (!fIsAuthority() || mEvents.empty())
+    {
+        return false;
+    }
+    tArchiveWriter archive(stream);
+    fSendLogicEvents(archive, mEvents);
+    return true;
+}
+
+void tNetSpawnedUnitSync::fDeserialize(Ekr::tBinaryStream& stream)
+{
+    if (fIsAuthority())
+    {
+        return;
+    }
+    tArchiveReader archive(stream);
+    tNetLogicEventRecords events;
+    if (!fReadCountedArray(archive, events))
+    {
+        return;
+    }
+    Ekr::tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr;
+    for (const tNetLogicEventRecord& event : events)
+    {
+        if (entity != nullptr)
+        {
+            entity->fHandleLogicEvent(Ekr::tLogicEvent(event.mEvent));
+        }
+    }
+}
+
+bool tNetSpawnedUnitSync::fIsFinished() const
+{
+    return !mOwnUnitChild && fUnit() == nullptr && mCargo->fIsFinished();
+}
+
+bool tNetSpawnedUnitSync::fIsReady() const
+{
+    const Ekr::tEntity* entity = fUnit() != nullptr ? fUnit()->fOwnerEntity() : nullptr;
+    return entity == nullptr || !entity->fIsAddPending();
+}
+
+void tNetSpawnedUnitSync::fTick()
+{
+    mCargo->fTick();
 }
 } // namespace Gav

@@ -1,0 +1,170 @@
+#include "game/unit/trees/tNetHeroSync.hpp"
+
+#include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/unit/trees/tFakeNetHero_test.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using NetSyncBytes::tBytes;
+
+struct tSide
+{
+    explicit tSide(bool authority) : mSync(new tNetHeroSync(authority, 4, 2))
+    {
+        mEntity->fAcquireLogic(mHero);
+        mSync->fAttach(*mHero);
+    }
+    ~tSide()
+    {
+        mSync->fDetach();
+    }
+    tFakeHero* mHero = new tFakeHero();
+    Ekr::tRefCounterPtr<Ekr::tEntity> mEntity{new Ekr::tEntity()};
+    Ekr::tRefCounterPtr<tNetHeroSync> mSync;
+};
+
+
+
+Ekr::Math::tMat3f fAt(f32 x)
+{
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.mRow0.w = x;
+    return at;
+}
+
+TEST(NetHeroSync, TheTransformGoesWhenAnElementMovedPastATenth)
+{
+    tSide owner(true);
+    EXPECT_EQ(owner.mHero->mKept.fGetRawPtr(), owner.mSync.fGetRawPtr()) << "the character keeps its state";
+    owner.mEntity->fMoveToXForm(fAt(3.0f));
+    // Transform 28 bytes, no events (1), the control block 32 bytes.
+    EXPECT_EQ(NetSyncBytes::fSent(*owner.mSync).size(), 61u) << "the first send carries the transform";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "standing still";
+    owner.mEntity->fMoveToXForm(fAt(3.05f));
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "0.05 is within the tolerance";
+    owner.mEntity->fMoveToXForm(fAt(3.2f));
+    const tBytes moved = NetSyncBytes::fSent(*owner.mSync);
+    ASSERT_EQ(moved.size(), 61u);
+    // A control value's change alone sends the record too, with the last transform sent.
+    owner.mHero->mBlock.mFloats[1] = 0.5f;
+    EXPECT_EQ(NetSyncBytes::fSent(*owner.mSync).size(), 61u);
+    owner.mHero->mBlock.mFloats[1] = 0.500001f;
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mSync).empty()) << "floats within 1e-5";
+
+    // The copy glides to the transform and takes the block.
+    tSide copy(false);
+    NetSyncBytes::fGive(*copy.mSync, moved);
+    copy.mSync->fGlide().fUpdate(1.0f);
+    EXPECT_FLOAT_EQ(copy.mSync->fGlide().fPosition().x, 3.2f);
+    EXPECT_EQ(copy.mHero->mCalls, std::vector<u32>{100});
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mSync).empty()) << "a copy never sends";
+}
+
+TEST(NetHeroSync, OnlyTheSixEventsTravelAndTheCopyReplaysThem)
+{
+    tSide owner(true);
+    tSide copy(false);
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    copy.mHero->mCalls.clear();
+
+    // A grenade thrown standing still: one record, the unchanged transform and the event.
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventThrowGrenade, {}});
+    owner.mSync->fQueueEvent({11, {}});
+    const tBytes grenade = NetSyncBytes::fSent(*owner.mSync);
+    ASSERT_EQ(grenade.size(), 61u + 8u);
+    EXPECT_EQ(grenade[28], 1) << "one event";
+    EXPECT_TRUE(owner.mSync->fQueuedEvents().empty());
+    NetSyncBytes::fGive(*copy.mSync, grenade);
+    EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 15}));
+
+    copy.mHero->mCalls.clear();
+    for (const u32 event : {4u, 5u, 16u, 44u, 12u, 43u})
+    {
+        owner.mSync->fQueueEvent({event, {}});
+    }
+    owner.mSync->fQueueSwitchWeapons();
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    // Control begin and end with the owning player (2), melee and exit cover to the entity, the
+    // weapon switch only through its own entry.
+    EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 1002, 2002, 5, 16, 44, 43}));
+
+    // A copy queues nothing.
+    copy.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
+    EXPECT_TRUE(copy.mSync->fQueuedEvents().empty());
+}
+
+TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
+{
+    tSide owner(true);
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
+    const tBytes good = NetSyncBytes::fSent(*owner.mSync);
+    tBytes lying = good;
+    lying[28] = 200;
+    tBytes infinite = good;
+    // The position's x: +infinity.
+    infinite[0] = 0x00;
+    infinite[1] = 0x00;
+    infinite[2] = 0x80;
+    infinite[3] = 0x7f;
+    for (const tBytes& bad : {tBytes(good.begin(), good.end() - 1), lying, infinite})
+    {
+        tSide copy(false);
+        NetSyncBytes::fGive(*copy.mSync, bad);
+        EXPECT_TRUE(copy.mHero->mCalls.empty());
+    }
+    // Without an owning player a copy reads nothing.
+    tSide orphan(false);
+    Ekr::tRefCounterPtr<tNetHeroSync> unowned(new tNetHeroSync(false, 4));
+    unowned->fAttach(*orphan.mHero);
+    orphan.mHero->mCalls.clear();
+    NetSyncBytes::fGive(*unowned, good);
+    EXPECT_TRUE(orphan.mHero->mCalls.empty());
+    unowned->fDetach();
+}
+
+using NetHeroSpawn = tLevelLogicTestVm;
+
+TEST_F(NetHeroSpawn, EntriesWaitWhileTheHerosEntityIsBeingAdded)
+{
+    tSide owner(true);
+    tSide copy(false);
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
+    tNetSyncEntry rootEntry;
+    rootEntry.mId = 0;
+    rootEntry.mChildren.emplace_back();
+    rootEntry.mChildren[0].mId = 4;
+    rootEntry.mChildren[0].mData = NetSyncBytes::fSent(*owner.mSync);
+    Ekr::tRefCounterPtr<tNetSyncComponent> root(new tNetSyncComponent(false, 0));
+    root->fAddChild(copy.mSync.fGetRawPtr());
+
+    copy.mEntity->fReparentDeferred(&mSceneGraph->fRootEntity());
+    ASSERT_TRUE(copy.mEntity->fIsAddPending());
+    root->fQueuePendingEntry(rootEntry);
+    root->fApplyPending();
+    EXPECT_TRUE(copy.mHero->mCalls.empty());
+    EXPECT_EQ(copy.mSync->fPendingEntryCount(), 1u);
+
+    mSceneGraph->fTick(0.0f);
+    ASSERT_FALSE(copy.mEntity->fIsAddPending());
+    root->fApplyPending();
+    EXPECT_EQ(copy.mHero->mCalls, (std::vector<u32>{100, 16}));
+    EXPECT_EQ(copy.mSync->fPendingEntryCount(), 0u);
+}
+} // namespace
+} // namespace Gav

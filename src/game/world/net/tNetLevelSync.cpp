@@ -1,0 +1,382 @@
+#include "game/world/net/tNetLevelSync.hpp"
+
+#include "game/uidata/ProfileArchive.hpp"
+#include "game/unit/damage/tNetDamageSync.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarFloat gOverTimeSyncInterval("Network_OverTimeSyncIntervalS", 5.0f);
+
+bool fHas(const std::vector<s32>& list, s32 slot)
+{
+    return std::find(list.begin(), list.end(), slot) != list.end();
+}
+
+// An int list: a one-byte count, then the values as one block.
+void fWriteIntList(tArchiveWriter& archive, const std::vector<s32>& list)
+{
+    const u32 count = std::min<u32>(static_cast<u32>(list.size()), tNetPlayerVoteSync::cMaxSlots);
+    u8 countByte = static_cast<u8>(count);
+    archive.fU8(countByte);
+    for (u32 i = 0; i < count; ++i)
+    {
+        s32 slot = list[i];
+        archive.fS32(slot);
+    }
+}
+
+bool fReadIntList(tArchiveReader& archive, std::vector<s32>& list)
+{
+    u8 count = 0;
+    archive.fU8(count);
+    if (!archive.fOk() || !archive.fStream().fCanRead(4u * count))
+    {
+        return false;
+    }
+    list.assign(count, -1);
+    for (s32& slot : list)
+    {
+        archive.fS32(slot);
+    }
+    return archive.fOk();
+}
+
+tNetActionRecordPtr fPayloadOf(u32 type)
+{
+    switch (type)
+    {
+        case tNetLevelSync::cTypeLevelUnit:
+            return tNetActionRecordPtr(new tNetRegisterLevelUnitPayload());
+        case tNetLevelSync::cTypeBuildSite:
+            return tNetActionRecordPtr(new tNetRegisterBuildSitePayload());
+        case tNetLevelSync::cTypeTicket:
+            return tNetActionRecordPtr(new tNetAwardTicketPayload());
+        default:
+            return {};
+    }
+}
+} // namespace
+
+// The vote --------------------------------------------------------------------------------------
+
+void tNetPlayerVoteSync::fAddVote(s32 slot)
+{
+    if (fIsAuthority())
+    {
+        if (!fHas(mVoters, slot))
+        {
+            mVoters.push_back(slot);
+        }
+        fUpdateAllVoted();
+    }
+    else if (!fHas(mOutgoing, slot))
+    {
+        mOutgoing.push_back(slot);
+    }
+}
+
+void tNetPlayerVoteSync::fVoteLocalPlayers()
+{
+    if (const tNetLevelLink* link = fLink())
+    {
+        for (const s32 slot : link->fLocalPlayerSlots())
+        {
+            fAddVote(slot);
+        }
+    }
+}
+
+bool tNetPlayerVoteSync::fAllVoted() const noexcept
+{
+    return fIsAuthority() ? mAllVoted && mSentAllVoted == mAllVoted : mAllVoted;
+}
+
+void tNetPlayerVoteSync::fReset()
+{
+    mOutgoing.clear();
+    mSent.clear();
+    mAllVoted = false;
+    mSentAllVoted = false;
+    mVoters.clear();
+}
+
+void tNetPlayerVoteSync::fUpdateAllVoted()
+{
+    if (!fIsAuthority())
+    {
+        return;
+    }
+    mAllVoted = true;
+    if (const tNetLevelLink* link = fLink())
+    {
+        for (const s32 slot : link->fPlayerSlots())
+        {
+            if (!fHas(mVoters, slot))
+            {
+                mAllVoted = false;
+                break;
+            }
+        }
+    }
+}
+
+void tNetPlayerVoteSync::fOnPlayerLeft(s32 slot)
+{
+    if (!fAllVoted())
+    {
+        fUpdateAllVoted();
+    }
+    tNetSyncComponent::fOnPlayerLeft(slot);
+}
+
+bool tNetPlayerVoteSync::fSerialize(tBinaryStream& stream)
+{
+    tArchiveWriter archive(stream);
+    if (fIsAuthority())
+    {
+        if (mAllVoted == mSentAllVoted)
+        {
+            return false;
+        }
+        u8 flag = mAllVoted ? 1 : 0;
+        archive.fU8(flag);
+        mSentAllVoted = mAllVoted;
+        return true;
+    }
+    if (mOutgoing.empty() ||
+        (mOutgoing.size() == mSent.size() &&
+         std::all_of(mOutgoing.begin(), mOutgoing.end(), [this](s32 slot) { return fHas(mSent, slot); })))
+    {
+        return false;
+    }
+    // Past 255 slots the rest go with the next send.
+    const std::size_t sent = std::min<std::size_t>(mOutgoing.size(), cMaxSlots);
+    mSent.assign(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+    fWriteIntList(archive, mSent);
+    mOutgoing.erase(mOutgoing.begin(), mOutgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+    return true;
+}
+
+void tNetPlayerVoteSync::fDeserialize(tBinaryStream& stream)
+{
+    tArchiveReader archive(stream);
+    if (!fIsAuthority())
+    {
+        u8 flag = 0;
+        archive.fU8(flag);
+        if (archive.fOk())
+        {
+            mAllVoted = flag != 0;
+        }
+        return;
+    }
+    std::vector<s32> received;
+    if (!fReadIntList(archive, received))
+    {
+        return;
+    }
+    for (const s32 slot : received)
+    {
+        fAddVote(slot);
+    }
+}
+
+// The level's units and build sites --------------------------------------------------------------
+
+void tNetLevelUnitSync::fBuild(tUnitLogic& unit)
+{
+    auto* damage = new tNetDamageSync(fIsAuthority(), fTakeNextChildId());
+    damage->fAttach(unit);
+    fAddChild(damage);
+}
+
+tNetBuildSiteSync::~tNetBuildSiteSync() = default;
+
+void tNetBuildSiteSync::fBuild(tBuildSiteLogic& site)
+{
+    mSite.fReset(&site);
+    mUseLock = new tNetUseLockSync(fIsAuthority(), fTakeNextChildId());
+    mUseLock->fAttach(site);
+    fAddChild(mUseLock.fGetRawPtr());
+}
+
+tBuildSiteLogic* tNetBuildSiteSync::fSite() const noexcept
+{
+    return static_cast<tBuildSiteLogic*>(mSite.fGet());
+}
+
+// The level root ------------------------------------------------------------------------------------
+
+f32 tNetLevelSync::fOverTimeInterval() noexcept
+{
+    return gOverTimeSyncInterval.mValue;
+}
+
+void tNetLevelSync::fSetOverTimeInterval(f32 seconds) noexcept
+{
+    gOverTimeSyncInterval.mValue = seconds;
+}
+
+tNetLevelSync::tNetLevelSync(bool authority, u16 syncId) : tNetSyncComponent(authority, syncId)
+{
+    mVote = new tNetPlayerVoteSync(authority, fTakeNextChildId(), &mLink);
+    fAddChild(mVote.fGetRawPtr());
+}
+
+tNetLevelSync::~tNetLevelSync() = default;
+
+void tNetLevelSync::fAddLevelUnit(tUnitLogic& unit)
+{
+    auto* tree = new tNetLevelUnitSync(fIsAuthority(), fTakeNextChildId());
+    tree->fBuild(unit);
+    fAddChild(tree);
+    if (fIsAuthority())
+    {
+        auto* payload = new tNetRegisterLevelUnitPayload();
+        payload->mKey = tPositionKey::fOf(unit.fOwnerEntity());
+        payload->mUnitType = unit.fUnitType();
+        mQueue.push_back({cTypeLevelUnit, tNetActionRecordPtr(payload)});
+    }
+}
+
+void tNetLevelSync::fAddBuildSite(tBuildSiteLogic& site)
+{
+    auto* tree = new tNetBuildSiteSync(fIsAuthority(), fTakeNextChildId());
+    tree->fBuild(site);
+    fAddChild(tree);
+    if (fIsAuthority())
+    {
+        auto* payload = new tNetRegisterBuildSitePayload();
+        payload->mKey = tPositionKey::fOf(site.fOwnerEntity());
+        mQueue.push_back({cTypeBuildSite, tNetActionRecordPtr(payload)});
+    }
+}
+
+void tNetLevelSync::fAwardTicket(s32 ticket)
+{
+    if (fIsAuthority())
+    {
+        auto* payload = new tNetAwardTicketPayload();
+        payload->mTicket = ticket;
+        mQueue.push_back({cTypeTicket, tNetActionRecordPtr(payload)});
+    }
+}
+
+void tNetLevelSync::fAddPlaceholder(const char* what, const tPositionKey& key)
+{
+    fLogPrint(LOG_GROUP_NONE, "Warning: the level names a %s at (%d, %d) that is not here; its state is not kept.\n",
+              what, static_cast<int>(key.mX), static_cast<int>(key.mZ));
+    fAddChild(new tNetSyncComponent(fIsAuthority(), fTakeNextChildId()));
+}
+
+bool tNetLevelSync::fSerialize(tBinaryStream& stream)
+{
+    if (!fIsAuthority() || mLink == nullptr)
+    {
+        return false;
+    }
+    const f32 clock = mLink->fLevelTime();
+    if (mQueue.empty() && clock - mLastSentTime < fOverTimeInterval())
+    {
+        return false;
+    }
+    mLastSentTime = clock;
+    mLevelTime = clock;
+    tNetBuildActionSync::fWriteRecordList(stream, mQueue);
+    tArchiveWriter archive(stream);
+    archive.fF32(mLevelTime);
+    return true;
+}
+
+void tNetLevelSync::fDeserialize(tBinaryStream& stream)
+{
+    if (fIsAuthority() || mLink == nullptr)
+    {
+        return;
+    }
+    tArchiveReader archive(stream);
+    u8 count = 0;
+    archive.fU8(count);
+    // Each record takes at least its type and its payload's class id.
+    if (!archive.fOk() || !stream.fCanRead(8u * count))
+    {
+        return;
+    }
+    std::vector<tRecord> records;
+    for (u32 i = 0; i < count; ++i)
+    {
+        tRecord record;
+        archive.fU32(record.mType);
+        u32 classId = 0;
+        archive.fU32(classId);
+        record.mPayload = fPayloadOf(record.mType);
+        if (!archive.fOk() || !record.mPayload || record.mPayload->fClassId() != classId)
+        {
+            // An unknown class's fields cannot be skipped: nothing of the list is taken.
+            return;
+        }
+        record.mPayload->fSerialize(archive);
+        records.push_back(std::move(record));
+    }
+    f32 clock = 0.0f;
+    archive.fF32(clock);
+    if (!archive.fOk() || !std::isfinite(clock))
+    {
+        return;
+    }
+    tNetLevelLink& link = *fLink();
+    mLevelTime = clock;
+    link.fSetLevelTime(clock);
+    for (const tRecord& record : records)
+    {
+        switch (record.mType)
+        {
+            case cTypeLevelUnit:
+            {
+                const tPositionKey key = static_cast<const tNetRegisterLevelUnitPayload&>(*record.mPayload).mKey;
+                if (tUnitLogic* unit = link.fLevelUnitAt(key))
+                {
+                    fAddLevelUnit(*unit);
+                }
+                else
+                {
+                    fAddPlaceholder("unit", key);
+                }
+                break;
+            }
+            case cTypeBuildSite:
+            {
+                const tPositionKey key = static_cast<const tNetRegisterBuildSitePayload&>(*record.mPayload).mKey;
+                if (tBuildSiteLogic* site = link.fBuildSiteAt(key))
+                {
+                    fAddBuildSite(*site);
+                }
+                else
+                {
+                    fAddPlaceholder("build site", key);
+                }
+                break;
+            }
+            case cTypeTicket:
+                link.fAwardRationTicket(static_cast<const tNetAwardTicketPayload&>(*record.mPayload).mTicket);
+                break;
+            default:
+                break;
+        }
+    }
+}
+} // namespace Gav

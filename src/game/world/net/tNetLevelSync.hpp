@@ -1,0 +1,185 @@
+#pragma once
+
+// The level's own replicated root in a networked game, beside the players' roots. The machine
+// that started the level owns it. It keeps every machine's level clock on the owner's (sent
+// with every message, and on its own every `Network_OverTimeSyncIntervalS` seconds, 5 by
+// default, when nothing else goes), registers the level's units and build sites so that their
+// state trees get the same ids everywhere, replays ration-ticket awards, and carries the
+// players' vote (child 0).
+//
+// Its message is a record list with time: a one-byte count, per record its type (u32), the
+// class id of its payload and the payload's fields, then the level time (f32). Types: 0
+// registers the level unit at a position key (with its unit type), 1 the build site at a key,
+// 2 awards a ration ticket. A copy whose register record finds no object at its key still adds
+// a placeholder child with that id, so that the ids of the children after it stay the owner's;
+// the miss is logged. A list that is cut, lies about its count, names a class of no record of
+// its type or carries a clock that is not finite is applied not at all.
+//
+// The vote (tNetPlayerVoteSync): a copy sends the slots of the players who voted on it, the
+// owner collects the voters and sends whether every player of the session has voted; that is
+// `fAllVoted` on the owner once the flag went out, and on a copy once it arrived. A completed
+// vote holds further votes back until the level resets it. A player's departure can complete
+// it. Main thread only.
+
+#include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
+
+#include "engine/base/core/Types.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
+#include <vector>
+
+namespace Gav
+{
+class tBuildSiteLogic;
+class tNetUseLockSync;
+class tUnitLogic;
+
+class tNetRegisterLevelUnitPayload
+    : public tNetBuildPayload<tNetRegisterLevelUnitPayload, 0xdea37c68, 0>
+{
+public:
+    template <typename tArchive>
+    void fArchiveFields(tArchive& archive)
+    {
+        archive.fS32(mUnitType);
+    }
+    Ekr::s32 mUnitType = 0;
+};
+class tNetRegisterBuildSitePayload
+    : public tNetBuildPayload<tNetRegisterBuildSitePayload, 0x84722f41, 1>
+{
+};
+class tNetAwardTicketPayload : public tNetActionRecordOf<tNetAwardTicketPayload, 0xf8ac055b, 2>
+{
+public:
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mTicket);
+    }
+    Ekr::s32 mTicket = 0;
+};
+
+// What the level root and its vote ask of the level and of the session.
+class tNetLevelLink
+{
+public:
+    virtual ~tNetLevelLink() = default;
+    virtual Ekr::f32 fLevelTime() const = 0;
+    virtual void fSetLevelTime(Ekr::f32 seconds) = 0;
+    // The registered level unit and the build site at the key; null for none.
+    virtual tUnitLogic* fLevelUnitAt(const tPositionKey& key) const = 0;
+    virtual tBuildSiteLogic* fBuildSiteAt(const tPositionKey& key) const = 0;
+    // The level awards the ticket (on a copy it queues nothing back).
+    virtual void fAwardRationTicket(Ekr::s32 ticket) = 0;
+    // The network slots of the session's players, and of this machine's own.
+    virtual std::vector<Ekr::s32> fPlayerSlots() const = 0;
+    virtual std::vector<Ekr::s32> fLocalPlayerSlots() const = 0;
+};
+
+class tNetPlayerVoteSync : public tNetSyncComponent
+{
+public:
+    static constexpr Ekr::u32 cMaxSlots = 255;
+
+    tNetPlayerVoteSync(bool authority, Ekr::u16 syncId, const tNetLevelLink* const* link)
+        : tNetSyncComponent(authority, syncId), mLink(link)
+    {
+    }
+
+    // A slot's vote: counted once on the owner, sent once from a copy.
+    void fAddVote(Ekr::s32 slot);
+    void fVoteLocalPlayers();
+    bool fAllVoted() const noexcept;
+    void fReset();
+    // The owner's flag: set when every slot of the session has voted.
+    void fUpdateAllVoted();
+    bool fAllVotedFlag() const noexcept { return mAllVoted; }
+    const std::vector<Ekr::s32>& fVoters() const noexcept { return mVoters; }
+
+    bool fIsReady() const override { return !fAllVoted(); }
+    void fOnPlayerLeft(Ekr::s32 slot) override;
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    void fDeserialize(Ekr::tBinaryStream& stream) override;
+
+private:
+    const tNetLevelLink* fLink() const noexcept { return mLink != nullptr ? *mLink : nullptr; }
+
+    const tNetLevelLink* const* mLink;
+    std::vector<Ekr::s32> mOutgoing;
+    std::vector<Ekr::s32> mSent;
+    bool mAllVoted = false;
+    bool mSentAllVoted = false;
+    std::vector<Ekr::s32> mVoters;
+};
+
+// A level unit: its damage component is child 0.
+class tNetLevelUnitSync : public tNetSyncComponent
+{
+public:
+    using tNetSyncComponent::tNetSyncComponent;
+    void fBuild(tUnitLogic& unit);
+};
+
+// A build site: its use lock is child 0.
+class tNetBuildSiteSync : public tNetSyncComponent
+{
+public:
+    using tNetSyncComponent::tNetSyncComponent;
+    ~tNetBuildSiteSync() override;
+    void fBuild(tBuildSiteLogic& site);
+    tNetUseLockSync* fUseLock() const noexcept { return mUseLock.fGetRawPtr(); }
+    tBuildSiteLogic* fSite() const noexcept;
+
+private:
+    Ekr::tRefCounterPtr<tNetUseLockSync> mUseLock;
+    Ekr::tEntityWeakPtr mSite;
+};
+
+class tNetLevelSync : public tNetSyncComponent
+{
+public:
+    static constexpr Ekr::u32 cTypeLevelUnit = 0;
+    static constexpr Ekr::u32 cTypeBuildSite = 1;
+    static constexpr Ekr::u32 cTypeTicket = 2;
+
+    using tRecord = tNetBuildActionSync::tRecord;
+
+    // The seconds between the owner's messages when nothing else goes, as the dev variable holds
+    // them.
+    static Ekr::f32 fOverTimeInterval() noexcept;
+    static void fSetOverTimeInterval(Ekr::f32 seconds) noexcept;
+
+    tNetLevelSync(bool authority, Ekr::u16 syncId);
+    ~tNetLevelSync() override;
+
+    // The level and session (null: none; a root without one sends and applies nothing). The
+    // link outlives its use here or is cleared.
+    void fSetLink(const tNetLevelLink* link) noexcept { mLink = link; }
+    tNetLevelLink* fLink() const noexcept { return const_cast<tNetLevelLink*>(mLink); }
+
+    tNetPlayerVoteSync& fVote() noexcept { return *mVote; }
+    // Each adds the object's tree with the next child id; the owner queues its registration.
+    void fAddLevelUnit(tUnitLogic& unit);
+    void fAddBuildSite(tBuildSiteLogic& site);
+    // The owner queues the award; a copy, nothing.
+    void fAwardTicket(Ekr::s32 ticket);
+    const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
+    Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
+
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
+    void fDeserialize(Ekr::tBinaryStream& stream) override;
+
+private:
+    // A child that stands for an object the copy did not find.
+    void fAddPlaceholder(const char* what, const tPositionKey& key);
+
+    const tNetLevelLink* mLink = nullptr;
+    Ekr::tRefCounterPtr<tNetPlayerVoteSync> mVote;
+    std::vector<tRecord> mQueue;
+    Ekr::f32 mLevelTime = 0.0f;
+    Ekr::f32 mLastSentTime = 0.0f;
+};
+using tNetLevelSyncPtr = Ekr::tRefCounterPtr<tNetLevelSync>;
+} // namespace Gav

@@ -1,0 +1,248 @@
+#include "game/world/net/tNetLevelSync.hpp"
+
+#include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+using NetSyncBytes::tBytes;
+
+// One machine's level and session as the level root sees them.
+struct tFakeLevel final : tNetLevelLink
+{
+    f32 fLevelTime() const override { return mClock; }
+    void fSetLevelTime(f32 seconds) override { mClock = seconds; }
+    tUnitLogic* fLevelUnitAt(const tPositionKey& key) const override
+    {
+        for (tUnitLogic* unit : mUnits)
+        {
+            if (tPositionKey::fOf(unit->fOwnerEntity()) == key)
+            {
+                return unit;
+            }
+        }
+        return nullptr;
+    }
+    tBuildSiteLogic* fBuildSiteAt(const tPositionKey& key) const override
+    {
+        for (tBuildSiteLogic* site : mSites)
+        {
+            if (tPositionKey::fOf(site->fOwnerEntity()) == key)
+            {
+                return site;
+            }
+        }
+        return nullptr;
+    }
+    void fAwardRationTicket(s32 ticket) override
+    {
+        mAwards.push_back(ticket);
+        // The level's own award goes through the root too, as the level logic's does.
+        if (mRoot != nullptr)
+        {
+            mRoot->fAwardTicket(ticket);
+        }
+    }
+    std::vector<s32> fPlayerSlots() const override { return mSlots; }
+    std::vector<s32> fLocalPlayerSlots() const override { return mLocalSlots; }
+
+    f32 mClock = 0.0f;
+    std::vector<tUnitLogic*> mUnits;
+    std::vector<tBuildSiteLogic*> mSites;
+    std::vector<s32> mAwards;
+    std::vector<s32> mSlots{0, 1};
+    std::vector<s32> mLocalSlots;
+    tNetLevelSync* mRoot = nullptr;
+};
+
+struct tSide
+{
+    explicit tSide(bool authority) : mRoot(new tNetLevelSync(authority, 3))
+    {
+        mRoot->fSetLink(&mLevel);
+        mLevel.mRoot = mRoot.fGetRawPtr();
+    }
+    ~tSide() { mRoot->fSetLink(nullptr); }
+    template <typename tLogic>
+    tLogic* fPlace(const tVec3f& at, std::vector<tLogic*>& list)
+    {
+        mEntities.emplace_back(new Ekr::tEntity());
+        mEntities.back()->fMoveTo(at);
+        tLogic* logic = new tLogic();
+        mEntities.back()->fAcquireLogic(logic);
+        list.push_back(logic);
+        return logic;
+    }
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mEntities;
+    tFakeLevel mLevel;
+    tNetLevelSyncPtr mRoot;
+};
+
+// The root's whole tree, sent and applied as the network manager does; false when the tree had
+// nothing to say.
+bool fSendTree(tSide& from, tSide& to)
+{
+    std::vector<Ekr::u8> bytes;
+    if (!from.mRoot->fSerializeForSend(bytes))
+    {
+        return false;
+    }
+    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
+    EXPECT_TRUE(to.mRoot->fReadEntryTree(in));
+    to.mRoot->fApplyPending();
+    return true;
+}
+
+
+
+TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
+{
+    tNetLevelSync::fSetOverTimeInterval(5.0f);
+    tSide owner(true);
+    tSide copy(false);
+    for (const f32 clock : {0.0f, 2.5f, 4.9f})
+    {
+        owner.mLevel.mClock = clock;
+        EXPECT_FALSE(fSendTree(owner, copy)) << clock;
+    }
+    for (const f32 clock : {5.0f, 10.0f})
+    {
+        owner.mLevel.mClock = clock;
+        // No record and the clock: 5.0 is 0x40a00000, 10.0 0x41200000.
+        const tBytes sent = NetSyncBytes::fSent(*owner.mRoot);
+        EXPECT_EQ(sent, clock == 5.0f ? tBytes({0, 0, 0, 0xa0, 0x40}) : tBytes({0, 0, 0, 0x20, 0x41}));
+        copy.mLevel.mClock = 1.0f;
+        NetSyncBytes::fGive(*copy.mRoot, sent);
+        EXPECT_EQ(copy.mLevel.mClock, clock) << "the copy's clock jumps to the owner's";
+        owner.mLevel.mClock = clock + 4.9f;
+        EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty());
+    }
+    // A copy never sends; a clock that is not finite, or a list that lies, is not taken.
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty());
+    copy.mLevel.mClock = 1.0f;
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0x00, 0x00, 0xc0, 0x7f});
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{3, 0, 0, 0xa0, 0x40});
+    NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0, 0});
+    EXPECT_EQ(copy.mLevel.mClock, 1.0f);
+}
+
+TEST(NetLevelSync, ATicketAwardReachesTheCopyOnceAndIsNotEchoed)
+{
+    tSide owner(true);
+    tSide copy(false);
+    owner.mLevel.mClock = 1.0f;
+    owner.mRoot->fAwardTicket(2);
+    EXPECT_EQ(owner.mRoot->fQueue().size(), 1u);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_TRUE(owner.mRoot->fQueue().empty());
+    EXPECT_EQ(copy.mLevel.mAwards, std::vector<s32>{2});
+    EXPECT_EQ(copy.mLevel.mClock, 1.0f) << "sent with the current clock";
+    EXPECT_TRUE(copy.mRoot->fQueue().empty()) << "the copy's own award queues nothing";
+    EXPECT_FALSE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel.mAwards.size(), 1u);
+}
+
+TEST(NetLevelSync, RegisteredUnitsAndSitesGetTheSameIdsAndAMissKeepsItsPlace)
+{
+    tSide owner(true);
+    tSide copy(false);
+    for (tSide* side : {&owner, &copy})
+    {
+        side->fPlace(tVec3f(12.7f, 0.0f, -3.2f), side->mLevel.mUnits);
+        side->fPlace(tVec3f(-5.5f, 1.0f, 8.0f), side->mLevel.mSites);
+    }
+    // Known only to the owner: the copy keeps a place for it.
+    owner.fPlace(tVec3f(40.0f, 0.0f, 40.0f), owner.mLevel.mUnits);
+    tBuildSiteLogic* const lastHere = owner.fPlace(tVec3f(1.0f, 0.0f, 1.0f), owner.mLevel.mSites);
+    tBuildSiteLogic* const lastThere = copy.fPlace(tVec3f(1.9f, 0.0f, 1.2f), copy.mLevel.mSites);
+
+    owner.mRoot->fAddLevelUnit(*owner.mLevel.mUnits[0]);
+    owner.mRoot->fAddBuildSite(*owner.mLevel.mSites[0]);
+    owner.mRoot->fAddLevelUnit(*owner.mLevel.mUnits[1]);
+    owner.mRoot->fAddBuildSite(*lastHere);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    const auto& here = owner.mRoot->fChildComponents();
+    const auto& there = copy.mRoot->fChildComponents();
+    ASSERT_EQ(there.size(), here.size());
+    for (std::size_t i = 0; i < here.size(); ++i)
+    {
+        EXPECT_EQ(there[i]->fSyncId(), here[i]->fSyncId()) << i;
+    }
+    EXPECT_EQ(copy.mRoot->fNextChildId(), 5u);
+    // The last site's lock on the copy is the one of the site at the key (1, 1).
+    auto* siteTree = dynamic_cast<tNetBuildSiteSync*>(there[4].fGetRawPtr());
+    ASSERT_NE(siteTree, nullptr);
+    EXPECT_EQ(siteTree->fSite(), lastThere);
+    EXPECT_EQ(lastThere->fUseLock(), siteTree->fUseLock());
+    EXPECT_EQ(dynamic_cast<tNetBuildSiteSync*>(there[3].fGetRawPtr()), nullptr) << "the placeholder";
+    EXPECT_EQ(copy.mLevel.mUnits[0]->fLinkedHitPointComponent(), there[1]->fChildComponents()[0].fGetRawPtr());
+}
+
+TEST(NetLevelSync, TheVoteCompletesWithEveryPlayerAndOnlyOnceTheFlagWentOut)
+{
+    tSide owner(true);
+    tSide copy(false);
+    owner.mLevel.mLocalSlots = {0};
+    copy.mLevel.mLocalSlots = {1};
+    tNetPlayerVoteSync& here = owner.mRoot->fVote();
+    tNetPlayerVoteSync& there = copy.mRoot->fVote();
+
+    here.fVoteLocalPlayers();
+    EXPECT_FALSE(here.fAllVotedFlag()) << "one of two";
+    EXPECT_TRUE(NetSyncBytes::fSent(here).empty());
+    there.fVoteLocalPlayers();
+    there.fAddVote(1);
+    const tBytes votes = NetSyncBytes::fSent(there);
+    EXPECT_EQ(votes, (tBytes{1, 1, 0, 0, 0})) << "the slot once";
+    there.fAddVote(1);
+    EXPECT_TRUE(NetSyncBytes::fSent(there).empty()) << "the same list is not sent again";
+
+    NetSyncBytes::fGive(here, votes);
+    EXPECT_TRUE(here.fAllVotedFlag());
+    EXPECT_FALSE(here.fAllVoted()) << "not before the flag went out";
+    EXPECT_FALSE(there.fAllVoted());
+    NetSyncBytes::fGive(there, NetSyncBytes::fSent(here));
+    EXPECT_TRUE(here.fAllVoted());
+    EXPECT_TRUE(there.fAllVoted());
+    EXPECT_FALSE(here.fIsReady()) << "a completed vote holds further votes back";
+
+    here.fReset();
+    there.fReset();
+    EXPECT_FALSE(here.fAllVoted());
+    EXPECT_TRUE(here.fIsReady());
+}
+
+TEST(NetLevelSync, APlayersDepartureCanCompleteTheVote)
+{
+    tSide owner(true);
+    owner.mLevel.mSlots = {0, 1, 2};
+    tNetPlayerVoteSync& vote = owner.mRoot->fVote();
+    vote.fAddVote(0);
+    vote.fAddVote(1);
+    vote.fAddVote(1);
+    EXPECT_EQ(vote.fVoters(), (std::vector<s32>{0, 1}));
+    EXPECT_FALSE(vote.fAllVotedFlag());
+    owner.mLevel.mSlots = {0, 1};
+    owner.mRoot->fOnPlayerLeft(2);
+    EXPECT_TRUE(vote.fAllVotedFlag());
+    EXPECT_FALSE(NetSyncBytes::fSent(vote).empty());
+    EXPECT_TRUE(vote.fAllVoted());
+}
+} // namespace
+} // namespace Gav
