@@ -2,7 +2,7 @@
 // writes that come back to it.
 
 #include "game/player/tPlayer.hpp"
-#include "game/player/stats/tComboRecord.hpp"
+#include "game/player/stats/tComboCounter.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -499,9 +499,9 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     const tGameSessionStats& stats = mPlayer->fStats();
 
     // A running combo's window: it runs down in play, not while paused.
-    tComboRecord combo;
+    tComboCounter combo;
     combo.mWindow = 2.0f;
-    combo.fAddToCombo(3, {0.0f, 0.0f});
+    combo.fAdd(3, {0.0f, 0.0f});
     mPlayer->fStats().fCombos().push_back(combo);
 
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());

@@ -90,7 +90,7 @@ tUserProfilePtr fFilledProfile()
     hero.fUnlockItem(fKey("e0"), fKey("helmet"));
     hero.fUnlocks()[fKey("e0")].mName = fKey("Equipment");
     hero.fUnlocks()[fKey("e0")].mItems[fKey("boots")].mFlags = tUnlockedItem::cLocked;
-    tTableProgressItem& reward = hero.fLevelProgress().fTables()[fKey("rewards")][fKey("row1")];
+    tLevelScores& reward = hero.fLevelProgress().fTables()[fKey("rewards")][fKey("row1")];
     reward.mStateA = 1;
     reward.mStateB = 2;
     reward.mValues[fKey("v")] = {77, {1, 2, 3, 4}};

@@ -103,7 +103,7 @@ TEST(TableProgress, AStoredHeroKeyFindsItsRow)
 // result is written under the difficulty's name.
 TEST(TableProgress, ALevelsResultKeepsTheBestScoresMedalsAndGoals)
 {
-    tTableProgressItem level;
+    tLevelScores level;
     EXPECT_EQ(level.fGetHighScore(2), -1);
     EXPECT_EQ(level.fSetHighScore(2, 100), 100u);
     EXPECT_EQ(level.fSetHighScore(2, 50), 100u);

@@ -219,7 +219,7 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
     mHost.fResetPlayerForLevel(2);
 
-    tLevelScores* const scores = mHost.fLevelScores(1);
+    tLevelGoalScores* const scores = mHost.fLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
     scores->fSetGoalComplete(1);
     EXPECT_FALSE(mHost.fLevelScores(0)->fGoalComplete(1));

@@ -197,7 +197,7 @@ void tGameApp::fFillLevelGoals()
     const Ekr::lip::tDataTable* decorations =
         file != nullptr ? file->fFindTable(Ekr::tStringPtr("Decorations")) : nullptr;
     const tLevelTables levels = fLevelTables();
-    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    for (Ekr::s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         tLevelGoalDesc desc;
         const Ekr::tStringPtr name =
@@ -568,7 +568,7 @@ bool tGameLevelServices::fMaySaveStats(Ekr::u32 index)
     return mApp.fPlayer(index) != nullptr && mApp.fPlayer(index)->fMaySaveStats();
 }
 
-tLevelScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
+tLevelGoalScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
 {
     return mApp.fPlayer(index) != nullptr ? &mApp.fPlayer(index)->fLevelScores() : nullptr;
 }

@@ -57,7 +57,7 @@ public:
     tFakeAnswer<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
     tFakeAnswer<Ekr::tFilePathPtr(Ekr::s32)> mToyBoxIconForTeam;
     tFakeAnswer<bool(Ekr::u32)> mMaySaveStats;
-    tFakeAnswer<tLevelScores*(Ekr::u32)> mLevelScores;
+    tFakeAnswer<tLevelGoalScores*(Ekr::u32)> mLevelScores;
     tFakeAnswer<void()> mSaveProfiles;
     tFakeAnswer<void(const char*, bool)> mRewardsScreen;
     tFakeAnswer<bool(Ekr::u32, const tWaveList*, tIncrements&)> mOffensiveWaveEntry;
@@ -333,7 +333,7 @@ public:
             mMaySaveStats, [&] { return fBase().fMaySaveStats(player); },
             [&] { return tLevelServices::fMaySaveStats(player); }, player);
     }
-    tLevelScores* fLevelScores(Ekr::u32 player) override
+    tLevelGoalScores* fLevelScores(Ekr::u32 player) override
     {
         return fAnswer(
             mLevelScores, [&] { return fBase().fLevelScores(player); },

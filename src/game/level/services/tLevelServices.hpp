@@ -39,7 +39,7 @@ class tPlayer;
 class tPlayerActionNode;
 class tWaveDesc;
 class tWaveList;
-struct tLevelScores;
+struct tLevelGoalScores;
 
 class tLevelServices : public tService<tLevelServices>
 {
@@ -156,7 +156,7 @@ public:
     // Whether a player may save statistics (not a guest), and the player's scores for this
     // level (null without them); saves every player's profile.
     virtual bool fMaySaveStats(Ekr::u32 /*player*/) { return false; }
-    virtual tLevelScores* fLevelScores(Ekr::u32 /*player*/) { return nullptr; }
+    virtual tLevelGoalScores* fLevelScores(Ekr::u32 /*player*/) { return nullptr; }
     virtual void fSaveProfiles() {}
     // The front end's reward screens: the movie function is called on the UI's current movie,
     // or in a level on the end-game menu's.
