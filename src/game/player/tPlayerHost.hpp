@@ -79,6 +79,10 @@ public:
         return nullptr;
     }
     virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
+    // The level's fly-in caption while the primary player's camera path runs, with its skip
+    // button for a skippable path.
+    virtual void fShowFlyInCaption(bool /*skippable*/) const {}
+    virtual void fHideFlyInCaption() const {}
     // Round-based play (rounds of waves): a camera path that ends leaves the view to the round.
     virtual bool fIsRoundBased() const { return false; }
     // The scene graph players join while a level runs; null when there is none.
@@ -239,11 +243,13 @@ public:
     // The action bar: the icon of a vehicle of the country, a unit's scene file for the country,
     // and the drop of a delivery box carrying the unit (started from the unit-path start name
     // when one is given) near the player's side of the level: false when no box came.
-    virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/, const Ekr::tStringPtr& /*country*/) const
+    virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/,
+                                           const Ekr::tStringPtr& /*country*/) const
     {
         return {};
     }
-    virtual Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
+    virtual Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& /*unit*/,
+                                             const Ekr::tStringPtr& /*country*/) const
     {
         return {};
     }

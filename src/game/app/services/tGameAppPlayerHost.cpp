@@ -76,7 +76,8 @@ public:
     void fShowFloatingText(const tPlayer& player, const tFloatingText& text) const override
     {
         Ekr::tSceneGraph* const sceneGraph = mApp.fSceneGraph();
-        if (!player.fIsLocalUser() || player.fUser() == nullptr || sceneGraph == nullptr || fMode().fIsFrontEnd())
+        if (!player.fIsLocalUser() || player.fUser() == nullptr || sceneGraph == nullptr ||
+            fMode().fIsFrontEnd())
         {
             return;
         }
@@ -330,6 +331,24 @@ public:
         if (tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr())
         {
             level->fOnPathCameraFinished(name);
+        }
+    }
+    void fShowFlyInCaption(bool skippable) const override
+    {
+        if (tInGameFlyInRoot* const root = tGameFuiDataStore::fInstance().fFlyInRoot())
+        {
+            root->fShowFlyInText();
+            if (skippable)
+            {
+                root->fSetIsVisibleSkipButton(true);
+            }
+        }
+    }
+    void fHideFlyInCaption() const override
+    {
+        if (tInGameFlyInRoot* const root = tGameFuiDataStore::fInstance().fFlyInRoot())
+        {
+            root->fHideFlyInText();
         }
     }
     // Only while the film-grain sequence exists: a viewport naming none of the sequences would
