@@ -94,7 +94,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     if (const std::optional<tLevelLoadInfo> loaded = host.fLevelLoadInfo())
     {
         const tLevelLoadInfo& record = *loaded;
-        mPresentation->mFlyInService = tFlyInService(record);
+        mPresentation->mFlyInService = tFlyInService(record, host.fLevelProgress(record));
         mIsWar = record.mMissionId.fEmpty() ? 0 : 1;
         mDlcNumber = record.mDlcNumber;
     }

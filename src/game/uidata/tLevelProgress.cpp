@@ -22,6 +22,12 @@ constexpr bool cSwitchesBuilt = false;
 #endif
 tDevVarBool gUnlockAllLevels("Gameplay_Profile_UnlockAllLevels", false);
 
+tResourcePtr& fLevelTablesSlot()
+{
+    static tResourcePtr* const file = new tResourcePtr();
+    return *file;
+}
+
 tDecorationTablePtr& fDecorationsSlot()
 {
     static tDecorationTablePtr* const table = new tDecorationTablePtr();
@@ -179,6 +185,27 @@ tLevelProgressPtr tCampaignProgress::fCreate(const tResourcePtr& levelTables)
     return held;
 }
 
+void tCampaignProgress::fSetLevelTablesFile(const tResourcePtr& levelTables)
+{
+    fLevelTablesSlot() = levelTables;
+}
+
+const tResourcePtr& tCampaignProgress::fLevelTablesFile()
+{
+    return fLevelTablesSlot();
+}
+
+tLevelProgressPtr tCampaignProgress::fCreateForRecord()
+{
+    const tResourcePtr& file = fLevelTablesSlot();
+    if (file)
+    {
+        return fCreate(file);
+    }
+    // Not loaded: every list and level is kept.
+    return tLevelProgressPtr(new tCampaignProgress(file));
+}
+
 tCampaignProgress::~tCampaignProgress()
 {
     mOnLoaded.fDetachAll();
@@ -305,7 +332,7 @@ f32 tCampaignProgress::fSecondsLockedRemaining(const tStringPtr&, const tStringP
 
 bool tCampaignProgress::fReload()
 {
-    if (!mFile->fIsWithdrawn() || mFile->fDepot() == nullptr)
+    if (!mFile || !mFile->fIsWithdrawn() || mFile->fDepot() == nullptr)
     {
         return false;
     }

@@ -117,6 +117,11 @@ public:
     // A tracker over the level-resources file, whose load it starts; the store is filled when
     // the file has loaded (at once when it already has). Null without a file.
     static tLevelProgressPtr fCreate(const Ekr::tResourcePtr& levelTables);
+    // The game's level-resources file, over which the profile's hero records track their
+    // campaigns; and a tracker over it for a record, which keeps every entry while there is none.
+    static void fSetLevelTablesFile(const Ekr::tResourcePtr& levelTables);
+    static const Ekr::tResourcePtr& fLevelTablesFile();
+    static tLevelProgressPtr fCreateForRecord();
     ~tCampaignProgress() override;
 
     const Ekr::tResourcePtr& fFile() const noexcept { return mFile; }

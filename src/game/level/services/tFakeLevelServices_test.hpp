@@ -58,6 +58,7 @@ public:
     tFakeAnswer<Ekr::tFilePathPtr(Ekr::s32)> mToyBoxIconForTeam;
     tFakeAnswer<bool(Ekr::u32)> mMaySaveStats;
     tFakeAnswer<tLevelGoalScores*(Ekr::u32)> mLevelScores;
+    tFakeAnswer<tLevelProgressPtr(const tLevelLoadInfo&)> mLevelProgress;
     tFakeAnswer<void()> mSaveProfiles;
     tFakeAnswer<void(const char*, bool)> mRewardsScreen;
     tFakeAnswer<bool(Ekr::u32, const tWaveList*, tIncrements&)> mOffensiveWaveEntry;
@@ -338,6 +339,12 @@ public:
         return fAnswer(
             mLevelScores, [&] { return fBase().fLevelScores(player); },
             [&] { return tLevelServices::fLevelScores(player); }, player);
+    }
+    tLevelProgressPtr fLevelProgress(const tLevelLoadInfo& record) override
+    {
+        return fAnswer(
+            mLevelProgress, [&] { return fBase().fLevelProgress(record); },
+            [&] { return tLevelServices::fLevelProgress(record); }, record);
     }
     void fSaveProfiles() override
     {

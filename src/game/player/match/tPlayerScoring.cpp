@@ -6,7 +6,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -32,7 +32,7 @@ f32 fRatio(f32 a, f32 b) noexcept
 // The hero's stored result of the level, or null.
 tLevelScores* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table, const Ekr::tStringPtr& row)
 {
-    tTextMap<tTableProgress::tRows>& tables = hero.fLevelProgress().fTables();
+    tLevelProgress::tStore& tables = hero.fLevelProgress().fTables();
     const auto rows = tables.find(table);
     if (rows == tables.end())
     {
