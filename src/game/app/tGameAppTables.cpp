@@ -272,12 +272,7 @@ void tGameApp::fSharePlayerTables()
     // decorations their levels name.
     tHeroTable::fSetCampaignFile(fLevelTable(cLevelResourcesTable));
     tCampaignProgress::fSetLevelTablesFile(mDataTables[cLevelResourcesTable]);
-    const tResourcePtr& decorations = mContent.fKeptTableSlot(cDecorationsTable);
-    const tDecorationTablePtr& shared = tLevelProgress::fDecorationTable();
-    if (decorations.fGetRawPtr() != (shared ? shared->fResource().fGetRawPtr() : nullptr))
-    {
-        tLevelProgress::fSetDecorationTable(tDecorationTable::fCreate(decorations));
-    }
+    tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
     const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));

@@ -50,6 +50,15 @@ void tLevelProgress::fSetDecorationTable(const tDecorationTablePtr& table)
     fDecorationsSlot() = table;
 }
 
+void tLevelProgress::fUseDecorationsFile(const tResourcePtr& file)
+{
+    const tDecorationTablePtr& held = fDecorationsSlot();
+    if (!held || held->fResource().fGetRawPtr() != file.fGetRawPtr())
+    {
+        fDecorationsSlot() = tDecorationTable::fCreate(file);
+    }
+}
+
 const tDecorationTablePtr& tLevelProgress::fDecorationTable()
 {
     return fDecorationsSlot();
@@ -111,9 +120,10 @@ u32 tLevelProgress::fPrune()
         return 0;
     }
     u32 passes = fPruneMap(mTables, [&](const tStringPtr& table, tTableEntry&) { return fHasTable(table); });
-    for (auto& [table, levels] : mTables)
+    for (auto& entry : mTables)
     {
-        passes += fPruneMap(levels,
+        const tStringPtr& table = entry.first;
+        passes += fPruneMap(entry.second,
                             [&](const tStringPtr& level, tLevelScores&) { return fHasLevel(table, level); });
     }
     return passes;

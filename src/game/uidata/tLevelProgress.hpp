@@ -35,6 +35,8 @@ public:
 
     // The game's decorations table, which every decoration row points into.
     static void fSetDecorationTable(const tDecorationTablePtr& table);
+    // A table over the decorations file unless the one held reads it already.
+    static void fUseDecorationsFile(const Ekr::tResourcePtr& file);
     static const tDecorationTablePtr& fDecorationTable();
 
     // The store ----------------------------------------------------------------------------------

@@ -23,6 +23,8 @@
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
@@ -193,47 +195,32 @@ void tGameAppMatchOutlets::fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
 
 void tGameApp::fFillLevelGoals()
 {
-    const Ekr::lip::tDataTableFile* file = fKeptTable(cDecorationsTable);
-    const Ekr::lip::tDataTable* decorations =
-        file != nullptr ? file->fFindTable(Ekr::tStringPtr("Decorations")) : nullptr;
+    tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
+    const tDecorationTablePtr& decorations = tLevelProgress::fDecorationTable();
     const tLevelTables levels = fLevelTables();
     for (Ekr::s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         tLevelGoalDesc desc;
         const Ekr::tStringPtr name =
             levels.fDecorationName(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex, goal);
-        const Ekr::s32 row = decorations != nullptr && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
+        const Ekr::s32 row = decorations && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
         if (row >= 0)
         {
-            const auto cell = [&](const char* column, auto& value)
-            {
-                const Ekr::lip::tDataTableCellArray* cells =
-                    decorations->fColumn(decorations->fColIndex(Ekr::tStringPtr(column)));
-                if (cells != nullptr)
-                {
-                    cells->fReadAs(static_cast<Ekr::u32>(row), value);
-                }
-            };
-            cell("ScriptPath", desc.mSetupScript);
-            cell("FunctionName", desc.mSetupFunction);
-            Ekr::u32 awardCount = 0;
-            cell("AwardCount", awardCount);
-            desc.mAwardCount = static_cast<Ekr::s32>(std::min<Ekr::u32>(awardCount, INT32_MAX));
-            const char* const argColumns[2] = {"Args1", "Args2"};
+            desc.mSetupScript = decorations->fScriptPath(row);
+            desc.mSetupFunction = decorations->fFunctionName(row);
+            desc.mAwardCount =
+                static_cast<Ekr::s32>(std::min<Ekr::u32>(decorations->fAwardCount(row), INT32_MAX));
             for (Ekr::u32 list = 0; list < 2; ++list)
             {
-                Ekr::tDataTableList<Ekr::lip::Str> args;
-                cell(argColumns[list], args);
-                for (const Ekr::lip::Str& arg : args)
+                for (const Ekr::tStringPtr& arg : decorations->fArgs(row, list))
                 {
-                    desc.mArgs[list].push_back(
-                        arg.fId() != 0 ? Ekr::tStringPtr(Ekr::tStringPtr::fShareId(arg.fId())).fCStr() : "");
+                    desc.mArgs[list].push_back(arg.fCStr());
                 }
             }
-            cell("Name", desc.mNameLocId);
-            cell("ProgressDescription", desc.mProgressLocId);
-            cell("CompleteIconPath", desc.mCompleteIconPath);
-            cell("IncompleteIconPath", desc.mIncompleteIconPath);
+            desc.mNameLocId = decorations->fNameId(row);
+            desc.mProgressLocId = decorations->fProgressDescriptionId(row);
+            desc.mCompleteIconPath = decorations->fCompleteIconPath(row);
+            desc.mIncompleteIconPath = decorations->fIncompleteIconPath(row);
         }
         for (Ekr::u32 i = 0; i < fPlayers().fCount(); ++i)
         {
@@ -571,6 +558,19 @@ bool tGameLevelServices::fMaySaveStats(Ekr::u32 index)
 tLevelGoalScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
 {
     return mApp.fPlayer(index) != nullptr ? &mApp.fPlayer(index)->fLevelScores() : nullptr;
+}
+
+// The campaign tracker of the first player's current hero; a weekly-war level's tracker is the
+// profile's of its war, which the profile does not keep as a tracker yet, so it has none.
+tLevelProgressPtr tGameLevelServices::fLevelProgress(const tLevelLoadInfo& record)
+{
+    tPlayer* const first = mApp.fPlayer(0);
+    tHeroRecord* const hero = first != nullptr ? first->fProfile().fCurrentHeroRecord() : nullptr;
+    if (hero == nullptr || !record.mMissionId.fEmpty())
+    {
+        return tLevelProgressPtr();
+    }
+    return hero->fLevelProgressPtr();
 }
 
 // The front end's UI shows no movie of its own yet: the reward screens reach the end-game
