@@ -208,12 +208,13 @@ const tResourcePtr& tCampaignProgress::fLevelTablesFile()
 tLevelProgressPtr tCampaignProgress::fCreateForRecord()
 {
     const tResourcePtr& file = fLevelTablesSlot();
-    if (file)
-    {
-        return fCreate(file);
-    }
-    // Not loaded: every list and level is kept.
-    return tLevelProgressPtr(new tCampaignProgress(file));
+    return file ? fCreate(file) : fCreateDetached();
+}
+
+tLevelProgressPtr tCampaignProgress::fCreateDetached()
+{
+    // Never loaded: every list and level is kept.
+    return tLevelProgressPtr(new tCampaignProgress(tResourcePtr()));
 }
 
 tCampaignProgress::~tCampaignProgress()

@@ -124,6 +124,8 @@ public:
     static void fSetLevelTablesFile(const Ekr::tResourcePtr& levelTables);
     static const Ekr::tResourcePtr& fLevelTablesFile();
     static tLevelProgressPtr fCreateForRecord();
+    // A tracker over no file: it keeps every entry it is given (a stored record to read past).
+    static tLevelProgressPtr fCreateDetached();
     ~tCampaignProgress() override;
 
     const Ekr::tResourcePtr& fFile() const noexcept { return mFile; }

@@ -208,3 +208,39 @@ TEST_F(WeeklyWarProgress, AWarWithoutItsTableIsNotLoaded)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A tracker without its data writes and reads every entry; read into a campaign tracker over the
+// loaded file, the lists and levels the file lacks are gone and the others keep their values.
+TEST_F(LevelProgress, ReadingIntoALoadedTrackerDropsWhatTheFileLacks)
+{
+    const tLevelProgressPtr unbound = tCampaignProgress::fCreateDetached();
+    const Ekr::tStringPtr usa = fLevelKey("UsaCampaign");
+    unbound->fFindOrAddScores(unbound->fFindOrAddTable(usa), fLevelKey("Campaign02")).fSetHighScore(2, 70);
+    unbound->fFindOrAddScores(unbound->fFindOrAddTable(usa), fLevelKey("Gone"));
+    unbound->fFindOrAddScores(unbound->fFindOrAddTable(fLevelKey("Vanished")), fLevelKey("Campaign01"));
+
+    Ekr::tBinaryStream out;
+    out.mVersion = 24;
+    tArchiveWriter writer(out);
+    unbound->fArchive(writer);
+    ASSERT_FALSE(out.fFailed());
+    EXPECT_EQ(unbound->fTables().size(), 2u) << "nothing is pruned without the data";
+
+    const tLevelProgressPtr campaign = tCampaignProgress::fCreate(mLevels);
+    Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    in.mVersion = 24;
+    tArchiveReader reader(in);
+    campaign->fArchive(reader);
+    ASSERT_FALSE(in.fFailed());
+    EXPECT_EQ(campaign->fFindTable(fLevelKey("Vanished")), nullptr);
+    EXPECT_EQ(campaign->fScores(usa, fLevelKey("Gone")), nullptr);
+    ASSERT_NE(campaign->fScores(usa, fLevelKey("Campaign02")), nullptr);
+    EXPECT_EQ(campaign->fScores(usa, fLevelKey("Campaign02"))->fGetHighScore(2), 70);
+    EXPECT_EQ(campaign->fFindTable(usa)->size(), 4u);
+}
+} // namespace
+} // namespace Gav

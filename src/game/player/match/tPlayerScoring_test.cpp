@@ -3,7 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/ProfileStorage.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 

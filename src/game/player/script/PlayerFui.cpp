@@ -2,7 +2,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 

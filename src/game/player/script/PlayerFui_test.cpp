@@ -4,7 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
