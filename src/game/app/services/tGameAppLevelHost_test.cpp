@@ -227,6 +227,17 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     mApp.fPlayer(1)->fResetForLevel();
     EXPECT_FALSE(scores->fGoalComplete(1)) << "cleared for the next level";
 
+    // The level's progress: the first player's hero's campaign tracker; a weekly-war level's is
+    // the profile's of its war, which this profile does not follow.
+    tUserProfile& profile = *mApp.fPlayer(0)->fGetUserProfile();
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("HERO_A"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("HERO_A"));
+    tLevelLoadInfo campaign;
+    EXPECT_EQ(mHost.fLevelProgress(campaign).fGetRawPtr(), &hero.fLevelProgress());
+    tLevelLoadInfo war;
+    war.mMissionId = Ekr::tStringPtr("WarA");
+    EXPECT_FALSE(mHost.fLevelProgress(war));
+
     tLevelText text;
     text.mText = "+50";
     EXPECT_EQ(mHost.fSpawnPlayerText(1, text), nullptr) << "no text entities";

@@ -23,6 +23,7 @@
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -560,17 +561,22 @@ tLevelGoalScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
     return mApp.fPlayer(index) != nullptr ? &mApp.fPlayer(index)->fLevelScores() : nullptr;
 }
 
-// The campaign tracker of the first player's current hero; a weekly-war level's tracker is the
-// profile's of its war, which the profile does not keep as a tracker yet, so it has none.
+// The first player's tracker of the level: the profile's of the record's weekly war, else the
+// campaign tracker of the current hero.
 tLevelProgressPtr tGameLevelServices::fLevelProgress(const tLevelLoadInfo& record)
 {
     tPlayer* const first = mApp.fPlayer(0);
-    tHeroRecord* const hero = first != nullptr ? first->fProfile().fCurrentHeroRecord() : nullptr;
-    if (hero == nullptr || !record.mMissionId.fEmpty())
+    if (first == nullptr)
     {
         return tLevelProgressPtr();
     }
-    return hero->fLevelProgressPtr();
+    if (!record.mMissionId.fEmpty())
+    {
+        const tUserProfile* const profile = first->fGetUserProfile();
+        return profile != nullptr ? profile->fWeeklyWarProgress(record.mMissionId) : tLevelProgressPtr();
+    }
+    tHeroRecord* const hero = first->fProfile().fCurrentHeroRecord();
+    return hero != nullptr ? hero->fLevelProgressPtr() : tLevelProgressPtr();
 }
 
 // The front end's UI shows no movie of its own yet: the reward screens reach the end-game
