@@ -1,5 +1,7 @@
 #include "game/uidata/tLevelScores.hpp"
 
+#include "engine/script/tScriptTestVm_test.hpp"
+
 #include <gtest/gtest.h>
 
 namespace Gav
@@ -41,5 +43,34 @@ TEST(LevelScores, ALevelsResultKeepsTheBestScoresMedalsAndGoals)
     EXPECT_TRUE(level.fIsGoalComplete(1));
     EXPECT_FALSE(level.fIsGoalComplete(7));
     EXPECT_FALSE(level.fIsGoalComplete(8));
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+class LevelScoresScript : public Ekr::tScriptTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        tLevelScores::fExportScriptInterface(fVm());
+    }
+};
+} // namespace
+
+// Script makes empty records: no high score, no goal, medal 5 past the ranges; its rank progress
+// reads back what it wrote.
+TEST_F(LevelScoresScript, ScriptReadsAnEmptyRecordAndKeepsItsRankProgress)
+{
+    EXPECT_EQ(fEval<Ekr::s32>("LevelScores().GetHighScore(2)"), -1);
+    EXPECT_EQ(fEval<Ekr::s32>("LevelScores().IsGoalComplete(8)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("LevelScores().MedalProgress(5, 0)"), 5);
+    EXPECT_EQ(fEval<Ekr::s32>("LevelScores().MedalProgress(1, 3)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("LevelScores().MedalProgress(-1, 3)"), 5);
+    ASSERT_TRUE(fRun("local s = LevelScores(); s.RankProgress = 12; gRank <- s.RankProgress;"));
+    EXPECT_EQ(fEval<Ekr::s32>("gRank"), 12);
 }
 } // namespace Gav
