@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -313,6 +315,41 @@ TEST_F(PlayerKills, WaveBonusesChainUntilAWaveGetsAway)
     mPlayer->fResetForLevel();
     EXPECT_EQ(mPlayer->fWaveBonuses().fCount(), 0u);
     EXPECT_EQ(mPlayer->fWaveChain(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The combo fixture: Infantry (window 2.5, 10 percent, every 5th) and Vehicles (window 4, 20
+// percent, counts 3 and 8) for vehicles and air units.
+TEST(ComboCounter, CountersAreBuiltFromTheComboTable)
+{
+    std::ifstream in(std::string(GAV_UIDATA_FIXTURE_SOURCE_DIR) + "/DataTables/Combos.tab");
+    ASSERT_TRUE(in);
+    const Ekr::Testing::tLoadedTable file(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tGameSessionStats::fSetComboTables(file.fFile().fTable(0), nullptr);
+    tGameSessionStats stats(nullptr);
+    stats.fBuildCombos();
+    ASSERT_EQ(stats.fCombos().size(), 2u);
+    const tComboCounter& infantry = stats.fCombos()[0];
+    EXPECT_EQ(infantry.mWindow, 2.5f);
+    EXPECT_EQ(infantry.mEvery, 5);
+    EXPECT_EQ(infantry.mStatId.fView(), "SESSION_STATS_INFANTRY_COMBO");
+    EXPECT_EQ(infantry.mAnchor.y, 0.2f);
+    tComboCounter vehicles = stats.fCombos()[1];
+    EXPECT_EQ(vehicles.mBonusCounts.fCount(), 2u);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_INFANTRY), 0);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_AIR), 1);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_BOSS), -1);
+    vehicles.fAdd(3, {0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(vehicles.fBonus().mBonus, 3 * 20.0f / 100.0f);
+    vehicles.fAdd(2, {0.0f, 0.0f});
+    EXPECT_FALSE(vehicles.fBonus().mEarned) << "5 is no multiple of a threshold of 0";
+    tGameSessionStats::fSetComboTables(nullptr, nullptr);
 }
 } // namespace
 } // namespace Gav
