@@ -50,7 +50,21 @@ tDecorationTable::tDecorationTable(const tResourcePtr& file)
 
 tDecorationTablePtr tDecorationTable::fCreate(const tResourcePtr& file)
 {
-    return file ? tDecorationTablePtr(new tDecorationTable(file)) : tDecorationTablePtr();
+    if (!file)
+    {
+        return tDecorationTablePtr();
+    }
+    tDecorationTable* table = new tDecorationTable(file);
+    tDecorationTablePtr held(table);
+    file->fCallWhenLoaded(table->mOnReloaded);
+    return held;
+}
+
+void tDecorationTable::fOnReloaded(void* object, tResource&, u32)
+{
+    auto& table = *static_cast<tDecorationTable*>(object);
+    table.mDescriptions.clear();
+    table.mDescriptionsOf = nullptr;
 }
 
 u32 tDecorationTable::fRowCount()

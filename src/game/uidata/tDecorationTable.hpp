@@ -80,12 +80,15 @@ public:
 private:
     explicit tDecorationTable(const Ekr::tResourcePtr& file);
     const Ekr::lip::tDataTableCellArray* fColumn(tColumn column);
+    // The file has loaded again: descriptions are built anew.
+    static void fOnReloaded(void* table, Ekr::tResource& file, Ekr::u32 success);
 
     std::array<Ekr::tDataTableColCache, cColumnCount> mColumns;
     // The descriptions built for the loaded file they were built from.
     std::map<Ekr::s32, Ekr::tLocalizedString> mDescriptions;
     const Ekr::lip::tDataTableFile* mDescriptionsOf = nullptr;
     Ekr::u32 mDescriptionsBuilt = 0;
+    Ekr::tResource::tObserver mOnReloaded{this, &fOnReloaded};
 };
 
 // One decoration of a level: its row in the decorations table; {null, -1} when there is none.

@@ -127,6 +127,17 @@ TEST_F(LevelUIData, DecorationsShowTheirIconByCompletion)
     EXPECT_EQ(&mDecorations->fDescription(1), &text);
     EXPECT_EQ(mDecorations->fDescriptionsBuilt(), built + 1);
     EXPECT_EQ(mDecorations->fLocalizedName(5).fLength(), 0u);
+
+    // A reloaded file: the description is built again, from the new row.
+    fWriteTable("DataTables/Decorations.tabb", "[table Decorations]\n"
+                                               "row | Description:s | AwardCount:Int\n"
+                                               "NoLeaks | Deco_Other_Desc | 3\n");
+    ASSERT_TRUE(mDecorations->fResource()->fReloadIfChanged(false));
+    ASSERT_TRUE(fLoad(mDecorations->fResource()));
+    EXPECT_EQ(mDecorations->fRowIndex(fLevelKey("NoLeaks")), 0);
+    mDecorations->fDescription(0);
+    EXPECT_EQ(mDecorations->fDescriptionsBuilt(), built + 2);
+    EXPECT_EQ(mDecorations->fAwardCount(0), 3u);
 }
 
 // Goal bits past 7 are never complete, even with every bit set.
