@@ -139,7 +139,8 @@ public:
     bool fRadialMenuPosition(Ekr::Math::tVec3f& position) override;
     Ekr::tFilePathPtr fToyBoxIconForTeam(Ekr::s32 team) override;
     bool fMaySaveStats(Ekr::u32 player) override;
-    tLevelScores* fLevelScores(Ekr::u32 player) override;
+    tLevelGoalScores* fLevelScores(Ekr::u32 player) override;
+    tLevelProgressPtr fLevelProgress(const tLevelLoadInfo& record) override;
     void fSaveProfiles() override;
     void fRewardsScreen(const char* function, bool inMatch) override;
     bool fOffensiveWaveEntry(Ekr::u32 player, const tWaveList* list, tIncrements& increments) override;

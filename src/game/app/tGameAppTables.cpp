@@ -19,6 +19,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/desc/tWeaponOverrides.hpp"
 #include "game/unit/weapons/tNetWeaponBankSync.hpp"
@@ -267,8 +268,11 @@ void tGameApp::fSharePlayerTables()
     {
         tHeroConfigInfo::fSetExperienceTable(experience);
     }
-    // The campaigns the heroes' "CampaignKey" names.
+    // The campaigns the heroes' "CampaignKey" names, which the heroes' records track, with the
+    // decorations their levels name.
     tHeroTable::fSetCampaignFile(fLevelTable(cLevelResourcesTable));
+    tCampaignProgress::fSetLevelTablesFile(mDataTables[cLevelResourcesTable]);
+    tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
     const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));

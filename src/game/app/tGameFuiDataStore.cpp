@@ -5,6 +5,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroUIItem.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
+#include "game/uidata/tLevelUIData.hpp"
 #include "game/uidata/tMessageContext.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -137,8 +138,8 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
         {"tHeroWavesUIItem", &tHeroWavesUIItem::fExportFuiInterface},
         {"tBlindBoxUIItem", nullptr},
         {"tHeroStoreUIItem", nullptr},
-        {"tDecorationUIData", nullptr},
-        {"tLevelUIData", nullptr},
+        {"tDecorationUIData", &tDecorationUIData::fExportFuiInterface},
+        {"tLevelUIData", &tLevelUIData::fExportFuiInterface},
         {"tCampaignUIData", nullptr},
         {"tTurretUIItem", &tTurretUIItem::fExportFuiInterface},
         {"tTurretUpgradesUIItem", &tTurretUpgradesUIItem::fExportFuiInterface},

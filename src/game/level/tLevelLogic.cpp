@@ -94,7 +94,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     if (const std::optional<tLevelLoadInfo> loaded = host.fLevelLoadInfo())
     {
         const tLevelLoadInfo& record = *loaded;
-        mPresentation->mFlyInService = tFlyInService(record);
+        mPresentation->mFlyInService = tFlyInService(record, host.fLevelProgress(record));
         mIsWar = record.mMissionId.fEmpty() ? 0 : 1;
         mDlcNumber = record.mDlcNumber;
     }
@@ -104,7 +104,8 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
 
 void tLevelLogic::fActivateTiltShiftCamera(bool on)
 {
-    const char* const call = on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
+    const char* const call =
+        on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
     fDeferCall([call] { fHud().fCall(0, call); });
     tLevelServices::fGet().fTiltShiftCameras(on);
 }
@@ -123,8 +124,9 @@ f32 tLevelLogic::fGameTimer() const noexcept
     {
         return -1.0f;
     }
-    const f32 left = mToyBoxTimerElapsed < mToyBoxTimerLimit ? mToyBoxTimerLimit - mToyBoxTimerElapsed
-                                                              : mToyBoxOvertime + mToyBoxTimerLimit - mToyBoxTimerElapsed;
+    const f32 left = mToyBoxTimerElapsed < mToyBoxTimerLimit
+                         ? mToyBoxTimerLimit - mToyBoxTimerElapsed
+                         : mToyBoxOvertime + mToyBoxTimerLimit - mToyBoxTimerElapsed;
     return std::max(left + 0.9f, 0.0f);
 }
 
@@ -185,7 +187,7 @@ void tLevelLogic::fOnSpawn()
     {
         fRefreshPlayerDisplay(i);
     }
-    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    for (s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         fRunGoalSetupScript(goal);
     }
@@ -511,7 +513,8 @@ void tLevelLogic::fOnWaveLaunched(const tWaveLaunch& wave)
 void tLevelLogic::fOnWaveUnitSpawned(const tEntity& unit, s32 unitType, const tFilePathPtr& icon,
                                      const tFilePathPtr& unitTypeIcon)
 {
-    const bool listed = unitType == UNIT_TYPE_VEHICLE || unitType == UNIT_TYPE_INFANTRY || unitType == UNIT_TYPE_AIR;
+    const bool listed =
+        unitType == UNIT_TYPE_VEHICLE || unitType == UNIT_TYPE_INFANTRY || unitType == UNIT_TYPE_AIR;
     if (mLevelRunning == 0 || !listed || unit.fHasAllGameTags(0x2 | 0x40))
     {
         return;

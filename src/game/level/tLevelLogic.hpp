@@ -40,7 +40,7 @@
 #include "game/level/tLevelGoalHud.hpp"
 #include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
-#include "game/level/tLevelScores.hpp"
+#include "game/level/tLevelGoalScores.hpp"
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/level/units/tTriggerVolumeSet.hpp"
 #include "game/level/tQuickSaveRecord.hpp"
@@ -508,11 +508,13 @@ public:
     // The artillery zones filed under the team (none for a team outside 0 to 2).
     Ekr::u32 fArtilleryZoneCount(Ekr::s32 team) const noexcept
     {
-        return team >= 0 && static_cast<Ekr::u32>(team) < cTeamCount ? mArtilleryBarragePoints[team].fCount() : 0u;
+        return team >= 0 && static_cast<Ekr::u32>(team) < cTeamCount ? mArtilleryBarragePoints[team].fCount()
+                                                                     : 0u;
     }
     Ekr::tEntity* fArtilleryZone(Ekr::s32 team, Ekr::u32 index) const noexcept
     {
-        return index < fArtilleryZoneCount(team) ? mArtilleryBarragePoints[team][index].fGetRawPtr() : nullptr;
+        return index < fArtilleryZoneCount(team) ? mArtilleryBarragePoints[team][index].fGetRawPtr()
+                                                 : nullptr;
     }
     bool fRegisterToyBoxAlarm(Ekr::tEntity* entity);
     bool fRegisterObjectivePoint(Ekr::tEntity* entity);
@@ -794,7 +796,7 @@ private:
     Ekr::u32 mRepeatedMatchEnds = 0;
     // The local players that may save statistics, in slot order.
     std::vector<Ekr::u32> fGoalPlayers() const;
-    tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
+    tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelGoalScores::cGoalCount];
     void fShowEnemyAlerts();
     Ekr::u32 mEnemyAlerts = 0;
 

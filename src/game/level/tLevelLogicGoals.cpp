@@ -49,7 +49,7 @@ std::vector<u32> tLevelLogic::fGoalPlayers() const
 
 void tLevelLogic::fAwardRationTicket(s32 goal)
 {
-    if (!tLevelScores::fIsGoal(goal))
+    if (!tLevelGoalScores::fIsGoal(goal))
     {
         return;
     }
@@ -57,7 +57,7 @@ void tLevelLogic::fAwardRationTicket(s32 goal)
     tLevelMatchOutlets& outlets = fMatchOutlets();
     for (const u32 player : fGoalPlayers())
     {
-        tLevelScores* scores = host.fLevelScores(player);
+        tLevelGoalScores* scores = host.fLevelScores(player);
         if (scores == nullptr || scores->fGoalComplete(goal))
         {
             continue;
@@ -73,14 +73,14 @@ void tLevelLogic::fAwardRationTicket(s32 goal)
 
 void tLevelLogic::fFailRationTicket(s32 goal)
 {
-    if (!tLevelScores::fIsGoal(goal))
+    if (!tLevelGoalScores::fIsGoal(goal))
     {
         return;
     }
     tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.fLevelScores(player);
+        const tLevelGoalScores* scores = host.fLevelScores(player);
         if (scores == nullptr || player >= cGoalPlayerSlots || scores->fGoalComplete(goal) ||
             mGoalRecords[player][goal].mFailed != 0)
         {
@@ -93,14 +93,14 @@ void tLevelLogic::fFailRationTicket(s32 goal)
 
 void tLevelLogic::fRationTicketProgress(s32 goal, f32 progress, f32 maximum)
 {
-    if (!tLevelScores::fIsGoal(goal))
+    if (!tLevelGoalScores::fIsGoal(goal))
     {
         return;
     }
     tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.fLevelScores(player);
+        const tLevelGoalScores* scores = host.fLevelScores(player);
         if (scores == nullptr)
         {
             // A player without scores ends the call.
@@ -124,14 +124,14 @@ void tLevelLogic::fRationTicketProgress(s32 goal, f32 progress, f32 maximum)
 
 bool tLevelLogic::fRationTicketActive(s32 goal) const
 {
-    if (!tLevelScores::fIsGoal(goal))
+    if (!tLevelGoalScores::fIsGoal(goal))
     {
         return false;
     }
     tLevelServices& host = tLevelServices::fGet();
     for (const u32 player : fGoalPlayers())
     {
-        const tLevelScores* scores = host.fLevelScores(player);
+        const tLevelGoalScores* scores = host.fLevelScores(player);
         const bool failed = player < cGoalPlayerSlots && mGoalRecords[player][goal].mFailed != 0;
         if (scores != nullptr && !scores->fGoalComplete(goal) && !failed)
         {
@@ -154,7 +154,7 @@ tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
     const std::vector<u32> players = fGoalPlayers();
     const bool counted = record != nullptr &&
                          std::find(players.begin(), players.end(), static_cast<u32>(slot)) != players.end();
-    const tLevelScores* scores =
+    const tLevelGoalScores* scores =
         counted ? tLevelServices::fGet().fLevelScores(static_cast<u32>(slot)) : nullptr;
     if (vm == nullptr || scores == nullptr)
     {
@@ -175,8 +175,8 @@ tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
 tScriptObject tLevelLogic::fRationTicketInfo(s32 goal) const
 {
     const HSQUIRRELVM vm = fCurrentScriptVm();
-    const tLevelScores* scores = tLevelServices::fGet().fLevelScores(0);
-    if (vm == nullptr || scores == nullptr || !tLevelScores::fIsGoal(goal))
+    const tLevelGoalScores* scores = tLevelServices::fGet().fLevelScores(0);
+    if (vm == nullptr || scores == nullptr || !tLevelGoalScores::fIsGoal(goal))
     {
         return tScriptObject();
     }
@@ -191,11 +191,11 @@ tScriptObject tLevelLogic::fRationTicketInfo(s32 goal) const
 
 bool tLevelLogic::fRunGoalSetupScript(s32 goal)
 {
-    const tLevelScores* scores = tLevelServices::fGet().fLevelScores(0);
+    const tLevelGoalScores* scores = tLevelServices::fGet().fLevelScores(0);
     const tEntity* owner = fOwnerEntity();
     tResourceDepot* depot = fSceneDepot();
     const HSQUIRRELVM vm = fCurrentScriptVm();
-    if (scores == nullptr || !tLevelScores::fIsGoal(goal) || scores->mGoals[goal].mSetupScript.fEmpty() ||
+    if (scores == nullptr || !tLevelGoalScores::fIsGoal(goal) || scores->mGoals[goal].mSetupScript.fEmpty() ||
         owner == nullptr || depot == nullptr || vm == nullptr)
     {
         return false;
@@ -245,13 +245,13 @@ bool tLevelLogic::fRunGoalSetupScript(s32 goal)
 
 const tLevelLogic::tGoalRecord* tLevelLogic::fGoalRecord(u32 slot, s32 goal) const noexcept
 {
-    return slot < cGoalPlayerSlots && tLevelScores::fIsGoal(goal) ? &mGoalRecords[slot][goal] : nullptr;
+    return slot < cGoalPlayerSlots && tLevelGoalScores::fIsGoal(goal) ? &mGoalRecords[slot][goal] : nullptr;
 }
 
 void tLevelLogic::fIncRankProgress(u32 player, s32 amount)
 {
     tLevelServices& host = tLevelServices::fGet();
-    tLevelScores* scores = host.fLevelScores(player);
+    tLevelGoalScores* scores = host.fLevelScores(player);
     if (!host.fMaySaveStats(player) || scores == nullptr)
     {
         return;

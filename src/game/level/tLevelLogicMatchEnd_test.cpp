@@ -193,7 +193,7 @@ TEST_F(LevelMatchEnd, ARepeatedEndIsToldAtItsReportLevelAndChangesNothing)
 
 TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
 {
-    tLevelScores scores[3];
+    tLevelGoalScores scores[3];
     tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
     // Player 2 is a local guest.
     host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
@@ -224,7 +224,7 @@ TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
 
     // Progress 0 is recorded and shows nothing; goal 2 and slot 4 read 0.
     mMatch.mCalls.clear();
-    scores[0] = tLevelScores();
+    scores[0] = tLevelGoalScores();
     level->fRationTicketProgress(0, 0.0f, 5.0f);
     EXPECT_TRUE(mMatch.mCalls.empty());
     EXPECT_EQ(level->fRationTicketHasProgress(0, 0), 1);
@@ -268,7 +268,7 @@ TEST_F(LevelMatchEnd, GoalStatusAndInfoTablesAndTheGoalsSetUpScriptAtSpawn)
     depot.fAddProvider(Ekr::tResourceProviderPtr(provider.fGetRawPtr()));
     Ekr::fSetSceneDepot(&depot);
 
-    tLevelScores scores[3];
+    tLevelGoalScores scores[3];
     tLevelGoalDesc& collect = scores[0].mGoals[1];
     collect.mSetupScript = Ekr::tFilePathPtr("levels/goals/collector.nut");
     collect.mSetupFunction = Ekr::tStringPtr("SetUpCollector");

@@ -557,11 +557,14 @@ TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
     ASSERT_TRUE(
         Ekr::tFuiDataStore::fRequest(data, "DecorationCount", Ekr::tDataStoreResult::cInt, {}, result));
     EXPECT_EQ(result.mInt, 0);
-    for (const char* member : {"DecorationName", "DecorationDescription", "DecorationPath"})
+    for (const char* member : {"DecorationName", "DecorationDescription"})
     {
         ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(data, member, Ekr::tDataStoreResult::cText, {0}, result));
         EXPECT_EQ(result.mText.fToCString(), "") << member;
     }
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(data, "DecorationPath", Ekr::tDataStoreResult::cString, {0}, result));
+    EXPECT_EQ(result.mString, "");
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {1}, result));
     EXPECT_EQ(level->fPresentation().mVictoryParticlesVisible, 1u);
     ASSERT_TRUE(fRun("level.TutDisableBarrage = 1;"));

@@ -6,7 +6,7 @@
 // long-term values the profile keeps per hero. A new object is made for every level; while
 // frozen, updates are dropped and "Session+" reads leave this level's values out.
 
-#include "game/player/stats/tComboRecord.hpp"
+#include "game/player/stats/tComboCounter.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
@@ -178,8 +178,8 @@ public:
     // The combos from the combo table: colour (0), anchor (1), window (2), statistic (3), unit
     // types covered (4), bonus percent (5), "every" step (6) and bonus counts (7).
     void fBuildCombos();
-    const std::vector<tComboRecord>& fCombos() const noexcept { return mCombos; }
-    std::vector<tComboRecord>& fCombos() noexcept { return mCombos; }
+    const std::vector<tComboCounter>& fCombos() const noexcept { return mCombos; }
+    std::vector<tComboCounter>& fCombos() noexcept { return mCombos; }
     // The combo that counts kills of the unit type; -1 for none.
     Ekr::s32 fComboIndexOfType(Ekr::s32 unitType) const noexcept;
     // The combos' windows run down; the first combo drives the meter (0 to 2) and the progress
@@ -220,7 +220,7 @@ private:
     Ekr::tResourcePtr mTableResource;
     Ekr::u32 mTableGeneration = 0;
     Ekr::u32 mFrozen = 0;
-    std::vector<tComboRecord> mCombos;
+    std::vector<tComboCounter> mCombos;
     Ekr::s32 mComboIndexByType[cComboUnitTypes];
     Ekr::f32 mComboMeter = 0.0f;
     Ekr::f32 mKillsPerMeterLevel = 20.0f;

@@ -92,7 +92,7 @@ void tGameSessionStats::fBuildCombos()
     for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
     {
         const Ekr::s32 at = static_cast<Ekr::s32>(row);
-        tComboRecord combo;
+        tComboCounter combo;
         Ekr::Math::tVec4f cell{0.0f, 0.0f, 0.0f, 0.0f};
         const Ekr::lip::tDataTableCellArray* const colour = table->fColumn(0);
         if (colour != nullptr && colour->fIsFilled(row) && colour->fReadAs(row, cell))
@@ -155,9 +155,9 @@ void tGameSessionStats::fTickCombos(Ekr::f32 dt)
     }
     if (mComboSuspended == 0)
     {
-        for (tComboRecord& combo : mCombos)
+        for (tComboCounter& combo : mCombos)
         {
-            if (combo.fTickCombo(dt) && mPlayer != nullptr)
+            if (combo.fTick(dt) && mPlayer != nullptr)
             {
                 mPlayer->fOnComboEnded();
             }
@@ -167,7 +167,7 @@ void tGameSessionStats::fTickCombos(Ekr::f32 dt)
     {
         return;
     }
-    const tComboRecord& first = mCombos.front();
+    const tComboCounter& first = mCombos.front();
     mComboMeter =
         mKillsPerMeterLevel != 0.0f
             ? std::max(std::min(static_cast<Ekr::f32>(first.mCount) / mKillsPerMeterLevel, 2.0f), 0.0f)
@@ -218,7 +218,7 @@ tComboKillResult tGameSessionStats::fOnComboKill(const tKillVictim& victim, bool
     {
         return result;
     }
-    tComboRecord& combo = mCombos[static_cast<std::size_t>(index)];
+    tComboCounter& combo = mCombos[static_cast<std::size_t>(index)];
     result.mHandled = true;
     if (counts)
     {
@@ -231,11 +231,11 @@ tComboKillResult tGameSessionStats::fOnComboKill(const tKillVictim& victim, bool
             const Ekr::Math::tVec3f screen = viewport->fProject(victim.mPosition);
             anchor = {screen.x, screen.y};
         }
-        combo.fAddToCombo(static_cast<Ekr::u32>(std::max(victim.mComboKills, 0.0f)), anchor);
+        combo.fAdd(static_cast<Ekr::u32>(std::max(victim.mComboKills, 0.0f)), anchor);
     }
     const bool grouped = host.fGroupedCombos();
     result.mCount = grouped ? combo.mCount / 5 + 1 : combo.mCount;
-    const bool bonus = grouped ? combo.mCount % 5 == 0 : combo.fBonusApplies();
+    const bool bonus = grouped ? combo.mCount % 5 == 0 : combo.fBonus().mEarned;
     if (!bonus)
     {
         return result;

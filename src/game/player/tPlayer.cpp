@@ -730,8 +730,8 @@ void tPlayer::fResetForLevel()
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
     // The level's goal descriptions stay; what the hero reached there before is read back.
-    tLevelScores scores;
-    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    tLevelGoalScores scores;
+    for (Ekr::s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         scores.mGoals[goal] = mLevelScores.mGoals[goal];
     }

@@ -13,7 +13,7 @@
 // later; until then the application's calls on them are counted.
 
 #include "game/controls/tGameController.hpp"
-#include "game/level/tLevelScores.hpp"
+#include "game/level/tLevelGoalScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/online/tClan.hpp"
@@ -80,7 +80,7 @@ class tPlayerOnline;
 class tShellCamera;
 class tShellCameraWeapon;
 struct tFloatingText;
-struct tTableProgressItem;
+struct tLevelScores;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
 // user, the point the view is about and whether the asked entity is the player's unit.
@@ -280,11 +280,11 @@ public:
     bool fMaySaveStats() const noexcept;
     // The player's scores for the level being played: at every level reset the goals the
     // current hero completed there before are read back, the rest starts again.
-    tLevelScores& fLevelScores() noexcept { return mLevelScores; }
+    tLevelGoalScores& fLevelScores() noexcept { return mLevelScores; }
     // The current hero's stored result of the current level (its level table and row), made
     // when asked to; null without a hero record or a current level.
     static constexpr Ekr::u32 cScoreSlot = 1;
-    tTableProgressItem* fStoredLevelScores(bool create);
+    tLevelScores* fStoredLevelScores(bool create);
     // The goals and the rank progress of the level's scores go to the stored result.
     void fStoreLevelScores();
     // Whether the level just finished was the first win of the level with the current hero.
@@ -1163,7 +1163,7 @@ private:
     Ekr::u32 mTiltShiftDisable = 0;
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
-    tLevelScores mLevelScores;
+    tLevelGoalScores mLevelScores;
     Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
     // What the action node sees of the player (tPlayerWaves.cpp).

@@ -2,7 +2,7 @@
 // writes that come back to it.
 
 #include "game/player/tPlayer.hpp"
-#include "game/player/stats/tComboRecord.hpp"
+#include "game/player/stats/tComboCounter.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -64,6 +64,12 @@ public:
     }
 
     void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    void fShowFlyInCaption(bool skippable) const override
+    {
+        mCaptions.push_back(skippable ? "show skip" : "show");
+    }
+    void fHideFlyInCaption() const override { mCaptions.push_back("hide"); }
     bool fIsRoundBased() const override { return mRoundBased; }
     bool fIsVersus() const override { return mVersus; }
     const tPlayer* fTutorialPlayer() const override { return mTutorialPlayer; }
@@ -85,6 +91,8 @@ public:
 
     Ekr::tCameraControllerPtr mPath;
     mutable std::vector<Ekr::tStringPtr> mPathsOver;
+    tPlayer* mPrimary = nullptr;
+    mutable std::vector<std::string> mCaptions;
     bool mRoundBased = false;
     bool mVersus = false;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
@@ -279,6 +287,25 @@ TEST_F(PlayerFrame, AnEndedCameraPathStopsAtTheNextCameraStep)
         mPlayer->fStopCameraPath();
         EXPECT_EQ(mPlayer->fTiltShiftDisableCount(), 0u);
     }
+}
+
+// The fly-in caption follows the primary player's camera path only: a path of another player
+// neither shows nor hides it.
+TEST_F(PlayerFrame, OnlyThePrimaryPlayersCameraPathShowsTheCaption)
+{
+    const Ekr::tStringPtr intro("intro");
+    mHost.mPath = new tCountingCamera;
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fBeginCameraPath(intro, true);
+    mPlayer->fStopCameraPath();
+    EXPECT_TRUE(mHost.mCaptions.empty()) << "not the primary player";
+    mHost.mPrimary = mPlayer.fGetRawPtr();
+    mPlayer->fBeginCameraPath(intro, true);
+    mPlayer->fStopCameraPath();
+    mHost.mPath = new tCountingCamera;
+    mPlayer->fBeginCameraPath(intro, false);
+    mPlayer->fStopCameraPath();
+    EXPECT_EQ(mHost.mCaptions, (std::vector<std::string>{"show skip", "hide", "show", "hide"}));
 }
 
 // In versus play an ended path waits while the skip input is held; the top camera then blends
@@ -499,9 +526,9 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     const tGameSessionStats& stats = mPlayer->fStats();
 
     // A running combo's window: it runs down in play, not while paused.
-    tComboRecord combo;
+    tComboCounter combo;
     combo.mWindow = 2.0f;
-    combo.fAddToCombo(3, {0.0f, 0.0f});
+    combo.fAdd(3, {0.0f, 0.0f});
     mPlayer->fStats().fCombos().push_back(combo);
 
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());

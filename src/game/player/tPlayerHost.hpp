@@ -79,6 +79,10 @@ public:
         return nullptr;
     }
     virtual void fOnCameraPathOver(const Ekr::tStringPtr&) const {}
+    // The level's fly-in caption while the primary player's camera path runs, with its skip
+    // button for a skippable path.
+    virtual void fShowFlyInCaption(bool /*skippable*/) const {}
+    virtual void fHideFlyInCaption() const {}
     // Round-based play (rounds of waves): a camera path that ends leaves the view to the round.
     virtual bool fIsRoundBased() const { return false; }
     // The scene graph players join while a level runs; null when there is none.

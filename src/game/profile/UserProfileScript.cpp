@@ -2,6 +2,7 @@
 
 #include "game/profile/tProfileServices.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tLevelScores.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -131,6 +132,7 @@ void fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("LastPlayedRewindLevel", &fLastPlayedRewindLevel)
         .fProp("LastPlayedRewindWave", &fLastPlayedRewindWave);
     vm.fRootTable().fBind("UserProfile", profile);
+    tLevelScores::fExportScriptInterface(vm);
     for (const tConstant& constant : cConstants)
     {
         vm.fConstTable().fSetInt(constant.mName, constant.mValue);

@@ -43,14 +43,22 @@ tVersionText tVersionText::fParse(std::string_view text)
     return version;
 }
 
-tUserProfile::tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWarMissions,
-                           const Ekr::lip::tDataTableFile* weeklyWarTable)
-    : mWeeklyWarTable(weeklyWarTable)
+tUserProfile::tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWars,
+                           const tWeeklyWarTablePtr& weeklyWarTable, const tLevelTablePtr& warLevels)
 {
-    for (const Ekr::tStringPtr& mission : weeklyWarMissions)
+    for (const Ekr::tStringPtr& war : weeklyWars)
     {
-        mWeeklyWarProgress.emplace(mission, tTableProgress(weeklyWarTable));
+        if (tLevelProgressPtr tracker = tWeeklyWarProgress::fCreate(war, weeklyWarTable, warLevels))
+        {
+            mWeeklyWarProgress.emplace(war, std::move(tracker));
+        }
     }
+}
+
+tLevelProgressPtr tUserProfile::fWeeklyWarProgress(const Ekr::tStringPtr& war) const
+{
+    const auto found = mWeeklyWarProgress.find(war);
+    return found != mWeeklyWarProgress.end() ? found->second : tLevelProgressPtr();
 }
 
 void tUserProfile::fSetSetting(eSetting bit, bool on) noexcept

@@ -8,7 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tHeroRecord.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include <array>
 #include <functional>
@@ -145,10 +145,14 @@ public:
         SETTINGS_DISABLE_CONTROLLER_VIBE = 12,
     };
 
-    // A new profile holds one weekly war entry per mission key given, each following the table
-    // file given (null keeps every entry).
-    explicit tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWarMissions = {},
-                          const Ekr::lip::tDataTableFile* weeklyWarTable = nullptr);
+    // A new profile holds one weekly-war tracker per war key given (rows of the weekly-war
+    // table), over the war's missions in the WAR level table; without the tables a tracker
+    // keeps every entry.
+    explicit tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWars = {},
+                          const tWeeklyWarTablePtr& weeklyWarTable = tWeeklyWarTablePtr(),
+                          const tLevelTablePtr& warLevels = tLevelTablePtr());
+    // The weekly-war tracker of the war; null when the profile follows no such war.
+    tLevelProgressPtr fWeeklyWarProgress(const Ekr::tStringPtr& war) const;
 
     // Settings ---------------------------------------------------------------------------------
     const tProfileSettings& fCommittedSettings() const noexcept { return mCommittedSettings; }
@@ -239,7 +243,7 @@ public:
     Ekr::tStringPtr mBackendServer;
     Ekr::tStringPtr mSelectedHeroKey;
     tTextMap<tHeroRecordPtr> mHeroRecords;
-    tTextMap<tTableProgress> mWeeklyWarProgress;
+    tTextMap<tLevelProgressPtr> mWeeklyWarProgress;
     std::vector<Ekr::u64> mStoreTransactions;
     tContentManifest mContentManifest;
     tPlatformRewardRecord mPlatformRewards;
@@ -259,7 +263,6 @@ private:
     };
     tOwnerHook mApplySettings;
     tOwnerHook mHeroRecordsChanged;
-    const Ekr::lip::tDataTableFile* mWeeklyWarTable;
 };
 using tUserProfilePtr = Ekr::tRefCounterPtr<tUserProfile>;
 
@@ -350,20 +353,20 @@ void tUserProfile::fArchive(tArchive& archive)
                 const auto found = mWeeklyWarProgress.find(key);
                 if (found != mWeeklyWarProgress.end())
                 {
-                    found->second.fArchive(archive);
+                    found->second->fArchive(archive);
                 }
                 else
                 {
-                    tTableProgress dropped;
-                    dropped.fArchive(archive);
+                    const tLevelProgressPtr dropped = tCampaignProgress::fCreateDetached();
+                    dropped->fArchive(archive);
                 }
             }
         }
         else
         {
             fArchiveMap(archive, mWeeklyWarProgress,
-                        [&](const Ekr::tStringPtr&, tTableProgress& progress)
-                        { progress.fArchive(archive); });
+                        [&](const Ekr::tStringPtr&, tLevelProgressPtr& progress)
+                        { progress->fArchive(archive); });
         }
     }
     if (version > 1)

@@ -90,13 +90,13 @@ tUserProfilePtr fFilledProfile()
     hero.fUnlockItem(fKey("e0"), fKey("helmet"));
     hero.fUnlocks()[fKey("e0")].mName = fKey("Equipment");
     hero.fUnlocks()[fKey("e0")].mItems[fKey("boots")].mFlags = tUnlockedItem::cLocked;
-    tTableProgressItem& reward = hero.fLevelProgress().fTables()[fKey("rewards")][fKey("row1")];
+    tLevelScores& reward = hero.fLevelProgress().fTables()[fKey("rewards")][fKey("row1")];
     reward.mStateA = 1;
     reward.mStateB = 2;
     reward.mValues[fKey("v")] = {77, {1, 2, 3, 4}};
     reward.mCount = 300;
     hero.mFlags = tHeroRecord::cHeroUnlocked;
-    profile->mWeeklyWarProgress[fKey("mission_a")].fTables()[fKey("war")][fKey("m1")].mCount = 5;
+    profile->mWeeklyWarProgress[fKey("mission_a")]->fTables()[fKey("war")][fKey("m1")].mCount = 5;
     profile->mStoreTransactions = {0x0102030405060708ull, 42};
     profile->mContentManifest.mVersion = tVersionText::fParse("1.2.3");
     profile->mContentManifest.mFiles.push_back({Ekr::tFilePathPtr("content\\pack.pkg"), {9, 8, 7}});
@@ -162,7 +162,7 @@ TEST(UserProfileArchive, EveryFieldRoundTrips)
     EXPECT_FALSE(hero->fIsItemUnlocked(fKey("e0"), fKey("boots")));
     EXPECT_EQ(hero->fLevelProgress().fTables()[fKey("rewards")][fKey("row1")].mValues[fKey("v")].mBytes[3],
               4);
-    EXPECT_EQ(read.mWeeklyWarProgress[fKey("mission_a")].fTables()[fKey("war")][fKey("m1")].mCount, 5);
+    EXPECT_EQ(read.mWeeklyWarProgress[fKey("mission_a")]->fTables()[fKey("war")][fKey("m1")].mCount, 5);
     EXPECT_EQ(read.mStoreTransactions, (std::vector<Ekr::u64>{0x0102030405060708ull, 42}));
     EXPECT_EQ(read.mContentManifest.mFiles.at(0).mPath.fView(), "content\\pack.pkg");
     EXPECT_EQ(read.mPlatformRewards.mRewards.at(0).mRedeemed, 2u);
@@ -266,7 +266,7 @@ TEST(UserProfileArchive, HeroRecordsAndWeeklyWarEntries)
     tUserProfile other({fKey("mission_b")});
     ASSERT_TRUE(fRead(bytes, other));
     EXPECT_EQ(other.mWeeklyWarProgress.size(), 1u);
-    EXPECT_TRUE(other.mWeeklyWarProgress[fKey("mission_b")].fTables().empty());
+    EXPECT_TRUE(other.mWeeklyWarProgress[fKey("mission_b")]->fTables().empty());
     EXPECT_EQ(other.fGameVar(fKey("Tutorial")), -3);
 }
 

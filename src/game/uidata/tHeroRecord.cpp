@@ -86,7 +86,7 @@ Ekr::tRefCounterPtr<tHeroRecord> tHeroRecord::fCreateForHero(const Ekr::tStringP
 void tHeroRecord::fResetProgress()
 {
     mFlags = 0;
-    mLevelProgress.fTables().clear();
+    mLevelProgress = tCampaignProgress::fCreateForRecord();
 }
 
 bool tHeroRecord::fIsLocked() const
@@ -156,7 +156,8 @@ const Ekr::lip::tDataTableFile* tHeroRecord::fDataFile() const
 Ekr::tStringPtr tHeroRecord::fRowName(Ekr::u32 kind, Ekr::u32 row) const
 {
     const Ekr::lip::tDataTableFile* const file = fDataFile();
-    const Ekr::lip::tDataTable* const table = file != nullptr && kind < cItemKinds ? file->fFindTable(fKindName(kind)) : nullptr;
+    const Ekr::lip::tDataTable* const table =
+        file != nullptr && kind < cItemKinds ? file->fFindTable(fKindName(kind)) : nullptr;
     return table != nullptr && row < table->fRowCount() ? table->fRowName(row) : Ekr::tStringPtr();
 }
 
@@ -191,7 +192,8 @@ bool tHeroRecord::fIsItemLocked(Ekr::u32 kind, Ekr::u32 row) const
 
 bool tHeroRecord::fIsItemLocked(const Ekr::tStringPtr& table, Ekr::u32 row) const
 {
-    return fIsItemLocked(fKindName(tHeroTableRef::fTableKind(table)), fRowName(tHeroTableRef::fTableKind(table), row));
+    return fIsItemLocked(fKindName(tHeroTableRef::fTableKind(table)),
+                         fRowName(tHeroTableRef::fTableKind(table), row));
 }
 
 bool tHeroRecord::fIsItemNew(const Ekr::tStringPtr& table, const Ekr::tStringPtr& row) const

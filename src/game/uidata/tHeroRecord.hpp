@@ -11,7 +11,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
 #include "game/uidata/tStatRecord.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tUnlockRegistry.hpp"
 
 namespace Ekr::lip
@@ -31,13 +31,18 @@ public:
 
     // Over the given configuration, or a new one.
     explicit tHeroRecord(tHeroConfigInfoPtr config = {});
-    static Ekr::tRefCounterPtr<tHeroRecord> fCreateDefault() { return Ekr::tRefCounterPtr<tHeroRecord>(new tHeroRecord); }
+    static Ekr::tRefCounterPtr<tHeroRecord> fCreateDefault()
+    {
+        return Ekr::tRefCounterPtr<tHeroRecord>(new tHeroRecord);
+    }
     // A record over a configuration of the listed hero of that key; null for a key the game's
     // hero list lacks.
     static Ekr::tRefCounterPtr<tHeroRecord> fCreateForHero(const Ekr::tStringPtr& key);
 
     tHeroConfigInfo& fConfig() const noexcept { return *mConfig; }
-    tTableProgress& fLevelProgress() noexcept { return mLevelProgress; }
+    // The campaign tracker of the hero, over the game's level-resources file.
+    tLevelProgress& fLevelProgress() noexcept { return *mLevelProgress; }
+    const tLevelProgressPtr& fLevelProgressPtr() const noexcept { return mLevelProgress; }
     // The flags go back to 0 (not granted, not seen) and the level results are dropped.
     void fResetProgress();
 
@@ -149,7 +154,7 @@ public:
                                         }
                                     });
                     });
-        mLevelProgress.fArchive(archive);
+        mLevelProgress->fArchive(archive);
         archive.fU32(mFlags);
     }
 
@@ -168,7 +173,7 @@ private:
     tHeroConfigInfoPtr mConfig;
     tTextMap<tStatRecord> mStats;
     tUnlockRegistry mUnlocks;
-    tTableProgress mLevelProgress;
+    tLevelProgressPtr mLevelProgress;
 };
 using tHeroRecordPtr = Ekr::tRefCounterPtr<tHeroRecord>;
 } // namespace Gav

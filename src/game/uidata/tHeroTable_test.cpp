@@ -1,12 +1,14 @@
 #include "game/uidata/tHeroTable.hpp"
 
 #include "LoadedTable.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace Gav
@@ -174,6 +176,37 @@ usa | 30                    | 45                         | 12
     EXPECT_EQ(usa.fActionMeterBossCost(true), 45u);
     EXPECT_EQ(usa.fActionMeterHeroCost(true), 0u) << "no multiplayer column";
     EXPECT_EQ(tHeroTableRef(Ekr::tResourcePtr(), -1).fActionMeterBossCost(false), 0u);
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+
+// A stored hero key moves the configuration to the hero table's row of that key; a key the
+// table does not know leaves the row as it was.
+TEST(HeroTable, AStoredHeroKeyFindsItsRow)
+{
+    const Ekr::Testing::tLoadedTable file("[table Heros]\nrow | UnitID:s\nusa | GI\ngerman | Kaiser\n");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+
+    for (const char* key : {"german", "nobody"})
+    {
+        tHeroConfigInfo stored;
+        stored.fSetRow(-1, Ekr::tStringPtr(key));
+        Ekr::tBinaryStream out;
+        out.mVersion = 24;
+        tArchiveWriter writer(out);
+        stored.fArchive(writer);
+
+        tHeroConfigInfo read;
+        read.fSetRow(0, Ekr::tStringPtr("usa"));
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        in.mVersion = 24;
+        tArchiveReader reader(in);
+        read.fArchive(reader);
+        ASSERT_FALSE(in.fFailed());
+        const bool known = std::strcmp(key, "german") == 0;
+        EXPECT_EQ(read.fRow(), known ? 1 : 0) << key;
+        EXPECT_EQ(read.fHeroKey().fView(), known ? "german" : "usa") << key;
+    }
     tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace Gav

@@ -1,6 +1,7 @@
 #include "game/uidata/tScoreTable.hpp"
 
 #include "LoadedTable.hpp"
+#include "tLevelFixtures_test.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -139,4 +140,53 @@ TEST(ScoreTable, TheUIReadsScoresAndMedalsByIndex)
     ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(out, "getScore", Ekr::tDataStoreResult::cFloat, {-1}, result));
     EXPECT_FLOAT_EQ(result.mFloat, 0.0f) << "a negative index is a large unsigned one";
 }
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+class ScoringFixture : public Testing::tLevelFixtures
+{
+};
+
+// The fixture's "Campaign": health 50 on Defend's [100, 50] is 25, silver; 30 kills on Attack's
+// [1, 2] are 60, gold; cash 10 on Thrift's [1, 0.5] is 5, bronze. 2 + 3 + 1 = 6 against 4, 6, 8
+// is overall gold. "Versus" names a profit row "Score" lacks: that output stays at 0 and 5, and
+// its 5 counts in the sum (2 + 3 + 5 = 10, platinum).
+TEST_F(ScoringFixture, TheScoringTablesGiveCategoryAndOverallMedals)
+{
+    const Ekr::tResourcePtr scoring = fLoaded("DataTables/Scoring.tab");
+    const Ekr::lip::tDataTableFile* file = fTableFile(scoring);
+    ASSERT_NE(file, nullptr);
+    tScoreCategoryTable categories;
+    categories.fSetTable(file->fFindTable(Ekr::tStringPtr("Score")));
+    tScoreTable sets;
+    sets.fSetTable(file->fFindTable(Ekr::tStringPtr("ScoreSet")));
+    tScoreTable::tInputs inputs{};
+    inputs[0] = 50.0f;
+    inputs[9] = 10.0f;
+    inputs[10] = 30.0f;
+
+    const tScoreTable::tOutputs campaign =
+        sets.fComputeByName(Ekr::tStringPtr("Campaign"), categories, inputs);
+    EXPECT_EQ(campaign[tScoreTable::cDefense].mMedal, 2u);
+    EXPECT_EQ(campaign[tScoreTable::cAggression].mMedal, 3u);
+    EXPECT_EQ(campaign[tScoreTable::cProfit].mMedal, 1u);
+    EXPECT_EQ(campaign[tScoreTable::cOverall].mMedal, 3u);
+    EXPECT_FLOAT_EQ(campaign[tScoreTable::cOverall].mScore, 90.0f);
+
+    const tScoreTable::tOutputs versus = sets.fComputeByName(Ekr::tStringPtr("Versus"), categories, inputs);
+    EXPECT_EQ(versus[tScoreTable::cProfit].mMedal, 5u);
+    EXPECT_EQ(versus[tScoreTable::cProfit].mScore, 0.0f);
+    EXPECT_EQ(versus[tScoreTable::cOverall].mMedal, 4u);
+
+    const tScoreTable::tOutputs unknown = sets.fComputeByName(Ekr::tStringPtr("Nowhere"), categories, inputs);
+    for (const tScoreTable::tOutput& output : unknown)
+    {
+        EXPECT_EQ(output.mMedal, 5u);
+        EXPECT_EQ(output.mScore, 0.0f);
+    }
+}
+} // namespace
 } // namespace Gav

@@ -37,8 +37,17 @@ protected:
         tPlayerUIData& data = mApp.fFrontEndPlayer()->fData();
         Ekr::tGrowableArray<tCampaignUIData>& own = data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList];
         own.fSetCount(2);
-        own[1].mLevels.fPushBack({7, 0, Ekr::tStringPtr("Campaign"), Ekr::tStringPtr("level_a")});
-        own[1].mLevels.fPushBack({7, 2, Ekr::tStringPtr("Week3"), Ekr::tStringPtr("mission_b")});
+        const auto fEntry = [](Ekr::s32 row, const char* table, const char* level)
+        {
+            tLevelUIData entry;
+            entry.mTableIndex = 7;
+            entry.mRow = row;
+            entry.mTableKey = Ekr::tStringPtr(table);
+            entry.mLevelKey = Ekr::tStringPtr(level);
+            return entry;
+        };
+        own[1].mLevels.fPushBack(fEntry(0, "Campaign", "level_a"));
+        own[1].mLevels.fPushBack(fEntry(2, "Week3", "mission_b"));
         own[1].mCurrentLevelIndex = 1;
         data.mCurrentHero = 1;
         return data;

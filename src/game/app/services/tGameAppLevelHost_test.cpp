@@ -219,13 +219,24 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
     mHost.fResetPlayerForLevel(2);
 
-    tLevelScores* const scores = mHost.fLevelScores(1);
+    tLevelGoalScores* const scores = mHost.fLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
     scores->fSetGoalComplete(1);
     EXPECT_FALSE(mHost.fLevelScores(0)->fGoalComplete(1));
     EXPECT_EQ(mHost.fLevelScores(2), nullptr);
     mApp.fPlayer(1)->fResetForLevel();
     EXPECT_FALSE(scores->fGoalComplete(1)) << "cleared for the next level";
+
+    // The level's progress: the first player's hero's campaign tracker; a weekly-war level's is
+    // the profile's of its war, which this profile does not follow.
+    tUserProfile& profile = *mApp.fPlayer(0)->fGetUserProfile();
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("HERO_A"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("HERO_A"));
+    tLevelLoadInfo campaign;
+    EXPECT_EQ(mHost.fLevelProgress(campaign).fGetRawPtr(), &hero.fLevelProgress());
+    tLevelLoadInfo war;
+    war.mMissionId = Ekr::tStringPtr("WarA");
+    EXPECT_FALSE(mHost.fLevelProgress(war));
 
     tLevelText text;
     text.mText = "+50";

@@ -384,6 +384,24 @@ public:
             level->fOnPathCameraFinished(name);
         }
     }
+    void fShowFlyInCaption(bool skippable) const override
+    {
+        if (tInGameFlyInRoot* const root = tGameFuiDataStore::fInstance().fFlyInRoot())
+        {
+            root->fShowFlyInText();
+            if (skippable)
+            {
+                root->fSetIsVisibleSkipButton(true);
+            }
+        }
+    }
+    void fHideFlyInCaption() const override
+    {
+        if (tInGameFlyInRoot* const root = tGameFuiDataStore::fInstance().fFlyInRoot())
+        {
+            root->fHideFlyInText();
+        }
+    }
     // Only while the film-grain sequence exists: a viewport naming none of the sequences would
     // lose the game camera's effects too.
     bool fPostEffectsActive(Ekr::s32 viewport) const override

@@ -26,6 +26,9 @@
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
@@ -196,47 +199,32 @@ void tGameAppMatchOutlets::fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
 
 void tGameApp::fFillLevelGoals()
 {
-    const Ekr::lip::tDataTableFile* file = fKeptTable(cDecorationsTable);
-    const Ekr::lip::tDataTable* decorations =
-        file != nullptr ? file->fFindTable(Ekr::tStringPtr("Decorations")) : nullptr;
+    tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
+    const tDecorationTablePtr& decorations = tLevelProgress::fDecorationTable();
     const tLevelTables levels = fLevelTables();
-    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    for (Ekr::s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         tLevelGoalDesc desc;
         const Ekr::tStringPtr name =
             levels.fDecorationName(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex, goal);
-        const Ekr::s32 row = decorations != nullptr && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
+        const Ekr::s32 row = decorations && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
         if (row >= 0)
         {
-            const auto cell = [&](const char* column, auto& value)
-            {
-                const Ekr::lip::tDataTableCellArray* cells =
-                    decorations->fColumn(decorations->fColIndex(Ekr::tStringPtr(column)));
-                if (cells != nullptr)
-                {
-                    cells->fReadAs(static_cast<Ekr::u32>(row), value);
-                }
-            };
-            cell("ScriptPath", desc.mSetupScript);
-            cell("FunctionName", desc.mSetupFunction);
-            Ekr::u32 awardCount = 0;
-            cell("AwardCount", awardCount);
-            desc.mAwardCount = static_cast<Ekr::s32>(std::min<Ekr::u32>(awardCount, INT32_MAX));
-            const char* const argColumns[2] = {"Args1", "Args2"};
+            desc.mSetupScript = decorations->fScriptPath(row);
+            desc.mSetupFunction = decorations->fFunctionName(row);
+            desc.mAwardCount =
+                static_cast<Ekr::s32>(std::min<Ekr::u32>(decorations->fAwardCount(row), INT32_MAX));
             for (Ekr::u32 list = 0; list < 2; ++list)
             {
-                Ekr::tDataTableList<Ekr::lip::Str> args;
-                cell(argColumns[list], args);
-                for (const Ekr::lip::Str& arg : args)
+                for (const Ekr::tStringPtr& arg : decorations->fArgs(row, list))
                 {
-                    desc.mArgs[list].push_back(
-                        arg.fId() != 0 ? Ekr::tStringPtr(Ekr::tStringPtr::fShareId(arg.fId())).fCStr() : "");
+                    desc.mArgs[list].push_back(arg.fCStr());
                 }
             }
-            cell("Name", desc.mNameLocId);
-            cell("ProgressDescription", desc.mProgressLocId);
-            cell("CompleteIconPath", desc.mCompleteIconPath);
-            cell("IncompleteIconPath", desc.mIncompleteIconPath);
+            desc.mNameLocId = decorations->fNameId(row);
+            desc.mProgressLocId = decorations->fProgressDescriptionId(row);
+            desc.mCompleteIconPath = decorations->fCompleteIconPath(row);
+            desc.mIncompleteIconPath = decorations->fIncompleteIconPath(row);
         }
         for (Ekr::u32 i = 0; i < fPlayers().fCount(); ++i)
         {
@@ -580,9 +568,27 @@ bool tGameLevelServices::fMaySaveStats(Ekr::u32 index)
     return mApp.fPlayer(index) != nullptr && mApp.fPlayer(index)->fMaySaveStats();
 }
 
-tLevelScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
+tLevelGoalScores* tGameLevelServices::fLevelScores(Ekr::u32 index)
 {
     return mApp.fPlayer(index) != nullptr ? &mApp.fPlayer(index)->fLevelScores() : nullptr;
+}
+
+// The first player's tracker of the level: the profile's of the record's weekly war, else the
+// campaign tracker of the current hero.
+tLevelProgressPtr tGameLevelServices::fLevelProgress(const tLevelLoadInfo& record)
+{
+    tPlayer* const first = mApp.fPlayer(0);
+    if (first == nullptr)
+    {
+        return tLevelProgressPtr();
+    }
+    if (!record.mMissionId.fEmpty())
+    {
+        const tUserProfile* const profile = first->fGetUserProfile();
+        return profile != nullptr ? profile->fWeeklyWarProgress(record.mMissionId) : tLevelProgressPtr();
+    }
+    tHeroRecord* const hero = first->fProfile().fCurrentHeroRecord();
+    return hero != nullptr ? hero->fLevelProgressPtr() : tLevelProgressPtr();
 }
 
 // The front end's UI shows no movie of its own yet: the reward screens reach the end-game

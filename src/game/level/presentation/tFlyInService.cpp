@@ -14,18 +14,53 @@ tFlyInData& fData(void* instance)
     return *static_cast<tFlyInData*>(instance);
 }
 
-// A decoration's text or icon path by index: empty for every index while the level has no
-// decorations.
-tDataStoreFunction fDecorationText(const char* name)
+// An index from a movie, read as unsigned: a negative one is past the count.
+u32 fIndex(tFuiFunctionArgs& args)
 {
-    return {name, tDataStoreFunction::tTextFunction(
-                      [](void*, tFuiFunctionArgs& args)
-                      {
-                          args.fNextInt();
-                          return tLocalizedString();
-                      })};
+    return static_cast<u32>(args.fNextInt());
 }
 } // namespace
+
+tFlyInData::tFlyInData(const tLevelLoadInfo& record, const tLevelProgressPtr& tracker)
+    : mRecord(record), mTracker(tracker)
+{
+    while (mTracker && mDecorationCount < cMaxDecorations)
+    {
+        tDecorationRowRef decoration =
+            mTracker->fDecoration(mRecord.mTableName, mRecord.mRowName, static_cast<s32>(mDecorationCount));
+        if (!decoration.fIsValid())
+        {
+            break;
+        }
+        mDecorations[mDecorationCount++] = decoration;
+    }
+}
+
+tLocalizedString tFlyInData::fDecorationName(u32 i) const
+{
+    return i < mDecorationCount ? mDecorations[i].mTable->fLocalizedName(mDecorations[i].mRow)
+                                : tLocalizedString::fEmptyString();
+}
+
+tLocalizedString tFlyInData::fDecorationDescription(u32 i) const
+{
+    return i < mDecorationCount ? mDecorations[i].mTable->fDescription(mDecorations[i].mRow)
+                                : tLocalizedString::fEmptyString();
+}
+
+tFilePathPtr tFlyInData::fDecorationPath(u32 i) const
+{
+    if (i >= mDecorationCount)
+    {
+        return tFilePathPtr();
+    }
+    const tDecorationRowRef& decoration = mDecorations[i];
+    // Asked at each request: an earned decoration shows at once.
+    const bool earned = mTracker && mTracker->fIsDecorationComplete(mRecord.mTableName, mRecord.mRowName,
+                                                                    static_cast<s32>(i));
+    return earned ? decoration.mTable->fCompleteIconPath(decoration.mRow)
+                  : decoration.mTable->fIncompleteIconPath(decoration.mRow);
+}
 
 tLocalizedString tFlyInData::fDescription() const
 {
@@ -45,9 +80,17 @@ void tFlyInData::fExportFuiInterface()
         .fAddFunction({"DecorationCount", tDataStoreFunction::tIntFunction(
                                               [](void* data, tFuiFunctionArgs&)
                                               { return static_cast<s32>(fData(data).fDecorationCount()); })})
-        .fAddFunction(fDecorationText("DecorationName"))
-        .fAddFunction(fDecorationText("DecorationDescription"))
-        .fAddFunction(fDecorationText("DecorationPath"));
+        .fAddFunction({"DecorationName", tDataStoreFunction::tTextFunction(
+                                             [](void* data, tFuiFunctionArgs& args)
+                                             { return fData(data).fDecorationName(fIndex(args)); })})
+        .fAddFunction(
+            {"DecorationDescription",
+             tDataStoreFunction::tTextFunction([](void* data, tFuiFunctionArgs& args)
+                                               { return fData(data).fDecorationDescription(fIndex(args)); })})
+        .fAddFunction({"DecorationPath",
+                       tDataStoreFunction::tStringFunction(
+                           [](void* data, tFuiFunctionArgs& args)
+                           { return std::string(fData(data).fDecorationPath(fIndex(args)).fView()); })});
 }
 
 void tFlyInService::fExportFuiInterface()

@@ -5,10 +5,11 @@
 // `tFlyInData` is the object the movie reads; `tFlyInService`, made by the level logic from the
 // level's load record and kept for the life of the level, hands it to the movie.
 //
-// The decorations come from the profile's level-progress tracker and the decoration table;
-// neither exists yet, so a level shows none.
+// The decorations (at most two) come from the level-progress tracker that holds the level's
+// progress; their icons follow the tracker at each request. Without a tracker a level shows none.
 
 #include "game/level/data/tLevelLoadInfo.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 namespace Gav
 {
@@ -19,13 +20,19 @@ public:
     static constexpr Ekr::u32 cMaxDecorations = 2;
 
     tFlyInData() = default;
-    explicit tFlyInData(const tLevelLoadInfo& record) : mRecord(record) {}
+    // The record's progress keys (table and level) find the level's decorations in the tracker.
+    explicit tFlyInData(const tLevelLoadInfo& record, const tLevelProgressPtr& tracker = tLevelProgressPtr());
 
     const tLevelLoadInfo& fRecord() const noexcept { return mRecord; }
     Ekr::u32 fDecorationCount() const noexcept { return mDecorationCount; }
     // The record's display name, and the text of its description id.
     Ekr::tLocalizedString fTitle() const { return mRecord.mMapDisplayName; }
     Ekr::tLocalizedString fDescription() const;
+    // Decoration i's localised name and description, and its complete icon when the tracker
+    // reports it earned, else its incomplete one; empty past the count.
+    Ekr::tLocalizedString fDecorationName(Ekr::u32 i) const;
+    Ekr::tLocalizedString fDecorationDescription(Ekr::u32 i) const;
+    Ekr::tFilePathPtr fDecorationPath(Ekr::u32 i) const;
 
     // The UI class: "Title", "Description", "DecorationCount", and by index "DecorationName",
     // "DecorationDescription" and "DecorationPath" (empty past the count).
@@ -33,6 +40,8 @@ public:
 
 private:
     tLevelLoadInfo mRecord;
+    tLevelProgressPtr mTracker;
+    tDecorationRowRef mDecorations[cMaxDecorations];
     Ekr::u32 mDecorationCount = 0;
 };
 
@@ -42,7 +51,11 @@ public:
     static constexpr const char* cDataStoreName = "class Gav::tFlyInService";
 
     tFlyInService() = default;
-    explicit tFlyInService(const tLevelLoadInfo& record) : mData(record) {}
+    explicit tFlyInService(const tLevelLoadInfo& record,
+                           const tLevelProgressPtr& tracker = tLevelProgressPtr())
+        : mData(record, tracker)
+    {
+    }
 
     tFlyInData& fData() noexcept { return mData; }
 

@@ -58,7 +58,8 @@ public:
     tFakeAnswer<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
     tFakeAnswer<Ekr::tFilePathPtr(Ekr::s32)> mToyBoxIconForTeam;
     tFakeAnswer<bool(Ekr::u32)> mMaySaveStats;
-    tFakeAnswer<tLevelScores*(Ekr::u32)> mLevelScores;
+    tFakeAnswer<tLevelGoalScores*(Ekr::u32)> mLevelScores;
+    tFakeAnswer<tLevelProgressPtr(const tLevelLoadInfo&)> mLevelProgress;
     tFakeAnswer<void()> mSaveProfiles;
     tFakeAnswer<void(const char*, bool)> mRewardsScreen;
     tFakeAnswer<bool(Ekr::u32, const tWaveList*, tIncrements&)> mOffensiveWaveEntry;
@@ -349,11 +350,17 @@ public:
             mMaySaveStats, [&] { return fBase().fMaySaveStats(player); },
             [&] { return tLevelServices::fMaySaveStats(player); }, player);
     }
-    tLevelScores* fLevelScores(Ekr::u32 player) override
+    tLevelGoalScores* fLevelScores(Ekr::u32 player) override
     {
         return fAnswer(
             mLevelScores, [&] { return fBase().fLevelScores(player); },
             [&] { return tLevelServices::fLevelScores(player); }, player);
+    }
+    tLevelProgressPtr fLevelProgress(const tLevelLoadInfo& record) override
+    {
+        return fAnswer(
+            mLevelProgress, [&] { return fBase().fLevelProgress(record); },
+            [&] { return tLevelServices::fLevelProgress(record); }, record);
     }
     void fSaveProfiles() override
     {

@@ -20,6 +20,7 @@
 #include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/services/tService.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include <ctime>
 #include <optional>
@@ -39,7 +40,7 @@ class tPlayer;
 class tPlayerActionNode;
 class tWaveDesc;
 class tWaveList;
-struct tLevelScores;
+struct tLevelGoalScores;
 struct tVersusRoundState;
 
 class tLevelServices : public tService<tLevelServices>
@@ -157,7 +158,10 @@ public:
     // Whether a player may save statistics (not a guest), and the player's scores for this
     // level (null without them); saves every player's profile.
     virtual bool fMaySaveStats(Ekr::u32 /*player*/) { return false; }
-    virtual tLevelScores* fLevelScores(Ekr::u32 /*player*/) { return nullptr; }
+    virtual tLevelGoalScores* fLevelScores(Ekr::u32 /*player*/) { return nullptr; }
+    // The first player's tracker of the level's progress: the weekly-war tracker of the record's
+    // war, else the campaign progress of the current hero; null without one.
+    virtual tLevelProgressPtr fLevelProgress(const tLevelLoadInfo& /*record*/) { return tLevelProgressPtr(); }
     virtual void fSaveProfiles() {}
     // The front end's reward screens: the movie function is called on the UI's current movie,
     // or in a level on the end-game menu's.

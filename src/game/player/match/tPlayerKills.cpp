@@ -223,12 +223,12 @@ void tPlayer::fOnComboEnded()
 
 void tPlayer::fGiveOverCharge()
 {
-    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    std::vector<tComboCounter>& combos = mSessionStats->fCombos();
     if (mCurrentUnit == nullptr || combos.empty())
     {
         return;
     }
-    tComboRecord& first = combos.front();
+    tComboCounter& first = combos.front();
     first.mCount = std::max(first.mCount, fPlayerHost().fOverchargeCount(mCurrentUnit, mCountry));
     first.mTimer = 10.0f;
     mSessionStats->fSetComboMeter(1.0f);
@@ -236,7 +236,7 @@ void tPlayer::fGiveOverCharge()
 
 void tPlayer::fCancelOverCharge()
 {
-    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    std::vector<tComboCounter>& combos = mSessionStats->fCombos();
     if (combos.empty())
     {
         return;
@@ -249,12 +249,12 @@ void tPlayer::fCancelOverCharge()
 void tPlayer::fGiveBarrage(bool fillMeter)
 {
     mBarrageController->fGiveBarrage(0, fillMeter);
-    std::vector<tComboRecord>& combos = mSessionStats->fCombos();
+    std::vector<tComboCounter>& combos = mSessionStats->fCombos();
     if (combos.empty() || !fillMeter)
     {
         return;
     }
-    tComboRecord& first = combos.front();
+    tComboCounter& first = combos.front();
     const Ekr::f32 twice = std::trunc(2.0f * mSessionStats->fKillsPerMeterLevel());
     first.mCount = std::max(first.mCount, twice > 0.0f ? static_cast<Ekr::u32>(twice) : 0u);
     first.mTimer = 10.0f;

@@ -3,7 +3,7 @@
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
-#include "game/player/stats/tComboRecord.hpp"
+#include "game/player/stats/tComboCounter.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,9 @@ namespace
 using Ekr::tStringPtr;
 
 // Counts 1 to 10 with "every" 5 and bonus count 3: 3, 5 and 10 earn the bonus.
-TEST(ComboRecord, BonusCountsAndWindows)
+TEST(ComboCounter, BonusCountsAndWindows)
 {
-    tComboRecord combo;
+    tComboCounter combo;
     combo.mWindow = 2.0f;
     combo.mEvery = 5;
     combo.mBonusPercent = 10.0f;
@@ -31,26 +33,61 @@ TEST(ComboRecord, BonusCountsAndWindows)
     const bool expected[] = {false, false, true, false, true, false, false, false, false, true};
     for (Ekr::u32 count = 1; count <= 10; ++count)
     {
-        combo.fAddToCombo(1, {0.0f, 0.0f});
+        combo.fAdd(1, {0.0f, 0.0f});
         ASSERT_EQ(combo.mCount, count);
-        EXPECT_EQ(combo.fBonusApplies(), expected[count - 1]) << count;
+        EXPECT_EQ(combo.fBonus().mEarned, expected[count - 1]) << count;
     }
-    EXPECT_FLOAT_EQ(combo.fComboBonus(), 10 * 10.0f * 0.01f);
+    EXPECT_FLOAT_EQ(combo.fBonus().mBonus, 10 * 10.0f * 0.01f);
     combo.mCount = 0;
-    EXPECT_FALSE(combo.fBonusApplies()) << "no kills, no bonus";
+    EXPECT_FALSE(combo.fBonus().mEarned) << "no kills, no bonus";
 
     // A kill when the window has run out exactly starts a new combo at the kill's anchor.
     combo.mCount = 4;
-    EXPECT_FALSE(combo.fTickCombo(1.5f));
-    EXPECT_TRUE(combo.fTickCombo(0.5f)) << "timer 0 ends the combo";
+    EXPECT_FALSE(combo.fTick(1.5f));
+    EXPECT_TRUE(combo.fTick(0.5f)) << "timer 0 ends the combo";
     EXPECT_EQ(combo.mCount, 0u);
-    EXPECT_FALSE(combo.fTickCombo(1.0f)) << "an empty combo ends once";
+    EXPECT_FALSE(combo.fTick(1.0f)) << "an empty combo ends once";
     combo.mCount = 7;
     combo.mTimer = 0.0f;
-    combo.fAddToCombo(1, {0.25f, 0.75f});
+    combo.fAdd(1, {0.25f, 0.75f});
     EXPECT_EQ(combo.mCount, 1u);
     EXPECT_EQ(combo.mTimer, 2.0f);
     EXPECT_EQ(combo.mStartAnchor.y, 0.75f);
+    // An event inside the window gives a full window again and keeps the first position.
+    combo.fTick(1.5f);
+    combo.fAdd(2, {0.5f, 0.5f});
+    EXPECT_EQ(combo.mCount, 3u);
+    EXPECT_EQ(combo.mTimer, 2.0f);
+    EXPECT_EQ(combo.mStartAnchor.y, 0.75f);
+}
+
+// Threshold 5 without special counts: 5 and 10 earn count x percent / 100, 7 nothing.
+// Threshold 0 with special counts {3, 8}: only 3 and 8 earn.
+TEST(ComboCounter, ThresholdAndSpecialCounts)
+{
+    tComboCounter every;
+    every.mEvery = 5;
+    every.mBonusPercent = 12.0f;
+    tComboCounter listed;
+    listed.mBonusPercent = 12.0f;
+    listed.mBonusCounts.fPushBack(3);
+    listed.mBonusCounts.fPushBack(8);
+    struct tCase
+    {
+        Ekr::u32 mCount;
+        Ekr::f32 mEvery;
+        Ekr::f32 mListed;
+    } const cases[] = {{3, 0.0f, 0.36f}, {5, 0.6f, 0.0f},  {7, 0.0f, 0.0f},
+                       {8, 0.0f, 0.96f}, {10, 1.2f, 0.0f}, {0, 0.0f, 0.0f}};
+    for (const tCase& c : cases)
+    {
+        every.mCount = c.mCount;
+        listed.mCount = c.mCount;
+        EXPECT_EQ(every.fBonus().mEarned, c.mEvery != 0.0f) << c.mCount;
+        EXPECT_FLOAT_EQ(every.fBonus().mBonus, c.mEvery) << c.mCount;
+        EXPECT_EQ(listed.fBonus().mEarned, c.mListed != 0.0f) << c.mCount;
+        EXPECT_FLOAT_EQ(listed.fBonus().mBonus, c.mListed) << c.mCount;
+    }
 }
 
 // Records what the kills show and tell.
@@ -134,7 +171,7 @@ TEST_F(PlayerKills, CombosAreBuiltFromTheTable)
     EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_VEHICLE), 1);
     EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_TURRET), -1);
     EXPECT_EQ(stats.fComboIndexOfType(15), -1);
-    const tComboRecord& vehicles = stats.fCombos()[1];
+    const tComboCounter& vehicles = stats.fCombos()[1];
     EXPECT_EQ(vehicles.mColour.z, 1.0f);
     EXPECT_EQ(vehicles.mAnchor.y, 0.2f);
     EXPECT_EQ(vehicles.mWindow, 3.0f);
@@ -296,6 +333,41 @@ TEST_F(PlayerKills, WaveBonusesChainUntilAWaveGetsAway)
     mPlayer->fResetForLevel();
     EXPECT_EQ(mPlayer->fWaveBonuses().fCount(), 0u);
     EXPECT_EQ(mPlayer->fWaveChain(), 0u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The combo fixture: Infantry (window 2.5, 10 percent, every 5th) and Vehicles (window 4, 20
+// percent, counts 3 and 8) for vehicles and air units.
+TEST(ComboCounter, CountersAreBuiltFromTheComboTable)
+{
+    std::ifstream in(std::string(GAV_UIDATA_FIXTURE_SOURCE_DIR) + "/DataTables/Combos.tab");
+    ASSERT_TRUE(in);
+    const Ekr::Testing::tLoadedTable file(std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tGameSessionStats::fSetComboTables(file.fFile().fTable(0), nullptr);
+    tGameSessionStats stats(nullptr);
+    stats.fBuildCombos();
+    ASSERT_EQ(stats.fCombos().size(), 2u);
+    const tComboCounter& infantry = stats.fCombos()[0];
+    EXPECT_EQ(infantry.mWindow, 2.5f);
+    EXPECT_EQ(infantry.mEvery, 5);
+    EXPECT_EQ(infantry.mStatId.fView(), "SESSION_STATS_INFANTRY_COMBO");
+    EXPECT_EQ(infantry.mAnchor.y, 0.2f);
+    tComboCounter vehicles = stats.fCombos()[1];
+    EXPECT_EQ(vehicles.mBonusCounts.fCount(), 2u);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_INFANTRY), 0);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_AIR), 1);
+    EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_BOSS), -1);
+    vehicles.fAdd(3, {0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(vehicles.fBonus().mBonus, 3 * 20.0f / 100.0f);
+    vehicles.fAdd(2, {0.0f, 0.0f});
+    EXPECT_FALSE(vehicles.fBonus().mEarned) << "5 is no multiple of a threshold of 0";
+    tGameSessionStats::fSetComboTables(nullptr, nullptr);
 }
 } // namespace
 } // namespace Gav

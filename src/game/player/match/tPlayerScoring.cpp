@@ -6,7 +6,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -30,10 +30,9 @@ f32 fRatio(f32 a, f32 b) noexcept
 }
 
 // The hero's stored result of the level, or null.
-tTableProgressItem* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table,
-                                     const Ekr::tStringPtr& row)
+tLevelScores* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table, const Ekr::tStringPtr& row)
 {
-    tTextMap<tTableProgress::tRows>& tables = hero.fLevelProgress().fTables();
+    tLevelProgress::tStore& tables = hero.fLevelProgress().fTables();
     const auto rows = tables.find(table);
     if (rows == tables.end())
     {
@@ -168,7 +167,7 @@ void tPlayer::fScoreLevel()
     fStoreMedals(victorious || mode.fIsVersus());
 }
 
-tTableProgressItem* tPlayer::fStoredLevelScores(bool create)
+tLevelScores* tPlayer::fStoredLevelScores(bool create)
 {
     Ekr::tStringPtr table;
     Ekr::tStringPtr row;
@@ -182,8 +181,8 @@ tTableProgressItem* tPlayer::fStoredLevelScores(bool create)
 
 void tPlayer::fLoadStoredGoals()
 {
-    const tTableProgressItem* const stored = fStoredLevelScores(false);
-    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    const tLevelScores* const stored = fStoredLevelScores(false);
+    for (s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         mLevelScores.mGoalComplete[goal] =
             stored != nullptr && stored->fIsGoalComplete(static_cast<u32>(goal)) ? 1 : 0;
@@ -193,13 +192,13 @@ void tPlayer::fLoadStoredGoals()
 
 void tPlayer::fStoreLevelScores()
 {
-    tTableProgressItem* const stored = fStoredLevelScores(true);
+    tLevelScores* const stored = fStoredLevelScores(true);
     if (stored == nullptr)
     {
         return;
     }
     // A goal once reached stays reached.
-    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    for (s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         if (mLevelScores.fGoalComplete(goal))
         {
@@ -212,17 +211,17 @@ void tPlayer::fStoreLevelScores()
 void tPlayer::fStoreMedals(bool counted)
 {
     static const char* const cMedalNames[] = {"None", "Bronze", "Silver", "Gold", "Platinum"};
-    tTableProgressItem* const stored = counted && fMaySaveStats() ? fStoredLevelScores(true) : nullptr;
+    tLevelScores* const stored = counted && fMaySaveStats() ? fStoredLevelScores(true) : nullptr;
     if (stored == nullptr)
     {
         return;
     }
-    const u32 old = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
-    for (u32 category = 0; category < tTableProgressItem::cMedalCategoryCount; ++category)
+    const u32 old = stored->fMedalProgress(cScoreSlot, tLevelScores::cMedalOverall);
+    for (u32 category = 0; category < tLevelScores::cMedalCategoryCount; ++category)
     {
         stored->fRaiseMedalProgress(cScoreSlot, category, mLastScoreOutput[category].mMedal);
     }
-    const u32 medal = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
+    const u32 medal = stored->fMedalProgress(cScoreSlot, tLevelScores::cMedalOverall);
     if (medal == old)
     {
         return;
@@ -263,7 +262,7 @@ f32 tPlayer::fCampaignCompletion()
         {
             continue;
         }
-        const tTableProgressItem* const stored = fFindLevelResult(*hero, level.mTable, level.mRow);
+        const tLevelScores* const stored = fFindLevelResult(*hero, level.mTable, level.mRow);
         if (stored != nullptr && stored->fIsCompleteOn(cScoreSlot))
         {
             ++complete;
@@ -473,12 +472,12 @@ bool tPlayer::fHasCompletedLevel(bool won)
 
 bool tPlayer::fAllGoalsComplete()
 {
-    const tTableProgressItem* const stored = fStoredLevelScores(false);
+    const tLevelScores* const stored = fStoredLevelScores(false);
     if (stored == nullptr)
     {
         return false;
     }
-    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    for (s32 goal = 0; goal < tLevelGoalScores::cGoalCount; ++goal)
     {
         const tLevelGoalDesc& desc = mLevelScores.mGoals[goal];
         const bool defined = !desc.mSetupFunction.fEmpty() || !desc.mSetupScript.fEmpty();
@@ -534,7 +533,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         const u32 award =
             events.fOpenWalletTransaction("Vector_Award", "Location_InGame", 1, player->fSessionTotalTime());
         const bool victorious = player->mVictorious != 0;
-        const tTableProgressItem* const before = player->fStoredLevelScores(false);
+        const tLevelScores* const before = player->fStoredLevelScores(false);
         player->mFirstCompletion =
             victorious && (before == nullptr || !before->fIsCompleteOn(cScoreSlot)) ? 1 : 0;
         f32 listed = 0.0f;
@@ -575,7 +574,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
         if (victorious)
         {
-            if (tTableProgressItem* const stored = player->fStoredLevelScores(true))
+            if (tLevelScores* const stored = player->fStoredLevelScores(true))
             {
                 stored->fSetHighScore(cScoreSlot, static_cast<u32>(std::min(total, 4294967040.0f)));
             }

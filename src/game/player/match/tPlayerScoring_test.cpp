@@ -3,7 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/ProfileStorage.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -71,7 +71,10 @@ public:
         return !mLevelRow.fEmpty();
     }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
-    void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override { mTexts.push_back(text); }
+    void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override
+    {
+        mTexts.push_back(text);
+    }
     void fExtraMiniGamePoints(f32 points) const override { mMiniGamePoints.push_back(points); }
 
     tGameMode mMode;
@@ -392,7 +395,7 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     first->fLevelScores().mRankProgress = 3;
     tPlayer::fOnLevelFinished(false, {first.fGetRawPtr()}, 0);
     EXPECT_TRUE(first->fFirstCompletion());
-    const tTableProgressItem* const stored = first->fStoredLevelScores(false);
+    const tLevelScores* const stored = first->fStoredLevelScores(false);
     ASSERT_NE(stored, nullptr);
     for (Ekr::u32 category = 0; category < 4; ++category)
     {
@@ -430,7 +433,7 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     }
     tPlayer::fOnLevelFinished(false, {again.fGetRawPtr()}, 0);
     EXPECT_FALSE(again->fFirstCompletion());
-    const tTableProgressItem* const kept = again->fStoredLevelScores(false);
+    const tLevelScores* const kept = again->fStoredLevelScores(false);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 2), 3u);
     EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 3), 2u);
@@ -444,7 +447,7 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     loser->fLevelScores().fSetGoalComplete(0);
     tPlayer::fOnLevelFinished(false, {loser.fGetRawPtr()}, 1);
     EXPECT_FALSE(loser->fFirstCompletion());
-    const tTableProgressItem* const lost = loser->fStoredLevelScores(false);
+    const tLevelScores* const lost = loser->fStoredLevelScores(false);
     ASSERT_NE(lost, nullptr);
     EXPECT_FALSE(lost->fIsCompleteOn(tPlayer::cScoreSlot));
     EXPECT_EQ(lost->fGetHighScore(tPlayer::cScoreSlot), -1);
@@ -458,7 +461,7 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     versus->fResetProfile();
     versus->fResetForLevel();
     tPlayer::fOnLevelFinished(false, {versus.fGetRawPtr()}, 1);
-    const tTableProgressItem* const fought = versus->fStoredLevelScores(false);
+    const tLevelScores* const fought = versus->fStoredLevelScores(false);
     ASSERT_NE(fought, nullptr);
     EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
     EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);

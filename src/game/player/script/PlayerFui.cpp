@@ -2,7 +2,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -50,7 +50,7 @@ tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
             tDataStoreFunction::tIntFunction(
                 [category](void* player, tFuiFunctionArgs&)
                 {
-                    const tTableProgressItem* const stored = fPlayer(player).fStoredLevelScores(false);
+                    const tLevelScores* const stored = fPlayer(player).fStoredLevelScores(false);
                     return stored != nullptr
                                ? static_cast<Ekr::s32>(stored->fMedalProgress(tPlayer::cScoreSlot, category))
                                : 0;

@@ -4,7 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroTable.hpp"
-#include "game/uidata/tTableProgress.hpp"
+#include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -162,7 +162,7 @@ TEST_F(PlayerFuiMembers, TheMedalsAreTheHerosStoredOnesForTheCurrentLevel)
     {
         EXPECT_EQ(fAsk(name, Ekr::tDataStoreResult::cInt).mInt, 0) << name;
     }
-    tTableProgressItem* const stored = mPlayer->fStoredLevelScores(true);
+    tLevelScores* const stored = mPlayer->fStoredLevelScores(true);
     ASSERT_NE(stored, nullptr);
     const Ekr::u32 medals[] = {4, 1, 2, 3};
     for (Ekr::u32 category = 0; category < 4; ++category)

@@ -289,6 +289,11 @@ void tPlayer::fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable)
     mPathRunning = 1;
     fPushCamera(path.fGetRawPtr());
     fSetDisableTiltShift(true);
+    // Only the primary player's path shows the caption.
+    if (host.fPrimaryPlayer() == this)
+    {
+        host.fShowFlyInCaption(skippable);
+    }
 }
 
 void tPlayer::fTickCameraPath(Ekr::f32 dt)
@@ -374,6 +379,10 @@ void tPlayer::fStopCameraPath()
 {
     mPathFinished = 0;
     mPathRunning = 0;
+    if (mPathController && fPlayerHost().fPrimaryPlayer() == this)
+    {
+        fPlayerHost().fHideFlyInCaption();
+    }
     if (mPathController)
     {
         tCameraControllerStack& stack = mControl->mCameraStack;

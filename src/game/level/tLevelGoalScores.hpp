@@ -1,8 +1,9 @@
 #pragma once
 
-// A player's scores for the level being played, as the level's goals read and write them: which
-// of the level's two goals are complete and the rank progress. The player's profile keeps them;
-// the level reaches a player's scores through its host (none for a player without them).
+// A player's goals of the level being played, as the level's goals read and write them while it
+// runs: which of the level's two goals are complete, the rank progress and what each goal is.
+// The profile's stored record of the level (tLevelScores) takes them when the level ends; the
+// level reaches a player's goals through its host (none for a player without them).
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -28,7 +29,7 @@ struct tLevelGoalDesc
     Ekr::tFilePathPtr mIncompleteIconPath;
 };
 
-struct tLevelScores
+struct tLevelGoalScores
 {
     static constexpr Ekr::s32 cGoalCount = 2;
     static bool fIsGoal(Ekr::s32 goal) noexcept { return goal >= 0 && goal < cGoalCount; }
