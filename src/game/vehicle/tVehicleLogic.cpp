@@ -31,6 +31,8 @@ const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
 {
     mAnimatable.fSetOwnerLogic(this);
+    // LOGIC_TYPE_VEHICLE, which the entity carries from the unit's spawn on.
+    fSetLogicType(2);
 }
 
 void tVehicleLogic::fAnimateMT(f32 frameTime)
