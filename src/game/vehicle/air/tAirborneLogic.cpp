@@ -295,7 +295,16 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
                                std::max(path.fNetSegmentLength(), path.fNetProgress()));
         target = path.fNetStart() + path.fNetDirection() * d;
     }
-    else if (path.fPathMode() != tUnitPath::PATH_MODE_STOP)
+    else if (path.fPathMode() == tUnitPath::PATH_MODE_STOP)
+    {
+        // Stopped, an aircraft of AI flag 1 heads for its weapon's target at its own height.
+        tVec3f aim;
+        if (fAIData().fValue(1) != 0 && fStationTargetPosition(aim))
+        {
+            target = tVec3f(aim.x, position.y, aim.z);
+        }
+    }
+    else
     {
         const f32 lookAhead = std::clamp(mFlight.fSpeed(), AirborneDevVars::gLookAheadMin.mValue,
                                          AirborneDevVars::gLookAheadMax.mValue);
