@@ -368,10 +368,19 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     {
         mGroundGraceTime -= dt;
     }
-    else if (mDoCollisionTest != 0 && hit && mCrashed == 0)
+    else if (mDoCollisionTest != 0 && hit && mCrashed == 0 && (!fOwnedByRemoteUser() || fHitPoints() <= 0.0f))
     {
+        // The ground kills a live aircraft in the name of whoever hit it last; a dead one
+        // takes its final hit.
         mCrashed = 1;
-        fDestroy(true);
+        if (fHitPoints() > 0.0f)
+        {
+            fDestroyByLastAttacker();
+        }
+        else
+        {
+            fDestroy(true);
+        }
     }
 }
 
