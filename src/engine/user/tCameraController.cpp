@@ -121,6 +121,6 @@ void tCameraController::fUpdateShakes(f32 dt, Gfx::tCamera& camera)
             mShakes.fErase(i);
         }
     }
-    camera.fTranslateLocal(offset);
+    camera.fTranslateLocal(offset * mShakeScale);
 }
 } // namespace Ekr

@@ -84,13 +84,18 @@ public:
 
     void fAddShake(const Math::tVec2f& amplitude, f32 duration);
     u32 fShakeCount() const noexcept { return mShakes.fCount(); }
-    // Steps every shake and moves the camera by their summed offset along its own axes; shakes
-    // that ran out are dropped. Without shakes the camera is not touched.
+    // Steps every shake and moves the camera by their summed offset, times the shake scale,
+    // along its own axes; shakes that ran out are dropped. Without shakes the camera is not
+    // touched.
     void fUpdateShakes(f32 dt, Gfx::tCamera& camera);
+    // How much of the shakes reaches this controller's camera (1 unless a controller damps them).
+    f32 fShakeScale() const noexcept { return mShakeScale; }
+    void fSetShakeScale(f32 scale) noexcept { mShakeScale = scale; }
 
 private:
     tRefCounterPtr<Gfx::tViewport> mViewport;
     tGrowableArray<tRefCounterPtr<tUser>> mUsers;
+    f32 mShakeScale = 1.0f;
     tGrowableArray<tRefCounterPtr<tCameraShake>> mShakes;
     bool mActive = false;
 };

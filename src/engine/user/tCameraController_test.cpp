@@ -56,15 +56,21 @@ TEST(CameraController, ShakeDrawsFromTheObjectiveGeneratorInOrder)
     const f32 m = 0.5f + draws.fFloatZeroToOne();
     const f32 length = std::sqrt(x * x + y * y);
 
-    tStillController controller(nullptr);
-    controller.fAddShake(Math::tVec2f(2.0f, 3.0f), 1.0f);
-    Gfx::tCamera camera = fAxisCamera();
-    tRandom::fSeedObjectiveRand(cSeed);
-    controller.fUpdateShakes(0.001f, camera);
-    // The camera's X axis is the world's (1, 0, 0), its Y axis (0, 1, 0).
-    EXPECT_NEAR(camera.fEye().x, m * x / length * 2.0f, 1e-5f);
-    EXPECT_NEAR(camera.fEye().y, m * y / length * 3.0f, 1e-5f);
-    EXPECT_EQ(camera.fEye().z, 0.0f);
+    // A controller's shake scale shrinks the offset, not the draws.
+    for (const f32 scale : {1.0f, 0.25f, 0.0f})
+    {
+        tStillController controller(nullptr);
+        controller.fSetShakeScale(scale);
+        controller.fAddShake(Math::tVec2f(2.0f, 3.0f), 1.0f);
+        Gfx::tCamera camera = fAxisCamera();
+        tRandom::fSeedObjectiveRand(cSeed);
+        controller.fUpdateShakes(0.001f, camera);
+        // The camera's X axis is the world's (1, 0, 0), its Y axis (0, 1, 0).
+        EXPECT_NEAR(camera.fEye().x, scale * m * x / length * 2.0f, 1e-5f) << scale;
+        EXPECT_NEAR(camera.fEye().y, scale * m * y / length * 3.0f, 1e-5f) << scale;
+        EXPECT_EQ(camera.fEye().z, 0.0f);
+        EXPECT_NE(tRandom::fObjectiveRand().fState(), cSeed) << "the shake drew";
+    }
 }
 
 TEST(CameraController, ShakesMoveTheCameraOnlyWhileTheyRun)

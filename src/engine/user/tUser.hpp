@@ -99,6 +99,10 @@ public:
     const tUserInfo& fInfo() const noexcept { return mInfo; }
     bool fIsLocal() const noexcept { return mInfo.mIsLocal != 0; }
     bool fIsGuest() const noexcept { return mIsGuest != 0; }
+    // Set from construction; a user whose flag is clear is left out of the weapon HUD's
+    // attacker direction.
+    bool fIsActive() const noexcept { return mActive; }
+    void fSetActive(bool active) noexcept { mActive = active; }
     s32 fSignInState() const noexcept { return mInfo.mSignInState; }
     bool fSignedIn() const noexcept { return mInfo.mSignInState != SIGN_IN_NONE; }
     bool fSignedInOnline() const noexcept
@@ -276,6 +280,7 @@ private:
     void fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held);
 
     s32 mIsGuest = 0;
+    bool mActive = true;
     tScriptObject mScriptInstance;
     s32 mBoundPlayerCount = 0;
     std::unique_ptr<tDebugMenu> mDevMenu;

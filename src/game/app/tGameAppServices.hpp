@@ -236,6 +236,8 @@ public:
     explicit tGameBatteryChargerServices(tGameApp& app) noexcept : mApp(app) {}
 
     std::vector<tPlayer*> fPlayers() override;
+    Ekr::s32 fVehicleCost(tPlayer& player, Ekr::s32 index) override;
+    Ekr::tEntity* fSpawnHeroVehicle(tPlayer& player, Ekr::s32 index) override;
     Ekr::tEntity* fPurchaseTarget(tPlayer& player) override;
     void fSetPurchaseTarget(tPlayer& player, Ekr::tEntity* pad) override;
 

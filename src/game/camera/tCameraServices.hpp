@@ -65,14 +65,16 @@ public:
     virtual Ekr::f32 fRTSFieldOfView(tPlayer* /*player*/) { return 60.0f * 0.017453292f; }
     // The player's aim stick (the second stick of its controller); still without input.
     virtual Ekr::Math::tVec2f fAimStick(tPlayer* /*player*/) { return Ekr::Math::tVec2f(0.0f, 0.0f); }
-    // The player inverts the aim stick's y axis; the player holds the aim button (game action 36
-    // of binding row 2).
-    virtual bool fAimStickInverted(tPlayer* /*player*/) { return false; }
+    // The aim stick of the turrets' control set (binding row 2), its y axis already negated when
+    // the player inverts that stick; the player holds the aim button (game action 36 of that
+    // row).
+    virtual Ekr::Math::tVec2f fTurretAimStick(tPlayer* player) { return fAimStick(player); }
     virtual bool fAimHeld(tPlayer* /*player*/) { return false; }
-    // The player's states about a turret camera: one that forbids turning the turret with the
-    // blend, the quick-switch state (cleared once a camera switched in at once), and one that
-    // lets every turret camera switch in at once.
-    virtual bool fForbidsTurretAlign(tPlayer* /*player*/) { return false; }
+    // The player's states about a turret camera: one that forbids turning the turret towards
+    // the camera's heading (a player of another machine: no view of ours to turn it to), the
+    // quick-switch state (cleared once a camera switched in at once), and one that lets every
+    // turret camera switch in at once.
+    virtual bool fForbidsTurretAlign(tPlayer* player) { return fLocalUser(player) == nullptr; }
     virtual bool fQuickSwitching(tPlayer* /*player*/) { return false; }
     virtual void fClearQuickSwitching(tPlayer* /*player*/) {}
     virtual bool fInstantCameraSwitch(tPlayer* /*player*/) { return false; }

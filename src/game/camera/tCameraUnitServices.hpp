@@ -103,7 +103,8 @@ public:
     virtual void fPitchInput(Ekr::tLogic& /*unit*/, Ekr::f32 /*pitch*/, Ekr::f32 /*dt*/) {}
     virtual bool fAimDirection(const Ekr::tLogic& /*unit*/, Ekr::Math::tVec3f& /*direction*/) { return false; }
     virtual void fAimTowards(Ekr::tLogic& /*unit*/, const Ekr::Math::tVec3f& /*heading*/) {}
-    virtual bool fRefusesAlign(const Ekr::tLogic& /*unit*/) { return false; }
+    // A turret refuses while it aims by itself.
+    virtual bool fRefusesAlign(const Ekr::tLogic& unit) { return fAutoAimValue(unit) != 0.0f; }
     virtual bool fQuickSwitchCamera(const Ekr::tLogic& /*unit*/) { return false; }
 };
 } // namespace Gav

@@ -140,12 +140,14 @@ TEST_F(CharacterCamera, AnObstructionPullsTheEyeInAndItsEndEasesItBack)
 
 // The use camera hands the character's camera value back as it found it; while active the value
 // follows the weapon's scope value by a fifth per tick, and climbing into a vehicle drives it
-// towards 1 by Gameplay_Character_EnterVehicleBlend (0.02).
+// towards 1 by Gameplay_Character_EnterVehicleBlend (0.02). Its shakes come through at
+// Gameplay_Character_CamShakeScale (0.25).
 TEST_F(CharacterCamera, TheUseCameraRestoresTheCameraValueItFound)
 {
     mUnit.mValue = 0.3f;
     mUnit.mScope = 1.0f;
     const auto camera = fSteadyCamera<tCharacterUseCamera>();
+    EXPECT_EQ(camera->fShakeScale(), 0.25f);
     EXPECT_EQ(camera->fSavedValue(), 0.3f);
     camera->fOnTick(0.1f);
     EXPECT_NEAR(mUnit.mValue, 0.3f + 0.7f * 0.2f, 1e-6f);

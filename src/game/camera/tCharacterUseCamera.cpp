@@ -16,7 +16,6 @@ using Ekr::Math::tVec3f;
 
 namespace
 {
-// Registered for the character's shakes; the controller's shakes have no scale of their own.
 Ekr::tDevVarFloat gCamShakeScale("Gameplay_Character_CamShakeScale", 0.25f);
 Ekr::tDevVarFloat gEnterVehicleBlend("Gameplay_Character_EnterVehicleBlend", 0.02f);
 Ekr::tDevVarFloat gUseCamScopeBlend("Gameplay_Character_UseCam_ScopeBlend", 0.25f);
@@ -44,6 +43,7 @@ Ekr::u32 tCharacterUseCamera::fClassId() noexcept
 tCharacterUseCamera::tCharacterUseCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, Ekr::tLogic* character)
     : tUseUnitCamera(viewport, player, character)
 {
+    fSetShakeScale(gCamShakeScale.mValue);
 }
 
 Ekr::tCameraController* tCharacterUseCamera::fQueryDerived(Ekr::u32 classId) noexcept

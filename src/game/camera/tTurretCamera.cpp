@@ -100,8 +100,7 @@ void tTurretCamera::fAimStep(f32 dt)
         return;
     }
     tCameraServices& players = tCameraServices::fGet();
-    const f32 pitch = players.fAimStick(fPlayer()).y;
-    units.fPitchInput(*turret, players.fAimStickInverted(fPlayer()) ? -pitch : pitch, dt);
+    units.fPitchInput(*turret, players.fTurretAimStick(fPlayer()).y, dt);
 }
 
 tTripod tTurretCamera::fBlendTarget(f32 dt, const tTripod& tripod)

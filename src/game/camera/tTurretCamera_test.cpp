@@ -4,6 +4,7 @@
 #include "game/camera/tCameraUnitServices.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,9 @@ struct tFakeTurret : tCameraUnitServices
 struct tFakeGunner : tCameraServices
 {
     bool mQuickSwitching = false;
-    bool mInverted = false;
-    Ekr::Math::tVec2f fAimStick(tPlayer*) override { return Ekr::Math::tVec2f(0.0f, 0.5f); }
-    bool fAimStickInverted(tPlayer*) override { return mInverted; }
+    Ekr::tUser* mLocal = nullptr;
+    Ekr::Math::tVec2f fTurretAimStick(tPlayer*) override { return Ekr::Math::tVec2f(0.0f, 0.5f); }
+    Ekr::tUser* fLocalUser(tPlayer*) override { return mLocal; }
     bool fQuickSwitching(tPlayer*) override { return mQuickSwitching; }
     void fClearQuickSwitching(tPlayer*) override { mQuickSwitching = false; }
 };
@@ -96,9 +97,28 @@ TEST_F(TurretCamera, AnInstantSwitchIsSteadyAtOnce)
     EXPECT_EQ(instant->fBlendState(), tUseUnitCamera::cSteady);
 }
 
+// A gunner of this machine turns the turret with the blend; one of another machine does not,
+// nor does a turret that aims by itself.
+TEST_F(TurretCamera, OnlyALocalGunnerAlignsAHandAimedTurret)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(true));
+    struct tCase
+    {
+        bool mLocal;
+        f32 mAutoAim;
+        bool mAlign;
+    };
+    for (const tCase& c : {tCase{true, 0.0f, true}, tCase{false, 0.0f, false}, tCase{true, 1.0f, false}})
+    {
+        mPlayer.mLocal = c.mLocal ? user.fGetRawPtr() : nullptr;
+        mUnit.mAutoAim = c.mAutoAim;
+        EXPECT_EQ(fCamera()->mAlignUnit, c.mAlign) << c.mLocal << " " << c.mAutoAim;
+    }
+}
+
 // Steady, the view stands at the default placement in the aim frame (+x at (0, 0, 5)): eye 4
-// behind along -x. The stick's pitch (0.5, negated when inverted) drives the aim; a turret that
-// aims by itself takes 1 less its aim progress as its camera value instead.
+// behind along -x. The turret stick's pitch (0.5) drives the aim; a turret that aims by itself
+// takes 1 less its aim progress as its camera value instead.
 TEST_F(TurretCamera, TheAimStepDrivesThePitchOrFollowsTheAutomaticAim)
 {
     mUnit.mQuickSwitch = true;
@@ -110,9 +130,6 @@ TEST_F(TurretCamera, TheAimStepDrivesThePitchOrFollowsTheAutomaticAim)
     EXPECT_NEAR((mViewport->fCamera().fEye() - tVec3f(-4.0f, 0.0f, 5.0f)).fLength(), 0.0f, 1e-4f);
     EXPECT_EQ(mUnit.mPitch, 0.5f);
     EXPECT_EQ(mUnit.mPitchDt, 0.1f);
-    mPlayer.mInverted = true;
-    camera->fOnTick(0.1f);
-    EXPECT_EQ(mUnit.mPitch, -0.5f);
     mUnit.mAutoAim = 1.0f;
     mUnit.mAimAmount = 0.25f;
     mUnit.mPitch = 0.0f;

@@ -16,6 +16,7 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/vehicle/tBatteryChargerLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 
@@ -678,6 +679,10 @@ void tRtsCursorLogic::fGetUnitMenu()
     else if (tVehicleLogic* const vehicle = tVehicleLogic::fFromEntity(hovered))
     {
         vehicle->fCreateRadialMenu(mUnitMenu, *player);
+    }
+    else if (tBatteryChargerLogic* const charger = tBatteryChargerLogic::fFromEntity(hovered))
+    {
+        charger->fCreateRadialMenu(mUnitMenu, *player);
     }
     else if (auto* const hero = Ekr::fLogicCast<tUserControllableCharacterLogic>(hovered->fLogic()))
     {

@@ -72,6 +72,8 @@ void tBatteryChargerLogic::fOnSpawn()
         if (mTrigger != nullptr)
         {
             mProximity->fSetRefreshFrequency(0.5f);
+            // Only vehicles (LOGIC_TYPE_VEHICLE) are found.
+            mProximity->fFilter().fAddProperty(tUnitLogic::cEnumLogicType, 2);
             mProximity->fClearShapes();
             mTrigger->fAddProximityShape(*mProximity, self->fWorldToObject());
         }
@@ -354,6 +356,12 @@ void tBatteryChargerLogic::fSpawnPurchasedVehicle()
     {
         vehicle->fMoveToXForm(mSpawnPoint->fGetMatrix());
     }
+}
+
+void tBatteryChargerLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
+{
+    player.fOpenPurchaseMenu(fOwnerEntity());
+    out = Gui::tRadialMenuPtr();
 }
 
 void tBatteryChargerLogic::fExportScriptInterface(Ekr::tScriptVm& vm)

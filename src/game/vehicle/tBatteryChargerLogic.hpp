@@ -9,6 +9,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
+#include "game/hud/tRadialMenu.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
@@ -87,6 +88,9 @@ public:
     // Vehicle `mPendingPurchase` of the buyer's hero configuration, of the buyer's team and
     // owned by the buyer, at the spawn point.
     void fSpawnPurchasedVehicle();
+    // The pad's answer when a player's cursor asks for its unit menu: the player's purchase panel
+    // opens for this pad, and no menu comes back.
+    void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
 
     tUnitLogic* fPadUnit() const noexcept { return mPadUnit; }
     tVehicleLogic* fPadVehicle() const noexcept { return mPadVehicle; }

@@ -178,6 +178,20 @@ TEST_F(BatteryCharger, PlayersOnFootStrictlyWithinTwentyAreOfferedTheMenu)
     EXPECT_TRUE(pad.fOfferedPlayers().empty());
 }
 
+// A player's cursor asking a pad for its unit menu opens the player's purchase panel for the
+// pad and gets no menu. A vehicle's entity says it is one (LOGIC_TYPE 2), which is all the pad's
+// trigger lets through.
+TEST_F(BatteryCharger, AskedForItsMenuThePadOpensThePurchasePanel)
+{
+    tBatteryChargerLogic& pad = fPad(true);
+    const tPlayerPtr player = fPlayerOnFoot(tVec3f(1.0f, 0.0f, 0.0f));
+    Gui::tRadialMenuPtr menu;
+    pad.fCreateRadialMenu(menu, *player);
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(player->fPurchaseTarget(), pad.fOwnerEntity());
+    EXPECT_EQ(fVehicle(1.0f).fOwnerEntity()->fQueryEnumValue(tUnitLogic::cEnumLogicType, -1), 2);
+}
+
 TEST_F(BatteryCharger, APendingOrUnaffordablePurchaseIsRefusedWithoutSpending)
 {
     tBatteryChargerLogic& pad = fPad(true);

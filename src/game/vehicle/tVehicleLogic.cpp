@@ -7,6 +7,9 @@
 #include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -31,12 +34,35 @@ const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
 {
     mAnimatable.fSetOwnerLogic(this);
+    // LOGIC_TYPE_VEHICLE, which the entity carries from the unit's spawn on.
+    fSetLogicType(2);
 }
 
 void tVehicleLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
     mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+}
+
+bool tVehicleLogic::fStationTargetPosition(Math::tVec3f& at) const
+{
+    const tWeaponStation* const station = fWeaponStationCount() > 0 ? fWeaponStationPtr(0) : nullptr;
+    if (station == nullptr)
+    {
+        return false;
+    }
+    for (u32 i = 0; i < station->fBankCount(); ++i)
+    {
+        const tWeaponBank* const bank = station->fBankPtr(i);
+        const tLogic* const target =
+            bank != nullptr && bank->fWeaponCount() > 0 ? bank->fWeapon(0).fCurrentTarget() : nullptr;
+        if (target != nullptr && target->fOwnerEntity() != nullptr)
+        {
+            at = target->fOwnerEntity()->fGetPosition();
+            return true;
+        }
+    }
+    return false;
 }
 
 tVehicleLogic::~tVehicleLogic()

@@ -184,6 +184,9 @@ public:
     // The vehicle's radial menu for the player: the application's menu script set up
     // ("DefaultSetup" with the vehicle and the player); null when the player could not get in.
     void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
+    // Where the current target of the first bank of weapon station 0 with one stands (the bank's
+    // first weapon's target); false when no bank has a target.
+    bool fStationTargetPosition(Ekr::Math::tVec3f& at) const;
     // The unit's forms by player index, which these do not override, stay visible beside them.
     using tUnitLogic::fEndUse;
     using tUnitLogic::fTryToUse;

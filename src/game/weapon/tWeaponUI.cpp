@@ -299,32 +299,32 @@ std::string fListText(std::initializer_list<f32> values)
 }
 } // namespace
 
-void tWeaponUI::fAddTarget(u64 id, f32 x, f32 y)
+void tWeaponUI::fAddTarget(s32 id, f32 x, f32 y)
 {
     fCall("AddTarget", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
-void tWeaponUI::fRemoveTarget(u64 id)
+void tWeaponUI::fRemoveTarget(s32 id)
 {
     fCall("RemoveTarget", std::to_string(id), id);
 }
 
-void tWeaponUI::fSetTargetPosition(u64 id, f32 x, f32 y)
+void tWeaponUI::fSetTargetPosition(s32 id, f32 x, f32 y)
 {
     fCall("SetTargetPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
-void tWeaponUI::fAddLock(u64 id, f32 x, f32 y)
+void tWeaponUI::fAddLock(s32 id, f32 x, f32 y)
 {
     fCall("AddLock", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
 
-void tWeaponUI::fRemoveLock(u64 id)
+void tWeaponUI::fRemoveLock(s32 id)
 {
     fCall("RemoveLock", std::to_string(id), id);
 }
 
-void tWeaponUI::fSetLockPosition(u64 id, f32 x, f32 y)
+void tWeaponUI::fSetLockPosition(s32 id, f32 x, f32 y)
 {
     fCall("SetLockPosition", std::to_string(id) + ", " + fListText({x, y}), id, Math::tVec3f(x, y, 0.0f));
 }
@@ -423,7 +423,7 @@ Math::tVec2f fFlatDirection(f32 x, f32 z) noexcept
 f32 tWeaponUI::fGetAngleToAttacker()
 {
     const tEntity* const attacker = mAttacker.fGetEntity();
-    if (!mHitUser || attacker == nullptr)
+    if (!mHitUser || !mHitUser->fIsActive() || attacker == nullptr)
     {
         return 0.0f;
     }

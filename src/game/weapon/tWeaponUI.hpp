@@ -110,12 +110,12 @@ public:
     // Targets and locks, known to the HUD by id: "AddTarget"(id, position), "RemoveTarget"(id),
     // "SetTargetPosition"(id, position), "AddLock"(id, position), "RemoveLock"(id),
     // "SetLockPosition"(id, position); positions are viewport pixels, a Math.Vec3 (x, y, 0).
-    void fAddTarget(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
-    void fRemoveTarget(Ekr::u64 id);
-    void fSetTargetPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
-    void fAddLock(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
-    void fRemoveLock(Ekr::u64 id);
-    void fSetLockPosition(Ekr::u64 id, Ekr::f32 x, Ekr::f32 y);
+    void fAddTarget(Ekr::s32 id, Ekr::f32 x, Ekr::f32 y);
+    void fRemoveTarget(Ekr::s32 id);
+    void fSetTargetPosition(Ekr::s32 id, Ekr::f32 x, Ekr::f32 y);
+    void fAddLock(Ekr::s32 id, Ekr::f32 x, Ekr::f32 y);
+    void fRemoveLock(Ekr::s32 id);
+    void fSetLockPosition(Ekr::s32 id, Ekr::f32 x, Ekr::f32 y);
     // The reticle: "SetReticleTint"(colour), "SetReticlePos"(position), each a Math.Vec3, and
     // "SetReticleSpread"(s).
     void fSetReticleTint(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b);
@@ -165,7 +165,8 @@ public:
     void fGetHit(Ekr::tUser* hitUser, Ekr::tEntity* attacker);
     // The heading of the last attacker seen from the hit user's view, on the ground plane, in
     // radians: the view's heading less the attacker's, less a quarter turn (not wrapped); 0
-    // without a hit user, without an attacker, or once the attacker has left its scene.
+    // without a hit user or while its active flag is clear, without an attacker, or once the
+    // attacker has left its scene.
     Ekr::f32 fGetAngleToAttacker();
     // The effect in force is a night-vision view (its data says so).
     bool fNightVisionActive() const noexcept;

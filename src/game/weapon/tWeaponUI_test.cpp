@@ -41,7 +41,7 @@ class Hud
     function FadeOutControls(v) { log += "F" + v + ";"; }
     function ReticleSize() { return Math.Vec2.Construct(20, 10); }
     function SetCenterPos(c, s) { log += "C" + c.x + "," + c.y + "," + c.z + "|" + s.x + "," + s.y + "," + s.z + "," + s.w + ";"; }
-    function AddTarget(id, at) { log += "T" + at.x + "," + at.y + "," + at.z + ";"; }
+    function AddTarget(id, at) { log += "T" + id + "|" + at.x + "," + at.y + "," + at.z + ";"; }
     function SetReticleTint(c) { log += "R" + c.x + c.y + c.z + ";"; }
     function AddAmmoCounter(a, b, n) { log += "M" + (a == null ? "-" : a) + "," + (b == null ? "-" : b) + "," + n + ";"; }
     function SetWheelStats(i, v, on, at, x, y, z) { log += "W" + i + "," + v + "," + (on ? 1 : 0) + "," + at.y + "," + z + ";"; }
@@ -94,7 +94,8 @@ TEST_F(WeaponUI, TheShellCameraViewSwitchesTheScreenEffectOnceAViewportIsSet)
 }
 
 // Positions and colours reach the script as Math vectors: the centre (x, y, 0) with the safe area
-// as top, left, bottom, right; a target's screen position (x, y, 0); the reticle's colour.
+// as top, left, bottom, right; a target's id (a 32-bit signed integer) and screen position
+// (x, y, 0); the reticle's colour.
 TEST_F(WeaponUI, PositionsAndColoursGoAsVectors)
 {
     Math::tRect safe;
@@ -103,9 +104,9 @@ TEST_F(WeaponUI, PositionsAndColoursGoAsVectors)
     safe.mBottom = 3.0f;
     safe.mRight = 4.0f;
     mUi->fSetCenterPos(640.0f, 360.0f, safe);
-    mUi->fAddTarget(7, 10.0f, 20.0f);
+    mUi->fAddTarget(-7, 10.0f, 20.0f);
     mUi->fSetReticleTint(1.0f, 0.0f, 1.0f);
-    EXPECT_EQ(fLog(), "C640,360,0|1,2,3,4;T10,20,0;R101;");
+    EXPECT_EQ(fLog(), "C640,360,0|1,2,3,4;T-7|10,20,0;R101;");
 }
 
 // An ammunition counter's empty path goes as null; the wheel gauges' call object is the
@@ -268,7 +269,8 @@ TEST_F(WeaponUILooks, ScopeToSpecialSwapsTheLooksBetweenTheTwoSounds)
 
 // The angle to the attacker, from a view at the origin looking along +z: straight ahead is
 // -pi/2 (0 - 0 - pi/2); one along +x is -pi (0 - pi/2 - pi/2); one on the eye's own spot counts
-// as ahead. Nothing recorded, no hit user, or an attacker gone from its scene answer 0.
+// as ahead. Nothing recorded, no hit user, a hit user whose active flag is clear, or an attacker
+// gone from its scene answer 0.
 TEST(WeaponUIAlone, TheAngleToTheAttackerIsMeasuredFromTheHitUsersView)
 {
     const tRefCounterPtr<tWeaponUI> ui(new tWeaponUI());
@@ -298,6 +300,10 @@ TEST(WeaponUIAlone, TheAngleToTheAttackerIsMeasuredFromTheHitUsersView)
     ui->fGetHit(nullptr, attacker.fGetRawPtr());
     EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "no hit user";
     ui->fGetHit(user.fGetRawPtr(), attacker.fGetRawPtr());
+    user->fSetActive(false);
+    EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "the hit user is not active";
+    user->fSetActive(true);
+    EXPECT_NEAR(ui->fGetAngleToAttacker(), -1.5707964f, 1e-5f) << "active again";
     attacker->fDeleteImmediate();
     EXPECT_EQ(ui->fGetAngleToAttacker(), 0.0f) << "the attacker left its scene";
     EXPECT_EQ(ui->fCalls().back(), (tWeaponUI::tCall{"GetHit", ""}));

@@ -3,6 +3,10 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/turret/tTurretServices.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
 {
@@ -18,6 +22,45 @@ std::vector<tPlayer*> tGameBatteryChargerServices::fPlayers()
         }
     }
     return players;
+}
+
+namespace
+{
+const tHeroConfigInfo* fHeroOf(tPlayer& player)
+{
+    return player.fProfile().fCurrentHeroConfig();
+}
+} // namespace
+
+// The price of the vehicle row of the current hero's data; 0 without a hero or the row.
+Ekr::s32 tGameBatteryChargerServices::fVehicleCost(tPlayer& player, Ekr::s32 index)
+{
+    const tHeroConfigInfo* const hero = fHeroOf(player);
+    if (hero == nullptr || index < 0)
+    {
+        return 0;
+    }
+    const Ekr::u32 cost = hero->fHero().fVehicleCost(static_cast<Ekr::u32>(index));
+    return cost > 0x7fffffffu ? 0x7fffffff : static_cast<Ekr::s32>(cost);
+}
+
+// The unit of the vehicle row of the current hero's data, for the player's country, under the
+// current level's entity at once (its scene loaded with the level's units); null without a
+// hero, a row with a unit, a level or a loaded scene.
+Ekr::tEntity* tGameBatteryChargerServices::fSpawnHeroVehicle(tPlayer& player, Ekr::s32 index)
+{
+    const tHeroConfigInfo* const hero = fHeroOf(player);
+    Ekr::tEntity* const level = mApp.fLevelEntity();
+    if (hero == nullptr || index < 0 || level == nullptr)
+    {
+        return nullptr;
+    }
+    const Ekr::tStringPtr unitId = hero->fHero().fVehicleUnitId(static_cast<Ekr::u32>(index));
+    if (unitId.fEmpty())
+    {
+        return nullptr;
+    }
+    return tTurretServices::fGet().fSpawnUnitSceneNow(unitId, player.fCountry(), *level);
 }
 
 Ekr::tEntity* tGameBatteryChargerServices::fPurchaseTarget(tPlayer& player)

@@ -164,6 +164,15 @@ Ekr::Math::tVec2f tPlayerCameraServices::fAimStick(tPlayer* player)
     return player->fGameController().fAimStick(0);
 }
 
+Ekr::Math::tVec2f tPlayerCameraServices::fTurretAimStick(tPlayer* player)
+{
+    if (player == nullptr || !player->fIsLocalUser())
+    {
+        return Ekr::Math::tVec2f(0.0f, 0.0f);
+    }
+    return player->fGameController().fAimStick(cAimRow);
+}
+
 bool tPlayerCameraServices::fAimHeld(tPlayer* player)
 {
     return player != nullptr && player->fIsLocalUser() && player->fGameController().fButtonHeld(cAimRow, cActionLook);

@@ -23,6 +23,9 @@ public:
     bool fLeavePressed(tPlayer* player) override;
     // The aim stick of the controller's first input set; still for a player of another machine.
     Ekr::Math::tVec2f fAimStick(tPlayer* player) override;
+    // The controller's aim stick of binding row 2, which carries the player's turret inversion;
+    // still for a player of another machine.
+    Ekr::Math::tVec2f fTurretAimStick(tPlayer* player) override;
     // Game action 36 held on binding row 2 of the controller.
     bool fAimHeld(tPlayer* player) override;
     // The player's switching-by-quick-switch state.

@@ -176,6 +176,9 @@ TEST_F(PlayerCameras, TheUseUnitCameraServesTheLocalUserAndTheFlagsReachThePlaye
     EXPECT_FALSE(services.fMutesCameraSounds(mPlayer.fGetRawPtr()));
     mPlayer->fSetMuteCameraSounds(true);
     EXPECT_TRUE(services.fMutesCameraSounds(mPlayer.fGetRawPtr()));
+    // Only this machine's player turns a turret towards its camera's heading.
+    EXPECT_FALSE(services.fForbidsTurretAlign(mPlayer.fGetRawPtr()));
+    EXPECT_TRUE(services.fForbidsTurretAlign(remote.fGetRawPtr()));
 }
 
 TEST(PlayerCamerasWithoutUser, NothingIsPushedForAPlayerWithoutAViewport)

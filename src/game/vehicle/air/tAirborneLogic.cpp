@@ -295,7 +295,16 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
                                std::max(path.fNetSegmentLength(), path.fNetProgress()));
         target = path.fNetStart() + path.fNetDirection() * d;
     }
-    else if (path.fPathMode() != tUnitPath::PATH_MODE_STOP)
+    else if (path.fPathMode() == tUnitPath::PATH_MODE_STOP)
+    {
+        // Stopped, an aircraft of AI flag 1 heads for its weapon's target at its own height.
+        tVec3f aim;
+        if (fAIData().fValue(1) != 0 && fStationTargetPosition(aim))
+        {
+            target = tVec3f(aim.x, position.y, aim.z);
+        }
+    }
+    else
     {
         const f32 lookAhead = std::clamp(mFlight.fSpeed(), AirborneDevVars::gLookAheadMin.mValue,
                                          AirborneDevVars::gLookAheadMax.mValue);
@@ -359,10 +368,19 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     {
         mGroundGraceTime -= dt;
     }
-    else if (mDoCollisionTest != 0 && hit && mCrashed == 0)
+    else if (mDoCollisionTest != 0 && hit && mCrashed == 0 && (!fOwnedByRemoteUser() || fHitPoints() <= 0.0f))
     {
+        // The ground kills a live aircraft in the name of whoever hit it last; a dead one
+        // takes its final hit.
         mCrashed = 1;
-        fDestroy(true);
+        if (fHitPoints() > 0.0f)
+        {
+            fDestroyByLastAttacker();
+        }
+        else
+        {
+            fDestroy(true);
+        }
     }
 }
 

@@ -580,3 +580,46 @@ TEST_F(AirborneRoad, BombModeSwitchesTheHudControlsAndThePilotSeesHisGauges)
     jet.fEndUse(*pilot);
 }
 } // namespace Gav
+
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "game/unit/state/tHitRecord.hpp"
+
+namespace Gav
+{
+// Ground ahead of the probe counts only once the 3 s of grace have run; the crash then kills
+// the aircraft in the name of its last attacker (team 0, player 3).
+TEST_F(AirborneRoad, TheGroundAfterTheGraceTimeKillsInTheLastAttackersName)
+{
+    Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 5.0f, 0.0f));
+    jet.fSetHitPoints(10.0f);
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = TEAM_0;
+    source.mAttackerPlayer = 3;
+    hit.fSetSource(source);
+    hit.mAmount = 1.0f;
+    jet.fReceiveHit(hit);
+    ASSERT_GT(jet.fHitPoints(), 0.0f);
+    // A wall the probes see (their rays take entities of game tag bit 0) across a straight road.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-50.0f, 0.0f, 3.0f), tVec3f(50.0f, 20.0f, 200.0f)), false));
+    wall->fAddGameTags(1u);
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tPathEntity* a = fPoint("road", tVec3f(0.0f, 5.0f, 40.0f));
+    a->fLinkNext(*fPoint(nullptr, tVec3f(0.0f, 5.0f, 400.0f)));
+    fStartPath(jet, a);
+    u32 frames = 0;
+    for (; frames < 300 && !jet.fCrashed(); ++frames)
+    {
+        fFrame(jet);
+    }
+    Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
+    ASSERT_TRUE(jet.fCrashed());
+    EXPECT_GE(frames, 90u) << "not within the grace time";
+    EXPECT_TRUE(jet.fIsDestroyed());
+    EXPECT_EQ(jet.fKillerPlayer(), 3);
+    wall->fDeleteImmediate();
+}
+} // namespace Gav

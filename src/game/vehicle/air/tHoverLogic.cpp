@@ -212,7 +212,11 @@ tHoverInput tHoverLogic::fAutopilotInput() const
     tHoverInput input;
     input.mFlags[2] = 1;
     const tUnitPath& path = fPath();
-    if (path.fRingCount() == 0)
+    // AI flag 1: a helicopter that holds still faces its weapon's target.
+    tVec3f aim;
+    const bool facesTarget = fAIData().fValue(1) != 0 && fStationTargetPosition(aim);
+    const bool hasPoints = path.fRingCount() != 0;
+    if (!hasPoints && !facesTarget)
     {
         return input;
     }
@@ -221,18 +225,19 @@ tHoverInput tHoverLogic::fAutopilotInput() const
     const tVec3f velocity(mFlight.mVelocity.x, 0.0f, mFlight.mVelocity.z);
     f32 speed = fThrottleScale() * fThrottle() * d.mAICruiseFraction * d.mMaxSpeed;
     input.mFlags[2] = 0;
-    input.mFlags[0] = 1;
+    input.mFlags[0] = hasPoints ? 1 : 0;
     tVec3f target = path.fNetDriven() ? path.fNetTargetPosition() : position;
     if (path.fNetDriven())
     {
         speed = fNetSpeed(speed, d.mMaxSpeed, (target - position).fLengthSquared());
     }
     tVec3f move;
-    if (path.fPathMode() == tUnitPath::PATH_MODE_STOP)
+    if (!hasPoints || path.fPathMode() == tUnitPath::PATH_MODE_STOP)
     {
         move = velocity * -1.0f;
         const tVec3f forward = mFlight.mTransform.fZAxis();
-        input.mHeading = std::atan2(forward.x, forward.z);
+        input.mHeading = facesTarget ? std::atan2(aim.x - position.x, aim.z - position.z)
+                                     : std::atan2(forward.x, forward.z);
     }
     else
     {

@@ -192,8 +192,44 @@ TEST_F(HoverRoad, AStoppedHelicopterBrakesAndItsProbeOnTheGroundLands)
 }
 } // namespace Gav
 
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+
 namespace Gav
 {
+// Without path points a helicopter holds still; with AI flag 1 it also turns to its weapon's
+// target, here at 45 degrees to the right of +z, and brakes against its (3, 0, 4) motion.
+TEST_F(HoverRoad, WithoutPointsAndWithAIFlagOneItFacesItsWeaponsTargetAndBrakes)
+{
+    tCountingHover& gunship = fHelicopter(tVec3f(0.0f, 10.0f, 0.0f));
+    gunship.fPhysics().mVelocity = tVec3f(3.0f, 0.0f, 4.0f);
+    Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
+    target->fMoveTo(tVec3f(10.0f, 0.0f, 10.0f));
+    tUnitLogic* const enemy = new tUnitLogic();
+    target->fAcquireLogic(enemy);
+    target->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon = gunship.fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    ASSERT_NE(weapon, nullptr);
+    weapon->fSetCurrentTarget(enemy);
+
+    Ekr::Physics::tHoverInput input = gunship.fAutopilotInput();
+    EXPECT_EQ(input.mFlags[2], 1u) << "flag 1 clear: the idle input";
+    EXPECT_EQ(input.mMoveX, 0.0f);
+    gunship.fAIData().fSetValue(1, 1, nullptr);
+    input = gunship.fAutopilotInput();
+    EXPECT_EQ(input.mFlags[2], 0u);
+    EXPECT_EQ(input.mFlags[0], 0u) << "no points";
+    EXPECT_NEAR(input.mHeading, 0.7853982f, 1e-5f);
+    EXPECT_NEAR(input.mMoveX, -0.6f, 1e-5f);
+    EXPECT_NEAR(input.mMoveZ, -0.8f, 1e-5f);
+    weapon->fSetCurrentTarget(nullptr);
+    gunship.fWeaponStation(0)->fClearBanks();
+    target->fDeleteImmediate();
+}
+
 TEST_F(HoverRoad, AHitWithAPositionThrowsTheRidersOff)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());

@@ -39,9 +39,12 @@ bool fInBox(const tWeaponUI::tBoxSize& box, f32 cx, f32 cy, f32 x, f32 y) noexce
     return x >= left && x <= left + box.mWidth && y >= top && y <= top + box.mHeight;
 }
 
-u64 fTargetId(const tScreenTarget& target) noexcept
+// The HUD knows a target by a 32-bit integer: the entity's address folded to 32 bits (its low
+// four bits are always clear), so that one entity keeps one id while its marker lives.
+s32 fTargetId(const tScreenTarget& target) noexcept
 {
-    return static_cast<u64>(target.mId);
+    const u64 address = static_cast<u64>(target.mId);
+    return static_cast<s32>(static_cast<u32>((address >> 4) ^ (address >> 36)));
 }
 } // namespace
 
