@@ -13,6 +13,7 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -139,6 +140,30 @@ TEST(tGameAppPlayerHost, NewHeroRecordsInTheFrontEndRefreshThePlayersDisplay)
     second->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(display.mRefreshes, before + 1);
     app.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// Assists count the players of a team seated in the game lobby, once a session is under way:
+// none while the network is idle or without one; a free slot counts for no team.
+TEST(tGameAppPlayerHost, TeamMatesAreTheGameLobbysSeatsOfTheTeamInASession)
+{
+    tGameApp app;
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 0u) << "no network";
+    const tOZMNetworkPtr network(new tOZMNetwork());
+    app.fSetNetwork(network);
+    const Ekr::s32 seats[][2] = {{0, 0}, {1, 0}, {2, 1}, {-1, 0}};
+    for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+    {
+        network->fGameLobby().mSlots[i].mMachineId = seats[i][0];
+        network->fGameLobby().mSlots[i].mTeam = seats[i][1];
+    }
+    network->fSetState(tOZMNetwork::cStateIdle);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 0u) << "idle";
+    network->fSetState(tOZMNetwork::cStateInGame);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 2u);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(1), 1u);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(2), 0u);
+    network->fSetState(tOZMNetwork::cStateNone);
+    app.fSetNetwork(tOZMNetworkPtr());
 }
 } // namespace
 } // namespace Gav
