@@ -165,5 +165,49 @@ TEST(tGameAppPlayerHost, TeamMatesAreTheGameLobbysSeatsOfTheTeamInASession)
     network->fSetState(tOZMNetwork::cStateNone);
     app.fSetNetwork(tOZMNetworkPtr());
 }
+
+// Scene files spawn as plain entities named by their path, below the parent.
+Ekr::tEntity* fSpawnPlainScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// A delivery box spawns below the level's entity and lands at the transform it is given; a box
+// without the script methods that name its player and contents counts as no delivery, with the
+// identity. Without a level, or without a box file, nothing spawns.
+TEST(tGameAppPlayerHost, ADeliveryBoxSpawnsBelowTheLevelAtTheGivenTransform)
+{
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnPlainScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::tFilePathPtr box("box.ekrml");
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, box, Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(at.fTranslation().x, 0.0f) << "no level";
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> root(new Ekr::tEntity);
+    tLevelLogic* const level = new tLevelLogic;
+    root->fAcquireLogic(level);
+    app.fSetCurrentLevel(tLevelLogicPtr(level));
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, Ekr::tFilePathPtr(), Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false), nullptr);
+
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, box, Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(at.fTranslation().x, 0.0f) << "the box has no script";
+    const Ekr::tEntity* const spawned = root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->fGetMatrix().fTranslation().x, 4.0f);
+    EXPECT_EQ(spawned->fGetMatrix().fTranslation().z, -2.0f);
+    app.fSetCurrentLevel(tLevelLogicPtr());
+    Ekr::tEntity::fSetSceneFileSpawning({});
+}
 } // namespace
 } // namespace Gav
