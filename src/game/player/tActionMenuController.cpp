@@ -1,6 +1,7 @@
 #include "game/player/tActionMenuController.hpp"
 
 #include "game/controls/tGameController.hpp"
+#include "game/hud/base/HudPlacement.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -103,5 +104,7 @@ void tActionMenuController::fCreate(tPlayer& player)
                                  &player.fGameController());
     mMenu->fCall("DefaultSetup", &player);
     mMenu->fCall("FinalizeIconSetup");
+    // Its canvas joins the in-game HUD layer at the centre of the player's viewport.
+    Gui::fAddToInGameLayerAtViewportCentre(*mMenu, player.fUser());
 }
 } // namespace Gav

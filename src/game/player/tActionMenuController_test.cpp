@@ -2,6 +2,7 @@
 
 #include "game/player/tActionMenuController.hpp"
 
+#include "game/hud/base/tHudTestScripts_test.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -20,8 +21,13 @@ class tMenuHost final : public tPlayerHost
 public:
     void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorial.push_back(event.mEventId); }
     bool fActionMenuBlocked() const override { return mBlocked; }
+    Ekr::tResourcePtr fHudScript(Ekr::u32 slot) const override
+    {
+        return slot == tActionMenuController::cMenuScriptSlot ? mMenuScript : Ekr::tResourcePtr();
+    }
     mutable std::vector<Ekr::s32> mTutorial;
     bool mBlocked = false;
+    Ekr::tResourcePtr mMenuScript;
 };
 
 TEST(ActionMenuController, TheMenuKeyOpensAndClosesTheMenuUnlessItIsLockedOpen)
@@ -94,6 +100,30 @@ TEST(ActionMenuController, AnOpenMenuFollowsThePointer)
     EXPECT_NE(calls.find("HighlightByAngle("), std::string::npos) << calls;
     EXPECT_NE(calls.find("SelectActiveIcon()"), std::string::npos) << calls;
     EXPECT_TRUE(menu.fIsOpen());
+}
+
+// The menu made from the HUD's menu script is a canvas in the in-game layer, at the centre of
+// the player's viewport (the fixture's 1280 x 720 screen).
+class ActionMenuCanvas : public Gui::Testing::tHudTestScripts
+{
+};
+
+TEST_F(ActionMenuCanvas, TheMenuSitsInTheInGameLayerAtTheViewportCentre)
+{
+    tMenuHost host;
+    host.mMenuScript = mScript;
+    const tPlayerHost::tScoped scope(host);
+    const tPlayerPtr player(new tPlayer(fMakeUser(0)));
+    tActionMenuController menu;
+    tActionMenuController::tInput press;
+    press.mActionMenu = true;
+    menu.fUpdate(*player, press);
+    ASSERT_NE(menu.fMenu(), nullptr);
+    const Ekr::Gui::tCanvas* const canvas = menu.fMenu()->fCanvas().fNative();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->fParent(), fHudLayer("ingameui"));
+    EXPECT_EQ(canvas->fPosition().x, 640.0f);
+    EXPECT_EQ(canvas->fPosition().y, 360.0f);
 }
 } // namespace
 } // namespace Gav

@@ -6,6 +6,8 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +39,38 @@ public:
     {
         return Ekr::tFilePathPtr(std::string(unit.fView()) + ".ekrml");
     }
-    bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& box, const Ekr::tFilePathPtr& unit,
+    bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& box, const Ekr::tFilePathPtr& unit, Ekr::Math::tMat3f& at,
                       const tStringPtr&) const override
     {
-        mDeliveries.push_back(std::string(box.fView()) + ">" + std::string(unit.fView()));
+        mDeliveries.push_back(std::string(box.fView()) + ">" + std::string(unit.fView()) + " at " +
+                              std::to_string(static_cast<int>(at.fTranslation().x)));
         return true;
     }
+    // Boss spawn points of team 0 at x = 40 for the units named in the set.
+    bool fBossSpawnPoint(const tStringPtr& unit, Ekr::s32 team, Ekr::Math::tMat3f& at) const override
+    {
+        if (team != 0 || std::find(mBossPoints.begin(), mBossPoints.end(), std::string(unit.fView())) == mBossPoints.end())
+        {
+            return false;
+        }
+        at.fSetTranslation(Ekr::Math::tVec3f(40.0f, 0.0f, 0.0f));
+        return true;
+    }
+    // One wave list per sheet row, its one wave led by the row's unit and type.
+    const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const override { return mWaveSheet; }
+    tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32 row) const override
+    {
+        tWaveListPtr list(new tWaveList(0));
+        tWaveDesc wave;
+        wave.mUnits.resize(1);
+        wave.mUnits[0].mUnitId = mWaveSheet->fReadString(row, 0);
+        wave.mUnits[0].mUnitType = mWaveSheet->fReadInt(row, 1);
+        list->fAddWave(wave);
+        return list;
+    }
     tGameMode mMode;
+    std::vector<std::string> mBossPoints;
+    const Ekr::lip::tDataTable* mWaveSheet = nullptr;
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
     mutable std::vector<Ekr::s32> mTutorial;
     mutable std::vector<std::string> mDeliveries;
@@ -155,8 +183,8 @@ protected:
 
     const Ekr::Testing::tLoadedTable mHeroes{R"(
 [table Heros]
-row | ActionMeterVehicleCost:n | ActionMeterVehicleCostMulti:n | ActionMeterBarrageCost:n | ActionMeterBarrageCostMulti:n | ActionMeterHeroCost:n | ActionMeterHeroCostMulti:n | VehicleDeliveryBoxPath:f | HeroDeliveryBoxPath:f | UnitID:s | Country:s
-usa | 4 | 5 | 7 | 6 | 6 | 3 | vbox.ekrml | hbox.ekrml | HERO_USA | USA
+row | ActionMeterVehicleCost:n | ActionMeterVehicleCostMulti:n | ActionMeterBarrageCost:n | ActionMeterBarrageCostMulti:n | ActionMeterHeroCost:n | ActionMeterHeroCostMulti:n | VehicleDeliveryBoxPath:f | HeroDeliveryBoxPath:f | BossDeliveryBoxPath:f | UnitID:s | Country:s
+usa | 4 | 5 | 7 | 6 | 6 | 3 | vbox.ekrml | hbox.ekrml | bbox.ekrml | HERO_USA | USA
 )"};
     // Tables 0 to 8 are the hero's other sheets; 9 lists its vehicles (column 2 the name).
     const Ekr::Testing::tLoadedTable mHeroData{R"(
@@ -240,14 +268,14 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 1.0f);
     EXPECT_EQ(fStat("SESSION_STATS_VEHICLES_PURCHASED"), 1.0f);
-    EXPECT_EQ(mHost.mDeliveries, (std::vector<std::string>{"vbox.ekrml>jeep.ekrml"}));
+    EXPECT_EQ(mHost.mDeliveries, (std::vector<std::string>{"vbox.ekrml>jeep.ekrml at 0"}));
     EXPECT_EQ(mHost.mTutorial, (std::vector<Ekr::s32>{tPlayer::cActionUsedTutorialEvent}));
 
     meter.fSetPoints(7);
     mPlayer->fGetAction(2).fUse();
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_EQ(fStat("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
-    EXPECT_EQ(mHost.mDeliveries.back(), "hbox.ekrml>hero_usa.ekrml");
+    EXPECT_EQ(mHost.mDeliveries.back(), "hbox.ekrml>hero_usa.ekrml at 0");
 
     meter.fSetPoints(7);
     mPlayer->fGetAction(1).fUse();
@@ -262,6 +290,50 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     }
     EXPECT_EQ(kinds, (std::vector<Ekr::u32>{3, 2, 8}));
     mPlayer->fSetActionNode({});
+}
+
+// The boss: the first wave list led by a boss (type 5) for which the level has a spawn point of
+// the player's team brings its boss there; a list led by a tank or a boss without a point is
+// passed over. Without such a list nothing is spent.
+TEST_F(PlayerActionBar, TheBossComesFromTheFirstBossListWithASpawnPoint)
+{
+    const Ekr::Testing::tLoadedTable waves{R"(
+[table Waves]
+row   | Unit:s | Type:n
+tanks | TANK   | 3
+far   | BOSS_A | 5
+near  | BOSS_B | 5
+last  | BOSS_C | 5
+)"};
+    ASSERT_TRUE(waves.fOk()) << waves.fError();
+    mHost.mWaveSheet = waves.fFile().fTable(0);
+    mHost.mBossPoints = {"TANK", "BOSS_B", "BOSS_C"};
+    mPlayer->fSetTeam(0);
+    mPlayer->fBuildActionBar();
+    mPlayer->fBuildWaveLists();
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    mPlayer->fSetActionNode(node);
+    tPlayerAction boss(Ekr::tFilePathPtr(), Ekr::tFilePathPtr(), 5);
+    tActionMeter& meter = mPlayer->fActionMeter();
+
+    meter.fSetPoints(4);
+    mPlayer->fUseBossAction(&boss);
+    EXPECT_EQ(meter.fPoints(), 4u) << "too dear";
+    meter.fSetPoints(6);
+    mPlayer->fUseBossAction(&boss);
+    EXPECT_EQ(mHost.mDeliveries, (std::vector<std::string>{"bbox.ekrml>boss_b.ekrml at 40"}));
+    EXPECT_EQ(meter.fPoints(), 0u);
+    EXPECT_EQ(fStat("SESSION_STATS_ACTIONBAR_CALLED_IN"), 1.0f);
+    ASSERT_EQ(node->fOutgoing().size(), 1u);
+    EXPECT_EQ(node->fOutgoing()[0].mKind, tPlayerActionNode::cBossDeliveryKind);
+
+    mHost.mBossPoints = {"TANK"};
+    meter.fSetPoints(6);
+    mPlayer->fUseBossAction(&boss);
+    EXPECT_EQ(meter.fPoints(), 6u) << "no boss list has a point";
+    EXPECT_EQ(mHost.mDeliveries.size(), 1u);
+    mPlayer->fSetActionNode({});
+    mHost.mWaveSheet = nullptr;
 }
 } // namespace
 } // namespace Gav

@@ -288,7 +288,9 @@ public:
 
     // The action bar: the icon of a vehicle of the country, a unit's scene file for the country,
     // and the drop of a delivery box carrying the unit (started from the unit-path start name
-    // when one is given) near the player's side of the level: false when no box came.
+    // when one is given). The box lands at the transform, or, for the identity, near the
+    // player's side of the level; the transform becomes the one the box took. False, with the
+    // identity, when no box came or the box lacks one of its script methods.
     virtual Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& /*vehicle*/,
                                            const Ekr::tStringPtr& /*country*/) const
     {
@@ -300,7 +302,13 @@ public:
         return {};
     }
     virtual bool fDeliverUnit(tPlayer&, const Ekr::tFilePathPtr& /*box*/, const Ekr::tFilePathPtr& /*unit*/,
-                              const Ekr::tStringPtr& /*startName*/) const
+                              Ekr::Math::tMat3f& at, const Ekr::tStringPtr& /*startName*/) const
+    {
+        at = Ekr::Math::tMat3f::cIdentity;
+        return false;
+    }
+    // The level's spawn point of a boss delivery for the unit and the team; false for none.
+    virtual bool fBossSpawnPoint(const Ekr::tStringPtr& /*unit*/, Ekr::s32 /*team*/, Ekr::Math::tMat3f& /*at*/) const
     {
         return false;
     }

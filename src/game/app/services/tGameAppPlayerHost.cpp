@@ -15,6 +15,7 @@
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -46,8 +47,12 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/user/tCameraController.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -312,6 +317,85 @@ public:
             }
         }
         return false;
+    }
+    // Assists need a session under way (past idle) whose game lobby seats more than one player
+    // of the team: the occupied slots of that team.
+    Ekr::u32 fSessionTeamMates(Ekr::s32 team) const override
+    {
+        const tOZMNetworkPtr& network = mApp.fNetwork();
+        if (!network || network->fState() < 2)
+        {
+            return 0;
+        }
+        Ekr::u32 mates = 0;
+        for (const tLobbySlot& slot : network->fGameLobby().mSlots)
+        {
+            mates += slot.mMachineId != -1 && slot.mTeam == team ? 1u : 0u;
+        }
+        return mates;
+    }
+    // The action bar's deliveries: a unit's scene for the country, the level's boss spawn point,
+    // and the delivery box spawned under the level's entity.
+    Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
+    {
+        return mApp.fDataTableFilePath(unit, country);
+    }
+    bool fBossSpawnPoint(const Ekr::tStringPtr& unit, Ekr::s32 team, Ekr::Math::tMat3f& at) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        Ekr::tEntity* const point = level ? level->fBossSpawnPoint(unit, team) : nullptr;
+        if (point == nullptr)
+        {
+            return false;
+        }
+        at = point->fGetMatrix();
+        return true;
+    }
+    // A transform other than the identity is taken as it is. For the identity the spot is the
+    // "heroVehicleDropPoint" child of the goal unit of the player's team (levels register no
+    // delivery spots of their own): put on the ground with its axes normalised and, when the
+    // player has a camera, turned level to look where the top camera looks. The box then hears
+    // its player, its contents and the start name, and is told nothing more once one of those
+    // script methods is missing.
+    bool fDeliverUnit(tPlayer& player, const Ekr::tFilePathPtr& boxPath, const Ekr::tFilePathPtr& unit,
+                      Ekr::Math::tMat3f& at, const Ekr::tStringPtr& startName) const override
+    {
+        const Ekr::Math::tMat3f asked = at;
+        at = Ekr::Math::tMat3f::cIdentity;
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        Ekr::tEntity* const parent = level ? level->fOwnerEntity() : nullptr;
+        Ekr::tEntity* const box =
+            parent != nullptr && !boxPath.fEmpty() ? parent->fSpawnChildImmediate(boxPath) : nullptr;
+        if (box == nullptr)
+        {
+            return false;
+        }
+        Ekr::Math::tMat3f used = fIsIdentity(asked) ? fDeliverySpot(*level, player) : asked;
+        box->fMoveToXForm(used);
+        if (!box->fLogicHolder().fHasScriptObject())
+        {
+            return false;
+        }
+        const Ekr::tScriptObject& script = box->fLogicHolder().fScriptObject();
+        const Ekr::tScriptFunction setPlayer(script, "SetPlayer");
+        const Ekr::tScriptFunction setContents(script, "SetContentsEkrmlPath");
+        if (setPlayer.fIsNull() || setContents.fIsNull())
+        {
+            return false;
+        }
+        setPlayer.fCall(&player);
+        setContents.fCall(std::string(unit.fView()).c_str());
+        if (!startName.fEmpty())
+        {
+            const Ekr::tScriptFunction setStart(script, "SetUnitPathStartName");
+            if (setStart.fIsNull())
+            {
+                return false;
+            }
+            setStart.fCall(startName.fCStr());
+        }
+        at = used;
+        return true;
     }
     tPlayer* fFirstOtherPlayer(const tPlayer* player) const override
     {
@@ -759,6 +843,46 @@ public:
 
 private:
     const tGameMode& fMode() const noexcept { return mApp.fCurrentLevelLoadInfo().mGameMode; }
+    // Within 0.00001 of the identity in each of its twelve numbers.
+    static bool fIsIdentity(const Ekr::Math::tMat3f& m) noexcept
+    {
+        const Ekr::Math::tMat3f& identity = Ekr::Math::tMat3f::cIdentity;
+        const Ekr::Math::tVec4f* const rows[3] = {&m.mRow0, &m.mRow1, &m.mRow2};
+        const Ekr::Math::tVec4f* const expected[3] = {&identity.mRow0, &identity.mRow1, &identity.mRow2};
+        for (int r = 0; r < 3; ++r)
+        {
+            const Ekr::Math::tVec4f d = *rows[r] - *expected[r];
+            if (std::fabs(d.x) > 0.00001f || std::fabs(d.y) > 0.00001f || std::fabs(d.z) > 0.00001f ||
+                std::fabs(d.w) > 0.00001f)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    static Ekr::Math::tMat3f fDeliverySpot(const tLevelLogic& level, const tPlayer& player)
+    {
+        Ekr::tEntity* const goal = level.fGoalBoxOfTeam(player.fTeam());
+        Ekr::tEntity* const spot =
+            goal != nullptr ? goal->fFirstChildWithName(Ekr::tStringPtr("heroVehicleDropPoint"), true) : nullptr;
+        if (spot == nullptr)
+        {
+            return Ekr::Math::tMat3f::cIdentity;
+        }
+        Ekr::Math::tMat3f at = level.fPointAtGround(spot->fGetMatrix());
+        const Ekr::tCameraController* const camera = player.fTopCamera();
+        if (camera != nullptr && camera->fViewport() != nullptr)
+        {
+            const Ekr::Gfx::tTripod& tripod = camera->fViewport()->fCamera().fTripod();
+            Ekr::Math::tVec3f facing = tripod.mLookAt - tripod.mEye;
+            facing.y = 0.0f;
+            if (facing.fLength() > 0.000001f)
+            {
+                at.fSetOrientation(facing.fNormalize(), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+            }
+        }
+        return at;
+    }
     // The sound parameter a unit's source hears while a player controls it.
     static constexpr const char* cPlayerControlParam = "PLAYER_CONTROL";
     // Station 0, bank 0, weapon 0; null when the unit has none.

@@ -13,6 +13,7 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -139,6 +140,74 @@ TEST(tGameAppPlayerHost, NewHeroRecordsInTheFrontEndRefreshThePlayersDisplay)
     second->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(display.mRefreshes, before + 1);
     app.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// Assists count the players of a team seated in the game lobby, once a session is under way:
+// none while the network is idle or without one; a free slot counts for no team.
+TEST(tGameAppPlayerHost, TeamMatesAreTheGameLobbysSeatsOfTheTeamInASession)
+{
+    tGameApp app;
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 0u) << "no network";
+    const tOZMNetworkPtr network(new tOZMNetwork());
+    app.fSetNetwork(network);
+    const Ekr::s32 seats[][2] = {{0, 0}, {1, 0}, {2, 1}, {-1, 0}};
+    for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+    {
+        network->fGameLobby().mSlots[i].mMachineId = seats[i][0];
+        network->fGameLobby().mSlots[i].mTeam = seats[i][1];
+    }
+    network->fSetState(tOZMNetwork::cStateIdle);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 0u) << "idle";
+    network->fSetState(tOZMNetwork::cStateInGame);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(0), 2u);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(1), 1u);
+    EXPECT_EQ(fPlayerHost().fSessionTeamMates(2), 0u);
+    network->fSetState(tOZMNetwork::cStateNone);
+    app.fSetNetwork(tOZMNetworkPtr());
+}
+
+// Scene files spawn as plain entities named by their path, below the parent.
+Ekr::tEntity* fSpawnPlainScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// A delivery box spawns below the level's entity and lands at the transform it is given; a box
+// without the script methods that name its player and contents counts as no delivery, with the
+// identity. Without a level, or without a box file, nothing spawns.
+TEST(tGameAppPlayerHost, ADeliveryBoxSpawnsBelowTheLevelAtTheGivenTransform)
+{
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnPlainScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::tFilePathPtr box("box.ekrml");
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, box, Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(at.fTranslation().x, 0.0f) << "no level";
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> root(new Ekr::tEntity);
+    tLevelLogic* const level = new tLevelLogic;
+    root->fAcquireLogic(level);
+    app.fSetCurrentLevel(tLevelLogicPtr(level));
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, Ekr::tFilePathPtr(), Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false), nullptr);
+
+    at.fSetTranslation(Ekr::Math::tVec3f(4.0f, 0.0f, -2.0f));
+    EXPECT_FALSE(fPlayerHost().fDeliverUnit(*player, box, Ekr::tFilePathPtr("jeep.ekrml"), at, {}));
+    EXPECT_EQ(at.fTranslation().x, 0.0f) << "the box has no script";
+    const Ekr::tEntity* const spawned = root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->fGetMatrix().fTranslation().x, 4.0f);
+    EXPECT_EQ(spawned->fGetMatrix().fTranslation().z, -2.0f);
+    app.fSetCurrentLevel(tLevelLogicPtr());
+    Ekr::tEntity::fSetSceneFileSpawning({});
 }
 } // namespace
 } // namespace Gav

@@ -178,6 +178,11 @@ void tBarrage::fCreditKill(tPlayer& player) const
     }
 }
 
+bool tBarrage::fIsBombingRun() const noexcept
+{
+    return mDevName.fView() == "BARRAGE_B52";
+}
+
 void tBarrage::fPlaySound(const tStringPtr& event, tPlayer* player, bool useMaster) const
 {
     if (event.fEmpty())

@@ -79,6 +79,8 @@ public:
 
     // A kill credited while the barrage is current counts in the kill statistic, if it names one.
     void fCreditKill(tPlayer& player) const;
+    // The bomber's barrage ("BARRAGE_B52" by its dev name): its kills make up bombing runs.
+    bool fIsBombingRun() const noexcept;
 
     // The event on the master source (useMaster), else the player's own source (the audio
     // system's default one without a player), after the switch "Barrage_Faction" is set to the

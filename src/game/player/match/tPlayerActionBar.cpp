@@ -5,6 +5,8 @@
 #include "game/level/net/tNetActionRecord.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -106,15 +108,26 @@ std::vector<const tPlayerAction*> tPlayer::fAffordableActions(Ekr::u32 points) c
 namespace
 {
 // What every use of the bar ends with: the meter emptied, the tutorial told and, in a
-// networked game, the use sent to the other machines.
-void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record)
+// networked game, the use of that kind sent to the other machines.
+void fFinishActionUse(tPlayer& player, Ekr::u32 kind, const tNetActionRecordPtr& record)
 {
     player.fActionMeter().fSpendAll();
     fPlayerHost().fFireTutorialEvent(tTutorialEvent::fConstruct(tPlayer::cActionUsedTutorialEvent, 0));
     if (tPlayerActionNode* const node = player.fActionNode())
     {
-        node->fQueue(record);
+        node->fQueue(kind, record);
     }
+}
+
+void fFinishActionUse(tPlayer& player, const tNetActionRecordPtr& record)
+{
+    fFinishActionUse(player, record->fActionKind(), record);
+}
+
+Ekr::s32 fHeroRow(tPlayer& player)
+{
+    const tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig();
+    return hero != nullptr ? hero->fRow() : -1;
 }
 
 bool fCanPay(const tPlayer& player, const tPlayerAction* action)
@@ -140,17 +153,16 @@ void tPlayer::fUseVehicleAction(tPlayerAction* action)
     mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
     mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_VEHICLES_PURCHASED"), 1.0f);
     mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_VERSUS_VEHICLES_CALLED"), versus);
+    tVehicleDeliveryAction* const record = new tVehicleDeliveryAction;
+    const tNetActionRecordPtr sent(record);
     const Ekr::lip::tDataTable* const sheet = fVehicleSheet(*this);
     if (sheet != nullptr && action->mRow >= 0 && static_cast<Ekr::u32>(action->mRow) < sheet->fRowCount())
     {
         const Ekr::tStringPtr vehicle = sheet->fReadString(action->mRow, cVehicleNameColumn);
-        const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
-        const Ekr::tFilePathPtr box =
-            tHeroTable::fInstance().fVehicleDeliveryBoxPath(hero != nullptr ? hero->fRow() : -1);
-        host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), Ekr::tStringPtr());
+        const Ekr::tFilePathPtr box = tHeroTable::fInstance().fVehicleDeliveryBoxPath(fHeroRow(*this));
+        host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), record->mTransform,
+                          Ekr::tStringPtr());
     }
-    tVehicleDeliveryAction* const record = new tVehicleDeliveryAction;
-    const tNetActionRecordPtr sent(record);
     record->mVehicleIndex = static_cast<Ekr::u32>(std::max(action->mRow, 0));
     fFinishActionUse(*this, sent);
 }
@@ -189,17 +201,49 @@ void tPlayer::fUseHeroAction(tPlayerAction* action)
     const tPlayerHost& host = fPlayerHost();
     mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
     mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
-    const tHeroConfigInfo* const hero = mProfile.fCurrentHeroConfig();
-    const Ekr::s32 row = hero != nullptr ? hero->fRow() : -1;
+    const Ekr::s32 row = fHeroRow(*this);
     tHeroTable& heroes = tHeroTable::fInstance();
-    host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
-                      host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), Ekr::tStringPtr());
-    fFinishActionUse(*this, tNetActionRecordPtr(new tHeroDeliveryAction));
+    tHeroDeliveryAction* const record = new tHeroDeliveryAction;
+    const tNetActionRecordPtr sent(record);
+    if (host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
+                          host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), record->mTransform,
+                          Ekr::tStringPtr()))
+    {
+        record->mHasTransform = 1;
+    }
+    fFinishActionUse(*this, sent);
 }
 
+// The first of the player's wave lists whose first wave starts with a boss, and for which the
+// level has a boss spawn point of the player's team, brings its boss there; without such a
+// list nothing happens and nothing is spent.
 void tPlayer::fUseBossAction(tPlayerAction* action)
 {
-    // Bosses come with the boss spawn places of versus levels, which no level gives yet.
-    (void)action;
+    if (!fCanPay(*this, action))
+    {
+        return;
+    }
+    const tPlayerHost& host = fPlayerHost();
+    for (const tWaveListEntry& entry : mWaveLists)
+    {
+        const tWaveDesc* const wave = entry.mList ? entry.mList->fWave(0) : nullptr;
+        if (wave == nullptr || wave->mUnits.empty() || wave->mUnits.front().mUnitType != UNIT_TYPE_BOSS)
+        {
+            continue;
+        }
+        const tWaveUnitEntry& boss = wave->mUnits.front();
+        Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+        if (!host.fBossSpawnPoint(boss.mUnitId, fTeam(), at))
+        {
+            continue;
+        }
+        host.fDeliverUnit(*this, tHeroTable::fInstance().fBossDeliveryBoxPath(fHeroRow(*this)),
+                          host.fUnitScenePath(boss.mUnitId, boss.mCountry), at, Ekr::tStringPtr());
+        mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);
+        mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_VERSUS_BOSSES_CALLED"),
+                                     host.fGameMode().fIsVersus());
+        fFinishActionUse(*this, tPlayerActionNode::cBossDeliveryKind, tNetActionRecordPtr());
+        return;
+    }
 }
 } // namespace Gav

@@ -2,6 +2,7 @@
 // and statistics.
 
 #include "game/flags/GameFlags.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -182,6 +183,14 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
         (barrageState == tBarrageController::cActive || barrageState == tBarrageController::cActiveUsable))
     {
         mSessionStats->fIncStat(SessionStatIds::fKillsWithBarrages(), 1.0f);
+        if (const tBarrage* const barrage = mBarrageController->fCurrent().fNative())
+        {
+            barrage->fCreditKill(*this);
+            if (barrage->fIsBombingRun())
+            {
+                fOnBombingRunKill(victim.mPosition);
+            }
+        }
     }
     if (!byBarrage && !realUnit && host.fSuppressNonUnitKills())
     {

@@ -2,8 +2,10 @@
 
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/stats/tComboCounter.hpp"
+#include "game/player/tBarrageController.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -264,6 +266,49 @@ TEST_F(PlayerKills, WhoseKillCountsAndWhatItPays)
     }
     EXPECT_EQ(fStat("SESSION_STATS_300X_COMBOS"), 1.0f);
     EXPECT_EQ(fStat("SESSION_STATS_HIGHEST_COMBO"), 301.0f);
+}
+
+// Kills by the running barrage count for it and in its own kill statistic; the bomber's
+// ("BARRAGE_B52") make a bombing run, which ends with its two kills once its timer (4 s) runs
+// out. Another barrage's kills make no run.
+TEST_F(PlayerKills, BarrageKillsAreCreditedAndTheBombersMakeABombingRun)
+{
+    mContext.mByBarrage = true;
+    mVictim.mPosition = Ekr::Math::tVec3f(3.0f, 0.0f, 1.0f);
+    for (const bool bomber : {false, true})
+    {
+        const std::string name = bomber ? "BARRAGE_B52" : "BARRAGE_AC130";
+        SCOPED_TRACE(name);
+        mPlayer = new tPlayer;
+        mPlayer->fSetTeam(0);
+        mContext.mKiller = mPlayer.fGetRawPtr();
+        tBarrageController& barrages = *mPlayer->fBarrageControllerPtr();
+        tBarrage* const barrage = new tBarrage();
+        barrage->mDuration = 100.0f;
+        barrage->mDevName = tStringPtr(name);
+        barrage->mKillStatToIncrement = tStringPtr(name + "_KILLS");
+        barrages.fAddBarrage(tBarrageRef(barrage));
+        barrages.fGiveInstantBarrage(tStringPtr(name), false);
+        ASSERT_EQ(barrages.fState(), tBarrageController::cActive);
+
+        mPlayer->fOnKill(mContext, 0, mVictim, false, 1);
+        mPlayer->fTickBombingRun(3.0f);
+        mPlayer->fOnKill(mContext, 0, mVictim, false, 1);
+        mPlayer->fTickBombingRun(3.0f);
+        EXPECT_EQ(mPlayer->fBombingRuns().fCount(), 0u) << "the second kill restarted the timer";
+        mPlayer->fTickBombingRun(1.5f);
+        EXPECT_EQ(fStat((name + "_KILLS").c_str()), 2.0f);
+        EXPECT_EQ(fStat("SESSION_STATS_KILLS_WITH_BARRAGES"), 2.0f);
+        if (bomber)
+        {
+            ASSERT_EQ(mPlayer->fBombingRuns().fCount(), 1u);
+            EXPECT_EQ(mPlayer->fBombingRuns()[0], 2);
+        }
+        else
+        {
+            EXPECT_EQ(mPlayer->fBombingRuns().fCount(), 0u);
+        }
+    }
 }
 
 TEST_F(PlayerKills, RewardsNeedTheCurrentUnit)

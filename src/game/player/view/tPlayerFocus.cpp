@@ -4,6 +4,7 @@
 #include "game/camera/tFocusEventCamera.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -35,10 +36,13 @@ bool fTargetDead(const tFocusEvent& event)
 void tPlayer::fQueueFocusEvent(const tFocusEvent& event)
 {
     tPlayerControlData& control = *mControl;
-    // Until barrages carry their kind, every running barrage holds the focus back.
+    // A running barrage holds the focus back, unless it is the bomber's.
+    const tBarrage* const current = mBarrageController ? mBarrageController->fCurrent().fNative() : nullptr;
     const bool barrageRunning =
-        mBarrageController && (mBarrageController->fState() == tBarrageController::cActive ||
-                               mBarrageController->fState() == tBarrageController::cActiveUsable);
+        mBarrageController &&
+        (mBarrageController->fState() == tBarrageController::cActive ||
+         mBarrageController->fState() == tBarrageController::cActiveUsable) &&
+        !(current != nullptr && current->fIsBombingRun());
     if (control.mFocusCount != 0 || control.mHasCurrentFocus != 0 || !mBarrageController || barrageRunning)
     {
         return;

@@ -3,6 +3,8 @@
 
 #include "game/camera/tFocusEventCamera.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/player/match/tBarrage.hpp"
+#include "game/player/tBarrageController.hpp"
 #include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 
@@ -141,6 +143,24 @@ TEST_F(PlayerFocus, AManualEventOpensItsViewOnlyWhileTheButtonIsHeld)
         EXPECT_EQ(mPlayer->fFocusModeOn(), frame < 12) << frame;
     }
     EXPECT_FALSE(fFocusCameraOnTop());
+}
+
+// While a barrage runs a focus event is dropped, unless the barrage is the bomber's.
+TEST_F(PlayerFocus, OnlyTheBombersBarrageLetsAFocusEventQueue)
+{
+    for (const bool bomber : {false, true})
+    {
+        const tPlayerPtr player(new tPlayer);
+        tBarrageController& barrages = *player->fBarrageControllerPtr();
+        tBarrage* const barrage = new tBarrage();
+        barrage->mDuration = 100.0f;
+        barrage->mDevName = Ekr::tStringPtr(bomber ? "BARRAGE_B52" : "BARRAGE_AC130");
+        barrages.fAddBarrage(tBarrageRef(barrage));
+        barrages.fGiveInstantBarrage(barrage->mDevName, false);
+        ASSERT_EQ(barrages.fState(), tBarrageController::cActive);
+        player->fQueueFocusEvent(fEvent(0.0f, 1.0f, 0));
+        EXPECT_EQ(player->fControlData().mFocusCount, bomber ? 1u : 0u) << bomber;
+    }
 }
 
 // A target out of hit points ends focus mode in the next frame; its open view still waits for
