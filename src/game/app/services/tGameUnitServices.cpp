@@ -253,6 +253,33 @@ Ekr::tRefCounterPtr<tUnitNamePlate> tGameUnitServices::fAddNamePlate(tUnitLogic&
     return Ekr::tRefCounterPtr<tUnitNamePlate>(new tHudNamePlate(*menu, std::move(plate)));
 }
 
+bool tGameUnitServices::fShowPickupIcon(tUnitLogic& unit, Ekr::s32 pickup)
+{
+    const Gui::tWorldSpaceMeterPtr meter = Gui::tWorldSpaceMeter::fCreateOver(
+        Gui::tWorldSpaceMeter::cUnitPickupIndicatorScript, unit.fOwnerEntity(), Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    if (!meter)
+    {
+        return false;
+    }
+    meter->fSetPercent(static_cast<Ekr::f32>(pickup));
+    meter->fShow();
+    Gui::tWorldSpaceMeter::fRemove(mPickupIcons[&unit]);
+    mPickupIcons[&unit] = meter;
+    return true;
+}
+
+void tGameUnitServices::fRemovePickupIcon(tUnitLogic& unit)
+{
+    const auto found = mPickupIcons.find(&unit);
+    if (found == mPickupIcons.end())
+    {
+        return;
+    }
+    found->second->fHide();
+    Gui::tWorldSpaceMeter::fRemove(found->second);
+    mPickupIcons.erase(found);
+}
+
 // The options menu of turrets and vehicles.
 Ekr::tResourcePtr tGameUnitServices::fOptionsMenuScript()
 {
