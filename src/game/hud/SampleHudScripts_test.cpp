@@ -102,7 +102,8 @@ TEST_F(SampleHudScripts, TheIndicatorMetersShowAndHideTheirCanvases)
     const tCase cases[] = {
         {"gui/scripts/hud/turretindicator.nut", tWorldSpaceMeter::cTurretIndicatorScript},
         {"gui/scripts/hud/unitpickupindicator.nut", tWorldSpaceMeter::cUnitPickupIndicatorScript},
-        {"gui/scripts/hud/generatorwavelaunchindicator.nut", tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript},
+        {"gui/scripts/hud/generatorwavelaunchindicator.nut",
+         tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript},
     };
     for (const tCase& c : cases)
     {

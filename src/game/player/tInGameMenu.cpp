@@ -297,7 +297,8 @@ void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name, const tMessageContex
         for (Ekr::u32 k = 0; k < 4; ++k)
         {
             const Ekr::tFuiValuePath* const path = store.fArgumentPinPath(*movie, k);
-            values.push_back(path != nullptr && !path->fEmpty() ? tFuiFunction::fPath(path->fLast()) : tFuiFunction::fNumber(0));
+            values.push_back(path != nullptr && !path->fEmpty() ? tFuiFunction::fPath(path->fLast())
+                                                                : tFuiFunction::fNumber(0));
         }
     }
     fSendList(cPath, std::string(name.fView()), values);

@@ -138,8 +138,8 @@ void tTurretLogic::fOnSpawn()
         fAddHealthBar();
         fPostSpawnHook();
         mStatusIndicator = new tTurretStatusIndicator(fControlViewers(false, false), owner);
-        mStatusIndicator->mMeter = Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cTurretIndicatorScript,
-                                                                      owner, Math::tVec3f(0.0f, 0.0f, 0.0f));
+        mStatusIndicator->mMeter = Gui::tWorldSpaceMeter::fCreateOver(
+            Gui::tWorldSpaceMeter::cTurretIndicatorScript, owner, Math::tVec3f(0.0f, 0.0f, 0.0f));
         if (!mOnVehicle && !mOnCharacter)
         {
             mStatusIndicator->fSetIcon(fRowPath(3));

@@ -19,8 +19,9 @@ tGeneratorWaveManager::tGeneratorWaveManager(tGeneratorLogic& generator)
     if (tEntity* owner = generator.fOwnerEntity())
     {
         mMeter.mPosition = owner->fGetPosition() + generator.fLaunchIndicatorPosition();
-        mIndicator = Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript,
-                                                        owner, generator.fLaunchIndicatorPosition());
+        mIndicator =
+            Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript,
+                                               owner, generator.fLaunchIndicatorPosition());
     }
 }
 
@@ -83,7 +84,8 @@ bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
         mIndicator->fSetIcon(copy->fIconPath());
         mIndicator->fHideCapText();
         const tLevelLogic* const level = tLevelLogic::fCurrent();
-        if (level != nullptr && level->fGameMode().fIsVersus() && !level->fGameMode().fHas(tGameMode::cRoundBased))
+        if (level != nullptr && level->fGameMode().fIsVersus() &&
+            !level->fGameMode().fHas(tGameMode::cRoundBased))
         {
             mIndicator->fShow();
         }

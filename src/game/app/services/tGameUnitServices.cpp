@@ -215,7 +215,10 @@ class tHudNamePlate : public tUnitNamePlate
 {
 public:
     tHudNamePlate(tInGameMenu& menu, tNamePlatePtr plate) : mMenu(&menu), mPlate(std::move(plate)) {}
-    void fMoveTo(const Ekr::Math::tVec2f& point, Ekr::f32 alpha) override { mPlate->fUpdate(point.x, point.y, alpha); }
+    void fMoveTo(const Ekr::Math::tVec2f& point, Ekr::f32 alpha) override
+    {
+        mPlate->fUpdate(point.x, point.y, alpha);
+    }
     void fRemove() override { mMenu->fRemoveNamePlate(mPlate); }
 
 private:
@@ -255,8 +258,9 @@ Ekr::tRefCounterPtr<tUnitNamePlate> tGameUnitServices::fAddNamePlate(tUnitLogic&
 
 bool tGameUnitServices::fShowPickupIcon(tUnitLogic& unit, Ekr::s32 pickup)
 {
-    const Gui::tWorldSpaceMeterPtr meter = Gui::tWorldSpaceMeter::fCreateOver(
-        Gui::tWorldSpaceMeter::cUnitPickupIndicatorScript, unit.fOwnerEntity(), Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    const Gui::tWorldSpaceMeterPtr meter =
+        Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cUnitPickupIndicatorScript,
+                                           unit.fOwnerEntity(), Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
     if (!meter)
     {
         return false;

@@ -30,7 +30,7 @@ public:
     // (once the owner's scene graph takes it). Null while nobody sees it: the owner then
     // shows nothing.
     static Ekr::tRefCounterPtr<tWorldSpaceMeter> fCreateOver(Ekr::u32 scriptEntry, Ekr::tEntity* owner,
-                                                            const Ekr::Math::tVec3f& worldOffset);
+                                                             const Ekr::Math::tVec3f& worldOffset);
     // Takes the meter off its owner: deleted with its scene graph's next pass, at once outside
     // one. Null does nothing.
     static void fRemove(const Ekr::tRefCounterPtr<tWorldSpaceMeter>& meter);
