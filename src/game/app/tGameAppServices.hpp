@@ -8,6 +8,7 @@
 #include "game/app/menus/tEndGameServices.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/character/tCharacterServices.hpp"
+#include "game/hud/world/tWorldSpaceMeter.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
 #include "game/profile/tProfileServices.hpp"
@@ -438,9 +439,13 @@ public:
     void fUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& at,
                       const Ekr::tStringPtr& pathName) override;
     void fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& name) override;
+    // The pickup's meter three units above the unit, for the users who see it.
+    bool fShowPickupIcon(tUnitLogic& unit, Ekr::s32 pickup) override;
+    void fRemovePickupIcon(tUnitLogic& unit) override;
 
 private:
     tGameApp& mApp;
+    std::map<const tUnitLogic*, Gui::tWorldSpaceMeterPtr> mPickupIcons;
 };
 
 // A file an upgrade row or a script override names joins the resource list, as do the files

@@ -14,6 +14,11 @@
 #include "game/controls/tBaseInGameMenu.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tMessageContext.hpp"
+#include "game/uidata/tMessageTable.hpp"
+#include "game/uidata/tScopedMessageTable_test.hpp"
+#include "engine/base/localisation/tFakeStringTable_test.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 
 #include <gtest/gtest.h>
 
@@ -381,13 +386,39 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
     store.fSetFrontEndActive(false);
 }
 // The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
-// the newest message the HUD root sends land in the variables its text fields show.
+// the first line of the newest message the HUD root sends (read back through the message it
+// was handed) land in the variables its text fields show; a message the table lacks leaves the
+// field as it was. Name plates take ids from 0 and are set up with the name, the icon and
+// whether the unit is of the owner's team; removing one tells the movie and leaves the rest.
 class GameHudMovieTest : public Ekr::tFuiTest
 {
 };
 
 TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
 {
+    // The texts the messages are localised from, unloaded however the test ends.
+    struct tTexts
+    {
+        Ekr::Testing::tEnglishSources mSources;
+        tTexts()
+        {
+            mSources.mTexts = {{"Message_WaveIncoming", u"A wave comes"}};
+            Ekr::tLocMgr::fInstance().fUnload();
+            Ekr::tLocMgr::fInstance().fSetSources(&mSources);
+            Ekr::tLocMgr::fInstance().fLoadStringTables();
+        }
+        ~tTexts()
+        {
+            Ekr::tLocMgr::fInstance().fUnload();
+            Ekr::tLocMgr::fInstance().fSetSources(nullptr);
+        }
+    } const texts;
+    tMessage::fExportFuiInterface();
+    tMessageContext::fExportFuiInterface();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    const Testing::tScopedMessageTable messages;
+    ASSERT_TRUE(messages.fOk()) << messages.fError();
+
     std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
     ASSERT_TRUE(file.good());
     std::stringstream source;
@@ -402,15 +433,38 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     menu.fSetMoney(1234);
     menu.fTimer_Show(45);
     menu.fShowMessage(Ekr::tStringPtr("Wave_Incoming"));
+    menu.fShowMessage(Ekr::tStringPtr("NO_SUCH_MESSAGE"));
     double money = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "hud.money", money));
     EXPECT_EQ(money, 1234.0);
     double seconds = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "hud.timer", seconds));
     EXPECT_EQ(seconds, 45.0);
-    std::string text;
-    ASSERT_TRUE(Platform::Flash::Test::fReadString(movie->fHandle(), "hud.message", text));
-    EXPECT_EQ(text, "Wave_Incoming");
+    std::u16string text;
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie->fHandle(), "hud.message", text));
+    EXPECT_EQ(text, u"A wave comes");
+
+    menu.fClearCalls();
+    const tNamePlatePtr first =
+        menu.fAddNamePlate({u"Ada", Ekr::tStringPtr("gui/icons/tank.png"), player->fTeam()});
+    const tNamePlatePtr second = menu.fAddNamePlate({u"", Ekr::tStringPtr(), player->fTeam() + 1});
+    const tNamePlatePtr third = menu.fAddNamePlate({u"", Ekr::tStringPtr(), player->fTeam()});
+    ASSERT_TRUE(first && second && third);
+    menu.fRemoveNamePlate(first);
+    menu.fRemoveNamePlate(tNamePlatePtr());
+    EXPECT_EQ(second->fId(), 1);
+    const Ekr::tGrowableArray<tNamePlatePtr>& plates = menu.fNamePlates().fPlates();
+    ASSERT_EQ(plates.fCount(), 2u);
+    EXPECT_EQ(plates[0], third);
+    EXPECT_EQ(plates[1], second);
+    using tCalls = std::vector<tInGameMenu::tCall>;
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fNamePlateAdd", "0"},
+                                     {"tInGameRoot.fNamePlateSetup", "0,Ada,gui/icons/tank.png,1"},
+                                     {"tInGameRoot.fNamePlateAdd", "1"},
+                                     {"tInGameRoot.fNamePlateSetup", "1,,,0"},
+                                     {"tInGameRoot.fNamePlateAdd", "2"},
+                                     {"tInGameRoot.fNamePlateSetup", "2,,,1"},
+                                     {"tInGameRoot.fNamePlateRemove", "0"}}));
 }
 
 // The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 490..790 by

@@ -7,6 +7,7 @@
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/world/tUnitHealthBar.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
+#include "game/hud/world/tWorldSpaceMeter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,56 @@ TEST_F(SampleHudScripts, TheArrowAndTheHealthBarTakeTheirCalls)
     ASSERT_NE(bar->fCanvas(0), nullptr);
     bar->fSetBarAlphaForUser(0.0f, user.fGetRawPtr());
     EXPECT_FLOAT_EQ(bar->fCanvas(0)->fAlpha(), 0.0f);
+}
+
+// Each indicator script makes a hidden canvas for every user who sees it; the commands reach
+// them all, showing and hiding them. The owner's meter floats at its offset below the owner,
+// and goes with its canvases when let go. With nobody to see it, no meter is made.
+TEST_F(SampleHudScripts, TheIndicatorMetersShowAndHideTheirCanvases)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    EXPECT_FALSE(tWorldSpaceMeter::fCreateOver(tWorldSpaceMeter::cTurretIndicatorScript, owner.fGetRawPtr(),
+                                               Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f)));
+    const Ekr::tRefCounterPtr<Ekr::tUser> first = fMakeUser(0);
+    const Ekr::tRefCounterPtr<Ekr::tUser> second = fMakeUser(1);
+    struct tCase
+    {
+        const char* mPath;
+        Ekr::u32 mEntry;
+    };
+    const tCase cases[] = {
+        {"gui/scripts/hud/turretindicator.nut", tWorldSpaceMeter::cTurretIndicatorScript},
+        {"gui/scripts/hud/unitpickupindicator.nut", tWorldSpaceMeter::cUnitPickupIndicatorScript},
+        {"gui/scripts/hud/generatorwavelaunchindicator.nut",
+         tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript},
+    };
+    for (const tCase& c : cases)
+    {
+        fUseSampleScript(c.mPath);
+        mLog.fClear();
+        const tWorldSpaceMeterPtr meter =
+            tWorldSpaceMeter::fCreateOver(c.mEntry, owner.fGetRawPtr(), Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+        ASSERT_TRUE(meter) << c.mPath;
+        EXPECT_EQ(meter->fParent(), owner.fGetRawPtr()) << c.mPath;
+        EXPECT_EQ(meter->fWorldOffset().y, 3.0f) << c.mPath;
+        ASSERT_EQ(meter->fControlCount(), 2u) << c.mPath;
+        EXPECT_EQ(meter->fUser(0), first.fGetRawPtr());
+        const auto invisible = [&](Ekr::u32 i) { return meter->fCanvas(i)->fInvisible(); };
+        ASSERT_TRUE(meter->fCanvas(0) != nullptr && meter->fCanvas(1) != nullptr) << c.mPath;
+        EXPECT_TRUE(invisible(0) && invisible(1)) << c.mPath;
+        meter->fSetIcon(Ekr::tFilePathPtr("gui/textures/cursor/repair_wrench_indicator_g.png"));
+        meter->fSetIcon(Ekr::tFilePathPtr());
+        meter->fSetPercent(1.5f);
+        meter->fShowCapText();
+        meter->fHideCapText();
+        meter->fShow();
+        EXPECT_FALSE(invisible(0) || invisible(1)) << c.mPath;
+        meter->fHide();
+        EXPECT_TRUE(invisible(0) && invisible(1)) << c.mPath;
+        EXPECT_EQ(mLog.fText(), "") << c.mPath;
+        tWorldSpaceMeter::fRemove(meter);
+        EXPECT_EQ(meter->fControlCount(), 0u) << c.mPath;
+    }
 }
 } // namespace
 } // namespace Gav::Gui::Testing

@@ -4,6 +4,8 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tMessageContext.hpp"
+#include "game/uidata/tMessageTable.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -12,6 +14,9 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiPlayer.hpp"
+#include "engine/ui/tFuiValuePath.hpp"
 #include "engine/ui/tFuiFunction.hpp"
 #include "game/controls/tBaseInGameMenu.hpp"
 
@@ -119,6 +124,8 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     mBuildSitePrompt = 0;
     fShowHeroOptionsPrompt();
     fShowHeroSummary(0);
+    mNamePlates.fSetup(mBase->fMovie(), "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove",
+                       "tInGameRoot.fNamePlateUpdate");
 }
 
 void tInGameMenu::fClose()
@@ -246,20 +253,55 @@ void tInGameMenu::fRefresh()
     }
 }
 
-void tInGameMenu::fShowOnScreenMessage(Ekr::u32 value)
+void tInGameMenu::fShowOnScreenMessage(Ekr::u32 value, const tMessageContext* context)
 {
     const Ekr::tStringPtr& name = ON_SCREEN_MESSAGEEnumToValueString(value);
     if (!name.fEmpty())
     {
-        fShowMessage(name);
+        fShowMessage(name, context);
     }
 }
 
-void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name)
+void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name, const tMessageContext* context)
 {
-    // A null name goes as the empty text.
-    const char* text = name.fCStr() != nullptr ? name.fCStr() : "";
-    fSend("tInGameRoot.fShowMessage", text, {tFuiFunction::fString(text)});
+    tMessage* const message = tMessageTable::fInstance().fFind(name);
+    if (message == nullptr)
+    {
+        return;
+    }
+    static constexpr const char* cPath = "tInGameRoot.fShowMessage";
+    std::vector<Platform::Flash::tArgument> values;
+    Ekr::tFuiPlayer* const movie = mBase ? mBase->fMovie() : nullptr;
+    if (movie != nullptr)
+    {
+        // The objects are pinned into the movie's argument pins 0 and 2, their classes' ids into
+        // pins 1 and 3; the call passes the four pins. A class not registered goes as 0.
+        Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fGlobalInstance();
+        const Ekr::tDataStoreClass* const messageClass = store.fFindClass(tMessage::cDataStoreName);
+        const Ekr::tDataStoreClass* const contextClass = store.fFindClass(tMessageContext::cDataStoreName);
+        tFuiFunction function;
+        function.fCreate(cPath, movie);
+        store.fSetArgumentPin(function, 0, Ekr::tDataStoreObject{message, messageClass});
+        store.fSetArgumentPin(function, 2,
+                              Ekr::tDataStoreObject{const_cast<tMessageContext*>(context), contextClass});
+        tFuiFunction pin;
+        pin.fCreate(Ekr::tFuiDataStore::cSetArgumentPinFunction, movie);
+        const Ekr::tDataStoreClass* const classes[] = {messageClass, contextClass};
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            const Platform::Flash::tArgument arguments[] = {
+                tFuiFunction::fNumber(2 * i + 1), tFuiFunction::fNumber(0),
+                tFuiFunction::fNumber(classes[i] != nullptr ? classes[i]->fId() : 0)};
+            pin.fExecute(arguments, 3);
+        }
+        for (Ekr::u32 k = 0; k < 4; ++k)
+        {
+            const Ekr::tFuiValuePath* const path = store.fArgumentPinPath(*movie, k);
+            values.push_back(path != nullptr && !path->fEmpty() ? tFuiFunction::fPath(path->fLast())
+                                                                : tFuiFunction::fNumber(0));
+        }
+    }
+    fSendList(cPath, std::string(name.fView()), values);
 }
 
 void tInGameMenu::fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,
@@ -320,31 +362,32 @@ void tInGameMenu::fNotifyActionAvailable(const Ekr::tStringPtr& name, const Ekr:
           {tFuiFunction::fString(first), tFuiFunction::fString(other)});
 }
 
-Ekr::s32 tInGameMenu::fAddNamePlate(const tNamePlate& plate)
+tNamePlatePtr tInGameMenu::fAddNamePlate(const tNamePlateInfo& plate)
 {
-    const Ekr::s32 id = mNextNamePlate++;
-    mNamePlates.push_back(id);
-    fSend("tInGameRoot.fNamePlateAdd", std::to_string(id),
-          {tFuiFunction::fNumber(static_cast<Ekr::f64>(id))});
+    const tNamePlatePtr added = mNamePlates.fAdd();
+    if (!added)
+    {
+        return added;
+    }
+    const Ekr::s32 id = added->fId();
+    fRecordCall(mCalls, tCall{"tInGameRoot.fNamePlateAdd", std::to_string(id)});
     const char* const icon = plate.mIcon.fCStr() != nullptr ? plate.mIcon.fCStr() : "";
     const bool sameTeam = plate.mTeam == mOwner.fTeam();
     fSend("tInGameRoot.fNamePlateSetup",
           std::to_string(id) + "," + fNarrow(plate.mName) + "," + icon + "," + (sameTeam ? "1" : "0"),
           {tFuiFunction::fNumber(static_cast<Ekr::f64>(id)), tFuiFunction::fWide(plate.mName),
            tFuiFunction::fString(icon), tFuiFunction::fNumber(sameTeam ? 1.0 : 0.0)});
-    return id;
+    return added;
 }
 
-void tInGameMenu::fRemoveNamePlate(Ekr::s32 id)
+void tInGameMenu::fRemoveNamePlate(const tNamePlatePtr& plate)
 {
-    const auto found = std::find(mNamePlates.begin(), mNamePlates.end(), id);
-    if (found == mNamePlates.end())
+    if (!plate || mNamePlates.fMovie() == nullptr)
     {
         return;
     }
-    mNamePlates.erase(found);
-    fSend("tInGameRoot.fNamePlateRemove", std::to_string(id),
-          {tFuiFunction::fNumber(static_cast<Ekr::f64>(id))});
+    mNamePlates.fRemove(plate);
+    fRecordCall(mCalls, tCall{"tInGameRoot.fNamePlateRemove", std::to_string(plate->fId())});
 }
 
 void tInGameMenu::fExportScriptInterface(Ekr::tScriptVm& vm)

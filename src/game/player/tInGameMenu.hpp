@@ -13,6 +13,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "game/hud/elements/tNamePlateList.hpp"
 #include "platform/flash/FlashPlayer.hpp"
 
 #include <initializer_list>
@@ -30,6 +31,7 @@ class tScriptVm;
 namespace Gav
 {
 class tBaseInGameMenu;
+class tMessageContext;
 class tPlayer;
 
 class tInGameMenu : public Ekr::tRefCounter
@@ -202,18 +204,22 @@ public:
     void fTimer_Set(Ekr::u32 seconds) { fSendNumbers("tInGameRoot.fTimer_Set", {seconds}); }
     void fTimer_Hide() { fSend("tInGameRoot.fTimer_Hide"); }
 
-    // Name plates over units: a plate takes the next id (from 0) and is added, then set up with
-    // the unit's controlling player's name (empty for none), its wave icon and whether it is of
-    // the owner's team. Removing a plate the list does not hold does nothing.
-    struct tNamePlate
+    // Name plates over units, held by the name-plate list the set-up binds to the movie with
+    // "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove" and
+    // "tInGameRoot.fNamePlateUpdate". A plate takes the list's next id (from 0, never reused)
+    // and is then set up with the unit's controlling player's name (empty for none), its wave
+    // icon and whether it is of the owner's team. Before the set-up, or without a movie, no
+    // plate is made (null) and nothing is called. The unit keeps the plate, moves it through
+    // `tNamePlate::fUpdate` and hands it back here when it goes; a null plate does nothing.
+    struct tNamePlateInfo
     {
         std::u16string mName;
         Ekr::tStringPtr mIcon;
         Ekr::s32 mTeam = 0;
     };
-    Ekr::s32 fAddNamePlate(const tNamePlate& plate);
-    void fRemoveNamePlate(Ekr::s32 id);
-    const std::vector<Ekr::s32>& fNamePlates() const noexcept { return mNamePlates; }
+    tNamePlatePtr fAddNamePlate(const tNamePlateInfo& plate);
+    void fRemoveNamePlate(const tNamePlatePtr& plate);
+    const tNamePlateList& fNamePlates() const noexcept { return mNamePlates; }
 
     // The script class "tInGameMenu": the HUD toggles of level and UI scripts.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
@@ -238,8 +244,11 @@ public:
 
     // An ON_SCREEN_MESSAGE value shows the message of its value string; a value past the
     // enumeration shows nothing.
-    void fShowOnScreenMessage(Ekr::u32 value);
-    void fShowMessage(const Ekr::tStringPtr& name);
+    void fShowOnScreenMessage(Ekr::u32 value, const tMessageContext* context = nullptr);
+    // The message of the row of the message table, with what the context fills in (none for a
+    // null one); a row the table lacks shows nothing. The movie gets four pinned values: the
+    // message, its UI class, the context and its UI class; the call record keeps the row name.
+    void fShowMessage(const Ekr::tStringPtr& name, const tMessageContext* context = nullptr);
     // "Message_Overtime_Caps" in the player's language.
     void fOvertimeMessage();
     void fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,
@@ -304,8 +313,7 @@ private:
     Ekr::s32 mHeroPromptContext = 7;
     Ekr::s32 mControllerKind = 0;
     Ekr::u32 mBatteryDisplay = 0;
-    Ekr::s32 mNextNamePlate = 0;
-    std::vector<Ekr::s32> mNamePlates;
+    tNamePlateList mNamePlates;
     std::vector<tCall> mCalls;
     bool mLogged = false;
 };

@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "game/uidata/tScopedMessageTable_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,9 +139,11 @@ TEST(InGameMenu, RefreshesEveryThreeQuartersOfASecond)
 
 // Hiding with the battery on sends nothing; hiding sends every time; the battery reaches the
 // movie only while the display shows it (0.5 of 40 s is 20 s). Messages go by their value
-// string; a value past the enumeration shows nothing.
+// string; a value past the enumeration, or a name the message table lacks, shows nothing.
 TEST(InGameMenu, VehicleDisplayAndMessages)
 {
+    const Testing::tScopedMessageTable messages;
+    ASSERT_TRUE(messages.fOk()) << messages.fError();
     const tPlayerPtr player(new tPlayer());
     tInGameMenu menu(*player);
     menu.fSetVehicleDisplay(false, true);
@@ -163,32 +166,22 @@ TEST(InGameMenu, VehicleDisplayAndMessages)
     menu.fClearCalls();
     menu.fShowOnScreenMessage(1);
     menu.fShowOnScreenMessage(1000);
+    menu.fShowMessage(Ekr::tStringPtr("NO_SUCH_MESSAGE"));
+    menu.fShowMessage(Ekr::tStringPtr());
     EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
 }
-// Name plates take ids from 0 and are set up with the name, the icon and whether the unit is
-// of the owner's team; a plate removed twice or never added is removed
-// once. A timer shows, then takes its seconds.
-TEST(InGameMenu, NamePlatesAndTheTimer)
+// Without the movie no name plate is made and nothing is called; removing none does nothing.
+// A timer shows, then takes its seconds.
+TEST(InGameMenu, NamePlatesWaitForTheMovieAndTheTimer)
 {
     const tPlayerPtr player(new tPlayer());
     tInGameMenu menu(*player);
-    const Ekr::s32 first =
-        menu.fAddNamePlate({u"Ada", Ekr::tStringPtr("gui/icons/tank.png"), player->fTeam()});
-    const Ekr::s32 second = menu.fAddNamePlate({u"", Ekr::tStringPtr(), player->fTeam() + 1});
-    menu.fRemoveNamePlate(first);
-    menu.fRemoveNamePlate(first);
-    menu.fRemoveNamePlate(7);
+    EXPECT_FALSE(menu.fAddNamePlate({u"Ada", Ekr::tStringPtr("gui/icons/tank.png"), player->fTeam()}));
+    menu.fRemoveNamePlate(tNamePlatePtr());
     menu.fTimer_Show(90);
     menu.fTimer_Hide();
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
-    EXPECT_EQ(menu.fNamePlates(), std::vector<Ekr::s32>{1});
-    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fNamePlateAdd", "0"},
-                                     {"tInGameRoot.fNamePlateSetup", "0,Ada,gui/icons/tank.png,1"},
-                                     {"tInGameRoot.fNamePlateAdd", "1"},
-                                     {"tInGameRoot.fNamePlateSetup", "1,,,0"},
-                                     {"tInGameRoot.fNamePlateRemove", "0"},
-                                     {"tInGameRoot.fTimer_Show", ""},
+    EXPECT_EQ(menu.fNamePlates().fPlates().fCount(), 0u);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fTimer_Show", ""},
                                      {"tInGameRoot.fTimer_Set", "90"},
                                      {"tInGameRoot.fTimer_Hide", ""}}));
 }

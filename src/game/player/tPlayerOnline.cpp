@@ -105,12 +105,14 @@ tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
     mActionsSlot.fBind<&tPlayerOnline::fOnActionsChanged>(this);
     mRewardsSlot.fBind<&tPlayerOnline::fOnRewardsChanged>(this);
     mPlayer.fHeroHost().fEvents().fSetWalletSink(this);
+    mPlayer.fHeroHost().fEvents().fSetFeedSink(this);
 }
 
 tPlayerOnline::~tPlayerOnline()
 {
     // The hero host outlives this part of the player.
     mPlayer.fHeroHost().fEvents().fSetWalletSink(nullptr);
+    mPlayer.fHeroHost().fEvents().fSetFeedSink(nullptr);
     fUnbind();
 }
 
@@ -594,6 +596,14 @@ void tPlayerOnline::fAddSoftCurrency(Ekr::s32 amount)
     if (mTelemetry)
     {
         mTelemetry->fAddSoftCurrency(amount);
+    }
+}
+void tPlayerOnline::fPostToWall(const std::string& messageKey, const std::string& subtype,
+                                const std::vector<tProfileEventLog::tFeedValue>& values)
+{
+    if (mSocialFeed)
+    {
+        mSocialFeed->fPostToWall(Ekr::tStringPtr(messageKey), Ekr::tStringPtr(subtype), values);
     }
 }
 } // namespace Gav

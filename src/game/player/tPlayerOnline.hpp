@@ -38,7 +38,7 @@ namespace Gav
 {
 class tPlayer;
 
-class tPlayerOnline : private tProfileEventLog::tWalletSink
+class tPlayerOnline : private tProfileEventLog::tWalletSink, private tProfileEventLog::tFeedSink
 {
 public:
     // The entity of the game's space that names the web-backend address, and its member.
@@ -122,6 +122,9 @@ private:
     void fEndTransaction(bool committed) override;
     void fAddItem(const std::string& type, const std::string& sku) override;
     void fAddSoftCurrency(Ekr::s32 amount) override;
+    // The player's own post goes to the wall through the front end's feed; nothing without one.
+    void fPostToWall(const std::string& messageKey, const std::string& subtype,
+                     const std::vector<tProfileEventLog::tFeedValue>& values) override;
 
     void fOnActionsChanged(Online::tOrviaRewards* rewards);
     void fOnRewardsChanged(Online::tOrviaRewards* rewards);

@@ -4,9 +4,11 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
+#include "avuservices/json/jsonWriter.hpp"
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <string>
 
 namespace Gav
@@ -85,6 +87,26 @@ int tSocialFeed::fPostToWall(const Ekr::tStringPtr& messageKey, const Ekr::tStri
     const avuservices::WallPost post(avuservices::String(messageKey.fCStr()), avuservices::String(), object,
                                      avuservices::String("status"), avuservices::String(subtype.fCStr()));
     return mFeedCache->fSendPost(post);
+}
+
+int tSocialFeed::fPostToWall(const Ekr::tStringPtr& messageKey, const Ekr::tStringPtr& subtype,
+                             const std::vector<tProfileEventLog::tFeedValue>& values)
+{
+    avuservices::JsonWriter data;
+    for (const tProfileEventLog::tFeedValue& value : values)
+    {
+        const avuservices::String name(value.mName.c_str());
+        if (value.mNumber)
+        {
+            data.addItemToObject(name, std::strtod(value.mValue.c_str(), nullptr));
+        }
+        else
+        {
+            data.addItemToObject(name, value.mValue.c_str());
+        }
+    }
+    const avuservices::String text = data.renderContent(0);
+    return fPostToWall(messageKey, subtype, text.getUtf8());
 }
 
 bool tSocialFeed::fIsValidProfileId(const avuservices::String& id) noexcept

@@ -14,6 +14,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/online/tFeedCache.hpp"
 #include "game/online/tProfileCache.hpp"
+#include "game/profile/tProfileEventLog.hpp"
 
 namespace Ekr
 {
@@ -58,6 +59,10 @@ public:
     // Posts the message key with the subtype and the values of its tokens (a JSON object text;
     // none: "{}"); 0 and nothing sent when a key is empty, else what the send answers.
     int fPostToWall(const Ekr::tStringPtr& messageKey, const Ekr::tStringPtr& subtype, const char* data);
+    // The same with the values as the object's members: a text as a string (the reader takes
+    // it as a localisation key), a number as a number.
+    int fPostToWall(const Ekr::tStringPtr& messageKey, const Ekr::tStringPtr& subtype,
+                    const std::vector<tProfileEventLog::tFeedValue>& values);
 
     // The received list's posts as rows, asking for the profiles of authors not known yet.
     void fOnFeedReceived(Online::tFeedCache* cache);

@@ -184,5 +184,30 @@ TEST_F(SocialFeed, PostsNeedBothKeysAndDefaultToTheEmptyObject)
     EXPECT_NE(body.find(R"("obj":{})"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("subtype":"Hero")"), std::string::npos) << body;
 }
+
+// The player's own achievement goes to its wall with its values as the post's object: a text as
+// a string, a number as a number.
+TEST_F(SocialFeed, AnAchievementsValuesBecomeThePostsObject)
+{
+    ASSERT_TRUE(fLogIn());
+    ASSERT_EQ(mFeed->fPostToWall(Ekr::tStringPtr("SocialFeed_LevelUp"), Ekr::tStringPtr("Hero"),
+                                 {{"HeroName", "Hero_Dell"}, {"LevelNumber", "7", true}}),
+              1);
+    std::string body;
+    ASSERT_TRUE(mFrames.fUntil(
+        [&]
+        {
+            for (const avuservices::testing::FakeRequest& request : ServicesFake::get().records())
+            {
+                if (request.method == "POST" && request.body.find("SocialFeed_LevelUp") != std::string::npos)
+                {
+                    body = request.body;
+                    return true;
+                }
+            }
+            return false;
+        }));
+    EXPECT_NE(body.find(R"("obj":{"HeroName":"Hero_Dell","LevelNumber":7})"), std::string::npos) << body;
+}
 } // namespace SocialFeedTest
 } // namespace Gav

@@ -57,8 +57,8 @@ void tHeroProgress::fOnHeroLevelsGained(Ekr::u32 count)
     const std::string hero(profile->fSelectedHeroKey().fView());
     if (mEvents != nullptr)
     {
-        mEvents->fPostSocialFeed("Hero", "SocialFeed_LevelUp HeroName=" + hero +
-                                             " LevelNumber=" + std::to_string(level));
+        mEvents->fPostToWall("Hero", "SocialFeed_LevelUp",
+                             {{"HeroName", hero}, {"LevelNumber", std::to_string(level), true}});
     }
     profile->mPendingLevelUpRewards += count;
     Ekr::s32 tokens = 0;

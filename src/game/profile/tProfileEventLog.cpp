@@ -50,8 +50,19 @@ void tProfileEventLog::fAddSoftCurrency(Ekr::s32 amount)
     }
 }
 
-void tProfileEventLog::fPostSocialFeed(const std::string& tag, const std::string& text)
+void tProfileEventLog::fPostToWall(const std::string& subtype, const std::string& messageKey,
+                                   const std::vector<tFeedValue>& values)
 {
-    mEvents.push_back("feed " + tag + " " + text);
+    std::string line = "feed " + subtype + " " + messageKey;
+    for (const tFeedValue& value : values)
+    {
+        line += " " + value.mName + "=" + value.mValue;
+    }
+    mEvents.push_back(std::move(line));
+    if (mFeedSink != nullptr)
+    {
+        mFeedSink->fPostToWall(messageKey, subtype, values);
+    }
 }
+
 } // namespace Gav

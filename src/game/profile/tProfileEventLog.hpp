@@ -30,6 +30,25 @@ public:
     // Null: the record only.
     void fSetWalletSink(tWalletSink* sink) noexcept { mSink = sink; }
 
+    // A value of a wall post: a text (a localisation key, or a name shown as it is) or a number,
+    // given by its digits.
+    struct tFeedValue
+    {
+        std::string mName;
+        std::string mValue;
+        bool mNumber = false;
+    };
+    // Where the player's own wall posts go besides the record: the message key (a localisation
+    // key), the subtype ("Hero", "Store") and the post's values.
+    class tFeedSink
+    {
+    public:
+        virtual ~tFeedSink() = default;
+        virtual void fPostToWall(const std::string& messageKey, const std::string& subtype,
+                                 const std::vector<tFeedValue>& values) = 0;
+    };
+    void fSetFeedSink(tFeedSink* sink) noexcept { mFeedSink = sink; }
+
     // Opens a wallet transaction; its number for the commit or cancel.
     Ekr::u32 fOpenWalletTransaction(const std::string& vector, const std::string& location, Ekr::s32 value,
                                     Ekr::f32 sessionTime);
@@ -38,7 +57,9 @@ public:
     void fPostItem(const std::string& type, const std::string& id);
     // Tokens spent (negative) or earned inside the open transaction; the sink's only.
     void fAddSoftCurrency(Ekr::s32 amount);
-    void fPostSocialFeed(const std::string& tag, const std::string& text);
+    // Records "feed <subtype> <key> <name>=<value>..." and hands the post to the feed sink.
+    void fPostToWall(const std::string& subtype, const std::string& messageKey,
+                     const std::vector<tFeedValue>& values);
 
     const std::vector<std::string>& fEvents() const noexcept { return mEvents; }
     void fClear() { mEvents.clear(); }
@@ -47,5 +68,6 @@ private:
     std::vector<std::string> mEvents;
     Ekr::u32 mNextTransaction = 1;
     tWalletSink* mSink = nullptr;
+    tFeedSink* mFeedSink = nullptr;
 };
 } // namespace Gav

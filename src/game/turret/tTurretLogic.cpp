@@ -138,9 +138,11 @@ void tTurretLogic::fOnSpawn()
         fAddHealthBar();
         fPostSpawnHook();
         mStatusIndicator = new tTurretStatusIndicator(fControlViewers(false, false), owner);
+        mStatusIndicator->mMeter = Gui::tWorldSpaceMeter::fCreateOver(
+            Gui::tWorldSpaceMeter::cTurretIndicatorScript, owner, Math::tVec3f(0.0f, 0.0f, 0.0f));
         if (!mOnVehicle && !mOnCharacter)
         {
-            mStatusIndicator->mIcon = fRowPath(3);
+            mStatusIndicator->fSetIcon(fRowPath(3));
         }
         for (u32 i = 0; i < fWeaponStationCount(); ++i)
         {

@@ -17,6 +17,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "game/hud/tRadialMenu.hpp"
+#include "game/hud/world/tWorldSpaceMeter.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -96,14 +97,43 @@ public:
         : mViewers(std::move(viewers)), mEntity(entity), mScreenOffset(screenOffset)
     {
     }
+    // Each also goes to the meter that draws it, when it has one.
     void fShowStatusIcon(const Ekr::tFilePathPtr& icon)
     {
         mIcon = icon;
         mShown = true;
         mProgress = 1.0f;
+        if (mMeter)
+        {
+            mMeter->fSetIcon(icon);
+            mMeter->fShow();
+            mMeter->fSetPercent(1.0f);
+        }
     }
-    void fSetStatusProgress(Ekr::f32 progress) noexcept { mProgress = progress; }
-    void fHideStatus() noexcept { mShown = false; }
+    void fSetIcon(const Ekr::tFilePathPtr& icon)
+    {
+        mIcon = icon;
+        if (mMeter)
+        {
+            mMeter->fSetIcon(icon);
+        }
+    }
+    void fSetStatusProgress(Ekr::f32 progress)
+    {
+        mProgress = progress;
+        if (mMeter)
+        {
+            mMeter->fSetPercent(progress);
+        }
+    }
+    void fHideStatus()
+    {
+        mShown = false;
+        if (mMeter)
+        {
+            mMeter->fHide();
+        }
+    }
     Ekr::tEntity* fEntity() const noexcept { return mEntity.fGetEntity(); }
 
     Ekr::tFilePathPtr mIcon;
@@ -112,6 +142,8 @@ public:
     std::vector<tViewer> mViewers;
     Ekr::tEntityWeakPtr mEntity;
     Ekr::Math::tVec2f mScreenOffset{0.0f, 0.0f};
+    // The HUD's meter over the turret for the users who see it; null while nobody does.
+    Gui::tWorldSpaceMeterPtr mMeter;
     // Where it stands in a viewer's view: the entity's point projected through the view's
     // camera (pixels of the view, y down) moved by the screen offset; hidden outside the
     // camera's depth range, behind the eye included.

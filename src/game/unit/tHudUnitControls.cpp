@@ -38,18 +38,9 @@ void fHangBelow(tEntity& control, tEntity* owner)
     }
 }
 
-// In a scene graph at its next deletion pass; outside one at once, unless its deletion (with
-// the unit's entity) has already dropped its canvases and taken it from its parent.
 void fDeleteControl(Ekr::Gui::tWorldSpaceControl& control)
 {
-    if (control.fSceneGraph() != nullptr)
-    {
-        control.fDelete();
-    }
-    else if (control.fControlCount() != 0 || control.fParent() != nullptr)
-    {
-        control.fOnDelete();
-    }
+    control.fRemoveFromOwner();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "game/wave/tGeneratorWaveManager.hpp"
 
+#include "game/level/tLevelLogic.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -15,9 +16,12 @@ tGeneratorWaveManager::tGeneratorWaveManager(tGeneratorLogic& generator)
 {
     mList->fSetCountryAndTeam(generator.fCountry(), generator.fTeam());
     fAddList(mList);
-    if (const tEntity* owner = generator.fOwnerEntity())
+    if (tEntity* owner = generator.fOwnerEntity())
     {
         mMeter.mPosition = owner->fGetPosition() + generator.fLaunchIndicatorPosition();
+        mIndicator =
+            Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cGeneratorWaveLaunchIndicatorScript,
+                                               owner, generator.fLaunchIndicatorPosition());
     }
 }
 
@@ -30,6 +34,7 @@ tGeneratorWaveManager::~tGeneratorWaveManager()
             copy->mList = nullptr;
         }
     }
+    Gui::tWorldSpaceMeter::fRemove(mIndicator);
 }
 
 void tGeneratorWaveManager::fUpdate(f32 frameTime)
@@ -39,6 +44,20 @@ void tGeneratorWaveManager::fUpdate(f32 frameTime)
     const f32 total = wave != nullptr ? wave->mReadyingTime : 0.0f;
     mMeter.mProgress =
         mList->fState() == tWaveList::cReadying && total > 0.0f ? 1.0f - mList->fTimer() / total : 0.0f;
+    // The meter follows while the list holds a wave and hides once it is empty again.
+    const bool hasWave = mList->fWaveCount() != 0;
+    if (mIndicator)
+    {
+        if (hasWave)
+        {
+            mIndicator->fSetPercent(mMeter.mProgress);
+        }
+        else if (mHadWave)
+        {
+            mIndicator->fHide();
+        }
+    }
+    mHadWave = hasWave;
 }
 
 bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
@@ -60,6 +79,17 @@ bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
     mList->fSetPlayers({static_cast<u32>(player)});
     mList->fAddWave(copy);
     mList->fSetActive(true);
+    if (mIndicator)
+    {
+        mIndicator->fSetIcon(copy->fIconPath());
+        mIndicator->fHideCapText();
+        const tLevelLogic* const level = tLevelLogic::fCurrent();
+        if (level != nullptr && level->fGameMode().fIsVersus() &&
+            !level->fGameMode().fHas(tGameMode::cRoundBased))
+        {
+            mIndicator->fShow();
+        }
+    }
     return true;
 }
 } // namespace Gav

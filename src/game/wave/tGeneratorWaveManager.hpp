@@ -3,9 +3,10 @@
 // A spawn generator's own wave manager: one wave list that readies and launches, one at a time,
 // the waves a player hands this generator, each copied and bound to this generator alone, and
 // the meter above the generator for the local users: the readying progress and the text that
-// says the player's offensive waves are at their cap. Drawing the meter belongs to the in-game
-// UI; here it is the meter's state.
+// says the player's offensive waves are at their cap. The meter's state is kept here; the HUD's
+// world-space meter over the generator draws it for the users who see it.
 
+#include "game/hud/world/tWorldSpaceMeter.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/core/Types.hpp"
@@ -44,12 +45,25 @@ public:
     // readies at once; false while the list holds a wave, for no player (below 0) or once the
     // generator is gone.
     bool fAcceptWave(const tWaveDesc& wave, Ekr::s32 player);
-    void fShowCapText() noexcept
+    void fShowCapText()
     {
         mMeter.mCapTextShown = true;
         ++mMeter.mCapTextShows;
+        if (mIndicator)
+        {
+            mIndicator->fShowCapText();
+        }
     }
-    void fHideCapText() noexcept { mMeter.mCapTextShown = false; }
+    void fHideCapText()
+    {
+        mMeter.mCapTextShown = false;
+        if (mIndicator)
+        {
+            mIndicator->fHideCapText();
+        }
+    }
+    // The HUD's meter; null while nobody sees it.
+    Gui::tWorldSpaceMeter* fIndicator() const noexcept { return mIndicator.fGetRawPtr(); }
     const tMeter& fMeter() const noexcept { return mMeter; }
     tWaveList& fWaveList() const noexcept { return *mList; }
 
@@ -60,6 +74,9 @@ private:
     // while its wave spawn and units keep it.
     std::vector<tWaveDescPtr> mCopies;
     tMeter mMeter;
+    Gui::tWorldSpaceMeterPtr mIndicator;
+    // The list held a wave at the last update.
+    bool mHadWave = false;
 };
 using tGeneratorWaveManagerPtr = Ekr::tRefCounterPtr<tGeneratorWaveManager>;
 } // namespace Gav

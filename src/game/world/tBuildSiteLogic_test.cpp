@@ -10,6 +10,8 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include "game/uidata/tScopedMessageTable_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -272,6 +274,7 @@ TEST_F(CapturableSite, ANeutralSiteIsOfferedToEveryTeam)
 // again by the new owner at the next scan.
 TEST_F(CapturableSite, ATakenLargeSiteTellsEveryMenu)
 {
+    const Testing::tScopedMessageTable messages;
     tBuildSiteLogic& site = fSite(1, 2, true);
     tPlayer& winner = fPlayer(1, tVec3f(10.0f, 0.0f, 11.0f));
     tPlayer& loser = fPlayer(0, tVec3f(11.0f, 0.0f, 10.0f));

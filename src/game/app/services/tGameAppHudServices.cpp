@@ -49,6 +49,19 @@ public:
         }
         return users;
     }
+    tUserList fViewingUsers() const override
+    {
+        tUserList users;
+        for (const tPlayerPtr& player : mApp.fPlayers())
+        {
+            if (player && player->fIsLocalUser() && player->fUser() != nullptr &&
+                !player->fUser()->fIsViewportVirtual())
+            {
+                users.emplace_back(player->fUserPtr());
+            }
+        }
+        return users;
+    }
     bool fIsSinglePlayer() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsSinglePlayer(); }
     Ekr::Gfx::tScreen* fAppScreen() const override
     {

@@ -18,11 +18,12 @@
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tHudUnitControls.hpp"
-#include "game/unit/controls/tRecordedWorldControls.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -205,14 +206,82 @@ bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& vie
     return true;
 }
 
-Ekr::tRefCounterPtr<tUnitNamePlate> tGameUnitServices::fAddNamePlate(tUnitLogic& unit, Ekr::s32 index,
-                                                                     bool ownTeam)
+namespace
 {
+// A unit's plate on a player's HUD: moved through the plate's own update call, handed back to
+// the HUD when the unit no longer shows it. It holds the HUD, which outlives no plate handle
+// it gave out.
+class tHudNamePlate : public tUnitNamePlate
+{
+public:
+    tHudNamePlate(tInGameMenu& menu, tNamePlatePtr plate) : mMenu(&menu), mPlate(std::move(plate)) {}
+    void fMoveTo(const Ekr::Math::tVec2f& point, Ekr::f32 alpha) override
+    {
+        mPlate->fUpdate(point.x, point.y, alpha);
+    }
+    void fRemove() override { mMenu->fRemoveNamePlate(mPlate); }
+
+private:
+    tInGameMenuPtr mMenu;
+    tNamePlatePtr mPlate;
+};
+} // namespace
+
+// The plate goes on the HUD of the player at the index; none while that player has no HUD
+// movie (the unit asks again on a later frame).
+Ekr::tRefCounterPtr<tUnitNamePlate> tGameUnitServices::fAddNamePlate(tUnitLogic& unit, Ekr::s32 index,
+                                                                     bool /*ownTeam*/)
+{
+    tPlayer* const viewer = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+    tInGameMenu* const menu = viewer != nullptr ? viewer->fInGameMenu() : nullptr;
+    if (menu == nullptr)
+    {
+        return Ekr::tRefCounterPtr<tUnitNamePlate>();
+    }
     const tPlayer* owner = unit.fUserControllable() && unit.fOwningPlayer() >= 0
                                ? mApp.fPlayer(static_cast<Ekr::u32>(unit.fOwningPlayer()))
                                : nullptr;
-    return Ekr::tRefCounterPtr<tUnitNamePlate>(
-        new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
+    tInGameMenu::tNamePlateInfo info;
+    if (owner != nullptr)
+    {
+        info.mName = Ekr::StringUtil::fUtf8ToWide(owner->fName().fView());
+    }
+    info.mIcon = Ekr::tStringPtr(mApp.fUnitWaveIconPath(unit.fUnitId(), unit.fCountry()).fCStr());
+    info.mTeam = unit.fTeam();
+    tNamePlatePtr plate = menu->fAddNamePlate(info);
+    if (!plate)
+    {
+        return Ekr::tRefCounterPtr<tUnitNamePlate>();
+    }
+    return Ekr::tRefCounterPtr<tUnitNamePlate>(new tHudNamePlate(*menu, std::move(plate)));
+}
+
+bool tGameUnitServices::fShowPickupIcon(tUnitLogic& unit, Ekr::s32 pickup)
+{
+    const Gui::tWorldSpaceMeterPtr meter =
+        Gui::tWorldSpaceMeter::fCreateOver(Gui::tWorldSpaceMeter::cUnitPickupIndicatorScript,
+                                           unit.fOwnerEntity(), Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    if (!meter)
+    {
+        return false;
+    }
+    meter->fSetPercent(static_cast<Ekr::f32>(pickup));
+    meter->fShow();
+    Gui::tWorldSpaceMeter::fRemove(mPickupIcons[&unit]);
+    mPickupIcons[&unit] = meter;
+    return true;
+}
+
+void tGameUnitServices::fRemovePickupIcon(tUnitLogic& unit)
+{
+    const auto found = mPickupIcons.find(&unit);
+    if (found == mPickupIcons.end())
+    {
+        return;
+    }
+    found->second->fHide();
+    Gui::tWorldSpaceMeter::fRemove(found->second);
+    mPickupIcons.erase(found);
 }
 
 // The options menu of turrets and vehicles.

@@ -59,6 +59,9 @@ public:
     virtual Ekr::Gui::tCanvasFrame* fHudLayer(const char* /*name*/) const { return nullptr; }
     // The users of the local players on the team, in the players' order.
     virtual tUserList fLocalUsersOfTeam(Ekr::s32 /*team*/) const { return {}; }
+    // The users of the local players whose viewports are not virtual, in the players' order:
+    // those who see the world's indicators.
+    virtual tUserList fViewingUsers() const { return {}; }
     virtual bool fIsSinglePlayer() const { return true; }
     // The application's screen; null without one.
     virtual Ekr::Gfx::tScreen* fAppScreen() const { return nullptr; }

@@ -209,6 +209,16 @@ std::vector<std::string> tHudTestScripts::fTakeCalls()
     return calls;
 }
 
+tHudServices::tUserList tHudTestScripts::fViewingUsers() const
+{
+    tUserList users;
+    for (const tTeamUser& user : mUsers)
+    {
+        users.push_back(user.mUser);
+    }
+    return users;
+}
+
 Ekr::tRefCounterPtr<Ekr::tUser> tHudTestScripts::fMakeUser(Ekr::s32 team)
 {
     Ekr::tUserInfo info;

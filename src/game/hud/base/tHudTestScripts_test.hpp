@@ -32,6 +32,8 @@ public:
     }
     Ekr::Gui::tCanvasFrame* fHudLayer(const char* name) const override;
     tUserList fLocalUsersOfTeam(Ekr::s32 team) const override;
+    // Every user made, in order.
+    tUserList fViewingUsers() const override;
     bool fIsSinglePlayer() const override { return mSinglePlayer; }
 
     // The calls the canvases heard since the last look, one text each: "Show(1)".

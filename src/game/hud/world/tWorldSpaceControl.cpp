@@ -21,6 +21,18 @@ void tWorldSpaceControl::fOnSpawn()
     fRunListInsert(Ekr::cRunListPreRenderST);
 }
 
+void tWorldSpaceControl::fRemoveFromOwner()
+{
+    if (fSceneGraph() != nullptr)
+    {
+        fDelete();
+    }
+    else if (fControlCount() != 0 || fParent() != nullptr)
+    {
+        fOnDelete();
+    }
+}
+
 void tWorldSpaceControl::fOnDelete()
 {
     fDropControls();

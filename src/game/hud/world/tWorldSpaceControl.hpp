@@ -32,6 +32,10 @@ public:
 
     // Joins the pre-render run list once spawned.
     void fOnSpawn() override;
+    // An owner lets the control go: in a scene graph at its next deletion pass; outside one at
+    // once, unless its deletion (with the owner's entity) has already dropped its canvases and
+    // taken it from its parent.
+    void fRemoveFromOwner();
     // Sends every canvas out of its frame at the frame's next tick, then deletes as an entity.
     void fOnDelete() override;
     // A pause leaves the pre-render run list, its end joins it again.

@@ -22,4 +22,28 @@ tWorldSpaceMeter::tWorldSpaceMeter(const Ekr::tResourcePtr& controlScript, const
         }
     }
 }
+
+tWorldSpaceMeterPtr tWorldSpaceMeter::fCreateOver(Ekr::u32 scriptEntry, Ekr::tEntity* owner,
+                                                  const Ekr::Math::tVec3f& worldOffset)
+{
+    const tHudServices& hud = tHudServices::fGet();
+    const tUserList users = hud.fViewingUsers();
+    if (users.empty() || owner == nullptr)
+    {
+        return tWorldSpaceMeterPtr();
+    }
+    const tWorldSpaceMeterPtr meter(new tWorldSpaceMeter(hud.fHudScript(scriptEntry), users));
+    meter->fSetWorldOffset(worldOffset);
+    meter->fReparentDeferred(owner);
+    return meter;
+}
+
+void tWorldSpaceMeter::fRemove(const tWorldSpaceMeterPtr& meter)
+{
+    if (!meter)
+    {
+        return;
+    }
+    meter->fRemoveFromOwner();
+}
 } // namespace Gav::Gui

@@ -18,8 +18,22 @@ class tWorldSpaceMeter : public Ekr::Gui::tWorldSpaceControl
 {
 public:
     static constexpr const char* cCreateFunction = "CanvasCreateControl";
+    // The entries of the UI script table that owners make their meters from.
+    static constexpr Ekr::u32 cTurretIndicatorScript = 16;
+    static constexpr Ekr::u32 cUnitPickupIndicatorScript = 17;
+    static constexpr Ekr::u32 cGeneratorWaveLaunchIndicatorScript = 33;
 
     tWorldSpaceMeter(const Ekr::tResourcePtr& controlScript, const tUserList& users);
+
+    // An owner's meter: made from the script of the entry for the users who see the world's
+    // indicators, floating at the world offset in the owner's space and hung below the owner
+    // (once the owner's scene graph takes it). Null while nobody sees it: the owner then
+    // shows nothing.
+    static Ekr::tRefCounterPtr<tWorldSpaceMeter> fCreateOver(Ekr::u32 scriptEntry, Ekr::tEntity* owner,
+                                                             const Ekr::Math::tVec3f& worldOffset);
+    // Takes the meter off its owner: deleted with its scene graph's next pass, at once outside
+    // one. Null does nothing.
+    static void fRemove(const Ekr::tRefCounterPtr<tWorldSpaceMeter>& meter);
 
     void fShow() { fCallOnEach("Show"); }
     void fHide() { fCallOnEach("Hide"); }

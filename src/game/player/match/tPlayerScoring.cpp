@@ -230,14 +230,14 @@ void tPlayer::fStoreMedals(bool counted)
     Ekr::tStringPtr row;
     fPlayerHost().fCurrentLevelKeys(table, row);
     tProfileEventLog& events = fHeroHost().fEvents();
-    events.fPostSocialFeed("Hero", std::string("SocialFeed_CampaignLevelComplete MedalName=") +
-                                       cMedalNames[medal] + " LevelName=" + std::string(row.fView()));
+    events.fPostToWall("Hero", "SocialFeed_CampaignLevelComplete",
+                       {{"MedalName", cMedalNames[medal]}, {"LevelName", std::string(row.fView())}});
     if (old == 0 && fPlayerHost().fIsFinalCampaignLevel())
     {
         const tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
-        events.fPostSocialFeed("Hero",
-                               "SocialFeed_CampaignComplete HeroName=" +
-                                   std::string(hero != nullptr ? hero->fConfig().fHeroKey().fView() : ""));
+        events.fPostToWall(
+            "Hero", "SocialFeed_CampaignComplete",
+            {{"HeroName", std::string(hero != nullptr ? hero->fConfig().fHeroKey().fView() : "")}});
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include "engine/user/tUser.hpp"
 
+#include "game/uidata/tScopedMessageTable_test.hpp"
+
 #include <gtest/gtest.h>
 
 namespace Gav
@@ -223,6 +225,7 @@ function Run(p)
 )",
                                       "hud.nut"));
         // A local player of a loaded level: it has its menu and its power pool.
+        const Testing::tScopedMessageTable messages;
         tLoadedLevel level;
         const tPlayerPtr subject = level.fLocalPlayer();
         ASSERT_NE(subject->fInGameMenu(), nullptr);

@@ -1,5 +1,6 @@
 // The debug menu's commands on a player: money, tokens, barrages, overcharge, the action meter,
-// the profile, winning, losing or ending the level, and a new request of the platform rewards.
+// the profile, winning, losing or ending the level, the current hero's unlocks to the log, and a
+// new request of the platform rewards.
 // The menu names no user, so they act on the primary player; without one they do nothing.
 
 #include "game/level/tLevelLogic.hpp"
@@ -7,6 +8,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -115,6 +118,14 @@ void fRequestOrviaRewards(tPlayer& player)
 {
     player.fOnline().fRequestRewards();
 }
+// The current hero's locked and new items, every group in key order, to the log.
+void fCheatDumpUnlocks(tPlayer& player)
+{
+    if (tHeroRecord* const hero = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        hero->fUnlocks().fDump();
+    }
+}
 } // namespace
 
 void tPlayer::fRegisterDebugCommands()
@@ -137,6 +148,8 @@ void tPlayer::fRegisterDebugCommands()
     static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnPrimaryPlayer<&fCheatLose>);
     static Ekr::tDevVarCallback sForceEnd("AAACheats_ForceEndLevel", "End!",
                                           cOnPrimaryPlayer<&fCheatForceEndLevel>);
+    static Ekr::tDevVarCallback sDumpUnlocks("AAACheats_BlindBoxDumpAll", "Dump",
+                                             cOnPrimaryPlayer<&fCheatDumpUnlocks>);
     static Ekr::tDevVarCallback sRequestRewards("Orvia_Rewards_DoRequest", "Trigger",
                                                 cOnPrimaryPlayer<&fRequestOrviaRewards>);
 }

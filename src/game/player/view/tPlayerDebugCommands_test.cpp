@@ -5,7 +5,10 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/level/services/tFakeLevelServices_test.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 
 #include <gtest/gtest.h>
@@ -70,6 +73,32 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
         fRunCommand(name);
     }
     EXPECT_EQ(player->fMoney(), 0);
+}
+
+// The current hero's unlocks go to the log, group by group; without a current hero nothing.
+TEST(PlayerDebugCommands, TheCurrentHerosUnlocksGoToTheLog)
+{
+    tPrimaryHost host;
+    tPlayerHost::tScoped scope(host);
+    const tPlayerPtr player(new tPlayer);
+    host.mPrimary = player.fGetRawPtr();
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("nobody"));
+    {
+        const Ekr::tLogCapture log;
+        fRunCommand("AAACheats_BlindBoxDumpAll");
+        EXPECT_EQ(log.fText().find("Unlocked"), std::string::npos) << log.fText();
+    }
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    hero.fUnlocks().fSet(Ekr::tStringPtr("G"), Ekr::tStringPtr("a"), true, true);
+    hero.fUnlocks().fSet(Ekr::tStringPtr("G"), Ekr::tStringPtr("b"), false, false);
+    const Ekr::tLogCapture log;
+    fRunCommand("AAACheats_BlindBoxDumpAll");
+    EXPECT_NE(log.fText().find("Unlocked Group: G:\nUnlocked Item: a{ isLocked: true, isNew: true }"
+                               "Unlocked Item: b{ isLocked: false, isNew: false }"),
+              std::string::npos)
+        << log.fText();
 }
 
 // In a level: losing destroys the player's team's goal boxes; winning in single play ends the
