@@ -135,8 +135,63 @@ public:
             mPerks[slot] = row;
         }
     }
-    // Called after the UI changes a perk or equipment slot (the multiplayer layer sends the
-    // hero configurations); none by default.
+    // The chosen perks and equipment read in the hero's file. A slot outside 0 to 2 or a row
+    // outside its table gives the empty value; a perk there counts as locked.
+    Ekr::tStringPtr fPerkName(Ekr::u32 slot) const;
+    // "Locked" of the chosen perk; false when its table has no such column.
+    bool fPerkLocked(Ekr::u32 slot) const;
+    // The radial-menu icon and the name of the perk of slot 0.
+    Ekr::tFilePathPtr fFirstPerkIcon() const;
+    Ekr::tStringPtr fFirstPerkName() const;
+    // The price in game dollars of a row of the equipment table of a slot.
+    Ekr::u32 fEquipCost(Ekr::u32 slot, Ekr::s32 row) const;
+    // The scene of a row of the equipment table of a slot; null for an empty slot (-1).
+    Ekr::tFilePathPtr fEquipScene(Ekr::u32 slot, Ekr::s32 row) const;
+    // The equipment row last put on a spawned hero, per slot.
+    Ekr::s32 fAppliedEquipment(Ekr::u32 slot) const noexcept { return slot < 3 ? mApplied[slot] : cEmptySlot; }
+
+    // The hero unit's equipment manager (`EquipmentManager`) receives the chosen equipment, one
+    // item per slot on "prop_0", "prop_1" and "prop_grenade" (table slot + 3), an empty slot
+    // with no scene; the chosen rows become the applied ones.
+    template <typename tManager>
+    void fEquipProps(tManager& manager)
+    {
+        static const Ekr::tStringPtr cAttachPoints[3] = {Ekr::tStringPtr("prop_0"), Ekr::tStringPtr("prop_1"),
+                                                         Ekr::tStringPtr("prop_grenade")};
+        manager.fReserve(3);
+        for (Ekr::u32 slot = 0; slot < 3; ++slot)
+        {
+            tHeroTableRef::tEquipmentPlacement placement;
+            placement.mAttachPoint = cAttachPoints[slot];
+            placement.mScene = fEquipScene(slot, mEquipment[slot]);
+            placement.mRow = mEquipment[slot];
+            placement.mSlot = static_cast<Ekr::s32>(slot + tHeroTableRef::cEquipment0);
+            manager.fAddItem(tHeroTableRef::fItemOf<tManager>(placement));
+            mApplied[slot] = mEquipment[slot];
+        }
+    }
+    // The item of an equipment slot takes that row's scene; the row becomes the applied one.
+    template <typename tManager>
+    void fChangeEquip(tManager& manager, Ekr::u32 slot, Ekr::s32 row)
+    {
+        if (slot >= 3)
+        {
+            return;
+        }
+        const Ekr::s32 table = static_cast<Ekr::s32>(slot + tHeroTableRef::cEquipment0);
+        for (Ekr::u32 i = 0; i < manager.fItemCount(); ++i)
+        {
+            if (manager.fItem(i)->mTable == table)
+            {
+                manager.fSetItem(i, fEquipScene(slot, row), row);
+                break;
+            }
+        }
+        mApplied[slot] = row;
+    }
+
+    // Called after the UI changes a perk or equipment slot (the network manager sends the hero
+    // configurations); none by default.
     static void fSetSlotChangedHook(void (*hook)()) noexcept;
 
     // Resources -------------------------------------------------------------------------------
@@ -190,6 +245,7 @@ private:
     std::array<Ekr::s32, 3> mPerks{};
     std::array<Ekr::s32, 3> mEquipment{};
     std::array<Ekr::s32, 2> mSelections{cEmptySlot, cEmptySlot};
+    std::array<Ekr::s32, 3> mApplied{cEmptySlot, cEmptySlot, cEmptySlot};
     Ekr::u32 mXP = 0;
     Ekr::u32 mStartXP = 0;
     Ekr::u32 mStartLevel = 1;

@@ -6,11 +6,13 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/unit/EquipmentManager.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +30,21 @@ std::vector<std::string> fTexts(const std::vector<Ekr::tStringPtr>& names)
         texts.emplace_back(name.fView());
     }
     return texts;
+}
+
+// Each item as "attach point|scene|row|slot", the scene with forward slashes.
+std::vector<std::string> fItems(EquipmentManager& manager)
+{
+    std::vector<std::string> items;
+    for (Ekr::u32 i = 0; i < manager.fItemCount(); ++i)
+    {
+        const EquipmentManagerItem& item = *manager.fItem(i);
+        std::string scene = item.mItem.fCStr();
+        std::replace(scene.begin(), scene.end(), '\\', '/');
+        items.push_back(std::string(item.mAnchorName.fView()) + "|" + scene + "|" + std::to_string(item.mRow) + "|" +
+                        std::to_string(item.mTable));
+    }
+    return items;
 }
 
 class HeroFixtures : public Ekr::Testing::tContentDepot
@@ -209,5 +226,97 @@ TEST_F(HeroFixtures, ExperienceTableDrivesLevels)
     EXPECT_EQ(config->fXP(), 520u);
     // 100 + 250 + 500 + 1000 + 2000 = 3850 and beyond stays at the highest level.
     EXPECT_EQ(config->fAddXP(10000), 5u);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// Turret and vehicle upgrades and the hero's equipment become items of an equipment manager
+// (one with no owner keeps them without spawning), by the fixture's "tu", "vu" and "e" rows.
+TEST_F(HeroFixtures, UpgradesAndEquipmentBecomeEquipmentItems)
+{
+    const tHeroTableRef usa = fHero("USA");
+    const tHeroTableRef german = fHero("GERMAN");
+    using tItems = std::vector<std::string>;
+    {
+        // Health, damage, range in list order; every upgrade at slot 0, whatever its cells.
+        EquipmentManager manager;
+        usa.fAddTurretUpgrades(manager, 0);
+        EXPECT_EQ(fItems(manager), (tItems{"|art/upgrades/mg_armor.ekrml|0|0", "attach_ammo|art/upgrades/mg_ammo.ekrml|1|0",
+                                           "attach_ammo|art/upgrades/mg_belt.ekrml|2|0", "attach_top||3|0"}));
+        EquipmentManager none;
+        usa.fAddTurretUpgrades(none, 1);
+        EXPECT_EQ(none.fItemCount(), 0u);
+    }
+    {
+        // Ammunition and belt share slot 2: the second replaces the first. The armour has no
+        // attach point and the scope no scene: neither is applied.
+        EquipmentManager manager;
+        usa.fApplyTurretUpgrade(manager, 1);
+        usa.fApplyTurretUpgrade(manager, 1);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_ammo|art/upgrades/mg_ammo.ekrml|1|2"}));
+        usa.fApplyTurretUpgrade(manager, 2);
+        usa.fApplyTurretUpgrade(manager, 0);
+        usa.fApplyTurretUpgrade(manager, 3);
+        usa.fApplyTurretUpgrade(manager, 99);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_ammo|art/upgrades/mg_belt.ekrml|2|2"}));
+    }
+    {
+        EquipmentManager manager;
+        usa.fAddVehicleUpgrades(manager, 0);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_hull|art/upgrades/tank_armor.ekrml|0|0",
+                                           "attach_turret|art/upgrades/tank_gun.ekrml|1|0"}));
+        EquipmentManager bike;
+        usa.fAddVehicleUpgrades(bike, 1);
+        german.fAddVehicleUpgrades(bike, 0);
+        EXPECT_EQ(bike.fItemCount(), 0u);
+    }
+    {
+        // Rifle and grenade chosen, the pistol's slot empty: one item a slot at tables 3 to 5.
+        tHeroConfigInfo config;
+        config.fSetHero(usa, Ekr::tStringPtr("USA"));
+        config.fEquip(0, 0);
+        config.fEquip(2, 0);
+        EquipmentManager manager;
+        config.fEquipProps(manager);
+        EXPECT_EQ(fItems(manager), (tItems{"prop_0|art/equip/rifle.ekrml|0|3", "prop_1||-1|4",
+                                           "prop_grenade|art/equip/grenade.ekrml|0|5"}));
+        EXPECT_EQ(config.fAppliedEquipment(1), -1);
+        config.fChangeEquip(manager, 1, 0);
+        EXPECT_EQ(fItems(manager)[1], "prop_1|art/equip/pistol.ekrml|0|4");
+        EXPECT_EQ(config.fAppliedEquipment(1), 0);
+        EXPECT_EQ(config.fAppliedEquipment(2), 0);
+        EXPECT_EQ(config.fEquipment(1), -1) << "a change on the unit leaves the choice";
+    }
+}
+
+// The chosen perks and equipment read from the hero's file.
+TEST_F(HeroFixtures, ChosenPerksAndEquipmentRead)
+{
+    tHeroConfigInfo config;
+    config.fSetHero(fHero("USA"), Ekr::tStringPtr("USA"));
+    config.fSetPerk(0, 1);
+    config.fSetPerk(1, 0);
+    EXPECT_EQ(config.fPerkName(0).fView(), "p0_speed");
+    EXPECT_TRUE(config.fPerkLocked(0));
+    EXPECT_EQ(config.fPerkName(1).fView(), "p1_medic");
+    EXPECT_FALSE(config.fPerkLocked(1));
+    EXPECT_EQ(config.fFirstPerkIcon(), Ekr::tFilePathPtr("gui/perks/speed_radial.png"));
+    EXPECT_EQ(config.fFirstPerkName().fView(), "PERK_SPEED");
+    // An empty slot, a slot past the three and a row past the table: empty and locked.
+    for (const Ekr::u32 slot : {2u, 3u})
+    {
+        EXPECT_TRUE(config.fPerkName(slot).fEmpty()) << slot;
+        EXPECT_TRUE(config.fPerkLocked(slot)) << slot;
+    }
+    config.fSetPerk(0, 2);
+    EXPECT_TRUE(config.fPerkName(0).fEmpty());
+    EXPECT_TRUE(config.fFirstPerkIcon().fEmpty());
+    EXPECT_TRUE(config.fFirstPerkName().fEmpty());
+
+    EXPECT_EQ(config.fEquipCost(1, 0), 200u);
+    EXPECT_EQ(config.fEquipCost(2, 0), 400u);
+    EXPECT_EQ(config.fEquipCost(0, 1), 0u);
+    EXPECT_EQ(config.fEquipCost(3, 0), 0u);
 }
 } // namespace Gav

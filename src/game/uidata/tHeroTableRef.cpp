@@ -157,6 +157,62 @@ std::vector<Ekr::tStringPtr> tHeroTableRef::fUpgradeTableKeys(Ekr::u32 upgradeRo
     return fList(cTurretUpgrades, upgradeRow, 13);
 }
 
+namespace
+{
+// The item of an upgrade row: its scene and attach point at their columns, slot 0.
+tHeroTableRef::tEquipmentPlacement fPlacement(const Ekr::lip::tDataTable* table, Ekr::s32 row, Ekr::u32 sceneColumn,
+                                              Ekr::u32 attachColumn)
+{
+    tHeroTableRef::tEquipmentPlacement placement;
+    placement.mAttachPoint = tHeroTableRef::fCellText(table, static_cast<Ekr::u32>(row), attachColumn);
+    placement.mScene = tHeroTableRef::fCellPath(table, static_cast<Ekr::u32>(row), sceneColumn);
+    placement.mRow = row;
+    return placement;
+}
+
+void fPlaceNamed(const Ekr::lip::tDataTable* table, const std::vector<Ekr::tStringPtr>& names, Ekr::u32 sceneColumn,
+                 Ekr::u32 attachColumn, std::vector<tHeroTableRef::tEquipmentPlacement>& placements)
+{
+    for (const Ekr::tStringPtr& name : names)
+    {
+        const Ekr::s32 row = table != nullptr && !name.fEmpty() ? table->fRowIndex(name) : -1;
+        if (row >= 0)
+        {
+            placements.push_back(fPlacement(table, row, sceneColumn, attachColumn));
+        }
+    }
+}
+} // namespace
+
+std::vector<tHeroTableRef::tEquipmentPlacement> tHeroTableRef::fTurretUpgradePlacements(Ekr::u32 turretRow) const
+{
+    std::vector<tEquipmentPlacement> placements;
+    for (Ekr::u32 kind = 0; kind < 3; ++kind)
+    {
+        fPlaceNamed(fTable(cTurretUpgrades), fTurretUpgradeList(kind, turretRow), 5, 10, placements);
+    }
+    return placements;
+}
+
+std::vector<tHeroTableRef::tEquipmentPlacement> tHeroTableRef::fVehicleUpgradePlacements(Ekr::u32 vehicleRow) const
+{
+    std::vector<tEquipmentPlacement> placements;
+    fPlaceNamed(fTable(cVehicleUpgrades), fVehicleUpgradeList(vehicleRow), 2, 5, placements);
+    return placements;
+}
+
+tHeroTableRef::tEquipmentPlacement tHeroTableRef::fTurretUpgradePlacement(Ekr::u32 upgradeRow) const
+{
+    const Ekr::lip::tDataTable* const upgrades = fTable(cTurretUpgrades);
+    if (upgrades == nullptr || upgradeRow >= upgrades->fRowCount())
+    {
+        return {};
+    }
+    tEquipmentPlacement placement = fPlacement(upgrades, static_cast<Ekr::s32>(upgradeRow), 5, 10);
+    placement.mSlot = static_cast<Ekr::s32>(fCellU32(upgrades, upgradeRow, 6));
+    return placement;
+}
+
 Ekr::u32 tHeroTableRef::fActionMeterVehicleCost(bool multiplayer) const
 {
     return tHeroTable::fInstance().fU32(
