@@ -417,6 +417,7 @@ void tGameApp::fStartup()
     fLogStep("Start-up", 8, "network manager");
     mNetwork = new tOZMNetwork(fGameNetworkSettings(fCommandLine(), mSessionData->mContentValues));
     fHandOverNotifications(*mNetwork, mSessionData->mSession);
+    fHandOverHeroConfigChanges();
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
