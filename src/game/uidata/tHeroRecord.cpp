@@ -89,6 +89,21 @@ void tHeroRecord::fResetProgress()
     mLevelProgress.fTables().clear();
 }
 
+namespace
+{
+tHeroRecord::tLevelProgressReload gLevelProgressReload = nullptr;
+}
+
+void tHeroRecord::fSetLevelProgressReload(tLevelProgressReload reload) noexcept
+{
+    gLevelProgressReload = reload;
+}
+
+bool tHeroRecord::fRefreshLevelProgress()
+{
+    return gLevelProgressReload != nullptr && gLevelProgressReload(mLevelProgress);
+}
+
 bool tHeroRecord::fIsLocked() const
 {
     if (tUnlockRegistry::fUnlockAllCheat() || fOn(gHeroesUnlockAll))

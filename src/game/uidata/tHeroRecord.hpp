@@ -40,6 +40,11 @@ public:
     tTableProgress& fLevelProgress() noexcept { return mLevelProgress; }
     // The flags go back to 0 (not granted, not seen) and the level results are dropped.
     void fResetProgress();
+    // The level results brought up to date with the game's level tables by the level-progress
+    // tracker the game installs; false without one.
+    using tLevelProgressReload = bool (*)(tTableProgress& progress);
+    static void fSetLevelProgressReload(tLevelProgressReload reload) noexcept;
+    bool fRefreshLevelProgress();
 
     // The hero itself -------------------------------------------------------------------------
     // Locked unless an unlock-all switch is on (development builds), the hero table unlocks the

@@ -415,3 +415,25 @@ TEST(HeroConfigInfo, AStoredKeyFindsTheListedHero)
     }
 }
 } // namespace Gav
+
+namespace Gav
+{
+// The record's level results are reloaded by the installed tracker, which sees this record's
+// progress; without a tracker the refresh answers false.
+TEST(HeroRecordProgress, RefreshGoesThroughTheInstalledTracker)
+{
+    tHeroRecord record;
+    EXPECT_FALSE(record.fRefreshLevelProgress());
+    static tTableProgress* sSeen = nullptr;
+    tHeroRecord::fSetLevelProgressReload(
+        [](tTableProgress& progress)
+        {
+            sSeen = &progress;
+            return true;
+        });
+    EXPECT_TRUE(record.fRefreshLevelProgress());
+    EXPECT_EQ(sSeen, &record.fLevelProgress());
+    tHeroRecord::fSetLevelProgressReload(nullptr);
+    EXPECT_FALSE(record.fRefreshLevelProgress());
+}
+} // namespace Gav
