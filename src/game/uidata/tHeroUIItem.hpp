@@ -8,6 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/uidata/tStoreOffer.hpp"
 
 #include <array>
 #include <vector>
@@ -117,6 +118,39 @@ public:
     static void fExportFuiInterface();
 };
 
+// A blind box of the store: its position among the offers shown and its offer.
+class tBlindBoxUIItem : public t3DUIItem
+{
+public:
+    tBlindBoxUIItem() = default;
+    tBlindBoxUIItem(Ekr::s32 index, tStoreOfferPtr offer) : mOffer(std::move(offer)) { mIndex = index; }
+    Ekr::s32 fType() const noexcept override { return 4; }
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
+    // The UI class "tBlindBoxUIItem": "Offer".
+    static void fExportFuiInterface();
+
+private:
+    tStoreOfferPtr mOffer;
+};
+
+// A hero on offer in the store: its position among the offers shown, the offer and the key of
+// the hero it sells, taken from the offer when the item is built.
+class tHeroStoreUIItem : public t3DUIItem
+{
+public:
+    tHeroStoreUIItem() = default;
+    tHeroStoreUIItem(Ekr::s32 index, tStoreOfferPtr offer);
+    Ekr::s32 fType() const noexcept override { return 5; }
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
+    const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
+    // The UI class "tHeroStoreUIItem": "Offer", "HeroIndex".
+    static void fExportFuiInterface();
+
+private:
+    tStoreOfferPtr mOffer;
+    Ekr::tStringPtr mHeroKey;
+};
+
 // A hero of the hero table with its record and one list per item table of its data file,
 // every entry naming this item as its owner.
 class tHeroUIItem : public t3DUIItem
@@ -124,12 +158,14 @@ class tHeroUIItem : public t3DUIItem
 public:
     tHeroUIItem() = default;
     // Fills the lists from the data file of the record's configuration: one entry per row.
-    tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record);
+    tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record, tStoreOfferPtr offer = {});
     tHeroUIItem(const tHeroUIItem& other);
     tHeroUIItem& operator=(const tHeroUIItem& other);
 
     Ekr::s32 fType() const noexcept override { return 0; }
     tHeroRecord* fRecord() const noexcept { return mRecord.fGetRawPtr(); }
+    // The store offer that sells the hero; may be null.
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
 
     // Entry i of a list; null past it (and for a slot outside 0 to 2).
     const tHeroPerksUIItem* fPerk(Ekr::u32 slot, Ekr::u32 i) const;
@@ -153,6 +189,7 @@ private:
     void fAdopt();
 
     tHeroRecordPtr mRecord;
+    tStoreOfferPtr mOffer;
     std::array<std::vector<tHeroPerksUIItem>, 3> mPerks;
     std::array<std::vector<tHeroEquipUIItem>, 3> mEquip;
     std::vector<tTurretUIItem> mTurrets;
