@@ -66,6 +66,7 @@
 #include "game/profile/tPlayerProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroUIItem.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -433,6 +434,10 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 12, "text-input callbacks");
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
+    // The store's turrets, vehicles and waves show their units' preview scenes.
+    tHero3DSubItem::fSetPreviewSceneFinder(
+        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country)
+        { return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr(); });
 
     fLogStep("Start-up", 13, "screen-size handler");
     if (fScreen())

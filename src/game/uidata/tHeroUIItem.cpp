@@ -472,6 +472,25 @@ void tVehicleUpgradesUIItem::fExportFuiInterface()
     fLinkBase(columns.mType, "tHeroUISubItem", 0);
 }
 
+namespace
+{
+tHero3DSubItem::tPreviewSceneFinder gPreviewSceneFinder = nullptr;
+}
+
+void tHero3DSubItem::fSetPreviewSceneFinder(tPreviewSceneFinder finder) noexcept
+{
+    gPreviewSceneFinder = finder;
+}
+
+Ekr::tFilePathPtr tHero3DSubItem::fUnitPreviewScene(const Ekr::tStringPtr& unitId) const
+{
+    if (gPreviewSceneFinder == nullptr)
+    {
+        return {};
+    }
+    return gPreviewSceneFinder(unitId, tHeroTable::fInstance().fText(tHeroTable::cCountry, mHero.fRow()));
+}
+
 tHeroStoreUIItem::tHeroStoreUIItem(Ekr::s32 index, tStoreOfferPtr offer) : mOffer(std::move(offer))
 {
     mIndex = index;

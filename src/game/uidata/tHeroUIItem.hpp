@@ -84,6 +84,13 @@ struct tVehicleUpgradesUIItem : tHeroUISubItem
 class tHero3DSubItem : public t3DUIItem, public tHeroUISubItem
 {
 public:
+    // The scene the store shows for a unit of a country's unit table (the game's); none until
+    // the game installs it.
+    using tPreviewSceneFinder = Ekr::tFilePathPtr (*)(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country);
+    static void fSetPreviewSceneFinder(tPreviewSceneFinder finder) noexcept;
+    // The preview scene of a unit in the country of this item's hero; null without a finder.
+    Ekr::tFilePathPtr fUnitPreviewScene(const Ekr::tStringPtr& unitId) const;
+
     tHeroTableRef mHero;
 };
 
@@ -96,6 +103,7 @@ public:
     Ekr::u32 fUpgradeCount(Ekr::u32 kind) const;
     const tTurretUpgradesUIItem* fUpgrade(Ekr::u32 kind, Ekr::u32 index) const;
     Ekr::tStringPtr fUnitId() const { return fText(2); }
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fUnitId()); }
     static void fExportFuiInterface();
 };
 
@@ -105,6 +113,7 @@ public:
     Ekr::s32 fType() const noexcept override { return 3; }
     // The wave's unit: the row name its "Name" reference names.
     Ekr::tStringPtr fName() const;
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fName()); }
     static void fExportFuiInterface();
 };
 
@@ -115,6 +124,7 @@ public:
     // The owner's entry of the index-th of the vehicle's upgrades; null past the list.
     const tVehicleUpgradesUIItem* fUpgrade(Ekr::u32 index) const;
     Ekr::tStringPtr fUnitId() const { return fText(2); }
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fUnitId()); }
     static void fExportFuiInterface();
 };
 

@@ -230,3 +230,20 @@ TEST_F(HeroUIItems, StoreItemsAnswerTheirOffers)
     EXPECT_EQ(fInstance(fObject(&unsold, "tHeroUIItem"), "heroOffer", {}), nullptr);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// Turrets, vehicles and waves ask the game's finder for their unit's preview scene: the wave by
+// the unit its name names; without a finder the scene is null.
+TEST_F(HeroUIItems, PreviewScenesOfTheItemsUnits)
+{
+    const tHeroUIItem hero(0, mRecord);
+    EXPECT_TRUE(hero.fTurret(0)->fPreviewScene().fEmpty());
+    tHero3DSubItem::fSetPreviewSceneFinder([](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr&)
+                                           { return Ekr::tFilePathPtr(std::string("preview/") + std::string(unitId.fView())); });
+    EXPECT_EQ(hero.fTurret(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/CANNON"));
+    EXPECT_EQ(hero.fVehicle(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/JEEP"));
+    EXPECT_EQ(hero.fWave(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/INFANTRY_1"));
+    tHero3DSubItem::fSetPreviewSceneFinder(nullptr);
+}
+} // namespace Gav
