@@ -308,6 +308,21 @@ Ekr::tStringPtr tHeroConfigInfo::fFirstPerkName() const
     return tHeroTableRef::fCellText(fHeroTable(fDataFile(), tHeroTableRef::cPerks0), static_cast<Ekr::u32>(mPerks[0]), 0);
 }
 
+std::vector<Ekr::tStringPtr> tHeroConfigInfo::fPerkScriptFunctions() const
+{
+    std::vector<Ekr::tStringPtr> names;
+    for (Ekr::u32 slot = 0; slot < 3; ++slot)
+    {
+        const Ekr::tStringPtr name =
+            tHeroTableRef::fCellText(fHeroTable(fDataFile(), slot), static_cast<Ekr::u32>(mPerks[slot]), 7);
+        if (!name.fEmpty())
+        {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
 Ekr::u32 tHeroConfigInfo::fEquipCost(Ekr::u32 slot, Ekr::s32 row) const
 {
     return slot < 3 ? tHeroTableRef::fCellU32(fHeroTable(fDataFile(), slot + tHeroTableRef::cEquipment0),

@@ -5,6 +5,7 @@
 // tokens each level grants and the experience of kills come from the game's experience table.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
 
@@ -188,6 +189,30 @@ public:
             }
         }
         mApplied[slot] = row;
+    }
+
+    // The functions of the hero's set-up script ("SetupFunctions") that apply the chosen perks,
+    // slots 0 to 2 in order: "ScriptFunction" of each chosen row; a row without the column or
+    // with an empty name has none.
+    std::vector<Ekr::tStringPtr> fPerkScriptFunctions() const;
+    // Calls each perk's function of the loaded set-up script (the object that holds its
+    // functions) with the player; the first one the script lacks stops the later ones. The
+    // number of perks applied; the player then rebuilds its action meter.
+    template <typename tPlayer>
+    Ekr::u32 fApplyPerks(const tPlayer& player, const Ekr::tScriptObject& script) const
+    {
+        Ekr::u32 applied = 0;
+        for (const Ekr::tStringPtr& name : fPerkScriptFunctions())
+        {
+            const Ekr::tScriptFunction function(script, name.fCStr());
+            if (function.fIsNull())
+            {
+                break;
+            }
+            function.fCall(player);
+            ++applied;
+        }
+        return applied;
     }
 
     // Called after the UI changes a perk or equipment slot (the network manager sends the hero

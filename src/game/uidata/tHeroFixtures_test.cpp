@@ -9,6 +9,7 @@
 #include "game/unit/EquipmentManager.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -318,5 +319,39 @@ TEST_F(HeroFixtures, ChosenPerksAndEquipmentRead)
     EXPECT_EQ(config.fEquipCost(2, 0), 400u);
     EXPECT_EQ(config.fEquipCost(0, 1), 0u);
     EXPECT_EQ(config.fEquipCost(3, 0), 0u);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The chosen perks' functions are called with the player in slot order; the first one the
+// set-up script lacks (the medic's) stops the later ones (the radar's).
+TEST_F(HeroFixtures, PerksApplyThroughTheSetupScriptUntilOneIsMissing)
+{
+    tHeroConfigInfo config;
+    config.fSetHero(fHero("USA"), Ekr::tStringPtr("USA"));
+    config.fSetPerk(0, 1);
+    config.fSetPerk(1, 0);
+    config.fSetPerk(2, 0);
+    EXPECT_EQ(fTexts(config.fPerkScriptFunctions()), (std::vector<std::string>{"PerkSpeed", "PerkMedic", "PerkRadar"}));
+
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    ASSERT_TRUE(vm.fCompileAndRun("gCalls <- \"\";\n"
+                                  "function PerkSpeed(player) { ::gCalls += \"speed\" + player + \";\"; }\n"
+                                  "function PerkRadar(player) { ::gCalls += \"radar;\"; }\n"
+                                  "function Calls() { return ::gCalls; }\n",
+                                  "setup.nut"));
+    EXPECT_EQ(config.fApplyPerks(7, vm.fRootTable()), 1u);
+    std::string calls;
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Calls").fEvaluate(calls));
+    EXPECT_EQ(calls, "speed7;");
+
+    // An empty slot has no function; the radar is then the second and runs.
+    config.fSetPerk(1, -1);
+    EXPECT_EQ(config.fApplyPerks(8, vm.fRootTable()), 2u);
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Calls").fEvaluate(calls));
+    EXPECT_EQ(calls, "speed7;speed8;radar;");
+    vm.fReset();
 }
 } // namespace Gav
