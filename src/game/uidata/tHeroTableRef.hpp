@@ -9,6 +9,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -158,6 +159,35 @@ public:
         item.mTable = placement.mSlot;
         return item;
     }
+
+    // Preloading: what the game knows of the units, upgrades, barrages and scene assets a
+    // hero's files name.
+    class tUnitPaths
+    {
+    public:
+        virtual ~tUnitPaths() = default;
+        // A unit of a country's unit table: its scene, wave icon, icon of a kind and preview.
+        virtual Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        virtual Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        virtual Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                        Ekr::u32 kind) const = 0;
+        virtual Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        // Table 0 of "DataTables/Upgrades.tab"; null without it.
+        virtual const Ekr::lip::tDataTable* fUpgrades() const = 0;
+        // The barrage effect of the barrage of a perk row's name: false when the barrage's
+        // effect reference names no row.
+        virtual bool fBarrageEffect(const Ekr::tStringPtr& perkRow, Ekr::tFilePathPtr& path) const = 0;
+        // The scene assets of a country.
+        virtual void fSceneAssets(const Ekr::tStringPtr& country,
+                                  const std::function<void(const Ekr::tFilePathPtr&)>& add) const = 0;
+    };
+    using tResourceCallback = std::function<void(const Ekr::tFilePathPtr&)>;
+    // Every file the hero needs in play, in a fixed order; a cell naming nothing is reported
+    // as the null path.
+    void fEnumerateGameResources(const tUnitPaths& units, const tResourceCallback& add) const;
+    // The files the front end shows for the hero, then for the tables whose bit of the mask is
+    // set (bit 0 perks, 1 equipment, 2 turrets, 3 turret upgrades, 4 waves, 5 vehicles) theirs.
+    void fEnumerateFrontEndResources(Ekr::u32 mask, const tUnitPaths& units, const tResourceCallback& add) const;
 
     // The hero row's action-meter costs in the hero table, the "...Multi" ones in multiplayer.
     Ekr::u32 fActionMeterVehicleCost(bool multiplayer) const;
