@@ -323,6 +323,17 @@ std::vector<Ekr::tStringPtr> tHeroConfigInfo::fPerkScriptFunctions() const
     return names;
 }
 
+const Ekr::lip::tDataTable* tHeroConfigInfo::fWaveUnitTable(Ekr::u32 waveRow) const
+{
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    const Ekr::lip::tDataTable* const waves = fHeroTable(file, tHeroTableRef::cWaves);
+    if (waves == nullptr || waveRow >= waves->fRowCount())
+    {
+        return nullptr;
+    }
+    return file->fFindTable(waves->fRowName(waveRow));
+}
+
 Ekr::u32 tHeroConfigInfo::fEquipCost(Ekr::u32 slot, Ekr::s32 row) const
 {
     return slot < 3 ? tHeroTableRef::fCellU32(fHeroTable(fDataFile(), slot + tHeroTableRef::cEquipment0),

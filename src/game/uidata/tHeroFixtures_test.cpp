@@ -319,6 +319,13 @@ TEST_F(HeroFixtures, ChosenPerksAndEquipmentRead)
     EXPECT_EQ(config.fEquipCost(2, 0), 400u);
     EXPECT_EQ(config.fEquipCost(0, 1), 0u);
     EXPECT_EQ(config.fEquipCost(3, 0), 0u);
+
+    // A wave's units: the table named by its row.
+    const tHeroTableRef& usa = config.fHero();
+    EXPECT_EQ(config.fWaveUnitTable(1), usa.fFindTable(Ekr::tStringPtr("w_jeeps")));
+    ASSERT_NE(config.fWaveUnitTable(0), nullptr);
+    EXPECT_EQ(config.fWaveUnitTable(0)->fRowCount(), 2u);
+    EXPECT_EQ(config.fWaveUnitTable(2), nullptr);
 }
 } // namespace Gav
 
