@@ -6,6 +6,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/level/tWaveManager.hpp"
 #include "game/unit/EquipmentManager.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -326,6 +327,8 @@ TEST_F(HeroFixtures, ChosenPerksAndEquipmentRead)
     ASSERT_NE(config.fWaveUnitTable(0), nullptr);
     EXPECT_EQ(config.fWaveUnitTable(0)->fRowCount(), 2u);
     EXPECT_EQ(config.fWaveUnitTable(2), nullptr);
+    // No running level, no wave manager: no wave list.
+    EXPECT_FALSE(config.fCreateWave(static_cast<tWaveManager*>(nullptr), 0, Ekr::tStringPtr("USA"), 1, 0));
 }
 } // namespace Gav
 
