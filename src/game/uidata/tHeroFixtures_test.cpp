@@ -43,8 +43,8 @@ std::vector<std::string> fItems(EquipmentManager& manager)
         const EquipmentManagerItem& item = *manager.fItem(i);
         std::string scene = item.mItem.fCStr();
         std::replace(scene.begin(), scene.end(), '\\', '/');
-        items.push_back(std::string(item.mAnchorName.fView()) + "|" + scene + "|" + std::to_string(item.mRow) + "|" +
-                        std::to_string(item.mTable));
+        items.push_back(std::string(item.mAnchorName.fView()) + "|" + scene + "|" +
+                        std::to_string(item.mRow) + "|" + std::to_string(item.mTable));
     }
     return items;
 }
@@ -244,8 +244,9 @@ TEST_F(HeroFixtures, UpgradesAndEquipmentBecomeEquipmentItems)
         // Health, damage, range in list order; every upgrade at slot 0, whatever its cells.
         EquipmentManager manager;
         usa.fAddTurretUpgrades(manager, 0);
-        EXPECT_EQ(fItems(manager), (tItems{"|art/upgrades/mg_armor.ekrml|0|0", "attach_ammo|art/upgrades/mg_ammo.ekrml|1|0",
-                                           "attach_ammo|art/upgrades/mg_belt.ekrml|2|0", "attach_top||3|0"}));
+        EXPECT_EQ(fItems(manager),
+                  (tItems{"|art/upgrades/mg_armor.ekrml|0|0", "attach_ammo|art/upgrades/mg_ammo.ekrml|1|0",
+                          "attach_ammo|art/upgrades/mg_belt.ekrml|2|0", "attach_top||3|0"}));
         EquipmentManager none;
         usa.fAddTurretUpgrades(none, 1);
         EXPECT_EQ(none.fItemCount(), 0u);
@@ -343,7 +344,8 @@ TEST_F(HeroFixtures, PerksApplyThroughTheSetupScriptUntilOneIsMissing)
     config.fSetPerk(0, 1);
     config.fSetPerk(1, 0);
     config.fSetPerk(2, 0);
-    EXPECT_EQ(fTexts(config.fPerkScriptFunctions()), (std::vector<std::string>{"PerkSpeed", "PerkMedic", "PerkRadar"}));
+    EXPECT_EQ(fTexts(config.fPerkScriptFunctions()),
+              (std::vector<std::string>{"PerkSpeed", "PerkMedic", "PerkRadar"}));
 
     Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
     vm.fReset();
@@ -379,20 +381,30 @@ public:
     {
         return Ekr::tFilePathPtr(std::string(what) + std::string(unit.fView()));
     }
-    Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override { return fNamed("scene/", unit); }
-    Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override { return fNamed("wave/", unit); }
+    Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("scene/", unit);
+    }
+    Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("wave/", unit);
+    }
     Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&, Ekr::u32 kind) const override
     {
         return fNamed(kind == 3 ? "icon3/" : "icon4/", unit);
     }
-    Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override { return fNamed("preview/", unit); }
+    Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("preview/", unit);
+    }
     const Ekr::lip::tDataTable* fUpgrades() const override { return mUpgrades; }
     bool fBarrageEffect(const Ekr::tStringPtr& perk, Ekr::tFilePathPtr& path) const override
     {
         path = fNamed("effect/", perk);
         return perk != mNoEffect;
     }
-    void fSceneAssets(const Ekr::tStringPtr& country, const std::function<void(const Ekr::tFilePathPtr&)>& add) const override
+    void fSceneAssets(const Ekr::tStringPtr& country,
+                      const std::function<void(const Ekr::tFilePathPtr&)>& add) const override
     {
         add(fNamed("asset/", country));
     }
@@ -421,32 +433,71 @@ TEST_F(HeroFixtures, ResourcesOfAHeroInTheirOrder)
     tNamedUnitPaths units;
     units.mUpgrades = fTableFile(upgradesFile)->fTable(0);
     std::vector<std::string> paths;
-    const auto add = [&paths](const Ekr::tFilePathPtr& path) { paths.emplace_back(path.fEmpty() ? "" : path.fCStr()); };
+    const auto add = [&paths](const Ekr::tFilePathPtr& path)
+    { paths.emplace_back(path.fEmpty() ? "" : path.fCStr()); };
 
     usa.fEnumerateFrontEndResources(0x30, units, add);
-    EXPECT_EQ(paths, fPathTexts({"art/heroes/usa.ekrml", "gui/heroes/usa/previewicon.png",
-                                 "gui/heroes/usa/mainmenupreviewicona.png", "gui/heroes/usa/mainmenupreviewiconb.png",
-                                 "gui/heroes/usa/tabicon.png", "gui/heroes/usa/rewardicon.png",
-                                 "preview/USA_RIFLEMAN", "gui/waves/riflemen.png", "preview/USA_JEEP", "gui/waves/jeeps.png",
-                                 "gui/vehicles/tank.png", "gui/vehicles/tank_box.png", "scene/USA_TANK", "preview/USA_TANK",
-                                 "gui/vehicles/bike.png", "", "scene/USA_BIKE", "preview/USA_BIKE"}));
+    EXPECT_EQ(
+        paths,
+        fPathTexts({"art/heroes/usa.ekrml", "gui/heroes/usa/previewicon.png",
+                    "gui/heroes/usa/mainmenupreviewicona.png", "gui/heroes/usa/mainmenupreviewiconb.png",
+                    "gui/heroes/usa/tabicon.png", "gui/heroes/usa/rewardicon.png", "preview/USA_RIFLEMAN",
+                    "gui/waves/riflemen.png", "preview/USA_JEEP", "gui/waves/jeeps.png",
+                    "gui/vehicles/tank.png", "gui/vehicles/tank_box.png", "scene/USA_TANK",
+                    "preview/USA_TANK", "gui/vehicles/bike.png", "", "scene/USA_BIKE", "preview/USA_BIKE"}));
 
-    const std::vector<std::string> untilBarrages = fPathTexts(
-        {"scene/USA_HERO", "scripts/heroes/usa.nut", "gui/heroes/usa/goalboxicon.png",
-         "art/equip/rifle.ekrml", "art/equip/pistol.ekrml", "art/equip/grenade.ekrml",
-         "gui/perks/armor_radial.png", "gui/perks/speed_radial.png", "", "",
-         "art/boxes/usa_vehicle.ekrml", "art/boxes/usa_hero.ekrml", "art/boxes/usa_boss.ekrml",
-         "scene/USA_TURRET_MG", "wave/USA_TURRET_MG", "icon3/USA_TURRET_MG", "icon4/USA_TURRET_MG",
-         "art/upgrades/mg_armor.ekrml", "art/upgrades/mg_plate.ekrml",
-         "art/upgrades/mg_ammo.ekrml", "art/upgrades/mg_drum.ekrml", "art/upgrades/mg_belt.ekrml", "",
-         "scene/USA_TURRET_MORTAR", "wave/USA_TURRET_MORTAR", "icon3/USA_TURRET_MORTAR", "icon4/USA_TURRET_MORTAR",
-         "scene/USA_TANK", "wave/USA_TANK", "icon3/USA_TANK", "art/upgrades/tank_armor.ekrml", "art/upgrades/tank_gun.ekrml",
-         "scene/USA_BIKE", "wave/USA_BIKE", "icon3/USA_BIKE",
-         "gui/waves/riflemen_box.png", "gui/waves/riflemen_menu.png",
-         "scene/USA_RIFLEMAN", "wave/USA_RIFLEMAN", "icon3/USA_RIFLEMAN", "scene/USA_SERGEANT",
-         "scene/USA_MEDIC", "wave/USA_MEDIC", "icon3/USA_MEDIC",
-         "", "gui/waves/jeeps_menu.png", "scene/USA_JEEP", "wave/USA_JEEP", "icon3/USA_JEEP",
-         "gui/heroes/usa/baseclocksmall.png", "gui/heroes/usa/baseclocklarge.png", "effect/p0_armor"});
+    const std::vector<std::string> untilBarrages = fPathTexts({"scene/USA_HERO",
+                                                               "scripts/heroes/usa.nut",
+                                                               "gui/heroes/usa/goalboxicon.png",
+                                                               "art/equip/rifle.ekrml",
+                                                               "art/equip/pistol.ekrml",
+                                                               "art/equip/grenade.ekrml",
+                                                               "gui/perks/armor_radial.png",
+                                                               "gui/perks/speed_radial.png",
+                                                               "",
+                                                               "",
+                                                               "art/boxes/usa_vehicle.ekrml",
+                                                               "art/boxes/usa_hero.ekrml",
+                                                               "art/boxes/usa_boss.ekrml",
+                                                               "scene/USA_TURRET_MG",
+                                                               "wave/USA_TURRET_MG",
+                                                               "icon3/USA_TURRET_MG",
+                                                               "icon4/USA_TURRET_MG",
+                                                               "art/upgrades/mg_armor.ekrml",
+                                                               "art/upgrades/mg_plate.ekrml",
+                                                               "art/upgrades/mg_ammo.ekrml",
+                                                               "art/upgrades/mg_drum.ekrml",
+                                                               "art/upgrades/mg_belt.ekrml",
+                                                               "",
+                                                               "scene/USA_TURRET_MORTAR",
+                                                               "wave/USA_TURRET_MORTAR",
+                                                               "icon3/USA_TURRET_MORTAR",
+                                                               "icon4/USA_TURRET_MORTAR",
+                                                               "scene/USA_TANK",
+                                                               "wave/USA_TANK",
+                                                               "icon3/USA_TANK",
+                                                               "art/upgrades/tank_armor.ekrml",
+                                                               "art/upgrades/tank_gun.ekrml",
+                                                               "scene/USA_BIKE",
+                                                               "wave/USA_BIKE",
+                                                               "icon3/USA_BIKE",
+                                                               "gui/waves/riflemen_box.png",
+                                                               "gui/waves/riflemen_menu.png",
+                                                               "scene/USA_RIFLEMAN",
+                                                               "wave/USA_RIFLEMAN",
+                                                               "icon3/USA_RIFLEMAN",
+                                                               "scene/USA_SERGEANT",
+                                                               "scene/USA_MEDIC",
+                                                               "wave/USA_MEDIC",
+                                                               "icon3/USA_MEDIC",
+                                                               "",
+                                                               "gui/waves/jeeps_menu.png",
+                                                               "scene/USA_JEEP",
+                                                               "wave/USA_JEEP",
+                                                               "icon3/USA_JEEP",
+                                                               "gui/heroes/usa/baseclocksmall.png",
+                                                               "gui/heroes/usa/baseclocklarge.png",
+                                                               "effect/p0_armor"});
     paths.clear();
     usa.fEnumerateGameResources(units, add);
     std::vector<std::string> expected = untilBarrages;

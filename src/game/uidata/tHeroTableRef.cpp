@@ -54,7 +54,8 @@ const Ekr::lip::tDataTableFile* tHeroTableRef::fFile() const
 const Ekr::lip::tDataTable* tHeroTableRef::fTable(Ekr::u32 kind) const
 {
     const Ekr::lip::tDataTableFile* const file = fFile();
-    return file != nullptr && kind < file->fTableCount() ? file->fTable(static_cast<Ekr::s32>(kind)) : nullptr;
+    return file != nullptr && kind < file->fTableCount() ? file->fTable(static_cast<Ekr::s32>(kind))
+                                                         : nullptr;
 }
 
 const Ekr::lip::tDataTable* tHeroTableRef::fFindTable(const Ekr::tStringPtr& name) const
@@ -160,8 +161,8 @@ std::vector<Ekr::tStringPtr> tHeroTableRef::fUpgradeTableKeys(Ekr::u32 upgradeRo
 namespace
 {
 // The item of an upgrade row: its scene and attach point at their columns, slot 0.
-tHeroTableRef::tEquipmentPlacement fPlacement(const Ekr::lip::tDataTable* table, Ekr::s32 row, Ekr::u32 sceneColumn,
-                                              Ekr::u32 attachColumn)
+tHeroTableRef::tEquipmentPlacement fPlacement(const Ekr::lip::tDataTable* table, Ekr::s32 row,
+                                              Ekr::u32 sceneColumn, Ekr::u32 attachColumn)
 {
     tHeroTableRef::tEquipmentPlacement placement;
     placement.mAttachPoint = tHeroTableRef::fCellText(table, static_cast<Ekr::u32>(row), attachColumn);
@@ -170,8 +171,9 @@ tHeroTableRef::tEquipmentPlacement fPlacement(const Ekr::lip::tDataTable* table,
     return placement;
 }
 
-void fPlaceNamed(const Ekr::lip::tDataTable* table, const std::vector<Ekr::tStringPtr>& names, Ekr::u32 sceneColumn,
-                 Ekr::u32 attachColumn, std::vector<tHeroTableRef::tEquipmentPlacement>& placements)
+void fPlaceNamed(const Ekr::lip::tDataTable* table, const std::vector<Ekr::tStringPtr>& names,
+                 Ekr::u32 sceneColumn, Ekr::u32 attachColumn,
+                 std::vector<tHeroTableRef::tEquipmentPlacement>& placements)
 {
     for (const Ekr::tStringPtr& name : names)
     {
@@ -184,7 +186,8 @@ void fPlaceNamed(const Ekr::lip::tDataTable* table, const std::vector<Ekr::tStri
 }
 } // namespace
 
-std::vector<tHeroTableRef::tEquipmentPlacement> tHeroTableRef::fTurretUpgradePlacements(Ekr::u32 turretRow) const
+std::vector<tHeroTableRef::tEquipmentPlacement>
+tHeroTableRef::fTurretUpgradePlacements(Ekr::u32 turretRow) const
 {
     std::vector<tEquipmentPlacement> placements;
     for (Ekr::u32 kind = 0; kind < 3; ++kind)
@@ -194,7 +197,8 @@ std::vector<tHeroTableRef::tEquipmentPlacement> tHeroTableRef::fTurretUpgradePla
     return placements;
 }
 
-std::vector<tHeroTableRef::tEquipmentPlacement> tHeroTableRef::fVehicleUpgradePlacements(Ekr::u32 vehicleRow) const
+std::vector<tHeroTableRef::tEquipmentPlacement>
+tHeroTableRef::fVehicleUpgradePlacements(Ekr::u32 vehicleRow) const
 {
     std::vector<tEquipmentPlacement> placements;
     fPlaceNamed(fTable(cVehicleUpgrades), fVehicleUpgradeList(vehicleRow), 2, 5, placements);
@@ -384,38 +388,38 @@ void tHeroTableRef::fEnumerateFrontEndResources(Ekr::u32 mask, const tUnitPaths&
         {
             switch (kind)
             {
-            case cPerks0:
-            case cPerks1:
-            case cPerks2:
-                add(fCellPath(table, row, 3));
-                add(fCellPath(table, row, 8));
-                break;
-            case cEquipment0:
-            case cEquipment1:
-            case cEquipment2:
-                add(fCellPath(table, row, 7));
-                add(fCellPath(table, row, 3));
-                break;
-            case cTurrets:
-                add(units.fPreview(fCellText(table, row, 2), country));
-                add(units.fScene(fCellText(table, row, 2), country));
-                break;
-            case cTurretUpgrades:
-                for (const Ekr::u32 column : {4u, 14u, 20u, 21u})
-                {
-                    add(fCellPath(table, row, column));
-                }
-                break;
-            case cWaves:
-                add(units.fPreview(fCellRowKey(table, row, 0), country));
-                add(fCellPath(table, row, 2));
-                break;
-            default:
-                add(fCellPath(table, row, 3));
-                add(fCellPath(table, row, 8));
-                add(units.fScene(fCellText(table, row, 2), country));
-                add(units.fPreview(fCellText(table, row, 2), country));
-                break;
+                case cPerks0:
+                case cPerks1:
+                case cPerks2:
+                    add(fCellPath(table, row, 3));
+                    add(fCellPath(table, row, 8));
+                    break;
+                case cEquipment0:
+                case cEquipment1:
+                case cEquipment2:
+                    add(fCellPath(table, row, 7));
+                    add(fCellPath(table, row, 3));
+                    break;
+                case cTurrets:
+                    add(units.fPreview(fCellText(table, row, 2), country));
+                    add(units.fScene(fCellText(table, row, 2), country));
+                    break;
+                case cTurretUpgrades:
+                    for (const Ekr::u32 column : {4u, 14u, 20u, 21u})
+                    {
+                        add(fCellPath(table, row, column));
+                    }
+                    break;
+                case cWaves:
+                    add(units.fPreview(fCellRowKey(table, row, 0), country));
+                    add(fCellPath(table, row, 2));
+                    break;
+                default:
+                    add(fCellPath(table, row, 3));
+                    add(fCellPath(table, row, 8));
+                    add(units.fScene(fCellText(table, row, 2), country));
+                    add(units.fPreview(fCellText(table, row, 2), country));
+                    break;
             }
         }
     }
