@@ -5,6 +5,7 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
 
 #include <iterator>
@@ -191,6 +192,18 @@ void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValue
 {
     network.fSetPackedContentVersion(static_cast<Ekr::u32>(
         tOZMNetwork::fPackVersion(contentValues[0], contentValues[1], contentValues[2], contentValues[3])));
+}
+
+void fHandOverHeroConfigChanges() noexcept
+{
+    tHeroConfigInfo::fSetSlotChangedHook(
+        []
+        {
+            if (tOZMNetwork* network = tOZMNetwork::fInstance())
+            {
+                network->fBroadcastHeroConfigs();
+            }
+        });
 }
 
 tSessionNotificationReceiver& fHandOverNotifications(tOZMNetwork& network, tGameAppSession& session)

@@ -30,6 +30,10 @@ tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, cons
 // The mounted content's version, packed, for the manager's lobbies and searches.
 void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValues)[4]) noexcept;
 
+// A hero's perk or equipment slot changed in the UI: the live manager, when there is one, sends
+// the local users' hero configurations to the lobbies' other machines.
+void fHandOverHeroConfigChanges() noexcept;
+
 // What the game session object does with a notification: a script hook of its script object,
 // a refresh of a lobby UI service, or a message box of the end-game menu (a title key, the text's
 // keys in order and a name or reason after a blank); in a match, losing the game host also leaves

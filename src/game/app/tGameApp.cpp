@@ -67,6 +67,7 @@
 #include "game/profile/tPlayerProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tHeroUIItem.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -420,6 +421,7 @@ void tGameApp::fStartup()
     fLogStep("Start-up", 8, "network manager");
     mNetwork = new tOZMNetwork(fGameNetworkSettings(fCommandLine(), mSessionData->mContentValues));
     fHandOverNotifications(*mNetwork, mSessionData->mSession);
+    fHandOverHeroConfigChanges();
 
     fLogStep("Start-up", 9, "online services");
     Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
@@ -435,6 +437,10 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 12, "text-input callbacks");
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
+    // The store's turrets, vehicles and waves show their units' preview scenes.
+    tHero3DSubItem::fSetPreviewSceneFinder(
+        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country)
+        { return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr(); });
 
     fLogStep("Start-up", 13, "screen-size handler");
     if (fScreen())

@@ -423,6 +423,10 @@ public:
     // "<class>\n<name>\n<cost label> <cost>", the empty text for a unit not in the table.
     Ekr::tLocalizedString fUnitPurchaseText(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
                                             Ekr::s32 cost) const;
+    // The unit's preview path (column 54); the scene the store shows for the unit: that preview
+    // when the depot has its compiled scene, else the unit's own scene, else null.
+    Ekr::tFilePathPtr fUnitPreviewPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
+    Ekr::tFilePathPtr fUnitPreviewScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table);
 
     // The tracer and debris records, rebuilt first when their dev variables ask for it; null
     // beyond the records.

@@ -80,6 +80,23 @@ tFilePathPtr tGameApp::fUnitWaveIconPath(const tStringPtr& unitId, const tString
     return fUnitPath(unitId, table, tUnitTables::cWaveIconColumn);
 }
 
+tFilePathPtr tGameApp::fUnitPreviewPath(const tStringPtr& unitId, const tStringPtr& table) const
+{
+    constexpr s32 cPreviewColumn = 54;
+    return fUnitPath(unitId, table, cPreviewColumn);
+}
+
+tFilePathPtr tGameApp::fUnitPreviewScene(const tStringPtr& unitId, const tStringPtr& table)
+{
+    const tFilePathPtr preview = fUnitPreviewPath(unitId, table);
+    if (!preview.fEmpty() && fResourceDepot().fQuery(fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, preview)))
+    {
+        return preview;
+    }
+    const tFilePathPtr scene = fDataTableFilePath(unitId, table);
+    return scene.fEmpty() ? tFilePathPtr() : scene;
+}
+
 tFilePathPtr tGameApp::fUnitPath(const tStringPtr& unitId, const tStringPtr& table, s32 column) const
 {
     return mSessionData->mUnitTables.fPath(unitId, table, column);

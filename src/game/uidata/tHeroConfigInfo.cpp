@@ -270,6 +270,84 @@ Ekr::u32 tHeroConfigInfo::fWaveCost(Ekr::s32 index) const noexcept
     return table != nullptr ? static_cast<Ekr::u32>(std::max(table->fReadInt(index, cWaveCostColumn), 0)) : 0u;
 }
 
+namespace
+{
+const Ekr::lip::tDataTable* fHeroTable(const Ekr::lip::tDataTableFile* file, Ekr::u32 kind)
+{
+    return file != nullptr && kind < file->fTableCount() ? file->fTable(static_cast<Ekr::s32>(kind)) : nullptr;
+}
+bool fHasRow(const Ekr::lip::tDataTable* table, Ekr::s32 row) noexcept
+{
+    return table != nullptr && row >= 0 && static_cast<Ekr::u32>(row) < table->fRowCount();
+}
+} // namespace
+
+Ekr::tStringPtr tHeroConfigInfo::fPerkName(Ekr::u32 slot) const
+{
+    const Ekr::lip::tDataTable* const perks = slot < 3 ? fHeroTable(fDataFile(), slot) : nullptr;
+    return fHasRow(perks, mPerks[slot % 3]) ? perks->fRowName(static_cast<Ekr::u32>(mPerks[slot])) : Ekr::tStringPtr();
+}
+
+bool tHeroConfigInfo::fPerkLocked(Ekr::u32 slot) const
+{
+    const Ekr::lip::tDataTable* const perks = slot < 3 ? fHeroTable(fDataFile(), slot) : nullptr;
+    if (!fHasRow(perks, mPerks[slot % 3]))
+    {
+        return true;
+    }
+    return tHeroTableRef::fCellU32(perks, static_cast<Ekr::u32>(mPerks[slot]), 10) != 0;
+}
+
+Ekr::tFilePathPtr tHeroConfigInfo::fFirstPerkIcon() const
+{
+    return tHeroTableRef::fCellPath(fHeroTable(fDataFile(), tHeroTableRef::cPerks0), static_cast<Ekr::u32>(mPerks[0]), 9);
+}
+
+Ekr::tStringPtr tHeroConfigInfo::fFirstPerkName() const
+{
+    return tHeroTableRef::fCellText(fHeroTable(fDataFile(), tHeroTableRef::cPerks0), static_cast<Ekr::u32>(mPerks[0]), 0);
+}
+
+std::vector<Ekr::tStringPtr> tHeroConfigInfo::fPerkScriptFunctions() const
+{
+    std::vector<Ekr::tStringPtr> names;
+    for (Ekr::u32 slot = 0; slot < 3; ++slot)
+    {
+        const Ekr::tStringPtr name =
+            tHeroTableRef::fCellText(fHeroTable(fDataFile(), slot), static_cast<Ekr::u32>(mPerks[slot]), 7);
+        if (!name.fEmpty())
+        {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+const Ekr::lip::tDataTable* tHeroConfigInfo::fWaveUnitTable(Ekr::u32 waveRow) const
+{
+    const Ekr::lip::tDataTableFile* const file = fDataFile();
+    const Ekr::lip::tDataTable* const waves = fHeroTable(file, tHeroTableRef::cWaves);
+    if (waves == nullptr || waveRow >= waves->fRowCount())
+    {
+        return nullptr;
+    }
+    return file->fFindTable(waves->fRowName(waveRow));
+}
+
+Ekr::u32 tHeroConfigInfo::fEquipCost(Ekr::u32 slot, Ekr::s32 row) const
+{
+    return slot < 3 ? tHeroTableRef::fCellU32(fHeroTable(fDataFile(), slot + tHeroTableRef::cEquipment0),
+                                              static_cast<Ekr::u32>(row), 4)
+                    : 0u;
+}
+
+Ekr::tFilePathPtr tHeroConfigInfo::fEquipScene(Ekr::u32 slot, Ekr::s32 row) const
+{
+    return slot < 3 ? tHeroTableRef::fCellPath(fHeroTable(fDataFile(), slot + tHeroTableRef::cEquipment0),
+                                               static_cast<Ekr::u32>(row), 2)
+                    : Ekr::tFilePathPtr();
+}
+
 void tHeroConfigInfo::fSetHeroFinder(tHeroFinder finder) noexcept
 {
     gHeroFinder = finder;

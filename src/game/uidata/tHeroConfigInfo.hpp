@@ -5,6 +5,7 @@
 // tokens each level grants and the experience of kills come from the game's experience table.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
 
@@ -135,8 +136,106 @@ public:
             mPerks[slot] = row;
         }
     }
-    // Called after the UI changes a perk or equipment slot (the multiplayer layer sends the
-    // hero configurations); none by default.
+    // The chosen perks and equipment read in the hero's file. A slot outside 0 to 2 or a row
+    // outside its table gives the empty value; a perk there counts as locked.
+    Ekr::tStringPtr fPerkName(Ekr::u32 slot) const;
+    // "Locked" of the chosen perk; false when its table has no such column.
+    bool fPerkLocked(Ekr::u32 slot) const;
+    // The radial-menu icon and the name of the perk of slot 0.
+    Ekr::tFilePathPtr fFirstPerkIcon() const;
+    Ekr::tStringPtr fFirstPerkName() const;
+    // The price in game dollars of a row of the equipment table of a slot.
+    Ekr::u32 fEquipCost(Ekr::u32 slot, Ekr::s32 row) const;
+    // The scene of a row of the equipment table of a slot; null for an empty slot (-1).
+    Ekr::tFilePathPtr fEquipScene(Ekr::u32 slot, Ekr::s32 row) const;
+    // The equipment row last put on a spawned hero, per slot.
+    Ekr::s32 fAppliedEquipment(Ekr::u32 slot) const noexcept { return slot < 3 ? mApplied[slot] : cEmptySlot; }
+
+    // The hero unit's equipment manager (`EquipmentManager`) receives the chosen equipment, one
+    // item per slot on "prop_0", "prop_1" and "prop_grenade" (table slot + 3), an empty slot
+    // with no scene; the chosen rows become the applied ones.
+    template <typename tManager>
+    void fEquipProps(tManager& manager)
+    {
+        static const Ekr::tStringPtr cAttachPoints[3] = {Ekr::tStringPtr("prop_0"), Ekr::tStringPtr("prop_1"),
+                                                         Ekr::tStringPtr("prop_grenade")};
+        manager.fReserve(3);
+        for (Ekr::u32 slot = 0; slot < 3; ++slot)
+        {
+            tHeroTableRef::tEquipmentPlacement placement;
+            placement.mAttachPoint = cAttachPoints[slot];
+            placement.mScene = fEquipScene(slot, mEquipment[slot]);
+            placement.mRow = mEquipment[slot];
+            placement.mSlot = static_cast<Ekr::s32>(slot + tHeroTableRef::cEquipment0);
+            manager.fAddItem(tHeroTableRef::fItemOf<tManager>(placement));
+            mApplied[slot] = mEquipment[slot];
+        }
+    }
+    // The item of an equipment slot takes that row's scene; the row becomes the applied one.
+    template <typename tManager>
+    void fChangeEquip(tManager& manager, Ekr::u32 slot, Ekr::s32 row)
+    {
+        if (slot >= 3)
+        {
+            return;
+        }
+        const Ekr::s32 table = static_cast<Ekr::s32>(slot + tHeroTableRef::cEquipment0);
+        for (Ekr::u32 i = 0; i < manager.fItemCount(); ++i)
+        {
+            if (manager.fItem(i)->mTable == table)
+            {
+                manager.fSetItem(i, fEquipScene(slot, row), row);
+                break;
+            }
+        }
+        mApplied[slot] = row;
+    }
+
+    // The functions of the hero's set-up script ("SetupFunctions") that apply the chosen perks,
+    // slots 0 to 2 in order: "ScriptFunction" of each chosen row; a row without the column or
+    // with an empty name has none.
+    std::vector<Ekr::tStringPtr> fPerkScriptFunctions() const;
+    // Calls each perk's function of the loaded set-up script (the object that holds its
+    // functions) with the player; the first one the script lacks stops the later ones. The
+    // number of perks applied; the player then rebuilds its action meter.
+    template <typename tPlayer>
+    Ekr::u32 fApplyPerks(const tPlayer& player, const Ekr::tScriptObject& script) const
+    {
+        Ekr::u32 applied = 0;
+        for (const Ekr::tStringPtr& name : fPerkScriptFunctions())
+        {
+            const Ekr::tScriptFunction function(script, name.fCStr());
+            if (function.fIsNull())
+            {
+                break;
+            }
+            function.fCall(player);
+            ++applied;
+        }
+        return applied;
+    }
+
+    // The units of a hero wave: the table of the hero's file named by the wave's row name in
+    // "w"; null without the row or the table.
+    const Ekr::lip::tDataTable* fWaveUnitTable(Ekr::u32 waveRow) const;
+    // The wave list of a hero wave for a player (slot, country, team) built and kept by the
+    // running level's wave manager (`tWaveManager`; null without a running level); null
+    // without the wave's unit table.
+    template <typename tWaveManager>
+    auto fCreateWave(tWaveManager* manager, Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
+                     Ekr::u32 waveRow) const
+    {
+        const Ekr::lip::tDataTable* const units = fWaveUnitTable(waveRow);
+        using tList = decltype(manager->fCreateWaveListForPlayer(slot, country, team, *units, true));
+        if (manager == nullptr || units == nullptr)
+        {
+            return tList();
+        }
+        return manager->fCreateWaveListForPlayer(slot, country, team, *units, true);
+    }
+
+    // Called after the UI changes a perk or equipment slot (the network manager sends the hero
+    // configurations); none by default.
     static void fSetSlotChangedHook(void (*hook)()) noexcept;
 
     // Resources -------------------------------------------------------------------------------
@@ -190,6 +289,7 @@ private:
     std::array<Ekr::s32, 3> mPerks{};
     std::array<Ekr::s32, 3> mEquipment{};
     std::array<Ekr::s32, 2> mSelections{cEmptySlot, cEmptySlot};
+    std::array<Ekr::s32, 3> mApplied{cEmptySlot, cEmptySlot, cEmptySlot};
     Ekr::u32 mXP = 0;
     Ekr::u32 mStartXP = 0;
     Ekr::u32 mStartLevel = 1;

@@ -6,11 +6,15 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/level/tWaveManager.hpp"
+#include "game/unit/EquipmentManager.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,6 +32,21 @@ std::vector<std::string> fTexts(const std::vector<Ekr::tStringPtr>& names)
         texts.emplace_back(name.fView());
     }
     return texts;
+}
+
+// Each item as "attach point|scene|row|slot", the scene with forward slashes.
+std::vector<std::string> fItems(EquipmentManager& manager)
+{
+    std::vector<std::string> items;
+    for (Ekr::u32 i = 0; i < manager.fItemCount(); ++i)
+    {
+        const EquipmentManagerItem& item = *manager.fItem(i);
+        std::string scene = item.mItem.fCStr();
+        std::replace(scene.begin(), scene.end(), '\\', '/');
+        items.push_back(std::string(item.mAnchorName.fView()) + "|" + scene + "|" +
+                        std::to_string(item.mRow) + "|" + std::to_string(item.mTable));
+    }
+    return items;
 }
 
 class HeroFixtures : public Ekr::Testing::tContentDepot
@@ -209,5 +228,289 @@ TEST_F(HeroFixtures, ExperienceTableDrivesLevels)
     EXPECT_EQ(config->fXP(), 520u);
     // 100 + 250 + 500 + 1000 + 2000 = 3850 and beyond stays at the highest level.
     EXPECT_EQ(config->fAddXP(10000), 5u);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// Turret and vehicle upgrades and the hero's equipment become items of an equipment manager
+// (one with no owner keeps them without spawning), by the fixture's "tu", "vu" and "e" rows.
+TEST_F(HeroFixtures, UpgradesAndEquipmentBecomeEquipmentItems)
+{
+    const tHeroTableRef usa = fHero("USA");
+    const tHeroTableRef german = fHero("GERMAN");
+    using tItems = std::vector<std::string>;
+    {
+        // Health, damage, range in list order; every upgrade at slot 0, whatever its cells.
+        EquipmentManager manager;
+        usa.fAddTurretUpgrades(manager, 0);
+        EXPECT_EQ(fItems(manager),
+                  (tItems{"|art/upgrades/mg_armor.ekrml|0|0", "attach_ammo|art/upgrades/mg_ammo.ekrml|1|0",
+                          "attach_ammo|art/upgrades/mg_belt.ekrml|2|0", "attach_top||3|0"}));
+        EquipmentManager none;
+        usa.fAddTurretUpgrades(none, 1);
+        EXPECT_EQ(none.fItemCount(), 0u);
+    }
+    {
+        // Ammunition and belt share slot 2: the second replaces the first. The armour has no
+        // attach point and the scope no scene: neither is applied.
+        EquipmentManager manager;
+        usa.fApplyTurretUpgrade(manager, 1);
+        usa.fApplyTurretUpgrade(manager, 1);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_ammo|art/upgrades/mg_ammo.ekrml|1|2"}));
+        usa.fApplyTurretUpgrade(manager, 2);
+        usa.fApplyTurretUpgrade(manager, 0);
+        usa.fApplyTurretUpgrade(manager, 3);
+        usa.fApplyTurretUpgrade(manager, 99);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_ammo|art/upgrades/mg_belt.ekrml|2|2"}));
+    }
+    {
+        EquipmentManager manager;
+        usa.fAddVehicleUpgrades(manager, 0);
+        EXPECT_EQ(fItems(manager), (tItems{"attach_hull|art/upgrades/tank_armor.ekrml|0|0",
+                                           "attach_turret|art/upgrades/tank_gun.ekrml|1|0"}));
+        EquipmentManager bike;
+        usa.fAddVehicleUpgrades(bike, 1);
+        german.fAddVehicleUpgrades(bike, 0);
+        EXPECT_EQ(bike.fItemCount(), 0u);
+    }
+    {
+        // Rifle and grenade chosen, the pistol's slot empty: one item a slot at tables 3 to 5.
+        tHeroConfigInfo config;
+        config.fSetHero(usa, Ekr::tStringPtr("USA"));
+        config.fEquip(0, 0);
+        config.fEquip(2, 0);
+        EquipmentManager manager;
+        config.fEquipProps(manager);
+        EXPECT_EQ(fItems(manager), (tItems{"prop_0|art/equip/rifle.ekrml|0|3", "prop_1||-1|4",
+                                           "prop_grenade|art/equip/grenade.ekrml|0|5"}));
+        EXPECT_EQ(config.fAppliedEquipment(1), -1);
+        config.fChangeEquip(manager, 1, 0);
+        EXPECT_EQ(fItems(manager)[1], "prop_1|art/equip/pistol.ekrml|0|4");
+        EXPECT_EQ(config.fAppliedEquipment(1), 0);
+        EXPECT_EQ(config.fAppliedEquipment(2), 0);
+        EXPECT_EQ(config.fEquipment(1), -1) << "a change on the unit leaves the choice";
+    }
+}
+
+// The chosen perks and equipment read from the hero's file.
+TEST_F(HeroFixtures, ChosenPerksAndEquipmentRead)
+{
+    tHeroConfigInfo config;
+    config.fSetHero(fHero("USA"), Ekr::tStringPtr("USA"));
+    config.fSetPerk(0, 1);
+    config.fSetPerk(1, 0);
+    EXPECT_EQ(config.fPerkName(0).fView(), "p0_speed");
+    EXPECT_TRUE(config.fPerkLocked(0));
+    EXPECT_EQ(config.fPerkName(1).fView(), "p1_medic");
+    EXPECT_FALSE(config.fPerkLocked(1));
+    EXPECT_EQ(config.fFirstPerkIcon(), Ekr::tFilePathPtr("gui/perks/speed_radial.png"));
+    EXPECT_EQ(config.fFirstPerkName().fView(), "PERK_SPEED");
+    // An empty slot, a slot past the three and a row past the table: empty and locked.
+    for (const Ekr::u32 slot : {2u, 3u})
+    {
+        EXPECT_TRUE(config.fPerkName(slot).fEmpty()) << slot;
+        EXPECT_TRUE(config.fPerkLocked(slot)) << slot;
+    }
+    config.fSetPerk(0, 2);
+    EXPECT_TRUE(config.fPerkName(0).fEmpty());
+    EXPECT_TRUE(config.fFirstPerkIcon().fEmpty());
+    EXPECT_TRUE(config.fFirstPerkName().fEmpty());
+
+    EXPECT_EQ(config.fEquipCost(1, 0), 200u);
+    EXPECT_EQ(config.fEquipCost(2, 0), 400u);
+    EXPECT_EQ(config.fEquipCost(0, 1), 0u);
+    EXPECT_EQ(config.fEquipCost(3, 0), 0u);
+
+    // A wave's units: the table named by its row.
+    const tHeroTableRef& usa = config.fHero();
+    EXPECT_EQ(config.fWaveUnitTable(1), usa.fFindTable(Ekr::tStringPtr("w_jeeps")));
+    ASSERT_NE(config.fWaveUnitTable(0), nullptr);
+    EXPECT_EQ(config.fWaveUnitTable(0)->fRowCount(), 2u);
+    EXPECT_EQ(config.fWaveUnitTable(2), nullptr);
+    // No running level, no wave manager: no wave list.
+    EXPECT_FALSE(config.fCreateWave(static_cast<tWaveManager*>(nullptr), 0, Ekr::tStringPtr("USA"), 1, 0));
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The chosen perks' functions are called with the player in slot order; the first one the
+// set-up script lacks (the medic's) stops the later ones (the radar's).
+TEST_F(HeroFixtures, PerksApplyThroughTheSetupScriptUntilOneIsMissing)
+{
+    tHeroConfigInfo config;
+    config.fSetHero(fHero("USA"), Ekr::tStringPtr("USA"));
+    config.fSetPerk(0, 1);
+    config.fSetPerk(1, 0);
+    config.fSetPerk(2, 0);
+    EXPECT_EQ(fTexts(config.fPerkScriptFunctions()),
+              (std::vector<std::string>{"PerkSpeed", "PerkMedic", "PerkRadar"}));
+
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    ASSERT_TRUE(vm.fCompileAndRun("gCalls <- \"\";\n"
+                                  "function PerkSpeed(player) { ::gCalls += \"speed\" + player + \";\"; }\n"
+                                  "function PerkRadar(player) { ::gCalls += \"radar;\"; }\n"
+                                  "function Calls() { return ::gCalls; }\n",
+                                  "setup.nut"));
+    EXPECT_EQ(config.fApplyPerks(7, vm.fRootTable()), 1u);
+    std::string calls;
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Calls").fEvaluate(calls));
+    EXPECT_EQ(calls, "speed7;");
+
+    // An empty slot has no function; the radar is then the second and runs.
+    config.fSetPerk(1, -1);
+    EXPECT_EQ(config.fApplyPerks(8, vm.fRootTable()), 2u);
+    ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Calls").fEvaluate(calls));
+    EXPECT_EQ(calls, "speed7;speed8;radar;");
+    vm.fReset();
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Unit paths named after what was asked ("scene:ID", "icon3:ID", ...); the barrage of one perk
+// row may name no effect.
+class tNamedUnitPaths : public tHeroTableRef::tUnitPaths
+{
+public:
+    static Ekr::tFilePathPtr fNamed(const char* what, const Ekr::tStringPtr& unit)
+    {
+        return Ekr::tFilePathPtr(std::string(what) + std::string(unit.fView()));
+    }
+    Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("scene/", unit);
+    }
+    Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("wave/", unit);
+    }
+    Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&, Ekr::u32 kind) const override
+    {
+        return fNamed(kind == 3 ? "icon3/" : "icon4/", unit);
+    }
+    Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unit, const Ekr::tStringPtr&) const override
+    {
+        return fNamed("preview/", unit);
+    }
+    const Ekr::lip::tDataTable* fUpgrades() const override { return mUpgrades; }
+    bool fBarrageEffect(const Ekr::tStringPtr& perk, Ekr::tFilePathPtr& path) const override
+    {
+        path = fNamed("effect/", perk);
+        return perk != mNoEffect;
+    }
+    void fSceneAssets(const Ekr::tStringPtr& country,
+                      const std::function<void(const Ekr::tFilePathPtr&)>& add) const override
+    {
+        add(fNamed("asset/", country));
+    }
+
+    const Ekr::lip::tDataTable* mUpgrades = nullptr;
+    Ekr::tStringPtr mNoEffect;
+};
+
+std::vector<std::string> fPathTexts(std::initializer_list<const char*> paths)
+{
+    std::vector<std::string> texts;
+    for (const char* path : paths)
+    {
+        texts.emplace_back(*path != 0 ? Ekr::tFilePathPtr(path).fCStr() : "");
+    }
+    return texts;
+}
+} // namespace
+
+// The preloads of a hero in their order, from the fixture's cells; empty cells are reported
+// as empty paths, the upgrades table's empty children are not.
+TEST_F(HeroFixtures, ResourcesOfAHeroInTheirOrder)
+{
+    const tHeroTableRef usa = fHero("USA");
+    const Ekr::tResourcePtr upgradesFile = fLoaded("DataTables/Upgrades.tab");
+    tNamedUnitPaths units;
+    units.mUpgrades = fTableFile(upgradesFile)->fTable(0);
+    std::vector<std::string> paths;
+    const auto add = [&paths](const Ekr::tFilePathPtr& path)
+    { paths.emplace_back(path.fEmpty() ? "" : path.fCStr()); };
+
+    usa.fEnumerateFrontEndResources(0x30, units, add);
+    EXPECT_EQ(
+        paths,
+        fPathTexts({"art/heroes/usa.ekrml", "gui/heroes/usa/previewicon.png",
+                    "gui/heroes/usa/mainmenupreviewicona.png", "gui/heroes/usa/mainmenupreviewiconb.png",
+                    "gui/heroes/usa/tabicon.png", "gui/heroes/usa/rewardicon.png", "preview/USA_RIFLEMAN",
+                    "gui/waves/riflemen.png", "preview/USA_JEEP", "gui/waves/jeeps.png",
+                    "gui/vehicles/tank.png", "gui/vehicles/tank_box.png", "scene/USA_TANK",
+                    "preview/USA_TANK", "gui/vehicles/bike.png", "", "scene/USA_BIKE", "preview/USA_BIKE"}));
+
+    const std::vector<std::string> untilBarrages = fPathTexts({"scene/USA_HERO",
+                                                               "scripts/heroes/usa.nut",
+                                                               "gui/heroes/usa/goalboxicon.png",
+                                                               "art/equip/rifle.ekrml",
+                                                               "art/equip/pistol.ekrml",
+                                                               "art/equip/grenade.ekrml",
+                                                               "gui/perks/armor_radial.png",
+                                                               "gui/perks/speed_radial.png",
+                                                               "",
+                                                               "",
+                                                               "art/boxes/usa_vehicle.ekrml",
+                                                               "art/boxes/usa_hero.ekrml",
+                                                               "art/boxes/usa_boss.ekrml",
+                                                               "scene/USA_TURRET_MG",
+                                                               "wave/USA_TURRET_MG",
+                                                               "icon3/USA_TURRET_MG",
+                                                               "icon4/USA_TURRET_MG",
+                                                               "art/upgrades/mg_armor.ekrml",
+                                                               "art/upgrades/mg_plate.ekrml",
+                                                               "art/upgrades/mg_ammo.ekrml",
+                                                               "art/upgrades/mg_drum.ekrml",
+                                                               "art/upgrades/mg_belt.ekrml",
+                                                               "",
+                                                               "scene/USA_TURRET_MORTAR",
+                                                               "wave/USA_TURRET_MORTAR",
+                                                               "icon3/USA_TURRET_MORTAR",
+                                                               "icon4/USA_TURRET_MORTAR",
+                                                               "scene/USA_TANK",
+                                                               "wave/USA_TANK",
+                                                               "icon3/USA_TANK",
+                                                               "art/upgrades/tank_armor.ekrml",
+                                                               "art/upgrades/tank_gun.ekrml",
+                                                               "scene/USA_BIKE",
+                                                               "wave/USA_BIKE",
+                                                               "icon3/USA_BIKE",
+                                                               "gui/waves/riflemen_box.png",
+                                                               "gui/waves/riflemen_menu.png",
+                                                               "scene/USA_RIFLEMAN",
+                                                               "wave/USA_RIFLEMAN",
+                                                               "icon3/USA_RIFLEMAN",
+                                                               "scene/USA_SERGEANT",
+                                                               "scene/USA_MEDIC",
+                                                               "wave/USA_MEDIC",
+                                                               "icon3/USA_MEDIC",
+                                                               "",
+                                                               "gui/waves/jeeps_menu.png",
+                                                               "scene/USA_JEEP",
+                                                               "wave/USA_JEEP",
+                                                               "icon3/USA_JEEP",
+                                                               "gui/heroes/usa/baseclocksmall.png",
+                                                               "gui/heroes/usa/baseclocklarge.png",
+                                                               "effect/p0_armor"});
+    paths.clear();
+    usa.fEnumerateGameResources(units, add);
+    std::vector<std::string> expected = untilBarrages;
+    for (const char* last : {"effect/p0_speed", "asset/USA"})
+    {
+        expected.push_back(Ekr::tFilePathPtr(last).fCStr());
+    }
+    EXPECT_EQ(paths, expected);
+
+    // The second barrage names no effect: nothing after the first one's.
+    units.mNoEffect = Ekr::tStringPtr("p0_speed");
+    paths.clear();
+    usa.fEnumerateGameResources(units, add);
+    EXPECT_EQ(paths, untilBarrages);
 }
 } // namespace Gav

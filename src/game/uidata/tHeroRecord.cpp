@@ -89,6 +89,11 @@ void tHeroRecord::fResetProgress()
     mLevelProgress = tCampaignProgress::fCreateForRecord();
 }
 
+bool tHeroRecord::fRefreshLevelProgress()
+{
+    return mLevelProgress && mLevelProgress->fReload();
+}
+
 bool tHeroRecord::fIsLocked() const
 {
     if (tUnlockRegistry::fUnlockAllCheat() || fOn(gHeroesUnlockAll))

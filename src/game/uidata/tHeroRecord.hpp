@@ -45,6 +45,9 @@ public:
     const tLevelProgressPtr& fLevelProgressPtr() const noexcept { return mLevelProgress; }
     // The flags go back to 0 (not granted, not seen) and the level results are dropped.
     void fResetProgress();
+    // The level results brought up to date with the game's level tables (the tracker's
+    // reload); false without a tracker.
+    bool fRefreshLevelProgress();
 
     // The hero itself -------------------------------------------------------------------------
     // Locked unless an unlock-all switch is on (development builds), the hero table unlocks the

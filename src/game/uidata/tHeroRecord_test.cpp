@@ -415,3 +415,15 @@ TEST(HeroConfigInfo, AStoredKeyFindsTheListedHero)
     }
 }
 } // namespace Gav
+
+namespace Gav
+{
+// The refresh is the tracker's reload: a tracker over no level-tables file (none given to the
+// game) has nothing to reload from and answers false.
+TEST(HeroRecordProgress, WithoutALevelTablesFileTheRefreshAnswersFalse)
+{
+    tHeroRecord record;
+    ASSERT_TRUE(record.fLevelProgressPtr());
+    EXPECT_FALSE(record.fRefreshLevelProgress());
+}
+} // namespace Gav

@@ -9,6 +9,9 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
+#include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Ekr::lip
@@ -84,6 +87,107 @@ public:
     Ekr::f32 fWaveSpeedIncrement(Ekr::u32 waveRow) const { return fF32(cWaves, waveRow, 10); }
     Ekr::tFilePathPtr fWaveActionMenuIcon(Ekr::u32 waveRow) const { return fPath(cWaves, waveRow, 13); }
     Ekr::tStringPtr fWaveName(Ekr::u32 waveRow) const { return fText(cWaves, waveRow, 0); }
+
+    // An equipment item as the unit's equipment manager takes it: the scene spawned on the
+    // attach point, the item's row in its table and its slot (0 for none).
+    struct tEquipmentPlacement
+    {
+        Ekr::tStringPtr mAttachPoint;
+        Ekr::tFilePathPtr mScene;
+        Ekr::s32 mRow = -1;
+        Ekr::s32 mSlot = 0;
+    };
+    // A turret's upgrades, health, damage and range in list order; a vehicle's upgrades in list
+    // order. A name without a row in its upgrade table places nothing.
+    std::vector<tEquipmentPlacement> fTurretUpgradePlacements(Ekr::u32 turretRow) const;
+    std::vector<tEquipmentPlacement> fVehicleUpgradePlacements(Ekr::u32 vehicleRow) const;
+    // One turret upgrade ("tu" row) with its attachment slot.
+    tEquipmentPlacement fTurretUpgradePlacement(Ekr::u32 upgradeRow) const;
+
+    // The managers are the unit's `EquipmentManager`: anything with `fReserve`, `fAddItem`,
+    // `fItem`, `fItemCount` and `fSetItem`.
+    template <typename tManager>
+    void fAddTurretUpgrades(tManager& manager, Ekr::u32 turretRow) const
+    {
+        manager.fReserve(3);
+        for (const tEquipmentPlacement& placement : fTurretUpgradePlacements(turretRow))
+        {
+            manager.fAddItem(fItemOf<tManager>(placement));
+        }
+    }
+    // An upgrade without scene or attach point does nothing; one whose non-zero slot an item
+    // already holds replaces that item's scene and row; any other is added.
+    template <typename tManager>
+    void fApplyTurretUpgrade(tManager& manager, Ekr::u32 upgradeRow) const
+    {
+        const tEquipmentPlacement placement = fTurretUpgradePlacement(upgradeRow);
+        if (placement.mScene.fEmpty() || placement.mAttachPoint.fEmpty())
+        {
+            return;
+        }
+        if (placement.mSlot != 0)
+        {
+            for (Ekr::u32 i = 0; i < manager.fItemCount(); ++i)
+            {
+                if (manager.fItem(i)->mTable == placement.mSlot)
+                {
+                    manager.fSetItem(i, placement.mScene, placement.mRow);
+                    return;
+                }
+            }
+        }
+        manager.fAddItem(fItemOf<tManager>(placement));
+    }
+    template <typename tManager>
+    void fAddVehicleUpgrades(tManager& manager, Ekr::u32 vehicleRow) const
+    {
+        const std::vector<tEquipmentPlacement> placements = fVehicleUpgradePlacements(vehicleRow);
+        manager.fReserve(static_cast<Ekr::u32>(placements.size()));
+        for (const tEquipmentPlacement& placement : placements)
+        {
+            manager.fAddItem(fItemOf<tManager>(placement));
+        }
+    }
+    // The manager's item for a placement.
+    template <typename tManager>
+    static auto fItemOf(const tEquipmentPlacement& placement)
+    {
+        std::remove_cvref_t<decltype(*std::declval<tManager&>().fItem(0u))> item;
+        item.mAnchorName = placement.mAttachPoint;
+        item.mItem = placement.mScene;
+        item.mRow = placement.mRow;
+        item.mTable = placement.mSlot;
+        return item;
+    }
+
+    // Preloading: what the game knows of the units, upgrades, barrages and scene assets a
+    // hero's files name.
+    class tUnitPaths
+    {
+    public:
+        virtual ~tUnitPaths() = default;
+        // A unit of a country's unit table: its scene, wave icon, icon of a kind and preview.
+        virtual Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        virtual Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        virtual Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                        Ekr::u32 kind) const = 0;
+        virtual Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const = 0;
+        // Table 0 of "DataTables/Upgrades.tab"; null without it.
+        virtual const Ekr::lip::tDataTable* fUpgrades() const = 0;
+        // The barrage effect of the barrage of a perk row's name: false when the barrage's
+        // effect reference names no row.
+        virtual bool fBarrageEffect(const Ekr::tStringPtr& perkRow, Ekr::tFilePathPtr& path) const = 0;
+        // The scene assets of a country.
+        virtual void fSceneAssets(const Ekr::tStringPtr& country,
+                                  const std::function<void(const Ekr::tFilePathPtr&)>& add) const = 0;
+    };
+    using tResourceCallback = std::function<void(const Ekr::tFilePathPtr&)>;
+    // Every file the hero needs in play, in a fixed order; a cell naming nothing is reported
+    // as the null path.
+    void fEnumerateGameResources(const tUnitPaths& units, const tResourceCallback& add) const;
+    // The files the front end shows for the hero, then for the tables whose bit of the mask is
+    // set (bit 0 perks, 1 equipment, 2 turrets, 3 turret upgrades, 4 waves, 5 vehicles) theirs.
+    void fEnumerateFrontEndResources(Ekr::u32 mask, const tUnitPaths& units, const tResourceCallback& add) const;
 
     // The hero row's action-meter costs in the hero table, the "...Multi" ones in multiplayer.
     Ekr::u32 fActionMeterVehicleCost(bool multiplayer) const;

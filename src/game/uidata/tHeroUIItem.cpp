@@ -200,14 +200,15 @@ const tVehicleUpgradesUIItem* tVehicleUIItem::fUpgrade(Ekr::u32 index) const
 
 // The hero item ----------------------------------------------------------------------------------
 
-tHeroUIItem::tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record) : mRecord(std::move(record))
+tHeroUIItem::tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record, tStoreOfferPtr offer)
+    : mRecord(std::move(record)), mOffer(std::move(offer))
 {
     mIndex = heroRow;
     fFill();
 }
 
 tHeroUIItem::tHeroUIItem(const tHeroUIItem& other)
-    : t3DUIItem(other), mRecord(other.mRecord), mPerks(other.mPerks), mEquip(other.mEquip), mTurrets(other.mTurrets),
+    : t3DUIItem(other), mRecord(other.mRecord), mOffer(other.mOffer), mPerks(other.mPerks), mEquip(other.mEquip), mTurrets(other.mTurrets),
       mTurretUpgrades(other.mTurretUpgrades), mWaves(other.mWaves), mVehicles(other.mVehicles),
       mVehicleUpgrades(other.mVehicleUpgrades)
 {
@@ -220,6 +221,7 @@ tHeroUIItem& tHeroUIItem::operator=(const tHeroUIItem& other)
     {
         mIndex = other.mIndex;
         mRecord = other.mRecord;
+        mOffer = other.mOffer;
         mPerks = other.mPerks;
         mEquip = other.mEquip;
         mTurrets = other.mTurrets;
@@ -470,6 +472,74 @@ void tVehicleUpgradesUIItem::fExportFuiInterface()
     fLinkBase(columns.mType, "tHeroUISubItem", 0);
 }
 
+namespace
+{
+tHero3DSubItem::tPreviewSceneFinder gPreviewSceneFinder = nullptr;
+}
+
+void tHero3DSubItem::fSetPreviewSceneFinder(tPreviewSceneFinder finder) noexcept
+{
+    gPreviewSceneFinder = finder;
+}
+
+Ekr::tFilePathPtr tHero3DSubItem::fUnitPreviewScene(const Ekr::tStringPtr& unitId) const
+{
+    if (gPreviewSceneFinder == nullptr)
+    {
+        return {};
+    }
+    return gPreviewSceneFinder(unitId, tHeroTable::fInstance().fText(tHeroTable::cCountry, mHero.fRow()));
+}
+
+tHeroStoreUIItem::tHeroStoreUIItem(Ekr::s32 index, tStoreOfferPtr offer) : mOffer(std::move(offer))
+{
+    mIndex = index;
+    if (mOffer)
+    {
+        mHeroKey = mOffer->fHeroIndex();
+    }
+}
+
+void tStoreOffer::fExportFuiInterface()
+{
+    Ekr::tFuiDataStore::fInstance().fRegisterClass("tStoreOffer");
+}
+
+namespace
+{
+// The store items answer their offer as a "tStoreOffer", registered with the first of them.
+void fRegisterOfferClass()
+{
+    if (Ekr::tFuiDataStore::fInstance().fFindClass("tStoreOffer") == nullptr)
+    {
+        tStoreOffer::fExportFuiInterface();
+    }
+}
+} // namespace
+
+void tBlindBoxUIItem::fExportFuiInterface()
+{
+    fRegisterOfferClass();
+    Ekr::tDataStoreClass& type = Ekr::tFuiDataStore::fInstance().fRegisterClass("tBlindBoxUIItem");
+    type.fAddFunction({"Offer", tFunction::tObjectFunction(
+                                    [](void* item, tArgs&)
+                                    { return fObject(static_cast<tBlindBoxUIItem*>(item)->fOffer(), "tStoreOffer"); })});
+    fLinkBase(type, "t3DUIItem", fBaseOffset<tBlindBoxUIItem, t3DUIItem>());
+}
+
+void tHeroStoreUIItem::fExportFuiInterface()
+{
+    fRegisterOfferClass();
+    Ekr::tDataStoreClass& type = Ekr::tFuiDataStore::fInstance().fRegisterClass("tHeroStoreUIItem");
+    type.fAddFunction({"Offer", tFunction::tObjectFunction(
+                                    [](void* item, tArgs&)
+                                    { return fObject(static_cast<tHeroStoreUIItem*>(item)->fOffer(), "tStoreOffer"); })});
+    type.fAddFunction({"HeroIndex", tFunction::tStringFunction(
+                                        [](void* item, tArgs&)
+                                        { return std::string(static_cast<tHeroStoreUIItem*>(item)->fHeroKey().fView()); })});
+    fLinkBase(type, "t3DUIItem", fBaseOffset<tHeroStoreUIItem, t3DUIItem>());
+}
+
 void tHeroUIItem::fExportFuiInterface()
 {
     Ekr::tDataStoreClass& type = Ekr::tFuiDataStore::fInstance().fRegisterClass("tHeroUIItem");
@@ -575,6 +645,8 @@ void tHeroUIItem::fExportFuiInterface()
                                                      record->mFlags |= tHeroRecord::cHeroSeen;
                                                  }
                                              })});
+    type.fAddFunction({"heroOffer", tFunction::tObjectFunction([hero](void* item, tArgs&)
+                                                               { return fObject(hero(item).fOffer(), "tStoreOffer"); })});
     cell("goalBoxIcon", tHeroTable::cGoalBoxIcon);
     cell("actionMeterIconPath", tHeroTable::cActionMeterHeroIcon);
     cell("vsFlyinIconPath", tHeroTable::cVsFlyinIcon);

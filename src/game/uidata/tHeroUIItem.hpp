@@ -8,6 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/uidata/tStoreOffer.hpp"
 
 #include <array>
 #include <vector>
@@ -83,6 +84,13 @@ struct tVehicleUpgradesUIItem : tHeroUISubItem
 class tHero3DSubItem : public t3DUIItem, public tHeroUISubItem
 {
 public:
+    // The scene the store shows for a unit of a country's unit table (the game's); none until
+    // the game installs it.
+    using tPreviewSceneFinder = Ekr::tFilePathPtr (*)(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country);
+    static void fSetPreviewSceneFinder(tPreviewSceneFinder finder) noexcept;
+    // The preview scene of a unit in the country of this item's hero; null without a finder.
+    Ekr::tFilePathPtr fUnitPreviewScene(const Ekr::tStringPtr& unitId) const;
+
     tHeroTableRef mHero;
 };
 
@@ -95,6 +103,7 @@ public:
     Ekr::u32 fUpgradeCount(Ekr::u32 kind) const;
     const tTurretUpgradesUIItem* fUpgrade(Ekr::u32 kind, Ekr::u32 index) const;
     Ekr::tStringPtr fUnitId() const { return fText(2); }
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fUnitId()); }
     static void fExportFuiInterface();
 };
 
@@ -104,6 +113,7 @@ public:
     Ekr::s32 fType() const noexcept override { return 3; }
     // The wave's unit: the row name its "Name" reference names.
     Ekr::tStringPtr fName() const;
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fName()); }
     static void fExportFuiInterface();
 };
 
@@ -114,7 +124,41 @@ public:
     // The owner's entry of the index-th of the vehicle's upgrades; null past the list.
     const tVehicleUpgradesUIItem* fUpgrade(Ekr::u32 index) const;
     Ekr::tStringPtr fUnitId() const { return fText(2); }
+    Ekr::tFilePathPtr fPreviewScene() const { return fUnitPreviewScene(fUnitId()); }
     static void fExportFuiInterface();
+};
+
+// A blind box of the store: its position among the offers shown and its offer.
+class tBlindBoxUIItem : public t3DUIItem
+{
+public:
+    tBlindBoxUIItem() = default;
+    tBlindBoxUIItem(Ekr::s32 index, tStoreOfferPtr offer) : mOffer(std::move(offer)) { mIndex = index; }
+    Ekr::s32 fType() const noexcept override { return 4; }
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
+    // The UI class "tBlindBoxUIItem": "Offer".
+    static void fExportFuiInterface();
+
+private:
+    tStoreOfferPtr mOffer;
+};
+
+// A hero on offer in the store: its position among the offers shown, the offer and the key of
+// the hero it sells, taken from the offer when the item is built.
+class tHeroStoreUIItem : public t3DUIItem
+{
+public:
+    tHeroStoreUIItem() = default;
+    tHeroStoreUIItem(Ekr::s32 index, tStoreOfferPtr offer);
+    Ekr::s32 fType() const noexcept override { return 5; }
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
+    const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
+    // The UI class "tHeroStoreUIItem": "Offer", "HeroIndex".
+    static void fExportFuiInterface();
+
+private:
+    tStoreOfferPtr mOffer;
+    Ekr::tStringPtr mHeroKey;
 };
 
 // A hero of the hero table with its record and one list per item table of its data file,
@@ -124,12 +168,14 @@ class tHeroUIItem : public t3DUIItem
 public:
     tHeroUIItem() = default;
     // Fills the lists from the data file of the record's configuration: one entry per row.
-    tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record);
+    tHeroUIItem(Ekr::s32 heroRow, tHeroRecordPtr record, tStoreOfferPtr offer = {});
     tHeroUIItem(const tHeroUIItem& other);
     tHeroUIItem& operator=(const tHeroUIItem& other);
 
     Ekr::s32 fType() const noexcept override { return 0; }
     tHeroRecord* fRecord() const noexcept { return mRecord.fGetRawPtr(); }
+    // The store offer that sells the hero; may be null.
+    tStoreOffer* fOffer() const noexcept { return mOffer.fGetRawPtr(); }
 
     // Entry i of a list; null past it (and for a slot outside 0 to 2).
     const tHeroPerksUIItem* fPerk(Ekr::u32 slot, Ekr::u32 i) const;
@@ -153,6 +199,7 @@ private:
     void fAdopt();
 
     tHeroRecordPtr mRecord;
+    tStoreOfferPtr mOffer;
     std::array<std::vector<tHeroPerksUIItem>, 3> mPerks;
     std::array<std::vector<tHeroEquipUIItem>, 3> mEquip;
     std::vector<tTurretUIItem> mTurrets;

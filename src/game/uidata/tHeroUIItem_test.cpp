@@ -61,6 +61,8 @@ protected:
         tVehicleUIItem::fExportFuiInterface();
         tHeroConfigInfo::fExportFuiInterface();
         tHeroUIItem::fExportFuiInterface();
+        tBlindBoxUIItem::fExportFuiInterface();
+        tHeroStoreUIItem::fExportFuiInterface();
     }
     void SetUp() override
     {
@@ -195,5 +197,53 @@ TEST_F(HeroUIItems, EntriesConsultTheirOwnItemsRecord)
     recordless.mOwner = const_cast<tHeroUIItem*>(&empty);
     EXPECT_TRUE(recordless.fLocked());
     EXPECT_FALSE(recordless.fIsNew());
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The store items answer their offer, their kind through the 3D base and, for a hero on offer,
+// the key the offer names; a hero item answers the offer that sells it, null without one.
+TEST_F(HeroUIItems, StoreItemsAnswerTheirOffers)
+{
+    const tStoreOfferPtr offer(new tStoreOffer(Ekr::tStringPtr("GERMAN"), Ekr::tFilePathPtr("gui/store/german.png")));
+    const tHeroStoreUIItem heroOffer(2, offer);
+    const Ekr::tDataStoreObject hero = fObject(&heroOffer, "tHeroStoreUIItem");
+    EXPECT_EQ(fInt(hero, "type"), 5);
+    EXPECT_EQ(fText(hero, "HeroIndex"), "GERMAN");
+    EXPECT_EQ(fInstance(hero, "Offer", {}), offer.fGetRawPtr());
+    EXPECT_EQ(heroOffer.mIndex, 2);
+
+    const tBlindBoxUIItem box(0, offer);
+    const Ekr::tDataStoreObject boxObject = fObject(&box, "tBlindBoxUIItem");
+    EXPECT_EQ(fInt(boxObject, "type"), 4);
+    EXPECT_EQ(fInstance(boxObject, "Offer", {}), offer.fGetRawPtr());
+
+    const tHeroStoreUIItem none(0, {});
+    EXPECT_EQ(fText(fObject(&none, "tHeroStoreUIItem"), "HeroIndex"), "");
+
+    const tHeroUIItem sold(0, mRecord, offer);
+    EXPECT_EQ(fInstance(fObject(&sold, "tHeroUIItem"), "heroOffer", {}), offer.fGetRawPtr());
+    const tHeroUIItem copy(sold);
+    EXPECT_EQ(copy.fOffer(), offer.fGetRawPtr());
+    const tHeroUIItem unsold(0, mRecord);
+    EXPECT_EQ(fInstance(fObject(&unsold, "tHeroUIItem"), "heroOffer", {}), nullptr);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// Turrets, vehicles and waves ask the game's finder for their unit's preview scene: the wave by
+// the unit its name names; without a finder the scene is null.
+TEST_F(HeroUIItems, PreviewScenesOfTheItemsUnits)
+{
+    const tHeroUIItem hero(0, mRecord);
+    EXPECT_TRUE(hero.fTurret(0)->fPreviewScene().fEmpty());
+    tHero3DSubItem::fSetPreviewSceneFinder([](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr&)
+                                           { return Ekr::tFilePathPtr(std::string("preview/") + std::string(unitId.fView())); });
+    EXPECT_EQ(hero.fTurret(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/CANNON"));
+    EXPECT_EQ(hero.fVehicle(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/JEEP"));
+    EXPECT_EQ(hero.fWave(0)->fPreviewScene(), Ekr::tFilePathPtr("preview/INFANTRY_1"));
+    tHero3DSubItem::fSetPreviewSceneFinder(nullptr);
 }
 } // namespace Gav

@@ -48,6 +48,8 @@ public:
     EquipmentManagerItem* fAddItem(const EquipmentManagerItem& item);
     // Every spawned item deleted, the list emptied, room for the number of items.
     void fReset(Ekr::u32 capacity);
+    // Room for that many more items.
+    void fReserve(Ekr::u32 count) { mItems.reserve(mItems.size() + count); }
     // The item's file and row; on an anchored item the old one goes at once and the new one is
     // spawned in its place.
     void fSetItem(Ekr::u32 index, const Ekr::tFilePathPtr& path, Ekr::s32 row);
