@@ -143,6 +143,8 @@ void tUserProfile::fRefreshHeroRecords()
             tHeroConfigInfoPtr config(new tHeroConfigInfo);
             config->fSetRow(static_cast<Ekr::s32>(row), key);
             record = tHeroRecordPtr(new tHeroRecord(config));
+            // A new record's level results follow the game's level tables as they stand now.
+            record->fRefreshLevelProgress();
         }
     }
     for (const auto& [key, record] : mHeroRecords)
