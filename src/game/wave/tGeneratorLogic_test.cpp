@@ -1,5 +1,6 @@
 #include "game/wave/tGeneratorLogic.hpp"
 
+#include "game/hud/base/tHudTestScripts_test.hpp"
 #include "game/level/tFakeWaveListServices_test.hpp"
 #include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveTestLevel_test.hpp"
@@ -519,6 +520,60 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
     mGeneratorEntity->fDeleteImmediate();
     mGenerator = nullptr;
     EXPECT_EQ(launched->fList(), nullptr);
+}
+
+// The manager's wave-launch meter floats at the generator's launch offset for the users who see
+// it and hears what the manager's own record hears: the cap text on and off, the
+// readying fraction each frame while a wave is held, and one hide once the list is empty.
+class tMeterHud final : public Gui::Testing::tHudTestScripts
+{
+    void TestBody() override {}
+};
+
+TEST_F(Generator, TheManagersMeterFollowsTheWaveItHolds)
+{
+    tMeterHud hud;
+    hud.fMakeUser(0);
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    tGeneratorWaveManager* manager = generator.fWaveManager();
+    ASSERT_NE(manager, nullptr);
+    Gui::tWorldSpaceMeter* meter = manager->fIndicator();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->fWorldOffset(), tVec3f(1.0f, 6.0f, 0.0f));
+    EXPECT_EQ(meter->fControlCount(), 1u);
+    const auto joined = [&hud]
+    {
+        std::string text;
+        for (const std::string& call : hud.fTakeCalls())
+        {
+            text += call + "|";
+        }
+        return text;
+    };
+    EXPECT_EQ(joined(), "") << "made hidden, with nothing sent";
+    generator.fShowCapText();
+    EXPECT_EQ(joined(), "ShowCapText()|");
+    fFrames(1.0f);
+    EXPECT_EQ(joined(), "") << "no wave yet: nothing to follow";
+
+    ASSERT_TRUE(manager->fAcceptWave(*fWave({fEntry("A", 0.0f)}, 1, 1.0f), 0));
+    fFrames(2.5f);
+    std::vector<std::string> calls = hud.fTakeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "SetPercent(0.50)") << "2.5 of 5 s";
+    fFrames(3.5f);
+    calls = hud.fTakeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "HideCapText()"), calls.end()) << "a launch hides it";
+    mGenerator->fStartGenerating();
+    fFrames(10.0f);
+    ASSERT_TRUE(manager->fIsIdle());
+    calls = hud.fTakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Hide()"), 1);
+    fFrames(1.0f);
+    EXPECT_EQ(joined(), "") << "hidden once";
+    mGeneratorEntity->fDeleteImmediate();
+    mGenerator = nullptr;
 }
 
 // Versus play: an idle generator launching by itself hands its own manager its owner's

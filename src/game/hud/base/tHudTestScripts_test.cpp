@@ -84,6 +84,10 @@ class Recorder extends ::Gui.CanvasFrame
     function SetHealth(f) { Note("SetHealth", [f]); }
     function HealthBarVisible(v) { Note("HealthBarVisible", [v]); }
     function SetIcon(p) { Note("SetIcon", [p]); }
+    function Hide() { Note("Hide", []); }
+    function ShowCapText() { Note("ShowCapText", []); }
+    function HideCapText() { Note("HideCapText", []); }
+    function SetPercent(f) { Note("SetPercent", [f]); }
     function SetIconBg(p) { Note("SetIconBg", [p]); }
     function Set(p, angle, alpha) { Note("Set", [p, angle, alpha]); }
     function FadeIn() { Note("FadeIn", []); }
