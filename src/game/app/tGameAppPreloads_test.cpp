@@ -5,6 +5,7 @@
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGameAppUnitPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,58 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     mApp.fShutdownApp();
     EXPECT_EQ(weapons.fCacheSize(), 0u) << "the shutdown lets go of the table";
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), -1);
+}
+TEST_F(GameAppPreloads, TheHeroLookUpsReadTheAppsTables)
+{
+    const auto fWrite = [&](const char* path, const char* source)
+    { fWriteRaw(std::string("data/") + path + "b", fCompiledTable(source)); };
+    fWrite("datatables/heros.tab", "[table Heros]\n"
+                                   "row | UnitID:s | Country:s | HeroTable:f\n"
+                                   "DEV_HERO | SOLDIER | vardia | datatables/dev_hero.tab\n");
+    // Six empty perk and equipment tables, then the turrets: key, two unused cells, unit id.
+    fWrite("datatables/dev_hero.tab", "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n[table p2]\nrow | c0:s\n"
+                                      "[table e0]\nrow | c0:s\n[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                      "[table t0]\nrow | c0:s | c1:s | c2:s | c3:n\n"
+                                      "devSiteGun | | | DEV_SITE_TURRET | 100\n");
+    fWrite("datatables/unitsshared.tab", "[table vardia]\n"
+                                         "row | Entity:f | WaveIcon:f | c2:n | c3:f | c4:f\n"
+                                         "SOLDIER | units/soldier.ekrml | | | |\n"
+                                         "DEV_SITE_TURRET | units/site_turret.ekrml | gui/turret_wave.png | | "
+                                         "gui/turret_3.png | gui/turret_4.png\n");
+    fWrite("datatables/barrages.tab", "[table Barrages]\nrow | Name:s | BarrageEffect:s\n"
+                                      "strike | Strike | shells\ndud | Dud |\n");
+    // The compiled names of the hero's scene, its turret's scene, wave icon and two icons.
+    const char* const kept[] = {"units/soldier.ekrb", "units/site_turret.ekrb", "gui/turret_wave.pngb",
+                                "gui/turret_3.pngb", "gui/turret_4.pngb"};
+    for (const char* file : kept)
+    {
+        fWriteRaw(std::string("data/") + file, "x");
+    }
+
+    mApp.fPreload();
+
+    const tGameAppUnitPaths units(mApp);
+    EXPECT_EQ(units.fScene(tStringPtr("SOLDIER"), tStringPtr("vardia")), tFilePathPtr("units/soldier.ekrml"));
+    const tStringPtr turret("DEV_SITE_TURRET");
+    const tStringPtr vardia("vardia");
+    // Only kinds 3 and 4 name an icon.
+    EXPECT_EQ(units.fIcon(turret, vardia, 3), tFilePathPtr("gui/turret_3.png"));
+    EXPECT_EQ(units.fIcon(turret, vardia, 4), tFilePathPtr("gui/turret_4.png"));
+    EXPECT_TRUE(units.fIcon(turret, vardia, 1).fNull());
+    EXPECT_TRUE(units.fIcon(turret, vardia, 5).fNull());
+    // A barrage names an effect only through a non-empty effect cell; the path stays null.
+    const struct
+    {
+        const char* mRow;
+        bool mNamesEffect;
+    } barrages[] = {{"strike", true}, {"dud", false}, {"absent", false}, {"", false}};
+    for (const auto& c : barrages)
+    {
+        tFilePathPtr path("stale");
+        EXPECT_EQ(units.fBarrageEffect(tStringPtr(c.mRow), path), c.mNamesEffect) << c.mRow;
+        EXPECT_TRUE(path.fNull()) << c.mRow;
+    }
+    mApp.fShutdownApp();
 }
 } // namespace
 } // namespace Gav

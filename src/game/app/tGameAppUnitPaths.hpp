@@ -1,0 +1,33 @@
+#pragma once
+// What the application knows of the units, upgrades and barrages a hero's files name, for
+// gathering the files a hero needs before the front end or a level shows it.
+
+#include "game/uidata/tHeroTableRef.hpp"
+
+namespace Gav
+{
+class tGameApp;
+
+class tGameAppUnitPaths final : public tHeroTableRef::tUnitPaths
+{
+public:
+    explicit tGameAppUnitPaths(const tGameApp& app) noexcept : mApp(app) {}
+
+    Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
+    Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
+    // Kinds 3 and 4 are the unit table's path columns of those numbers; any other kind is null.
+    Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                            Ekr::u32 kind) const override;
+    Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
+    const Ekr::lip::tDataTable* fUpgrades() const override;
+    // True when the barrage row of that name names an effect row; the effect's file is not
+    // known to the application, so the path is left null.
+    bool fBarrageEffect(const Ekr::tStringPtr& perkRow, Ekr::tFilePathPtr& path) const override;
+    // The application keeps no scene-asset table: nothing is added.
+    void fSceneAssets(const Ekr::tStringPtr& country,
+                      const std::function<void(const Ekr::tFilePathPtr&)>& add) const override;
+
+private:
+    const tGameApp& mApp;
+};
+} // namespace Gav
