@@ -1,6 +1,7 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
 #include "game/camera/tCharacterCamera.hpp"
+#include "game/camera/tCharacterUseCamera.hpp"
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/character/tUserCharacterGoal.hpp"
@@ -126,6 +127,7 @@ protected:
 TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
 {
     tUserControllableCharacterLogic& hero = fHero();
+    hero.fSetExtraMode(1);
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
     mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
     ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
@@ -135,6 +137,56 @@ TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
     EXPECT_EQ(camera->fTargetUnit(), &hero);
     EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
     EXPECT_EQ(mPlayer->fTopCamera(), nullptr);
+    mPlayer->fUser()->fSetViewport(nullptr, nullptr);
+}
+
+// Giving the unit back takes every use camera of its kinds off the player's stack wherever it
+// stands, and leaves the others in their order: the hero's third-person camera only for a hero
+// (extra mode not 0), the soldier's use camera always. A soldier a local player takes is
+// followed by the soldier's use camera.
+TEST_F(Heroes, GivingTheUnitBackRemovesItsUseCamerasOnly)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    for (const Ekr::s32 mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        tUserControllableCharacterLogic& unit = fHero();
+        unit.fSetExtraMode(mode);
+        Ekr::Gfx::tViewport* const view = viewport.fGetRawPtr();
+        tCameraControllerStack& stack = mPlayer->fCameraStack();
+        Ekr::tCameraController* const bottom = new tUseUnitCamera(view, mPlayer.fGetRawPtr());
+        mPlayer->fPushCamera(bottom);
+        mPlayer->fPushCamera(new tCharacterCamera(view, mPlayer.fGetRawPtr(), &unit));
+        mPlayer->fPushCamera(new tCharacterUseCamera(view, mPlayer.fGetRawPtr(), &unit));
+        Ekr::tCameraController* const middle = new tUseUnitCamera(view, mPlayer.fGetRawPtr());
+        mPlayer->fPushCamera(middle);
+        ASSERT_TRUE(unit.fTryToUse(mPlayer.fGetRawPtr()));
+        ASSERT_EQ(stack.fCount(), 5u);
+        if (mode == 0)
+        {
+            EXPECT_NE(stack[4]->fCast<tCharacterUseCamera>(), nullptr);
+        }
+        else
+        {
+            EXPECT_NE(stack[4]->fCast<tCharacterCamera>(), nullptr);
+        }
+        EXPECT_TRUE(unit.fEndUse(mPlayer.fGetRawPtr()));
+        if (mode == 0)
+        {
+            ASSERT_EQ(stack.fCount(), 3u);
+            EXPECT_EQ(stack[0], bottom);
+            EXPECT_NE(stack[1]->fCast<tCharacterCamera>(), nullptr);
+            EXPECT_EQ(stack[2], middle);
+        }
+        else
+        {
+            ASSERT_EQ(stack.fCount(), 2u);
+            EXPECT_EQ(stack[0], bottom);
+            EXPECT_EQ(stack[1], middle);
+        }
+        stack.fClear();
+    }
     mPlayer->fUser()->fSetViewport(nullptr, nullptr);
 }
 
