@@ -13,6 +13,7 @@
 #include "game/world/tCoverLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/unit/tUnitServices.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
@@ -276,8 +277,7 @@ f32 tUserControllableCharacterLogic::fPitchMax() noexcept
 void tUserControllableCharacterLogic::fSwitchWeapons()
 {
     tCharacterLogic::fSwitchWeapons();
-    const f32 limit = gPitchMax.mValue * cPi / 180.0f;
-    mCamera.fSetPitchLimits(-limit, limit);
+    fApplyWeaponCamera();
     if (tNetSyncComponent* const sync = fNetSync())
     {
         sync->fOnOwnerLogicEvent(Ekr::tLogicEvent(GAME_EVENT_SWITCH_WEAPONS));
@@ -286,9 +286,42 @@ void tUserControllableCharacterLogic::fSwitchWeapons()
 
 void tUserControllableCharacterLogic::fInitUnitCamera(const Ekr::Math::tMat3f& placement)
 {
+    fApplyWeaponCamera();
+    mCamera.fSetFromMatrix(placement);
+}
+
+namespace
+{
+// A weapon's camera tuning word for word as the camera's aim parameters: the two turn blocks,
+// the two sways, the kick limits (the tail angles' first pair the minimum, the second the
+// maximum), the kick duration and whether kicks add up.
+tUnitAimParams fAimParams(const tUnitCameraTuning& tuning) noexcept
+{
+    const auto pair = [](const Ekr::Math::tVec2f& v) { return tUnitAimParams::tPair{v.x, v.y}; };
+    const auto block = [&pair](const tUnitCameraTuning::tBlock& b) {
+        return tUnitAimParams::tBlock{pair(b[0]), pair(b[1]), pair(b[2]), pair(b[3])};
+    };
+    tUnitAimParams params;
+    params.mBlocks[0] = block(tuning.mFirstBlock);
+    params.mBlocks[1] = block(tuning.mSecondBlock);
+    params.mSway[0] = tUnitAimParams::tSway{tuning.mThirdPair.x, tuning.mThirdPair.y};
+    params.mSway[1] = tUnitAimParams::tSway{tuning.mFourthPair.x, tuning.mFourthPair.y};
+    params.mKickMin = tUnitAimParams::tPair{tuning.mTailAngles.x, tuning.mTailAngles.y};
+    params.mKickMax = tUnitAimParams::tPair{tuning.mTailAngles.z, tuning.mTailAngles.w};
+    params.mKickDuration = tuning.mTailValue;
+    params.mKickCumulative = static_cast<Ekr::s32>(tuning.mTailCount);
+    return params;
+}
+} // namespace
+
+void tUserControllableCharacterLogic::fApplyWeaponCamera()
+{
     const f32 limit = gPitchMax.mValue * cPi / 180.0f;
     mCamera.fSetPitchLimits(-limit, limit);
-    mCamera.fSetFromMatrix(placement);
+    if (const tWeapon* const weapon = fCurrentWeapon())
+    {
+        mCamera.mParams = fAimParams(weapon->fDesc().mCamera);
+    }
 }
 
 void tUserControllableCharacterLogic::fCoverInput(tPlayer& player, tGameController& controller,

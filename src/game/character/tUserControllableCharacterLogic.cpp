@@ -4,6 +4,7 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
 #include "game/camera/tCharacterCamera.hpp"
+#include "game/camera/tCharacterUseCamera.hpp"
 #include "game/character/tCharacterServices.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/data/tUnitTables.hpp"
@@ -281,13 +282,18 @@ bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
     {
         return false;
     }
-    // The use camera follows the soldier for a player who sees through a viewport.
-    if (const Ekr::tUser* viewer = player->fUser();
-        viewer != nullptr && viewer->fViewport() != nullptr && (fExtraMode() != 0 || player->fIsLocalUser()))
+    // A hero is followed by its third-person camera; a soldier taken by a local player by the
+    // soldier's use camera. Both need a viewport to drive.
+    if (const Ekr::tUser* viewer = player->fUser(); viewer != nullptr && viewer->fViewport() != nullptr)
     {
-        tCharacterCamera* camera = new tCharacterCamera(viewer->fViewport(), player, this);
-        mUseCamera = camera;
-        player->fPushCamera(camera);
+        if (fExtraMode() != 0)
+        {
+            player->fPushCamera(new tCharacterCamera(viewer->fViewport(), player, this));
+        }
+        else if (player->fIsLocalUser())
+        {
+            player->fPushCamera(new tCharacterUseCamera(viewer->fViewport(), player, this));
+        }
     }
     fCommandoAudio(0);
     fDropTimer(mExpireTimer);
@@ -306,10 +312,13 @@ bool tUserControllableCharacterLogic::fEndUse(tPlayer* player)
 {
     if (player != nullptr)
     {
-        if (mUseCamera != nullptr && player->fTopCamera() == mUseCamera)
+        // Every use camera of either kind goes, wherever it stands on the stack.
+        tCameraControllerStack& cameras = player->fCameraStack();
+        if (fExtraMode() != 0)
         {
-            player->fPopCamera();
+            cameras.fRemoveOfClass(tCharacterCamera::fClassId());
         }
+        cameras.fRemoveOfClass(tCharacterUseCamera::fClassId());
         if (player->fCurrentUnitLogic() == this)
         {
             player->fSetCurrentUnit(nullptr);
@@ -319,7 +328,6 @@ bool tUserControllableCharacterLogic::fEndUse(tPlayer* player)
             menu->fChargeHide();
         }
     }
-    mUseCamera = nullptr;
     fActivateWeapons(false);
     fSetControllingPlayer(-1);
     fSetSelectable(true);

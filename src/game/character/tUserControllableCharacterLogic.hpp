@@ -223,8 +223,8 @@ public:
 
     // The per-frame step of a local controlling player (nothing without an owning player).
     void fUserInput(Ekr::f32 dt, tPlayer* player);
-    // The character's switch, then the camera's pitch limits of +-PitchMax degrees; the
-    // replicated state hears GAME_EVENT_SWITCH_WEAPONS.
+    // The character's switch, then the weapon's camera (fApplyWeaponCamera); the replicated
+    // state hears GAME_EVENT_SWITCH_WEAPONS.
     void fSwitchWeapons() override;
     // The character's refresh; then the motion map's weapon switch takes the current weapon's
     // animation kind and station 0 resets its weapon HUD (both only with a current weapon).
@@ -234,8 +234,11 @@ public:
     // The unit's radial menu for the player: the game's options menu script, set up with the unit
     // and the player ("DefaultSetup").
     Gui::tRadialMenuPtr fCreateMenu(tPlayer& player);
-    // The same limits, and the camera aims along the placement.
+    // The same limits and tuning, and the camera aims along the placement.
     void fInitUnitCamera(const Ekr::Math::tMat3f& placement);
+    // The camera's pitch limits of +-PitchMax degrees; with a current weapon its descriptor's
+    // camera tuning becomes the camera's aim parameters.
+    void fApplyWeaponCamera();
     // The move in the camera's frame, the camera's aim, and the facing: the camera's heading, or
     // while sprinting a turn toward the stick.
     void fMoveAndAim(const Ekr::Math::tVec2f& move, const Ekr::Math::tVec2f& aim, Ekr::f32 dt,
@@ -365,8 +368,6 @@ private:
     Ekr::s32 mSeatIndex = -1;
     Gui::tHoverTimerPtr mExpireTimer;
     Gui::tHoverTimerPtr mWaitTimer;
-    // The use camera pushed for the controlling player, removed as he leaves.
-    Ekr::tCameraController* mUseCamera = nullptr;
     Ekr::u32 mScopeInhibit = 0;
     bool mUserControlBegan = false;
     Ekr::u8 mExpireArmed = 1;

@@ -1,6 +1,7 @@
 #include "game/character/tUserControllableCharacterLogic.hpp"
 
 #include "game/camera/tCharacterCamera.hpp"
+#include "game/camera/tCharacterUseCamera.hpp"
 
 #include "game/character/tCharacterServices.hpp"
 #include "game/character/tUserCharacterGoal.hpp"
@@ -126,6 +127,7 @@ protected:
 TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
 {
     tUserControllableCharacterLogic& hero = fHero();
+    hero.fSetExtraMode(1);
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
     mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
     ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
@@ -135,6 +137,56 @@ TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
     EXPECT_EQ(camera->fTargetUnit(), &hero);
     EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
     EXPECT_EQ(mPlayer->fTopCamera(), nullptr);
+    mPlayer->fUser()->fSetViewport(nullptr, nullptr);
+}
+
+// Giving the unit back takes every use camera of its kinds off the player's stack wherever it
+// stands, and leaves the others in their order: the hero's third-person camera only for a hero
+// (extra mode not 0), the soldier's use camera always. A soldier a local player takes is
+// followed by the soldier's use camera.
+TEST_F(Heroes, GivingTheUnitBackRemovesItsUseCamerasOnly)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    for (const Ekr::s32 mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        tUserControllableCharacterLogic& unit = fHero();
+        unit.fSetExtraMode(mode);
+        Ekr::Gfx::tViewport* const view = viewport.fGetRawPtr();
+        tCameraControllerStack& stack = mPlayer->fCameraStack();
+        Ekr::tCameraController* const bottom = new tUseUnitCamera(view, mPlayer.fGetRawPtr());
+        mPlayer->fPushCamera(bottom);
+        mPlayer->fPushCamera(new tCharacterCamera(view, mPlayer.fGetRawPtr(), &unit));
+        mPlayer->fPushCamera(new tCharacterUseCamera(view, mPlayer.fGetRawPtr(), &unit));
+        Ekr::tCameraController* const middle = new tUseUnitCamera(view, mPlayer.fGetRawPtr());
+        mPlayer->fPushCamera(middle);
+        ASSERT_TRUE(unit.fTryToUse(mPlayer.fGetRawPtr()));
+        ASSERT_EQ(stack.fCount(), 5u);
+        if (mode == 0)
+        {
+            EXPECT_NE(stack[4]->fCast<tCharacterUseCamera>(), nullptr);
+        }
+        else
+        {
+            EXPECT_NE(stack[4]->fCast<tCharacterCamera>(), nullptr);
+        }
+        EXPECT_TRUE(unit.fEndUse(mPlayer.fGetRawPtr()));
+        if (mode == 0)
+        {
+            ASSERT_EQ(stack.fCount(), 3u);
+            EXPECT_EQ(stack[0], bottom);
+            EXPECT_NE(stack[1]->fCast<tCharacterCamera>(), nullptr);
+            EXPECT_EQ(stack[2], middle);
+        }
+        else
+        {
+            ASSERT_EQ(stack.fCount(), 2u);
+            EXPECT_EQ(stack[0], bottom);
+            EXPECT_EQ(stack[1], middle);
+        }
+        stack.fClear();
+    }
     mPlayer->fUser()->fSetViewport(nullptr, nullptr);
 }
 
@@ -695,6 +747,54 @@ TEST_F(Heroes, SpawnGivesBanksOneAndTwoTheirReservesAndMayTakeTheDebugFocus)
     EXPECT_FLOAT_EQ(station.fBankPtr(0)->fWeapon(0).fPoolCount(), tWeapon::cUnlimitedPool);
     EXPECT_FLOAT_EQ(station.fBankPtr(1)->fWeapon(0).fPoolCount(), 30.0f);
     EXPECT_FLOAT_EQ(station.fBankPtr(2)->fWeapon(0).fPoolCount(), 30.0f);
+}
+
+// Switching weapons sets the aim pitch limits to +-45 degrees and hands the camera the current
+// weapon's camera tuning, word for word; without a weapon the camera keeps its aim values.
+TEST_F(Heroes, SwitchingWeaponsHandsTheCameraTheWeaponsTuning)
+{
+    constexpr f32 deg = 3.14159265f / 180.0f;
+    tUserControllableCharacterLogic& hero = fHero();
+    hero.mCamera.mParams.mKickDuration = 0.5f;
+    hero.fSwitchWeapons();
+    EXPECT_NEAR(hero.mCamera.mPitchMin, -45.0f * deg, 1e-6f);
+    EXPECT_NEAR(hero.mCamera.mPitchMax, 45.0f * deg, 1e-6f);
+    EXPECT_FLOAT_EQ(hero.mCamera.mParams.mKickDuration, 0.5f) << "no weapon, no tuning";
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    tUnitCameraTuning& tuning = desc->mCamera;
+    for (u32 k = 0; k < 4; ++k)
+    {
+        tuning.mFirstBlock[k] = Ekr::Math::tVec2f(1.0f + k, 11.0f + k);
+        tuning.mSecondBlock[k] = Ekr::Math::tVec2f(21.0f + k, 31.0f + k);
+    }
+    tuning.mThirdPair = Ekr::Math::tVec2f(41.0f, 42.0f);
+    tuning.mFourthPair = Ekr::Math::tVec2f(43.0f, 44.0f);
+    tuning.mTailAngles = Ekr::Math::tVec4f(-0.1f, -0.2f, 0.3f, 0.4f);
+    tuning.mTailValue = 0.75f;
+    tuning.mTailCount = 1;
+    // The switch goes from the first bank, of a plain weapon, to the second, of the tuned one.
+    tWeaponDescPtr plain = tWeaponDesc::fCreate();
+    ASSERT_NE(hero.fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*plain, Ekr::tStringPtr(), false), nullptr);
+    ASSERT_NE(hero.fWeaponStation(0)->fEnsureBank(1)->fAddWeapon(*desc, Ekr::tStringPtr(), false), nullptr);
+    hero.fSwitchWeapons();
+    ASSERT_EQ(hero.fCurrentWeapon(), &hero.fWeaponStation(0)->fBankPtr(1)->fWeapon(0));
+    const tUnitAimParams& aim = hero.mCamera.mParams;
+    const auto pairs = [](const tUnitAimParams::tBlock& b) {
+        return std::vector<f32>{b.mTurnRate.mYaw,     b.mTurnRate.mPitch,     b.mMaxTurnRate.mYaw,
+                                b.mMaxTurnRate.mPitch, b.mAcceleration.mYaw, b.mAcceleration.mPitch,
+                                b.mQuadratic.mYaw,    b.mQuadratic.mPitch};
+    };
+    EXPECT_EQ(pairs(aim.mBlocks[0]), (std::vector<f32>{1, 11, 2, 12, 3, 13, 4, 14}));
+    EXPECT_EQ(pairs(aim.mBlocks[1]), (std::vector<f32>{21, 31, 22, 32, 23, 33, 24, 34}));
+    EXPECT_EQ((std::vector<f32>{aim.mSway[0].mAmplitude, aim.mSway[0].mFrequency, aim.mSway[1].mAmplitude,
+                                aim.mSway[1].mFrequency}),
+              (std::vector<f32>{41, 42, 43, 44}));
+    EXPECT_EQ((std::vector<f32>{aim.mKickMin.mYaw, aim.mKickMin.mPitch, aim.mKickMax.mYaw, aim.mKickMax.mPitch}),
+              (std::vector<f32>{-0.1f, -0.2f, 0.3f, 0.4f}));
+    EXPECT_FLOAT_EQ(aim.mKickDuration, 0.75f);
+    EXPECT_EQ(aim.mKickCumulative, 1);
+    EXPECT_NEAR(hero.mCamera.mPitchMax, 45.0f * deg, 1e-6f);
 }
 
 // The motion map's weapon switch follows the current weapon's animation kind and clears to -1;
