@@ -261,6 +261,17 @@ tGameAppBase::~tGameAppBase()
     // No line may reach the warnings once they are gone, nor a size message the screen.
     fRemoveLogOutput(&fOnLogLine);
     tAppWindow::fClearResizeHook(this);
+    // Destroyed without its shutdown, the application still takes the UI off its screen and
+    // depot: the UI outlives it, and its next movie would reach for the gone screen.
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    if (mCore->mScreen && ui.fScreen() == mCore->mScreen.fGetRawPtr())
+    {
+        ui.fShutdown();
+        ui.fSetHudRoot(nullptr);
+        ui.fSetScreen(nullptr);
+        ui.fSetResourceDepot(nullptr);
+        tMoviePlayer::fSetResourceDepot(nullptr);
+    }
     if (tDebugDraw::fInstance() == &mCore->mDebugGeometry)
     {
         tDebugDraw::fSetInstance(nullptr);

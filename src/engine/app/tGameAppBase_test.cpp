@@ -276,6 +276,22 @@ protected:
     Platform::tMessageBoxHook mPreviousBoxHook = nullptr;
 };
 
+// An application destroyed after its start-up without a shutdown takes the UI off its screen
+// and depot, which go with it: the UI's next movie must not reach for them.
+TEST_F(GameAppBaseStartup, DestroyedWithoutItsShutdownItTakesTheUiOffItsScreen)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    {
+        tStartupGameApp app;
+        ASSERT_TRUE(app.fInitOnly("game"));
+        ASSERT_EQ(ui.fScreen(), app.fCore().mScreen.fGetRawPtr());
+        ASSERT_NE(ui.fScreen(), nullptr);
+    }
+    EXPECT_EQ(ui.fScreen(), nullptr);
+    EXPECT_EQ(ui.fResourceDepot(), nullptr);
+    EXPECT_FALSE(ui.fStarted());
+}
+
 TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
 {
     tStartupGameApp app;
