@@ -114,6 +114,9 @@ public:
     void fSyncBreakableUnit(Ekr::tEntity& unit) override;
     void fOnlineGenerator(Ekr::tEntity& generator, bool joins) override;
     void fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret) override;
+    // The owner's action node keeps the unit in step, with its state tree (a turret's or a
+    // vehicle's); once only.
+    static void fTrackUnitOf(const tPlayer& owner, Ekr::tEntity& unit, bool turret);
     void fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b) override;
     void fEndMatch(Ekr::s32 reason, Ekr::s32 outcome) override;
     Ekr::u32 fPlayerCount() override;

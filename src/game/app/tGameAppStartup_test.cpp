@@ -2334,6 +2334,7 @@ TEST_F(GameAppStartup, TheDevLevelPlaysAgainInASecondGameInTheSameProcess)
         app.fShutdown();
     }
 }
+
 // The sample truck (units/truck; its scene, type and hit points in the units table, its body in
 // the "VEHICLE" table) on the dev level. Spawned behind the goal box's road, of the enemy team,
 // it drives that road at up to 8 m/s into the goal box's zone on its wheels, which find the

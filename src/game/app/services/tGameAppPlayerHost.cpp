@@ -22,7 +22,6 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
-#include "game/vehicle/tNetVehicleSync.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -584,10 +583,9 @@ public:
         {
             tNetHeroSync::fAddHeroTree(*node, entity, player.fNetId(), mApp.fPlayerIndex(&player));
         }
-        else if (kind == tAdoption::cVehicle && !node->fTracksUnit(entity))
+        else if (kind == tAdoption::cVehicle)
         {
-            node->fTrackUnit(entity, false);
-            tNetVehicleSync::fAddVehicleTree(*node, entity, player.fNetId());
+            tGameLevelServices::fTrackUnitOf(player, entity, false);
         }
     }
     // The hero's hit points start again from the new maximum.

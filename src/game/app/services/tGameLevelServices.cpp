@@ -477,8 +477,15 @@ Ekr::tEntity* tGameLevelServices::fSpawnPlayerText(Ekr::u32 index, const tLevelT
 // while it hosts the session.
 void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
 {
-    const tPlayer* const owner = mApp.fPlayerBySlot(slot);
-    tPlayerActionNode* const node = owner != nullptr ? owner->fActionNode() : nullptr;
+    if (const tPlayer* const owner = mApp.fPlayerBySlot(slot))
+    {
+        fTrackUnitOf(*owner, unit, turret);
+    }
+}
+
+void tGameLevelServices::fTrackUnitOf(const tPlayer& owner, Ekr::tEntity& unit, bool turret)
+{
+    tPlayerActionNode* const node = owner.fActionNode();
     if (node == nullptr || node->fTracksUnit(unit))
     {
         return;
@@ -486,11 +493,11 @@ void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& uni
     node->fTrackUnit(unit, turret);
     if (turret)
     {
-        tNetTurretSync::fAddTurretTree(*node, unit, owner->fNetId());
+        tNetTurretSync::fAddTurretTree(*node, unit, owner.fNetId());
     }
     else
     {
-        tNetVehicleSync::fAddVehicleTree(*node, unit, owner->fNetId());
+        tNetVehicleSync::fAddVehicleTree(*node, unit, owner.fNetId());
     }
 }
 
