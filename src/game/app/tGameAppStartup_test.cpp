@@ -1919,6 +1919,9 @@ void GameAppStartup::fWriteTheBarrageTree()
 void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended)
 {
     ended = false;
+    // Seeded before the level too: what the level schedules at its start (the build site's
+    // player scan, whose jitter draws from this generator) then falls alike in every run.
+    tUnitLogic::fRandom().fSetState(seed);
     tTestGameApp app(fRoot());
     ASSERT_TRUE(app.fInitOnly("gavrolt"));
     ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
