@@ -30,6 +30,10 @@ using tClock = std::chrono::steady_clock;
 constexpr std::chrono::seconds cPatience{60};
 
 // An X display of our own for the test's life.
+// A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
+TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
+                                     std::vector<std::string> arguments);
+
 class tXvfb
 {
 public:
@@ -38,20 +42,33 @@ public:
         TestSupport::tChildRun run;
         run.mProgram = "Xvfb";
         // A white root under the windows: what a window shows that nobody drew stands out from
-        // the black the game clears to. The server prints its display number once it listens.
-        run.mArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-wr", "-nolisten", "tcp"};
+        // the black the game clears to. The server prints its display number once it listens;
+        // it does not reset when its last client leaves, so that one program run after another
+        // finds it as the first did.
+        run.mArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-wr", "-nolisten", "tcp", "-noreset"};
         run.mTimeoutMs = 20000;
-        if (mServer.fStart(run))
+        if (!mServer.fStart(run))
         {
-            mDisplay = ":" + mServer.fFirstLine();
+            return;
+        }
+        mDisplay = ":" + mServer.fFirstLine();
+        // The display counts once a client gets its answer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(mAnswers = fOnDisplay(mDisplay, "xwininfo", {"-root"}).fExitCode() == 0) &&
+               std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     // Empty when the server did not start.
     const std::string& fDisplay() const noexcept { return mDisplay; }
+    // Whether a client got an answer on the display before the program's run.
+    bool fAnswers() const noexcept { return mAnswers; }
 
 private:
     TestSupport::tServerProcess mServer;
     std::string mDisplay;
+    bool mAnswers = false;
 };
 
 // A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
@@ -255,6 +272,7 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     {
         GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
     }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     const fs::path folder = tree.fTree() / "frames";
@@ -371,11 +389,6 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
 #ifndef GAV_WITH_SDL2
     GTEST_SKIP() << "the program is built without SDL2: it has no windows";
 #endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
     const struct
     {
         const char* mButton;
@@ -384,6 +397,13 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
     } cases[] = {{"Play", 99, 1}, {"Quit", 124, 0}};
     for (const auto& c : cases)
     {
+        // A display of its own for each run.
+        const tXvfb xvfb;
+        if (xvfb.fDisplay().empty())
+        {
+            GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+        }
+        ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd();
         tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
@@ -431,7 +451,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", {"click", "1"}).fExitCode(), 0);
         };
         const TestSupport::tChildResult result = TestSupport::fRunChild(run);
-        ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+        ASSERT_TRUE(window) << c.mButton << ": no window \"" << title << "\"\n" << result.mErrors;
         EXPECT_EQ(result.fExitCode(), 0) << c.mButton << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,"}), 1) << c.mButton << "\n"
                                                                                  << result.mErrors;
@@ -457,6 +477,7 @@ TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
     {
         GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
     }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
