@@ -318,6 +318,12 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
+    // An application destroyed without its shutdown ends the online services it started: the
+    // library takes one start a process at a time, so the next application's would fail.
+    if (mOnlineServicesStarted)
+    {
+        Online::fWaitForOnlineServices();
+    }
     // An application destroyed without its shutdown still lets go of the weapons table, and
     // no hero reads its experience table once the table goes.
     fReleaseWeapons();
@@ -424,8 +430,9 @@ void tGameApp::fStartup()
     fHandOverHeroConfigChanges();
 
     fLogStep("Start-up", 9, "online services");
-    Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
-                                      Ekr::tLocMgr::fInstance().fLanguage());
+    mOnlineServicesStarted =
+        Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
+                                          Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
@@ -1431,6 +1438,7 @@ void tGameApp::fShutdownApp()
 
     fLogStep("Shutdown", 9, "online services");
     Online::fWaitForOnlineServices();
+    mOnlineServicesStarted = false;
 
     fLogStep("Shutdown", 10, "engine shutdown");
     // Pending saves finish before the engine's parts go.

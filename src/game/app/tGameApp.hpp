@@ -789,6 +789,9 @@ private:
     tLevelLoadInfo mCurrentLevelLoadInfo;
     tLevelLoadInfo mNextLevelLoadInfo;
     bool mLevelLoadRequested = false;
+    // Whether this application's start-up started the online services and its shutdown has not
+    // yet ended them.
+    bool mOnlineServicesStarted = false;
     Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
     Ekr::s32 mCurrentDifficulty = 1;
