@@ -224,6 +224,14 @@ TEST_F(AirborneRoad, FlightPathsEndInOtherFlightPathsUntilTheFlyTimeSendsTheAirc
     jet.fEvade();
     EXPECT_EQ(jet.fSpeedUpTime(), 4.0f);
     EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+    // Both timers count down with the physics step (a quarter second here), not the think step.
+    const f32 timeout = jet.fNewPathTimeout();
+    jet.fThinkST(0.25f);
+    EXPECT_EQ(jet.fSpeedUpTime(), 4.0f);
+    EXPECT_EQ(jet.fNewPathTimeout(), timeout);
+    jet.fPhysicsMT(0.25f);
+    EXPECT_FLOAT_EQ(jet.fSpeedUpTime(), 3.75f);
+    EXPECT_FLOAT_EQ(jet.fNewPathTimeout(), timeout - 0.25f);
 
     // Fly time 0 heads for the nearest road start of the name and team, once.
     jet.fSetRandomFlyTime(0.0f);
