@@ -621,7 +621,7 @@ void tAirborneLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "AirborneLogic",
-        Ekr::tScriptDerivedClass<tAirborneLogic, tVehicleLogic, Ekr::tScriptNoConstructor<tAirborneLogic>>(
+        Ekr::tScriptDerivedClass<tAirborneLogic, tVehicleLogic, Ekr::tScriptCountedAlloc<tAirborneLogic>>(
             vm.fVm())
             .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
             .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
