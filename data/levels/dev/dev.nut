@@ -13,6 +13,8 @@
 const cScriptLogGroup = 8
 // The game's "WaveList" log group (Debug_Log_Flags_WaveList), which the wave lines go to.
 const cWaveListLog = 28
+// The waypoints' flight-path type (PATH_TYPE_FLYING_PATH).
+const cFlyingPath = 4
 
 class DevLevelLogic extends LevelLogic
 {
@@ -43,6 +45,16 @@ class DevLevelLogic extends LevelLogic
         // spawn point.
         RegisterBuildSiteSmall(level.FirstChildWithName("dev_site"))
         RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn"))
+        // The enemy's flights: the two flight paths of the name "dev_air" and its goal road,
+        // and the helicopter's road.
+        RegisterFlightPathStart(MakeFlightPath(level, "dev_air"))
+        local second = MakeFlightPath(level, "dev_air_b")
+        second.SetName("dev_air")
+        RegisterFlightPathStart(second)
+        local goal = MakeWaypoints(level, "dev_air_goal")
+        goal.SetName("dev_air")
+        RegisterPathStart(goal)
+        RegisterPathStart(MakeWaypoints(level, "dev_heli"))
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()
@@ -107,6 +119,22 @@ function MakeWaypoints(level, name)
             continue
         seen[point.GetName()] <- true
         point.Logic = WaypointLogic()
+        for (local i = 0; i < point.NextPointCount(); ++i)
+            pending.push(point.NextPoint(i))
+    }
+    return start
+}
+
+// Makes the chain that starts at the named point waypoints of the flight-path type; returns the
+// start.
+function MakeFlightPath(level, name)
+{
+    local start = MakeWaypoints(level, name)
+    local pending = [start]
+    while (pending.len() > 0)
+    {
+        local point = pending.pop()
+        point.Logic.PathType = cFlyingPath
         for (local i = 0; i < point.NextPointCount(); ++i)
             pending.push(point.NextPoint(i))
     }

@@ -33,6 +33,8 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
+#include "game/vehicle/air/tAirborneLogic.hpp"
+#include "game/vehicle/air/tHoverLogic.hpp"
 #include "game/character/tCharacterLogic.hpp"
 #include "game/character/tHeroBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
@@ -861,7 +863,14 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
-              (std::map<std::string, std::string>{{"dev_bridge", ""},
+              (std::map<std::string, std::string>{{"dev_air", ""},
+                                                  {"dev_air_1", ""},
+                                                  {"dev_air_2", ""},
+                                                  {"dev_air_b1", ""},
+                                                  {"dev_air_b2", ""},
+                                                  {"dev_air_goal_1", ""},
+                                                  {"dev_air_goal_2", ""},
+                                                  {"dev_bridge", ""},
                                                   {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_decal", ""},
                                                   {"dev_gen_exit", ""},
@@ -872,6 +881,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_ground_mesh", ""},
+                                                  {"dev_heli", ""},
+                                                  {"dev_heli_1", ""},
+                                                  {"dev_heli_2", ""},
+                                                  {"dev_heli_3", ""},
                                                   {"dev_hero_spawn", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
@@ -907,8 +920,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // windmill's foot, its scene with its effect system and particle system (59); the health
     // bars that hang below the generator and the turret (61); the build site with its pad's box,
     // its platform point, its unit's audio source and its strategy-camera marker (66), and the
-    // hero's spawn point (67). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 67u);
+    // hero's spawn point (67); the enemy's flights: the points of the two flight paths and of
+    // their goal road, three each, and the helicopter's road's four (80). No wave unit is out
+    // yet.
+    EXPECT_EQ(fEntities(), 80u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1243,9 +1258,11 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     Ekr::tPathEntity* end = fPoint("dev_road_end");
     ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr &&
                 right != nullptr && end != nullptr);
-    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 2u);
+    // The road, the goal box's road, and the aircraft's goal road and the helicopter's road.
+    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 4u);
     EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 0), start);
     EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 1), fPoint("dev_goal_road"));
+    EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 3), fPoint("dev_heli"));
     EXPECT_EQ(fork->fNextPointCount(), 2u);
     EXPECT_TRUE(drop->fHasAnyGameTag(1u << 7)) << "the drop point carries FLAG_DROP_CARGO";
     EXPECT_EQ(drop->fQueryEnumValue(22, 5), 0) << "and its CARGO_INDEX";
@@ -2355,6 +2372,24 @@ TEST_F(GameAppStartup, TheDevLevelPlaysAgainInASecondGameInTheSameProcess)
     }
 }
 
+// The first logic of the type in the scene's tree (depth first); null when there is none.
+template <class tLogicType>
+tLogicType* fFindLogicIn(Ekr::tEntity& scene)
+{
+    tLogicType* found = nullptr;
+    for (std::vector<Ekr::tEntity*> open{&scene}; !open.empty() && found == nullptr;)
+    {
+        Ekr::tEntity* const entity = open.back();
+        open.pop_back();
+        found = Ekr::fLogicCast<tLogicType>(entity->fLogic());
+        for (Ekr::u32 i = 0; i < entity->fChildCount(); ++i)
+        {
+            open.push_back(entity->fChild(i));
+        }
+    }
+    return found;
+}
+
 // The sample truck (units/truck; its scene, type and hit points in the units table, its body in
 // the "VEHICLE" table) on the dev level. Spawned behind the goal box's road, of the enemy team,
 // it drives that road at up to 8 m/s into the goal box's zone on its wheels, which find the
@@ -2382,17 +2417,7 @@ TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeave
             return {};
         }
         kept.emplace_back(scene);
-        tWheeledVehicleLogic* truck = nullptr;
-        for (std::vector<Ekr::tEntity*> open{scene}; !open.empty() && truck == nullptr;)
-        {
-            Ekr::tEntity* entity = open.back();
-            open.pop_back();
-            truck = Ekr::fLogicCast<tWheeledVehicleLogic>(entity->fLogic());
-            for (Ekr::u32 i = 0; i < entity->fChildCount(); ++i)
-            {
-                open.push_back(entity->fChild(i));
-            }
-        }
+        tWheeledVehicleLogic* const truck = fFindLogicIn<tWheeledVehicleLogic>(*scene);
         if (truck != nullptr)
         {
             Ekr::Math::tMat3f place = Ekr::Math::tMat3f::cIdentity;
@@ -2452,6 +2477,228 @@ TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeave
     player->fUserPtr()->fBindGamepad(nullptr);
     app.fShutdown();
     Platform::XInput::Test::fReset();
+}
+
+// The logic of the type in the scene spawned from the path below the level, the flight body
+// put at the point (identity turn: facing +z); null when the scene or the logic is missing.
+template <class tLogicType>
+tLogicType* fSpawnSampleFlyer(Ekr::tEntity& root, const char* path, const Ekr::Math::tVec3f& at,
+                              std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>>& kept)
+{
+    Ekr::tEntity* const scene = root.fSpawnChildImmediate(Ekr::tFilePathPtr(path));
+    if (scene == nullptr)
+    {
+        return nullptr;
+    }
+    kept.emplace_back(scene);
+    tLogicType* const found = fFindLogicIn<tLogicType>(*scene);
+    if (found != nullptr)
+    {
+        Ekr::Math::tMat3f place = Ekr::Math::tMat3f::cIdentity;
+        place.fSetTranslation(at);
+        found->fPhysics().fTeleport(place);
+        found->fOwnerEntity()->fMoveToXForm(place);
+    }
+    return found;
+}
+
+// One sample jet's flight on the dev level: where it was every tenth frame, and the frames it
+// took for its alternative path, its turn for the goal and its crash.
+struct tSampleFlight
+{
+    std::vector<Ekr::Math::tVec3f> mTrack;
+    Ekr::u32 mAlternativeFrame = 0;
+    Ekr::u32 mGoalFrame = 0;
+    Ekr::u32 mCrashFrame = 0;
+    bool operator==(const tSampleFlight&) const = default;
+};
+
+// The sample jet (units/jet: its scene, type and hit points in the units table, its flight body
+// in the "AIRBORNE" table) of the enemy team, put 6 short of the dev level's first flight path
+// "dev_air" (from (-14, 12, -14) along +x to (14, 12, -14), then to (14, 12, 14)), flies it on
+// autopilot; at its end it takes the level's other flight path of the name, the one from
+// (14, 12, 14). With its fly time spent it turns for the goal road "dev_air"; shot down there
+// it crash-dives into the ground and is destroyed.
+void fFlyTheSampleJet(const std::string& root, tSampleFlight& flight)
+{
+    // The objective generator from one seed, before the level (what it schedules at its start
+    // draws from it) and again before the jet (whose path draws its lane from it).
+    tUnitLogic::fRandom().fSetState(7);
+    tTestGameApp app(root);
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    for (Ekr::u32 i = 0; i < 1200 && (app.fCurrentLevelLoadInfo().mMapType != 5 || app.fLevelLoadState() ||
+                                      app.fPendingState() != nullptr);
+         ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    Ekr::tEntity* const level = app.fLevelEntity();
+    const tLevelLogicPtr& logic = app.fCurrentLevel();
+    ASSERT_TRUE(level != nullptr && logic);
+    ASSERT_EQ(logic->fPathStartCount(tLevelLogic::cFlightPathStart), 2u);
+    Ekr::tPathEntity* const first = logic->fPathStart(tLevelLogic::cFlightPathStart, 0);
+    Ekr::tPathEntity* const second = logic->fPathStart(tLevelLogic::cFlightPathStart, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(first->fGetNameStr(), second->fGetNameStr());
+    EXPECT_NEAR((second->fGetPosition() - Ekr::Math::tVec3f(14.0f, 12.0f, 14.0f)).fLength(), 0.0f, 1e-4f);
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    tUnitLogic::fRandom().fSetState(7);
+    tAirborneLogic* const jet =
+        fSpawnSampleFlyer<tAirborneLogic>(*level, "units\\jet\\jet.ekrb", {-20.0f, 12.0f, -14.0f}, kept);
+    ASSERT_NE(jet, nullptr) << "the scene's script made its entity an aircraft";
+    EXPECT_EQ(jet->fUnitType(), UNIT_TYPE_AIR);
+    EXPECT_FLOAT_EQ(jet->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(jet->fPhysics().fDescription().mMaxSpeed, 12.0f);
+    EXPECT_EQ(jet->fPhysics().fDescription().mProbePoints.fCount(), 1u);
+    jet->fSetTeam(1);
+    // Turned to face +x, along the path's first leg.
+    Ekr::Math::tMat3f place = Ekr::Math::tMat3f::cIdentity;
+    place.fSetXAxis(Ekr::Math::tVec3f(0.0f, 0.0f, -1.0f));
+    place.fSetZAxis(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f));
+    place.fSetTranslation(Ekr::Math::tVec3f(-20.0f, 12.0f, -14.0f));
+    jet->fPhysics().fTeleport(place);
+    jet->fOwnerEntity()->fMoveToXForm(place);
+    jet->fSetRandomFlyTime(1000.0f);
+    tPathSequenceEntry entry;
+    entry.mPath = tPathEntityRef(first);
+    entry.mDistance = -1.0f;
+    entry.mRandomLane = 0;
+    jet->fUnitPath()->fAddSequenceEntry(entry);
+    jet->fUnitPath()->fStartPathSequence();
+
+    // Along the first path: near its corner (14, 12, -14), never below 6 or above 20.
+    Ekr::f32 closest = 1.0e9f;
+    Ekr::u32 frame = 0;
+    const auto fStep = [&]
+    {
+        app.fStep(1.0f / 60.0f);
+        if (frame % 10 == 0)
+        {
+            flight.mTrack.push_back(jet->fPhysics().fPosition());
+        }
+        ++frame;
+    };
+    for (; frame < 1800 && jet->fUnitPath()->fPathStart() == first;)
+    {
+        fStep();
+        const Ekr::Math::tVec3f at = jet->fPhysics().fPosition();
+        closest = std::min(closest, (at - Ekr::Math::tVec3f(14.0f, 12.0f, -14.0f)).fLength());
+        ASSERT_TRUE(at.y > 6.0f && at.y < 20.0f) << "at frame " << frame << ": " << at.y;
+    }
+    ASSERT_EQ(jet->fUnitPath()->fPathStart(), second) << "the other flight path of the name";
+    EXPECT_LT(closest, 4.0f) << "flown past the first path's corner";
+    EXPECT_FALSE(jet->fHeadingForGoal());
+    flight.mAlternativeFrame = frame;
+
+    // Its fly time spent, it heads for the goal road of the name.
+    for (Ekr::u32 i = 0; i < 60; ++i)
+    {
+        fStep();
+    }
+    jet->fSetRandomFlyTime(0.0f);
+    EXPECT_TRUE(jet->fHeadingForGoal());
+    Ekr::tPathEntity* const goal = jet->fUnitPath()->fPathStart();
+    ASSERT_NE(goal, nullptr);
+    EXPECT_NEAR((goal->fGetPosition() - Ekr::Math::tVec3f(-14.0f, 12.0f, 10.0f)).fLength(), 0.0f, 1e-4f);
+    flight.mGoalFrame = frame;
+    for (Ekr::u32 i = 0; i < 60; ++i)
+    {
+        fStep();
+    }
+    EXPECT_FALSE(jet->fIsDestroyed());
+
+    // Shot down: it dives into the ground (at 0) within 20 s and is destroyed.
+    const Ekr::f32 shotAt = jet->fPhysics().fPosition().y;
+    jet->fDealDamage(1.0e6f, TEAM_0);
+    EXPECT_TRUE(jet->fCrashing());
+    for (Ekr::u32 i = 0; i < 1200 && !jet->fCrashed(); ++i)
+    {
+        fStep();
+    }
+    ASSERT_TRUE(jet->fCrashed());
+    EXPECT_LT(jet->fPhysics().fPosition().y, std::min(shotAt - 3.0f, 4.0f)) << "dived from " << shotAt;
+    EXPECT_TRUE(jet->fIsDestroyed());
+    flight.mCrashFrame = frame;
+    app.fStep(1.0f / 60.0f);
+    kept.clear();
+    app.fShutdown();
+}
+
+TEST_F(GameAppStartup, TheSampleJetFliesItsPathsTurnsForTheGoalAndCrashesAlikeInTwoRuns)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tSampleFlight runs[2];
+    for (tSampleFlight& run : runs)
+    {
+        ASSERT_NO_FATAL_FAILURE(fFlyTheSampleJet(fRoot(), run));
+    }
+    EXPECT_GT(runs[0].mCrashFrame, runs[0].mGoalFrame);
+    EXPECT_TRUE(runs[0] == runs[1]) << "frames " << runs[0].mAlternativeFrame << "/" << runs[1].mAlternativeFrame
+                                    << ", " << runs[0].mCrashFrame << "/" << runs[1].mCrashFrame;
+}
+
+// The sample helicopter (units/helicopter; its flight body in the "HELICOPTER" table) of the
+// enemy team sent down the dev level's road "dev_heli": it holds the road's height of 6 along
+// its first leg, from (-14, 6, -14) to (-14, 6, -2), give or take its lane (an aircraft's lane
+// lies within 1 of the points on each axis), then comes down over (-14, 3, 6) to the road's end
+// at (-14, 1.5, 14) (its lane a quarter there), where it stops within the path's tolerance of
+// 2 and holds its height with its probe, 2 below it, in the ground (whose top is at 0): landed.
+TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    Ekr::tEntity* const level = app.fLevelEntity();
+    ASSERT_NE(level, nullptr);
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    tHoverLogic* const helicopter = fSpawnSampleFlyer<tHoverLogic>(*level, "units\\helicopter\\helicopter.ekrb",
+                                                                   {-14.0f, 6.0f, -16.0f}, kept);
+    ASSERT_NE(helicopter, nullptr) << "the scene's script made its entity a helicopter";
+    Ekr::tEntity* const entity = helicopter->fOwnerEntity();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> held(entity);
+    const Ekr::tEntity* const probe = entity->fFirstChildWithName(Ekr::tStringPtr("collisionProbe"), true);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(helicopter->fUnitType(), UNIT_TYPE_AIR);
+    EXPECT_FLOAT_EQ(helicopter->fPhysics().fDescription().mMaxSpeed, 6.0f);
+    helicopter->fSetTeam(1);
+    helicopter->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_heli"));
+    ASSERT_NE(helicopter->fUnitPath()->fPathStart(), nullptr);
+    // 3 m/s at its cruise share: 12 along the first leg takes 4 s; 30 s at the most.
+    Ekr::f32 progress = -16.0f;
+    for (Ekr::u32 frame = 0; frame < 1800 && progress < -4.0f; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        ASSERT_NE(entity->fSceneGraph(), nullptr) << "at frame " << frame;
+        const Ekr::Math::tVec3f at = helicopter->fPhysics().fPosition();
+        progress = std::max(progress, at.z);
+        ASSERT_NEAR(at.y, 6.0f, 1.2f) << "at frame " << frame << " (z " << at.z << ")";
+        ASSERT_NEAR(at.x, -14.0f, 1.2f);
+    }
+    ASSERT_GE(progress, -4.0f) << "along its road";
+    // The rest of the road until it stops (within the path's 2 of the end), 30 s at the most;
+    // then 5 s in which it stays where it came down.
+    for (Ekr::u32 frame = 0; frame < 1800 && helicopter->fUnitPath()->fPathMode() != tUnitPath::PATH_MODE_STOP;
+         ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+        ASSERT_NE(entity->fSceneGraph(), nullptr) << "at frame " << frame;
+    }
+    ASSERT_EQ(helicopter->fUnitPath()->fPathMode(), tUnitPath::PATH_MODE_STOP) << "at the road's end";
+    for (Ekr::u32 i = 0; i < 60; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    const Ekr::Math::tVec3f down = helicopter->fPhysics().fPosition();
+    for (Ekr::u32 i = 0; i < 240; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+        ASSERT_NE(entity->fSceneGraph(), nullptr) << "in the level";
+    }
+    const Ekr::Math::tVec3f end(-14.0f, 1.5f, 14.0f);
+    EXPECT_LT((down - end).fLength(), 2.5f) << down.x << " " << down.y << " " << down.z;
+    EXPECT_LT((helicopter->fPhysics().fPosition() - down).fLength(), 0.05f) << "stays down";
+    EXPECT_LT(probe->fGetPosition().y, 0.0f) << "its probe in the ground";
+    kept.clear();
+    app.fShutdown();
 }
 } // namespace
 } // namespace Gav

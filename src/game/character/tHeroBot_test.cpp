@@ -8,13 +8,16 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/goals/tGoalScriptTestVm_test.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -173,6 +176,44 @@ TEST_F(HeroBot, TheWeaponsNewTargetTakesTheFirstEntry)
     EXPECT_EQ(mBot.fTarget(0), second);
     weapon->fSetCurrentTarget(nullptr);
     mHero->fWeaponStation(0)->fClearBanks();
+}
+
+// Debug geometry that keeps the lines and axes it is given.
+class tRecordingDraw : public Ekr::tDebugDraw
+{
+public:
+    void fAddLine(const tVec3f& from, const tVec3f& to, const Ekr::Math::tVec4f&) override
+    {
+        mLines.push_back({from, to});
+    }
+    void fAddAxes(const Ekr::Math::tMat3f& matrix, f32, f32) override { mAxes.push_back(matrix.fTranslation()); }
+    std::vector<std::pair<tVec3f, tVec3f>> mLines;
+    std::vector<tVec3f> mAxes;
+};
+
+// Only with "Gameplay_PlayerBot_DebugRender" on does the steering draw, through the debug
+// geometry: a line from the hero to its goal (the point 7 short of a killer 20 ahead) and the
+// goal's axes, once a frame.
+TEST_F(HeroBot, TheDebugRenderDrawsTheLineToTheGoalOnlyWhenSwitchedOn)
+{
+    tRecordingDraw draw;
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    mBot.fOnTeamUnitKilled(nullptr, fEnemy(tVec3f(0.0f, 0.0f, 20.0f)));
+    tVec2f move;
+    tVec2f look;
+    fFrame(move, look);
+    EXPECT_TRUE(draw.mLines.empty() && draw.mAxes.empty()) << "off by default";
+    {
+        const Ekr::tScopedDevVar on("Gameplay_PlayerBot_DebugRender", "true");
+        fFrame(move, look);
+        fFrame(move, look);
+    }
+    Ekr::tDebugDraw::fSetInstance(nullptr);
+    ASSERT_EQ(draw.mLines.size(), 2u);
+    ASSERT_EQ(draw.mAxes.size(), 2u);
+    EXPECT_EQ(draw.mLines[0].first, tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(draw.mLines[0].second, tVec3f(0.0f, 0.0f, 13.0f));
+    EXPECT_EQ(draw.mAxes[0], tVec3f(0.0f, 0.0f, 13.0f));
 }
 
 class HeroBotScript : public Ekr::tGoalScriptTestVm

@@ -68,8 +68,18 @@ public:
         list->fAddWave(wave);
         return list;
     }
+    // Units named in the set arrive with the sound "Arrive_<unit>".
+    tStringPtr fUnitArrivalSound(const tStringPtr& unit, const tStringPtr&) const override
+    {
+        const std::string name(unit.fView());
+        return std::find(mSounding.begin(), mSounding.end(), name) != mSounding.end() ? tStringPtr("Arrive_" + name)
+                                                                                       : tStringPtr();
+    }
+    void fPostGlobalSound(const tStringPtr& event) const override { mSounds.emplace_back(event.fView()); }
     tGameMode mMode;
     std::vector<std::string> mBossPoints;
+    std::vector<std::string> mSounding;
+    mutable std::vector<std::string> mSounds;
     const Ekr::lip::tDataTable* mWaveSheet = nullptr;
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
     mutable std::vector<Ekr::s32> mTutorial;
@@ -290,6 +300,24 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     }
     EXPECT_EQ(kinds, (std::vector<Ekr::u32>{3, 2, 8}));
     mPlayer->fSetActionNode({});
+}
+
+// A delivery plays its unit's arrival sound on the global source when the unit's row names one:
+// the jeep's and the hero's here, not a vehicle without one.
+TEST_F(PlayerActionBar, ADeliveryPlaysItsUnitsArrivalSound)
+{
+    mPlayer->fBuildActionBar();
+    tActionMeter& meter = mPlayer->fActionMeter();
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(0).fUse();
+    EXPECT_TRUE(mHost.mSounds.empty()) << "no sound in the jeep's row";
+    mHost.mSounding = {"JEEP", "HERO_USA"};
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(0).fUse();
+    meter.fSetPoints(7);
+    mPlayer->fGetAction(2).fUse();
+    EXPECT_EQ(mHost.mSounds, (std::vector<std::string>{"Arrive_JEEP", "Arrive_HERO_USA"}));
+    EXPECT_EQ(mHost.mDeliveries.size(), 3u);
 }
 
 // The boss: the first wave list led by a boss (type 5) for which the level has a spawn point of

@@ -6,6 +6,8 @@
 #include "game/player/tPlayerBot.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/user/tUser.hpp"
 
 namespace Gav
@@ -44,6 +46,15 @@ void fOnLeaderboardWriteDone(Ekr::tUser* user, const Ekr::Time::tDateTime& dueTi
 void tPlayerHost::fFireTutorialEvent(const tTutorialEvent& event) const
 {
     tTutorialEvent::fFire(event);
+}
+
+void tPlayerHost::fPostGlobalSound(const Ekr::tStringPtr& event) const
+{
+    const Ekr::tRefCounterPtr<Ekr::tAudioSystem>& audio = Ekr::tAudioSystem::fInstance();
+    if (audio && audio->fGlobalSource())
+    {
+        audio->fGlobalSource()->fPostEventByName(event);
+    }
 }
 
 Ekr::s32 tPlayerHost::fLocalUserIndex(const Ekr::tUser* user) const

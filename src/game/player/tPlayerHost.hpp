@@ -307,6 +307,14 @@ public:
         at = Ekr::Math::tMat3f::cIdentity;
         return false;
     }
+    // A delivered unit's arrival sound (empty for none), and the sound event posted on the audio
+    // system's global source.
+    virtual Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& /*unit*/,
+                                              const Ekr::tStringPtr& /*country*/) const
+    {
+        return {};
+    }
+    virtual void fPostGlobalSound(const Ekr::tStringPtr& event) const;
     // The level's spawn point of a boss delivery for the unit and the team; false for none.
     virtual bool fBossSpawnPoint(const Ekr::tStringPtr& /*unit*/, Ekr::s32 /*team*/, Ekr::Math::tMat3f& /*at*/) const
     {

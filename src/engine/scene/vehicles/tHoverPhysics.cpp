@@ -69,6 +69,13 @@ void tHoverPhysics::fStep(tLogic&, f32 dt) noexcept
     else
     {
         acceleration.y = mInput.mClimb;
+        if (mInput.mClimb == 0.f && mVelocity.y != 0.f)
+        {
+            // Without a climb command the body holds its height: a vertical speed it still has
+            // slows at the deceleration.
+            const f32 vertical = std::fabs(mVelocity.y);
+            acceleration.y = -mVelocity.y * (std::min(vertical, d.mDeceleration * dt) / (vertical * dt));
+        }
         if (mInput.mFlags[0] != 0)
         {
             acceleration.x = mInput.mMoveX * d.mAcceleration;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The flight model of helicopters, in its least form: the body holds its height unless told to
-// climb (the climb command is a vertical acceleration), accelerates horizontally along a move
+// climb (the climb command is a vertical acceleration; without one a vertical speed slows at the
+// description's deceleration), accelerates horizontally along a move
 // command of length up to 1 (a full command is the description's acceleration) within its top
 // speed, turns toward a commanded heading and tilts with its horizontal acceleration. A dead body
 // falls under gravity. The owning logic sets a description and an input and steps it.

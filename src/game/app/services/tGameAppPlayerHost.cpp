@@ -339,6 +339,15 @@ public:
     {
         return mApp.fDataTableFilePath(unit, country);
     }
+    // A vehicle's icon on the action bar is its unit's wave icon.
+    Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& vehicle, const Ekr::tStringPtr& country) const override
+    {
+        return mApp.fUnitWaveIconPath(vehicle, country);
+    }
+    Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
+    {
+        return mApp.fUnitString(unit, country, tUnitTables::cArrivalSoundColumn);
+    }
     bool fBossSpawnPoint(const Ekr::tStringPtr& unit, Ekr::s32 team, Ekr::Math::tMat3f& at) const override
     {
         const tLevelLogicPtr& level = mApp.fCurrentLevel();

@@ -26,6 +26,8 @@ public:
     static constexpr Ekr::s32 cWaveIconColumn = 1;
     static constexpr Ekr::s32 cUnitTypeIconColumn = 4;
     static constexpr Ekr::s32 cUnitTypeColumn = 5;
+    // The sound that plays when the unit is delivered through the action bar.
+    static constexpr Ekr::s32 cArrivalSoundColumn = 37;
 
     void fSetFile(const Ekr::tResourcePtr& file) { mFile = file; }
     const Ekr::tResourcePtr& fResource() const noexcept { return mFile; }

@@ -9,6 +9,7 @@
 #include "game/level/tWaveList.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -140,6 +141,17 @@ const Ekr::tStringPtr& fActionBarCalledIn()
     static const Ekr::tStringPtr id("SESSION_STATS_ACTIONBAR_CALLED_IN");
     return id;
 }
+// A delivery about to drop: the barrage music goes to its launch state and the unit's arrival
+// sound, when its row names one, plays on the global source.
+void fAnnounceDelivery(const tPlayerHost& host, const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country)
+{
+    tBarrage::fSetAudioState(tBarrage::cAudioLaunched);
+    const Ekr::tStringPtr sound = host.fUnitArrivalSound(unit, country);
+    if (!sound.fEmpty())
+    {
+        host.fPostGlobalSound(sound);
+    }
+}
 } // namespace
 
 void tPlayer::fUseVehicleAction(tPlayerAction* action)
@@ -160,6 +172,7 @@ void tPlayer::fUseVehicleAction(tPlayerAction* action)
     {
         const Ekr::tStringPtr vehicle = sheet->fReadString(action->mRow, cVehicleNameColumn);
         const Ekr::tFilePathPtr box = tHeroTable::fInstance().fVehicleDeliveryBoxPath(fHeroRow(*this));
+        fAnnounceDelivery(host, vehicle, fCountry());
         host.fDeliverUnit(*this, box, host.fUnitScenePath(vehicle, fCountry()), record->mTransform,
                           Ekr::tStringPtr());
     }
@@ -205,6 +218,7 @@ void tPlayer::fUseHeroAction(tPlayerAction* action)
     tHeroTable& heroes = tHeroTable::fInstance();
     tHeroDeliveryAction* const record = new tHeroDeliveryAction;
     const tNetActionRecordPtr sent(record);
+    fAnnounceDelivery(host, heroes.fUnitID(row), heroes.fCountry(row));
     if (host.fDeliverUnit(*this, heroes.fHeroDeliveryBoxPath(row),
                           host.fUnitScenePath(heroes.fUnitID(row), heroes.fCountry(row)), record->mTransform,
                           Ekr::tStringPtr()))
@@ -237,6 +251,7 @@ void tPlayer::fUseBossAction(tPlayerAction* action)
         {
             continue;
         }
+        fAnnounceDelivery(host, boss.mUnitId, boss.mCountry);
         host.fDeliverUnit(*this, tHeroTable::fInstance().fBossDeliveryBoxPath(fHeroRow(*this)),
                           host.fUnitScenePath(boss.mUnitId, boss.mCountry), at, Ekr::tStringPtr());
         mSessionStats->fIncStat(fActionBarCalledIn(), 1.0f);

@@ -334,6 +334,15 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
 void tAirborneLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
+    // The path and evasion timers run with the flight body. The throttle override is touched
+    // only while a speed-up runs (and cleared on the step it ends), so a stop the match end
+    // set stays.
+    mNewPathTimeout -= dt;
+    if (mSpeedUpTime > 0.0f)
+    {
+        mSpeedUpTime -= dt;
+        fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
+    }
     const tPlayer* pilot = fUsingPlayer();
     if (pilot != nullptr && pilot->fIsLocalUser())
     {
@@ -423,12 +432,6 @@ void tAirborneLogic::fThinkST(f32 frameTime)
     }
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
-    mNewPathTimeout -= dt;
-    if (mSpeedUpTime > 0.0f)
-    {
-        mSpeedUpTime -= dt;
-        fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
-    }
     tVehicleLogic::fThinkST(frameTime);
 }
 
@@ -618,7 +621,7 @@ void tAirborneLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "AirborneLogic",
-        Ekr::tScriptDerivedClass<tAirborneLogic, tVehicleLogic, Ekr::tScriptNoConstructor<tAirborneLogic>>(
+        Ekr::tScriptDerivedClass<tAirborneLogic, tVehicleLogic, Ekr::tScriptCountedAlloc<tAirborneLogic>>(
             vm.fVm())
             .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
             .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)

@@ -224,6 +224,14 @@ TEST_F(AirborneRoad, FlightPathsEndInOtherFlightPathsUntilTheFlyTimeSendsTheAirc
     jet.fEvade();
     EXPECT_EQ(jet.fSpeedUpTime(), 4.0f);
     EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+    // Both timers count down with the physics step (a quarter second here), not the think step.
+    const f32 timeout = jet.fNewPathTimeout();
+    jet.fThinkST(0.25f);
+    EXPECT_EQ(jet.fSpeedUpTime(), 4.0f);
+    EXPECT_EQ(jet.fNewPathTimeout(), timeout);
+    jet.fPhysicsMT(0.25f);
+    EXPECT_FLOAT_EQ(jet.fSpeedUpTime(), 3.75f);
+    EXPECT_FLOAT_EQ(jet.fNewPathTimeout(), timeout - 0.25f);
 
     // Fly time 0 heads for the nearest road start of the name and team, once.
     jet.fSetRandomFlyTime(0.0f);
@@ -621,5 +629,55 @@ TEST_F(AirborneRoad, TheGroundAfterTheGraceTimeKillsInTheLastAttackersName)
     EXPECT_TRUE(jet.fIsDestroyed());
     EXPECT_EQ(jet.fKillerPlayer(), 3);
     wall->fDeleteImmediate();
+}
+} // namespace Gav
+
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+namespace Gav
+{
+// Stopped on its path, an aircraft (at (0, 20, 0), nose along +z, steer factor 0) keeps its
+// nose: no roll. With AI flag 1 it steers at its weapon's target at its own height: a target
+// ahead and to the right (+x) rolls it fully right (-6 x the side's 0.707, clamped to -1), one
+// to the left fully left, one dead ahead not at all; below it, it does not pitch down.
+TEST_F(AirborneRoad, StoppedWithAIFlagOneItSteersAtItsWeaponsTargetAtItsHeight)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 20.0f, 0.0f));
+    Ekr::tPathEntity* a = fPoint("road", tVec3f(0.0f, 20.0f, 40.0f));
+    a->fLinkNext(*fPoint(nullptr, tVec3f(0.0f, 20.0f, 80.0f)));
+    fStartPath(jet, a);
+    jet.fUnitPath()->fWait();
+    ASSERT_EQ(jet.fUnitPath()->fPathMode(), tUnitPath::PATH_MODE_STOP);
+    Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
+    tUnitLogic* const enemy = new tUnitLogic();
+    target->fAcquireLogic(enemy);
+    target->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tWeapon* const weapon = jet.fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    ASSERT_NE(weapon, nullptr);
+    weapon->fSetCurrentTarget(enemy);
+    const struct
+    {
+        tVec3f mAt;
+        u32 mFlag;
+        f32 mRoll;
+    } cases[] = {{{10.0f, 0.0f, 10.0f}, 0, 0.0f},
+                 {{10.0f, 0.0f, 10.0f}, 1, -1.0f},
+                 {{-10.0f, 0.0f, 10.0f}, 1, 1.0f},
+                 {{0.0f, 0.0f, 10.0f}, 1, 0.0f}};
+    for (const auto& c : cases)
+    {
+        target->fMoveTo(c.mAt);
+        jet.fAIData().fSetValue(1, c.mFlag, nullptr);
+        const Ekr::Physics::tAirborneInput input = jet.fAutopilotInput();
+        EXPECT_NEAR(input.mRoll, c.mRoll, 1e-5f) << c.mAt.x << " flag " << c.mFlag;
+        EXPECT_NEAR(input.mPitch, 0.0f, 1e-5f) << c.mAt.x << " flag " << c.mFlag;
+    }
+    weapon->fSetCurrentTarget(nullptr);
+    jet.fWeaponStation(0)->fClearBanks();
+    target->fDeleteImmediate();
 }
 } // namespace Gav

@@ -371,7 +371,7 @@ void tHoverLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "HoverLogic",
-        Ekr::tScriptDerivedClass<tHoverLogic, tVehicleLogic, Ekr::tScriptNoConstructor<tHoverLogic>>(
+        Ekr::tScriptDerivedClass<tHoverLogic, tVehicleLogic, Ekr::tScriptCountedAlloc<tHoverLogic>>(
             vm.fVm()));
 }
 } // namespace Gav
