@@ -284,6 +284,12 @@ tGameAppBase::~tGameAppBase()
     {
         tAudioSystem::fInstance().fRelease();
     }
+    // The scene's entities go while the VM still stands: their logics let go of script goals
+    // and instances (the scene graph itself is released later, by the application).
+    if (tSceneGraph* const sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fClear();
+    }
     // A start-up that stopped early leaves script objects that refer to this application.
     if (mScriptStarted != 0)
     {

@@ -220,6 +220,17 @@ public:
     Ekr::tEntity* fFindSeat(Ekr::s32 team, const Ekr::Math::tVec3f& point, Ekr::s32& seat) override;
     // The challenge mode 4 of map type 3.
     bool fOneManArmy() const override;
+    // The jetpack flag of the session's host player (the first player when not networked).
+    bool fHostJetpack() const override;
+    // The vehicle's side of a hero's vehicle base; a hover base's camera and acceleration are
+    // its flight's.
+    void fMarkVehicleBase(Ekr::tEntity& base) override;
+    void fStartVehicleBaseRide(Ekr::tEntity& base, tPlayer* player, const Ekr::Math::tMat3f& placement,
+                               const Ekr::Math::tMat3f& facing) override;
+    void fEndVehicleBaseRide(Ekr::tEntity& base, tPlayer* player) override;
+    tUnitCameraState* fVehicleBaseCamera(Ekr::tEntity& base) override;
+    bool fVehicleBaseAcceleration(const Ekr::tEntity& base, Ekr::f32 dt, Ekr::Math::tVec3f& acceleration) override;
+    void fClearVehicleBaseRequest(Ekr::tEntity& base) override;
     // The player's use of the build site next to its character.
     bool fUseNearbyBuildSite(tPlayer& player) override;
     // The player's hero spawn gives the destroyed hero's player a fresh one.

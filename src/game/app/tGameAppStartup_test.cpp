@@ -2310,6 +2310,55 @@ TEST_F(GameAppStartup, ThePlayersHeroSpawnsAndItBuildsUsesAndSwitchesTurretsOnTh
     Platform::XInput::Test::fReset();
 }
 
+// The application goes while the player's hero soldier still lives on the dev level, the player
+// locked into it, shut down or destroyed without its shutdown: either way the soldier's entity
+// and goals go while the script machine still stands (destroyed without its shutdown, the goals
+// were released into the machine's remains and the program crashed).
+TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
+{
+    for (const bool shutDown : {true, false})
+    {
+        SCOPED_TRACE(shutDown ? "shut down" : "destroyed without its shutdown");
+        Ekr::tEntityWeakPtr weak;
+        std::filesystem::remove_all(fRoot());
+        {
+            tTestGameApp app(fRoot());
+            ASSERT_TRUE(fRunToTheDevLevel(app, true));
+            tPlayer* const player = app.fPlayer(0);
+            Ekr::tEntity* const root = app.fLevelEntity();
+            tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && root != nullptr &&
+                        level != nullptr);
+            tHeroRecord& record = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+            record.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+            player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+            Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+            point->fSetEnumValue(tLevelLogic::cEnumPlayerId, 0);
+            point->fAttachAndSpawn(root);
+            ASSERT_TRUE(level->fRegisterHeroSpawner(point.fGetRawPtr()));
+            player->fSetPlayerId(0);
+            Ekr::tEntity* const hero = player->fSpawnHeroUnit();
+            ASSERT_NE(hero, nullptr);
+            for (int i = 0; i < 30; ++i)
+            {
+                app.fStep(1.0f / 60.0f);
+            }
+            player->fLockInUnitDirect(hero);
+            for (int i = 0; i < 30; ++i)
+            {
+                app.fStep(1.0f / 60.0f);
+            }
+            ASSERT_NE(tUnitLogic::fFromEntity(hero), nullptr) << "the hero lives to the end";
+            weak = Ekr::tEntityWeakPtr(hero);
+            if (shutDown)
+            {
+                app.fShutdown();
+            }
+        }
+        EXPECT_EQ(weak.fGetEntity(), nullptr) << "the hero outlived the application";
+    }
+}
+
 // from the launcher "Guns" down towards the zone, and ends.
 TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
 {

@@ -316,6 +316,11 @@ void tUseUnitCamera::fSetActive(bool active)
     {
         mBlendState = cIdle;
         mInputEnabled = false;
+        mPresetFollowing = false;
+    }
+    else if (mPresetFollowing)
+    {
+        mPresetFollowing = false;
     }
     else if (mBlendRateStart < 0.0f)
     {

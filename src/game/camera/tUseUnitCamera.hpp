@@ -76,6 +76,13 @@ public:
     static constexpr Ekr::s32 cSteady = 1;
     static constexpr Ekr::s32 cIdle = 2;
     Ekr::s32 fBlendState() const noexcept { return mBlendState; }
+    // Pushed already following (a hero's camera): steady with input on, no blend, and the next
+    // activation keeps it so.
+    void fPresetFollowing() noexcept
+    {
+        fSkipBlend();
+        mPresetFollowing = true;
+    }
     Ekr::f32 fBlendRemaining() const noexcept { return mBlendRemaining; }
     Ekr::f32 fBlendTotal() const noexcept { return mBlendTotal; }
     bool fInputEnabled() const noexcept { return mInputEnabled; }
@@ -161,6 +168,8 @@ public:
     bool mAlignUnit = false;
     // The tick runs while the scene graph is paused.
     bool mRunWhilePaused = false;
+    // Set by fPresetFollowing until the activation it is meant for.
+    bool mPresetFollowing = false;
     // Eye collision with the world while placing; the field of view in radians.
     bool mCollide = true;
     Ekr::f32 mFov = 1.5707964f;

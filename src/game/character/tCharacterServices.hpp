@@ -6,6 +6,8 @@
 // it; without it there is no table, so no context box has a row, no hero comes back, no seat is
 // offered and a vehicle base is carried and ridden as a plain entity.
 
+#include "game/camera/tUnitCameraState.hpp"
+
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/services/tService.hpp"
@@ -48,16 +50,18 @@ public:
     {
     }
     virtual void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) {}
-    // While ridden: the forward axis of the base's camera (world space), and the acceleration of
-    // a hover base (world space); false when the base has none.
-    virtual bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*forward*/)
+    // The base's camera state (its forward axis gives the rider's aim pitch, and the rider's
+    // camera takes it when the ride ends); null when the base has none.
+    virtual tUnitCameraState* fVehicleBaseCamera(Ekr::tEntity& /*base*/) { return nullptr; }
+    // While ridden: the acceleration of a hover base over the frame (world space); false when
+    // the base is none.
+    virtual bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::f32 /*dt*/,
+                                          Ekr::Math::tVec3f& /*acceleration*/)
     {
         return false;
     }
-    virtual bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& /*acceleration*/)
-    {
-        return false;
-    }
+    // The base's per-frame request flag, which its rider clears each think step.
+    virtual void fClearVehicleBaseRequest(Ekr::tEntity& /*base*/) {}
     // The action prompt of the player shows the cover state (-1 none, 0 cover in reach, 1 in
     // cover, 2 leaving).
     virtual void fSetActionPrompt(tPlayer& /*player*/, Ekr::s32 /*state*/) {}

@@ -288,12 +288,18 @@ bool tUserControllableCharacterLogic::fTryToUse(tPlayer* player)
     {
         if (fExtraMode() != 0)
         {
-            player->fPushCamera(new tCharacterCamera(viewer->fViewport(), player, this));
+            tCharacterCamera* const camera = new tCharacterCamera(viewer->fViewport(), player, this);
+            camera->fPresetFollowing();
+            player->fPushCamera(camera);
         }
         else if (player->fIsLocalUser())
         {
             player->fPushCamera(new tCharacterUseCamera(viewer->fViewport(), player, this));
         }
+    }
+    if (tBarrageController* barrages = player->fBarrageControllerPtr())
+    {
+        barrages->fTellUnitUsed(*this, true);
     }
     fCommandoAudio(0);
     fDropTimer(mExpireTimer);
@@ -332,6 +338,10 @@ bool tUserControllableCharacterLogic::fEndUse(tPlayer* player)
     fSetControllingPlayer(-1);
     fSetSelectable(true);
     mSkipInteractionOnce = true;
+    if (tBarrageController* barrages = player != nullptr ? player->fBarrageControllerPtr() : nullptr)
+    {
+        barrages->fTellUnitUsed(*this, false);
+    }
     if (!mExpireTimer && !mWaitTimer && fHitPoints() > 0.0f)
     {
         mExpireTimer = fMakeTimer("Vehicle_Expires", gExpireTime.mValue);
@@ -494,7 +504,7 @@ void tUserControllableCharacterLogic::fThinkST(f32 frameTime)
             fDropTimer(mExpireTimer);
         }
     }
-    fUpdateVehicleBase();
+    fUpdateVehicleBase(dt);
 }
 
 void tUserControllableCharacterLogic::fCoRenderMT(f32 frameTime)

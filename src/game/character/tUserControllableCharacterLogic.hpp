@@ -161,7 +161,7 @@ public:
     void fCarryVehicleBase(Ekr::tEntity* base);
     // The think step's part: a pending request starts or ends the ride; carried, the base follows
     // its mount; ridden, the soldier hangs under it with half its velocity.
-    void fUpdateVehicleBase();
+    void fUpdateVehicleBase(Ekr::f32 dt);
     void fStartRiding();
     void fStopRiding();
     // Every weapon of the soldier fires as the entity's (the base while riding, else its own).

@@ -9,6 +9,7 @@
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/player/match/tBarrage.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
@@ -31,6 +32,7 @@
 #include "engine/scene/goals/tGoal.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,8 @@ TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
     const tCharacterCamera* const camera = mPlayer->fTopCamera()->fCast<tCharacterCamera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->fTargetUnit(), &hero);
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady) << "pushed following: no move-in";
+    EXPECT_TRUE(camera->fInputEnabled());
     EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
     EXPECT_EQ(mPlayer->fTopCamera(), nullptr);
     mPlayer->fUser()->fSetViewport(nullptr, nullptr);
@@ -214,6 +218,45 @@ TEST_F(Heroes, LeavingStartsTheExpiryUnlessTheHeroWaitsOrIsDown)
     down.fSetHitPoints(0.0f);
     down.fEndUse(mPlayer.fGetRawPtr());
     EXPECT_EQ(down.fExpireTimer(), nullptr) << "no hit points";
+}
+
+namespace
+{
+class tUseBarrage : public tBarrage
+{
+public:
+    bool fOnUnitUsed(Ekr::tLogic& unit, bool taken, tPlayer& player) override
+    {
+        mUses.emplace_back(&unit, taken);
+        mPlayer = &player;
+        return true;
+    }
+    std::vector<std::pair<Ekr::tLogic*, bool>> mUses;
+    tPlayer* mPlayer = nullptr;
+};
+} // namespace
+
+// The player's current barrage hears him take the hero and give it back; without a current
+// barrage nobody is told.
+TEST_F(Heroes, ThePlayersBarrageHearsTheHeroTakenAndGivenBack)
+{
+    tBarrage::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    tUseBarrage* barrage = new tUseBarrage();
+    const tBarrageRef held(barrage);
+    // A player without a user of this machine: his barrage has no HUD to spin.
+    const tPlayerPtr other(new tPlayer());
+    tUserControllableCharacterLogic& hero = fHero();
+    ASSERT_TRUE(hero.fTryToUse(other.fGetRawPtr()));
+    hero.fEndUse(other.fGetRawPtr());
+    EXPECT_TRUE(barrage->mUses.empty()) << "no current barrage";
+
+    other->fBarrageControllerPtr()->fAddBarrage(held);
+    other->fBarrageControllerPtr()->fGiveBarrage(0, false);
+    ASSERT_EQ(other->fBarrageControllerPtr()->fCurrent().fNative(), barrage);
+    ASSERT_TRUE(hero.fTryToUse(other.fGetRawPtr()));
+    hero.fEndUse(other.fGetRawPtr());
+    EXPECT_EQ(barrage->mUses, (std::vector<std::pair<Ekr::tLogic*, bool>>{{&hero, true}, {&hero, false}}));
+    EXPECT_EQ(barrage->mPlayer, other.fGetRawPtr());
 }
 
 // While the wait timer of the row's 2 s runs the hero cannot be selected and takes no damage;
@@ -865,16 +908,29 @@ public:
         mPlacementY = placement.fTranslation().y;
     }
     void fEndVehicleBaseRide(Ekr::tEntity& /*base*/, tPlayer* /*player*/) override { mRider = nullptr; }
-    bool fVehicleBaseCameraForward(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& forward) override
+    tBaseSide()
     {
-        forward = Ekr::Math::tVec3f(0.0f, 0.5f, std::sqrt(0.75f));
-        return true;
+        // 30 degrees up: a turn by -30 degrees about x.
+        const f32 up = 30.0f * 3.14159265f / 180.0f;
+        mCamera.mOutMatrix.fSetOrientation(Ekr::Math::tVec3f(0.0f, std::sin(up), std::cos(up)),
+                                           Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+        mCamera.mYaw = 0.75f;
     }
-    bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, Ekr::Math::tVec3f& acceleration) override
+    tUnitCameraState* fVehicleBaseCamera(Ekr::tEntity& /*base*/) override { return &mCamera; }
+    bool fVehicleBaseAcceleration(const Ekr::tEntity& /*base*/, f32 dt,
+                                  Ekr::Math::tVec3f& acceleration) override
     {
+        mDt = dt;
         acceleration = Ekr::Math::tVec3f(0.0f, 0.0f, 10.0f);
         return true;
     }
+    void fClearVehicleBaseRequest(Ekr::tEntity& base) override
+    {
+        mCleared += &base == mMarked ? 1u : 0u;
+    }
+    tUnitCameraState mCamera;
+    f32 mDt = 0.0f;
+    Ekr::u32 mCleared = 0;
     Ekr::tEntity* mMarked = nullptr;
     tPlayer* mRider = nullptr;
     f32 mPlacementY = 0.0f;
@@ -936,6 +992,8 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     // 30 degrees up of a 45 degree limit; 0.2 of the push of 10.
     EXPECT_NEAR(hero.fAimPitch(), -30.0f / 45.0f, 1e-4f);
     EXPECT_NEAR(hero.fParentSprungMass().z, 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(side.mDt, 1.0f / 30.0f);
+    EXPECT_EQ(side.mCleared, 2u) << "the base's request flag is cleared every think step";
 
     base->fMoveToXForm(tipped);
     hero.fRequestJump();
@@ -948,6 +1006,7 @@ TEST_F(Heroes, TheVehicleBaseIsCarriedAtItsMountAndARequestRidesIt)
     EXPECT_NEAR(hero.mFacing.y, 0.0f, 1e-5f);
     EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), owner);
     EXPECT_EQ(side.mRider, nullptr);
+    EXPECT_FLOAT_EQ(hero.mCamera.mYaw, 0.75f) << "the soldier's camera takes the base's";
     hero.fSetVehicleBaseSpawned(false);
     EXPECT_EQ(hero.fVehicleBase(), nullptr);
     EXPECT_EQ(hero.fVehicleBaseEntity(), nullptr);

@@ -83,12 +83,14 @@ void tUserControllableCharacterLogic::fCarryVehicleBase(Ekr::tEntity* base)
     tCharacterServices::fGet().fMarkVehicleBase(*base);
 }
 
-void tUserControllableCharacterLogic::fUpdateVehicleBase()
+void tUserControllableCharacterLogic::fUpdateVehicleBase(f32 dt)
 {
     if (mVehicleBase == nullptr || !mVehicleBaseEntity)
     {
         return;
     }
+    tCharacterServices& host = tCharacterServices::fGet();
+    host.fClearVehicleBaseRequest(*mVehicleBaseEntity);
     if (mJumpRequest != 0)
     {
         mJumpRequest = 0;
@@ -117,11 +119,10 @@ void tUserControllableCharacterLogic::fUpdateVehicleBase()
     // The base's logic is asked anew: a base taken apart meanwhile gives no velocity.
     const tUnitLogic* const logic = tUnitLogic::fFromEntity(mVehicleBaseEntity.fGetRawPtr());
     mPhysics.mVelocity = logic != nullptr ? logic->fVelocity() * 0.5f : tVec3f(0.0f, 0.0f, 0.0f);
-    tCharacterServices& host = tCharacterServices::fGet();
     // The aim pitch follows the base's camera, measured from the base's own level.
-    tVec3f forward(0.0f, 0.0f, 0.0f);
-    const f32 length =
-        host.fVehicleBaseCameraForward(*mVehicleBaseEntity, forward) ? forward.fLength() : 0.0f;
+    const tUnitCameraState* const camera = host.fVehicleBaseCamera(*mVehicleBaseEntity);
+    const tVec3f forward = camera != nullptr ? camera->fForward() : tVec3f(0.0f, 0.0f, 0.0f);
+    const f32 length = forward.fLength();
     const tVec3f up = mVehicleBaseEntity->fGetMatrix().fYAxis();
     const f32 upLength = up.fLength();
     const f32 limit = fPitchMax();
@@ -132,7 +133,7 @@ void tUserControllableCharacterLogic::fUpdateVehicleBase()
     }
     tVec3f acceleration(0.0f, 0.0f, 0.0f);
     if (Ekr::tEntity* const owner = fOwnerEntity();
-        owner != nullptr && host.fVehicleBaseAcceleration(*mVehicleBaseEntity, acceleration))
+        owner != nullptr && host.fVehicleBaseAcceleration(*mVehicleBaseEntity, dt, acceleration))
     {
         const tVec3f local = owner->fGetMatrix().fInverseXformVector(acceleration);
         mParentSprungMass += (local - mParentSprungMass) * 0.2f;
@@ -175,7 +176,12 @@ void tUserControllableCharacterLogic::fStopRiding()
     {
         return;
     }
-    tCharacterServices::fGet().fEndVehicleBaseRide(*base, fOwningPlayerPtr());
+    tCharacterServices& host = tCharacterServices::fGet();
+    if (const tUnitCameraState* const camera = host.fVehicleBaseCamera(*base))
+    {
+        mCamera = *camera;
+    }
+    host.fEndVehicleBaseRide(*base, fOwningPlayerPtr());
     base->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_END));
     owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_END));
     if (Ekr::tEntity* const level = tLevelLogic::fCurrentEntity())

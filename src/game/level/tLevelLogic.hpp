@@ -582,6 +582,10 @@ public:
     // other than 0; deleted units read null until they leave.
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAllUnits() const noexcept { return mAllUnits; }
+    // The units handed to a team's list (0..2; another index adds nothing): a selectable vehicle
+    // lost beyond the level's bounds joins list 0 before it is destroyed.
+    void fAddToTeamUnitList(Ekr::u32 team, tLevelUnit& unit);
+    const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fTeamUnitList(Ekr::u32 team) const noexcept;
     Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
     // Living units by localisation key, country, team and whether their wave list loops, kept
     // by the wave manager (none without one); a unit with an empty key is not counted, and a
@@ -837,6 +841,7 @@ private:
     tEntityRefs mSpecialObjects;
     tWeakList mAlive[cTeamCount][cUnitTypeCount];
     tWeakList mAllUnits;
+    tWeakList mTeamUnits[cTeamCount];
 
     // Barrage and point registries.
     tEntityRefs mArtilleryBarragePoints[cTeamCount];

@@ -1065,6 +1065,20 @@ const tGrowableArray<tEntityWeakPtr>& tLevelLogic::fAliveList(u32 team, u32 type
     return team < cTeamCount && type < cUnitTypeCount ? mAlive[team][type] : empty;
 }
 
+void tLevelLogic::fAddToTeamUnitList(u32 team, tLevelUnit& unit)
+{
+    if (tEntity* entity = unit.fOwnerEntity(); entity != nullptr && team < cTeamCount)
+    {
+        mTeamUnits[team].fPushBack(tEntityWeakPtr(entity));
+    }
+}
+
+const tGrowableArray<tEntityWeakPtr>& tLevelLogic::fTeamUnitList(u32 team) const noexcept
+{
+    static const tGrowableArray<tEntityWeakPtr> empty;
+    return team < cTeamCount ? mTeamUnits[team] : empty;
+}
+
 void tLevelLogic::fAddToAliveLists(tLevelUnit& unit)
 {
     tEntity* entity = unit.fOwnerEntity();

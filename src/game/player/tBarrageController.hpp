@@ -26,6 +26,11 @@
 #include <string>
 #include <vector>
 
+namespace Ekr
+{
+class tLogic;
+}
+
 namespace Gav
 {
 class tPlayer;
@@ -93,6 +98,8 @@ public:
     const tBarrageRef& fCurrent() const noexcept { return mCurrent; }
     // The current barrage takes the target its owner's machine aimed; nothing without one.
     void fTargetCurrent(const Ekr::Math::tMat3f& at);
+    // The current barrage hears that its player took (or gave back) a unit; nothing without one.
+    void fTellUnitUsed(Ekr::tLogic& unit, bool taken);
     // The reference kept after the barrage ended.
     const tBarrageRef& fCurrentCopy() const noexcept { return mCurrentCopy; }
     Ekr::f32 fRemaining() const noexcept { return mRemaining; }

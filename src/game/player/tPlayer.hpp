@@ -354,6 +354,10 @@ public:
     // shows its overcharge). The per-frame overcharge state sets it.
     bool fOverchargeActive() const noexcept { return mOverchargeActive != 0; }
     void fSetOverchargeActive(bool on) noexcept { mOverchargeActive = on ? 1 : 0; }
+    // The jetpack: in "OneManArmy" a hero spawning in this (the host's) player's game carries its
+    // vehicle base.
+    bool fJetpackFlag() const noexcept { return mJetpackFlag; }
+    void fSetJetpackFlag(bool on) noexcept { mJetpackFlag = on; }
     bool fCanOvercharge(Ekr::s32 currentUnitType) const
     {
         return mSessionStats->fCanOvercharge(currentUnitType);
@@ -1229,6 +1233,7 @@ private:
     Ekr::u8 mPrimaryControl = 0;
     Ekr::u8 mDone = 0;
     Ekr::u8 mOverchargeActive = 0;
+    bool mJetpackFlag = false;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
 };

@@ -7,6 +7,7 @@
 #include "game/vehicle/tCharacterVehicleTransitionGoal.hpp"
 #include "game/vehicle/tVehicleGoals.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/wave/tWaveSpawn.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -239,6 +240,21 @@ void tVehicleLogic::fSetDriver(tPlayer* player, bool occupied)
     mSeats[0].mPlayer = occupied ? tPlayerPtr(player) : tPlayerPtr();
 }
 
+void tVehicleLogic::fTriggerFocalPrompt()
+{
+    const tUnitTables* tables = tUnitServices::fGet().fUnitTables();
+    if (mFocalPromptDone || tables == nullptr)
+    {
+        return;
+    }
+    const tStringPtr item = tables->fString(fUnitId(), fCountry(), tWaveSpawn::cFocusColumn);
+    if (!item.fEmpty())
+    {
+        mFocalPromptDone = true;
+        tUnitServices::fGet().fFocusTarget(*this, item);
+    }
+}
+
 bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context)
 {
     if (point == mLastWaypoint)
@@ -250,6 +266,10 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
     if (point != nullptr)
     {
         fDropCargoAtPoint(*point);
+        if (point->fHasAnyGameTag(cTagFocalPrompt))
+        {
+            fTriggerFocalPrompt();
+        }
         if (point->fHasAnyGameTag(cTagParkVehicle) && mParkTimeLeft <= 0.0f && owner != nullptr)
         {
             // A player vehicle parks for the players: its own AI stops.

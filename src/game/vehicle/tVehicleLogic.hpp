@@ -13,6 +13,7 @@
 #include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
+#include "game/camera/tUnitCameraState.hpp"
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/tRadialMenu.hpp"
 #include "game/world/path/tUnitPath.hpp"
@@ -382,6 +383,16 @@ public:
     // Parking: a FLAG_PARK_VEHICLE point whose name is a whole number of seconds stops the path
     // for that long, and the vehicle's home moves there; any other name ends the path.
     static constexpr Ekr::u32 cTagParkVehicle = 1u << 6;
+    // A path point whose reaching triggers the unit's focal prompt.
+    static constexpr Ekr::u32 cTagFocalPrompt = 1u << 27;
+    // The unit's focal prompt is its row's focus item (the one a wave's first unit shows); it is
+    // triggered once, and a unit whose row names none has no prompt.
+    void fTriggerFocalPrompt();
+    bool fFocalPromptDone() const noexcept { return mFocalPromptDone; }
+    // A minigame's vehicle: it never waits for its battery, and its respawned copy stays one.
+    static constexpr Ekr::u32 cTagMinigameUnit = 1u << 28;
+    // What the swept collision test meets with this tag blocks the vehicle as a driven one.
+    static constexpr Ekr::u32 cTagStopAI = 1u << 29;
     Ekr::f32 fParkTimeLeft() const noexcept { return mParkTimeLeft; }
     // The seconds a parking point's name gives: digits only; -1 for any other name.
     static Ekr::f32 fParkSeconds(const char* name) noexcept;
@@ -474,6 +485,21 @@ public:
     static constexpr Ekr::s32 cEnumLinkedHitPoints = 19;
     static constexpr Ekr::s32 LINKED_HITPOINTS_TRANSFER = 1;
 
+    // A hero's carried vehicle base (its jetpack): marked as one once spawned; a ride moves it
+    // to the hero's mount (fSetPlacement) and makes the hero's player its user (seat 0, the
+    // vehicle under his control), the ride's end lets him go. The request flag is raised for a
+    // frame and cleared by the base's rider each think step.
+    void fSetVehicleBaseFlag(bool on) noexcept { mVehicleBaseFlag = on; }
+    bool fVehicleBaseFlag() const noexcept { return mVehicleBaseFlag; }
+    void fRaiseRequestFlag() noexcept { mRequestFlag = true; }
+    bool fRequestFlag() const noexcept { return mRequestFlag; }
+    void fClearRequestFlag() noexcept { mRequestFlag = false; }
+    void fSetUserPlayer(tPlayer* player, bool on);
+    // Moves the vehicle there (its body too, for a vehicle with one).
+    virtual void fSetPlacement(const Ekr::Math::tMat3f& placement);
+    // The camera state the driver aims with; null for a vehicle without one.
+    virtual tUnitCameraState* fDriverCameraState() noexcept { return nullptr; }
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -518,6 +544,9 @@ private:
     Gui::tHoverTimerPtr mExpiryTimer;
     bool mDontInstaDestroyOFB = false;
     bool mSlaveLinkTurretChildren = false;
+    bool mVehicleBaseFlag = false;
+    bool mFocalPromptDone = false;
+    bool mRequestFlag = false;
     // Compared only, never followed.
     const Ekr::tEntity* mLastWaypoint = nullptr;
 

@@ -190,7 +190,8 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, cons
     }
     bool handled = false;
     fCollisionResponse(unit, contact, mImpactStrength, handled);
-    if (!handled && controlled)
+    // A FLAG_STOP_AI shape blocks the AI's vehicle as it does a driven one.
+    if (!handled && (controlled || entity.fHasAnyGameTag(cTagStopAI)))
     {
         fOnBlockingContact(dt, contact);
     }

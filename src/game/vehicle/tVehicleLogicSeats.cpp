@@ -7,7 +7,6 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/player/match/tBarrage.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -157,7 +156,9 @@ void tVehicleLogic::fDropTimer(Gui::tHoverTimerPtr& timer)
 void tVehicleLogic::fStartChargeWait()
 {
     const f32 chargeTime = fRowCell(cColumnChargeTime);
-    if (chargeTime > 0.0f)
+    const tEntity* const owner = fOwnerEntity();
+    // A minigame's vehicle is full at once.
+    if (chargeTime > 0.0f && (owner == nullptr || !owner->fHasAnyGameTag(cTagMinigameUnit)))
     {
         fDropTimer(mExpiryTimer);
         fDropTimer(mChargeTimer);
@@ -377,10 +378,9 @@ void tVehicleLogic::fAdoptBy(tPlayer& player)
 
 void tVehicleLogic::fTellBarrageOfUse(tPlayer& player, bool entering)
 {
-    const tBarrageController* barrages = player.fBarrageControllerPtr();
-    if (tBarrage* barrage = barrages != nullptr ? barrages->fCurrent().fNative() : nullptr)
+    if (tBarrageController* barrages = player.fBarrageControllerPtr())
     {
-        barrage->fOnUnitUsed(*this, entering, player);
+        barrages->fTellUnitUsed(*this, entering);
     }
 }
 
@@ -495,6 +495,20 @@ void tVehicleLogic::fMoveSeat(u32 from, u32 to)
     const tPlayerPtr player = mSeats[from].mPlayer;
     fEndUserControl(from);
     fBeginUserControl(*player, to);
+}
+
+void tVehicleLogic::fSetUserPlayer(tPlayer* player, bool on)
+{
+    fSetDriver(player, on && player != nullptr);
+    fRefreshControllingPlayer();
+}
+
+void tVehicleLogic::fSetPlacement(const Math::tMat3f& placement)
+{
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(placement);
+    }
 }
 
 void tVehicleLogic::fRefreshControllingPlayer()

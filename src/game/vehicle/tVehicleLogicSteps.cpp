@@ -253,6 +253,10 @@ void tVehicleLogic::fActST(f32 frameTime)
         fSetUseDefaultEndTransition(false);
         if (!mNoRespawn && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable))
         {
+            if (tLevelLogic* level = tLevelLogic::fCurrent())
+            {
+                level->fAddToTeamUnitList(0, *this);
+            }
             fDestroyByLastAttacker();
         }
         else
@@ -506,6 +510,10 @@ void tVehicleLogic::fRespawn()
     }
     owner->fRemoveGameTagsRecursive(cTagSelectable);
     entity->fAddGameTagsRecursive(cTagSelectable | cTagParkVehicle);
+    if (owner->fHasAnyGameTag(cTagMinigameUnit))
+    {
+        entity->fAddGameTagsRecursive(cTagMinigameUnit);
+    }
     entity->fSetName(owner->fGetNameStr());
     entity->fMoveToXForm(mHomeXForm);
     if (tVehicleLogic* vehicle = fLogicCast<tVehicleLogic>(unit))

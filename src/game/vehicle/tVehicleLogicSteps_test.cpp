@@ -185,6 +185,10 @@ TEST_F(VehicleSteps, AVehicleOutOfTheLevelsBoundsIsDestroyed)
     EXPECT_FALSE(high.fOutOfBounds());
     EXPECT_FALSE(high.fIsDestroyed());
     EXPECT_TRUE(selectable.fIsDestroyed());
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->fTeamUnitList(0).fCount(), 1u) << "only the selectable one joins list 0";
+    EXPECT_EQ(level->fTeamUnitList(0)[0].fGetEntity(), selectable.fOwnerEntity());
     EXPECT_FALSE(sunk.fIsDestroyed());
     EXPECT_TRUE(sunk.fDestroyPending());
     EXPECT_TRUE(kept.fOutOfBounds());
@@ -387,7 +391,7 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
         mKept.push_back(wall);
         return wall.fGetRawPtr();
     };
-    fWall(0.0f, nullptr);
+    Ekr::tEntity* const plain = fWall(0.0f, nullptr);
     vehicle->fCollideMT(0.1f);
     EXPECT_TRUE(vehicle->fLastContacts().empty()) << "the test is off";
     vehicle->fScriptFlags().mDoCollisionTest = true;
@@ -406,6 +410,11 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     EXPECT_EQ(vehicle->mResponses[0], nullptr) << "a wall is no unit";
     EXPECT_EQ(vehicle->mStrength, 10.0f);
     EXPECT_EQ(vehicle->mBlocking, 0u) << "nobody drives";
+    plain->fAddGameTags(tVehicleLogic::cTagStopAI);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(vehicle->mBlocking, 1u) << "a FLAG_STOP_AI wall blocks the AI's vehicle too";
+    plain->fRemoveGameTagsRecursive(tVehicleLogic::cTagStopAI);
+    vehicle->mBlocking = 0;
 
     // A second vehicle's wall, a pickup and a breakable side by side.
     Ekr::tEntity* same = fWall(0.0f, nullptr);
@@ -694,6 +703,74 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
     held.fDestroy(true);
     EXPECT_TRUE(held.fNoRespawn());
     EXPECT_EQ(mPaths.size(), 1u);
+}
+
+// A minigame's vehicle comes back as one and is full at once: it never waits
+// for its battery, whatever its charge time.
+TEST_F(VehicleRespawn, AMinigameVehicleComesBackAsOneWithAFullBattery)
+{
+    tMovingVehicle& jeep = fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable |
+                                                                  tVehicleLogic::cTagParkVehicle |
+                                                                  tVehicleLogic::cTagMinigameUnit);
+    jeep.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    jeep.fSetCountry(Ekr::tStringPtr("USA"));
+    jeep.fDestroy(true);
+    ASSERT_EQ(mSpawned.size(), 1u);
+    Ekr::tEntity* back = mSpawned[0].fGetRawPtr();
+    EXPECT_TRUE(back->fHasAnyGameTag(tVehicleLogic::cTagMinigameUnit));
+    tVehicleLogic* fresh = tVehicleLogic::fFromEntity(back);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->fHasChargeTimer());
+    EXPECT_EQ(fresh->fPowerLevel(), 1.0f);
+
+    // Without the tag the same row charges for its 10 s.
+    tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    plain.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    plain.fSetCountry(Ekr::tStringPtr("USA"));
+    plain.fSetPowerLevel(0.0f);
+    plain.fStartChargeWait();
+    EXPECT_TRUE(plain.fHasChargeTimer());
+}
+
+// A FLAG_FOCAL_PROMPT point triggers the unit's focal prompt, the focus item its row names
+// (column 43), once; a unit without a row naming one has no prompt, and an untagged point none.
+TEST_F(VehicleSteps, AFocalPromptPointFocusesOnTheUnitOnce)
+{
+    tTestUnitTables tables;
+    std::string header = "row";
+    std::string jeep = "JEEP";
+    for (int column = 0; column <= 43; ++column)
+    {
+        header += " | c" + std::to_string(column) + (column == 43 ? ":s" : ":n");
+        jeep += column == 43 ? " | JEEP_FOCUS" : " | 0";
+    }
+    ASSERT_TRUE(tables.fLoad(("[table USA]\n" + header + "\n" + jeep + "\n").c_str()));
+    mUnitHost.mUnitTables = [&tables] { return &tables.mTables; };
+    std::vector<std::pair<const tUnitLogic*, std::string>> focused;
+    mUnitHost.mFocusTarget = [&focused](tUnitLogic& unit, const Ekr::tStringPtr& item)
+    { focused.emplace_back(&unit, item.fCStr()); };
+
+    Ekr::tPathEntity* plain = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* prompt = fPoint("b", {0, 0, 10});
+    Ekr::tPathEntity* again = fPoint("c", {0, 0, 20});
+    prompt->fAddGameTags(tVehicleLogic::cTagFocalPrompt);
+    again->fAddGameTags(tVehicleLogic::cTagFocalPrompt);
+    tMovingVehicle& vehicle = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    vehicle.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    vehicle.fSetCountry(Ekr::tStringPtr("USA"));
+    tMovingVehicle& none = fVehicle(tVec3f(5.0f, 0.0f, 0.0f));
+    none.fSetUnitId(Ekr::tStringPtr("TANK"));
+    none.fSetCountry(Ekr::tStringPtr("USA"));
+
+    vehicle.fOnWaypointReached(plain, nullptr);
+    EXPECT_TRUE(focused.empty()) << "an untagged point";
+    vehicle.fOnWaypointReached(prompt, nullptr);
+    vehicle.fOnWaypointReached(again, nullptr);
+    none.fOnWaypointReached(prompt, nullptr);
+    ASSERT_EQ(focused.size(), 1u) << "once, and only for a unit with a prompt";
+    EXPECT_EQ(focused[0].first, &vehicle);
+    EXPECT_EQ(focused[0].second, "JEEP_FOCUS");
+    tables.fUnload();
 }
 } // namespace Gav
 

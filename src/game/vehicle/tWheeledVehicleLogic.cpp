@@ -328,6 +328,12 @@ void tWheeledVehicleLogic::fSetupPhysics()
     fSendPendingSurface();
 }
 
+void tWheeledVehicleLogic::fSetPlacement(const tMat3f& placement)
+{
+    tVehicleLogic::fSetPlacement(placement);
+    mPhysics.fTeleport(placement);
+}
+
 void tWheeledVehicleLogic::fSpawnWheelDust()
 {
     Ekr::tEntity* owner = fOwnerEntity();

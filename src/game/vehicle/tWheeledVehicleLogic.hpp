@@ -103,6 +103,9 @@ public:
     // body's position. Their pitch limits are the row's column 24 (degrees); the driver's side
     // range is half the unit's turret arc each way.
     tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    tUnitCameraState* fDriverCameraState() noexcept override { return &mCameraStates[0]; }
+    // The body is teleported with the entity.
+    void fSetPlacement(const Ekr::Math::tMat3f& placement) override;
     const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept
     {
         return mCameraStates[seat < 2 ? seat : 1];

@@ -159,6 +159,20 @@ TEST_F(VehicleRoad, ItsWheelsAndFendersTakeTheCameraTint)
     EXPECT_EQ(owned->fLogic(), other);
 }
 
+// Placed (as a ridden vehicle base is), the body goes with the entity; the driver's camera state
+// is seat 0's.
+TEST_F(VehicleRoad, APlacementMovesTheBodyAndTheDriverAimsWithSeatZerosCamera)
+{
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    tMat3f at = tMat3f::cIdentity;
+    at.fSetTranslation(tVec3f(7.0f, 1.0f, -3.0f));
+    vehicle.fSetPlacement(at);
+    EXPECT_EQ(vehicle.fOwnerEntity()->fGetPosition(), tVec3f(7.0f, 1.0f, -3.0f));
+    EXPECT_EQ(vehicle.fPhysicsXForm().fTranslation(), tVec3f(7.0f, 1.0f, -3.0f));
+    tVehicleLogic& base = vehicle;
+    EXPECT_EQ(base.fDriverCameraState(), &vehicle.fCameraState(0));
+}
+
 TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
 {
     tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);

@@ -9,6 +9,7 @@
 #include "game/level/tWaveListServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/vehicle/air/tHoverLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
@@ -269,6 +270,51 @@ TEST(GameAppCharacterHost, AnswersWhileTheAppLives)
         EXPECT_EQ(tCharacterServices::fGet().fContextTable(), nullptr);
     }
     EXPECT_FALSE(tCharacterServices::fIsInstalled());
+}
+
+// The vehicle side of a hero's vehicle base: marked as one, placed for the ride with the rider as
+// its user and let go at its end, its request flag cleared; a plain vehicle has no camera and no
+// acceleration, a hover base's camera is its flight's, turned with the hero, and its acceleration
+// is the force on its flight over its mass and the frame. Without players no host has a jetpack.
+TEST(GameAppCharacterHost, AVehicleBaseIsMarkedRiddenAndLetGo)
+{
+    tGameApp app;
+    tCharacterServices& host = tCharacterServices::fGet();
+    EXPECT_FALSE(host.fHostJetpack());
+    Ekr::tRefCounterPtr<Ekr::tEntity> base(new Ekr::tEntity());
+    tVehicleLogic* const vehicle = new tVehicleLogic();
+    base->fAcquireLogic(vehicle);
+    host.fMarkVehicleBase(*base);
+    EXPECT_TRUE(vehicle->fVehicleBaseFlag());
+    const tPlayerPtr rider(new tPlayer());
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.fSetTranslation(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    // The hero faces +x.
+    Ekr::Math::tMat3f facing = Ekr::Math::tMat3f::cIdentity;
+    facing.fSetOrientation(Ekr::Math::tVec3f(1.0f, 0.0f, 0.0f), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+    host.fStartVehicleBaseRide(*base, rider.fGetRawPtr(), at, facing);
+    EXPECT_EQ(base->fGetPosition(), Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(vehicle->fUsingPlayer(), rider.fGetRawPtr());
+    vehicle->fRaiseRequestFlag();
+    host.fClearVehicleBaseRequest(*base);
+    EXPECT_FALSE(vehicle->fRequestFlag());
+    EXPECT_EQ(host.fVehicleBaseCamera(*base), nullptr);
+    Ekr::Math::tVec3f acceleration(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(host.fVehicleBaseAcceleration(*base, 0.5f, acceleration));
+    host.fEndVehicleBaseRide(*base, rider.fGetRawPtr());
+    EXPECT_EQ(vehicle->fUsingPlayer(), nullptr);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> hovering(new Ekr::tEntity());
+    tHoverLogic* const hover = new tHoverLogic();
+    hovering->fAcquireLogic(hover);
+    ASSERT_EQ(host.fVehicleBaseCamera(*hovering), &hover->fCameraState());
+    host.fStartVehicleBaseRide(*hovering, rider.fGetRawPtr(), at, facing);
+    EXPECT_NEAR(hover->fCameraState().fForward().x, 1.0f, 1e-4f) << "turned as the hero faces";
+    EXPECT_EQ(hover->fPhysics().fPosition(), Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    hover->fPhysics().mMass = 2.0f;
+    hover->fPhysics().mForce = Ekr::Math::tVec3f(0.0f, 0.0f, 6.0f);
+    ASSERT_TRUE(host.fVehicleBaseAcceleration(*hovering, 0.5f, acceleration));
+    EXPECT_NEAR(acceleration.z, 6.0f, 1e-5f);
 }
 
 // A wave skipped by a player counts its seconds in the player's statistics and the time it

@@ -121,6 +121,14 @@ void tBarrageController::fTargetCurrent(const Ekr::Math::tMat3f& at)
     }
 }
 
+void tBarrageController::fTellUnitUsed(Ekr::tLogic& unit, bool taken)
+{
+    if (tBarrage* barrage = mCurrent.fNative())
+    {
+        barrage->fOnUnitUsed(unit, taken, mPlayer);
+    }
+}
+
 void tBarrageController::fGiveInstantBarrage(const Ekr::tStringPtr& name, bool skip)
 {
     if (mState != cIdle || mBarrages.empty())
