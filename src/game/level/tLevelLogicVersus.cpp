@@ -544,7 +544,8 @@ void tLevelLogic::fUpdateRounds(f32 dt)
 
 bool tLevelLogic::fIsRoundAuthority() const
 {
-    return mNetLevelRoot != nullptr ? mNetLevelSync->fIsAuthority() : tLevelServices::fGet().fIsRoundAuthority();
+    return mNetLevelRoot != nullptr ? mNetLevelSync->fIsAuthority()
+                                    : tLevelServices::fGet().fIsRoundAuthority();
 }
 
 void tLevelLogic::fSendRoundState(const tVersusRoundState& round) const

@@ -119,8 +119,8 @@ public:
     }
     void fFollowRoundState(const tNetRoundStatePayload& state) override
     {
-        mLevel->fFollowRoundState(state.mPhase, state.mAttackingSide, state.mFirstAttackingSide, state.mRoundsPlayed,
-                                  state.mPhaseTimer);
+        mLevel->fFollowRoundState(state.mPhase, state.mAttackingSide, state.mFirstAttackingSide,
+                                  state.mRoundsPlayed, state.mPhaseTimer);
     }
 
 private:
@@ -500,7 +500,8 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
                 link.fAwardRationTicket(static_cast<const tNetAwardTicketPayload&>(*record.mPayload).mTicket);
                 break;
             case cTypeRoundState:
-                if (const auto& state = static_cast<const tNetRoundStatePayload&>(*record.mPayload); state.fIsValid())
+                if (const auto& state = static_cast<const tNetRoundStatePayload&>(*record.mPayload);
+                    state.fIsValid())
                 {
                     link.fFollowRoundState(state);
                 }

@@ -11,10 +11,11 @@
 // class id of its payload and the payload's fields, then the level time (f32). Types: 0
 // registers the level unit at a position key (with its unit type), 1 the build site at a key,
 // 2 awards a ration ticket, 3 carries the round state of round-based versus play (phase,
-// attacking side, first side, rounds played, phase timer). A copy whose register record finds no object at its key still adds
-// a placeholder child with that id, so that the ids of the children after it stay the owner's;
-// the miss is logged. A list that is cut, lies about its count, names a class of no record of
-// its type or carries a clock that is not finite is applied not at all.
+// attacking side, first side, rounds played, phase timer; one out of range is ignored). A copy
+// whose register record finds no object at its key still adds a placeholder child with that id,
+// so that the ids of the children after it stay the owner's; the miss is logged. A list that is
+// cut, lies about its count, names a class of no record of its type or carries a clock that is
+// not finite is applied not at all.
 //
 // The vote (tNetPlayerVoteSync): a copy sends the slots of the players who voted on it, the
 // owner collects the voters and sends whether every player of the session has voted; that is
