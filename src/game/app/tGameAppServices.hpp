@@ -157,6 +157,9 @@ public:
     void fGiveMoney(Ekr::u32 player, Ekr::s32 money) override;
     tWaveDesc* fFirstPurchasableWave(Ekr::u32 player) override;
     void fSpawnHero(Ekr::u32 player) override;
+    // At the level's next think step (the hero spawned by then) the player leaves the selection
+    // view and uses its hero, as a player uses any unit.
+    void fTakeHeroAfterUpdate(Ekr::u32 player) override;
     void fEndTurnView(Ekr::u32 player, Ekr::tEntity* overviewCamera) override;
     tLevelProfile& fProfile() override;
     tLevelMatchOutlets& fMatchOutlets() override;

@@ -19,6 +19,7 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -122,6 +123,37 @@ TEST_F(tGameAppLevelHost, PurchasesFindThePlayersAndTheRewardScreensTheEndGameMe
     EXPECT_EQ(store.fEndGameMenu()->fMovieCalls(), std::vector<std::string>{"tEndGameRoot.fShowHeroRewards"});
     store.fReleaseInGameMenus();
     mHost.fRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
+}
+
+// A hero that records who uses it.
+class tUsedHero final : public tUnitLogic
+{
+public:
+    bool fTryToUse(Ekr::s32 player) override
+    {
+        mUsers.push_back(player);
+        return true;
+    }
+    std::vector<Ekr::s32> mUsers;
+};
+
+// An attacker takes its hero at the level's next think step, not at once; a player without a
+// hero takes nothing.
+TEST_F(tGameAppLevelHost, AnAttackerTakesItsHeroAfterTheUpdate)
+{
+    const tLevelLogicPtr level(new tLevelLogic());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    auto* logic = new tUsedHero();
+    hero->fAcquireLogic(logic);
+    mApp.fPlayer(1)->fSetHeroUnit(hero.fGetRawPtr());
+    mHost.fTakeHeroAfterUpdate(0);
+    mHost.fTakeHeroAfterUpdate(1);
+    EXPECT_TRUE(logic->mUsers.empty());
+    level->fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(logic->mUsers, std::vector<Ekr::s32>{1});
+    level->fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(logic->mUsers.size(), 1u) << "once";
+    mApp.fPlayer(1)->fSetHeroUnit(nullptr);
 }
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view

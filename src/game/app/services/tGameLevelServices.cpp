@@ -30,6 +30,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -686,6 +687,28 @@ void tGameLevelServices::fSpawnHero(Ekr::u32 index)
     {
         player->fSpawnHeroUnit();
     }
+}
+
+void tGameLevelServices::fTakeHeroAfterUpdate(Ekr::u32 index)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return;
+    }
+    tGameApp* const app = &mApp;
+    level->fDeferCall(
+        [app, index]
+        {
+            tPlayer* player = app->fPlayer(index);
+            tUnitLogic* hero = player != nullptr ? tUnitLogic::fFromEntity(player->fHeroUnit()) : nullptr;
+            if (hero == nullptr)
+            {
+                return;
+            }
+            tLevelServices::fGet().fLeaveSelectionView(index);
+            hero->fTryToUse(static_cast<Ekr::s32>(index));
+        });
 }
 
 void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCamera*/)
