@@ -156,6 +156,23 @@ TEST_F(tGameAppLevelHost, AnAttackerTakesItsHeroAfterTheUpdate)
     mApp.fPlayer(1)->fSetHeroUnit(nullptr);
 }
 
+// At a turn's end the player's view cuts to its team's overview camera; without one it stays.
+TEST_F(tGameAppLevelHost, AtTheTurnsEndTheViewCutsToTheOverviewCamera)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    tPlayer& player = *mApp.fPlayer(0);
+    player.fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    mHost.fEndTurnView(0, nullptr);
+    Ekr::tCameraController* before = player.fTopCamera();
+    EXPECT_TRUE(before == nullptr || before->fCast<tFlyToCamera>() == nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> overview(new Ekr::tEntity);
+    overview->fMoveTo(Ekr::Math::tVec3f(4.0f, 30.0f, -8.0f));
+    mHost.fEndTurnView(0, overview.fGetRawPtr());
+    Ekr::tCameraController* top = player.fTopCamera();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
+}
+
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view
 // starting at camera point min(i, count - 1).
 // The level's tilt-shift switch pushes a camera onto every local player's stack and pops it.

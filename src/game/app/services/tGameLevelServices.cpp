@@ -711,7 +711,7 @@ void tGameLevelServices::fTakeHeroAfterUpdate(Ekr::u32 index)
         });
 }
 
-void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCamera*/)
+void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* overviewCamera)
 {
     tPlayer* player = mApp.fPlayer(index);
     if (player == nullptr)
@@ -723,6 +723,11 @@ void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCa
         hero->fDelete();
     }
     player->fUnlockFromUnit(true);
+    // The view cuts to the team's overview camera (a flight of no length).
+    if (overviewCamera != nullptr && player->fUser() != nullptr)
+    {
+        player->fPushFlyToCamera(overviewCamera->fGetMatrix(), 0.0f);
+    }
 }
 
 tPlayerActionNode* tGameLevelServices::fActionNode(Ekr::u32 index)
