@@ -3,10 +3,12 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/session/tGameAppSession.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
+#include "game/world/net/tNetLevelSync.hpp"
 
 #include <iterator>
 #include <memory>
@@ -40,6 +42,17 @@ tPlayer* tGameNetworkAppSide::fPlayerOfUser(const Ekr::tUser* user) const
 {
     const tGameApp* app = tGameApp::fInstance();
     return app != nullptr && user != nullptr ? app->fGetPlayerByUser(user) : nullptr;
+}
+
+tNetSyncComponentPtr tGameNetworkAppSide::fCreateLevelRoot(bool authority, Ekr::u16 syncId)
+{
+    const tNetLevelSyncPtr root(new tNetLevelSync(authority, syncId));
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        root->fLinkToLevel(*level);
+        level->fStartNetSync();
+    }
+    return tNetSyncComponentPtr(root.fGetRawPtr());
 }
 
 tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const

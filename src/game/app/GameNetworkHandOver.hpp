@@ -21,6 +21,9 @@ class tGameNetworkAppSide final : public tNetworkAppSide
 public:
     tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override;
     tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
+    // The level root (tNetLevelSync), linked to the running level, whose owner registers the
+    // level's units and build sites at once.
+    tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;
 };
 
 // The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four

@@ -1,6 +1,11 @@
 #include "game/app/GameNetworkHandOver.hpp"
 
 #include "game/app/session/tGameAppSession.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/world/net/tNetLevelSync.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,33 @@ TEST(GameNetworkHandOver, TheManagerGetsThePackedVersions)
     const Ekr::s32 mounted[4] = {2, 7, 0, 260};
     fHandOverContentVersion(network, mounted);
     EXPECT_EQ(network.fPackedContentVersion(), 0x02070004u);
+}
+
+// The level root the manager asks for is linked to the running level, which registers its units
+// at once on the root's owner; without a level the root reaches nothing.
+TEST(GameNetworkHandOver, TheLevelRootIsLinkedToTheRunningLevel)
+{
+    tGameNetworkAppSide side;
+    {
+        const tLevelLogicPtr level(new tLevelLogic());
+        Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+        unit->fAcquireLogic(new tUnitLogic());
+        level->fRegisterUnit(unit.fGetRawPtr());
+        const tNetSyncComponentPtr root = side.fCreateLevelRoot(true, 4);
+        auto* levelRoot = dynamic_cast<tNetLevelSync*>(root.fGetRawPtr());
+        ASSERT_NE(levelRoot, nullptr);
+        EXPECT_EQ(levelRoot->fSyncId(), 4u);
+        EXPECT_EQ(level->fNetLevelSync(), root.fGetRawPtr());
+        EXPECT_NE(levelRoot->fLink(), nullptr);
+        ASSERT_EQ(levelRoot->fQueue().size(), 1u) << "the level's unit is registered";
+        EXPECT_EQ(levelRoot->fQueue()[0].mType, tNetLevelSync::cTypeLevelUnit);
+        level->fSetNetLevelSync({});
+        EXPECT_EQ(levelRoot->fLink(), nullptr) << "a level that lets go unlinks its root";
+    }
+    ASSERT_EQ(tLevelLogic::fCurrent(), nullptr);
+    const tNetSyncComponentPtr alone = side.fCreateLevelRoot(false, 1);
+    ASSERT_NE(dynamic_cast<tNetLevelSync*>(alone.fGetRawPtr()), nullptr);
+    EXPECT_EQ(static_cast<tNetLevelSync*>(alone.fGetRawPtr())->fLink(), nullptr);
 }
 
 // The session's receiver takes the manager's notifications at the next tick, none while a

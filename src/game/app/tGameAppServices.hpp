@@ -157,6 +157,11 @@ public:
     void fGiveMoney(Ekr::u32 player, Ekr::s32 money) override;
     tWaveDesc* fFirstPurchasableWave(Ekr::u32 player) override;
     void fSpawnHero(Ekr::u32 player) override;
+    // At the level's next think step (the hero spawned by then) the player leaves the selection
+    // view and uses its hero, as a player uses any unit.
+    void fTakeHeroAfterUpdate(Ekr::u32 player) override;
+    // The hero goes, the player is unlocked from its unit and its view cuts to the overview
+    // camera (none without one).
     void fEndTurnView(Ekr::u32 player, Ekr::tEntity* overviewCamera) override;
     tLevelProfile& fProfile() override;
     tLevelMatchOutlets& fMatchOutlets() override;

@@ -132,6 +132,7 @@ f32 tLevelLogic::fGameTimer() const noexcept
 
 tLevelLogic::~tLevelLogic()
 {
+    fSetNetLevelSync({});
     if (gCurrent == this)
     {
         gCurrent = nullptr;
@@ -200,6 +201,7 @@ void tLevelLogic::fOnSpawn()
 
 void tLevelLogic::fOnDelete()
 {
+    fSetNetLevelSync({});
     fClearRegistries();
     mWaveManager.fRelease();
     mVersusWaveManager.fRelease();
@@ -268,6 +270,10 @@ void tLevelLogic::fActST(f32 frameTime)
     }
     tLevelServices& host = tLevelServices::fGet();
     const bool paused = host.fIsPaused();
+    if (!paused)
+    {
+        mLevelTime += frameTime;
+    }
     if (mMatchEnded == 0 && !paused && mLevelRunning != 0)
     {
         if (mGameMode.fIsSurvival())

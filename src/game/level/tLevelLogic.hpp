@@ -37,6 +37,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/data/tGameMode.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/tLevelGoalHud.hpp"
 #include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
@@ -71,6 +72,7 @@ namespace Gav
 {
 class tTutorialEvent;
 class tLevelUnit;
+class tNetLevelRoot;
 
 class tLevelLogic : public tDerivedLogic<tLevelLogic, Ekr::tLogic>
 {
@@ -419,6 +421,23 @@ public:
     // The first platform of that name, large platforms searched first; null when none.
     Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+    // The registered level unit (fRegisterUnit) at the position key; null for none.
+    Ekr::tEntity* fFindLevelUnitAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
+
+    // The level clock: seconds of play since the spawn, paused frames not counted. In a
+    // networked game the level's root keeps every machine's clock on its owner's.
+    Ekr::f32 fLevelTime() const noexcept { return mLevelTime; }
+    void fSetLevelTime(Ekr::f32 seconds) noexcept { mLevelTime = seconds; }
+    // The level's replicated root in a networked game, handed over by the network manager (null
+    // for none; a root that is no level root is kept but asked nothing). The level detaches it
+    // when it goes.
+    void fSetNetLevelSync(const tNetSyncComponentPtr& root);
+    tNetSyncComponent* fNetLevelSync() const noexcept { return mNetLevelSync.fGetRawPtr(); }
+    tNetLevelRoot* fNetLevelRoot() const noexcept { return mNetLevelRoot; }
+    // On the root's owner only: every registered level unit in registration order, then every
+    // large and every small platform, gets its tree; the other machines follow from the
+    // registrations it sends.
+    void fStartNetSync();
     // The placement menu's mode: in single-player and co-op play a free platform is
     // highlighted when the mode fits its size (small 0, large 0 or 1) and, while
     // "TutLightUpOnlyTutorialPlatforms" is on, only a tutorial platform; the same mode again
@@ -544,6 +563,10 @@ public:
     void fFollowRoundState(Ekr::s32 phase, Ekr::s32 attackingSide, Ekr::s32 firstSide, Ekr::s32 roundsPlayed,
                            Ekr::f32 timer);
     void fStartRoundsFromMessage(Ekr::s32 firstSide);
+    // The round's authority: the owner of the level's root when there is one, else as the
+    // services say; the authority's states go out through the root (or the services).
+    bool fIsRoundAuthority() const;
+    void fSendRoundState(const tVersusRoundState& round) const;
     // The versus match timer: past the limit, the overtime wears both toy boxes down by 100 hit
     // points over its length; without overtime (a negative length) the match ends at the limit.
     void fUpdateMatchTimer(Ekr::f32 dt);
@@ -737,6 +760,9 @@ public:
     Ekr::f32 mNeutralAudioTime = -1.0f;
     Ekr::s32 mTutorialPause = 0;
     Ekr::f32 mMiniGameTime = 0.0f;
+    Ekr::f32 mLevelTime = 0.0f;
+    tNetSyncComponentPtr mNetLevelSync;
+    tNetLevelRoot* mNetLevelRoot = nullptr;
     Ekr::f32 mMiniGameScore = 0.0f;
     Ekr::s32 mSavedValue = 0;
     // Seconds until the wave lists are paused after the match end; below 0 while none runs.

@@ -2,6 +2,7 @@
 // save statistics, the per-player progress the HUD shows, and the rank progress.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -52,6 +53,11 @@ void tLevelLogic::fAwardRationTicket(s32 goal)
     if (!tLevelGoalScores::fIsGoal(goal))
     {
         return;
+    }
+    // The other machines award it as the root replays it (a copy's root queues nothing).
+    if (mNetLevelRoot != nullptr)
+    {
+        mNetLevelRoot->fAwardTicket(goal);
     }
     tLevelServices& host = tLevelServices::fGet();
     tLevelMatchOutlets& outlets = fMatchOutlets();

@@ -5,6 +5,7 @@
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
@@ -329,6 +330,45 @@ tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
 {
     tEntity* large = fEntityAt(mPlatforms[1], x, z);
     return large != nullptr ? large : fEntityAt(mPlatforms[0], x, z);
+}
+
+tEntity* tLevelLogic::fFindLevelUnitAt(s32 x, s32 z) const noexcept
+{
+    return fEntityAt(mCountedUnits, x, z);
+}
+
+// The level's replicated root ----------------------------------------------------------------
+
+void tLevelLogic::fSetNetLevelSync(const tNetSyncComponentPtr& root)
+{
+    if (mNetLevelRoot != nullptr && root.fGetRawPtr() != mNetLevelSync.fGetRawPtr())
+    {
+        mNetLevelRoot->fDetachLevel();
+    }
+    mNetLevelSync = root;
+    mNetLevelRoot = dynamic_cast<tNetLevelRoot*>(root.fGetRawPtr());
+}
+
+void tLevelLogic::fStartNetSync()
+{
+    if (mNetLevelRoot == nullptr || !mNetLevelSync->fIsAuthority())
+    {
+        return;
+    }
+    // Copies: adding a tree reaches the units, which may register or leave.
+    const tEntityRefs units = mCountedUnits;
+    for (u32 i = 0; i < units.fCount(); ++i)
+    {
+        mNetLevelRoot->fAddLevelUnitOf(*units[i]);
+    }
+    for (const s32 size : {1, 0})
+    {
+        const tEntityRefs platforms = mPlatforms[size];
+        for (u32 i = 0; i < platforms.fCount(); ++i)
+        {
+            mNetLevelRoot->fAddBuildSiteOf(*platforms[i]);
+        }
+    }
 }
 
 void tLevelLogic::fSetBuildSitesMode(s32 mode)

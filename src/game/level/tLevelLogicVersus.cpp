@@ -5,6 +5,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tBoughtWave.hpp"
 #include "game/level/net/tNetActionRecord.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
@@ -459,7 +460,7 @@ void tLevelLogic::fUpdateRounds(f32 dt)
     tLevelServices& host = tLevelServices::fGet();
     tVersusRoundState& round = mPresentation->mRound;
     round.fTick(dt);
-    const bool authority = host.fIsRoundAuthority();
+    const bool authority = fIsRoundAuthority();
     switch (round.mPhase)
     {
     case tVersusRoundState::cPhaseWaiting:
@@ -478,7 +479,7 @@ void tLevelLogic::fUpdateRounds(f32 dt)
         }
         break;
     case tVersusRoundState::cPhaseDefendOver:
-        host.fSendRoundState(round);
+        fSendRoundState(round);
         if (authority)
         {
             fBeginWaveSelection();
@@ -489,7 +490,7 @@ void tLevelLogic::fUpdateRounds(f32 dt)
         const bool allDone = fStepWaveSelection();
         if (round.mPhaseTimer <= 0.0f || allDone)
         {
-            host.fSendRoundState(round);
+            fSendRoundState(round);
             for (const u32 local : fLocalPlayerList())
             {
                 if (fPlayerTeam(local) == round.mAttackingSide)
@@ -537,13 +538,29 @@ void tLevelLogic::fUpdateRounds(f32 dt)
     }
     if (authority)
     {
-        host.fSendRoundState(round);
+        fSendRoundState(round);
     }
+}
+
+bool tLevelLogic::fIsRoundAuthority() const
+{
+    return mNetLevelRoot != nullptr ? mNetLevelSync->fIsAuthority()
+                                    : tLevelServices::fGet().fIsRoundAuthority();
+}
+
+void tLevelLogic::fSendRoundState(const tVersusRoundState& round) const
+{
+    if (mNetLevelRoot != nullptr)
+    {
+        mNetLevelRoot->fSendRoundState(round);
+        return;
+    }
+    tLevelServices::fGet().fSendRoundState(round);
 }
 
 void tLevelLogic::fFollowRoundState(s32 phase, s32 attackingSide, s32 firstSide, s32 roundsPlayed, f32 timer)
 {
-    if (tLevelServices::fGet().fIsRoundAuthority())
+    if (fIsRoundAuthority())
     {
         return;
     }
@@ -597,8 +614,11 @@ void tLevelLogic::fUpdateMatchTimer(f32 dt)
             fHud().fCall(static_cast<s32>(local), "tInGameRoot.fOvertimeMessage", text);
         }
     }
-    // Online the damage waits for the level's replica to run.
-    if (mToyBoxOvertime > 0.0f && (!mGameMode.fIsNetworked() || host.fReplicaActive()))
+    // Online the damage waits for the level's replica to run; the level root's owner deals it
+    // and the goal boxes' damage records carry it to the other machines.
+    const bool dealsDamage = !mGameMode.fIsNetworked() || host.fReplicaActive() ||
+                             (mNetLevelSync && mNetLevelSync->fIsAuthority());
+    if (mToyBoxOvertime > 0.0f && dealsDamage)
     {
         const f32 damage = 100.0f / mToyBoxOvertime * dt;
         for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)

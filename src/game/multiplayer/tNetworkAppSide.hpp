@@ -7,6 +7,7 @@
 // tools) still runs the whole flow.
 
 #include "engine/base/core/Types.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
@@ -79,6 +80,12 @@ public:
     // id; null without one (this base has no players).
     virtual tPlayer* fPlayerOfUser(const Ekr::tUser*) const { return nullptr; }
     virtual tPlayer* fPlayerOfPlatformId(Ekr::u64) const { return nullptr; }
+    // The level's replicated root of a machine's list, made as the match is set up (by this
+    // machine for its own list, or as the machine that set it up says); a plain root here.
+    virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)
+    {
+        return tNetSyncComponentPtr(new tNetSyncComponent(authority, syncId));
+    }
 
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mLevelLoads = 0;

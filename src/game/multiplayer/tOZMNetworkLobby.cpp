@@ -827,7 +827,7 @@ tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
         list->mMachineId = machine;
     }
     const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
-    list->mRoots.emplace_back(new tNetSyncComponent(own, id));
+    list->mRoots.emplace_back(fAppSide().fCreateLevelRoot(own, id));
     return *list->mRoots.back();
 }
 

@@ -573,6 +573,16 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     {
         fDriveByPlayer(*driver, dt);
     }
+    else if (mRemoteInput.mFromNetwork != 0 && (driver != nullptr || !fHasNetAuthority()))
+    {
+        // Driven on another machine: its driver's steering, handbrake and burnout.
+        Ekr::Physics::tVehicleDriveInput controls;
+        controls.mSteer = mRemoteInput.mValue;
+        controls.mHandbrake = mRemoteInput.mBytes[0];
+        controls.mReverseSteer = mRemoteInput.mBytes[1];
+        controls.mBurnout = mRemoteInput.mBytes[2] != 0 ? 1.0f : 0.0f;
+        mPhysics.fSetDriveInput(controls);
+    }
     else
     {
         fDrive(dt);
@@ -580,6 +590,17 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     mPhysics.fStep(*this, dt);
     tVehicleLogic::fPhysicsMT(frameTime);
     fNoteFrontSurfaces();
+}
+
+tNetVehicleInput tWheeledVehicleLogic::fCurrentNetInput() const
+{
+    const Ekr::Physics::tVehicleDriveInput& controls = mPhysics.fDriveInput();
+    tNetVehicleInput input;
+    input.mValue = controls.mSteer;
+    input.mBytes[0] = controls.mHandbrake != 0 ? 1 : 0;
+    input.mBytes[1] = controls.mReverseSteer != 0 ? 1 : 0;
+    input.mBytes[2] = controls.mBurnout > 0.0f ? 1 : 0;
+    return input;
 }
 
 void tWheeledVehicleLogic::fNoteFrontSurfaces() noexcept

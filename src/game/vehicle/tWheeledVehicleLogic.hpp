@@ -13,6 +13,7 @@
 #include "engine/scene/vehicles/tVehicle.hpp"
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/world/path/tUnitPath.hpp"
+#include "game/vehicle/tNetVehicleControlSync.hpp"
 #include "game/vehicle/tVehicleDriveState.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tVehicleTransmission.hpp"
@@ -22,7 +23,8 @@ namespace Gav
 {
 class tCharacterLogic;
 
-class tWheeledVehicleLogic : public tDerivedLogic<tWheeledVehicleLogic, tVehicleLogic>
+class tWheeledVehicleLogic : public tDerivedLogic<tWheeledVehicleLogic, tVehicleLogic>,
+                             public tNetVehicleInputController
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -78,6 +80,14 @@ public:
     void fAIControlTick(Ekr::f32 frameTime) override;
     void fUserControlTick(Ekr::f32 frameTime) override;
     bool fDrivenByGoal() const noexcept { return mDrivenByGoal; }
+
+    // The driver's input as the vehicle's control state sends it in a networked game: the
+    // steering, then one byte each for the handbrake, the reversed steering and a running
+    // burnout. The input received from the machine that drives the vehicle steers it here while
+    // this machine does not drive it (its transform glides to the driver's meanwhile).
+    tNetVehicleInput fCurrentNetInput() const override;
+    void fApplyNetInput(const tNetVehicleInput& input) override { mRemoteInput = input; }
+    const tNetVehicleInput& fRemoteInput() const noexcept { return mRemoteInput; }
     // The driver's drive, in place of the path's while a local player sits in seat 0. His
     // pad's right stick turns the driver's camera state first. With the camera centring on
     // (script "CameraAutoCenteringRotation", the default) the vehicle steers towards the camera's
@@ -233,6 +243,7 @@ private:
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
     bool mDrivenByGoal = false;
+    tNetVehicleInput mRemoteInput;
     Ekr::f32 mCollideDt = 0.0f;
     tUnitCameraState mCameraStates[2];
     bool mCameraAutoCentering = true;

@@ -1262,3 +1262,52 @@ TEST_F(VehicleFromRow, TheControlTicksGiveTheDriveInput)
     EXPECT_GT(jeep.fDrivePhysics().fDriveInput().mThrottle, 0.0f);
 }
 } // namespace Gav
+
+#include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/vehicle/tNetVehicleSync.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The control state sends the driver's steering, handbrake, reversed steering and burnout; what
+// it receives steers a copy that nobody on its machine drives, and only such a copy.
+TEST_F(VehicleRoad, TheSteeringTravelsThroughTheControlStateAndSteersACopy)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, 0.0f);
+    tVehicleDriveInput held;
+    held.mSteer = -0.3f;
+    held.mHandbrake = 2;
+    held.mBurnout = 0.5f;
+    truck.fDrivePhysics().fSetDriveInput(held);
+    const tNetVehicleInput sent = truck.fCurrentNetInput();
+    EXPECT_FLOAT_EQ(sent.mValue, -0.3f);
+    EXPECT_EQ(sent.mBytes[0], 1);
+    EXPECT_EQ(sent.mBytes[1], 0);
+    EXPECT_EQ(sent.mBytes[2], 1);
+
+    // Its own machine's state: what arrives is kept but the truck finds its own input.
+    const Ekr::tRefCounterPtr<tNetVehicleSync> owner(new tNetVehicleSync(true, 2));
+    owner->fAttach(truck);
+    // 0.5 as a little-endian float, then handbrake off, steering reversed, no burnout.
+    const NetSyncBytes::tBytes received{0x00, 0x00, 0x00, 0x3f, 0, 1, 0};
+    NetSyncBytes::fGive(*owner->fControl(), received);
+    EXPECT_FLOAT_EQ(truck.fRemoteInput().mValue, 0.5f);
+    truck.fPhysicsMT(cFrame);
+    EXPECT_NE(truck.fDrivePhysics().fDriveInput().mReverseSteer, 1);
+
+    tWheeledVehicleLogic& copy = fVehicle(20.0f, 0.0f);
+    const Ekr::tRefCounterPtr<tNetVehicleSync> replica(new tNetVehicleSync(false, 2));
+    replica->fAttach(copy);
+    copy.fPhysicsMT(cFrame);
+    EXPECT_EQ(copy.fDrivePhysics().fDriveInput().mReverseSteer, 0) << "nothing arrived yet";
+    NetSyncBytes::fGive(*replica->fControl(), received);
+    copy.fPhysicsMT(cFrame);
+    const tVehicleDriveInput& steered = copy.fDrivePhysics().fDriveInput();
+    EXPECT_FLOAT_EQ(steered.mSteer, 0.5f);
+    EXPECT_EQ(steered.mHandbrake, 0);
+    EXPECT_EQ(steered.mReverseSteer, 1);
+    EXPECT_EQ(steered.mBurnout, 0.0f);
+}
+} // namespace
+} // namespace Gav

@@ -167,5 +167,69 @@ TEST_F(NetGeneratorSpawn, TheUnitsAWaveSpawnsGetTreesOfTheGenerator)
     }
     logic->fSetNetSync(nullptr);
 }
+
+// A launched wave of two on each machine: the owner counts its units out as they go and
+// reports them; a copy counts out only the units the owner reported, when the report is in.
+TEST_F(NetGeneratorSpawn, ACopysWaveCountsAUnitOutOnlyOnceTheOwnerReportedIt)
+{
+    struct tSide
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mGenerator{new Ekr::tEntity()};
+        tGeneratorLogic* mLogic = new tGeneratorLogic();
+        tHeld mPlayer{new tUnitLogic()};
+        Ekr::tRefCounterPtr<tNetGeneratorSync> mSync;
+        tWaveSpawnPtr mSpawn;
+    };
+    tSide sides[2];
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    for (u32 s = 0; s < 2; ++s)
+    {
+        tSide& side = sides[s];
+        side.mGenerator->fAcquireLogic(side.mLogic);
+        side.mGenerator->fSetEnumValue(1, 1);
+        side.mSync = new tNetGeneratorSync(side.mPlayer.mLogic, side.mLogic, s == 0, 3, 2);
+        side.mSync->fBuildTree(*side.mLogic);
+        side.mSpawn = new tWaveSpawn(*wave, 2, side.mGenerator.fGetRawPtr());
+        side.mSpawn->fSetGenerating(true);
+        side.mSpawn->fLaunch();
+        for (int i = 0; i < 4; ++i)
+        {
+            side.mSpawn->fTick(0.5f, Ekr::Math::tMat3f::cIdentity);
+        }
+        ASSERT_EQ(side.mSpawn->fAliveCount(), 2u) << s;
+    }
+    tSide& owner = sides[0];
+    tSide& copy = sides[1];
+    // The first two units made are the owner's, the next two the copy's.
+    ASSERT_EQ(mProduced.size(), 4u);
+
+    // The copy's first unit dies before the owner's: it stays counted, also through sweeps.
+    copy.mSpawn->fOnUnitRemoved(fUnit(2), -1);
+    copy.mSpawn->fOnUnitRemoved(fUnit(2), -1);
+    EXPECT_EQ(copy.mSpawn->fAwaitingReportCount(), 1u) << "once, however often it is removed";
+    copy.mSpawn->fSweep();
+    EXPECT_EQ(copy.mSpawn->fAliveCount(), 2u);
+
+    owner.mSpawn->fOnUnitRemoved(fUnit(0), -1);
+    EXPECT_EQ(owner.mSpawn->fAliveCount(), 1u) << "the owner counts at once";
+    EXPECT_EQ(owner.mSync->fOutbox(), std::vector<Ekr::u16>{1}) << "and reports the unit's tree id";
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    copy.mSpawn->fSweep();
+    EXPECT_EQ(copy.mSpawn->fAliveCount(), 1u);
+    EXPECT_EQ(copy.mSpawn->fAwaitingReportCount(), 0u);
+    EXPECT_TRUE(copy.mSync->fReportedIds().empty()) << "the report is used up";
+    EXPECT_TRUE(copy.mSync->fOutbox().empty()) << "a copy reports nothing back";
+
+    // A report that comes first lets the removal count at once.
+    owner.mSpawn->fOnUnitRemoved(fUnit(1), -1);
+    NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+    copy.mSpawn->fOnUnitRemoved(fUnit(3), -1);
+    EXPECT_EQ(copy.mSpawn->fAliveCount(), 0u);
+    EXPECT_EQ(owner.mSpawn->fAliveCount(), 0u);
+    for (tSide& side : sides)
+    {
+        side.mLogic->fSetNetSync(nullptr);
+    }
+}
 } // namespace
 } // namespace Gav

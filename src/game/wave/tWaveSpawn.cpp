@@ -650,6 +650,19 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     {
         return;
     }
+    // Online, a copy counts its unit out only once the generator's owner reported it gone (a
+    // unit without a tree of its own is counted at once).
+    const tGeneratorLogic* owner = tGeneratorLogic::fFromEntity(fGenerator());
+    tNetGeneratorSync* sync =
+        owner != nullptr && unit.fSpawnedUnitSync() != nullptr ? tNetGeneratorSync::fOf(*owner) : nullptr;
+    if (!tNetGeneratorSync::fCountUnitGone(sync, unit, false))
+    {
+        if (!fIsAwaitingReport(*entity))
+        {
+            mAwaitingReport.push_back({tRefCounterPtr<tEntity>(entity), killer});
+        }
+        return;
+    }
     // A launched unit that leaves is not made again.
     tRefCounterPtr<tEntity> keep(entity);
     fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %s\n", unit.fUnitId().fCStr(),
@@ -694,8 +707,24 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     }
 }
 
+bool tWaveSpawn::fIsAwaitingReport(const tEntity& entity) const
+{
+    return std::any_of(mAwaitingReport.begin(), mAwaitingReport.end(),
+                       [&entity](const tAwaitedUnit& awaited) { return awaited.mEntity.fGetRawPtr() == &entity; });
+}
+
 void tWaveSpawn::fSweep()
 {
+    // Those still unreported come back to the list.
+    std::vector<tAwaitedUnit> awaited;
+    awaited.swap(mAwaitingReport);
+    for (const tAwaitedUnit& unit : awaited)
+    {
+        if (tUnitLogic* logic = tUnitLogic::fFromEntity(unit.mEntity.fGetRawPtr()))
+        {
+            fOnUnitRemoved(*logic, unit.mKiller);
+        }
+    }
     for (auto& [key, group] : mGroups)
     {
         for (std::size_t i = group.mHeld.size(); i-- > 0;)
@@ -718,7 +747,7 @@ void tWaveSpawn::fSweep()
         for (std::size_t i = group.mAliveUnits.size(); i-- > 0;)
         {
             tEntity& entity = *group.mAliveUnits[i];
-            if (!fGone(entity))
+            if (!fGone(entity) || fIsAwaitingReport(entity))
             {
                 continue;
             }
@@ -779,6 +808,7 @@ void tWaveSpawn::fWatchByLevel(s32 primaryTeam, bool roundBased)
 
 void tWaveSpawn::fLetGoOfUnspawnedUnits()
 {
+    mAwaitingReport.clear();
     for (auto& [key, group] : mGroups)
     {
         for (std::size_t i = group.mHeld.size(); i-- > 0;)
@@ -808,6 +838,7 @@ void tWaveSpawn::fEndAll(bool kill)
     mSpawned = mTotal;
     mShutDown = mLaunched = true;
     fSetFinished();
+    mAwaitingReport.clear();
     for (auto& [key, group] : mGroups)
     {
         std::vector<tRefCounterPtr<tEntity>> units = std::move(group.mAliveUnits);

@@ -111,8 +111,12 @@ public:
     void fWatchByLevel(Ekr::s32 primaryTeam, bool roundBased);
     Ekr::u32 fSmokeMarkerCount() const noexcept { return static_cast<Ekr::u32>(mSmokeMarkers.size()); }
     bool fArrowsShown() const noexcept { return mArrowsShown; }
-    // Drops the units that are gone without a removal.
+    // Drops the units that are gone without a removal, and counts out the units awaiting the
+    // owner's report that it has reported since.
     void fSweep();
+    // In a networked game a copy's unit that leaves before the generator's owner reports it gone
+    // stays counted (and alive) until the report arrives.
+    Ekr::u32 fAwaitingReportCount() const noexcept { return static_cast<Ekr::u32>(mAwaitingReport.size()); }
     // Ends every unit at once: killed, or deleted a second later.
     void fKillAll();
     void fRemoveAll();
@@ -168,6 +172,7 @@ private:
     void fUncountSpawned(const Ekr::tEntity& unit, bool launched);
     // The generator's network node; null for none.
     tPlayerActionNode* fActionNode() const;
+    bool fIsAwaitingReport(const Ekr::tEntity& entity) const;
     // Wiped out: every unit made and none alive.
     bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }
 
@@ -181,6 +186,12 @@ private:
     std::vector<Ekr::tRefCounterPtr<tWaveSpawnSmokeMarker>> mSmokeMarkers;
     std::vector<Ekr::tEntityWeakPtr> mSmokedWaypoints;
     std::vector<Ekr::u32> mKillsByPlayer;
+    struct tAwaitedUnit
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+        Ekr::s32 mKiller = -1;
+    };
+    std::vector<tAwaitedUnit> mAwaitingReport;
     std::vector<std::function<void(tWaveSpawn&)>> mLaunchEvent;
     std::vector<std::function<void(tWaveSpawn&)>> mUnitCountEvent;
     Ekr::u32 mNextEntry = 0;

@@ -12,6 +12,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/hud/tRadialMenu.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -111,6 +112,11 @@ public:
     const std::vector<Ekr::tEntity*>& fStateGroup(Ekr::u32 state) const noexcept { return mStateGroups[state]; }
     const Ekr::Math::tVec4f& fRingColour() const noexcept { return mRingColour; }
 
+    // The site's replicated state in a networked level (its use lock below it), kept with the
+    // site; null offline.
+    void fSetSyncComponent(const tNetSyncComponentPtr& component) { mSyncComponent = component; }
+    tNetSyncComponent* fSyncComponent() const noexcept { return mSyncComponent.fGetRawPtr(); }
+
     // "BuildSiteLogic" (base "UnitLogic").
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
@@ -138,5 +144,6 @@ private:
     Ekr::tEntityWeakPtr mTurret;
     bool mHighlighted = false;
     Ekr::u32 mLookRefreshes = 0;
+    tNetSyncComponentPtr mSyncComponent;
 };
 } // namespace Gav

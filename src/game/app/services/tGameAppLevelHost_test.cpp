@@ -19,6 +19,7 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -122,6 +123,54 @@ TEST_F(tGameAppLevelHost, PurchasesFindThePlayersAndTheRewardScreensTheEndGameMe
     EXPECT_EQ(store.fEndGameMenu()->fMovieCalls(), std::vector<std::string>{"tEndGameRoot.fShowHeroRewards"});
     store.fReleaseInGameMenus();
     mHost.fRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
+}
+
+// A hero that records who uses it.
+class tUsedHero final : public tUnitLogic
+{
+public:
+    bool fTryToUse(Ekr::s32 player) override
+    {
+        mUsers.push_back(player);
+        return true;
+    }
+    std::vector<Ekr::s32> mUsers;
+};
+
+// An attacker takes its hero at the level's next think step, not at once; a player without a
+// hero takes nothing.
+TEST_F(tGameAppLevelHost, AnAttackerTakesItsHeroAfterTheUpdate)
+{
+    const tLevelLogicPtr level(new tLevelLogic());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    auto* logic = new tUsedHero();
+    hero->fAcquireLogic(logic);
+    mApp.fPlayer(1)->fSetHeroUnit(hero.fGetRawPtr());
+    mHost.fTakeHeroAfterUpdate(0);
+    mHost.fTakeHeroAfterUpdate(1);
+    EXPECT_TRUE(logic->mUsers.empty());
+    level->fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(logic->mUsers, std::vector<Ekr::s32>{1});
+    level->fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(logic->mUsers.size(), 1u) << "once";
+    mApp.fPlayer(1)->fSetHeroUnit(nullptr);
+}
+
+// At a turn's end the player's view cuts to its team's overview camera; without one it stays.
+TEST_F(tGameAppLevelHost, AtTheTurnsEndTheViewCutsToTheOverviewCamera)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    tPlayer& player = *mApp.fPlayer(0);
+    player.fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    mHost.fEndTurnView(0, nullptr);
+    Ekr::tCameraController* before = player.fTopCamera();
+    EXPECT_TRUE(before == nullptr || before->fCast<tFlyToCamera>() == nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> overview(new Ekr::tEntity);
+    overview->fMoveTo(Ekr::Math::tVec3f(4.0f, 30.0f, -8.0f));
+    mHost.fEndTurnView(0, overview.fGetRawPtr());
+    Ekr::tCameraController* top = player.fTopCamera();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
 }
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view

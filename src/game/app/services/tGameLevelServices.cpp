@@ -30,6 +30,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -688,7 +689,29 @@ void tGameLevelServices::fSpawnHero(Ekr::u32 index)
     }
 }
 
-void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCamera*/)
+void tGameLevelServices::fTakeHeroAfterUpdate(Ekr::u32 index)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return;
+    }
+    tGameApp* const app = &mApp;
+    level->fDeferCall(
+        [app, index]
+        {
+            tPlayer* player = app->fPlayer(index);
+            tUnitLogic* hero = player != nullptr ? tUnitLogic::fFromEntity(player->fHeroUnit()) : nullptr;
+            if (hero == nullptr)
+            {
+                return;
+            }
+            tLevelServices::fGet().fLeaveSelectionView(index);
+            hero->fTryToUse(static_cast<Ekr::s32>(index));
+        });
+}
+
+void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* overviewCamera)
 {
     tPlayer* player = mApp.fPlayer(index);
     if (player == nullptr)
@@ -700,6 +723,11 @@ void tGameLevelServices::fEndTurnView(Ekr::u32 index, Ekr::tEntity* /*overviewCa
         hero->fDelete();
     }
     player->fUnlockFromUnit(true);
+    // The view cuts to the team's overview camera (a flight of no length).
+    if (overviewCamera != nullptr && player->fUser() != nullptr)
+    {
+        player->fPushFlyToCamera(overviewCamera->fGetMatrix(), 0.0f);
+    }
 }
 
 tPlayerActionNode* tGameLevelServices::fActionNode(Ekr::u32 index)

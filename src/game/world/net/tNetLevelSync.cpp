@@ -1,5 +1,9 @@
 #include "game/world/net/tNetLevelSync.hpp"
 
+#include "game/level/presentation/tVersusRoundState.hpp"
+#include "game/level/services/tLevelServices.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/unit/damage/tNetDamageSync.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
@@ -65,11 +69,80 @@ tNetActionRecordPtr fPayloadOf(u32 type)
             return tNetActionRecordPtr(new tNetRegisterBuildSitePayload());
         case tNetLevelSync::cTypeTicket:
             return tNetActionRecordPtr(new tNetAwardTicketPayload());
+        case tNetLevelSync::cTypeRoundState:
+            return tNetActionRecordPtr(new tNetRoundStatePayload());
         default:
             return {};
     }
 }
+bool fIsSide(s32 side)
+{
+    return side == 0 || side == 1 || side == tVersusRoundState::cNoSide;
+}
+
+// The level logic and the session's players as the level services know them.
+class tLevelLogicLink final : public tNetLevelLink
+{
+public:
+    explicit tLevelLogicLink(tLevelLogic& level) : mLevel(&level) {}
+
+    f32 fLevelTime() const override { return mLevel->fLevelTime(); }
+    void fSetLevelTime(f32 seconds) override { mLevel->fSetLevelTime(seconds); }
+    tUnitLogic* fLevelUnitAt(const tPositionKey& key) const override
+    {
+        return tUnitLogic::fFromEntity(mLevel->fFindLevelUnitAt(key.mX, key.mZ));
+    }
+    tBuildSiteLogic* fBuildSiteAt(const tPositionKey& key) const override
+    {
+        return tBuildSiteLogic::fFromEntity(mLevel->fFindBuildSiteAt(key.mX, key.mZ));
+    }
+    void fAwardRationTicket(s32 ticket) override { mLevel->fAwardRationTicket(ticket); }
+    std::vector<s32> fPlayerSlots() const override
+    {
+        tLevelServices& host = tLevelServices::fGet();
+        std::vector<s32> slots;
+        for (u32 i = 0; i < host.fPlayerCount(); ++i)
+        {
+            fAddSlot(slots, host.fPlayer(i));
+        }
+        return slots;
+    }
+    std::vector<s32> fLocalPlayerSlots() const override
+    {
+        tLevelServices& host = tLevelServices::fGet();
+        std::vector<s32> slots;
+        for (const u32 i : host.fLocalPlayers())
+        {
+            fAddSlot(slots, host.fPlayer(i));
+        }
+        return slots;
+    }
+    void fFollowRoundState(const tNetRoundStatePayload& state) override
+    {
+        mLevel->fFollowRoundState(state.mPhase, state.mAttackingSide, state.mFirstAttackingSide,
+                                  state.mRoundsPlayed, state.mPhaseTimer);
+    }
+
+private:
+    static void fAddSlot(std::vector<s32>& slots, const tPlayer* player)
+    {
+        if (player != nullptr)
+        {
+            slots.push_back(player->fNetSlotIndex());
+        }
+    }
+
+    // The level detaches the root before it goes (fDetachLevel), so this never dangles.
+    tLevelLogic* mLevel;
+};
 } // namespace
+
+bool tNetRoundStatePayload::fIsValid() const noexcept
+{
+    return mPhase >= tVersusRoundState::cPhaseNone && mPhase <= tVersusRoundState::cPhaseRoundOver &&
+           fIsSide(mAttackingSide) && fIsSide(mFirstAttackingSide) && mRoundsPlayed >= 0 &&
+           std::isfinite(mPhaseTimer);
+}
 
 // The vote --------------------------------------------------------------------------------------
 
@@ -208,6 +281,7 @@ tNetBuildSiteSync::~tNetBuildSiteSync() = default;
 
 void tNetBuildSiteSync::fBuild(tBuildSiteLogic& site)
 {
+    site.fSetSyncComponent(tNetSyncComponentPtr(this));
     mSite.fReset(&site);
     mUseLock = new tNetUseLockSync(fIsAuthority(), fTakeNextChildId());
     mUseLock->fAttach(site);
@@ -274,6 +348,57 @@ void tNetLevelSync::fAwardTicket(s32 ticket)
         payload->mTicket = ticket;
         mQueue.push_back({cTypeTicket, tNetActionRecordPtr(payload)});
     }
+}
+
+void tNetLevelSync::fAddLevelUnitOf(tEntity& entity)
+{
+    if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity))
+    {
+        return fAddLevelUnit(*unit);
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: the level unit %s has no unit logic; its state is not kept.\n",
+              entity.fGetNameStr().fCStr());
+}
+
+void tNetLevelSync::fAddBuildSiteOf(tEntity& entity)
+{
+    if (tBuildSiteLogic* site = tBuildSiteLogic::fFromEntity(&entity))
+    {
+        return fAddBuildSite(*site);
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: the platform %s has no build site logic; its state is not kept.\n",
+              entity.fGetNameStr().fCStr());
+}
+
+void tNetLevelSync::fSendRoundState(const tVersusRoundState& state)
+{
+    if (!fIsAuthority())
+    {
+        return;
+    }
+    auto* payload = new tNetRoundStatePayload();
+    payload->mPhase = state.fPhase();
+    payload->mAttackingSide = state.fAttackingSide();
+    payload->mFirstAttackingSide = state.fFirstAttackingSide();
+    payload->mRoundsPlayed = state.fRoundsPlayed();
+    payload->mPhaseTimer = state.fPhaseTimer();
+    mQueue.push_back({cTypeRoundState, tNetActionRecordPtr(payload)});
+}
+
+void tNetLevelSync::fLinkToLevel(tLevelLogic& level)
+{
+    mLevelLink = std::make_unique<tLevelLogicLink>(level);
+    mLink = mLevelLink.get();
+    level.fSetNetLevelSync(tNetSyncComponentPtr(this));
+}
+
+void tNetLevelSync::fDetachLevel() noexcept
+{
+    if (mLink == mLevelLink.get())
+    {
+        mLink = nullptr;
+    }
+    mLevelLink.reset();
 }
 
 void tNetLevelSync::fAddPlaceholder(const char* what, const tPositionKey& key)
@@ -373,6 +498,17 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
             }
             case cTypeTicket:
                 link.fAwardRationTicket(static_cast<const tNetAwardTicketPayload&>(*record.mPayload).mTicket);
+                break;
+            case cTypeRoundState:
+                if (const auto& state = static_cast<const tNetRoundStatePayload&>(*record.mPayload);
+                    state.fIsValid())
+                {
+                    link.fFollowRoundState(state);
+                }
+                else
+                {
+                    fLogPrint(LOG_GROUP_NONE, "Warning: a round state out of range was ignored.\n");
+                }
                 break;
             default:
                 break;

@@ -10,10 +10,12 @@
 // Its message is a record list with time: a one-byte count, per record its type (u32), the
 // class id of its payload and the payload's fields, then the level time (f32). Types: 0
 // registers the level unit at a position key (with its unit type), 1 the build site at a key,
-// 2 awards a ration ticket. A copy whose register record finds no object at its key still adds
-// a placeholder child with that id, so that the ids of the children after it stay the owner's;
-// the miss is logged. A list that is cut, lies about its count, names a class of no record of
-// its type or carries a clock that is not finite is applied not at all.
+// 2 awards a ration ticket, 3 carries the round state of round-based versus play (phase,
+// attacking side, first side, rounds played, phase timer; one out of range is ignored). A copy
+// whose register record finds no object at its key still adds a placeholder child with that id,
+// so that the ids of the children after it stay the owner's; the miss is logged. A list that is
+// cut, lies about its count, names a class of no record of its type or carries a clock that is
+// not finite is applied not at all.
 //
 // The vote (tNetPlayerVoteSync): a copy sends the slots of the players who voted on it, the
 // owner collects the voters and sends whether every player of the session has voted; that is
@@ -22,16 +24,19 @@
 // it. Main thread only.
 
 #include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace Gav
 {
 class tBuildSiteLogic;
+class tLevelLogic;
 class tNetUseLockSync;
 class tUnitLogic;
 
@@ -61,6 +66,28 @@ public:
     Ekr::s32 mTicket = 0;
 };
 
+class tNetRoundStatePayload : public tNetActionRecordOf<tNetRoundStatePayload, 0x5c1e93a7, 3>
+{
+public:
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mPhase);
+        archive.fS32(mAttackingSide);
+        archive.fS32(mFirstAttackingSide);
+        archive.fS32(mRoundsPlayed);
+        archive.fF32(mPhaseTimer);
+    }
+    // The phase is one of 0 to 7, each side 0, 1 or 3 (none), the rounds not negative and the
+    // timer finite.
+    bool fIsValid() const noexcept;
+    Ekr::s32 mPhase = 0;
+    Ekr::s32 mAttackingSide = 3;
+    Ekr::s32 mFirstAttackingSide = 3;
+    Ekr::s32 mRoundsPlayed = 0;
+    Ekr::f32 mPhaseTimer = 0.0f;
+};
+
 // What the level root and its vote ask of the level and of the session.
 class tNetLevelLink
 {
@@ -76,6 +103,8 @@ public:
     // The network slots of the session's players, and of this machine's own.
     virtual std::vector<Ekr::s32> fPlayerSlots() const = 0;
     virtual std::vector<Ekr::s32> fLocalPlayerSlots() const = 0;
+    // The owner's round state arrived (checked).
+    virtual void fFollowRoundState(const tNetRoundStatePayload& /*state*/) {}
 };
 
 class tNetPlayerVoteSync : public tNetSyncComponent
@@ -137,12 +166,13 @@ private:
     Ekr::tEntityWeakPtr mSite;
 };
 
-class tNetLevelSync : public tNetSyncComponent
+class tNetLevelSync : public tNetSyncComponent, public tNetLevelRoot
 {
 public:
     static constexpr Ekr::u32 cTypeLevelUnit = 0;
     static constexpr Ekr::u32 cTypeBuildSite = 1;
     static constexpr Ekr::u32 cTypeTicket = 2;
+    static constexpr Ekr::u32 cTypeRoundState = 3;
 
     using tRecord = tNetBuildActionSync::tRecord;
 
@@ -158,13 +188,20 @@ public:
     // link outlives its use here or is cleared.
     void fSetLink(const tNetLevelLink* link) noexcept { mLink = link; }
     tNetLevelLink* fLink() const noexcept { return const_cast<tNetLevelLink*>(mLink); }
+    // Links the root to the level logic (its clock, units, sites, tickets and rounds) and the
+    // session's players as the level services know them, and hands the root to the level.
+    void fLinkToLevel(tLevelLogic& level);
 
     tNetPlayerVoteSync& fVote() noexcept { return *mVote; }
     // Each adds the object's tree with the next child id; the owner queues its registration.
     void fAddLevelUnit(tUnitLogic& unit);
     void fAddBuildSite(tBuildSiteLogic& site);
     // The owner queues the award; a copy, nothing.
-    void fAwardTicket(Ekr::s32 ticket);
+    void fAwardTicket(Ekr::s32 ticket) override;
+    void fAddLevelUnitOf(Ekr::tEntity& entity) override;
+    void fAddBuildSiteOf(Ekr::tEntity& entity) override;
+    void fSendRoundState(const tVersusRoundState& state) override;
+    void fDetachLevel() noexcept override;
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
@@ -176,6 +213,8 @@ private:
     void fAddPlaceholder(const char* what, const tPositionKey& key);
 
     const tNetLevelLink* mLink = nullptr;
+    // The link to the level logic when the root made it (fLinkToLevel).
+    std::unique_ptr<tNetLevelLink> mLevelLink;
     Ekr::tRefCounterPtr<tNetPlayerVoteSync> mVote;
     std::vector<tRecord> mQueue;
     Ekr::f32 mLevelTime = 0.0f;

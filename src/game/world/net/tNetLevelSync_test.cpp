@@ -1,6 +1,7 @@
 #include "game/world/net/tNetLevelSync.hpp"
 
 #include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
@@ -61,8 +62,10 @@ struct tFakeLevel final : tNetLevelLink
     }
     std::vector<s32> fPlayerSlots() const override { return mSlots; }
     std::vector<s32> fLocalPlayerSlots() const override { return mLocalSlots; }
+    void fFollowRoundState(const tNetRoundStatePayload& state) override { mRounds.push_back(state.mPhase); }
 
     f32 mClock = 0.0f;
+    std::vector<s32> mRounds;
     std::vector<tUnitLogic*> mUnits;
     std::vector<tBuildSiteLogic*> mSites;
     std::vector<s32> mAwards;
@@ -243,6 +246,148 @@ TEST(NetLevelSync, APlayersDepartureCanCompleteTheVote)
     EXPECT_TRUE(vote.fAllVotedFlag());
     EXPECT_FALSE(NetSyncBytes::fSent(vote).empty());
     EXPECT_TRUE(vote.fAllVoted());
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST(NetLevelSync, ARoundStateOutOfRangeIsIgnoredAndTheRestOfTheListApplies)
+{
+    tSide owner(true);
+    tSide copy(false);
+    tVersusRoundState round;
+    round.fStart(1);
+    round.fBeginWaveSelect(12.5f);
+    owner.mRoot->fSendRoundState(round);
+    copy.mRoot->fSendRoundState(round);
+    EXPECT_TRUE(copy.mRoot->fQueue().empty()) << "a copy sends no round state";
+    // Each of these breaks one field; the ticket after them still arrives.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    struct tBad
+    {
+        s32 mPhase, mAttacking, mFirst, mRounds;
+        f32 mTimer;
+    };
+    for (const tBad bad : {tBad{8, 0, 0, 0, 1.0f}, tBad{-1, 0, 0, 0, 1.0f}, tBad{4, 2, 0, 0, 1.0f},
+                           tBad{4, 0, -7, 0, 1.0f}, tBad{4, 0, 0, -1, 1.0f}, tBad{4, 0, 0, 0, nan}})
+    {
+        tVersusRoundState wrong;
+        wrong.mPhase = bad.mPhase;
+        wrong.mAttackingSide = bad.mAttacking;
+        wrong.mFirstAttackingSide = bad.mFirst;
+        wrong.mRoundsPlayed = bad.mRounds;
+        wrong.mPhaseTimer = bad.mTimer;
+        owner.mRoot->fSendRoundState(wrong);
+    }
+    owner.mRoot->fAwardTicket(2);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel.mRounds, std::vector<s32>{tVersusRoundState::cPhaseWaveSelect});
+    EXPECT_EQ(copy.mLevel.mAwards, std::vector<s32>{2});
+}
+
+// Two machines' level logics, each with a linked root, as the application links them.
+struct tLinkedLevel
+{
+    explicit tLinkedLevel(bool authority) : mLevel(new tLevelLogic()), mRoot(new tNetLevelSync(authority, 3))
+    {
+        mRoot->fLinkToLevel(*mLevel);
+    }
+    ~tLinkedLevel() { mLevel->fSetNetLevelSync({}); }
+    Ekr::tEntity& fUnit(const tVec3f& at)
+    {
+        Ekr::tEntity& entity = fEntity(at);
+        entity.fAcquireLogic(new tUnitLogic());
+        mLevel->fRegisterUnit(&entity);
+        return entity;
+    }
+    tBuildSiteLogic* fSite(const tVec3f& at, s32 size)
+    {
+        Ekr::tEntity& site = fEntity(at);
+        Ekr::tEntity& platform = fEntity(at);
+        platform.fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        auto* logic = new tBuildSiteLogic();
+        platform.fAcquireLogic(logic);
+        platform.fReparent(&site);
+        EXPECT_TRUE(mLevel->fRegisterBuildSite(&site, size));
+        return logic;
+    }
+    Ekr::tEntity& fEntity(const tVec3f& at)
+    {
+        mEntities.emplace_back(new Ekr::tEntity());
+        mEntities.back()->fMoveTo(at);
+        return *mEntities.back();
+    }
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mEntities;
+    tLevelLogicPtr mLevel;
+    tNetLevelSyncPtr mRoot;
+};
+
+bool fSendTree(tLinkedLevel& from, tLinkedLevel& to)
+{
+    std::vector<Ekr::u8> bytes;
+    if (!from.mRoot->fSerializeForSend(bytes))
+    {
+        return false;
+    }
+    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
+    EXPECT_TRUE(to.mRoot->fReadEntryTree(in));
+    to.mRoot->fApplyPending();
+    return true;
+}
+
+TEST(NetLevelSync, ALinkedLevelRegistersItsObjectsAndCarriesItsClockTicketsAndRounds)
+{
+    tLinkedLevel owner(true);
+    tLinkedLevel copy(false);
+    std::vector<tBuildSiteLogic*> sites[2];
+    for (tLinkedLevel* side : {&owner, &copy})
+    {
+        side->fUnit(tVec3f(3.5f, 0.0f, 4.5f));
+        sites[side == &owner ? 0 : 1] = {side->fSite(tVec3f(-2.0f, 0.0f, 6.0f), 0),
+                                         side->fSite(tVec3f(9.0f, 0.0f, -1.0f), 1)};
+        EXPECT_EQ(side->mLevel->fNetLevelSync(), side->mRoot.fGetRawPtr());
+    }
+    EXPECT_TRUE(owner.mLevel->fIsRoundAuthority());
+    EXPECT_FALSE(copy.mLevel->fIsRoundAuthority());
+    copy.mLevel->fStartNetSync();
+    EXPECT_EQ(copy.mRoot->fChildComponents().size(), 1u) << "a copy waits for the owner's registrations";
+    owner.mLevel->fStartNetSync();
+    ASSERT_EQ(owner.mRoot->fQueue().size(), 3u);
+    // The unit first, then the large platform, then the small one.
+    EXPECT_EQ(owner.mRoot->fQueue()[0].mType, tNetLevelSync::cTypeLevelUnit);
+    EXPECT_EQ(owner.mRoot->fChildComponents().size(), 4u);
+    EXPECT_EQ(sites[0][1]->fSyncComponent(), owner.mRoot->fChildComponents()[2].fGetRawPtr());
+    EXPECT_EQ(sites[0][0]->fSyncComponent(), owner.mRoot->fChildComponents()[3].fGetRawPtr());
+
+    owner.mLevel->fAwardRationTicket(1);
+    tVersusRoundState& round = owner.mLevel->fPresentation().mRound;
+    round.fStart(0);
+    round.fBeginDefend(5.0f);
+    owner.mLevel->fSendRoundState(round);
+    owner.mLevel->fSetLevelTime(42.25f);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_TRUE(owner.mRoot->fQueue().empty());
+
+    EXPECT_EQ(copy.mLevel->fLevelTime(), 42.25f);
+    ASSERT_EQ(copy.mRoot->fChildComponents().size(), 4u);
+    EXPECT_EQ(sites[1][1]->fSyncComponent(), copy.mRoot->fChildComponents()[2].fGetRawPtr());
+    EXPECT_EQ(sites[1][0]->fSyncComponent(), copy.mRoot->fChildComponents()[3].fGetRawPtr());
+    const tVersusRoundState& followed = copy.mLevel->fPresentation().mRound;
+    EXPECT_EQ(followed.fPhase(), tVersusRoundState::cPhaseDefend);
+    EXPECT_EQ(followed.fAttackingSide(), 0);
+    EXPECT_EQ(followed.fFirstAttackingSide(), 0);
+    EXPECT_EQ(followed.fPhaseTimer(), 5.0f);
+    EXPECT_TRUE(copy.mRoot->fQueue().empty()) << "the copy's award sends nothing back";
+
+    // A level gone leaves its root unlinked: it sends and applies nothing.
+    copy.mLevel->fSetNetLevelSync({});
+    EXPECT_EQ(copy.mRoot->fLink(), nullptr);
+    owner.mLevel->fSetLevelTime(60.0f);
+    EXPECT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel->fLevelTime(), 42.25f);
 }
 } // namespace
 } // namespace Gav

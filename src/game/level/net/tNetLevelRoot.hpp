@@ -1,0 +1,35 @@
+#pragma once
+
+// What the level logic asks of its replicated root (tNetLevelSync, one layer up): the machine
+// that started the level owns it; it registers the level's units and build sites so that their
+// state trees get the same ids on every machine, passes ration-ticket awards on, and carries the
+// round state of round-based versus play from its owner to the other machines. The network
+// manager hands the root to the level logic; the level tells it when it goes away.
+
+#include "engine/base/core/Types.hpp"
+
+namespace Ekr
+{
+class tEntity;
+}
+
+namespace Gav
+{
+struct tVersusRoundState;
+
+class tNetLevelRoot
+{
+public:
+    virtual ~tNetLevelRoot() = default;
+    // The unit or build site on the entity gets its tree; an entity without one is logged and
+    // skipped.
+    virtual void fAddLevelUnitOf(Ekr::tEntity& entity) = 0;
+    virtual void fAddBuildSiteOf(Ekr::tEntity& entity) = 0;
+    // The owner queues the award; a copy, nothing.
+    virtual void fAwardTicket(Ekr::s32 ticket) = 0;
+    // The owner queues the round state for the other machines; a copy, nothing.
+    virtual void fSendRoundState(const tVersusRoundState& state) = 0;
+    // The level goes away: the root keeps its children but reaches the level no more.
+    virtual void fDetachLevel() noexcept = 0;
+};
+} // namespace Gav
