@@ -18,6 +18,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
+#include <array>
 #include <string>
 
 #include <vector>
@@ -169,6 +170,18 @@ public:
         Ekr::tFilePathPtr mTypeIcon;
         Ekr::s32 mSize = 0;
     };
+    // A turret's upgrade sheets (its hero's turret and upgrade sheets), its row in the first
+    // and the upgrades bought on each of its three tracks; false for a unit that is none.
+    struct tTurretUpgrades
+    {
+        const Ekr::lip::tDataTable* mTurrets = nullptr;
+        const Ekr::lip::tDataTable* mUpgrades = nullptr;
+        Ekr::s32 mRow = -1;
+        std::array<Ekr::s32, 3> mBought{};
+    };
+    virtual bool fTurretUpgrades(const Ekr::tEntity&, tTurretUpgrades&) const { return false; }
+    // The only unit the level lets the player place (a tutorial's); empty when any may be.
+    virtual Ekr::tStringPtr fOnlyPlaceableUnit() const { return {}; }
     virtual tUnitIcons fUnitIcons(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
     {
         return {};
