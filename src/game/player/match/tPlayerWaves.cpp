@@ -91,6 +91,14 @@ void tPlayer::fResetWaveLists()
     }
 }
 
+void tPlayer::fRefreshWaveListSync()
+{
+    if (mActionNode)
+    {
+        mActionNode->fRefreshWaveLists();
+    }
+}
+
 void tPlayer::fSetActionNode(tPlayerActionNodePtr node)
 {
     if (mActionNode && mActionNode->fPlayerLink() == mNodeLink.get())
