@@ -207,6 +207,9 @@ public:
     // The current hero's own data file, whose tables 0 to 2 list the perks of its three perk
     // slots; null without one.
     virtual const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const { return nullptr; }
+    // The current hero's set-up script ("SetupFunctions") loaded, its functions defined in the
+    // script root; false when it has none or it does not load.
+    virtual bool fLoadHeroSetupScript(const tPlayer&) const { return false; }
     // The file of the game's "Barrages" and "BarrageEffects" tables; null without one.
     virtual const Ekr::lip::tDataTableFile* fBarrageTables() const { return nullptr; }
     // The data file of the hero on that row of the hero table; null without one.

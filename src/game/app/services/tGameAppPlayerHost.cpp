@@ -177,6 +177,20 @@ public:
         const tHeroRecord* record = player.fGetUserProfile()->fSelectedHeroRecord();
         return record != nullptr ? fHeroDataFileOfRow(record->fConfig().fRow()) : nullptr;
     }
+    bool fLoadHeroSetupScript(const tPlayer& player) const override
+    {
+        const tHeroConfigInfo* const hero = const_cast<tPlayer&>(player).fProfile().fCurrentHeroConfig();
+        const Ekr::tFilePathPtr path = hero != nullptr
+                                           ? tHeroTable::fInstance().fPathCell(tHeroTable::cSetupFunctions, hero->fRow())
+                                           : Ekr::tFilePathPtr();
+        if (path.fEmpty())
+        {
+            return false;
+        }
+        const Ekr::tResourcePtr file = mApp.fResourceDepot().fQueryLoadBlock(
+            tGameApp::fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, path), this);
+        return file && file->fIsLoaded();
+    }
     // The current hero's waves: its file's wave sheet; the list of a row made by the hero's
     // configuration with the running level's wave manager for the player's slot, its hero's
     // country and its team (null outside a running level); a row the hero record has unlocked.
