@@ -21,6 +21,7 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace Gav
 {
@@ -171,31 +172,41 @@ tPlayer::tTurretStats tPlayer::fTurretStatsFor(const Ekr::lip::tDataTable* turre
     return stats;
 }
 
-void tPlayer::fTurretHoverRadial(Ekr::tEntity* turret, Ekr::s32 track)
+namespace
+{
+// The turret's figures, none below 0, when the host knows its upgrades; false otherwise.
+bool fTurretFigures(const Ekr::tEntity* turret, Ekr::s32 hoverTrack, std::array<Ekr::u32, 4>& figures)
 {
     tPlayerHost::tTurretUpgrades upgrades;
-    if (mInGameMenu && turret != nullptr && fPlayerHost().fTurretUpgrades(*turret, upgrades))
+    if (turret == nullptr || !fPlayerHost().fTurretUpgrades(*turret, upgrades))
     {
-        const tTurretStats stats =
-            fTurretStatsFor(upgrades.mTurrets, upgrades.mRow, upgrades.mUpgrades, upgrades.mBought, track);
-        mInGameMenu->fTurretRadialUpdate(static_cast<Ekr::u32>(std::max(stats[0], 0)),
-                                         static_cast<Ekr::u32>(std::max(stats[1], 0)),
-                                         static_cast<Ekr::u32>(std::max(stats[2], 0)),
-                                         static_cast<Ekr::u32>(std::max(stats[3], 0)));
+        return false;
+    }
+    const tPlayer::tTurretStats stats =
+        tPlayer::fTurretStatsFor(upgrades.mTurrets, upgrades.mRow, upgrades.mUpgrades, upgrades.mBought, hoverTrack);
+    for (std::size_t i = 0; i < figures.size(); ++i)
+    {
+        figures[i] = static_cast<Ekr::u32>(std::max(stats[i], Ekr::s32{0}));
+    }
+    return true;
+}
+} // namespace
+
+void tPlayer::fTurretHoverRadial(Ekr::tEntity* turret, Ekr::s32 track)
+{
+    std::array<Ekr::u32, 4> figures{};
+    if (mInGameMenu && fTurretFigures(turret, track, figures))
+    {
+        mInGameMenu->fTurretRadialUpdate(figures[0], figures[1], figures[2], figures[3]);
     }
 }
 
 void tPlayer::fShowTurretStats(Ekr::tEntity* turret, Ekr::s32 /*track*/)
 {
-    tPlayerHost::tTurretUpgrades upgrades;
-    if (mInGameMenu && turret != nullptr && fPlayerHost().fTurretUpgrades(*turret, upgrades))
+    std::array<Ekr::u32, 4> figures{};
+    if (mInGameMenu && fTurretFigures(turret, -1, figures))
     {
-        const tTurretStats stats =
-            fTurretStatsFor(upgrades.mTurrets, upgrades.mRow, upgrades.mUpgrades, upgrades.mBought, -1);
-        mInGameMenu->fSetCurrentStats(static_cast<Ekr::u32>(std::max(stats[0], 0)),
-                                      static_cast<Ekr::u32>(std::max(stats[1], 0)),
-                                      static_cast<Ekr::u32>(std::max(stats[2], 0)),
-                                      static_cast<Ekr::u32>(std::max(stats[3], 0)));
+        mInGameMenu->fSetCurrentStats(figures[0], figures[1], figures[2], figures[3]);
     }
 }
 
