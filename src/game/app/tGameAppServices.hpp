@@ -258,6 +258,7 @@ public:
     std::vector<tPlayer*> fPlayers() override;
     Ekr::s32 fVehicleCost(tPlayer& player, Ekr::s32 index) override;
     Ekr::tEntity* fSpawnHeroVehicle(tPlayer& player, Ekr::s32 index) override;
+    Ekr::tEntity* fSpawnHeroVehicleScene(tPlayer& player, Ekr::s32 index);
     Ekr::tEntity* fPurchaseTarget(tPlayer& player) override;
     void fSetPurchaseTarget(tPlayer& player, Ekr::tEntity* pad) override;
 

@@ -2219,6 +2219,16 @@ TEST_F(GameAppStartup, ThePlayersHeroSpawnsAndItBuildsUsesAndSwitchesTurretsOnTh
     ASSERT_NE(tUnitLogic::fFromEntity(hero), nullptr);
     EXPECT_EQ(tUnitLogic::fFromEntity(hero)->fTeam(), player->fTeam());
     EXPECT_TRUE(hero->fHasAllGameTags(2u)) << "entity flag 2";
+    // The loadout: one item per equipment slot (tables 3 to 5), each slot empty here.
+    EquipmentManager* const equipment = tUnitLogic::fFromEntity(hero)->fEquipmentIfAny();
+    ASSERT_NE(equipment, nullptr);
+    ASSERT_EQ(equipment->fItemCount(), 3u);
+    for (Ekr::u32 slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(equipment->fItem(slot)->mTable, static_cast<Ekr::s32>(slot + 3));
+        EXPECT_EQ(equipment->fItem(slot)->mRow, tHeroConfigInfo::cEmptySlot);
+    }
+    EXPECT_EQ(equipment->fItem(2)->mAnchorName, Ekr::tStringPtr("prop_grenade"));
 
     // Two sites two apart along x, each with the box the hover search finds; facing +z, the
     // second (at x 3) is on the first's right.

@@ -225,6 +225,15 @@ public:
             ++(mLocal ? mAuthorityResets : mReplicaResets);
         }
     }
+    // On the owner's machine the wave lists go out in the next record whether or not they
+    // changed; a copy sends none, so it has nothing to refresh.
+    void fRefreshWaveLists() noexcept
+    {
+        if (mLocal)
+        {
+            mProgressSent.clear();
+        }
+    }
     Ekr::u32 fAuthorityResetCounter() const noexcept { return mAuthorityResets; }
     Ekr::u32 fReplicaResetCounter() const noexcept { return mReplicaResets; }
     // The next child's seed from the root's generator, and the own unit's (drawn first).

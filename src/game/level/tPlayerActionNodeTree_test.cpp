@@ -115,6 +115,26 @@ TEST(PlayerActionNodeTree, TheOwnersRecordIsCounterProgressAndCountedActions)
     EXPECT_EQ(static_cast<const tWaveSkippedAction*>(copy.fReceived()[0].mRecord.fGetRawPtr())->mTotalIndex, 7u);
 }
 
+// The owner's wave lists go out when they change, and after a refresh again though unchanged.
+TEST(PlayerActionNodeTree, ARefreshSendsTheUnchangedWaveListsAgain)
+{
+    struct tLink final : tPlayerActionNode::tWaveListLink
+    {
+        std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return {{1, 3}}; }
+        void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>&) override {}
+        void fResetWaveLists() override {}
+    };
+    tLink link;
+    tPlayerActionNode owner(0, true);
+    owner.fSetWaveListLink(&link);
+    const std::vector<u8> first = fPayload(owner);
+    EXPECT_FALSE(first.empty());
+    EXPECT_TRUE(fPayload(owner).empty()) << "nothing changed";
+    owner.fRefreshWaveLists();
+    EXPECT_EQ(fPayload(owner), first);
+    owner.fSetWaveListLink(nullptr);
+}
+
 // Fixed-seed scrambles of a record of several actions: each reads within its bytes and yields
 // no more actions than the bytes could hold, each of a class of the records' family or none.
 TEST(PlayerActionNodeTree, ScrambledRecordsReadWithinTheirBytes)

@@ -61,6 +61,7 @@
 #include "game/profile/tPlayerProfile.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
+#include <array>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -495,6 +496,8 @@ public:
     // The wave lists start over from the hero's wave sheet (no progress); the action node's
     // reset counter of this machine's side goes up.
     void fResetWaveLists();
+    // The action node sends the wave lists again in its next record (nothing without node).
+    void fRefreshWaveListSync();
     // A wave list ready to launch waits in the queue; a launched wave's record is active until
     // it finishes.
     void fQueueOffensiveWave(tWaveList* list);
@@ -540,6 +543,21 @@ public:
     tBuildSiteRadialInfo fBuildSiteRadialInfo(Ekr::s32 group) const;
     static constexpr Ekr::s32 cTurretSheet = 6;
     static constexpr Ekr::s32 cTurretUnitIdColumn = 2, cTurretPriceColumn = 3, cTurretGroupColumn = 9;
+    // A turret's four display figures (range, accuracy, hit points, damage): its row's in the
+    // turret sheet (columns 12 to 15) plus, for each of its three upgrade tracks (the row's
+    // columns 5 to 7), those of the upgrades bought so far (columns 16 to 19 of the upgrade
+    // sheet); hovering a track (0 to 2) adds its next upgrade as well. A missing sheet, row or
+    // upgrade adds nothing.
+    using tTurretStats = std::array<Ekr::s32, 4>;
+    static tTurretStats fTurretStatsFor(const Ekr::lip::tDataTable* turrets, Ekr::s32 row,
+                                        const Ekr::lip::tDataTable* upgrades, const std::array<Ekr::s32, 3>& bought,
+                                        Ekr::s32 hoverTrack);
+    // Script "TurretHoverRadial" and "ShowTurretStats": the turret's figures go to the in-game
+    // menu's hover radial (with the upgrade of that track) or its stats panel; "HideTurretStats"
+    // hides the panel. Nothing without in-game menu or for a unit that is no upgradable turret.
+    void fTurretHoverRadial(Ekr::tEntity* turret, Ekr::s32 track);
+    void fShowTurretStats(Ekr::tEntity* turret, Ekr::s32 track);
+    void fHideTurretStats();
     // The front end's token purchases of a hero's items (UI "purchasePerk", "purchaseEquipment",
     // "purchaseWave", "purchaseVehicle", "purchaseVehicleUpgrade", "purchaseTurret",
     // "purchaseTurretUpgrade"): the hero of that place in the hero table, the item of the list

@@ -18,6 +18,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResource.hpp"
 
+#include <array>
 #include <string>
 
 #include <vector>
@@ -169,6 +170,18 @@ public:
         Ekr::tFilePathPtr mTypeIcon;
         Ekr::s32 mSize = 0;
     };
+    // A turret's upgrade sheets (its hero's turret and upgrade sheets), its row in the first
+    // and the upgrades bought on each of its three tracks; false for a unit that is none.
+    struct tTurretUpgrades
+    {
+        const Ekr::lip::tDataTable* mTurrets = nullptr;
+        const Ekr::lip::tDataTable* mUpgrades = nullptr;
+        Ekr::s32 mRow = -1;
+        std::array<Ekr::s32, 3> mBought{};
+    };
+    virtual bool fTurretUpgrades(const Ekr::tEntity&, tTurretUpgrades&) const { return false; }
+    // The only unit the level lets the player place (a tutorial's); empty when any may be.
+    virtual Ekr::tStringPtr fOnlyPlaceableUnit() const { return {}; }
     virtual tUnitIcons fUnitIcons(const Ekr::tStringPtr& /*unit*/, const Ekr::tStringPtr& /*country*/) const
     {
         return {};
@@ -194,6 +207,9 @@ public:
     // The current hero's own data file, whose tables 0 to 2 list the perks of its three perk
     // slots; null without one.
     virtual const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const { return nullptr; }
+    // The current hero's set-up script ("SetupFunctions") loaded, its functions defined in the
+    // script root; false when it has none or it does not load.
+    virtual bool fLoadHeroSetupScript(const tPlayer&) const { return false; }
     // The file of the game's "Barrages" and "BarrageEffects" tables; null without one.
     virtual const Ekr::lip::tDataTableFile* fBarrageTables() const { return nullptr; }
     // The data file of the hero on that row of the hero table; null without one.

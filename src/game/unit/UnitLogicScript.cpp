@@ -28,6 +28,12 @@ Ekr::tScriptObject fScriptCargo(tUnitLogic& unit)
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &unit.fCargo());
 }
 
+// The unit's equipment manager, made on first use.
+Ekr::tScriptObject fScriptEquipment(tUnitLogic& unit)
+{
+    return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &unit.fEquipment());
+}
+
 using Ekr::f32;
 using Ekr::s32;
 
@@ -280,6 +286,8 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("UnitTypeIconPath", &fScriptUnitTypeIconPath)
         .fProp("UnitStrategyCamIconPath", &fScriptUnitStrategyCamIconPath)
         .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
+        .fProp("Equipment", &fScriptEquipment)
+        .fFunc("SpawnEquip", &tUnitLogic::fSpawnEquipment)
         .fFunc("GoalBoxCheck", &fScriptGoalBoxCheck)
         .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
         .fFunc("SetDamageTintColor", &tUnitLogic::fSetDamageTintColor)

@@ -1162,4 +1162,21 @@ tCargo& tUnitLogic::fCargo()
     }
     return *mCargo;
 }
+
+EquipmentManager& tUnitLogic::fEquipment()
+{
+    if (!mEquipment)
+    {
+        mEquipment = EquipmentManagerPtr(new EquipmentManager());
+    }
+    return *mEquipment;
+}
+
+void tUnitLogic::fSpawnEquipment()
+{
+    if (mEquipment && fOwnerEntity() != nullptr)
+    {
+        mEquipment->fSpawn(fOwnerEntity());
+    }
+}
 } // namespace Gav

@@ -28,6 +28,7 @@
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/player/tUnitPerkState.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/EquipmentManager.hpp"
 #include "game/unit/state/tUnitSaveState.hpp"
 #include "game/unit/state/tUnitSharedState.hpp"
 #include "game/unit/controls/tUnitPlayerLooks.hpp"
@@ -1001,6 +1002,11 @@ public:
     // The unit's cargo, made on first use (script "Cargo").
     tCargo& fCargo();
     tCargo* fCargoIfAny() const noexcept { return mCargo.fGetRawPtr(); }
+    // The items the unit carries on its model's anchors, made on first use (script
+    // "Equipment"); "SpawnEquip" spawns them on the unit's entity when the manager exists.
+    EquipmentManager& fEquipment();
+    EquipmentManager* fEquipmentIfAny() const noexcept { return mEquipment.fGetRawPtr(); }
+    void fSpawnEquipment();
     // What a dropped unit plays as it comes out of its carrier; empty for none.
     void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
     {
@@ -1121,6 +1127,7 @@ private:
     Ekr::s32 mUseCargoSpawnAnimation = 0;
     Ekr::tStringPtr mCargoSpawnAnimation;
     Ekr::tRefCounterPtr<tCargo> mCargo;
+    EquipmentManagerPtr mEquipment;
     Ekr::s32 mLastPathFailure = 0;
     Ekr::u32 mPathFailures = 0;
     Ekr::u8 mPathStartFlag = 0;

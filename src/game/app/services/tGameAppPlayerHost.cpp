@@ -177,6 +177,43 @@ public:
         const tHeroRecord* record = player.fGetUserProfile()->fSelectedHeroRecord();
         return record != nullptr ? fHeroDataFileOfRow(record->fConfig().fRow()) : nullptr;
     }
+    bool fLoadHeroSetupScript(const tPlayer& player) const override
+    {
+        const tHeroConfigInfo* const hero = const_cast<tPlayer&>(player).fProfile().fCurrentHeroConfig();
+        const Ekr::tFilePathPtr path = hero != nullptr
+                                           ? tHeroTable::fInstance().fPathCell(tHeroTable::cSetupFunctions, hero->fRow())
+                                           : Ekr::tFilePathPtr();
+        if (path.fEmpty())
+        {
+            return false;
+        }
+        const Ekr::tResourcePtr file = mApp.fResourceDepot().fQueryLoadBlock(
+            tGameApp::fCompiledResourceId(Ekr::Rtti::FixedId::tScriptFile, path), this);
+        return file && file->fIsLoaded();
+    }
+    // The current hero's waves: its file's wave sheet; the list of a row made by the hero's
+    // configuration with the running level's wave manager for the player's slot, its hero's
+    // country and its team (null outside a running level); a row the hero record has unlocked.
+    const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer& player) const override
+    {
+        const Ekr::lip::tDataTableFile* const file = fHeroDataFile(player);
+        return file != nullptr ? file->fTable(tHeroTableRef::cWaves) : nullptr;
+    }
+    tWaveListPtr fMakeWaveList(tPlayer& player, Ekr::s32 row) const override
+    {
+        const tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig();
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        if (hero == nullptr || row < 0 || !fLevelLoaded() || !level->mWaveManager)
+        {
+            return {};
+        }
+        return hero->fCreateWave(level->mWaveManager.fGetRawPtr(), mApp.fPlayerIndex(&player), fHeroCountry(player),
+                                 player.fTeam(), static_cast<Ekr::u32>(row));
+    }
+    bool fWaveUnlocked(const tPlayer& player, const Ekr::tStringPtr& wave) const override
+    {
+        return player.fIsHeroItemUnlocked(tHeroTableRef::cWaves, wave);
+    }
     const Ekr::lip::tDataTableFile* fBarrageTables() const override
     {
         return mApp.fKeptTable(tGameApp::cBarragesTable);
@@ -295,6 +332,33 @@ public:
     }
     tPlayer* fPrimaryPlayer() const override { return mApp.fPlayer(0); }
     bool fIsVersus() const override { return fMode().fIsVersus(); }
+    // A level of mini-game scoring counts points: its money texts are plain numbers.
+    bool fPlainMoneyNumbers() const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        return level && level->mUseMinigameScoring != 0;
+    }
+    bool fTurretUpgrades(const Ekr::tEntity& entity, tTurretUpgrades& upgrades) const override
+    {
+        const tTurretLogic* const turret = tTurretLogic::fFromEntity(&entity);
+        if (turret == nullptr || turret->fUpgradeRow() < 0)
+        {
+            return false;
+        }
+        upgrades.mTurrets = turret->fTurretTable();
+        upgrades.mUpgrades = turret->fStepTable();
+        upgrades.mRow = turret->fUpgradeRow();
+        for (Ekr::s32 track = 0; track < 3; ++track)
+        {
+            upgrades.mBought[static_cast<Ekr::u32>(track)] = turret->fUpgradeAppliedCount(track);
+        }
+        return true;
+    }
+    Ekr::tStringPtr fOnlyPlaceableUnit() const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        return level ? level->mTutOnlyPlaceThisUnit : Ekr::tStringPtr();
+    }
     // The level's statistics switches: mini-game scoring keeps payback and overkill statistics
     // from counting, "DisableOverkills" overkill statistics.
     bool fStatsSwitch(Ekr::u32 index) const override
@@ -635,6 +699,12 @@ public:
             {
                 character->mIsHero = true;
             }
+            // The hero's loadout goes onto its anchors.
+            if (tHeroConfigInfo* const hero = player.fProfile().fCurrentHeroConfig())
+            {
+                hero->fEquipProps(unit->fEquipment());
+                unit->fSpawnEquipment();
+            }
         }
         else if (playerBuilt)
         {
@@ -659,11 +729,16 @@ public:
                (weapon->fPoolCount() < 0.0f ||
                 weapon->fPoolCount() >= static_cast<Ekr::f32>(weapon->fDesc().mPoolSize));
     }
-    // The bank's weapons let go of their users, the unit's script arms the slot
-    // ("ApplyEquipWeapon"), the weapon enables follow and, past slot 0, the reserves fill.
-    void fReequipHero(tPlayer&, Ekr::tEntity& hero, Ekr::u32 slot) const override
+    // The slot's chosen equipment replaces the item on its anchor; the bank's weapons let go of
+    // their users, the unit's script arms the slot ("ApplyEquipWeapon"), the weapon enables
+    // follow and, past slot 0, the reserves fill.
+    void fReequipHero(tPlayer& player, Ekr::tEntity& hero, Ekr::u32 slot) const override
     {
         tUnitLogic* const unit = tUnitLogic::fFromEntity(&hero);
+        if (tHeroConfigInfo* const config = player.fProfile().fCurrentHeroConfig(); config != nullptr && unit)
+        {
+            config->fChangeEquip(unit->fEquipment(), slot, config->fEquipment(slot));
+        }
         tWeaponStation* const station = unit != nullptr ? unit->fWeaponStationPtr(0) : nullptr;
         tWeaponBank* const bank = station != nullptr ? station->fBankPtr(slot) : nullptr;
         for (Ekr::u32 i = 0; bank != nullptr && i < bank->fWeaponCount(); ++i)

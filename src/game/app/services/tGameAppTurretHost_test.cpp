@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -13,9 +14,11 @@
 #include "game/turret/tTurretLogic.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -239,6 +242,43 @@ TEST_F(GameAppHeroFiles, TurretsTakeTheHeroesDataFilesAndTheProfilesUnlocks)
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
     EXPECT_TRUE(host.fHeroUpgrades().empty()) << "the list follows the hero table";
+}
+// The player's waves come from its current hero's file: the wave sheet at place 8, launchable
+// when the hero record has the wave ("w") unlocked; outside a running level no wave list is made.
+TEST_F(GameAppHeroFiles, ThePlayersWavesAreItsHerosWaveSheetWithItsUnlocks)
+{
+    fTable("datatables/heroes/usa_hero.tab", "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n"
+                                             "[table p2]\nrow | c0:s\n[table e0]\nrow | c0:s\n"
+                                             "[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                             "[table t0]\nrow | c0:s\n[table tu]\nrow | c0:s\n"
+                                             "[table w]\nrow | c0:s\nrush | \n");
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros.tab", "[table Heros]\n"
+                                                      "row | Country:s | HeroTable:f\n"
+                                                      "usa | USA | datatables/heroes/usa_hero.tab\n"));
+    mApp.fSharePlayerTables();
+    for (const tGameFuiDataStore::tHeroEntry& hero : tGameFuiDataStore::fInstance().fHeroes())
+    {
+        hero.mRef.fResource()->fBlockUntilLoaded();
+    }
+    tPlayer player;
+    const tPlayerHost& host = tPlayerHost::fGet();
+    EXPECT_EQ(host.fHeroWaveSheet(player), nullptr) << "no hero record";
+    tHeroRecord& record = player.fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("usa"));
+    record.fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
+    player.fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    const Ekr::lip::tDataTable* const sheet = host.fHeroWaveSheet(player);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->fRowCount(), 1u);
+    const Ekr::tStringPtr rush("rush");
+    EXPECT_EQ(sheet->fRowName(0), rush);
+    EXPECT_FALSE(host.fWaveUnlocked(player, rush));
+    record.fUnlockItem(Ekr::tStringPtr("w"), rush);
+    EXPECT_TRUE(host.fWaveUnlocked(player, rush));
+    EXPECT_FALSE(host.fMakeWaveList(player, 0)) << "no running level";
+
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
 }
 } // namespace
 } // namespace Gav

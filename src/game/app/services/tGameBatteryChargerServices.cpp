@@ -5,6 +5,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -45,9 +46,31 @@ Ekr::s32 tGameBatteryChargerServices::fVehicleCost(tPlayer& player, Ekr::s32 ind
 }
 
 // The unit of the vehicle row of the current hero's data, for the player's country, under the
-// current level's entity at once (its scene loaded with the level's units); null without a
-// hero, a row with a unit, a level or a loaded scene.
+// current level's entity at once (its scene loaded with the level's units), carrying the
+// vehicle's upgrades, priced from its row and selectable; null without a hero, a row with a
+// unit, a level or a loaded scene with a unit logic.
 Ekr::tEntity* tGameBatteryChargerServices::fSpawnHeroVehicle(tPlayer& player, Ekr::s32 index)
+{
+    Ekr::tEntity* const vehicle = fSpawnHeroVehicleScene(player, index);
+    tUnitLogic* const unit = tUnitLogic::fFromEntity(vehicle);
+    if (unit == nullptr)
+    {
+        if (vehicle != nullptr)
+        {
+            vehicle->fDeleteImmediate();
+        }
+        return nullptr;
+    }
+    const tHeroTableRef& hero = fHeroOf(player)->fHero();
+    const Ekr::u32 row = static_cast<Ekr::u32>(index);
+    hero.fAddVehicleUpgrades(unit->fEquipment(), row);
+    unit->fSetPurchaseCost(fVehicleCost(player, index));
+    unit->fSpawnEquipment();
+    vehicle->fAddGameTags(tUnitLogic::cTagSelectable);
+    return vehicle;
+}
+
+Ekr::tEntity* tGameBatteryChargerServices::fSpawnHeroVehicleScene(tPlayer& player, Ekr::s32 index)
 {
     const tHeroConfigInfo* const hero = fHeroOf(player);
     Ekr::tEntity* const level = mApp.fLevelEntity();

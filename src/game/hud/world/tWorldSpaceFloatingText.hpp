@@ -48,6 +48,10 @@ public:
     // "WorldToScreenSpaceText".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
+protected:
+    // A text with a larger bias is drawn over one with a smaller.
+    Ekr::f32 fTextDepth() const override { return -mDepthBias; }
+
 private:
     void fAddTextFor(Ekr::tUser* user, Ekr::s32 fontIndex);
 

@@ -130,6 +130,20 @@ TEST_F(FloatingTexts, HiddenByItsVariableItStillAgesAndGoes)
     EXPECT_EQ(parent->fChildCount(), 0u);
 }
 
+// Bonus texts of a higher priority get a larger depth bias: they sit nearer on the layer, whose
+// farther canvases are drawn first.
+TEST_F(FloatingTexts, ALargerDepthBiasDrawsTheTextNearer)
+{
+    const auto low = fMake();
+    const auto high = fMake();
+    low->mDepthBias = -0.001f;
+    high->mDepthBias = 0.0005f;
+    low->fUpdate(0.1f);
+    high->fUpdate(0.1f);
+    EXPECT_FLOAT_EQ(low->fText(0).fPosition().z, 0.001f);
+    EXPECT_FLOAT_EQ(high->fText(0).fPosition().z, -0.0005f);
+}
+
 TEST_F(FloatingTexts, ShownByItsVariableEvenBehindTheCamera)
 {
     const auto text = fMake();

@@ -78,7 +78,7 @@ void tWorldToScreenSpaceText::fProjectTexts()
             if (screen.z >= 0.0f && screen.z <= 1.0f)
             {
                 shown = true;
-                entry.mText->fSetPosition(Ekr::Math::tVec3f(screen.x, screen.y, 0.0f));
+                entry.mText->fSetPosition(Ekr::Math::tVec3f(screen.x, screen.y, fTextDepth()));
             }
         }
         entry.mText->fSetInvisible(!shown);

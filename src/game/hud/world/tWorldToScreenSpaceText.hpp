@@ -46,6 +46,9 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
 protected:
+    // The depth the texts are drawn at on their layer: the lower, the later (over the others).
+    virtual Ekr::f32 fTextDepth() const { return 0.0f; }
+
     struct tEntry
     {
         Ekr::tRefCounterPtr<Ekr::Gui::tText> mText;

@@ -7,6 +7,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 namespace Gav
 {
@@ -36,5 +37,16 @@ void tPlayer::fSetupPerks()
             mPerkManager->fAddPerk(key);
         }
     }
+    // The chosen perks' functions of the hero's set-up script take the player.
+    if (fPlayerHost().fLoadHeroSetupScript(*this))
+    {
+        Ekr::tScriptVm& script = Ekr::tScriptVm::fInstance();
+        HSQUIRRELVM vm = script.fVm();
+        fPushScriptInstance(vm);
+        const Ekr::tScriptObject self(vm, SQInteger{-1});
+        sq_pop(vm, 1);
+        hero->fApplyPerks(self, script.fRootTable());
+    }
+    fBuildActionBar();
 }
 } // namespace Gav

@@ -11,11 +11,14 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -29,7 +32,13 @@ class tPerksHost final : public tPlayerHost
 public:
     const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const override { return mFile; }
     void fShowInGameMessage(tPlayer&, Ekr::s32 message) const override { mMessages.push_back(message); }
+    // The set-up script, when there is one, defines its functions as it runs.
+    bool fLoadHeroSetupScript(const tPlayer&) const override
+    {
+        return !mSetupScript.empty() && Ekr::tScriptVm::fInstance().fCompileAndRun(mSetupScript.c_str(), "setup.nut");
+    }
     const Ekr::lip::tDataTableFile* mFile = nullptr;
+    std::string mSetupScript;
     mutable std::vector<Ekr::s32> mMessages;
 };
 
@@ -110,6 +119,45 @@ TEST_F(PlayerPerks, TheHerosPerkSlotsGiveTheBarrageAndThePerks)
     const tBarrageController* remoteController = remote.fBarrageControllerPtr();
     remote.fSetupPerks();
     EXPECT_EQ(remote.fBarrageControllerPtr(), remoteController) << "no user";
+}
+
+// Set up, the player runs its chosen perks' functions of the hero's set-up script in slot order,
+// up to the first one the script lacks; without a set-up script none runs.
+TEST_F(PlayerPerks, TheChosenPerksFunctionsOfTheSetUpScriptRunInSlotOrder)
+{
+    const Ekr::Testing::tLoadedTable perks(
+        "[table p0]\nrow | c1:s | c2:s | c3:s | c4:s | c5:s | c6:s | c7:s | ScriptFunction:s\nA | | | | | | | | PerkA\n"
+        "[table p1]\nrow | c1:s | c2:s | c3:s | c4:s | c5:s | c6:s | c7:s | ScriptFunction:s\nB | | | | | | | | PerkB\n"
+        "[table p2]\nrow | c1:s | c2:s | c3:s | c4:s | c5:s | c6:s | c7:s | ScriptFunction:s\nC | | | | | | | | PerkC\n");
+    ASSERT_TRUE(perks.fOk()) << perks.fError();
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    tPlayer player(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    tHeroConfigInfo& hero = fGiveHero(player);
+    hero.fSetDataFile(&perks.fFile());
+    for (Ekr::u32 slot = 0; slot < 3; ++slot)
+    {
+        hero.fSetPerk(slot, 0);
+    }
+    ASSERT_TRUE(vm.fCompileAndRun("gCalls <- \"\";\nfunction Calls() { return ::gCalls; }\n", "calls.nut"));
+    const auto fCalls = [&]
+    {
+        std::string calls;
+        EXPECT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Calls").fEvaluate(calls));
+        return calls;
+    };
+    player.fSetupPerks();
+    EXPECT_EQ(fCalls(), "") << "no set-up script";
+
+    // Slot 1's function is missing: slot 2's does not run either.
+    mHost.mSetupScript = "function PerkA(player) { ::gCalls += \"a;\"; }\n"
+                         "function PerkC(player) { ::gCalls += \"c;\"; }\n";
+    player.fSetupPerks();
+    EXPECT_EQ(fCalls(), "a;");
+    mHost.mSetupScript += "function PerkB(player) { ::gCalls += \"b;\"; }\n";
+    player.fSetupPerks();
+    EXPECT_EQ(fCalls(), "a;a;b;c;");
+    vm.fReset();
 }
 
 // A wave unit lost counts once; a turret tells 28 (own, dying), 27 (another's, dying) or 26

@@ -21,6 +21,7 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace Gav
 {
@@ -114,7 +115,9 @@ tPlayer::tBuildSiteRadialInfo tPlayer::fBuildSiteRadialInfo(Ekr::s32 group) cons
         info.mTableIndex = at;
         info.mUnitId = unit;
         const tHeroRecord* const record = mProfile.fCurrentHeroRecord();
-        info.mLocked = record == nullptr || record->fIsItemLocked(static_cast<Ekr::u32>(cTurretSheet), row);
+        const Ekr::tStringPtr only = host.fOnlyPlaceableUnit();
+        info.mLocked = record == nullptr || record->fIsItemLocked(static_cast<Ekr::u32>(cTurretSheet), row) ||
+                       (!only.fEmpty() && only != unit);
         if (!info.mLocked)
         {
             const tPlayerHost::tUnitIcons icons = host.fUnitIcons(unit, info.mCountry);
@@ -126,6 +129,93 @@ tPlayer::tBuildSiteRadialInfo tPlayer::fBuildSiteRadialInfo(Ekr::s32 group) cons
         break;
     }
     return info;
+}
+
+tPlayer::tTurretStats tPlayer::fTurretStatsFor(const Ekr::lip::tDataTable* turrets, Ekr::s32 row,
+                                               const Ekr::lip::tDataTable* upgrades,
+                                               const std::array<Ekr::s32, 3>& bought, Ekr::s32 hoverTrack)
+{
+    constexpr Ekr::u32 cTurretFigures = 12, cUpgradeFigures = 16, cFirstTrack = 5;
+    tTurretStats stats{};
+    if (turrets == nullptr || row < 0 || static_cast<Ekr::u32>(row) >= turrets->fRowCount())
+    {
+        return stats;
+    }
+    const Ekr::u32 at = static_cast<Ekr::u32>(row);
+    for (Ekr::u32 i = 0; i < stats.size(); ++i)
+    {
+        stats[i] = static_cast<Ekr::s32>(tHeroTableRef::fCellU32(turrets, at, cTurretFigures + i));
+    }
+    const auto fAddUpgrade = [&](const Ekr::tStringPtr& key)
+    {
+        const Ekr::s32 step = upgrades != nullptr ? upgrades->fRowIndex(key) : -1;
+        for (Ekr::u32 i = 0; step >= 0 && i < stats.size(); ++i)
+        {
+            stats[i] += static_cast<Ekr::s32>(
+                tHeroTableRef::fCellU32(upgrades, static_cast<Ekr::u32>(step), cUpgradeFigures + i));
+        }
+    };
+    for (Ekr::u32 track = 0; track < bought.size(); ++track)
+    {
+        const std::vector<Ekr::tStringPtr> steps = tHeroTableRef::fCellList(turrets, at, cFirstTrack + track);
+        const std::size_t count =
+            std::min(steps.size(), static_cast<std::size_t>(std::max(bought[track], Ekr::s32{0})));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            fAddUpgrade(steps[i]);
+        }
+        if (static_cast<Ekr::s32>(track) == hoverTrack && count < steps.size())
+        {
+            fAddUpgrade(steps[count]);
+        }
+    }
+    return stats;
+}
+
+namespace
+{
+// The turret's figures, none below 0, when the host knows its upgrades; false otherwise.
+bool fTurretFigures(const Ekr::tEntity* turret, Ekr::s32 hoverTrack, std::array<Ekr::u32, 4>& figures)
+{
+    tPlayerHost::tTurretUpgrades upgrades;
+    if (turret == nullptr || !fPlayerHost().fTurretUpgrades(*turret, upgrades))
+    {
+        return false;
+    }
+    const tPlayer::tTurretStats stats =
+        tPlayer::fTurretStatsFor(upgrades.mTurrets, upgrades.mRow, upgrades.mUpgrades, upgrades.mBought, hoverTrack);
+    for (std::size_t i = 0; i < figures.size(); ++i)
+    {
+        figures[i] = static_cast<Ekr::u32>(std::max(stats[i], Ekr::s32{0}));
+    }
+    return true;
+}
+} // namespace
+
+void tPlayer::fTurretHoverRadial(Ekr::tEntity* turret, Ekr::s32 track)
+{
+    std::array<Ekr::u32, 4> figures{};
+    if (mInGameMenu && fTurretFigures(turret, track, figures))
+    {
+        mInGameMenu->fTurretRadialUpdate(figures[0], figures[1], figures[2], figures[3]);
+    }
+}
+
+void tPlayer::fShowTurretStats(Ekr::tEntity* turret, Ekr::s32 /*track*/)
+{
+    std::array<Ekr::u32, 4> figures{};
+    if (mInGameMenu && fTurretFigures(turret, -1, figures))
+    {
+        mInGameMenu->fSetCurrentStats(figures[0], figures[1], figures[2], figures[3]);
+    }
+}
+
+void tPlayer::fHideTurretStats()
+{
+    if (mInGameMenu)
+    {
+        mInGameMenu->fHideStats();
+    }
 }
 
 bool tPlayer::fPurchaseHeroItem(tHeroItem kind, Ekr::s32 hero, Ekr::s32 first, Ekr::s32 second)

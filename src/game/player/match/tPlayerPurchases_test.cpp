@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,9 @@ public:
         return row != Ekr::tStringPtr("w2");
     }
     tGameMode fGameMode() const override { return mMode; }
+    Ekr::tStringPtr fOnlyPlaceableUnit() const override { return mOnlyPlaceable; }
 
+    Ekr::tStringPtr mOnlyPlaceable;
     const Ekr::lip::tDataTable* mWaveSheet = nullptr;
     tGameMode mMode;
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
@@ -175,6 +178,72 @@ TEST_F(PlayerPurchases, TheRadialInfoOfAGroupWithoutTurretsIsLocked)
     EXPECT_TRUE(gun.mLocked);
     EXPECT_EQ(gun.mUnitCost, 0);
 }
+// The hero has unlocked its turret: it is offered with its price unless the level lets only
+// another unit be placed.
+TEST_F(PlayerPurchases, TheLevelsOnlyPlaceableUnitLocksEveryOtherTurret)
+{
+    const tHeroRecordPtr record(mPlayer->fGetUserProfile()->fHeroRecord(Ekr::tStringPtr("hero")));
+    ASSERT_TRUE(record);
+    record->fConfig().fSetDataFile(&mSheets.fFile());
+    record->fUnlockItem(tHeroTableRef::cTurrets, 0);
+    const struct
+    {
+        const char* mOnly;
+        bool mLocked;
+    } cases[] = {{"", false}, {"GUN", false}, {"MORTAR", true}};
+    for (const auto& c : cases)
+    {
+        mHost.mOnlyPlaceable = Ekr::tStringPtr(c.mOnly);
+        const tPlayer::tBuildSiteRadialInfo gun = mPlayer->fBuildSiteRadialInfo(1);
+        EXPECT_EQ(gun.mTableIndex, 0) << c.mOnly;
+        EXPECT_EQ(gun.mLocked, c.mLocked) << c.mOnly;
+        EXPECT_EQ(gun.mUnitCost, c.mLocked ? 0 : 150) << c.mOnly;
+    }
+}
+// A turret with two health upgrades, one damage upgrade and no range upgrade; its figures and
+// each upgrade's are chosen so that every sum tells its parts apart.
+constexpr const char* cTurretUpgradeSheets = R"(
+[table t0]
+row | Name:s | Description:s | UnitID:s | GameDollarCost:n | TokenCost:n | HealthUpgrades:s[] | DamageUpgrades:s[] | RangeUpgrades:s[] | UnlockAtLevel:n | Group:n | Level:n | DisplayType:s | DisplayRange:n | DisplayAccuracy:n | DisplayHitpoints:n | DisplayDamage:n
+gun | | | GUN | 150 | 0 | h1,h2 | d1 | | 0 | 1 | 1 | | 10 | 20 | 30 | 40
+[table tu]
+row | Name:s | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n | c7:n | c8:n | c9:n | c10:n | c11:n | c12:n | c13:n | c14:n | c15:n | DisplayRange:n | DisplayAccuracy:n | DisplayHitpoints:n | DisplayDamage:n
+h1 | | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 1 | 2 | 3 | 4
+h2 | | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 100 | 200 | 300 | 400
+d1 | | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 5 | 6 | 7 | 8
+)";
+
+// The figures are the turret's plus its bought upgrades'; hovering a track adds its next one,
+// none once the track is bought out or for a track without upgrades.
+TEST(PlayerTurretStats, BoughtUpgradesAndTheHoveredNextOneAddToTheTurretsFigures)
+{
+    const Ekr::Testing::tLoadedTable sheets(cTurretUpgradeSheets);
+    ASSERT_TRUE(sheets.fOk()) << sheets.fError();
+    const Ekr::lip::tDataTable* const turrets = sheets.fFile().fTable(0);
+    const Ekr::lip::tDataTable* const upgrades = sheets.fFile().fTable(1);
+    using tStats = tPlayer::tTurretStats;
+    const struct
+    {
+        std::array<Ekr::s32, 3> mBought;
+        Ekr::s32 mHover;
+        tStats mExpected;
+    } cases[] = {
+        {{0, 0, 0}, -1, {10, 20, 30, 40}},     {{1, 0, 0}, -1, {11, 22, 33, 44}},
+        {{2, 1, 0}, -1, {116, 228, 340, 452}}, {{1, 0, 0}, 0, {111, 222, 333, 444}},
+        {{2, 0, 0}, 0, {111, 222, 333, 444}},  {{5, 0, 0}, -1, {111, 222, 333, 444}},
+        {{0, 0, 0}, 1, {15, 26, 37, 48}},      {{0, 0, 0}, 2, {10, 20, 30, 40}},
+        {{-1, 0, 0}, 3, {10, 20, 30, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tPlayer::fTurretStatsFor(turrets, 0, upgrades, c.mBought, c.mHover), c.mExpected)
+            << c.mBought[0] << " " << c.mBought[1] << " hover " << c.mHover;
+    }
+    EXPECT_EQ(tPlayer::fTurretStatsFor(turrets, 1, upgrades, {1, 1, 1}, 0), (tStats{})) << "no such row";
+    EXPECT_EQ(tPlayer::fTurretStatsFor(nullptr, 0, upgrades, {1, 1, 1}, 0), (tStats{}));
+    EXPECT_EQ(tPlayer::fTurretStatsFor(turrets, 0, nullptr, {2, 1, 0}, 0), (tStats{10, 20, 30, 40}));
+}
+
 // A token purchase of a locked item spends its token cost and unlocks it; buying it again, or
 // an item that is not in the hero's lists, or for a hero that is not in the table, gives false
 // and spends nothing.

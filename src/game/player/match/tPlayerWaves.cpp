@@ -63,6 +63,8 @@ void tPlayer::fBuildWaveLists()
         entry.mIcon = sheet->fReadString(at, 3);
         mWaveLists.push_back(std::move(entry));
     }
+    // The action bar lists the hero's vehicles again.
+    fBuildActionBar();
 }
 
 void tPlayer::fApplyWaveListProgress(const std::vector<tWaveListProgress>& received)
@@ -88,6 +90,14 @@ void tPlayer::fResetWaveLists()
     if (mActionNode)
     {
         mActionNode->fRaiseResetCounter();
+    }
+}
+
+void tPlayer::fRefreshWaveListSync()
+{
+    if (mActionNode)
+    {
+        mActionNode->fRefreshWaveLists();
     }
 }
 
