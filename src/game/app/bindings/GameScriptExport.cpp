@@ -87,6 +87,7 @@
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceFloatingText.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "game/uidata/tScoreTable.hpp"
@@ -133,6 +134,7 @@ void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
 {
     UserProfileScript::fExportScriptInterface(vm);
+    tUserProfile::fExportFuiInterface();
 }
 
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
