@@ -50,6 +50,11 @@ void StoreClock::fSet(std::function<s64()> clock)
     fClock() = std::move(clock);
 }
 
+u32 tStoreTable::fRowCount()
+{
+    return fTable().fRowCount();
+}
+
 s32 tStoreTable::fRowIndex(const tStringPtr& name)
 {
     return name.fEmpty() ? -1 : fTable().fRowIndex(name);

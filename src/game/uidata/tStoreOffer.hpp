@@ -32,7 +32,7 @@ public:
         : tDataTableViewBase(file, Ekr::tStringPtr(tableName))
     {
     }
-    Ekr::u32 fRowCount() { return fTable().fRowCount(); }
+    Ekr::u32 fRowCount();
     // -1 for an empty name or one that is no row.
     Ekr::s32 fRowIndex(const Ekr::tStringPtr& name);
     Ekr::tStringPtr fRowName(Ekr::s32 row);
