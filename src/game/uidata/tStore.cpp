@@ -122,24 +122,34 @@ void tStorePurchase::fSucceed()
     }
 }
 
-void tStorePurchase::fFail()
+void tStorePurchase::fFailUnsent()
 {
     if (mState != cRunning)
     {
         return;
     }
     mState = cFailed;
-    if (!mPlayer.fHasOnlineServices())
+    if (mPlayer.fHasOnlineServices())
+    {
+        mPlayer.fDropWalletTransaction();
+    }
+}
+
+void tStorePurchase::fFail()
+{
+    if (mState != cRunning)
     {
         return;
     }
-    if (mOffer->fHasExternalOffer())
+    if (!mOffer->fHasExternalOffer())
+    {
+        fFailUnsent();
+        return;
+    }
+    mState = cFailed;
+    if (mPlayer.fHasOnlineServices())
     {
         mPlayer.fCloseWalletTransaction(false);
-    }
-    else
-    {
-        mPlayer.fDropWalletTransaction();
     }
 }
 
@@ -321,7 +331,7 @@ bool tStore::fPurchase(const tStringPtr& rowName)
         // running to block the store.
         if (!offer->fHasExternalOffer() || mPlayer->fRealMoneyTransactionPending())
         {
-            purchase.fFail();
+            purchase.fFailUnsent();
             return false;
         }
         if (mPlayer->fPostPlatformTransaction(offer->fExternalOffer()) == 200 && fStartTransactionSync() != nullptr)

@@ -55,6 +55,9 @@ public:
     // failed (real money) or dropped unsent (tokens).
     void fSucceed();
     void fFail();
+    // Fails without sending the wallet transaction, whatever the offer (a real-money purchase
+    // refused before any platform transaction was made).
+    void fFailUnsent();
 
 private:
     eState mState = cRunning;

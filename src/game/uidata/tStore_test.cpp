@@ -4,6 +4,7 @@
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tClient.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/user/tUser.hpp"
@@ -132,12 +133,14 @@ public:
     void fRefreshMoneyDisplay() override { fLog("money display"); }
     Client::tClient* fWebClient() override { return mClient.fGetRawPtr(); }
     bool fHasPlatformAccount() override { return true; }
-    bool fRealMoneyTransactionPending() override { return false; }
+    bool fRealMoneyTransactionPending() override { return mPending; }
     Ekr::s32 fPostPlatformTransaction(const Client::tOfferPricePtr&) override
     {
         fLog("platform transaction");
-        return 200;
+        return mPlatformStatus;
     }
+    bool mPending = false;
+    Ekr::s32 mPlatformStatus = 200;
 
     struct tHero
     {
@@ -157,16 +160,20 @@ public:
     Ekr::tRefCounterPtr<Client::tClient> mClient = Client::tClient::fForUser(mUser.fGetRawPtr());
 };
 
+std::string fStoreImage()
+{
+    const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/Store.tabb";
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class Store : public Ekr::Testing::tContentDepot
 {
 protected:
     void SetUp() override
     {
-        const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/Store.tabb";
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        fWriteRaw("data/DataTables/Store.tabb",
-                  std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        fWriteRaw("data/DataTables/Store.tabb", fStoreImage());
         mFile = fQuery("DataTables/Store.tab");
         ASSERT_TRUE(mFile && fLoad(mFile));
         StoreClock::fSet([this] { return mNow; });
@@ -396,6 +403,85 @@ TEST_F(Store, RealMoneyOffersAndCompletedTransactions)
     EXPECT_FALSE(mStore->fOnCompletedTransaction(5, 10));
     EXPECT_FALSE(mStore->fOnCompletedTransaction(77, 10)) << "the record lacks its found bit";
     EXPECT_TRUE(mPlayer.mLog.empty());
+}
+// With the web backend's prices: offer 77 is found and priced, 78 is not in the reply.
+class StorePrices : public Client::tWebBackendTest
+{
+protected:
+    struct tDepot : Ekr::Testing::tContentDepot
+    {
+        void TestBody() override {}
+        using tContentDepot::fLoad;
+        using tContentDepot::fQuery;
+    };
+
+    void SetUp() override
+    {
+        Client::tWebBackendTest::SetUp();
+        ASSERT_TRUE(sServer->fRequireSession(false));
+        ASSERT_TRUE(sServer->fScript(
+            "GET", "/v2/game/steamoffers",
+            R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
+            R"(\"hasCompletedTransactions\": true, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
+            R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
+        mDepot.fWriteRaw("data/DataTables/Store.tabb", fStoreImage());
+        const Ekr::tResourcePtr file = mDepot.fQuery("DataTables/Store.tab");
+        ASSERT_TRUE(file && mDepot.fLoad(file));
+        StoreClock::fSet([] { return cJune; });
+        mPlayer.mClient = mClient;
+        mTables = tStoreTables::fFromFile(file);
+        mStore->fLoad(mTables);
+        ASSERT_TRUE(fFramesUntilIdle());
+    }
+    void TearDown() override
+    {
+        StoreClock::fSet({});
+        mStore.fRelease();
+        mPlayer.mClient.fRelease();
+        Client::tWebBackendTest::TearDown();
+    }
+
+    tDepot mDepot;
+    tStoreTables mTables;
+    tFakeCustomer mPlayer;
+    tStorePtr mStore{new tStore(&mPlayer)};
+};
+
+TEST_F(StorePrices, KnownPricesFailedPurchasesAndCompletedTransactions)
+{
+    tStoreOffer& steam = *mStore->fFindStoreOffer(fKey("Steam1"));
+    ASSERT_TRUE(steam.fHasExternalOffer());
+    EXPECT_EQ(std::u16string(steam.fDisplayPrice().fView()), u"4,99 EUR");
+    EXPECT_EQ(std::u16string(steam.fListPrice().fView()), u"5,99 EUR");
+    EXPECT_FALSE(mStore->fFindStoreOffer(fKey("Steam2"))->fIsAvailable()) << "not found, no price";
+
+    // A platform transaction that is not created: the purchase fails and its wallet transaction
+    // is sent marked failed.
+    mPlayer.mTokens = 1000;
+    mPlayer.mPlatformStatus = 500;
+    EXPECT_TRUE(mStore->fPurchase(fKey("Steam1")));
+    EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
+    EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"open Steam1 Vector_Purchase Location_Store [EUR]",
+                                                      "platform transaction", "close failed"}));
+    EXPECT_EQ(mPlayer.mTokens, 1000u);
+
+    // Another real-money transaction pending: failed at once, the wallet transaction dropped.
+    mPlayer.mLog.clear();
+    mPlayer.mPending = true;
+    EXPECT_FALSE(mStore->fPurchase(fKey("Steam1")));
+    EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
+    EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"open Steam1 Vector_Purchase Location_Store [EUR]", "drop"}));
+
+    // One completed transaction reported twice: granted once, then its hero unlock again.
+    mPlayer.mLog.clear();
+    EXPECT_TRUE(mStore->fOnCompletedTransaction(77, 9));
+    EXPECT_NE(std::find(mPlayer.mLog.begin(), mPlayer.mLog.end(), "item WalletItemType_BlindBox Box_USA"),
+              mPlayer.mLog.end());
+    mPlayer.mLog.clear();
+    EXPECT_TRUE(mStore->fOnCompletedTransaction(77, 9));
+    EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"last purchase Steam_Analytic Steam1", "unlock hero USA",
+                                                      "upgrades 3"}));
+    EXPECT_EQ(mPlayer.mKeys, (std::vector<Ekr::u64>{9}));
 }
 } // namespace
 } // namespace Gav
