@@ -1,5 +1,6 @@
 #include "game/uidata/tStoreOffer.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -27,6 +28,9 @@ tStringPtr fShared(u32 id)
 {
     return id != 0 ? tStringPtr(tStringPtr::fShareId(id)) : tStringPtr("");
 }
+
+// Queues the hero reward of a hero unlock even for a hero the player has.
+tDevVarBool gForceHeroReward("Gameplay_EndGame_ForceHeroReward", false);
 
 std::function<s64()>& fClock()
 {
@@ -283,7 +287,7 @@ void tHeroUnlockProduct::fGrant(tStoreCustomer& player, bool)
     {
         const bool locked = player.fIsHeroLocked(hero);
         changed = locked;
-        if (locked)
+        if (locked || gForceHeroReward)
         {
             player.fQueueHeroReward(hero);
         }

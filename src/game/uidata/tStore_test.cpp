@@ -6,6 +6,7 @@
 #include "game/webbackend/client/tClient.hpp"
 #include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -325,6 +326,13 @@ TEST_F(Store, BlindBoxesTokenPacksAndHeroUnlocks)
     mPlayer.mLog.clear();
     hero.fGrantAsReward(mPlayer);
     EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"unlock hero USA", "upgrades 3"}));
+    {
+        const Ekr::tScopedDevVar force("Gameplay_EndGame_ForceHeroReward", "true");
+        mPlayer.mLog.clear();
+        hero.fGrantAsReward(mPlayer);
+        EXPECT_EQ(mPlayer.mLog.front(), "hero reward USA") << "forced, though nothing is new";
+        EXPECT_EQ(mPlayer.mLog.size(), 3u);
+    }
 
     // A token pack adds its count; a pack that is no row adds none.
     mPlayer.mLog.clear();
