@@ -49,14 +49,12 @@ tGameController::tGameController(const tRefCounterPtr<tUser>* userSlot, const vo
 
 u32 tGameController::fInversionSetting(u32 profile) noexcept
 {
-    static constexpr u32 cSettings[cProfileCount] = {10, 0, 2, 6, 8, 4, 16};
-    return profile < cProfileCount ? cSettings[profile] : 13;
+    return tUserProfile::fInversionSetting(profile);
 }
 
 u32 tGameController::fSouthpawSetting(u32 profile) noexcept
 {
-    static constexpr u32 cSettings[cProfileCount] = {11, 1, 3, 7, 9, 5, 16};
-    return profile < cProfileCount ? cSettings[profile] : 13;
+    return tUserProfile::fSouthPawSetting(profile);
 }
 
 u32 tGameController::fSouthpawButton(u32 mask) noexcept
@@ -93,7 +91,7 @@ bool tGameController::fSouthpaw(u32 profile) const noexcept
 {
     const tUserProfile* const userProfile = fUserProfile();
     return userProfile != nullptr &&
-           userProfile->fSetting(static_cast<tUserProfile::eSetting>(fSouthpawSetting(profile)));
+           userProfile->fGetSetting(fSouthpawSetting(profile));
 }
 
 s32 tGameController::fGetKeyboardBinding(u32 profile, u32 action) const noexcept

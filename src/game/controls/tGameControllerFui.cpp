@@ -169,14 +169,7 @@ void tGameController::fExportFuiInterface()
                            [](void* instance, tArgs& args)
                            { return fController(instance).fGetMouseSensitivity(fNextIndex(args)); })});
 
-    // The profile's own class carries the rest of its members; this adds the inversion the
-    // controller reads.
-    store.fRegisterClass("class Gav::tUserProfile")
-        .fAddFunction({"inversion", tDataStoreFunction::tIntFunction(
-                                        [](void* profile, tArgs& args) {
-                                            return fFlag(
-                                                fInversion(*static_cast<const tUserProfile*>(profile),
-                                                           fNextIndex(args)));
-                                        })});
+    // The profile's class, whose inversion and south-paw bits the controller reads.
+    tUserProfile::fExportFuiInterface();
 }
 } // namespace Gav

@@ -216,7 +216,7 @@ f32 tGameController::fMoveStickMagnitude(u32 profile, s32 level) const noexcept
 
 bool tGameController::fInversion(const tUserProfile& userProfile, u32 profile) noexcept
 {
-    return userProfile.fSetting(static_cast<tUserProfile::eSetting>(fInversionSetting(profile)));
+    return userProfile.fGetSetting(fInversionSetting(profile));
 }
 
 tVec2f tGameController::fAimStick(u32 profile, s32 level) const noexcept

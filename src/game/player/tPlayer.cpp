@@ -77,6 +77,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
             fOnPauseChanged(fSceneGraph() != nullptr && fSceneGraph()->fIsPaused() ? 1u : 0u);
         });
     mProfile.fSetHeroRecordsListener([this] { fOnProfileChanged(); });
+    mProfile.fSetOwner(mHeroHost.get());
     fCreateAudioSource();
     if (user)
     {
@@ -92,6 +93,7 @@ tPlayer::~tPlayer()
     mActionMenu.fRelease();
     mProfile.fSetSettingsApplier({});
     mProfile.fSetHeroRecordsListener({});
+    mProfile.fSetOwner(nullptr);
     fUnbindUser();
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();
@@ -649,7 +651,7 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
         if (Ekr::tGamepad* const gamepad = user->fGamepad())
         {
             gamepad->fRumble().fSetPaused(
-                paused != 0 || mProfile.fProfile().fSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
+                paused != 0 || mProfile.fProfile().fGetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
         }
     }
 }

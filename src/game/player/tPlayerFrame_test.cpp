@@ -387,13 +387,14 @@ TEST_F(PlayerFrame, TheNoRumbleSettingTakesEffectWhenApplied)
 {
     mPlayer->fOnLevelSpawned();
     tUserProfile& profile = *mPlayer->fGetUserProfile();
+    // Setting a bit applies the working block itself.
     profile.fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, true);
-    EXPECT_FALSE(mPad->fRumble().fIsPaused()) << "not applied yet";
-    profile.fApplySettings();
     EXPECT_TRUE(mPad->fRumble().fIsPaused());
     profile.fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, false);
-    profile.fApplySettings();
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
+    profile.fSettings().mFlags |= 1u << tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE;
+    profile.fApplySettings();
+    EXPECT_TRUE(mPad->fRumble().fIsPaused());
 }
 
 // The viewport's post-effect sequence, chosen every tick.

@@ -42,6 +42,8 @@ public:
     void fRecountToySets() override;
     void fMarkHeroDataChanged() override { ++mHeroDataChanges; }
     void fSaveProfile() override;
+    // Into the pending wallet transaction, through the event log's wallet sink.
+    void fAddSoftCurrency(Ekr::s32 amount) override { mEvents.fAddSoftCurrency(amount); }
     Ekr::f32 fSessionTime() override;
     Ekr::u32 fMedalXP(Ekr::s32 medal) override;
     Ekr::s32 fMedalTokens(Ekr::s32 medal) override;

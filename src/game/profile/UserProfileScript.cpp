@@ -7,7 +7,6 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
-#include <cmath>
 #include <utility>
 
 namespace Gav::UserProfileScript
@@ -20,19 +19,17 @@ using Ekr::u8;
 
 bool fGetSetting(tUserProfile* profile, s32 bit)
 {
-    return bit >= 0 && bit < 32 && (profile->fSettings().mFlags >> bit & 1u) != 0;
+    return bit >= 0 && profile->fGetSetting(static_cast<Ekr::u32>(bit));
 }
 void fSetSetting(tUserProfile* profile, s32 bit, bool on)
 {
-    if (bit >= 0 && bit < 32)
+    if (bit >= 0)
     {
-        profile->fSetSetting(static_cast<tUserProfile::eSetting>(bit), on);
-        profile->fApplySettings();
+        profile->fSetSetting(static_cast<Ekr::u32>(bit), on);
     }
 }
 
-// A percentage of the working settings as a fraction; written back x 100, truncated, kept in
-// eight bits.
+// A percentage of the working settings as a fraction; written back as the UI's setters do.
 template <u8 tProfileSettings::*tMember>
 f32 fPercent(tUserProfile* profile)
 {
@@ -41,10 +38,7 @@ f32 fPercent(tUserProfile* profile)
 template <u8 tProfileSettings::*tMember>
 void fSetPercent(tUserProfile* profile, f32 value)
 {
-    const f32 scaled = std::trunc(value * 100.0f);
-    const s32 whole =
-        std::isfinite(scaled) && std::fabs(scaled) < 2147483648.0f ? static_cast<s32>(scaled) : 0;
-    profile->fSettings().*tMember = static_cast<u8>(whole & 0xFF);
+    profile->fSettings().*tMember = tUserProfile::fPercentByte(value);
     profile->fApplySettings();
 }
 s32 fListeningMode(tUserProfile* profile)

@@ -15,19 +15,17 @@ namespace Gav
 class tHeroProgress
 {
 public:
-    class tHost
+    // The player is also its profile's owner (statistics, wallet telemetry, the save).
+    class tHost : public tUserProfileOwner
     {
     public:
-        virtual ~tHost() = default;
         // Null without a profile.
         virtual tUserProfile* fProfile() = 0;
-        virtual void fIncStat(const char* /*id*/, Ekr::f32 /*amount*/) {}
         // Tokens the profile received, and whether they count as purchased.
         virtual void fOnTokens(Ekr::f32 /*amount*/, bool /*purchased*/) {}
         virtual void fShowLevelUp(const std::string& /*heroName*/, Ekr::u32 /*level*/) {}
         virtual void fRecountToySets() {}
         virtual void fMarkHeroDataChanged() {}
-        virtual void fSaveProfile() {}
         virtual Ekr::f32 fSessionTime() { return 0.0f; }
         // The experience and the tokens a medal (0 none to 4 platinum) is worth.
         virtual Ekr::u32 fMedalXP(Ekr::s32 /*medal*/) { return 0; }

@@ -64,6 +64,13 @@ tPlayerProfile::~tPlayerProfile()
 {
     mProfile->fSetSettingsApplier({});
     mProfile->fSetHeroRecordsListener({});
+    mProfile->fSetOwner(nullptr);
+}
+
+void tPlayerProfile::fSetOwner(tUserProfileOwner* owner)
+{
+    mOwner = owner;
+    mProfile->fSetOwner(owner);
 }
 
 void tPlayerProfile::fSetSettingsApplier(std::function<void()> applier)
@@ -86,8 +93,10 @@ void tPlayerProfile::fHold(tUserProfilePtr profile)
     }
     mProfile->fSetSettingsApplier({});
     mProfile->fSetHeroRecordsListener({});
+    mProfile->fSetOwner(nullptr);
     mProfile = std::move(profile);
     mProfile->fRefreshHeroRecords();
+    mProfile->fSetOwner(mOwner);
     mProfile->fSetSettingsApplier(mSettingsApplier);
     mProfile->fSetHeroRecordsListener(mHeroRecordsListener);
     mProfile->fReportHeroRecordsChanged();

@@ -35,6 +35,8 @@ public:
     // The owner hears when the hero records of the held profile change: the held profile
     // reports it, and a profile replacing the held one (reset, load) brings records of its own.
     void fSetHeroRecordsListener(std::function<void()> listener);
+    // Whatever profile is held has the owner (null: none); the profile it replaces loses it.
+    void fSetOwner(tUserProfileOwner* owner);
 
     tUserProfile& fProfile() const noexcept { return *mProfile; }
     const tUserProfilePtr& fProfilePtr() const noexcept { return mProfile; }
@@ -133,6 +135,7 @@ private:
     eSaving mSaving = eSaving::cAllowed;
     std::function<void()> mSettingsApplier;
     std::function<void()> mHeroRecordsListener;
+    tUserProfileOwner* mOwner = nullptr;
     bool mGrantingRewards = false;
 };
 } // namespace Gav

@@ -2,6 +2,8 @@
 
 #include "game/uidata/tHeroTable.hpp"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -61,17 +63,208 @@ tLevelProgressPtr tUserProfile::fWeeklyWarProgress(const Ekr::tStringPtr& war) c
     return found != mWeeklyWarProgress.end() ? found->second : tLevelProgressPtr();
 }
 
-void tUserProfile::fSetSetting(eSetting bit, bool on) noexcept
+bool tUserProfile::fGetSetting(Ekr::u32 bit) const noexcept
 {
+    return bit < 32 && bit != cNoSetting && (mSettings.mFlags >> bit & 1u) != 0;
+}
+
+void tUserProfile::fSetSetting(Ekr::u32 bit, bool on)
+{
+    if (bit >= 32)
+    {
+        return;
+    }
     const Ekr::u32 mask = 1u << bit;
-    mCommittedSettings.mFlags = on ? (mCommittedSettings.mFlags | mask) : (mCommittedSettings.mFlags & ~mask);
-    mSettings.mFlags = mCommittedSettings.mFlags;
+    mSettings.mFlags = on ? (mSettings.mFlags | mask) : (mSettings.mFlags & ~mask);
+    fApplySettings();
+}
+
+namespace
+{
+struct tControlProfile
+{
+    const char* mName;
+    Ekr::u32 mInversion;
+    Ekr::u32 mSouthPaw;
+};
+constexpr tControlProfile cControlProfiles[tUserProfile::cControlProfileCount] = {
+    {"ProfileCharacters", tUserProfile::SETTINGS_CHARACTERINVERSION, tUserProfile::SETTINGS_CHARACTERSOUTHPAW},
+    {"ProfileCamera", tUserProfile::SETTINGS_CAMERAINVERSION, tUserProfile::SETTINGS_CAMERASOUTHPAW},
+    {"ProfileTurrets", tUserProfile::SETTINGS_TURRETSINVERSION, tUserProfile::SETTINGS_TURRETSSOUTHPAW},
+    {"ProfilePlanes", tUserProfile::SETTINGS_PLANESINVERSION, tUserProfile::SETTINGS_PLANESSOUTHPAW},
+    {"ProfileVehicles", tUserProfile::SETTINGS_VEHICLESINVERSION, tUserProfile::SETTINGS_VEHICLESSOUTHPAW},
+    {"ProfileShellCam", tUserProfile::SETTINGS_SHELLCAMINVERSION, tUserProfile::SETTINGS_SHELLCAMSOUTHPAW},
+    {"ProfileUI", tUserProfile::cNoSetting, tUserProfile::cNoSetting},
+};
+} // namespace
+
+Ekr::u32 tUserProfile::fInversionSetting(Ekr::u32 controlProfile) noexcept
+{
+    return controlProfile < cControlProfileCount ? cControlProfiles[controlProfile].mInversion
+                                                 : cUnknownProfileSetting;
+}
+
+Ekr::u32 tUserProfile::fSouthPawSetting(Ekr::u32 controlProfile) noexcept
+{
+    return controlProfile < cControlProfileCount ? cControlProfiles[controlProfile].mSouthPaw
+                                                 : cUnknownProfileSetting;
+}
+
+const Ekr::tStringPtr& tUserProfile::fControlProfileName(Ekr::u32 controlProfile)
+{
+    static const std::array<Ekr::tStringPtr, cControlProfileCount + 1> names = []
+    {
+        std::array<Ekr::tStringPtr, cControlProfileCount + 1> made;
+        for (Ekr::u32 i = 0; i < cControlProfileCount; ++i)
+        {
+            made[i] = Ekr::tStringPtr(cControlProfiles[i].mName);
+        }
+        return made;
+    }();
+    return names[controlProfile < cControlProfileCount ? controlProfile : cControlProfileCount];
+}
+
+Ekr::u32 tUserProfile::fControlProfileFromName(const Ekr::tStringPtr& name)
+{
+    for (Ekr::u32 i = 0; i < cControlProfileCount; ++i)
+    {
+        if (fControlProfileName(i) == name)
+        {
+            return i;
+        }
+    }
+    return cControlProfileCount;
+}
+
+void tUserProfile::fSetAllInversion(bool on)
+{
+    for (Ekr::u32 bit : {SETTINGS_CHARACTERINVERSION, SETTINGS_CAMERAINVERSION, SETTINGS_TURRETSINVERSION,
+                         SETTINGS_PLANESINVERSION, SETTINGS_VEHICLESINVERSION, SETTINGS_SHELLCAMINVERSION})
+    {
+        fSetSetting(bit, on);
+    }
+}
+
+void tUserProfile::fSetAllSouthPaw(bool on)
+{
+    for (Ekr::u32 bit : {SETTINGS_CHARACTERSOUTHPAW, SETTINGS_CAMERASOUTHPAW, SETTINGS_TURRETSSOUTHPAW,
+                         SETTINGS_PLANESSOUTHPAW, SETTINGS_VEHICLESSOUTHPAW, SETTINGS_SHELLCAMSOUTHPAW})
+    {
+        fSetSetting(bit, on);
+    }
+}
+
+Ekr::u8 tUserProfile::fPercentByte(Ekr::f32 fraction) noexcept
+{
+    // A fraction outside 0..1 would wrap in eight bits (3.0 gave 44): it is clamped first.
+    if (!(fraction > 0.0f))
+    {
+        return 0;
+    }
+    const Ekr::f32 clamped = fraction < 1.0f ? fraction : 1.0f;
+    return static_cast<Ekr::u8>(std::trunc(clamped * 100.0f));
+}
+
+void tUserProfile::fResetSettings()
+{
+    mCommittedSettings = tProfileSettings();
+    mSettings = mCommittedSettings;
+    fApplySettings();
+}
+
+void tUserProfile::fCancelSettings()
+{
+    mSettings = mCommittedSettings;
+    fApplySettings();
+}
+
+void tUserProfile::fCommitSettings()
+{
+    mCommittedSettings = mSettings;
+    fApplySettings();
+    if (tUserProfileOwner* const owner = fOwner())
+    {
+        owner->fSaveProfile();
+    }
 }
 
 void tUserProfile::fAddTokens(Ekr::s32 amount) noexcept
 {
     const Ekr::s64 sum = static_cast<Ekr::s64>(mSilverTokens) + amount;
     mSilverTokens = sum < 0 ? 0u : sum > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<Ekr::u32>(sum);
+}
+
+namespace
+{
+Ekr::s32 fSoftCurrency(Ekr::u32 amount) noexcept
+{
+    return amount > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<Ekr::s32>(amount);
+}
+} // namespace
+
+void tUserProfile::fAddSilverTokens(Ekr::u32 amount, bool purchased)
+{
+    // A 32-bit wrap would lose the balance: the sum stops at the largest count.
+    const Ekr::u64 sum = static_cast<Ekr::u64>(mSilverTokens) + amount;
+    mSilverTokens = sum > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<Ekr::u32>(sum);
+    if (tUserProfileOwner* const owner = fOwner())
+    {
+        owner->fIncStat(purchased ? "SESSION_STATS_TOKENS_PURCHASED" : "SESSION_STATS_TOKENS_EARNED",
+                        static_cast<Ekr::f32>(amount));
+        owner->fAddSoftCurrency(fSoftCurrency(amount));
+    }
+}
+
+bool tUserProfile::fSpendSilverTokens(Ekr::u32 amount)
+{
+    if (mSilverTokens < amount)
+    {
+        return false;
+    }
+    mSilverTokens -= amount;
+    mOriginalSilverTokens = mSilverTokens;
+    if (tUserProfileOwner* const owner = fOwner())
+    {
+        owner->fAddSoftCurrency(-fSoftCurrency(amount));
+    }
+    return true;
+}
+
+void tUserProfile::fSelectHero(const Ekr::tStringPtr& key)
+{
+    if (fHeroRecord(key) != nullptr)
+    {
+        mSelectedHeroKey = key;
+    }
+}
+
+bool tUserProfile::fEnsureUnlockedHeroSelected()
+{
+    const tHeroRecord* const selected = fHeroRecord(mSelectedHeroKey);
+    if (selected != nullptr && !selected->fIsLocked())
+    {
+        return false;
+    }
+    for (const auto& [key, record] : mHeroRecords)
+    {
+        if (record && !record->fIsLocked())
+        {
+            mSelectedHeroKey = key;
+            return true;
+        }
+    }
+    return false;
+}
+
+void tUserProfile::fForEachHeroRecord(const std::function<bool(tHeroRecord&)>& predicate) const
+{
+    for (const auto& [key, record] : mHeroRecords)
+    {
+        if (record && !predicate(*record))
+        {
+            return;
+        }
+    }
 }
 
 bool tUserProfile::fSpendTokens(Ekr::u32 cost) noexcept

@@ -124,6 +124,20 @@ struct tProfileSettings
     bool operator==(const tProfileSettings&) const = default;
 };
 
+// What a profile asks of the player that owns it.
+class tUserProfileOwner
+{
+public:
+    virtual ~tUserProfileOwner() = default;
+    // A session statistic grows by the amount.
+    virtual void fIncStat(const char* /*id*/, Ekr::f32 /*amount*/) {}
+    // The soft-currency amount of the owner's last pending wallet transaction grows by the
+    // amount (nothing when none is pending).
+    virtual void fAddSoftCurrency(Ekr::s32 /*amount*/) {}
+    // Saves the owner's profile.
+    virtual void fSaveProfile() {}
+};
+
 class tUserProfile : public Ekr::tRefCounter
 {
 public:
@@ -155,15 +169,43 @@ public:
     tLevelProgressPtr fWeeklyWarProgress(const Ekr::tStringPtr& war) const;
 
     // Settings ---------------------------------------------------------------------------------
+    // Bit 16 stands for no setting (the UI profile's inversion and south paw): it always reads
+    // false. Bit 13 is what a control profile outside the table maps to.
+    static constexpr Ekr::u32 cNoSetting = 16;
+    static constexpr Ekr::u32 cUnknownProfileSetting = 13;
+    // The control profiles, numbered as the key bindings store them.
+    static constexpr Ekr::u32 cControlProfileCount = 7;
+
     const tProfileSettings& fCommittedSettings() const noexcept { return mCommittedSettings; }
     tProfileSettings& fSettings() noexcept { return mSettings; }
     const tProfileSettings& fSettings() const noexcept { return mSettings; }
-    bool fSetting(eSetting bit) const noexcept { return (mCommittedSettings.mFlags >> bit & 1u) != 0; }
-    void fSetSetting(eSetting bit, bool on) noexcept;
-    // The working copy becomes the committed block (the one stored and applied).
-    void fCommitSettings() noexcept { mCommittedSettings = mSettings; }
-    // The working copy goes back to the committed block.
-    void fRevertSettings() noexcept { mSettings = mCommittedSettings; }
+    // A bit of the working flags; false for bit 16 and for a bit beyond the flags.
+    bool fGetSetting(Ekr::u32 bit) const noexcept;
+    // Sets or clears the bit of the working flags, then applies them (a bit beyond the flags
+    // changes nothing).
+    void fSetSetting(Ekr::u32 bit, bool on);
+    // The bit of the control profile's inversion and south paw: 16 for the UI profile, 13 for
+    // a profile outside the table.
+    static Ekr::u32 fInversionSetting(Ekr::u32 controlProfile) noexcept;
+    static Ekr::u32 fSouthPawSetting(Ekr::u32 controlProfile) noexcept;
+    // The name the key bindings store the control profile under; empty for 7 and above.
+    static const Ekr::tStringPtr& fControlProfileName(Ekr::u32 controlProfile);
+    // The control profile of the name (compared as interned strings); 7 when none.
+    static Ekr::u32 fControlProfileFromName(const Ekr::tStringPtr& name);
+    // Every control profile's inversion (or south paw) bit, in the order characters, camera,
+    // turrets, planes, vehicles, shell camera; each applied as it is set.
+    void fSetAllInversion(bool on);
+    void fSetAllSouthPaw(bool on);
+    // A fraction of the screens (volumes, brightness) as the byte kept: clamped to 0..1, times
+    // 100 truncated toward zero.
+    static Ekr::u8 fPercentByte(Ekr::f32 fraction) noexcept;
+    // Both blocks to the defaults, then applied; nothing is saved.
+    void fResetSettings();
+    // The working block goes back to the committed one, then is applied.
+    void fCancelSettings();
+    // The working block becomes the committed one, is applied, and the owner saves the profile
+    // (without an owner nothing is saved).
+    void fCommitSettings();
     // The profile's owner hands the working block to the game; a profile without an owner
     // applies nothing. The owner takes its applier back before it goes.
     void fSetSettingsApplier(std::function<void()> applier) { mApplySettings.mFunction = std::move(applier); }
@@ -188,14 +230,33 @@ public:
             mHeroRecordsChanged.mFunction();
         }
     }
+    // The player that owns the profile: it counts the token statistics, tells its wallet
+    // telemetry and saves the profile. Null for a profile no player owns; the owner takes
+    // itself back before it goes, and a copy of the profile has none.
+    void fSetOwner(tUserProfileOwner* owner) noexcept { mOwner.mOwner = owner; }
+    tUserProfileOwner* fOwner() const noexcept { return mOwner.mOwner; }
+
+    // The UI class of the profile (its settings and token counts), registered once.
+    static void fExportFuiInterface();
 
     // Tokens -----------------------------------------------------------------------------------
     Ekr::u32 fTokens() const noexcept { return mSilverTokens; }
     Ekr::u32 fOriginalTokens() const noexcept { return mOriginalSilverTokens; }
-    // Adds tokens (saturating); a negative amount takes them away, never below 0.
+    // The balance alone (saturating at 0 and 4294967295); a negative amount takes tokens
+    // away. Callers that count statistics and telemetry themselves use it.
     void fAddTokens(Ekr::s32 amount) noexcept;
-    // Spends the cost when the profile holds it; false (nothing spent) otherwise.
+    // Spends the cost when the profile holds it; false (nothing spent) otherwise. The balance
+    // alone, as `fAddTokens`.
     bool fSpendTokens(Ekr::u32 cost) noexcept;
+    // Tokens the player gains: the balance grows (saturating at 4294967295), the count the
+    // front end counts from stays; the owner counts them as purchased or earned and adds them
+    // to its pending wallet transaction.
+    void fAddSilverTokens(Ekr::u32 amount, bool purchased);
+    // False, and nothing changes, when fewer tokens are held; else the balance shrinks, the
+    // count counted from follows it and the owner's pending wallet transaction is told.
+    bool fSpendSilverTokens(Ekr::u32 amount);
+    // The count the front end counts from becomes the balance.
+    void fUpdateSilverTokens() noexcept { mOriginalSilverTokens = mSilverTokens; }
 
     // Game variables ---------------------------------------------------------------------------
     // The fallback (0 unless given) for a variable never set.
@@ -211,6 +272,13 @@ public:
     const Ekr::tStringPtr& fSelectedHeroKey() const noexcept { return mSelectedHeroKey; }
     void fSetSelectedHeroKey(const Ekr::tStringPtr& key) noexcept { mSelectedHeroKey = key; }
     tHeroRecord* fSelectedHeroRecord() const { return fHeroRecord(mSelectedHeroKey); }
+    // Selects the hero only when it has a record.
+    void fSelectHero(const Ekr::tStringPtr& key);
+    // When the selected hero has no record or is locked, the first unlocked hero in map order
+    // is selected (true); false when the selection stands or every hero is locked.
+    bool fEnsureUnlockedHeroSelected();
+    // Calls the predicate with each record in map order until it answers false.
+    void fForEachHeroRecord(const std::function<bool(tHeroRecord&)>& predicate) const;
     // After a reset or a load: every hero of the hero table gets a record (a new one on its
     // row), every record finds its row again, and with no hero selected the table's first
     // hero is. Without a hero table nothing is added.
@@ -253,6 +321,14 @@ public:
 private:
     tProfileSettings mCommittedSettings;
     tProfileSettings mSettings;
+    struct tOwnerLink
+    {
+        tOwnerLink() = default;
+        tOwnerLink(const tOwnerLink&) noexcept {}
+        tOwnerLink& operator=(const tOwnerLink&) noexcept { return *this; }
+        tUserProfileOwner* mOwner = nullptr;
+    };
+    tOwnerLink mOwner;
     // A copy of the profile has no owner: the owner's hooks are not copied.
     struct tOwnerHook
     {

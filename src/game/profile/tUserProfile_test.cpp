@@ -145,7 +145,7 @@ TEST(UserProfileArchive, EveryFieldRoundTrips)
 
     EXPECT_EQ(read.fCommittedSettings(), (tProfileSettings{0x1005, 40, 50, 60, 70, 2}));
     EXPECT_EQ(read.fSettings(), read.fCommittedSettings());
-    EXPECT_TRUE(read.fSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
+    EXPECT_TRUE(read.fGetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
     EXPECT_EQ(read.mBackendServer.fView(), "backend.example");
     EXPECT_EQ(read.fTokens(), 95u);
     EXPECT_EQ(read.mReserved[0], 0xDEADBEEFu);
@@ -333,10 +333,12 @@ TEST(UserProfile, TokensGameVariablesAndLongTermStatistics)
     EXPECT_EQ(profile.fTokens(), 0u) << "never below 0";
 
     profile.fSetSetting(tUserProfile::SETTINGS_TURRETSSOUTHPAW, true);
-    EXPECT_EQ(profile.fCommittedSettings().mFlags, 1u << 3);
+    EXPECT_EQ(profile.fSettings().mFlags, 1u << 3) << "a setter changes the working block";
+    EXPECT_EQ(profile.fCommittedSettings().mFlags, 0u);
     profile.fSettings().mMusicVolume = 5;
-    profile.fRevertSettings();
+    profile.fCancelSettings();
     EXPECT_EQ(profile.fSettings().mMusicVolume, 100);
+    EXPECT_EQ(profile.fSettings().mFlags, 0u);
 
     profile.fAddHeroRecord(fKey("a")).fAddStat(fKey("kills"), 3.0f);
     profile.fAddHeroRecord(fKey("b")).fAddStat(fKey("kills"), 4.5f);

@@ -500,11 +500,6 @@ tHeroStoreUIItem::tHeroStoreUIItem(Ekr::s32 index, tStoreOfferPtr offer) : mOffe
     }
 }
 
-void tStoreOffer::fExportFuiInterface()
-{
-    Ekr::tFuiDataStore::fInstance().fRegisterClass("tStoreOffer");
-}
-
 namespace
 {
 // The store items answer their offer as a "tStoreOffer", registered with the first of them.

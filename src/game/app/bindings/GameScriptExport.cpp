@@ -87,6 +87,8 @@
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceFloatingText.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tStore.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "game/uidata/tScoreTable.hpp"
@@ -133,6 +135,7 @@ void fExportPlayers(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
 {
     UserProfileScript::fExportScriptInterface(vm);
+    tUserProfile::fExportFuiInterface();
 }
 
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
@@ -218,6 +221,11 @@ void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)
 void fExportGraphicsSettings(tGameApp&, Ekr::tScriptVm&)
 {
     tAppGraphicsSettings::fExportDataStore();
+}
+
+void fExportStore(tGameApp&, Ekr::tScriptVm&)
+{
+    tStore::fExportFuiInterface();
 }
 
 void fExportEndGameMenu(tGameApp&, Ekr::tScriptVm&)
@@ -471,7 +479,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash functions tFuiDataStore.*", &fExportDataStoreRequests}, // 128
     {"Flash functions tScopedPixProfile.*", nullptr}, // 129
     {"Flash functions Log.*", nullptr}, // 130
-    {"Flash classes of the store", nullptr}, // 131
+    {"Flash classes of the store", &fExportStore}, // 131
     {"Flash classes of tScoreTable", &fExportScoreTable}, // 132
     {"Flash class of the turret upgrades", nullptr}, // 133
     {"Flash class of the unlocks", &fExportUnlockedItemUI}, // 134

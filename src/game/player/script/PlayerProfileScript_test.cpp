@@ -53,7 +53,7 @@ function Run(p)
         EXPECT_EQ(profile.fGameVar(Ekr::tStringPtr("Intro")), 3);
         EXPECT_EQ(profile.fSettings().mMusicVolume, 50);
         EXPECT_EQ(profile.fCommittedSettings().mMusicVolume, 100);
-        EXPECT_TRUE(profile.fSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
+        EXPECT_TRUE(profile.fGetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
     }
     vm.fReset();
 }
