@@ -13,6 +13,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
@@ -410,7 +411,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"CoverLogic", &fExportClass<tCoverLogic::fExportScriptInterface>}, // 68
     {"UseUnitCamera", &fExportUseUnitCamera}, // 69
     {"RTSCamera", &fExportRTSCamera}, // 70
-    {"FollowPathCamera", nullptr}, // 71
+    {"FollowPathCamera", &fExportClass<tCameraPathController::fExportScriptInterface>}, // 71
     {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", &fExportClass<Gui::tRadialMenu::fExportScriptInterface>}, // 73
     {"Gui.SinglePlayerWaveList", &fExportClass<Gui::tSinglePlayerWaveList::fExportScriptInterface>}, // 74
