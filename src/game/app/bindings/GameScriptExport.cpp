@@ -45,6 +45,7 @@
 #include "game/app/session/tNetUI.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
 #include "game/unit/damage/tExplosionLogic.hpp"
+#include "game/weapon/tLaserLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
 #include "game/world/tPowerUpLogic.hpp"
@@ -367,7 +368,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
     {"GeneratorLogic", &fExportGenerators}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
-    {"LaserLogic", nullptr}, // 27
+    {"LaserLogic", &fExportClass<tLaserLogic::fExportScriptInterface>}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
     {"ShellPhysics, ShellLogic", &fExportClass<ProjectileScriptExports::fExportShells>}, // 29
     {"ScudMissile", &fExportClass<ProjectileScriptExports::fExportScudMissile>}, // 30
