@@ -1,7 +1,60 @@
 #include "game/camera/tCameraPathController.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <limits>
+
 namespace Gav
 {
+namespace
+{
+constexpr Ekr::f32 cPathDofLowest = std::numeric_limits<Ekr::f32>::lowest();
+constexpr Ekr::f32 cPathDofHighest = std::numeric_limits<Ekr::f32>::max();
+const Ekr::f32 cPathDofDefault[4] = {3.0f, 200.0f, 8.0f, 800.0f};
+const Ekr::f32 cPathDofMin[4] = {cPathDofLowest, cPathDofLowest, cPathDofLowest, cPathDofLowest};
+const Ekr::f32 cPathDofMax[4] = {cPathDofHighest, cPathDofHighest, cPathDofHighest, cPathDofHighest};
+Ekr::tDevVarVec4 gPathCameraDof("Renderer_PostEffects_FollowPathCam_DOF", cPathDofDefault, cPathDofMin, cPathDofMax, 3);
+
+void fScriptSetPathDepthOfField(const Ekr::Math::tVec4f& value)
+{
+    tCameraPathController::fSetDepthOfFieldSetting(value);
+}
+} // namespace
+
+void tCameraPathController::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tCameraPathController, Ekr::tScriptNoConstructor<tCameraPathController>> camera(vm.fVm());
+    camera.fStaticFunc("SetDepthOfField", &fScriptSetPathDepthOfField);
+    vm.fRootTable().fBind("FollowPathCamera", camera);
+}
+
+Ekr::Math::tVec4f tCameraPathController::fDepthOfFieldSetting() noexcept
+{
+    return Ekr::Math::tVec4f(gPathCameraDof.mValue[0], gPathCameraDof.mValue[1], gPathCameraDof.mValue[2],
+                             gPathCameraDof.mValue[3]);
+}
+
+void tCameraPathController::fSetDepthOfFieldSetting(const Ekr::Math::tVec4f& value) noexcept
+{
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        gPathCameraDof.mValue[i] = value[i];
+    }
+}
+
+void tCameraPathController::fSetActive(bool active)
+{
+    fRefreshDepthOfField();
+    tCameraController::fSetActive(active);
+}
+
+void tCameraPathController::fOnTick(Ekr::f32 dt)
+{
+    fRefreshDepthOfField();
+    mElapsed += dt;
+}
 Ekr::u32 tCameraPathController::fClassId() noexcept
 {
     static const Ekr::u32 id = fNewClassId();
@@ -10,7 +63,8 @@ Ekr::u32 tCameraPathController::fClassId() noexcept
 
 tCameraPathController::tCameraPathController(Ekr::Gfx::tViewport* viewport, tPlayer* player,
                                              const Ekr::tStringPtr& name, bool skippable)
-    : tCameraController(viewport), mPlayer(player), mName(name), mSkippable(skippable)
+    : tCameraController(viewport), mPlayer(player), mName(name), mDepthOfField(fDepthOfFieldSetting()),
+      mSkippable(skippable)
 {
 }
 

@@ -3,10 +3,19 @@
 // Flies a player's view along one of the level's camera paths. The path's nodes may hold the
 // camera at a node until released; the controller reports when the path has ended or was
 // skipped. This form keeps the path's name, whether it may be skipped, the node hold and the
-// time flown; the flight along the nodes comes with the level's camera paths.
+// time flown; the flight along the nodes comes with the level's camera paths. Every path camera
+// takes its depth of field from the dev variable Renderer_PostEffects_FollowPathCam_DOF, which
+// the script class "FollowPathCamera" sets ("SetDepthOfField"), when it is switched on or off and
+// before each step, so a change reaches a running flight at its next update.
 
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/user/tCameraController.hpp"
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Gav
 {
@@ -20,8 +29,18 @@ public:
     tCameraPathController(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::tStringPtr& name,
                           bool skippable);
 
+    // Script class "FollowPathCamera" with its static "SetDepthOfField".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // What every path camera takes: (3, 200, 8, 800) until set.
+    static Ekr::Math::tVec4f fDepthOfFieldSetting() noexcept;
+    static void fSetDepthOfFieldSetting(const Ekr::Math::tVec4f& value) noexcept;
+
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-    void fOnTick(Ekr::f32 dt) override { mElapsed += dt; }
+    void fSetActive(bool active) override;
+    void fOnTick(Ekr::f32 dt) override;
+
+    // The depth of field handed to the post effects with this camera.
+    const Ekr::Math::tVec4f& fDepthOfField() const noexcept { return mDepthOfField; }
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
@@ -35,8 +54,11 @@ public:
     void fUnstickFromNode() noexcept { mStuckToNode = false; }
 
 private:
+    void fRefreshDepthOfField() noexcept { mDepthOfField = fDepthOfFieldSetting(); }
+
     tPlayer* mPlayer;
     Ekr::tStringPtr mName;
+    Ekr::Math::tVec4f mDepthOfField{0.0f};
     Ekr::f32 mElapsed = 0.0f;
     bool mSkippable;
     bool mSkipped = false;

@@ -82,7 +82,6 @@ Ekr::tDevVarFloat gResolverTriggerDist("Gameplay_Camera_Resolver_TriggerEyeToTar
 Ekr::tDevVarFloat gViewLengthShiftTrigger("Gameplay_Camera_Resolver_ViewLengthShift_TriggerDist", 10.0f);
 Ekr::tDevVarFloat gViewLengthShiftAtFull("Gameplay_Camera_Resolver_ViewLengthShift_AtFullDist", 0.0f);
 Ekr::tDevVarFloat gViewLengthShiftFull("Gameplay_Camera_Resolver_ViewLengthShift_FullShiftDist", 1.25f);
-Ekr::tDevVarBool gRenderNegativeContacts("Gameplay_Camera_Collider_RenderNegativeDepthContacts", false);
 
 void fScriptSetDepthOfField(Ekr::f32 a, Ekr::f32 b, Ekr::f32 c, Ekr::f32 d)
 {

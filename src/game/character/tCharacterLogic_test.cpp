@@ -676,9 +676,14 @@ TEST_F(Soldiers, MeleeConeLungeAndTheFirePressHeldThroughTheSwing)
     soldier->fLungeTransform(matrix, 1.0f / 30.0f);
     EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeSpeed, 5.0f);
     EXPECT_NEAR(matrix.fTranslation().z, 5.0f / 30.0f, 1e-5f);
-    // Tag "0" lasts 0.2 s.
-    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0")));
-    EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeTime, 0.2f);
+    // A tag that is not a positive number lasts 0.2 s.
+    for (const char* tag : {"0", "abc", "-1"})
+    {
+        EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0.5")));
+        EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeTime, 0.5f);
+        EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, tag)));
+        EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeTime, 0.2f) << tag;
+    }
 
     // A fire press during the swing is held, then reaches the soldier once after kind 17.
     EXPECT_TRUE(soldier->fHandleLogicEvent(Ekr::tLogicEvent(tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN)));
@@ -689,6 +694,14 @@ TEST_F(Soldiers, MeleeConeLungeAndTheFirePressHeldThroughTheSwing)
     EXPECT_FALSE(goal->fHasDeferredEvent());
     EXPECT_EQ(soldier->mFirePresses, 2u) << "handed on once after the swing";
     EXPECT_EQ(soldier->fMelee()->mLunging, 0u);
+    // Once the swing is over a press is no longer held.
+    soldier->fHandleLogicEvent(Ekr::tLogicEvent(tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN));
+    EXPECT_FALSE(goal->fHasDeferredEvent());
+    // A suspension drops the melee weapon until a script chooses it again.
+    goal->fSetUseMeleeWeapon(true);
+    goal->fOnSuspend();
+    EXPECT_FALSE(goal->fUseMeleeWeapon());
+    EXPECT_FALSE(goal->fDone());
 }
 
 // Rows 0-2 of the context table: none, barbed wire (no loop, within 90 degrees, filter "wire"),

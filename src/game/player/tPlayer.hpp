@@ -12,6 +12,7 @@
 // user's rumble. Binding a user loads its profile. The HUD, units and the online services come
 // later; until then the application's calls on them are counted.
 
+#include "game/player/tLaunchWaveEntry.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelGoalScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -471,16 +472,7 @@ public:
     // One of the player's wave lists: whether it may launch, the steps of progress applied to
     // it, the unit types its waves hold, what one step adds (to the first wave's upgrade, and to
     // each of its units' three upgrades) and its icon.
-    struct tWaveListEntry
-    {
-        Ekr::s32 mLaunchable = 0;
-        Ekr::s32 mProgress = 0;
-        tWaveListPtr mList;
-        Ekr::u32 mUnitTypeMask = 0;
-        Ekr::s32 mUpgradeStep = 0;
-        Ekr::f32 mUnitUpgradeSteps[3] = {0.0f, 0.0f, 0.0f};
-        Ekr::tStringPtr mIcon;
-    };
+    using tWaveListEntry = tLaunchWaveEntry;
     // What the authority sends of an entry.
     struct tWaveListProgress
     {

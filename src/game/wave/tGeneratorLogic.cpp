@@ -393,7 +393,8 @@ void tGeneratorLogic::fFeedAutoLaunch()
             mOfferCursor %= static_cast<u32>(mOfferedWaves.size());
         }
     }
-    if (mOfferCursor < mOfferedWaves.size() && mWaveManager->fAcceptWave(*mOfferedWaves[mOfferCursor], owner))
+    if (mOfferCursor < mOfferedWaves.size() &&
+        mWaveManager->fLaunchWave(*mOfferedWaves[mOfferCursor], tWaveServices::fGet().fPlayer(owner), owner))
     {
         ++mOfferCursor;
     }

@@ -475,7 +475,7 @@ TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
 }
 
 // The generator's own manager takes one wave at a time for a player, bound to this generator
-// alone: it readies at once (the meter shows 1 - time left / readying time), comes out here and,
+// alone: it readies at once (the meter shows 1 - time left / waiting time), comes out here and,
 // once launched, leaves the list idle for the next; a copy kept past the generator names no list. The meter
 // stands at the launch indicator and shows the cap text until the next launch.
 TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
@@ -493,25 +493,27 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
     const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
     const Ekr::tRefCounterPtr<Ekr::tEntity> elsewhere(new Ekr::tEntity());
     wave->mGenerators.emplace_back(elsewhere.fGetRawPtr());
-    EXPECT_FALSE(manager->fAcceptWave(*wave, -1)) << "no player";
-    ASSERT_TRUE(manager->fAcceptWave(*wave, 0));
-    EXPECT_FALSE(manager->fAcceptWave(*wave, 0)) << "one at a time";
+    const tPlayerPtr player(new tPlayer());
+    EXPECT_FALSE(manager->fLaunchWave(*wave, nullptr, 0)) << "no player";
+    ASSERT_TRUE(manager->fLaunchWave(*wave, player.fGetRawPtr(), 0));
+    EXPECT_FALSE(manager->fLaunchWave(*wave, player.fGetRawPtr(), 0)) << "one at a time";
     const tWaveDesc& copy = *manager->fWaveList().fWave(0);
     EXPECT_NE(&copy, wave.fGetRawPtr());
     ASSERT_EQ(copy.mGenerators.size(), 1u);
     EXPECT_EQ(copy.mGenerators[0].fGetEntity(), mGeneratorEntity.fGetRawPtr());
     EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cReadying);
-    fFrames(2.5f);
-    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.5f) << "2.5 of 5 s";
-    fFrames(3.5f);
+    fFrames(5.5f);
+    EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cWaiting);
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.5f) << "0.5 of 1 s waiting";
+    fFrames(0.5f);
     EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cLaunching) << "5 s readying and 1 s waiting";
     EXPECT_FALSE(manager->fMeter().mCapTextShown) << "a launch hides it";
-    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.0f);
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.9999f) << "never quite full while launching";
     mGenerator->fStartGenerating();
     fFrames(10.0f);
     EXPECT_EQ(fProducedIds(), "AA");
     EXPECT_TRUE(manager->fIsIdle());
-    EXPECT_TRUE(manager->fAcceptWave(*wave, 0));
+    EXPECT_TRUE(manager->fLaunchWave(*wave, player.fGetRawPtr(), 0));
 
     // The launched copy stays with its spawn and units; once the generator goes it names no list.
     ASSERT_GT(generator.fWaveSpawnCount(), 0u);
@@ -524,7 +526,7 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
 
 // The manager's wave-launch meter floats at the generator's launch offset for the users who see
 // it and hears what the manager's own record hears: the cap text on and off, the
-// readying fraction each frame while a wave is held, and one hide once the list is empty.
+// launch fraction each frame while a wave is held, and one hide once the list is empty.
 class tMeterHud final : public Gui::Testing::tHudTestScripts
 {
     void TestBody() override {}
@@ -557,12 +559,13 @@ TEST_F(Generator, TheManagersMeterFollowsTheWaveItHolds)
     fFrames(1.0f);
     EXPECT_EQ(joined(), "") << "no wave yet: nothing to follow";
 
-    ASSERT_TRUE(manager->fAcceptWave(*fWave({fEntry("A", 0.0f)}, 1, 1.0f), 0));
-    fFrames(2.5f);
+    const tPlayerPtr player(new tPlayer());
+    ASSERT_TRUE(manager->fLaunchWave(*fWave({fEntry("A", 0.0f)}, 1, 1.0f), player.fGetRawPtr(), 0));
+    fFrames(5.5f);
     std::vector<std::string> calls = hud.fTakeCalls();
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back(), "SetPercent(0.50)") << "2.5 of 5 s";
-    fFrames(3.5f);
+    EXPECT_EQ(calls.back(), "SetPercent(0.50)") << "0.5 of 1 s waiting";
+    fFrames(0.5f);
     calls = hud.fTakeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "HideCapText()"), calls.end()) << "a launch hides it";
     mGenerator->fStartGenerating();
@@ -574,6 +577,77 @@ TEST_F(Generator, TheManagersMeterFollowsTheWaveItHolds)
     EXPECT_EQ(joined(), "") << "hidden once";
     mGeneratorEntity->fDeleteImmediate();
     mGenerator = nullptr;
+}
+
+// Launch requests: one made while the list readies is served in the first update it waits, one
+// made on an empty list waits for the next wave to wait; a wave that does not wait shows 0; a
+// refused launch leaves the held wave, and the list takes the launching player's side.
+TEST_F(Generator, LaunchRequestsWaitForTheListToWait)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    tGeneratorWaveManager& manager = *generator.fWaveManager();
+    tWaveList& own = manager.fWaveList();
+    const tPlayerPtr player(new tPlayer());
+    player->fSetTeam(2);
+    player->fSetCountry(Ekr::tStringPtr("SOV"));
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    player->fSetActionNode(node);
+
+    // Readying 5 s, waiting 1 s: the request made while readying cuts the wait.
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 1, 1.0f);
+    ASSERT_TRUE(manager.fLaunchWave(*wave, player.fGetRawPtr(), 0));
+    EXPECT_EQ(own.fTeam(), 2);
+    EXPECT_EQ(own.fCountry(), Ekr::tStringPtr("SOV"));
+    EXPECT_EQ(own.fActionNode(), node.fGetRawPtr());
+    tWaveDesc* const held = own.fWave(0);
+    EXPECT_FALSE(manager.fLaunchWave(*wave, player.fGetRawPtr(), 0));
+    EXPECT_EQ(own.fWaveCount(), 1u);
+    EXPECT_EQ(own.fWave(0), held) << "the refused launch changed nothing";
+    manager.fRequestLaunch();
+    EXPECT_EQ(manager.fPendingLaunches(), 1u);
+    fFrames(4.5f);
+    EXPECT_EQ(own.fState(), tWaveList::cReadying);
+    EXPECT_EQ(manager.fPendingLaunches(), 1u);
+    fFrames(0.5f);
+    EXPECT_EQ(own.fState(), tWaveList::cLaunching) << "served in the update it reached Waiting";
+    EXPECT_EQ(manager.fPendingLaunches(), 0u);
+    own.fClear();
+    fFrame();
+    ASSERT_TRUE(manager.fIsIdle());
+
+    // Asked while empty: the next wave goes as soon as it waits, its own timer not waited out.
+    manager.fRequestLaunch();
+    fFrames(2.0f);
+    EXPECT_EQ(manager.fPendingLaunches(), 1u) << "nothing to launch yet";
+    const tWaveDescPtr slow(new tWaveDesc(nullptr, 1, 0.5f, 30.0f, 1.0f, 2.0f, 2, 0.0f));
+    slow->mUnits.push_back(fEntry("B", 0.0f));
+    ASSERT_TRUE(manager.fLaunchWave(*slow, player.fGetRawPtr(), 0));
+    fFrame();
+    EXPECT_EQ(own.fState(), tWaveList::cLaunching);
+    EXPECT_EQ(manager.fPendingLaunches(), 0u);
+    own.fClear();
+    fFrame();
+
+    // A wave that does not wait shows 0 while it readies; a request while waiting goes at once.
+    const tWaveDescPtr noWait(new tWaveDesc(nullptr, 1, 2.0f, 0.0f, 1.0f, 2.0f, 3, 0.0f));
+    noWait->mUnits.push_back(fEntry("C", 0.0f));
+    ASSERT_TRUE(manager.fLaunchWave(*noWait, player.fGetRawPtr(), 0));
+    fFrame();
+    EXPECT_EQ(own.fState(), tWaveList::cReadying);
+    EXPECT_EQ(manager.fMeter().mProgress, 0.0f);
+    own.fClear();
+    fFrame();
+    const tWaveDescPtr waits(new tWaveDesc(nullptr, 1, 0.5f, 30.0f, 1.0f, 2.0f, 4, 0.0f));
+    waits->mUnits.push_back(fEntry("D", 0.0f));
+    ASSERT_TRUE(manager.fLaunchWave(*waits, player.fGetRawPtr(), 0));
+    fFrame();
+    ASSERT_EQ(own.fState(), tWaveList::cWaiting);
+    manager.fRequestLaunch();
+    EXPECT_EQ(own.fState(), tWaveList::cLaunching);
+    EXPECT_EQ(manager.fPendingLaunches(), 0u);
+    own.fClear();
+    player->fSetActionNode(tPlayerActionNodePtr());
 }
 
 // Versus play: an idle generator launching by itself hands its own manager its owner's
@@ -606,6 +680,8 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
         owners.push_back(player);
         return entries;
     };
+    const tPlayerPtr owner(new tPlayer());
+    host.mPlayer = [&](Ekr::s32) { return owner.fGetRawPtr(); };
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
@@ -689,7 +765,7 @@ TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
     EXPECT_EQ(generator.fPurchasedWaveCount(), 0u) << "nothing is recorded outside rounds";
 
     // A busy generator offers nothing.
-    ASSERT_TRUE(generator.fWaveManager()->fAcceptWave(*entries[0].mList->fWave(0), 1));
+    ASSERT_TRUE(generator.fWaveManager()->fLaunchWave(*entries[0].mList->fWave(0), player.fGetRawPtr(), 1));
     generator.fCreateRadialMenu(menu, *player);
     EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) FinalizeIconSetup()");
     // The menu the player has open goes first.
@@ -830,6 +906,8 @@ TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
     tFakeWaveServices host(tFakeWaveServices::cOverInstalled);
     host.fClearGeneratorAnswers();
     host.mPlayerWaveEntries = [&](Ekr::s32) { return entries; };
+    const tPlayerPtr owner(new tPlayer());
+    host.mPlayer = [&](Ekr::s32) { return owner.fGetRawPtr(); };
     mGeneratorEntity = nullptr;
     tGeneratorLogic& generator = fMakeGenerator();
     mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);

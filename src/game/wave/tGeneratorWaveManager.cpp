@@ -1,6 +1,7 @@
 #include "game/wave/tGeneratorWaveManager.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -39,36 +40,66 @@ tGeneratorWaveManager::~tGeneratorWaveManager()
 
 void tGeneratorWaveManager::fUpdate(f32 frameTime)
 {
-    mList->fUpdate(frameTime);
-    const tWaveDesc* wave = mList->fCurrentWave();
-    const f32 total = wave != nullptr ? wave->mReadyingTime : 0.0f;
-    mMeter.mProgress =
-        mList->fState() == tWaveList::cReadying && total > 0.0f ? 1.0f - mList->fTimer() / total : 0.0f;
-    // The meter follows while the list holds a wave and hides once it is empty again.
-    const bool hasWave = mList->fWaveCount() != 0;
-    if (mIndicator)
+    const u32 heldBefore = mList->fWaveCount();
+    if (heldBefore != 0)
     {
-        if (hasWave)
-        {
-            mIndicator->fSetPercent(mMeter.mProgress);
-        }
-        else if (mHadWave)
+        mList->fUpdate(frameTime);
+    }
+    const s32 state = mList->fState();
+    const bool busy = mList->fWaveCount() != 0 && state != tWaveList::cInactive;
+    if (!busy)
+    {
+        mMeter.mProgress = 0.0f;
+        // The meter goes once the list has let its wave go.
+        if (heldBefore != 0 && mIndicator)
         {
             mIndicator->fHide();
         }
+        return;
     }
-    mHadWave = hasWave;
+    if (state == tWaveList::cLaunching)
+    {
+        mMeter.mProgress = cLaunchingPercent;
+    }
+    else
+    {
+        const tWaveDesc* const wave = mList->fCurrentWave();
+        const f32 waiting = wave != nullptr ? wave->mWaitingTime : 0.0f;
+        mMeter.mProgress = waiting > 0.0f ? 1.0f - mList->fTimer() / waiting : 0.0f;
+    }
+    if (mIndicator)
+    {
+        mIndicator->fSetPercent(mMeter.mProgress);
+    }
+    if (state == tWaveList::cWaiting && mPendingLaunches != 0)
+    {
+        mList->fLaunchCurrentWave();
+        --mPendingLaunches;
+    }
 }
 
-bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
+void tGeneratorWaveManager::fRequestLaunch()
+{
+    if (mList->fState() == tWaveList::cWaiting)
+    {
+        mList->fLaunchCurrentWave();
+    }
+    else
+    {
+        ++mPendingLaunches;
+    }
+}
+
+bool tGeneratorWaveManager::fLaunchWave(const tWaveDesc& wave, const tPlayer* player, s32 playerIndex)
 {
     tEntity* generator = mGenerator.fGetEntity();
-    if (!fIsIdle() || player < 0 || generator == nullptr || tGeneratorLogic::fFromEntity(generator) == nullptr)
+    if (!fIsIdle() || player == nullptr || generator == nullptr || tGeneratorLogic::fFromEntity(generator) == nullptr)
     {
         return false;
     }
     tWaveDescPtr copy(new tWaveDesc(wave));
     copy->mList = mList.fGetRawPtr();
+    mList->fSetCountryAndTeam(player->fCountry(), player->fTeam());
     copy->mGenerators.clear();
     copy->mGenerators.emplace_back(generator);
     // Gone once launched, so the list is idle again for the next offer.
@@ -76,8 +107,9 @@ bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
     // Copies nobody else holds any more are let go.
     std::erase_if(mCopies, [](const tWaveDescPtr& held) { return held->fRefCount() == 1; });
     mCopies.push_back(copy);
-    mList->fSetPlayers({static_cast<u32>(player)});
+    mList->fSetPlayers(playerIndex >= 0 ? std::vector<u32>{static_cast<u32>(playerIndex)} : std::vector<u32>{});
     mList->fAddWave(copy);
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr(player->fActionNode()));
     mList->fSetActive(true);
     if (mIndicator)
     {

@@ -37,6 +37,13 @@ void fProximityPause(tProximity& proximity, s32 paused)
 {
     proximity.fPause(paused != 0);
 }
+// Into the query's tag filter, which the next search uses; the mask back.
+u32 fProximityAddTag(tProximity& proximity, u32 mask)
+{
+    proximity.fFilter().fAddTag(mask);
+    return mask;
+}
+
 s32 fProximityFilterByLogicEnts(tProximity& proximity)
 {
     return proximity.mFilterByLogicEnts ? 1 : 0;
@@ -93,6 +100,7 @@ void fExportProximity(tScriptVm& vm)
                               .fFunc("TestEachEntityForScript", &fProximityTestEachEntity)
                               .fFunc("Pause", &fProximityPause)
                               .fFunc("SetRefreshFrequency", &tProximity::fSetRefreshFrequency)
+                              .fFunc("AddTag", &fProximityAddTag)
                               .fFunc("FilterByLogicEnts", &fProximityFilterByLogicEnts)
                               .fFunc("SetFilterByLogicEnts", &fProximitySetFilterByLogicEnts)
                               .fFunc("QueryInheritedProperties", &fProximityQueryInheritedProperties)

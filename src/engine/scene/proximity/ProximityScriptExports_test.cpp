@@ -53,6 +53,9 @@ TEST_F(ProximityScript, ScriptTestsEachFoundEntityAndEditsTheFilters)
     ASSERT_TRUE(fRun("prox.Filter.AddTag(6); prox.Filter.RemoveTag(2); prox.LogicFilter.Tags = 9;"
                      "prox.Filter.AddProperty(3, 4); prox.SetFilterByLogicEnts(1); prox.TrackNewEnts = 1;"));
     EXPECT_EQ(proximity->fFilter().fTags(), 4u);
+    EXPECT_EQ(fEval<s32>("prox.AddTag(0x100008)"), 0x100008) << "the mask back";
+    EXPECT_EQ(proximity->fFilter().fTags(), 0x10000Cu) << "joined to the query's own tag filter";
+    EXPECT_TRUE(proximity->fFilter().fIsActive());
     EXPECT_EQ(proximity->fLogicFilter().fTags(), 9u);
     EXPECT_EQ(proximity->fFilter().fProperties().fCount(), 1u);
     EXPECT_TRUE(fEval<bool>("prox.Filter.RemoveProperty(3, 4) && !prox.Filter.RemoveProperty(3, 4)"));

@@ -208,6 +208,13 @@ void fEntityReparent(tEntity& entity, tEntity* parent)
         entity.fReparent(parent);
     }
 }
+// This entity's tags only, not its children's; the mask back.
+u32 fEntityAddGameTags(tEntity& entity, u32 mask)
+{
+    entity.fAddGameTags(mask);
+    return mask;
+}
+
 s32 fEntityChildCount(tEntity& entity)
 {
     return static_cast<s32>(entity.fChildCount());
@@ -354,7 +361,7 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("GetName", &fEntityGetName)
         .fFunc("GetNameStr", &fEntityGetNameStr)
         .fFunc("GetSubName", &tEntity::fGetSubName)
-        .fFunc("AddGameTags", &tEntity::fAddGameTags)
+        .fFunc("AddGameTags", &fEntityAddGameTags)
         .fFunc("AddGameTagsRecursive", &tEntity::fAddGameTagsRecursive)
         .fFunc("HasGameTag", &tEntity::fHasAnyGameTag)
         .fFunc("HasAnyGameTag", &tEntity::fHasAnyGameTag)

@@ -115,6 +115,11 @@ TEST_F(EntityScript, NamesTagsAndEnumValues)
     ASSERT_TRUE(fRun("base.AddGameTagsRecursive(6); base.RemoveGameTagsRecursive(4);"));
     EXPECT_EQ(grandchild->fGameTags(), 2u);
     EXPECT_TRUE(fEval<bool>("base.HasAllGameTags(2) && !base.HasAnyGameTag(4)"));
+    EXPECT_EQ(fEval<s32>("base.AddGameTags(9)"), 9);
+    EXPECT_EQ(root->fGameTags(), 11u);
+    EXPECT_EQ(child->fGameTags(), 2u) << "the children keep theirs";
+    EXPECT_FALSE(fEval<bool>("base.HasGameTag(0)"));
+    EXPECT_TRUE(fEval<bool>("base.HasGameTag(8)"));
     EXPECT_EQ(fEval<std::string>(
                   "function() { local seen = []; "
                   "base.ForEachChildWithNameRecursive(function(e) : (seen) { seen.append(e.GetName()); }, "

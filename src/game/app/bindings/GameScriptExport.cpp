@@ -13,6 +13,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
@@ -44,6 +45,7 @@
 #include "game/app/session/tNetUI.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
 #include "game/unit/damage/tExplosionLogic.hpp"
+#include "game/weapon/tLaserLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
 #include "game/world/tPowerUpLogic.hpp"
@@ -374,7 +376,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WaypointLogic", &fExportClass<tWaypointLogic::fExportScriptInterface>}, // 24
     {"GeneratorLogic", &fExportGenerators}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
-    {"LaserLogic", nullptr}, // 27
+    {"LaserLogic", &fExportClass<tLaserLogic::fExportScriptInterface>}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
     {"ShellPhysics, ShellLogic", &fExportClass<ProjectileScriptExports::fExportShells>}, // 29
     {"ScudMissile", &fExportClass<ProjectileScriptExports::fExportScudMissile>}, // 30
@@ -418,7 +420,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"CoverLogic", &fExportClass<tCoverLogic::fExportScriptInterface>}, // 68
     {"UseUnitCamera", &fExportUseUnitCamera}, // 69
     {"RTSCamera", &fExportRTSCamera}, // 70
-    {"FollowPathCamera", nullptr}, // 71
+    {"FollowPathCamera", &fExportClass<tCameraPathController::fExportScriptInterface>}, // 71
     {"TiltShiftCamera", &fExportTiltShiftCamera}, // 72
     {"Gui.RadialMenu", &fExportClass<Gui::tRadialMenu::fExportScriptInterface>}, // 73
     {"Gui.SinglePlayerWaveList", &fExportClass<Gui::tSinglePlayerWaveList::fExportScriptInterface>}, // 74

@@ -750,8 +750,8 @@ bool tGameLevelServices::fGeneratorAcceptsWave(Ekr::tEntity& unit, const tWaveDe
         return false;
     }
     const bool online = mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked();
-    return generator->fWaveManager()->fAcceptWave(wave, online ? launcher->fNetSlotIndex()
-                                                               : static_cast<Ekr::s32>(index));
+    return generator->fWaveManager()->fLaunchWave(
+        wave, launcher, online ? launcher->fNetSlotIndex() : static_cast<Ekr::s32>(index));
 }
 
 tLevelProfile& tGameLevelServices::fProfile()

@@ -20,23 +20,6 @@ namespace Gav
 namespace
 {
 Ekr::tDevVarS32 gMaxOffensiveWaves("Gameplay_Waves_MaxOffensive", 10);
-
-// One step of progress: the first wave's upgrade and each of its units' three upgrades grow.
-void fStepWaveList(tPlayer::tWaveListEntry& entry)
-{
-    ++entry.mProgress;
-    if (tWaveDesc* const wave = entry.mList->fWave(0))
-    {
-        wave->mUpgrade += entry.mUpgradeStep;
-        for (tWaveUnitEntry& unit : wave->mUnits)
-        {
-            for (int i = 0; i < 3; ++i)
-            {
-                unit.mUpgrades[i] += entry.mUnitUpgradeSteps[i];
-            }
-        }
-    }
-}
 } // namespace
 
 void tPlayer::fBuildWaveLists()
@@ -51,15 +34,9 @@ void tPlayer::fBuildWaveLists()
     for (Ekr::u32 row = 0; row < sheet->fRowCount(); ++row)
     {
         const Ekr::s32 at = static_cast<Ekr::s32>(row);
-        tWaveListEntry entry;
-        entry.mList = host.fMakeWaveList(*this, at);
-        entry.mLaunchable = host.fWaveUnlocked(*this, sheet->fRowName(row)) ? 1 : 0;
-        entry.mUnitTypeMask = entry.mList ? entry.mList->fUnitTypeMask() : 0u;
-        entry.mUpgradeStep = sheet->fReadInt(at, 7);
-        for (int i = 0; i < 3; ++i)
-        {
-            entry.mUnitUpgradeSteps[i] = sheet->fReadFloat(at, 8 + i);
-        }
+        tWaveListEntry entry(host.fMakeWaveList(*this, at), host.fWaveUnlocked(*this, sheet->fRowName(row)) ? 1 : 0,
+                             sheet->fReadInt(at, 7), sheet->fReadFloat(at, 8), sheet->fReadFloat(at, 9),
+                             sheet->fReadFloat(at, 10), sheet->fReadInt(at, 3));
         entry.mIcon = sheet->fReadString(at, 3);
         mWaveLists.push_back(std::move(entry));
     }
@@ -71,15 +48,10 @@ void tPlayer::fApplyWaveListProgress(const std::vector<tWaveListProgress>& recei
 {
     for (std::size_t i = 0; i < mWaveLists.size() && i < received.size(); ++i)
     {
-        tWaveListEntry& entry = mWaveLists[i];
-        if (!entry.mList)
+        // An entry without a list takes nothing received.
+        if (mWaveLists[i].mList)
         {
-            continue;
-        }
-        entry.mLaunchable = static_cast<Ekr::s32>(received[i].mLaunchable);
-        while (entry.mProgress >= 0 && static_cast<Ekr::u32>(entry.mProgress) < received[i].mProgress)
-        {
-            fStepWaveList(entry);
+            mWaveLists[i].fApply(static_cast<Ekr::s32>(received[i].mLaunchable), received[i].mProgress);
         }
     }
 }

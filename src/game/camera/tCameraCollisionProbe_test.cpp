@@ -1,0 +1,92 @@
+#include "game/camera/tCameraCollisionProbe.hpp"
+
+#include "engine/physics/tPhysicsWorld.hpp"
+
+#include <gtest/gtest.h>
+
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// Expected capsules worked out by hand from the segment rule: f = min(0.9 L, r), centre
+// (P + Q + axis f) / 2, half length (L - f) / 2.
+TEST(CameraCollisionProbe, TheCapsuleRunsFromNearQToP)
+{
+    struct tCase
+    {
+        const char* mName;
+        tVec3f mP;
+        tVec3f mQ;
+        f32 mRadius;
+        tVec3f mCenter;
+        tVec3f mAxis;
+        f32 mHalfLength;
+    };
+    const tCase cases[] = {
+        {"P equal to Q", {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 3.0f}, 0.5f, {1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 0.0f},
+        // L 10, r 2: f 2, half length 4, the centre 6 from Q towards P.
+        {"long segment", {0.0f, 10.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 2.0f, {0.0f, 6.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 4.0f},
+        // L 1, r 2: f 0.9, half length 0.05, the centre 0.95 from Q.
+        {"short segment", {5.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}, 2.0f, {5.05f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 0.05f},
+    };
+    for (const tCase& c : cases)
+    {
+        tCameraCollisionProbe probe;
+        probe.fSetSegment(c.mP, c.mQ, c.mRadius);
+        const Ekr::Math::tCapsulef& capsule = probe.fCapsule();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(capsule.mCenter[i], c.mCenter[i], 1e-5f) << c.mName;
+            EXPECT_NEAR(capsule.mAxis[i], c.mAxis[i], 1e-6f) << c.mName;
+        }
+        EXPECT_NEAR(capsule.mHalfLength, c.mHalfLength, 1e-5f) << c.mName;
+        EXPECT_EQ(capsule.mRadius, c.mRadius) << c.mName;
+        // The shape reaches as far as its radius, whatever radius the probe started with.
+        EXPECT_EQ(probe.fShape().fMargin(), c.mRadius) << c.mName;
+        EXPECT_EQ(probe.mFar, 1.0e10f);
+    }
+}
+
+TEST(CameraCollisionProbe, ItJoinsOneWorldOnceAndLeavesIt)
+{
+    Ekr::tRefCounterPtr<Ekr::tPhysicsWorld> world(new Ekr::tPhysicsWorld());
+    tCameraCollisionProbe probe;
+    EXPECT_EQ(probe.fShape().fFlags(), Ekr::tCollisionShape::cShapeFlagNoResponse |
+                                           Ekr::tCollisionShape::cShapeFlagMoving);
+    EXPECT_EQ(probe.fShape().fGroup(), 32);
+    EXPECT_EQ(probe.fShape().fMask(), 1);
+    probe.fSetWorld(world.fGetRawPtr());
+    probe.fSetWorld(world.fGetRawPtr());
+    EXPECT_EQ(probe.fObject().fWorld(), world.fGetRawPtr());
+    probe.fSetSegment(tVec3f(0.0f, 0.0f, 3.0f), tVec3f(0.0f, 0.0f, -3.0f), 0.25f);
+    EXPECT_EQ(probe.fShape().fGroup(), 32) << "a new radius keeps the filter";
+    world->fUpdate(Ekr::tPhysicsWorld::cStep);
+    u32 calls = 0;
+    probe.fForEachContact([](void* context, const tCameraCollisionProbe::tContact&) { ++*static_cast<u32*>(context); },
+                          &calls);
+    EXPECT_EQ(calls, 0u) << "nothing to touch";
+    probe.fSetWorld(nullptr);
+    EXPECT_EQ(probe.fObject().fWorld(), nullptr);
+}
+
+TEST(CameraCollisionProbe, OnlyWorldGeometryKindsCount)
+{
+    using Ekr::tCollisionShape;
+    for (Ekr::u8 kind : {tCollisionShape::cShapeMesh, tCollisionShape::cShapeConvexHull,
+                         tCollisionShape::cShapeHeightField, tCollisionShape::cShapeCylinder,
+                         tCollisionShape::cShapeBox})
+    {
+        EXPECT_TRUE(tCameraCollisionProbe::fCountsKind(kind)) << int(kind);
+    }
+    for (Ekr::u8 kind : {tCollisionShape::cShapeSphere, tCollisionShape::cShapeCapsule, tCollisionShape::cShapeRay})
+    {
+        EXPECT_FALSE(tCameraCollisionProbe::fCountsKind(kind)) << int(kind);
+    }
+}
+} // namespace
+} // namespace Gav

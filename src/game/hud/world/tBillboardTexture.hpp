@@ -1,0 +1,68 @@
+#pragma once
+
+// A square in the world that turns to face the camera of one user's viewport and is drawn in
+// that viewport alone (the name plates' team pictures). Every pre-render pass it takes the
+// camera's axes as its own, with the square centred on its anchor, and limits its view mask to
+// the owner's viewport; without an owner it is drawn nowhere. The texture on it is not applied
+// here yet: the path of the picture it should show is kept.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+
+namespace Ekr
+{
+class tUser;
+}
+
+namespace Gav
+{
+class tBillboardTexture : public Ekr::Gfx::tRenderableEntity
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+
+    // A square of that edge spanned by size x edge A and size x edge B, attached under the
+    // parent; null without a parent.
+    static tBillboardTexture* fCreateUntextured(Ekr::tEntity* parent, Ekr::f32 size, const Ekr::Math::tVec3f& edgeA,
+                                               const Ekr::Math::tVec3f& edgeB);
+
+    tBillboardTexture(Ekr::f32 size, const Ekr::Math::tVec3f& edgeA, const Ekr::Math::tVec3f& edgeB);
+    ~tBillboardTexture() override;
+
+    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    // In the pre-render list, then the renderable's spawn.
+    void fOnSpawn() override;
+    void fPreRenderST(Ekr::f32 step) override;
+
+    // The user whose camera it faces; nothing when unchanged.
+    void fSetOwner(Ekr::tUser* user);
+    Ekr::tUser* fOwner() const noexcept { return mOwner.fGetRawPtr(); }
+    void fLoadTexture(const Ekr::tFilePathPtr& path) { mTexturePath = path; }
+    const Ekr::tFilePathPtr& fTexturePath() const noexcept { return mTexturePath; }
+    void fSetAnchorOffset(const Ekr::Math::tVec3f& offset) noexcept { mAnchorOffset = offset; }
+
+    // The frame facing a camera of that camera-to-world matrix, relative to the parent's world
+    // matrix: unit axes (the first and second negated by the flip dev switches) and the corner
+    // offset (anchor - size / 2 across, the anchor's depth) in them.
+    Ekr::Math::tMat3f fFacingFrame(const Ekr::Math::tMat3f& parentWorld, const Ekr::Math::tMat3f& cameraToWorld) const;
+    // The single bit of the viewport's index (below 32).
+    static Ekr::u32 fViewportBit(Ekr::s32 viewportIndex) noexcept { return 1u << (static_cast<Ekr::u32>(viewportIndex) & 31u); }
+
+    Ekr::f32 fSize() const noexcept { return mSize; }
+    const Ekr::Math::tVec3f& fEdgeA() const noexcept { return mEdgeA; }
+    const Ekr::Math::tVec3f& fEdgeB() const noexcept { return mEdgeB; }
+    Ekr::u32 fViewMask() const noexcept { return mViewMask; }
+
+private:
+    Ekr::f32 mSize;
+    Ekr::Math::tVec3f mEdgeA;
+    Ekr::Math::tVec3f mEdgeB;
+    Ekr::Math::tVec3f mAnchorOffset{0.0f};
+    Ekr::tRefCounterPtr<Ekr::tUser> mOwner;
+    Ekr::tFilePathPtr mTexturePath;
+};
+} // namespace Gav

@@ -1,0 +1,79 @@
+#include "game/hud/world/tBillboardTexture.hpp"
+
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+
+void fExpectNear(const tVec3f& actual, const tVec3f& expected, const char* what)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " " << i;
+    }
+}
+
+// Drawn only in its owner's viewport: viewport 1 is bit 2, no owner no view at all.
+TEST(BillboardTexture, ItIsDrawnOnlyInItsOwnersViewport)
+{
+    const Ekr::tRefCounterPtr<tBillboardTexture> billboard(
+        new tBillboardTexture(2.0f, tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, -1.0f, 0.0f)));
+    billboard->fPreRenderST(0.0f);
+    EXPECT_EQ(billboard->fViewMask(), 0u) << "no owner";
+
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::Gfx::tViewport viewport(1, nullptr);
+    user->fSetViewport(nullptr, &viewport);
+    billboard->fSetOwner(user.fGetRawPtr());
+    billboard->fPreRenderST(0.0f);
+    EXPECT_EQ(billboard->fViewMask(), 2u);
+    EXPECT_EQ(tBillboardTexture::fViewportBit(33), 2u) << "indices wrap at 32";
+    billboard->fSetOwner(nullptr);
+    billboard->fPreRenderST(0.0f);
+    EXPECT_EQ(billboard->fViewMask(), 0u);
+    user->fSetViewport(nullptr, nullptr);
+}
+
+// The square takes the camera's axes, its corner half its size back along the first two, so
+// its centre is on the anchor; the flip switch reverses the first axis alone.
+TEST(BillboardTexture, TheSquareFacesTheCameraCentredOnItsAnchor)
+{
+    const Ekr::tRefCounterPtr<tBillboardTexture> billboard(
+        new tBillboardTexture(2.0f, tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, -1.0f, 0.0f)));
+    const tMat3f identity(tMat3f::cIdentity);
+    const tMat3f frame = billboard->fFacingFrame(identity, identity);
+    fExpectNear(frame.fTranslation(), tVec3f(-1.0f, -1.0f, 0.0f), "corner");
+
+    // A camera looking along +x with y up: x axis (0, 0, -1), z axis (1, 0, 0); scaled axes
+    // come out unit length.
+    tMat3f camera(tMat3f::cIdentity);
+    camera.fSetXAxis(tVec3f(0.0f, 0.0f, -3.0f));
+    camera.fSetYAxis(tVec3f(0.0f, 2.0f, 0.0f));
+    camera.fSetZAxis(tVec3f(1.0f, 0.0f, 0.0f));
+    const tMat3f facing = billboard->fFacingFrame(identity, camera);
+    fExpectNear(facing.fXAxis(), tVec3f(0.0f, 0.0f, -1.0f), "x");
+    fExpectNear(facing.fYAxis(), tVec3f(0.0f, 1.0f, 0.0f), "y");
+    fExpectNear(facing.fZAxis(), tVec3f(1.0f, 0.0f, 0.0f), "z");
+
+    Ekr::tDevVarBase* const flip = Ekr::tDevMenu::fInstance().fFindVariable("Renderer_BillboardTexture_FlipX");
+    ASSERT_NE(flip, nullptr);
+    const Ekr::f32 on[1] = {1.0f};
+    const Ekr::f32 off[1] = {0.0f};
+    flip->fSetFromNumbers(on);
+    const tMat3f flipped = billboard->fFacingFrame(identity, camera);
+    flip->fSetFromNumbers(off);
+    fExpectNear(flipped.fXAxis(), tVec3f(0.0f, 0.0f, 1.0f), "flipped x");
+    fExpectNear(flipped.fYAxis(), facing.fYAxis(), "y kept");
+    fExpectNear(flipped.fZAxis(), facing.fZAxis(), "z kept");
+}
+} // namespace
+} // namespace Gav
