@@ -98,8 +98,9 @@ struct tSide
 };
 
 // The root's whole tree, sent and applied as the network manager does; false when the tree had
-// nothing to say.
-bool fSendTree(tSide& from, tSide& to)
+// nothing to say. Either side kind (a fake level's or a linked level's) has its root in mRoot.
+template <class tAnySide>
+bool fSendTree(tAnySide& from, tAnySide& to)
 {
     std::vector<Ekr::u8> bytes;
     if (!from.mRoot->fSerializeForSend(bytes))
@@ -324,19 +325,6 @@ struct tLinkedLevel
     tLevelLogicPtr mLevel;
     tNetLevelSyncPtr mRoot;
 };
-
-bool fSendTree(tLinkedLevel& from, tLinkedLevel& to)
-{
-    std::vector<Ekr::u8> bytes;
-    if (!from.mRoot->fSerializeForSend(bytes))
-    {
-        return false;
-    }
-    Ekr::tBinaryStream in(bytes.data(), static_cast<u32>(bytes.size()));
-    EXPECT_TRUE(to.mRoot->fReadEntryTree(in));
-    to.mRoot->fApplyPending();
-    return true;
-}
 
 TEST(NetLevelSync, ALinkedLevelRegistersItsObjectsAndCarriesItsClockTicketsAndRounds)
 {
