@@ -213,6 +213,11 @@ public:
         return session != -1 &&
                fSendUnicastMessage(tNimbralMessage(fWriteMessage(message)), machine, session);
     }
+    // The player-mask message to one machine on the channel; nothing on channel -1.
+    bool fSendPlayerMaskMessage(tRemoveLocalUsersMessage& record, Ekr::s32 machine, Ekr::s32 channel)
+    {
+        return channel != -1 && fSendMessage(record, machine, channel);
+    }
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
     {

@@ -344,7 +344,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         tOZMNetwork& n = f[m];
         EXPECT_EQ(n.fState(), 10u) << m;
         EXPECT_EQ(n.fRandomBase(), 1073741824u) << m;
-        EXPECT_EQ(n.fGameLobby().mLevelData.mLevelTableIndex, 1) << m;
+        EXPECT_EQ(n.fGameLobby().mLevelData.mReserved, 1u) << m;
         ASSERT_EQ(n.fSlotPlayers().size(), 4u);
         for (Ekr::u32 i = 0; i < 4; ++i)
         {
@@ -471,7 +471,7 @@ TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
             f[0].fGameLobby().mSlots[i].mMapVote = c.mVotes[i];
         }
         EXPECT_TRUE(f[0].fStartMatchIfReady());
-        EXPECT_EQ(f[0].fGameLobby().mLevelData.mLevelTableIndex, c.mChosen);
+        EXPECT_EQ(static_cast<Ekr::s32>(f[0].fGameLobby().mLevelData.mReserved), c.mChosen);
     }
     // Not everyone ready, or not the host: no start.
     tFourMachines f;

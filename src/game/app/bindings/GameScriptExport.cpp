@@ -59,6 +59,7 @@
 #include "game/world/tTargetedBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tGameSessionStatsTable.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/t3DUI.hpp"
@@ -138,6 +139,7 @@ void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameSessionStats::fExportScriptInterface(vm);
+    tGameSessionStatsTable::fExportScriptInterface(vm);
 }
 
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
