@@ -309,6 +309,10 @@ public:
     Ekr::s32 fVoiceChatState(Ekr::s64 chatterId) override;
     bool fIsLocalUser(Ekr::u64 platformUserId) override;
     Ekr::tStringPtr fLevelRowName(Ekr::s32 tableIndex, Ekr::s32 row) override;
+    Ekr::tResourcePtr fLevelTableFile() override;
+    const tLevelData* fGameLevelData() override;
+    bool fFrontEndLoaded() override;
+    void fCallFrontEnd(const char* path) override;
 
 private:
     tGameApp& mApp;

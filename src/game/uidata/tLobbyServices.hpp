@@ -8,10 +8,13 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "game/services/tService.hpp"
 
 namespace Gav
 {
+struct tLevelData;
+
 class tLobbyServices : public tService<tLobbyServices>
 {
 public:
@@ -27,5 +30,12 @@ public:
     virtual bool fIsLocalUser(Ekr::u64) { return false; }
     // The row name of the level-table file's table `tableIndex`; empty when there is none.
     virtual Ekr::tStringPtr fLevelRowName(Ekr::s32, Ekr::s32) { return Ekr::tStringPtr(); }
+    // The level-table file (loaded); empty when there is none.
+    virtual Ekr::tResourcePtr fLevelTableFile() { return Ekr::tResourcePtr(); }
+    // The game lobby's level; null without a session holder.
+    virtual const tLevelData* fGameLevelData() { return nullptr; }
+    // Whether the front-end movie is loaded, and a call by path on it without arguments.
+    virtual bool fFrontEndLoaded() { return false; }
+    virtual void fCallFrontEnd(const char*) {}
 };
 } // namespace Gav

@@ -1,4 +1,7 @@
+#include "engine/ui/tFuiFunction.hpp"
+#include "engine/ui/tFuiPlayer.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
@@ -42,5 +45,31 @@ bool tGameLobbyServices::fIsLocalUser(Ekr::u64 platformUserId)
 Ekr::tStringPtr tGameLobbyServices::fLevelRowName(Ekr::s32 tableIndex, Ekr::s32 row)
 {
     return mApp.fLevelTables().fLevelNameInTable(tableIndex, row);
+}
+
+Ekr::tResourcePtr tGameLobbyServices::fLevelTableFile()
+{
+    return mApp.fKeptTableResource(tGameApp::cLevelResourcesTable);
+}
+
+const tLevelData* tGameLobbyServices::fGameLevelData()
+{
+    return &mApp.fSecondLobbyInfo().fLevelData();
+}
+
+bool tGameLobbyServices::fFrontEndLoaded()
+{
+    const Ekr::tFuiPlayer* movie = tGameFuiDataStore::fInstance().fFrontEndMovie();
+    return movie != nullptr && movie->fIsLoaded();
+}
+
+void tGameLobbyServices::fCallFrontEnd(const char* path)
+{
+    if (fFrontEndLoaded())
+    {
+        Ekr::tFuiFunction call;
+        call.fCreate(path, tGameFuiDataStore::fInstance().fFrontEndMovie());
+        call.fExecute(nullptr, 0);
+    }
 }
 } // namespace Gav
