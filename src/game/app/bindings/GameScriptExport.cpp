@@ -9,6 +9,7 @@
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/multiplayer/tMultiplayerPlayerListService.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -165,6 +166,11 @@ void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
 {
     tLobbyInfo::fExportFuiInterface();
+}
+
+void fExportMultiplayerPlayerList(tGameApp&, Ekr::tScriptVm&)
+{
+    tMultiplayerPlayerListService::fExportFuiInterface();
 }
 
 void fExportMultiplayerCoopService(tGameApp&, Ekr::tScriptVm&)
@@ -463,7 +469,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the fly-in data", &fExportFlyInService}, // 118
     {"Flash class of the decorations", &fExportFlyInData}, // 119
     {"Flash class of the lobby actions", nullptr}, // 120
-    {"Flash class of the lobby player list", nullptr}, // 121
+    {"Flash class of the lobby player list", &fExportMultiplayerPlayerList}, // 121
     {"Flash class of the lobby state", nullptr}, // 122
     {"Flash class of the co-op multiplayer data", &fExportMultiplayerCoopService}, // 123
     {"Flash class of a level entry", &fExportMultiplayerCoopData}, // 124
