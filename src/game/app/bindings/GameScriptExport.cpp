@@ -1,6 +1,7 @@
 #include "game/app/bindings/GameScriptExport.hpp"
 
 #include "engine/app/steam/tLSPLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
 
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/script/LevelScriptExports.hpp"
@@ -10,6 +11,7 @@
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/tMultiplayerPlayerListService.hpp"
+#include "game/player/tHudLeaderboard.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -166,6 +168,22 @@ void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
 {
     tLobbyInfo::fExportFuiInterface();
+}
+
+// The HUD leaderboard reads for the front end's player and through the installed board table.
+void fExportHudLeaderboard(tGameApp&, Ekr::tScriptVm&)
+{
+    tHudLeaderboard& board = tHudLeaderboard::fInstance();
+    board.fSetUserSource(
+        []() -> Ekr::tUser*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            tPlayer* player = app != nullptr ? app->fFrontEndPlayer() : nullptr;
+            return player != nullptr ? player->fUser() : nullptr;
+        });
+    Ekr::tLeaderboardBoardTable* boards = Ekr::tLeaderboard::fBoardTable();
+    board.fSetTables(boards != nullptr ? &boards->fTable() : nullptr, nullptr);
+    tHudLeaderboard::fExportFuiInterface();
 }
 
 void fExportMultiplayerPlayerList(tGameApp&, Ekr::tScriptVm&)
@@ -484,7 +502,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the turret upgrades", nullptr}, // 133
     {"Flash class of the unlocks", &fExportUnlockedItemUI}, // 134
     {"Flash class with HeroIndex", &fExportHeroRewardUI}, // 135
-    {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
+    {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", &fExportHudLeaderboard}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
