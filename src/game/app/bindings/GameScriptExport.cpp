@@ -11,6 +11,7 @@
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/tMultiplayerPlayerListService.hpp"
+#include "game/player/tClimbingLeaderboards.hpp"
 #include "game/player/tHudLeaderboard.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
@@ -143,6 +144,25 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameSessionStats::fExportScriptInterface(vm);
     tGameSessionStatsTable::fExportScriptInterface(vm);
+    // The climbing panels name a player by its place among the local users.
+    tClimbingLeaderboards::fInstance().fSetLocalPlayerSource(
+        [](Ekr::u32 index) -> tPlayer*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            if (app == nullptr)
+            {
+                return nullptr;
+            }
+            for (const tPlayerPtr& player : app->fPlayers())
+            {
+                if (player && player->fIsLocalUser() && index-- == 0)
+                {
+                    return player.fGetRawPtr();
+                }
+            }
+            return nullptr;
+        });
+    tClimbingLeaderboards::fExportFuiInterface();
 }
 
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
