@@ -87,6 +87,51 @@ s32 tHudLeaderboard::fReadPage(tUser* user)
     return 1;
 }
 
+u64 tHudLeaderboard::fParseUserId(std::string_view text) noexcept
+{
+    if (!text.empty() && text.front() == '+')
+    {
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+    {
+        return 0;
+    }
+    u64 value = 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+        {
+            return 0;
+        }
+        const u64 digit = static_cast<u64>(c - '0');
+        if (value > (~0ull - digit) / 10)
+        {
+            return 0;
+        }
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::vector<u64> tHudLeaderboard::fClanUserIds(const std::vector<std::string>& members, u64 own)
+{
+    std::vector<u64> ids;
+    for (const std::string& member : members)
+    {
+        if (ids.size() == cMostRowsPerRead)
+        {
+            break;
+        }
+        ids.push_back(fParseUserId(member));
+    }
+    if (ids.size() < cMostRowsPerRead && std::find(ids.begin(), ids.end(), own) == ids.end())
+    {
+        ids.push_back(own);
+    }
+    return ids;
+}
+
 s32 tHudLeaderboard::fRead()
 {
     tUser* const user = mUserSource ? mUserSource() : nullptr;
@@ -109,9 +154,9 @@ s32 tHudLeaderboard::fRead()
             break;
         case cFilterClan:
         {
-            // The clan's members are not known here: the user's own row stands for the clan.
-            const u64 own = user->fInfo().mUserId;
-            mLeaderboard->fReadByUsers(user, &own, 1);
+            const std::vector<u64> ids =
+                fClanUserIds(mClanSource ? mClanSource() : std::vector<std::string>(), user->fInfo().mUserId);
+            mLeaderboard->fReadByUsers(user, ids.data(), static_cast<u32>(ids.size()));
             break;
         }
         default:

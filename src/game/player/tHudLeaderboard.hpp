@@ -11,6 +11,8 @@
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Ekr
@@ -43,6 +45,13 @@ public:
     void fSetTables(const Ekr::lip::tDataTable* boards, const Ekr::lip::tDataTable* groups);
     // The user reads are made for (the primary player's); none stops every read.
     void fSetUserSource(std::function<Ekr::tUser*()> source) { mUserSource = std::move(source); }
+    // The id texts of the members of the user's clan, for the clan filter.
+    void fSetClanSource(std::function<std::vector<std::string>()> source) { mClanSource = std::move(source); }
+    // The users the clan filter reads: each member's id text as an unsigned decimal number (a
+    // leading "+" allowed; anything else, or a number past 64 bits, reads 0), then the user's
+    // own id unless listed; at most cMostRowsPerRead of them.
+    static std::vector<Ekr::u64> fClanUserIds(const std::vector<std::string>& members, Ekr::u64 own);
+    static Ekr::u64 fParseUserId(std::string_view text) noexcept;
     // Makes the leaderboard object of each read (a plain one by default).
     void fSetLeaderboardMaker(std::function<Ekr::tLeaderboardPtr()> maker) { mMaker = std::move(maker); }
 
@@ -101,6 +110,7 @@ private:
     const Ekr::lip::tDataTable* mBoardTable = nullptr;
     const Ekr::lip::tDataTable* mGroupTable = nullptr;
     std::function<Ekr::tUser*()> mUserSource;
+    std::function<std::vector<std::string>()> mClanSource;
     std::function<Ekr::tLeaderboardPtr()> mMaker;
 };
 } // namespace Gav

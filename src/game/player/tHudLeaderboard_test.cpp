@@ -124,5 +124,29 @@ TEST_F(HudLeaderboard, GroupsBoardsAndTimes)
     EXPECT_EQ(mBoard.fRowsTotal(), 0) << "no read yet";
     EXPECT_EQ(mBoard.fPlayerIndex(), -1);
 }
+
+TEST(HudLeaderboardClan, MemberIdsAreUnsignedDecimalsAndStopAtAHundred)
+{
+    const struct
+    {
+        const char* mText;
+        Ekr::u64 mId;
+    } cases[] = {{"123", 123},
+                 {"+45", 45},
+                 {"-45", 0},
+                 {"12a", 0},
+                 {"", 0},
+                 {"+", 0},
+                 {"18446744073709551615", 18446744073709551615ull},
+                 {"18446744073709551616", 0}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tHudLeaderboard::fParseUserId(c.mText), c.mId) << c.mText;
+    }
+    EXPECT_EQ(tHudLeaderboard::fClanUserIds({"5", "7"}, 9), (std::vector<Ekr::u64>{5, 7, 9}));
+    EXPECT_EQ(tHudLeaderboard::fClanUserIds({"5", "9"}, 9), (std::vector<Ekr::u64>{5, 9}));
+    const std::vector<std::string> many(150, "3");
+    EXPECT_EQ(tHudLeaderboard::fClanUserIds(many, 9).size(), 100u);
+}
 } // namespace
 } // namespace Gav

@@ -11,6 +11,7 @@
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/multiplayer/tMultiplayerPlayerListService.hpp"
+#include "game/online/tClan.hpp"
 #include "game/player/tClimbingLeaderboards.hpp"
 #include "game/player/tHudLeaderboard.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
@@ -200,6 +201,22 @@ void fExportHudLeaderboard(tGameApp&, Ekr::tScriptVm&)
             const tGameApp* app = tGameApp::fInstance();
             tPlayer* player = app != nullptr ? app->fFrontEndPlayer() : nullptr;
             return player != nullptr ? player->fUser() : nullptr;
+        });
+    board.fSetClanSource(
+        []()
+        {
+            std::vector<std::string> ids;
+            const tGameApp* app = tGameApp::fInstance();
+            tPlayer* player = app != nullptr ? app->fFrontEndPlayer() : nullptr;
+            if (const Client::tClan* clan = player != nullptr ? player->fClan() : nullptr)
+            {
+                for (Ekr::u32 i = 0; i < clan->fMembers().fCount(); ++i)
+                {
+                    const Client::tClanMemberPtr& member = clan->fMembers()[i];
+                    ids.emplace_back(member ? std::string(member->mExternalUId.fView()) : std::string());
+                }
+            }
+            return ids;
         });
     Ekr::tLeaderboardBoardTable* boards = Ekr::tLeaderboard::fBoardTable();
     board.fSetTables(boards != nullptr ? &boards->fTable() : nullptr, nullptr);
