@@ -452,6 +452,28 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         }
     }
 }
+// A kick from the player list goes from a session's host to the player's machine as the
+// player-mask message; a machine hosting neither session sends nothing.
+TEST(tOZMNetworkSessions, OnlyAHostKicksFromThePlayerList)
+{
+    tFourMachines f;
+    f.hub.fQueue().clear();
+    tMultiplayerPlayerListService& member = f[1].fPlayerList();
+    member.fList();
+    member.fKickPlayer(Ekr::tStringPtr("100"));
+    EXPECT_TRUE(f.hub.fQueue().empty());
+
+    tMultiplayerPlayerListService& host = f[0].fPlayerList();
+    host.fList();
+    host.fKickPlayer(Ekr::tStringPtr("102"));
+    ASSERT_FALSE(f.hub.fQueue().empty());
+    for (const tNetworkHub::tPacket& packet : f.hub.fQueue())
+    {
+        EXPECT_EQ(packet.mTo, 2);
+        EXPECT_EQ(packet.mBytes, (std::vector<Ekr::u8>{30, 0, 0, 0, 1}));
+    }
+}
+
 TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
 {
     struct tCase
