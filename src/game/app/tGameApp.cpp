@@ -1,4 +1,6 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "game/player/tClimbingLeaderboards.hpp"
 #include "game/unit/tUnitCameraServices.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
@@ -985,6 +987,23 @@ void tGameApp::fTickApp()
     if (mNetwork)
     {
         mNetwork->fTick(frameTime);
+    }
+    // A new level hands its climbing boards to the local players.
+    tClimbingLeaderboards& climbing = tClimbingLeaderboards::fInstance();
+    if (mCurrentLevel && mCurrentLevelLoadInfo.mMapType != 0 && climbing.fLevelSeen() != mCurrentLevel.fGetRawPtr())
+    {
+        const Ekr::tGrowableArray<Ekr::tStringPtr>& names = mCurrentLevelLoadInfo.mLeaderboards;
+        std::vector<tPlayer*> locals;
+        for (const tPlayerPtr& player : mRoster.fPlayers())
+        {
+            if (player && player->fIsLocalUser())
+            {
+                locals.push_back(player.fGetRawPtr());
+            }
+        }
+        Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+        climbing.fOnLevel(mCurrentLevel.fGetRawPtr(), std::vector<Ekr::tStringPtr>(names.fBegin(), names.fBegin() + names.fCount()),
+                          boards != nullptr ? &boards->fTable() : nullptr, locals);
     }
     if (mMoneyDisplayDirty != 0)
     {

@@ -266,7 +266,7 @@ public:
     // which runs the level phases below in their order.
     static constexpr const char* cCampaignEndingLoadScript = "gui\\scripts\\loadscreens\\campaign_ending.nut";
     // The load screen of a level whose record names none.
-    static constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
+    static constexpr const char* cDefaultLoadScript = tLevelLoadInfo::cDefaultLoadScript;
     void fRequestLevelLoad(const tLevelLoadInfo& record);
     // Set by the first level load or reload asked for; the system menu reads it.
     bool fLevelLoadRequested() const noexcept { return mLevelLoadRequested; }

@@ -9,6 +9,7 @@
 #include "game/app/tGameLevelLoadState.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
@@ -81,6 +82,8 @@ void tGameApp::fGetLevelLoadInfo(tLevelLoadInfo& record, s32 mapType, s32 row) c
 {
     record = tLevelLoadInfo();
     record.fFillFromTable(fLevelTable(cLevelResourcesTable), mapType, row, mCurrentDifficulty);
+    Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+    record.fBuildLeaderboards(fLevelTable(cLevelResourcesTable), boards != nullptr ? &boards->fTable() : nullptr);
 }
 
 void tGameApp::fFindLevelByPath(tLevelLoadInfo& record, const tFilePathPtr& mapPath,
@@ -282,6 +285,7 @@ void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
     }
     fResourceDepot().fClearRedirects();
     mNextLevelLoadInfo = record;
+    mNextLevelLoadInfo.fApplyDefaults([this](const tFilePathPtr& table) { return fResourceDepot().fFileExists(table); });
     fSubmitRankingStats(false, record.mMapType == 0);
     fApplyLevelResourceOverrides();
 

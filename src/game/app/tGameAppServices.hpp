@@ -14,6 +14,7 @@
 #include "game/profile/tProfileServices.hpp"
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"
+#include "game/uidata/tLobbyServices.hpp"
 #include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/vehicle/tBatteryChargerServices.hpp"
@@ -313,6 +314,27 @@ private:
 // The wave lists reach the application's players (their teams, skips, statistics, sounds and
 // offensive-wave queues), its rewind points, barrages and master sound, the session's unit
 // tables, the current level's wave tables and the online lobby and host.
+// The lobby records' questions: the network manager's host check, level-data broadcast and
+// voice state, the application's local users and level-table rows. tGameLobbyServices.cpp.
+class tGameLobbyServices final : public tLobbyServices
+{
+public:
+    explicit tGameLobbyServices(tGameApp& app) noexcept : mApp(app) {}
+
+    bool fHostsGameSession() override;
+    void fBroadcastLevelData() override;
+    Ekr::s32 fVoiceChatState(Ekr::s64 chatterId) override;
+    bool fIsLocalUser(Ekr::u64 platformUserId) override;
+    Ekr::tStringPtr fLevelRowName(Ekr::s32 tableIndex, Ekr::s32 row) override;
+    Ekr::tResourcePtr fLevelTableFile() override;
+    const tLevelData* fGameLevelData() override;
+    bool fFrontEndLoaded() override;
+    void fCallFrontEnd(const char* path) override;
+
+private:
+    tGameApp& mApp;
+};
+
 class tGameWaveListServices final : public tWaveListServices
 {
 public:
@@ -528,5 +550,6 @@ private:
     std::unique_ptr<tGameProfileServices> mProfileServices;
     std::unique_ptr<tGameEndGameServices> mEndGameServices;
     std::unique_ptr<tGameMenuServices> mMenuServices;
+    std::unique_ptr<tGameLobbyServices> mLobbyServices;
 };
 } // namespace Gav

@@ -35,7 +35,4 @@ Ekr::tDevVarS32 gDebugNetworkIncreaseCountingdownInSec("Debug_Network_IncreaseCo
 Ekr::tDevVarS32 gDebugNetworkEnableFollowPreGameLobbyHostToJoinGameLobby(
     "Debug_Network_EnableFollowPreGameLobbyHostToJoinGameLobby", 1);
 Ekr::tDevVarS32 gDebugNetworkUseHostCamera("Debug_Network_UseHostCamera", 0);
-Ekr::tDevVarS32 gNetworkMaxPlayerCount("Network_MaxPlayerCount", 4);
-Ekr::tDevVarS32 gNetworkLobbyEnterMapTimeS("Network_LobbyEnterMapTimeS", 85);
-Ekr::tDevVarS32 gNetworkReturnToLobbyTimeS("Network_ReturnToLobbyTimeS", 15);
 } // namespace Gav

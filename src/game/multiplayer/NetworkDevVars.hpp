@@ -4,6 +4,8 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/devvars/tDevVarU64.hpp"
+// The lobby records' own: "Network_MaxPlayerCount" and the lobby times.
+#include "game/uidata/tLobbyInfo.hpp"
 
 namespace Gav
 {
@@ -31,7 +33,4 @@ extern Ekr::tDevVarS32 gNetworkDebugStartingMoneyCustomize;
 extern Ekr::tDevVarS32 gDebugNetworkIncreaseCountingdownInSec;
 extern Ekr::tDevVarS32 gDebugNetworkEnableFollowPreGameLobbyHostToJoinGameLobby;
 extern Ekr::tDevVarS32 gDebugNetworkUseHostCamera;
-extern Ekr::tDevVarS32 gNetworkMaxPlayerCount;
-extern Ekr::tDevVarS32 gNetworkLobbyEnterMapTimeS;
-extern Ekr::tDevVarS32 gNetworkReturnToLobbyTimeS;
 } // namespace Gav

@@ -323,9 +323,14 @@ struct tCountdownMessage
     Ekr::s32 mElapsed = 0;
 };
 
+// The player-mask message: bit i names the player of local index i on the receiving machine.
 struct tRemoveLocalUsersMessage
 {
     static constexpr Ekr::u32 cType = cMsgRemoveLocalUsers;
+    void fAddLocalIndex(Ekr::u32 localIndex) noexcept
+    {
+        mMask = static_cast<Ekr::u8>(mMask | (localIndex < 8 ? 1u << localIndex : 0u));
+    }
     template <typename tArchive>
     void fArchive(tArchive& archive)
     {
@@ -364,13 +369,31 @@ struct tAccountStatusMessage
     Ekr::s32 mAccountStatus = 0;
 };
 
+// Read into a record of its own: a short block, or one with bytes past the level data, fails
+// whole and leaves the lobby's level as it was.
 struct tLevelDataMessage
 {
     static constexpr Ekr::u32 cType = cMsgLevelData;
     template <typename tArchive>
     void fArchive(tArchive& archive)
     {
-        mLevelData.fArchive(archive);
+        if constexpr (tArchive::cReading)
+        {
+            tLevelData read;
+            read.fArchive(archive);
+            if (archive.fOk() && archive.fStream().fBytesLeft() != 0)
+            {
+                archive.fStream().fSetFailed();
+            }
+            if (archive.fOk())
+            {
+                mLevelData = std::move(read);
+            }
+        }
+        else
+        {
+            mLevelData.fArchive(archive);
+        }
     }
     tLevelData mLevelData;
 };

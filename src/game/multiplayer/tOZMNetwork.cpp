@@ -33,6 +33,8 @@ tOZMNetwork::tOZMNetwork(const tSettings& settings)
     : mSettings(settings), mClock(settings.mClock ? settings.mClock : &tNetworkClock::fSystem())
 {
     mSessionController = std::make_unique<tSteamLobbyController>(*this, mSettings.mCommandLine);
+    mPlayerList = std::make_unique<tMultiplayerPlayerListService>(*this);
+    mCoopService = std::make_unique<tMultiplayerCoopService>();
     gInstance = this;
 }
 
@@ -212,6 +214,14 @@ void tOZMNetwork::fProcessAppNotifications()
     std::vector<tAppNotification> kept;
     for (tAppNotification& note : queued)
     {
+        if (note.mKind == cNoteLobbyChanged)
+        {
+            mPlayerList->fRefresh();
+        }
+        else if (note.mKind == cNoteCoopChanged)
+        {
+            mCoopService->fRefresh();
+        }
         if (!mNoteReceiver->fDeliver(note))
         {
             kept.push_back(std::move(note));

@@ -22,9 +22,11 @@
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/multiplayer/tAppNotification.hpp"
 #include "game/multiplayer/tGameMessages.hpp"
+#include "game/multiplayer/tMultiplayerPlayerListService.hpp"
 #include "game/multiplayer/tNetworkAppSide.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
+#include "game/uidata/tMultiplayerCoopService.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
 
 #include <memory>
@@ -212,6 +214,11 @@ public:
     {
         return session != -1 &&
                fSendUnicastMessage(tNimbralMessage(fWriteMessage(message)), machine, session);
+    }
+    // The player-mask message to one machine on the channel; nothing on channel -1.
+    bool fSendPlayerMaskMessage(tRemoveLocalUsersMessage& record, Ekr::s32 machine, Ekr::s32 channel)
+    {
+        return channel != -1 && fSendMessage(record, machine, channel);
     }
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
@@ -688,6 +695,8 @@ public:
     // The voice state of the chatter with the game's id: 0 when unknown or without a headset,
     // 3 with its microphone muted, 2 while talking, else 1.
     Ekr::s32 fVoiceChatState(Ekr::s64 chatterId) const noexcept;
+    tMultiplayerPlayerListService& fPlayerList() noexcept { return *mPlayerList; }
+    tMultiplayerCoopService& fCoopService() noexcept { return *mCoopService; }
 
 private:
     template <typename tMessage>
@@ -829,6 +838,9 @@ private:
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
     std::unique_ptr<tVoiceChatController> mVoiceChat;
+    // The lobby screens' player list and co-op snapshot, refreshed by notifications 4 and 5.
+    std::unique_ptr<tMultiplayerPlayerListService> mPlayerList;
+    std::unique_ptr<tMultiplayerCoopService> mCoopService;
     std::unique_ptr<tPunchResultRelay> mPunchRelay;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
     std::unique_ptr<nimbral::OperationTracker> mTracker;

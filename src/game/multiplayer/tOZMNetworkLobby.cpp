@@ -690,7 +690,8 @@ bool tOZMNetwork::fStartMatchIfReady()
                 (slot.mMapVote == 0 ? first : other) += 1;
             }
         }
-        mGameLobby.mLevelData.mLevelTableIndex = first < other ? 1 : 0;
+        // The level record's reserved word carries the winning candidate.
+        mGameLobby.mLevelData.mReserved = first < other ? 1u : 0u;
     }
     if (!fHandleStateEvent(cEventHostStartsMatch))
     {
@@ -1179,8 +1180,8 @@ tMatchLevelLoad tOZMNetwork::fMatchLevelLoad() const
     if ((level.mModeFlags & (tLevelData::cModeOnline | tLevelData::cModeCoop)) ==
         (tLevelData::cModeOnline | tLevelData::cModeCoop))
     {
-        load.mKind = level.mLevelRow;
-        load.mValue = level.mLevelValues[0];
+        load.mKind = level.mLevelTableIndex;
+        load.mValue = level.mLevelRow;
         load.mLoadFlags = tMatchLevelLoad::cFlagCoop | tMatchLevelLoad::cFlagOnline;
         if (!level.mKeys[1].fEmpty())
         {
@@ -1197,7 +1198,7 @@ tMatchLevelLoad tOZMNetwork::fMatchLevelLoad() const
     }
     else
     {
-        const Ekr::s32 chosen = level.mLevelTableIndex;
+        const Ekr::s32 chosen = static_cast<Ekr::s32>(level.mReserved);
         load.mValue = chosen >= 0 && static_cast<std::size_t>(chosen) < level.mMapIds.size() ? level.mMapIds[chosen] : 0;
         load.mLoadFlags = tMatchLevelLoad::cFlagOnline;
     }

@@ -344,7 +344,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         tOZMNetwork& n = f[m];
         EXPECT_EQ(n.fState(), 10u) << m;
         EXPECT_EQ(n.fRandomBase(), 1073741824u) << m;
-        EXPECT_EQ(n.fGameLobby().mLevelData.mLevelTableIndex, 1) << m;
+        EXPECT_EQ(n.fGameLobby().mLevelData.mReserved, 1u) << m;
         ASSERT_EQ(n.fSlotPlayers().size(), 4u);
         for (Ekr::u32 i = 0; i < 4; ++i)
         {
@@ -452,6 +452,28 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         }
     }
 }
+// A kick from the player list goes from a session's host to the player's machine as the
+// player-mask message; a machine hosting neither session sends nothing.
+TEST(tOZMNetworkSessions, OnlyAHostKicksFromThePlayerList)
+{
+    tFourMachines f;
+    f.hub.fQueue().clear();
+    tMultiplayerPlayerListService& member = f[1].fPlayerList();
+    member.fList();
+    member.fKickPlayer(Ekr::tStringPtr("100"));
+    EXPECT_TRUE(f.hub.fQueue().empty());
+
+    tMultiplayerPlayerListService& host = f[0].fPlayerList();
+    host.fList();
+    host.fKickPlayer(Ekr::tStringPtr("102"));
+    ASSERT_FALSE(f.hub.fQueue().empty());
+    for (const tNetworkHub::tPacket& packet : f.hub.fQueue())
+    {
+        EXPECT_EQ(packet.mTo, 2);
+        EXPECT_EQ(packet.mBytes, (std::vector<Ekr::u8>{30, 0, 0, 0, 1}));
+    }
+}
+
 TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
 {
     struct tCase
@@ -471,7 +493,7 @@ TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
             f[0].fGameLobby().mSlots[i].mMapVote = c.mVotes[i];
         }
         EXPECT_TRUE(f[0].fStartMatchIfReady());
-        EXPECT_EQ(f[0].fGameLobby().mLevelData.mLevelTableIndex, c.mChosen);
+        EXPECT_EQ(static_cast<Ekr::s32>(f[0].fGameLobby().mLevelData.mReserved), c.mChosen);
     }
     // Not everyone ready, or not the host: no start.
     tFourMachines f;

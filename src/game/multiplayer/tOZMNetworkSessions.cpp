@@ -794,8 +794,8 @@ void tOZMNetwork::fOnLocalUserRemoved(const Ekr::tUser* user)
             if (ask)
             {
                 tRemoveLocalUsersMessage message;
-                message.mMask = 2;
-                fSendMessage(message, lobby.mHostMachineId, session);
+                message.fAddLocalIndex(1);
+                fSendPlayerMaskMessage(message, lobby.mHostMachineId, session);
             }
         };
         remove(mGameLobby, mGameMachineId, static_cast<Ekr::s32>(mGameSession.sessionRefId), true);

@@ -615,11 +615,11 @@ TEST(tOZMNetworkJoins, TheLevelLoadRecordFollowsTheLobbysMode)
         tOZMNetwork network;
         tLevelData& level = network.fGameLobby().mLevelData;
         level.mModeFlags = c.mMode;
-        level.mLevelRow = 6;
-        level.mLevelValues[0] = 8;
+        level.mLevelTableIndex = 6;
+        level.mLevelRow = 8;
         level.mCustomise[0] = 12;
         level.mMapIds = {30, 31};
-        level.mLevelTableIndex = 1;
+        level.mReserved = 1;
         level.mKeys[0] = Ekr::tStringPtr("RUSSIA");
         network.fGameLobby().mSlots[0] = fSlot(0, 100);
         network.fGameLobby().mSlots[1] = fSlot(1, 101);

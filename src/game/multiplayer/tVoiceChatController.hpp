@@ -8,6 +8,7 @@
 // Main thread only: the events arrive through the main thread's dispatch, so the lobby screens
 // read the chatter table (fVoiceState) while nothing changes it.
 
+#include "engine/base/core/Types.hpp"
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 
 namespace Gav

@@ -26,9 +26,51 @@ public:
     // and the current sign-in state, then the local flag (1 for a user of this machine).
     static constexpr Ekr::u32 cLocalFlagValue = 2;
 
+    // A player's platform identity as a seat records it.
+    struct tIdentity
+    {
+        Ekr::u64 mPlatformUserId = 0;
+        Ekr::u64 mSecondUserId = 0;
+        Ekr::u32 mLocalFlag = 0;
+        std::u16string mName;
+    };
+    static constexpr const char* cDataStoreName = "class Gav::tLobbySlot";
+
     bool fIsOccupied() const noexcept { return mPlatformUserId != 0 || mSecondUserId != 0; }
     // Back to a free slot.
     void fClear() noexcept { *this = tLobbySlot(); }
+    // A free seat whose machine-ready flag is set, as a lobby's reset leaves its seats.
+    void fReset() noexcept
+    {
+        fClear();
+        mReady = 1;
+    }
+    void fCopy(const tLobbySlot& other) { *this = other; }
+    // Stores every value given (the identity only when there is one); the vote, the ready flag
+    // and the team stay.
+    void fSet(Ekr::s32 machine, Ekr::u8 localIndex, const tIdentity* identity, const tHeroConfigInfoPtr& hero,
+              const std::u16string& name, Ekr::s32 accountStatus, Ekr::u64 userId, Ekr::u64 machineId,
+              Ekr::s32 reserved, Ekr::s32 reservationMs, Ekr::s32 voiceId1, Ekr::s32 voiceId2);
+
+    // Occupied by a local user of one of the application's players.
+    bool fIsLocal() const;
+    // Writes fIsLocal into the identity's local flag.
+    void fRefreshIsLocal() { mUserValues[cLocalFlagValue] = fIsLocal() ? 1 : 0; }
+    Ekr::s32 fReservedTimeInSec() const noexcept { return static_cast<Ekr::s32>(Ekr::u32(mReservationMs) / 1000u); }
+    std::string fMachineIdText() const { return std::to_string(mOwnerId); }
+    // The hero's experience level; 0 without a hero.
+    Ekr::s32 fHeroLevel() const noexcept;
+    // The hero's key; empty without a hero.
+    Ekr::tStringPtr fCurrentHeroKey() const;
+    // The two voice chatter ids: the low and the high half of the chatter word.
+    Ekr::s32 fVoiceId(Ekr::u32 half) const noexcept
+    {
+        return static_cast<Ekr::s32>(static_cast<Ekr::u64>(mChatterId) >> (half == 0 ? 0 : 32));
+    }
+    Ekr::s32 fVoiceChatState() const;
+
+    // The UI class: the team and reservation members, the seat's values and names.
+    static void fExportFuiInterface();
 
     template <typename tArchive>
     void fArchive(tArchive& archive)

@@ -3,8 +3,8 @@
 // What the co-op lobby screen shows of the level the game lobby is about to play: its name, its
 // preview picture, the icons of its two decorations and of the medal reached. The service (the
 // UI's named instance "multiplayerCoopService" while it lives) hands the screen its snapshot,
-// made empty on first use; filling it from the game lobby's level record comes with the lobby
-// records, and the network manager that is to own the service with them.
+// made empty on first use and rebuilt from the game lobby's level record on each refresh. A
+// snapshot handed to the screen before a rebuild is not used after it.
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
@@ -13,6 +13,10 @@
 
 namespace Gav
 {
+struct tLevelData;
+class tLevelTable;
+class tDecorationTable;
+
 struct tMultiplayerCoopData
 {
     static constexpr const char* cDataStoreName = "class Gav::tMultiplayerCoopData";
@@ -39,6 +43,18 @@ public:
 
     // "fMultiplayerCoopData": the snapshot, made (empty) when there is none.
     tMultiplayerCoopData& fData();
+
+    // The icon of a medal value; empty from 5 on (and for negative values).
+    static Ekr::tFilePathPtr fMedalIconPath(Ekr::s32 medal);
+    // A fresh snapshot of the level: its name and preview from its row of the view, the earned
+    // or unearned icon of each decoration the row names, the medal's icon. Without a view the
+    // level's fields stay empty.
+    static std::unique_ptr<tMultiplayerCoopData> fBuildData(const tLevelData& level, tLevelTable* levels,
+                                                             tDecorationTable* decorations);
+    // The co-op data changed: with the front-end movie loaded, the snapshot is rebuilt from the
+    // game lobby's level and the movie told ("MultiplayerCoopController.fRefresh"), 1; else 0
+    // and the snapshot stays.
+    Ekr::s32 fRefresh();
 
     // The UI classes: the service's "fMultiplayerCoopData", and the snapshot's "fLevelName",
     // "fBackgroundPath", "fDecoration1IconPath", "fDecoration2IconPath", "fMedalIconPath".

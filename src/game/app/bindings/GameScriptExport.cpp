@@ -1,6 +1,7 @@
 #include "game/app/bindings/GameScriptExport.hpp"
 
 #include "engine/app/steam/tLSPLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
 
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/script/LevelScriptExports.hpp"
@@ -9,6 +10,10 @@
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/app/menus/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/multiplayer/tMultiplayerPlayerListService.hpp"
+#include "game/online/tClan.hpp"
+#include "game/player/tClimbingLeaderboards.hpp"
+#include "game/player/tHudLeaderboard.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -61,6 +66,7 @@
 #include "game/world/tTargetedBarrage.hpp"
 #include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tGameSessionStatsTable.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/t3DUI.hpp"
@@ -143,6 +149,26 @@ void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameSessionStats::fExportScriptInterface(vm);
+    tGameSessionStatsTable::fExportScriptInterface(vm);
+    // The climbing panels name a player by its place among the local users.
+    tClimbingLeaderboards::fInstance().fSetLocalPlayerSource(
+        [](Ekr::u32 index) -> tPlayer*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            if (app == nullptr)
+            {
+                return nullptr;
+            }
+            for (const tPlayerPtr& player : app->fPlayers())
+            {
+                if (player && player->fIsLocalUser() && index-- == 0)
+                {
+                    return player.fGetRawPtr();
+                }
+            }
+            return nullptr;
+        });
+    tClimbingLeaderboards::fExportFuiInterface();
 }
 
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
@@ -168,6 +194,43 @@ void fExportBarrageKinds(tGameApp&, Ekr::tScriptVm& vm)
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
 {
     tLobbyInfo::fExportFuiInterface();
+}
+
+// The HUD leaderboard reads for the front end's player and through the installed board table.
+void fExportHudLeaderboard(tGameApp&, Ekr::tScriptVm&)
+{
+    tHudLeaderboard& board = tHudLeaderboard::fInstance();
+    board.fSetUserSource(
+        []() -> Ekr::tUser*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            tPlayer* player = app != nullptr ? app->fFrontEndPlayer() : nullptr;
+            return player != nullptr ? player->fUser() : nullptr;
+        });
+    board.fSetClanSource(
+        []()
+        {
+            std::vector<std::string> ids;
+            const tGameApp* app = tGameApp::fInstance();
+            tPlayer* player = app != nullptr ? app->fFrontEndPlayer() : nullptr;
+            if (const Client::tClan* clan = player != nullptr ? player->fClan() : nullptr)
+            {
+                for (Ekr::u32 i = 0; i < clan->fMembers().fCount(); ++i)
+                {
+                    const Client::tClanMemberPtr& member = clan->fMembers()[i];
+                    ids.emplace_back(member ? std::string(member->mExternalUId.fView()) : std::string());
+                }
+            }
+            return ids;
+        });
+    Ekr::tLeaderboardBoardTable* boards = Ekr::tLeaderboard::fBoardTable();
+    board.fSetTables(boards != nullptr ? &boards->fTable() : nullptr, nullptr);
+    tHudLeaderboard::fExportFuiInterface();
+}
+
+void fExportMultiplayerPlayerList(tGameApp&, Ekr::tScriptVm&)
+{
+    tMultiplayerPlayerListService::fExportFuiInterface();
 }
 
 void fExportMultiplayerCoopService(tGameApp&, Ekr::tScriptVm&)
@@ -471,7 +534,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the fly-in data", &fExportFlyInService}, // 118
     {"Flash class of the decorations", &fExportFlyInData}, // 119
     {"Flash class of the lobby actions", nullptr}, // 120
-    {"Flash class of the lobby player list", nullptr}, // 121
+    {"Flash class of the lobby player list", &fExportMultiplayerPlayerList}, // 121
     {"Flash class of the lobby state", nullptr}, // 122
     {"Flash class of the co-op multiplayer data", &fExportMultiplayerCoopService}, // 123
     {"Flash class of a level entry", &fExportMultiplayerCoopData}, // 124
@@ -486,7 +549,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the turret upgrades", nullptr}, // 133
     {"Flash class of the unlocks", &fExportUnlockedItemUI}, // 134
     {"Flash class with HeroIndex", &fExportHeroRewardUI}, // 135
-    {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
+    {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", &fExportHudLeaderboard}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139

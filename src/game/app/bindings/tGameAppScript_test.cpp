@@ -666,7 +666,11 @@ TEST_F(tGameAppScript, TheUIsLobbyRecordAndLoadScreen)
     Ekr::tDataStoreResult result;
     tLobbyInfo& lobby = mApp.fSessionData().mLobbyInfos[1];
     lobby.mSlots[0].mMachineId = 0;
+    lobby.mSlots[0].mPlatformUserId = 11;
     lobby.mSlots[2].mMachineId = 5;
+    lobby.mSlots[2].mSecondUserId = 12;
+    // A seat with a machine but no ids is free.
+    lobby.mSlots[3].mMachineId = 6;
     ASSERT_TRUE(store.fRequest(app, "lobbyInfo", Ekr::tDataStoreResult::cObject, {}, result));
     ASSERT_EQ(result.mObject.mInstance, &lobby);
     EXPECT_EQ(&mApp.fSecondLobbyInfo(), &lobby);
@@ -674,7 +678,7 @@ TEST_F(tGameAppScript, TheUIsLobbyRecordAndLoadScreen)
     ASSERT_TRUE(store.fRequest(shown, "PlayerCount", Ekr::tDataStoreResult::cInt, {}, result));
     EXPECT_EQ(result.mInt, 2);
     ASSERT_TRUE(store.fRequest(shown, "LevelData", Ekr::tDataStoreResult::cObject, {}, result));
-    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    EXPECT_EQ(result.mObject.mInstance, &lobby.mLevelData);
 
     ASSERT_TRUE(store.fRequest(app, "GetLoadScreen", Ekr::tDataStoreResult::cObject, {}, result));
     EXPECT_EQ(result.mObject.mInstance, nullptr);

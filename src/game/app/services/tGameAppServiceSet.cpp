@@ -25,6 +25,8 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     tEndGameServices::fInstall(*mEndGameServices);
     mMenuServices = std::make_unique<tGameMenuServices>(app);
     tMenuServices::fInstall(*mMenuServices);
+    mLobbyServices = std::make_unique<tGameLobbyServices>(app);
+    tLobbyServices::fInstall(*mLobbyServices);
 }
 
 tGameAppServiceSet::~tGameAppServiceSet()
@@ -36,6 +38,10 @@ tGameAppServiceSet::~tGameAppServiceSet()
         tCargoNetSync::fSetDroppedUnitMaker(nullptr);
     }
     fRemoveWeaponServices();
+    if (mLobbyServices)
+    {
+        tLobbyServices::fUninstall(*mLobbyServices);
+    }
     if (mMenuServices)
     {
         tMenuServices::fUninstall(*mMenuServices);

@@ -2,6 +2,9 @@
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "game/uidata/tLevelTable.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -182,5 +185,151 @@ void tLevelLoadInfo::fFillFromTable(const lip::tDataTableFile* levels, s32 mapTy
     }
     mTableName = table->fName();
     mRowName = table->fRowName(static_cast<u32>(row));
+}
+
+namespace
+{
+// A text list cell of the board's row; empty without the table, row or column.
+std::vector<tStringPtr> fBoardTexts(const lip::tDataTable* boards, s32 row, const char* column)
+{
+    std::vector<tStringPtr> texts;
+    const lip::tDataTableCellArray* cells =
+        boards != nullptr && row >= 0 ? boards->fColumn(boards->fColIndex(tStringPtr(column))) : nullptr;
+    tDataTableList<lip::Str> list;
+    if (cells != nullptr && cells->fReadAs(static_cast<u32>(row), list))
+    {
+        for (const lip::Str& text : list)
+        {
+            texts.push_back(fStringOf(text));
+        }
+    }
+    return texts;
+}
+
+bool fWrapped(std::string_view text, std::string_view head)
+{
+    return text.size() > head.size() && text.substr(0, head.size()) == head && text.back() == ')';
+}
+} // namespace
+
+bool tLevelLoadInfo::fPassesLeaderboardFilters(const tGameMode& mode, const std::vector<tStringPtr>& filters)
+{
+    static const tStringPtr cCoopOnly("CoopOnly");
+    static const tStringPtr cVersusOnly("VersusOnly");
+    static const tStringPtr cSinglePlayerOnly("SinglePlayerOnly");
+    static const tStringPtr cCompleteOnly("CompleteOnly");
+    static const tStringPtr cOrFrontend("OrFrontend");
+    for (const tStringPtr& filter : filters)
+    {
+        bool accepts = false;
+        if (filter == cCoopOnly)
+        {
+            accepts = mode.fHasFlag(0);
+        }
+        else if (filter == cVersusOnly)
+        {
+            accepts = mode.fHasFlag(1);
+        }
+        else if (filter == cSinglePlayerOnly)
+        {
+            accepts = mode.fIsSinglePlayer();
+        }
+        else
+        {
+            accepts = filter == cCompleteOnly || filter == cOrFrontend || fWrapped(filter.fView(), "OnlyVsHero(") ||
+                      fWrapped(filter.fView(), "OnlyAsHero(");
+        }
+        if (!accepts)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tLevelLoadInfo::fPassesLeaderboardFilters(const lip::tDataTable* boards, const tStringPtr& board) const
+{
+    const s32 row = boards != nullptr ? boards->fRowIndex(board) : -1;
+    return fPassesLeaderboardFilters(mGameMode, fBoardTexts(boards, row, "Filters"));
+}
+
+void tLevelLoadInfo::fBuildLeaderboards(const lip::tDataTableFile* levels, const lip::tDataTable* boards)
+{
+    const lip::tDataTable* table = levels != nullptr ? levels->fTable(mMapType) : nullptr;
+    if (table == nullptr || mLevelIndex < 0 || static_cast<u32>(mLevelIndex) >= table->fRowCount())
+    {
+        return;
+    }
+    mLeaderboards.fSetCount(0);
+    const auto column = [table](const char* name) { return table->fColumn(table->fColIndex(tStringPtr(name))); };
+    for (const tStringPtr& board : tLevelTable::fNameList(column("Leaderboard"), mLevelIndex))
+    {
+        if (fPassesLeaderboardFilters(boards, board))
+        {
+            mLeaderboards.fPushBack(board);
+        }
+    }
+    if (boards == nullptr)
+    {
+        return;
+    }
+    const s32 groupColumn = boards->fColIndex(tStringPtr("Group"));
+    for (const tStringPtr& group : tLevelTable::fNameList(column("LeaderboardGroups"), mLevelIndex))
+    {
+        for (u32 row = 0; row < boards->fRowCount() && groupColumn >= 0; ++row)
+        {
+            const tStringPtr name = boards->fRowName(row);
+            if (boards->fReadString(static_cast<s32>(row), groupColumn) == group &&
+                fPassesLeaderboardFilters(boards, name))
+            {
+                mLeaderboards.fPushBack(name);
+            }
+        }
+    }
+}
+
+void tLevelLoadInfo::fApplyDefaults(const std::function<bool(const tFilePathPtr&)>& hasTable)
+{
+    if (mGameMode.mState == tGameMode::cStateInvalid)
+    {
+        mGameMode.mState = tGameMode::cStateNormal;
+        mGameMode.mFlags = 0;
+    }
+    if (mLoadScript.fEmpty())
+    {
+        mLoadScript = tFilePathPtr(cDefaultLoadScript);
+    }
+    if (mWaveList.fEmpty())
+    {
+        static const char* const cDifficultyNames[cDifficultyCount] = {"CASUAL", "NORMAL", "HARD", "ELITE", "GENERAL"};
+        const std::string map(mMapPath.fView());
+        const std::size_t dot = map.rfind('.');
+        const std::size_t slash = map.find_last_of("/\\");
+        const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? map.substr(0, dot) : map;
+        const char* name = mDifficulty >= 0 && mDifficulty < static_cast<s32>(cDifficultyCount) ? cDifficultyNames[mDifficulty] : "";
+        const tFilePathPtr candidate(stem + "_" + name + ".tab");
+        mWaveList = hasTable && hasTable(tFilePathPtr(stem + "_" + name + ".tabb")) ? candidate : tFilePathPtr(stem + ".tab");
+    }
+    if (mMapDisplayName.fLength() == 0)
+    {
+        mMapDisplayName = tLocalizedString::fFromCString("No level name");
+    }
+    if (mDifficulty >= 0 && mDifficulty < static_cast<s32>(cDifficultyCount))
+    {
+        if (mTickets == -1)
+        {
+            mTickets = mTicketsPerDifficulty[mDifficulty];
+        }
+        if (mMoney < 0)
+        {
+            mMoney = mMoneyPerDifficulty[mDifficulty];
+        }
+    }
+}
+
+bool tLevelLoadInfo::fIsSameLevel(const tLevelLoadInfo& other) const noexcept
+{
+    return mGameMode.mState == other.mGameMode.mState && mGameMode.mFlags == other.mGameMode.mFlags &&
+           mMapPath == other.mMapPath && mWaveList == other.mWaveList;
 }
 } // namespace Gav

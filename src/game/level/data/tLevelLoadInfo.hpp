@@ -11,8 +11,12 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/level/data/tGameMode.hpp"
 
+#include <functional>
+#include <vector>
+
 namespace Ekr::lip
 {
+struct tDataTable;
 struct tDataTableFile;
 }
 
@@ -40,6 +44,22 @@ public:
     // when there is no such table or row. `difficulty` is the game's current difficulty setting.
     void fFillFromTable(const Ekr::lip::tDataTableFile* levels, Ekr::s32 mapType, Ekr::s32 row,
                         Ekr::s32 difficulty);
+
+    // The leaderboards of the level in its game mode: the row's "Leaderboard" entries, then the
+    // boards of each of its "LeaderboardGroups", each kept when its filters accept the record.
+    // `boards` is the leaderboard table; without it, or without the level's row, the list stays.
+    void fBuildLeaderboards(const Ekr::lip::tDataTableFile* levels, const Ekr::lip::tDataTable* boards);
+    // Every filter of the board's "Filters" list accepts the game mode (an empty list accepts).
+    bool fPassesLeaderboardFilters(const Ekr::lip::tDataTable* boards, const Ekr::tStringPtr& board) const;
+    static bool fPassesLeaderboardFilters(const tGameMode& mode, const std::vector<Ekr::tStringPtr>& filters);
+    // Completes a record about to be loaded: a normal game mode for none, the default load
+    // script, a wave list (the map's "_<DIFFICULTY>" table when `hasTable` finds its compiled
+    // form, else the map's own), "No level name", and the level's tickets (-1) and money
+    // (negative) for the record's difficulty.
+    void fApplyDefaults(const std::function<bool(const Ekr::tFilePathPtr&)>& hasTable);
+    // The same game mode, map and wave list.
+    bool fIsSameLevel(const tLevelLoadInfo& other) const noexcept;
+    static constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
 
     bool fChallenge(Ekr::u32 bit) const noexcept { return (mChallengeFlags & bit) != 0; }
     void fSetChallenge(Ekr::u32 bit, bool on) noexcept
@@ -92,5 +112,6 @@ public:
     Ekr::tStringPtr mTableName;
     Ekr::tStringPtr mRowName;
     Ekr::tStringPtr mMissionId;
+    Ekr::tGrowableArray<Ekr::tStringPtr> mLeaderboards;
 };
 } // namespace Gav
