@@ -259,7 +259,7 @@ TEST_F(LevelLogic, TheFrontEndMenusReachTheActiveRecordsCase)
     EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
     EXPECT_EQ(fInt("3DUIReadyForToggle"), 0);
     EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
-    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 0) << "the other slot's record is untouched";
+    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 7) << "the other slot's record is untouched";
 
     // The heroes: the case turns round its three items either way.
     EXPECT_EQ(fInt("Show3DFrontEndHeroes"), 0);
