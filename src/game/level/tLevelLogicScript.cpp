@@ -98,15 +98,6 @@ s32 fScriptMapType(tLevel* level)
     return level->fMapType();
 }
 
-bool fScriptIsOverTime(tLevel* level)
-{
-    return level->fIsOverTime();
-}
-
-bool fScriptIsNonOverTimeGame(tLevel* level)
-{
-    return level->fIsNonOverTimeGame();
-}
 
 bool fScriptTurretMenuChanged(tLevel* level)
 {
@@ -252,8 +243,6 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("ShowBlindBoxRewards", &tLevel::fShowBlindBoxRewardsScreen)
                           .fFunc("GetPointAtGround", &tLevel::fPointAtGround)
                           .fFunc("FocusTarget", &fScriptFocusTarget)
-                          .fProp("IsOverTime", &fScriptIsOverTime)
-                          .fProp("IsNonOverTimeGame", &fScriptIsNonOverTimeGame)
                           .fProp("Active3DUI", &fScriptActive3DUI)
                           .fFunc("SetActive3DUI", &fScriptSetActive3DUI)
                           .fFunc("SetRootMenu", &fScriptSetRootMenu)
@@ -321,7 +310,6 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("AddAllyWaveList", &fScriptAddWaveList<&tLevel::fAddAllyWaveList>)
                           .fFunc("AddEnemyWaveList", &fScriptAddWaveList<&tLevel::fAddEnemyWaveList>)
                           .fFunc("WaveList", &fScriptWaveList)
-                          .fFunc("GetWaveList", &fScriptWaveList)
                           .fFunc("WaveListCount", &tLevel::fWaveListCount)
                           .fFunc("SetUIWaveList", &tLevel::fSetUIWaveList)
                           .fFunc("ShowWaveListUI", &tLevel::fShowWaveListUI)
