@@ -87,8 +87,8 @@ public:
         const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
         fs::create_directories(userFolder);
         std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
-            << "<GraphicsSettings Width=\"320\" Height=\"180\" FullScreen=\"0\" VSync=\"0\" Shadows=\"0\" "
-               "ShadowQuality=\"0\"/>\n";
+            << "<Settings><display xres=\"320\" yres=\"180\" fullscreen=\"0\" vsync=\"0\"/>"
+               "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n";
     }
     const fs::path& fTree() const { return mTree; }
     fs::path fRoot() const { return mTree / "game" / "pcdx11"; }

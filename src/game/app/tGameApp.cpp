@@ -408,7 +408,6 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 4, "graphics settings");
     mSessionData->mGraphicsSettings.fLoad(fUserFolder());
-    mSessionData->mGraphicsSettings.fApplyGroundCover();
 
     fLogStep("Start-up", 5, "engine start-up");
     tGameAppBase::fStartup();
@@ -547,14 +546,14 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
     else
     {
         const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
-        options.mWidth = settings.mWidth;
-        options.mHeight = settings.mHeight;
-        options.mFullScreen = settings.mFullScreen != 0 || Platform::Steam::fInBigPictureMode() ? 1 : 0;
+        options.mWidth = static_cast<Ekr::u32>(settings.mWidth);
+        options.mHeight = static_cast<Ekr::u32>(settings.mHeight);
+        options.mFullScreen = settings.fIsFullscreen() ? 1 : 0;
     }
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
-    options.mSyncInterval = settings.mVSync;
-    options.mShadowsEnabled = settings.fShadowLevel() != 0 ? 1 : 0;
-    if (settings.fShadowLevel() != 0)
+    options.mSyncInterval = static_cast<Ekr::u32>(settings.mVsync);
+    options.mShadowsEnabled = settings.fShadowsEnabled() ? 1 : 0;
+    if (settings.fShadowsEnabled())
     {
         // The shadow maps of the settings' quality from the first frame on, as applying the
         // settings later gives them.
@@ -669,8 +668,8 @@ void tGameApp::fCreatePostEffects()
 {
     mPostEffects = new tGamePostEffectManager;
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
-    mPostEffects->mAllowAO = settings.mAmbientOcclusion != 0 ? 1 : 0;
-    mPostEffects->mAllowFXAA = settings.mAntiAliasing != 0 ? 1 : 0;
+    mPostEffects->mAllowAO = settings.mSsao != 0 ? 1 : 0;
+    mPostEffects->mAllowFXAA = settings.mAntiAlias != 0 ? 1 : 0;
     mPostEffects->fSetMaterialFile(fPostEffectsMaterial().fGetRawPtr());
     mPostEffects->fLoadTextures(fResourceDepot());
     if (fScreen())

@@ -1634,6 +1634,8 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noAo{"Renderer_PostEffects_Allow_AO", "false"};
     // The smoke the level's script plays would shake the view it checks.
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
+    // A 1280 x 720 window, whatever the display's size.
+    const Ekr::tScopedDevVar window{"Game_Display_EZDevMode", "true"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(fHoldTheLevelsView(app));
@@ -1851,6 +1853,11 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     const tSoftwareOpenGl openGl;
     // The smoke the level's script plays would shake the view it checks.
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
+    // Ambient occlusion, on by default in the settings, is not what this frame checks, and on
+    // the software renderer it costs minutes.
+    const Ekr::tScopedDevVar noAo{"Renderer_PostEffects_Allow_AO", "false"};
+    // A 1280 x 720 window, whatever the display's size.
+    const Ekr::tScopedDevVar window{"Game_Display_EZDevMode", "true"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(fHoldTheLevelsView(app));

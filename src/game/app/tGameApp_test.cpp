@@ -204,7 +204,7 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
     tAppGraphicsSettings& settings = app.fSessionData().mGraphicsSettings;
     settings.mWidth = 1920;
     settings.mHeight = 1080;
-    settings.mFullScreen = 1;
+    settings.mFullscreen = 1;
     Ekr::Gfx::tScreenCreateOpts options;
     {
         Ekr::tScopedDevVar ezDev("Game_Display_EZDevMode", "true");
@@ -219,7 +219,7 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
     EXPECT_EQ(options.mFullScreen, 1u);
     EXPECT_EQ(options.mClearColour.w, 1.0f);
 
-    settings.mFullScreen = 0;
+    settings.mFullscreen = 0;
     app.fDisplaySettings(options);
     EXPECT_EQ(options.mFullScreen, 0u);
     Platform::Steam::Test::fSetBigPictureMode(true);
@@ -227,21 +227,17 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
     EXPECT_EQ(options.mFullScreen, 1u);
     Platform::Steam::Test::fReset();
 
-    // Vertical sync is the present's interval; shadows are on for any quality but off, and
-    // only while switched on.
-    for (const auto& [vsync, on, quality, shadows] :
-         {std::tuple{0u, 1u, 0, 0u}, std::tuple{1u, 1u, 2, 1u}, std::tuple{1u, 0u, 2, 0u}})
+    // Vertical sync is the present's interval; shadows are on for any quality but off.
+    for (const auto& [vsync, quality, shadows] : {std::tuple{0, 0, 0u}, std::tuple{2, 2, 1u}})
     {
-        settings.mVSync = vsync;
-        settings.mShadowsOn = on;
+        settings.mVsync = vsync;
         settings.mShadowQuality = quality;
         app.fDisplaySettings(options);
-        EXPECT_EQ(options.mSyncInterval, vsync);
-        EXPECT_EQ(options.mShadowsEnabled, shadows) << on << " " << quality;
+        EXPECT_EQ(options.mSyncInterval, static_cast<Ekr::u32>(vsync));
+        EXPECT_EQ(options.mShadowsEnabled, shadows) << quality;
     }
     // The shadow maps take the quality's row of the shadow table: low one map of 4096 to 450
     // units, medium two of 2048 split at 100 and 300.
-    settings.mShadowsOn = 1;
     for (const auto& [quality, side, layers, split] :
          {std::tuple{1, 4096u, 1u, 450.0f}, std::tuple{2, 2048u, 2u, 100.0f}})
     {

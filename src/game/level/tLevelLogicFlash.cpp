@@ -114,8 +114,9 @@ void fExportFrontEndFunctions(tDataStoreClass& level, u32 run)
         .fAddFunction({"fGetCurrentUIItemStuffIndex",
                        tFunction::tIntFunction([](void* instance, tFuiFunctionArgs&)
                                                { return fLevel(instance).fCurrent3DUIIndex(); })})
-        // The player's purchase of a UI item is not built: nothing is bought.
-        .fAddFunction({"PurchaseSelectedItem", tFunction::tIntFunction(fZero)});
+        .fAddFunction({"PurchaseSelectedItem",
+                       tFunction::tIntFunction([fState](void* instance, tFuiFunctionArgs&)
+                                               { return fState(instance).fPurchaseCurrentItem(); })});
 }
 } // namespace
 

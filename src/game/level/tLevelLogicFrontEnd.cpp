@@ -53,9 +53,7 @@ void tLevelLogic::fShowHeroRewardsScreen()
 
 void tLevelLogic::fActivateHeroPurchase()
 {
-    // The purchase animation plays on the model in the middle slot and the hero reward appears
-    // in front of the camera; neither the slots' models nor the player's hero rewards are kept
-    // yet, so there is nothing to play.
+    fPlayerState(-1).fActivateHeroPurchase();
 }
 
 void tLevelLogic::fSpawnPurchasedHero()

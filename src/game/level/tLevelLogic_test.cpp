@@ -259,7 +259,7 @@ TEST_F(LevelLogic, TheFrontEndMenusReachTheActiveRecordsCase)
     EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
     EXPECT_EQ(fInt("3DUIReadyForToggle"), 0);
     EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
-    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 0) << "the other slot's record is untouched";
+    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 7) << "the other slot's record is untouched";
 
     // The heroes: the case turns round its three items either way.
     EXPECT_EQ(fInt("Show3DFrontEndHeroes"), 0);
@@ -1238,6 +1238,108 @@ TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
     EXPECT_EQ(players.mNode->fOutgoing().size(), 1u);
     EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0);
     EXPECT_EQ(players.mPaid, (std::vector<Ekr::s32>{200, 200}));
+}
+// The level script's class and the UI's functions of the level, as the level's interface lists
+// them: every name is there, "GetWaveList" is the UI's alone, the six progression constants are
+// 0 to 5, and the names kept for old scripts and movies change nothing.
+TEST_F(LevelLogic, TheScriptClassAndTheUIOfferTheWholeInterface)
+{
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    const char* const scriptNames[] = {
+        "GoalDriven", "SetRootMenu", "GetRootMenu", "RegisterCameraPoint", "CameraPointCount",
+        "GetCameraPoint", "IsFlyInSkippable", "SetCameraBox", "RegisterCameraBox", "RegisterTiltShiftCameraBox",
+        "RegisterBombDropperBox", "RegisterCameraBlocker", "RegisterCameraGround", "RegisterBuildSiteSmall", "RegisterBuildSiteLarge",
+        "BuildSiteNamed", "RegisterPathStart", "UnregisterPathStart", "RegisterTrenchStart", "RegisterCaptainTrenchStart",
+        "RegisterExitGenStart", "RegisterContextPathStart", "RegisterFlightPathStart", "RegisterNamedObject", "RegisterAirSpace",
+        "RegisterObjectivePoint", "RegisterVehicleLaunchPoint", "NamedObject", "NamedPathPoint", "RegisterGenerator",
+        "RegisterBreakableUnitForSync", "RegisterGoalBox", "RegisterHeroSpawner", "SetTeamOrientation", "PushStandardCameras",
+        "AddWaveList", "AddAllyWaveList", "AddEnemyWaveList", "WaveList", "WaveListCount",
+        "SetUIWaveList", "SetPlayerMoney", "AddArtilleryBarragePt", "AddArtilleryBarrageSpawnPt", "AddBarrageDropPt",
+        "RegisterCameraPathStart", "SetCurrentLevelProgression", "MatchEnded", "GroundHeight", "AddOffensiveWave",
+        "LaunchOffensiveWave", "PurchaseOffensiveWave", "RegisterToyBoxAlarm", "SetMatchEnded", "QuitNetGameEarly",
+        "DefeatedTeam", "RegisterPlayerSpawn", "LevelNumber", "DlcNumber", "MapType",
+        "ExtraMode", "RespawnEntity", "FocusTarget", "ShowWaveListUI", "WavesEnabled",
+        "NeutralAudioTimer", "HandleTutorialEvent", "HandleTutorialEventObj", "TurretMenuChanged", "DestroyTurretsByTeamIndex",
+        "MiniGameTime", "MiniGameCurrentScore", "AwardRationTicket", "FailRationTicket", "RationTicketProgress",
+        "RationTicketHasProgress", "RationTicketActive", "RationTicketStatus", "RationTicketInfo", "PlatformPrice",
+        "SurvivalLevelTime", "OffenseLevelTime", "AllowDebugSkip", "IncRankProgress", "NukeGloablAudioState",
+        "RationTicketUI", "OnHeroDestroyed", "GetPointAtGround", "OnHeroPurchaseAnimationFinished", "RegisterTriggerVolume",
+        "RegisterLevelBoundsVolume", "RegisterBossSpawnPt", "ShowBlindBoxRewards",
+        "TutUnitTimeMultiplier", "TutOnlyPlaceThisUnit", "TutDisablePlaceSmallUnits",
+        "TutDisablePlaceLargeUnits", "TutDisableDepleteTurretHealth", "TutDisableSell", "TutDisableRepair", "TutDisableUpgrade",
+        "TutDisableUse", "TutFreeUpgrades", "TutHideKillHoverText", "TutDisableBarrage", "TutDisableOvercharge",
+        "TutForceWeaponOvercharge", "TutDisableVehicleRespawn", "TutEnablePlatformLocking", "TutDisableLaunchArrows", "TutLockPlaceMenuUpUntilBuild",
+        "TutLockSelectionMenuUpUntilUse", "TutDisableRewind", "TutAllowCoopTurrets", "TutDisablePlaceMenu", "TutDisableSelectionMenu",
+        "TutDisableVehicleInput", "TutSaveFirstWave", "TutDisableRandomPickups", "TutContinuousCombo", "TutDisablePropMoney",
+        "DisableOverkills", "UseMinigameScoring", "TutDisableQuickSwitch", "TutLightUpOnlyTutorialPlatforms", "TutAlwaysShowUnitControls",
+        "TutDisableBonusHoverText", "TutDisableComboText", "TutAllowSpeedBonus", "TutDisableRTSRings", "TutAllyLaunchArrows",
+    };
+    for (const char* name : scriptNames)
+    {
+        // Functions are members of the class, properties answer a read of the instance.
+        EXPECT_EQ(fEval<int>(std::string("function() { try { local member = level[\"") + name +
+                             "\"]; return 1; } catch (error) { return 0; } }()"),
+                  1)
+            << name;
+    }
+    // The walk meets each name once.
+    EXPECT_EQ(fEval<int>("function() { local seen = {}; foreach (name, member in LevelLogic) {"
+                         " if (name in seen) return 0; seen[name] <- 1; } return 1; }()"),
+              1);
+    EXPECT_EQ(fEval<int>("function() { try { local member = level[\"GetWaveList\"]; return 1; }"
+                         " catch (error) { return 0; } }()"),
+              0);
+    EXPECT_EQ(fEval<int>("LEVEL_PROGRESSION_INTRO * 100000 + LEVEL_PROGRESSION_PLAYING * 10000 +"
+                         " LEVEL_PROGRESSION_MINIGAME * 1000 + LEVEL_PROGRESSION_BOSS * 100 +"
+                         " LEVEL_PROGRESSION_VICTORY * 10 + LEVEL_PROGRESSION_DEFEAT"),
+              12345);
+
+    const Ekr::tDataStoreClass* const ui = Ekr::tFuiDataStore::fInstance().fFindClass(tLevelLogic::cDataStoreName);
+    ASSERT_NE(ui, nullptr);
+    const char* const uiNames[] = {
+        "FlyInService", "GetWaveList", "GetToyBoxIconForTeam", "GetEnemyUnit", "GameTimer",
+        "ToggleNext3DUIItem", "TogglePrevious3DUIItem", "Current3DFrontEndState", "GetCurrent3DUIIndex", "SelectCurrent3DUIItem",
+        "Select3DUIItem", "3DUILoading", "Show3DFrontEndStore", "Show3DFrontEndHeroes", "Show3DFrontEndCustomize",
+        "Hide3DFrontEnd", "3DUIReadyForToggle", "fGetCurrentUIItemDetails", "fGetCurrentUIItemDetailsTurret", "fGetCurrentUIItemDetailsVehicle",
+        "fGetCurrentUIItemDetailsHero", "fGetCurrentUIItemDetailsWave", "fGetCurrentBlindBoxItemDetails", "fGetCurrentHeroStoreItemDetails", "fSet3DUIFrontEndStuffVisible",
+        "fGetCurrentUIItemStuffIndex", "PurchaseSelectedItem", "ActivateTiltShiftCam", "DeactivateTiltShiftCam", "IsWar",
+        "IsSurvival", "ActivateBlindBoxReward", "ActivateHeroPurchase", "SpawnPurchasedHero", "ShowCurrentDisplayCase",
+        "SetActive3DUI", "Active3DUI", "GetToyBoxHealthPercent", "GetToyBoxHitPoints", "GetMaxToyBoxHitPoints",
+        "GetLastDisplayWaveList", "VersusOffensiveTeam", "VersusCountdownTimeS", "IsOverTime", "IsNonOverTimeGame",
+        "SetVictoryParticlesVisible", "VersusRoundNumber", "VersusUnitsSpawned", "VersusUnitsKilled", "VersusToyboxDamage",
+        "VersusRoundBonusMoney", "DisableBarrage",
+    };
+    for (const char* name : uiNames)
+    {
+        void* instance = level;
+        EXPECT_NE(ui->fFindMember(Ekr::tStringPtr(name), instance), nullptr) << name;
+    }
+
+    // The names that do nothing: the record's selection stays where it was.
+    level->fSetActive3DUI(0);
+    tFrontEnd3DDisplay& record = level->fPresentation().mFrontEnd[0];
+    Ekr::s32 items[3] = {};
+    const tDisplayCaseItem entries[3] = {
+        {{&items[0], nullptr}, 0, {}}, {{&items[1], nullptr}, 0, {}}, {{&items[2], nullptr}, 0, {}}};
+    record.fSetState(tFrontEnd3DDisplay::cStateHeroSelect);
+    record.mHeroCase.fSetItems(entries, 3, 1);
+    record.mHeroCase.mVisible = 1;
+    const Ekr::tDataStoreObject object{level, ui};
+    Ekr::tDataStoreResult result;
+    for (const auto& [name, args] : {std::pair<const char*, Ekr::tFuiFunctionArgs>{"SelectCurrent3DUIItem", {}},
+                                     {"Select3DUIItem", {2}},
+                                     {"fSet3DUIFrontEndStuffVisible", {0}}})
+    {
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cInt, args, result)) << name;
+        EXPECT_EQ(result.mInt, 0) << name;
+    }
+    EXPECT_EQ(record.mHeroCase.mCurrentIndex, 1);
+    EXPECT_EQ(record.mHeroCase.mVisible, 1);
+    const Ekr::s32 money = level->fPresentation().mFrontEnd[0].fState();
+    ASSERT_TRUE(fRun("level.SetPlayerMoney(500); level.AddOffensiveWave(null); level.OnHeroDestroyed();"));
+    EXPECT_EQ(record.fState(), money);
+    EXPECT_EQ(record.mHeroCase.mCurrentIndex, 1);
 }
 } // namespace
 } // namespace Gav

@@ -553,6 +553,22 @@ tRect fWorkArea() noexcept
     return {0, 0, state.mDisplay.mWidth, state.mDisplay.mHeight - state.mDisplay.mTaskBar};
 }
 
+void fPrimaryScreenSize(std::int32_t& width, std::int32_t& height) noexcept
+{
+    width = 0;
+    height = 0;
+    if (gBackend != nullptr)
+    {
+        tRect area;
+        gBackend->mDisplay(width, height, area);
+        return;
+    }
+    tWindows& state = fState();
+    std::lock_guard lock(state.mLock);
+    width = state.mDisplay.mWidth;
+    height = state.mDisplay.mHeight;
+}
+
 void fSetHeadlessDisplay(std::int32_t width, std::int32_t height, std::int32_t taskBarHeight) noexcept
 {
     tWindows& state = fState();

@@ -143,6 +143,8 @@ bool fIsWindowVisible(tWindow window) noexcept;
 // task bar); headless, a 1920 x 1080 display with a 40-pixel task bar unless set otherwise.
 void fFullScreenClientSize(std::int32_t& width, std::int32_t& height) noexcept;
 tRect fWorkArea() noexcept;
+// The primary display's whole size in pixels, task bar included.
+void fPrimaryScreenSize(std::int32_t& width, std::int32_t& height) noexcept;
 void fSetHeadlessDisplay(std::int32_t width, std::int32_t height, std::int32_t taskBarHeight) noexcept;
 // Whether a point (screen pixels) lies on the display, which begins at (0, 0).
 bool fIsPointOnMonitor(std::int32_t x, std::int32_t y) noexcept;

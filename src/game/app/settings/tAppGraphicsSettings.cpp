@@ -8,9 +8,11 @@
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/xml/tXml.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "platform/window/Window.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -22,30 +24,23 @@ namespace
 // A size of 0 or beyond what any screen has is refused.
 constexpr Ekr::s32 cLargestSide = 16384;
 
-void fReadSide(const Ekr::tXmlNode& root, const char* name, Ekr::u32& side)
+void fReadSide(const Ekr::tXmlNode& node, const char* name, Ekr::s32& side) noexcept
 {
     Ekr::s32 value = 0;
-    if (root.fQueryS32(name, value) && value > 0 && value <= cLargestSide)
+    if (node.fQueryS32(name, value) && value > 0 && value <= cLargestSide)
     {
-        side = static_cast<Ekr::u32>(value);
+        side = value;
     }
 }
 
-void fReadFlag(const Ekr::tXmlNode& root, const char* name, Ekr::u32& flag)
+// A value of the file brought into its range: the file is the player's to edit, and the
+// shadow and grass tables are indexed by these values.
+void fReadClamped(const Ekr::tXmlNode& node, const char* name, Ekr::s32 highest, Ekr::s32& field) noexcept
 {
     Ekr::s32 value = 0;
-    if (root.fQueryS32(name, value))
+    if (node.fQueryS32(name, value))
     {
-        flag = value != 0 ? 1 : 0;
-    }
-}
-
-void fReadLevel(const Ekr::tXmlNode& root, const char* name, Ekr::s32 highest, Ekr::s32& level)
-{
-    Ekr::s32 value = 0;
-    if (root.fQueryS32(name, value) && value >= 0 && value <= highest)
-    {
-        level = value;
+        field = std::clamp(value, 0, highest);
     }
 }
 
@@ -64,7 +59,7 @@ constexpr tShadowRow cShadowRows[] = {
     {2048, 3, {50.0f, 150.0f, 300.0f, 0.0f}, {0.55f, 2.0f, 3.0f, 0.0f}},
 };
 
-// The row of a shadow level; a level outside the table reads the nearest row.
+// The row of a shadow quality; a quality outside the table reads the nearest row.
 const tShadowRow& fShadowRow(Ekr::s32 level) noexcept
 {
     return cShadowRows[std::clamp(level, 0, static_cast<Ekr::s32>(std::size(cShadowRows)) - 1)];
@@ -151,65 +146,98 @@ tAppGraphicsSettings& fCommittedCopy() noexcept
     return committed;
 }
 
+const tAppGraphicsSettings& fDefaults() noexcept
+{
+    static const tAppGraphicsSettings defaults;
+    return defaults;
+}
+
 Ekr::u8 fLowByte(Ekr::s32 value) noexcept
 {
     return static_cast<Ekr::u8>(static_cast<Ekr::u32>(value) & 0xFFu);
 }
 } // namespace
 
+tAppGraphicsSettings::tAppGraphicsSettings() noexcept
+{
+    Platform::fPrimaryScreenSize(mWidth, mHeight);
+    fSnapshotApplied();
+}
+
 bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
 {
-    const Ekr::tFilePathPtr path =
-        folder.fEmpty() ? Ekr::tFilePathPtr(cFileName)
-                        : Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName));
-    Ekr::tXmlReader reader;
-    if (!reader.fLoad(path) || reader.fRoot().fIsNull())
+    bool read = false;
+    if (!folder.fEmpty())
     {
-        return false;
+        Ekr::tXmlReader reader;
+        read = reader.fLoad(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings",
+                            *this, [](Ekr::tXmlReader& file, tAppGraphicsSettings& settings)
+                            { settings.fRead(file.fRoot()); });
+        fSnapshotApplied();
     }
-    const Ekr::tXmlNode root = reader.fRoot();
-    fReadSide(root, "Width", mWidth);
-    fReadSide(root, "Height", mHeight);
-    fReadFlag(root, "FullScreen", mFullScreen);
-    fReadFlag(root, "VSync", mVSync);
-    fReadFlag(root, "Shadows", mShadowsOn);
-    fReadFlag(root, "AmbientOcclusion", mAmbientOcclusion);
-    fReadFlag(root, "AntiAliasing", mAntiAliasing);
-    fReadLevel(root, "ShadowQuality", 3, mShadowQuality);
-    fReadLevel(root, "GrassDistance", 3, mGrassDistance);
-    fReadLevel(root, "TextureDetail", 2, mTextureDetail);
-    Ekr::f32 brightness = 0.0f;
-    if (root.fQueryF32("Brightness", brightness) && std::isfinite(brightness))
-    {
-        mBrightness = brightness;
-    }
-    fSnapshotApplied();
+    fSave(folder);
+    fApplyGroundCover();
     fCommittedCopy() = *this;
-    return true;
+    return read;
 }
 
 bool tAppGraphicsSettings::fSave(const Ekr::tFilePathPtr& folder) const
 {
-    fCommittedCopy() = *this;
-    if (folder.fEmpty())
+    bool written = false;
+    if (!folder.fEmpty())
     {
-        return false;
+        Ekr::tXmlWriter writer;
+        written = writer.fSave(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings",
+                               *this, [](Ekr::tXmlWriter& file, const tAppGraphicsSettings& settings)
+                               { settings.fWrite(file.fRoot()); });
     }
-    Ekr::tXmlWriter writer;
-    writer.fNew();
-    const Ekr::tXmlNode root = writer.fCreateRoot("GraphicsSettings");
-    root.fSetAttribute("Width", static_cast<Ekr::s32>(mWidth));
-    root.fSetAttribute("Height", static_cast<Ekr::s32>(mHeight));
-    root.fSetAttribute("FullScreen", static_cast<Ekr::s32>(mFullScreen));
-    root.fSetAttribute("VSync", static_cast<Ekr::s32>(mVSync));
-    root.fSetAttribute("Shadows", static_cast<Ekr::s32>(mShadowsOn));
-    root.fSetAttribute("ShadowQuality", mShadowQuality);
-    root.fSetAttribute("AmbientOcclusion", static_cast<Ekr::s32>(mAmbientOcclusion));
-    root.fSetAttribute("AntiAliasing", static_cast<Ekr::s32>(mAntiAliasing));
-    root.fSetAttribute("GrassDistance", mGrassDistance);
-    root.fSetAttribute("Brightness", mBrightness);
-    root.fSetAttribute("TextureDetail", mTextureDetail);
-    return writer.fSave(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)));
+    fCommittedCopy() = *this;
+    return written;
+}
+
+void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
+{
+    Ekr::tXmlNode display;
+    if (root.fFindChild("display", display))
+    {
+        fReadSide(display, "xres", mWidth);
+        fReadSide(display, "yres", mHeight);
+        fReadClamped(display, "fullscreen", 1, mFullscreen);
+        fReadClamped(display, "vsync", 2, mVsync);
+    }
+    Ekr::tXmlNode rendering;
+    if (root.fFindChild("rendering", rendering))
+    {
+        Ekr::f32 brightness = 0.0f;
+        if (rendering.fQueryF32("brightness", brightness) && std::isfinite(brightness))
+        {
+            mBrightness = brightness;
+        }
+        fReadClamped(rendering, "textureDetail", 2, mTextureDetail);
+        fReadClamped(rendering, "shadowQuality", 3, mShadowQuality);
+        fReadClamped(rendering, "antiAlias", 1, mAntiAlias);
+        fReadClamped(rendering, "grass_distance", 3, mGrassDistance);
+        fReadClamped(rendering, "ssao", 1, mSsao);
+    }
+}
+
+void tAppGraphicsSettings::fWrite(const Ekr::tXmlNode& root) const
+{
+    const Ekr::tXmlNode display = root.fAddChild("display");
+    display.fSetAttribute("xres", mWidth);
+    display.fSetAttribute("yres", mHeight);
+    display.fSetAttribute("fullscreen", mFullscreen);
+    display.fSetAttribute("vsync", mVsync);
+    const Ekr::tXmlNode rendering = root.fAddChild("rendering");
+    // Six digits after the point, as 0.400000.
+    char brightness[64];
+    std::snprintf(brightness, sizeof(brightness), "%f", static_cast<double>(mBrightness));
+    rendering.fSetAttribute("brightness", brightness);
+    rendering.fSetAttribute("textureDetail", mTextureDetail);
+    rendering.fSetAttribute("shadowQuality", mShadowQuality);
+    rendering.fSetAttribute("antiAlias", mAntiAlias);
+    rendering.fSetAttribute("grass_distance", mGrassDistance);
+    rendering.fSetAttribute("ssao", mSsao);
 }
 
 void tAppGraphicsSettings::fApplyGroundCover() const noexcept
@@ -220,13 +248,13 @@ void tAppGraphicsSettings::fApplyGroundCover() const noexcept
 void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects)
 {
     const bool modeChanged =
-        mAppliedWidth != mWidth || mAppliedHeight != mHeight || mAppliedFullScreen != fLowByte(mFullScreen);
-    if (screen != nullptr && mAppliedShadowLevel != fShadowLevel())
+        mAppliedWidth != mWidth || mAppliedHeight != mHeight || mAppliedFullscreen != fLowByte(mFullscreen);
+    if (screen != nullptr && mAppliedShadowQuality != fLowByte(mShadowQuality))
     {
-        screen->fOptions().mShadowsEnabled = fShadowLevel() != 0 ? 1 : 0;
-        if (fShadowLevel() != 0)
+        screen->fOptions().mShadowsEnabled = fShadowsEnabled() ? 1 : 0;
+        if (fShadowsEnabled())
         {
-            const tShadowRow& row = fShadowRow(fShadowLevel());
+            const tShadowRow& row = fShadowRow(mShadowQuality);
             screen->fSetShadowSettings(static_cast<Ekr::u32>(row.mMapSize),
                                        static_cast<Ekr::u32>(row.mCascades), row.mSplits, row.mParams);
         }
@@ -237,20 +265,23 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectM
     }
     if (postEffects != nullptr)
     {
-        postEffects->mAllowAO = mAmbientOcclusion != 0 ? 1 : 0;
-        postEffects->mAllowFXAA = mAntiAliasing != 0 ? 1 : 0;
+        postEffects->mAllowAO = mSsao != 0 ? 1 : 0;
+        postEffects->mAllowFXAA = mAntiAlias != 0 ? 1 : 0;
     }
-    if (screen != nullptr && !modeChanged && postEffects != nullptr)
+    if (screen != nullptr && !modeChanged)
     {
-        postEffects->fRebuildSequences(screen->fRenderer());
+        if (postEffects != nullptr)
+        {
+            postEffects->fRebuildSequences(screen->fRenderer());
+        }
     }
-    else if (screen != nullptr && modeChanged)
+    else if (screen != nullptr)
     {
-        screen->fSetDisplayMode(mWidth, mHeight, fIsFullScreen());
+        screen->fSetDisplayMode(static_cast<Ekr::u32>(mWidth), static_cast<Ekr::u32>(mHeight), fIsFullscreen());
     }
-    if (screen != nullptr && mAppliedVSync != fLowByte(static_cast<Ekr::s32>(mVSync)))
+    if (screen != nullptr && mAppliedVsync != fLowByte(mVsync))
     {
-        screen->fOptions().mSyncInterval = mVSync;
+        screen->fOptions().mSyncInterval = static_cast<Ekr::u32>(mVsync);
     }
     fApplyGroundCover();
     fSnapshotApplied();
@@ -260,34 +291,34 @@ void tAppGraphicsSettings::fSnapshotApplied() noexcept
 {
     mAppliedWidth = mWidth;
     mAppliedHeight = mHeight;
-    mAppliedFullScreen = fLowByte(static_cast<Ekr::s32>(mFullScreen));
-    mAppliedVSync = fLowByte(static_cast<Ekr::s32>(mVSync));
-    mAppliedShadowLevel = fLowByte(fShadowLevel());
+    mAppliedFullscreen = fLowByte(mFullscreen);
+    mAppliedVsync = fLowByte(mVsync);
+    mAppliedShadowQuality = fLowByte(mShadowQuality);
 }
 
 Ekr::s32 tAppGraphicsSettings::fShadowMapSize() const noexcept
 {
-    return fShadowRow(fShadowLevel()).mMapSize;
+    return fShadowRow(mShadowQuality).mMapSize;
 }
 
 Ekr::s32 tAppGraphicsSettings::fShadowCascadeCount() const noexcept
 {
-    return fShadowRow(fShadowLevel()).mCascades;
+    return fShadowRow(mShadowQuality).mCascades;
 }
 
 Ekr::f32 tAppGraphicsSettings::fShadowSplitDistance(Ekr::u32 index) const noexcept
 {
-    return index < 4 ? fShadowRow(fShadowLevel()).mSplits[index] : 0.0f;
+    return index < 4 ? fShadowRow(mShadowQuality).mSplits[index] : 0.0f;
 }
 
 Ekr::f32 tAppGraphicsSettings::fShadowCascadeParam(Ekr::u32 index) const noexcept
 {
-    return index < 4 ? fShadowRow(fShadowLevel()).mParams[index] : 0.0f;
+    return index < 4 ? fShadowRow(mShadowQuality).mParams[index] : 0.0f;
 }
 
-bool tAppGraphicsSettings::fIsFullScreen() const noexcept
+bool tAppGraphicsSettings::fIsFullscreen() const noexcept
 {
-    return mFullScreen != 0 || Platform::Steam::fInBigPictureMode();
+    return mFullscreen != 0 || Platform::Steam::fInBigPictureMode();
 }
 
 const Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry>&
@@ -338,7 +369,7 @@ void tAppGraphicsSettings::fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisp
               { return a.mWidth != b.mWidth ? a.mWidth < b.mWidth : a.mHeight < b.mHeight; });
 }
 
-Ekr::s32 tAppGraphicsSettings::fClosestDisplayMode(Ekr::u32 width, Ekr::u32 height) noexcept
+Ekr::s32 tAppGraphicsSettings::fClosestDisplayMode(Ekr::s32 width, Ekr::s32 height) noexcept
 {
     const Ekr::tGrowableArray<tDisplayModeEntry>& list = fModes();
     Ekr::s64 best = 10000;
@@ -364,7 +395,7 @@ const tAppGraphicsSettings& tAppGraphicsSettings::fCommitted() noexcept
 
 void tAppGraphicsSettings::fSetToDefault(Ekr::Gfx::tAppScreen* screen)
 {
-    *this = tAppGraphicsSettings();
+    *this = fDefaults();
     if (screen != nullptr)
     {
         screen->fSetGamma(mBrightness);
@@ -376,10 +407,10 @@ void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tAppScreen* screen)
     if (screen != nullptr)
     {
         const Ekr::Gfx::tScreenCreateOpts& options = screen->fOptions();
-        mWidth = options.mWidth;
-        mHeight = options.mHeight;
-        mFullScreen = options.mFullScreen != 0 ? 1 : 0;
-        mVSync = options.mSyncInterval;
+        mWidth = static_cast<Ekr::s32>(options.mWidth);
+        mHeight = static_cast<Ekr::s32>(options.mHeight);
+        mFullscreen = static_cast<Ekr::s32>(options.mFullScreen);
+        mVsync = static_cast<Ekr::s32>(options.mSyncInterval);
     }
     if (fModes().fCount() == 0)
     {
@@ -402,15 +433,14 @@ void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& f
     {
         const tAppGraphicsSettings committed = fCommittedCopy();
         fSetResolutionIndex(committed.mResolutionIndex);
-        mFullScreen = committed.fIsFullScreen() ? 1 : 0;
-        mVSync = committed.mVSync;
+        mFullscreen = committed.fIsFullscreen() ? 1 : 0;
+        mVsync = committed.mVsync;
         fSetBrightness(committed.mBrightness, screen);
         fSetTextureDetail(committed.mTextureDetail, screen);
-        mShadowsOn = committed.mShadowsOn;
         mShadowQuality = committed.mShadowQuality;
-        mAntiAliasing = committed.mAntiAliasing;
+        mAntiAlias = committed.mAntiAlias;
         mGrassDistance = committed.mGrassDistance;
-        mAmbientOcclusion = committed.mAmbientOcclusion;
+        mSsao = committed.mSsao;
     }
     fApply(screen, postEffects);
 }
@@ -433,8 +463,8 @@ void tAppGraphicsSettings::fSetResolutionIndex(Ekr::s32 index) noexcept
     if (index != mResolutionIndex && index >= 0 && static_cast<Ekr::u32>(index) < list.fCount())
     {
         mResolutionIndex = index;
-        mWidth = list[static_cast<Ekr::u32>(index)].mWidth;
-        mHeight = list[static_cast<Ekr::u32>(index)].mHeight;
+        mWidth = static_cast<Ekr::s32>(list[static_cast<Ekr::u32>(index)].mWidth);
+        mHeight = static_cast<Ekr::s32>(list[static_cast<Ekr::u32>(index)].mHeight);
     }
 }
 
@@ -457,21 +487,21 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
         case 0:
             return mResolutionIndex;
         case 1:
-            return fIsFullScreen() ? 1 : 0;
+            return fIsFullscreen() ? 1 : 0;
         case 2:
-            return static_cast<Ekr::s32>(mVSync);
+            return mVsync;
         case 4:
             return mTextureDetail;
         case 5:
-            return fShadowLevel();
+            return mShadowQuality;
         case 6:
-            return static_cast<Ekr::s32>(mAntiAliasing);
+            return mAntiAlias;
         case 7:
             return mGrassDistance != 0 ? 1 : 0;
         case 8:
             return mGrassDistance;
         case 9:
-            return static_cast<Ekr::s32>(mAmbientOcclusion);
+            return mSsao;
         default:
             return 0;
     }
@@ -491,20 +521,19 @@ void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
             fSetResolutionIndex(option);
             break;
         case 1:
-            mFullScreen = option != 0 ? 1 : 0;
+            mFullscreen = option != 0 ? 1 : 0;
             break;
         case 2:
-            mVSync = static_cast<Ekr::u32>(option);
+            mVsync = option;
             break;
         case 4:
             fSetTextureDetail(option, screen);
             break;
         case 5:
-            mShadowsOn = option != 0 ? 1 : 0;
-            mShadowQuality = option != 0 ? option : mShadowQuality;
+            mShadowQuality = option;
             break;
         case 6:
-            mAntiAliasing = static_cast<Ekr::u32>(option);
+            mAntiAlias = option;
             break;
         case 7:
             mGrassDistance = option != 0 ? 3 : 0;
@@ -513,7 +542,7 @@ void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
             mGrassDistance = option;
             break;
         case 9:
-            mAmbientOcclusion = static_cast<Ekr::u32>(option);
+            mSsao = option;
             break;
         default:
             break;

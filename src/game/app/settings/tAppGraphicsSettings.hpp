@@ -3,12 +3,14 @@
 // The player's graphics settings, kept in "gfxSettings.xml" in the user folder: the screen's
 // size and mode, vertical sync, brightness, texture detail, the shadows, ambient occlusion,
 // anti-aliasing and the ground cover's (grass) distance. A missing or unreadable file leaves the
-// defaults.
+// defaults; values out of their ranges are brought into them as the file is read.
 //
-// The file's root element carries one attribute per setting:
-//   <GraphicsSettings Width="1920" Height="1080" FullScreen="1" VSync="1" Shadows="1" ShadowQuality="2"
-//                    AmbientOcclusion="0" AntiAliasing="1" GrassDistance="3" Brightness="0.400000"
-//                    TextureDetail="0"/>
+// The file:
+//   <Settings>
+//       <display xres="1920" yres="1080" fullscreen="1" vsync="1" />
+//       <rendering brightness="0.400000" textureDetail="0" shadowQuality="1" antiAlias="1"
+//                  grass_distance="3" ssao="1" />
+//   </Settings>
 //
 // The options screen of the UI works on the live settings through the UI class (ten settings,
 // each a slider or a list of named options): it captures what the screen has, changes values,
@@ -23,6 +25,7 @@
 namespace Ekr
 {
 struct tDisplayMode;
+class tXmlNode;
 }
 namespace Ekr::Gfx
 {
@@ -43,11 +46,19 @@ public:
     static constexpr Ekr::s32 cOptionSlider = 0;
     static constexpr Ekr::s32 cOptionList = 1;
 
-    // Reads the file of the folder; false, with every setting as it was, when there is none or
-    // it is not a settings document.
+    // The defaults: full screen at the primary display's size, vertical sync 1, brightness 0.4,
+    // low texture detail, low shadows, anti-aliasing and ambient occlusion on, far grass.
+    tAppGraphicsSettings() noexcept;
+
+    // Start-up: reads the folder's file (when there is a folder; true when it was a settings
+    // document), writes the settings back, hands the ground cover its distance and commits.
     bool fLoad(const Ekr::tFilePathPtr& folder);
-    // Writes the settings to the folder's file (false when that fails) and commits them.
+    // Writes the settings to the folder's file (false when there is no folder or that fails) and
+    // commits them either way.
     bool fSave(const Ekr::tFilePathPtr& folder) const;
+    // The file's elements, read into or written from these settings.
+    void fRead(const Ekr::tXmlNode& root) noexcept;
+    void fWrite(const Ekr::tXmlNode& root) const;
     // Hands the ground cover its distance setting.
     void fApplyGroundCover() const noexcept;
     // Tries the settings on the screen and the post effects (either may be null): the shadows
@@ -62,10 +73,9 @@ public:
     Ekr::s32 fShadowCascadeCount() const noexcept;
     Ekr::f32 fShadowSplitDistance(Ekr::u32 index) const noexcept;
     Ekr::f32 fShadowCascadeParam(Ekr::u32 index) const noexcept;
-    // The quality the options screen shows: 0 while shadows are off.
-    Ekr::s32 fShadowLevel() const noexcept { return mShadowsOn != 0 ? mShadowQuality : 0; }
+    bool fShadowsEnabled() const noexcept { return mShadowQuality != 0; }
     // Full screen, also while the platform shows its big picture.
-    bool fIsFullScreen() const noexcept;
+    bool fIsFullscreen() const noexcept;
 
     // The display modes of the options screen: unique sizes, by width then height; empty until
     // the first capture. The entry nearest a size by |dw| + |dh| (0 with none nearer than
@@ -82,7 +92,7 @@ public:
     // Adds the sizes the list lacks and sorts it; empties it.
     static void fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisplayMode>& modes);
     static void fClearDisplayModes() noexcept;
-    static Ekr::s32 fClosestDisplayMode(Ekr::u32 width, Ekr::u32 height) noexcept;
+    static Ekr::s32 fClosestDisplayMode(Ekr::s32 width, Ekr::s32 height) noexcept;
     // The copy last loaded, captured, kept or saved.
     static const tAppGraphicsSettings& fCommitted() noexcept;
 
@@ -110,27 +120,27 @@ public:
     static void fExportDataStore();
 
     Ekr::s32 mResolutionIndex = 0;
-    Ekr::u32 mWidth = 1280;
-    Ekr::u32 mHeight = 720;
-    Ekr::u32 mFullScreen = 0;
-    Ekr::u32 mVSync = 1;
-    Ekr::u32 mShadowsOn = 1;
+    Ekr::s32 mWidth = 0;
+    Ekr::s32 mHeight = 0;
+    // 0 off, 1 every frame ("Graphics_Vsync_60"), 2 every other frame ("Graphics_Vsync_30").
+    Ekr::s32 mVsync = 1;
+    // 0 off, 1 low, 2 medium, 3 high.
     Ekr::s32 mShadowQuality = 1;
-    // Off until the occlusion passes write their targets.
-    Ekr::u32 mAmbientOcclusion = 0;
-    Ekr::u32 mAntiAliasing = 1;
+    Ekr::s32 mAntiAlias = 1;
     // 0 disabled, 1 short, 2 medium, 3 far ("Graphics_GrassDistance_Disabled" .. "_Far").
     Ekr::s32 mGrassDistance = 3;
+    Ekr::s32 mSsao = 1;
+    Ekr::s32 mFullscreen = 1;
     // 0 low, 1 medium, 2 high.
     Ekr::s32 mTextureDetail = 0;
     Ekr::f32 mBrightness = 0.4f;
 
     // What was last applied to the screen.
-    Ekr::u32 mAppliedWidth = 1280;
-    Ekr::u32 mAppliedHeight = 720;
-    Ekr::u8 mAppliedFullScreen = 0;
-    Ekr::u8 mAppliedVSync = 1;
-    Ekr::u8 mAppliedShadowLevel = 1;
+    Ekr::s32 mAppliedWidth = 0;
+    Ekr::s32 mAppliedHeight = 0;
+    Ekr::u8 mAppliedFullscreen = 0;
+    Ekr::u8 mAppliedVsync = 0;
+    Ekr::u8 mAppliedShadowQuality = 0;
 
 private:
     void fSnapshotApplied() noexcept;

@@ -7,81 +7,148 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/window/Window.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace Gav
 {
 namespace
 {
-// The settings file of a folder: what it holds replaces the defaults, what it lacks or holds
-// out of range keeps them, and a missing or broken file changes nothing.
-TEST(tAppGraphicsSettings, TheFileReplacesTheDefaultsItHolds)
+// The headless display the settings take their size from, put back at the end.
+struct tDisplayOf
 {
+    tDisplayOf(Ekr::s32 width, Ekr::s32 height) { Platform::fSetHeadlessDisplay(width, height, 40); }
+    ~tDisplayOf() { Platform::fSetHeadlessDisplay(1920, 1080, 40); }
+};
+
+// The settings file of a folder as text, whatever letter case the file system gave its name.
+std::string fSettingsText(const TestSupport::tTempFolder& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder.fPath()))
+    {
+        std::string name = entry.path().filename().string();
+        for (char& c : name)
+        {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (name == "gfxsettings.xml")
+        {
+            return folder.fRead(entry.path().filename().string());
+        }
+    }
+    return {};
+}
+
+// A post-effect manager that counts the rebuilds of its sequences.
+class tCountingPostEffects : public tGamePostEffectManager
+{
+public:
+    void fRebuildSequences(Ekr::Gfx::tScreen&) override { ++mRebuilds; }
+    int mRebuilds = 0;
+};
+
+// A first start writes the defaults, the primary display's size among them; the file's values
+// come back at the next start.
+TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
+{
+    const tDisplayOf display(1600, 900);
+    TestSupport::tTempFolder folder("gavrolt-gfx");
+    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    tAppGraphicsSettings settings;
+    EXPECT_FALSE(settings.fLoad(path)) << "no file yet";
+    const std::string text = fSettingsText(folder);
+    for (const char* expected :
+         {"<Settings>", "<display xres=\"1600\" yres=\"900\" fullscreen=\"1\" vsync=\"1\"",
+          "<rendering brightness=\"0.400000\" textureDetail=\"0\" shadowQuality=\"1\" antiAlias=\"1\" "
+          "grass_distance=\"3\" ssao=\"1\""})
+    {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mWidth, 1600);
+
+    // Without a user folder nothing is read or written.
+    tAppGraphicsSettings alone;
+    EXPECT_FALSE(alone.fLoad(Ekr::tFilePathPtr()));
+    EXPECT_EQ(alone.mHeight, 900);
+}
+
+// The file's root is "Settings" in any letter case; another root is ignored and written over.
+// Values outside their ranges are brought into them; sizes of 0 or beyond any screen and
+// numbers that do not parse keep what was there.
+TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
+{
+    const tDisplayOf display(1920, 1080);
     TestSupport::tTempFolder folder("gavrolt-gfx");
     const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
 
+    folder.fWrite("gfxSettings.xml", "<GraphicsSettings><display xres=\"800\"/></GraphicsSettings>");
+    tAppGraphicsSettings other;
+    EXPECT_FALSE(other.fLoad(path));
+    EXPECT_EQ(other.mWidth, 1920);
+    EXPECT_NE(fSettingsText(folder).find("<Settings>"), std::string::npos) << "written over";
+
+    folder.fWrite("gfxSettings.xml",
+                  "<settings><display xres=\"1024\" yres=\"0\" fullscreen=\"4\" vsync=\"-3\"/>"
+                  "<rendering brightness=\"0.75\" textureDetail=\"5\" shadowQuality=\"9\" antiAlias=\"2\" "
+                  "grass_distance=\"-1\" ssao=\"x\"/></settings>");
     tAppGraphicsSettings settings;
-    EXPECT_FALSE(settings.fLoad(path)) << "no file";
-    EXPECT_EQ(settings.mWidth, 1280u);
-    EXPECT_EQ(settings.mHeight, 720u);
-    EXPECT_EQ(settings.mFullScreen, 0u);
+    ASSERT_TRUE(settings.fLoad(path));
+    struct tCase
+    {
+        const char* mName;
+        Ekr::s32 mValue;
+        Ekr::s32 mExpected;
+    };
+    for (const tCase& c : {tCase{"xres", settings.mWidth, 1024}, tCase{"yres", settings.mHeight, 1080},
+                           tCase{"fullscreen", settings.mFullscreen, 1}, tCase{"vsync", settings.mVsync, 0},
+                           tCase{"textureDetail", settings.mTextureDetail, 2},
+                           tCase{"shadowQuality", settings.mShadowQuality, 3},
+                           tCase{"antiAlias", settings.mAntiAlias, 1},
+                           tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1}})
+    {
+        EXPECT_EQ(c.mValue, c.mExpected) << c.mName;
+    }
+    EXPECT_EQ(settings.mBrightness, 0.75f);
+    EXPECT_EQ(settings.fShadowMapSize(), 2048) << "high shadows";
+    EXPECT_TRUE(Ekr::Gfx::tGroundCoverCloud::fDisabledBySettings()) << "the load hands over the grass distance";
 
-    folder.fWrite("gfxSettings.xml", "<GraphicsSettings Width=\"1920\" Height=\"99999\" FullScreen=\"1\" "
-                                     "VSync=\"0\" ShadowQuality=\"7\"/>");
-    EXPECT_TRUE(settings.fLoad(path));
-    EXPECT_EQ(settings.mWidth, 1920u);
-    EXPECT_EQ(settings.mHeight, 720u) << "no screen is that tall";
-    EXPECT_EQ(settings.mFullScreen, 1u);
-    EXPECT_EQ(settings.mVSync, 0u);
-    EXPECT_EQ(settings.mShadowQuality, 1) << "no such quality";
-
-    folder.fWrite("gfxSettings.xml", "<GraphicsSettings Width=");
+    folder.fWrite("gfxSettings.xml", "<Settings><display xres=");
     tAppGraphicsSettings broken;
     EXPECT_FALSE(broken.fLoad(path));
-    EXPECT_EQ(broken.mWidth, 1280u);
+    EXPECT_EQ(broken.mWidth, 1920);
+    tAppGraphicsSettings().fApplyGroundCover();
 }
 
-// The grass distance: 3 (far) unless the file says otherwise within 0-3; applying it hands the
-// ground cover its setting: 0 disables it (scale 1), 1 scales its distances by 0.25, 2 by 0.5,
-// 3 by 1.
+// The grass distance hands the ground cover its setting: 0 disables it (scale 1), 1 scales its
+// distances by 0.25, 2 by 0.5, 3 by 1.
 TEST(tAppGraphicsSettings, TheGrassDistanceReachesTheGroundCover)
 {
     using Ekr::Gfx::tGroundCoverCloud;
-    TestSupport::tTempFolder folder("gavrolt-gfx");
-    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
     tAppGraphicsSettings settings;
-    EXPECT_EQ(settings.mGrassDistance, 3);
-    folder.fWrite("gfxSettings.xml", "<GraphicsSettings GrassDistance=\"4\"/>");
-    ASSERT_TRUE(settings.fLoad(path));
-    EXPECT_EQ(settings.mGrassDistance, 3) << "no such distance";
-    struct tCase
+    for (const auto& [distance, disabled, scale] : {std::tuple{0, true, 1.0f}, std::tuple{1, false, 0.25f},
+                                                   std::tuple{2, false, 0.5f}, std::tuple{3, false, 1.0f}})
     {
-        const char* mFile;
-        bool mDisabled;
-        float mScale;
-    };
-    for (const tCase& c : {tCase{"<GraphicsSettings GrassDistance=\"0\"/>", true, 1.0f},
-                           tCase{"<GraphicsSettings GrassDistance=\"1\"/>", false, 0.25f},
-                           tCase{"<GraphicsSettings GrassDistance=\"2\"/>", false, 0.5f},
-                           tCase{"<GraphicsSettings GrassDistance=\"3\"/>", false, 1.0f}})
-    {
-        folder.fWrite("gfxSettings.xml", c.mFile);
-        ASSERT_TRUE(settings.fLoad(path));
+        settings.mGrassDistance = distance;
         settings.fApplyGroundCover();
-        EXPECT_EQ(tGroundCoverCloud::fDisabledBySettings(), c.mDisabled) << c.mFile;
-        EXPECT_EQ(tGroundCoverCloud::fDistanceScale(), c.mScale) << c.mFile;
+        EXPECT_EQ(tGroundCoverCloud::fDisabledBySettings(), disabled) << distance;
+        EXPECT_EQ(tGroundCoverCloud::fDistanceScale(), scale) << distance;
     }
     tAppGraphicsSettings().fApplyGroundCover();
 }
+
 // The options screen's calls on a settings object: ten settings, the slider the brightness, the
-// grass switch a view of the distance, the shadow list a view of the switch and the quality.
+// grass switch a view of the distance.
 TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
 {
+    Platform::Steam::Test::fReset();
     tAppGraphicsSettings::fExportDataStore();
     tAppGraphicsSettings::fClearDisplayModes();
     Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
@@ -128,12 +195,27 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_EQ(fInt("GetSettingOption", {7}), 0);
     fInt("SetSettingOption", {8, 2});
     EXPECT_EQ(settings.mGrassDistance, 2);
-    fInt("SetSettingOption", {8, 4});
-    EXPECT_EQ(settings.mGrassDistance, 2) << "no fifth distance";
-    // Shadows off are quality 0; a quality switches them on.
+
+    // Options outside an entry's range, the slider's index and settings past the ten change
+    // nothing; the last two read 0.
+    const tAppGraphicsSettings before = settings;
+    for (const auto& [setting, option] : {std::pair{8, 4}, std::pair{1, 2}, std::pair{1, -1}, std::pair{5, 4},
+                                          std::pair{2, 3}, std::pair{3, 1}, std::pair{10, 1}, std::pair{-1, 0},
+                                          std::pair{0, 0}})
+    {
+        fInt("SetSettingOption", {setting, option});
+    }
+    EXPECT_EQ(settings.mGrassDistance, before.mGrassDistance);
+    EXPECT_EQ(settings.mFullscreen, before.mFullscreen);
+    EXPECT_EQ(settings.mShadowQuality, before.mShadowQuality);
+    EXPECT_EQ(settings.mVsync, before.mVsync);
+    EXPECT_EQ(settings.mWidth, before.mWidth) << "no display modes yet";
+    EXPECT_EQ(fInt("GetSettingOption", {3}), 0);
+    EXPECT_EQ(fInt("GetSettingOption", {10}), 0);
+
+    // The shadow list is the quality.
     fInt("SetSettingOption", {5, 0});
-    EXPECT_EQ(settings.mShadowsOn, 0u);
-    EXPECT_EQ(fInt("GetSettingOption", {5}), 0);
+    EXPECT_EQ(settings.mShadowQuality, 0);
     EXPECT_EQ(settings.fShadowMapSize(), 0);
     fInt("SetSettingOption", {5, 3});
     EXPECT_EQ(fInt("GetSettingOption", {5}), 3);
@@ -141,15 +223,8 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_EQ(settings.fShadowSplitDistance(2), 300.0f);
     EXPECT_EQ(settings.fShadowCascadeParam(1), 2.0f);
     EXPECT_EQ(settings.fShadowSplitDistance(4), 0.0f);
-    fInt("SetSettingOption", {1, 1});
-    EXPECT_EQ(settings.mFullScreen, 1u);
-    fInt("SetSettingOption", {1, 5});
-    fInt("SetSettingOption", {1, -1});
-    EXPECT_EQ(settings.mFullScreen, 1u) << "no such option";
     fInt("SetSettingOption", {2, 2});
-    EXPECT_EQ(settings.mVSync, 2u);
-    fInt("SetSettingOption", {3, 1});
-    fInt("SetSettingOption", {12, 1});
+    EXPECT_EQ(settings.mVsync, 2);
 
     // The slider is the brightness; its value may come as a text.
     Ekr::tDataStoreResult slider;
@@ -159,15 +234,25 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_EQ(settings.mBrightness, 0.75f);
     fInt("SetSettingSlider", {3, "bright"});
     EXPECT_EQ(settings.mBrightness, 0.75f) << "not a number";
-    fInt("SetSettingSlider", {3, 1});
-    EXPECT_EQ(settings.mBrightness, 1.0f);
+
+    // In big-picture mode the game shows full screen whatever the setting, and a revert keeps it
+    // there.
     EXPECT_EQ(fInt("GetBigPictureMode", {}), 0);
+    fInt("SetSettingOption", {1, 0});
+    EXPECT_EQ(fInt("GetSettingOption", {1}), 0);
+    Platform::Steam::Test::fSetBigPictureMode(true);
+    EXPECT_EQ(fInt("GetBigPictureMode", {}), 1);
+    EXPECT_EQ(fInt("GetSettingOption", {1}), 1);
+    fInt("ResolveChanges", {0});
+    EXPECT_EQ(settings.mFullscreen, 1);
+    Platform::Steam::Test::fReset();
 
     // The defaults come back whole.
     fInt("SetToDefault", {});
     EXPECT_EQ(settings.mBrightness, 0.4f);
     EXPECT_EQ(settings.mGrassDistance, 3);
-    EXPECT_EQ(settings.mVSync, 1u);
+    EXPECT_EQ(settings.mVsync, 1);
+    EXPECT_EQ(settings.mShadowQuality, 1);
 }
 
 // The display modes: one entry per size, sorted by width then height; the nearest entry of a
@@ -177,6 +262,7 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
 {
     tAppGraphicsSettings::fClearDisplayModes();
     Ekr::tGrowableArray<Ekr::tDisplayMode> modes;
+    // 1920 x 1080 comes twice, as a device lists it at 60 and at 59 Hz.
     for (const auto& [width, height] : {std::pair{1280u, 1024u},
                                         {1920u, 1080u},
                                         {800u, 600u},
@@ -208,44 +294,51 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     options.mSyncInterval = 0;
     const Ekr::tRefCounterPtr<Ekr::Gfx::tScreen> screenPtr(new Ekr::Gfx::tScreen(nullptr, nullptr, options));
     Ekr::Gfx::tScreen& screen = *screenPtr;
-    tGamePostEffectManager postEffects;
+    tCountingPostEffects postEffects;
     tAppGraphicsSettings settings;
+    settings.mSsao = 0;
     settings.fCaptureSettings(&screen);
     EXPECT_EQ(settings.mResolutionIndex, 4);
-    EXPECT_EQ(settings.mFullScreen, 1u);
-    EXPECT_EQ(settings.mVSync, 0u);
-    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mWidth, 1920u);
+    EXPECT_EQ(settings.mFullscreen, 1);
+    EXPECT_EQ(settings.mVsync, 0);
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mWidth, 1920);
 
     // Trying other values and reverting: the committed ones come back.
     settings.fSetSettingOption(0, 1, &screen);
-    EXPECT_EQ(settings.mWidth, 1024u);
-    EXPECT_EQ(settings.mHeight, 768u);
+    EXPECT_EQ(settings.mWidth, 1024);
+    EXPECT_EQ(settings.mHeight, 768);
+    settings.fSetSettingOption(0, 5, &screen);
+    EXPECT_EQ(settings.mResolutionIndex, 1) << "no sixth mode";
     settings.fSetSettingOption(9, 1, &screen);
     settings.fSetSettingOption(6, 0, &screen);
     settings.fSetSettingOption(4, 2, &screen);
     EXPECT_EQ(screen.fOptions().mTextureDetail, 2u) << "texture detail reaches the screen at once";
     settings.fSetBrightness(0.9f, &screen);
     settings.fResolveChanges(false, path, &screen, &postEffects);
-    EXPECT_EQ(settings.mWidth, 1920u);
-    EXPECT_EQ(settings.mAmbientOcclusion, 0u);
-    EXPECT_EQ(settings.mAntiAliasing, 1u);
+    EXPECT_EQ(settings.mWidth, 1920);
+    EXPECT_EQ(settings.mSsao, 0);
+    EXPECT_EQ(settings.mAntiAlias, 1);
     EXPECT_EQ(settings.mTextureDetail, 0);
     EXPECT_EQ(settings.mBrightness, 0.4f);
-    EXPECT_FALSE(std::filesystem::exists(folder.fPath() / "gfxSettings.xml")) << "a revert writes nothing";
+    EXPECT_EQ(fSettingsText(folder), "") << "a revert writes nothing";
 
-    // Only the shadow quality changed: the screen takes the quality's shadows, the display mode
-    // stays; vertical sync reaches the screen when it changed.
+    // Only the shadow quality changed: the screen takes the quality's shadows and the post
+    // effects rebuild their sequences, the display mode stays; vertical sync reaches the screen
+    // when it changed.
+    postEffects.mRebuilds = 0;
     settings.fSetSettingOption(5, 2, &screen);
-    settings.fSetSettingOption(2, 1, &screen);
-    settings.fSetSettingOption(9, 1, &screen);
     settings.fApply(&screen, &postEffects);
     EXPECT_EQ(screen.fOptions().mShadowResolution, 2048u);
     EXPECT_EQ(screen.fOptions().mShadowLayerCount, 2u);
     EXPECT_EQ(screen.fOptions().mShadowViewPlaneSizes[1], 300.0f);
     EXPECT_EQ(screen.fOptions().mShadowDepthBiases[1], 1.0f);
+    EXPECT_EQ(postEffects.mRebuilds, 1) << "no mode change";
+    EXPECT_EQ(settings.mAppliedShadowQuality, 2u);
+    settings.fSetSettingOption(2, 1, &screen);
+    settings.fSetSettingOption(9, 1, &screen);
+    settings.fApply(&screen, &postEffects);
     EXPECT_EQ(screen.fOptions().mSyncInterval, 1u);
     EXPECT_EQ(postEffects.mAllowAO, 1);
-    EXPECT_EQ(settings.mAppliedShadowLevel, 2u);
 
     // Keeping saves: the file reads back as kept.
     settings.fSetBrightness(0.25f, &screen);
@@ -253,10 +346,10 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     EXPECT_EQ(tAppGraphicsSettings::fCommitted().mBrightness, 0.25f);
     tAppGraphicsSettings read;
     ASSERT_TRUE(read.fLoad(path));
-    EXPECT_EQ(read.mWidth, 1920u);
-    EXPECT_EQ(read.mFullScreen, 1u);
+    EXPECT_EQ(read.mWidth, 1920);
+    EXPECT_EQ(read.mFullscreen, 1);
     EXPECT_EQ(read.mShadowQuality, 2);
-    EXPECT_EQ(read.mAmbientOcclusion, 1u);
+    EXPECT_EQ(read.mSsao, 1);
     EXPECT_EQ(read.mBrightness, 0.25f);
     tAppGraphicsSettings::fClearDisplayModes();
     tAppGraphicsSettings().fApplyGroundCover();
