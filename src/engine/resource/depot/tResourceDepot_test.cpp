@@ -631,6 +631,7 @@ TEST_F(ResourceDepot, ARefusedFileIsNamedOncePerWriteTime)
     // Bytes of no file are named each time.
     fWarnRefusedFile(nullptr, "texture", "no pixels");
     fWarnRefusedFile(nullptr, "texture", "no pixels");
-    EXPECT_EQ(fLinesHolding(log.fText(), "WARNING: texture file (image) refused: no pixels"), 2) << log.fText();
+    EXPECT_EQ(fLinesHolding(log.fText(), "WARNING: texture file (image) refused: no pixels"), 2)
+        << log.fText();
 }
 } // namespace Ekr
