@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/app/tGameAppUnitPaths.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tMessageTable.hpp"
 #include "game/player/tPlayer.hpp"
@@ -296,8 +297,17 @@ void tGameApp::fPreload()
         const std::string path = std::string("gui\\textures\\mappreview\\icons_all\\") + icon;
         fRequest(unkept, fResourceIdFromPath(tFilePathPtr(path.c_str())), tMode::cListWait);
     }
-    tGameFuiDataStore::fAddMedalTexturePreloads(
-        [&](const tFilePathPtr& path) { fRequest(unkept, fResourceIdFromPath(path), tMode::cList); });
+    // A cell naming nothing comes as the null path, whose id names no file: nothing is asked.
+    const auto fKeep = [&](const tFilePathPtr& path)
+    { fRequest(unkept, fResourceIdFromPath(path), tMode::cList); };
+    tGameFuiDataStore::fAddMedalTexturePreloads(fKeep);
+    // What every hero of the store's list needs in play and in the front end, all its tables.
+    const tGameAppUnitPaths units(*this);
+    for (const tGameFuiDataStore::tHeroEntry& hero : tGameFuiDataStore::fInstance().fHeroes())
+    {
+        hero.mRef.fEnumerateGameResources(units, fKeep);
+        hero.mRef.fEnumerateFrontEndResources(~0u, units, fKeep);
+    }
 }
 
 void tGameApp::fLoadPermanentFolders()

@@ -153,6 +153,7 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     EXPECT_EQ(weapons.fCacheSize(), 0u) << "the shutdown lets go of the table";
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), -1);
 }
+// The hero's look-ups answer from the application's tables, and the preload keeps what they name.
 TEST_F(GameAppPreloads, TheHeroLookUpsReadTheAppsTables)
 {
     const auto fWrite = [&](const char* path, const char* source)
@@ -181,6 +182,22 @@ TEST_F(GameAppPreloads, TheHeroLookUpsReadTheAppsTables)
     }
 
     mApp.fPreload();
+
+    // The hero's files, in play and in the front end, are held by the application's list, once
+    // per listing: the turret's scene is listed in play and again in the front end.
+    const Ekr::tResourcePtrArray& held = mApp.fAppResources().fResources();
+    const std::pair<const char*, Ekr::u32> listed[] = {{"units\\soldier.ekrb", 1},    {"units\\site_turret.ekrb", 2},
+                                                       {"gui\\turret_wave.pngb", 1}, {"gui\\turret_3.pngb", 1},
+                                                       {"gui\\turret_4.pngb", 1}};
+    for (const auto& [file, times] : listed)
+    {
+        Ekr::u32 holding = 0;
+        for (Ekr::u32 index = 0; index < held.fCount(); ++index)
+        {
+            holding += held[index]->fId().mPath == tFilePathPtr(file) ? 1 : 0;
+        }
+        EXPECT_EQ(holding, times) << file;
+    }
 
     const tGameAppUnitPaths units(mApp);
     EXPECT_EQ(units.fScene(tStringPtr("SOLDIER"), tStringPtr("vardia")), tFilePathPtr("units/soldier.ekrml"));

@@ -1,12 +1,12 @@
 #include "engine/gfx/textures/tTextureFile.hpp"
 
 #include "engine/base/alloc/tAllocStamp.hpp"
-#include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/textures/TextureAccess.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 #include "engine/gfx/textures/TextureHandles.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tExplicitResourceLoader.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -470,9 +470,7 @@ bool fOnTextureFileLoaded(lip::tTextureFile& file, tResource* resource, u64 load
     const char* why = nullptr;
     if (!fCheckTextureFile(file, loadedBytes, fileBytes, &why))
     {
-        // Said whatever the log groups: the file's load fails, and with it whatever holds it.
-        fLogRaw(LOG_GROUP_GRAPHICS, "WARNING: texture file %s refused: %s\n",
-                resource != nullptr ? resource->fGetPath().fCStr() : "(image)", why);
+        fWarnRefusedFile(resource, "texture", why);
         return false;
     }
     tTextureFileRuntime* runtime = fRuntime(file);

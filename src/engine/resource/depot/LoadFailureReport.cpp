@@ -4,6 +4,10 @@
 #include "engine/resource/depot/tResourceProvider.hpp"
 #include "platform/file/FileSystem.hpp"
 
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
 namespace Ekr
 {
 namespace
@@ -23,6 +27,37 @@ std::string fUnreadableReason(const tResource& resource)
         return "not a regular file";
     }
     return info.mSize == 0 ? "empty file" : "cannot be read";
+}
+
+// The files already named as refused, by full path, with the write time they had then.
+struct tRefusedFiles
+{
+    std::mutex mLock;
+    std::unordered_map<std::string, u64> mWriteTimes;
+};
+
+tRefusedFiles& fRefusedFiles()
+{
+    static tRefusedFiles files;
+    return files;
+}
+
+// True the first time a file is refused in its present form.
+bool fFirstRefusal(std::string_view path, u64 writeTime)
+{
+    tRefusedFiles& files = fRefusedFiles();
+    const std::lock_guard<std::mutex> hold(files.mLock);
+    const auto [entry, added] = files.mWriteTimes.try_emplace(std::string(path), writeTime);
+    if (added)
+    {
+        return true;
+    }
+    if (entry->second == writeTime)
+    {
+        return false;
+    }
+    entry->second = writeTime;
+    return true;
 }
 } // namespace
 
@@ -64,5 +99,17 @@ bool fWarnUnlessLoaded(const tResource* resource, const tFilePathPtr& path, cons
     fLogRaw(LOG_GROUP_RESOURCE, "WARNING: cannot load %s: %s%s%s\n", path.fCStr(), reason.c_str(),
             consequence != nullptr ? "; " : "", consequence != nullptr ? consequence : "");
     return false;
+}
+
+void fWarnRefusedFile(const tResource* resource, const char* kind, const char* why)
+{
+    const tFilePathPtr path = resource != nullptr ? resource->fGetPath() : tFilePathPtr();
+    if (resource != nullptr && !fFirstRefusal(path.fView(), resource->fTimeStamp()))
+    {
+        return;
+    }
+    // Said whatever the log groups: the file's load fails, and with it whatever holds it.
+    fLogRaw(LOG_GROUP_RESOURCE, "WARNING: %s file %s refused: %s\n", kind,
+            resource != nullptr ? path.fCStr() : "(image)", why != nullptr ? why : "");
 }
 } // namespace Ekr

@@ -20,4 +20,11 @@ std::string fLoadFailureReason(const tResource* resource);
 // consequence, when given, after the reason) and returns false.
 bool fWarnUnlessLoaded(const tResource* resource, const tFilePathPtr& path,
                        const char* consequence = nullptr);
+
+// Tells a person that the load step of the resource's type refused its file, in one warning
+// line: "WARNING: <kind> file <path> refused: <why>". A file is named once however often it is
+// asked for (by several holders, or made anew after its holders let it go), and again only
+// once its file has another write time. Without a resource the bytes came from no file: the
+// line names "(image)" and is given every time.
+void fWarnRefusedFile(const tResource* resource, const char* kind, const char* why);
 } // namespace Ekr

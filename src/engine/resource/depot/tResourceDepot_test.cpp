@@ -1,6 +1,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -560,5 +561,77 @@ TEST_F(ResourceDepot, TheUnloadHookHearsEveryUnloadOfLoadedData)
     EXPECT_EQ(gUnloadedHeard, (std::vector<std::string>{"a.txt", "a.txt", "a.txt"}));
     tResource::fSetUnloadedHook(nullptr);
     gUnloadedHeard.clear();
+}
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// How many lines of the text hold the piece.
+int fLinesHolding(const std::string& text, const std::string& piece)
+{
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        count += line.find(piece) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+} // namespace
+
+// A refused file is named once, however many holders ask for it and whether or not the
+// resource is made anew; only a new write time of the file names it again.
+TEST_F(ResourceDepot, ARefusedFileIsNamedOncePerWriteTime)
+{
+    fWriteRaw("data/refusedonce/a.txt", "a");
+    fWriteRaw("data/refusedonce/b.txt", "b");
+    fSetWriteTime("data/refusedonce/a.txt", 500000);
+    const auto fLoaded = [&](const char* path)
+    {
+        tResourcePtr resource = fQuery(path);
+        EXPECT_TRUE(resource) << path;
+        if (resource)
+        {
+            resource->fLoadDefault(nullptr);
+            resource->fBlockUntilLoaded();
+        }
+        return resource;
+    };
+    const std::string aLine = "WARNING: text file data\\refusedonce\\a.txt refused: bad";
+    const std::string bLine = "WARNING: text file data\\refusedonce\\b.txt refused: bad";
+    const tLogCapture log;
+
+    tResourcePtr a = fLoaded("refusedonce\\a.txt");
+    ASSERT_TRUE(a);
+    fWarnRefusedFile(a.fGetRawPtr(), "text", "bad");
+    fWarnRefusedFile(a.fGetRawPtr(), "text", "bad");
+    EXPECT_EQ(fLinesHolding(log.fText(), aLine), 1) << log.fText();
+
+    // Let go of and made anew from the same file.
+    a.fRelease();
+    a = fLoaded("refusedonce\\a.txt");
+    ASSERT_TRUE(a);
+    fWarnRefusedFile(a.fGetRawPtr(), "text", "bad");
+    EXPECT_EQ(fLinesHolding(log.fText(), aLine), 1) << log.fText();
+
+    const tResourcePtr b = fLoaded("refusedonce\\b.txt");
+    ASSERT_TRUE(b);
+    fWarnRefusedFile(b.fGetRawPtr(), "text", "bad");
+    EXPECT_EQ(fLinesHolding(log.fText(), bLine), 1) << log.fText();
+
+    // The file is written again: its next refusal is news.
+    fSetWriteTime("data/refusedonce/a.txt", 1000000);
+    EXPECT_TRUE(a->fReloadIfChanged(true));
+    fWarnRefusedFile(a.fGetRawPtr(), "text", "bad");
+    fWarnRefusedFile(a.fGetRawPtr(), "text", "bad");
+    EXPECT_EQ(fLinesHolding(log.fText(), aLine), 2) << log.fText();
+
+    // Bytes of no file are named each time.
+    fWarnRefusedFile(nullptr, "texture", "no pixels");
+    fWarnRefusedFile(nullptr, "texture", "no pixels");
+    EXPECT_EQ(fLinesHolding(log.fText(), "WARNING: texture file (image) refused: no pixels"), 2)
+        << log.fText();
 }
 } // namespace Ekr
