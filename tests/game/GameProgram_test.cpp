@@ -375,8 +375,8 @@ std::string fTextureWithoutPixels(std::string bytes)
 
 // A texture of the sample tree that the program refuses, loose (so its mips are streamed after
 // its header): one whose header names 4096 x 4096 pixels and brings none, or one whose last mip
-// lies past the end of the file. The refusal names the file in one warning each time the file
-// is asked for. The crate's texture belongs to the front end, the level the game starts with:
+// lies past the end of the file. The refusal names the file in one warning, however often the
+// file is asked for. The crate's texture belongs to the front end, the level the game starts with:
 // the program ends with status 1. The tower's belongs to the dev level alone: the dev level does
 // not load, and the program goes back to the front end, and on until its frames are done.
 TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
@@ -429,11 +429,11 @@ TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
         else
         {
             EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-            EXPECT_GE(named, 1) << result.mErrors;
+            EXPECT_EQ(named, 1) << result.mErrors;
             const int failed =
                 fLinesWith(result.mErrors,
                            {"Error: the map levels\\dev\\dev.ekrml did not load; back to the front end"});
-            EXPECT_EQ(failed, named) << result.mErrors;
+            EXPECT_GE(failed, 1) << result.mErrors;
             ASSERT_EQ(levels.size(), static_cast<std::size_t>(failed) + 1) << result.mErrors;
             for (const tLevelLine& level : levels)
             {
