@@ -28,6 +28,34 @@ tBillboardTexture* tBillboardTexture::fCreateUntextured(tEntity* parent, f32 siz
     return billboard;
 }
 
+tBillboardTexture* tBillboardTexture::fCreate(const tFilePathPtr& texture, tEntity* parent, f32 size,
+                                              const Math::tVec3f& edgeA, const Math::tVec3f& edgeB)
+{
+    tBillboardTexture* const billboard = fCreateUntextured(parent, size, edgeA, edgeB);
+    if (billboard != nullptr)
+    {
+        billboard->fLoadTexture(texture);
+    }
+    return billboard;
+}
+
+Math::tMat3f tBillboardTexture::fCameraFrameIn(const Math::tMat3f& world, const Math::tMat3f& cameraToWorld)
+{
+    Math::tVec3f axes[3] = {world.fInverseXformVector(cameraToWorld.fXAxis()),
+                            world.fInverseXformVector(cameraToWorld.fYAxis()),
+                            world.fInverseXformVector(cameraToWorld.fZAxis())};
+    for (Math::tVec3f& axis : axes)
+    {
+        axis.fNormalizeSafe();
+    }
+    Math::tMat3f frame(Math::tMat3f::cIdentity);
+    frame.fSetXAxis(axes[0]);
+    frame.fSetYAxis(axes[1]);
+    frame.fSetZAxis(axes[2]);
+    frame.fSetTranslation(Math::tVec3f(0.0f));
+    return frame;
+}
+
 tBillboardTexture::tBillboardTexture(f32 size, const Math::tVec3f& edgeA, const Math::tVec3f& edgeB)
     : mSize(size), mEdgeA(edgeA * size), mEdgeB(edgeB * size)
 {
@@ -56,14 +84,8 @@ void tBillboardTexture::fSetOwner(tUser* user)
 
 Math::tMat3f tBillboardTexture::fFacingFrame(const Math::tMat3f& parentWorld, const Math::tMat3f& cameraToWorld) const
 {
-    // The camera's axes seen from the parent, so that the square's world axes are the camera's.
-    Math::tVec3f axes[3] = {parentWorld.fInverseXformVector(cameraToWorld.fXAxis()),
-                            parentWorld.fInverseXformVector(cameraToWorld.fYAxis()),
-                            parentWorld.fInverseXformVector(cameraToWorld.fZAxis())};
-    for (Math::tVec3f& axis : axes)
-    {
-        axis.fNormalizeSafe();
-    }
+    Math::tMat3f frame = fCameraFrameIn(parentWorld, cameraToWorld);
+    Math::tVec3f axes[3] = {frame.fXAxis(), frame.fYAxis(), frame.fZAxis()};
     if (static_cast<bool>(gBillboardFlipX))
     {
         axes[0] = axes[0] * -1.0f;
@@ -72,10 +94,8 @@ Math::tMat3f tBillboardTexture::fFacingFrame(const Math::tMat3f& parentWorld, co
     {
         axes[1] = axes[1] * -1.0f;
     }
-    Math::tMat3f frame(Math::tMat3f::cIdentity);
     frame.fSetXAxis(axes[0]);
     frame.fSetYAxis(axes[1]);
-    frame.fSetZAxis(axes[2]);
     const f32 half = mSize * 0.5f;
     frame.fSetTranslation(axes[0] * (mAnchorOffset.x - half) + axes[1] * (mAnchorOffset.y - half) +
                           axes[2] * mAnchorOffset.z);

@@ -30,6 +30,10 @@ public:
     static tBillboardTexture* fCreateUntextured(Ekr::tEntity* parent, Ekr::f32 size, const Ekr::Math::tVec3f& edgeA,
                                                const Ekr::Math::tVec3f& edgeB);
 
+    // The same showing the texture at the path.
+    static tBillboardTexture* fCreate(const Ekr::tFilePathPtr& texture, Ekr::tEntity* parent, Ekr::f32 size,
+                                      const Ekr::Math::tVec3f& edgeA, const Ekr::Math::tVec3f& edgeB);
+
     tBillboardTexture(Ekr::f32 size, const Ekr::Math::tVec3f& edgeA, const Ekr::Math::tVec3f& edgeB);
     ~tBillboardTexture() override;
 
@@ -48,6 +52,9 @@ public:
     // The frame facing a camera of that camera-to-world matrix, relative to the parent's world
     // matrix: unit axes (the first and second negated by the flip dev switches) and the corner
     // offset (anchor - size / 2 across, the anchor's depth) in them.
+    // The camera's three axes carried into the space of that world matrix, each of unit length,
+    // at the origin.
+    static Ekr::Math::tMat3f fCameraFrameIn(const Ekr::Math::tMat3f& world, const Ekr::Math::tMat3f& cameraToWorld);
     Ekr::Math::tMat3f fFacingFrame(const Ekr::Math::tMat3f& parentWorld, const Ekr::Math::tMat3f& cameraToWorld) const;
     // The single bit of the viewport's index (below 32).
     static Ekr::u32 fViewportBit(Ekr::s32 viewportIndex) noexcept { return 1u << (static_cast<Ekr::u32>(viewportIndex) & 31u); }
