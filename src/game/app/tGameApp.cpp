@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/plates/tPlayerNamePlateLogic.hpp"
 #include "game/unit/tUnitCameraServices.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
@@ -1229,6 +1230,7 @@ void tGameApp::fPause(bool paused)
     {
         sceneGraph->fSetPauseMask(paused ? 1 : 0);
     }
+    tPlayerNamePlateLogic::fSetAllHidden(paused);
 }
 
 bool tGameApp::fIsPaused() const

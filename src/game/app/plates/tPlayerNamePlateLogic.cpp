@@ -194,6 +194,16 @@ void tPlayerNamePlateLogic::fOnPause(u32 pauseMask)
     const bool paused = pauseMask != 0;
     fRunListInsertOrRemove(cRunListActST, paused);
     fRunListInsertOrRemove(cRunListPreRenderST, paused);
+    // Paused, the frame's update no longer runs: the plates take the hidden state now.
+    fApplyVisibility();
+}
+
+void tPlayerNamePlateLogic::fApplyVisibility()
+{
+    if (tEntity* owner = fOwnerEntity())
+    {
+        Gfx::tRenderableEntity::fSetInvisibleRecursive(*owner, gAllHidden || !static_cast<bool>(gAllowShow));
+    }
 }
 
 void tPlayerNamePlateLogic::fSetTeamTexturePath(u32 team, const tFilePathPtr& path)
@@ -260,10 +270,7 @@ void tPlayerNamePlateLogic::fActST(f32)
         fUpdateText(plate);
         fUpdatePicture(plate);
     }
-    if (tEntity* owner = fOwnerEntity())
-    {
-        Gfx::tRenderableEntity::fSetInvisibleRecursive(*owner, gAllHidden || !static_cast<bool>(gAllowShow));
-    }
+    fApplyVisibility();
 }
 
 std::u16string tPlayerNamePlateLogic::fDisplayName(const tPlayer& viewer) const

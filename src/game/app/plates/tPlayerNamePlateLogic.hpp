@@ -94,6 +94,8 @@ private:
     void fUpdateText(tPlate& plate);
     void fUpdatePicture(tPlate& plate);
     void fLayOut(tPlate& plate);
+    // The logic's entity and all below it hidden while every plate is or showing is off.
+    void fApplyVisibility();
     static void fDeletePart(Ekr::tEntityWeakPtr& part);
 
     Ekr::tEntityWeakPtr mWatched;

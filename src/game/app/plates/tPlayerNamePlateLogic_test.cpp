@@ -133,6 +133,8 @@ bool fHidden(const Ekr::Gfx::tRenderableEntity& drawn)
 // plate and resuming shows them again.
 TEST(PlayerNamePlate, EachLocalPlayerHasAPlateWhileItIsThere)
 {
+    // An application test before may have left the game paused.
+    tPlayerNamePlateLogic::fSetAllHidden(false);
     std::vector<tPlayer*> locals;
     tPlayerNamePlateLogic::fSetLocalPlayers(
         [&](const std::function<void(tPlayer&)>& visit)
@@ -162,6 +164,14 @@ TEST(PlayerNamePlate, EachLocalPlayerHasAPlateWhileItIsThere)
     ASSERT_EQ(unit.mLogic->fPlateCount(), 1u);
     EXPECT_EQ(unit.mLogic->fPlate(0).mViewer.fGet(), second.mPlayer);
 
+    // The pause reaches the logic after the application hid every plate; the frame's update
+    // does not run while paused. A path camera hides them between frames.
+    EXPECT_FALSE(fHidden(*unit.mDrawn));
+    tPlayerNamePlateLogic::fSetAllHidden(true);
+    unit.mLogic->fOnPause(1);
+    EXPECT_TRUE(fHidden(*unit.mDrawn));
+    tPlayerNamePlateLogic::fSetAllHidden(false);
+    unit.mLogic->fOnPause(0);
     EXPECT_FALSE(fHidden(*unit.mDrawn));
     tPlayerNamePlateLogic::fSetAllHidden(true);
     unit.mLogic->fActST(0.0f);
