@@ -4,7 +4,9 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,58 @@ TEST(PlayerNamePlate, EachLocalPlayerHasAPlateWhileItIsThere)
     unit.mLogic->fSetTeamTexturePath(3, Ekr::tFilePathPtr("gui/team3.png"));
     unit.mLogic->fSetTeamTexturePath(1, Ekr::tFilePathPtr("gui/team1.png"));
     EXPECT_EQ(unit.mLogic->fTeamTexturePath(1), Ekr::tFilePathPtr("gui/team1.png"));
+    tPlayerNamePlateLogic::fSetLocalPlayers({});
+}
+
+// Nobody controls the unit: the plate names its viewer only while the dev switch asks for it.
+// The text is made when the name appears, deleted when it empties and made anew after; it is
+// drawn in the viewer's viewport alone.
+TEST(PlayerNamePlate, TheNameTextComesAndGoesWithTheName)
+{
+    tPlayerNamePlateLogic::fSetAllHidden(false);
+    Ekr::tUserInfo info;
+    info.mName = Ekr::tLocalizedString::fFromCString("Ana");
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    info.mIsLocal = 1;
+    const Ekr::tRefCounterPtr<Ekr::tEntity> viewerEntity(new Ekr::tEntity);
+    auto* viewer = new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info)));
+    viewerEntity->fAcquireLogic(viewer);
+    viewer->fRefreshDisplayName();
+    ASSERT_STREQ(viewer->fName().fCStr(), "Ana");
+    tPlayerNamePlateLogic::fSetLocalPlayers([&](const std::function<void(tPlayer&)>& visit) { visit(*viewer); });
+
+    Ekr::tDevVarBase* const ownName =
+        Ekr::tDevMenu::fInstance().fFindVariable("Player_NamePlate_DisplayName_IgnoreUnderControl");
+    ASSERT_NE(ownName, nullptr);
+    const f32 on[1] = {1.0f};
+    const f32 off[1] = {0.0f};
+
+    tPlatedUnit unit;
+    unit.mLogic->fActST(0.0f);
+    ASSERT_EQ(unit.mLogic->fPlateCount(), 1u);
+    EXPECT_TRUE(unit.mLogic->fPlate(0).mText.fIsNull()) << "no controller, no name";
+    EXPECT_FLOAT_EQ(unit.mLogic->fPlate(0).mHalfLength, 0.0f);
+
+    ownName->fSetFromNumbers(on);
+    unit.mLogic->fActST(0.0f);
+    Ekr::tEntity* const text = unit.mLogic->fPlate(0).mText.fGetEntity();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->fParent(), unit.mPlateEntity.fGetRawPtr());
+    const auto* drawn = dynamic_cast<const Ekr::Gfx::tRenderableEntity*>(text);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->mViewMask, tBillboardTexture::fViewportBit(viewer->fUser()->fViewportIndex()));
+    unit.mLogic->fActST(0.0f);
+    EXPECT_EQ(unit.mLogic->fPlate(0).mText.fGetEntity(), text) << "an unchanged name keeps its text";
+
+    ownName->fSetFromNumbers(off);
+    unit.mLogic->fActST(0.0f);
+    EXPECT_TRUE(unit.mLogic->fPlate(0).mText.fIsNull());
+    EXPECT_EQ(unit.mPlateEntity->fChildCount(), 1u) << "only the drawn part is left";
+
+    ownName->fSetFromNumbers(on);
+    unit.mLogic->fActST(0.0f);
+    EXPECT_FALSE(unit.mLogic->fPlate(0).mText.fIsNull());
+    ownName->fSetFromNumbers(off);
     tPlayerNamePlateLogic::fSetLocalPlayers({});
 }
 } // namespace
