@@ -1,6 +1,9 @@
 #include "game/hud/world/tBillboardTexture.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -61,7 +64,71 @@ tBillboardTexture::tBillboardTexture(f32 size, const Math::tVec3f& edgeA, const 
 {
 }
 
-tBillboardTexture::~tBillboardTexture() = default;
+tBillboardTexture::~tBillboardTexture()
+{
+    if (mPendingTexture)
+    {
+        mPendingTexture->fRemoveLoadCallback(&mTextureLoaded);
+    }
+    mTextureLoaded.fDetachAll();
+}
+
+void tBillboardTexture::fLoadTexture(const tFilePathPtr& path)
+{
+    mTexturePath = path;
+    tResourceDepot* const depot = fSceneDepot();
+    if (depot == nullptr || path.fEmpty())
+    {
+        return;
+    }
+    fLoadTextureResource(depot->fQuery({Rtti::FixedId::tTextureFile, fAddBinarySuffix(path)}));
+}
+
+void tBillboardTexture::fLoadTextureResource(const tResourcePtr& texture)
+{
+    if (mPendingTexture)
+    {
+        mPendingTexture->fRemoveLoadCallback(&mTextureLoaded);
+    }
+    mPendingTexture = texture;
+    if (!texture)
+    {
+        return;
+    }
+    if (!texture->fHasData() && !texture->fIsLoading())
+    {
+        texture->fLoadDefault(this);
+    }
+    // Told at once when nothing is left to load.
+    texture->fCallWhenLoaded(mTextureLoaded);
+}
+
+void tBillboardTexture::fOnTextureLoaded(void* self, tResource& texture, u32 success)
+{
+    auto& billboard = *static_cast<tBillboardTexture*>(self);
+    texture.fRemoveLoadCallback(&billboard.mTextureLoaded);
+    if (billboard.mPendingTexture.fGetRawPtr() != &texture)
+    {
+        return;
+    }
+    const tResourcePtr held(&texture);
+    billboard.mPendingTexture.fRelease();
+    if (success == 0 || !texture.fHasData())
+    {
+        return;
+    }
+    Gfx::tTextureReference binding;
+    binding.fSetResource(&texture);
+    billboard.fSetTexture(binding);
+}
+
+void tBillboardTexture::fSetTexture(const Gfx::tTextureReference& binding)
+{
+    if (!(binding == mTexture))
+    {
+        mTexture = binding;
+    }
+}
 
 tLogic* tBillboardTexture::fQueryDerived(const tLogicClassToken& token)
 {
