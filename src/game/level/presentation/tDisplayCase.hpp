@@ -61,7 +61,8 @@ public:
     virtual Ekr::tEntity* fDefaultRoot() = 0;
     virtual tPlayer* fDefaultPlayer() = 0;
 
-    // The game's: the scene depot, the current level, the level's first player.
+    // The game's (beside the level logic): the scene depot, the current level, the level's first
+    // player.
     static tDisplayCaseModels& fGame();
     // The units' part of the game's `fPrepare` (creation type and display scale), installed by
     // the code that knows units; null leaves units as spawned.
