@@ -390,11 +390,13 @@ void tPlayerNamePlateLogic::fPreRenderST(f32)
 
 void tPlayerNamePlateLogic::fDeletePart(tEntityWeakPtr& part)
 {
-    if (tEntity* entity = part.fGetEntity())
+    // Let go first: outside a scene graph the deletion frees the entity at once.
+    tEntity* const entity = part.fGetEntity();
+    part.fReset(nullptr);
+    if (entity != nullptr)
     {
         entity->fDelete();
     }
-    part.fReset(nullptr);
 }
 
 void tPlayerNamePlateLogic::fExportScriptInterface(tScriptVm& vm)
