@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "game/player/tClimbingLeaderboards.hpp"
+#include "game/app/plates/tPlayerNamePlateLogic.hpp"
 #include "game/unit/tUnitCameraServices.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
 #include "game/app/session/tRewindSave.hpp"
@@ -1247,6 +1248,7 @@ void tGameApp::fPause(bool paused)
     {
         sceneGraph->fSetPauseMask(paused ? 1 : 0);
     }
+    tPlayerNamePlateLogic::fSetAllHidden(paused);
 }
 
 bool tGameApp::fIsPaused() const

@@ -6,6 +6,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/level/presentation/tDisplayCase.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -100,6 +101,30 @@ s32 tUnitLogic::fDifficulty()
     const s32 d = override != -1 ? override : (tUnitServices::fGet().fDifficulty());
     return d >= DIFFICULTY_CASUAL && d <= DIFFICULTY_GENERAL ? d : DIFFICULTY_CASUAL;
 }
+
+namespace
+{
+// A unit shown in a display case is marked as a display model and drawn at its table's size.
+void fPrepareDisplayedUnit(tEntity& model, Math::tMat3f& target)
+{
+    tUnitLogic* unit = tUnitLogic::fFromEntity(&model);
+    if (unit == nullptr)
+    {
+        return;
+    }
+    unit->fSetCreationType(tUnitLogic::cCreationDisplayPurposes);
+    const f32 scale = unit->fDisplayScale();
+    target.fSetXAxis(target.fXAxis() * scale);
+    target.fSetYAxis(target.fYAxis() * scale);
+    target.fSetZAxis(target.fZAxis() * scale);
+}
+
+[[maybe_unused]] const bool gDisplayedUnitsPrepared = []
+{
+    tDisplayCaseModels::fSetUnitPreparer(&fPrepareDisplayedUnit);
+    return true;
+}();
+} // namespace
 
 f32 tUnitLogic::fRowFloat(s32 column) const
 {

@@ -999,6 +999,9 @@ public:
     // The path speed value of the unit's row (column 50; 0 without it), handed to its navigator.
     static constexpr Ekr::s32 cColumnPathSpeed = 50;
     Ekr::f32 fPathSpeedColumn() const { return fRowFloat(cColumnPathSpeed); }
+    // The size the front end's display cases show the unit at; 0 when the table lacks it.
+    static constexpr Ekr::s32 cColumnDisplayScale = 51;
+    Ekr::f32 fDisplayScale() const { return fRowFloat(cColumnDisplayScale); }
     // The unit's cargo, made on first use (script "Cargo").
     tCargo& fCargo();
     tCargo* fCargoIfAny() const noexcept { return mCargo.fGetRawPtr(); }

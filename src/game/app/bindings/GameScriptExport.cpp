@@ -1,4 +1,5 @@
 #include "game/app/bindings/GameScriptExport.hpp"
+#include "game/app/plates/tPlayerNamePlateLogic.hpp"
 
 #include "engine/app/steam/tLSPLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -465,7 +466,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"SimpleGoalLogic", &fExportClass<tSimpleGoalLogic::fExportScriptInterface>}, // 50
     {"HeroBot", &fExportClass<tHeroBot::fExportScriptInterface>}, // 51
     {"RTSCursorDisplay", &fExportClass<tRTSCursorDisplay::fExportScriptInterface>}, // 52
-    {"PlayerNamePlateLogic", nullptr}, // 53
+    {"PlayerNamePlateLogic", &fExportClass<tPlayerNamePlateLogic::fExportScriptInterface>}, // 53
     {"tBaseInGameMenu", &fExportClass<tBaseInGameMenu::fExportScriptInterface>}, // 54
     {"tInGameMenu", &fExportClass<tInGameMenu::fExportScriptInterface>}, // 55
     {"LSPLeaderboard", &fExportClass<Ekr::tLSPLeaderboard::fExportScriptInterface>}, // 56

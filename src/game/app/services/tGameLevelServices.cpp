@@ -6,6 +6,7 @@
 // gameplay.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/plates/tPlayerNamePlateLogic.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
@@ -410,6 +411,8 @@ void tGameLevelServices::fRefillLevelPlayers(bool inLevel)
 void tGameLevelServices::fSetCinematic(bool on)
 {
     mApp.fSetCinematic(on);
+    // No name plates over a scripted camera flight.
+    tPlayerNamePlateLogic::fSetAllHidden(on);
 }
 
 void tGameLevelServices::fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b)

@@ -1,6 +1,9 @@
 #include "game/hud/world/tBillboardTexture.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -28,12 +31,104 @@ tBillboardTexture* tBillboardTexture::fCreateUntextured(tEntity* parent, f32 siz
     return billboard;
 }
 
+tBillboardTexture* tBillboardTexture::fCreate(const tFilePathPtr& texture, tEntity* parent, f32 size,
+                                              const Math::tVec3f& edgeA, const Math::tVec3f& edgeB)
+{
+    tBillboardTexture* const billboard = fCreateUntextured(parent, size, edgeA, edgeB);
+    if (billboard != nullptr)
+    {
+        billboard->fLoadTexture(texture);
+    }
+    return billboard;
+}
+
+Math::tMat3f tBillboardTexture::fCameraFrameIn(const Math::tMat3f& world, const Math::tMat3f& cameraToWorld)
+{
+    Math::tVec3f axes[3] = {world.fInverseXformVector(cameraToWorld.fXAxis()),
+                            world.fInverseXformVector(cameraToWorld.fYAxis()),
+                            world.fInverseXformVector(cameraToWorld.fZAxis())};
+    for (Math::tVec3f& axis : axes)
+    {
+        axis.fNormalizeSafe();
+    }
+    Math::tMat3f frame(Math::tMat3f::cIdentity);
+    frame.fSetXAxis(axes[0]);
+    frame.fSetYAxis(axes[1]);
+    frame.fSetZAxis(axes[2]);
+    frame.fSetTranslation(Math::tVec3f(0.0f));
+    return frame;
+}
+
 tBillboardTexture::tBillboardTexture(f32 size, const Math::tVec3f& edgeA, const Math::tVec3f& edgeB)
     : mSize(size), mEdgeA(edgeA * size), mEdgeB(edgeB * size)
 {
 }
 
-tBillboardTexture::~tBillboardTexture() = default;
+tBillboardTexture::~tBillboardTexture()
+{
+    if (mPendingTexture)
+    {
+        mPendingTexture->fRemoveLoadCallback(&mTextureLoaded);
+    }
+    mTextureLoaded.fDetachAll();
+}
+
+void tBillboardTexture::fLoadTexture(const tFilePathPtr& path)
+{
+    mTexturePath = path;
+    tResourceDepot* const depot = fSceneDepot();
+    if (depot == nullptr || path.fEmpty())
+    {
+        return;
+    }
+    fLoadTextureResource(depot->fQuery({Rtti::FixedId::tTextureFile, fAddBinarySuffix(path)}));
+}
+
+void tBillboardTexture::fLoadTextureResource(const tResourcePtr& texture)
+{
+    if (mPendingTexture)
+    {
+        mPendingTexture->fRemoveLoadCallback(&mTextureLoaded);
+    }
+    mPendingTexture = texture;
+    if (!texture)
+    {
+        return;
+    }
+    if (!texture->fHasData() && !texture->fIsLoading())
+    {
+        texture->fLoadDefault(this);
+    }
+    // Told at once when nothing is left to load.
+    texture->fCallWhenLoaded(mTextureLoaded);
+}
+
+void tBillboardTexture::fOnTextureLoaded(void* self, tResource& texture, u32 success)
+{
+    auto& billboard = *static_cast<tBillboardTexture*>(self);
+    texture.fRemoveLoadCallback(&billboard.mTextureLoaded);
+    if (billboard.mPendingTexture.fGetRawPtr() != &texture)
+    {
+        return;
+    }
+    const tResourcePtr held(&texture);
+    billboard.mPendingTexture.fRelease();
+    if (success == 0 || !texture.fHasData())
+    {
+        return;
+    }
+    Gfx::tTextureReference binding;
+    binding.fSetResource(&texture);
+    billboard.fSetTexture(binding);
+}
+
+void tBillboardTexture::fSetTexture(const Gfx::tTextureReference& binding)
+{
+    if (!(binding == mTexture))
+    {
+        mTexture = binding;
+    }
+}
 
 tLogic* tBillboardTexture::fQueryDerived(const tLogicClassToken& token)
 {
@@ -56,14 +151,8 @@ void tBillboardTexture::fSetOwner(tUser* user)
 
 Math::tMat3f tBillboardTexture::fFacingFrame(const Math::tMat3f& parentWorld, const Math::tMat3f& cameraToWorld) const
 {
-    // The camera's axes seen from the parent, so that the square's world axes are the camera's.
-    Math::tVec3f axes[3] = {parentWorld.fInverseXformVector(cameraToWorld.fXAxis()),
-                            parentWorld.fInverseXformVector(cameraToWorld.fYAxis()),
-                            parentWorld.fInverseXformVector(cameraToWorld.fZAxis())};
-    for (Math::tVec3f& axis : axes)
-    {
-        axis.fNormalizeSafe();
-    }
+    Math::tMat3f frame = fCameraFrameIn(parentWorld, cameraToWorld);
+    Math::tVec3f axes[3] = {frame.fXAxis(), frame.fYAxis(), frame.fZAxis()};
     if (static_cast<bool>(gBillboardFlipX))
     {
         axes[0] = axes[0] * -1.0f;
@@ -72,10 +161,8 @@ Math::tMat3f tBillboardTexture::fFacingFrame(const Math::tMat3f& parentWorld, co
     {
         axes[1] = axes[1] * -1.0f;
     }
-    Math::tMat3f frame(Math::tMat3f::cIdentity);
     frame.fSetXAxis(axes[0]);
     frame.fSetYAxis(axes[1]);
-    frame.fSetZAxis(axes[2]);
     const f32 half = mSize * 0.5f;
     frame.fSetTranslation(axes[0] * (mAnchorOffset.x - half) + axes[1] * (mAnchorOffset.y - half) +
                           axes[2] * mAnchorOffset.z);

@@ -3,14 +3,16 @@
 // A square in the world that turns to face the camera of one user's viewport and is drawn in
 // that viewport alone (the name plates' team pictures). Every pre-render pass it takes the
 // camera's axes as its own, with the square centred on its anchor, and limits its view mask to
-// the owner's viewport; without an owner it is drawn nowhere. The texture on it is not applied
-// here yet: the path of the picture it should show is kept.
+// the owner's viewport; without an owner it is drawn nowhere. Its texture is bound once its file
+// has loaded; the square's material set-up for it is not built yet.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/render/tTextureReference.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 namespace Ekr
@@ -30,6 +32,10 @@ public:
     static tBillboardTexture* fCreateUntextured(Ekr::tEntity* parent, Ekr::f32 size, const Ekr::Math::tVec3f& edgeA,
                                                const Ekr::Math::tVec3f& edgeB);
 
+    // The same showing the texture at the path.
+    static tBillboardTexture* fCreate(const Ekr::tFilePathPtr& texture, Ekr::tEntity* parent, Ekr::f32 size,
+                                      const Ekr::Math::tVec3f& edgeA, const Ekr::Math::tVec3f& edgeB);
+
     tBillboardTexture(Ekr::f32 size, const Ekr::Math::tVec3f& edgeA, const Ekr::Math::tVec3f& edgeB);
     ~tBillboardTexture() override;
 
@@ -41,13 +47,22 @@ public:
     // The user whose camera it faces; nothing when unchanged.
     void fSetOwner(Ekr::tUser* user);
     Ekr::tUser* fOwner() const noexcept { return mOwner.fGetRawPtr(); }
-    void fLoadTexture(const Ekr::tFilePathPtr& path) { mTexturePath = path; }
+    // The scene depot's texture file at the path, bound once it has loaded.
+    void fLoadTexture(const Ekr::tFilePathPtr& path);
+    // The same for a texture resource: its load started when it has no data and none runs.
+    void fLoadTextureResource(const Ekr::tResourcePtr& texture);
     const Ekr::tFilePathPtr& fTexturePath() const noexcept { return mTexturePath; }
+    // Keeps the binding (and so its texture) unless it is the one bound already.
+    void fSetTexture(const Ekr::Gfx::tTextureReference& binding);
+    const Ekr::Gfx::tTextureReference& fTexture() const noexcept { return mTexture; }
     void fSetAnchorOffset(const Ekr::Math::tVec3f& offset) noexcept { mAnchorOffset = offset; }
 
     // The frame facing a camera of that camera-to-world matrix, relative to the parent's world
     // matrix: unit axes (the first and second negated by the flip dev switches) and the corner
     // offset (anchor - size / 2 across, the anchor's depth) in them.
+    // The camera's three axes carried into the space of that world matrix, each of unit length,
+    // at the origin.
+    static Ekr::Math::tMat3f fCameraFrameIn(const Ekr::Math::tMat3f& world, const Ekr::Math::tMat3f& cameraToWorld);
     Ekr::Math::tMat3f fFacingFrame(const Ekr::Math::tMat3f& parentWorld, const Ekr::Math::tMat3f& cameraToWorld) const;
     // The single bit of the viewport's index (below 32).
     static Ekr::u32 fViewportBit(Ekr::s32 viewportIndex) noexcept { return 1u << (static_cast<Ekr::u32>(viewportIndex) & 31u); }
@@ -64,5 +79,10 @@ private:
     Ekr::Math::tVec3f mAnchorOffset{0.0f};
     Ekr::tRefCounterPtr<Ekr::tUser> mOwner;
     Ekr::tFilePathPtr mTexturePath;
+    Ekr::Gfx::tTextureReference mTexture;
+    Ekr::tResourcePtr mPendingTexture;
+    Ekr::tResource::tObserver mTextureLoaded{this, &fOnTextureLoaded};
+
+    static void fOnTextureLoaded(void* self, Ekr::tResource& texture, Ekr::u32 success);
 };
 } // namespace Gav

@@ -75,5 +75,22 @@ TEST(BillboardTexture, TheSquareFacesTheCameraCentredOnItsAnchor)
     fExpectNear(flipped.fYAxis(), facing.fYAxis(), "y kept");
     fExpectNear(flipped.fZAxis(), facing.fZAxis(), "z kept");
 }
+// A texture file that ends without data binds nothing and is not waited for; a binding given
+// is kept with its texture.
+TEST(BillboardTexture, ATextureIsBoundOnlyOnceItHasLoaded)
+{
+    const Ekr::tRefCounterPtr<tBillboardTexture> billboard(
+        new tBillboardTexture(2.0f, tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, -1.0f, 0.0f)));
+    const Ekr::tResourcePtr missing(new Ekr::tResource({1, Ekr::tFilePathPtr("gui/team.tga")}, {}));
+    billboard->fLoadTextureResource(missing);
+    EXPECT_TRUE(billboard->fTexture().fIsNull());
+    EXPECT_EQ(missing->fRefCount(), 1u) << "the billboard let it go";
+
+    Ekr::Gfx::tTextureReference binding;
+    binding.fSetResource(missing.fGetRawPtr());
+    billboard->fSetTexture(binding);
+    EXPECT_TRUE(billboard->fTexture() == binding);
+    EXPECT_EQ(missing->fRefCount(), 3u) << "held by the binding given and the billboard's";
+}
 } // namespace
 } // namespace Gav

@@ -4,16 +4,27 @@
 // with the scene file of its model), the index of the item in the middle and whether the front
 // end shows this case. Seven slots, positions -3 to 3, stand the items' models in a shallow V
 // around the front end's anchor: the rules of their places, of the item each shows, of a model
-// gliding to its slot and of the middle model's spin are here; the slots holding and loading the
-// models are not built yet, so with nothing to wait for a case with items is always ready to
-// turn and never loading.
+// gliding to its slot and of the middle model's spin are here, with the slots that request,
+// spawn, hand on and glide the models. Loading and spawning go through `tDisplayCaseModels`
+// (the game's resource depot and current level by default).
+//
+// A case filled with items alone (no scene to stand its models in) has no slots placed: it
+// turns whenever it has items, with nothing to wait for.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+
+namespace Ekr
+{
+class tEntity;
+class tResource;
+}
 
 namespace Gav
 {
@@ -24,6 +35,72 @@ struct tDisplayCaseItem
     Ekr::tDataStoreObject mObject;
     Ekr::s32 mKind = -1;
     Ekr::tFilePathPtr mModelPath;
+};
+
+class tDisplayCase;
+class tPlayer;
+
+// Where the case's models come from and go to.
+class tDisplayCaseModels
+{
+public:
+    virtual ~tDisplayCaseModels() = default;
+    // The entity new models spawn under; null while there is no level (slots then wait).
+    virtual Ekr::tEntity* fSpawnParent() = 0;
+    // The scene resource of the model file, its load started at priority 2 when it has no
+    // data and none runs; null when there is no such resource.
+    virtual Ekr::tResourcePtr fRequestScene(const Ekr::tFilePathPtr& path, const void* requester) = 0;
+    // Data present and no load in progress.
+    virtual bool fIsLoaded(const Ekr::tResource& scene) = 0;
+    // A new child of the parent holding the loaded scene; null when it spawns nothing.
+    virtual Ekr::tEntity* fSpawn(Ekr::tEntity& parent, const Ekr::tResource& scene) = 0;
+    // Readies a spawned model for display: its standard physics disabled, a unit marked as a
+    // display model with its table's display scale applied to the target's rotation.
+    virtual void fPrepare(Ekr::tEntity& model, Ekr::Math::tMat3f& target) = 0;
+    // The root searched for the anchor and the player shown to when the case is given none.
+    virtual Ekr::tEntity* fDefaultRoot() = 0;
+    virtual tPlayer* fDefaultPlayer() = 0;
+
+    // The game's (beside the level logic): the scene depot, the current level, the level's first
+    // player.
+    static tDisplayCaseModels& fGame();
+    // The units' part of the game's `fPrepare` (creation type and display scale), installed by
+    // the code that knows units; null leaves units as spawned.
+    using tUnitPreparer = void (*)(Ekr::tEntity& model, Ekr::Math::tMat3f& target);
+    static void fSetUnitPreparer(tUnitPreparer preparer) noexcept;
+};
+
+// One place of the row and the model standing in it.
+struct tDisplayCaseSlot
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+    Ekr::Math::tMat3f mBase = Ekr::Math::tMat3f::cIdentity;
+    Ekr::Math::tVec3f mOffset{0.0f};
+    Ekr::s32 mPosition = 0;
+    Ekr::tResourcePtr mPendingModel;
+    tDisplayCase* mOwner = nullptr;
+
+    void fRequestModel(const Ekr::tFilePathPtr& path);
+    // Spawns a model that finished loading, or glides the one standing towards the target.
+    void fUpdate(Ekr::f32 time);
+    // Takes over the other slot's pending model, else its model.
+    void fTakeFrom(tDisplayCaseSlot& other);
+    // Deletes the model (deferred) and lets it go.
+    void fRelease();
+    bool fHasArrived() const;
+    void fSetOffset(const Ekr::Math::tVec3f& offset) noexcept { mOffset = offset; }
+    void fMatchOffset(const tDisplayCaseSlot& other) noexcept
+    {
+        mOffset = other.mBase.fTranslation() + other.mOffset - mBase.fTranslation();
+    }
+    void fClearOffset() noexcept { mOffset = Ekr::Math::tVec3f(0.0f); }
+    Ekr::Math::tVec3f fTargetPosition() const noexcept { return mBase.fTranslation() + mOffset; }
+    Ekr::Math::tMat3f fTargetTransform() const noexcept
+    {
+        Ekr::Math::tMat3f target = mBase;
+        target.fSetTranslation(fTargetPosition());
+        return target;
+    }
 };
 
 class tDisplayCase
@@ -57,39 +134,29 @@ public:
     static Ekr::Math::tMat3f fSpun(const Ekr::Math::tMat3f& model, Ekr::f32 input, bool positive) noexcept;
 
     // Replaces the items; the case starts hidden with the start index in the middle.
-    void fSetItems(const tDisplayCaseItem* items, Ekr::u32 count, Ekr::s32 start)
-    {
-        mItemList.fSetCount(0);
-        for (Ekr::u32 i = 0; i < count; ++i)
-        {
-            mItemList.fPushBack(items[i]);
-        }
-        mVisible = 0;
-        mCurrentIndex = start;
-    }
-    bool fIsReadyForToggle() const noexcept { return mItemList.fCount() > 0; }
-    bool fIsLoading() const noexcept { return false; }
+    void fSetItems(const tDisplayCaseItem* items, Ekr::u32 count, Ekr::s32 start);
+    // The same, then the seven slots placed around the root's "unitSpawnAnchor" (the default
+    // root without one) and their models requested; without an anchor or a player the slots
+    // stay as they were. The player is only asked for then: the case keeps none.
+    void fSetItems(Ekr::tEntity* root, tPlayer* player, const tDisplayCaseItem* items, Ekr::u32 count,
+                   Ekr::s32 start);
+    // Every slot's model in its place; a case with placed slots waits for all seven.
+    bool fIsReadyForToggle() const;
+    bool fIsLoading() const;
     // One item on, wrapping at the end; false, nothing done, unless ready.
-    bool fNext() noexcept
-    {
-        if (!fIsReadyForToggle())
-        {
-            return false;
-        }
-        mCurrentIndex =
-            mCurrentIndex + 1 >= static_cast<Ekr::s32>(mItemList.fCount()) ? 0 : mCurrentIndex + 1;
-        return true;
-    }
-    bool fPrevious() noexcept
-    {
-        if (!fIsReadyForToggle())
-        {
-            return false;
-        }
-        mCurrentIndex =
-            mCurrentIndex == 0 ? static_cast<Ekr::s32>(mItemList.fCount()) - 1 : mCurrentIndex - 1;
-        return true;
-    }
+    bool fNext();
+    bool fPrevious();
+    void fTick(Ekr::f32 time);
+    // Requests the right item's model for every slot; nothing without items.
+    void fRefresh();
+    // Turns the middle model by the input towards the direction.
+    void fSpin(Ekr::f32 input, bool positive);
+    // Where models load and spawn; the game's unless set (tests).
+    void fSetModels(tDisplayCaseModels* models) noexcept { mModels = models; }
+    tDisplayCaseModels& fModels() const { return mModels != nullptr ? *mModels : tDisplayCaseModels::fGame(); }
+    tDisplayCaseSlot& fSlot(Ekr::u32 index) noexcept { return mSlots[index]; }
+    const tDisplayCaseSlot& fSlot(Ekr::u32 index) const noexcept { return mSlots[index]; }
+    bool fSlotsPlaced() const noexcept { return mSlotsPlaced; }
     // The item in the middle; null when the index is not below the item count.
     const tDisplayCaseItem* fCurrentItem() const noexcept
     {
@@ -102,5 +169,15 @@ public:
     Ekr::s32 mCurrentIndex = 0;
     Ekr::s32 mVisible = 0;
     Ekr::tGrowableArray<tDisplayCaseItem> mItemList;
+
+private:
+    void fStoreItems(const tDisplayCaseItem* items, Ekr::u32 count, Ekr::s32 start);
+    // Points the slots back at this case (a copied case's slots still name the original).
+    void fOwnSlots() noexcept;
+
+    tDisplayCaseSlot mSlots[cSlotCount];
+    Ekr::tEntityWeakPtr mRoot;
+    tDisplayCaseModels* mModels = nullptr;
+    bool mSlotsPlaced = false;
 };
 } // namespace Gav

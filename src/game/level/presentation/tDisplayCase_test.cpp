@@ -1,8 +1,14 @@
 #include "game/level/presentation/tDisplayCase.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
 
 namespace Gav
 {
@@ -79,6 +85,164 @@ TEST(DisplayCase, SpinningTurnsTheMiddleModelAboutItsOwnVerticalAxis)
     EXPECT_NEAR(spun.fXAxis().fDot(spun.fZAxis()), 0.0f, 1e-6f);
     const tMat3f back = tDisplayCase::fSpun(spun, 0.5f, false);
     EXPECT_NEAR(back.fXAxis().x, 1.0f, 1e-6f);
+}
+// Models of the tests: a resource per path, loaded when the test says so, spawned as a plain
+// entity named after it under a level entity outside any scene graph.
+class tTestModels final : public tDisplayCaseModels
+{
+public:
+    Ekr::tEntity* fSpawnParent() override { return mLevel.fGetRawPtr(); }
+    Ekr::tResourcePtr fRequestScene(const Ekr::tFilePathPtr& path, const void*) override
+    {
+        Ekr::tResourcePtr& scene = mScenes[path.fCStr()];
+        if (!scene)
+        {
+            scene = new Ekr::tResource({1, path}, {});
+        }
+        return scene;
+    }
+    bool fIsLoaded(const Ekr::tResource& scene) override { return mLoaded.count(scene.fId().mPath.fCStr()) != 0; }
+    Ekr::tEntity* fSpawn(Ekr::tEntity& parent, const Ekr::tResource& scene) override
+    {
+        auto* model = new Ekr::tEntity;
+        model->fSetName(Ekr::tStringPtr(scene.fId().mPath.fCStr()));
+        parent.fAddChild(model);
+        return model;
+    }
+    void fPrepare(Ekr::tEntity&, tMat3f&) override {}
+    Ekr::tEntity* fDefaultRoot() override { return nullptr; }
+    tPlayer* fDefaultPlayer() override { return nullptr; }
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLevel{new Ekr::tEntity};
+    std::map<std::string, Ekr::tResourcePtr> mScenes;
+    std::set<std::string> mLoaded;
+};
+
+// The case only checks that a player is given; it never reaches into it.
+tPlayer* fSomePlayer()
+{
+    static int sPlayer = 0;
+    return reinterpret_cast<tPlayer*>(&sPlayer);
+}
+
+struct tFrontEndScene
+{
+    // A root with the anchor two levels down, at (10, 0, 0).
+    tFrontEndScene()
+    {
+        auto* group = new Ekr::tEntity;
+        mRoot->fAddChild(group);
+        auto* anchor = new Ekr::tEntity;
+        anchor->fSetName(Ekr::tStringPtr("unitSpawnAnchor"));
+        anchor->fMoveTo(tVec3f(10.0f, 0.0f, 0.0f));
+        group->fAddChild(anchor);
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> mRoot{new Ekr::tEntity};
+};
+
+std::string fPendingPath(const tDisplayCase& displayCase, Ekr::u32 slot)
+{
+    const Ekr::tResourcePtr& pending = displayCase.fSlot(slot).mPendingModel;
+    return pending ? pending->fId().mPath.fCStr() : std::string();
+}
+
+std::string fModelName(const tDisplayCase& displayCase, Ekr::u32 slot)
+{
+    const auto& model = displayCase.fSlot(slot).mEntity;
+    return model ? model->fGetName() : std::string();
+}
+
+// Five items at index 0 around an anchor: the slots request models 2, 3, 4, 0, 1, 2, 3; the
+// loaded models stand in their places and the case turns; one on, the last slot requests model
+// 4 and the case waits for it and for the six models gliding one place along.
+TEST(DisplayCase, TheSlotsLoadTheirModelsAndHandThemOnWhenTurning)
+{
+    tTestModels models;
+    tFrontEndScene scene;
+    tDisplayCaseItem items[5];
+    for (Ekr::u32 i = 0; i < 5; ++i)
+    {
+        items[i].mModelPath = Ekr::tFilePathPtr(("m" + std::to_string(i)).c_str());
+    }
+    tDisplayCase displayCase;
+    displayCase.fSetModels(&models);
+    displayCase.fSetItems(scene.mRoot.fGetRawPtr(), fSomePlayer(), items, 5, 0);
+    ASSERT_TRUE(displayCase.fSlotsPlaced());
+    const char* const requested[7] = {"m2", "m3", "m4", "m0", "m1", "m2", "m3"};
+    for (Ekr::u32 k = 0; k < 7; ++k)
+    {
+        EXPECT_EQ(fPendingPath(displayCase, k), requested[k]) << k;
+    }
+    EXPECT_EQ(displayCase.fSlot(0).fTargetPosition(), tVec3f(1.0f, 0.0f, -6.0f));
+
+    displayCase.fTick(0.1f);
+    EXPECT_FALSE(displayCase.fIsReadyForToggle()) << "nothing has loaded";
+    EXPECT_FALSE(displayCase.fNext());
+    models.mLoaded = {"m0", "m1", "m2", "m3", "m4"};
+    displayCase.fTick(0.1f);
+    for (Ekr::u32 k = 0; k < 7; ++k)
+    {
+        EXPECT_EQ(fModelName(displayCase, k), requested[k]) << k;
+        EXPECT_FALSE(displayCase.fSlot(k).mPendingModel) << k;
+    }
+    EXPECT_EQ(displayCase.fSlot(6).mEntity->fGetPosition(), tVec3f(19.0f, 0.0f, -6.0f));
+    ASSERT_TRUE(displayCase.fIsReadyForToggle());
+
+    // Input -0.5 towards the positive direction turns the middle model 0.05 radians.
+    displayCase.fSpin(-0.5f, true);
+    EXPECT_NEAR(std::acos(displayCase.fSlot(3).mEntity->fParentRelative().fXAxis().x), 0.05f, 1e-5f);
+
+    Ekr::tEntity* const second = displayCase.fSlot(1).mEntity.fGetRawPtr();
+    const Ekr::u32 before = models.mLevel->fChildCount();
+    ASSERT_TRUE(displayCase.fNext());
+    EXPECT_EQ(displayCase.mCurrentIndex, 1);
+    EXPECT_EQ(models.mLevel->fChildCount(), before - 1) << "the model leaving the row is deleted";
+    EXPECT_EQ(displayCase.fSlot(0).mEntity.fGetRawPtr(), second) << "models move one slot along";
+    EXPECT_FALSE(displayCase.fSlot(6).mEntity);
+    models.mLoaded.erase("m4");
+    EXPECT_EQ(fPendingPath(displayCase, 6), "m4");
+    EXPECT_FALSE(displayCase.fNext()) << "a model is missing and six are gliding";
+
+    models.mLoaded.insert("m4");
+    for (int frame = 0; frame < 200 && !displayCase.fIsReadyForToggle(); ++frame)
+    {
+        displayCase.fTick(0.05f);
+    }
+    ASSERT_TRUE(displayCase.fIsReadyForToggle());
+    EXPECT_EQ(fModelName(displayCase, 6), "m4");
+    EXPECT_EQ(fModelName(displayCase, 3), "m1");
+    EXPECT_NEAR(displayCase.fSlot(0).mEntity->fGetPosition().x, 1.0f, 0.38f);
+
+    ASSERT_TRUE(displayCase.fPrevious());
+    EXPECT_EQ(displayCase.mCurrentIndex, 0);
+    EXPECT_EQ(fPendingPath(displayCase, 0), "m2");
+}
+
+// Without the anchor nothing is placed or requested; an empty list requests nothing and never
+// turns.
+TEST(DisplayCase, NoAnchorOrNoItemsRequestsNothing)
+{
+    tTestModels models;
+    tDisplayCaseItem items[2];
+    items[0].mModelPath = Ekr::tFilePathPtr("m0");
+    items[1].mModelPath = Ekr::tFilePathPtr("m1");
+    Ekr::tRefCounterPtr<Ekr::tEntity> bare{new Ekr::tEntity};
+    tDisplayCase displayCase;
+    displayCase.fSetModels(&models);
+    displayCase.fSetItems(bare.fGetRawPtr(), fSomePlayer(), items, 2, 0);
+    EXPECT_FALSE(displayCase.fSlotsPlaced());
+    EXPECT_TRUE(models.mScenes.empty());
+    EXPECT_EQ(displayCase.fSlot(0).mBase.fTranslation(), tVec3f(0.0f));
+
+    tFrontEndScene scene;
+    tDisplayCase empty;
+    empty.fSetModels(&models);
+    empty.fSetItems(scene.mRoot.fGetRawPtr(), fSomePlayer(), items, 0, 0);
+    empty.fTick(0.1f);
+    EXPECT_TRUE(models.mScenes.empty());
+    EXPECT_FALSE(empty.fNext());
+    EXPECT_FALSE(empty.fPrevious());
+    EXPECT_EQ(empty.fCurrentItem(), nullptr);
 }
 } // namespace
 } // namespace Gav
