@@ -1,4 +1,5 @@
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -13,11 +14,7 @@ namespace
 {
 // The unlock switches act only in development builds; the shipped program ignores them, from
 // option files too.
-#ifdef GAV_DEVELOPMENT_BUILD
-constexpr bool cSwitchesBuilt = true;
-#else
-constexpr bool cSwitchesBuilt = false;
-#endif
+constexpr bool cSwitchesBuilt = cDevelopmentBuild;
 Ekr::tDevVarBool gHeroesUnlockAll("Heroes_UnlockAll", false);
 Ekr::tDevVarS32 gNoBaseline("AAACheats_BlindBoxLockAllNoBaseline", 0);
 

@@ -1,4 +1,5 @@
 #include "game/uidata/tLevelProgress.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -15,11 +16,7 @@ namespace
 {
 // The unlock switch acts only in development builds; the shipped program ignores it from
 // option files too.
-#ifdef GAV_DEVELOPMENT_BUILD
-constexpr bool cSwitchesBuilt = true;
-#else
-constexpr bool cSwitchesBuilt = false;
-#endif
+constexpr bool cSwitchesBuilt = cDevelopmentBuild;
 tDevVarBool gUnlockAllLevels("Gameplay_Profile_UnlockAllLevels", false);
 
 tResourcePtr& fLevelTablesSlot()

@@ -1,4 +1,5 @@
 #include "game/uidata/tUnlockRegistry.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -12,11 +13,7 @@ namespace
 {
 // The switches act only in development builds; the shipped program ignores them, from option
 // files too.
-#ifdef GAV_DEVELOPMENT_BUILD
-constexpr bool cSwitchesBuilt = true;
-#else
-constexpr bool cSwitchesBuilt = false;
-#endif
+constexpr bool cSwitchesBuilt = cDevelopmentBuild;
 Ekr::tDevVarBool gCheatsUnlockAll("AAACheats_UnlockAll", false);
 Ekr::tDevVarBool gItemsAllUnlocked("Unlocks_AllUnlocked", false);
 Ekr::tDevVarBool gItemsAllNew("Unlocks_AllNew", false);
