@@ -113,6 +113,23 @@ bool tPlayerStore::fUnlockHeroItem(const tStringPtr& hero, s32 table, const tStr
 
 void tPlayerStore::fRecountHeroCollection() {}
 
+bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
+{
+    std::vector<tStringPtr> actions;
+    offer.fForEachPurchaseAction([&](const tStringPtr& action) { actions.push_back(action); });
+    if (!actions.empty())
+    {
+        mPlayer.fOnline().fCompleteOrviaActions(actions.data(), static_cast<u32>(actions.size()));
+    }
+    const tStringPtr name = offer.fNameKey();
+    if (tSocialFeed* const feed = mPlayer.fOnline().fSocialFeed(); feed != nullptr && !name.fEmpty())
+    {
+        feed->fPostToWall(tStringPtr("SocialFeed_OfferFullfilled"), tStringPtr("Store"),
+                          {{"OfferName", std::string(name.fView()), false}});
+    }
+    return true;
+}
+
 u32 tPlayerStore::fStoreTokens()
 {
     return mPlayer.fGetUserProfile()->fTokens();

@@ -43,6 +43,9 @@ public:
     void fUnlockHeroUpgrades(const Ekr::tStringPtr& hero, Ekr::s32 toLevel) override;
     bool fUnlockHeroItem(const Ekr::tStringPtr& hero, Ekr::s32 table, const Ekr::tStringPtr& row) override;
     void fRecountHeroCollection() override;
+    // After a purchase's grant: the offer's platform actions are completed, and the offer is
+    // posted to the user's social feed.
+    bool fPostPurchase(tStoreOffer& offer) override;
     Ekr::u32 fStoreTokens() override;
     bool fSpendStoreTokens(Ekr::u32 amount) override;
     void fAddTokenPack(Ekr::u32 amount) override;

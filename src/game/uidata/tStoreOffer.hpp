@@ -237,6 +237,8 @@ public:
     Ekr::s32 fRow() const noexcept { return mRow; }
     Ekr::tStringPtr fRowName() const;
     Ekr::tLocalizedString fName() const;
+    // The localisation key of "Name" (empty without one).
+    Ekr::tStringPtr fNameKey() const;
     Ekr::tLocalizedString fDescription() const;
     Ekr::tFilePathPtr fPreviewPath() const;
     Ekr::tFilePathPtr fStoreEkrmlPath() const;
