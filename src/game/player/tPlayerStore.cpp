@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/webbackend/store/tSteamPurchase.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -18,9 +19,15 @@ tStore* tPlayer::fStore() const noexcept
     return &mStore->fStore();
 }
 
-tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this)) {}
+tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this))
+{
+    mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
+}
 
-tPlayerStore::~tPlayerStore() = default;
+tPlayerStore::~tPlayerStore()
+{
+    mPostedSlot.fDisconnectAll();
+}
 
 void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
 {
@@ -244,15 +251,40 @@ bool tPlayerStore::fHasPlatformAccount()
     return mPlayer.fUserPtr() != nullptr && mPlayer.fUserPtr()->fSteamId() != 0;
 }
 
-// The platform store's checkout is not reached from here yet: no transaction is ever pending,
-// and one asked for is not created (the purchase ends failed).
 bool tPlayerStore::fRealMoneyTransactionPending()
 {
-    return false;
+    return static_cast<bool>(mTransaction);
 }
 
-Ekr::s32 tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr&)
+bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(s32)> posted)
 {
-    return 0;
+    if (mTransaction || !price)
+    {
+        return false;
+    }
+    mTransaction = Client::fPostSteamTransaction(price);
+    if (!mTransaction)
+    {
+        return false;
+    }
+    mPosted = std::move(posted);
+    mTransaction->fCompletion().fConnect(&mPostedSlot);
+    return true;
+}
+
+void tPlayerStore::fOnTransactionPosted(Client::tRequestBase* request)
+{
+    if (request != mTransaction.fGetRawPtr())
+    {
+        return;
+    }
+    mPostedSlot.fDisconnectAll();
+    const s32 status = request->fHttpStatus();
+    const Client::tRequestPtr ended = std::move(mTransaction);
+    mTransaction = {};
+    if (const std::function<void(s32)> posted = std::move(mPosted))
+    {
+        posted(status);
+    }
 }
 } // namespace Gav

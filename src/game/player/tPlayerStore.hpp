@@ -65,11 +65,19 @@ public:
     void fRefreshMoneyDisplay() override;
     Client::tClient* fWebClient() override;
     bool fHasPlatformAccount() override;
+    // While the player's platform transaction is being created.
     bool fRealMoneyTransactionPending() override;
-    Ekr::s32 fPostPlatformTransaction(const Client::tOfferPricePtr& price) override;
+    // The platform transaction of the offer through the player's web client; false without a
+    // connection or a known price, or while one is being created.
+    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(Ekr::s32)> posted) override;
 
 private:
+    void fOnTransactionPosted(Client::tRequestBase* request);
+
     tPlayer& mPlayer;
     tStorePtr mStore;
+    Client::tRequestPtr mTransaction;
+    std::function<void(Ekr::s32)> mPosted;
+    Client::tRequestSlot mPostedSlot;
 };
 } // namespace Gav

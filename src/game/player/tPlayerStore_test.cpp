@@ -6,6 +6,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
@@ -165,6 +166,79 @@ TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
     EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
     EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
     EXPECT_EQ(player->fGetUserProfile()->fTokens(), 100u - 30u + 500u - 30u + 500u);
+}
+// A platform offer with a known price: the player's platform transaction is posted and the
+// purchase waits for it; while it is pending a new purchase of the offer ends failed at once;
+// the backend refusing the transaction ends the purchase it was made for, failed.
+class PlayerStorePlatform : public Client::tWebBackendTest
+{
+protected:
+    struct tDepot : Ekr::Testing::tContentDepot
+    {
+        void TestBody() override {}
+        using tContentDepot::fLoad;
+        using tContentDepot::fQuery;
+        using tContentDepot::fWriteTable;
+    };
+
+    void SetUp() override
+    {
+        Client::tWebBackendTest::SetUp();
+        ASSERT_TRUE(sServer->fRequireSession(false));
+        ASSERT_TRUE(sServer->fScript(
+            "GET", "/v2/game/steamoffers",
+            R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
+            R"(\"hasCompletedTransactions\": false, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
+            R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
+        ASSERT_TRUE(sServer->fScript("POST", "/v1/game/steamtransaction", R"([{"status": 500, "body": ""}])"));
+        mDepot.fWriteTable("DataTables/Store.tabb", cStoreSource);
+        mFile = mDepot.fQuery("DataTables/Store.tab");
+        ASSERT_TRUE(mFile && mDepot.fLoad(mFile));
+        StoreClock::fSet([] { return cJune; });
+        mPlayer = tPlayerPtr(new tPlayer(mUser));
+        ASSERT_EQ(mPlayer->fWebClient(), mClient.fGetRawPtr());
+        mPlayer->fGetUserProfile()->fAddTokens(100);
+        mPlayer->fStoreCustomer().fLoadTables(mFile);
+        ASSERT_TRUE(fFramesUntilIdle());
+    }
+    void TearDown() override
+    {
+        StoreClock::fSet({});
+        mPlayer.fRelease();
+        Client::tWebBackendTest::TearDown();
+    }
+
+    tDepot mDepot;
+    Ekr::tResourcePtr mFile;
+    tPlayerPtr mPlayer;
+};
+
+TEST_F(PlayerStorePlatform, APendingTransactionHoldsBackTheNextAndItsRefusalFailsItsPurchase)
+{
+    tStore& store = *mPlayer->fStore();
+    ASSERT_TRUE(store.fFindStoreOffer(Ekr::tStringPtr("Platform"))->fHasExternalOffer());
+    tPlayerStore& customer = mPlayer->fStoreCustomer();
+    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    const tStorePurchasePtr first(store.fCurrentPurchase());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->fIsFinished()) << "waits for the transaction";
+    EXPECT_TRUE(customer.fRealMoneyTransactionPending());
+
+    store.fClearCurrentPurchase();
+    EXPECT_FALSE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    const tStorePurchasePtr second(store.fCurrentPurchase());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->fState(), tStorePurchase::cFailed);
+
+    ASSERT_TRUE(fFramesUntil([&] { return !customer.fRealMoneyTransactionPending(); }));
+    EXPECT_EQ(first->fState(), tStorePurchase::cRunning) << "no longer the store's purchase";
+    EXPECT_EQ(second->fState(), tStorePurchase::cFailed);
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fTokens(), 100u) << "real money takes no tokens";
+
+    // With the store's own purchase the refusal ends it failed.
+    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    ASSERT_TRUE(fFramesUntil([&] { return !customer.fRealMoneyTransactionPending(); }));
+    EXPECT_EQ(store.fCurrentPurchase()->fState(), tStorePurchase::cFailed);
 }
 } // namespace
 } // namespace Gav

@@ -334,11 +334,26 @@ bool tStore::fPurchase(const tStringPtr& rowName)
             purchase.fFailUnsent();
             return false;
         }
-        if (mPlayer->fPostPlatformTransaction(offer->fExternalOffer()) == 200 && fStartTransactionSync() != nullptr)
-        {
-            mAwaitingPurchaseReply = true;
-        }
-        else
+        const tStorePurchasePtr started = mPurchase;
+        const bool posted = mPlayer->fPostPlatformTransaction(
+            offer->fExternalOffer(),
+            [this, started](s32 status)
+            {
+                // The purchase the transaction was made for, while it is still the store's.
+                if (mPurchase != started)
+                {
+                    return;
+                }
+                if (status == 200 && fStartTransactionSync() != nullptr)
+                {
+                    mAwaitingPurchaseReply = true;
+                }
+                else
+                {
+                    started->fFail();
+                }
+            });
+        if (!posted)
         {
             purchase.fFail();
         }
