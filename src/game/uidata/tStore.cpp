@@ -339,9 +339,15 @@ bool tStore::fPurchase(const tStringPtr& rowName)
             offer->fExternalOffer(),
             [this, started](s32 status)
             {
-                // The purchase the transaction was made for, while it is still the store's.
+                // A purchase the UI let go ends with nothing more (the player's open wallet
+                // transaction may be another's now); a transaction made for it still reaches
+                // the player through the sync's completed transactions.
                 if (mPurchase != started)
                 {
+                    if (status == 200)
+                    {
+                        fRequestSync();
+                    }
                     return;
                 }
                 if (status == 200 && fStartTransactionSync() != nullptr)
