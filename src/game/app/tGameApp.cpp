@@ -10,6 +10,7 @@
 #include "game/profile/tContentList.hpp"
 #include "game/app/records/tTracerRecord.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -684,12 +685,21 @@ void tGameApp::fAfterPreloads()
 {
     tGameAppBase::fAfterPreloads();
     fResetPlayers();
+    // The primary player's store catches up with the backend's completed transactions.
+    if (tPlayer* const primary = fPlayer(0))
+    {
+        primary->fStore()->fRequestSync();
+    }
 }
 
 void tGameApp::fResetPlayers()
 {
     // A single front-end player with a fresh default user.
     mRoster.fReset(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
+    if (tPlayer* const player = mRoster.fFrontEndPlayer())
+    {
+        fLoadPlayerStore(*player);
+    }
     // The menus' relays let the players go.
     tGameFuiDataStore::fInstance().fOnPlayersChanged();
 }
@@ -785,6 +795,7 @@ void tGameApp::fCheckForPlayerJoin()
 void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
+    fLoadPlayerStore(*player);
     if (mRoster.fJoinLocal(player))
     {
         // An unbound profile takes the signed-in platform account.

@@ -451,6 +451,8 @@ public:
     void fSharePlayerTables();
     // The store's box entities and a new catalogue of the heroes' store resources.
     void fRebuildStore();
+    // The player's store takes the kept store file's tables (nothing without the file).
+    void fLoadPlayerStore(tPlayer& player) const;
 
     // Resource swaps by country ------------------------------------------------------------------
     static constexpr Ekr::u32 cTeamCount = 3;

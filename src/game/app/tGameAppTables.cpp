@@ -2,6 +2,7 @@
 // records, combo values and the store catalogue.
 
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/player/tPlayer.hpp"
@@ -301,6 +302,11 @@ void tGameApp::fSharePlayerTables()
     }
 }
 
+void tGameApp::fLoadPlayerStore(tPlayer& player) const
+{
+    player.fStoreCustomer().fLoadTables(fKeptTableResource(cStoreTable));
+}
+
 void tGameApp::fRebuildStore()
 {
     if (fResourceDepot().fIsQueryLogOpen())
@@ -321,6 +327,12 @@ void tGameApp::fRebuildStore()
                 fAddResource(added, id, false);
             }
         }
+    }
+
+    // Every player's store takes the tables again (its prices come from its web server).
+    for (const tPlayerPtr& player : mRoster.fPlayers())
+    {
+        fLoadPlayerStore(*player);
     }
 
     tRefCounterPtr<tResourceLoadGroup> catalogue(new tResourceLoadGroup);

@@ -10,6 +10,7 @@
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tPlayerStore.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -68,6 +69,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     mUseHeroAction.fBind<&tPlayer::fUseHeroAction>(this);
     mUseBossAction.fBind<&tPlayer::fUseBossAction>(this);
     mOnline.reset(new tPlayerOnline(*this));
+    mStore.reset(new tPlayerStore(*this));
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     // A setting changed on the profile (a script, the options) is in effect at once.
     mProfile.fSetSettingsApplier(

@@ -77,6 +77,8 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+class tPlayerStore;
+class tStore;
 class tPlayerBot;
 class tPlayerOnline;
 class tShellCamera;
@@ -1070,6 +1072,9 @@ public:
 
     // The user's online services as the player uses them; never null.
     tPlayerOnline& fOnline() const noexcept { return *mOnline; }
+    // The player's front-end store and its side of it (tPlayerStore.cpp); never null.
+    tPlayerStore& fStoreCustomer() const noexcept { return *mStore; }
+    tStore* fStore() const noexcept;
 
     // Hero and quick switch (tPlayerQuickSwitch.cpp) ----------------------------------------
     // The hero of the player's current hero row at the level's hero spawn point of the player's
@@ -1157,6 +1162,7 @@ private:
     void fBindUser(Ekr::tUser* user);
 
     std::unique_ptr<tPlayerOnline> mOnline;
+    std::unique_ptr<tPlayerStore> mStore;
 
     Ekr::tScriptObject mScriptInstance;
     Ekr::tScriptObject mSelectedUnitChangedCallback;

@@ -247,6 +247,8 @@ public:
     // The store's tables are loaded again once the player's web server is chosen (its prices
     // come from that server).
     virtual void fReloadStoreTables(tPlayer&) const {}
+    // The money display of the Flash UI is refreshed at the next game tick.
+    virtual void fRefreshMoneyDisplay() const {}
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
     // The experience and the tokens a medal (0 none to 4 platinum) is worth.

@@ -334,11 +334,32 @@ bool tStore::fPurchase(const tStringPtr& rowName)
             purchase.fFailUnsent();
             return false;
         }
-        if (mPlayer->fPostPlatformTransaction(offer->fExternalOffer()) == 200 && fStartTransactionSync() != nullptr)
-        {
-            mAwaitingPurchaseReply = true;
-        }
-        else
+        const tStorePurchasePtr started = mPurchase;
+        const bool posted = mPlayer->fPostPlatformTransaction(
+            offer->fExternalOffer(),
+            [this, started](s32 status)
+            {
+                // A purchase the UI let go ends with nothing more (the player's open wallet
+                // transaction may be another's now); a transaction made for it still reaches
+                // the player through the sync's completed transactions.
+                if (mPurchase != started)
+                {
+                    if (status == 200)
+                    {
+                        fRequestSync();
+                    }
+                    return;
+                }
+                if (status == 200 && fStartTransactionSync() != nullptr)
+                {
+                    mAwaitingPurchaseReply = true;
+                }
+                else
+                {
+                    started->fFail();
+                }
+            });
+        if (!posted)
         {
             purchase.fFail();
         }

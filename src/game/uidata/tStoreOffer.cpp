@@ -395,6 +395,10 @@ tLocalizedString tStoreOffer::fName() const
 {
     return GAV_OFFER_CELL(tLocalizedString(), fText, "Name");
 }
+tStringPtr tStoreOffer::fNameKey() const
+{
+    return GAV_OFFER_CELL(tStringPtr(), fString, "Name");
+}
 tLocalizedString tStoreOffer::fDescription() const
 {
     return GAV_OFFER_CELL(tLocalizedString(), fText, "Description");

@@ -145,9 +145,11 @@ public:
     virtual Client::tClient* fWebClient() = 0;
     virtual bool fHasPlatformAccount() = 0;
     // Real money: whether a platform transaction of the player is pending, and the creation of
-    // one for the offer's external price (its HTTP status).
+    // one for the offer's external price: false when it cannot be made, else `posted` is told
+    // its HTTP status once the creation ends (it may be at once).
     virtual bool fRealMoneyTransactionPending() = 0;
-    virtual Ekr::s32 fPostPlatformTransaction(const Client::tOfferPricePtr& price) = 0;
+    virtual bool fPostPlatformTransaction(const Client::tOfferPricePtr& price,
+                                          std::function<void(Ekr::s32)> posted) = 0;
 };
 
 // A product an offer grants: one row of its kind's table.
@@ -237,6 +239,8 @@ public:
     Ekr::s32 fRow() const noexcept { return mRow; }
     Ekr::tStringPtr fRowName() const;
     Ekr::tLocalizedString fName() const;
+    // The localisation key of "Name" (empty without one).
+    Ekr::tStringPtr fNameKey() const;
     Ekr::tLocalizedString fDescription() const;
     Ekr::tFilePathPtr fPreviewPath() const;
     Ekr::tFilePathPtr fStoreEkrmlPath() const;

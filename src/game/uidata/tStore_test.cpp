@@ -135,10 +135,11 @@ public:
     Client::tClient* fWebClient() override { return mClient.fGetRawPtr(); }
     bool fHasPlatformAccount() override { return true; }
     bool fRealMoneyTransactionPending() override { return mPending; }
-    Ekr::s32 fPostPlatformTransaction(const Client::tOfferPricePtr&) override
+    bool fPostPlatformTransaction(const Client::tOfferPricePtr&, std::function<void(Ekr::s32)> posted) override
     {
         fLog("platform transaction");
-        return mPlatformStatus;
+        posted(mPlatformStatus);
+        return true;
     }
     bool mPending = false;
     Ekr::s32 mPlatformStatus = 200;

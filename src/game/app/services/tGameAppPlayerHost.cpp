@@ -19,6 +19,7 @@
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
@@ -490,6 +491,7 @@ public:
             mApp.fSessionData().mRebuildStore();
         }
     }
+    void fRefreshMoneyDisplay() const override { mApp.fSetMoneyDisplayDirty(); }
     tPlayer* fPlayerByUser(const Ekr::tUser* user) const override { return mApp.fGetPlayerByUser(user); }
     void fApplyProfileSettings(Ekr::f32 music, Ekr::f32 sfx, Ekr::f32 brightness,
                                Ekr::u32 listeningMode) const override
@@ -987,6 +989,13 @@ void fInstallPlayerHost(tGameApp& app)
     std::unique_ptr<tGameAppPlayerHost> host(new tGameAppPlayerHost(app));
     tPlayerHost::fInstall(*host);
     gHost = std::move(host);
+    // The UI's per-player offer tests find the player by its place in the application's list.
+    tStore::fSetPlayerLookup(
+        [&app](Ekr::s32 index) -> tStoreCustomer*
+        {
+            tPlayer* const player = index >= 0 ? app.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+            return player != nullptr ? &player->fStoreCustomer() : nullptr;
+        });
 }
 
 void fRemovePlayerHost(const tGameApp& app)
@@ -995,6 +1004,7 @@ void fRemovePlayerHost(const tGameApp& app)
     {
         tPlayerHost::fUninstall(*gHost);
         gHost.reset();
+        tStore::fSetPlayerLookup({});
     }
 }
 } // namespace Gav

@@ -2,6 +2,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
@@ -183,6 +184,15 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(
             {"moneySaved", tDataStoreFunction::tFloatFunction([](void* p, tFuiFunctionArgs&)
                                                               { return fPlayer(p).fMoneySaved(); })})
+        .fAddFunction(fObjectOf("store", [](tPlayer& p) { return fObject(p.fStore(), "tStore"); }))
+        .fAddFunction(fInt("purchaseStoreOffer",
+                           [](tPlayer& p, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::s32 collection = args.fNextInt();
+                               return p.fStoreCustomer().fPurchaseOffer(collection, args.fNextInt()) ? 1 : 0;
+                           }))
+        .fAddFunction(fInt("purchaseStoreOfferByID", [](tPlayer& p, tFuiFunctionArgs& args)
+                           { return p.fStoreCustomer().fPurchaseOfferById(args.fNextStringPtr()) ? 1 : 0; }))
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
         .fAddFunction(

@@ -1,0 +1,290 @@
+#include "game/player/tPlayerStore.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerOnline.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/webbackend/store/tSteamPurchase.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+namespace Gav
+{
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+
+tStore* tPlayer::fStore() const noexcept
+{
+    return &mStore->fStore();
+}
+
+tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this))
+{
+    mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
+}
+
+tPlayerStore::~tPlayerStore()
+{
+    mPostedSlot.fDisconnectAll();
+}
+
+void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
+{
+    if (file)
+    {
+        mStore->fLoad(tStoreTables::fFromFile(file));
+    }
+}
+
+bool tPlayerStore::fPurchaseOffer(s32 collection, s32 index)
+{
+    const tStoreOfferCollection* const found = mStore->fOfferCollection(collection);
+    const tStoreOffer* const offer = found != nullptr ? found->fOffer(index) : nullptr;
+    return offer != nullptr && fPurchaseOfferById(offer->fRowName());
+}
+
+bool tPlayerStore::fPurchaseOfferById(const tStringPtr& rowName)
+{
+    return mStore->fPurchase(rowName);
+}
+
+tHeroRecord* tPlayerStore::fStoreHeroRecord(const tStringPtr& hero)
+{
+    return mPlayer.fGetUserProfile()->fHeroRecord(hero);
+}
+
+bool tPlayerStore::fIsHeroLocked(const tStringPtr& hero)
+{
+    const tHeroRecord* const record = fStoreHeroRecord(hero);
+    return record == nullptr || record->fIsLocked();
+}
+
+s32 tPlayerStore::fHeroTableIndex(const tStringPtr& hero, const tStringPtr& table)
+{
+    const tHeroRecord* const record = fStoreHeroRecord(hero);
+    const Ekr::lip::tDataTableFile* const file = record != nullptr ? record->fConfig().fDataFile() : nullptr;
+    return file != nullptr ? file->fFindTableIndex(table) : -1;
+}
+
+bool tPlayerStore::fHeroTableHasRow(const tStringPtr& hero, s32 table, const tStringPtr& row)
+{
+    const tHeroRecord* const record = fStoreHeroRecord(hero);
+    const Ekr::lip::tDataTableFile* const file = record != nullptr ? record->fConfig().fDataFile() : nullptr;
+    const Ekr::lip::tDataTable* const found = file != nullptr ? file->fTable(table) : nullptr;
+    return found != nullptr && found->fRowIndex(row) >= 0;
+}
+
+// The reward tables of blind boxes are not read yet: a box gives its fixed rewards only.
+void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr&, const tStringPtr&, std::vector<tStoreReward>&) {}
+
+void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward&) {}
+
+void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr&, const std::vector<tStoreReward>&) {}
+
+void tPlayerStore::fQueueHeroReward(const tStringPtr& hero)
+{
+    mPlayer.fSetHeroReward(hero);
+}
+
+void tPlayerStore::fUnlockHero(const tStringPtr& hero)
+{
+    if (tHeroRecord* const record = fStoreHeroRecord(hero))
+    {
+        record->mFlags |= 1u;
+    }
+}
+
+void tPlayerStore::fUnlockHeroUpgrades(const tStringPtr& hero, s32 toLevel)
+{
+    if (tHeroRecord* const record = fStoreHeroRecord(hero); record != nullptr && toLevel >= 0)
+    {
+        record->fUnlockItemsUpToLevel(static_cast<u32>(toLevel));
+    }
+}
+
+bool tPlayerStore::fUnlockHeroItem(const tStringPtr& hero, s32 table, const tStringPtr& row)
+{
+    tHeroRecord* const record = fStoreHeroRecord(hero);
+    const Ekr::lip::tDataTableFile* const file = record != nullptr ? record->fConfig().fDataFile() : nullptr;
+    const Ekr::lip::tDataTable* const found = file != nullptr ? file->fTable(table) : nullptr;
+    if (found == nullptr)
+    {
+        return false;
+    }
+    const tStringPtr name = found->fName();
+    const bool isNew = record->fCanUnlockItem(name, row);
+    record->fUnlockItem(name, row);
+    return isNew;
+}
+
+void tPlayerStore::fRecountHeroCollection() {}
+
+bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
+{
+    std::vector<tStringPtr> actions;
+    offer.fForEachPurchaseAction([&](const tStringPtr& action) { actions.push_back(action); });
+    if (!actions.empty())
+    {
+        mPlayer.fOnline().fCompleteOrviaActions(actions.data(), static_cast<u32>(actions.size()));
+    }
+    const tStringPtr name = offer.fNameKey();
+    if (tSocialFeed* const feed = mPlayer.fOnline().fSocialFeed(); feed != nullptr && !name.fEmpty())
+    {
+        feed->fPostToWall(tStringPtr("SocialFeed_OfferFullfilled"), tStringPtr("Store"),
+                          {{"OfferName", std::string(name.fView()), false}});
+    }
+    return true;
+}
+
+u32 tPlayerStore::fStoreTokens()
+{
+    return mPlayer.fGetUserProfile()->fTokens();
+}
+
+bool tPlayerStore::fSpendStoreTokens(u32 amount)
+{
+    return mPlayer.fGetUserProfile()->fSpendSilverTokens(amount);
+}
+
+void tPlayerStore::fAddTokenPack(u32 amount)
+{
+    tUserProfile& profile = *mPlayer.fGetUserProfile();
+    profile.fAddSilverTokens(amount, false);
+    profile.fUpdateSilverTokens();
+    fRefreshMoneyDisplay();
+}
+
+void tPlayerStore::fIncStat(const char* id, Ekr::f32 amount)
+{
+    mPlayer.fStats().fIncStat(tStringPtr(id), amount);
+}
+
+bool tPlayerStore::fHasOnlineServices()
+{
+    return mPlayer.fOnline().fTelemetry() != nullptr;
+}
+
+void tPlayerStore::fOpenWalletTransaction(const tWalletRecord& record)
+{
+    Online::tTelemetry* const telemetry = mPlayer.fOnline().fTelemetry();
+    if (telemetry == nullptr)
+    {
+        return;
+    }
+    Online::tWalletTransaction transaction;
+    transaction.mTransactionId = Online::tTelemetry::fNextTransactionId();
+    transaction.mVector = record.mVector;
+    transaction.mLocation = record.mLocation;
+    if (!record.mCurrency.empty())
+    {
+        transaction.fSetLocalCurrency(record.mCurrency);
+        transaction.mLocalAmount = record.mPrice;
+    }
+    transaction.mPlayTime = record.mSessionTime;
+    telemetry->fBeginTransaction(transaction);
+}
+
+void tPlayerStore::fAddWalletItem(const char* type, const tStringPtr& id)
+{
+    if (Online::tTelemetry* const telemetry = mPlayer.fOnline().fTelemetry())
+    {
+        telemetry->fAddTransactionItem({tStringPtr(type), id, 1});
+    }
+}
+
+void tPlayerStore::fCloseWalletTransaction(bool succeeded)
+{
+    if (Online::tTelemetry* const telemetry = mPlayer.fOnline().fTelemetry())
+    {
+        telemetry->fEndTransaction(succeeded ? 1u : 0u);
+    }
+}
+
+void tPlayerStore::fDropWalletTransaction()
+{
+    if (Online::tTelemetry* const telemetry = mPlayer.fOnline().fTelemetry())
+    {
+        telemetry->fCancelTransaction();
+    }
+}
+
+void tPlayerStore::fRecordLastPurchase(const tStringPtr&, const tStringPtr&, Ekr::f32) {}
+
+Ekr::f32 tPlayerStore::fSessionTotalTime()
+{
+    return mPlayer.fSessionTotalTime();
+}
+
+std::vector<tStringPtr>* tPlayerStore::fClearedOffers()
+{
+    return &mPlayer.fGetUserProfile()->mSeenOffers;
+}
+
+std::vector<Ekr::u64>* tPlayerStore::fGrantedTransactionKeys()
+{
+    return &mPlayer.fGetUserProfile()->mStoreTransactions;
+}
+
+void tPlayerStore::fSaveProfile()
+{
+    mPlayer.fSaveProfile();
+}
+
+void tPlayerStore::fUpdateOrviaRewards()
+{
+    mPlayer.fOnline().fRequestRewards();
+}
+
+void tPlayerStore::fRefreshMoneyDisplay()
+{
+    fPlayerHost().fRefreshMoneyDisplay();
+}
+
+Client::tClient* tPlayerStore::fWebClient()
+{
+    return mPlayer.fWebClient();
+}
+
+bool tPlayerStore::fHasPlatformAccount()
+{
+    return mPlayer.fUserPtr() != nullptr && mPlayer.fUserPtr()->fSteamId() != 0;
+}
+
+bool tPlayerStore::fRealMoneyTransactionPending()
+{
+    return static_cast<bool>(mTransaction);
+}
+
+bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(s32)> posted)
+{
+    if (mTransaction || !price)
+    {
+        return false;
+    }
+    mTransaction = Client::fPostSteamTransaction(price);
+    if (!mTransaction)
+    {
+        return false;
+    }
+    mPosted = std::move(posted);
+    mTransaction->fCompletion().fConnect(&mPostedSlot);
+    return true;
+}
+
+void tPlayerStore::fOnTransactionPosted(Client::tRequestBase* request)
+{
+    if (request != mTransaction.fGetRawPtr())
+    {
+        return;
+    }
+    mPostedSlot.fDisconnectAll();
+    const s32 status = request->fHttpStatus();
+    const Client::tRequestPtr ended = std::move(mTransaction);
+    mTransaction = {};
+    if (const std::function<void(s32)> posted = std::move(mPosted))
+    {
+        posted(status);
+    }
+}
+} // namespace Gav

@@ -1,0 +1,83 @@
+#pragma once
+
+// A local player's side of the front end's store: the player owns its store and answers it as
+// its customer (hero records, tokens through the profile, the wallet telemetry of its user's
+// online services, the profile's seen offers and granted transaction keys). The UI buys
+// through "purchaseStoreOffer" and "purchaseStoreOfferByID". Main thread only.
+
+#include "game/uidata/tStore.hpp"
+
+namespace Gav
+{
+class tPlayer;
+
+class tPlayerStore final : public tStoreCustomer
+{
+public:
+    explicit tPlayerStore(tPlayer& player);
+    ~tPlayerStore() override;
+    tPlayerStore(const tPlayerStore&) = delete;
+    tPlayerStore& operator=(const tPlayerStore&) = delete;
+
+    tStore& fStore() const noexcept { return *mStore; }
+    // The five tables of the store file handed to the store; a file not loaded is loaded and
+    // waited for first. Nothing for a null file.
+    void fLoadTables(const Ekr::tResourcePtr& file);
+    // The offer at the index of the collection at the index, bought by its row name; false
+    // without collection or offer.
+    bool fPurchaseOffer(Ekr::s32 collection, Ekr::s32 index);
+    // The store's purchase rules: false when refused.
+    bool fPurchaseOfferById(const Ekr::tStringPtr& rowName);
+
+    // tStoreCustomer ---------------------------------------------------------------------------
+    tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;
+    bool fIsHeroLocked(const Ekr::tStringPtr& hero) override;
+    Ekr::s32 fHeroTableIndex(const Ekr::tStringPtr& hero, const Ekr::tStringPtr& table) override;
+    bool fHeroTableHasRow(const Ekr::tStringPtr& hero, Ekr::s32 table, const Ekr::tStringPtr& row) override;
+    void fGenerateBlindBoxRewards(const Ekr::tStringPtr& hero, const Ekr::tStringPtr& boxSize,
+                                  std::vector<tStoreReward>& rewards) override;
+    void fShowUnlockedReward(const Ekr::tStringPtr& hero, const tStoreReward& reward) override;
+    void fAddOpenedBox(const Ekr::tFilePathPtr& boxPath, const std::vector<tStoreReward>& rewards) override;
+    void fQueueHeroReward(const Ekr::tStringPtr& hero) override;
+    void fUnlockHero(const Ekr::tStringPtr& hero) override;
+    void fUnlockHeroUpgrades(const Ekr::tStringPtr& hero, Ekr::s32 toLevel) override;
+    bool fUnlockHeroItem(const Ekr::tStringPtr& hero, Ekr::s32 table, const Ekr::tStringPtr& row) override;
+    void fRecountHeroCollection() override;
+    // After a purchase's grant: the offer's platform actions are completed, and the offer is
+    // posted to the user's social feed.
+    bool fPostPurchase(tStoreOffer& offer) override;
+    Ekr::u32 fStoreTokens() override;
+    bool fSpendStoreTokens(Ekr::u32 amount) override;
+    void fAddTokenPack(Ekr::u32 amount) override;
+    void fIncStat(const char* id, Ekr::f32 amount) override;
+    bool fHasOnlineServices() override;
+    void fOpenWalletTransaction(const tWalletRecord& record) override;
+    void fAddWalletItem(const char* type, const Ekr::tStringPtr& id) override;
+    void fCloseWalletTransaction(bool succeeded) override;
+    void fDropWalletTransaction() override;
+    void fRecordLastPurchase(const Ekr::tStringPtr& analyticId, const Ekr::tStringPtr& row,
+                             Ekr::f32 sessionTime) override;
+    Ekr::f32 fSessionTotalTime() override;
+    std::vector<Ekr::tStringPtr>* fClearedOffers() override;
+    std::vector<Ekr::u64>* fGrantedTransactionKeys() override;
+    void fSaveProfile() override;
+    void fUpdateOrviaRewards() override;
+    void fRefreshMoneyDisplay() override;
+    Client::tClient* fWebClient() override;
+    bool fHasPlatformAccount() override;
+    // While the player's platform transaction is being created.
+    bool fRealMoneyTransactionPending() override;
+    // The platform transaction of the offer through the player's web client; false without a
+    // connection or a known price, or while one is being created.
+    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(Ekr::s32)> posted) override;
+
+private:
+    void fOnTransactionPosted(Client::tRequestBase* request);
+
+    tPlayer& mPlayer;
+    tStorePtr mStore;
+    Client::tRequestPtr mTransaction;
+    std::function<void(Ekr::s32)> mPosted;
+    Client::tRequestSlot mPostedSlot;
+};
+} // namespace Gav

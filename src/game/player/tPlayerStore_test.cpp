@@ -1,0 +1,244 @@
+// The player's store: bought through the player's UI functions, paid from its profile's tokens.
+
+#include "ContentDepot.hpp"
+#include "game/player/script/PlayerFui.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
+
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+constexpr const char* cClass = "class Gav::tPlayer of tPlayerStore_test";
+// 2030-06-01, 00:00 UTC.
+constexpr Ekr::s64 cJune = 1906502400;
+
+// Two offers of one collection that give a pack of 500 tokens: one for 30 tokens, one sold on
+// the platform store for 20 tokens whose price the backend has not told.
+constexpr const char* cStoreSource = R"([table StoreOffers]
+row | Name:s | TokenPrice:Int | SteamOfferId:BigInt | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | TokenPackProducts:s[]
+Pack | Offer_Pack | 30 | | 2029-01-01 | 2031-01-01 | Main | Tokens500
+Platform | Offer_Platform | 20 | 77 | 2029-01-01 | 2031-01-01 | Main | Tokens500
+
+[table StoreOfferCollections]
+row | Name:s | Sections:s
+Main | Collection_Main | main
+
+[table StoreBlindBoxProducts]
+row | HeroIndex:s
+Unused | USA
+
+[table StoreTokenPackProducts]
+row | Count:Int
+Tokens500 | 500
+
+[table StoreHeroUnlockProducts]
+row | HeroIndex:s
+Unused | USA
+)";
+
+class tMoneyHost final : public tPlayerHost
+{
+public:
+    tMoneyHost() = default;
+    tMoneyHost(const tMoneyHost&) = delete;
+    tMoneyHost& operator=(const tMoneyHost&) = delete;
+    void fRefreshMoneyDisplay() const override { ++mRefreshes; }
+    mutable Ekr::u32 mRefreshes = 0;
+    tScoped mInstalled{*this};
+};
+
+class PlayerStore : public Ekr::Testing::tContentDepot
+{
+protected:
+    void SetUp() override
+    {
+        fWriteTable("DataTables/Store.tabb", cStoreSource);
+        mFile = fQuery("DataTables/Store.tab");
+        ASSERT_TRUE(mFile && fLoad(mFile));
+        StoreClock::fSet([] { return cJune; });
+        tStore::fExportFuiInterface();
+        PlayerFui::fAddMembers(Ekr::tFuiDataStore::fInstance().fRegisterClass(cClass));
+    }
+    void TearDown() override { StoreClock::fSet({}); }
+
+    // A signed-in local player (it has its user's web client, without a connection) holding
+    // the tokens, its store loaded from the file.
+    tPlayerPtr fPlayer(Ekr::u32 tokens)
+    {
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        info.mSignInState = Ekr::SIGN_IN_ONLINE;
+        const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        player->fGetUserProfile()->fAddTokens(static_cast<Ekr::s32>(tokens));
+        player->fGetUserProfile()->fUpdateSilverTokens();
+        player->fStoreCustomer().fLoadTables(mFile);
+        return player;
+    }
+
+    static Ekr::s32 fBuy(tPlayer& player, const char* function, Ekr::tFuiFunctionArgs args)
+    {
+        Ekr::tDataStoreObject object;
+        object.mInstance = &player;
+        object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, function, Ekr::tDataStoreResult::cInt, std::move(args),
+                                                 result))
+            << function;
+        return result.mInt;
+    }
+
+    tMoneyHost mHost;
+    Ekr::tResourcePtr mFile;
+};
+
+// A token purchase takes the price from the profile and grants the pack (its tokens shown at
+// once); an unknown platform price or too few tokens take and grant nothing. Both UI forms
+// buy the same way; a collection or offer index out of range buys nothing.
+TEST_F(PlayerStore, TheUiBuysOffersForTokensThroughTheProfile)
+{
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::u32 mTokens;
+        const char* mFunction;
+        Ekr::tFuiFunctionArgs mArgs;
+        Ekr::s32 mAnswer;
+        Ekr::u32 mTokensAfter;
+        bool mHasPurchase;
+        bool mSucceeded;
+    };
+    const std::vector<tCase> cases = {
+        {"by key", 100, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}, 1, 100 - 30 + 500, true, true},
+        {"by place", 100, "purchaseStoreOffer", {Ekr::tFuiArgument{0}, Ekr::tFuiArgument{0}}, 1, 570, true, true},
+        {"exact price", 30, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}, 1, 500, true, true},
+        {"too few tokens", 29, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}, 0, 29, true, false},
+        {"unknown price", 100, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Platform"}}, 0, 100, true, false},
+        {"unknown key", 100, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Nothing"}}, 0, 100, false, false},
+        {"offer past the end", 100, "purchaseStoreOffer", {Ekr::tFuiArgument{0}, Ekr::tFuiArgument{2}}, 0, 100, false,
+         false},
+        {"no such collection", 100, "purchaseStoreOffer", {Ekr::tFuiArgument{1}, Ekr::tFuiArgument{0}}, 0, 100, false,
+         false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        mHost.mRefreshes = 0;
+        const tPlayerPtr player = fPlayer(c.mTokens);
+        ASSERT_EQ(player->fStore()->fOfferCollectionCount(), 1);
+        EXPECT_EQ(fBuy(*player, c.mFunction, c.mArgs), c.mAnswer);
+        const tUserProfile& profile = *player->fGetUserProfile();
+        EXPECT_EQ(profile.fTokens(), c.mTokensAfter);
+        // The pack's grant makes the shown count follow the balance and refreshes the display.
+        EXPECT_EQ(profile.fOriginalTokens(), c.mSucceeded ? c.mTokensAfter : c.mTokens);
+        EXPECT_EQ(mHost.mRefreshes != 0, c.mSucceeded);
+        const tStorePurchase* const purchase = player->fStore()->fCurrentPurchase();
+        ASSERT_EQ(purchase != nullptr, c.mHasPurchase);
+        if (purchase != nullptr)
+        {
+            EXPECT_TRUE(purchase->fIsFinished());
+            EXPECT_EQ(purchase->fIsSuccessful(), c.mSucceeded);
+        }
+    }
+}
+
+// The UI reaches the player's store; a finished purchase leaves the store free for the next.
+TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
+{
+    const tPlayerPtr player = fPlayer(100);
+    Ekr::tDataStoreObject object;
+    object.mInstance = player.fGetRawPtr();
+    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "store", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, player->fStore());
+    EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
+    EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), 100u - 30u + 500u - 30u + 500u);
+}
+// A platform offer with a known price: the player's platform transaction is posted and the
+// purchase waits for it; while it is pending a new purchase of the offer ends failed at once;
+// the backend refusing the transaction ends the purchase it was made for, failed.
+class PlayerStorePlatform : public Client::tWebBackendTest
+{
+protected:
+    struct tDepot : Ekr::Testing::tContentDepot
+    {
+        void TestBody() override {}
+        using tContentDepot::fLoad;
+        using tContentDepot::fQuery;
+        using tContentDepot::fWriteTable;
+    };
+
+    void SetUp() override
+    {
+        Client::tWebBackendTest::SetUp();
+        ASSERT_TRUE(sServer->fRequireSession(false));
+        ASSERT_TRUE(sServer->fScript(
+            "GET", "/v2/game/steamoffers",
+            R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
+            R"(\"hasCompletedTransactions\": false, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
+            R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
+        ASSERT_TRUE(sServer->fScript("POST", "/v1/game/steamtransaction", R"([{"status": 500, "body": ""}])"));
+        mDepot.fWriteTable("DataTables/Store.tabb", cStoreSource);
+        mFile = mDepot.fQuery("DataTables/Store.tab");
+        ASSERT_TRUE(mFile && mDepot.fLoad(mFile));
+        StoreClock::fSet([] { return cJune; });
+        mPlayer = tPlayerPtr(new tPlayer(mUser));
+        ASSERT_EQ(mPlayer->fWebClient(), mClient.fGetRawPtr());
+        mPlayer->fGetUserProfile()->fAddTokens(100);
+        mPlayer->fStoreCustomer().fLoadTables(mFile);
+        ASSERT_TRUE(fFramesUntilIdle());
+    }
+    void TearDown() override
+    {
+        StoreClock::fSet({});
+        mPlayer.fRelease();
+        Client::tWebBackendTest::TearDown();
+    }
+
+    tDepot mDepot;
+    Ekr::tResourcePtr mFile;
+    tPlayerPtr mPlayer;
+};
+
+TEST_F(PlayerStorePlatform, APendingTransactionHoldsBackTheNextAndItsRefusalFailsItsPurchase)
+{
+    tStore& store = *mPlayer->fStore();
+    ASSERT_TRUE(store.fFindStoreOffer(Ekr::tStringPtr("Platform"))->fHasExternalOffer());
+    tPlayerStore& customer = mPlayer->fStoreCustomer();
+    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    const tStorePurchasePtr first(store.fCurrentPurchase());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->fIsFinished()) << "waits for the transaction";
+    EXPECT_TRUE(customer.fRealMoneyTransactionPending());
+
+    store.fClearCurrentPurchase();
+    EXPECT_FALSE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    const tStorePurchasePtr second(store.fCurrentPurchase());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->fState(), tStorePurchase::cFailed);
+
+    ASSERT_TRUE(fFramesUntil([&] { return !customer.fRealMoneyTransactionPending(); }));
+    EXPECT_EQ(first->fState(), tStorePurchase::cRunning) << "no longer the store's purchase";
+    EXPECT_EQ(second->fState(), tStorePurchase::cFailed);
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fTokens(), 100u) << "real money takes no tokens";
+
+    // With the store's own purchase the refusal ends it failed.
+    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    ASSERT_TRUE(fFramesUntil([&] { return !customer.fRealMoneyTransactionPending(); }));
+    EXPECT_EQ(store.fCurrentPurchase()->fState(), tStorePurchase::cFailed);
+}
+} // namespace
+} // namespace Gav
