@@ -159,8 +159,10 @@ private:
             fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.ToString().CStr() + " lobby " +
                   std::to_string(found[0]->fLobbyId() != 0));
         }
-        // The host may start the match within the frame that brings the joiner into its lobby.
-        if (!fPumpUntil("joined", [&] { return network.fState() >= tOZMNetwork::cStateGameLobby; }))
+        // The host may start the match within the frame that brings the joiner into its lobby; the
+        // lobby's record, with the host's seat, may come a frame after the lobby state.
+        if (!fPumpUntil("joined",
+                        [&] { return network.fState() >= tOZMNetwork::cStateGameLobby && fOtherMachine() != -1; }))
         {
             return false;
         }
