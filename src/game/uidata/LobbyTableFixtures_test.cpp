@@ -1,7 +1,7 @@
 // The session statistics, leaderboard, leaderboard group and customise fixtures compile and keep
 // the columns where their readers look for them.
 
-#include "ContentDepot.hpp"
+#include "game/uidata/tUidataFixtureDepot_test.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -15,22 +15,18 @@ namespace Gav
 {
 namespace
 {
-class LobbyTableFixtures : public Ekr::Testing::tContentDepot
+class LobbyTableFixtures : public Testing::tUidataFixtureDepot
 {
 protected:
     const Ekr::lip::tDataTable* fTable(const char* fixture)
     {
-        const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/" + fixture + "b";
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << path;
-        fWriteRaw(std::string("data/DataTables/") + fixture + "b",
-                  std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        fWriteFixture(std::string(fixture) + "b");
         mKept = fQuery((std::string("DataTables/") + fixture).c_str());
         if (!mKept || !fLoad(mKept))
         {
             return nullptr;
         }
-        const auto* file = mKept->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+        const auto* file = fTableFile(mKept);
         return file != nullptr ? file->fTable(0) : nullptr;
     }
     Ekr::tResourcePtr mKept;

@@ -2,7 +2,7 @@
 // resource depot as the game loads them and read through the hero classes. Expected cells are
 // the ones written in the fixture sources.
 
-#include "ContentDepot.hpp"
+#include "game/uidata/tUidataFixtureDepot_test.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
@@ -49,7 +49,7 @@ std::vector<std::string> fItems(EquipmentManager& manager)
     return items;
 }
 
-class HeroFixtures : public Ekr::Testing::tContentDepot
+class HeroFixtures : public Testing::tUidataFixtureDepot
 {
 protected:
     void SetUp() override
@@ -57,11 +57,7 @@ protected:
         for (const char* fixture :
              {"Heros.tabb", "Experience.tabb", "Upgrades.tabb", "Heroes/usa.tabb", "Heroes/german.tabb"})
         {
-            const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/" + fixture;
-            std::ifstream in(path, std::ios::binary);
-            ASSERT_TRUE(in) << path;
-            fWriteRaw(std::string("data/DataTables/") + fixture,
-                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            fWriteFixture(fixture);
         }
         mHeroes = fLoaded("DataTables/Heros.tab");
         ASSERT_NE(tHeroTable::fLoadGlobal(mHeroes, 0), nullptr);
@@ -72,16 +68,6 @@ protected:
         tHeroTable::fReleaseGlobal();
     }
 
-    Ekr::tResourcePtr fLoaded(const char* path)
-    {
-        Ekr::tResourcePtr resource = fQuery(path);
-        EXPECT_TRUE(resource && fLoad(resource)) << path;
-        return resource;
-    }
-    static const Ekr::lip::tDataTableFile* fTableFile(const Ekr::tResourcePtr& resource)
-    {
-        return resource->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
-    }
     // The hero of that key with its own file, loaded from the path its row names.
     tHeroTableRef fHero(const char* key)
     {

@@ -4,7 +4,7 @@
 // the weekly wars), compiled by tablec at build time and loaded through the resource depot as the
 // game loads them. Expected cells are the ones written in the fixture sources.
 
-#include "ContentDepot.hpp"
+#include "game/uidata/tUidataFixtureDepot_test.hpp"
 #include "game/flags/GameFlags.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -17,7 +17,7 @@
 
 namespace Gav::Testing
 {
-class tLevelFixtures : public Ekr::Testing::tContentDepot
+class tLevelFixtures : public tUidataFixtureDepot
 {
 protected:
     void SetUp() override
@@ -26,26 +26,12 @@ protected:
         for (const char* fixture :
              {"LevelResources.tabb", "Decorations.tabb", "Scoring.tabb", "Combos.tabb", "WeeklyWar.tabb"})
         {
-            const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/" + fixture;
-            std::ifstream in(path, std::ios::binary);
-            ASSERT_TRUE(in) << path;
-            fWriteRaw(std::string("data/DataTables/") + fixture,
-                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            fWriteFixture(fixture);
         }
         mLevels = fLoaded("DataTables/LevelResources.tab");
     }
     void TearDown() override { Ekr::fSetGameEnumConverters(nullptr, nullptr); }
 
-    Ekr::tResourcePtr fLoaded(const char* path)
-    {
-        Ekr::tResourcePtr resource = fQuery(path);
-        EXPECT_TRUE(resource && fLoad(resource)) << path;
-        return resource;
-    }
-    static const Ekr::lip::tDataTableFile* fTableFile(const Ekr::tResourcePtr& resource)
-    {
-        return resource->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
-    }
 
     Ekr::tResourcePtr mLevels;
 };

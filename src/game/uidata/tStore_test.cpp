@@ -1,6 +1,7 @@
 #include "game/uidata/tStore.hpp"
 
 #include "ContentDepot.hpp"
+#include "game/uidata/tUidataFixtureDepot_test.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tClient.hpp"
@@ -162,20 +163,12 @@ public:
     Ekr::tRefCounterPtr<Client::tClient> mClient = Client::tClient::fForUser(mUser.fGetRawPtr());
 };
 
-std::string fStoreImage()
-{
-    const std::string path = std::string(GAV_UIDATA_FIXTURE_DIR) + "/DataTables/Store.tabb";
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class Store : public Ekr::Testing::tContentDepot
 {
 protected:
     void SetUp() override
     {
-        fWriteRaw("data/DataTables/Store.tabb", fStoreImage());
+        fWriteRaw("data/DataTables/Store.tabb", Testing::fUidataFixtureImage("Store.tabb"));
         mFile = fQuery("DataTables/Store.tab");
         ASSERT_TRUE(mFile && fLoad(mFile));
         StoreClock::fSet([this] { return mNow; });
@@ -433,7 +426,7 @@ protected:
             R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
             R"(\"hasCompletedTransactions\": true, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
             R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
-        mDepot.fWriteRaw("data/DataTables/Store.tabb", fStoreImage());
+        mDepot.fWriteRaw("data/DataTables/Store.tabb", Testing::fUidataFixtureImage("Store.tabb"));
         const Ekr::tResourcePtr file = mDepot.fQuery("DataTables/Store.tab");
         ASSERT_TRUE(file && mDepot.fLoad(file));
         StoreClock::fSet([] { return cJune; });
