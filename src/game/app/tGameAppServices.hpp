@@ -183,6 +183,9 @@ public:
     void fSpawnWeaponEffect(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform, Ekr::s32 surface,
                             const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f& direction,
                             const tShotData& shot) override;
+    Ekr::tEntity* fSpawnHeldWeaponEffect(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
+                                         Ekr::s32 surface, const Ekr::Math::tVec3f& normal,
+                                         const Ekr::Math::tVec3f& direction, const tShotData& shot) override;
     bool fShowsTracers() const override { return true; }
     Ekr::u32 fTracerTypeCount() const override;
     Ekr::s32 fLiveTracerCount() const override;

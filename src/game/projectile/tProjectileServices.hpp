@@ -38,6 +38,15 @@ public:
                                     const Ekr::Math::tVec3f& /*direction*/, const tShotData& /*shot*/)
     {
     }
+    // An effect its owner keeps in place: spawned like an impact effect, giving back the first
+    // entity it made (null for none), which the owner moves and deletes.
+    virtual Ekr::tEntity* fSpawnHeldWeaponEffect(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
+                                                 Ekr::s32 surfaceType, const Ekr::Math::tVec3f& normal,
+                                                 const Ekr::Math::tVec3f& direction, const tShotData& shot)
+    {
+        fSpawnWeaponEffect(name, transform, surfaceType, normal, direction, shot);
+        return nullptr;
+    }
     // The projectiles' sound goes through the game (switches, then the event); without it each
     // projectile plays on its own source.
     virtual bool fPlaysProjectileSounds() const { return false; }

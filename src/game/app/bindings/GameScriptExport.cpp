@@ -51,7 +51,7 @@
 #include "game/app/session/tNetUI.hpp"
 #include "game/projectile/kinds/ProjectileScriptExports.hpp"
 #include "game/unit/damage/tExplosionLogic.hpp"
-#include "game/weapon/tLaserLogic.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/world/tSimpleAnimLogic.hpp"
 #include "game/world/tPowerUpLogic.hpp"

@@ -23,12 +23,21 @@ void tGameProjectileServices::fSpawnWeaponEffect(const Ekr::tStringPtr& name,
                                                  const Ekr::Math::tVec3f& normal,
                                                  const Ekr::Math::tVec3f& direction, const tShotData& shot)
 {
+    fSpawnHeldWeaponEffect(name, transform, surface, normal, direction, shot);
+}
+
+Ekr::tEntity* tGameProjectileServices::fSpawnHeldWeaponEffect(const Ekr::tStringPtr& name,
+                                                              const Ekr::Math::tMat3f& transform,
+                                                              Ekr::s32 surface, const Ekr::Math::tVec3f& normal,
+                                                              const Ekr::Math::tVec3f& direction,
+                                                              const tShotData& shot)
+{
     // The impact effect plays at the impact on the hit surface's variation, turned by the
     // surface normal and the flight direction; a shell's plays below a carrier of its damage.
     Ekr::tEntity* root = tLevelLogic::fCurrentEntity();
     if (root == nullptr)
     {
-        return;
+        return nullptr;
     }
     Ekr::tGameEffectParams params;
     params.mTransform = &transform;
@@ -40,12 +49,14 @@ void tGameProjectileServices::fSpawnWeaponEffect(const Ekr::tStringPtr& name,
     Ekr::tGrowableArray<Ekr::tEntity*> spawned;
     params.mSpawned = &spawned;
     Ekr::tGameEffects::fInstance().fPlayEffect(root, name, params);
+    const auto first =
+        std::find_if(spawned.begin(), spawned.end(), [](const Ekr::tEntity* e) { return e != nullptr; });
     // A carrier that got no effect would stay for ever: it goes when its last one leaves.
-    if (carrier &&
-        std::none_of(spawned.begin(), spawned.end(), [](const Ekr::tEntity* e) { return e != nullptr; }))
+    if (carrier && first == spawned.end())
     {
         carrier->fDelete();
     }
+    return first != spawned.end() ? *first : nullptr;
 }
 
 Ekr::u32 tGameProjectileServices::fTracerTypeCount() const

@@ -4,9 +4,14 @@
 // muzzle, hands it its fire record once and then, every frame it fires, sets the beam from the
 // muzzle to the aim point. The logic stretches its entity into the box that covers the beam and
 // holds the last obstacle found along it, which shortens the beam until another obstacle is
-// found or that one is deleted. The search along the beam hands its nearest hit to fTakeHit.
+// found or that one is deleted. Each frame, on the co-render workers, a ray along the full beam
+// looks for the obstacle and the beam box's query searches for what the beam touches; before
+// rendering the beam visual and the impact effect are put in place; in the act step the units
+// the box touched take the shot's damage and breakable pieces are pushed along the beam.
 
 #include "game/level/units/tDerivedLogic.hpp"
+
+#include "game/unit/state/tShotData.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -16,13 +21,12 @@
 
 namespace Ekr
 {
+class tProximity;
 class tScriptVm;
-}
+} // namespace Ekr
 
 namespace Gav
 {
-class tWeaponDesc;
-class tWeaponOverrides;
 
 class tLaserLogic : public tDerivedLogic<tLaserLogic, Ekr::tLogic>
 {
@@ -34,13 +38,14 @@ public:
     // One past the last surface type: no surface yet.
     static constexpr Ekr::s32 cNoSurface = 26;
 
-    // What the weapon copies in: the firing team (-1 for none), its descriptor and overrides.
-    struct tFireRecord
-    {
-        Ekr::s32 mTeam = -1;
-        const tWeaponDesc* mWeapon = nullptr;
-        const tWeaponOverrides* mOverrides = nullptr;
-    };
+    // The beam query finds what carries these game tags.
+    static constexpr Ekr::u32 cQueryTags = 0x100008;
+    static constexpr Ekr::s32 cEnumHitValue = 65;
+    static constexpr Ekr::s32 cEnumSurfaceType = 26;
+
+    // What the weapon copies in: the firing team (-1 for none), the descriptor, its overrides
+    // and the damage settings that go into every hit.
+    using tFireRecord = tShotData;
     // The last obstacle along the beam.
     struct tHit
     {
@@ -63,10 +68,17 @@ public:
 
     // Tags the entity and its children as beam pieces, then joins the run lists unless paused.
     void fOnSpawn() override;
+    // Lets go of the fire record and deletes the beam visual and the impact effect.
+    void fOnDelete() override;
     // Paused: out of the act, pre-render and co-render lists; resumed: in all three.
     void fOnPause(Ekr::u32 pauseMask) override;
-    // The entity becomes the beam box.
+    // Damage to the units the latest search found in the beam box, pushes to breakable pieces,
+    // the query's ageing and the tint of the beam's own renderables.
+    void fActST(Ekr::f32 step) override;
+    // The entity becomes the beam box; the beam visual and impact effect follow the beam.
     void fPreRenderST(Ekr::f32 step) override;
+    // The obstacle along the full beam, then the beam query's tick.
+    void fCoRenderMT(Ekr::f32 step) override;
 
     void fSetFireRecord(const tFireRecord& record) noexcept { mFireRecord = record; }
     const tFireRecord& fFireRecord() const noexcept { return mFireRecord; }
@@ -91,9 +103,22 @@ public:
     const Ekr::Math::tVec3f& fOrigin() const noexcept { return mOrigin; }
     const Ekr::Math::tVec3f& fDirection() const noexcept { return mDirection; }
     const tHit& fHit() const noexcept { return mHit; }
+    const Ekr::tProximity& fBeamQuery() const noexcept { return *mBeamQuery; }
+    Ekr::tEntity* fBeamVisual() const noexcept { return mBeamVisual.fGetEntity(); }
+    Ekr::tEntity* fImpactEffect() const noexcept { return mImpactEffect.fGetEntity(); }
 
 private:
+    // Along the full beam: the nearest hit that is no beam piece, no entity of the beam's own
+    // spatial set (unless admitted) and nothing of the firing team.
+    void fFindObstacle();
+    void fPlaceBeamVisual(const Ekr::Math::tMat3f& orientation);
+    void fPlaceImpactEffect();
+    void fDamage(Ekr::tEntity& entity);
+
     tFireRecord mFireRecord;
+    Ekr::tRefCounterPtr<Ekr::tProximity> mBeamQuery;
+    Ekr::tEntityWeakPtr mBeamVisual;
+    Ekr::tEntityWeakPtr mImpactEffect;
     Ekr::f32 mLength = 0.0f;
     Ekr::Math::tVec3f mOrigin{0.0f};
     Ekr::Math::tVec3f mDirection{0.0f, -1.0f, 0.0f};
