@@ -52,9 +52,11 @@ tFrontEnd3DSource*& fInstalled() noexcept
     return source;
 }
 
-void fFill(tDisplayCase& shown, const tGrowableArray<tDisplayCaseItem>& entries, s32 selection)
+// The case's slots stand around the anchor's "unitSpawnAnchor" and show the models to the
+// game's default player; without either the case keeps only its items.
+void fFill(tDisplayCase& shown, tEntity* anchor, const tGrowableArray<tDisplayCaseItem>& entries, s32 selection)
 {
-    shown.fSetItems(entries.fBegin(), entries.fCount(), selection);
+    shown.fSetItems(anchor, nullptr, entries.fBegin(), entries.fCount(), selection);
 }
 } // namespace
 
@@ -165,7 +167,7 @@ void tFrontEnd3DDisplay::fBuildHeroCase(s32 selection)
         }
         entries.fPushBack(tDisplayCaseItem{found->second->mItem, cKindHero, found->second->mModelPath});
     }
-    fFill(mHeroCase, entries, selection != -1 ? selection : chosen);
+    fFill(mHeroCase, mOwner.fGetEntity(), entries, selection != -1 ? selection : chosen);
 }
 
 void tFrontEnd3DDisplay::fBuildStuffCase(s32 selection)
@@ -182,7 +184,7 @@ void tFrontEnd3DDisplay::fBuildStuffCase(s32 selection)
     {
         source.fHeroSubItems(mPlayerIndex, list, entries);
     }
-    fFill(mStuffCase, entries, selection);
+    fFill(mStuffCase, mOwner.fGetEntity(), entries, selection);
 }
 
 void tFrontEnd3DDisplay::fBuildStoreCase(s32 selection)
@@ -213,7 +215,7 @@ void tFrontEnd3DDisplay::fBuildStoreCase(s32 selection)
         entries.fPushBack(
             tDisplayCaseItem{source.fMakeStoreItem(cKindStoreHero, 0, offer), cKindStoreHero, offer.mModelPath});
     }
-    fFill(mStoreCase, entries, selection);
+    fFill(mStoreCase, mOwner.fGetEntity(), entries, selection);
 }
 
 void tFrontEnd3DDisplay::fUpdate(f32 frameTime)
@@ -232,21 +234,27 @@ void tFrontEnd3DDisplay::fUpdate(f32 frameTime)
             fTurnLeft(magnitude);
         }
     }
+    for (tDisplayCase* each : {&mHeroCase, &mStuffCase, &mStoreCase})
+    {
+        each->fTick(frameTime);
+    }
 }
 
 void tFrontEnd3DDisplay::fTurnRight(f32 amount) noexcept
 {
-    if (fCurrentCase() != nullptr)
+    if (tDisplayCase* const current = fCurrentCase())
     {
         mTurn = amount;
+        current->fSpin(amount, true);
     }
 }
 
 void tFrontEnd3DDisplay::fTurnLeft(f32 amount) noexcept
 {
-    if (fCurrentCase() != nullptr)
+    if (tDisplayCase* const current = fCurrentCase())
     {
         mTurn = -amount;
+        current->fSpin(amount, false);
     }
 }
 

@@ -32,7 +32,8 @@ public:
     // only it (nothing for a state without a case).
     void fSwitchDisplay(Ekr::s32 keepSelection);
     void fHideAll() noexcept;
-    // The per-frame update while the front end runs: the right stick turns the current case.
+    // The per-frame update while the front end runs: the right stick turns the current case,
+    // then the three cases glide and load their models.
     void fUpdate(Ekr::f32 frameTime);
     // In the front end the cases are set up again, keeping the state.
     void fRespawnDisplays(bool frontEnd);
@@ -66,7 +67,7 @@ public:
     // The current case turns by one item; false when it refuses or there is none.
     bool fStepNext() noexcept;
     bool fStepPrevious() noexcept;
-    // The current case turns continuously by the amount.
+    // The current case's middle model turns continuously by the amount.
     void fTurnRight(Ekr::f32 amount) noexcept;
     void fTurnLeft(Ekr::f32 amount) noexcept;
     // A blind-box reward of the player: every case is hidden, then the reward's model stands at
@@ -92,7 +93,7 @@ public:
     Ekr::s32 mPlayerIndex = -1;
     Ekr::u32 mRefreshes = 0;
     Ekr::f32 mTime = 0.0f;
-    // The last turn of the current case (positive right), for the cases' own motion.
+    // The last turn of the current case (positive right).
     Ekr::f32 mTurn = 0.0f;
 };
 } // namespace Gav

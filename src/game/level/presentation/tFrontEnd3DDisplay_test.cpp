@@ -1,9 +1,12 @@
 #include "game/level/presentation/tFrontEnd3DDisplay.hpp"
 
+#include "game/level/presentation/tDisplayCaseModels_test.hpp"
+
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,40 @@ TEST(tFrontEnd3DDisplay, TheRightStickTurnsTheCurrentCase)
     display.fUpdate(0.1f);
     EXPECT_EQ(source.mAsked, (std::vector<std::string>{"RSTICKRIGHT", "RSTICKLEFT"}));
     EXPECT_EQ(display.mTurn, -0.75f);
+}
+
+// Around the front end's anchor the hero case's slots ask for the heroes' models, which stand
+// in place once loaded by the frame updates; the right stick then turns the middle model by
+// DisplayCase_ModelRotation (0.1) times its magnitude.
+TEST(tFrontEnd3DDisplay, TheCasesLoadTheirModelsEachFrameAndTheStickTurnsTheMiddleOne)
+{
+    tFakeSource source;
+    int items[2] = {};
+    source.mHeroes = {{tStringPtr("HERO_A"), {&items[0], nullptr}, Ekr::tFilePathPtr("a")},
+                      {tStringPtr("HERO_B"), {&items[1], nullptr}, Ekr::tFilePathPtr("b")}};
+    source.mCurrent = "HERO_B";
+    tTestModels models;
+    models.mDefaultPlayer = fSomePlayer();
+    tFrontEndScene scene;
+    tFrontEnd3DDisplay display;
+    display.mHeroCase.fSetModels(&models);
+    display.fSetup(scene.mRoot.fGetRawPtr(), 0, true);
+    ASSERT_TRUE(display.mHeroCase.fSlotsPlaced());
+    EXPECT_EQ(display.mHeroCase.fSlot(3).mPendingModel->fId().mPath, Ekr::tFilePathPtr("b"));
+
+    display.fSetState(tFrontEnd3DDisplay::cStateHeroSelect);
+    display.fUpdate(0.1f);
+    EXPECT_FALSE(display.mHeroCase.fSlot(3).mEntity) << "not loaded yet";
+    models.mLoaded = {"a", "b"};
+    display.fUpdate(0.1f);
+    ASSERT_TRUE(display.mHeroCase.fSlot(3).mEntity);
+    EXPECT_EQ(display.mHeroCase.fSlot(3).mEntity->fGetName(), std::string("b"));
+    EXPECT_TRUE(display.mHeroCase.fIsReadyForToggle());
+
+    source.mHeld = {{"RSTICKRIGHT", 0.5f}};
+    display.fUpdate(0.1f);
+    const Ekr::Math::tVec3f x = display.mHeroCase.fSlot(3).mEntity->fParentRelative().fXAxis();
+    EXPECT_NEAR(std::acos(x.x), 0.05f, 1e-5f);
 }
 
 // In a match the record has no case and no item, and buys nothing.
