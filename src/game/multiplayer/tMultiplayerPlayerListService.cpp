@@ -1,8 +1,10 @@
 #include "game/multiplayer/tMultiplayerPlayerListService.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tLevelData.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/uidata/tLobbyServices.hpp"
 
@@ -100,8 +102,66 @@ tMultiplayerPlayerListData& tMultiplayerPlayerListService::fList()
     {
         mList = fBuildList(mNetwork.fState() == static_cast<u32>(tOZMNetwork::cStatePartyLobby) ? mNetwork.fPartyLobby()
                                                                                                 : mNetwork.fGameLobby());
+        mList->mNetwork = &mNetwork;
+        for (const auto& player : mList->mPlayers)
+        {
+            player->mNetwork = &mNetwork;
+        }
     }
     return *mList;
+}
+
+namespace
+{
+const tLevelData* fGameLobbyLevel()
+{
+    return tLobbyServices::fGet().fGameLevelData();
+}
+} // namespace
+
+bool tMultiplayerPlayerListData_Player::fCanLeave() const noexcept
+{
+    return fIsLocal() && mNetwork != nullptr && !mNetwork->fIsPartySessionHost();
+}
+
+bool tMultiplayerPlayerListData_Player::fCanDisband() const noexcept
+{
+    return fIsLocal() && mNetwork != nullptr && mNetwork->fIsPartySessionHost();
+}
+
+bool tMultiplayerPlayerListData_Player::fCanKick() const noexcept
+{
+    const tLevelData* const level = fGameLobbyLevel();
+    return !fIsLocal() && mNetwork != nullptr && mNetwork->fIsPartySessionHost() &&
+           !(level != nullptr && level->fIsOnlineRankedMode());
+}
+
+bool tMultiplayerPlayerListData_Player::fCanSwitchTeam() const noexcept
+{
+    const tLevelData* const level = fGameLobbyLevel();
+    return level != nullptr && level->fIsCustomizeMode() &&
+           (fIsLocal() || (mNetwork != nullptr && mNetwork->fIsPartySessionHost()));
+}
+
+bool tMultiplayerPlayerListData::fIsSearchingForPlayers() const noexcept
+{
+    const tLevelData* const level = fGameLobbyLevel();
+    return mNetwork != nullptr && mNetwork->fState() > 5u && level != nullptr && level->fIsOnlineRankedMode();
+}
+
+bool tMultiplayerPlayerListData::fCanInvitePlayers() const noexcept
+{
+    if (mNetwork == nullptr)
+    {
+        return false;
+    }
+    const u32 state = mNetwork->fState();
+    if (state == static_cast<u32>(tOZMNetwork::cStatePartyLobby))
+    {
+        return true;
+    }
+    const tLevelData* const level = fGameLobbyLevel();
+    return state == static_cast<u32>(tOZMNetwork::cStateGameLobby) && level != nullptr && level->fIsCustomizeMode();
 }
 
 void tMultiplayerPlayerListService::fReset()
@@ -174,6 +234,16 @@ void tMultiplayerPlayerListService::fKickPlayer(const tStringPtr& guid)
     }
 }
 
+void tMultiplayerPlayerListService::fViewPlayerProfile(const tStringPtr& guid)
+{
+    const tMultiplayerPlayerListData_Player* player = mList ? mList->fPlayerByGuid(guid) : nullptr;
+    const tOZMNetwork::tLocalPlayer* const first = mNetwork.fLocalUser(0);
+    if (player != nullptr && first != nullptr)
+    {
+        first->mUser->fShowPlayerProfile(nullptr, player->mIdentity.mPlatformUserId);
+    }
+}
+
 namespace
 {
 using tEntryRecord = tMultiplayerPlayerListData_Player;
@@ -217,6 +287,10 @@ void tMultiplayerPlayerListService::fExportFuiInterface()
         .fAddFunction(fEntryInt("fOrviaAccountStatus", [](const tEntryRecord& p) { return p.mAccountStatus; }))
         .fAddFunction(fEntryInt("fReservedForIncomingPlayer", [](const tEntryRecord& p) { return p.mReserved; }))
         .fAddFunction(fEntryInt("fReservedForIncomingPlayerSeconds", [](const tEntryRecord& p) { return p.mReservedSeconds; }))
+        .fAddFunction(fEntryInt("fCanLeave", [](const tEntryRecord& p) { return p.fCanLeave() ? 1 : 0; }))
+        .fAddFunction(fEntryInt("fCanDisband", [](const tEntryRecord& p) { return p.fCanDisband() ? 1 : 0; }))
+        .fAddFunction(fEntryInt("fCanKick", [](const tEntryRecord& p) { return p.fCanKick() ? 1 : 0; }))
+        .fAddFunction(fEntryInt("fCanSwitchTeam", [](const tEntryRecord& p) { return p.fCanSwitchTeam() ? 1 : 0; }))
         .fAddFunction(fEntryInt("fCurrentChatState", [](const tEntryRecord& p)
                                 { return tLobbyServices::fGet().fVoiceChatState(p.mChatterId); }));
 
@@ -236,6 +310,14 @@ void tMultiplayerPlayerListService::fExportFuiInterface()
                                                  return fObjectOf(
                                                      static_cast<tMultiplayerPlayerListData*>(l)->fPlayerAtIndex(args.fNextInt()));
                                              })})
+        .fAddFunction({"fIsSearchingForPlayers",
+                       tDataStoreFunction::tIntFunction(
+                           [](void* l, tFuiFunctionArgs&)
+                           { return static_cast<tMultiplayerPlayerListData*>(l)->fIsSearchingForPlayers() ? 1 : 0; })})
+        .fAddFunction({"fCanInvitePlayers",
+                       tDataStoreFunction::tIntFunction(
+                           [](void* l, tFuiFunctionArgs&)
+                           { return static_cast<tMultiplayerPlayerListData*>(l)->fCanInvitePlayers() ? 1 : 0; })})
         .fAddFunction({"fPlayerByGamePadIndex", tDataStoreFunction::tObjectFunction(
                                                     [](void* l, tFuiFunctionArgs& args)
                                                     {
@@ -258,6 +340,10 @@ void tMultiplayerPlayerListService::fExportFuiInterface()
         .fAddFunction({"fKickPlayer", tDataStoreFunction::tVoidFunction(
                                           [](void* s, tFuiFunctionArgs& args)
                                           { static_cast<tService*>(s)->fKickPlayer(tStringPtr(args.fNextString())); })})
+        .fAddFunction({"fViewPlayerProfile",
+                       tDataStoreFunction::tVoidFunction(
+                           [](void* s, tFuiFunctionArgs& args)
+                           { static_cast<tService*>(s)->fViewPlayerProfile(tStringPtr(args.fNextString())); })})
         .fAddFunction({"fInvite", tDataStoreFunction::tVoidFunction([](void* s, tFuiFunctionArgs&)
                                                                     { static_cast<tService*>(s)->mNetwork.fInviteFriends(); })})
         .fAddFunction({"fAddRefreshCallback",

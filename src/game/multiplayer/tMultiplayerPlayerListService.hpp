@@ -4,7 +4,9 @@
 // the lobby record's occupied seats, each entry with its hero's table cells, and the actions the
 // screens offer on an entry (switch team, kick, view profile, invite). The service is published
 // as "multiplayerPlayerListService"; after each rebuild it calls the ActionScript paths the
-// movies registered. Entries handed to a movie before a rebuild are not used after it.
+// movies registered. Entries handed to a movie before a rebuild are not used after it. What the
+// local user may do with an entry (leave, disband, kick, switch team) and whether the lobby
+// invites or searches are asked of the network manager when the movie asks.
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
@@ -38,8 +40,17 @@ struct tMultiplayerPlayerListData_Player
     Ekr::tFilePathPtr mHeroBackgroundPath{""};
     Ekr::s32 mHeroLevel = 0;
     Ekr::s64 mChatterId = -1;
+    // The network manager whose lobby the entry was copied from; null outside a list it built.
+    const tOZMNetwork* mNetwork = nullptr;
 
     bool fIsLocal() const noexcept { return mIdentity.mLocalFlag != 0; }
+    // A local player may leave the party unless this machine hosts it, and then disbands it.
+    bool fCanLeave() const noexcept;
+    bool fCanDisband() const noexcept;
+    // Another machine's player, by the party's host, outside an online ranked game lobby.
+    bool fCanKick() const noexcept;
+    // In a customised game lobby: a local player, or anyone by the party's host.
+    bool fCanSwitchTeam() const noexcept;
 };
 
 struct tMultiplayerPlayerListData
@@ -50,8 +61,13 @@ struct tMultiplayerPlayerListData
     const tMultiplayerPlayerListData_Player* fPlayerAtIndex(Ekr::s32 index) const noexcept;
     // The first local player of that local index.
     const tMultiplayerPlayerListData_Player* fPlayerByGamePadIndex(Ekr::s32 index) const noexcept;
+    // Past the search in an online ranked game lobby.
+    bool fIsSearchingForPlayers() const noexcept;
+    // Always in the party lobby; in the game lobby when its level is customised.
+    bool fCanInvitePlayers() const noexcept;
 
     std::vector<std::shared_ptr<tMultiplayerPlayerListData_Player>> mPlayers;
+    const tOZMNetwork* mNetwork = nullptr;
 };
 
 class tMultiplayerPlayerListService
@@ -83,6 +99,8 @@ public:
     void fSwitchTeam(const Ekr::tStringPtr& guid);
     // The player-mask message to the player's machine on each session this machine hosts.
     void fKickPlayer(const Ekr::tStringPtr& guid);
+    // The platform's profile page of the player, for the network manager's first local user.
+    void fViewPlayerProfile(const Ekr::tStringPtr& guid);
 
     // The UI classes of the service, the list and its entries.
     static void fExportFuiInterface();

@@ -7,6 +7,7 @@
 #include "game/multiplayer/tNetworkHub_test.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,77 @@ TEST(tOZMNetworkSessions, OnlyAHostKicksFromThePlayerList)
         EXPECT_EQ(packet.mTo, 2);
         EXPECT_EQ(packet.mBytes, (std::vector<Ekr::u8>{30, 0, 0, 0, 1}));
     }
+}
+
+// What the player list offers: the party's host disbands and kicks other machines' players
+// outside a ranked lobby; a member only leaves; team switches need a customised lobby (one's
+// own, or anyone's by the host); invitations and the search follow the session state.
+TEST(tOZMNetworkSessions, ThePlayerListOffersWhatTheLocalUserMayDo)
+{
+    struct tGameLevel final : tLobbyServices
+    {
+        const tLevelData* fGameLevelData() override { return &mLevel; }
+        tLevelData mLevel;
+    } level;
+    tLobbyServices::tScoped scope(level);
+    tFourMachines f;
+    for (Ekr::u32 m = 0; m < 2; ++m)
+    {
+        f[m].fPartyLobby().mHostMachineId = 0;
+        f[m].fGameLobby().mSlots[m].mUserValues[tLobbySlot::cLocalFlagValue] = 1;
+    }
+    constexpr Ekr::u8 cRanked = tLevelData::cModeOnline;
+    constexpr Ekr::u8 cCoop = tLevelData::cModeOnline | tLevelData::cModeCoop;
+    constexpr Ekr::u8 cCustomised = tLevelData::cModeOnline | tLevelData::cModeCustomised;
+    struct tCase
+    {
+        Ekr::u32 mMachine;
+        Ekr::u32 mSeat;
+        Ekr::u8 mMode;
+        int mLeave, mDisband, mKick, mSwitch;
+    };
+    const tCase cases[] = {
+        {0, 0, cRanked, 0, 1, 0, 0},     {0, 2, cRanked, 0, 0, 0, 0},     {0, 2, cCoop, 0, 0, 1, 0},
+        {0, 2, cCustomised, 0, 0, 1, 1}, {1, 1, cCustomised, 1, 0, 0, 1}, {1, 2, cCustomised, 0, 0, 0, 0},
+        {1, 1, cCoop, 1, 0, 0, 0},
+    };
+    for (const tCase& c : cases)
+    {
+        level.mLevel.mModeFlags = c.mMode;
+        tMultiplayerPlayerListService& service = f[c.mMachine].fPlayerList();
+        service.fReset();
+        const tMultiplayerPlayerListData_Player* entry = service.fList().fPlayerAtIndex(static_cast<Ekr::s32>(c.mSeat));
+        ASSERT_NE(entry, nullptr);
+        SCOPED_TRACE(testing::Message() << "machine " << c.mMachine << ", seat " << c.mSeat << ", mode "
+                                        << int(c.mMode));
+        EXPECT_EQ(entry->fCanLeave(), c.mLeave != 0);
+        EXPECT_EQ(entry->fCanDisband(), c.mDisband != 0);
+        EXPECT_EQ(entry->fCanKick(), c.mKick != 0);
+        EXPECT_EQ(entry->fCanSwitchTeam(), c.mSwitch != 0);
+    }
+
+    const tMultiplayerPlayerListData& list = f[1].fPlayerList().fList();
+    level.mLevel.mModeFlags = cRanked;
+    EXPECT_TRUE(list.fIsSearchingForPlayers()) << "game lobby, ranked";
+    EXPECT_FALSE(list.fCanInvitePlayers()) << "game lobby, not customised";
+    level.mLevel.mModeFlags = cCustomised;
+    EXPECT_FALSE(list.fIsSearchingForPlayers());
+    EXPECT_TRUE(list.fCanInvitePlayers());
+    f[1].fSetState(tOZMNetwork::cStatePartyLobby);
+    level.mLevel.mModeFlags = cRanked;
+    EXPECT_FALSE(list.fIsSearchingForPlayers()) << "state 4";
+    EXPECT_TRUE(list.fCanInvitePlayers()) << "the party lobby";
+    f[1].fSetState(tOZMNetwork::cStateIdle);
+    EXPECT_FALSE(list.fCanInvitePlayers());
+
+    // A profile opens on the platform's page of the entry's user; an unknown guid opens none.
+    const std::size_t before = Platform::Steam::Test::fOverlayCalls().size();
+    f[0].fPlayerList().fViewPlayerProfile(Ekr::tStringPtr("999"));
+    f[0].fPlayerList().fViewPlayerProfile(Ekr::tStringPtr("102"));
+    const auto calls = Platform::Steam::Test::fOverlayCalls();
+    ASSERT_EQ(calls.size(), before + 1);
+    EXPECT_EQ(calls.back().mPage, "steamid");
+    EXPECT_EQ(calls.back().mSteamId, 102u);
 }
 
 TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)

@@ -525,6 +525,8 @@ void tOZMNetwork::fResetLobby(tLobbyInfo& lobby) noexcept
 
 void tOZMNetwork::fResetAll()
 {
+    // The lobby screens register their refresh paths again in the next session.
+    mPlayerList->fReset();
     fResetInGame();
     fResetLobby(mPartyLobby);
     fResetLobby(mGameLobby);
