@@ -58,14 +58,14 @@ std::vector<tStringPtr> tClimbingLeaderboards::fClimbingBoards(const std::vector
     return kept;
 }
 
-bool tClimbingLeaderboards::fOnLevel(const void* level, const std::vector<tStringPtr>& levelBoards,
+bool tClimbingLeaderboards::fOnLevel(tLogic* level, const std::vector<tStringPtr>& levelBoards,
                                      const lip::tDataTable* boardTable, const std::vector<tPlayer*>& localPlayers)
 {
-    if (level == nullptr || level == mLevelSeen)
+    if (level == nullptr || level == mLevelSeen.fGet())
     {
         return false;
     }
-    mLevelSeen = level;
+    mLevelSeen.fReset(level);
     const std::vector<tStringPtr> boards = fClimbingBoards(levelBoards, boardTable);
     const s32 column = boardTable != nullptr ? boardTable->fColIndex(tStringPtr("RankingStatId")) : -1;
     for (tPlayer* player : localPlayers)

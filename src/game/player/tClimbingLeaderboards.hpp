@@ -8,6 +8,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <functional>
 #include <vector>
@@ -35,10 +36,11 @@ public:
     static std::vector<Ekr::tStringPtr> fClimbingBoards(const std::vector<Ekr::tStringPtr>& levelBoards,
                                                         const Ekr::lip::tDataTable* boardTable);
     // A level other than the one seen: its climbing boards go to every local player, whose
-    // statistic of each board is made to exist. False for the level already seen.
-    bool fOnLevel(const void* level, const std::vector<Ekr::tStringPtr>& levelBoards,
+    // statistic of each board is made to exist. False for the level already seen; once that
+    // level is gone, any level is new (a later one may take its place in memory).
+    bool fOnLevel(Ekr::tLogic* level, const std::vector<Ekr::tStringPtr>& levelBoards,
                   const Ekr::lip::tDataTable* boardTable, const std::vector<tPlayer*>& localPlayers);
-    const void* fLevelSeen() const noexcept { return mLevelSeen; }
+    const Ekr::tLogic* fLevelSeen() const noexcept { return mLevelSeen.fGet(); }
     // The local player of index n; null past them.
     void fSetLocalPlayerSource(std::function<tPlayer*(Ekr::u32)> source) { mLocalPlayer = std::move(source); }
     tPlayer* fLocalPlayer(Ekr::s32 index) const;
@@ -47,7 +49,7 @@ public:
     static void fExportFuiInterface();
 
 private:
-    const void* mLevelSeen = nullptr;
+    Ekr::tEntityWeakPtr mLevelSeen;
     std::function<tPlayer*(Ekr::u32)> mLocalPlayer;
 };
 } // namespace Gav

@@ -2,6 +2,7 @@
 
 #include "LoadedTable.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
@@ -72,14 +73,19 @@ TEST_F(ClimbingBoards, TheSameLevelIsNotRebuilt)
     tClimbingLeaderboards& climbing = tClimbingLeaderboards::fInstance();
     const Ekr::lip::tDataTable* boards = mBoards.fFile().fTable(0);
     tPlayerPtr player(new tPlayer);
-    const int first = 1;
-    const int second = 2;
-    EXPECT_TRUE(climbing.fOnLevel(&first, {tStringPtr("Temp")}, boards, {player.fGetRawPtr()}));
+    Ekr::tRefCounterPtr<Ekr::tEntity> first(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second(new Ekr::tEntity());
+    EXPECT_TRUE(climbing.fOnLevel(first.fGetRawPtr(), {tStringPtr("Temp")}, boards, {player.fGetRawPtr()}));
     EXPECT_TRUE(player->fStats().fClimbingDisplay().fBoards().empty()) << "temporary statistics do not climb";
-    EXPECT_FALSE(climbing.fOnLevel(&first, {tStringPtr("Live")}, boards, {player.fGetRawPtr()}));
+    EXPECT_FALSE(climbing.fOnLevel(first.fGetRawPtr(), {tStringPtr("Live")}, boards, {player.fGetRawPtr()}));
     EXPECT_TRUE(player->fStats().fClimbingDisplay().fBoards().empty());
-    EXPECT_TRUE(climbing.fOnLevel(&second, {tStringPtr("Live")}, boards, {player.fGetRawPtr()}));
+    EXPECT_TRUE(climbing.fOnLevel(second.fGetRawPtr(), {tStringPtr("Live")}, boards, {player.fGetRawPtr()}));
     ASSERT_EQ(player->fStats().fClimbingDisplay().fBoards().size(), 1u);
+
+    // The level seen goes: whatever comes next is a new level.
+    EXPECT_TRUE(climbing.fOnLevel(first.fGetRawPtr(), {tStringPtr("Temp")}, boards, {player.fGetRawPtr()}));
+    first.fRelease();
+    EXPECT_EQ(climbing.fLevelSeen(), nullptr);
 }
 
 TEST(ClimbingLeaderboards, APlayerPastTheLocalOnesHasNoBoard)
