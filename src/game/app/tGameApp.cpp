@@ -1,6 +1,8 @@
 #include "game/app/tGameApp.hpp"
+#include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "game/player/tClimbingLeaderboards.hpp"
+#include "game/player/tHudLeaderboard.hpp"
 #include "game/app/plates/tPlayerNamePlateLogic.hpp"
 #include "game/unit/tUnitCameraServices.hpp"
 #include "game/app/GameNetworkHandOver.hpp"
@@ -1484,6 +1486,12 @@ void tGameApp::fShutdownApp()
     {
         tGameFuiDataStore::fInstance().fUseHeroTable({}, nullptr, {});
         mSharedHeroTable = nullptr;
+    }
+    if (mSharedLeaderboards[0] != nullptr || mSharedLeaderboards[1] != nullptr)
+    {
+        Ekr::tLeaderboard::fSetBoardTable(nullptr);
+        tHudLeaderboard::fInstance().fSetTables(nullptr, nullptr);
+        mSharedLeaderboards[0] = mSharedLeaderboards[1] = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);
     tHeroTable::fSetCampaignFile(nullptr);

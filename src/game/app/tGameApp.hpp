@@ -817,6 +817,8 @@ private:
     // The tables last handed by fSharePlayerTables.
     const Ekr::lip::tDataTable* mSharedSessionStats = nullptr;
     const Ekr::lip::tDataTable* mSharedHeroTable = nullptr;
+    // The leaderboards' tables (boards, groups) last installed.
+    const Ekr::lip::tDataTable* mSharedLeaderboards[2] = {};
     const Ekr::lip::tDataTable* mSharedCombos[2] = {nullptr, nullptr};
 
     // The services it provides the layers below it, installed while it lives.

@@ -207,6 +207,12 @@ void tGameApp::fPreload()
     fRequest(mContent.fKeptTableSlot(cCharacterPropsTable), fTableId("datatables\\characterprops.tab"),
              tMode::cListWait);
     session.mCharacterPropTables = mContent.fKeptTableSlot(cCharacterPropsTable);
+    // The leaderboards and their groups, which levels choose their boards from and the
+    // leaderboard screen browses.
+    fRequest(mContent.fKeptTableSlot(cLeaderboardsTable), fTableId("datatables\\leaderboards.tab"),
+             tMode::cListWait);
+    fRequest(mContent.fKeptTableSlot(cLeaderboardGroupsTable), fTableId("datatables\\leaderboardgroups.tab"),
+             tMode::cListWait);
     fRequest(unkept, fScript("dlc_imports.nut"), tMode::cList);
     fRequest(mContent.fKeptTableSlot(cEffectsMapTable), fTableId("datatables\\effectsmap.tab"),
              tMode::cDepotWait);

@@ -6,6 +6,8 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
@@ -26,6 +28,7 @@
 #include "game/online/Orvia.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHudLeaderboard.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/match/tBarrage.hpp"
@@ -635,6 +638,42 @@ TEST_F(GameAppStartup, TheSoundBankMappingLivesFromThePreloadsToShutdown)
         app.fShutdown();
     }
     EXPECT_FALSE(mapping.fIsLoaded());
+}
+
+// The leaderboard tables are preloaded: the engine's boards read the board table and the
+// leaderboard screen lists its groups and their boards, until shutdown.
+TEST_F(GameAppStartup, TheLeaderboardTablesLiveFromThePreloadsToShutdown)
+{
+    const auto fWriteTable = [this](const char* path, const char* source)
+    {
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+        mFolder.fWrite(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    };
+    fWriteTable("root/datatables/leaderboards.tabb", "[table Leaderboards]\n"
+                                                      "row | Group:s | RankingStatId:s\n"
+                                                      "Kills | Main | SESSION_STATS_KILLS\n"
+                                                      "Waves | Main | SESSION_STATS_WAVES\n"
+                                                      "Time | Other | SESSION_STATS_TOTAL_TIME\n");
+    fWriteTable("root/datatables/leaderboardgroups.tabb", "[table LeaderboardGroups]\n"
+                                                           "row | GroupTitleLocId:s\n"
+                                                           "Main | Lb_Main\n"
+                                                           "Other | Lb_Other\n");
+    const tHudLeaderboard& screen = tHudLeaderboard::fInstance();
+    {
+        tTestGameApp app(fRoot());
+        ASSERT_TRUE(app.fInitOnly("gavrolt"));
+        const Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+        ASSERT_NE(boards, nullptr);
+        EXPECT_EQ(const_cast<Ekr::tLeaderboardBoardTable*>(boards)->fTable().fRowCount(), 3u);
+        EXPECT_EQ(screen.fGroupCount(), 2);
+        EXPECT_EQ(screen.fBoardCount(0), 2);
+        EXPECT_EQ(screen.fBoardCount(1), 1);
+        app.fShutdown();
+    }
+    EXPECT_EQ(Ekr::tLeaderboard::fBoardTable(), nullptr);
+    EXPECT_EQ(screen.fGroupCount(), 0);
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)

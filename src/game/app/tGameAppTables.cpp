@@ -10,6 +10,8 @@
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
@@ -18,6 +20,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHudLeaderboard.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
@@ -291,6 +294,20 @@ void tGameApp::fSharePlayerTables()
     tHeroTable::fSetCampaignFile(fLevelTable(cLevelResourcesTable));
     tCampaignProgress::fSetLevelTablesFile(mDataTables[cLevelResourcesTable]);
     tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
+    // The leaderboards: the engine's board view over the kept file, and the leaderboard screen
+    // over the same table and the groups.
+    const lip::tDataTable* const boards = fFirstTable(fKeptTable(cLeaderboardsTable));
+    const lip::tDataTable* const groups = fFirstTable(fKeptTable(cLeaderboardGroupsTable));
+    if (boards != mSharedLeaderboards[0] || groups != mSharedLeaderboards[1])
+    {
+        mSharedLeaderboards[0] = boards;
+        mSharedLeaderboards[1] = groups;
+        const tResourcePtr& file = mContent.fKeptTableResource(cLeaderboardsTable);
+        Ekr::tRefCounterPtr<Ekr::tLeaderboardBoardTable> view(
+            boards != nullptr ? new Ekr::tLeaderboardBoardTable(file, tStringPtr("Leaderboards")) : nullptr);
+        Ekr::tLeaderboard::fSetBoardTable(view.fGetRawPtr());
+        tHudLeaderboard::fInstance().fSetTables(view ? &view->fTable() : nullptr, groups);
+    }
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
     const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));

@@ -197,7 +197,7 @@ void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
     tLobbyInfo::fExportFuiInterface();
 }
 
-// The HUD leaderboard reads for the front end's player and through the installed board table.
+// The HUD leaderboard reads for the front end's player; its tables come with the preloads.
 void fExportHudLeaderboard(tGameApp&, Ekr::tScriptVm&)
 {
     tHudLeaderboard& board = tHudLeaderboard::fInstance();
@@ -224,8 +224,6 @@ void fExportHudLeaderboard(tGameApp&, Ekr::tScriptVm&)
             }
             return ids;
         });
-    Ekr::tLeaderboardBoardTable* boards = Ekr::tLeaderboard::fBoardTable();
-    board.fSetTables(boards != nullptr ? &boards->fTable() : nullptr, nullptr);
     tHudLeaderboard::fExportFuiInterface();
 }
 

@@ -54,6 +54,8 @@ public:
         cEffectsTable,
         cWeaponsTable,
         cMessagesTable,
+        cLeaderboardsTable,
+        cLeaderboardGroupsTable,
         cKeptTableCount,
     };
     // The views over one named table each.
