@@ -57,7 +57,8 @@ void JobSequenceBase::pollWaitAsync()
         removeChild(m_waitAsyncResult);
         return;
     }
-    setWaitDelay(kPollDelayMs);
+    // Asked for, the call's end wakes the job at once; the poll is the longest wait.
+    setWaitDelay(!m_wakeOnWaitedCall || m_waitAsyncResult.wakeOnCompletion(this) ? kPollDelayMs : 0);
     setState(JobState::Waiting);
 }
 

@@ -42,6 +42,9 @@ protected:
     {
         waitAsync(result, bind(routine), description);
     }
+    // From then on the end of a call that `waitAsync` waits for wakes the job at once; the poll
+    // stays the longest wait. A job that waits for a transfer asks for it.
+    void wakeWhenWaitedCallEnds() noexcept { m_wakeOnWaitedCall = true; }
 
     // Goes on with the step once the REST call answered with a status from 200 to 299 and a body
     // its headers do not call other than JSON (`describeNonJsonAnswer`); any other outcome ends
@@ -106,6 +109,7 @@ private:
     String m_restRequestText;
     Step m_pendingStep;
     RestErrorHandler* m_restErrorHandler = nullptr;
+    bool m_wakeOnWaitedCall = false;
 };
 
 template <class T>

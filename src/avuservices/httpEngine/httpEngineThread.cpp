@@ -38,6 +38,7 @@ void HTTPEngineThread::stop()
     {
         ScopedCS lock(m_threadLock);
         m_stop.store(true);
+        wakeThread();
         thread = m_thread;
         m_thread = nullptr;
     }
@@ -63,8 +64,28 @@ void HTTPEngineThread::threadBody(uintptr_t)
     {
         if (!m_idle.load())
             update();
-        sleepMilliseconds(m_idle.load() ? kIdlePeriodMs : m_activePeriodMs);
+        if (m_idle.load())
+            idleWait();
+        else
+            sleepMilliseconds(m_activePeriodMs);
     }
+}
+
+void HTTPEngineThread::idleWait()
+{
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wakeSignal.wait_for(lock, std::chrono::milliseconds(kIdlePeriodMs),
+                          [this] { return m_wakePending || m_stop.load(); });
+    m_wakePending = false;
+}
+
+void HTTPEngineThread::wakeThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_wakePending = true;
+    }
+    m_wakeSignal.notify_one();
 }
 
 AsyncResult<HttpInternalResponse> HTTPEngineThread::scheduleRequest(int32_t handle, uintptr_t callerWord)
@@ -98,7 +119,10 @@ AsyncResult<HttpInternalResponse> HTTPEngineThread::scheduleRequest(int32_t hand
             }
         }
         if (!result.hasFailed() && !result.isCanceled())
+        {
             m_idle.store(false);
+            wakeThread();
+        }
     }
     if (executionLock)
         executionLock->unlock();

@@ -63,6 +63,8 @@ JobHttpRequest::JobHttpRequest(const AsyncResult<HttpResponse>& result, HttpRequ
         m_bodyReader = AVU_NEW HTTPStringReader(request ? request->getBody() : String());
     if (receivesBody)
         m_bodyWriter = AVU_NEW HTTPStringWriter();
+    // The transfer's end, not the next poll, hands the response on.
+    wakeWhenWaitedCallEnds();
     setStep(&JobHttpRequest::sendRequest, String(texts.sendStep));
 }
 

@@ -20,7 +20,8 @@ void JobHttpScheduleRequest::waitRequestCompletion()
     {
         AVU_LOG(Debug, HttpInternal,
                 "JobHttpScheduleRequest::waitRequestCompletion " << m_requestData->result);
-        setWaitDelay(kPollMs);
+        // The poll is the longest wait: the transfer's end wakes the job at once.
+        setWaitDelay(m_requestData->result.wakeOnCompletion(this) ? kPollMs : 0);
         setState(JobState::Waiting);
         return;
     }

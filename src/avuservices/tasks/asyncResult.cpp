@@ -77,7 +77,7 @@ const char* AsyncResultBase::Internal::getStateName(State state)
     return "InvalidState";
 }
 
-void AsyncResultBase::Internal::setToComplete(const ErrorDetails& error)
+SmartPointer<Job> AsyncResultBase::Internal::setToComplete(const ErrorDetails& error)
 {
     const State state = m_state.load();
     if (state == Available)
@@ -99,6 +99,33 @@ void AsyncResultBase::Internal::setToComplete(const ErrorDetails& error)
                                                        : CallFailure,
                   std::memory_order_release);
     m_job.release();
+    SmartPointer<Job> waiter = m_waiter;
+    m_waiter.release();
+    return waiter;
+}
+
+namespace
+{
+void wakeWaiter(const SmartPointer<Job>& waiter)
+{
+    if (!waiter)
+        return;
+    if (Scheduler* scheduler = Scheduler::findLibraryScheduler())
+        scheduler->wakeJob(waiter.get());
+}
+} // namespace
+
+bool AsyncResultBase::wakeOnCompletion(Job* job)
+{
+    Internal& internal = *m_internal;
+    ScopedCS lock(internal.m_mutex);
+    const State state = internal.m_state.load();
+    if (isFinalState(state))
+        return false;
+    // A call not started yet has nothing to end: the poll alone serves it.
+    if (job && state == CallInProgress)
+        internal.m_waiter = SmartPointer<Job>(job);
+    return true;
 }
 
 bool AsyncResultBase::Internal::wait(uint64_t timeoutMs)
@@ -205,21 +232,27 @@ void AsyncResultBase::startTask(Job* job)
 void AsyncResultBase::setToComplete(const ErrorDetails& error)
 {
     Internal& internal = *m_internal;
-    ScopedCS lock(internal.m_mutex);
-    if (internal.m_state.load() == CallCancelled)
+    SmartPointer<Job> waiter;
     {
-        AVU_LOG(Debug, Async,
-                "In AsyncResultBase::setToComplete but call is already canceled: " << toString());
-        return;
+        ScopedCS lock(internal.m_mutex);
+        if (internal.m_state.load() == CallCancelled)
+        {
+            AVU_LOG(Debug, Async,
+                    "In AsyncResultBase::setToComplete but call is already canceled: " << toString());
+            return;
+        }
+        waiter = internal.setToComplete(error);
+        AVU_LOG(Debug, Async, "Set to completed: " << toString());
     }
-    internal.setToComplete(error);
-    AVU_LOG(Debug, Async, "Set to completed: " << toString());
+    // The scheduler's event is not taken under the result lock.
+    wakeWaiter(waiter);
 }
 
 void AsyncResultBase::cancel()
 {
     Internal& internal = *m_internal;
     SmartPointer<Job> job;
+    SmartPointer<Job> waiter;
     {
         ScopedCS lock(internal.m_mutex);
         AVU_LOG(Debug, Async, "Canceling " << toString());
@@ -235,8 +268,9 @@ void AsyncResultBase::cancel()
             job = internal.m_job;
         else
             AVU_LOG(Debug, Async, "No corresponding job for this async call." << toString());
-        internal.setToComplete(cancelled);
+        waiter = internal.setToComplete(cancelled);
     }
+    wakeWaiter(waiter);
     // The job's own cancellation takes the scheduler's lock: never under the result lock.
     if (job)
         job->cancel();

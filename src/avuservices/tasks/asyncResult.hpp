@@ -54,8 +54,9 @@ public:
         explicit Internal(const String& description);
         ~Internal() override;
 
-        // With the lock held: the final state by the code, job released.
-        void setToComplete(const ErrorDetails& error);
+        // With the lock held: the final state by the code, job released. Gives back the job that
+        // waits for the call, to be woken once the lock is let go.
+        [[nodiscard]] SmartPointer<Job> setToComplete(const ErrorDetails& error);
         bool wait(uint64_t timeoutMs);
         static const char* getStateName(State state);
 
@@ -63,6 +64,8 @@ public:
         std::atomic<State> m_state{Available};
         uint32_t callId = 0;
         SmartPointer<Job> m_job;
+        // The job to wake when the call ends (one at a time; held until then).
+        SmartPointer<Job> m_waiter;
         ErrorDetails m_error;
         CriticalSection m_mutex;
     };
@@ -90,6 +93,10 @@ public:
     void cancel();
     // True when the call has reached a final state (kNoTimeout: no limit, 0: one poll).
     bool wait(uint64_t timeoutMs);
+    // Has the scheduler wake the job as soon as the call in progress ends, so that a job polling
+    // this call runs again before its wait delay is over. False, registering nothing, when the
+    // call has already ended: the job need not wait at all.
+    bool wakeOnCompletion(Job* job);
 
     // Two handles on the same call.
     bool sharesStateWith(const AsyncResultBase& other) const noexcept

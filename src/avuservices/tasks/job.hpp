@@ -4,6 +4,7 @@
 // time and keeps running steps while the job stays Running.
 #include "avuservices/memory/refCountedObject.hpp"
 #include "avuservices/log/string.hpp"
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -55,7 +56,13 @@ public:
     // The dump form: state and execution count (the description is not part of it).
     String toString() const;
 
+    // A wake asked for while the job waits (or is about to): the scheduler ends the wait early.
+    // Any thread may ask; the scheduler takes the request.
+    void requestWake() noexcept { m_wakeRequested.store(true, std::memory_order_release); }
+    bool takeWakeRequest() noexcept { return m_wakeRequested.exchange(false, std::memory_order_acq_rel); }
+
 private:
+    std::atomic<bool> m_wakeRequested{false};
     String m_description;
     JobState m_state = JobState::Initial;
     uint64_t m_waitDelay = 0;

@@ -5,6 +5,8 @@
 #include "avuservices/tasks/workerThreads.hpp"
 #include "avuservices/platform/threadId.hpp"
 
+#include <vector>
+
 namespace avuservices
 {
 
@@ -163,6 +165,8 @@ void Scheduler::runJob(Job* job, uint64_t deadlineMs)
 {
     if (job->getState() == JobState::Ready)
     {
+        // A wake asked for before this run is answered by the run itself.
+        job->takeWakeRequest();
         job->setState(JobState::Running);
         job->setDeadline(deadlineMs);
         job->execute();
@@ -214,8 +218,10 @@ void Scheduler::processJobState(Job* job, bool front, const char* text)
                     m_readyQueue.push_back(job);
                 break;
             case JobState::Waiting:
-                // Equal keys go after the ones already there, so parking order is kept.
-                m_timedJobs.emplace(ClockSteady::getTimeMs() + job->getWaitDelay(), job);
+                // Equal keys go after the ones already there, so parking order is kept. A wake that
+                // came while the job ran makes it due at once.
+                m_timedJobs.emplace(ClockSteady::getTimeMs() + (job->takeWakeRequest() ? 0 : job->getWaitDelay()),
+                                    job);
                 break;
             default:
                 AVU_ASSERT(false, "Invalid Job State");
@@ -239,6 +245,21 @@ bool Scheduler::updateQueues()
     ScopedCS execution(m_executionLock);
     ScopedCS queue(m_queueLock);
     const uint64_t now = ClockSteady::getTimeMs();
+    if (m_pendingWakes.exchange(0) != 0)
+    {
+        // Woken jobs move to the front of the timed map, due now, in their parking order.
+        std::vector<Job*> woken;
+        for (auto entry = m_timedJobs.begin(); entry != m_timedJobs.end();)
+            if (entry->first > now && entry->second->takeWakeRequest())
+            {
+                woken.push_back(entry->second);
+                entry = m_timedJobs.erase(entry);
+            }
+            else
+                ++entry;
+        for (Job* job : woken)
+            m_timedJobs.emplace(now, job);
+    }
     for (auto entry = m_timedJobs.begin(); entry != m_timedJobs.end();)
     {
         Job* job = entry->second;
@@ -294,6 +315,15 @@ void Scheduler::waitForWork(uint64_t remainingMs)
         }
     }
     m_eventHandler.wait(remainingMs);
+}
+
+void Scheduler::wakeJob(Job* job)
+{
+    if (!job)
+        return;
+    job->requestWake();
+    m_pendingWakes.fetch_add(1);
+    m_workEvent->set();
 }
 
 bool Scheduler::removeJob(Job* job)

@@ -40,6 +40,10 @@ public:
     void dispatch(uint64_t timeoutMs, bool loop);
     // Takes over the caller's reference on the job.
     void queueJob(Job* job, bool front);
+    // Ends the job's wait at the next pass instead of at its wake time; a job that is running or
+    // queued takes the request into its next wait. Any thread, no lock held; the caller keeps the
+    // job alive for the call.
+    void wakeJob(Job* job);
     // Withdraws a job that has not run yet; true when it was found.
     bool removeJob(Job* job);
     void cancelAllJobs();
@@ -85,6 +89,7 @@ private:
     bool m_lastDispatchValid = false;
     std::atomic<bool> m_uninitializing{false};
     std::atomic<bool> m_releasingWorkers{false};
+    std::atomic<uint32_t> m_pendingWakes{0};
     uint64_t m_longDelayThresholdMs = 1000;
 };
 

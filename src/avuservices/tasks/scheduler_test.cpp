@@ -122,6 +122,95 @@ TEST_F(ExternalDispatch, WaitingJobsWakeInParkingOrderAndNotEarly)
     EXPECT_TRUE(scheduler().isIdle());
 }
 
+// A woken job runs at the next pass, before its wait is over; the others keep their wake times.
+TEST_F(ExternalDispatch, AWokenJobRunsBeforeItsWaitEnds)
+{
+    JobManager manager(4);
+    std::vector<std::string> trace;
+    std::vector<AsyncResultBase> calls;
+    std::vector<SmartPointer<SteppedJob>> jobs;
+    for (const char* name : {"a", "b", "c"})
+    {
+        calls.emplace_back(String(name));
+        auto* job = AVU_NEW SteppedJob(calls.back(), 2, 1000, &trace, name);
+        jobs.emplace_back(job);
+        job->setWaitDelay(1000);
+        job->setState(JobState::Waiting);
+        launchAsyncJob(manager, calls.back(), job);
+    }
+    scheduler().dispatch(0, false);
+    advanceMs(10);
+    scheduler().wakeJob(jobs[1].get());
+    scheduler().dispatch(0, false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"b"}));
+    advanceMs(990);
+    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"b", "a", "c"})) << "b waits its 1000 ms again";
+    advanceMs(1000);
+    scheduler().dispatch(Scheduler::kNoTimeout, false);
+    for (const AsyncResultBase& call : calls)
+        EXPECT_TRUE(call.hasSucceeded());
+    EXPECT_TRUE(scheduler().isIdle());
+}
+
+// Polls another call every 100 ms until it ends, then completes its own.
+class PollingJob final : public StepSequenceJob
+{
+public:
+    PollingJob(const AsyncResultBase& call, const AsyncResultBase& watched)
+        : StepSequenceJob(call.getDescription()), m_call(call), m_watched(watched)
+    {
+        setStep(&PollingJob::step, String("PollingJob::step"));
+    }
+    void step()
+    {
+        ++polls;
+        if (!m_watched.isFinal())
+        {
+            setWaitDelay(m_watched.wakeOnCompletion(this) ? 100 : 0);
+            setState(JobState::Waiting);
+            return;
+        }
+        m_call.setToComplete(ErrorDetails(0, String("OK")));
+        setState(JobState::Complete);
+    }
+    int polls = 0;
+
+private:
+    AsyncResultBase m_call;
+    AsyncResultBase m_watched;
+};
+
+// The end of the watched call, on whatever thread, wakes the polling job: it does not wait out its
+// poll. The wait stays the poll's length while the call goes on.
+TEST_F(ExternalDispatch, TheEndOfAPolledCallWakesItsJob)
+{
+    JobManager manager(4);
+    for (const bool cancelled : {false, true})
+    {
+        SCOPED_TRACE(cancelled ? "cancelled" : "completed");
+        AsyncResultBase watched(String("watched"));
+        watched.registerCallContext();
+        AsyncResultBase call(String("poller"));
+        auto* job = AVU_NEW PollingJob(call, watched);
+        SmartPointer<PollingJob> held(job);
+        launchAsyncJob(manager, call, job);
+        scheduler().dispatch(0, false);
+        EXPECT_EQ(held->polls, 1);
+        advanceMs(99);
+        scheduler().dispatch(0, false);
+        EXPECT_EQ(held->polls, 1) << "not woken while the call goes on";
+        std::thread([&] { cancelled ? watched.cancel() : watched.setToComplete(ErrorDetails(0, String("OK"))); })
+            .join();
+        scheduler().dispatch(Scheduler::kNoTimeout, false);
+        EXPECT_EQ(held->polls, 2);
+        EXPECT_TRUE(call.hasSucceeded());
+        // An ended call asks for no wake and no wait.
+        EXPECT_FALSE(watched.wakeOnCompletion(job));
+    }
+    EXPECT_TRUE(scheduler().isIdle());
+}
+
 TEST_F(ExternalDispatch, WithdrawnJobDoesNotRun)
 {
     JobManager manager(1);

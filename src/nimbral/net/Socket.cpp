@@ -340,7 +340,10 @@ bool Socket::SetBlocking(bool blocking) noexcept
         });
     int error = 0;
     if (platform::SetSocketBlocking(mHandle, blocking, error))
+    {
+        mNonBlocking = !blocking;
         return true;
+    }
     StoreError(error);
     Log(LOG_ERROR,
         [&](Vorn::String& line) { line << "Socket::SetBlocking(): ioctlsocket() error " << mLastError; });
@@ -560,8 +563,10 @@ S32 Socket::Receive(const IpAddress& peer, void* buffer, S32 size) noexcept
     return result;
 }
 
-S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept
+S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* empty) noexcept
 {
+    if (empty)
+        *empty = false;
     StartTimer(false);
     alignas(8) U8 address[platform::SOCKET_ADDRESS_ROOM] = {};
     int error = 0;
@@ -582,7 +587,11 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcep
             result = 0;
         }
         else if (IsWouldBlock(error))
+        {
+            if (empty)
+                *empty = true;
             result = 0;
+        }
         else
         {
             StoreError(error);
@@ -614,6 +623,27 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcep
 S32 Socket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept
 {
     return ReceiveFromSystem(source, buffer, size);
+}
+
+S32 Socket::ReceiveWaiting(IpAddress& source, void* buffer, S32 size, bool& taken) noexcept
+{
+    taken = false;
+    if (!ReadsWithoutPoll())
+    {
+        bool readable = false;
+        bool error = false;
+        if (!Select(&readable, nullptr, &error, 0) || error)
+            return -1;
+        if (!readable)
+            return 0;
+        taken = true;
+        return ReceiveFrom(source, buffer, size);
+    }
+    bool empty = false;
+    const S32 result = ReceiveFromSystem(source, buffer, size, &empty);
+    // An empty queue and a socket error both leave taken clear.
+    taken = !empty && result >= 0;
+    return result;
 }
 
 bool Socket::IsPortAvailable(const IpAddress& address) noexcept

@@ -70,6 +70,12 @@ public:
     virtual bool EnableBroadcast(bool enable) noexcept;
     virtual S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept;
     virtual S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept;
+    // Whether ReceiveWaiting may read without asking Select first: a plain non-blocking socket,
+    // whose empty queue answers at once. Sockets that hold datagrams of their own say no.
+    virtual bool ReadsWithoutPoll() const noexcept { return mNonBlocking; }
+    // Reads one datagram if one waits, without waiting: taken tells whether the socket gave one up
+    // (a datagram it filters reads as 0 with taken set); -1 on a socket error, as ReceiveFrom.
+    S32 ReceiveWaiting(IpAddress& source, void* buffer, S32 size, bool& taken) noexcept;
     virtual void EnableLoopbackFilter(bool enable) noexcept { mLoopbackFilter = enable; }
     virtual bool Shutdown(bool first, bool second) noexcept;
     virtual S32 Send(const IpAddress& peer, const void* data, S32 size) noexcept;
@@ -102,7 +108,7 @@ protected:
     void Log(S32 level, Build build) const noexcept;
 
 private:
-    S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size) noexcept;
+    S32 ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* empty = nullptr) noexcept;
     // Stores and logs a failed option with the text (closing the socket when asked); false.
     bool OptionFailed(int error, const char* failure, bool closeOnFailure) noexcept;
     void StartTimer(bool sending) noexcept;
@@ -110,6 +116,7 @@ private:
 
     int mHandle = -1;
     bool mLoopbackFilter = true;
+    bool mNonBlocking = false;
     S32 mLastError = 0;
     IpAddress mLocalAddress;
     S32 mProtocol;
@@ -129,6 +136,7 @@ public:
     bool Close() noexcept override;
     S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept override;
     S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept override;
+    bool ReadsWithoutPoll() const noexcept override { return false; }
 
 private:
     SocketInterceptor* mInterceptor;

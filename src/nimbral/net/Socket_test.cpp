@@ -98,6 +98,52 @@ TEST_F(SocketTest, LoopbackFilterDropsDatagramsFromTheLoopbackAddress)
     Socket::DestroySocket(other);
 }
 
+// Reading until empty without a poll per datagram: a waiting datagram is taken, a filtered one is
+// taken as 0 bytes, an empty queue answers at once with nothing taken, a blocking socket too.
+TEST_F(SocketTest, ReceiveWaitingTakesWhatWaitsAndAnswersEmptyAtOnce)
+{
+    Socket* loopback = Udp("127.0.0.1");
+    Socket* sender = Udp("127.0.0.3");
+    Socket* receiver = Udp("127.0.0.2");
+    EXPECT_TRUE(receiver->ReadsWithoutPoll());
+    char buffer[16] = {};
+    IpAddress from;
+    bool taken = false;
+    const auto waitFor = [&]
+    {
+        bool readable = false;
+        EXPECT_TRUE(receiver->Select(&readable, nullptr, nullptr, 1500));
+        EXPECT_TRUE(readable);
+    };
+    sender->SendTo(receiver->GetIpAddress(), "abcd", 4);
+    waitFor();
+    EXPECT_EQ(receiver->ReceiveWaiting(from, buffer, sizeof(buffer), taken), 4);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    loopback->SendTo(receiver->GetIpAddress(), "xyz", 3);
+    waitFor();
+    EXPECT_EQ(receiver->ReceiveWaiting(from, buffer, sizeof(buffer), taken), 0);
+    EXPECT_TRUE(taken) << "a filtered datagram still left the queue";
+    for (const bool blocking : {false, true})
+    {
+        SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+        EXPECT_TRUE(receiver->SetBlocking(blocking));
+        EXPECT_EQ(receiver->ReadsWithoutPoll(), !blocking);
+        taken = true;
+        EXPECT_EQ(receiver->ReceiveWaiting(from, buffer, sizeof(buffer), taken), 0);
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(receiver->GetLastError(), 0);
+    }
+    // Once blocking, a waiting datagram is still read, through the poll.
+    sender->SendTo(receiver->GetIpAddress(), "ef", 2);
+    waitFor();
+    EXPECT_EQ(receiver->ReceiveWaiting(from, buffer, sizeof(buffer), taken), 2);
+    EXPECT_TRUE(taken);
+    Socket::DestroySocket(loopback);
+    Socket::DestroySocket(sender);
+    Socket::DestroySocket(receiver);
+}
+
 TEST_F(SocketTest, SelectForms)
 {
     Socket* socket = Udp("127.0.0.2");

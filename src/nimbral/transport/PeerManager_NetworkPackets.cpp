@@ -724,7 +724,12 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
 {
     read = false;
     delivered = nullptr;
-    if (mNetworkState < 2 || !CheckForPacket())
+    Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
+    if (mNetworkState < 2 || !socket)
+        return false;
+    // A plain non-blocking socket is read until it answers empty: no poll per datagram.
+    const bool direct = socket->ReadsWithoutPoll();
+    if (!direct && !CheckForPacket())
         return false;
     BasePacket* packet = nullptr;
     if (!GetNewPacket(packet, EPacketType_None))
@@ -745,8 +750,11 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
         return drop();
     };
     IpAddress from;
-    Socket* socket = mSocketHolder->GetCurrentSocket();
-    const S32 size = socket->ReceiveFrom(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES));
+    bool taken = true;
+    const S32 size = direct ? socket->ReceiveWaiting(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES), taken)
+                            : socket->ReceiveFrom(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES));
+    if (size >= 0 && !taken)
+        return drop();
     if (size < 0)
     {
         Log(LOG_PEERMANAGER, LOG_INFO,
@@ -758,7 +766,7 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
             });
         return drop();
     }
-    // The poll said a datagram waits: one the socket filtered (nothing read) lets the loop go on.
+    // A datagram was taken: one the socket filtered (nothing read) lets the loop go on.
     read = true;
     if (size == 0)
         return drop();

@@ -47,6 +47,8 @@ public:
     bool EnableBroadcast(bool enable) noexcept override;
     S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept override;
     S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept override;
+    // Delayed datagrams wait here, not in the system socket: reads go through Select.
+    bool ReadsWithoutPoll() const noexcept override { return false; }
     void EnableLoopbackFilter(bool) noexcept override {}
     bool SetBlocking(bool blocking) noexcept override;
     const IpAddress& GetIpAddress() const noexcept override;
