@@ -2131,6 +2131,11 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
     EXPECT_EQ(player->fMoney(), 60);
     EXPECT_NEAR((turret->fOwnerEntity()->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
     EXPECT_EQ(cursor->fGhost(), nullptr);
+    // The player views the level, so the placed turret's spawn made its status meter over it.
+    ASSERT_NE(turret->fStatusIndicator(), nullptr);
+    ASSERT_TRUE(turret->fStatusIndicator()->mMeter);
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(turret->fStatusIndicator()->mMeter->fParent(), turret->fOwnerEntity());
     player->fUserPtr()->fBindGamepad(nullptr);
     app.fShutdown();
     Platform::XInput::Test::fReset();
