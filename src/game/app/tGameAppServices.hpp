@@ -115,6 +115,7 @@ public:
     void fSyncBreakableUnit(Ekr::tEntity& unit) override;
     void fOnlineGenerator(Ekr::tEntity& generator, bool joins) override;
     void fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& unit, bool turret) override;
+    void fTrackParkedVehicle(Ekr::tEntity& vehicle) override;
     // The owner's action node keeps the unit in step, with its state tree (a turret's or a
     // vehicle's); once only.
     static void fTrackUnitOf(const tPlayer& owner, Ekr::tEntity& unit, bool turret);

@@ -1,5 +1,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 
+#include "game/level/services/tLevelServices.hpp"
+
 #include "game/flags/GameFlags.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -142,6 +144,10 @@ void tVehicleLogic::fOnSpawn()
         {
             level->fRegisterControllableUnit(owner);
         }
+    }
+    if (owner->fHasAnyGameTag(cTagParkVehicle))
+    {
+        tLevelServices::fGet().fTrackParkedVehicle(*owner);
     }
     fAdoptTurretChildren(*owner);
     fGatherChildren();

@@ -559,6 +559,27 @@ TEST_F(VehicleSeats, TurretsBelowTakeTheVehiclesSideAndASelectableOneIsControlla
     EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
 }
 
+// A vehicle parked for the players asks, as it spawns, to be kept in step by this machine's
+// player (who does it online is the application's); any other vehicle does not.
+TEST_F(VehicleSeats, AParkedVehicleAsksToBeKeptInStepAsItSpawns)
+{
+    std::vector<Ekr::tEntity*> tracked;
+    mLevelHost.mTrackParkedVehicle = [&](Ekr::tEntity& vehicle) { tracked.push_back(&vehicle); };
+    for (const bool parked : {false, true})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        if (parked)
+        {
+            entity->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+        }
+        entity->fAcquireLogic(new tVehicleLogic());
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+    }
+    EXPECT_EQ(tracked, std::vector<Ekr::tEntity*>{mVehicles.back().fGetRawPtr()});
+    mLevelHost.mTrackParkedVehicle = nullptr;
+}
+
 TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
 {
     const tFakeMobileTurretServices cameras(

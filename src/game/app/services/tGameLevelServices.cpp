@@ -487,6 +487,23 @@ void tGameLevelServices::fTrackControllableUnit(Ekr::s32 slot, Ekr::tEntity& uni
     }
 }
 
+// Online, this machine's player - the network manager's first local user's - keeps the parked
+// vehicles in step.
+void tGameLevelServices::fTrackParkedVehicle(Ekr::tEntity& vehicle)
+{
+    const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+    if (!mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked() || network == nullptr)
+    {
+        return;
+    }
+    const tOZMNetwork::tLocalPlayer* const local = network->fLocalUser(0);
+    const auto& players = mApp.fPlayers();
+    if (local != nullptr && local->mPlayerIndex < players.fCount() && players[local->mPlayerIndex])
+    {
+        fTrackUnitOf(*players[local->mPlayerIndex], vehicle, false);
+    }
+}
+
 void tGameLevelServices::fTrackUnitOf(const tPlayer& owner, Ekr::tEntity& unit, bool turret)
 {
     tPlayerActionNode* const node = owner.fActionNode();

@@ -32,6 +32,7 @@ public:
     tFakeAnswer<void(Ekr::tEntity&)> mSyncBreakableUnit;
     tFakeAnswer<void(Ekr::tEntity&, bool)> mOnlineGenerator;
     tFakeAnswer<void(Ekr::s32, Ekr::tEntity&, bool)> mTrackControllableUnit;
+    tFakeAnswer<void(Ekr::tEntity&)> mTrackParkedVehicle;
     tFakeAnswer<void(Ekr::s32, Ekr::s32)> mSetVoiceRelations;
     tFakeAnswer<void(Ekr::s32, Ekr::s32)> mEndMatch;
     tFakeAnswer<Ekr::u32()> mPlayerCount;
@@ -193,6 +194,12 @@ public:
         return fAnswer(
             mTrackControllableUnit, [&] { return fBase().fTrackControllableUnit(slot, unit, turret); },
             [&] { return tLevelServices::fTrackControllableUnit(slot, unit, turret); }, slot, unit, turret);
+    }
+    void fTrackParkedVehicle(Ekr::tEntity& vehicle) override
+    {
+        return fAnswer(
+            mTrackParkedVehicle, [&] { return fBase().fTrackParkedVehicle(vehicle); },
+            [&] { return tLevelServices::fTrackParkedVehicle(vehicle); }, vehicle);
     }
     void fSetVoiceRelations(Ekr::s32 a, Ekr::s32 b) override
     {

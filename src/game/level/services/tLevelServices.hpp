@@ -103,6 +103,9 @@ public:
     // The action node of the player in the network slot tracks the unit, as a turret or else as
     // a vehicle.
     virtual void fTrackControllableUnit(Ekr::s32 /*slot*/, Ekr::tEntity& /*unit*/, bool /*turret*/) {}
+    // A vehicle parked for the players spawned: online, the player the network manager names
+    // for this machine keeps it in step through its action node.
+    virtual void fTrackParkedVehicle(Ekr::tEntity& /*vehicle*/) {}
     // The voice relations of the session, (0, 0) then (1, 1) after the first path camera.
     virtual void fSetVoiceRelations(Ekr::s32 /*a*/, Ekr::s32 /*b*/) {}
     // The match ended with the reason and outcome (told after the level's own match end).
