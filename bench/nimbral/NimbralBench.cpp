@@ -150,37 +150,49 @@ const nimbral::U32* Words()
 
 void PackWithStream(std::vector<unsigned char>& buffer)
 {
+    const nimbral::U32* words = Words();
     nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
     stream.WriteBit(true);
     for (size_t i = 0; i < kBytes / 4; ++i)
-        stream.WriteU32(Words()[i]);
+        stream.WriteU32(words[i]);
+}
+
+// The same fields handed to the stream as one run.
+void PackRunWithStream(std::vector<unsigned char>& buffer)
+{
+    nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
+    stream.WriteBit(true);
+    stream.WriteU32s(Words(), kBytes / 4);
 }
 
 void PackSimply(std::vector<unsigned char>& buffer)
 {
+    const nimbral::U32* words = Words();
     SimplePacker packer(buffer.data());
     packer.Put(1, 1);
     for (size_t i = 0; i < kBytes / 4; ++i)
-        packer.Put(Words()[i], 32);
+        packer.Put(words[i], 32);
     packer.Finish();
 }
 
 void PackWords(std::vector<unsigned char>& buffer)
 {
+    const nimbral::U32* words = Words();
     Word32Packer packer(buffer.data(), 1, 1);
     for (size_t i = 0; i < kBytes / 4; ++i)
-        packer.Put32(Words()[i]);
+        packer.Put32(words[i]);
     packer.Finish();
 }
 
 // Every side must produce the same bytes for the ratio to mean anything.
 bool SameBytes(benchmark::State& state)
 {
-    std::vector<unsigned char> stream(kBytes + 8), simple(kBytes + 8), words(kBytes + 8);
+    std::vector<unsigned char> stream(kBytes + 8), run(kBytes + 8), simple(kBytes + 8), words(kBytes + 8);
     PackWithStream(stream);
+    PackRunWithStream(run);
     PackSimply(simple);
     PackWords(words);
-    if (stream == simple && stream == words)
+    if (stream == simple && stream == words && stream == run)
         return true;
     state.SkipWithError("the stream and the simple packer wrote different bytes");
     return false;
@@ -200,6 +212,21 @@ void PackFields_Nimbral(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBytes);
 }
 BENCHMARK(PackFields_Nimbral);
+
+void PackFields_NimbralRun(benchmark::State& state)
+{
+    if (!SameBytes(state))
+        return;
+    std::vector<unsigned char> buffer(kBytes + 8);
+    for (auto _ : state)
+    {
+        PackRunWithStream(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(PackFields_NimbralRun);
 
 void PackFields_Simple(benchmark::State& state)
 {
@@ -234,10 +261,11 @@ BENCHMARK(PackFields_Word32);
 void PackFields_Memcpy(benchmark::State& state)
 {
     std::vector<unsigned char> buffer(kBytes + 8);
+    const unsigned char* data = Data().data();
     for (auto _ : state)
     {
         for (size_t i = 0; i < kBytes / 4; ++i)
-            std::memcpy(buffer.data() + 4 * i, Data().data() + 4 * i, 4);
+            std::memcpy(buffer.data() + 4 * i, data + 4 * i, 4);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -303,6 +331,7 @@ int main(int argc, char** argv)
          {"CRC-32 of 64 KB", "Crc32_Nimbral", "Crc32_Zlib"},
          {"pack 16k U32 at bit 1 / simple packer", "PackFields_Nimbral", "PackFields_Simple"},
          {"pack 16k U32 at bit 1 / 32-bit packer", "PackFields_Nimbral", "PackFields_Word32"},
+         {"pack 16k U32 at bit 1 as one run / 32-bit packer", "PackFields_NimbralRun", "PackFields_Word32"},
          {"pack 16k U32 at bit 1 / memcpy", "PackFields_Nimbral", "PackFields_Memcpy"},
          {"unpack 16k U32 at bit 1 / simple reader", "UnpackFields_Nimbral", "UnpackFields_Simple"}});
 }
