@@ -6,6 +6,7 @@
 // Our side is called as the allocation operators call it, and once more through the heap
 // interface (a virtual call). Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to
 // 2048, argument 1 is sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
+// Every side writes into each block it gets and reads it back before the free.
 
 #include "engine/base/memory/tGlobalHeap.hpp"
 
@@ -82,13 +83,21 @@ void fRun(benchmark::State& state, tAlloc&& allocate, tFree&& release)
     {
         for (u32 i = 0; i < cBatch; ++i)
         {
-            blocks[i] = allocate(sizes[i]);
+            // Written as their owner would: the first and the last byte, so that a heap
+            // whose blocks cost a page fault or a cache miss on first use pays for it here.
+            auto* block = static_cast<u8*>(allocate(sizes[i]));
+            block[0] = static_cast<u8>(i);
+            block[sizes[i] - 1] = static_cast<u8>(i);
+            blocks[i] = block;
         }
         benchmark::ClobberMemory();
+        u32 sum = 0;
         for (const u32 i : order)
         {
+            sum += *static_cast<const u8*>(blocks[i]);
             release(blocks[i]);
         }
+        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * cBatch);
 }
@@ -198,7 +207,7 @@ void BM_PoolLookupLinearScan(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_GlobalHeapInterface)->Arg(1)->UseRealTime();
+BENCHMARK(BM_GlobalHeapInterface)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 BENCHMARK(BM_PoolLookupIndex);
 BENCHMARK(BM_PoolLookupLinearScan);
 } // namespace
@@ -219,8 +228,14 @@ int main(int argc, char** argv)
             ratios.push_back({labels[mix][t], "BM_GlobalHeap" + suffix, cReference + suffix});
         }
     }
-    ratios.push_back({"sizes 16-512, 1 thread, through tHeap", "BM_GlobalHeapInterface/1/real_time",
-                      cReference + std::string("/1/real_time/threads:1")});
+    static const char* const interfaceLabels[4] = {
+        "sizes 16-512, 1 thread, through tHeap", "sizes 16-512, 2 threads, through tHeap",
+        "sizes 16-512, 4 threads, through tHeap", "sizes 16-512, 8 threads, through tHeap"};
+    for (u32 t = 0; t < 4; ++t)
+    {
+        const std::string suffix = "/1/real_time/threads:" + std::to_string(u32(1) << t);
+        ratios.push_back({interfaceLabels[t], "BM_GlobalHeapInterface" + suffix, cReference + suffix});
+    }
     ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
     return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 5);
 }

@@ -16,6 +16,12 @@
 // without a tree (the engine's token cursor against RapidJSON's SAX Reader, both handlers
 // touching each value: texts by length, numbers converted), and writing it (the engine's writer
 // against RapidJSON's writer, both fed the document's values from a recorded list).
+//
+// The same four are timed on a second document (argument 1; the player reply is argument 0):
+// a top-level array of about 3,000 unit records as a content tool exports them, whose texts
+// hold escaped quotes, newlines, tabs and raw UTF-8, with fractions, small whole numbers, a
+// flag, short arrays of tags and of [id, value] pairs and an optional note. Its many short
+// values make the per-value costs weigh more than on the player reply.
 
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonTokenCursor.hpp"
@@ -559,6 +565,94 @@ const std::string& fRealisticDocument()
     return document;
 }
 
+// The second document: a top-level array of unit records as a content tool exports them, each
+// with texts holding escapes and raw UTF-8, fractions, whole numbers, a flag, short arrays and
+// an optional member, made from a fixed seed until the text reaches 1 MB.
+const char* const cUnitNames[] = {"Pikeman",
+                                  "Crossbowman",
+                                  "Sapper",
+                                  "Warden",
+                                  "Ogre",
+                                  "Wyvern",
+                                  "Golem",
+                                  "Sk\xC3\xA6rm",
+                                  "\xC3\x89"
+                                  "claireur",
+                                  "Ballista"};
+const char* const cUnitTags[] = {"infantry", "ranged", "flying", "armoured", "boss", "summon", "siege"};
+const char* const cUnitNotes[] = {"balance pass 3", "see \\\"waves.csv\\\"", "placeholder art",
+                                  "\xE2\x9A\xA0 do not ship"};
+
+const std::string& fUnitRecordsDocument()
+{
+    static const std::string document = []
+    {
+        constexpr std::size_t cSize = 1024 * 1024;
+        std::string text;
+        text.reserve(cSize + 4096);
+        tRandom random;
+        tRealisticText json(text);
+        json.fBegin('[');
+        for (Ekr::u32 i = 0; text.size() < cSize; ++i)
+        {
+            const char* name = cUnitNames[random.fBelow(std::size(cUnitNames))];
+            json.fBegin('{');
+            json.fKey("id");
+            json.fInteger(1000 + i);
+            json.fKey("name");
+            json.fString(std::string(name) + " " + std::to_string(i));
+            json.fKey("description");
+            json.fString("The \\\"" + std::string(name) + "\\\" of wave " +
+                         std::to_string(random.fBelow(60)) +
+                         ".\\nStrong against:\\tcavalry \xE2\x80\x94 weak to fire, co\xC3\xBBt " +
+                         std::to_string(random.fBelow(900)) + " \xE2\x82\xAC");
+            json.fKey("price");
+            json.fFraction(random.fBelow(100000) / 100.0, "%.2f");
+            json.fKey("active");
+            json.fBool(random.fChance(80));
+            json.fKey("tags");
+            json.fBegin('[');
+            for (Ekr::u32 t = 1 + random.fBelow(4); t != 0; --t)
+            {
+                json.fString(cUnitTags[random.fBelow(std::size(cUnitTags))]);
+            }
+            json.fEnd(']');
+            for (const char* axis : {"x", "y", "z"})
+            {
+                json.fKey(axis);
+                json.fFraction((random.fUnit() - 0.5) * 4096.0, "%.3f");
+            }
+            json.fKey("hitPoints");
+            json.fInteger(50 + random.fBelow(5000));
+            json.fKey("armour");
+            json.fInteger(random.fBelow(40));
+            json.fKey("speed");
+            json.fFraction(0.5 + random.fUnit() * 8.0, "%.4g");
+            json.fKey("range");
+            json.fFraction(1.0 + random.fUnit() * 30.0, "%.5g");
+            json.fKey("history");
+            json.fBegin('[');
+            for (Ekr::u32 h = 2 + random.fBelow(6); h != 0; --h)
+            {
+                json.fBegin('[');
+                json.fInteger(random.fBelow(100000));
+                json.fFraction(random.fUnit() * 100.0, "%.6g");
+                json.fEnd(']');
+            }
+            json.fEnd(']');
+            if (random.fChance(25))
+            {
+                json.fKey("note");
+                json.fString(cUnitNotes[random.fBelow(std::size(cUnitNotes))]);
+            }
+            json.fEnd('}');
+        }
+        json.fEnd(']');
+        return text;
+    }();
+    return document;
+}
+
 // What a scan met: both sides' handlers add up the same things.
 struct tScanTally
 {
@@ -666,52 +760,82 @@ tScanTally fSaxScan(const std::string& document)
     return handler.mTally;
 }
 
-// The document checked once: every reader takes it whole and both scans meet the same values.
-const std::string& fCheckedRealisticDocument()
+// The engine's tree of a document: an object at the top of the player document, an array at
+// the top of the unit records.
+struct tEngineTree
 {
-    static const std::string& document = []() -> const std::string&
+    bool fRead(const std::string& text, bool array)
     {
-        const std::string& text = fRealisticDocument();
+        Ekr::tJsonReader reader(text);
+        if (array)
+        {
+            mArray = std::make_unique<Ekr::tJsonArray>();
+            return reader.fReadArray(*mArray, 1);
+        }
+        mObject = std::make_unique<Ekr::tJsonObject>(1);
+        return reader.fReadObject(*mObject);
+    }
+    void fReset()
+    {
+        mObject.reset();
+        mArray.reset();
+    }
+
+    std::unique_ptr<Ekr::tJsonObject> mObject;
+    std::unique_ptr<Ekr::tJsonArray> mArray;
+};
+
+// The realistic documents by benchmark argument: 0 the player records, 1 the unit records.
+bool fIsArrayDocument(std::int64_t index)
+{
+    return index == 1;
+}
+
+// The document checked once: every reader takes it whole and both scans meet the same values.
+const std::string& fCheckedRealisticDocument(std::int64_t index)
+{
+    static const auto check = [](const std::string& text, bool array) -> const std::string&
+    {
         const tScanTally ours = fEngineScan(text);
         const tScanTally sax = fSaxScan(text);
-        Ekr::tJsonObject object(1);
+        tEngineTree tree;
         cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
         rapidjson::Document dom;
         dom.Parse(text.data(), text.size());
         if (ours.mTexts != sax.mTexts || ours.mTextBytes != sax.mTextBytes || ours.mNumbers != sax.mNumbers ||
-            ours.mOthers != sax.mOthers || ours.mContainers != sax.mContainers ||
-            !Ekr::tJsonReader(text).fReadObject(object) || root == nullptr || dom.HasParseError())
+            ours.mOthers != sax.mOthers || ours.mContainers != sax.mContainers || !tree.fRead(text, array) ||
+            root == nullptr || dom.HasParseError())
         {
-            std::fprintf(stderr, "the realistic document does not read alike on every side\n");
+            std::fprintf(stderr, "a realistic document does not read alike on every side\n");
             std::abort();
         }
         cJSON_Delete(root);
         return text;
-    }();
-    return document;
+    };
+    static const std::string& players = check(fRealisticDocument(), false);
+    static const std::string& units = check(fUnitRecordsDocument(), true);
+    return index == 1 ? units : players;
 }
 
 void fRealRead_Engine(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
+    const bool array = fIsArrayDocument(state.range(0));
     for (auto _ : state)
     {
-        auto object = std::make_unique<Ekr::tJsonObject>(1);
-        {
-            Ekr::tJsonReader reader(document);
-            benchmark::DoNotOptimize(reader.fReadObject(*object));
-        }
+        tEngineTree tree;
+        benchmark::DoNotOptimize(tree.fRead(document, array));
         state.PauseTiming();
-        object.reset();
+        tree.fReset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void fRealRead_CJson(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         cJSON* root = cJSON_ParseWithLength(document.data(), document.size());
@@ -722,11 +846,11 @@ void fRealRead_CJson(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_CJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_CJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void fRealRead_RapidJson(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         auto dom = std::make_unique<rapidjson::Document>();
@@ -738,7 +862,7 @@ void fRealRead_RapidJson(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Each iteration reads a tree outside the timing and frees it inside: a fixed count, since a
 // free that takes little time would otherwise ask for thousands of untimed reads.
@@ -746,21 +870,22 @@ constexpr benchmark::IterationCount cFreeIterations = 100;
 
 void fRealFree_Engine(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
+    const bool array = fIsArrayDocument(state.range(0));
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto object = std::make_unique<Ekr::tJsonObject>(1);
-        Ekr::tJsonReader(document).fReadObject(*object);
+        tEngineTree tree;
+        tree.fRead(document, array);
         state.ResumeTiming();
-        object.reset();
+        tree.fReset();
     }
 }
-BENCHMARK(fRealFree_Engine)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealFree_CJson(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -769,11 +894,11 @@ void fRealFree_CJson(benchmark::State& state)
         cJSON_Delete(root);
     }
 }
-BENCHMARK(fRealFree_CJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_CJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealFree_RapidJson(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -783,11 +908,11 @@ void fRealFree_RapidJson(benchmark::State& state)
         dom.reset();
     }
 }
-BENCHMARK(fRealFree_RapidJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealScan_Engine(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         const tScanTally tally = fEngineScan(document);
@@ -796,11 +921,11 @@ void fRealScan_Engine(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealScan_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealScan_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void fRealScan_RapidJsonSax(benchmark::State& state)
 {
-    const std::string& document = fCheckedRealisticDocument();
+    const std::string& document = fCheckedRealisticDocument(state.range(0));
     for (auto _ : state)
     {
         const tScanTally tally = fSaxScan(document);
@@ -809,7 +934,7 @@ void fRealScan_RapidJsonSax(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealScan_RapidJsonSax)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealScan_RapidJsonSax)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The realistic document's values in order, recorded once, for the writers to write.
 struct tWriteEvent
@@ -863,23 +988,25 @@ struct tEventRecorder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tEventRe
     std::vector<tWriteEvent> mEvents;
 };
 
-const std::vector<tWriteEvent>& fRealisticEvents()
+const std::vector<tWriteEvent>& fRealisticEvents(std::int64_t index)
 {
-    static const std::vector<tWriteEvent> events = []
+    static const auto record = [](std::int64_t which)
     {
-        const std::string& document = fCheckedRealisticDocument();
+        const std::string& document = fCheckedRealisticDocument(which);
         tEventRecorder recorder;
         rapidjson::Reader reader;
         rapidjson::MemoryStream stream(document.data(), document.size());
         reader.Parse(stream, recorder);
         return std::move(recorder.mEvents);
-    }();
-    return events;
+    };
+    static const std::vector<tWriteEvent> players = record(0);
+    static const std::vector<tWriteEvent> units = record(1);
+    return index == 1 ? units : players;
 }
 
 void fRealWrite_Engine(benchmark::State& state)
 {
-    const std::vector<tWriteEvent>& events = fRealisticEvents();
+    const std::vector<tWriteEvent>& events = fRealisticEvents(state.range(0));
     for (auto _ : state)
     {
         Ekr::tJsonWriter writer;
@@ -923,13 +1050,13 @@ void fRealWrite_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(fRealWrite_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealWrite_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // RapidJSON writes whole numbers as integers and fractions in their shortest exact form (the
 // engine: six significant digits).
 void fRealWrite_RapidJson(benchmark::State& state)
 {
-    const std::vector<tWriteEvent>& events = fRealisticEvents();
+    const std::vector<tWriteEvent>& events = fRealisticEvents(state.range(0));
     for (auto _ : state)
     {
         rapidjson::StringBuffer buffer;
@@ -973,23 +1100,37 @@ void fRealWrite_RapidJson(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.GetString());
     }
 }
-BENCHMARK(fRealWrite_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealWrite_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The name the fixed iteration count adds to the free benchmarks'.
     const std::string cFreeName = "/iterations:" + std::to_string(cFreeIterations);
-    return GavBench::fRunWithRatios(
-        argc, argv, "engine JSON / cJSON",
-        {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
-         {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
-         {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"},
-         {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
-         {"realistic: read into a tree / RapidJSON", "fRealRead_Engine", "fRealRead_RapidJson"},
-         {"realistic: free the tree", "fRealFree_Engine" + cFreeName, "fRealFree_CJson" + cFreeName},
-         {"realistic: free the tree / RapidJSON", "fRealFree_Engine" + cFreeName,
-          "fRealFree_RapidJson" + cFreeName},
-         {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine", "fRealScan_RapidJsonSax"},
-         {"realistic: write / RapidJSON", "fRealWrite_Engine", "fRealWrite_RapidJson"}});
+    std::vector<GavBench::tRatio> ratios = {
+        {"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
+        {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
+        {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"}};
+    static const char* const cDocuments[] = {"players", "units"};
+    // Reserved whole, so that the labels' texts stay where the ratios point.
+    std::vector<std::string> labels;
+    labels.reserve(12);
+    for (int index = 0; index < 2; ++index)
+    {
+        const std::string arg = "/" + std::to_string(index);
+        const std::string document = cDocuments[index];
+        const auto add = [&](const std::string& label, const std::string& ours, const std::string& reference)
+        {
+            labels.push_back(document + ": " + label);
+            ratios.push_back({labels.back().c_str(), ours, reference});
+        };
+        add("read into a tree", "fRealRead_Engine" + arg, "fRealRead_CJson" + arg);
+        add("read into a tree / RapidJSON", "fRealRead_Engine" + arg, "fRealRead_RapidJson" + arg);
+        add("free the tree", "fRealFree_Engine" + arg + cFreeName, "fRealFree_CJson" + arg + cFreeName);
+        add("free the tree / RapidJSON", "fRealFree_Engine" + arg + cFreeName,
+            "fRealFree_RapidJson" + arg + cFreeName);
+        add("scan value by value / RapidJSON SAX", "fRealScan_Engine" + arg, "fRealScan_RapidJsonSax" + arg);
+        add("write / RapidJSON", "fRealWrite_Engine" + arg, "fRealWrite_RapidJson" + arg);
+    }
+    return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON and RapidJSON", ratios);
 }

@@ -1,5 +1,5 @@
 // Each Nimbral benchmark has a twin of the same size over a reference ("OpenSSL", "Zlib", "Simple",
-// "Memcpy"): the ratio of their times is the figure that matters.
+// "Memcpy", "Word32"): the ratio of their times is the figure that matters.
 #include "nimbral/base/Crc.hpp"
 #include "nimbral/base/Md5.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -104,6 +104,36 @@ private:
     unsigned mUsed = 0;
 };
 
+// A packer written for 32-bit fields alone: the bits left over from the fields before (fewer than
+// 32, right-aligned) are joined to each new field in one 64-bit word, whose upper half is the next
+// whole output word.
+class Word32Packer
+{
+public:
+    Word32Packer(unsigned char* out, uint32_t leading, unsigned leadingBits) // 0 to 31 leading bits
+        : mOut(out), mPending(leading), mPendingBits(leadingBits)
+    {
+    }
+    void Put32(uint32_t value)
+    {
+        const uint64_t joined = (uint64_t(mPending) << 32 | value) << (32 - mPendingBits);
+        const uint32_t word = __builtin_bswap32(uint32_t(joined >> 32));
+        std::memcpy(mOut, &word, 4);
+        mOut += 4;
+        mPending = value & ((uint32_t(1) << mPendingBits) - 1);
+    }
+    void Finish()
+    {
+        const uint32_t last = __builtin_bswap32(mPendingBits != 0 ? mPending << (32 - mPendingBits) : 0);
+        std::memcpy(mOut, &last, (mPendingBits + 7) / 8);
+    }
+
+private:
+    unsigned char* mOut;
+    uint32_t mPending;
+    unsigned mPendingBits;
+};
+
 uint32_t SimpleGet(const unsigned char* in, size_t bitPosition)
 {
     uint64_t word;
@@ -120,28 +150,49 @@ const nimbral::U32* Words()
 
 void PackWithStream(std::vector<unsigned char>& buffer)
 {
+    const nimbral::U32* words = Words();
     nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
     stream.WriteBit(true);
     for (size_t i = 0; i < kBytes / 4; ++i)
-        stream.WriteU32(Words()[i]);
+        stream.WriteU32(words[i]);
+}
+
+// The same fields handed to the stream as one run.
+void PackRunWithStream(std::vector<unsigned char>& buffer)
+{
+    nimbral::BitStream stream(nimbral::U32(buffer.size()), buffer.data());
+    stream.WriteBit(true);
+    stream.WriteU32s(Words(), kBytes / 4);
 }
 
 void PackSimply(std::vector<unsigned char>& buffer)
 {
+    const nimbral::U32* words = Words();
     SimplePacker packer(buffer.data());
     packer.Put(1, 1);
     for (size_t i = 0; i < kBytes / 4; ++i)
-        packer.Put(Words()[i], 32);
+        packer.Put(words[i], 32);
     packer.Finish();
 }
 
-// Both sides must produce the same bytes for the ratio to mean anything.
+void PackWords(std::vector<unsigned char>& buffer)
+{
+    const nimbral::U32* words = Words();
+    Word32Packer packer(buffer.data(), 1, 1);
+    for (size_t i = 0; i < kBytes / 4; ++i)
+        packer.Put32(words[i]);
+    packer.Finish();
+}
+
+// Every side must produce the same bytes for the ratio to mean anything.
 bool SameBytes(benchmark::State& state)
 {
-    std::vector<unsigned char> stream(kBytes + 8), simple(kBytes + 8);
+    std::vector<unsigned char> stream(kBytes + 8), run(kBytes + 8), simple(kBytes + 8), words(kBytes + 8);
     PackWithStream(stream);
+    PackRunWithStream(run);
     PackSimply(simple);
-    if (stream == simple)
+    PackWords(words);
+    if (stream == simple && stream == words && stream == run)
         return true;
     state.SkipWithError("the stream and the simple packer wrote different bytes");
     return false;
@@ -162,6 +213,21 @@ void PackFields_Nimbral(benchmark::State& state)
 }
 BENCHMARK(PackFields_Nimbral);
 
+void PackFields_NimbralRun(benchmark::State& state)
+{
+    if (!SameBytes(state))
+        return;
+    std::vector<unsigned char> buffer(kBytes + 8);
+    for (auto _ : state)
+    {
+        PackRunWithStream(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(PackFields_NimbralRun);
+
 void PackFields_Simple(benchmark::State& state)
 {
     if (!SameBytes(state))
@@ -177,13 +243,29 @@ void PackFields_Simple(benchmark::State& state)
 }
 BENCHMARK(PackFields_Simple);
 
-void PackFields_Memcpy(benchmark::State& state)
+void PackFields_Word32(benchmark::State& state)
 {
+    if (!SameBytes(state))
+        return;
     std::vector<unsigned char> buffer(kBytes + 8);
     for (auto _ : state)
     {
+        PackWords(buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(PackFields_Word32);
+
+void PackFields_Memcpy(benchmark::State& state)
+{
+    std::vector<unsigned char> buffer(kBytes + 8);
+    const unsigned char* data = Data().data();
+    for (auto _ : state)
+    {
         for (size_t i = 0; i < kBytes / 4; ++i)
-            std::memcpy(buffer.data() + 4 * i, Data().data() + 4 * i, 4);
+            std::memcpy(buffer.data() + 4 * i, data + 4 * i, 4);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -248,6 +330,8 @@ int main(int argc, char** argv)
         {{"MD5 of 64 KB", "Md5_Nimbral", "Md5_OpenSSL"},
          {"CRC-32 of 64 KB", "Crc32_Nimbral", "Crc32_Zlib"},
          {"pack 16k U32 at bit 1 / simple packer", "PackFields_Nimbral", "PackFields_Simple"},
+         {"pack 16k U32 at bit 1 / 32-bit packer", "PackFields_Nimbral", "PackFields_Word32"},
+         {"pack 16k U32 at bit 1 as one run / 32-bit packer", "PackFields_NimbralRun", "PackFields_Word32"},
          {"pack 16k U32 at bit 1 / memcpy", "PackFields_Nimbral", "PackFields_Memcpy"},
          {"unpack 16k U32 at bit 1 / simple reader", "UnpackFields_Nimbral", "UnpackFields_Simple"}});
 }

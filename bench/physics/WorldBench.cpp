@@ -91,6 +91,30 @@ std::vector<std::vector<tAabbf>> gRecordedBoxes;
 f64 gBroadPhaseSeconds = 0.0;
 f64 gAllPairsSeconds = 0.0;
 
+// The boxes of the last steps of a serial pile run, recorded on first use: the broad-phase
+// benchmarks may run before any world step (with repetitions interleaved) and every
+// repetition of theirs must run as many iterations.
+const std::vector<std::vector<tAabbf>>& fRecordedBoxes()
+{
+    if (gRecordedBoxes.empty())
+    {
+        tPiles piles(nullptr);
+        for (u32 step = 0; step < cSteps; ++step)
+        {
+            piles.mWorld->fUpdate(tPhysicsWorld::cStep);
+            if (step >= cSteps - cRecordedSteps)
+            {
+                std::vector<tAabbf>& boxes = gRecordedBoxes.emplace_back();
+                for (tRigidBody* body : piles.mBodies)
+                {
+                    boxes.push_back(body->fShapes()[0]->fWorldBox());
+                }
+            }
+        }
+    }
+    return gRecordedBoxes;
+}
+
 void fWorld_Step(benchmark::State& state)
 {
     const s32 workerCount = static_cast<s32>(state.range(0));
@@ -98,20 +122,10 @@ void fWorld_Step(benchmark::State& state)
     for (auto _ : state)
     {
         tPiles piles(workers.fGetRawPtr());
-        const bool record = workerCount < 0 && gRecordedBoxes.empty();
         const tClock::time_point start = tClock::now();
         for (u32 step = 0; step < cSteps; ++step)
         {
             piles.mWorld->fUpdate(tPhysicsWorld::cStep);
-            if (record && step >= cSteps - cRecordedSteps)
-            {
-                // Recording lies outside the measure only in that it is cheap against a step.
-                std::vector<tAabbf>& boxes = gRecordedBoxes.emplace_back();
-                for (tRigidBody* body : piles.mBodies)
-                {
-                    boxes.push_back(body->fShapes()[0]->fWorldBox());
-                }
-            }
         }
         const f64 seconds = std::chrono::duration<f64>(tClock::now() - start).count();
         state.SetIterationTime(seconds / cSteps);
@@ -121,11 +135,7 @@ void fWorld_Step(benchmark::State& state)
 
 void fBroadPhase_Update(benchmark::State& state)
 {
-    if (gRecordedBoxes.empty())
-    {
-        state.SkipWithError("no recorded boxes: run the serial world step first");
-        return;
-    }
+    fRecordedBoxes();
     char bodies[cPiles * cBoxesPerPile];
     for (auto _ : state)
     {
@@ -156,11 +166,7 @@ void fBroadPhase_Update(benchmark::State& state)
 
 void fAllPairs_Loop(benchmark::State& state)
 {
-    if (gRecordedBoxes.empty())
-    {
-        state.SkipWithError("no recorded boxes: run the serial world step first");
-        return;
-    }
+    fRecordedBoxes();
     std::vector<std::pair<u32, u32>> pairs;
     for (auto _ : state)
     {

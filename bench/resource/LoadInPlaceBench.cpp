@@ -1,7 +1,9 @@
 // Loading in place should cost little more than reading the bytes: the file is read once into
 // its block and relocated where it lies. Each pair below reads the same files, once through
 // the depot (reader thread, relocation, interning, side objects) and once with plain read().
-// The files stay in the page cache after the first pass.
+// The files stay in the page cache after the first pass. Packed entries are loaded through a
+// depot whose package stays open, and once more through a depot and package made anew each
+// pass, as on the first load of a level.
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
@@ -178,6 +180,41 @@ void fLoadFromPackage(const std::vector<tResourceId>& files)
     depot.fUpdateLoads();
 }
 
+// A first level load: a depot of its own with its providers, the package opened, its entries
+// loaded, then everything let go. The ids are made once, as above.
+void fLoadFromFreshPackage(const std::vector<tResourceId>& files)
+{
+    tResourceDepot depot;
+    depot.fSetBudgetMs(1.0e9f);
+    tRefCounterPtr<tFilePackageResourceProvider> packages(new tFilePackageResourceProvider());
+    depot.fAddProvider(tResourceProviderPtr(packages.fGetRawPtr()));
+    tRefCounterPtr<tFolderResourceProvider> folder(new tFolderResourceProvider([](std::function<void()>) {}));
+    folder->fSetRoot(tFilePathPtr("data"));
+    depot.fAddProvider(tResourceProviderPtr(folder.fGetRawPtr()));
+    tFilePackagePtr package = fOpenPackage(depot, *packages, tFilePathPtr(), tFilePathPtr("small.sacb"));
+    if (!package)
+    {
+        std::abort();
+    }
+    std::vector<tResourcePtr> resources;
+    resources.reserve(files.size());
+    for (const tResourceId& id : files)
+    {
+        resources.push_back(depot.fQuery(id));
+        resources.back()->fLoadDefault(nullptr);
+    }
+    for (const tResourcePtr& resource : resources)
+    {
+        resource->fBlockUntilLoaded();
+        if (!resource->fIsLoaded())
+        {
+            std::abort();
+        }
+    }
+    resources.clear();
+    depot.fUpdateLoads();
+}
+
 // The entries' places in the package, from the table the package provider reads.
 std::vector<std::pair<u64, u64>> fPackedRanges()
 {
@@ -319,6 +356,31 @@ void BM_PackedFilesPread(benchmark::State& state)
 }
 BENCHMARK(BM_PackedFilesPread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FreshPackageLoadInPlace(benchmark::State& state)
+{
+    const auto ids = fPackedIds(fSmallIds());
+    fFiles();
+    for (auto _ : state)
+    {
+        fLoadFromFreshPackage(ids);
+    }
+}
+BENCHMARK(BM_FreshPackageLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same entries with the package file opened and closed each pass around its preads.
+void BM_FreshPackagePread(benchmark::State& state)
+{
+    const auto ranges = fPackedRanges();
+    const std::string path = fFiles().mRoot.mFolder + "/data/small.sacb";
+    for (auto _ : state)
+    {
+        const int package = ::open(path.c_str(), O_RDONLY);
+        fReadEntries(package, ranges);
+        ::close(package);
+    }
+}
+BENCHMARK(BM_FreshPackagePread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LargeFileLoadInPlace(benchmark::State& state)
 {
     fFiles();
@@ -363,6 +425,8 @@ int main(int argc, char** argv)
           "BM_SmallFilesPlainRead/real_time"},
          {"1,000 small packed files / pread() per entry", "BM_PackedFilesLoadInPlace/real_time",
           "BM_PackedFilesPread/real_time"},
+         {"1,000 packed files, depot and package anew / pread()", "BM_FreshPackageLoadInPlace/real_time",
+          "BM_FreshPackagePread/real_time"},
          {"64 MB loose file / read(), fresh block", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFilePlainRead/real_time"},
          {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",

@@ -471,6 +471,43 @@ bool BitStream::WriteU64(U64 value) noexcept
     return true;
 }
 
+bool BitStream::WriteU32s(const U32* values, U32 count) noexcept
+{
+    const U32 position = mWritePosition;
+    if (position > mCapacityBits || U64(count) * 32 > mCapacityBits - position)
+        return false;
+    if (count == 0)
+        return true;
+    U8* out = mData + (position >> 3);
+    const U32 above = position & 7;
+    if (above == 0)
+    {
+        for (U32 i = 0; i < count; ++i)
+        {
+            const U32 word = __builtin_bswap32(values[i]);
+            std::memcpy(out + 4 * i, &word, 4);
+        }
+    }
+    else
+    {
+        // The bits before the run in its first byte, then each field's low bits, wait in
+        // `pending` for the next whole output word: a field's bits leave in one 32-bit store.
+        const U32 keep = (1u << above) - 1;
+        U32 pending = U32(out[0] >> (8 - above));
+        for (U32 i = 0; i < count; ++i)
+        {
+            const U32 word = __builtin_bswap32(U32((U64(pending) << 32 | values[i]) >> above));
+            std::memcpy(out + 4 * i, &word, 4);
+            pending = values[i] & keep;
+        }
+        // The last byte keeps its own bits after the run.
+        U8& last = out[4 * U64(count)];
+        last = U8((pending << (8 - above)) | (last & (0xFFu >> above)));
+    }
+    mWritePosition = position + 32 * count;
+    return true;
+}
+
 bool BitStream::WriteCompressedU32(U32 value) noexcept
 {
     U8 bytes[4];

@@ -130,6 +130,9 @@ public:
     bool WriteU16(U16 value) noexcept { return WriteField(value); }
     bool WriteU32(U32 value) noexcept { return WriteField(value); }
     bool WriteU64(U64 value) noexcept;
+    // A run of whole 32-bit fields, the bytes WriteU32 would write field by field; nothing is
+    // written when the whole run does not fit.
+    bool WriteU32s(const U32* values, U32 count) noexcept;
     bool WriteCompressedU32(U32 value) noexcept;
     bool ReadU8(U8& value) noexcept { return ReadField(value); }
     bool ReadU16(U16& value) noexcept { return ReadField(value); }

@@ -639,5 +639,56 @@ TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
     }
 }
 
+TEST_F(BitStreamTest, RunsOfU32FieldsMatchABitByBitModel)
+{
+    // Runs of 0 to 9 fields at every bit offset, in buffers of random bytes: the run's bits go
+    // where the model puts them and every bit around it stays; a run one bit too long for the
+    // buffer writes nothing.
+    std::mt19937 random(53);
+    for (int round = 0; round < 300; ++round)
+    {
+        const U32 count = U32(random() % 10);
+        const U32 position = U32(random() % 24);
+        const U32 size = (position + 32 * count + 7) / 8 + U32(random() % 3);
+        std::vector<U8> buffer(size + 1);
+        for (U8& byte : buffer)
+            byte = U8(random());
+        const std::vector<U8> before = buffer;
+        std::vector<U32> values(count + 1);
+        for (U32& value : values)
+            value = U32(random());
+        std::vector<bool> model;
+        for (U32 i = 0; i < 8 * size; ++i)
+            model.push_back((buffer[i / 8] >> (7 - i % 8)) & 1);
+        for (U32 field = 0; field < count; ++field)
+            for (U32 i = 0; i < 32; ++i)
+                model[position + 32 * field + i] = (values[field] >> (31 - i)) & 1;
+
+        BitStream stream(size, buffer.data());
+        ASSERT_TRUE(stream.SetWritePosition(position));
+        ASSERT_TRUE(stream.WriteU32s(values.data(), count));
+        EXPECT_EQ(stream.GetWritePosition(), position + 32 * count);
+        for (U32 i = 0; i < 8 * size; ++i)
+            ASSERT_EQ((buffer[i / 8] >> (7 - i % 8)) & 1, int(model[i])) << "round " << round << " bit " << i;
+        EXPECT_EQ(buffer[size], before[size]) << "past the capacity";
+
+        // The same run with one field more where it cannot fit, or one bit past the end.
+        const U32 tooLong = 8 * size - 32 * count + 1;
+        std::vector<U8> untouched = buffer;
+        BitStream full(size, buffer.data());
+        if (tooLong <= 8 * size)
+        {
+            ASSERT_TRUE(full.SetWritePosition(tooLong));
+            EXPECT_FALSE(full.WriteU32s(values.data(), count)) << "round " << round;
+        }
+        ASSERT_TRUE(full.SetWritePosition(position));
+        if ((position + 32 * (count + 1) + 7) / 8 > size)
+        {
+            EXPECT_FALSE(full.WriteU32s(values.data(), count + 1)) << "round " << round;
+        }
+        EXPECT_EQ(buffer, untouched);
+    }
+}
+
 } // namespace
 } // namespace nimbral

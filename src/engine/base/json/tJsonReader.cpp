@@ -14,7 +14,7 @@ namespace
 f64 fNumberPrefix(std::string_view text) noexcept
 {
     f64 value = 0.0;
-    if (tJsonTokenizer::fWholeNumber(text, value))
+    if (tJsonTokenizer::fNumberValue(text, value))
     {
         return value;
     }

@@ -189,9 +189,54 @@ void tJsonTokenizer::fMarkTop(s32 marker) noexcept
     mTop = marker;
 }
 
+namespace
+{
+// A decimal fraction without exponent of at most 15 digits: its digits as a whole number and
+// the count after the point are exact doubles (below 2^53 and at most 10^15), so one division
+// gives the correctly rounded value, the one from_chars gives. False for any other form.
+bool fShortDecimal(std::string_view text, f64& value) noexcept
+{
+    static constexpr f64 cPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    if (end - at > 16 || end - at < 3)
+    {
+        return false;
+    }
+    u64 digits = 0;
+    const char* point = nullptr;
+    for (const char* next = at; next != end; ++next)
+    {
+        const u32 digit = static_cast<u32>(static_cast<unsigned char>(*next)) - '0';
+        if (digit <= 9)
+        {
+            digits = digits * 10 + digit;
+        }
+        else if (*next == '.' && point == nullptr && next != at && next + 1 != end)
+        {
+            point = next;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    if (point == nullptr)
+    {
+        return false;
+    }
+    const f64 magnitude = static_cast<f64>(digits) / cPowersOfTen[end - point - 1];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+} // namespace
+
 bool tJsonTokenizer::fNumberValue(std::string_view text, f64& value) noexcept
 {
-    if (fWholeNumber(text, value))
+    if (fWholeNumber(text, value) || fShortDecimal(text, value))
     {
         return true;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -438,5 +439,39 @@ TEST(tJsonTokenCursor, NumbersConvertAsTheDocumentReadsDo)
         cursor.fNext();
     }
 }
+TEST(tJsonTokenizer, DecimalFractionsConvertToTheNearestDouble)
+{
+    // Expected values from the C library's strtod, an independent correctly rounded converter.
+    // Short forms (up to 15 digits, no exponent), the longest of them, and forms just past
+    // them that take the general way.
+    const char* const texts[] = {"0.1",
+                                 "-0.0",
+                                 "0.5",
+                                 "3.14159",
+                                 "-2048.25",
+                                 "0.000000000000001",
+                                 "99999999999999.9",
+                                 "0.30000000000000004",
+                                 "1234567890.123456",
+                                 "123456789012345.6",
+                                 "00.5",
+                                 "7.0"};
+    for (const char* text : texts)
+    {
+        const f64 expected = std::strtod(text, nullptr);
+        f64 value = 99.0;
+        EXPECT_TRUE(tJsonTokenizer::fNumberValue(text, value)) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+    // Not one number: left as it was.
+    for (const char* text : {"1.2.3", "-", "1.5x", "--1.5", "1.-5"})
+    {
+        f64 value = 99.0;
+        EXPECT_FALSE(tJsonTokenizer::fNumberValue(text, value)) << text;
+        EXPECT_EQ(value, 99.0) << text;
+    }
+}
+
 } // namespace
 } // namespace Ekr

@@ -146,13 +146,15 @@ private:
     }
 
     // The ways out of the fast paths: a block above the pools, a thread whose cache for this
-    // heap is not in front (or that has none), a bin run empty or full.
-    void* fAllocLarge(u32 size, const tAllocStamp& stamp) noexcept;
-    void fFreeLarge(void* block) noexcept;
-    void* fAllocUncached(u32 pool) noexcept;
-    void fFreeUncached(u32 pool, void* block) noexcept;
-    void* fAllocEmpty(tThreadCache& cache, u32 pool) noexcept;
-    void fFreeFull(tThreadCache& cache, u32 pool, void* block) noexcept;
+    // heap is not in front (or that has none), a bin run empty or full. Never inlined: the
+    // fast paths (also those of the heap interface's fAlloc and fFree) then save no registers
+    // and leave by a tail call.
+    [[gnu::noinline]] void* fAllocLarge(u32 size, const tAllocStamp& stamp) noexcept;
+    [[gnu::noinline]] void fFreeLarge(void* block) noexcept;
+    [[gnu::noinline]] void* fAllocUncached(u32 pool) noexcept;
+    [[gnu::noinline]] void fFreeUncached(u32 pool, void* block) noexcept;
+    [[gnu::noinline]] void* fAllocEmpty(tThreadCache& cache, u32 pool) noexcept;
+    [[gnu::noinline]] void fFreeFull(tThreadCache& cache, u32 pool, void* block) noexcept;
 
     tThreadCache* fMakeCache() noexcept;
     // Unlinks the calling thread's caches whose heap is gone and frees them; under the cache

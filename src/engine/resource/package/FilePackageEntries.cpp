@@ -158,6 +158,11 @@ bool fIsContainedPath(std::string_view path) noexcept
     {
         return false;
     }
+    // Nearly every name has no ".." at all, and then no part of it is one.
+    if (path.find("..") == std::string_view::npos)
+    {
+        return true;
+    }
     std::size_t start = 0;
     while (start <= path.size())
     {
