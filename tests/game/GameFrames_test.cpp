@@ -222,7 +222,7 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
 }
 
 // The dev level with a player joined, saved every half second at 640 x 360. In the first frame
-// a second after the level runs (the camera has come to rest), each face below shows its lit
+// 0.75 s after the level runs (the camera has come to rest), each face below shows its lit
 // colour round where its middle projects (within 12 pixels: the camera's rest is close to the
 // fixed settings, not exact): the goal box's lid top, its side and front towards the camera,
 // the turret head's top and the gate's lintel front. In some frame of the match the soldiers'
@@ -252,7 +252,9 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const std::size_t at = result.mErrors.find(running);
     ASSERT_NE(at, std::string::npos) << result.mErrors;
     const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
-    // The frames a second or more after the level runs (a fast frame is 1/60 s), in order.
+    // The frames from three quarters of a second after the level runs on (a fast frame is
+    // 1/60 s), in order: by then the camera is at rest, and no soldier has reached the box yet
+    // (a hit tints the box red).
     std::vector<tFrame> frames;
     for (std::uint32_t number = 30;; number += 30)
     {
@@ -262,7 +264,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         {
             break;
         }
-        if (number < (runningAt + 1.0) * 60.0)
+        if (number < (runningAt + 0.75) * 60.0)
         {
             continue;
         }
