@@ -221,12 +221,13 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
     return pixel.mRed >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
 }
 
-// The dev level with a player joined, saved every half second at 640 x 360. In the first frame
-// 0.75 s after the level runs (the camera has come to rest), each face below shows its lit
-// colour round where its middle projects (within 12 pixels: the camera's rest is close to the
-// fixed settings, not exact): the goal box's lid top, its side and front towards the camera,
-// the turret head's top and the gate's lintel front. In some frame of the match the soldiers'
-// red torsos show between the gate's spawn point and the goal box, as they walk that road.
+// The dev level with a player joined, saved every half second at 640 x 360 for 15 s at most (the
+// game may end sooner). In the first frame 0.75 s after the level runs (the camera has come to
+// rest), each face below shows its lit colour round where its middle projects (within 12
+// pixels: the camera's rest is close to the fixed settings, not exact): the goal box's lid top,
+// its side and front towards the camera, the turret head's top and the gate's lintel front. In
+// some frame of the match the soldiers' red torsos show between the gate's spawn point and the
+// goal box, as they walk that road.
 TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 {
     const tLevel level = fReadLevel();
@@ -244,37 +245,15 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraSettings);
     const fs::path folder = tree.fTree() / "frames";
+    // A run of 15 s of game time at most, past the dev level's first wave.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every",
-                       "30"});
+        tree.fRunWith({"--headless", "--fast", "--frames", "900", "--size", "640x360", "--save-frames", folder.string(),
+                       "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
     const std::size_t at = result.mErrors.find(running);
     ASSERT_NE(at, std::string::npos) << result.mErrors;
     const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
-    // The frames from three quarters of a second after the level runs on (a fast frame is
-    // 1/60 s), in order: by then the camera is at rest, and no soldier has reached the box yet
-    // (a hit tints the box red).
-    std::vector<tFrame> frames;
-    for (std::uint32_t number = 30;; number += 30)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06u.png", number);
-        if (!fs::exists(folder / name))
-        {
-            break;
-        }
-        if (number < (runningAt + 0.75) * 60.0)
-        {
-            continue;
-        }
-        frames.emplace_back();
-        std::string error;
-        ASSERT_TRUE(fReadPngFrame(folder / name, frames.back(), error)) << name << ": " << error;
-        ASSERT_EQ(frames.back().mWidth, cWidth);
-        ASSERT_EQ(frames.back().mHeight, cHeight);
-    }
-    ASSERT_FALSE(frames.empty()) << result.mErrors;
 
     // The faces, from the meshes' sources: the box 2.2 wide and 1.3 high under a lid up to 1.5;
     // the turret's head 0.6 round its gun; the gate's lintel 2 wide from 1.7 to 2 and 0.3 deep.
@@ -297,18 +276,6 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         {"turret head's top", turret + tVec{0, 0.25, 0}, {0, 1, 0}, "levels/dev/dev_turret_d.png"},
         {"gate lintel's front", gate + tVec{0, 1.85, 0.15 * towardsZ}, {0, 0, towardsZ}, "levels/dev/dev_generator_d.png"},
     };
-    const tFrame& start = frames.front();
-    for (const auto& face : faces)
-    {
-        const tVec colour = fLit(level, fTextureColour(face.mTexture), face.mNormal);
-        const auto [x, y] = fProject(camera, face.mMiddle);
-        EXPECT_GE(fPixelsIn(start, x - 12, y - 12, x + 12, y + 12,
-                            [&](const tRgb& pixel) { return fNearColour(pixel, colour, 3); }),
-                  6)
-            << face.mFace << " at " << x << "," << y << ": (" << colour[0] << ", " << colour[1] << ", " << colour[2]
-            << ")";
-    }
-
     // The road: from the gate's spawn point (a metre before it) to the goal box, a soldier's
     // torso (0.86 to 1.45 high) within a metre of it either side.
     const tVec torso = fTextureColour("units/soldier/soldier_d.png");
@@ -325,12 +292,42 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
             bottom = std::max(bottom, y + 12);
         }
     }
+    // The frames from three quarters of a second after the level runs on (a fast frame is
+    // 1/60 s), in order: by then the camera is at rest, and no soldier has reached the box yet
+    // (a hit tints the box red).
+    bool started = false;
     int most = 0;
-    for (const tFrame& frame : frames)
+    for (std::uint32_t number = 30; number <= 900; number += 30)
     {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        if (number < (runningAt + 0.75) * 60.0 || !fs::exists(folder / name))
+        {
+            continue;
+        }
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+        ASSERT_EQ(frame.mWidth, cWidth);
+        ASSERT_EQ(frame.mHeight, cHeight);
+        if (!started)
+        {
+            started = true;
+            for (const auto& face : faces)
+            {
+                const tVec colour = fLit(level, fTextureColour(face.mTexture), face.mNormal);
+                const auto [x, y] = fProject(camera, face.mMiddle);
+                EXPECT_GE(fPixelsIn(frame, x - 12, y - 12, x + 12, y + 12,
+                                    [&](const tRgb& pixel) { return fNearColour(pixel, colour, 3); }),
+                          6)
+                    << name << ", " << face.mFace << " at " << x << "," << y << ": (" << colour[0] << ", "
+                    << colour[1] << ", " << colour[2] << ")";
+            }
+        }
         most = std::max(most, fPixelsIn(frame, left, top, right, bottom,
                                         [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); }));
     }
+    ASSERT_TRUE(started) << result.mErrors;
     EXPECT_GE(most, 20) << "soldiers' torsos between " << left << "," << top << " and " << right << "," << bottom;
 }
 } // namespace
