@@ -26,15 +26,30 @@ using namespace GameTests;
 
 using tVec = std::array<double, 3>;
 
-tVec operator+(const tVec& a, const tVec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-tVec operator-(const tVec& a, const tVec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-tVec operator*(const tVec& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-double fDot(const tVec& a, const tVec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+tVec operator+(const tVec& a, const tVec& b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+tVec operator-(const tVec& a, const tVec& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+tVec operator*(const tVec& a, double s)
+{
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+double fDot(const tVec& a, const tVec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 tVec fCross(const tVec& a, const tVec& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-tVec fUnit(const tVec& a) { return a * (1.0 / std::sqrt(fDot(a, a))); }
+tVec fUnit(const tVec& a)
+{
+    return a * (1.0 / std::sqrt(fDot(a, a)));
+}
 
 // The words of the lines of a scene source, comments left out.
 std::vector<std::vector<std::string>> fSceneLines(const fs::path& path)
@@ -58,8 +73,8 @@ std::vector<std::vector<std::string>> fSceneLines(const fs::path& path)
 }
 
 // The numbers after `word` on the line (`count` of them), if the word is there.
-std::optional<std::vector<double>> fNumbersAfter(const std::vector<std::string>& line, const std::string& word,
-                                                 std::size_t count)
+std::optional<std::vector<double>> fNumbersAfter(const std::vector<std::string>& line,
+                                                 const std::string& word, std::size_t count)
 {
     const auto at = std::find(line.begin(), line.end(), word);
     if (at == line.end() || static_cast<std::size_t>(line.end() - at) <= count)
@@ -89,7 +104,8 @@ tLevel fReadLevel()
 {
     tLevel level;
     bool inSun = false;
-    for (const std::vector<std::string>& line : fSceneLines(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.ekrml"))
+    for (const std::vector<std::string>& line :
+         fSceneLines(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.ekrml"))
     {
         const auto pos = fNumbersAfter(line, "pos", 3);
         if (line[0] == "place" && line.size() > 1 && pos && level.mPlaced.count(line[1]) == 0)
@@ -109,7 +125,8 @@ tLevel fReadLevel()
         }
         if (line[0] == "light" || line[0] == "mesh" || line[0] == "place" || line[0] == "box")
         {
-            inSun = line[0] == "light" && line.size() >= 5 && line[1] == "directional" && level.mSunColour == tVec{};
+            inSun = line[0] == "light" && line.size() >= 5 && line[1] == "directional" &&
+                    level.mSunColour == tVec{};
             if (inSun)
             {
                 level.mSunDirection = fUnit({std::stod(line[2]), std::stod(line[3]), std::stod(line[4])});
@@ -117,8 +134,8 @@ tLevel fReadLevel()
         }
         if (inSun && (line[0] == "color" || line[0] == "ambient") && line.size() == 4)
         {
-            (line[0] == "color" ? level.mSunColour : level.mAmbient) = {std::stod(line[1]), std::stod(line[2]),
-                                                                       std::stod(line[3])};
+            (line[0] == "color" ? level.mSunColour : level.mAmbient) = {
+                std::stod(line[1]), std::stod(line[2]), std::stod(line[3])};
         }
     }
     return level;
@@ -129,7 +146,8 @@ tVec fTextureColour(const std::string& name)
 {
     tFrame texture;
     std::string error;
-    EXPECT_TRUE(fReadPngFrame(fs::path(GAV_SAMPLE_DATA_SOURCE) / name, texture, error)) << name << ": " << error;
+    EXPECT_TRUE(fReadPngFrame(fs::path(GAV_SAMPLE_DATA_SOURCE) / name, texture, error))
+        << name << ": " << error;
     const tRgb texel = texture.mPixels.empty() ? tRgb{} : texture.mPixels.front();
     return {double(texel.mRed), double(texel.mGreen), double(texel.mBlue)};
 }
@@ -217,7 +235,8 @@ bool fNearColour(const tRgb& pixel, const tVec& colour, double tolerance)
 // faces take the sun at any angle).
 bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, double tolerance)
 {
-    const double share = std::clamp((pixel.mRed / texture[0] - level.mAmbient[0]) / level.mSunColour[0], 0.0, 1.0);
+    const double share =
+        std::clamp((pixel.mRed / texture[0] - level.mAmbient[0]) / level.mSunColour[0], 0.0, 1.0);
     return pixel.mRed >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
 }
 
@@ -247,8 +266,8 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const fs::path folder = tree.fTree() / "frames";
     // A run of 15 s of game time at most, past the dev level's first wave.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--frames", "900", "--size", "640x360", "--save-frames", folder.string(),
-                       "--save-every", "30"});
+        tree.fRunWith({"--headless", "--fast", "--frames", "900", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
     const std::size_t at = result.mErrors.find(running);
@@ -271,10 +290,19 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         const char* mTexture;
     } faces[] = {
         {"goal box lid's top", box + tVec{0, 1.5, 0}, {0, 1, 0}, "levels/dev/dev_goalbox_lid_d.png"},
-        {"goal box's side", box + tVec{1.1 * towardsX, 0.65, 0}, {towardsX, 0, 0}, "levels/dev/dev_goalbox_d.png"},
-        {"goal box's front", box + tVec{0, 0.65, 1.1 * towardsZ}, {0, 0, towardsZ}, "levels/dev/dev_goalbox_d.png"},
+        {"goal box's side",
+         box + tVec{1.1 * towardsX, 0.65, 0},
+         {towardsX, 0, 0},
+         "levels/dev/dev_goalbox_d.png"},
+        {"goal box's front",
+         box + tVec{0, 0.65, 1.1 * towardsZ},
+         {0, 0, towardsZ},
+         "levels/dev/dev_goalbox_d.png"},
         {"turret head's top", turret + tVec{0, 0.25, 0}, {0, 1, 0}, "levels/dev/dev_turret_d.png"},
-        {"gate lintel's front", gate + tVec{0, 1.85, 0.15 * towardsZ}, {0, 0, towardsZ}, "levels/dev/dev_generator_d.png"},
+        {"gate lintel's front",
+         gate + tVec{0, 1.85, 0.15 * towardsZ},
+         {0, 0, towardsZ},
+         "levels/dev/dev_generator_d.png"},
     };
     // The road: from the gate's spawn point (a metre before it) to the goal box, a soldier's
     // torso (0.86 to 1.45 high) within a metre of it either side.
@@ -282,8 +310,9 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     double left = cWidth, top = cHeight, right = 0.0, bottom = 0.0;
     for (const tVec& end : {gate + tVec{0, 0, 1}, box})
     {
-        for (const tVec& corner : {tVec{-1, 0.86, -1}, tVec{1, 0.86, -1}, tVec{-1, 1.45, 1}, tVec{1, 1.45, 1},
-                                   tVec{-1, 0.86, 1}, tVec{1, 0.86, 1}, tVec{-1, 1.45, -1}, tVec{1, 1.45, -1}})
+        for (const tVec& corner :
+             {tVec{-1, 0.86, -1}, tVec{1, 0.86, -1}, tVec{-1, 1.45, 1}, tVec{1, 1.45, 1}, tVec{-1, 0.86, 1},
+              tVec{1, 0.86, 1}, tVec{-1, 1.45, -1}, tVec{1, 1.45, -1}})
         {
             const auto [x, y] = fProject(camera, end + corner);
             left = std::min(left, x - 12);
@@ -324,10 +353,12 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
                     << colour[1] << ", " << colour[2] << ")";
             }
         }
-        most = std::max(most, fPixelsIn(frame, left, top, right, bottom,
-                                        [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); }));
+        most =
+            std::max(most, fPixelsIn(frame, left, top, right, bottom,
+                                     [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); }));
     }
     ASSERT_TRUE(started) << result.mErrors;
-    EXPECT_GE(most, 20) << "soldiers' torsos between " << left << "," << top << " and " << right << "," << bottom;
+    EXPECT_GE(most, 20) << "soldiers' torsos between " << left << "," << top << " and " << right << ","
+                        << bottom;
 }
 } // namespace
