@@ -946,23 +946,22 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // The crate with its mesh, the tower with its mesh, the windmill with its body's and its sails'
     // meshes, the ground and the mesh that shows it, the bridge with its unit's audio source and
     // collision box, and the navigation scene, whose definition handed the baked tiers to the
-    // navigation manager; the fly-over's three points,
-    // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
-    // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
-    // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
-    // the level's sun, a light entity of its own, and the camera point the players' view starts at
-    // (36); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
-    // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
-    // post's mesh, each of the three a unit with its audio source and collision box, and the four
-    // points of the generator's exit and the goal box's road (19), and the trigger volume over
-    // the generator's exit (56); the effects table's smoke that the script plays at the
-    // windmill's foot, its scene with its effect system and particle system (59); the health
-    // bars that hang below the generator and the turret (61); the build site with its pad's box,
-    // its platform point, its unit's audio source and its strategy-camera marker (66), and the
-    // hero's spawn point (67); the enemy's flights: the points of the two flight paths and of
-    // their goal road, three each, and the helicopter's road's four (80). No wave unit is out
-    // yet.
-    EXPECT_EQ(fEntities(), 80u);
+    // navigation manager; the fly-over's three points, the road's six, the decal, and the terrain
+    // with its four chunks and its ground-cover cloud, which holds the crate scene it strews (a
+    // scene reference and its mesh) as its template; the windmill's smoke (an effect system and its
+    // particle system) has joined the windmill by now; the level's sun, a light entity of its own,
+    // and the camera point the players' view starts at (36); the level's bounds grid, and the main
+    // road: the spawn generator with its gate's and doorway's meshes and spawn point, the goal box
+    // with its box's and lid's meshes and its zone, the turret with its post's and barrel's meshes,
+    // each of the three a unit with its audio source and collision box, and the four points of the
+    // generator's exit and the goal box's road (22), and the trigger volume over the generator's
+    // exit (59); the effects table's smoke that the script plays at the windmill's foot, its scene
+    // with its effect system and particle system (62); the health bars that hang below the
+    // generator and the turret (64); the build site with its pad's box, its platform point, its
+    // unit's audio source and its strategy-camera marker (69), and the hero's spawn point (70); the
+    // enemy's flights: the points of the two flight paths and of their goal road, three each, and
+    // the helicopter's road's four (83). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 83u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).

@@ -1,0 +1,364 @@
+// What the saved frames of the development level show of its bodies: the goal box, the spawn
+// gate and the turret where the level places them, and the soldiers on the road between gate
+// and box, each in the colour its lit material gives it. Where a thing is on the frame comes
+// from the level's source (its placements and its camera point) projected through the players'
+// top-down camera, whose settings the run fixes; what colour it is, from its texture's source
+// and the level's sun.
+
+#include "GameTree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GameTests;
+
+using tVec = std::array<double, 3>;
+
+tVec operator+(const tVec& a, const tVec& b)
+{
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+tVec operator-(const tVec& a, const tVec& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+tVec operator*(const tVec& a, double s)
+{
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+double fDot(const tVec& a, const tVec& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+tVec fCross(const tVec& a, const tVec& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+tVec fUnit(const tVec& a)
+{
+    return a * (1.0 / std::sqrt(fDot(a, a)));
+}
+
+// The words of the lines of a scene source, comments left out.
+std::vector<std::vector<std::string>> fSceneLines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::vector<std::string> split;
+        for (std::string word; words >> word;)
+        {
+            split.push_back(word);
+        }
+        if (!split.empty())
+        {
+            lines.push_back(std::move(split));
+        }
+    }
+    return lines;
+}
+
+// The numbers after `word` on the line (`count` of them), if the word is there.
+std::optional<std::vector<double>> fNumbersAfter(const std::vector<std::string>& line,
+                                                 const std::string& word, std::size_t count)
+{
+    const auto at = std::find(line.begin(), line.end(), word);
+    if (at == line.end() || static_cast<std::size_t>(line.end() - at) <= count)
+    {
+        return std::nullopt;
+    }
+    std::vector<double> numbers;
+    for (std::size_t i = 1; i <= count; ++i)
+    {
+        numbers.push_back(std::stod(*(at + static_cast<std::ptrdiff_t>(i))));
+    }
+    return numbers;
+}
+
+// What the test reads of the development level's source.
+struct tLevel
+{
+    std::map<std::string, tVec> mPlaced; // the first placement of each scene file, by file
+    tVec mCameraPoint{};
+    tVec mCameraForward{};
+    tVec mSunDirection{};
+    tVec mSunColour{};
+    tVec mAmbient{};
+};
+
+tLevel fReadLevel()
+{
+    tLevel level;
+    bool inSun = false;
+    for (const std::vector<std::string>& line :
+         fSceneLines(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.ekrml"))
+    {
+        const auto pos = fNumbersAfter(line, "pos", 3);
+        if (line[0] == "place" && line.size() > 1 && pos && level.mPlaced.count(line[1]) == 0)
+        {
+            level.mPlaced[line[1]] = {(*pos)[0], (*pos)[1], (*pos)[2]};
+        }
+        if (line[0] == "camera" && level.mCameraForward == tVec{})
+        {
+            const auto rot = fNumbersAfter(line, "rot", 4);
+            if (pos && rot)
+            {
+                // The rotation's z axis (a quaternion x y z w).
+                const double x = (*rot)[0], y = (*rot)[1], z = (*rot)[2], w = (*rot)[3];
+                level.mCameraPoint = {(*pos)[0], (*pos)[1], (*pos)[2]};
+                level.mCameraForward = {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)};
+            }
+        }
+        if (line[0] == "light" || line[0] == "mesh" || line[0] == "place" || line[0] == "box")
+        {
+            inSun = line[0] == "light" && line.size() >= 5 && line[1] == "directional" &&
+                    level.mSunColour == tVec{};
+            if (inSun)
+            {
+                level.mSunDirection = fUnit({std::stod(line[2]), std::stod(line[3]), std::stod(line[4])});
+            }
+        }
+        if (inSun && (line[0] == "color" || line[0] == "ambient") && line.size() == 4)
+        {
+            (line[0] == "color" ? level.mSunColour : level.mAmbient) = {
+                std::stod(line[1]), std::stod(line[2]), std::stod(line[3])};
+        }
+    }
+    return level;
+}
+
+// The one colour of a texture source (the bodies' textures are of one colour each).
+tVec fTextureColour(const std::string& name)
+{
+    tFrame texture;
+    std::string error;
+    EXPECT_TRUE(fReadPngFrame(fs::path(GAV_SAMPLE_DATA_SOURCE) / name, texture, error))
+        << name << ": " << error;
+    const tRgb texel = texture.mPixels.empty() ? tRgb{} : texture.mPixels.front();
+    return {double(texel.mRed), double(texel.mGreen), double(texel.mBlue)};
+}
+
+// A lit material's colour on a face of the normal: the texture times the ambient light and the
+// sun's colour by how squarely the sun falls on the face.
+tVec fLit(const tLevel& level, const tVec& texture, const tVec& normal, double sunShare = -1.0)
+{
+    const double share = sunShare >= 0.0 ? sunShare : std::max(0.0, -fDot(normal, level.mSunDirection));
+    tVec colour{};
+    for (int i = 0; i < 3; ++i)
+    {
+        colour[i] = std::min(255.0, texture[i] * (level.mAmbient[i] + level.mSunColour[i] * share));
+    }
+    return colour;
+}
+
+// The players' top-down camera as the run fixes it (by the ini below): it looks at the level's
+// camera point on the ground, from its look direction's way back along the ground and up.
+constexpr double cCameraDistance = 10.0;
+constexpr double cCameraHeight = 14.0;
+constexpr double cFieldOfView = 60.0;
+constexpr std::uint32_t cWidth = 640;
+constexpr std::uint32_t cHeight = 360;
+const std::string cCameraSettings = "Cameras_RTSCam_DistanceMin = 10\n"
+                                    "Cameras_RTSCam_LookAtHeightMin = 0\n"
+                                    "Cameras_RTSCam_EyeHeightMin = 14\n"
+                                    "Cameras_Defaults_RTSFOV = 60\n";
+
+struct tCamera
+{
+    tVec mEye{};
+    tVec mForward{};
+    tVec mRight{};
+    tVec mUp{};
+};
+
+tCamera fCamera(const tLevel& level)
+{
+    const tVec flat = fUnit({level.mCameraForward[0], 0.0, level.mCameraForward[2]});
+    const tVec lookAt{level.mCameraPoint[0], 0.0, level.mCameraPoint[2]};
+    tCamera camera;
+    camera.mEye = lookAt - flat * cCameraDistance + tVec{0.0, cCameraHeight, 0.0};
+    camera.mForward = fUnit(lookAt - camera.mEye);
+    camera.mRight = fUnit(fCross(camera.mForward, {0.0, 1.0, 0.0}));
+    camera.mUp = fCross(camera.mRight, camera.mForward);
+    return camera;
+}
+
+// Where a point of the level shows on the frame, in pixels.
+std::array<double, 2> fProject(const tCamera& camera, const tVec& point)
+{
+    const tVec d = point - camera.mEye;
+    const double depth = fDot(d, camera.mForward);
+    const double half = std::tan(cFieldOfView * 3.14159265358979 / 360.0);
+    const double aspect = double(cWidth) / cHeight;
+    return {cWidth / 2.0 * (1.0 + fDot(d, camera.mRight) / (depth * half * aspect)),
+            cHeight / 2.0 * (1.0 - fDot(d, camera.mUp) / (depth * half))};
+}
+
+// The pixels in the frame's rectangle (clipped to it) that `match` takes.
+template <typename tMatch>
+int fPixelsIn(const tFrame& frame, double left, double top, double right, double bottom, tMatch match)
+{
+    int count = 0;
+    const auto clip = [](double v, std::uint32_t size)
+    { return static_cast<std::uint32_t>(std::clamp(v, 0.0, double(size))); };
+    for (std::uint32_t y = clip(top, frame.mHeight); y < clip(bottom, frame.mHeight); ++y)
+    {
+        for (std::uint32_t x = clip(left, frame.mWidth); x < clip(right, frame.mWidth); ++x)
+        {
+            count += match(frame.fAt(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool fNearColour(const tRgb& pixel, const tVec& colour, double tolerance)
+{
+    return std::abs(pixel.mRed - colour[0]) <= tolerance && std::abs(pixel.mGreen - colour[1]) <= tolerance &&
+           std::abs(pixel.mBlue - colour[2]) <= tolerance;
+}
+
+// A pixel of the lit material under some share of the sun (a soldier turns as it walks, so its
+// faces take the sun at any angle).
+bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, double tolerance)
+{
+    const double share =
+        std::clamp((pixel.mRed / texture[0] - level.mAmbient[0]) / level.mSunColour[0], 0.0, 1.0);
+    return pixel.mRed >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
+}
+
+// The dev level with a player joined, saved every half second at 640 x 360 for 15 s at most (the
+// game may end sooner). In the first frame 0.75 s after the level runs (the camera has come to
+// rest), each face below shows its lit colour round where its middle projects (within 12
+// pixels: the camera's rest is close to the fixed settings, not exact): the goal box's lid top,
+// its side and front towards the camera, the turret head's top and the gate's lintel front. In
+// some frame of the match the soldiers' red torsos show between the gate's spawn point and the
+// goal box, as they walk that road.
+TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
+{
+    const tLevel level = fReadLevel();
+    const char* const cGoalBox = "levels/dev/dev_goalbox.ekrml";
+    const char* const cGate = "levels/dev/dev_generator.ekrml";
+    const char* const cTurret = "levels/dev/dev_turret.ekrml";
+    for (const char* scene : {cGoalBox, cGate, cTurret})
+    {
+        ASSERT_EQ(level.mPlaced.count(scene), 1u) << scene;
+    }
+    ASSERT_NE(level.mSunColour, tVec{});
+    const tCamera camera = fCamera(level);
+
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraSettings);
+    const fs::path folder = tree.fTree() / "frames";
+    // A run of 15 s of game time at most, past the dev level's first wave.
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "900", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+    const std::size_t at = result.mErrors.find(running);
+    ASSERT_NE(at, std::string::npos) << result.mErrors;
+    const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+
+    // The faces, from the meshes' sources: the box 2.2 wide and 1.3 high under a lid up to 1.5;
+    // the turret's head 0.6 round its gun; the gate's lintel 2 wide from 1.7 to 2 and 0.3 deep.
+    const tVec box = level.mPlaced.at(cGoalBox);
+    const tVec gate = level.mPlaced.at(cGate);
+    const tVec turret = level.mPlaced.at(cTurret);
+    // The faces towards the camera, whichever side of them it looks from.
+    const double towardsX = camera.mEye[0] < box[0] ? -1.0 : 1.0;
+    const double towardsZ = camera.mEye[2] < box[2] ? -1.0 : 1.0;
+    const struct
+    {
+        const char* mFace;
+        tVec mMiddle;
+        tVec mNormal;
+        const char* mTexture;
+    } faces[] = {
+        {"goal box lid's top", box + tVec{0, 1.5, 0}, {0, 1, 0}, "levels/dev/dev_goalbox_lid_d.png"},
+        {"goal box's side",
+         box + tVec{1.1 * towardsX, 0.65, 0},
+         {towardsX, 0, 0},
+         "levels/dev/dev_goalbox_d.png"},
+        {"goal box's front",
+         box + tVec{0, 0.65, 1.1 * towardsZ},
+         {0, 0, towardsZ},
+         "levels/dev/dev_goalbox_d.png"},
+        {"turret head's top", turret + tVec{0, 0.25, 0}, {0, 1, 0}, "levels/dev/dev_turret_d.png"},
+        {"gate lintel's front",
+         gate + tVec{0, 1.85, 0.15 * towardsZ},
+         {0, 0, towardsZ},
+         "levels/dev/dev_generator_d.png"},
+    };
+    // The road: from the gate's spawn point (a metre before it) to the goal box, a soldier's
+    // torso (0.86 to 1.45 high) within a metre of it either side.
+    const tVec torso = fTextureColour("units/soldier/soldier_d.png");
+    double left = cWidth, top = cHeight, right = 0.0, bottom = 0.0;
+    for (const tVec& end : {gate + tVec{0, 0, 1}, box})
+    {
+        for (const tVec& corner :
+             {tVec{-1, 0.86, -1}, tVec{1, 0.86, -1}, tVec{-1, 1.45, 1}, tVec{1, 1.45, 1}, tVec{-1, 0.86, 1},
+              tVec{1, 0.86, 1}, tVec{-1, 1.45, -1}, tVec{1, 1.45, -1}})
+        {
+            const auto [x, y] = fProject(camera, end + corner);
+            left = std::min(left, x - 12);
+            right = std::max(right, x + 12);
+            top = std::min(top, y - 12);
+            bottom = std::max(bottom, y + 12);
+        }
+    }
+    // The frames from three quarters of a second after the level runs on (a fast frame is
+    // 1/60 s), in order: by then the camera is at rest, and no soldier has reached the box yet
+    // (a hit tints the box red).
+    bool started = false;
+    int most = 0;
+    for (std::uint32_t number = 30; number <= 900; number += 30)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        if (number < (runningAt + 0.75) * 60.0 || !fs::exists(folder / name))
+        {
+            continue;
+        }
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+        ASSERT_EQ(frame.mWidth, cWidth);
+        ASSERT_EQ(frame.mHeight, cHeight);
+        if (!started)
+        {
+            started = true;
+            for (const auto& face : faces)
+            {
+                const tVec colour = fLit(level, fTextureColour(face.mTexture), face.mNormal);
+                const auto [x, y] = fProject(camera, face.mMiddle);
+                EXPECT_GE(fPixelsIn(frame, x - 12, y - 12, x + 12, y + 12,
+                                    [&](const tRgb& pixel) { return fNearColour(pixel, colour, 3); }),
+                          6)
+                    << name << ", " << face.mFace << " at " << x << "," << y << ": (" << colour[0] << ", "
+                    << colour[1] << ", " << colour[2] << ")";
+            }
+        }
+        most =
+            std::max(most, fPixelsIn(frame, left, top, right, bottom,
+                                     [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); }));
+    }
+    ASSERT_TRUE(started) << result.mErrors;
+    EXPECT_GE(most, 20) << "soldiers' torsos between " << left << "," << top << " and " << right << ","
+                        << bottom;
+}
+} // namespace
