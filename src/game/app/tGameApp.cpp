@@ -69,6 +69,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroUIItem.hpp"
@@ -336,6 +337,11 @@ tGameApp::~tGameApp()
         fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
+    }
+    if (const Ekr::tResourcePtr& boxes = mContent.fKeptTableResource(cBlindBoxRewardTable);
+        boxes && boxes->fIsLoaded() && fKeptTable(cBlindBoxRewardTable) == BlindBox::fRewardFile())
+    {
+        BlindBox::fSetRewardFile(nullptr);
     }
     if (tHeroTable::fCampaignFile() != nullptr && tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
     {
@@ -1486,6 +1492,7 @@ void tGameApp::fShutdownApp()
         mSharedHeroTable = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);
+    BlindBox::fSetRewardFile(nullptr);
     tHeroTable::fSetCampaignFile(nullptr);
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
     {

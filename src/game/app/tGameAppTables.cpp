@@ -18,6 +18,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
@@ -286,6 +287,8 @@ void tGameApp::fSharePlayerTables()
     {
         tHeroConfigInfo::fSetExperienceTable(experience);
     }
+    // The boxes and reward tables blind boxes are drawn from.
+    BlindBox::fSetRewardFile(fKeptTable(cBlindBoxRewardTable));
     // The campaigns the heroes' "CampaignKey" names, which the heroes' records track, with the
     // decorations their levels name.
     tHeroTable::fSetCampaignFile(fLevelTable(cLevelResourcesTable));
