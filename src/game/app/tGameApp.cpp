@@ -1052,7 +1052,7 @@ void tGameApp::fTickApp()
     }
     if (frontEnd)
     {
-        tWeeklyWarService::fInstance().fTickFrontEnd();
+        tWeeklyWarService::fInstance().fUpdate();
     }
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fTick(frameTime);
