@@ -11,6 +11,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiFunction.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,8 @@ tDevVarBool gForceHighestReward("BlindBoxRewards_ForceHighestReward", false);
 tDevVarU32 gMaxEmptyPasses("BlindBoxRewards_MaxEmptyPasses", 16);
 // An upgrade chain holds at most this many names.
 constexpr u32 cMaxChain = 128;
+// A box holds at most this many rewards, whatever counts its file gives.
+constexpr u64 cMaxBoxRewards = 1024;
 
 const lip::tDataTableFile* gRewardFile = nullptr;
 
@@ -370,7 +373,7 @@ void BlindBox::fDrawBlindBoxRewards(const tStringPtr& hero, tBlindBoxOwner& play
         {
             return;
         }
-        target += fReadCount(boxes->fColumn(1), row);
+        target = std::min(target + fReadCount(boxes->fColumn(1), row), cMaxBoxRewards);
         const bool randomHero = fReadCount(boxes->fColumn(2), row) != 0;
         u32 emptyPasses = 0;
         while (rewards.size() < target)

@@ -76,7 +76,7 @@ bool fDrawHeroItem(const tHeroRecord& hero, const Ekr::tStringPtr& rewardTable, 
                    tBlindBoxReward& reward);
 // A whole box for the hero (or, stage by stage, random heroes of the player), the rewards
 // appended. A pass that adds nothing is tried again at most "BlindBoxRewards_MaxEmptyPasses"
-// times (16); then the box ends with what it holds.
+// times (16); then the box ends with what it holds. A box holds at most 1024 rewards.
 void fDrawBlindBoxRewards(const Ekr::tStringPtr& hero, tBlindBoxOwner& player, const Ekr::tStringPtr& box,
                           bool levelLimited, tBlindBoxRewardList& rewards);
 // The named item filled and applied; false (nothing done) for a kind above 11 or an unknown key.

@@ -89,6 +89,7 @@ Loop2 | Perks | 1 | 0 | Loop
 AnyHero | Perks | 2 | 1 |
 Nothing | Nothing | 2 | 0 |
 NoTable | Missing | 2 | 0 |
+Huge | Perks | -1 | 0 |
 
 [table Perks]
 row | p0:Int
@@ -182,7 +183,7 @@ protected:
 };
 
 // Stages add their counts; a chain of stages that loops ends once more stages were visited
-// than the box table has rows (7). The only item is drawn each time: first unlocked, then paid
+// than the box table has rows (8). The only item is drawn each time: first unlocked, then paid
 // as a duplicate.
 TEST_F(BlindBoxRewards, StagesAddUpLoopsEndAndDuplicatesPayTokens)
 {
@@ -206,7 +207,8 @@ TEST_F(BlindBoxRewards, StagesAddUpLoopsEndAndDuplicatesPayTokens)
     EXPECT_EQ(mOwner.mUnlocks, 1u);
     EXPECT_EQ(mOwner.mTokens, 100u);
 
-    EXPECT_EQ(fBox("Loop").size(), 7u) << "seven stages visited, one item each";
+    EXPECT_EQ(fBox("Loop").size(), 8u) << "eight stages visited, one item each";
+    EXPECT_EQ(fBox("Huge").size(), 1024u) << "a count of -1 reads as 4294967295";
 }
 
 // A box whose passes can add nothing ends (bounded repeats): no kind, no reward table, a
