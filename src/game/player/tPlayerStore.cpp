@@ -139,12 +139,13 @@ void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStrin
             mOpenedBoxRewards.push_back(std::move(reward));
         }
     }
-    const std::size_t drawn = mOpenedBoxRewards.size();
-    BlindBox::fDrawBlindBoxRewards(hero, owner, boxSize, true, mOpenedBoxRewards);
-    for (std::size_t i = drawn; i < mOpenedBoxRewards.size(); ++i)
+    // The box's count is drawn in full, whatever the specific rewards were.
+    tBlindBoxRewardList drawn;
+    BlindBox::fDrawBlindBoxRewards(hero, owner, boxSize, true, drawn);
+    for (tBlindBoxReward& reward : drawn)
     {
-        const tBlindBoxReward& reward = mOpenedBoxRewards[i];
         rewards.push_back({static_cast<s32>(tHeroTableRef::fTableKind(reward.mKindCode)), reward.mItemKey});
+        mOpenedBoxRewards.push_back(std::move(reward));
     }
 }
 
