@@ -117,6 +117,17 @@ private:
 };
 } // namespace
 
+void tPlayerStore::fDrawBlindBoxForCurrentHero(const tStringPtr& box, bool levelLimited, tBlindBoxRewardList& rewards)
+{
+    tUserProfile* const profile = mPlayer.fGetUserProfile();
+    if (profile == nullptr || profile->fSelectedHeroRecord() == nullptr)
+    {
+        return;
+    }
+    tStoreBoxOwner owner(*this, *profile);
+    BlindBox::fDrawBlindBoxRewards(profile->fSelectedHeroKey(), owner, box, levelLimited, rewards);
+}
+
 // The box's specific rewards (already in the list) are granted first, then the box is drawn
 // from the blind-box file for the hero and its rewards added to the list.
 void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStringPtr& boxSize,

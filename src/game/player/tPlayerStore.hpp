@@ -32,6 +32,9 @@ public:
     // The rewards of the last blind box opened through the store, in grant order: its specific
     // rewards, then its draw.
     const tBlindBoxRewardList& fOpenedBoxRewards() const noexcept { return mOpenedBoxRewards; }
+    // A box ("Regular", "Overstuffed") drawn for the hero selected in the player's profile, its
+    // rewards granted and appended; nothing without a selected hero's record.
+    void fDrawBlindBoxForCurrentHero(const Ekr::tStringPtr& box, bool levelLimited, tBlindBoxRewardList& rewards);
 
     // tStoreCustomer ---------------------------------------------------------------------------
     tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;

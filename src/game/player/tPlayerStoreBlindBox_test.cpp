@@ -101,6 +101,15 @@ TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
     EXPECT_EQ(rewards[2].mUnlockedItem.mXPGiven, 25);
     EXPECT_FALSE(hero.fIsItemLocked(Ekr::tStringPtr("p0"), Ekr::tStringPtr("p0_a")));
     EXPECT_EQ(profile.fTokens(), 140u);
+
+    // A box opened for the selected hero: none selected draws nothing, then two duplicates.
+    tBlindBoxRewardList opened;
+    player->fStoreCustomer().fDrawBlindBoxForCurrentHero(Ekr::tStringPtr("Regular"), false, opened);
+    EXPECT_TRUE(opened.empty());
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("USA"));
+    player->fStoreCustomer().fDrawBlindBoxForCurrentHero(Ekr::tStringPtr("Regular"), false, opened);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(profile.fTokens(), 190u);
 }
 } // namespace
 } // namespace Gav
