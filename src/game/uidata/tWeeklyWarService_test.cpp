@@ -4,6 +4,8 @@
 #include "tLevelFixtures_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "engine/ui/tFuiFuncParams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,42 @@ TEST_F(WeeklyWarService, RewardSelection)
     // Each found offer is looked up once.
     EXPECT_EQ(mHost.mLookups, (std::vector<std::string>{"OfferOne", "OfferThree"}));
     EXPECT_EQ(menu.fMission(3), nullptr);
+}
+// The movie's view: the menu through the service, a mission by index (null at the count), the
+// mission's tracker answers; loading at the count through the UI keeps the callbacks.
+TEST_F(WeeklyWarService, TheMoviesView)
+{
+    mService.fExportFuiInterface();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject service = store.fObject(&mService, tWeeklyWarService::cDataStoreName);
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(service, "fWeeklyWarMenuData", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr) << "before the first update";
+
+    mHost.mTracker->mMissions["War_M2"] = {30.0f, true, ""};
+    mService.fUpdate();
+    ASSERT_TRUE(store.fRequest(service, "fWeeklyWarMenuData", Ekr::tDataStoreResult::cObject, {}, result));
+    const Ekr::tDataStoreObject menu = result.mObject;
+    EXPECT_EQ(menu.mInstance, mService.fMenuData());
+    ASSERT_TRUE(store.fRequest(menu, "fMissionCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 3);
+    ASSERT_TRUE(store.fRequest(menu, "fMissionAtIndex", Ekr::tDataStoreResult::cObject, {3}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    ASSERT_TRUE(store.fRequest(menu, "fMissionAtIndex", Ekr::tDataStoreResult::cObject, {1}, result));
+    const Ekr::tDataStoreObject second = result.mObject;
+    ASSERT_NE(second.mInstance, nullptr);
+    ASSERT_TRUE(store.fRequest(second, "fIsComplete", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 1);
+    ASSERT_TRUE(store.fRequest(second, "fIsAvailable", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 0) << "still timed";
+    ASSERT_TRUE(store.fRequest(second, "fTimeRemainingInSeconds", Ekr::tDataStoreResult::cFloat, {}, result));
+    EXPECT_EQ(result.mFloat, 30.0f);
+
+    mService.fAddRefreshCallback("a");
+    EXPECT_TRUE(store.fExecute(service, "fLoadToMission", {3}, result));
+    EXPECT_EQ(mService.fRefreshCallbacks(), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(mHost.mCalls.empty());
+    store.fUnregisterInstance(tWeeklyWarService::cInstanceName);
 }
 } // namespace
 } // namespace Gav
