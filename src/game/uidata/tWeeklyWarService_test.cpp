@@ -77,6 +77,13 @@ public:
     tLevelTablePtr fWarLevels() override { return mLevels; }
     void fCallMovieFunction(const std::string& name) override { mCalls.push_back(name); }
     bool fIsOnlineCoopLobby() override { return mCoop; }
+    bool fIsInLobby() override { return mLobby; }
+    void fPublishLobbyLevel(const tLevelRowRef& level, Ekr::u32 bits, const tStringPtr& war,
+                            const tStringPtr& week) override
+    {
+        mCalls.push_back("publish " + std::to_string(level.mRow) + " " + std::to_string(bits) + " " +
+                         std::string(war.fView()) + " " + std::string(week.fView()));
+    }
     void fStartCoopMatch() override { mCalls.push_back("start co-op"); }
     void fLoadMission(const tLevelRowRef& level, const tStringPtr& war, const tStringPtr& week,
                       const tStringPtr& mission) override
@@ -90,6 +97,7 @@ public:
     std::vector<std::string> mCalls;
     std::vector<std::string> mLookups;
     bool mCoop = false;
+    bool mLobby = false;
 };
 
 class WeeklyWarService : public Testing::tLevelFixtures
@@ -167,7 +175,8 @@ TEST_F(WeeklyWarService, UnlockedMissions)
 }
 
 // Loading a mission: past the count nothing happens and the callbacks stay; a mission is
-// loaded with its keys and the callbacks cleared; an online co-op lobby starts its match.
+// loaded with its keys and the callbacks cleared; a lobby is told the chosen mission; an online
+// co-op lobby starts its match.
 TEST_F(WeeklyWarService, LoadingMissions)
 {
     mService.fLoadToMission(0);
@@ -180,6 +189,17 @@ TEST_F(WeeklyWarService, LoadingMissions)
     mService.fLoadToMission(1);
     EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"load 1 WarA WeekA1 War_M2"}));
     EXPECT_TRUE(mService.fRefreshCallbacks().empty());
+
+    // Choosing in the lobby publishes the row with a bit per decoration the level names (War_M1
+    // two, War_M3 one), set when the mission is complete; outside the lobby nothing.
+    mHost.mCalls.clear();
+    mService.fSelectMission(0);
+    mHost.mLobby = true;
+    mHost.mTracker->mMissions["War_M1"].mComplete = true;
+    mService.fSelectMission(0);
+    mService.fSelectMission(2);
+    mService.fSelectMission(3);
+    EXPECT_EQ(mHost.mCalls, (std::vector<std::string>{"publish 0 3 WarA WeekA1", "publish 2 0 WarA WeekA1"}));
 
     mService.fAddRefreshCallback("a");
     mHost.mCoop = true;
