@@ -211,6 +211,20 @@ Time::tDateTime tWeeklyWarService::fNow() const
 void tWeeklyWarService::fLoadTable(const tResourcePtr& file)
 {
     mWarTable = file ? tWeeklyWarTable::fCreate(file) : tWeeklyWarTablePtr();
+    mWeeks.fRelease();
+}
+
+const tWeeklyWarMissionTablePtr& tWeeklyWarService::fWeeks(const tLevelTablePtr& levels)
+{
+    if (!mWarTable || !levels || mCurrentWar.fEmpty())
+    {
+        mWeeks.fRelease();
+    }
+    else if (!mWeeks || mWeeks->fLevels() != levels || mWeeks->fTableName() != mCurrentWar)
+    {
+        mWeeks = mWarTable->fWarMissionTable(levels, mCurrentWar);
+    }
+    return mWeeks;
 }
 
 void tWeeklyWarService::fRefresh()
@@ -225,6 +239,7 @@ void tWeeklyWarService::fRefresh()
 void tWeeklyWarService::fReset()
 {
     mMenuData.reset();
+    mWeeks.fRelease();
     mCurrentWar = tStringPtr();
     mCurrentWeek = tStringPtr();
     mUnlockedMissions = -1;
@@ -241,9 +256,7 @@ bool tWeeklyWarService::fRecompute()
     mCurrentWeek = war >= 0 ? mWarTable->fCurrentWeek(mCurrentWar, now) : tStringPtr("");
 
     mUnlockedMissions = 0;
-    const tLevelTablePtr levels = mHost != nullptr ? mHost->fWarLevels() : tLevelTablePtr();
-    const tWeeklyWarMissionTablePtr weeks =
-        war >= 0 && levels ? mWarTable->fWarMissionTable(levels, mCurrentWar) : tWeeklyWarMissionTablePtr();
+    const tWeeklyWarMissionTablePtr& weeks = fWeeks(mHost != nullptr ? mHost->fWarLevels() : tLevelTablePtr());
     tLevelProgress* const tracker = mHost != nullptr && war >= 0 ? mHost->fWarTracker(mCurrentWar) : nullptr;
     if (weeks && tracker != nullptr)
     {
@@ -266,11 +279,7 @@ void tWeeklyWarService::fUpdate()
     {
         return;
     }
-    const tLevelTablePtr levels = mHost != nullptr ? mHost->fWarLevels() : tLevelTablePtr();
-    const tWeeklyWarMissionTablePtr weeks = mWarTable && levels && !mCurrentWar.fEmpty()
-                                                ? mWarTable->fWarMissionTable(levels, mCurrentWar)
-                                                : tWeeklyWarMissionTablePtr();
-    mMenuData = std::make_unique<tWeeklyWarMenuData>(*this, mWarTable, mCurrentWar, weeks, mCurrentWeek);
+    mMenuData = std::make_unique<tWeeklyWarMenuData>(*this, mWarTable, mCurrentWar, mWeeks, mCurrentWeek);
     if (mHost != nullptr)
     {
         // A callback may change the list: call the names listed now.

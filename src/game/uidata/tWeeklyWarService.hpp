@@ -179,12 +179,15 @@ public:
 private:
     // The recomputed state; true when it changed.
     bool fRecompute();
+    // The current war's own table over the weekly-war levels, kept while war and levels stay.
+    const tWeeklyWarMissionTablePtr& fWeeks(const tLevelTablePtr& levels);
 
     tWeeklyWarHost* mHost = nullptr;
     tClock mClock;
     std::vector<std::string> mRefreshCallbacks;
     std::unique_ptr<tWeeklyWarMenuData> mMenuData;
     tWeeklyWarTablePtr mWarTable;
+    tWeeklyWarMissionTablePtr mWeeks;
     Ekr::tStringPtr mCurrentWar;
     Ekr::tStringPtr mCurrentWeek;
     Ekr::s32 mUnlockedMissions = -1;
