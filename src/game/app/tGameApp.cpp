@@ -71,6 +71,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroUIItem.hpp"
@@ -338,6 +339,11 @@ tGameApp::~tGameApp()
         fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(nullptr);
+    }
+    if (const Ekr::tResourcePtr& boxes = mContent.fKeptTableResource(cBlindBoxRewardTable);
+        boxes && boxes->fIsLoaded() && fKeptTable(cBlindBoxRewardTable) == BlindBox::fRewardFile())
+    {
+        BlindBox::fSetRewardFile(nullptr);
     }
     if (tHeroTable::fCampaignFile() != nullptr && tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
     {
@@ -1048,7 +1054,7 @@ void tGameApp::fTickApp()
     }
     if (frontEnd)
     {
-        tWeeklyWarService::fInstance().fTickFrontEnd();
+        tWeeklyWarService::fInstance().fUpdate();
     }
     Ekr::tDebrisManager::fInstance().fTick(frameTime);
     mSessionData->mSession.fTick(frameTime);
@@ -1494,6 +1500,7 @@ void tGameApp::fShutdownApp()
         mSharedLeaderboards[0] = mSharedLeaderboards[1] = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);
+    BlindBox::fSetRewardFile(nullptr);
     tHeroTable::fSetCampaignFile(nullptr);
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
     {

@@ -15,6 +15,7 @@
 #include "game/projectile/tProjectileServices.hpp"
 #include "game/turret/tTurretServices.hpp"
 #include "game/uidata/tLobbyServices.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 #include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/vehicle/tBatteryChargerServices.hpp"
@@ -291,6 +292,31 @@ private:
     tGameApp& mApp;
 };
 
+// The weekly war reaches the front-end player's war tracker, store and hero, the weekly-war
+// level table, the front end's movie, the session's lobby records and network manager, and the
+// level load.
+class tGameWeeklyWarServices final : public tWeeklyWarHost
+{
+public:
+    explicit tGameWeeklyWarServices(tGameApp& app) noexcept : mApp(app) {}
+
+    tLevelProgress* fWarTracker(const Ekr::tStringPtr& war) override;
+    tStoreOfferPtr fFindStoreOffer(const Ekr::tStringPtr& key) override;
+    Ekr::tFilePathPtr fPlayerHeroBackgroundPath() override;
+    tLevelTablePtr fWarLevels() override;
+    void fCallMovieFunction(const std::string& name) override;
+    bool fIsOnlineCoopLobby() override;
+    void fStartCoopMatch() override;
+    bool fIsInLobby() override;
+    void fLoadMission(const tLevelRowRef& level, const Ekr::tStringPtr& war, const Ekr::tStringPtr& week,
+                      const Ekr::tStringPtr& mission) override;
+    void fPublishLobbyLevel(const tLevelRowRef& level, Ekr::u32 decorationBits, const Ekr::tStringPtr& war,
+                            const Ekr::tStringPtr& week) override;
+
+private:
+    tGameApp& mApp;
+};
+
 // The menus reach the session's lobby (whether the match is online), the pause switch, the
 // local players with their tilt-shift switches and controllers, and the HUD root.
 class tGameMenuServices final : public tMenuServices
@@ -555,5 +581,6 @@ private:
     std::unique_ptr<tGameEndGameServices> mEndGameServices;
     std::unique_ptr<tGameMenuServices> mMenuServices;
     std::unique_ptr<tGameLobbyServices> mLobbyServices;
+    std::unique_ptr<tGameWeeklyWarServices> mWeeklyWarServices;
 };
 } // namespace Gav

@@ -21,7 +21,9 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHudLeaderboard.hpp"
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
@@ -288,6 +290,14 @@ void tGameApp::fSharePlayerTables()
         experience != tHeroConfigInfo::fExperienceTable())
     {
         tHeroConfigInfo::fSetExperienceTable(experience);
+    }
+    // The boxes and reward tables blind boxes are drawn from; the weekly wars.
+    BlindBox::fSetRewardFile(fKeptTable(cBlindBoxRewardTable));
+    tWeeklyWarService& wars = tWeeklyWarService::fInstance();
+    if (const Ekr::tResourcePtr& warFile = mContent.fKeptTableResource(cWeeklyWarTable);
+        !wars.fWarTable() || wars.fWarTable()->fResource() != warFile)
+    {
+        wars.fLoadTable(warFile);
     }
     // The campaigns the heroes' "CampaignKey" names, which the heroes' records track, with the
     // decorations their levels name.

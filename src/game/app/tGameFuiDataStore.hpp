@@ -9,6 +9,7 @@
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/app/session/tSystemMenu.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -164,31 +165,4 @@ private:
 // Splits the text at its commas and appends the pieces, trimmed of white space at both ends, in
 // order; a piece that is empty once trimmed is left out. The list is not emptied first.
 void fSplitCommaList(const Ekr::tStringPtr& text, Ekr::tGrowableArray<Ekr::tStringPtr>& pieces);
-
-// The weekly war's service: its tables, its front-end tick, and the UI's instance
-// "WeeklyWarService" with the names of the movie functions to call when its menu data changes.
-// The week's menu data is not built yet: the UI finds none, so choosing or loading a mission
-// does nothing.
-class tWeeklyWarService
-{
-public:
-    static constexpr const char* cDataStoreName = "class Gav::tWeeklyWarService";
-    static constexpr const char* cInstanceName = "WeeklyWarService";
-
-    static tWeeklyWarService& fInstance();
-    void fTickFrontEnd() noexcept { ++mFrontEndTicks; }
-    // "fAddRefreshCallback" lists a name once; "fRemoveRefreshCallback" puts the last name in
-    // the removed one's place.
-    void fAddRefreshCallback(const std::string& name);
-    void fRemoveRefreshCallback(const std::string& name);
-    const std::vector<std::string>& fRefreshCallbacks() const noexcept { return mRefreshCallbacks; }
-    // The UI class ("fWeeklyWarMenuData", "fLoadToMission", "fAddRefreshCallback",
-    // "fRemoveRefreshCallback", "fSelectMission") and the instance.
-    void fExportFuiInterface();
-
-    Ekr::u32 mFrontEndTicks = 0;
-
-private:
-    std::vector<std::string> mRefreshCallbacks;
-};
 } // namespace Gav

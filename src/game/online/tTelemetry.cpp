@@ -4,6 +4,7 @@
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/serviceData/eventInfo.hpp"
 #include "game/online/tOnlineRegistry.hpp"
+#include "game/services/UniqueNames.hpp"
 
 #include <cstring>
 #include <string>
@@ -12,9 +13,8 @@ namespace Gav::Online
 {
 namespace
 {
-// Message ids and transaction ids are the process's, shared by every user. Main thread only.
+// Message ids are the process's, shared by every user. Main thread only.
 Ekr::u32 gNextMessageId = 1;
-Ekr::u32 gNextTransactionId = 1;
 
 // Answer of the event client when its first queue is full.
 constexpr int32_t cQueueFull = 4;
@@ -69,7 +69,9 @@ tTelemetryPtr tTelemetry::fFindOrCreate(tOnlineServices* services)
 
 Ekr::tStringPtr tTelemetry::fNextTransactionId()
 {
-    return Ekr::tStringPtr(std::to_string(gNextTransactionId++));
+    Ekr::tStringPtr id;
+    fAssignUniqueName(id);
+    return id;
 }
 
 tTelemetry::tTelemetry(tOnlineServices* services)

@@ -121,7 +121,8 @@ class tTelemetry : public Ekr::tRefCounter
 {
 public:
     static tTelemetryPtr fFindOrCreate(tOnlineServices* services);
-    // The next transaction id of the process ("1", "2", ...). Main thread.
+    // The next transaction id of the process: the run's next unique name ("1", "2", ...). Main
+    // thread.
     static Ekr::tStringPtr fNextTransactionId();
 
     ~tTelemetry() override;

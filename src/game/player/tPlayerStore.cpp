@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 #include "game/webbackend/store/tSteamPurchase.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -75,8 +76,89 @@ bool tPlayerStore::fHeroTableHasRow(const tStringPtr& hero, s32 table, const tSt
     return found != nullptr && found->fRowIndex(row) >= 0;
 }
 
-// The reward tables of blind boxes are not read yet: a box gives its fixed rewards only.
-void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr&, const tStringPtr&, std::vector<tStoreReward>&) {}
+namespace
+{
+// A box opened through the store: the player's heroes and their records, unlocks through the
+// store's own path, duplicates paid in purchased tokens.
+class tStoreBoxOwner final : public tBlindBoxOwner
+{
+public:
+    tStoreBoxOwner(tPlayerStore& store, tUserProfile& profile) : mStore(store), mProfile(profile) {}
+
+    std::vector<tStringPtr> fBlindBoxHeroes() override
+    {
+        std::vector<tStringPtr> heroes;
+        mProfile.fForEachHeroRecord(
+            [&heroes](tHeroRecord& record)
+            {
+                if (!record.fIsLocked() && !record.fConfig().fHeroKey().fEmpty())
+                {
+                    heroes.push_back(record.fConfig().fHeroKey());
+                }
+                return true;
+            });
+        return heroes;
+    }
+    tHeroRecord* fBlindBoxHeroRecord(const tStringPtr& hero) override { return mProfile.fHeroRecord(hero); }
+    void fUnlockBlindBoxItem(tHeroRecord& record, u32 kind, const tStringPtr& item) override
+    {
+        mStore.fUnlockHeroItem(record.fConfig().fHeroKey(), static_cast<s32>(kind), item);
+    }
+    void fAddBlindBoxTokens(u32 amount) override
+    {
+        mProfile.fAddSilverTokens(amount, true);
+        mProfile.fUpdateSilverTokens();
+        mStore.fRefreshMoneyDisplay();
+    }
+
+private:
+    tPlayerStore& mStore;
+    tUserProfile& mProfile;
+};
+} // namespace
+
+void tPlayerStore::fDrawBlindBoxForCurrentHero(const tStringPtr& box, bool levelLimited, tBlindBoxRewardList& rewards)
+{
+    tUserProfile* const profile = mPlayer.fGetUserProfile();
+    if (profile == nullptr || profile->fSelectedHeroRecord() == nullptr)
+    {
+        return;
+    }
+    tStoreBoxOwner owner(*this, *profile);
+    BlindBox::fDrawBlindBoxRewards(profile->fSelectedHeroKey(), owner, box, levelLimited, rewards);
+}
+
+// The box's specific rewards (already in the list) are granted first, then the box is drawn
+// from the blind-box file for the hero and its rewards added to the list.
+void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStringPtr& boxSize,
+                                            std::vector<tStoreReward>& rewards)
+{
+    tUserProfile* const profile = mPlayer.fGetUserProfile();
+    tHeroRecord* const record = profile != nullptr ? profile->fHeroRecord(hero) : nullptr;
+    mOpenedBoxRewards.clear();
+    if (record == nullptr)
+    {
+        return;
+    }
+    tStoreBoxOwner owner(*this, *profile);
+    for (const tStoreReward& specific : rewards)
+    {
+        tBlindBoxReward reward;
+        if (specific.mTableIndex >= 0 &&
+            BlindBox::fGrantSpecificReward(*record, owner, static_cast<u32>(specific.mTableIndex), specific.mRow, reward))
+        {
+            mOpenedBoxRewards.push_back(std::move(reward));
+        }
+    }
+    // The box's count is drawn in full, whatever the specific rewards were.
+    tBlindBoxRewardList drawn;
+    BlindBox::fDrawBlindBoxRewards(hero, owner, boxSize, true, drawn);
+    for (tBlindBoxReward& reward : drawn)
+    {
+        rewards.push_back({static_cast<s32>(tHeroTableRef::fTableKind(reward.mKindCode)), reward.mItemKey});
+        mOpenedBoxRewards.push_back(std::move(reward));
+    }
+}
 
 void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward&) {}
 

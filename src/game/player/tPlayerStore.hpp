@@ -5,6 +5,7 @@
 // online services, the profile's seen offers and granted transaction keys). The UI buys
 // through "purchaseStoreOffer" and "purchaseStoreOfferByID". Main thread only.
 
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tStore.hpp"
 
 namespace Gav
@@ -28,6 +29,12 @@ public:
     bool fPurchaseOffer(Ekr::s32 collection, Ekr::s32 index);
     // The store's purchase rules: false when refused.
     bool fPurchaseOfferById(const Ekr::tStringPtr& rowName);
+    // The rewards of the last blind box opened through the store, in grant order: its specific
+    // rewards, then its draw.
+    const tBlindBoxRewardList& fOpenedBoxRewards() const noexcept { return mOpenedBoxRewards; }
+    // A box ("Regular", "Overstuffed") drawn for the hero selected in the player's profile, its
+    // rewards granted and appended; nothing without a selected hero's record.
+    void fDrawBlindBoxForCurrentHero(const Ekr::tStringPtr& box, bool levelLimited, tBlindBoxRewardList& rewards);
 
     // tStoreCustomer ---------------------------------------------------------------------------
     tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;
@@ -79,5 +86,6 @@ private:
     Client::tRequestPtr mTransaction;
     std::function<void(Ekr::s32)> mPosted;
     Client::tRequestSlot mPostedSlot;
+    tBlindBoxRewardList mOpenedBoxRewards;
 };
 } // namespace Gav

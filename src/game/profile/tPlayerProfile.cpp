@@ -3,6 +3,8 @@
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/tProfileServices.hpp"
 #include "game/profile/tProfileSaveTask.hpp"
+#include "game/uidata/tLevelProgress.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 
 #include "engine/base/debug/Log.hpp"
 
@@ -15,6 +17,27 @@ namespace Gav
 namespace
 {
 std::atomic<bool> gSavingEnabled{true};
+
+// A new profile with a tracker for each war of the weekly war's table (none before the table is
+// held), over the weekly-war level table (MAP_TYPE_WAR).
+tUserProfilePtr fNewProfile()
+{
+    const tWeeklyWarTablePtr& wars = tWeeklyWarService::fInstance().fWarTable();
+    std::vector<Ekr::tStringPtr> keys;
+    if (wars)
+    {
+        for (Ekr::u32 row = 0; row < wars->fRowCount(); ++row)
+        {
+            keys.push_back(wars->fRowName(static_cast<Ekr::s32>(row)));
+        }
+    }
+    if (keys.empty())
+    {
+        return tUserProfilePtr(new tUserProfile);
+    }
+    return tUserProfilePtr(
+        new tUserProfile(keys, wars, tLevelTable::fFindOrCreateByIndex(tCampaignProgress::fLevelTablesFile(), 6)));
+}
 
 // A stored name as the log shows it: printable and of bounded length, whatever the file holds.
 std::string fLoggedName(std::string_view name)
@@ -58,7 +81,7 @@ void tPlayerProfile::fSetSavingEnabled(bool enabled) noexcept
     gSavingEnabled.store(enabled);
 }
 
-tPlayerProfile::tPlayerProfile() : mProfile(new tUserProfile) {}
+tPlayerProfile::tPlayerProfile() : mProfile(fNewProfile()) {}
 
 tPlayerProfile::~tPlayerProfile()
 {
@@ -104,19 +127,19 @@ void tPlayerProfile::fHold(tUserProfilePtr profile)
 
 void tPlayerProfile::fSetProfile(tUserProfilePtr profile)
 {
-    fHold(profile ? std::move(profile) : tUserProfilePtr(new tUserProfile));
+    fHold(profile ? std::move(profile) : fNewProfile());
 }
 
 void tPlayerProfile::fResetProfile()
 {
-    fHold(tUserProfilePtr(new tUserProfile));
+    fHold(fNewProfile());
 }
 
 bool tPlayerProfile::fLoadProfile(Ekr::tUser* user, const char** refusal)
 {
     // Read into a profile of its own, so that a refused blob leaves nothing half read behind;
     // the held profile is replaced once, by the loaded one or a new default.
-    tUserProfilePtr loaded(new tUserProfile);
+    tUserProfilePtr loaded = fNewProfile();
     std::vector<Ekr::u8> blob;
     if (refusal != nullptr)
     {
@@ -124,7 +147,7 @@ bool tPlayerProfile::fLoadProfile(Ekr::tUser* user, const char** refusal)
     }
     const bool read = user != nullptr && user->fCopyProfileData(blob) != 0 &&
                       fLoadProfileBlob(blob.data(), static_cast<Ekr::u32>(blob.size()), *loaded, refusal);
-    fHold(read ? std::move(loaded) : tUserProfilePtr(new tUserProfile));
+    fHold(read ? std::move(loaded) : fNewProfile());
     return read;
 }
 
@@ -132,13 +155,13 @@ tPlayerProfile::eStored tPlayerProfile::fLoadStoredProfile(Ekr::tUser* user)
 {
     if (user == nullptr || !user->fProfileLoaded())
     {
-        fHold(tUserProfilePtr(new tUserProfile));
+        fHold(fNewProfile());
         return eStored::cUnread;
     }
     const Ekr::tCloudProfileStore::eRead read = user->fProfileRead();
     if (read == Ekr::tCloudProfileStore::eRead::cNone)
     {
-        fHold(tUserProfilePtr(new tUserProfile));
+        fHold(fNewProfile());
         mSaving = eSaving::cAllowed;
         Ekr::fLogRaw(0, "No profile is stored: a new one is used\n");
         return eStored::cNone;
@@ -152,7 +175,7 @@ tPlayerProfile::eStored tPlayerProfile::fLoadStoredProfile(Ekr::tUser* user)
     }
     if (read != Ekr::tCloudProfileStore::eRead::cValid)
     {
-        fHold(tUserProfilePtr(new tUserProfile));
+        fHold(fNewProfile());
     }
     // The refused file is kept before anything may be saved over it.
     const Ekr::tRefCounterPtr<Ekr::tCloudProfileStore> store = user->fCloudProfileStore();

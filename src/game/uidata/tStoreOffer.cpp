@@ -14,16 +14,6 @@ using namespace Ekr;
 // Tables ------------------------------------------------------------------------------------------
 namespace
 {
-const lip::tDataTableCellArray* fCells(tStoreTable& table, s32 row, const char* column)
-{
-    const lip::tDataTable& data = table.fTable();
-    if (row < 0 || static_cast<u32>(row) >= data.fRowCount())
-    {
-        return nullptr;
-    }
-    return data.fColumn(data.fColIndex(tStringPtr(column)));
-}
-
 tStringPtr fShared(u32 id)
 {
     return id != 0 ? tStringPtr(tStringPtr::fShareId(id)) : tStringPtr("");
@@ -54,6 +44,51 @@ void StoreClock::fSet(std::function<s64()> clock)
     fClock() = std::move(clock);
 }
 
+tStoreTable::tStoreTable(const tResourcePtr& file, const char* tableName, std::initializer_list<const char*> columns)
+    : tDataTableViewBase(file, tStringPtr(tableName))
+{
+    mColumns.reserve(columns.size());
+    for (const char* column : columns)
+    {
+        fColumnIndex(column);
+    }
+}
+
+s32 tStoreTable::fColumnIndex(const char* column)
+{
+    const lip::tDataTable& data = fTable();
+    for (tCachedColumn& cached : mColumns)
+    {
+        if (cached.mKey == column)
+        {
+            return cached.mCache.fIndex(data, cached.mName);
+        }
+    }
+    // A name spelt in another place: found by its text and kept under this spelling too.
+    tStringPtr name(column);
+    for (const tCachedColumn& cached : mColumns)
+    {
+        if (cached.mName == name)
+        {
+            name = cached.mName;
+            break;
+        }
+    }
+    mColumns.push_back({column, name, {}});
+    return mColumns.back().mCache.fIndex(data, mColumns.back().mName);
+}
+
+const lip::tDataTableCellArray* tStoreTable::fCells(s32 row, const char* column)
+{
+    const s32 index = fColumnIndex(column);
+    const lip::tDataTable& data = fTable();
+    if (index < 0 || row < 0 || static_cast<u32>(row) >= data.fRowCount())
+    {
+        return nullptr;
+    }
+    return data.fColumn(index);
+}
+
 u32 tStoreTable::fRowCount()
 {
     return fTable().fRowCount();
@@ -71,19 +106,19 @@ tStringPtr tStoreTable::fRowName(s32 row)
 
 tStringPtr tStoreTable::fString(s32 row, const char* column)
 {
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     return cells != nullptr ? cells->fReadStringPtr(static_cast<u32>(row)) : tStringPtr("");
 }
 
 tFilePathPtr tStoreTable::fPath(s32 row, const char* column)
 {
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     return cells != nullptr ? cells->fReadFilePathPtr(static_cast<u32>(row)) : tFilePathPtr();
 }
 
 s32 tStoreTable::fInt(s32 row, const char* column, s32 missing)
 {
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     s32 value = missing;
     f32 number = 0.0f;
     if (cells == nullptr || cells->fReadAs(static_cast<u32>(row), value))
@@ -93,9 +128,32 @@ s32 tStoreTable::fInt(s32 row, const char* column, s32 missing)
     return cells->fReadAs(static_cast<u32>(row), number) ? fRoundCellToInt(number) : missing;
 }
 
+u32 tStoreTable::fU32(s32 row, const char* column, u32 missing)
+{
+    const lip::tDataTableCellArray* cells = fCells(row, column);
+    u32 value = missing;
+    u64 wide = 0;
+    if (cells == nullptr || cells->fReadAs(static_cast<u32>(row), value))
+    {
+        return value;
+    }
+    return cells->fReadAs(static_cast<u32>(row), wide) ? static_cast<u32>(wide) : missing;
+}
+
+tDataTableList<lip::tDataTableForeignKey> tStoreTable::fKeys(s32 row, const char* column)
+{
+    const lip::tDataTableCellArray* cells = fCells(row, column);
+    tDataTableList<lip::tDataTableForeignKey> keys;
+    if (cells == nullptr || !cells->fReadAs(static_cast<u32>(row), keys))
+    {
+        return {};
+    }
+    return keys;
+}
+
 s64 tStoreTable::fBigInt(s32 row, const char* column)
 {
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     s64 value = 0;
     f64 number = 0.0;
     if (cells == nullptr || cells->fReadAs(static_cast<u32>(row), value))
@@ -112,14 +170,14 @@ s64 tStoreTable::fBigInt(s32 row, const char* column)
 
 bool tStoreTable::fBool(s32 row, const char* column)
 {
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     return cells != nullptr && cells->fReadBool(static_cast<u32>(row));
 }
 
 std::vector<tStringPtr> tStoreTable::fStrings(s32 row, const char* column)
 {
     std::vector<tStringPtr> names;
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
+    const lip::tDataTableCellArray* cells = fCells(row, column);
     tDataTableList<lip::Str> texts;
     if (cells != nullptr && cells->fReadAs(static_cast<u32>(row), texts))
     {
@@ -128,20 +186,23 @@ std::vector<tStringPtr> tStoreTable::fStrings(s32 row, const char* column)
             names.push_back(fShared(text.fId()));
         }
     }
+    else
+    {
+        // A list of keys: the rows they name.
+        for (const lip::tDataTableForeignKey& key : fKeys(row, column))
+        {
+            names.push_back(fShared(key.RowKey.fId()));
+        }
+    }
     return names;
 }
 
 std::vector<std::pair<tStringPtr, tStringPtr>> tStoreTable::fPairs(s32 row, const char* column)
 {
     std::vector<std::pair<tStringPtr, tStringPtr>> pairs;
-    const lip::tDataTableCellArray* cells = fCells(*this, row, column);
-    tDataTableList<lip::tDataTableForeignKey> keys;
-    if (cells != nullptr && cells->fReadAs(static_cast<u32>(row), keys))
+    for (const lip::tDataTableForeignKey& key : fKeys(row, column))
     {
-        for (const lip::tDataTableForeignKey& key : keys)
-        {
-            pairs.emplace_back(fShared(key.TableKey.TableId.fId()), fShared(key.RowKey.fId()));
-        }
+        pairs.emplace_back(fShared(key.TableKey.TableId.fId()), fShared(key.RowKey.fId()));
     }
     return pairs;
 }
@@ -154,8 +215,9 @@ tLocalizedString tStoreTable::fText(s32 row, const char* column)
 
 s64 tStoreTable::fDate(s32 row, const char* column, s64 missing)
 {
+    const s32 index = fColumnIndex(column);
     const lip::tDataTable& data = fTable();
-    const lip::tDataTableCellArray* cells = data.fColumn(data.fColIndex(tStringPtr(column)));
+    const lip::tDataTableCellArray* cells = index >= 0 ? data.fColumn(index) : nullptr;
     tDateTime cell;
     if (cells == nullptr)
     {
@@ -164,14 +226,71 @@ s64 tStoreTable::fDate(s32 row, const char* column, s64 missing)
     return row >= 0 && cells->fReadAs(static_cast<u32>(row), cell) ? cell.mTime : missing;
 }
 
+tStoreOfferTable::tStoreOfferTable(const tResourcePtr& file)
+    : tStoreTable(file, "StoreOffers",
+                  {"HeroIndex", "OfferCollection", "UpsellOfferIds", "BlindBoxProducts", "UnlockProducts",
+                   "TokenPackProducts", "DisplayPrice", "DisplayListPrice", "TokenPrice", "TokenListPrice",
+                   "SteamOfferId", "PS4OfferId", "XBOOfferId", "OrviaRewardId", "AnalyticId", "AvailableStart",
+                   "AvailableEnd", "Name", "Description", "PreviewPath", "StoreEkrmlPath", "SalesStartDate",
+                   "SalesEndDate", "SalesText1", "SalesText2", "SalesPath1", "SalesPath2", "NewByDefault",
+                   "FeaturedStartDate", "FeaturedEndDate", "FeaturedPath"})
+{
+}
+
+tStorePeriod tStoreOfferTable::fPeriod(s32 row, const char* start, const char* end)
+{
+    if (row < 0 || static_cast<u32>(row) >= fRowCount())
+    {
+        return cEmptyStorePeriod;
+    }
+    const s64 now = StoreClock::fNow();
+    return {fDate(row, start, now), fDate(row, end, now)};
+}
+
+tStorePeriod tStoreOfferTable::fAvailablePeriod(s32 row)
+{
+    return fPeriod(row, "AvailableStart", "AvailableEnd");
+}
+
+tStorePeriod tStoreOfferTable::fSalePeriod(s32 row)
+{
+    return fPeriod(row, "SalesStartDate", "SalesEndDate");
+}
+
+bool tStoreOfferTable::fIsFeaturedNow(s32 row)
+{
+    return fPeriodContains(fPeriod(row, "FeaturedStartDate", "FeaturedEndDate"), StoreClock::fNow());
+}
+
+tStoreOfferCollectionTable::tStoreOfferCollectionTable(const tResourcePtr& file)
+    : tStoreTable(file, "StoreOfferCollections", {"Name", "PreviewPath", "Sections"})
+{
+}
+
+tStoreBlindBoxProductTable::tStoreBlindBoxProductTable(const tResourcePtr& file)
+    : tStoreTable(file, "StoreBlindBoxProducts",
+                  {"HeroIndex", "BoxSize", "BoxEkrmlPath", "OnPurchaseOrviaAction", "SpecificRewards"})
+{
+}
+
+tStoreTokenPackProductTable::tStoreTokenPackProductTable(const tResourcePtr& file)
+    : tStoreTable(file, "StoreTokenPackProducts", {"Count"})
+{
+}
+
+tStoreHeroUnlockProductTable::tStoreHeroUnlockProductTable(const tResourcePtr& file)
+    : tStoreTable(file, "StoreHeroUnlockProducts", {"HeroIndex", "UnlockHero", "UnlockToLevel", "Unlocks"})
+{
+}
+
 tStoreTables tStoreTables::fFromFile(const tResourcePtr& file)
 {
     tStoreTables tables;
-    tables.mOffers = tStoreTablePtr(new tStoreTable(file, "StoreOffers"));
-    tables.mCollections = tStoreTablePtr(new tStoreTable(file, "StoreOfferCollections"));
-    tables.mBlindBoxes = tStoreTablePtr(new tStoreTable(file, "StoreBlindBoxProducts"));
-    tables.mTokenPacks = tStoreTablePtr(new tStoreTable(file, "StoreTokenPackProducts"));
-    tables.mHeroUnlocks = tStoreTablePtr(new tStoreTable(file, "StoreHeroUnlockProducts"));
+    tables.mOffers = Ekr::tRefCounterPtr<tStoreOfferTable>(new tStoreOfferTable(file));
+    tables.mCollections = tStoreTablePtr(new tStoreOfferCollectionTable(file));
+    tables.mBlindBoxes = tStoreTablePtr(new tStoreBlindBoxProductTable(file));
+    tables.mTokenPacks = tStoreTablePtr(new tStoreTokenPackProductTable(file));
+    tables.mHeroUnlocks = tStoreTablePtr(new tStoreHeroUnlockProductTable(file));
     return tables;
 }
 
@@ -345,7 +464,7 @@ void fAddProducts(std::vector<tStoreProductPtr>& products, const std::vector<tSt
 }
 } // namespace
 
-#define GAV_OFFER_CELL(kind, reader, ...) (mTable ? fRaw(mTable)->reader(mRow, __VA_ARGS__) : kind)
+#define GAV_OFFER_CELL(kind, reader, ...) (mTable ? mTable->reader(mRow, __VA_ARGS__) : kind)
 
 void tStoreOffer::fInit(Client::tClient* client, s32 row, const tStoreTables& tables)
 {
@@ -354,7 +473,7 @@ void tStoreOffer::fInit(Client::tClient* client, s32 row, const tStoreTables& ta
     if (fHasTokenPrice())
     {
         mTokenPriceText = fTokenText(fTokenPrice());
-        mTokenListPriceText = fTokenText(GAV_OFFER_CELL(0, fInt, "TokenListPrice", 0));
+        mTokenListPriceText = fTokenText(mTable ? mTable->fTokenListPrice(mRow) : 0);
     }
     else
     {
@@ -369,23 +488,14 @@ void tStoreOffer::fInit(Client::tClient* client, s32 row, const tStoreTables& ta
         fAddProducts<tHeroUnlockProduct>(mProducts, mTable->fStrings(mRow, "UnlockProducts"), tables.mHeroUnlocks);
     }
     mExternalOffer.fRelease();
-    const s64 key = GAV_OFFER_CELL(0, fBigInt, "SteamOfferId");
+    const s64 key = mTable ? static_cast<s64>(mTable->fSteamOfferId(mRow)) : 0;
     if (key != 0)
     {
         mExternalOffer = Client::tOfferPrice::fForOffer(client, key);
     }
-    mAvailableAtLoad = fWindowHolds("AvailableStart", "AvailableEnd", StoreClock::fNow());
+    mAvailableAtLoad = mTable && fPeriodContains(mTable->fAvailablePeriod(mRow), StoreClock::fNow());
 }
 
-bool tStoreOffer::fWindowHolds(const char* start, const char* end, s64 moment) const
-{
-    if (!mTable || mRow < 0 || static_cast<u32>(mRow) >= mTable->fRowCount())
-    {
-        // A row outside the table: a window from 2999 back to 1970, which holds no moment.
-        return false;
-    }
-    return mTable->fDate(mRow, start, moment) <= moment && moment <= mTable->fDate(mRow, end, moment);
-}
 
 tStringPtr tStoreOffer::fRowName() const
 {
@@ -409,7 +519,7 @@ tFilePathPtr tStoreOffer::fPreviewPath() const
 }
 tFilePathPtr tStoreOffer::fStoreEkrmlPath() const
 {
-    return GAV_OFFER_CELL(tFilePathPtr(), fPath, "StoreEkrmlPath");
+    return mTable ? mTable->fStoreEkrmlPath(mRow) : tFilePathPtr();
 }
 tFilePathPtr tStoreOffer::fFeaturedPath() const
 {
@@ -441,7 +551,7 @@ bool tStoreOffer::fNewByDefault() const
 }
 tStringPtr tStoreOffer::fOrviaRewardId() const
 {
-    return GAV_OFFER_CELL(tStringPtr(""), fString, "OrviaRewardId");
+    return mTable ? mTable->fOrviaRewardId(mRow) : tStringPtr("");
 }
 tStringPtr tStoreOffer::fAnalyticId() const
 {
@@ -457,7 +567,7 @@ std::vector<tStringPtr> tStoreOffer::fUpsellOfferIds() const
 }
 s32 tStoreOffer::fTokenPrice() const
 {
-    return GAV_OFFER_CELL(-1, fInt, "TokenPrice", -1);
+    return mTable ? mTable->fTokenPrice(mRow) : -1;
 }
 
 bool tStoreOffer::fHasExternalOffer() const
@@ -498,12 +608,12 @@ bool tStoreOffer::fIsAvailable() const
 
 bool tStoreOffer::fIsFeatured() const
 {
-    return fIsAvailable() && fWindowHolds("FeaturedStartDate", "FeaturedEndDate", StoreClock::fNow());
+    return fIsAvailable() && mTable->fIsFeaturedNow(mRow);
 }
 
 bool tStoreOffer::fIsOnSale() const
 {
-    return fWindowHolds("SalesStartDate", "SalesEndDate", StoreClock::fNow());
+    return mTable && fPeriodContains(mTable->fSalePeriod(mRow), StoreClock::fNow());
 }
 
 bool tStoreOffer::fIsAvailableFor(tStoreCustomer* player) const
@@ -519,7 +629,7 @@ bool tStoreOffer::fIsAvailableFor(tStoreCustomer* player) const
 
 bool tStoreOffer::fIsFeaturedFor(tStoreCustomer* player) const
 {
-    return fWindowHolds("FeaturedStartDate", "FeaturedEndDate", StoreClock::fNow()) && fIsAvailableFor(player);
+    return mTable && mTable->fIsFeaturedNow(mRow) && fIsAvailableFor(player);
 }
 
 void tStoreOffer::fCollectResourcePaths(const std::function<void(const tFilePathPtr&)>& callback) const

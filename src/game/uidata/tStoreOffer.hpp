@@ -11,12 +11,20 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/tables/DataTableCellTypes.hpp"
+#include "engine/resource/tables/tDataTableColCache.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "game/webbackend/store/tOfferPrice.hpp"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+namespace Ekr::lip
+{
+struct tDataTableCellArray;
+} // namespace Ekr::lip
 
 namespace Gav
 {
@@ -24,14 +32,14 @@ class tHeroRecord;
 class tStoreOffer;
 
 // A table of the store file, with the cells its readers need; a missing column or row reads as
-// the cell's empty value.
+// the cell's empty value. Columns are found by name: each column read keeps its index, checked
+// against the column's name on every read, so a reloaded table whose columns moved is looked up
+// again and repeated reads search nothing.
 class tStoreTable : public Ekr::tDataTableViewBase
 {
 public:
-    tStoreTable(const Ekr::tResourcePtr& file, const char* tableName)
-        : tDataTableViewBase(file, Ekr::tStringPtr(tableName))
-    {
-    }
+    // The columns named are looked up at once.
+    tStoreTable(const Ekr::tResourcePtr& file, const char* tableName, std::initializer_list<const char*> columns = {});
     Ekr::u32 fRowCount();
     // -1 for an empty name or one that is no row.
     Ekr::s32 fRowIndex(const Ekr::tStringPtr& name);
@@ -39,22 +47,115 @@ public:
     Ekr::tStringPtr fString(Ekr::s32 row, const char* column);
     Ekr::tFilePathPtr fPath(Ekr::s32 row, const char* column);
     Ekr::s32 fInt(Ekr::s32 row, const char* column, Ekr::s32 missing);
+    // An unsigned cell (a 64-bit cell keeps its low 32 bits); `missing` when there is none.
+    Ekr::u32 fU32(Ekr::s32 row, const char* column, Ekr::u32 missing);
     Ekr::s64 fBigInt(Ekr::s32 row, const char* column);
     bool fBool(Ekr::s32 row, const char* column);
     std::vector<Ekr::tStringPtr> fStrings(Ekr::s32 row, const char* column);
+    // A foreign-key list as it lies in the loaded table (valid while the file is loaded); the
+    // empty list when there is none.
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fKeys(Ekr::s32 row, const char* column);
     // (table name, row name) pairs of a foreign-key list.
     std::vector<std::pair<Ekr::tStringPtr, Ekr::tStringPtr>> fPairs(Ekr::s32 row, const char* column);
     // The localised text of a key cell; the empty text for an empty key.
     Ekr::tLocalizedString fText(Ekr::s32 row, const char* column);
     // The seconds of a date cell; `missing` when the column is absent.
     Ekr::s64 fDate(Ekr::s32 row, const char* column, Ekr::s64 missing);
+    // The column's index, -1 when the table has none.
+    Ekr::s32 fColumnIndex(const char* column);
+
+private:
+    // The cells of the column for a row in range; null otherwise.
+    const Ekr::lip::tDataTableCellArray* fCells(Ekr::s32 row, const char* column);
+
+    struct tCachedColumn
+    {
+        const char* mKey;
+        Ekr::tStringPtr mName;
+        Ekr::tDataTableColCache mCache;
+    };
+    std::vector<tCachedColumn> mColumns;
 };
 using tStoreTablePtr = Ekr::tRefCounterPtr<tStoreTable>;
+
+// A time period of the store, both ends included, in seconds since 1970.
+struct tStorePeriod
+{
+    Ekr::s64 mStart = 0;
+    Ekr::s64 mEnd = 0;
+};
+// 2999-12-31 23:59:59 to 1970-01-01 00:00:00: a period that holds no time.
+inline constexpr tStorePeriod cEmptyStorePeriod{32503679999, 0};
+inline bool fPeriodContains(const tStorePeriod& period, Ekr::s64 time) noexcept
+{
+    return period.mStart <= time && time <= period.mEnd;
+}
+
+// "StoreOffers": one row per offer, the row name its id.
+class tStoreOfferTable : public tStoreTable
+{
+public:
+    static constexpr Ekr::u32 cNoTokenPrice = 0xFFFFFFFFu;
+    explicit tStoreOfferTable(const Ekr::tResourcePtr& file);
+    // ("AvailableStart", "AvailableEnd"); the empty period for a row out of range. A missing
+    // date column reads as now.
+    tStorePeriod fAvailablePeriod(Ekr::s32 row);
+    tStorePeriod fAvailablePeriod(const Ekr::tStringPtr& name) { return fAvailablePeriod(fRowIndex(name)); }
+    tStorePeriod fSalePeriod(Ekr::s32 row);
+    bool fIsFeaturedNow(Ekr::s32 row);
+    Ekr::tLocalizedString fSalesText1(Ekr::s32 row) { return fText(row, "SalesText1"); }
+    Ekr::tLocalizedString fSalesText2(Ekr::s32 row) { return fText(row, "SalesText2"); }
+    Ekr::u64 fSteamOfferId(Ekr::s32 row) { return static_cast<Ekr::u64>(fBigInt(row, "SteamOfferId")); }
+    Ekr::u64 fSteamOfferId(const Ekr::tStringPtr& name) { return fSteamOfferId(fRowIndex(name)); }
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fUpsellOfferIds(Ekr::s32 row) { return fKeys(row, "UpsellOfferIds"); }
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fUnlockProducts(Ekr::s32 row) { return fKeys(row, "UnlockProducts"); }
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fTokenPackProducts(Ekr::s32 row) { return fKeys(row, "TokenPackProducts"); }
+    // -1 (4294967295) is no token price; 0 without the cell.
+    Ekr::s32 fTokenPrice(Ekr::s32 row) { return static_cast<Ekr::s32>(fU32(row, "TokenPrice", 0)); }
+    Ekr::s32 fTokenListPrice(Ekr::s32 row) { return static_cast<Ekr::s32>(fU32(row, "TokenListPrice", 0)); }
+    Ekr::tStringPtr fOrviaRewardId(Ekr::s32 row) { return fString(row, "OrviaRewardId"); }
+    Ekr::tFilePathPtr fStoreEkrmlPath(Ekr::s32 row) { return fPath(row, "StoreEkrmlPath"); }
+
+private:
+    tStorePeriod fPeriod(Ekr::s32 row, const char* start, const char* end);
+};
+
+// "StoreOfferCollections": one row per store page.
+class tStoreOfferCollectionTable : public tStoreTable
+{
+public:
+    explicit tStoreOfferCollectionTable(const Ekr::tResourcePtr& file);
+};
+
+// "StoreBlindBoxProducts".
+class tStoreBlindBoxProductTable : public tStoreTable
+{
+public:
+    explicit tStoreBlindBoxProductTable(const Ekr::tResourcePtr& file);
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fSpecificRewards(Ekr::s32 row) { return fKeys(row, "SpecificRewards"); }
+};
+
+// "StoreTokenPackProducts".
+class tStoreTokenPackProductTable : public tStoreTable
+{
+public:
+    explicit tStoreTokenPackProductTable(const Ekr::tResourcePtr& file);
+};
+
+// "StoreHeroUnlockProducts".
+class tStoreHeroUnlockProductTable : public tStoreTable
+{
+public:
+    explicit tStoreHeroUnlockProductTable(const Ekr::tResourcePtr& file);
+    bool fUnlockHero(Ekr::s32 row) { return fBool(row, "UnlockHero"); }
+    Ekr::s32 fUnlockToLevel(Ekr::s32 row) { return fInt(row, "UnlockToLevel", 0); }
+    Ekr::tDataTableList<Ekr::lip::tDataTableForeignKey> fUnlocks(Ekr::s32 row) { return fKeys(row, "Unlocks"); }
+};
 
 // The five tables of the store file.
 struct tStoreTables
 {
-    tStoreTablePtr mOffers;
+    Ekr::tRefCounterPtr<tStoreOfferTable> mOffers;
     tStoreTablePtr mCollections;
     tStoreTablePtr mBlindBoxes;
     tStoreTablePtr mTokenPacks;
@@ -292,15 +393,13 @@ public:
     static void fExportFuiInterface();
 
 private:
-    bool fWindowHolds(const char* start, const char* end, Ekr::s64 moment) const;
-
     Ekr::tLocalizedString mTokenPriceText;
     Ekr::tLocalizedString mTokenListPriceText;
     std::vector<tStoreProductPtr> mProducts;
     Client::tOfferPricePtr mExternalOffer;
     Ekr::s32 mRow = -1;
     bool mAvailableAtLoad = false;
-    tStoreTablePtr mTable;
+    Ekr::tRefCounterPtr<tStoreOfferTable> mTable;
     // The offer of a store item without tables.
     Ekr::tStringPtr mHeroKey;
     Ekr::tFilePathPtr mPreviewPath;

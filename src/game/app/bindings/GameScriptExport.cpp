@@ -76,6 +76,7 @@
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
 #include "game/player/tSocialFeed.hpp"
+#include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tMessageTable.hpp"
 #include "game/uidata/tUnlockRegistry.hpp"
 #include "game/hud/elements/tAchievementBuyNotification.hpp"
@@ -275,6 +276,7 @@ void fExportScoreTable(tGameApp&, Ekr::tScriptVm&)
 void fExportUnlockedItemUI(tGameApp&, Ekr::tScriptVm&)
 {
     tUnlockedItemUI::fExportFuiInterface();
+    tBlindBoxRewardUI::fExportFuiInterface();
 }
 
 void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)

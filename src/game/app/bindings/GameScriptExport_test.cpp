@@ -283,8 +283,10 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
     tGameFuiDataStore::fInstance().fExportFuiInterface();
     EXPECT_EQ(handleOfStore(), storeHandle);
 
-    // The weekly war has no menu data yet; its refresh callbacks are listed once each, and a
-    // removed one takes the last one's place.
+    // The weekly war has no menu data before its first update (earlier tests of the program
+    // updated it); its refresh callbacks are listed once each, and a removed one takes the last
+    // one's place.
+    tWeeklyWarService::fInstance().fReset();
     Ekr::tDataStoreResult result;
     const Ekr::tDataStoreObject war = store.fFindInstance("WeeklyWarService");
     ASSERT_TRUE(store.fRequest(war, "fWeeklyWarMenuData", Ekr::tDataStoreResult::cObject, {}, result));

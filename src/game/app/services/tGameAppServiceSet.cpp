@@ -27,6 +27,8 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     tMenuServices::fInstall(*mMenuServices);
     mLobbyServices = std::make_unique<tGameLobbyServices>(app);
     tLobbyServices::fInstall(*mLobbyServices);
+    mWeeklyWarServices = std::make_unique<tGameWeeklyWarServices>(app);
+    tWeeklyWarService::fInstance().fSetHost(mWeeklyWarServices.get());
 }
 
 tGameAppServiceSet::~tGameAppServiceSet()
@@ -38,6 +40,11 @@ tGameAppServiceSet::~tGameAppServiceSet()
         tCargoNetSync::fSetDroppedUnitMaker(nullptr);
     }
     fRemoveWeaponServices();
+    if (tWeeklyWarService::fInstance().fHost() == mWeeklyWarServices.get())
+    {
+        tWeeklyWarService::fInstance().fSetHost(nullptr);
+        tWeeklyWarService::fInstance().fReset();
+    }
     if (mLobbyServices)
     {
         tLobbyServices::fUninstall(*mLobbyServices);

@@ -1,4 +1,4 @@
-#include "game/projectile/UniqueNames.hpp"
+#include "game/services/UniqueNames.hpp"
 
 #include "engine/base/core/Types.hpp"
 
@@ -16,5 +16,10 @@ Ekr::tStringPtr fMakeUniqueName()
     char text[16];
     std::snprintf(text, sizeof(text), "%u", gNextUniqueName++);
     return Ekr::tStringPtr(text);
+}
+
+void fAssignUniqueName(Ekr::tStringPtr& field)
+{
+    field = fMakeUniqueName();
 }
 } // namespace Gav

@@ -1,0 +1,115 @@
+// A blind box bought in the player's store: its specific rewards, then its draw.
+
+#include "ContentDepot.hpp"
+#include "LoadedTable.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerStore.hpp"
+#include "game/profile/tUserProfile.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+// 2030-06-01, 00:00 UTC.
+constexpr Ekr::s64 cBoxJune = 1906502400;
+
+// One offer of one box for 10 tokens: the box grants the perk p0_a, then draws two items.
+constexpr const char* cBoxStore = R"([table StoreOffers]
+row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | BlindBoxProducts:s[]
+Box | Offer_Box | 10 | 2029-01-01 | 2031-01-01 | Main | Box_USA
+
+[table StoreOfferCollections]
+row | Name:s
+Main | Collection_Main
+
+[table StoreBlindBoxProducts]
+row | HeroIndex:s | BoxSize:s | SpecificRewards:ForeignKeyArray
+Box_USA | USA | Regular | x, p0, p0_a; x, p0, p0_none
+
+[table StoreTokenPackProducts]
+row | Count:Int
+
+[table StoreHeroUnlockProducts]
+row | HeroIndex:s
+)";
+
+constexpr const char* cBoxFile = R"(
+[table Boxes]
+row | Table:s | Count:Int | RandomHero:Int | Next:s
+Regular | Perks | 2 | 0 |
+
+[table Perks]
+row | p0:Int
+0 | 1
+)";
+
+constexpr const char* cBoxHero = R"(
+[table p0]
+row | Name:s | UnlockAtLevel:Int | BlindBoxXpValue:Int
+p0_a | PERK_A | 1 | 25
+)";
+
+class PlayerStoreBlindBox : public Ekr::Testing::tContentDepot
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mBoxes.fOk()) << mBoxes.fError();
+        ASSERT_TRUE(mHeroItems.fOk()) << mHeroItems.fError();
+        fWriteTable("DataTables/Store.tabb", cBoxStore);
+        mFile = fQuery("DataTables/Store.tab");
+        ASSERT_TRUE(mFile && fLoad(mFile));
+        StoreClock::fSet([] { return cBoxJune; });
+        BlindBox::fSetRewardFile(&mBoxes.fFile());
+    }
+    void TearDown() override
+    {
+        StoreClock::fSet({});
+        BlindBox::fSetRewardFile(nullptr);
+    }
+
+    const Ekr::Testing::tLoadedTable mBoxes{cBoxFile};
+    const Ekr::Testing::tLoadedTable mHeroItems{cBoxHero};
+    Ekr::tResourcePtr mFile;
+};
+
+// The specific perk is unlocked; the draw can only give it again, so both drawn items are
+// duplicates paid in tokens: 100 - 10 + 25 + 25.
+TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fAddTokens(100);
+    profile.fUpdateSilverTokens();
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
+    hero.fConfig().fSetRow(0, Ekr::tStringPtr("USA"));
+    hero.fConfig().fSetDataFile(&mHeroItems.fFile());
+    player->fStoreCustomer().fLoadTables(mFile);
+
+    ASSERT_TRUE(player->fStoreCustomer().fPurchaseOfferById(Ekr::tStringPtr("Box")));
+    const tBlindBoxRewardList& rewards = player->fStoreCustomer().fOpenedBoxRewards();
+    ASSERT_EQ(rewards.size(), 3u);
+    EXPECT_EQ(rewards[0].mItemKey.fView(), "p0_a");
+    EXPECT_EQ(rewards[0].mAlreadyOwned, 0u);
+    EXPECT_EQ(rewards[1].mAlreadyOwned, 1u);
+    EXPECT_EQ(rewards[2].mUnlockedItem.mXPGiven, 25);
+    EXPECT_FALSE(hero.fIsItemLocked(Ekr::tStringPtr("p0"), Ekr::tStringPtr("p0_a")));
+    EXPECT_EQ(profile.fTokens(), 140u);
+
+    // A box opened for the selected hero: none selected draws nothing, then two duplicates.
+    tBlindBoxRewardList opened;
+    player->fStoreCustomer().fDrawBlindBoxForCurrentHero(Ekr::tStringPtr("Regular"), false, opened);
+    EXPECT_TRUE(opened.empty());
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("USA"));
+    player->fStoreCustomer().fDrawBlindBoxForCurrentHero(Ekr::tStringPtr("Regular"), false, opened);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(profile.fTokens(), 190u);
+}
+} // namespace
+} // namespace Gav
