@@ -330,6 +330,9 @@ public:
     const tLevelData* fGameLevelData() override;
     bool fFrontEndLoaded() override;
     void fCallFrontEnd(const char* path) override;
+    Ekr::u32 fSessionState() override;
+    tLevelData* fCurrentLobbyLevelData() override;
+    Ekr::s32 fPrimaryHeroCampaignTableIndex() override;
 
 private:
     tGameApp& mApp;
