@@ -2,10 +2,12 @@
 // choice counted and saved, and the hero rewards it decides.
 
 #include "ContentDepot.hpp"
+#include "game/player/script/PlayerFui.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -44,9 +46,18 @@ protected:
     tPlayerPtr mPlayer;
 };
 
-// A reward lists only a hero the UI data lists, and replaces the list.
+// The movies reach the UI data as the player's "data"; a reward lists only a hero the UI data
+// lists, and replaces the list.
 TEST_F(PlayerDataLink, AHeroRewardReplacesTheListWithAListedHero)
 {
+    constexpr const char* cClass = "class Gav::tPlayer of tPlayerDataLink_test";
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    PlayerFui::fAddMembers(store.fRegisterClass(cClass));
+    Ekr::tDataStoreResult data;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(store.fObject(mPlayer.fGetRawPtr(), cClass), "data",
+                                             Ekr::tDataStoreResult::cObject, {}, data));
+    EXPECT_EQ(data.mObject.mInstance, &mPlayer->fData());
+
     ASSERT_EQ(mPlayer->fData().fHeroes().size(), 2u);
     mPlayer->fRewardHero(tStringPtr("Able"));
     mPlayer->fRewardHero(tStringPtr("Baker"));
