@@ -13,16 +13,6 @@ using namespace Ekr;
 
 namespace
 {
-const tStringPtr& fTag(const char* text)
-{
-    // The three tags are interned once; the list of tags is read per entry.
-    static const tStringPtr cSide("SideMission");
-    static const tStringPtr cTutorial("Tutorial");
-    static const tStringPtr cShown("ShowInLevelTab");
-    const std::string_view name(text);
-    return name == "SideMission" ? cSide : name == "Tutorial" ? cTutorial : cShown;
-}
-
 u32 fOverallMedal(const tLevelUIData& level, u32 difficulty)
 {
     const tLevelScores* scores = level.fScores();
@@ -80,12 +70,14 @@ void tCampaignUIData::fSetCurrentLevelIndex(s32 index)
 
 f32 tCampaignUIData::fProgressPercent(u32 difficulty) const
 {
+    static const tStringPtr cSideMission("SideMission");
+    static const tStringPtr cTutorial("Tutorial");
+    static const tStringPtr cShownInLevelTab("ShowInLevelTab");
     u32 sum = 0;
     u32 weight = 0;
     for (const tLevelUIData& level : mLevels)
     {
-        if (level.fHasTag(fTag("SideMission")) || level.fHasTag(fTag("Tutorial")) ||
-            !level.fHasTag(fTag("ShowInLevelTab")))
+        if (level.fHasTag(cSideMission) || level.fHasTag(cTutorial) || !level.fHasTag(cShownInLevelTab))
         {
             continue;
         }
@@ -124,7 +116,6 @@ void tCampaignUIData::fExportFuiInterface()
                                               {
                                                   return static_cast<tCampaignUIData*>(instance)->fProgressPercent(
                                                       static_cast<u32>(args.fNextInt()));
-                                              })})
-        ;
+                                              })});
 }
 } // namespace Gav
