@@ -16,9 +16,9 @@ namespace
 constexpr const char* cMapTypeKeys[tPlayerUIData::cOwnCampaignList] = {
     "FRONTEND", "HEADTOHEAD", "OFFENSE", "SURVIVAL", "MINIGAME", "DEVSINGLEPLAYER", "WAR"};
 
+// Entries kept keep their chosen level; new ones start empty.
 void fResizeCampaigns(tGrowableArray<tCampaignUIData>& list, u32 count)
 {
-    list.fSetCount(0);
     list.fSetCount(count);
 }
 

@@ -140,6 +140,11 @@ TEST_F(PlayerUIData, TheHeroesListedAreThoseAvailableNow)
     EXPECT_EQ(own.mLevels[0].mLevelKey.fView(), "Campaign01");
     EXPECT_EQ(own.mLevels[0].mTracker, mRecords[2]->fLevelProgressPtr());
     EXPECT_EQ(fAsk(data, "campaign", tDataStoreResult::cObject, {1}).mObject.mInstance, &own);
+
+    data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][1].mCurrentLevelIndex = 2;
+    fRebuild(data, mRecords);
+    EXPECT_EQ(data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][1].mCurrentLevelIndex, 2)
+        << "a rebuild keeps the level chosen";
 }
 
 // A level is locked unless some listed hero has it unlocked; with no heroes every level is.
