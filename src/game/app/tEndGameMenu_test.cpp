@@ -152,6 +152,9 @@ TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
     mApp.fAddPlayer(player);
     player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
     player->fSetHeroReward(Ekr::tStringPtr("hero_b"));
+    const tPlayerPtr unrewarded(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    mApp.fAddPlayer(unrewarded);
+    unrewarded->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("hero_c"));
     tEndGameMenu menu;
 
     mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cVersus));
@@ -165,6 +168,7 @@ TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
         menu.fPlayNextLevel();
         EXPECT_FALSE(mApp.fLevelSwitchPending()) << "a weekly-war mission";
         EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_b");
+        EXPECT_EQ(unrewarded->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_c") << "nothing rewarded";
     }
 
     mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cCoOp));

@@ -8,6 +8,7 @@
 #include "game/app/menus/tEndGameServices.hpp"
 #include "game/app/menus/tPauseMenu.hpp"
 #include "game/character/tCharacterServices.hpp"
+#include "game/hud/elements/tFireworksUI.hpp"
 #include "game/hud/world/tWorldSpaceMeter.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tWaveListServices.hpp"
@@ -150,6 +151,9 @@ public:
     tLevelProgressPtr fLevelProgress(const tLevelLoadInfo& record) override;
     void fSaveProfiles() override;
     void fRewardsScreen(const char* function, bool inMatch) override;
+    // The fireworks made when the level spawned.
+    void fSetVictoryFireworks(Ekr::u32 active) override;
+    Gui::tFireworksUI* fFireworks() const noexcept { return mFireworks.fGetRawPtr(); }
     bool fOffensiveWaveEntry(Ekr::u32 player, const tWaveList* list, tIncrements& increments) override;
     bool fAttemptPurchase(Ekr::u32 player, Ekr::s32 cost) override;
     tPlayerActionNode* fActionNode(Ekr::u32 player) override;
@@ -171,6 +175,8 @@ public:
 
 private:
     tGameApp& mApp;
+    // The victory fireworks of the level last spawned.
+    Gui::tFireworksUIPtr mFireworks;
 };
 
 // Impact effects played as game effects below the level, tracers of the tracer table's types
@@ -360,6 +366,9 @@ public:
     const tLevelData* fGameLevelData() override;
     bool fFrontEndLoaded() override;
     void fCallFrontEnd(const char* path) override;
+    Ekr::u32 fSessionState() override;
+    tLevelData* fCurrentLobbyLevelData() override;
+    Ekr::s32 fPrimaryHeroCampaignTableIndex() override;
 
 private:
     tGameApp& mApp;

@@ -2,6 +2,9 @@
 
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/level/data/tGameMode.hpp"
+#include "game/player/tNewsFeed.hpp"
+#include "game/uidata/tCampaignUIData.hpp"
+#include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tHeroUIItem.hpp"
 #include "game/uidata/tLaunchedWaveForUI.hpp"
@@ -130,7 +133,7 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
 {
     static constexpr tUIClassRow cRows[] = {
         {"tSocialFeed::tWallPostUIData", nullptr},
-        {"tNewsFeed::tNewsInfo", nullptr},
+        {"tNewsFeed::tNewsInfo", &tNewsFeed::fExportFuiInterface},
         {"t3DUIItem", &t3DUIItem::fExportFuiInterface},
         {"tHeroUISubItem", &tHeroUISubItem::fExportFuiInterface},
         {"tHeroEquipUIItem", &tHeroEquipUIItem::fExportFuiInterface},
@@ -140,14 +143,14 @@ std::span<const tGameFuiDataStore::tUIClassRow> tGameFuiDataStore::fUIClassRows(
         {"tHeroStoreUIItem", &tHeroStoreUIItem::fExportFuiInterface},
         {"tDecorationUIData", &tDecorationUIData::fExportFuiInterface},
         {"tLevelUIData", &tLevelUIData::fExportFuiInterface},
-        {"tCampaignUIData", nullptr},
+        {"tCampaignUIData", &tCampaignUIData::fExportFuiInterface},
         {"tTurretUIItem", &tTurretUIItem::fExportFuiInterface},
         {"tTurretUpgradesUIItem", &tTurretUpgradesUIItem::fExportFuiInterface},
         {"tVehicleUpgradesUIItem", &tVehicleUpgradesUIItem::fExportFuiInterface},
         {"tVehicleUIItem", &tVehicleUIItem::fExportFuiInterface},
         {"tHeroConfigInfo", &tHeroConfigInfo::fExportFuiInterface},
         {"tHeroUIItem", &tHeroUIItem::fExportFuiInterface},
-        {"tPlayerUIData", nullptr},
+        {"tPlayerUIData", &tPlayerUIData::fExportFuiInterface},
         {"tMessage", nullptr},
         {"tMessageContext", &tMessageContext::fExportFuiInterface},
         {"GameFuiStoreProviders::tLaunchedWaveForUI",

@@ -648,9 +648,16 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
                                            const Ekr::s32 column = args.fNextInt();
                                            return column == 7 ? 95.5f : column == 10 ? 12.0f : -1.0f;
                                        })});
+    data.fRegisterClass("tResultsDataProbe")
+        .fAddFunction({"unlockedItemCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
     data.fRegisterClass("tResultsPlayerProbe")
         .fAddFunction({"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
                                                              { return static_cast<tProbe*>(instance)->mVictorious; })})
+        .fAddFunction({"heroRewardCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
+        .fAddFunction({"data", tFunction::tObjectFunction(
+                                   [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                       return Ekr::tFuiDataStore::fInstance().fObject(instance, "tResultsDataProbe");
+                                   })})
         .fAddFunction({"levelScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200.0f; })})
         .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })})
         .fAddFunction({"lastScoreInput", tFunction::tObjectFunction(
@@ -698,7 +705,16 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
         Platform::Flash::fPlayerTick(handle);
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        // The rewards screens read the first player's box items and granted heroes.
+        menu->fCallMovie("tEndGameRoot.fShowBlindBoxRewards");
         menu->fCallMovie("tEndGameRoot.fShowHeroRewards");
+        for (const auto& [path, value] : {std::pair<const char*, double>{"results.unlockedItems", 3.0},
+                                          std::pair<const char*, double>{"results.heroRewards", 1.0}})
+        {
+            double read = -1.0;
+            ASSERT_TRUE(Platform::Flash::Test::fReadNumber(handle, path, read)) << path;
+            EXPECT_EQ(read, value) << path;
+        }
         probe.mPlayerAsked = -1;
         menu->fReleaseMovie();
     }

@@ -218,8 +218,9 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction(
             {"SetVictoryParticlesVisible", tFunction::tVoidFunction(
                                                [](void* level, tFuiFunctionArgs& args) {
-                                                   fLevel(level).fPresentation().mVictoryParticlesVisible =
-                                                       args.fNextInt() != 0 ? 1 : 0;
+                                                   const Ekr::u32 visible = args.fNextInt() != 0 ? 1 : 0;
+                                                   fLevel(level).fPresentation().mVictoryParticlesVisible = visible;
+                                                   tLevelServices::fGet().fSetVictoryFireworks(visible);
                                                })})
         .fAddFunction({"VersusRoundNumber",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

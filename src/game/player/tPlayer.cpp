@@ -1,5 +1,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerBot.hpp"
+#include "game/player/tPlayerDataLink.hpp"
 #include "game/player/tPlayerNodeLink.hpp"
 
 #include "game/camera/tShellCamera.hpp"
@@ -70,6 +71,8 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     mUseBossAction.fBind<&tPlayer::fUseBossAction>(this);
     mOnline.reset(new tPlayerOnline(*this));
     mStore.reset(new tPlayerStore(*this));
+    mDataLink.reset(new tPlayerDataLink(*this));
+    mData->fSetOwner(mDataLink.get());
     mSessionStats->fSetLongTermStats(&mLongTermStats);
     // A setting changed on the profile (a script, the options) is in effect at once.
     mProfile.fSetSettingsApplier(
@@ -96,6 +99,8 @@ tPlayer::~tPlayer()
     mProfile.fSetSettingsApplier({});
     mProfile.fSetHeroRecordsListener({});
     mProfile.fSetOwner(nullptr);
+    // The UI data may outlive the player in a movie's hands.
+    mData->fSetOwner(nullptr);
     fUnbindUser();
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();

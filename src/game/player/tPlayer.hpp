@@ -78,6 +78,7 @@ namespace Gav
 {
 class tPlayer;
 class tPlayerStore;
+class tPlayerDataLink;
 class tStore;
 class tPlayerBot;
 class tPlayerOnline;
@@ -890,9 +891,11 @@ public:
     bool fLevelCompleted() const noexcept { return mLevelCompleted != 0; }
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
-    // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
-    // list alone. An entry's address stays valid until the list changes.
+    // granted hero the player's UI data lists becomes the one reward listed; any other leaves
+    // the list alone. An entry's address stays valid until the list changes.
     void fRewardHero(const Ekr::tStringPtr& key);
+    // The UI data rebuilt from the profile (its hero records, in the profile's order).
+    void fRebuildData();
     void fSetHeroReward(const Ekr::tStringPtr& key);
     void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
     Ekr::u32 fHeroRewardCount() const noexcept { return static_cast<Ekr::u32>(mHeroRewards.size()); }
@@ -1191,6 +1194,7 @@ private:
     std::unique_ptr<tNodeLink> mNodeLink;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     tPlayerUIDataPtr mData{new tPlayerUIData};
+    std::unique_ptr<tPlayerDataLink> mDataLink;
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mAmmoHudChanged = 0;
     Ekr::u32 mPathRunning = 0;

@@ -135,6 +135,7 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mProfiles = Online::tProfileCache::fFindOrCreate(mServices.fGetRawPtr());
     mProfiles->mOnChanged->fConnect(&mProfilesSlot);
     mSocialFeed = tSocialFeed::fCreate(*user);
+    mNewsFeed = tNewsFeed::fCreate(mServices.fGetRawPtr());
 }
 
 void tPlayerOnline::fUnbind()
@@ -149,6 +150,7 @@ void tPlayerOnline::fUnbind()
         mServices->fLogout();
     }
     mSocialFeed.fRelease();
+    mNewsFeed.fRelease();
     mProfiles.fRelease();
     mFeed.fRelease();
     mNews.fRelease();

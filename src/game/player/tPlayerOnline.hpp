@@ -25,6 +25,7 @@
 #include "engine/user/tUser.hpp"
 #include "game/online/tFeedCache.hpp"
 #include "game/online/tNewsCache.hpp"
+#include "game/player/tNewsFeed.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/online/tOrviaRewards.hpp"
 #include "game/online/tProfileCache.hpp"
@@ -113,6 +114,8 @@ public:
     Online::tProfileCache* fProfiles() const noexcept { return mProfiles.fGetRawPtr(); }
     // The front end's feed of the bound local user; null without one.
     tSocialFeed* fSocialFeed() const noexcept { return mSocialFeed.fGetRawPtr(); }
+    // The front end's news of the bound local user; null without one.
+    tNewsFeed* fNewsFeed() const noexcept { return mNewsFeed.fGetRawPtr(); }
     // Whether the user's session is valid.
     bool fIsOnline() const;
 
@@ -140,6 +143,7 @@ private:
     Online::tFeedCachePtr mFeed;
     Online::tProfileCachePtr mProfiles;
     tSocialFeedPtr mSocialFeed;
+    tNewsFeedPtr mNewsFeed;
     Ekr::tCallbackListener<Online::tOnlineServices*> mLoginSlot;
     Ekr::tCallbackListener<const Online::tSearchResult*> mSearchSlot;
     Ekr::tCallbackListener<Online::tProfileCache*> mProfilesSlot;

@@ -166,7 +166,7 @@ void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr&, const std::vector<tSt
 
 void tPlayerStore::fQueueHeroReward(const tStringPtr& hero)
 {
-    mPlayer.fSetHeroReward(hero);
+    mPlayer.fRewardHero(hero);
 }
 
 void tPlayerStore::fUnlockHero(const tStringPtr& hero)

@@ -328,6 +328,7 @@ void tPlayer::fSelectHero(const Ekr::tStringPtr& key)
 
 void tPlayer::fOnProfileChanged()
 {
+    fRebuildData();
     fPreloadHeroResources();
     mHeroHost->fRecountToySets();
     const tPlayerHost& host = fPlayerHost();
@@ -339,11 +340,17 @@ void tPlayer::fOnProfileChanged()
 
 void tPlayer::fRewardHero(const Ekr::tStringPtr& key)
 {
-    const Ekr::lip::tDataTable* const heroes = tHeroTable::fInstance().fTable();
-    if (heroes != nullptr && !key.fEmpty() && heroes->fRowIndex(key) >= 0)
+    if (!key.fEmpty() && mData->fFindHero(key) != nullptr)
     {
         fSetHeroReward(key);
     }
+}
+
+void tPlayer::fRebuildData()
+{
+    const tUserProfile& profile = *fGetUserProfile();
+    mData->fRebuild([&profile](const std::function<bool(tHeroRecord&)>& visit)
+                    { profile.fForEachHeroRecord(visit); });
 }
 
 void tPlayer::fSetHeroReward(const Ekr::tStringPtr& key)

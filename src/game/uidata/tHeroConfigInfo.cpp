@@ -53,6 +53,14 @@ void tHeroConfigInfo::fSetSlotChangedHook(void (*hook)()) noexcept
     gSlotChanged = hook;
 }
 
+void tHeroConfigInfo::fNotifySlotChanged()
+{
+    if (gSlotChanged != nullptr)
+    {
+        gSlotChanged();
+    }
+}
+
 Ekr::u32 tHeroConfigInfo::fExperienceLevel() const noexcept
 {
     Ekr::u32 xp = mXP;

@@ -237,6 +237,8 @@ public:
     // Called after the UI changes a perk or equipment slot (the network manager sends the hero
     // configurations); none by default.
     static void fSetSlotChangedHook(void (*hook)()) noexcept;
+    // Runs the hook as a slot change does (a hero chosen in the front end is sent the same way).
+    static void fNotifySlotChanged();
 
     // Resources -------------------------------------------------------------------------------
     static constexpr Ekr::u32 cResourceKinds = 2;

@@ -37,5 +37,12 @@ public:
     // Whether the front-end movie is loaded, and a call by path on it without arguments.
     virtual bool fFrontEndLoaded() { return false; }
     virtual void fCallFrontEnd(const char*) {}
+    // The network manager's session state; 0 without a network manager.
+    virtual Ekr::u32 fSessionState() { return 0; }
+    // The level data of the current lobby (the one the application's lobby look-up answers).
+    virtual tLevelData* fCurrentLobbyLevelData() { return nullptr; }
+    // The level-table index of the campaign table of the primary player's current hero; -1
+    // without one.
+    virtual Ekr::s32 fPrimaryHeroCampaignTableIndex() { return -1; }
 };
 } // namespace Gav

@@ -1,4 +1,5 @@
 #include "game/uidata/tStoreOffer.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tDateTime.hpp"
@@ -406,7 +407,8 @@ void tHeroUnlockProduct::fGrant(tStoreCustomer& player, bool)
     {
         const bool locked = player.fIsHeroLocked(hero);
         changed = locked;
-        if (locked || gForceHeroReward)
+        // The forcing switch acts in development builds only.
+        if (locked || (cDevelopmentBuild && gForceHeroReward))
         {
             player.fQueueHeroReward(hero);
         }

@@ -74,6 +74,7 @@
 #include "game/hud/tRadialMenu.hpp"
 #include "game/hud/elements/tPowerPoolUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
+#include "game/hud/elements/tFireworksUI.hpp"
 #include "game/hud/elements/tHeroRewardUI.hpp"
 #include "game/player/tSocialFeed.hpp"
 #include "game/uidata/tBlindBoxRewards.hpp"
@@ -495,7 +496,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.RationTicketUI", &fExportClass<Gui::tRationTicketUI::fExportScriptInterface>}, // 79
     {"Gui.ComboTimerUI", &fExportClass<Gui::tComboTimerUI::fExportScriptInterface>}, // 80
     {"Gui.PowerPoolUI", &fExportClass<Gui::tPowerPoolUI::fExportScriptInterface>}, // 81
-    {"Gui.FireworksUI", nullptr}, // 82
+    {"Gui.FireworksUI", &fExportClass<Gui::tFireworksUI::fExportScriptInterface>}, // 82
     {"Gui.BatteryMeter", &fExportClass<Gui::tBatteryMeter::fExportScriptInterface>}, // 83
     {"Gui.WeaponEffectData, Gui.WeaponUI", nullptr}, // 84
     {"Gui.DialogBox", &fExportClass<Gui::tDialogBox::fExportScriptInterface>}, // 85

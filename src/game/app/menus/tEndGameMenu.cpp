@@ -69,8 +69,8 @@ void tEndGameMenu::fSelectRewardedHeroes()
             {
                 return;
             }
-            player.fSelectHero(player.fHeroReward(count - 1)->mHeroKey);
-            player.fSaveProfile();
+            // The UI data's selection: counted, saved and sent to the session.
+            player.fData().fSelectHeroKey(player.fHeroReward(count - 1)->mHeroKey);
         });
 }
 

@@ -2,6 +2,7 @@
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -10,6 +11,7 @@
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tRTSCamera.hpp"
@@ -673,6 +675,36 @@ TEST_F(GameAppLevelGoals, ThePlayersSeeTheCurrentLevelsKeysAndItsCampaign)
     EXPECT_EQ(table.fView(), "Dev");
     mApp.fSetCurrentLevelLoadInfo(tLevelLoadInfo());
     EXPECT_FALSE(fPlayerHost().fCurrentLevelKeys(table, row));
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A spawned level has its victory fireworks; the level UI's "SetVictoryParticlesVisible"
+// switches them (the application's UI script table has no fireworks script here: the switch is
+// kept, and reaches no canvas).
+TEST(tGameAppFireworks, TheLevelsVictoryParticlesSwitchItsFireworks)
+{
+    tGameApp app;
+    auto& host = dynamic_cast<tGameLevelServices&>(tLevelServices::fGet());
+    EXPECT_EQ(host.fFireworks(), nullptr);
+    const tLevelLogicPtr level(new tLevelLogic);
+    host.fLevelSpawned(*level);
+    ASSERT_NE(host.fFireworks(), nullptr);
+    EXPECT_EQ(host.fFireworks()->fActive(), 0u);
+
+    tLevelLogic::fExportFlashInterface();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level.fGetRawPtr(), store.fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {5}, result));
+    EXPECT_EQ(host.fFireworks()->fActive(), 1u);
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {0}, result));
+    EXPECT_EQ(host.fFireworks()->fActive(), 0u);
+    app.fSetCurrentLevel(tLevelLogicPtr());
 }
 } // namespace
 } // namespace Gav

@@ -269,9 +269,18 @@ std::optional<Ekr::s32> tGameLevelServices::fMapType()
 void tGameLevelServices::fLevelSpawned(tLevelLogic& level)
 {
     mApp.fSetCurrentLevel(tLevelLogicPtr(&level));
+    mFireworks = new Gui::tFireworksUI(mApp.fUiScript(Gui::tFireworksUI::cUiScriptSlot));
     for (const tPlayerPtr& player : mApp.fPlayers())
     {
         player->fOnLevelSpawned();
+    }
+}
+
+void tGameLevelServices::fSetVictoryFireworks(Ekr::u32 active)
+{
+    if (mFireworks)
+    {
+        mFireworks->fSetActive(active);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "game/app/tGameAppServices.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tLobbyInfo.hpp"
 
 namespace Gav
 {
@@ -71,5 +72,22 @@ void tGameLobbyServices::fCallFrontEnd(const char* path)
         call.fCreate(path, tGameFuiDataStore::fInstance().fFrontEndMovie());
         call.fExecute(nullptr, 0);
     }
+}
+
+Ekr::u32 tGameLobbyServices::fSessionState()
+{
+    const tOZMNetwork* network = mApp.fNetwork().fGetRawPtr();
+    return network != nullptr ? network->fState() : 0;
+}
+
+tLevelData* tGameLobbyServices::fCurrentLobbyLevelData()
+{
+    return &mApp.fLobbyInfo().fLevelData();
+}
+
+Ekr::s32 tGameLobbyServices::fPrimaryHeroCampaignTableIndex()
+{
+    tPlayer* player = mApp.fFrontEndPlayer();
+    return player != nullptr ? player->fHeroCampaignTableIndex() : -1;
 }
 } // namespace Gav

@@ -169,6 +169,8 @@ public:
     // The front end's reward screens: the movie function is called on the UI's current movie,
     // or in a level on the end-game menu's.
     virtual void fRewardsScreen(const char* /*function*/, bool /*inMatch*/) {}
+    // The level's victory fireworks on (non-zero) or off.
+    virtual void fSetVictoryFireworks(Ekr::u32 /*active*/) {}
 
     // Versus purchases (tLevelLogicVersus.cpp) ------------------------------------------
     // The three per-round increments of the player's wave-list entry of the list, false without
