@@ -19,7 +19,13 @@ tStore* tPlayer::fStore() const noexcept
     return &mStore->fStore();
 }
 
-tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this))
+void tPlayer::fStartContentPackageUpdate()
+{
+    ++mContentUpdates;
+    mStore->fContentUpdate().fRequest();
+}
+
+tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this)), mContentUpdate(player)
 {
     mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
 }
@@ -78,7 +84,74 @@ bool tPlayerStore::fHeroTableHasRow(const tStringPtr& hero, s32 table, const tSt
 // The reward tables of blind boxes are not read yet: a box gives its fixed rewards only.
 void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr&, const tStringPtr&, std::vector<tStoreReward>&) {}
 
-void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward&) {}
+void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward& reward)
+{
+    fAddBlindBoxReward(reward);
+}
+
+void tPlayerStore::fAddBlindBoxReward(const tStoreReward& reward)
+{
+    mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}});
+}
+
+void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)
+{
+    const tStringPtr hero = mPlayer.fGetUserProfile()->fSelectedHeroKey();
+    const tStoreOfferCollection* const boxes = mStore->fOfferCollectionByKey(tStringPtr("boxes"));
+    if (hero.fEmpty() || boxes == nullptr)
+    {
+        return;
+    }
+    for (s32 i = 0; i < boxes->fOfferCount(); ++i)
+    {
+        for (const tStoreProductPtr& product : boxes->fOffer(i)->fProducts())
+        {
+            tBlindBoxProduct* const box = static_cast<tBlindBoxProduct*>(product->fCast(&tBlindBoxProduct::cKey));
+            if (box != nullptr && box->fHeroIndex() == hero && box->fBoxSize() == kind)
+            {
+                box->fGrant(*this, false);
+                return;
+            }
+        }
+    }
+}
+
+void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
+{
+    if (rewardId.fEmpty())
+    {
+        return;
+    }
+    for (s32 c = 0; c < mStore->fOfferCollectionCount(); ++c)
+    {
+        const tStoreOfferCollection& collection = *mStore->fOfferCollection(c);
+        for (s32 i = 0; i < collection.fOfferCount(); ++i)
+        {
+            tStoreOffer& offer = *collection.fOffer(i);
+            if (offer.fOrviaRewardId() == rewardId)
+            {
+                offer.fGrantAsReward(*this);
+            }
+        }
+    }
+}
+
+void tPlayerStore::fForEachLockedHeroOffer(const std::function<void(tStoreOffer&)>& callback) const
+{
+    const tStoreOfferCollection* const heroes = mStore->fOfferCollectionByKey(tStringPtr("heroes"));
+    if (heroes == nullptr)
+    {
+        return;
+    }
+    for (s32 i = 0; i < heroes->fOfferCount(); ++i)
+    {
+        tStoreOffer& offer = *heroes->fOffer(i);
+        if (offer.fIsAvailable() && !mPlayer.fIsHeroUnlocked(offer.fHeroIndex()))
+        {
+            callback(offer);
+        }
+    }
+}
 
 void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr&, const std::vector<tStoreReward>&) {}
 

@@ -2,6 +2,7 @@
 // settings, saving it and granting the rewards of pending level-ups.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
@@ -242,7 +243,9 @@ namespace Gav
 {
 void tPlayer::fOnSaveStorageState(Ekr::tSaveTask* task)
 {
-    mContentUpdatesFinished.fPushBack(task != nullptr && task->fFinished() && !task->fFailed() ? 1u : 0u);
+    const bool saved = task != nullptr && task->fFinished() && !task->fFailed();
+    mContentUpdatesFinished.fPushBack(saved ? 1u : 0u);
+    mStore->fContentUpdate().fOnSaveEnded(saved);
 }
 
 void tPlayer::fSaveProfileForContentUpdate()
@@ -250,6 +253,7 @@ void tPlayer::fSaveProfileForContentUpdate()
     if (!fSaveProfile(&mSaveStorageState))
     {
         mContentUpdatesFinished.fPushBack(0u);
+        mStore->fContentUpdate().fOnSaveEnded(false);
     }
 }
 

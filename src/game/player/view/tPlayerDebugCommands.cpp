@@ -1,17 +1,28 @@
-// The debug menu's commands on a player: money, tokens, barrages, overcharge, the action meter,
-// the profile, winning, losing or ending the level, the current hero's unlocks to the log, and a
-// new request of the platform rewards.
-// The menu names no user, so they act on the primary player; without one they do nothing.
+// The debug menu's commands on a player: money, tokens, experience and levels, barrages,
+// overcharge, the action meter, a desynchronising draw, the profile, winning, losing or ending
+// the level, blind boxes and the current hero's unlocks, fake messages and notifications, and a
+// new request of the platform rewards. Development builds only: the shipped program registers
+// none, so an option file cannot run them there.
+// The menu's input is the primary user's, so they act on the primary player; without one they
+// do nothing.
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/services/DevelopmentBuild.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Gav
 {
@@ -46,6 +57,120 @@ void fCheatAddSilverTokens(tPlayer& player)
     player.fGetUserProfile()->fAddTokens(cTokens);
     player.fStats().fOnTokens(static_cast<Ekr::f32>(cTokens), true);
     player.fSaveProfile();
+}
+// The experience the hero still needs for its next level; 0 at the last level.
+Ekr::u32 fXPToNextLevel(const tHeroConfigInfo& config) noexcept
+{
+    const Ekr::u32 level = config.fLevel();
+    if (level >= tHeroConfigInfo::fMaxLevel())
+    {
+        return 0;
+    }
+    // The experience from level 1 to the next level, against what the hero has gathered.
+    Ekr::u64 needed = 0;
+    for (Ekr::u32 l = 1; l <= level; ++l)
+    {
+        needed += static_cast<Ekr::u32>(std::max(config.fXPForLevel(l), 0));
+    }
+    return needed > config.fXP() ? static_cast<Ekr::u32>(std::min<Ekr::u64>(needed - config.fXP(), 0xFFFFFFFFu)) : 0;
+}
+
+// A whole number from 100 to 999 for a draw in [0, 1).
+Ekr::s32 fFakeNotificationValue(Ekr::f32 r) noexcept
+{
+    return static_cast<Ekr::s32>(std::floor(r * 899.98f + 99.51f + 0.5f));
+}
+
+// Every hero record's configuration gains the experience; its level follows from the table.
+void fCheatAddXP(tPlayer& player)
+{
+    constexpr Ekr::u32 cPoints = 1000;
+    player.fGetUserProfile()->fForEachHeroRecord(
+        [](tHeroRecord& record)
+        {
+            record.fConfig().fAddXP(cPoints);
+            return true;
+        });
+}
+// The current hero gains what it still needs for its next level; nothing at the last level.
+void fCheatLevelUp(tPlayer& player)
+{
+    const tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord();
+    if (record != nullptr)
+    {
+        player.fHeroProgress().fAddHeroXP(fXPToNextLevel(record->fConfig()));
+    }
+}
+void fCheatResetLevel(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fConfig().fResetLevel();
+    }
+}
+// One draw of the objective generator that the peers do not make.
+void fCheatCauseDesync(tPlayer& player)
+{
+    if (player.fIsLocalUser())
+    {
+        static_cast<void>(Ekr::tRandom::fObjectiveRand().fFloatZeroToOne());
+    }
+}
+void fCheatReloadProfile(tPlayer& player)
+{
+    // The player stays alive while its profile is read and applied.
+    const tPlayerPtr held(&player);
+    held->fLoadAndApplyProfile();
+}
+Ekr::tDevVarBool gBlindBoxType("AAACheats_BlindBoxType", false);
+void fCheatBlindBoxReward(tPlayer& player)
+{
+    player.fStoreCustomer().fGrantBlindBox(Ekr::tStringPtr(gBlindBoxType ? "Overstuffed" : "Regular"));
+    player.fOnline().fUpdateOrviaRewards();
+    player.fSaveProfile();
+}
+// The current hero's blind-box items up to its level, all of them, or none.
+void fCheatBlindBoxUnlockLevel(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fUnlockItemsUpToLevel(record->fConfig().fLevel());
+        player.fOnline().fUpdateOrviaRewards();
+    }
+}
+void fCheatBlindBoxUnlockAll(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fUnlockItemsUpToLevel(std::numeric_limits<Ekr::u32>::max());
+        player.fOnline().fUpdateOrviaRewards();
+    }
+}
+void fCheatBlindBoxLockAll(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fResetUnlockedItems();
+        player.fOnline().fUpdateOrviaRewards();
+        player.fSaveProfile();
+    }
+}
+void fCheatWriteTestMobileRecords(tPlayer&) {}
+Ekr::tDevVarS32 gFakeMessageValue("OnScreenMessage_FakeValue", 8);
+void fFakeOnScreenMessage(tPlayer& player)
+{
+    if (player.fInGameMenu() != nullptr && gFakeMessageValue.fValue() >= 0)
+    {
+        player.fShowOnScreenMessage(static_cast<Ekr::u32>(gFakeMessageValue.fValue()));
+    }
+}
+void fFakeNotifications(tPlayer& player)
+{
+    static const char* const cTitle = "Fake Action Complete";
+    fPlayerHost().fShowNotification(player, cTitle, std::string(), 0);
+    fPlayerHost().fShowNotification(player, cTitle, "Fake action description to describe the fake action",
+                                    fFakeNotificationValue(
+                                        Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne()));
 }
 void fCheatGetBarrage(tPlayer& player)
 {
@@ -130,6 +255,10 @@ void fCheatDumpUnlocks(tPlayer& player)
 
 void tPlayer::fRegisterDebugCommands()
 {
+    if constexpr (!cDevelopmentBuild)
+    {
+        return;
+    }
     static Ekr::tDevVarCallback sAddMoney("AAACheats_AddMoney", "Add", cOnPrimaryPlayer<&fCheatAddMoney>);
     static Ekr::tDevVarCallback sRemoveMoney("AAACheats_RemoveMoney", "Remove",
                                              cOnPrimaryPlayer<&fCheatRemoveMoney>);
@@ -152,5 +281,23 @@ void tPlayer::fRegisterDebugCommands()
                                              cOnPrimaryPlayer<&fCheatDumpUnlocks>);
     static Ekr::tDevVarCallback sRequestRewards("Orvia_Rewards_DoRequest", "Trigger",
                                                 cOnPrimaryPlayer<&fRequestOrviaRewards>);
+    static Ekr::tDevVarCallback sAddXP("AAACheats_AddXP", "Add", cOnPrimaryPlayer<&fCheatAddXP>);
+    static Ekr::tDevVarCallback sLevelUp("AAACheats_LevelUp", "Level up", cOnPrimaryPlayer<&fCheatLevelUp>);
+    static Ekr::tDevVarCallback sResetLevel("AAACheats_ResetLevel", "Reset", cOnPrimaryPlayer<&fCheatResetLevel>);
+    static Ekr::tDevVarCallback sDesync("AAACheats_CauseDesync", "Desync", cOnPrimaryPlayer<&fCheatCauseDesync>);
+    static Ekr::tDevVarCallback sReloadProfile("AAACheats_ReloadProfile", "Reload",
+                                               cOnPrimaryPlayer<&fCheatReloadProfile>);
+    static Ekr::tDevVarCallback sBlindBox("AAACheats_BlindBoxReward", "Grant",
+                                          cOnPrimaryPlayer<&fCheatBlindBoxReward>);
+    static Ekr::tDevVarCallback sUnlockLevel("AAACheats_BlindBoxUnlockLevel", "Unlock",
+                                             cOnPrimaryPlayer<&fCheatBlindBoxUnlockLevel>);
+    static Ekr::tDevVarCallback sUnlockAll("AAACheats_BlindBoxUnlockAll", "Unlock",
+                                           cOnPrimaryPlayer<&fCheatBlindBoxUnlockAll>);
+    static Ekr::tDevVarCallback sLockAll("AAACheats_BlindBoxLockAll", "Lock", cOnPrimaryPlayer<&fCheatBlindBoxLockAll>);
+    static Ekr::tDevVarCallback sMobile("AAACheats_WriteTestMobileRecords", "Write",
+                                        cOnPrimaryPlayer<&fCheatWriteTestMobileRecords>);
+    static Ekr::tDevVarCallback sFakeMessage("OnScreenMessage_DoFake", "Show", cOnPrimaryPlayer<&fFakeOnScreenMessage>);
+    static Ekr::tDevVarCallback sFakeNotifications("Orvia_Notifications_DoFake", "Show",
+                                                   cOnPrimaryPlayer<&fFakeNotifications>);
 }
 } // namespace Gav
