@@ -6,6 +6,8 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/store/tSteamPurchase.hpp"
 
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
 namespace Gav
@@ -28,11 +30,50 @@ void tPlayer::fStartContentPackageUpdate()
 tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this)), mContentUpdate(player)
 {
     mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
+    mClanInputSlot.fBind<&tPlayerStore::fOnClanNameEntered>(this);
 }
 
 tPlayerStore::~tPlayerStore()
 {
     mPostedSlot.fDisconnectAll();
+    mClanInputSlot.fDisconnectAll();
+}
+
+bool tPlayerStore::fRequestSetClan()
+{
+    Client::tClient* const client = mPlayer.fWebClient();
+    if (client == nullptr || mClanInput)
+    {
+        return false;
+    }
+    const Ekr::tLocalizedString title = Ekr::tLocMgr::fInstance().fLocString(tStringPtr("Menus_SetClan_InputTitle"));
+    mClanInput = Client::fRequestTextInput(client, cClanNameLength, std::u16string(title.fView()));
+    if (!mClanInput)
+    {
+        return false;
+    }
+    mClanInput->fCompletion().fConnect(&mClanInputSlot);
+    return true;
+}
+
+void tPlayerStore::fOnClanNameEntered(Client::tRequestBase* request)
+{
+    if (!mClanInput || request != mClanInput.fGetRawPtr())
+    {
+        return;
+    }
+    mClanInputSlot.fDisconnectAll();
+    const Client::tTextInputPtr input = std::move(mClanInput);
+    mClanInput = {};
+    // A name the backend refused is an error; a cancelled input (204) names nothing.
+    Client::tClanReply reply;
+    reply.mHttpStatus = input->fHttpStatus();
+    reply.mError = reply.mHttpStatus != 200 && input->fAnyInvalid();
+    if (reply.mHttpStatus == 200)
+    {
+        reply.mClanName = Ekr::StringUtil::fWideToUtf8(input->fText());
+    }
+    mPlayer.fOnClanOperationComplete(reply);
 }
 
 void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
@@ -134,6 +175,28 @@ void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
             }
         }
     }
+    mPlayer.fGetUserProfile()->fForEachHeroRecord(
+        [&](tHeroRecord& record)
+        {
+            const Ekr::lip::tDataTableFile* const file = record.fConfig().fDataFile();
+            for (s32 kind = 3; file != nullptr && kind <= 5; ++kind)
+            {
+                const Ekr::lip::tDataTable* const table = file->fTable(kind);
+                if (table == nullptr || table->fColCount() <= static_cast<u32>(cRewardIdColumn) ||
+                    !table->fColumnIsType(cRewardIdColumn, Ekr::lip::tDataTableColumnKind::cString))
+                {
+                    continue;
+                }
+                for (u32 row = 0; row < table->fRowCount(); ++row)
+                {
+                    if (table->fReadString(static_cast<s32>(row), cRewardIdColumn) == rewardId)
+                    {
+                        record.fUnlockItem(static_cast<u32>(kind), row);
+                    }
+                }
+            }
+            return true;
+        });
 }
 
 void tPlayerStore::fForEachLockedHeroOffer(const std::function<void(tStoreOffer&)>& callback) const

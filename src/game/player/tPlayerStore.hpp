@@ -7,6 +7,7 @@
 
 #include "game/player/tPlayerContentUpdate.hpp"
 #include "game/uidata/tStore.hpp"
+#include "game/webbackend/client/tTextInput.hpp"
 
 #include <functional>
 #include <vector>
@@ -42,9 +43,18 @@ public:
     // Every available offer of the collection "heroes" whose hero the player has not unlocked.
     void fForEachLockedHeroOffer(const std::function<void(tStoreOffer&)>& callback) const;
 
+    // UI "requestSetClan": the player is asked for the clan's name (checked by the web backend),
+    // whose end reaches the player's clan-operation step. False without a web client, or while
+    // the player is still asked.
+    bool fRequestSetClan();
+    // The longest clan name asked for.
+    static constexpr Ekr::u32 cClanNameLength = 4;
+
     // A platform reward redeemed: every offer of every collection that names the reward id is
-    // granted as a reward. Nothing for the empty id.
+    // granted as a reward, and every equipment row (tables 3 to 5 of a hero's data) whose
+    // reward-id column (13) names it is unlocked in every hero record. Nothing for the empty id.
     void fGrantRewardOffers(const Ekr::tStringPtr& rewardId);
+    static constexpr Ekr::s32 cRewardIdColumn = 13;
 
     // The rewards the blind boxes opened since the list was cleared gave, in order.
     struct tBlindBoxReward
@@ -107,11 +117,14 @@ public:
 
 private:
     void fOnTransactionPosted(Client::tRequestBase* request);
+    void fOnClanNameEntered(Client::tRequestBase* request);
 
     tPlayer& mPlayer;
     tStorePtr mStore;
     std::vector<tBlindBoxReward> mBlindBoxRewards;
     tPlayerContentUpdate mContentUpdate;
+    Client::tTextInputPtr mClanInput;
+    Client::tRequestSlot mClanInputSlot;
     Client::tRequestPtr mTransaction;
     std::function<void(Ekr::s32)> mPosted;
     Client::tRequestSlot mPostedSlot;
