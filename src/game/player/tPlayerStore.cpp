@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTableRef.hpp"
 #include "game/webbackend/store/tSteamPurchase.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -179,9 +180,9 @@ void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
         [&](tHeroRecord& record)
         {
             const Ekr::lip::tDataTableFile* const file = record.fConfig().fDataFile();
-            for (s32 kind = 3; file != nullptr && kind <= 5; ++kind)
+            for (u32 kind = tHeroTableRef::cEquipment0; file != nullptr && kind <= tHeroTableRef::cEquipment2; ++kind)
             {
-                const Ekr::lip::tDataTable* const table = file->fTable(kind);
+                const Ekr::lip::tDataTable* const table = file->fFindTable(tHeroTableRef::fTableName(kind));
                 if (table == nullptr || table->fColCount() <= static_cast<u32>(cRewardIdColumn) ||
                     !table->fColumnIsType(cRewardIdColumn, Ekr::lip::tDataTableColumnKind::cString))
                 {
@@ -191,7 +192,7 @@ void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
                 {
                     if (table->fReadString(static_cast<s32>(row), cRewardIdColumn) == rewardId)
                     {
-                        record.fUnlockItem(static_cast<u32>(kind), row);
+                        record.fUnlockItem(kind, row);
                     }
                 }
             }

@@ -51,7 +51,7 @@ public:
     static constexpr Ekr::u32 cClanNameLength = 4;
 
     // A platform reward redeemed: every offer of every collection that names the reward id is
-    // granted as a reward, and every equipment row (tables 3 to 5 of a hero's data) whose
+    // granted as a reward, and every equipment row ("e0" to "e2" of a hero's data) whose
     // reward-id column (13) names it is unlocked in every hero record. Nothing for the empty id.
     void fGrantRewardOffers(const Ekr::tStringPtr& rewardId);
     static constexpr Ekr::s32 cRewardIdColumn = 13;
