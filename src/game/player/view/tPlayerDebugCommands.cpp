@@ -215,7 +215,8 @@ void fCheatLose(tPlayer& player)
     }
 }
 // Single or co-operative play ends the match with team 0 winning (a forced end as one left
-// early); otherwise the other teams' goal boxes go.
+// early); otherwise the other teams' goal boxes go. A win (not a forced end) of a level with
+// level keys first awards both ration tickets.
 void fWinWith(tPlayer& player, bool forced)
 {
     tLevelLogic* const level = tLevelLogic::fCurrent();
@@ -224,7 +225,15 @@ void fWinWith(tPlayer& player, bool forced)
         return;
     }
     const tGameMode& mode = level->fGameMode();
-    if (mode.fIsSinglePlayer() || mode.fIsCoOp())
+    const bool singleOrCoop = mode.fIsSinglePlayer() || mode.fIsCoOp();
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    if ((!forced || !singleOrCoop) && fPlayerHost().fCurrentLevelKeys(table, row))
+    {
+        level->fAwardRationTicket(0);
+        level->fAwardRationTicket(1);
+    }
+    if (singleOrCoop)
     {
         level->fEndMatch(forced, 0);
         return;
