@@ -85,7 +85,8 @@ void tPlayerContentUpdate::fConfirm(bool confirm)
         return;
     }
     mState = cWorking;
-    if (!mJob || mJob->fState() != Client::tContentUpdate::cStateManifestRead || mJob->fGate() > cGateSizeKnown)
+    if (!mJob || mJob->fState() != Client::tContentUpdate::cStateManifestRead ||
+        mJob->fGate() > cGateSizeKnown)
     {
         return;
     }

@@ -309,8 +309,9 @@ void tPlayerOnline::fSetWebServer(const Ekr::tStringPtr& named)
         }
         else
         {
-            Ekr::fLogPrint(cClientLogGroup, "online services: a web-backend host that is not a bare host name "
-                                            "was refused; the configured host is used\n");
+            Ekr::fLogPrint(cClientLogGroup,
+                           "online services: a web-backend host that is not a bare host name "
+                           "was refused; the configured host is used\n");
             address = Client::fHostNameSetting(Client::Settings::fEnvironment());
         }
     }

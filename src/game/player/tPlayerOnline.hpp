@@ -89,7 +89,8 @@ public:
     // with a non-empty text "loadbalancerUrl" names the host; none (or a failed request) gives
     // the empty host, so the profile's stored one is used.
     void fOnAppParameters(bool succeeded, const std::vector<std::pair<std::string, std::string>>& parameters);
-    static Ekr::tStringPtr fHostFromAppParameters(const std::vector<std::pair<std::string, std::string>>& parameters);
+    static Ekr::tStringPtr
+    fHostFromAppParameters(const std::vector<std::pair<std::string, std::string>>& parameters);
     // UI "getOrviaAccountStatus": 0 unknown, 1 unlinked, 2 linked. Development builds may force
     // 2 ("Player_HasOrviaAccount_ForceTrue", which wins) or 0
     // ("Player_OrviaAccountUnknown_ForceTrue").

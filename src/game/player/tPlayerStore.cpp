@@ -28,7 +28,8 @@ void tPlayer::fStartContentPackageUpdate()
     mStore->fContentUpdate().fRequest();
 }
 
-tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this)), mContentUpdate(player)
+tPlayerStore::tPlayerStore(tPlayer& player)
+    : mPlayer(player), mStore(new tStore(this)), mContentUpdate(player)
 {
     mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
     mClanInputSlot.fBind<&tPlayerStore::fOnClanNameEntered>(this);
@@ -47,7 +48,8 @@ bool tPlayerStore::fRequestSetClan()
     {
         return false;
     }
-    const Ekr::tLocalizedString title = Ekr::tLocMgr::fInstance().fLocString(tStringPtr("Menus_SetClan_InputTitle"));
+    const Ekr::tLocalizedString title =
+        Ekr::tLocMgr::fInstance().fLocString(tStringPtr("Menus_SetClan_InputTitle"));
     mClanInput = Client::fRequestTextInput(client, cClanNameLength, std::u16string(title.fView()));
     if (!mClanInput)
     {
@@ -124,7 +126,9 @@ bool tPlayerStore::fHeroTableHasRow(const tStringPtr& hero, s32 table, const tSt
 }
 
 // The reward tables of blind boxes are not read yet: a box gives its fixed rewards only.
-void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr&, const tStringPtr&, std::vector<tStoreReward>&) {}
+void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr&, const tStringPtr&, std::vector<tStoreReward>&)
+{
+}
 
 void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward& reward)
 {
@@ -148,7 +152,8 @@ void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)
     {
         for (const tStoreProductPtr& product : boxes->fOffer(i)->fProducts())
         {
-            tBlindBoxProduct* const box = static_cast<tBlindBoxProduct*>(product->fCast(&tBlindBoxProduct::cKey));
+            tBlindBoxProduct* const box =
+                static_cast<tBlindBoxProduct*>(product->fCast(&tBlindBoxProduct::cKey));
             if (box != nullptr && box->fHeroIndex() == hero && box->fBoxSize() == kind)
             {
                 box->fGrant(*this, false);
@@ -180,7 +185,8 @@ void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
         [&](tHeroRecord& record)
         {
             const Ekr::lip::tDataTableFile* const file = record.fConfig().fDataFile();
-            for (u32 kind = tHeroTableRef::cEquipment0; file != nullptr && kind <= tHeroTableRef::cEquipment2; ++kind)
+            for (u32 kind = tHeroTableRef::cEquipment0; file != nullptr && kind <= tHeroTableRef::cEquipment2;
+                 ++kind)
             {
                 const Ekr::lip::tDataTable* const table = file->fFindTable(tHeroTableRef::fTableName(kind));
                 if (table == nullptr || table->fColCount() <= static_cast<u32>(cRewardIdColumn) ||
@@ -393,7 +399,8 @@ bool tPlayerStore::fRealMoneyTransactionPending()
     return static_cast<bool>(mTransaction);
 }
 
-bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(s32)> posted)
+bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price,
+                                            std::function<void(s32)> posted)
 {
     if (mTransaction || !price)
     {

@@ -113,7 +113,8 @@ public:
     bool fRealMoneyTransactionPending() override;
     // The platform transaction of the offer through the player's web client; false without a
     // connection or a known price, or while one is being created.
-    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(Ekr::s32)> posted) override;
+    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price,
+                                  std::function<void(Ekr::s32)> posted) override;
 
 private:
     void fOnTransactionPosted(Client::tRequestBase* request);

@@ -3,8 +3,8 @@
 // the level, blind boxes and the current hero's unlocks, fake messages and notifications, and a
 // new request of the platform rewards. Development builds only: the shipped program registers
 // none, so an option file cannot run them there.
-// The menu's input is the primary user's, so they act on the primary player; without one they
-// do nothing.
+// They act on the player of the user whose menu is open, or, run from text, on the primary
+// player; without such a player they do nothing.
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -19,6 +19,8 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/user/tDebugMenu.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -30,17 +32,31 @@ namespace
 {
 using tPlayerCommand = void (*)(tPlayer&);
 
-template <tPlayerCommand tCommand>
-void fRunOnPrimaryPlayer(void*, Ekr::tDevVarCallbackArgs&)
+// The player of the user whose debug menu is open (none when that user has no player); a
+// command run from text, with no menu open, acts on the primary player.
+tPlayer* fTriggeringPlayer()
 {
-    if (tPlayer* const player = fPlayerHost().fPrimaryPlayer())
+    for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+    {
+        if (user && user->fDevMenu().fIsOpen())
+        {
+            return fPlayerHost().fPlayerByUser(user.fGetRawPtr());
+        }
+    }
+    return fPlayerHost().fPrimaryPlayer();
+}
+
+template <tPlayerCommand tCommand>
+void fRunOnTriggeringPlayer(void*, Ekr::tDevVarCallbackArgs&)
+{
+    if (tPlayer* const player = fTriggeringPlayer())
     {
         tCommand(*player);
     }
 }
 
 template <tPlayerCommand tCommand>
-constexpr Ekr::tDevVarCallbackAction cOnPrimaryPlayer{nullptr, &fRunOnPrimaryPlayer<tCommand>};
+constexpr Ekr::tDevVarCallbackAction cOnTriggeringPlayer{nullptr, &fRunOnTriggeringPlayer<tCommand>};
 
 void fCheatAddMoney(tPlayer& player)
 {
@@ -72,7 +88,9 @@ Ekr::u32 fXPToNextLevel(const tHeroConfigInfo& config) noexcept
     {
         needed += static_cast<Ekr::u32>(std::max(config.fXPForLevel(l), 0));
     }
-    return needed > config.fXP() ? static_cast<Ekr::u32>(std::min<Ekr::u64>(needed - config.fXP(), 0xFFFFFFFFu)) : 0;
+    return needed > config.fXP()
+               ? static_cast<Ekr::u32>(std::min<Ekr::u64>(needed - config.fXP(), 0xFFFFFFFFu))
+               : 0;
 }
 
 // A whole number from 100 to 999 for a draw in [0, 1).
@@ -168,9 +186,9 @@ void fFakeNotifications(tPlayer& player)
 {
     static const char* const cTitle = "Fake Action Complete";
     fPlayerHost().fShowNotification(player, cTitle, std::string(), 0);
-    fPlayerHost().fShowNotification(player, cTitle, "Fake action description to describe the fake action",
-                                    fFakeNotificationValue(
-                                        Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne()));
+    fPlayerHost().fShowNotification(
+        player, cTitle, "Fake action description to describe the fake action",
+        fFakeNotificationValue(Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne()));
 }
 void fCheatGetBarrage(tPlayer& player)
 {
@@ -268,45 +286,50 @@ void tPlayer::fRegisterDebugCommands()
     {
         return;
     }
-    static Ekr::tDevVarCallback sAddMoney("AAACheats_AddMoney", "Add", cOnPrimaryPlayer<&fCheatAddMoney>);
+    static Ekr::tDevVarCallback sAddMoney("AAACheats_AddMoney", "Add", cOnTriggeringPlayer<&fCheatAddMoney>);
     static Ekr::tDevVarCallback sRemoveMoney("AAACheats_RemoveMoney", "Remove",
-                                             cOnPrimaryPlayer<&fCheatRemoveMoney>);
+                                             cOnTriggeringPlayer<&fCheatRemoveMoney>);
     static Ekr::tDevVarCallback sAddTokens("AAACheats_AddSilverTokens", "Add",
-                                           cOnPrimaryPlayer<&fCheatAddSilverTokens>);
+                                           cOnTriggeringPlayer<&fCheatAddSilverTokens>);
     static Ekr::tDevVarCallback sBarrage("AAACheats_Barrages_Get", "Get",
-                                         cOnPrimaryPlayer<&fCheatGetBarrage>);
+                                         cOnTriggeringPlayer<&fCheatGetBarrage>);
     static Ekr::tDevVarCallback sOverCharge("AAACheats_GetOverCharge", "Get",
-                                            cOnPrimaryPlayer<&fCheatGetOverCharge>);
-    static Ekr::tDevVarCallback sAction("AAACheats_GetAction", "Get", cOnPrimaryPlayer<&fCheatGetAction>);
+                                            cOnTriggeringPlayer<&fCheatGetOverCharge>);
+    static Ekr::tDevVarCallback sAction("AAACheats_GetAction", "Get", cOnTriggeringPlayer<&fCheatGetAction>);
     static Ekr::tDevVarCallback sResetProfile("AAACheats_ResetProfile", "Reset",
-                                              cOnPrimaryPlayer<&fCheatResetProfile>);
+                                              cOnTriggeringPlayer<&fCheatResetProfile>);
     static Ekr::tDevVarCallback sResetGameVars("AAACheats_ResetProfileGameVars", "Reset",
-                                               cOnPrimaryPlayer<&fCheatResetProfileGameVars>);
-    static Ekr::tDevVarCallback sWin("AAACheats_Win", "Win!", cOnPrimaryPlayer<&fCheatWin>);
-    static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnPrimaryPlayer<&fCheatLose>);
+                                               cOnTriggeringPlayer<&fCheatResetProfileGameVars>);
+    static Ekr::tDevVarCallback sWin("AAACheats_Win", "Win!", cOnTriggeringPlayer<&fCheatWin>);
+    static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnTriggeringPlayer<&fCheatLose>);
     static Ekr::tDevVarCallback sForceEnd("AAACheats_ForceEndLevel", "End!",
-                                          cOnPrimaryPlayer<&fCheatForceEndLevel>);
+                                          cOnTriggeringPlayer<&fCheatForceEndLevel>);
     static Ekr::tDevVarCallback sDumpUnlocks("AAACheats_BlindBoxDumpAll", "Dump",
-                                             cOnPrimaryPlayer<&fCheatDumpUnlocks>);
+                                             cOnTriggeringPlayer<&fCheatDumpUnlocks>);
     static Ekr::tDevVarCallback sRequestRewards("Orvia_Rewards_DoRequest", "Trigger",
-                                                cOnPrimaryPlayer<&fRequestOrviaRewards>);
-    static Ekr::tDevVarCallback sAddXP("AAACheats_AddXP", "Add", cOnPrimaryPlayer<&fCheatAddXP>);
-    static Ekr::tDevVarCallback sLevelUp("AAACheats_LevelUp", "Level up", cOnPrimaryPlayer<&fCheatLevelUp>);
-    static Ekr::tDevVarCallback sResetLevel("AAACheats_ResetLevel", "Reset", cOnPrimaryPlayer<&fCheatResetLevel>);
-    static Ekr::tDevVarCallback sDesync("AAACheats_CauseDesync", "Desync", cOnPrimaryPlayer<&fCheatCauseDesync>);
+                                                cOnTriggeringPlayer<&fRequestOrviaRewards>);
+    static Ekr::tDevVarCallback sAddXP("AAACheats_AddXP", "Add", cOnTriggeringPlayer<&fCheatAddXP>);
+    static Ekr::tDevVarCallback sLevelUp("AAACheats_LevelUp", "Level up",
+                                         cOnTriggeringPlayer<&fCheatLevelUp>);
+    static Ekr::tDevVarCallback sResetLevel("AAACheats_ResetLevel", "Reset",
+                                            cOnTriggeringPlayer<&fCheatResetLevel>);
+    static Ekr::tDevVarCallback sDesync("AAACheats_CauseDesync", "Desync",
+                                        cOnTriggeringPlayer<&fCheatCauseDesync>);
     static Ekr::tDevVarCallback sReloadProfile("AAACheats_ReloadProfile", "Reload",
-                                               cOnPrimaryPlayer<&fCheatReloadProfile>);
+                                               cOnTriggeringPlayer<&fCheatReloadProfile>);
     static Ekr::tDevVarCallback sBlindBox("AAACheats_BlindBoxReward", "Grant",
-                                          cOnPrimaryPlayer<&fCheatBlindBoxReward>);
+                                          cOnTriggeringPlayer<&fCheatBlindBoxReward>);
     static Ekr::tDevVarCallback sUnlockLevel("AAACheats_BlindBoxUnlockLevel", "Unlock",
-                                             cOnPrimaryPlayer<&fCheatBlindBoxUnlockLevel>);
+                                             cOnTriggeringPlayer<&fCheatBlindBoxUnlockLevel>);
     static Ekr::tDevVarCallback sUnlockAll("AAACheats_BlindBoxUnlockAll", "Unlock",
-                                           cOnPrimaryPlayer<&fCheatBlindBoxUnlockAll>);
-    static Ekr::tDevVarCallback sLockAll("AAACheats_BlindBoxLockAll", "Lock", cOnPrimaryPlayer<&fCheatBlindBoxLockAll>);
+                                           cOnTriggeringPlayer<&fCheatBlindBoxUnlockAll>);
+    static Ekr::tDevVarCallback sLockAll("AAACheats_BlindBoxLockAll", "Lock",
+                                         cOnTriggeringPlayer<&fCheatBlindBoxLockAll>);
     static Ekr::tDevVarCallback sMobile("AAACheats_WriteTestMobileRecords", "Write",
-                                        cOnPrimaryPlayer<&fCheatWriteTestMobileRecords>);
-    static Ekr::tDevVarCallback sFakeMessage("OnScreenMessage_DoFake", "Show", cOnPrimaryPlayer<&fFakeOnScreenMessage>);
+                                        cOnTriggeringPlayer<&fCheatWriteTestMobileRecords>);
+    static Ekr::tDevVarCallback sFakeMessage("OnScreenMessage_DoFake", "Show",
+                                             cOnTriggeringPlayer<&fFakeOnScreenMessage>);
     static Ekr::tDevVarCallback sFakeNotifications("Orvia_Notifications_DoFake", "Show",
-                                                   cOnPrimaryPlayer<&fFakeNotifications>);
+                                                   cOnTriggeringPlayer<&fFakeNotifications>);
 }
 } // namespace Gav
