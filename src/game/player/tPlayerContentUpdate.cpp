@@ -176,7 +176,13 @@ void tPlayerContentUpdate::fFinish(bool done)
 {
     mState = done ? cDone : cFailed;
     Ekr::fLogPrint(cContentLogGroup, "content update %s\n", done ? "done" : "failed");
-    fPlayerHost().fTakeContentManifest(mPlayer.fGetUserProfile()->mContentManifest);
+    // A profile that never received a manifest has none to hand on: an empty list would have
+    // the game delete every package it holds.
+    const tContentManifest& manifest = mPlayer.fGetUserProfile()->mContentManifest;
+    if (manifest.mVersion.mParts[0] >= 0)
+    {
+        fPlayerHost().fTakeContentManifest(manifest);
+    }
     mProgressSlot.fDisconnectAll();
     mJob.fRelease();
 }

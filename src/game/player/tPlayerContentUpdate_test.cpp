@@ -155,7 +155,7 @@ TEST_F(PlayerContentUpdate, ANewManifestIsDownloadedStoredAndSaved)
 }
 
 // Cancelling ends the job and fails the update; confirming outside the confirmation changes
-// nothing.
+// nothing. The profile never received a manifest, so the game is given none.
 TEST_F(PlayerContentUpdate, CancellingFailsTheUpdate)
 {
     fScriptManifest(fAsset("1", "https://cdn.example/a.sacb"));
@@ -169,6 +169,7 @@ TEST_F(PlayerContentUpdate, CancellingFailsTheUpdate)
     EXPECT_EQ(fUpdate().fJob(), nullptr);
     fFrames(3);
     EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cFailed);
+    EXPECT_TRUE(mHost.mTaken.empty()) << "a profile without a manifest hands on no empty list";
 }
 } // namespace
 } // namespace Gav
