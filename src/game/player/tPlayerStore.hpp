@@ -12,6 +12,11 @@
 #include <functional>
 #include <vector>
 
+namespace Ekr
+{
+class tDataStoreClass;
+}
+
 namespace Gav
 {
 class tPlayer;
@@ -23,6 +28,12 @@ public:
     ~tPlayerStore() override;
     tPlayerStore(const tPlayerStore&) = delete;
     tPlayerStore& operator=(const tPlayerStore&) = delete;
+
+    // The player's UI class gains "contentUpdateState", "contentUpdatePercentComplete" (-1
+    // without a job), "contentUpdateTotalSize" (0 without one), "retryUpdateContent",
+    // "confirmUpdateContent", "cancelUpdateContent", "requestSetClan", "getOrviaAccountStatus",
+    // "blindBoxRewardCount" and "clearBlindBoxRewards" (tPlayerStoreFui.cpp).
+    static void fAddFuiMembers(Ekr::tDataStoreClass& player);
 
     tStore& fStore() const noexcept { return *mStore; }
     // The update of the content packages through the user's web client.

@@ -11,6 +11,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -277,6 +278,34 @@ TEST_F(PlayerStoreRewards, ARewardGrantsItsOffersAndEquipment)
 }
 
 // The UI reaches the player's store; a finished purchase leaves the store free for the next.
+// The store side's UI members: no content job reads -1 percent and a size of "0", and its
+// retry and cancel change nothing then; no web client, no clan request; the account switch
+// forces "linked".
+TEST_F(PlayerStore, TheUiReadsTheContentUpdateClanAndAccount)
+{
+    const tPlayerPtr player(new tPlayer);
+    Ekr::tDataStoreObject object;
+    object.mInstance = player.fGetRawPtr();
+    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    const auto request = [&](const char* function, Ekr::tDataStoreResult::eKind kind)
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, function, kind, {}, result)) << function;
+        return result;
+    };
+    EXPECT_EQ(request("contentUpdatePercentComplete", Ekr::tDataStoreResult::cInt).mInt, -1);
+    EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("contentUpdateTotalSize", Ekr::tDataStoreResult::cText).mText.fView(), u"0");
+    request("retryUpdateContent", Ekr::tDataStoreResult::cNone);
+    request("cancelUpdateContent", Ekr::tDataStoreResult::cNone);
+    EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("requestSetClan", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("blindBoxRewardCount", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("getOrviaAccountStatus", Ekr::tDataStoreResult::cInt).mInt, 0);
+    Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
+    EXPECT_EQ(request("getOrviaAccountStatus", Ekr::tDataStoreResult::cInt).mInt, 2);
+}
+
 TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
 {
     const tPlayerPtr player = fPlayer(100);
