@@ -19,24 +19,6 @@
 
 namespace Gav
 {
-namespace
-{
-// The debug command that reads the primary player's profile again from its user's storage: the
-// user's stored bytes are read on a worker, then, on the main thread, the player (held until
-// then) loads and applies them.
-void fReloadProfileCommand(void*, Ekr::tDevVarCallbackArgs& args)
-{
-    tPlayer* const player = fPlayerHost().fPrimaryPlayer();
-    if (player != nullptr && player->fUserPtr() != nullptr)
-    {
-        Ekr::tUser::fQueueProfileTask(player->fUserPtr(),
-                                      [held = tPlayerPtr(player)](bool) { held->fLoadAndApplyProfile(); });
-    }
-    args.mText = "Reload";
-}
-Ekr::tDevVarCallback gReloadProfile("AAACheats_ReloadProfile", "Reload", {nullptr, &fReloadProfileCommand});
-} // namespace
-
 void tPlayer::fResetProfile()
 {
     mProfile.fResetProfile();

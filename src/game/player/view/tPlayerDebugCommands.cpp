@@ -134,11 +134,15 @@ void fCheatCauseDesync(tPlayer& player)
         static_cast<void>(Ekr::tRandom::fObjectiveRand().fFloatZeroToOne());
     }
 }
+// The profile is read again from the user's storage: the stored bytes are read on a worker,
+// then, on the main thread, the player (held until then) loads and applies them.
 void fCheatReloadProfile(tPlayer& player)
 {
-    // The player stays alive while its profile is read and applied.
-    const tPlayerPtr held(&player);
-    held->fLoadAndApplyProfile();
+    if (player.fUserPtr() != nullptr)
+    {
+        Ekr::tUser::fQueueProfileTask(player.fUserPtr(),
+                                      [held = tPlayerPtr(&player)](bool) { held->fLoadAndApplyProfile(); });
+    }
 }
 Ekr::tDevVarBool gBlindBoxType("AAACheats_BlindBoxType", false);
 void fCheatBlindBoxReward(tPlayer& player)
