@@ -15,7 +15,8 @@
 // holds completed are completed on the platform again and the platform's completed ones are
 // recorded; actions the game completes are shown in a notification, completed on the platform
 // and recorded; rewards bought and not yet redeemed are redeemed once each (a notification, one
-// more redemption in the profile, an award transaction from the platform client). The player's
+// more redemption in the profile, and, inside an award transaction, the store offers and hero
+// equipment that name the reward). The player's
 // telemetry takes its wallet transactions (the hero progress's event log), its messages and its
 // match results.
 

@@ -11,6 +11,8 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
@@ -59,7 +61,11 @@ public:
     tMoneyHost(const tMoneyHost&) = delete;
     tMoneyHost& operator=(const tMoneyHost&) = delete;
     void fRefreshMoneyDisplay() const override { ++mRefreshes; }
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    void fRaiseUIEvent(const char* event, tPlayer&) const override { mEvents.emplace_back(event); }
     mutable Ekr::u32 mRefreshes = 0;
+    tPlayer* mPrimary = nullptr;
+    mutable std::vector<std::string> mEvents;
     tScoped mInstalled{*this};
 };
 
@@ -262,6 +268,39 @@ TEST_F(PlayerStoreRewards, LockedHeroOffersAreVisited)
     std::vector<tStoreOffer*> visited;
     mPlayer->fStoreCustomer().fForEachLockedHeroOffer([&](tStoreOffer& offer) { visited.push_back(&offer); });
     EXPECT_EQ(fKeys(visited), std::vector<std::string>{"HeroGER"});
+}
+
+// The debug menu's boxes: the current hero's regular box, or the overstuffed one with the box
+// switch; then the UI hears of the rewards and the profile is saved. Unlocking every item
+// reaches the hero's equipment.
+TEST_F(PlayerStoreRewards, TheDebugBoxCommandsGrantAndUnlock)
+{
+    mHost.mPrimary = mPlayer.fGetRawPtr();
+    const auto run = [](const char* name)
+    {
+        Ekr::tDevVarBase* const command = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(command, nullptr) << name;
+        command->fSetFromText("");
+    };
+    tPlayerStore& store = mPlayer->fStoreCustomer();
+    const Ekr::u32 saves = mPlayer->mProfileSaves;
+    mHost.mEvents.clear();
+    run("AAACheats_BlindBoxReward");
+    {
+        Ekr::tScopedDevVar big("AAACheats_BlindBoxType", "true");
+        run("AAACheats_BlindBoxReward");
+    }
+    ASSERT_EQ(store.fBlindBoxRewardCount(), 2u);
+    EXPECT_EQ(store.fBlindBoxReward(0)->mKey, Ekr::tStringPtr("Jeep"));
+    EXPECT_EQ(store.fBlindBoxReward(1)->mKey, Ekr::tStringPtr("Tank"));
+    EXPECT_EQ(mHost.mEvents, (std::vector<std::string>{"OnOrviaRewardChanged", "OnOrviaRewardChanged"}));
+    EXPECT_EQ(mPlayer->mProfileSaves, saves + 2);
+
+    EXPECT_FALSE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Boots")));
+    run("AAACheats_BlindBoxUnlockAll");
+    EXPECT_TRUE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Boots")));
+    EXPECT_EQ(mHost.mEvents.size(), 3u);
+    mHost.mPrimary = nullptr;
 }
 
 // A redeemed reward grants every offer that names it, in every collection, and unlocks the
