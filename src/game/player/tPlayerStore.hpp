@@ -32,7 +32,8 @@ public:
     // The player's UI class gains "contentUpdateState", "contentUpdatePercentComplete" (-1
     // without a job), "contentUpdateTotalSize" (0 without one), "retryUpdateContent",
     // "confirmUpdateContent", "cancelUpdateContent", "requestSetClan", "getOrviaAccountStatus",
-    // "blindBoxRewardCount" and "clearBlindBoxRewards" (tPlayerStoreFui.cpp).
+    // "blindBoxRewardCount", "blindBoxReward" (null at or past the count) and
+    // "clearBlindBoxRewards" (tPlayerStoreFui.cpp).
     static void fAddFuiMembers(Ekr::tDataStoreClass& player);
 
     tStore& fStore() const noexcept { return *mStore; }
@@ -82,7 +83,13 @@ public:
     {
         return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
     }
+    tBlindBoxReward* fBlindBoxReward(Ekr::u32 index) noexcept
+    {
+        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
+    }
     void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
+    // The UI class of a reward record: "key" and "icon" as text, "table" as an Int.
+    static constexpr const char* cBlindBoxRewardClass = "class Gav::tPlayerStore::tBlindBoxReward";
 
     // tStoreCustomer ---------------------------------------------------------------------------
     tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;

@@ -29,6 +29,19 @@ tPlayerContentUpdate& fUpdateOf(void* player)
 
 void tPlayerStore::fAddFuiMembers(Ekr::tDataStoreClass& player)
 {
+    const auto reward = [](void* instance) -> tBlindBoxReward&
+    { return *static_cast<tBlindBoxReward*>(instance); };
+    Ekr::tFuiDataStore::fInstance()
+        .fRegisterClass(cBlindBoxRewardClass)
+        .fAddFunction({"key", tDataStoreFunction::tTextFunction(
+                                  [=](void* r, tFuiFunctionArgs&)
+                                  { return Ekr::tLocalizedString::fFromCString(reward(r).mKey.fCStr()); })})
+        .fAddFunction({"table", tDataStoreFunction::tIntFunction([=](void* r, tFuiFunctionArgs&)
+                                                                 { return reward(r).mTable; })})
+        .fAddFunction({"icon", tDataStoreFunction::tTextFunction(
+                                   [=](void* r, tFuiFunctionArgs&) {
+                                       return Ekr::tLocalizedString::fFromCString(reward(r).mIcon.fCStr());
+                                   })});
     player
         .fAddFunction(
             {"contentUpdateState", tDataStoreFunction::tIntFunction([](void* p, tFuiFunctionArgs&)
@@ -61,6 +74,16 @@ void tPlayerStore::fAddFuiMembers(Ekr::tDataStoreClass& player)
                        tDataStoreFunction::tIntFunction(
                            [](void* p, tFuiFunctionArgs&)
                            { return static_cast<Ekr::s32>(fStoreOf(p).fBlindBoxRewardCount()); })})
+        .fAddFunction({"blindBoxReward",
+                       tDataStoreFunction::tObjectFunction(
+                           [](void* p, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::s32 index = args.fNextInt();
+                               return Ekr::tFuiDataStore::fInstance().fObject(
+                                   index >= 0 ? fStoreOf(p).fBlindBoxReward(static_cast<Ekr::u32>(index))
+                                              : nullptr,
+                                   cBlindBoxRewardClass);
+                           })})
         .fAddFunction({"clearBlindBoxRewards",
                        tDataStoreFunction::tVoidFunction([](void* p, tFuiFunctionArgs&)
                                                          { fStoreOf(p).fClearBlindBoxRewards(); })});

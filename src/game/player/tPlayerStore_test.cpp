@@ -254,6 +254,25 @@ TEST_F(PlayerStoreRewards, BlindBoxesOfTheCurrentHeroFillTheRewardList)
     EXPECT_EQ(store.fBlindBoxReward(1)->mKey, Ekr::tStringPtr("Tank"));
     EXPECT_EQ(store.fBlindBoxReward(2), nullptr);
 
+    // The UI's view of the list: the record's key, null at the count and for a negative index.
+    Ekr::tDataStoreObject player;
+    player.mInstance = mPlayer.fGetRawPtr();
+    player.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    const auto uiReward = [&](Ekr::s32 index)
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(player, "blindBoxReward", Ekr::tDataStoreResult::cObject,
+                                                 {Ekr::tFuiArgument{index}}, result));
+        return result.mObject;
+    };
+    const Ekr::tDataStoreObject first = uiReward(1);
+    ASSERT_NE(first.mInstance, nullptr);
+    Ekr::tDataStoreResult key;
+    EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(first, "key", Ekr::tDataStoreResult::cText, {}, key));
+    EXPECT_EQ(key.mText.fView(), u"Tank");
+    EXPECT_EQ(uiReward(2).mInstance, nullptr);
+    EXPECT_EQ(uiReward(-1).mInstance, nullptr);
+
     store.fClearBlindBoxRewards();
     store.fGrantBlindBox(Ekr::tStringPtr("Huge"));
     mPlayer->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr());
