@@ -175,7 +175,11 @@ void tPlayerContentUpdate::fOnSaveEnded(bool saved)
 void tPlayerContentUpdate::fFinish(bool done)
 {
     mState = done ? cDone : cFailed;
-    Ekr::fLogPrint(cContentLogGroup, "content update %s\n", done ? "done" : "failed");
+    // An update that could not even make its job (no connection) ends quietly.
+    if (mJob)
+    {
+        Ekr::fLogPrint(cContentLogGroup, "content update %s\n", done ? "done" : "failed");
+    }
     // A profile that never received a manifest has none to hand on: an empty list would have
     // the game delete every package it holds.
     const tContentManifest& manifest = mPlayer.fGetUserProfile()->mContentManifest;
