@@ -693,10 +693,12 @@ void tGameApp::fAfterPreloads()
 {
     tGameAppBase::fAfterPreloads();
     fResetPlayers();
-    // The primary player's store catches up with the backend's completed transactions.
+    // The primary player's store catches up with the backend's completed transactions, and its
+    // content packages are brought up to date.
     if (tPlayer* const primary = fPlayer(0))
     {
         primary->fStore()->fRequestSync();
+        primary->fStartContentPackageUpdate();
     }
 }
 

@@ -761,8 +761,8 @@ public:
     // selected hero's record.
     void fStoreStatsInCurrentHero();
     void fStartNewSessionStats() noexcept { ++mNewSessionStats; }
-    // Starts bringing the content packages the player's profile lists up to date.
-    void fStartContentPackageUpdate() noexcept { ++mContentUpdates; }
+    // Starts the player's content update (tPlayerContentUpdate::fRequest).
+    void fStartContentPackageUpdate();
     // Profile (tPlayerUserProfile.cpp) ------------------------------------------------------
     // The user profile, loaded from the user's storage when a user is bound (a refused one is
     // replaced by a saved default) and saved through the game's save queue.

@@ -46,6 +46,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+struct tContentManifest;
 class tPlayerBotWorld;
 class tTutorialEvent;
 
@@ -247,6 +248,11 @@ public:
     // The store's tables are loaded again once the player's web server is chosen (its prices
     // come from that server).
     virtual void fReloadStoreTables(tPlayer&) const {}
+    // The folder the content packages are kept in (empty: none, and no content update runs),
+    // and the manifest of the packages a player's content update ended with, which the game
+    // then holds the folder to.
+    virtual Ekr::tFilePathPtr fContentFolder() const { return {}; }
+    virtual void fTakeContentManifest(const tContentManifest&) const {}
     // The money display of the Flash UI is refreshed at the next game tick.
     virtual void fRefreshMoneyDisplay() const {}
     // The player bound to the user, or null.

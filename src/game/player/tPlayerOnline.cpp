@@ -2,6 +2,8 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
@@ -25,9 +27,17 @@ Ekr::tDevVarFloat gFeedRefreshTime("Player_AvuFeedRefreshTime", 900.0f);
 // Without a session, a user signed in online logs in again no more often than this: a services
 // server that refuses every login is not asked once a frame.
 Ekr::tDevVarFloat gLoginRetryTime("Player_AvuLoginRetryTime", 60.0f);
-Ekr::tDevVarBool gFakeActions("Orvia_Actions_DoFake", false);
-Ekr::tDevVarBool gAlwaysShowNotifications("Orvia_Notifications_AlwaysShow", false);
-Ekr::tDevVarBool gAlwaysRedeem("Orvia_Rewards_AlwaysRedeem", false);
+// The switches below act in development builds only.
+Ekr::tDevVarBool gFakeActionsSwitch("Orvia_Actions_DoFake", false);
+Ekr::tDevVarBool gAlwaysShowSwitch("Orvia_Notifications_AlwaysShow", false);
+Ekr::tDevVarBool gAlwaysRedeemSwitch("Orvia_Rewards_AlwaysRedeem", false);
+Ekr::tDevVarBool gHasAccountSwitch("Player_HasOrviaAccount_ForceTrue", false);
+Ekr::tDevVarBool gAccountUnknownSwitch("Player_OrviaAccountUnknown_ForceTrue", false);
+
+bool fDevSwitch(const Ekr::tDevVarBool& variable) noexcept
+{
+    return cDevelopmentBuild && static_cast<bool>(variable);
+}
 
 // Reward kind 1: a reward the game hands out.
 constexpr Ekr::s32 cRedeemableReward = 1;
@@ -84,12 +94,12 @@ constexpr Ekr::s32 cClientLogGroup = 30;
 
 bool tPlayerOnline::fFakeActions() noexcept
 {
-    return gFakeActions;
+    return fDevSwitch(gFakeActionsSwitch);
 }
 
 void tPlayerOnline::fEndFakeActions() noexcept
 {
-    gFakeActions.mValue = 0;
+    gFakeActionsSwitch.mValue = 0;
 }
 
 Ekr::f32 tPlayerOnline::fFeedRefreshTime() noexcept
@@ -245,30 +255,71 @@ void tPlayerOnline::fRequestRewards()
     }
 }
 
+bool tPlayerOnline::fIsBareHostName(std::string_view host) noexcept
+{
+    constexpr std::size_t cMaxHostLength = 253;
+    if (host.empty() || host.size() > cMaxHostLength || host.front() == '.' || host.back() == '.')
+    {
+        return false;
+    }
+    char previous = 0;
+    for (const char c : host)
+    {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '-' && c != '.')
+        {
+            return false;
+        }
+        if (c == '.' && previous == '.')
+        {
+            return false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
 void tPlayerOnline::fSetWebServer(const Ekr::tStringPtr& named)
 {
     Client::tClient* const client = mPlayer.fWebClient();
     tUserProfile* const profile = mPlayer.fGetUserProfile();
     Ekr::tStringPtr host = named;
+    const bool namedIsBare = fIsBareHostName(named.fView());
     if (profile != nullptr)
     {
         if (host.fEmpty())
         {
             host = profile->mBackendServer;
         }
-        else if (host != profile->mBackendServer)
+        else if (namedIsBare && host != profile->mBackendServer)
         {
             profile->mBackendServer = host;
             mPlayer.fSaveProfile();
         }
     }
+    // The configured host is a full address (its scheme and port the environment's).
+    Ekr::tStringPtr address;
     if (Client::Settings::fForceDefaultHostName())
     {
-        host = Client::fHostNameSetting(Client::Settings::fEnvironment());
+        address = Client::fHostNameSetting(Client::Settings::fEnvironment());
     }
-    if (client != nullptr && !host.fEmpty())
+    else if (!host.fEmpty())
     {
-        client->fSetServer(host, Client::Settings::fSigningKey());
+        if (fIsBareHostName(host.fView()))
+        {
+            address = Ekr::tStringPtr(("https://" + std::string(host.fView())).c_str());
+        }
+        else
+        {
+            Ekr::fLogPrint(cClientLogGroup,
+                           "online services: a web-backend host that is not a bare host name "
+                           "was refused; the configured host is used\n");
+            address = Client::fHostNameSetting(Client::Settings::fEnvironment());
+        }
+    }
+    if (client != nullptr && !address.fEmpty())
+    {
+        client->fSetServer(address, Client::Settings::fSigningKey());
         fPlayerHost().fReloadStoreTables(mPlayer);
         if (Client::tClan* const clan = mPlayer.fClan())
         {
@@ -278,6 +329,59 @@ void tPlayerOnline::fSetWebServer(const Ekr::tStringPtr& named)
     tPlayerControlData& control = mPlayer.fControlData();
     control.mWebHostChosen = 1;
     control.mWebConnectedWhenChosen = client != nullptr && client->fConnection() ? 1 : 0;
+}
+
+Ekr::tStringPtr
+tPlayerOnline::fHostFromAppParameters(const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    for (const auto& [key, value] : parameters)
+    {
+        if (key != "appServUrl" || value.size() > cMaxAddressLength)
+        {
+            continue;
+        }
+        Ekr::tJsonObject object;
+        if (!Client::fReadJsonObject(value, object))
+        {
+            continue;
+        }
+        const std::string* const host = Client::fJsonString(object, "loadbalancerUrl");
+        if (host != nullptr && !host->empty() && host->size() <= cMaxAddressLength)
+        {
+            return Ekr::tStringPtr(host->c_str());
+        }
+    }
+    return {};
+}
+
+void tPlayerOnline::fOnAppParameters(bool succeeded,
+                                     const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    fSetWebServer(succeeded ? fHostFromAppParameters(parameters) : Ekr::tStringPtr());
+}
+
+Ekr::s32 tPlayerOnline::fOrviaAccountStatus() const
+{
+    if (fDevSwitch(gHasAccountSwitch))
+    {
+        return cOrviaAccountLinked;
+    }
+    if (fDevSwitch(gAccountUnknownSwitch) || !mServices)
+    {
+        return cOrviaAccountUnknown;
+    }
+    const std::optional<bool> valid = mServices->fSessionIdIsValid();
+    if (!valid.has_value())
+    {
+        return cOrviaAccountUnknown;
+    }
+    return *valid ? cOrviaAccountLinked : cOrviaAccountUnlinked;
+}
+
+void tPlayerOnline::fUpdateOrviaRewards()
+{
+    mPlayer.fRefreshUIProvider();
+    fPlayerHost().fRaiseUIEvent("OnOrviaRewardChanged", mPlayer);
 }
 
 Ekr::tStringPtr tPlayerOnline::fAddressOf(const Online::tSearchResult& result)
@@ -415,7 +519,7 @@ void tPlayerOnline::fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 c
     static const char* const cTitle = "Orvia_ActionComplete";
     for (Ekr::u32 i = 0; i < count; ++i)
     {
-        if (!gAlwaysShowNotifications && fHoldsCompleted(record, ids[i]))
+        if (!fDevSwitch(gAlwaysShowSwitch) && fHoldsCompleted(record, ids[i]))
         {
             continue;
         }
@@ -424,12 +528,12 @@ void tPlayerOnline::fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 c
         {
             fPlayerHost().fShowNotification(mPlayer, cTitle, std::string(), 0);
         }
-        else if (!action->isCompleted || gAlwaysShowNotifications)
+        else if (!action->isCompleted || fDevSwitch(gAlwaysShowSwitch))
         {
             fPlayerHost().fShowNotification(mPlayer, cTitle, action->name.getUtf8(), action->value);
         }
     }
-    if (gFakeActions)
+    if (fFakeActions())
     {
         return;
     }
@@ -459,7 +563,7 @@ void tPlayerOnline::fRedeemOrviaRewards()
         const tPlatformReward* const redeemed = fRedemptions(record, fIdOf(reward.id));
         Ekr::s64 due =
             static_cast<Ekr::s64>(reward.quantityPurchased) - (redeemed != nullptr ? redeemed->mRedeemed : 0);
-        if (gAlwaysRedeem && due < 2)
+        if (fDevSwitch(gAlwaysRedeemSwitch) && due < 2)
         {
             due = 1;
         }
@@ -493,11 +597,11 @@ void tPlayerOnline::fRedeemOrviaReward(const avuservices::OrviaReward& reward)
         redeemed = &record.mRewards.back();
     }
     ++redeemed->mRedeemed;
-    // The store's offers and the heroes' items that the reward names are handed out by the
-    // store, which the player does not have yet: the transaction carries the award alone.
+    // The store's offers that the reward names are granted inside the award's transaction.
     tProfileEventLog& events = mPlayer.fHeroHost().fEvents();
     const Ekr::u32 award =
         events.fOpenWalletTransaction("Vector_Award", "Location_Orvia", 1, mPlayer.fSessionTotalTime());
+    mPlayer.fStoreCustomer().fGrantRewardOffers(id);
     events.fCommitWalletTransaction(award);
 }
 

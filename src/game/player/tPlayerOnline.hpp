@@ -15,7 +15,8 @@
 // holds completed are completed on the platform again and the platform's completed ones are
 // recorded; actions the game completes are shown in a notification, completed on the platform
 // and recorded; rewards bought and not yet redeemed are redeemed once each (a notification, one
-// more redemption in the profile, an award transaction from the platform client). The player's
+// more redemption in the profile, and, inside an award transaction, the store offers and hero
+// equipment that name the reward). The player's
 // telemetry takes its wallet transactions (the hero progress's event log), its messages and its
 // match results.
 
@@ -33,7 +34,10 @@
 #include "game/player/tSocialFeed.hpp"
 #include "game/profile/tProfileEventLog.hpp"
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -77,8 +81,28 @@ public:
     void fRequestRewards();
     // Points the user's web client at the host: an empty one is the profile's stored host, a new
     // one is stored in the profile (and saved); "Player_AppServices_ForceDefaultHostName" takes
-    // the environment's host instead.
+    // the environment's host instead. A host named by the services or kept in the profile is
+    // only ever a bare host name, reached over https: anything else (a scheme, port, path or
+    // credentials) is neither stored nor used, and the environment's configured host is taken.
     void fSetWebServer(const Ekr::tStringPtr& host);
+    // Letters, digits, '-' and '.' only, at most 253 characters, no empty label.
+    static bool fIsBareHostName(std::string_view host) noexcept;
+    // The platform's application parameters: the first "appServUrl" whose value is a JSON object
+    // with a non-empty text "loadbalancerUrl" names the host; none (or a failed request) gives
+    // the empty host, so the profile's stored one is used.
+    void fOnAppParameters(bool succeeded, const std::vector<std::pair<std::string, std::string>>& parameters);
+    static Ekr::tStringPtr
+    fHostFromAppParameters(const std::vector<std::pair<std::string, std::string>>& parameters);
+    // UI "getOrviaAccountStatus": 0 unknown, 1 unlinked, 2 linked. Development builds may force
+    // 2 ("Player_HasOrviaAccount_ForceTrue", which wins) or 0
+    // ("Player_OrviaAccountUnknown_ForceTrue").
+    static constexpr Ekr::s32 cOrviaAccountUnknown = 0;
+    static constexpr Ekr::s32 cOrviaAccountUnlinked = 1;
+    static constexpr Ekr::s32 cOrviaAccountLinked = 2;
+    Ekr::s32 fOrviaAccountStatus() const;
+    // The platform's rewards changed what the player owns: the player's UI data reads the
+    // profile again and the UI hears "OnOrviaRewardChanged".
+    void fUpdateOrviaRewards();
     // The address the services named (empty when the entity or its member is missing, is not a
     // text or is longer than cMaxAddressLength).
     static Ekr::tStringPtr fAddressOf(const Online::tSearchResult& result);

@@ -12,6 +12,9 @@
 #include "platform/orvia/Orvia.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/web/tHttpSystem.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/webbackend/client/tClient.hpp"
 
 #include <gtest/gtest.h>
 
@@ -274,10 +277,88 @@ TEST_F(PlayerOrvia, AChosenWebServerReloadsTheStoreAndAsksForTheClan)
 {
     const Client::tClanPtr clan(new Client::tClan());
     mPlayer->fSetClan(clan);
-    mPlayer->fOnline().fSetWebServer(Ekr::tStringPtr("https://backend.example"));
+    mPlayer->fOnline().fSetWebServer(Ekr::tStringPtr("backend.example"));
     EXPECT_EQ(mHost.mStoreReloads, 1u);
     EXPECT_EQ(clan->fQueuedRequests(),
               (std::vector<Client::tClan::tRequest>{{"GET", "/v1/game/clans/me?includemembers=true"}}));
+}
+// Either account switch forces the status; the one that forces "linked" wins. Without them a
+// session not yet known is unknown.
+TEST_F(PlayerOrvia, TheAccountStatusCanBeForced)
+{
+    EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
+    {
+        Ekr::tScopedDevVar unknown("Player_OrviaAccountUnknown_ForceTrue", "true");
+        EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
+        Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
+        EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
+    }
+    Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
+    EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
+}
+
+// The application parameters' "appServUrl" names the host by its "loadbalancerUrl": a value
+// that is not JSON or lacks the member (or a failed request) leaves the profile's host in use;
+// one that is not a bare host name is neither stored nor used, the configured host is.
+TEST_F(PlayerOrvia, TheAppParametersNameOnlyBareHosts)
+{
+    Ekr::tScopedDevVar configured("GameClient_Steam_HostName_Production", "https://configured.example");
+    Ekr::tScopedDevVar environment("GameClient_Environment", "Production");
+    const Client::tClient* const client = mPlayer->fWebClient();
+    ASSERT_NE(client, nullptr);
+    tUserProfile& profile = *mPlayer->fGetUserProfile();
+    struct tCase
+    {
+        const char* mName;
+        bool mSucceeded;
+        std::vector<std::pair<std::string, std::string>> mParameters;
+        const char* mUrl;
+        const char* mStored;
+    };
+    const tCase cases[] = {
+        {"not JSON", true, {{"appServUrl", "stored?"}}, "https://stored.example", "stored.example"},
+        {"no member", true, {{"appServUrl", R"({"other":"x.example"})"}}, "https://stored.example", "stored.example"},
+        {"failed", false, {{"appServUrl", R"({"loadbalancerUrl":"x.example"})"}}, "https://stored.example",
+         "stored.example"},
+        {"a path", true, {{"appServUrl", R"({"loadbalancerUrl":"https://x/y"})"}}, "https://configured.example",
+         "stored.example"},
+        {"a port", true, {{"appServUrl", R"({"loadbalancerUrl":"h:1"})"}}, "https://configured.example",
+         "stored.example"},
+        {"credentials", true, {{"appServUrl", R"({"loadbalancerUrl":"me@h.example"})"}},
+         "https://configured.example", "stored.example"},
+        {"the first usable", true,
+         {{"other", R"({"loadbalancerUrl":"no.example"})"},
+          {"appServUrl", "[]"},
+          {"appServUrl", R"({"loadbalancerUrl":"new.example"})"},
+          {"appServUrl", R"({"loadbalancerUrl":"late.example"})"}},
+         "https://new.example", "new.example"},
+    };
+    for (const tCase& c : cases)
+    {
+        profile.mBackendServer = Ekr::tStringPtr("stored.example");
+        mPlayer->fOnline().fOnAppParameters(c.mSucceeded, c.mParameters);
+        ASSERT_TRUE(client->fConnection()) << c.mName;
+        EXPECT_EQ(client->fConnection()->mUrl.fView(), c.mUrl) << c.mName;
+        EXPECT_EQ(profile.mBackendServer.fView(), c.mStored) << c.mName;
+    }
+    // A stored host that is not bare is not used either.
+    profile.mBackendServer = Ekr::tStringPtr("http://old.example:80");
+    mPlayer->fOnline().fOnAppParameters(false, {});
+    EXPECT_EQ(client->fConnection()->mUrl.fView(), "https://configured.example");
+}
+
+TEST(PlayerOnlineHosts, BareHostNamesAreLettersDigitsHyphensAndDots)
+{
+    for (const char* bare : {"a", "backend.example.com", "x-1.example", "127.0.0.1"})
+    {
+        EXPECT_TRUE(tPlayerOnline::fIsBareHostName(bare)) << bare;
+    }
+    for (const char* other : {"", "https://x", "h:1", "x/y", "me@x", ".x", "x.", "a..b", "x y", "x?q", "[::1]"})
+    {
+        EXPECT_FALSE(tPlayerOnline::fIsBareHostName(other)) << other;
+    }
+    EXPECT_TRUE(tPlayerOnline::fIsBareHostName(std::string(253, 'a')));
+    EXPECT_FALSE(tPlayerOnline::fIsBareHostName(std::string(254, 'a')));
 }
 } // namespace
 } // namespace Gav

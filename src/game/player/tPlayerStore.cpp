@@ -7,6 +7,8 @@
 #include "game/uidata/tHeroTableRef.hpp"
 #include "game/webbackend/store/tSteamPurchase.hpp"
 
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
 namespace Gav
@@ -20,14 +22,61 @@ tStore* tPlayer::fStore() const noexcept
     return &mStore->fStore();
 }
 
-tPlayerStore::tPlayerStore(tPlayer& player) : mPlayer(player), mStore(new tStore(this))
+void tPlayer::fStartContentPackageUpdate()
+{
+    ++mContentUpdates;
+    mStore->fContentUpdate().fRequest();
+}
+
+tPlayerStore::tPlayerStore(tPlayer& player)
+    : mPlayer(player), mStore(new tStore(this)), mContentUpdate(player)
 {
     mPostedSlot.fBind<&tPlayerStore::fOnTransactionPosted>(this);
+    mClanInputSlot.fBind<&tPlayerStore::fOnClanNameEntered>(this);
 }
 
 tPlayerStore::~tPlayerStore()
 {
     mPostedSlot.fDisconnectAll();
+    mClanInputSlot.fDisconnectAll();
+}
+
+bool tPlayerStore::fRequestSetClan()
+{
+    Client::tClient* const client = mPlayer.fWebClient();
+    if (client == nullptr || mClanInput)
+    {
+        return false;
+    }
+    const Ekr::tLocalizedString title =
+        Ekr::tLocMgr::fInstance().fLocString(tStringPtr("Menus_SetClan_InputTitle"));
+    mClanInput = Client::fRequestTextInput(client, cClanNameLength, std::u16string(title.fView()));
+    if (!mClanInput)
+    {
+        return false;
+    }
+    mClanInput->fCompletion().fConnect(&mClanInputSlot);
+    return true;
+}
+
+void tPlayerStore::fOnClanNameEntered(Client::tRequestBase* request)
+{
+    if (!mClanInput || request != mClanInput.fGetRawPtr())
+    {
+        return;
+    }
+    mClanInputSlot.fDisconnectAll();
+    const Client::tTextInputPtr input = std::move(mClanInput);
+    mClanInput = {};
+    // A name the backend refused is an error; a cancelled input (204) names nothing.
+    Client::tClanReply reply;
+    reply.mHttpStatus = input->fHttpStatus();
+    reply.mError = reply.mHttpStatus != 200 && input->fAnyInvalid();
+    if (reply.mHttpStatus == 200)
+    {
+        reply.mClanName = Ekr::StringUtil::fWideToUtf8(input->fText());
+    }
+    mPlayer.fOnClanOperationComplete(reply);
 }
 
 void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
@@ -160,7 +209,98 @@ void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStrin
     }
 }
 
-void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward&) {}
+void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward& reward)
+{
+    fAddBlindBoxReward(reward);
+}
+
+void tPlayerStore::fAddBlindBoxReward(const tStoreReward& reward)
+{
+    mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}});
+}
+
+void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)
+{
+    const tStringPtr hero = mPlayer.fGetUserProfile()->fSelectedHeroKey();
+    const tStoreOfferCollection* const boxes = mStore->fOfferCollectionByKey(tStringPtr("boxes"));
+    if (hero.fEmpty() || boxes == nullptr)
+    {
+        return;
+    }
+    for (s32 i = 0; i < boxes->fOfferCount(); ++i)
+    {
+        for (const tStoreProductPtr& product : boxes->fOffer(i)->fProducts())
+        {
+            tBlindBoxProduct* const box =
+                static_cast<tBlindBoxProduct*>(product->fCast(&tBlindBoxProduct::cKey));
+            if (box != nullptr && box->fHeroIndex() == hero && box->fBoxSize() == kind)
+            {
+                box->fGrant(*this, false);
+                return;
+            }
+        }
+    }
+}
+
+void tPlayerStore::fGrantRewardOffers(const tStringPtr& rewardId)
+{
+    if (rewardId.fEmpty())
+    {
+        return;
+    }
+    for (s32 c = 0; c < mStore->fOfferCollectionCount(); ++c)
+    {
+        const tStoreOfferCollection& collection = *mStore->fOfferCollection(c);
+        for (s32 i = 0; i < collection.fOfferCount(); ++i)
+        {
+            tStoreOffer& offer = *collection.fOffer(i);
+            if (offer.fOrviaRewardId() == rewardId)
+            {
+                offer.fGrantAsReward(*this);
+            }
+        }
+    }
+    mPlayer.fGetUserProfile()->fForEachHeroRecord(
+        [&](tHeroRecord& record)
+        {
+            const Ekr::lip::tDataTableFile* const file = record.fConfig().fDataFile();
+            for (u32 kind = tHeroTableRef::cEquipment0; file != nullptr && kind <= tHeroTableRef::cEquipment2;
+                 ++kind)
+            {
+                const Ekr::lip::tDataTable* const table = file->fFindTable(tHeroTableRef::fTableName(kind));
+                if (table == nullptr || table->fColCount() <= static_cast<u32>(cRewardIdColumn) ||
+                    !table->fColumnIsType(cRewardIdColumn, Ekr::lip::tDataTableColumnKind::cString))
+                {
+                    continue;
+                }
+                for (u32 row = 0; row < table->fRowCount(); ++row)
+                {
+                    if (table->fReadString(static_cast<s32>(row), cRewardIdColumn) == rewardId)
+                    {
+                        record.fUnlockItem(kind, row);
+                    }
+                }
+            }
+            return true;
+        });
+}
+
+void tPlayerStore::fForEachLockedHeroOffer(const std::function<void(tStoreOffer&)>& callback) const
+{
+    const tStoreOfferCollection* const heroes = mStore->fOfferCollectionByKey(tStringPtr("heroes"));
+    if (heroes == nullptr)
+    {
+        return;
+    }
+    for (s32 i = 0; i < heroes->fOfferCount(); ++i)
+    {
+        tStoreOffer& offer = *heroes->fOffer(i);
+        if (offer.fIsAvailable() && !mPlayer.fIsHeroUnlocked(offer.fHeroIndex()))
+        {
+            callback(offer);
+        }
+    }
+}
 
 void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr&, const std::vector<tStoreReward>&) {}
 
@@ -338,7 +478,8 @@ bool tPlayerStore::fRealMoneyTransactionPending()
     return static_cast<bool>(mTransaction);
 }
 
-bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(s32)> posted)
+bool tPlayerStore::fPostPlatformTransaction(const Client::tOfferPricePtr& price,
+                                            std::function<void(s32)> posted)
 {
     if (mTransaction || !price)
     {

@@ -5,8 +5,18 @@
 // online services, the profile's seen offers and granted transaction keys). The UI buys
 // through "purchaseStoreOffer" and "purchaseStoreOfferByID". Main thread only.
 
+#include "game/player/tPlayerContentUpdate.hpp"
 #include "game/uidata/tBlindBoxRewards.hpp"
 #include "game/uidata/tStore.hpp"
+#include "game/webbackend/client/tTextInput.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace Ekr
+{
+class tDataStoreClass;
+}
 
 namespace Gav
 {
@@ -20,7 +30,16 @@ public:
     tPlayerStore(const tPlayerStore&) = delete;
     tPlayerStore& operator=(const tPlayerStore&) = delete;
 
+    // The player's UI class gains "contentUpdateState", "contentUpdatePercentComplete" (-1
+    // without a job), "contentUpdateTotalSize" (0 without one), "retryUpdateContent",
+    // "confirmUpdateContent", "cancelUpdateContent", "requestSetClan", "getOrviaAccountStatus",
+    // "blindBoxRewardCount", "blindBoxReward" (null at or past the count) and
+    // "clearBlindBoxRewards" (tPlayerStoreFui.cpp).
+    static void fAddFuiMembers(Ekr::tDataStoreClass& player);
+
     tStore& fStore() const noexcept { return *mStore; }
+    // The update of the content packages through the user's web client.
+    tPlayerContentUpdate& fContentUpdate() noexcept { return mContentUpdate; }
     // The five tables of the store file handed to the store; a file not loaded is loaded and
     // waited for first. Nothing for a null file.
     void fLoadTables(const Ekr::tResourcePtr& file);
@@ -35,6 +54,50 @@ public:
     // A box ("Regular", "Overstuffed") drawn for the hero selected in the player's profile, its
     // rewards granted and appended; nothing without a selected hero's record.
     void fDrawBlindBoxForCurrentHero(const Ekr::tStringPtr& box, bool levelLimited, tBlindBoxRewardList& rewards);
+
+    // The end-game screen's and the debug menu's box: the first blind box of the collection
+    // "boxes" for the current hero and of that kind ("Regular", "Overstuffed") is granted.
+    // Nothing without a current hero or such a box.
+    void fGrantBlindBox(const Ekr::tStringPtr& kind);
+    // Every available offer of the collection "heroes" whose hero the player has not unlocked.
+    void fForEachLockedHeroOffer(const std::function<void(tStoreOffer&)>& callback) const;
+
+    // UI "requestSetClan": the player is asked for the clan's name (checked by the web backend),
+    // whose end reaches the player's clan-operation step. False without a web client, or while
+    // the player is still asked.
+    bool fRequestSetClan();
+    // The longest clan name asked for.
+    static constexpr Ekr::u32 cClanNameLength = 4;
+
+    // A platform reward redeemed: every offer of every collection that names the reward id is
+    // granted as a reward, and every equipment row ("e0" to "e2" of a hero's data) whose
+    // reward-id column (13) names it is unlocked in every hero record. Nothing for the empty id.
+    void fGrantRewardOffers(const Ekr::tStringPtr& rewardId);
+    static constexpr Ekr::s32 cRewardIdColumn = 13;
+
+    // The rewards the blind boxes opened since the list was cleared gave, in order, as the UI
+    // lists them.
+    struct tShownBoxReward
+    {
+        Ekr::tStringPtr mKey;
+        // The hero's item table of the reward.
+        Ekr::s32 mTable = -1;
+        Ekr::tFilePathPtr mIcon;
+    };
+    void fAddBlindBoxReward(const tStoreReward& reward);
+    Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
+    // Null at or past the count.
+    const tShownBoxReward* fBlindBoxReward(Ekr::u32 index) const noexcept
+    {
+        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
+    }
+    tShownBoxReward* fBlindBoxReward(Ekr::u32 index) noexcept
+    {
+        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
+    }
+    void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
+    // The UI class of a reward record: "key" and "icon" as text, "table" as an Int.
+    static constexpr const char* cBlindBoxRewardClass = "struct Gav::tPlayerStore::tShownBoxReward";
 
     // tStoreCustomer ---------------------------------------------------------------------------
     tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;
@@ -76,13 +139,19 @@ public:
     bool fRealMoneyTransactionPending() override;
     // The platform transaction of the offer through the player's web client; false without a
     // connection or a known price, or while one is being created.
-    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price, std::function<void(Ekr::s32)> posted) override;
+    bool fPostPlatformTransaction(const Client::tOfferPricePtr& price,
+                                  std::function<void(Ekr::s32)> posted) override;
 
 private:
     void fOnTransactionPosted(Client::tRequestBase* request);
+    void fOnClanNameEntered(Client::tRequestBase* request);
 
     tPlayer& mPlayer;
     tStorePtr mStore;
+    std::vector<tShownBoxReward> mBlindBoxRewards;
+    tPlayerContentUpdate mContentUpdate;
+    Client::tTextInputPtr mClanInput;
+    Client::tRequestSlot mClanInputSlot;
     Client::tRequestPtr mTransaction;
     std::function<void(Ekr::s32)> mPosted;
     Client::tRequestSlot mPostedSlot;

@@ -1,13 +1,19 @@
 // The player's store: bought through the player's UI functions, paid from its profile's tokens.
 
 #include "ContentDepot.hpp"
+#include "LoadedTable.hpp"
 #include "game/player/script/PlayerFui.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -55,7 +61,11 @@ public:
     tMoneyHost(const tMoneyHost&) = delete;
     tMoneyHost& operator=(const tMoneyHost&) = delete;
     void fRefreshMoneyDisplay() const override { ++mRefreshes; }
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    void fRaiseUIEvent(const char* event, tPlayer&) const override { mEvents.emplace_back(event); }
     mutable Ekr::u32 mRefreshes = 0;
+    tPlayer* mPrimary = nullptr;
+    mutable std::vector<std::string> mEvents;
     tScoped mInstalled{*this};
 };
 
@@ -153,7 +163,207 @@ TEST_F(PlayerStore, TheUiBuysOffersForTokensThroughTheProfile)
     }
 }
 
+// The collections the player itself walks: blind boxes by hero and kind, hero offers of heroes
+// not unlocked, and offers (with equipment rows) a platform reward names.
+constexpr const char* cRewardStoreSource = R"([table StoreOffers]
+row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | OrviaRewardId:s | HeroIndex:s | BlindBoxProducts:s[] | TokenPackProducts:s[]
+BoxBig | Offer_BoxBig | 10 | 2029-01-01 | 2031-01-01 | boxes | | | BigUSA |
+BoxSmall | Offer_BoxSmall | 10 | 2029-01-01 | 2031-01-01 | boxes | | | SmallUSA |
+HeroUSA | Offer_HeroUSA | 500 | 2029-01-01 | 2031-01-01 | heroes | | USA | |
+HeroGER | Offer_HeroGER | 500 | 2029-01-01 | 2031-01-01 | heroes | | GER | |
+HeroGone | Offer_HeroGone | 500 | 2029-01-01 | 2030-01-01 | heroes | | JPN | |
+Gift | Offer_Gift | -1 | 2029-01-01 | 2031-01-01 | Main | r7 | | | Tokens500
+Gift2 | Offer_Gift2 | -1 | 2029-01-01 | 2031-01-01 | boxes | r7 | | | Tokens500
+Other | Offer_Other | -1 | 2029-01-01 | 2031-01-01 | Main | r8 | | | Tokens500
+
+[table StoreOfferCollections]
+row | Name:s | Sections:s
+Main | Collection_Main | main
+boxes | Collection_Boxes | boxes
+heroes | Collection_Heroes | heroes
+
+[table StoreBlindBoxProducts]
+row | HeroIndex:s | BoxSize:s | SpecificRewards:ForeignKeyArray
+BigUSA | USA | Overstuffed | x, Vehicles, Tank
+SmallUSA | USA | Regular | x, Vehicles, Jeep; x, Vehicles, NoRow
+
+[table StoreTokenPackProducts]
+row | Count:Int
+Tokens500 | 500
+
+[table StoreHeroUnlockProducts]
+row | HeroIndex:s
+Unused | USA
+)";
+
+// The hero's own data: vehicles for the boxes, and equipment whose column 13 names a reward.
+constexpr const char* cHeroData = "[table Vehicles]\nrow | Cost:n\nJeep | 5\nTank | 9\n"
+                                  "[table e0]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n | c7:n | c8:n | "
+                                  "c9:n | c10:n | c11:n | c12:n | Reward:s\n"
+                                  "Helmet | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | r7\n"
+                                  "Boots | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | 0 | r8\n";
+
+class PlayerStoreRewards : public PlayerStore
+{
+protected:
+    void SetUp() override
+    {
+        PlayerStore::SetUp();
+        fWriteTable("DataTables/RewardStore.tabb", cRewardStoreSource);
+        mFile = fQuery("DataTables/RewardStore.tab");
+        ASSERT_TRUE(mFile && fLoad(mFile));
+        ASSERT_TRUE(mHeroData.fOk()) << mHeroData.fError();
+        mPlayer = fPlayer(0);
+        tUserProfile& profile = *mPlayer->fGetUserProfile();
+        mHero = &profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
+        mHero->fConfig().fSetDataFile(&mHeroData.fFile());
+        mHero->mFlags |= 1u;
+        profile.fSetSelectedHeroKey(Ekr::tStringPtr("USA"));
+    }
+    void TearDown() override
+    {
+        mPlayer.fRelease();
+        PlayerStore::TearDown();
+    }
+    static std::vector<std::string> fKeys(const std::vector<tStoreOffer*>& offers)
+    {
+        std::vector<std::string> keys;
+        for (const tStoreOffer* offer : offers)
+        {
+            keys.emplace_back(offer->fRowName().fView());
+        }
+        return keys;
+    }
+
+    Ekr::Testing::tLoadedTable mHeroData{cHeroData};
+    tPlayerPtr mPlayer;
+    tHeroRecord* mHero = nullptr;
+};
+
+// A box is the current hero's of the kind asked for; its usable fixed rewards join the reward
+// list, which answers null at and past its count. No current hero or no such kind: nothing.
+TEST_F(PlayerStoreRewards, BlindBoxesOfTheCurrentHeroFillTheRewardList)
+{
+    tPlayerStore& store = mPlayer->fStoreCustomer();
+    store.fGrantBlindBox(Ekr::tStringPtr("Regular"));
+    ASSERT_EQ(store.fBlindBoxRewardCount(), 1u) << "the row the hero lacks is skipped";
+    EXPECT_EQ(store.fBlindBoxReward(0)->mKey, Ekr::tStringPtr("Jeep"));
+    EXPECT_EQ(store.fBlindBoxReward(1), nullptr);
+    store.fGrantBlindBox(Ekr::tStringPtr("Overstuffed"));
+    ASSERT_EQ(store.fBlindBoxRewardCount(), 2u);
+    EXPECT_EQ(store.fBlindBoxReward(1)->mKey, Ekr::tStringPtr("Tank"));
+    EXPECT_EQ(store.fBlindBoxReward(2), nullptr);
+
+    // The UI's view of the list: the record's key, null at the count and for a negative index.
+    Ekr::tDataStoreObject player;
+    player.mInstance = mPlayer.fGetRawPtr();
+    player.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    const auto uiReward = [&](Ekr::s32 index)
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(player, "blindBoxReward", Ekr::tDataStoreResult::cObject,
+                                                 {Ekr::tFuiArgument{index}}, result));
+        return result.mObject;
+    };
+    const Ekr::tDataStoreObject first = uiReward(1);
+    ASSERT_NE(first.mInstance, nullptr);
+    Ekr::tDataStoreResult key;
+    EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(first, "key", Ekr::tDataStoreResult::cText, {}, key));
+    EXPECT_EQ(key.mText.fView(), u"Tank");
+    EXPECT_EQ(uiReward(2).mInstance, nullptr);
+    EXPECT_EQ(uiReward(-1).mInstance, nullptr);
+
+    store.fClearBlindBoxRewards();
+    store.fGrantBlindBox(Ekr::tStringPtr("Huge"));
+    mPlayer->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr());
+    store.fGrantBlindBox(Ekr::tStringPtr("Regular"));
+    EXPECT_EQ(store.fBlindBoxRewardCount(), 0u);
+    EXPECT_EQ(store.fBlindBoxReward(0), nullptr);
+}
+
+// Only available hero offers whose hero the player has not unlocked.
+TEST_F(PlayerStoreRewards, LockedHeroOffersAreVisited)
+{
+    std::vector<tStoreOffer*> visited;
+    mPlayer->fStoreCustomer().fForEachLockedHeroOffer([&](tStoreOffer& offer) { visited.push_back(&offer); });
+    EXPECT_EQ(fKeys(visited), std::vector<std::string>{"HeroGER"});
+}
+
+// The debug menu's boxes: the current hero's regular box, or the overstuffed one with the box
+// switch; then the UI hears of the rewards and the profile is saved. Unlocking every item
+// reaches the hero's equipment.
+TEST_F(PlayerStoreRewards, TheDebugBoxCommandsGrantAndUnlock)
+{
+    mHost.mPrimary = mPlayer.fGetRawPtr();
+    const auto run = [](const char* name)
+    {
+        Ekr::tDevVarBase* const command = Ekr::tDevMenu::fInstance().fFindVariable(name);
+        ASSERT_NE(command, nullptr) << name;
+        command->fSetFromText("");
+    };
+    tPlayerStore& store = mPlayer->fStoreCustomer();
+    const Ekr::u32 saves = mPlayer->mProfileSaves;
+    mHost.mEvents.clear();
+    run("AAACheats_BlindBoxReward");
+    {
+        Ekr::tScopedDevVar big("AAACheats_BlindBoxType", "true");
+        run("AAACheats_BlindBoxReward");
+    }
+    ASSERT_EQ(store.fBlindBoxRewardCount(), 2u);
+    EXPECT_EQ(store.fBlindBoxReward(0)->mKey, Ekr::tStringPtr("Jeep"));
+    EXPECT_EQ(store.fBlindBoxReward(1)->mKey, Ekr::tStringPtr("Tank"));
+    EXPECT_EQ(mHost.mEvents, (std::vector<std::string>{"OnOrviaRewardChanged", "OnOrviaRewardChanged"}));
+    EXPECT_EQ(mPlayer->mProfileSaves, saves + 2);
+
+    EXPECT_FALSE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Boots")));
+    run("AAACheats_BlindBoxUnlockAll");
+    EXPECT_TRUE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Boots")));
+    EXPECT_EQ(mHost.mEvents.size(), 3u);
+    mHost.mPrimary = nullptr;
+}
+
+// A redeemed reward grants every offer that names it, in every collection, and unlocks the
+// equipment rows that name it.
+TEST_F(PlayerStoreRewards, ARewardGrantsItsOffersAndEquipment)
+{
+    tPlayerStore& store = mPlayer->fStoreCustomer();
+    store.fGrantRewardOffers(Ekr::tStringPtr());
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fTokens(), 0u);
+    store.fGrantRewardOffers(Ekr::tStringPtr("r7"));
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fTokens(), 1000u);
+    EXPECT_TRUE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Helmet")));
+    EXPECT_FALSE(mHero->fIsItemUnlocked(Ekr::tStringPtr("e0"), Ekr::tStringPtr("Boots")));
+}
+
 // The UI reaches the player's store; a finished purchase leaves the store free for the next.
+// The store side's UI members: no content job reads -1 percent and a size of "0", and its
+// retry and cancel change nothing then; no web client, no clan request; the account switch
+// forces "linked".
+TEST_F(PlayerStore, TheUiReadsTheContentUpdateClanAndAccount)
+{
+    const tPlayerPtr player(new tPlayer);
+    Ekr::tDataStoreObject object;
+    object.mInstance = player.fGetRawPtr();
+    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    const auto request = [&](const char* function, Ekr::tDataStoreResult::eKind kind)
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, function, kind, {}, result)) << function;
+        return result;
+    };
+    EXPECT_EQ(request("contentUpdatePercentComplete", Ekr::tDataStoreResult::cInt).mInt, -1);
+    EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("contentUpdateTotalSize", Ekr::tDataStoreResult::cText).mText.fView(), u"0");
+    request("retryUpdateContent", Ekr::tDataStoreResult::cNone);
+    request("cancelUpdateContent", Ekr::tDataStoreResult::cNone);
+    EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("requestSetClan", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("blindBoxRewardCount", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(request("getOrviaAccountStatus", Ekr::tDataStoreResult::cInt).mInt, 0);
+    Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
+    EXPECT_EQ(request("getOrviaAccountStatus", Ekr::tDataStoreResult::cInt).mInt, 2);
+}
+
 TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
 {
     const tPlayerPtr player = fPlayer(100);

@@ -2,6 +2,7 @@
 // settings, saving it and granting the rewards of pending level-ups.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
@@ -18,24 +19,6 @@
 
 namespace Gav
 {
-namespace
-{
-// The debug command that reads the primary player's profile again from its user's storage: the
-// user's stored bytes are read on a worker, then, on the main thread, the player (held until
-// then) loads and applies them.
-void fReloadProfileCommand(void*, Ekr::tDevVarCallbackArgs& args)
-{
-    tPlayer* const player = fPlayerHost().fPrimaryPlayer();
-    if (player != nullptr && player->fUserPtr() != nullptr)
-    {
-        Ekr::tUser::fQueueProfileTask(player->fUserPtr(),
-                                      [held = tPlayerPtr(player)](bool) { held->fLoadAndApplyProfile(); });
-    }
-    args.mText = "Reload";
-}
-Ekr::tDevVarCallback gReloadProfile("AAACheats_ReloadProfile", "Reload", {nullptr, &fReloadProfileCommand});
-} // namespace
-
 void tPlayer::fResetProfile()
 {
     mProfile.fResetProfile();
@@ -242,7 +225,9 @@ namespace Gav
 {
 void tPlayer::fOnSaveStorageState(Ekr::tSaveTask* task)
 {
-    mContentUpdatesFinished.fPushBack(task != nullptr && task->fFinished() && !task->fFailed() ? 1u : 0u);
+    const bool saved = task != nullptr && task->fFinished() && !task->fFailed();
+    mContentUpdatesFinished.fPushBack(saved ? 1u : 0u);
+    mStore->fContentUpdate().fOnSaveEnded(saved);
 }
 
 void tPlayer::fSaveProfileForContentUpdate()
@@ -250,6 +235,7 @@ void tPlayer::fSaveProfileForContentUpdate()
     if (!fSaveProfile(&mSaveStorageState))
     {
         mContentUpdatesFinished.fPushBack(0u);
+        mStore->fContentUpdate().fOnSaveEnded(false);
     }
 }
 

@@ -91,6 +91,16 @@ public:
     Ekr::u32 fXPToNextLevel() const noexcept;
     void fCommitLevel() noexcept;
     Ekr::u32 fOriginalXP() const noexcept { return mStartXP; }
+    // Back to level 1 without experience, every perk and equipment slot empty (the applied
+    // equipment too).
+    void fResetLevel() noexcept
+    {
+        mXP = mStartXP = 0;
+        mStartLevel = 1;
+        mPerks.fill(cEmptySlot);
+        mEquipment.fill(cEmptySlot);
+        mApplied = mEquipment;
+    }
     // Kills of units of a type add their experience; the level then reached from the stored
     // level. A type without a row adds nothing.
     Ekr::u32 fAwardXP(const Ekr::tStringPtr& unitType, Ekr::u32 count) noexcept;

@@ -23,6 +23,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
+#include "game/profile/tContentList.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -52,6 +53,7 @@
 #include "engine/user/tCameraController.hpp"
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -490,6 +492,21 @@ public:
         {
             mApp.fSessionData().mRebuildStore();
         }
+    }
+    Ekr::tFilePathPtr fContentFolder() const override { return mApp.fUserDataPath(); }
+    // The game's packages follow the manifest at the next step.
+    void fTakeContentManifest(const tContentManifest& manifest) const override
+    {
+        const tContentListPtr list(new tContentList);
+        list->mClientVersion = manifest.mVersion.fText();
+        for (const tContentFile& file : manifest.mFiles)
+        {
+            tContentEntry entry;
+            entry.mName = file.mPath;
+            std::copy(file.mDigest.begin(), file.mDigest.end(), entry.mDigest);
+            list->mEntries.fPushBack(entry);
+        }
+        mApp.fSetPendingContentList(list);
     }
     void fRefreshMoneyDisplay() const override { mApp.fSetMoneyDisplayDirty(); }
     tPlayer* fPlayerByUser(const Ekr::tUser* user) const override { return mApp.fGetPlayerByUser(user); }

@@ -235,5 +235,6 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                              const Ekr::tStringPtr name = args.fNextStringPtr();
                                              fPlayer(p).fSetGameVar(name, args.fNextInt());
                                          })});
+    tPlayerStore::fAddFuiMembers(player);
 }
 } // namespace Gav::PlayerFui

@@ -1,17 +1,30 @@
-// The debug menu's commands on a player: money, tokens, barrages, overcharge, the action meter,
-// the profile, winning, losing or ending the level, the current hero's unlocks to the log, and a
-// new request of the platform rewards.
-// The menu names no user, so they act on the primary player; without one they do nothing.
+// The debug menu's commands on a player: money, tokens, experience and levels, barrages,
+// overcharge, the action meter, a desynchronising draw, the profile, winning, losing or ending
+// the level, blind boxes and the current hero's unlocks, fake messages and notifications, and a
+// new request of the platform rewards. Development builds only: the shipped program registers
+// none, so an option file cannot run them there.
+// They act on the player of the user whose menu is open, or, run from text, on the primary
+// player; without such a player they do nothing.
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "game/services/DevelopmentBuild.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/user/tDebugMenu.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Gav
 {
@@ -19,17 +32,31 @@ namespace
 {
 using tPlayerCommand = void (*)(tPlayer&);
 
-template <tPlayerCommand tCommand>
-void fRunOnPrimaryPlayer(void*, Ekr::tDevVarCallbackArgs&)
+// The player of the user whose debug menu is open (none when that user has no player); a
+// command run from text, with no menu open, acts on the primary player.
+tPlayer* fTriggeringPlayer()
 {
-    if (tPlayer* const player = fPlayerHost().fPrimaryPlayer())
+    for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+    {
+        if (user && user->fDevMenu().fIsOpen())
+        {
+            return fPlayerHost().fPlayerByUser(user.fGetRawPtr());
+        }
+    }
+    return fPlayerHost().fPrimaryPlayer();
+}
+
+template <tPlayerCommand tCommand>
+void fRunOnTriggeringPlayer(void*, Ekr::tDevVarCallbackArgs&)
+{
+    if (tPlayer* const player = fTriggeringPlayer())
     {
         tCommand(*player);
     }
 }
 
 template <tPlayerCommand tCommand>
-constexpr Ekr::tDevVarCallbackAction cOnPrimaryPlayer{nullptr, &fRunOnPrimaryPlayer<tCommand>};
+constexpr Ekr::tDevVarCallbackAction cOnTriggeringPlayer{nullptr, &fRunOnTriggeringPlayer<tCommand>};
 
 void fCheatAddMoney(tPlayer& player)
 {
@@ -46,6 +73,126 @@ void fCheatAddSilverTokens(tPlayer& player)
     player.fGetUserProfile()->fAddTokens(cTokens);
     player.fStats().fOnTokens(static_cast<Ekr::f32>(cTokens), true);
     player.fSaveProfile();
+}
+// The experience the hero still needs for its next level; 0 at the last level.
+Ekr::u32 fXPToNextLevel(const tHeroConfigInfo& config) noexcept
+{
+    const Ekr::u32 level = config.fLevel();
+    if (level >= tHeroConfigInfo::fMaxLevel())
+    {
+        return 0;
+    }
+    // The experience from level 1 to the next level, against what the hero has gathered.
+    Ekr::u64 needed = 0;
+    for (Ekr::u32 l = 1; l <= level; ++l)
+    {
+        needed += static_cast<Ekr::u32>(std::max(config.fXPForLevel(l), 0));
+    }
+    return needed > config.fXP()
+               ? static_cast<Ekr::u32>(std::min<Ekr::u64>(needed - config.fXP(), 0xFFFFFFFFu))
+               : 0;
+}
+
+// A whole number from 100 to 999 for a draw in [0, 1).
+Ekr::s32 fFakeNotificationValue(Ekr::f32 r) noexcept
+{
+    return static_cast<Ekr::s32>(std::floor(r * 899.98f + 99.51f + 0.5f));
+}
+
+// Every hero record's configuration gains the experience; its level follows from the table.
+void fCheatAddXP(tPlayer& player)
+{
+    constexpr Ekr::u32 cPoints = 1000;
+    player.fGetUserProfile()->fForEachHeroRecord(
+        [](tHeroRecord& record)
+        {
+            record.fConfig().fAddXP(cPoints);
+            return true;
+        });
+}
+// The current hero gains what it still needs for its next level; nothing at the last level.
+void fCheatLevelUp(tPlayer& player)
+{
+    const tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord();
+    if (record != nullptr)
+    {
+        player.fHeroProgress().fAddHeroXP(fXPToNextLevel(record->fConfig()));
+    }
+}
+void fCheatResetLevel(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fConfig().fResetLevel();
+    }
+}
+// One draw of the objective generator that the peers do not make.
+void fCheatCauseDesync(tPlayer& player)
+{
+    if (player.fIsLocalUser())
+    {
+        static_cast<void>(Ekr::tRandom::fObjectiveRand().fFloatZeroToOne());
+    }
+}
+// The profile is read again from the user's storage: the stored bytes are read on a worker,
+// then, on the main thread, the player (held until then) loads and applies them.
+void fCheatReloadProfile(tPlayer& player)
+{
+    if (player.fUserPtr() != nullptr)
+    {
+        Ekr::tUser::fQueueProfileTask(player.fUserPtr(),
+                                      [held = tPlayerPtr(&player)](bool) { held->fLoadAndApplyProfile(); });
+    }
+}
+Ekr::tDevVarBool gBlindBoxType("AAACheats_BlindBoxType", false);
+void fCheatBlindBoxReward(tPlayer& player)
+{
+    player.fStoreCustomer().fGrantBlindBox(Ekr::tStringPtr(gBlindBoxType ? "Overstuffed" : "Regular"));
+    player.fOnline().fUpdateOrviaRewards();
+    player.fSaveProfile();
+}
+// The current hero's blind-box items up to its level, all of them, or none.
+void fCheatBlindBoxUnlockLevel(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fUnlockItemsUpToLevel(record->fConfig().fLevel());
+        player.fOnline().fUpdateOrviaRewards();
+    }
+}
+void fCheatBlindBoxUnlockAll(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fUnlockItemsUpToLevel(std::numeric_limits<Ekr::u32>::max());
+        player.fOnline().fUpdateOrviaRewards();
+    }
+}
+void fCheatBlindBoxLockAll(tPlayer& player)
+{
+    if (tHeroRecord* const record = player.fGetUserProfile()->fSelectedHeroRecord())
+    {
+        record->fResetUnlockedItems();
+        player.fOnline().fUpdateOrviaRewards();
+        player.fSaveProfile();
+    }
+}
+void fCheatWriteTestMobileRecords(tPlayer&) {}
+Ekr::tDevVarS32 gFakeMessageValue("OnScreenMessage_FakeValue", 8);
+void fFakeOnScreenMessage(tPlayer& player)
+{
+    if (player.fInGameMenu() != nullptr && gFakeMessageValue.fValue() >= 0)
+    {
+        player.fShowOnScreenMessage(static_cast<Ekr::u32>(gFakeMessageValue.fValue()));
+    }
+}
+void fFakeNotifications(tPlayer& player)
+{
+    static const char* const cTitle = "Fake Action Complete";
+    fPlayerHost().fShowNotification(player, cTitle, std::string(), 0);
+    fPlayerHost().fShowNotification(
+        player, cTitle, "Fake action description to describe the fake action",
+        fFakeNotificationValue(Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne()));
 }
 void fCheatGetBarrage(tPlayer& player)
 {
@@ -90,7 +237,8 @@ void fCheatLose(tPlayer& player)
     }
 }
 // Single or co-operative play ends the match with team 0 winning (a forced end as one left
-// early); otherwise the other teams' goal boxes go.
+// early); otherwise the other teams' goal boxes go. A win (not a forced end) of a level with
+// level keys first awards both ration tickets.
 void fWinWith(tPlayer& player, bool forced)
 {
     tLevelLogic* const level = tLevelLogic::fCurrent();
@@ -99,7 +247,15 @@ void fWinWith(tPlayer& player, bool forced)
         return;
     }
     const tGameMode& mode = level->fGameMode();
-    if (mode.fIsSinglePlayer() || mode.fIsCoOp())
+    const bool singleOrCoop = mode.fIsSinglePlayer() || mode.fIsCoOp();
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    if ((!forced || !singleOrCoop) && fPlayerHost().fCurrentLevelKeys(table, row))
+    {
+        level->fAwardRationTicket(0);
+        level->fAwardRationTicket(1);
+    }
+    if (singleOrCoop)
     {
         level->fEndMatch(forced, 0);
         return;
@@ -130,27 +286,54 @@ void fCheatDumpUnlocks(tPlayer& player)
 
 void tPlayer::fRegisterDebugCommands()
 {
-    static Ekr::tDevVarCallback sAddMoney("AAACheats_AddMoney", "Add", cOnPrimaryPlayer<&fCheatAddMoney>);
+    if constexpr (!cDevelopmentBuild)
+    {
+        return;
+    }
+    static Ekr::tDevVarCallback sAddMoney("AAACheats_AddMoney", "Add", cOnTriggeringPlayer<&fCheatAddMoney>);
     static Ekr::tDevVarCallback sRemoveMoney("AAACheats_RemoveMoney", "Remove",
-                                             cOnPrimaryPlayer<&fCheatRemoveMoney>);
+                                             cOnTriggeringPlayer<&fCheatRemoveMoney>);
     static Ekr::tDevVarCallback sAddTokens("AAACheats_AddSilverTokens", "Add",
-                                           cOnPrimaryPlayer<&fCheatAddSilverTokens>);
+                                           cOnTriggeringPlayer<&fCheatAddSilverTokens>);
     static Ekr::tDevVarCallback sBarrage("AAACheats_Barrages_Get", "Get",
-                                         cOnPrimaryPlayer<&fCheatGetBarrage>);
+                                         cOnTriggeringPlayer<&fCheatGetBarrage>);
     static Ekr::tDevVarCallback sOverCharge("AAACheats_GetOverCharge", "Get",
-                                            cOnPrimaryPlayer<&fCheatGetOverCharge>);
-    static Ekr::tDevVarCallback sAction("AAACheats_GetAction", "Get", cOnPrimaryPlayer<&fCheatGetAction>);
+                                            cOnTriggeringPlayer<&fCheatGetOverCharge>);
+    static Ekr::tDevVarCallback sAction("AAACheats_GetAction", "Get", cOnTriggeringPlayer<&fCheatGetAction>);
     static Ekr::tDevVarCallback sResetProfile("AAACheats_ResetProfile", "Reset",
-                                              cOnPrimaryPlayer<&fCheatResetProfile>);
+                                              cOnTriggeringPlayer<&fCheatResetProfile>);
     static Ekr::tDevVarCallback sResetGameVars("AAACheats_ResetProfileGameVars", "Reset",
-                                               cOnPrimaryPlayer<&fCheatResetProfileGameVars>);
-    static Ekr::tDevVarCallback sWin("AAACheats_Win", "Win!", cOnPrimaryPlayer<&fCheatWin>);
-    static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnPrimaryPlayer<&fCheatLose>);
+                                               cOnTriggeringPlayer<&fCheatResetProfileGameVars>);
+    static Ekr::tDevVarCallback sWin("AAACheats_Win", "Win!", cOnTriggeringPlayer<&fCheatWin>);
+    static Ekr::tDevVarCallback sLose("AAACheats_Lose", "Lose!", cOnTriggeringPlayer<&fCheatLose>);
     static Ekr::tDevVarCallback sForceEnd("AAACheats_ForceEndLevel", "End!",
-                                          cOnPrimaryPlayer<&fCheatForceEndLevel>);
+                                          cOnTriggeringPlayer<&fCheatForceEndLevel>);
     static Ekr::tDevVarCallback sDumpUnlocks("AAACheats_BlindBoxDumpAll", "Dump",
-                                             cOnPrimaryPlayer<&fCheatDumpUnlocks>);
+                                             cOnTriggeringPlayer<&fCheatDumpUnlocks>);
     static Ekr::tDevVarCallback sRequestRewards("Orvia_Rewards_DoRequest", "Trigger",
-                                                cOnPrimaryPlayer<&fRequestOrviaRewards>);
+                                                cOnTriggeringPlayer<&fRequestOrviaRewards>);
+    static Ekr::tDevVarCallback sAddXP("AAACheats_AddXP", "Add", cOnTriggeringPlayer<&fCheatAddXP>);
+    static Ekr::tDevVarCallback sLevelUp("AAACheats_LevelUp", "Level up",
+                                         cOnTriggeringPlayer<&fCheatLevelUp>);
+    static Ekr::tDevVarCallback sResetLevel("AAACheats_ResetLevel", "Reset",
+                                            cOnTriggeringPlayer<&fCheatResetLevel>);
+    static Ekr::tDevVarCallback sDesync("AAACheats_CauseDesync", "Desync",
+                                        cOnTriggeringPlayer<&fCheatCauseDesync>);
+    static Ekr::tDevVarCallback sReloadProfile("AAACheats_ReloadProfile", "Reload",
+                                               cOnTriggeringPlayer<&fCheatReloadProfile>);
+    static Ekr::tDevVarCallback sBlindBox("AAACheats_BlindBoxReward", "Grant",
+                                          cOnTriggeringPlayer<&fCheatBlindBoxReward>);
+    static Ekr::tDevVarCallback sUnlockLevel("AAACheats_BlindBoxUnlockLevel", "Unlock",
+                                             cOnTriggeringPlayer<&fCheatBlindBoxUnlockLevel>);
+    static Ekr::tDevVarCallback sUnlockAll("AAACheats_BlindBoxUnlockAll", "Unlock",
+                                           cOnTriggeringPlayer<&fCheatBlindBoxUnlockAll>);
+    static Ekr::tDevVarCallback sLockAll("AAACheats_BlindBoxLockAll", "Lock",
+                                         cOnTriggeringPlayer<&fCheatBlindBoxLockAll>);
+    static Ekr::tDevVarCallback sMobile("AAACheats_WriteTestMobileRecords", "Write",
+                                        cOnTriggeringPlayer<&fCheatWriteTestMobileRecords>);
+    static Ekr::tDevVarCallback sFakeMessage("OnScreenMessage_DoFake", "Show",
+                                             cOnTriggeringPlayer<&fFakeOnScreenMessage>);
+    static Ekr::tDevVarCallback sFakeNotifications("Orvia_Notifications_DoFake", "Show",
+                                                   cOnTriggeringPlayer<&fFakeNotifications>);
 }
 } // namespace Gav

@@ -5,7 +5,9 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/level/services/tFakeLevelServices_test.hpp"
 
+#include "LoadedTable.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -23,7 +25,14 @@ class tPrimaryHost final : public tPlayerHost
 {
 public:
     tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    Ekr::s32 fShowNotification(tPlayer&, const char* title, const std::string& description,
+                               Ekr::s32 value) const override
+    {
+        mNotes.push_back({std::string(title) + "|" + description, value});
+        return 1;
+    }
     tPlayer* mPrimary = nullptr;
+    mutable std::vector<std::pair<std::string, Ekr::s32>> mNotes;
 };
 
 void fRunCommand(const char* name)
@@ -73,6 +82,66 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
         fRunCommand(name);
     }
     EXPECT_EQ(player->fMoney(), 0);
+}
+
+// Experience: every hero gains 1000 points; a level-up gives the current hero what its next
+// level still needs, nothing at the last level; a reset takes it back to level 1 with empty
+// slots. Levels 2 and 3 are reached at 100 and 250 points.
+TEST(PlayerDebugCommands, ExperienceCommandsFollowTheLevelTable)
+{
+    tPrimaryHost host;
+    tPlayerHost::tScoped scope(host);
+    const tPlayerPtr player(new tPlayer);
+    host.mPrimary = player.fGetRawPtr();
+    const Ekr::Testing::tLoadedTable experience("[table Levels]\nrow | XP:n | Reward:n\n"
+                                                "l1 | 100 | 0\nl2 | 150 | 0\nl3 | 0 | 0\n");
+    ASSERT_TRUE(experience.fOk()) << experience.fError();
+    tHeroConfigInfo::fSetExperienceTable(&experience.fFile());
+    tUserProfile& profile = *player->fGetUserProfile();
+    tHeroConfigInfo& current = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a")).fConfig();
+    tHeroConfigInfo& other = profile.fAddHeroRecord(Ekr::tStringPtr("hero_b")).fConfig();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+
+    current.fAddXP(120);
+    fRunCommand("AAACheats_LevelUp");
+    EXPECT_EQ(current.fXP(), 250u);
+    EXPECT_EQ(current.fLevel(), 3u);
+    fRunCommand("AAACheats_LevelUp");
+    EXPECT_EQ(current.fXP(), 250u) << "the last level adds nothing";
+    EXPECT_EQ(other.fXP(), 0u);
+
+    fRunCommand("AAACheats_AddXP");
+    EXPECT_EQ(current.fXP(), 1250u);
+    EXPECT_EQ(other.fXP(), 1000u);
+    EXPECT_EQ(other.fLevel(), 3u);
+
+    current.fSetPerk(1, 4);
+    fRunCommand("AAACheats_ResetLevel");
+    EXPECT_EQ(current.fXP(), 0u);
+    EXPECT_EQ(current.fLevel(), 1u);
+    EXPECT_EQ(current.fPerk(1), tHeroConfigInfo::cEmptySlot);
+    EXPECT_EQ(other.fXP(), 1000u) << "only the current hero";
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
+}
+
+// The fake notifications: the title alone with 0, then with the description and a whole
+// number from 100 to 999.
+TEST(PlayerDebugCommands, FakeNotificationsShowTwice)
+{
+    tPrimaryHost host;
+    tPlayerHost::tScoped scope(host);
+    const tPlayerPtr player(new tPlayer);
+    host.mPrimary = player.fGetRawPtr();
+    for (int run = 0; run < 20; ++run)
+    {
+        host.mNotes.clear();
+        fRunCommand("Orvia_Notifications_DoFake");
+        ASSERT_EQ(host.mNotes.size(), 2u);
+        EXPECT_EQ(host.mNotes[0], (std::pair<std::string, Ekr::s32>{"Fake Action Complete|", 0}));
+        EXPECT_EQ(host.mNotes[1].first, "Fake Action Complete|Fake action description to describe the fake action");
+        EXPECT_GE(host.mNotes[1].second, 100);
+        EXPECT_LE(host.mNotes[1].second, 999);
+    }
 }
 
 // The current hero's unlocks go to the log, group by group; without a current hero nothing.
