@@ -742,6 +742,7 @@ void tPlayer::fResetForLevel()
     mLevelScores = scores;
     fLoadStoredGoals();
     mFirstCompletion = 0;
+    mLevelScoreAndStats = Ekr::tScriptObject();
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;
@@ -893,5 +894,55 @@ void tPlayer::fSetDisableTiltShift(bool disable) noexcept
     {
         --mTiltShiftDisable;
     }
+}
+// The content update as the UI drives it ---------------------------------------------------------
+
+Ekr::s32 tPlayer::fContentUpdatePercentComplete() const noexcept
+{
+    return mContentUpdateJob ? mContentUpdateJob->fProgressPercent() : -1;
+}
+
+std::string tPlayer::fContentUpdateTotalSize() const
+{
+    return std::to_string(mContentUpdateJob ? mContentUpdateJob->fTotalBytes() : 0u);
+}
+
+void tPlayer::fRetryContentUpdate()
+{
+    if (mContentUpdateState == cContentUpdateIdle || mContentUpdateState == cContentUpdateFailed)
+    {
+        fStartContentPackageUpdate();
+    }
+}
+
+void tPlayer::fCancelContentUpdate()
+{
+    if (mContentUpdateJob)
+    {
+        mContentUpdateJob->fCancel();
+        mContentUpdateJob.fRelease();
+    }
+    mContentUpdateState = cContentUpdateIdle;
+}
+
+void tPlayer::fConfirmContentUpdate(bool confirm)
+{
+    if (mContentUpdateState != cContentUpdateConfirming)
+    {
+        return;
+    }
+    mContentUpdateState = cContentUpdateWorking;
+    if (!mContentUpdateJob || mContentUpdateJob->fState() != Client::tContentUpdate::cStateManifestRead)
+    {
+        return;
+    }
+    if (confirm)
+    {
+        mContentUpdateJob->fSetMinState(Client::tContentUpdate::cStateFinished);
+        return;
+    }
+    mContentUpdateJob->fCancel();
+    mContentUpdateJob.fRelease();
+    mContentUpdateState = cContentUpdateFailed;
 }
 } // namespace Gav

@@ -31,6 +31,7 @@
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/webbackend/client/tClient.hpp"
+#include "game/webbackend/content/tContentUpdate.hpp"
 #include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPerkManager.hpp"
 #include "game/player/tActionMenuController.hpp"
@@ -83,6 +84,7 @@ class tPlayerBot;
 class tPlayerOnline;
 class tShellCamera;
 class tShellCameraWeapon;
+class tWeapon;
 struct tFloatingText;
 struct tLevelScores;
 
@@ -369,10 +371,11 @@ public:
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
     // What the player earned in this level (a level goal, a new rank, ...), for the end-game
     // screen; emptied for each level.
+    // A new record (one a script makes) is of no type and no value.
     struct tEarnedItem
     {
-        Ekr::s32 mType = 0;
-        Ekr::s32 mValue = 0;
+        Ekr::s32 mType = -1;
+        Ekr::s32 mValue = -1;
         Ekr::s32 mDeferred = 0;
         bool operator==(const tEarnedItem&) const = default;
     };
@@ -901,6 +904,57 @@ public:
     {
         return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
     }
+    // What the UI lists of the player (its "currentWeapon", "blindBoxReward" and content-update
+    // entries) read --------------------------------------------------------------------------
+    // The weapons of the station the player holds, each with whether it is the one in use.
+    struct tCurrentWeapon
+    {
+        tWeapon* mWeapon = nullptr;
+        bool mInUse = false;
+    };
+    std::vector<tCurrentWeapon> mCurrentWeapons;
+    // The rewards of the blind boxes the player opened, for the end-game screens.
+    struct tBlindBoxReward
+    {
+        static constexpr const char* cDataStoreName = "struct Gav::tPlayer::tBlindBoxReward";
+        Ekr::tStringPtr mKey;
+        Ekr::u32 mWords[2] = {};
+        Ekr::tFilePathPtr mIcon;
+    };
+    void fAddBlindBoxReward(const Ekr::tStringPtr& key, const Ekr::tFilePathPtr& icon)
+    {
+        mBlindBoxRewards.push_back({key, {}, icon});
+    }
+    Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
+    // Null at or past the count.
+    tBlindBoxReward* fBlindBoxReward(Ekr::u32 index) noexcept
+    {
+        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
+    }
+    void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
+    std::vector<tBlindBoxReward> mBlindBoxRewards;
+    // The content update as the UI drives it: state 0 idle, 1 working, 2 waiting for
+    // confirmation, 3 failed, 4 done, and the job while one runs.
+    static constexpr Ekr::s32 cContentUpdateIdle = 0;
+    static constexpr Ekr::s32 cContentUpdateWorking = 1;
+    static constexpr Ekr::s32 cContentUpdateConfirming = 2;
+    static constexpr Ekr::s32 cContentUpdateFailed = 3;
+    static constexpr Ekr::s32 cContentUpdateDone = 4;
+    Ekr::s32 fContentUpdateState() const noexcept { return mContentUpdateState; }
+    // The running job's percentage; -1 without a job.
+    Ekr::s32 fContentUpdatePercentComplete() const noexcept;
+    // The job's download size in bytes, as text; "0" without a job.
+    std::string fContentUpdateTotalSize() const;
+    // A new request, from the idle and failed states only.
+    void fRetryContentUpdate();
+    // Cancels the running job and goes back to idle.
+    void fCancelContentUpdate();
+    // Only while waiting for confirmation: true lets the job go on, false cancels it and the
+    // update fails.
+    void fConfirmContentUpdate(bool confirm);
+    Ekr::s32 mContentUpdateState = cContentUpdateIdle;
+    Ekr::tRefCounterPtr<Client::tContentUpdate> mContentUpdateJob;
+
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -914,11 +968,15 @@ public:
     void fTickSaveDevice();
     // A chosen device without room for a save is given up, once, so that one is asked for again.
     void fCheckSaveDevice();
-    // Until the script variables exist: what "StorageDeviceSelectionCallback" heard (1 a device
-    // was chosen, 0 none), "DoesntWantRewind" and the device-check word.
+    // How each choice ended (1 a device was chosen, 0 none), as "StorageDeviceSelectionCallback"
+    // is told; the script variable "DoesntWantRewind" and the device-check word.
     Ekr::tGrowableArray<Ekr::u32> mDeviceSelections;
     Ekr::u32 mDoesntWantRewind = 0;
     Ekr::u32 mSaveDeviceChecked = 0;
+    // Script variables: called with whether a device was chosen; a script's record of the
+    // level's score, null again for every level.
+    Ekr::tScriptObject mStorageDeviceSelectionCallback;
+    Ekr::tScriptObject mLevelScoreAndStats;
     // The end of a profile save that a content update started finishes the update: done when
     // the save succeeded. A save that cannot start fails the update at once.
     void fOnSaveStorageState(Ekr::tSaveTask* task);

@@ -6,6 +6,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -205,5 +206,93 @@ TEST_F(PlayerFuiMembers, TheEndScreenReadsTheBonusListAndTheLastScores)
     EXPECT_EQ(medal.mInt, 5) << "no scoring yet";
     EXPECT_EQ(fAsk("lastScoreInput", Ekr::tDataStoreResult::cObject).mObject.mInstance,
               &mPlayer->fLastScoreInput());
+}
+// The blind-box rewards and the station's weapons are read by index: past the end, and before
+// it, null; the weapon in use is the first one marked so, 0 when none is.
+TEST_F(PlayerFuiMembers, ListsReadNullPastTheirEnd)
+{
+    using Ekr::tDataStoreResult;
+    EXPECT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
+    mPlayer->fAddBlindBoxReward(Ekr::tStringPtr("usa_GI_Helmet"), Ekr::tFilePathPtr("gui/helmet.png"));
+    ASSERT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 1);
+    const Ekr::tDataStoreObject reward = fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject;
+    EXPECT_EQ(reward.mInstance, mPlayer->fBlindBoxReward(0));
+    tDataStoreResult key;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(reward, "key", tDataStoreResult::cString, {}, key));
+    EXPECT_EQ(key.mString, "usa_GI_Helmet");
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {1}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {-1}).mObject.mInstance, nullptr);
+    fAsk("clearBlindBoxRewards", tDataStoreResult::cNone);
+    EXPECT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 0);
+
+    // Stand-ins for two weapons: only their addresses are handed on.
+    int weapons[2] = {};
+    tWeapon* const first = reinterpret_cast<tWeapon*>(&weapons[0]);
+    tWeapon* const second = reinterpret_cast<tWeapon*>(&weapons[1]);
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
+    mPlayer->mCurrentWeapons = {{first, false}, {second, true}};
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {1}).mObject.mInstance, second);
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {2}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 1);
+    mPlayer->mCurrentWeapons[1].mInUse = false;
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
+}
+
+// Without a job the update reads -1 percent and size "0"; a retry starts one from the idle and
+// failed states only; confirming answers only while confirmation is awaited.
+TEST_F(PlayerFuiMembers, TheContentUpdateWithoutAJob)
+{
+    using Ekr::tDataStoreResult;
+    EXPECT_EQ(fAsk("contentUpdatePercentComplete", tDataStoreResult::cInt).mInt, -1);
+    EXPECT_EQ(fAsk("contentUpdateTotalSize", tDataStoreResult::cString).mString, "0");
+    EXPECT_EQ(fAsk("contentUpdateState", tDataStoreResult::cInt).mInt, 0);
+    struct tCase
+    {
+        Ekr::s32 mState;
+        Ekr::u32 mStarts;
+    };
+    const tCase cases[] = {{0, 1}, {1, 0}, {2, 0}, {3, 1}, {4, 0}};
+    for (const tCase& c : cases)
+    {
+        mPlayer->mContentUpdateState = c.mState;
+        const Ekr::u32 before = mPlayer->mContentUpdates;
+        fAsk("retryUpdateContent", tDataStoreResult::cNone);
+        EXPECT_EQ(mPlayer->mContentUpdates - before, c.mStarts) << c.mState;
+    }
+    mPlayer->mContentUpdateState = 4;
+    fAsk("confirmUpdateContent", tDataStoreResult::cNone, {1});
+    EXPECT_EQ(mPlayer->fContentUpdateState(), 4) << "not awaiting confirmation";
+    mPlayer->mContentUpdateState = 2;
+    fAsk("confirmUpdateContent", tDataStoreResult::cNone, {Ekr::tFuiArgument::fBool(true)});
+    EXPECT_EQ(mPlayer->fContentUpdateState(), 1) << "working again";
+    fAsk("cancelUpdateContent", tDataStoreResult::cNone);
+    EXPECT_EQ(mPlayer->fContentUpdateState(), 0);
+}
+
+// Arguments of another kind, or too few, never reach the operation: the refusal names the
+// function and the answer is the kind's neutral value.
+TEST_F(PlayerFuiMembers, ArgumentsOfTheWrongKindAreRefused)
+{
+    using Ekr::tDataStoreResult;
+    Ekr::tLogCapture log;
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{7}, Ekr::tFuiArgument{2}});
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{"two"}});
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}});
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen"), -1), -1) << "nothing stored";
+    EXPECT_EQ(
+        fAsk("GetGameVar", tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{"x"}}).mInt, 0);
+    EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {"first"}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("bonusScoreValue", tDataStoreResult::cFloat, {"first"}).mFloat, 0.0f);
+    const std::string text = log.fText();
+    for (const char* name : {"SetGameVar: ", "GetGameVar: ", "heroReward: ", "bonusScoreValue: "})
+    {
+        EXPECT_NE(text.find(name), std::string::npos) << name << text;
+    }
+    log.fClear();
+    EXPECT_EQ(
+        fAsk("GetGameVar", tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{4}}).mInt, 4);
+    EXPECT_EQ(log.fText(), "") << "a call of the right kinds reports nothing";
 }
 } // namespace Gav
