@@ -17,6 +17,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,8 @@ tPlayer::~tPlayer()
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();
     Ekr::fDetachScriptInstance(mScriptInstance);
+    // The UI's handles of the player go stale with it.
+    Ekr::tFuiDataStore::fInstance().fForgetObject(this);
     // Weak pointers read null from here on.
     fWeakListClear();
     mControl->mCameraStack.fClear();

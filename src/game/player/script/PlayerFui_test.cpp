@@ -271,6 +271,19 @@ TEST_F(PlayerFuiMembers, TheContentUpdateWithoutAJob)
     EXPECT_EQ(mPlayer->fContentUpdateState(), 0);
 }
 
+// A player handed to the UI goes with the player: its global instance is withdrawn.
+TEST(PlayerFui, AGonePlayersInstanceIsWithdrawn)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    store.fRegisterClass(cClass);
+    {
+        const tPlayerPtr player(new tPlayer);
+        ASSERT_TRUE(store.fAddInstance("PlayerFui_test.player", cClass, player.fGetRawPtr()));
+        EXPECT_EQ(store.fFindInstance("PlayerFui_test.player").mInstance, player.fGetRawPtr());
+    }
+    EXPECT_EQ(store.fFindInstance("PlayerFui_test.player").mInstance, nullptr);
+}
+
 // Arguments of another kind, or too few, never reach the operation: the refusal names the
 // function and the answer is the kind's neutral value.
 TEST_F(PlayerFuiMembers, ArgumentsOfTheWrongKindAreRefused)

@@ -443,13 +443,15 @@ function Record(p) { return p.LevelScoreAndStats == null ? 1 : 0; }
     vm.fReset();
 }
 
-// A script-made earned item is of no type and no value; the six item constants are 0 to 5;
+// A script-made earned item is of no type and no value, a script-made action at its defaults;
+// the six item constants are 0 to 5;
 // registering the classes again makes no new class, and the players' instances still work.
 TEST_F(PlayerScriptVm, EarnedItemDefaultsConstantsAndASecondRegistration)
 {
     Ekr::tScriptVm& vm = mVm;
     {
         PlayerScript::fExportEarnedItemData(vm);
+        tPlayerAction::fExportScriptInterface(vm);
         const auto* const before = Ekr::fScriptClassData<tPlayer>().mClass._unVal.pClass;
         PlayerScript::fExportEarnedItemData(vm);
         PlayerScript::tPlayerClass again(vm.fVm());
@@ -469,6 +471,14 @@ function Constants()
         + EARNED_ITEM_TYPE_JET_PACK * 100000;
 }
 function Money(p) { return p.Money(); }
+function Action()
+{
+    local action = PlayerAction();
+    local answer = action.GameDollarCost * 100 + action.Index * 10;
+    action.UseAction();
+    action.GameDollarCost = 4;
+    return answer + action.GameDollarCost;
+}
 )",
                                       "items.nut"));
         Ekr::s32 result = 0;
@@ -476,6 +486,8 @@ function Money(p) { return p.Money(); }
         EXPECT_EQ(result, -110);
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Constants").fEvaluate(result));
         EXPECT_EQ(result, 543210);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Action").fEvaluate(result));
+        EXPECT_EQ(result, 4) << "a record of its own, at its defaults";
         const tPlayerPtr subject(new tPlayer);
         subject->fAddInGameMoney(12);
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Money").fEvaluate(result, subject.fGetRawPtr()));
