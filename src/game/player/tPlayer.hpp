@@ -31,7 +31,6 @@
 #include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/webbackend/client/tClient.hpp"
-#include "game/webbackend/content/tContentUpdate.hpp"
 #include "game/player/controls/tPlayerControlData.hpp"
 #include "game/player/tPerkManager.hpp"
 #include "game/player/tActionMenuController.hpp"
@@ -56,6 +55,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
@@ -370,8 +370,8 @@ public:
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
     // What the player earned in this level (a level goal, a new rank, ...), for the end-game
-    // screen; emptied for each level.
-    // A new record (one a script makes) is of no type and no value.
+    // screen; emptied for each level. A new record (one a script makes) is of no type and no
+    // value.
     struct tEarnedItem
     {
         Ekr::s32 mType = -1;
@@ -904,57 +904,14 @@ public:
     {
         return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
     }
-    // What the UI lists of the player (its "currentWeapon", "blindBoxReward" and content-update
-    // entries) read --------------------------------------------------------------------------
-    // The weapons of the station the player holds, each with whether it is the one in use.
+    // The weapons of the station the player holds, each with whether it is the one in use (the
+    // UI's "currentWeapon" and "currentWeaponInUse").
     struct tCurrentWeapon
     {
         tWeapon* mWeapon = nullptr;
         bool mInUse = false;
     };
     std::vector<tCurrentWeapon> mCurrentWeapons;
-    // The rewards of the blind boxes the player opened, for the end-game screens.
-    struct tBlindBoxReward
-    {
-        static constexpr const char* cDataStoreName = "struct Gav::tPlayer::tBlindBoxReward";
-        Ekr::tStringPtr mKey;
-        Ekr::u32 mWords[2] = {};
-        Ekr::tFilePathPtr mIcon;
-    };
-    void fAddBlindBoxReward(const Ekr::tStringPtr& key, const Ekr::tFilePathPtr& icon)
-    {
-        mBlindBoxRewards.push_back({key, {}, icon});
-    }
-    Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
-    // Null at or past the count.
-    tBlindBoxReward* fBlindBoxReward(Ekr::u32 index) noexcept
-    {
-        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
-    }
-    void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
-    std::vector<tBlindBoxReward> mBlindBoxRewards;
-    // The content update as the UI drives it: state 0 idle, 1 working, 2 waiting for
-    // confirmation, 3 failed, 4 done, and the job while one runs.
-    static constexpr Ekr::s32 cContentUpdateIdle = 0;
-    static constexpr Ekr::s32 cContentUpdateWorking = 1;
-    static constexpr Ekr::s32 cContentUpdateConfirming = 2;
-    static constexpr Ekr::s32 cContentUpdateFailed = 3;
-    static constexpr Ekr::s32 cContentUpdateDone = 4;
-    Ekr::s32 fContentUpdateState() const noexcept { return mContentUpdateState; }
-    // The running job's percentage; -1 without a job.
-    Ekr::s32 fContentUpdatePercentComplete() const noexcept;
-    // The job's download size in bytes, as text; "0" without a job.
-    std::string fContentUpdateTotalSize() const;
-    // A new request, from the idle and failed states only.
-    void fRetryContentUpdate();
-    // Cancels the running job and goes back to idle.
-    void fCancelContentUpdate();
-    // Only while waiting for confirmation: true lets the job go on, false cancels it and the
-    // update fails.
-    void fConfirmContentUpdate(bool confirm);
-    Ekr::s32 mContentUpdateState = cContentUpdateIdle;
-    Ekr::tRefCounterPtr<Client::tContentUpdate> mContentUpdateJob;
-
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -977,6 +934,24 @@ public:
     // level's score, null again for every level.
     Ekr::tScriptObject mStorageDeviceSelectionCallback;
     Ekr::tScriptObject mLevelScoreAndStats;
+    // Calls a callback that script stored in one of the player's variables, in the root
+    // table's environment; nothing for a null callback or one of a VM that is gone.
+    template <typename... tArgs>
+    static void fCallScriptCallback(const Ekr::tScriptObject& held, const tArgs&... args)
+    {
+        const Ekr::tScriptObject callback = held;
+        if (callback.fIsNull() || !callback.fIsLive())
+        {
+            return;
+        }
+        HSQUIRRELVM vm = callback.fVm();
+        HSQOBJECT root;
+        sq_pushroottable(vm);
+        sq_getstackobj(vm, -1, &root);
+        const Ekr::tScriptFunction function(vm, root, callback.fGetObject());
+        sq_pop(vm, 1);
+        function.fCall(args...);
+    }
     // The end of a profile save that a content update started finishes the update: done when
     // the save succeeded. A save that cannot start fails the update at once.
     void fOnSaveStorageState(Ekr::tSaveTask* task);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace Gav
@@ -497,6 +498,20 @@ void tPlayerOnline::fRedeemOrviaReward(const avuservices::OrviaReward& reward)
     const Ekr::u32 award =
         events.fOpenWalletTransaction("Vector_Award", "Location_Orvia", 1, mPlayer.fSessionTotalTime());
     events.fCommitWalletTransaction(award);
+}
+
+Ekr::s32 tPlayerOnline::fOrviaAccountStatus() const
+{
+    if (!mServices)
+    {
+        return cOrviaAccountUnknown;
+    }
+    const std::optional<bool> valid = mServices->fSessionIdIsValid();
+    if (!valid.has_value())
+    {
+        return cOrviaAccountUnknown;
+    }
+    return *valid ? cOrviaAccountLinked : cOrviaAccountUnlinked;
 }
 
 Ekr::s32 tPlayerOnline::fOrviaRewardCost(std::string_view rewardId) const

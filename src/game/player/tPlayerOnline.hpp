@@ -96,6 +96,12 @@ public:
     void fRedeemOrviaReward(const avuservices::OrviaReward& reward);
     // UI "getOrviaRewardCost": the value of the first reward with that id; -1 without one.
     Ekr::s32 fOrviaRewardCost(std::string_view rewardId) const;
+    // UI "getOrviaAccountStatus": 0 unknown (no online services, or their session not known
+    // yet), 1 unlinked, 2 linked.
+    static constexpr Ekr::s32 cOrviaAccountUnknown = 0;
+    static constexpr Ekr::s32 cOrviaAccountUnlinked = 1;
+    static constexpr Ekr::s32 cOrviaAccountLinked = 2;
+    Ekr::s32 fOrviaAccountStatus() const;
     // UI "handleOrviaAction": the platform's overlay on the item; an answer other than 0 shows
     // the failure message box. The overlay's answer.
     Ekr::u32 fHandleOrviaAction(const Ekr::tStringPtr& item);

@@ -5,7 +5,10 @@
 // online services, the profile's seen offers and granted transaction keys). The UI buys
 // through "purchaseStoreOffer" and "purchaseStoreOfferByID". Main thread only.
 
+#include "game/player/tPlayerContentUpdate.hpp"
 #include "game/uidata/tStore.hpp"
+
+#include <vector>
 
 namespace Gav
 {
@@ -20,6 +23,8 @@ public:
     tPlayerStore& operator=(const tPlayerStore&) = delete;
 
     tStore& fStore() const noexcept { return *mStore; }
+    // The update of the content packages through the user's web client.
+    tPlayerContentUpdate& fContentUpdate() noexcept { return mContentUpdate; }
     // The five tables of the store file handed to the store; a file not loaded is loaded and
     // waited for first. Nothing for a null file.
     void fLoadTables(const Ekr::tResourcePtr& file);
@@ -28,6 +33,28 @@ public:
     bool fPurchaseOffer(Ekr::s32 collection, Ekr::s32 index);
     // The store's purchase rules: false when refused.
     bool fPurchaseOfferById(const Ekr::tStringPtr& rowName);
+
+    // The rewards the blind boxes opened since the list was cleared gave, in order, for the
+    // end-game screens ("blindBoxReward").
+    struct tBlindBoxReward
+    {
+        Ekr::tStringPtr mKey;
+        // The hero's item table of the reward.
+        Ekr::s32 mTable = -1;
+        Ekr::tFilePathPtr mIcon;
+    };
+    void fAddBlindBoxReward(const tStoreReward& reward) { mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}}); }
+    Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
+    // Null at or past the count.
+    const tBlindBoxReward* fBlindBoxReward(Ekr::u32 index) const noexcept
+    {
+        return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
+    }
+    void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
+
+    // UI "requestSetClan": false while no clan name can be asked for (no web client, and no
+    // text input yet).
+    bool fRequestSetClan() { return false; }
 
     // tStoreCustomer ---------------------------------------------------------------------------
     tHeroRecord* fStoreHeroRecord(const Ekr::tStringPtr& hero) override;
@@ -76,6 +103,8 @@ private:
 
     tPlayer& mPlayer;
     tStorePtr mStore;
+    std::vector<tBlindBoxReward> mBlindBoxRewards;
+    tPlayerContentUpdate mContentUpdate{mPlayer};
     Client::tRequestPtr mTransaction;
     std::function<void(Ekr::s32)> mPosted;
     Client::tRequestSlot mPostedSlot;

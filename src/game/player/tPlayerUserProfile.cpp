@@ -6,7 +6,6 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
-#include "game/player/script/PlayerScript.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
@@ -208,7 +207,7 @@ void tPlayer::fTickSaveDevice()
     const bool chosen = user != nullptr && user->fCloudProfileStore();
     chooser.mDeviceId = chosen ? 0u : tPlayerControlData::cNoDevice;
     mDeviceSelections.fPushBack(chosen ? 1u : 0u);
-    PlayerScript::fCallCallback(mStorageDeviceSelectionCallback, chosen);
+    fCallScriptCallback(mStorageDeviceSelectionCallback, chosen);
     if (!chosen)
     {
         mDoesntWantRewind = 1;

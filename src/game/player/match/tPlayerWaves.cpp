@@ -8,7 +8,6 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerNodeLink.hpp"
-#include "game/player/script/PlayerScript.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -170,7 +169,7 @@ void tPlayer::fSelectUnit(Ekr::tEntity* unit)
     {
         host.fOnUnitSelection(*this, *unit, true);
     }
-    PlayerScript::fCallCallback(mSelectedUnitChangedCallback, Ekr::fEntityScriptObject(unit));
+    fCallScriptCallback(mSelectedUnitChangedCallback, Ekr::fEntityScriptObject(unit));
 }
 
 void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)

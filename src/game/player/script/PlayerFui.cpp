@@ -171,11 +171,12 @@ constexpr const char* cStoreClass = "tStore";
 constexpr const char* cWeaponClass = "class Gav::tWeapon";
 
 // The class of the blind-box reward records: their key and icon path.
+constexpr const char* cBlindBoxRewardClass = "struct Gav::tPlayerStore::tBlindBoxReward";
 void fExportBlindBoxRewardClass()
 {
-    using tReward = tPlayer::tBlindBoxReward;
+    using tReward = tPlayerStore::tBlindBoxReward;
     Ekr::tFuiDataStore::fInstance()
-        .fRegisterClass(tReward::cDataStoreName)
+        .fRegisterClass(cBlindBoxRewardClass)
         .fAddFunction({"key", tDataStoreFunction::tStringFunction(
                                   [](void* reward, tFuiFunctionArgs&)
                                   {
@@ -257,6 +258,9 @@ void fAddMembers(Ekr::tDataStoreClass& player)
     // The online face: clan, platform actions and rewards, telemetry of messages.
     player
         .fAddFunction(fBind("requestLeaveClan", +[](tPlayer& p) -> s32 { return p.fRequestLeaveClan() ? 1 : 0; }))
+        .fAddFunction(
+            fBind("requestSetClan", +[](tPlayer& p) -> s32 { return p.fStoreCustomer().fRequestSetClan() ? 1 : 0; }))
+        .fAddFunction(fBind("getOrviaAccountStatus", +[](tPlayer& p) { return p.fOnline().fOrviaAccountStatus(); }))
         .fAddFunction(fBind("getOrviaRewardCost", +[](tPlayer& p, tStringPtr reward)
                             { return p.fOnline().fOrviaRewardCost(reward.fEmpty() ? "" : reward.fCStr()); }))
         .fAddFunction(fBind("handleOrviaAction", +[](tPlayer& p, tStringPtr action)
@@ -324,13 +328,18 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                             { return p.fStoreCustomer().fPurchaseOfferById(key) ? 1 : 0; }))
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
-        .fAddFunction(fBind("blindBoxRewardCount", +[](tPlayer& p) { return static_cast<s32>(p.fBlindBoxRewardCount()); }))
+        .fAddFunction(fBind("blindBoxRewardCount",
+                            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fBlindBoxRewardCount()); }))
         .fAddFunction(fBind("blindBoxReward",
                             +[](tPlayer& p, s32 index)
                             {
-                                return fObject(fAt(p.mBlindBoxRewards, index), tPlayer::tBlindBoxReward::cDataStoreName);
+                                const tPlayerStore::tBlindBoxReward* const reward =
+                                    index >= 0 ? p.fStoreCustomer().fBlindBoxReward(static_cast<Ekr::u32>(index))
+                                               : nullptr;
+                                return fObject(const_cast<tPlayerStore::tBlindBoxReward*>(reward),
+                                               cBlindBoxRewardClass);
                             }))
-        .fAddFunction(fBind("clearBlindBoxRewards", +[](tPlayer& p) { p.fClearBlindBoxRewards(); }))
+        .fAddFunction(fBind("clearBlindBoxRewards", +[](tPlayer& p) { p.fStoreCustomer().fClearBlindBoxRewards(); }))
         .fAddFunction(fBind("heroRewardCount", +[](tPlayer& p) { return static_cast<s32>(p.fHeroRewardCount()); }))
         .fAddFunction(fBind("heroReward",
                             +[](tPlayer& p, s32 index)
@@ -342,13 +351,17 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind("rewardUIHero", +[](tPlayer& p, tStringPtr hero) { p.fSetHeroReward(hero); }));
 
     // The content update.
-    player.fAddFunction(fBind("contentUpdateState", +[](tPlayer& p) { return p.fContentUpdateState(); }))
-        .fAddFunction(
-            fBind("contentUpdatePercentComplete", +[](tPlayer& p) { return p.fContentUpdatePercentComplete(); }))
-        .fAddFunction(fBind("contentUpdateTotalSize", +[](tPlayer& p) { return p.fContentUpdateTotalSize(); }))
-        .fAddFunction(fBind("retryUpdateContent", +[](tPlayer& p) { p.fRetryContentUpdate(); }))
-        .fAddFunction(fBind("cancelUpdateContent", +[](tPlayer& p) { p.fCancelContentUpdate(); }))
-        .fAddFunction(fBind("confirmUpdateContent", +[](tPlayer& p, bool confirm) { p.fConfirmContentUpdate(confirm); }));
+    player
+        .fAddFunction(fBind("contentUpdateState",
+                            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fState()); }))
+        .fAddFunction(fBind("contentUpdatePercentComplete",
+                            +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
+        .fAddFunction(fBind("contentUpdateTotalSize",
+                            +[](tPlayer& p) { return std::to_string(p.fStoreCustomer().fContentUpdate().fTotalSize()); }))
+        .fAddFunction(fBind("retryUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fRetry(); }))
+        .fAddFunction(fBind("cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
+        .fAddFunction(fBind("confirmUpdateContent", +[](tPlayer& p, bool confirm)
+                            { p.fStoreCustomer().fContentUpdate().fConfirm(confirm); }));
 
     // The profile.
     player.fAddFunction(fBind("saveProfile", +[](tPlayer& p) { p.fSaveProfile(); }))

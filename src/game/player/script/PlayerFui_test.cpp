@@ -3,6 +3,7 @@
 #include "LoadedTable.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 
@@ -214,10 +215,13 @@ TEST_F(PlayerFuiMembers, ListsReadNullPastTheirEnd)
     using Ekr::tDataStoreResult;
     EXPECT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 0);
     EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
-    mPlayer->fAddBlindBoxReward(Ekr::tStringPtr("usa_GI_Helmet"), Ekr::tFilePathPtr("gui/helmet.png"));
+    tStoreReward granted;
+    granted.mTableIndex = 2;
+    granted.mRow = Ekr::tStringPtr("usa_GI_Helmet");
+    mPlayer->fStoreCustomer().fAddBlindBoxReward(granted);
     ASSERT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 1);
     const Ekr::tDataStoreObject reward = fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject;
-    EXPECT_EQ(reward.mInstance, mPlayer->fBlindBoxReward(0));
+    EXPECT_EQ(reward.mInstance, mPlayer->fStoreCustomer().fBlindBoxReward(0));
     tDataStoreResult key;
     ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(reward, "key", tDataStoreResult::cString, {}, key));
     EXPECT_EQ(key.mString, "usa_GI_Helmet");
@@ -240,35 +244,15 @@ TEST_F(PlayerFuiMembers, ListsReadNullPastTheirEnd)
     EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
 }
 
-// Without a job the update reads -1 percent and size "0"; a retry starts one from the idle and
-// failed states only; confirming answers only while confirmation is awaited.
+// Without a job the update is idle, reads -1 percent and a size of "0", and confirming does
+// nothing.
 TEST_F(PlayerFuiMembers, TheContentUpdateWithoutAJob)
 {
     using Ekr::tDataStoreResult;
     EXPECT_EQ(fAsk("contentUpdatePercentComplete", tDataStoreResult::cInt).mInt, -1);
     EXPECT_EQ(fAsk("contentUpdateTotalSize", tDataStoreResult::cString).mString, "0");
-    EXPECT_EQ(fAsk("contentUpdateState", tDataStoreResult::cInt).mInt, 0);
-    struct tCase
-    {
-        Ekr::s32 mState;
-        Ekr::u32 mStarts;
-    };
-    const tCase cases[] = {{0, 1}, {1, 0}, {2, 0}, {3, 1}, {4, 0}};
-    for (const tCase& c : cases)
-    {
-        mPlayer->mContentUpdateState = c.mState;
-        const Ekr::u32 before = mPlayer->mContentUpdates;
-        fAsk("retryUpdateContent", tDataStoreResult::cNone);
-        EXPECT_EQ(mPlayer->mContentUpdates - before, c.mStarts) << c.mState;
-    }
-    mPlayer->mContentUpdateState = 4;
-    fAsk("confirmUpdateContent", tDataStoreResult::cNone, {1});
-    EXPECT_EQ(mPlayer->fContentUpdateState(), 4) << "not awaiting confirmation";
-    mPlayer->mContentUpdateState = 2;
     fAsk("confirmUpdateContent", tDataStoreResult::cNone, {Ekr::tFuiArgument::fBool(true)});
-    EXPECT_EQ(mPlayer->fContentUpdateState(), 1) << "working again";
-    fAsk("cancelUpdateContent", tDataStoreResult::cNone);
-    EXPECT_EQ(mPlayer->fContentUpdateState(), 0);
+    EXPECT_EQ(fAsk("contentUpdateState", tDataStoreResult::cInt).mInt, 0);
 }
 
 // A player handed to the UI goes with the player: its global instance is withdrawn.

@@ -7,7 +7,6 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/script/tScriptClass.hpp"
-#include "engine/script/tScriptFunction.hpp"
 
 namespace Ekr
 {
@@ -63,25 +62,6 @@ private:
         return Ekr::fScriptMemberThunk<tPlayer, F>(vm);
     }
 };
-
-// Calls a callback that script stored in one of the player's variables, in the root table's
-// environment; nothing for a null callback or one of a VM that is gone.
-template <typename... tArgs>
-void fCallCallback(const Ekr::tScriptObject& held, const tArgs&... args)
-{
-    const Ekr::tScriptObject callback = held;
-    if (callback.fIsNull() || !callback.fIsLive())
-    {
-        return;
-    }
-    HSQUIRRELVM vm = callback.fVm();
-    HSQOBJECT root;
-    sq_pushroottable(vm);
-    sq_getstackobj(vm, -1, &root);
-    const Ekr::tScriptFunction function(vm, root, callback.fGetObject());
-    sq_pop(vm, 1);
-    function.fCall(args...);
-}
 
 void fAddMembers(tPlayerClass& player);
 // The script class "EarnedItemData" of what a player earned in a level ("Type", "Value" and
