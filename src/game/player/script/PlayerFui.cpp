@@ -165,7 +165,6 @@ T* fAt(std::vector<T>& list, s32 index)
 }
 
 constexpr const char* cClanClass = "Client::tClan";
-constexpr const char* cStatsClass = "class Gav::tGameSessionStats";
 constexpr const char* cPlayerDataClass = "class Gav::tPlayerUIData";
 constexpr const char* cStoreClass = "tStore";
 constexpr const char* cWeaponClass = "class Gav::tWeapon";
@@ -206,7 +205,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind("IsLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
         .fAddFunction(fBind("isLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
         .fAddFunction(fBind("data", +[](tPlayer& p) { return fObject(&p.fData(), cPlayerDataClass); }))
-        .fAddFunction(fBind("stats", +[](tPlayer& p) { return fObject(&p.fStats(), cStatsClass); }))
+        .fAddFunction(fBind("stats", +[](tPlayer& p) { return fObject(&p.fStats(), tGameSessionStats::cDataStoreName); }))
         .fAddFunction(fBind("userProfile",
                             +[](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
         .fAddFunction(fBind("user", +[](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))

@@ -60,6 +60,13 @@ TEST_F(PlayerFuiMembers, ScoresAndMoneyComeFromTheSessionStatistics)
     stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 6.0f);
     EXPECT_FLOAT_EQ(fAsk("levelScore", Ekr::tDataStoreResult::cFloat).mFloat, 1234.0f);
     EXPECT_FLOAT_EQ(fAsk("turretsBuilt", Ekr::tDataStoreResult::cFloat).mFloat, 6.0f);
+    // The statistics themselves, through their own class.
+    tGameSessionStats::fExportFuiInterface();
+    const Ekr::tDataStoreObject object = fAsk("stats", Ekr::tDataStoreResult::cObject).mObject;
+    Ekr::tDataStoreResult stat;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "stat", Ekr::tDataStoreResult::cFloat,
+                                             {"SESSION_STATS_SCORE"}, stat));
+    EXPECT_FLOAT_EQ(stat.mFloat, 1234.0f);
 
     struct tCase
     {
