@@ -411,23 +411,20 @@ void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)
 void tGameSessionStats::fExportFuiInterface()
 {
     using tFunction = Ekr::tDataStoreFunction;
+    const auto fStatOf = [](void* stats, Ekr::tFuiFunctionArgs& args)
+    {
+        const Ekr::tStringPtr id = args.fNextStringPtr();
+        return args.fIsValid() ? static_cast<const tGameSessionStats*>(stats)->fStat(id) : 0.0f;
+    };
+    const auto fAggStatOf = [](void* stats, Ekr::tFuiFunctionArgs& args)
+    {
+        const Ekr::tStringPtr id = args.fNextStringPtr();
+        const std::string aggregate = args.fNextString();
+        return args.fIsValid() ? static_cast<const tGameSessionStats*>(stats)->fAggStat(id, aggregate) : 0.0f;
+    };
     Ekr::tFuiDataStore::fInstance()
         .fRegisterClass(cDataStoreName)
-        .fAddFunction({"stat", tFunction::tFloatFunction(
-                                   [](void* stats, Ekr::tFuiFunctionArgs& args)
-                                   {
-                                       const Ekr::tStringPtr id = args.fNextStringPtr();
-                                       return args.fIsValid() ? static_cast<tGameSessionStats*>(stats)->fStat(id)
-                                                              : 0.0f;
-                                   })})
-        .fAddFunction({"aggStat", tFunction::tFloatFunction(
-                                      [](void* stats, Ekr::tFuiFunctionArgs& args)
-                                      {
-                                          const Ekr::tStringPtr id = args.fNextStringPtr();
-                                          const std::string aggregate = args.fNextString();
-                                          return args.fIsValid()
-                                                     ? static_cast<tGameSessionStats*>(stats)->fAggStat(id, aggregate)
-                                                     : 0.0f;
-                                      })});
+        .fAddFunction({"stat", tFunction::tFloatFunction(fStatOf)})
+        .fAddFunction({"aggStat", tFunction::tFloatFunction(fAggStatOf)});
 }
 } // namespace Gav

@@ -43,7 +43,10 @@ public:
         Ekr::s32 mTable = -1;
         Ekr::tFilePathPtr mIcon;
     };
-    void fAddBlindBoxReward(const tStoreReward& reward) { mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}}); }
+    void fAddBlindBoxReward(const tStoreReward& reward)
+    {
+        mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}});
+    }
     Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
     // Null at or past the count.
     const tBlindBoxReward* fBlindBoxReward(Ekr::u32 index) const noexcept

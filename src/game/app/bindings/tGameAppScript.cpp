@@ -735,7 +735,8 @@ Ekr::tScriptObject fScriptGetUnlockedUnitIDs(tPlayer*, Ekr::s32 index)
     const tGameApp* const app = tGameApp::fInstance();
     const Ekr::lip::tDataTableFile* const file = app != nullptr ? app->fLevelTable(7) : nullptr;
     const Ekr::lip::tDataTable* const table = file != nullptr ? file->fTable(0) : nullptr;
-    if (table == nullptr || index < 0 || static_cast<Ekr::s64>(index) + 1 >= static_cast<Ekr::s64>(table->fRowCount()))
+    if (table == nullptr || index < 0 ||
+        static_cast<Ekr::s64>(index) + 1 >= static_cast<Ekr::s64>(table->fRowCount()))
     {
         return Ekr::tScriptObject();
     }

@@ -49,12 +49,12 @@ T fRead(tFuiFunctionArgs& args)
 }
 
 template <typename R>
-constexpr tDataStoreResult::eKind cKindOf = std::is_void_v<R>                      ? tDataStoreResult::cNone
-                                            : std::is_same_v<R, s32>               ? tDataStoreResult::cInt
-                                            : std::is_same_v<R, Ekr::f32>          ? tDataStoreResult::cFloat
-                                            : std::is_same_v<R, std::string>       ? tDataStoreResult::cString
-                                            : std::is_same_v<R, tDataStoreObject>  ? tDataStoreResult::cObject
-                                                                                   : tDataStoreResult::cText;
+constexpr tDataStoreResult::eKind cKindOf = std::is_void_v<R>                     ? tDataStoreResult::cNone
+                                            : std::is_same_v<R, s32>              ? tDataStoreResult::cInt
+                                            : std::is_same_v<R, Ekr::f32>         ? tDataStoreResult::cFloat
+                                            : std::is_same_v<R, std::string>      ? tDataStoreResult::cString
+                                            : std::is_same_v<R, tDataStoreObject> ? tDataStoreResult::cObject
+                                                                                  : tDataStoreResult::cText;
 
 // A function of the player's UI class: its arguments are read first, and when one of them is
 // missing or of another kind the operation is not run: the refusal is reported naming the
@@ -79,7 +79,8 @@ tDataStoreFunction fBind(const char* name, R (*operation)(tPlayer&, A...))
                 return;
             }
         }
-        return std::apply([&](auto&... value) -> R { return operation(fPlayer(instance), value...); }, values);
+        return std::apply([&](auto&... value) -> R { return operation(fPlayer(instance), value...); },
+                          values);
     };
     if constexpr (std::is_void_v<R>)
     {
@@ -120,23 +121,21 @@ tDataStoreFunction fNothing(const char* name)
 // The raw value of a session statistic.
 tDataStoreFunction fStat(const char* name, const char* stat)
 {
-    return {name,
-            tDataStoreFunction::tFloatFunction([id = tStringPtr(stat)](void* player, tFuiFunctionArgs&)
-                                               { return fPlayer(player).fStats().fStat(id); })};
+    return {name, tDataStoreFunction::tFloatFunction([id = tStringPtr(stat)](void* player, tFuiFunctionArgs&)
+                                                     { return fPlayer(player).fStats().fStat(id); })};
 }
 
 // A medal of the current hero's stored result of the current level; 0 without one.
 tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
 {
-    return {name,
-            tDataStoreFunction::tIntFunction(
-                [category](void* player, tFuiFunctionArgs&)
-                {
-                    const tLevelScores* const stored = fPlayer(player).fStoredLevelScores(false);
-                    return stored != nullptr
-                               ? static_cast<s32>(stored->fMedalProgress(tPlayer::cScoreSlot, category))
-                               : 0;
-                })};
+    return {name, tDataStoreFunction::tIntFunction(
+                      [category](void* player, tFuiFunctionArgs&)
+                      {
+                          const tLevelScores* const stored = fPlayer(player).fStoredLevelScores(false);
+                          return stored != nullptr
+                                     ? static_cast<s32>(stored->fMedalProgress(tPlayer::cScoreSlot, category))
+                                     : 0;
+                      })};
 }
 
 // A token purchase of a hero's item: the hero's place, then one or two item arguments.
@@ -160,8 +159,9 @@ tDataStoreObject fObject(void* instance, const char* className)
 template <typename T>
 T* fAt(std::vector<T>& list, s32 index)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
-                                                                       : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? &list[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 constexpr const char* cClanClass = "Client::tClan";
@@ -196,30 +196,43 @@ void fAddMembers(Ekr::tDataStoreClass& player)
     using tItem = tPlayer::tHeroItem;
     fExportBlindBoxRewardClass();
     // Who the player is.
-    player.fAddFunction(fBind("team", +[](tPlayer& p) { return p.fTeam(); }))
-        .fAddFunction(fBind("playerId", +[](tPlayer& p) { return p.fPlayerId(); }))
-        .fAddFunction(fBind("name", +[](tPlayer& p)
-                            { return Ekr::tLocalizedString::fFromCString(p.fName().fCStr()); }))
+    player
+        .fAddFunction(fBind(
+            "team", +[](tPlayer& p) { return p.fTeam(); }))
+        .fAddFunction(fBind(
+            "playerId", +[](tPlayer& p) { return p.fPlayerId(); }))
+        .fAddFunction(fBind(
+            "name", +[](tPlayer& p) { return Ekr::tLocalizedString::fFromCString(p.fName().fCStr()); }))
         .fAddFunction(fConstant("readyForMatch", 1))
         .fAddFunction(fNothing("setReadyForMatch"))
-        .fAddFunction(fBind("IsLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
-        .fAddFunction(fBind("isLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
-        .fAddFunction(fBind("data", +[](tPlayer& p) { return fObject(&p.fData(), cPlayerDataClass); }))
-        .fAddFunction(fBind("stats", +[](tPlayer& p) { return fObject(&p.fStats(), tGameSessionStats::cDataStoreName); }))
-        .fAddFunction(fBind("userProfile",
-                            +[](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
-        .fAddFunction(fBind("user", +[](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))
-        .fAddFunction(
-            fBind("socialFeed", +[](tPlayer& p) { return fObject(p.fOnline().fSocialFeed(), "tSocialFeed"); }))
-        .fAddFunction(fBind("gamecontroller",
-                            +[](tPlayer& p) { return fObject(&p.fGameController(), cGameControllerClass); }))
-        .fAddFunction(fBind("clan", +[](tPlayer& p) { return fObject(p.fClan(), cClanClass); }));
+        .fAddFunction(fBind(
+            "IsLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
+        .fAddFunction(fBind(
+            "isLocalUser", +[](tPlayer& p) -> s32 { return p.fIsLocalUser() ? 1 : 0; }))
+        .fAddFunction(fBind(
+            "data", +[](tPlayer& p) { return fObject(&p.fData(), cPlayerDataClass); }))
+        .fAddFunction(fBind(
+            "stats", +[](tPlayer& p) { return fObject(&p.fStats(), tGameSessionStats::cDataStoreName); }))
+        .fAddFunction(fBind(
+            "userProfile", +[](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
+        .fAddFunction(fBind(
+            "user", +[](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))
+        .fAddFunction(fBind(
+            "socialFeed", +[](tPlayer& p) { return fObject(p.fOnline().fSocialFeed(), "tSocialFeed"); }))
+        .fAddFunction(fBind(
+            "gamecontroller",
+            +[](tPlayer& p) { return fObject(&p.fGameController(), cGameControllerClass); }))
+        .fAddFunction(fBind(
+            "clan", +[](tPlayer& p) { return fObject(p.fClan(), cClanClass); }));
 
     // Purchases in play and in the front end.
     player.fAddFunction(fConstant("buyBarrage", 0))
-        .fAddFunction(fBind("closePurchaseMenu", +[](tPlayer& p) { return p.fClosePurchaseMenu(); }))
-        .fAddFunction(fBind("buyVehicle", +[](tPlayer& p, s32 index) { return p.fBuyVehicle(index); }))
-        .fAddFunction(fBind("buyEquip", +[](tPlayer& p, s32 slot, s32 item) { return p.fBuyEquip(slot, item); }))
+        .fAddFunction(fBind(
+            "closePurchaseMenu", +[](tPlayer& p) { return p.fClosePurchaseMenu(); }))
+        .fAddFunction(fBind(
+            "buyVehicle", +[](tPlayer& p, s32 index) { return p.fBuyVehicle(index); }))
+        .fAddFunction(fBind(
+            "buyEquip", +[](tPlayer& p, s32 slot, s32 item) { return p.fBuyEquip(slot, item); }))
         .fAddFunction(fBind("purchasePerk", &fPurchaseTwo<tItem::cPerk>))
         .fAddFunction(fBind("purchaseEquipment", &fPurchaseTwo<tItem::cEquipment>))
         .fAddFunction(fBind("purchaseWave", &fPurchaseOne<tItem::cWave>))
@@ -227,47 +240,58 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind("purchaseVehicleUpgrade", &fPurchaseTwo<tItem::cVehicleUpgrade>))
         .fAddFunction(fBind("purchaseTurret", &fPurchaseOne<tItem::cTurret>))
         .fAddFunction(fBind("purchaseTurretUpgrade", &fPurchaseTwo<tItem::cTurretUpgrade>))
-        .fAddFunction(fBind("activeOffensiveWaveCount",
-                            +[](tPlayer& p) { return static_cast<s32>(p.fActiveOffensiveWaveCount()); }))
-        .fAddFunction(fBind("activeOffensiveWaveMax", +[](tPlayer&) { return tPlayer::fActiveOffensiveWaveMax(); }))
-        .fAddFunction(fBind("versusWaveSelectCountdownTimeS",
-                            +[](tPlayer& p) { return fPlayerHost().fVersusWaveSelectCountdown(p); }));
+        .fAddFunction(fBind(
+            "activeOffensiveWaveCount",
+            +[](tPlayer& p) { return static_cast<s32>(p.fActiveOffensiveWaveCount()); }))
+        .fAddFunction(fBind(
+            "activeOffensiveWaveMax", +[](tPlayer&) { return tPlayer::fActiveOffensiveWaveMax(); }))
+        .fAddFunction(fBind(
+            "versusWaveSelectCountdownTimeS",
+            +[](tPlayer& p) { return fPlayerHost().fVersusWaveSelectCountdown(p); }));
 
     // The weapons of the station the player holds.
     player
-        .fAddFunction(fBind("currentWeapon",
-                            +[](tPlayer& p, s32 index)
-                            {
-                                const tPlayer::tCurrentWeapon* const weapon = fAt(p.mCurrentWeapons, index);
-                                return fObject(weapon != nullptr ? weapon->mWeapon : nullptr, cWeaponClass);
-                            }))
-        .fAddFunction(fBind("currentWeaponInUse",
-                            +[](tPlayer& p)
-                            {
-                                for (std::size_t i = 0; i < p.mCurrentWeapons.size(); ++i)
-                                {
-                                    if (p.mCurrentWeapons[i].mInUse)
-                                    {
-                                        return static_cast<s32>(i);
-                                    }
-                                }
-                                return s32{0};
-                            }));
+        .fAddFunction(fBind(
+            "currentWeapon",
+            +[](tPlayer& p, s32 index)
+            {
+                const tPlayer::tCurrentWeapon* const weapon = fAt(p.mCurrentWeapons, index);
+                return fObject(weapon != nullptr ? weapon->mWeapon : nullptr, cWeaponClass);
+            }))
+        .fAddFunction(fBind(
+            "currentWeaponInUse",
+            +[](tPlayer& p)
+            {
+                for (std::size_t i = 0; i < p.mCurrentWeapons.size(); ++i)
+                {
+                    if (p.mCurrentWeapons[i].mInUse)
+                    {
+                        return static_cast<s32>(i);
+                    }
+                }
+                return s32{0};
+            }));
 
     // The online face: clan, platform actions and rewards, telemetry of messages.
     player
-        .fAddFunction(fBind("requestLeaveClan", +[](tPlayer& p) -> s32 { return p.fRequestLeaveClan() ? 1 : 0; }))
-        .fAddFunction(
-            fBind("requestSetClan", +[](tPlayer& p) -> s32 { return p.fStoreCustomer().fRequestSetClan() ? 1 : 0; }))
-        .fAddFunction(fBind("getOrviaAccountStatus", +[](tPlayer& p) { return p.fOnline().fOrviaAccountStatus(); }))
-        .fAddFunction(fBind("getOrviaRewardCost", +[](tPlayer& p, tStringPtr reward)
-                            { return p.fOnline().fOrviaRewardCost(reward.fEmpty() ? "" : reward.fCStr()); }))
-        .fAddFunction(fBind("handleOrviaAction", +[](tPlayer& p, tStringPtr action)
-                            { return static_cast<s32>(p.fOnline().fHandleOrviaAction(action)); }))
-        .fAddFunction(
-            fBind("pushMessageShownEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageShown(key); }))
-        .fAddFunction(
-            fBind("pushMessageActionEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageAction(key); }));
+        .fAddFunction(fBind(
+            "requestLeaveClan", +[](tPlayer& p) -> s32 { return p.fRequestLeaveClan() ? 1 : 0; }))
+        .fAddFunction(fBind(
+            "requestSetClan",
+            +[](tPlayer& p) -> s32 { return p.fStoreCustomer().fRequestSetClan() ? 1 : 0; }))
+        .fAddFunction(fBind(
+            "getOrviaAccountStatus", +[](tPlayer& p) { return p.fOnline().fOrviaAccountStatus(); }))
+        .fAddFunction(fBind(
+            "getOrviaRewardCost",
+            +[](tPlayer& p, tStringPtr reward)
+            { return p.fOnline().fOrviaRewardCost(reward.fEmpty() ? "" : reward.fCStr()); }))
+        .fAddFunction(fBind(
+            "handleOrviaAction", +[](tPlayer& p, tStringPtr action)
+                                 { return static_cast<s32>(p.fOnline().fHandleOrviaAction(action)); }))
+        .fAddFunction(fBind(
+            "pushMessageShownEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageShown(key); }))
+        .fAddFunction(fBind(
+            "pushMessageActionEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageAction(key); }));
 
     // The level's scores from the session statistics and the stored results.
     player.fAddFunction(fStat("defenseScore", "SESSION_STATS_DEFENSE_SUB_SCORE"))
@@ -280,92 +304,120 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fStat("wavesSpawned", "SESSION_STATS_VERSUS_WAVES_LAUNCHED"))
         .fAddFunction(fStat("moneyEarned", "SESSION_STATS_MONEY_EARNED"))
         .fAddFunction(fStat("moneySpent", "SESSION_STATS_MONEY_SPENT"))
-        .fAddFunction(fBind("timeSaved", +[](tPlayer& p) { return p.fTimeSaved(); }))
-        .fAddFunction(fBind("moneySaved", +[](tPlayer& p) { return p.fMoneySaved(); }))
+        .fAddFunction(fBind(
+            "timeSaved", +[](tPlayer& p) { return p.fTimeSaved(); }))
+        .fAddFunction(fBind(
+            "moneySaved", +[](tPlayer& p) { return p.fMoneySaved(); }))
         .fAddFunction(fMedal("defenseMedal", 0))
         .fAddFunction(fMedal("aggressionMedal", 1))
         .fAddFunction(fMedal("profitMedal", 2))
         .fAddFunction(fMedal("levelMedal", 3))
-        .fAddFunction(fBind("victorious", +[](tPlayer& p) { return p.fVictorious(); }))
-        .fAddFunction(
-            fBind("bonusScoreListCount", +[](tPlayer& p) { return static_cast<s32>(p.fBonusScoreIds().size()); }))
-        .fAddFunction(fBind("bonusScoreLocID",
-                            +[](tPlayer& p, s32 index)
-                            {
-                                const auto& ids = p.fBonusScoreIds();
-                                return Ekr::tLocalizedString::fFromCString(
-                                    index >= 0 && static_cast<Ekr::u32>(index) < ids.size()
-                                        ? ids[static_cast<Ekr::u32>(index)].fCStr()
-                                        : "");
-                            }))
-        .fAddFunction(fBind("bonusScoreValue",
-                            +[](tPlayer& p, s32 index)
-                            {
-                                const auto& values = p.fBonusScoreValues();
-                                return index >= 0 && static_cast<Ekr::u32>(index) < values.size()
-                                           ? values[static_cast<Ekr::u32>(index)]
-                                           : 0.0f;
-                            }))
-        .fAddFunction(fBind("lastScoreInput",
-                            +[](tPlayer& p)
-                            {
-                                return fObject(const_cast<tScoreTable::tInputs*>(&p.fLastScoreInput()),
-                                               tScoreTable::cInputsDataStoreName);
-                            }))
-        .fAddFunction(fBind("lastScoreOutput",
-                            +[](tPlayer& p)
-                            {
-                                return fObject(const_cast<tScoreTable::tOutputs*>(&p.fLastScoreOutput()),
-                                               tScoreTable::cOutputsDataStoreName);
-                            }));
+        .fAddFunction(fBind(
+            "victorious", +[](tPlayer& p) { return p.fVictorious(); }))
+        .fAddFunction(fBind(
+            "bonusScoreListCount", +[](tPlayer& p) { return static_cast<s32>(p.fBonusScoreIds().size()); }))
+        .fAddFunction(fBind(
+            "bonusScoreLocID",
+            +[](tPlayer& p, s32 index)
+            {
+                const auto& ids = p.fBonusScoreIds();
+                return Ekr::tLocalizedString::fFromCString(index >= 0 &&
+                                                                   static_cast<Ekr::u32>(index) < ids.size()
+                                                               ? ids[static_cast<Ekr::u32>(index)].fCStr()
+                                                               : "");
+            }))
+        .fAddFunction(fBind(
+            "bonusScoreValue",
+            +[](tPlayer& p, s32 index)
+            {
+                const auto& values = p.fBonusScoreValues();
+                return index >= 0 && static_cast<Ekr::u32>(index) < values.size()
+                           ? values[static_cast<Ekr::u32>(index)]
+                           : 0.0f;
+            }))
+        .fAddFunction(fBind(
+            "lastScoreInput",
+            +[](tPlayer& p)
+            {
+                return fObject(const_cast<tScoreTable::tInputs*>(&p.fLastScoreInput()),
+                               tScoreTable::cInputsDataStoreName);
+            }))
+        .fAddFunction(fBind(
+            "lastScoreOutput",
+            +[](tPlayer& p)
+            {
+                return fObject(const_cast<tScoreTable::tOutputs*>(&p.fLastScoreOutput()),
+                               tScoreTable::cOutputsDataStoreName);
+            }));
 
     // The store and the reward lists of the end-game screens.
-    player.fAddFunction(fBind("store", +[](tPlayer& p) { return fObject(p.fStore(), cStoreClass); }))
-        .fAddFunction(fBind("purchaseStoreOffer", +[](tPlayer& p, s32 collection, s32 index) -> s32
-                            { return p.fStoreCustomer().fPurchaseOffer(collection, index) ? 1 : 0; }))
-        .fAddFunction(fBind("purchaseStoreOfferByID", +[](tPlayer& p, tStringPtr key) -> s32
-                            { return p.fStoreCustomer().fPurchaseOfferById(key) ? 1 : 0; }))
+    player
+        .fAddFunction(fBind(
+            "store", +[](tPlayer& p) { return fObject(p.fStore(), cStoreClass); }))
+        .fAddFunction(fBind(
+            "purchaseStoreOffer",
+            +[](tPlayer& p, s32 collection, s32 index) -> s32
+            { return p.fStoreCustomer().fPurchaseOffer(collection, index) ? 1 : 0; }))
+        .fAddFunction(fBind(
+            "purchaseStoreOfferByID",
+            +[](tPlayer& p, tStringPtr key) -> s32
+            { return p.fStoreCustomer().fPurchaseOfferById(key) ? 1 : 0; }))
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
-        .fAddFunction(fBind("blindBoxRewardCount",
-                            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fBlindBoxRewardCount()); }))
-        .fAddFunction(fBind("blindBoxReward",
-                            +[](tPlayer& p, s32 index)
-                            {
-                                const tPlayerStore::tBlindBoxReward* const reward =
-                                    index >= 0 ? p.fStoreCustomer().fBlindBoxReward(static_cast<Ekr::u32>(index))
-                                               : nullptr;
-                                return fObject(const_cast<tPlayerStore::tBlindBoxReward*>(reward),
-                                               cBlindBoxRewardClass);
-                            }))
-        .fAddFunction(fBind("clearBlindBoxRewards", +[](tPlayer& p) { p.fStoreCustomer().fClearBlindBoxRewards(); }))
-        .fAddFunction(fBind("heroRewardCount", +[](tPlayer& p) { return static_cast<s32>(p.fHeroRewardCount()); }))
-        .fAddFunction(fBind("heroReward",
-                            +[](tPlayer& p, s32 index)
-                            {
-                                return fObject(index >= 0 ? p.fHeroReward(static_cast<Ekr::u32>(index)) : nullptr,
-                                               tHeroRewardUI::cDataStoreName);
-                            }))
-        .fAddFunction(fBind("clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewards(); }))
-        .fAddFunction(fBind("rewardUIHero", +[](tPlayer& p, tStringPtr hero) { p.fSetHeroReward(hero); }));
+        .fAddFunction(fBind(
+            "blindBoxRewardCount",
+            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fBlindBoxRewardCount()); }))
+        .fAddFunction(fBind(
+            "blindBoxReward",
+            +[](tPlayer& p, s32 index)
+            {
+                const tPlayerStore::tBlindBoxReward* const reward =
+                    index >= 0 ? p.fStoreCustomer().fBlindBoxReward(static_cast<Ekr::u32>(index)) : nullptr;
+                return fObject(const_cast<tPlayerStore::tBlindBoxReward*>(reward), cBlindBoxRewardClass);
+            }))
+        .fAddFunction(fBind(
+            "clearBlindBoxRewards", +[](tPlayer& p) { p.fStoreCustomer().fClearBlindBoxRewards(); }))
+        .fAddFunction(fBind(
+            "heroRewardCount", +[](tPlayer& p) { return static_cast<s32>(p.fHeroRewardCount()); }))
+        .fAddFunction(fBind(
+            "heroReward",
+            +[](tPlayer& p, s32 index)
+            {
+                return fObject(index >= 0 ? p.fHeroReward(static_cast<Ekr::u32>(index)) : nullptr,
+                               tHeroRewardUI::cDataStoreName);
+            }))
+        .fAddFunction(fBind(
+            "clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewards(); }))
+        .fAddFunction(fBind(
+            "rewardUIHero", +[](tPlayer& p, tStringPtr hero) { p.fSetHeroReward(hero); }));
 
     // The content update.
     player
-        .fAddFunction(fBind("contentUpdateState",
-                            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fState()); }))
-        .fAddFunction(fBind("contentUpdatePercentComplete",
-                            +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
-        .fAddFunction(fBind("contentUpdateTotalSize",
-                            +[](tPlayer& p) { return std::to_string(p.fStoreCustomer().fContentUpdate().fTotalSize()); }))
-        .fAddFunction(fBind("retryUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fRetry(); }))
-        .fAddFunction(fBind("cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
-        .fAddFunction(fBind("confirmUpdateContent", +[](tPlayer& p, bool confirm)
-                            { p.fStoreCustomer().fContentUpdate().fConfirm(confirm); }));
+        .fAddFunction(fBind(
+            "contentUpdateState",
+            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fState()); }))
+        .fAddFunction(fBind(
+            "contentUpdatePercentComplete",
+            +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
+        .fAddFunction(fBind(
+            "contentUpdateTotalSize",
+            +[](tPlayer& p) { return std::to_string(p.fStoreCustomer().fContentUpdate().fTotalSize()); }))
+        .fAddFunction(fBind(
+            "retryUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fRetry(); }))
+        .fAddFunction(fBind(
+            "cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
+        .fAddFunction(fBind(
+            "confirmUpdateContent",
+            +[](tPlayer& p, bool confirm) { p.fStoreCustomer().fContentUpdate().fConfirm(confirm); }));
 
     // The profile.
-    player.fAddFunction(fBind("saveProfile", +[](tPlayer& p) { p.fSaveProfile(); }))
-        .fAddFunction(fBind("GetGameVar", +[](tPlayer& p, tStringPtr name, s32 fallback)
-                            { return p.fGetUserProfile()->fGameVar(name, fallback); }))
-        .fAddFunction(fBind("SetGameVar", +[](tPlayer& p, tStringPtr name, s32 value) { p.fSetGameVar(name, value); }));
+    player
+        .fAddFunction(fBind(
+            "saveProfile", +[](tPlayer& p) { p.fSaveProfile(); }))
+        .fAddFunction(fBind(
+            "GetGameVar", +[](tPlayer& p, tStringPtr name, s32 fallback)
+                          { return p.fGetUserProfile()->fGameVar(name, fallback); }))
+        .fAddFunction(fBind(
+            "SetGameVar", +[](tPlayer& p, tStringPtr name, s32 value) { p.fSetGameVar(name, value); }));
 }
 } // namespace Gav::PlayerFui

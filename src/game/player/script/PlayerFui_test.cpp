@@ -285,8 +285,7 @@ TEST_F(PlayerFuiMembers, ArgumentsOfTheWrongKindAreRefused)
     fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{"two"}});
     fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}});
     EXPECT_EQ(mPlayer->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen"), -1), -1) << "nothing stored";
-    EXPECT_EQ(
-        fAsk("GetGameVar", tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{"x"}}).mInt, 0);
+    EXPECT_EQ(fAsk("GetGameVar", tDataStoreResult::cInt, {"Seen", "x"}).mInt, 0);
     EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {"first"}).mObject.mInstance, nullptr);
     EXPECT_EQ(fAsk("bonusScoreValue", tDataStoreResult::cFloat, {"first"}).mFloat, 0.0f);
     const std::string text = log.fText();
@@ -295,8 +294,7 @@ TEST_F(PlayerFuiMembers, ArgumentsOfTheWrongKindAreRefused)
         EXPECT_NE(text.find(name), std::string::npos) << name << text;
     }
     log.fClear();
-    EXPECT_EQ(
-        fAsk("GetGameVar", tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{4}}).mInt, 4);
+    EXPECT_EQ(fAsk("GetGameVar", tDataStoreResult::cInt, {"Seen", 4}).mInt, 4);
     EXPECT_EQ(log.fText(), "") << "a call of the right kinds reports nothing";
 }
 } // namespace Gav
