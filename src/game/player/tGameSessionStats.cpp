@@ -9,6 +9,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <algorithm>
 #include <string>
@@ -405,5 +406,25 @@ void tGameSessionStats::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tGameSessionStats, Ekr::tScriptNoConstructor<tGameSessionStats>> stats(vm.fVm());
     stats.fFunc("IncStat", &fScriptIncStat).fFunc("Stat", &fScriptStat);
     vm.fRootTable().fBind("GameSessionStats", stats);
+}
+
+void tGameSessionStats::fExportFuiInterface()
+{
+    using tFunction = Ekr::tDataStoreFunction;
+    const auto fStatOf = [](void* stats, Ekr::tFuiFunctionArgs& args)
+    {
+        const Ekr::tStringPtr id = args.fNextStringPtr();
+        return args.fIsValid() ? static_cast<const tGameSessionStats*>(stats)->fStat(id) : 0.0f;
+    };
+    const auto fAggStatOf = [](void* stats, Ekr::tFuiFunctionArgs& args)
+    {
+        const Ekr::tStringPtr id = args.fNextStringPtr();
+        const std::string aggregate = args.fNextString();
+        return args.fIsValid() ? static_cast<const tGameSessionStats*>(stats)->fAggStat(id, aggregate) : 0.0f;
+    };
+    Ekr::tFuiDataStore::fInstance()
+        .fRegisterClass(cDataStoreName)
+        .fAddFunction({"stat", tFunction::tFloatFunction(fStatOf)})
+        .fAddFunction({"aggStat", tFunction::tFloatFunction(fAggStatOf)});
 }
 } // namespace Gav

@@ -209,6 +209,9 @@ public:
 
     // "GameSessionStats" with "IncStat" and "Stat".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The UI class: "stat"(id) and "aggStat"(id, aggregate).
+    static constexpr const char* cDataStoreName = "class Gav::tGameSessionStats";
+    static void fExportFuiInterface();
 
 private:
     tPlayer* mPlayer;

@@ -18,6 +18,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,8 @@ tPlayer::~tPlayer()
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();
     Ekr::fDetachScriptInstance(mScriptInstance);
+    // The UI's handles of the player go stale with it.
+    Ekr::tFuiDataStore::fInstance().fForgetObject(this);
     // Weak pointers read null from here on.
     fWeakListClear();
     mControl->mCameraStack.fClear();
@@ -747,6 +750,7 @@ void tPlayer::fResetForLevel()
     mLevelScores = scores;
     fLoadStoredGoals();
     mFirstCompletion = 0;
+    mLevelScoreAndStats = Ekr::tScriptObject();
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;

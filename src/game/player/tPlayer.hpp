@@ -55,6 +55,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
@@ -84,6 +85,7 @@ class tPlayerBot;
 class tPlayerOnline;
 class tShellCamera;
 class tShellCameraWeapon;
+class tWeapon;
 struct tFloatingText;
 struct tLevelScores;
 
@@ -369,11 +371,12 @@ public:
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
     // What the player earned in this level (a level goal, a new rank, ...), for the end-game
-    // screen; emptied for each level.
+    // screen; emptied for each level. A new record (one a script makes) is of no type and no
+    // value.
     struct tEarnedItem
     {
-        Ekr::s32 mType = 0;
-        Ekr::s32 mValue = 0;
+        Ekr::s32 mType = -1;
+        Ekr::s32 mValue = -1;
         Ekr::s32 mDeferred = 0;
         bool operator==(const tEarnedItem&) const = default;
     };
@@ -904,6 +907,14 @@ public:
     {
         return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
     }
+    // The weapons of the station the player holds, each with whether it is the one in use (the
+    // UI's "currentWeapon" and "currentWeaponInUse").
+    struct tCurrentWeapon
+    {
+        tWeapon* mWeapon = nullptr;
+        bool mInUse = false;
+    };
+    std::vector<tCurrentWeapon> mCurrentWeapons;
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -917,11 +928,33 @@ public:
     void fTickSaveDevice();
     // A chosen device without room for a save is given up, once, so that one is asked for again.
     void fCheckSaveDevice();
-    // Until the script variables exist: what "StorageDeviceSelectionCallback" heard (1 a device
-    // was chosen, 0 none), "DoesntWantRewind" and the device-check word.
+    // How each choice ended (1 a device was chosen, 0 none), as "StorageDeviceSelectionCallback"
+    // is told; the script variable "DoesntWantRewind" and the device-check word.
     Ekr::tGrowableArray<Ekr::u32> mDeviceSelections;
     Ekr::u32 mDoesntWantRewind = 0;
     Ekr::u32 mSaveDeviceChecked = 0;
+    // Script variables: called with whether a device was chosen; a script's record of the
+    // level's score, null again for every level.
+    Ekr::tScriptObject mStorageDeviceSelectionCallback;
+    Ekr::tScriptObject mLevelScoreAndStats;
+    // Calls a callback that script stored in one of the player's variables, in the root
+    // table's environment; nothing for a null callback or one of a VM that is gone.
+    template <typename... tArgs>
+    static void fCallScriptCallback(const Ekr::tScriptObject& held, const tArgs&... args)
+    {
+        const Ekr::tScriptObject callback = held;
+        if (callback.fIsNull() || !callback.fIsLive())
+        {
+            return;
+        }
+        HSQUIRRELVM vm = callback.fVm();
+        HSQOBJECT root;
+        sq_pushroottable(vm);
+        sq_getstackobj(vm, -1, &root);
+        const Ekr::tScriptFunction function(vm, root, callback.fGetObject());
+        sq_pop(vm, 1);
+        function.fCall(args...);
+    }
     // The end of a profile save that a content update started finishes the update: done when
     // the save succeeded. A save that cannot start fails the update at once.
     void fOnSaveStorageState(Ekr::tSaveTask* task);

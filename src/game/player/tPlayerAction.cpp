@@ -7,6 +7,14 @@ namespace Gav
 {
 namespace
 {
+// Script makes records of its own, at their defaults; the player hands out its own records,
+// never copies.
+struct tScriptMade
+{
+    static constexpr bool cConstruct = true;
+    static constexpr bool cCopy = false;
+};
+
 void fScriptUseAction(tPlayerAction* action)
 {
     action->fUse();
@@ -15,7 +23,7 @@ void fScriptUseAction(tPlayerAction* action)
 
 void tPlayerAction::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    Ekr::tScriptClass<tPlayerAction, Ekr::tScriptNoConstructor<tPlayerAction>> action(vm.fVm());
+    Ekr::tScriptClass<tPlayerAction, tScriptMade> action(vm.fVm());
     action.fVar("Icon", &tPlayerAction::mIcon)
         .fVar("LockedIcon", &tPlayerAction::mLockedIcon)
         .fVar("GameDollarCost", &tPlayerAction::mCost)

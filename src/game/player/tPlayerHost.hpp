@@ -227,6 +227,8 @@ public:
     virtual Ekr::u32 fLocalPlayerCount() const { return 1; }
     virtual void fAddToHudLayer(Ekr::tScriptObjectPtr&, const std::string& /*layer*/) const {}
     virtual Ekr::f32 fRationTicketScore(Ekr::s32 /*team*/) const { return 0.0f; }
+    // The whole seconds the player has left to choose its versus waves; 0 outside a level.
+    virtual Ekr::s32 fVersusWaveSelectCountdown(const tPlayer&) const { return 0; }
     // The health (0 to 1) of the unit the player controls; false when it has none.
     virtual bool fUnitHealth(const Ekr::tLogic&, Ekr::f32& /*health*/) const { return false; }
     // The application's message box of the two localisation ids, and a UI event raised on the

@@ -30,12 +30,8 @@ public:
     tPlayerStore(const tPlayerStore&) = delete;
     tPlayerStore& operator=(const tPlayerStore&) = delete;
 
-    // The player's UI class gains "contentUpdateState", "contentUpdatePercentComplete" (-1
-    // without a job), "contentUpdateTotalSize" (0 without one), "retryUpdateContent",
-    // "confirmUpdateContent", "cancelUpdateContent", "requestSetClan", "getOrviaAccountStatus",
-    // "blindBoxRewardCount", "blindBoxReward" (null at or past the count) and
-    // "clearBlindBoxRewards" (tPlayerStoreFui.cpp).
-    static void fAddFuiMembers(Ekr::tDataStoreClass& player);
+    // The UI class of the reward records "blindBoxReward" hands out (tPlayerStoreFui.cpp).
+    static void fExportRewardClass();
 
     tStore& fStore() const noexcept { return *mStore; }
     // The update of the content packages through the user's web client.
@@ -96,7 +92,7 @@ public:
         return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
     }
     void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
-    // The UI class of a reward record: "key" and "icon" as text, "table" as an Int.
+    // The UI class of a reward record: "key" and "icon" as strings, "table" as an Int.
     static constexpr const char* cBlindBoxRewardClass = "struct Gav::tPlayerStore::tShownBoxReward";
 
     // tStoreCustomer ---------------------------------------------------------------------------

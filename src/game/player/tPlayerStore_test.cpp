@@ -268,8 +268,8 @@ TEST_F(PlayerStoreRewards, BlindBoxesOfTheCurrentHeroFillTheRewardList)
     const Ekr::tDataStoreObject first = uiReward(1);
     ASSERT_NE(first.mInstance, nullptr);
     Ekr::tDataStoreResult key;
-    EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(first, "key", Ekr::tDataStoreResult::cText, {}, key));
-    EXPECT_EQ(key.mText.fView(), u"Tank");
+    EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(first, "key", Ekr::tDataStoreResult::cString, {}, key));
+    EXPECT_EQ(key.mString, "Tank");
     EXPECT_EQ(uiReward(2).mInstance, nullptr);
     EXPECT_EQ(uiReward(-1).mInstance, nullptr);
 
@@ -353,7 +353,7 @@ TEST_F(PlayerStore, TheUiReadsTheContentUpdateClanAndAccount)
     };
     EXPECT_EQ(request("contentUpdatePercentComplete", Ekr::tDataStoreResult::cInt).mInt, -1);
     EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);
-    EXPECT_EQ(request("contentUpdateTotalSize", Ekr::tDataStoreResult::cText).mText.fView(), u"0");
+    EXPECT_EQ(request("contentUpdateTotalSize", Ekr::tDataStoreResult::cString).mString, "0");
     request("retryUpdateContent", Ekr::tDataStoreResult::cNone);
     request("cancelUpdateContent", Ekr::tDataStoreResult::cNone);
     EXPECT_EQ(request("contentUpdateState", Ekr::tDataStoreResult::cInt).mInt, 0);

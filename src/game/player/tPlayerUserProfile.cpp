@@ -190,6 +190,7 @@ void tPlayer::fTickSaveDevice()
     const bool chosen = user != nullptr && user->fCloudProfileStore();
     chooser.mDeviceId = chosen ? 0u : tPlayerControlData::cNoDevice;
     mDeviceSelections.fPushBack(chosen ? 1u : 0u);
+    fCallScriptCallback(mStorageDeviceSelectionCallback, chosen);
     if (!chosen)
     {
         mDoesntWantRewind = 1;

@@ -152,6 +152,7 @@ void fExportUserProfile(tGameApp&, Ekr::tScriptVm& vm)
 void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameSessionStats::fExportScriptInterface(vm);
+    tGameSessionStats::fExportFuiInterface();
     tGameSessionStatsTable::fExportScriptInterface(vm);
     // The climbing panels name a player by its place among the local users.
     tClimbingLeaderboards::fInstance().fSetLocalPlayerSource(

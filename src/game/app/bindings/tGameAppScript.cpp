@@ -23,6 +23,7 @@
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -727,6 +728,21 @@ tUnitLogic* fScriptCurrentUnit(tPlayer* player)
     return logic != nullptr ? tUnitLogic::fFromEntity(logic->fOwnerEntity()) : nullptr;
 }
 
+// A new empty table while index + 1 is below the row count of the game's data table 7 (its
+// first table); a null object past it or without the table.
+Ekr::tScriptObject fScriptGetUnlockedUnitIDs(tPlayer*, Ekr::s32 index)
+{
+    const tGameApp* const app = tGameApp::fInstance();
+    const Ekr::lip::tDataTableFile* const file = app != nullptr ? app->fLevelTable(7) : nullptr;
+    const Ekr::lip::tDataTable* const table = file != nullptr ? file->fTable(0) : nullptr;
+    if (table == nullptr || index < 0 ||
+        static_cast<Ekr::s64>(index) + 1 >= static_cast<Ekr::s64>(table->fRowCount()))
+    {
+        return Ekr::tScriptObject();
+    }
+    return Ekr::tScriptTable(Ekr::tScriptVm::fInstance().fVm());
+}
+
 // The UI's shared colours (red, green, blue, alpha). Scripts get instances that refer to this
 // storage, not copies: a script that changes a component changes it for every later reader.
 Ekr::Math::tVec4f gColorDirtyWhite(0.9f, 0.8f, 0.6f, 1.0f);
@@ -751,14 +767,15 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 {
     PlayerScript::fExportEarnedItemData(vm);
     tPlayerAction::fExportScriptInterface(vm);
-    Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
+    PlayerScript::tPlayerClass player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     PlayerScript::fAddMembers(player);
     // The unit logic sits above the player: the application binds the members that take one.
     player.fFunc("LockInUnit", &fScriptLockInUnit)
         .fFunc("LockInUnitDirect", &fScriptLockInUnitDirect)
         .fFunc("CurrentUnit", &fScriptCurrentUnit)
-        .fFunc("PlayerIndex", &fScriptPlayerIndex);
+        .fFunc("PlayerIndex", &fScriptPlayerIndex)
+        .fFunc("GetUnlockedUnitIDs", &fScriptGetUnlockedUnitIDs);
     PlayerProfileScript::fAddMembers(player);
     PlayerBarrageScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);

@@ -690,6 +690,12 @@ public:
             unit->fResetHitPoints();
         }
     }
+    Ekr::s32 fVersusWaveSelectCountdown(const tPlayer& player) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        const Ekr::s32 index = mApp.fPlayerIndex(&player);
+        return level && index >= 0 ? level->fSelectionTimeLeft(static_cast<Ekr::u32>(index)) : 0;
+    }
     Ekr::u32 fCurrentRound() const override
     {
         const tLevelLogicPtr& level = mApp.fCurrentLevel();

@@ -169,17 +169,7 @@ void tPlayer::fSelectUnit(Ekr::tEntity* unit)
     {
         host.fOnUnitSelection(*this, *unit, true);
     }
-    const Ekr::tScriptObject callback = mSelectedUnitChangedCallback;
-    if (!callback.fIsNull() && callback.fIsLive())
-    {
-        HSQUIRRELVM vm = callback.fVm();
-        HSQOBJECT root;
-        sq_pushroottable(vm);
-        sq_getstackobj(vm, -1, &root);
-        const Ekr::tScriptFunction function(vm, root, callback.fGetObject());
-        sq_pop(vm, 1);
-        function.fCall(Ekr::fEntityScriptObject(unit));
-    }
+    fCallScriptCallback(mSelectedUnitChangedCallback, Ekr::fEntityScriptObject(unit));
 }
 
 void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)

@@ -3,9 +3,11 @@
 #include "LoadedTable.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -58,6 +60,13 @@ TEST_F(PlayerFuiMembers, ScoresAndMoneyComeFromTheSessionStatistics)
     stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 6.0f);
     EXPECT_FLOAT_EQ(fAsk("levelScore", Ekr::tDataStoreResult::cFloat).mFloat, 1234.0f);
     EXPECT_FLOAT_EQ(fAsk("turretsBuilt", Ekr::tDataStoreResult::cFloat).mFloat, 6.0f);
+    // The statistics themselves, through their own class.
+    tGameSessionStats::fExportFuiInterface();
+    const Ekr::tDataStoreObject object = fAsk("stats", Ekr::tDataStoreResult::cObject).mObject;
+    Ekr::tDataStoreResult stat;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "stat", Ekr::tDataStoreResult::cFloat,
+                                             {"SESSION_STATS_SCORE"}, stat));
+    EXPECT_FLOAT_EQ(stat.mFloat, 1234.0f);
 
     struct tCase
     {
@@ -205,5 +214,87 @@ TEST_F(PlayerFuiMembers, TheEndScreenReadsTheBonusListAndTheLastScores)
     EXPECT_EQ(medal.mInt, 5) << "no scoring yet";
     EXPECT_EQ(fAsk("lastScoreInput", Ekr::tDataStoreResult::cObject).mObject.mInstance,
               &mPlayer->fLastScoreInput());
+}
+// The blind-box rewards and the station's weapons are read by index: past the end, and before
+// it, null; the weapon in use is the first one marked so, 0 when none is.
+TEST_F(PlayerFuiMembers, ListsReadNullPastTheirEnd)
+{
+    using Ekr::tDataStoreResult;
+    EXPECT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
+    tStoreReward granted;
+    granted.mTableIndex = 2;
+    granted.mRow = Ekr::tStringPtr("usa_GI_Helmet");
+    mPlayer->fStoreCustomer().fAddBlindBoxReward(granted);
+    ASSERT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 1);
+    const Ekr::tDataStoreObject reward = fAsk("blindBoxReward", tDataStoreResult::cObject, {0}).mObject;
+    EXPECT_EQ(reward.mInstance, mPlayer->fStoreCustomer().fBlindBoxReward(0));
+    tDataStoreResult key;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(reward, "key", tDataStoreResult::cString, {}, key));
+    EXPECT_EQ(key.mString, "usa_GI_Helmet");
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {1}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("blindBoxReward", tDataStoreResult::cObject, {-1}).mObject.mInstance, nullptr);
+    fAsk("clearBlindBoxRewards", tDataStoreResult::cNone);
+    EXPECT_EQ(fAsk("blindBoxRewardCount", tDataStoreResult::cInt).mInt, 0);
+
+    // Stand-ins for two weapons: only their addresses are handed on.
+    int weapons[2] = {};
+    tWeapon* const first = reinterpret_cast<tWeapon*>(&weapons[0]);
+    tWeapon* const second = reinterpret_cast<tWeapon*>(&weapons[1]);
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
+    mPlayer->mCurrentWeapons = {{first, false}, {second, true}};
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {1}).mObject.mInstance, second);
+    EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {2}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 1);
+    mPlayer->mCurrentWeapons[1].mInUse = false;
+    EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
+}
+
+// Without a job the update is idle, reads -1 percent and a size of "0", and confirming does
+// nothing.
+TEST_F(PlayerFuiMembers, TheContentUpdateWithoutAJob)
+{
+    using Ekr::tDataStoreResult;
+    EXPECT_EQ(fAsk("contentUpdatePercentComplete", tDataStoreResult::cInt).mInt, -1);
+    EXPECT_EQ(fAsk("contentUpdateTotalSize", tDataStoreResult::cString).mString, "0");
+    fAsk("confirmUpdateContent", tDataStoreResult::cNone, {Ekr::tFuiArgument::fBool(true)});
+    EXPECT_EQ(fAsk("contentUpdateState", tDataStoreResult::cInt).mInt, 0);
+}
+
+// A player handed to the UI goes with the player: its global instance is withdrawn.
+TEST(PlayerFui, AGonePlayersInstanceIsWithdrawn)
+{
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    store.fRegisterClass(cClass);
+    {
+        const tPlayerPtr player(new tPlayer);
+        ASSERT_TRUE(store.fAddInstance("PlayerFui_test.player", cClass, player.fGetRawPtr()));
+        EXPECT_EQ(store.fFindInstance("PlayerFui_test.player").mInstance, player.fGetRawPtr());
+    }
+    EXPECT_EQ(store.fFindInstance("PlayerFui_test.player").mInstance, nullptr);
+}
+
+// Arguments of another kind, or too few, never reach the operation: the refusal names the
+// function and the answer is the kind's neutral value.
+TEST_F(PlayerFuiMembers, ArgumentsOfTheWrongKindAreRefused)
+{
+    using Ekr::tDataStoreResult;
+    Ekr::tLogCapture log;
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{7}, Ekr::tFuiArgument{2}});
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{"two"}});
+    fAsk("SetGameVar", tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}});
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen"), -1), -1) << "nothing stored";
+    EXPECT_EQ(fAsk("GetGameVar", tDataStoreResult::cInt, {"Seen", "x"}).mInt, 0);
+    EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {"first"}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("bonusScoreValue", tDataStoreResult::cFloat, {"first"}).mFloat, 0.0f);
+    const std::string text = log.fText();
+    for (const char* name : {"SetGameVar: ", "GetGameVar: ", "heroReward: ", "bonusScoreValue: "})
+    {
+        EXPECT_NE(text.find(name), std::string::npos) << name << text;
+    }
+    log.fClear();
+    EXPECT_EQ(fAsk("GetGameVar", tDataStoreResult::cInt, {"Seen", 4}).mInt, 4);
+    EXPECT_EQ(log.fText(), "") << "a call of the right kinds reports nothing";
 }
 } // namespace Gav

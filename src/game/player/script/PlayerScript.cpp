@@ -2,6 +2,7 @@
 
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
@@ -343,6 +344,80 @@ void fCloseRadialMenus(tPlayer* player)
 {
     player->fCloseRadialMenus();
 }
+// The current hero's country; "GERMAN_EMPIRE" without a hero.
+Ekr::tStringPtr fCountry(tPlayer* player)
+{
+    return player->fCountry();
+}
+tGameController* fGameController(tPlayer* player)
+{
+    return &player->fGameController();
+}
+Ekr::tAudioSource* fAudioSource(tPlayer* player)
+{
+    return player->fAudioSource();
+}
+void fAudioEvent(tPlayer* player, const Ekr::tStringPtr& event)
+{
+    if (Ekr::tAudioSource* const source = player->fAudioSource())
+    {
+        source->fPostEventByName(event);
+    }
+}
+bool fBeatLevelTheFirstTime(tPlayer* player)
+{
+    return player->fFirstCompletion();
+}
+void fChooseSaveDeviceId(tPlayer* player, Ekr::s32 argument)
+{
+    player->fChooseSaveDeviceId(argument);
+}
+Ekr::tDevVarBool gPelmoMode("PelmoMode", false);
+bool fPelmoMode(tPlayer*)
+{
+    return gPelmoMode;
+}
+// The score screen and the display cases show themselves; no display case takes script data.
+void fShowScoreUI(tPlayer*) {}
+Ekr::tScriptObject fGetDataForDisplayCase(tPlayer*, Ekr::s32)
+{
+    return Ekr::tScriptObject();
+}
+// The rings belong to the open radial menu's canvas; nothing without a menu.
+void fShowUpgradeRangeRings(tPlayer* player, bool show)
+{
+    if (Gui::tRadialMenu* const menu = player->fRadialMenu())
+    {
+        menu->fCall("ShowUpgradeRangeRings", show);
+    }
+}
+// No indicator arrow is made yet: the call is taken and changes nothing.
+void fSpawnIndicatorArrow(tPlayer*, Ekr::tEntity*, Ekr::s32) {}
+// The five script variables.
+Ekr::s32 fDoesntWantRewind(tPlayer& player)
+{
+    return static_cast<Ekr::s32>(player.mDoesntWantRewind);
+}
+void fSetDoesntWantRewind(tPlayer& player, Ekr::s32 value)
+{
+    player.mDoesntWantRewind = static_cast<Ekr::u32>(value);
+}
+Ekr::tScriptObject fStorageDeviceSelectionCallback(tPlayer& player)
+{
+    return player.mStorageDeviceSelectionCallback;
+}
+void fSetStorageDeviceSelectionCallback(tPlayer& player, const Ekr::tScriptObject& callback)
+{
+    player.mStorageDeviceSelectionCallback = callback;
+}
+Ekr::tScriptObject fLevelScoreAndStats(tPlayer& player)
+{
+    return player.mLevelScoreAndStats;
+}
+void fSetLevelScoreAndStats(tPlayer& player, const Ekr::tScriptObject& value)
+{
+    player.mLevelScoreAndStats = value;
+}
 } // namespace
 
 void fAddMembers(tPlayerClass& player)
@@ -411,10 +486,26 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("LevelResourceTableIndex", &fLevelResourceTableIndex)
         .fFunc("HeroCampaignTableIndex", &fHeroCampaignTableIndex)
         .fFunc("IsHeroUnlocked", &fIsHeroUnlocked)
+        .fFunc("Country", &fCountry)
+        .fFunc("GameController", &fGameController)
+        .fFunc("AudioSource", &fAudioSource)
+        .fFunc("AudioEvent", &fAudioEvent)
+        .fFunc("BeatLevelTheFirstTime", &fBeatLevelTheFirstTime)
+        .fFunc("ChooseSaveDeviceId", &fChooseSaveDeviceId)
+        .fFunc("PelmoMode", &fPelmoMode)
+        .fFunc("ShowScoreUI", &fShowScoreUI)
+        .fFunc("GetDataForDisplayCase", &fGetDataForDisplayCase)
+        .fFunc("ShowUpgradeRangeRings", &fShowUpgradeRangeRings)
+        .fFunc("SpawnIndicatorArrow", &fSpawnIndicatorArrow)
+        // Read by scripts as a variable ("p.InGameMenu.ShowHUD()").
         .fProp("InGameMenu", &fInGameMenu)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
+        .fProp("LevelScoreAndStats", &fLevelScoreAndStats, &fSetLevelScoreAndStats)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
-               &fSetSelectedUnitChangedCallback);
+               &fSetSelectedUnitChangedCallback)
+        .fProp("StorageDeviceSelectionCallback", &fStorageDeviceSelectionCallback,
+               &fSetStorageDeviceSelectionCallback)
+        .fProp("DoesntWantRewind", &fDoesntWantRewind, &fSetDoesntWantRewind);
 }
 
 void fExportEarnedItemData(Ekr::tScriptVm& vm)
@@ -424,5 +515,12 @@ void fExportEarnedItemData(Ekr::tScriptVm& vm)
         .fVar("Value", &tPlayer::tEarnedItem::mValue)
         .fVar("Deferred", &tPlayer::tEarnedItem::mDeferred);
     vm.fRootTable().fBind("EarnedItemData", item);
+    vm.fConstTable()
+        .fConst("EARNED_ITEM_TYPE_DECORATION", Ekr::s32{0})
+        .fConst("EARNED_ITEM_TYPE_RANK", Ekr::s32{1})
+        .fConst("EARNED_ITEM_TYPE_ACHIEVEMENT", Ekr::s32{2})
+        .fConst("EARNED_ITEM_TYPE_AVATAR_AWARD", Ekr::s32{3})
+        .fConst("EARNED_ITEM_TYPE_GOLDEN_ARCADE", Ekr::s32{4})
+        .fConst("EARNED_ITEM_TYPE_JET_PACK", Ekr::s32{5});
 }
 } // namespace Gav::PlayerScript

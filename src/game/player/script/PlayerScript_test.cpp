@@ -1,4 +1,5 @@
 #include "game/player/script/PlayerScript.hpp"
+#include "game/player/script/PlayerProfileScript.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/script/tScriptFunction.hpp"
@@ -352,6 +353,179 @@ function Toggle(p)
                   (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fShowHUD", ""},
                                                    {"tInGameRoot.fSetIsVisibleCompassBar", "false"},
                                                    {"tInGameRoot.fActionMeterShowTutorialGlow", "true"}}));
+    }
+    vm.fReset();
+}
+// Anything but a live player's instance is refused with one error, whatever the method: null,
+// a number, a table, a text, and the kept instance of a player that is gone.
+TEST_F(PlayerScriptVm, MethodsOnAnythingButAPlayerRaiseTheNullThisError)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        PlayerScript::tPlayerClass profile(vm.fVm());
+        PlayerProfileScript::fAddMembers(profile);
+        const auto fError = [&](const std::string& statement)
+        {
+            mLog.fClear();
+            EXPECT_FALSE(vm.fCompileAndRun(statement, "this.nut")) << statement;
+            return mLog.fText().find("'this' pointer is NULL!") != std::string::npos;
+        };
+        const char* const statements[] = {
+            "Player.Money.call(null);",
+            "Player.Money.call(5);",
+            "Player.CurrentLevelHighScore.call({});",
+            "Player.UnitLocked.call(\"player\", null);",
+            "Player.SetActionMeterPoints.call(null, 4);",
+            "Player.SetActionMenuIsLockedOpen.call(null, 1);",
+            "Player.GetGameVar.call(null, \"Intro\", 3);",
+            "Player.SetGameVar.call(7, \"Intro\", 3);",
+        };
+        for (const char* statement : statements)
+        {
+            EXPECT_TRUE(fError(statement)) << statement;
+        }
+
+        ASSERT_TRUE(vm.fCompileAndRun("gKept <- null; function Keep(p) { gKept = p; }", "keep.nut"));
+        {
+            const tPlayerPtr subject(new tPlayer);
+            ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Keep").fCall(subject.fGetRawPtr()));
+            ASSERT_TRUE(vm.fCompileAndRun("gKept.SetActionMeterPoints(3);", "live.nut"));
+        }
+        EXPECT_TRUE(fError("gKept.SetActionMeterPoints(3);")) << "the player is gone";
+        EXPECT_TRUE(fError("gKept.Money();"));
+    }
+    vm.fReset();
+}
+
+// The five script variables read and write the player's own members: the save-device callback
+// hears how a choice ended, and the level's score record is null again for the next level.
+TEST_F(PlayerScriptVm, TheScriptVariablesAreThePlayersMembers)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+gHeard <- null;
+function Run(p)
+{
+    p.LastKillValue = 7;
+    p.DoesntWantRewind = 3;
+    p.LevelScoreAndStats = { score = 5 };
+    p.StorageDeviceSelectionCallback = function(chosen) { ::gHeard = chosen; };
+    p.SelectedUnitChangedCallback = function(unit) {};
+    return p.LastKillValue * 100 + p.DoesntWantRewind * 10 + p.LevelScoreAndStats.score;
+}
+function Heard() { return gHeard == false ? 1 : 0; }
+function Record(p) { return p.LevelScoreAndStats == null ? 1 : 0; }
+)",
+                                      "variables.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 735);
+        EXPECT_EQ(subject->fLastKillValue(), 7);
+        EXPECT_EQ(subject->mDoesntWantRewind, 3u);
+        EXPECT_FALSE(subject->fSelectedUnitChangedCallback().fIsNull());
+
+        // A player without a user has no device to choose: the callback hears false.
+        subject->fChooseSaveDeviceId(0);
+        EXPECT_EQ(subject->mDoesntWantRewind, 0u);
+        subject->fTickSaveDevice();
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Heard").fEvaluate(result));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(subject->mDoesntWantRewind, 1u);
+
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Record").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 0);
+        subject->fResetForLevel();
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Record").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 1);
+    }
+    vm.fReset();
+}
+
+// A script-made earned item is of no type and no value, a script-made action at its defaults;
+// the six item constants are 0 to 5;
+// registering the classes again makes no new class, and the players' instances still work.
+TEST_F(PlayerScriptVm, EarnedItemDefaultsConstantsAndASecondRegistration)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        PlayerScript::fExportEarnedItemData(vm);
+        tPlayerAction::fExportScriptInterface(vm);
+        const auto* const before = Ekr::fScriptClassData<tPlayer>().mClass._unVal.pClass;
+        PlayerScript::fExportEarnedItemData(vm);
+        PlayerScript::tPlayerClass again(vm.fVm());
+        PlayerScript::fAddMembers(again);
+        vm.fRootTable().fBind("Player", again);
+        EXPECT_EQ(Ekr::fScriptClassData<tPlayer>().mClass._unVal.pClass, before);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Item()
+{
+    local item = EarnedItemData();
+    return item.Type * 100 + item.Value * 10 + item.Deferred;
+}
+function Constants()
+{
+    return EARNED_ITEM_TYPE_DECORATION + EARNED_ITEM_TYPE_RANK * 10 + EARNED_ITEM_TYPE_ACHIEVEMENT * 100
+        + EARNED_ITEM_TYPE_AVATAR_AWARD * 1000 + EARNED_ITEM_TYPE_GOLDEN_ARCADE * 10000
+        + EARNED_ITEM_TYPE_JET_PACK * 100000;
+}
+function Money(p) { return p.Money(); }
+function Action()
+{
+    local action = PlayerAction();
+    local answer = action.GameDollarCost * 100 + action.Index * 10;
+    action.UseAction();
+    action.GameDollarCost = 4;
+    return answer + action.GameDollarCost;
+}
+)",
+                                      "items.nut"));
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Item").fEvaluate(result));
+        EXPECT_EQ(result, -110);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Constants").fEvaluate(result));
+        EXPECT_EQ(result, 543210);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Action").fEvaluate(result));
+        EXPECT_EQ(result, 4) << "a record of its own, at its defaults";
+        const tPlayerPtr subject(new tPlayer);
+        subject->fAddInGameMoney(12);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Money").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 12);
+    }
+    vm.fReset();
+}
+
+// The small answers: the country without a hero, no first win yet, the debug switch off, no
+// display-case data; the range rings go to the open radial menu's canvas.
+TEST_F(PlayerScriptVm, SmallAnswersAndTheRangeRings)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.ShowScoreUI();
+    p.SpawnIndicatorArrow(null, 1);
+    p.AudioEvent("Play_Nothing");
+    p.ShowUpgradeRangeRings(true);
+    local answer = p.Country() == "GERMAN_EMPIRE" ? 1 : 0;
+    answer += p.BeatLevelTheFirstTime() ? 0 : 10;
+    answer += p.PelmoMode() ? 0 : 100;
+    answer += p.GetDataForDisplayCase(0) == null ? 1000 : 0;
+    return answer;
+}
+)",
+                                      "small.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 1111);
+        subject->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        ASSERT_NE(subject->fRadialMenu(), nullptr);
+        ASSERT_FALSE(subject->fRadialMenu()->fCalls().empty());
+        EXPECT_EQ(subject->fRadialMenu()->fCalls().back().mName, "ShowUpgradeRangeRings");
     }
     vm.fReset();
 }
