@@ -1,6 +1,7 @@
 // The game program and its command line.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tHeadlessMatch.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -56,6 +57,8 @@ constexpr tOption cOptions[] = {
     {"--save-every", "N",
      "with --save-frames: save every N-th frame, 1 to 4294967295 (by default every one)"},
     {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
+    {"--state-hash", nullptr,
+     "headless: log a hash of the match's simulation state every second of the level's game time"},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
 };
@@ -68,6 +71,7 @@ struct tCommandLine
     bool mHeadless = false;
     bool mWindow = false;
     bool mFast = false;
+    bool mStateHash = false;
     std::uint32_t mWidth = 0;
     std::uint32_t mHeight = 0;
     std::uint32_t mCloseFrames = 0;
@@ -238,6 +242,10 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             line.mFast = true;
         }
+        else if (name == "--state-hash")
+        {
+            line.mStateHash = true;
+        }
         else if (name == "--size")
         {
             if (!fReadSize(value, line.mWidth, line.mHeight))
@@ -323,9 +331,11 @@ std::optional<std::string> fReadVariables(tCommandLine& line)
 
 // Where the frames go: a window when a display opens (and the program is not told to stay
 // headless), headless otherwise, never one in place of the other without saying so. Sets the
-// note the start-up line adds; false when --window asked for a display there is not.
-bool fChooseWindowSystem(const tCommandLine& line, std::string& note)
+// note the start-up line adds and whether the run is headless; false when --window asked for
+// a display there is not.
+bool fChooseWindowSystem(const tCommandLine& line, std::string& note, bool& headless)
 {
+    headless = true;
     if (line.mHeadless)
     {
         note = "--headless";
@@ -348,6 +358,7 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note)
     {
         // The window's game controllers come with it; headless runs keep scripted pads.
         Platform::XInput::fUseSdlControllers();
+        headless = false;
         return true;
     }
     if (line.mWindow)
@@ -394,7 +405,8 @@ int main(int argc, char** argv)
     // Ctrl-C or a termination request closes the window, ending the game in order.
     Platform::fCloseOnTerminationSignals();
     std::string displayNote;
-    if (!fChooseWindowSystem(line, displayNote))
+    bool headless = true;
+    if (!fChooseWindowSystem(line, displayNote, headless))
     {
         return 1;
     }
@@ -418,25 +430,34 @@ int main(int argc, char** argv)
     {
         app->fSetFixedStep(cFastStep);
     }
-    if (!line.mSaveFolder.empty())
+    // Headless, nobody plays: the player bot takes the empty seat, and the match's end (with
+    // its result line) ends the game.
+    std::optional<Gav::tHeadlessMatch> match;
+    if (headless)
     {
-        const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
-        // The folder as the user named it, before the game root became the working folder.
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::absolute(line.mSaveFolder, error);
-        app->fSetFrameHook(
-            [app, every, folder](Ekr::u32 frame)
+        app->fSetBotTakesEmptySeat(true);
+        match.emplace(line.mStateHash);
+    }
+    const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
+    // The folder as the user named it, before the game root became the working folder.
+    std::error_code error;
+    const std::filesystem::path folder =
+        line.mSaveFolder.empty() ? std::filesystem::path() : std::filesystem::absolute(line.mSaveFolder, error);
+    app->fSetFrameHook(
+        [app, every, folder, &match](Ekr::u32 frame)
+        {
+            const Ekr::Gfx::tAppScreenPtr& screen = app->fScreen();
+            if (!folder.empty() && frame % every == 0 && screen)
             {
-                const Ekr::Gfx::tAppScreenPtr& screen = app->fScreen();
-                if (frame % every != 0 || !screen)
-                {
-                    return;
-                }
                 char name[32];
                 std::snprintf(name, sizeof(name), "frame-%06u.png", static_cast<unsigned>(frame));
                 screen->fSaveBackBuffer((folder / name).string(), Ekr::Gfx::cTextureFilePng);
-            });
-    }
+            }
+            if (match)
+            {
+                match->fOnFrame(*app);
+            }
+        });
 
     std::vector<const char*> arguments{argv[0]};
     arguments.insert(arguments.end(), line.mEngineArguments.begin(), line.mEngineArguments.end());

@@ -16,7 +16,7 @@ using namespace GameTests;
 // The options the program has, as its help must list them.
 const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
                                            "--fast",     "--root",    "--save-frames", "--save-every",
-                                           "--log",      "--version", "--help"};
+                                           "--log",      "--state-hash", "--version", "--help"};
 
 TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
 {

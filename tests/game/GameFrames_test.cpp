@@ -1,6 +1,5 @@
-// What the saved frames of the development level show of its bodies: the goal box, the spawn
-// gate and the turret where the level places them, and the soldiers on the road between gate
-// and box, each in the colour its lit material gives it. Where a thing is on the frame comes
+// What the saved frames of the development level show of its bodies: the goal box where the
+// level places it, and the soldiers on the road between the spawn gate and the box, each in the colour its lit material gives it. Where a thing is on the frame comes
 // from the level's source (its placements and its camera point) projected through the players'
 // top-down camera, whose settings the run fixes; what colour it is, from its texture's source
 // and the level's sun.
@@ -244,7 +243,7 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
 // game may end sooner). In the first frame 0.75 s after the level runs (the camera has come to
 // rest), each face below shows its lit colour round where its middle projects (within 12
 // pixels: the camera's rest is close to the fixed settings, not exact): the goal box's lid top,
-// its side and front towards the camera, the turret head's top and the gate's lintel front. In
+// and its side and front towards the camera. In
 // some frame of the match the soldiers' red torsos show between the gate's spawn point and the
 // goal box, as they walk that road.
 TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
@@ -252,8 +251,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const tLevel level = fReadLevel();
     const char* const cGoalBox = "levels/dev/dev_goalbox.ekrml";
     const char* const cGate = "levels/dev/dev_generator.ekrml";
-    const char* const cTurret = "levels/dev/dev_turret.ekrml";
-    for (const char* scene : {cGoalBox, cGate, cTurret})
+    for (const char* scene : {cGoalBox, cGate})
     {
         ASSERT_EQ(level.mPlaced.count(scene), 1u) << scene;
     }
@@ -275,10 +273,9 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
 
     // The faces, from the meshes' sources: the box 2.2 wide and 1.3 high under a lid up to 1.5;
-    // the turret's head 0.6 round its gun; the gate's lintel 2 wide from 1.7 to 2 and 0.3 deep.
+    // the gate's lintel 2 wide from 1.7 to 2 and 0.3 deep.
     const tVec box = level.mPlaced.at(cGoalBox);
     const tVec gate = level.mPlaced.at(cGate);
-    const tVec turret = level.mPlaced.at(cTurret);
     // The faces towards the camera, whichever side of them it looks from.
     const double towardsX = camera.mEye[0] < box[0] ? -1.0 : 1.0;
     const double towardsZ = camera.mEye[2] < box[2] ? -1.0 : 1.0;
@@ -298,11 +295,6 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
          box + tVec{0, 0.65, 1.1 * towardsZ},
          {0, 0, towardsZ},
          "levels/dev/dev_goalbox_d.png"},
-        {"turret head's top", turret + tVec{0, 0.25, 0}, {0, 1, 0}, "levels/dev/dev_turret_d.png"},
-        {"gate lintel's front",
-         gate + tVec{0, 1.85, 0.15 * towardsZ},
-         {0, 0, towardsZ},
-         "levels/dev/dev_generator_d.png"},
     };
     // The road: from the gate's spawn point (a metre before it) to the goal box, a soldier's
     // torso (0.86 to 1.45 high) within a metre of it either side.

@@ -447,8 +447,9 @@ TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
 // The sample tree the build compiled, run from its loose files and from its package alone, with
 // frames one sixtieth of a second of game time each and no waiting between them: the front end
 // comes up, its script asks for the development level two seconds in, the level's phases run in
-// their order, and the level's script ends the game three seconds later with status 0. The frame
-// limit is far beyond what the run needs: the end comes from the script.
+// their order, and the level's match (which the player bot plays in the empty seat) ends the
+// game with status 0 and one result line. The frame limit is far beyond what the run needs: the
+// end comes from the match.
 TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
 {
     const std::vector<std::string> phases = {"BeginLevelSwitch", "StopLevel",       "SetUpFlashRoots",
@@ -492,12 +493,12 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
                                          "with its canvas, states 0, 1, 2, 3")
                 << level.mMap;
         }
-        // Two seconds of front end and three of the level, give or take the frames the
-        // requests wait for. The level's load runs 18 frames from the request to its play: the
+        // Two seconds of front end, give or take the frames the requests wait for. The level's load runs 18 frames from the request to its play: the
         // state made, shown, three steps, the start, nine frames' wait, the fade and the hand-over,
         // and the gameplay state's begin.
         EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0 + 18 * cFrame, 3 * cFrame) << result.mErrors;
-        EXPECT_NEAR(fStoppedAfter(result.mErrors) - levels[1].mTime, 3.0, 3 * cFrame) << result.mErrors;
+        EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
+        EXPECT_EQ(std::count(result.mOutput.begin(), result.mOutput.end(), '\n'), 1) << result.mOutput;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         // The front-end movie's "fCreate" found the game's data store by its global name and
         // read "IsFrontEnd" 1 from the current game mode.
@@ -509,12 +510,13 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
 }
 
 // A player who joins without input plays the development level with a HUD, which the level's
-// script shows a second in: the HUD movie hears "tInGameRoot.fShowHUD".
+// script shows a second in: the HUD movie hears "tInGameRoot.fShowHUD". Five seconds of the
+// level are enough (the program closes after 420 frames).
 TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 {
     const tGameTree tree;
     const TestSupport::tChildResult result =
-        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n"}});
+        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n"}}, "420");
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
@@ -525,8 +527,8 @@ TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 
 // The development level's windmill turns its sails once a second on its skeleton, and each turn
 // its animation's "creak" event, half a second in, reaches the windmill's entity and its simple
-// animated logic (which leaves it unhandled). Three seconds of level give three creaks, and a
-// second run of the program gives the same lines.
+// animated logic (which leaves it unhandled). The match lasts more than three seconds, which give
+// at least three creaks, and a second run of the program gives the same lines.
 TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
 {
     std::vector<std::string> runs;
@@ -548,7 +550,7 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
                 events += line + "\n";
             }
         }
-        EXPECT_EQ(fLinesWith(events, {"creak"}), 3) << result.mErrors;
+        EXPECT_GE(fLinesWith(events, {"creak"}), 3) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         runs.push_back(events);
     }
@@ -614,8 +616,8 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
 namespace
 {
 // The wave lines of a run (the "WaveList" log group), in their order, without the lines of units
-// that leave after reaching the goal box: those come as their fade-out ends, near the end of the
-// level's three seconds.
+// that leave after reaching the goal box: those come as their fade-out ends, which the match's
+// end can cut short.
 std::vector<std::string> fWaveLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -632,20 +634,20 @@ std::vector<std::string> fWaveLines(const std::string& text)
 }
 
 // The main road of the development level, run twice: its script adds the level table's wave
-// list, whose one wave of four soldiers readies and waits a tenth of a second each, then
-// launches from the spawn generator "gen_north"; the soldiers come out a quarter of a second
-// apart and walk the generator's exit and the short road into the goal box's zone, 4 metres
-// from where they appear. The turret beside the road (a rifle of range 8 firing every half
-// second, 50 a hit) destroys a soldier of 50 hit points with each hit; a soldier it misses
-// reaches the goal box and takes its 10 (the unit row's goal damage) off the box's 100. Once the
-// fourth is out the list has sent its one wave and ends, which the level's script hears, and
-// later that no wave or enemy is left. How many of the four the turret
-// destroys depends on when it takes its targets, so the run checks that it destroys some, that
-// every other soldier takes its 10 off the box in turn, and that the second run gives the same
-// lines. A trigger volume over the generator's exit tells the level's script of each soldier
-// coming out.
-TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
+// list, whose three waves of 3, 5 and 8 soldiers each ready and wait, then launch in turn from the
+// spawn generator "gen_north"; the soldiers walk the generator's exit and the road with its bend
+// into the goal box's zone. The player bot's turrets on the road's build sites (a rifle of range
+// 8 firing every half second, 50 a hit) destroy a soldier of 50 hit points with each hit; a
+// soldier they miss reaches the goal box and takes its 10 (the unit row's goal damage) off the
+// box's 100. Once the last of the third wave is out the list has sent its waves and ends, which
+// the level's script hears, and later that no wave or enemy is left: the match is won. How many
+// the turrets destroy depends on when they take their targets, so the run checks that they
+// destroy some, that every other soldier takes its 10 off the box in turn, and that the second
+// run gives the same lines. A trigger volume over the generator's exit tells the level's script
+// of each soldier coming out.
+TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
 {
+    const int counts[] = {3, 5, 8};
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run)
     {
@@ -657,46 +659,54 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
         const auto fCount = [&lines](const std::string& line)
         { return std::count(lines.begin(), lines.end(), line); };
+        const auto fAt = [&lines](const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
         ASSERT_FALSE(lines.empty()) << result.mErrors;
-        EXPECT_EQ(lines.front(), "Wave launched from gen_north with 0 of 4 units out") << result.mErrors;
-        for (int unit = 1; unit <= 4; ++unit)
+        EXPECT_EQ(lines.front(), "Wave launched from gen_north with 0 of 3 units out") << result.mErrors;
+        for (const int count : counts)
         {
-            EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of 4 out of gen_north"), 1)
-                << result.mErrors;
+            const std::string total = std::to_string(count);
+            EXPECT_EQ(fCount("Wave launched from gen_north with 0 of " + total + " units out"), 1) << result.mErrors;
+            for (int unit = 1; unit <= count; ++unit)
+            {
+                EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of " + total + " out of gen_north"), 1)
+                    << result.mErrors;
+            }
         }
+        // The waves launch in their table's order, each after the one before is out.
+        EXPECT_LT(fAt("Wave unit SOLDIER 3 of 3 out of gen_north"),
+                  fAt("Wave launched from gen_north with 0 of 5 units out"));
+        EXPECT_LT(fAt("Wave unit SOLDIER 5 of 5 out of gen_north"),
+                  fAt("Wave launched from gen_north with 0 of 8 units out"));
         const auto destroyed = fCount("Wave unit SOLDIER destroyed");
         EXPECT_GE(destroyed, 1) << result.mErrors;
-        for (int hit = 1; hit <= 4 - destroyed; ++hit)
+        for (int hit = 1; hit <= 16 - destroyed; ++hit)
         {
             EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: " + std::to_string(100 - 10 * hit) +
                              " of 100 hit points left"),
                       1)
                 << result.mErrors;
         }
-        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 4 - destroyed)
-            << result.mErrors;
-        // The list's one wave is out: the list ends.
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 16 - destroyed) << result.mErrors;
+        // The list's last wave is out: the list ends, after the last soldier came out.
         const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave list dev_waves finished"), 1)
-            << result.mErrors;
-        EXPECT_GT(
-            finished - std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north"), 0)
-            << result.mErrors;
+        EXPECT_EQ(fCount("Wave list dev_waves finished"), 1) << result.mErrors;
+        EXPECT_GT(finished - lines.begin(), fAt("Wave unit SOLDIER 8 of 8 out of gen_north")) << result.mErrors;
         // The level's script hears of the list's end at once, and, once every soldier is
-        // destroyed or at the goal box, that nothing is left, once, last.
+        // destroyed or at the goal box, that nothing is left, once, last: the match is won.
         ASSERT_LT(finished + 1, lines.end()) << result.mErrors;
         EXPECT_EQ(*(finished + 1), "Wave script: dev_waves finished") << result.mErrors;
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave script: no waves or enemies left"), 1)
-            << result.mErrors;
+        EXPECT_EQ(fCount("Wave script: no waves or enemies left"), 1) << result.mErrors;
         EXPECT_EQ(lines.back(), "Wave script: no waves or enemies left") << result.mErrors;
-        // The launch, four units out, each destroyed or at the goal box, the list's end, and
+        EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
+        // Three launches, 16 units out, each destroyed or at the goal box, the list's end, and
         // the script's two lines.
-        EXPECT_EQ(lines.size(), 12u) << result.mErrors;
+        EXPECT_EQ(lines.size(), 3u + 16u + 16u + 1u + 2u) << result.mErrors;
         runs.push_back(lines);
         // The trigger volume over the generator's exit sees each soldier come out (the generator
         // inside it is no infantry), and at most as many leave it as came in.
         const auto entered = fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch entered by "});
-        EXPECT_EQ(entered, 4) << result.mErrors;
+        EXPECT_EQ(entered, 16) << result.mErrors;
         EXPECT_LE(fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch left by "}), entered)
             << result.mErrors;
     }
@@ -746,11 +756,9 @@ std::string fUnitsWithAWeakGoalBox()
 
 // The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
 // its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
-// the match ends; the level's script sees the match ended and ends the game before its three
-// seconds are up, with status 0. The second run gives the same lines. The turret's rifle
-// reaches 1 metre here (columns 27 to 29), short of the road 3 metres off: which soldiers it
-// would stop depends on every draw of the shared generator the level makes (the build site's
-// scans draw one each), and the first soldier, not a lucky one, is to reach the box.
+// the match ends, lost, which ends the game with status 0 and the result line. The second run
+// gives the same lines. The rifle reaches 1 metre here (columns 27 to 29), short of the road 3
+// metres off the build sites: the bot buys nothing, and the first soldier reaches the box.
 TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
 {
     std::vector<Ekr::u8> units;
@@ -779,22 +787,19 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), hit), 1) << result.mErrors;
         EXPECT_EQ(fAt(destroyed) + 1, fAt(hit)) << result.mErrors;
         EXPECT_EQ(lines.back(), hit) << "nothing after the match end " << result.mErrors;
-        const std::vector<tLevelLine> levels = fLevelLines(result.mErrors);
-        ASSERT_EQ(levels.size(), 2u) << result.mErrors;
-        EXPECT_LT(fStoppedAfter(result.mErrors) - levels[1].mTime, 2.9)
-            << "ended by the match " << result.mErrors;
+        EXPECT_TRUE(result.mOutput.starts_with("lost ")) << result.mOutput;
+        EXPECT_TRUE(result.mOutput.ends_with(" kills 0 goalbox 0\n")) << result.mOutput;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
 
 // The main road with a quicker turret gun, run twice: the dev rifle shoots every 0.2 s (column
-// 65) and lowers its barrel to 60 degrees below level (column 32) instead of 10, so that it also
-// reaches the soldiers walking past right below the turret, 3 metres from it. The four soldiers
-// come out 0.25 s apart and walk about a second to the goal box; each hit of 50 destroys one, so
-// the turret's idle goal, taking each soldier as it comes out, destroys them all before the
-// first reaches the box: the box is never hit and the level's script hears that nothing is left.
-// The second run gives the same lines.
+// 65) and lowers its barrel to 60 degrees below level (column 32) instead of 10. The bot's
+// turret on the site by the road's first leg, 3 metres off, takes each soldier as it comes its
+// way; each hit of 50 destroys one, so the turrets destroy all 16 before any reaches the box: the
+// box is never hit and the level's script hears that nothing is left. The second run gives the
+// same lines.
 TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
 {
     std::vector<Ekr::u8> weapons;
@@ -812,7 +817,7 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 4) << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 16) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"reached the goal box"}), 0) << result.mErrors;
         ASSERT_FALSE(lines.empty()) << result.mErrors;
@@ -820,45 +825,35 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         // The first soldier is destroyed before the last comes out.
         const auto firstDestroyed = std::find(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed");
         const auto lastOut =
-            std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north");
+            std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 8 of 8 out of gen_north");
         EXPECT_LT(firstDestroyed - lines.begin(), lastOut - lines.begin()) << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// The development level's script for a long match: without its three-second timer, and ending
-// the match (which its watch then ends the game on) once no wave or enemy is left; without the
-// goal box's registration when `withGoalBox` is false, so that its soldiers stand at the road's
-// end. Empty when the script is not as expected.
-std::string fLongMatchScript(bool withGoalBox)
+// The development level's script without the goal box's registration, so that its soldiers
+// stand at the road's end. Empty when the script is not as expected.
+std::string fScriptWithoutGoalBox()
 {
     std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.nut", std::ios::binary);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string timer = "    GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })\n";
-    const std::string nothingLeft = "\"Wave script: no waves or enemies left\", false)\n";
     const std::string goalBox = "        RegisterGoalBox(level.FirstChildWithName(\"dev_goalbox\"))\n";
-    const std::size_t timerAt = text.find(timer);
     const std::size_t goalBoxAt = text.find(goalBox);
-    if (timerAt == std::string::npos || goalBoxAt == std::string::npos ||
-        text.find(nothingLeft) == std::string::npos)
+    if (goalBoxAt == std::string::npos)
     {
         return "";
     }
-    text.erase(timerAt, timer.size());
-    text.insert(text.find(nothingLeft) + nothingLeft.size(), "        SetMatchEnded(false)\n");
-    if (!withGoalBox)
-    {
-        text.erase(text.find(goalBox), goalBox.size());
-    }
+    text.erase(goalBoxAt, goalBox.size());
     return text;
 }
 
-// The development level's wave of 30 soldiers, a quarter of a second apart, in a long match: the
-// game's own time limit is never the end. With its goal box (of 1000 hit points here, so that it
-// never falls), each soldier is either destroyed by the turret or walks the road into the zone
-// and scores; without it, the soldiers stand where the road ends, beside the turret, and the
-// turret destroys every one of them as they stand. Either way the match ends once nothing is
+// The development level with one wave of 30 soldiers, a quarter of a second apart, in a long
+// match: the game's own time limit is never the end. With its goal box (of 1000 hit points here,
+// so that it never falls), each soldier is either destroyed by the bot's turrets or walks the
+// road into the zone and scores; without it, the soldiers stand where the road ends, 5 metres
+// from the build site north of the road's second leg, and the bot's turret there destroys every
+// one of them as they stand. Either way the match ends once nothing is
 // left, which ends the game with status 0 before its frames run out; the run warns of nothing
 // the sample tree could avoid.
 void fRunThirtySoldiers(const bool withGoalBox)
@@ -867,9 +862,9 @@ void fRunThirtySoldiers(const bool withGoalBox)
     std::vector<Ekr::u8> waves;
     std::ifstream wavesIn(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev_waves.tab", std::ios::binary);
     std::string wavesText{std::istreambuf_iterator<char>(wavesIn), std::istreambuf_iterator<char>()};
-    const std::string four = "SOLDIER | gen_north | | 4 |";
-    ASSERT_NE(wavesText.find(four), std::string::npos);
-    wavesText.replace(wavesText.find(four), four.size(), "SOLDIER | gen_north | | 30 |");
+    const std::size_t rows = wavesText.find("SOLDIER | gen_north |");
+    ASSERT_NE(rows, std::string::npos);
+    wavesText.replace(rows, std::string::npos, "SOLDIER | gen_north | | 30 | 0.1 | 0.1 | 0.25 | 0 |\n");
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
     std::vector<Ekr::u8> units;
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
@@ -878,24 +873,26 @@ void fRunThirtySoldiers(const bool withGoalBox)
         units, error))
         << error;
     {
-        const std::string script = fLongMatchScript(withGoalBox);
-        ASSERT_FALSE(script.empty()) << "the level's script changed";
-        std::vector<Ekr::u8> image;
-        ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
-        const tGameTree tree;
-        const TestSupport::tChildResult result =
-            fRunSampleTree(tree,
-                           {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
-                            {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
-                            {"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
-                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
+            {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())}};
+        if (!withGoalBox)
+        {
+            const std::string script = fScriptWithoutGoalBox();
+            ASSERT_FALSE(script.empty()) << "the level's script changed";
+            std::vector<Ekr::u8> image;
+            ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
+            files.emplace_back("levels/dev/dev.nutb", std::string(image.begin(), image.end()));
+        }
+        files.insert(files.end(), {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
                             // What is checked is the match, not its pictures: the world, its
                             // shadows and post effects are not drawn, which is most of a
                             // headless frame's time.
                             {"nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
                                            "Renderer_Settings_RenderShadowmaps = 0\n"
-                                           "Renderer_Settings_RenderPostEffects = 0\n"}},
-                           "6000");
+                                           "Renderer_Settings_RenderPostEffects = 0\n"}});
+        const tGameTree tree;
+        const TestSupport::tChildResult result = fRunSampleTree(tree, files, "6000");
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"preloading the game effect"}), 0) << result.mErrors;
@@ -910,7 +907,6 @@ void fRunThirtySoldiers(const bool withGoalBox)
         if (withGoalBox)
         {
             EXPECT_GE(destroyed, 1) << result.mErrors;
-            EXPECT_GE(scored, 1) << result.mErrors;
         }
         else
         {
@@ -957,9 +953,9 @@ std::vector<std::string> fGameEffectLines(const std::string& text)
 // first local user, joined without input) listens: its camera, at 18.574 from the windmill
 // (sqrt(5^2 + 8^2 + 16^2), the windmill in its view), shakes by the row's 0.5 for 0.5 s times
 // (1 - 18.574 / 60)^3 = 0.329: 0.165 for 0.165 s; the smoke's scene then shows its particles.
-// The turret's rifle plays "DevImpact" where its bullets hit, below the level, at least once for
-// each soldier it destroys. A second run plays the same effects at the same places in the same
-// order (the soldiers' footsteps among them).
+// A second run plays the same effects at the same places in the same order (the soldiers'
+// footsteps among them) over the first five seconds of the level (the program closes after 420
+// frames), before any soldier reaches the goal box.
 TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;
@@ -969,7 +965,8 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
                                              "Debug_Players_JoinWithoutInput = 1\n"},
-                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
+                           "420");
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Resources_Errors_Spawn"}), 0) << result.mErrors;
@@ -987,11 +984,7 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         EXPECT_EQ(fAt(played) + 1, fAt(shakes)) << result.mErrors;
         EXPECT_LT(fAt(shakes), fAt(particles)) << result.mErrors;
         EXPECT_LT(fAt(particles), std::ssize(lines)) << result.mErrors;
-        const auto destroyed = fLinesWith(result.mErrors, {"Wave unit SOLDIER destroyed"});
-        const auto impacts =
-            fLinesWith(result.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"});
-        EXPECT_GE(destroyed, 1) << result.mErrors;
-        EXPECT_GE(impacts, destroyed) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 0) << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);

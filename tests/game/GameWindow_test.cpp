@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -380,8 +381,8 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
 }
 
 // The front end's buttons clicked in the window, on a front end that stays (its script asks for
-// no level) with the player joined without input: "Play" loads the development level, whose
-// script then ends the game; "Quit" ends the program at once. Both end with status 0 and no
+// no level) with the player joined without input: "Play" loads the development level, which
+// plays on until a termination request ends the program; "Quit" ends the program at once. Both end with status 0 and no
 // close message. The 1280 x 720 stage at a quarter on the 320 x 180 window puts the middle of
 // "Play" (stage 640, 395) at window point 160, 99 and that of "Quit" (stage 640, 495) at 160, 124.
 TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
@@ -414,7 +415,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
                                                       {"DISPLAY=" + xvfb.fDisplay()});
         run.mTimeoutMs = 180000;
         std::optional<tWindowInfo> window;
-        run.mWhileRunning = [&](pid_t)
+        run.mWhileRunning = [&](pid_t pid)
         {
             const auto deadline = tClock::now() + cPatience;
             while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
@@ -449,6 +450,21 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             }
             // The program goes on (or ends) by itself after the button's click.
             EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", {"click", "1"}).fExitCode(), 0);
+            if (c.mDevLevelLines == 0)
+            {
+                return;
+            }
+            // The level's match lasts until its outcome: once the program has drawn 360 frames
+            // more (the level loaded and playing), a termination request ends it in order.
+            const auto fNumber = [](const fs::path& frame)
+            { return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6)); };
+            const unsigned long from = fNumber(fNewestFrame(folder));
+            const auto levelDeadline = tClock::now() + cPatience;
+            while (fNumber(fNewestFrame(folder)) < from + 360 && tClock::now() < levelDeadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::kill(pid, SIGTERM);
         };
         const TestSupport::tChildResult result = TestSupport::fRunChild(run);
         ASSERT_TRUE(window) << c.mButton << ": no window \"" << title << "\"\n" << result.mErrors;

@@ -2,9 +2,9 @@
 // volume over the generator's exit among them), makes the road's points waypoints, starts the
 // windmill's smoke, sends its wave list through the spawn generator, puts the players'
 // cameras at the level's camera point and plays the effects table's smoke when it spawns; a
-// second into the level it shows the players' HUDs, and three seconds into the level, or when
-// the match ends before, it ends the game. The generator, the goal box, the turret and the
-// build site get their logics here.
+// second into the level it shows the players' HUDs. The match ends by its outcome: won once the
+// last wave is out and no enemy is left, lost when the goal box falls. The generator, the goal
+// box and the build sites get their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -41,9 +41,10 @@ class DevLevelLogic extends LevelLogic
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
         RegisterTriggerVolume(level.FirstChildWithName("dev_gen_watch"))
-        // The build site the players' cursors buy turrets on, and the first player's hero's
-        // spawn point.
-        RegisterBuildSiteSmall(level.FirstChildWithName("dev_site"))
+        // The road's build sites, then the one before the crate, where the players buy turrets,
+        // and the first player's hero's spawn point.
+        foreach (name in ["dev_site_south", "dev_site_bend", "dev_site_west", "dev_site"])
+            RegisterBuildSiteSmall(level.FirstChildWithName(name))
         RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn"))
         // The enemy's flights: the two flight paths of the name "dev_air" and its goal road,
         // and the helicopter's road.
@@ -58,7 +59,6 @@ class DevLevelLogic extends LevelLogic
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()
-        WatchTheMatch(this)
         // The players' top-down cameras start at the level's camera points: player i at point
         // i, the last point for those beyond.
         RegisterCameraPoint(level.FirstChildWithName("dev_start_camera"))
@@ -79,9 +79,11 @@ class DevLevelLogic extends LevelLogic
     {
         LogOutput(cWaveListLog, "Wave script: " + list.Name() + " finished", false)
     }
+    // The last wave is out and nothing of the enemy is left: the players have won.
     function OnNoWavesOrEnemiesLeft()
     {
         LogOutput(cWaveListLog, "Wave script: no waves or enemies left", false)
+        SetMatchWon()
     }
 
     // The trigger volume over the generator's exit: soldiers coming out and walking on.
@@ -93,16 +95,6 @@ class DevLevelLogic extends LevelLogic
     {
         LogOutput(cScriptLogGroup, "Trigger volume dev_gen_watch left by " + unit.OwnerEntity.GetName(), false)
     }
-}
-
-// The game ends with the match (when the goal box falls): the level's logic is looked at every
-// tenth of a second.
-function WatchTheMatch(logic)
-{
-    if (logic.MatchEnded)
-        Application.ExitGame(0)
-    else
-        GameApp.AddTimedCallback(0.1, function() : (logic) { WatchTheMatch(logic) })
 }
 
 // Gives the points of the chain that starts at the named point their waypoint logic, found by
@@ -170,39 +162,8 @@ function OnDevGoalBoxCreate(entity)
     entity.Logic = logic
 }
 
-// The turret beside the goal box's road: a rifle in bank 0 of station 0, and the idle goal
-// that finds its targets; its master goal answers the idle goal's call to fire with a shot.
-class DevTurretGoal extends AI.EkrAIGoal
-{
-    function OnActivate()
-    {
-        ::AI.EkrAIGoal.OnActivate.call(this)
-        // The idle goal stays on the stack while nothing is above it.
-        local idle = TurretIdleGoal()
-        idle.Persist()
-        PushGoal(idle)
-    }
-    function HandleLogicEvent(event)
-    {
-        if (event.Id == ::GameEvent.UserFireBegin)
-            PushGoal(TurretOneShotFireGoal())
-        return ::AI.EkrAIGoal.HandleLogicEvent.call(this, event)
-    }
-}
-
-function OnDevTurretCreate(entity)
-{
-    local logic = TurretLogic()
-    logic.SetUnitID("DEV_TURRET")
-    logic.SetCountry("vardia")
-    logic.Team = 0
-    entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
-    logic.MasterGoal = DevTurretGoal()
-}
-
-// The build site before the crate: a small site of the players' team (its level file says so),
-// for the hero's loadout turrets.
+// The build sites: small sites of the players' team (the level file says so), for the hero's
+// loadout turrets.
 function OnDevBuildSiteCreate(entity)
 {
     entity.Logic = BuildSiteLogic()
@@ -218,14 +179,18 @@ function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
     GameApp.AddTimedCallback(1.0, function() { ShowTheHuds() })
-    GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })
 }
 
-// A second into the level each player's HUD shows.
+// A second into the level the HUD of each local user's player shows (a player its bot plays
+// has no user and no HUD).
 function ShowTheHuds()
 {
-    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
-        ::GameApp.GetPlayer(i).InGameMenu.ShowHUD()
+    for (local i = 0; i < ::GameApp.LocalUserCount(); ++i)
+    {
+        local player = ::GameApp.GetPlayerByUser(::GameApp.GetLocalUser(i))
+        if (player != null)
+            player.InGameMenu.ShowHUD()
+    }
 }
 
 // The fly-over's first point: the way-point camera's control records, one per point.

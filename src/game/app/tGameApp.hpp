@@ -529,12 +529,19 @@ public:
     // Once a level loaded from a rewind save has spawned: its level objects are put back and
     // the save is released.
     void fApplySaveGameBeingLoaded();
+    // Seats the bot's player when the run wants one and the level has nobody to play it.
+    void fSeatBotPlayer();
 
     // Players ----------------------------------------------------------------------------------
     // The application's players and local users (tGameAppPlayers): the look-ups are the roster's.
     const tGameAppPlayers& fRoster() const noexcept { return mRoster; }
     tPlayer* fPlayer(Ekr::u32 index) const noexcept { return mRoster.fPlayer(index); }
     void fAddPlayer(const tPlayerPtr& player) { mRoster.fAddPlayer(player); }
+    // For a run that nobody plays (headless): when a level other than the front end spawns
+    // and no local user plays, a player without a user takes a seat of team 0 with the
+    // front-end player's hero, and its player bot plays it. Once seated it stays.
+    void fSetBotTakesEmptySeat(bool on) noexcept { mBotTakesEmptySeat = on ? 1 : 0; }
+    tPlayer* fBotSeat() const noexcept { return mBotSeat.fGetRawPtr(); }
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mRoster.fPlayers(); }
     tPlayer* fFrontEndPlayer() const noexcept { return mRoster.fFrontEndPlayer(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept { return mRoster.fPlayerByUser(user); }
@@ -768,6 +775,8 @@ private:
     tMatchEndRecord mMatchEndRecord;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
+    Ekr::u32 mBotTakesEmptySeat = 0;
+    tPlayerPtr mBotSeat;
     tTimedCallbacks mTimedCallbacks;
     tOZMNetworkPtr mNetwork;
     Ekr::u32 mFocusRequests = 0;

@@ -6,6 +6,9 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/session/tRewindSave.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 
@@ -551,6 +554,42 @@ void tGameApp::fBeginLevelSpawn()
 {
     mLevelPhases.fPushBack("BeginLevelSpawn");
     mSpawningLevel = 1;
+    fSeatBotPlayer();
+}
+
+void tGameApp::fSeatBotPlayer()
+{
+    if (mBotTakesEmptySeat == 0 || mBotSeat || mCurrentLevelLoadInfo.mMapType == 0 ||
+        mRoster.fLocalPlayerCount() != 0)
+    {
+        return;
+    }
+    mBotSeat = tPlayerPtr(new tPlayer());
+    mBotSeat->fSetTeam(0);
+    mBotSeat->fSetPlayerId(0);
+    // The front-end player's hero, else the heroes table's first.
+    const tPlayer* const frontEnd = fFrontEndPlayer();
+    Ekr::tStringPtr key = frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroKey() : Ekr::tStringPtr();
+    Ekr::s32 row = 0;
+    if (key.fEmpty() && tHeroTable::fInstance().fRowCount() != 0)
+    {
+        key = tHeroTable::fInstance().fRowName(0);
+    }
+    else if (const tHeroRecord* const hero = frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroRecord() : nullptr)
+    {
+        row = hero->fConfig().fRow();
+    }
+    if (!key.fEmpty())
+    {
+        tHeroRecord& record = mBotSeat->fGetUserProfile()->fAddHeroRecord(key);
+        if (!record.fConfig().fSetHero(key))
+        {
+            record.fConfig().fSetRow(row, key);
+        }
+        mBotSeat->fGetUserProfile()->fSetSelectedHeroKey(key);
+    }
+    mBotSeat->fSetWantsBot(true);
+    mRoster.fAddPlayer(mBotSeat);
 }
 
 void tGameApp::fEndLevelSpawn()

@@ -916,6 +916,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_gen_exit_end", ""},
                                                   {"dev_gen_watch", ""},
                                                   {"dev_goal_road", ""},
+                                                  {"dev_goal_road_bend", ""},
                                                   {"dev_goal_road_end", ""},
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
@@ -936,32 +937,34 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_road_right", ""},
                                                   {"dev_road_start", ""},
                                                   {"dev_site", "levels\\dev\\dev_site.ekrb"},
+                                                  {"dev_site_bend", "levels\\dev\\dev_site.ekrb"},
+                                                  {"dev_site_south", "levels\\dev\\dev_site.ekrb"},
+                                                  {"dev_site_west", "levels\\dev\\dev_site.ekrb"},
                                                   {"dev_start_camera", ""},
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
-                                                  {"dev_turret", "levels\\dev\\dev_turret.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"},
                                                   {"gen_north", "levels\\dev\\dev_generator.ekrb"}}));
     // The crate with its mesh, the tower with its mesh, the windmill with its body's and its sails'
     // meshes, the ground and the mesh that shows it, the bridge with its unit's audio source and
     // collision box, and the navigation scene, whose definition handed the baked tiers to the
-    // navigation manager; the fly-over's three points, the road's six, the decal, and the terrain
-    // with its four chunks and its ground-cover cloud, which holds the crate scene it strews (a
-    // scene reference and its mesh) as its template; the windmill's smoke (an effect system and its
-    // particle system) has joined the windmill by now; the level's sun, a light entity of its own,
-    // and the camera point the players' view starts at (36); the level's bounds grid, and the main
-    // road: the spawn generator with its gate's and doorway's meshes and spawn point, the goal box
-    // with its box's and lid's meshes and its zone, the turret with its post's and barrel's meshes,
-    // each of the three a unit with its audio source and collision box, and the four points of the
-    // generator's exit and the goal box's road (22), and the trigger volume over the generator's
-    // exit (59); the effects table's smoke that the script plays at the windmill's foot, its scene
-    // with its effect system and particle system (62); the health bars that hang below the
-    // generator and the turret (64); the build site with its pad's box, its platform point, its
-    // unit's audio source and its strategy-camera marker (69), and the hero's spawn point (70); the
-    // enemy's flights: the points of the two flight paths and of their goal road, three each, and
-    // the helicopter's road's four (83). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 83u);
+    // navigation manager; the fly-over's three points,
+    // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
+    // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
+    // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
+    // the level's sun, a light entity of its own, and the camera point the players' view starts at
+    // (36); the level's bounds grid, and the main road: the spawn generator with its gate's and
+    // doorway's meshes and spawn point, the goal box with its box's and lid's meshes and its zone,
+    // each of the two a unit with its audio source and collision box, and the five points of the
+    // generator's exit and the goal box's road with its bend (18), and the trigger volume over the
+    // generator's exit (55); the effects table's smoke that the script plays at the windmill's
+    // foot, its scene with its effect system and particle system (58); the health bar that hangs
+    // below the generator (59); the four build sites, each with its pad's box, its platform point,
+    // its unit's audio source and its strategy-camera marker (79), and the hero's spawn point (80);
+    // the enemy's flights: the points of the two flight paths and of their goal road, three each,
+    // and the helicopter's road's four (93). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 93u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1119,7 +1122,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(app.fResourceDepot().fResourceCount(), resources);
     EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
     // The level's own callback went with it; the front end's asks for the level again two
-    // seconds in, and three seconds into the level its script ends the game.
+    // seconds in. No timer ends the level: its match does, by its outcome.
     Ekr::u32 frames = 0;
     while (!app.fLevelLoadState() && frames < 300)
     {
@@ -1129,10 +1132,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NEAR(frames, 121, 2);
     ASSERT_TRUE(fRunUntilPlaying(app, 5));
     EXPECT_TRUE(app.fKeepRunning());
-    fFrames(175);
+    fFrames(185);
     EXPECT_TRUE(app.fKeepRunning());
-    fFrames(10);
-    EXPECT_FALSE(app.fKeepRunning());
     app.fShutdown();
     // Shutdown took the table back before the depot went.
     tGameSessionStats stats(nullptr);
@@ -2141,13 +2142,12 @@ TEST_F(GameAppStartup, AGamepadPlayerBuysTheLoadoutTurretOnASiteOfTheDevLevel)
 }
 
 // A bot playing a player of the players' team on the dev level: the sample hero's loadout (the
-// site turret, 100) with the turret's rifle reaching 20 here (columns 27 to 29 of the weapons
-// table, 8 in the sample tree), so that the soldiers the wave brings out of the generator, 10.6
-// from the level's build site, come within its range. The bot buys that turret for the site with
-// the money it has, none (a purchase it never lets fail, which leaves the money at 0), and
-// places it on the site's platform through its strategy cursor; the site's turret it stays.
-// The first player's hero, spawned at the level's hero spawn point, gets a hero bot. With the
-// sample tree's rifle the bot buys nothing.
+// site turret, 100) with the turret's rifle reaching 8, so that the soldiers the first wave
+// brings out of the generator come within its range of the build site by the road's first leg,
+// 3 metres off it. The bot buys that turret for the site with the money it has, none (a
+// purchase it never lets fail, which leaves the money at 0), and places it on the site's
+// platform through its strategy cursor; the site's turret it stays. The first player's hero,
+// spawned at the level's hero spawn point, gets a hero bot.
 void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
 {
     tTestGameApp app(fRoot());
@@ -2155,7 +2155,7 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     ASSERT_TRUE(fRunUntilPlaying(app, 5));
     Ekr::tEntity* const root = app.fLevelEntity();
     ASSERT_NE(root, nullptr);
-    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site"), false);
+    Ekr::tEntity* const site = root->fFirstChildWithName(Ekr::tStringPtr("dev_site_south"), false);
     ASSERT_NE(site, nullptr);
     const tBuildSiteLogic* const siteLogic = tBuildSiteLogic::fFromEntity(site);
     ASSERT_NE(siteLogic, nullptr);
@@ -2168,7 +2168,7 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     player->fSetWantsBot(true);
     player->fOnLevelSpawned();
     ASSERT_NE(player->fPlayerBot(), nullptr) << "a player without a user gets the bot it wants";
-    ASSERT_EQ(player->fPlayerBot()->fSites().size(), 1u) << "the level's one site of team 0";
+    ASSERT_EQ(player->fPlayerBot()->fSites().size(), 4u) << "the level's four sites of team 0";
     // The hero of the first player comes at the level's hero spawn point, and the bot hands it
     // to a hero bot.
     player->fSetPlayerId(0);
@@ -2182,12 +2182,13 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     ASSERT_NE(heroBot, nullptr);
     EXPECT_EQ(heroBot->fHero(), heroUnit);
     player->fOnEnterGameplay();
-    // The strategy camera with the cursor the bot places through; without a user's viewport
-    // the player's own push makes none.
-    player->fCameraStack().fPush(new tRTSCamera(nullptr, player.fGetRawPtr(), false));
+    // The strategy camera with the cursor the bot places through: a player without a user
+    // gets one without a view once it wants a bot.
+    player->fPushRTSCamera(nullptr);
+    ASSERT_NE(tPlayerBot::fRtsCursor(*player), nullptr);
     player->fSetMoney(0);
     const Ekr::tEntity* standing = nullptr;
-    for (Ekr::u32 frame = 0; frame < 120 && app.fLevelEntity() == root; ++frame)
+    for (Ekr::u32 frame = 0; frame < 360 && app.fLevelEntity() == root; ++frame)
     {
         app.fStep(1.0f / 60.0f);
         // A turret stands once its scene has joined the level (the spawn comes after the bot's
@@ -2199,6 +2200,8 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
             builds.push_back({frame, logic != nullptr ? logic->fUnitId().fCStr() : ""});
             EXPECT_NEAR((turret->fGetPosition() - site->fGetPosition()).fLength(), 0.0f, 1e-4f);
             EXPECT_EQ(player->fMoney(), 0);
+            // The turret takes the site's team, the player's.
+            EXPECT_EQ(logic != nullptr ? logic->fTeam() : -1, 0);
             standing = turret;
         }
     }
@@ -2208,23 +2211,6 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
 TEST_F(GameAppStartup, APlayerBotBuildsOnTheDevLevelsSiteAgainstTheWaveAlikeInTwoRuns)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
-    {
-        std::vector<tBotBuild> builds;
-        ASSERT_NO_FATAL_FAILURE(fRunABotOnTheDevLevel(builds));
-        EXPECT_TRUE(builds.empty()) << "the sample rifle's 8 reaches no soldier from the site";
-    }
-    std::ifstream in(std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/weapons.tab");
-    std::string weapons((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t rifle = weapons.find("\nDEV_RIFLE ");
-    const std::size_t ranges = weapons.find("| 8 | 8 | 8 |", rifle);
-    ASSERT_TRUE(rifle != std::string::npos && ranges != std::string::npos &&
-                ranges < weapons.find('\n', rifle + 1));
-    weapons.replace(ranges, 13, "| 20 | 20 | 20 |");
-    std::vector<Ekr::u8> image;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(weapons, image, error)) << error;
-    mFolder.fWrite("root/datatables/weapons.tabb",
-                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     std::vector<tBotBuild> runs[2];
     for (std::vector<tBotBuild>& builds : runs)
     {
@@ -2500,9 +2486,9 @@ tLogicType* fFindLogicIn(Ekr::tEntity& scene)
 }
 
 // The sample truck (units/truck; its scene, type and hit points in the units table, its body in
-// the "VEHICLE" table) on the dev level. Spawned behind the goal box's road, of the enemy team,
-// it drives that road at up to 8 m/s into the goal box's zone on its wheels, which find the
-// level's ground. A second one a gamepad player takes drives off with the pushed stick; when he
+// the "VEHICLE" table) on the dev level. Spawned on the goal box's road, of the enemy team, it
+// drives that road round its bend at up to 8 m/s into the goal box's zone on its wheels, which
+// find the level's ground. A second one a gamepad player takes drives off with the pushed stick; when he
 // leaves it, its expiry countdown runs.
 TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeavesIt)
 {
@@ -2545,18 +2531,18 @@ TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeave
     EXPECT_EQ(enemy->fDrivePhysics().fDescription().mWheels.fCount(), 4u);
     enemy->fSetTeam(1);
     enemy->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_goal_road"));
-    // 9 m from (15, -8) to the goal box's zone (1.5 either side of (15, 2.5)): at 8 m/s at
-    // least 1.1 s, 68 frames; 30 s is the cap.
+    // At least 14 m from (15, -8) to the bend at (15, 6), then 8.5 to the goal box's zone (1.5
+    // either side of (5, 6)): at 8 m/s at least 2.8 s, 168 frames; 30 s is the cap.
     Ekr::u32 frame = 0;
     for (; frame < 1800 && !enemy->fReachedGoal(); ++frame)
     {
         app.fStep(1.0f / 60.0f);
     }
     ASSERT_TRUE(enemy->fReachedGoal());
-    EXPECT_GE(frame, 68u) << "no faster than its top speed";
+    EXPECT_GE(frame, 168u) << "no faster than its top speed";
     const Ekr::Math::tVec3f at = enemy->fOwnerEntity()->fGetPosition();
-    EXPECT_LT(std::fabs(at.x - 15.0f), 1.5f);
-    EXPECT_LT(std::fabs(at.z - 2.5f), 1.5f);
+    EXPECT_LT(std::fabs(at.x - 5.0f), 1.5f);
+    EXPECT_LT(std::fabs(at.z - 6.0f), 1.5f);
 
     const Ekr::Math::tVec3f start(6.0f, 1.0f, -15.0f);
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck = fSpawnTruck(start);

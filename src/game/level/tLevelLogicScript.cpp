@@ -204,6 +204,13 @@ void fScriptSetMatchEnded(tLevel* level, bool quit)
     level->fEndMatch(quit, 2);
 }
 
+// A level whose own rules are met (its last wave out and no enemy left, say) ends its match
+// with the players victorious.
+void fScriptSetMatchWon(tLevel* level)
+{
+    level->fEndMatch(false, 0);
+}
+
 void fScriptQuitNetGameEarly(tLevel* level)
 {
     level->fEndMatch(true, 2);
@@ -270,6 +277,7 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("PurchaseOffensiveWave", &tLevel::fPurchaseOffensiveWave)
                           .fFunc("RegisterToyBoxAlarm", &tLevel::fRegisterToyBoxAlarm)
                           .fFunc("SetMatchEnded", &fScriptSetMatchEnded)
+                          .fFunc("SetMatchWon", &fScriptSetMatchWon)
                           .fFunc("QuitNetGameEarly", &fScriptQuitNetGameEarly)
                           .fVar("DefeatedTeam", &tLevel::mDefeatedTeam)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)

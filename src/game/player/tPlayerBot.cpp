@@ -49,8 +49,13 @@ s32 tPlayerBotWeapon::fAddTargetType(u32 type)
 tPlayerBot::tPlayerBot(tPlayer& player) : mPlayer(player)
 {
     fBuildOptions();
+    fReadSites();
+}
+
+void tPlayerBot::fReadSites()
+{
     const std::vector<tPlayerBotWorld::tSite> sites = fWorld().fSites(mPlayer.fTeam());
-    // Commands keep the address of their site: the list never changes after this.
+    // Commands keep the address of their site: the list never changes once a command is queued.
     mSites.reserve(sites.size());
     for (const tPlayerBotWorld::tSite& site : sites)
     {
@@ -126,6 +131,12 @@ void tPlayerBot::fAddSiteOptions(tPlayerBotSite& site, bool largeSite)
 
 void tPlayerBot::fTick(f32 dt)
 {
+    // A level's script registers its build sites after the level's spawn, which made the bot:
+    // a bot that found none reads them again before its first step.
+    if (mTicks == 0 && mSites.empty() && mQueue.empty())
+    {
+        fReadSites();
+    }
     ++mTicks;
     for (tPlayerBotSite& site : mSites)
     {

@@ -198,6 +198,8 @@ public:
 
 private:
     void fBuildOptions();
+    // The team's build sites as the level has them now, each with the options it can take.
+    void fReadSites();
     void fAddSiteOptions(tPlayerBotSite& site, bool largeSite);
 
     tPlayer& mPlayer;

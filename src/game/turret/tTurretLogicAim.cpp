@@ -135,7 +135,8 @@ void tTurretLogic::fAttachToBase()
         mBaseEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
         if (site != nullptr)
         {
-            fSetTeam(site->fTeam());
+            // The site's own team: while this turret stands on it the site answers the turret's.
+            fSetTeam(site->tUnitLogic::fTeam());
         }
     }
     const tMat3f baseWorld = mBaseEntity ? mBaseEntity->fGetMatrix() : tMat3f::cIdentity;

@@ -49,7 +49,18 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
     }
     tKillContext context;
     context.mKiller = fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer));
-    const tUnitLogic* const killerUnit = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    // The attacker's link names the attacking unit's logic (or an entity carrying one).
+    Ekr::tLogic* const attacker = hit.mSource.mAttacker.fGet();
+    Ekr::tEntity* const attackerEntity = hit.mSource.mAttacker.fGetEntity();
+    tUnitLogic* const killerUnit = attackerEntity != nullptr ? tUnitLogic::fFromEntity(attackerEntity)
+                                                            : Ekr::fLogicCast<tUnitLogic>(attacker);
+    // A shot of a turret nobody controls names no player: the kill is its owner's, who bought
+    // it.
+    if (const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(killerUnit);
+        context.mKiller == nullptr && hit.mSource.mAttackerPlayer < 0 && turret != nullptr)
+    {
+        context.mKiller = turret->fOwnerPlayer();
+    }
     context.mKillerUnit = killerUnit;
     context.mKillerDelivered = killerUnit != nullptr && killerUnit->fFromDeliveryBox();
     context.mDamage = damage;

@@ -177,6 +177,14 @@ void tPlayer::fPushFreeCamera(const Ekr::Math::tMat3f* start)
 void tPlayer::fPushRTSCamera(const Ekr::Math::tMat3f* start)
 {
     Ekr::tUser* const user = fUserPtr();
+    if (user == nullptr && mWantsBot != 0)
+    {
+        // A player its bot plays has no view, but the bot places its turrets through the
+        // strategy camera's cursor.
+        fSetViewFromTransform(start != nullptr ? *start : fDefaultViewTransform());
+        fPushCamera(new tRTSCamera(nullptr, this, false));
+        return;
+    }
     if (user == nullptr || user->fViewport() == nullptr)
     {
         return;

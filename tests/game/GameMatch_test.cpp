@@ -1,0 +1,162 @@
+// The sample tree's dev level played to its end by the program itself, headless, with nobody
+// playing: the player bot takes the empty seat and builds on the level's sites, the match ends
+// by its outcome alone, and the program prints one result line and stops with status 0. With
+// --state-hash it logs a hash of the simulation once a second of game time; a second run of the
+// same tree logs the same hashes.
+
+#include "GameTree.hpp"
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using GameTests::tGameTree;
+
+struct tMatch
+{
+    int mExitCode = -1;
+    std::string mOutput;
+    std::string mErrors;
+    std::string mOutcome;
+    std::string mMedal;
+    long mScore = -1;
+    double mTime = -1.0;
+    long mKills = -1;
+    long mGoalBox = -1;
+    std::vector<std::string> mHashes;
+    // How many hash lines came before the first soldier reached the goal box.
+    std::size_t mHashesBeforeArrival = 0;
+};
+
+// One headless run of the sample tree with the files added, read into its result line and its
+// hash lines. The world, its shadows and post effects are not drawn: what is checked is the
+// match, not its pictures.
+tMatch fPlay(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
+                              "Renderer_Settings_RenderShadowmaps = 0\n"
+                              "Renderer_Settings_RenderPostEffects = 0\n");
+    for (const auto& [name, bytes] : files)
+    {
+        tree.fWrite(name, bytes);
+    }
+    // The frame limit is far beyond a match: the end comes from the match.
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--state-hash"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+    tMatch match;
+    match.mExitCode = result.fExitCode();
+    match.mOutput = result.mOutput;
+    match.mErrors = result.mErrors;
+    static const std::regex cResult(
+        "(won|lost) score ([0-9]+) medal (none|bronze|silver|gold|platinum) time ([0-9]+\\.[0-9]{2}) "
+        "kills ([0-9]+) goalbox ([0-9]+)\n");
+    std::smatch parts;
+    if (std::regex_match(result.mOutput, parts, cResult))
+    {
+        match.mOutcome = parts[1];
+        match.mScore = std::stol(parts[2]);
+        match.mMedal = parts[3];
+        match.mTime = std::stod(parts[4]);
+        match.mKills = std::stol(parts[5]);
+        match.mGoalBox = std::stol(parts[6]);
+    }
+    std::istringstream lines(result.mErrors);
+    bool arrived = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        arrived = arrived || line.starts_with("Goal box dev_goalbox hit by ");
+        if (line.starts_with("State hash at "))
+        {
+            match.mHashes.push_back(line);
+            match.mHashesBeforeArrival += arrived ? 0 : 1;
+        }
+    }
+    return match;
+}
+
+// The hash lines name every whole second of the level's time once, in order, up to the match's
+// end, each with sixteen hex digits.
+void fExpectASecondlyHash(const tMatch& match)
+{
+    ASSERT_GT(match.mTime, 1.0) << match.mErrors;
+    const auto seconds = static_cast<std::size_t>(match.mTime);
+    EXPECT_GE(match.mHashes.size() + 1, seconds) << match.mErrors;
+    EXPECT_LE(match.mHashes.size(), seconds) << match.mErrors;
+    for (std::size_t i = 0; i < match.mHashes.size(); ++i)
+    {
+        EXPECT_TRUE(std::regex_match(match.mHashes[i],
+                                     std::regex("State hash at " + std::to_string(i + 1) + " s: [0-9a-f]{16}")))
+            << match.mHashes[i];
+    }
+}
+
+// The three waves bring 3, 5 and 8 soldiers. The bot's turrets on the road's sites destroy
+// them: the match is won once the last wave is out and none is left. Every soldier is either
+// a kill of the bot's turrets or took its 10 off the goal box's 100; the turrets' rifle plays
+// "DevImpact" where its bullets hit, at least once for each kill.
+TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
+{
+    std::vector<tMatch> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        tMatch match = fPlay({{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"}});
+        EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
+        ASSERT_EQ(match.mOutcome, "won") << match.mOutput << match.mErrors;
+        EXPECT_GT(match.mGoalBox, 0);
+        EXPECT_EQ(match.mKills + (100 - match.mGoalBox) / 10, 16) << match.mOutput;
+        EXPECT_NE(match.mMedal, "none") << "a won match earns a medal";
+        EXPECT_GE(GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
+                  match.mKills)
+            << match.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
+        fExpectASecondlyHash(match);
+        runs.push_back(std::move(match));
+    }
+    EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
+    EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
+}
+
+// A bot that buys nothing (the dev variable): the soldiers walk the road unopposed and the tenth
+// to arrive takes the goal box's last 10: the match is lost, with no kill, no medal and the box
+// at 0. The two runs agree on the result and on the state until soldiers crowd at the goal box:
+// from then on their positions differ between runs by fractions of a millimetre, which the
+// hashes show (left to mend: the crowd's movement is not the same in every run).
+TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
+{
+    std::vector<tMatch> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        tMatch match = fPlay({{"nobuild.ini", "Gameplay_PlayerBot_DontBuildTurrets = 1\n"},
+                              {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+        EXPECT_GE(match.mHashesBeforeArrival, 5u) << match.mErrors;
+        EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
+        ASSERT_EQ(match.mOutcome, "lost") << match.mOutput << match.mErrors;
+        EXPECT_EQ(match.mGoalBox, 0);
+        EXPECT_EQ(match.mKills, 0);
+        EXPECT_EQ(match.mMedal, "none");
+        EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"Goal box dev_goalbox hit by SOLDIER for 10"}), 10)
+            << match.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
+        fExpectASecondlyHash(match);
+        runs.push_back(std::move(match));
+    }
+    EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
+    const std::size_t before = std::min(runs[0].mHashesBeforeArrival, runs[1].mHashesBeforeArrival);
+    EXPECT_EQ(std::vector<std::string>(runs[0].mHashes.begin(), runs[0].mHashes.begin() + before),
+              std::vector<std::string>(runs[1].mHashes.begin(), runs[1].mHashes.begin() + before));
+}
+} // namespace
