@@ -1,6 +1,6 @@
 // What the saved frames of the development level show of its bodies: the goal box where the
-// level places it, and the soldiers on the road between the spawn gate and the box, each in the colour its lit material gives it. Where a thing is on the frame comes
-// from the level's source (its placements and its camera point) projected through the players'
+// level places it, and the soldiers on the road between the spawn gate and the box, each in the
+// colour its lit material gives it. Where a thing is on the frame comes from the level's source (its placements and its camera point) projected through the players'
 // top-down camera, whose settings the run fixes; what colour it is, from its texture's source
 // and the level's sun.
 

@@ -7,6 +7,9 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
+#include <vector>
+
 namespace Gav
 {
 const Ekr::tLogicClassToken tProximityLogic::cClassToken{"tProximityLogic"};
@@ -103,9 +106,22 @@ void tProximityLogic::fActST(Ekr::f32)
         return;
     }
     mReportedRefresh = mRefreshes;
+    // In logic-id (spawn) order: the set is ordered by address, which differs between runs.
+    std::vector<Ekr::tEntityWeakPtr> entered;
     for (const auto& entry : mProximity->fNewEntities().fMap())
     {
         if (Ekr::tEntity* entity = entry.second.fGetEntity())
+        {
+            entered.emplace_back(entity);
+        }
+    }
+    std::sort(entered.begin(), entered.end(),
+              [](const Ekr::tEntityWeakPtr& a, const Ekr::tEntityWeakPtr& b)
+              { return a.fGetEntity()->fLogicId() < b.fGetEntity()->fLogicId(); });
+    for (const Ekr::tEntityWeakPtr& weak : entered)
+    {
+        // A callback may have deleted a later one.
+        if (Ekr::tEntity* entity = weak.fGetEntity())
         {
             fCallScript(mNewEntityCallback, entity);
         }

@@ -159,6 +159,7 @@ void tProximity::fRefresh(tEntity* owner, const Math::tMat3f* transform)
     {
         mEntities.fClear();
     }
+    mEntityOrder.clear();
     const Math::tMat3f& world = transform != nullptr ? *transform : owner->fGetMatrix();
     for (const tProximityShape& shape : mShapes)
     {
@@ -265,12 +266,17 @@ void tProximity::fConsiderEntity(tEntity* entity)
             return;
         }
         mEntities.fFindOrAdd(logicEntity)->fReset(logicEntity);
+        mEntityOrder.push_back(logicEntity);
         fStampSighting(logicEntity);
         entity = logicEntity;
     }
     else
     {
         fStampSighting(entity);
+        if (!fContains(mEntities, entity))
+        {
+            mEntityOrder.push_back(entity);
+        }
         mEntities.fFindOrAdd(entity)->fReset(entity);
     }
     if (mTrackNewEnts && !fContains(mPrevEntities, entity))
@@ -346,6 +352,7 @@ void tProximity::fClear()
 {
     fPrune();
     mEntities.fClear();
+    mEntityOrder.clear();
     mNewEntities.fClear();
     mSightings.fClear();
 }

@@ -87,15 +87,17 @@ public:
 
     // Live entities of the current set.
     u32 fEntityCount() const;
-    // Calls the function for each live entity of the current set until it answers false:
-    // -1 when no live entity was visited, 0 when all answered true, 1 when one answered false.
+    // Calls the function for each live entity of the current set, in the order the refresh
+    // found them (never by address, so that runs repeat), until it answers false: -1 when no
+    // live entity was visited, 0 when all answered true, 1 when one answered false.
     template <class tFunction>
     s32 fTestEachEntity(tFunction&& function) const
     {
         s32 result = -1;
-        for (const auto& entry : mEntities.fMap())
+        for (const tEntity* const found : mEntityOrder)
         {
-            tEntity* entity = entry.second.fGetEntity();
+            const tEntityWeakPtr* const weak = mEntities.fFind(found);
+            tEntity* entity = weak != nullptr ? weak->fGetEntity() : nullptr;
             if (entity == nullptr)
             {
                 continue;
@@ -156,6 +158,8 @@ private:
     void fAddShape(const tProximityShape& shape);
 
     tEntitySet mEntities;
+    // The current set's entities in the order they were added.
+    std::vector<const tEntity*> mEntityOrder;
     tEntitySet mNewEntities;
     tEntitySet mPrevEntities;
     tSightings mSightings;

@@ -8,6 +8,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/data/tTriggerVolumeTable.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace Gav
@@ -119,6 +120,14 @@ bool tTriggerVolume::fCounts(const tLevelUnit& unit) const
     return mUnderUserControlOnly == 0 || unit.fUnderUserControl();
 }
 
+namespace
+{
+bool fBySpawnOrder(const tEntityWeakPtr& a, const tEntityWeakPtr& b)
+{
+    return a.fGetEntity()->fLogicId() < b.fGetEntity()->fLogicId();
+}
+} // namespace
+
 void tTriggerVolume::fProcessChanges()
 {
     const tProximity::tEntitySet& found = mProximity->fEntities();
@@ -140,6 +149,8 @@ void tTriggerVolume::fProcessChanges()
                 left.emplace_back(entity);
             }
         }
+        // In logic-id (spawn) order: the sets are ordered by address, which differs between runs.
+        std::sort(left.begin(), left.end(), fBySpawnOrder);
         for (const tEntityWeakPtr& weak : left)
         {
             if (tEntity* entity = weak.fGetEntity())
@@ -152,14 +163,18 @@ void tTriggerVolume::fProcessChanges()
         }
     }
 
-    // Enter and update pass, in the result's order; a script call may delete units, so the
-    // pass walks a copy of the result's links.
+    // Enter and update pass, in spawn order; a script call may delete units, so the pass walks
+    // a copy of the result's links.
     std::vector<tEntityWeakPtr> current;
     current.reserve(found.fCount());
     for (const auto& entry : found.fMap())
     {
-        current.push_back(entry.second);
+        if (entry.second.fGetEntity() != nullptr)
+        {
+            current.push_back(entry.second);
+        }
     }
+    std::sort(current.begin(), current.end(), fBySpawnOrder);
     tInsideMap inside;
     for (const tEntityWeakPtr& weak : current)
     {
