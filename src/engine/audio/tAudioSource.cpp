@@ -81,8 +81,29 @@ void tAudioSource::fOnPause(u32 pauseMask)
 
 void tAudioSource::fThinkST(f32 step)
 {
-    fUpdatePosition();
+    fFollowPosition();
     fUpdateRamps(step);
+}
+
+void tAudioSource::fFollowPosition()
+{
+    if (mPosted != 0)
+    {
+        fSyncPosition();
+    }
+}
+
+void tAudioSource::fSyncPosition()
+{
+    if (fAudioOff())
+    {
+        return;
+    }
+    const Math::tMat3f& matrix = mPositionProvider ? mPositionProvider->fAudioWorldMatrix() : fGetMatrix();
+    if (mPositionSent == 0 || matrix.fTranslation() != mSentTranslation || matrix.fZAxis() != mSentZAxis)
+    {
+        fUpdatePosition();
+    }
 }
 
 u64 tAudioSource::fTarget() const noexcept
@@ -99,6 +120,12 @@ s32 tAudioSource::fPostEvent(u32 eventId)
     s32 result = Sound::cSuccess;
     if (mActive != 0)
     {
+        // The sound starts where the source stands now, once it has a position at all.
+        mPosted = 1;
+        if (mPositionSent != 0)
+        {
+            fSyncPosition();
+        }
         result = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId ? Sound::cSuccess
                                                                                    : Sound::cFail;
     }
@@ -229,8 +256,10 @@ s32 tAudioSource::fUpdatePosition()
         return 1;
     }
     const Math::tMat3f& matrix = mPositionProvider ? mPositionProvider->fAudioWorldMatrix() : fGetMatrix();
-    return Sound::fSetPosition(fTarget(),
-                               tAudioSystem::fSoundPosition(matrix.fTranslation(), matrix.fZAxis()));
+    mSentTranslation = matrix.fTranslation();
+    mSentZAxis = matrix.fZAxis();
+    mPositionSent = 1;
+    return Sound::fSetPosition(fTarget(), tAudioSystem::fSoundPosition(mSentTranslation, mSentZAxis));
 }
 
 void tAudioSource::fRampParam(const tStringPtr& name, f32 target, f32 rate)
