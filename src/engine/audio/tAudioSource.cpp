@@ -87,7 +87,7 @@ void tAudioSource::fThinkST(f32 step)
 
 void tAudioSource::fFollowPosition()
 {
-    if (mPosted != 0)
+    if (mPlayed != 0)
     {
         fSyncPosition();
     }
@@ -121,13 +121,13 @@ s32 tAudioSource::fPostEvent(u32 eventId)
     if (mActive != 0)
     {
         // The sound starts where the source stands now, once it has a position at all.
-        mPosted = 1;
         if (mPositionSent != 0)
         {
             fSyncPosition();
         }
-        result = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId ? Sound::cSuccess
-                                                                                   : Sound::cFail;
+        const bool playing = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId;
+        mPlayed |= playing ? 1 : 0;
+        result = playing ? Sound::cSuccess : Sound::cFail;
     }
     for (const tAudioSourcePtr& child : mEventChildren)
     {

@@ -98,9 +98,9 @@ private:
 
     // The sound engine's object for this source: the global scope without a game object.
     u64 fTarget() const noexcept;
-    // The per-frame update: a source that never posted an event plays nothing, so where it
-    // stands matters to no one until its first post; after that the position is sent when the
-    // followed matrix moved since the last one sent.
+    // The per-frame update: a source none of whose posts started a sound plays nothing, so
+    // where it stands matters to no one until one does; after that the position is sent when
+    // the followed matrix moved since the last one sent. A post sends a moved position first.
     void fFollowPosition();
     void fSyncPosition();
 
@@ -108,7 +108,7 @@ private:
     Math::tVec3f mSentTranslation;
     Math::tVec3f mSentZAxis;
     u8 mPositionSent = 0;
-    u8 mPosted = 0;
+    u8 mPlayed = 0;
 
     u64 mGameObjectId = cNoGameObject;
     u8 mActive = 1;

@@ -335,9 +335,10 @@ TEST_F(AudioSources, ZeroLengthZAxisSendsZeroOrientation)
     EXPECT_EQ(position.mOrientation.mZ, 0.0f);
 }
 
-// The frame's update sends nothing for a source that never played; a post starts the sound
-// where the source stands, and from then on a move (and only a move) is sent.
-TEST_F(AudioSources, PositionFollowsOnlyAfterAPostAndOnlyWhenMoved)
+// The frame's update sends nothing for a source that plays nothing (an unknown event starts no
+// sound); a post starts the sound where the source stands, and from then on a move (and only a
+// move) is sent.
+TEST_F(AudioSources, PositionFollowsOnlyOnceASoundStartedAndOnlyWhenMoved)
 {
     struct tProvider : tAudioPositionProvider
     {
@@ -357,12 +358,12 @@ TEST_F(AudioSources, PositionFollowsOnlyAfterAPostAndOnlyWhenMoved)
     EXPECT_EQ(sentZ(), 1.0f);
 
     provider->mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(source->fAudioEvent("Play_Unknown"), Sound::cFail);
     Probe::fClearCalls();
     source->fThinkST(0.1f);
     EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetPosition), 0u) << "it plays nothing";
-    EXPECT_EQ(sentZ(), 1.0f);
 
-    source->fPostEvent(Sound::fIdFromString("Play_Step"));
+    EXPECT_EQ(source->fAudioEvent("Play_Tone"), Sound::cSuccess);
     EXPECT_EQ(sentZ(), 2.0f) << "the post starts where the source stands";
 
     Probe::fClearCalls();

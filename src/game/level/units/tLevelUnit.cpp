@@ -85,7 +85,8 @@ tEntity* tLevelUnit::fTriggerVolume(u32 index) const noexcept
 
 void tLevelUnit::fTriggerVolumesActST()
 {
-    if (mTriggerSet)
+    // A set without volumes has nothing to process (volumes are only added from outside it).
+    if (mTriggerSet && mTriggerSet->fVolumeCount() != 0)
     {
         // The volumes' script calls may delete the unit.
         const tRefCounterPtr<tTriggerVolumeSet> set(mTriggerSet);
