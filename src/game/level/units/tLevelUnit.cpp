@@ -96,7 +96,7 @@ void tLevelUnit::fTriggerVolumesActST()
 
 void tLevelUnit::fTriggerVolumesCoRenderMT(f32 frameTime)
 {
-    if (mTriggerSet)
+    if (mTriggerSet && mTriggerSet->fVolumeCount() != 0)
     {
         mTriggerSet->fStep(frameTime);
     }
