@@ -129,6 +129,11 @@ void fFrame_Units(benchmark::State& state)
         scene.mSceneGraph->fJoinCoRender();
     }
     state.counters["workers"] = static_cast<f64>(scene.mSceneGraph->fWorkers().fThreadCount());
+    // What the scene graph found the co-render list to cost: per unit in place, and the
+    // hand-over to the workers (below 0: never measured).
+    const tRunListCosts& coRender = scene.mSceneGraph->fRunListCosts(cRunListCoRenderMT);
+    state.counters["coRenderNsPerUnit"] = coRender.fInPlaceNsPerItem();
+    state.counters["handOverUs"] = coRender.fOverheadNs() / 1000.0;
 }
 
 void fFrame_PlainLoop(benchmark::State& state)
