@@ -1,9 +1,11 @@
-// What one frame of 1,000 spawned units costs through the scene graph (ActST on the main
-// thread, AnimateMT and CoRenderMT on the workers), against the same timer arithmetic over
-// plain structs in a loop on the calling thread: time scale, target cooldown, regeneration,
-// random-targeting draws, timed removal, the fade-in and the throttle. The frame pays for the
-// virtual calls, the run lists and the hand-over to the workers and back. Times are wall-clock;
-// the program ends with the ratio frame / plain loop (below 1.00: the frame is cheaper).
+// What one frame of 10, 100, 1,000 and 4,000 spawned units (each with its audio source) costs
+// through the scene graph (ActST on the main thread, AnimateMT and CoRenderMT on the workers),
+// without workers and on 4, against the same timer arithmetic over plain structs in a loop on
+// the calling thread: time scale, target cooldown, regeneration, random-targeting draws, timed
+// removal, the fade-in and the throttle. The frame pays for the virtual calls, the run lists and
+// the hand-over to the workers and back. Times are wall-clock; the program ends with the ratios
+// frame / plain loop and, per unit count, frame on 4 workers / frame without (below 1.00: the
+// first is cheaper).
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +27,7 @@ namespace
 using namespace Ekr;
 using Gav::tUnitLogic;
 
-constexpr u32 cUnitCount = 1000;
+constexpr s64 cUnitCounts[] = {10, 100, 1000, 4000};
 constexpr f32 cFrame = 1.0f / 60.0f;
 
 tRandom gRandom(1);
@@ -39,10 +42,10 @@ tBenchUnitServices gServices;
 
 struct tScene
 {
-    explicit tScene(s32 workers) : mSceneGraph(new tSceneGraph(new tLogicThreadPool(workers)))
+    tScene(u32 units, s32 workers) : mSceneGraph(new tSceneGraph(new tLogicThreadPool(workers)))
     {
         Gav::tUnitServices::fInstall(gServices);
-        for (u32 i = 0; i < cUnitCount; ++i)
+        for (u32 i = 0; i < units; ++i)
         {
             tRefCounterPtr<tEntity> entity(new tEntity());
             tUnitLogic* unit = new tUnitLogic();
@@ -118,7 +121,7 @@ void fStep(tTimers& u, f32 dt)
 
 void fFrame_Units(benchmark::State& state)
 {
-    tScene scene(static_cast<s32>(state.range(0)));
+    tScene scene(static_cast<u32>(state.range(0)), static_cast<s32>(state.range(1)));
     for (auto _ : state)
     {
         scene.mSceneGraph->fTick(cFrame);
@@ -126,11 +129,16 @@ void fFrame_Units(benchmark::State& state)
         scene.mSceneGraph->fJoinCoRender();
     }
     state.counters["workers"] = static_cast<f64>(scene.mSceneGraph->fWorkers().fThreadCount());
+    // What the scene graph found the co-render list to cost: per unit in place, and the
+    // hand-over to the workers (below 0: never measured).
+    const tRunListCosts& coRender = scene.mSceneGraph->fRunListCosts(cRunListCoRenderMT);
+    state.counters["coRenderNsPerUnit"] = coRender.fInPlaceNsPerItem();
+    state.counters["handOverUs"] = coRender.fOverheadNs() / 1000.0;
 }
 
 void fFrame_PlainLoop(benchmark::State& state)
 {
-    std::vector<tTimers> units(cUnitCount);
+    std::vector<tTimers> units(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
     {
         for (tTimers& unit : units)
@@ -142,15 +150,35 @@ void fFrame_PlainLoop(benchmark::State& state)
     }
 }
 
-BENCHMARK(fFrame_Units)->UseRealTime()->Arg(0)->Arg(4);
-BENCHMARK(fFrame_PlainLoop)->UseRealTime();
+void fUnitArguments(benchmark::internal::Benchmark* bench)
+{
+    for (const s64 units : cUnitCounts)
+    {
+        bench->Args({units, 0})->Args({units, 4});
+    }
+}
+
+BENCHMARK(fFrame_Units)->UseRealTime()->Apply(fUnitArguments);
+BENCHMARK(fFrame_PlainLoop)->UseRealTime()->Arg(10)->Arg(100)->Arg(1000)->Arg(4000);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string heading = "unit frame / plain loop over " + std::to_string(cUnitCount) + " units";
-    return GavBench::fRunWithRatios(
-        argc, argv, heading.c_str(),
-        {{"no workers", "fFrame_Units/0/real_time", "fFrame_PlainLoop/real_time"},
-         {"workers 4", "fFrame_Units/4/real_time", "fFrame_PlainLoop/real_time"}});
+    std::vector<std::string> labels;
+    std::vector<GavBench::tRatio> ratios;
+    labels.reserve(3 * std::size(cUnitCounts));
+    for (const s64 units : cUnitCounts)
+    {
+        const std::string n = std::to_string(units);
+        const std::string none = "fFrame_Units/" + n + "/0/real_time";
+        const std::string four = "fFrame_Units/" + n + "/4/real_time";
+        const std::string plain = "fFrame_PlainLoop/" + n + "/real_time";
+        labels.push_back(n + " units, no workers / plain");
+        ratios.push_back({labels.back().c_str(), none, plain});
+        labels.push_back(n + " units, 4 workers / plain");
+        ratios.push_back({labels.back().c_str(), four, plain});
+        labels.push_back(n + " units, 4 workers / no workers");
+        ratios.push_back({labels.back().c_str(), four, none});
+    }
+    return GavBench::fRunWithRatios(argc, argv, "unit frame", ratios);
 }

@@ -81,8 +81,29 @@ void tAudioSource::fOnPause(u32 pauseMask)
 
 void tAudioSource::fThinkST(f32 step)
 {
-    fUpdatePosition();
+    fFollowPosition();
     fUpdateRamps(step);
+}
+
+void tAudioSource::fFollowPosition()
+{
+    if (mPlayed != 0)
+    {
+        fSyncPosition();
+    }
+}
+
+void tAudioSource::fSyncPosition()
+{
+    if (fAudioOff())
+    {
+        return;
+    }
+    const Math::tMat3f& matrix = mPositionProvider ? mPositionProvider->fAudioWorldMatrix() : fGetMatrix();
+    if (mPositionSent == 0 || matrix.fTranslation() != mSentTranslation || matrix.fZAxis() != mSentZAxis)
+    {
+        fUpdatePosition();
+    }
 }
 
 u64 tAudioSource::fTarget() const noexcept
@@ -99,8 +120,14 @@ s32 tAudioSource::fPostEvent(u32 eventId)
     s32 result = Sound::cSuccess;
     if (mActive != 0)
     {
-        result = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId ? Sound::cSuccess
-                                                                                   : Sound::cFail;
+        // The sound starts where the source stands now, once it has a position at all.
+        if (mPositionSent != 0)
+        {
+            fSyncPosition();
+        }
+        const bool playing = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId;
+        mPlayed |= playing ? 1 : 0;
+        result = playing ? Sound::cSuccess : Sound::cFail;
     }
     for (const tAudioSourcePtr& child : mEventChildren)
     {
@@ -229,8 +256,10 @@ s32 tAudioSource::fUpdatePosition()
         return 1;
     }
     const Math::tMat3f& matrix = mPositionProvider ? mPositionProvider->fAudioWorldMatrix() : fGetMatrix();
-    return Sound::fSetPosition(fTarget(),
-                               tAudioSystem::fSoundPosition(matrix.fTranslation(), matrix.fZAxis()));
+    mSentTranslation = matrix.fTranslation();
+    mSentZAxis = matrix.fZAxis();
+    mPositionSent = 1;
+    return Sound::fSetPosition(fTarget(), tAudioSystem::fSoundPosition(mSentTranslation, mSentZAxis));
 }
 
 void tAudioSource::fRampParam(const tStringPtr& name, f32 target, f32 rate)

@@ -75,6 +75,7 @@ public:
     s32 fPostTrigger(const char* trigger);
     s32 fSetActiveListeners(u32 mask);
     void fSetPositionProvider(const tAudioPositionProviderPtr& provider);
+    // Sends the followed matrix's position to the sound engine now.
     s32 fUpdatePosition();
     // A new name starts at its target; later calls glide from where the ramp is.
     void fRampParam(const tStringPtr& name, f32 target, f32 rate);
@@ -97,6 +98,17 @@ private:
 
     // The sound engine's object for this source: the global scope without a game object.
     u64 fTarget() const noexcept;
+    // The per-frame update: a source none of whose posts started a sound plays nothing, so
+    // where it stands matters to no one until one does; after that the position is sent when
+    // the followed matrix moved since the last one sent. A post sends a moved position first.
+    void fFollowPosition();
+    void fSyncPosition();
+
+    // What the last position sent was made of (the followed translation and z axis).
+    Math::tVec3f mSentTranslation;
+    Math::tVec3f mSentZAxis;
+    u8 mPositionSent = 0;
+    u8 mPlayed = 0;
 
     u64 mGameObjectId = cNoGameObject;
     u8 mActive = 1;

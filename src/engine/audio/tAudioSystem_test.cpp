@@ -335,6 +335,46 @@ TEST_F(AudioSources, ZeroLengthZAxisSendsZeroOrientation)
     EXPECT_EQ(position.mOrientation.mZ, 0.0f);
 }
 
+// The frame's update sends nothing for a source that plays nothing (an unknown event starts no
+// sound); a post starts the sound where the source stands, and from then on a move (and only a
+// move) is sent.
+TEST_F(AudioSources, PositionFollowsOnlyOnceASoundStartedAndOnlyWhenMoved)
+{
+    struct tProvider : tAudioPositionProvider
+    {
+        const Math::tMat3f& fAudioWorldMatrix() const override { return mMatrix; }
+        Math::tMat3f mMatrix = Math::tMat3f::cIdentity;
+    };
+    tRefCounterPtr<tProvider> provider(new tProvider);
+    provider->mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 1.0f));
+    tAudioSourcePtr source(new tAudioSource("Walker"));
+    source->fSetPositionProvider(tAudioPositionProviderPtr(provider.fGetRawPtr()));
+    const auto sentZ = [&source]
+    {
+        Sound::tSoundPosition position;
+        EXPECT_TRUE(Probe::fPosition(source->fGameObjectId(), position));
+        return position.mPosition.mZ;
+    };
+    EXPECT_EQ(sentZ(), 1.0f);
+
+    provider->mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(source->fAudioEvent("Play_Unknown"), Sound::cFail);
+    Probe::fClearCalls();
+    source->fThinkST(0.1f);
+    EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetPosition), 0u) << "it plays nothing";
+
+    EXPECT_EQ(source->fAudioEvent("Play_Tone"), Sound::cSuccess);
+    EXPECT_EQ(sentZ(), 2.0f) << "the post starts where the source stands";
+
+    Probe::fClearCalls();
+    source->fThinkST(0.1f);
+    EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetPosition), 0u) << "it has not moved";
+    provider->mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 3.0f));
+    source->fThinkST(0.1f);
+    EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetPosition), 1u);
+    EXPECT_EQ(sentZ(), 3.0f);
+}
+
 TEST_F(AudioSources, WithAudioOffNothingIsCalledAndEverythingAnswersOne)
 {
     tScopedDevVar off("Debug_Audio_Disable", "true");

@@ -111,8 +111,21 @@ public:
 
     bool fGrowCapacity(u32 count) { return fSetCapacity(mCapacity + count); }
 
+    // Destroys elements down to `count`, or appends default-made ones up to it; shrinking makes
+    // no element (a frame that empties a list of heavy records pays for none).
+    void fSetCount(u32 count)
+    {
+        if (count <= mCount)
+        {
+            std::destroy(mItems + count, mItems + mCount);
+            mCount = count;
+            return;
+        }
+        fSetCount(count, T());
+    }
+
     // Destroys elements down to `count`, or appends copies of `value` up to it.
-    void fSetCount(u32 count, const T& value = T())
+    void fSetCount(u32 count, const T& value)
     {
         if (count < mCount)
         {
@@ -139,7 +152,8 @@ public:
     }
 
     // Adds `delta` elements (removes them when negative), the sum taken in 32 bits.
-    void fGrowCount(s32 delta, const T& value = T()) { fSetCount(mCount + static_cast<u32>(delta), value); }
+    void fGrowCount(s32 delta) { fSetCount(mCount + static_cast<u32>(delta)); }
+    void fGrowCount(s32 delta, const T& value) { fSetCount(mCount + static_cast<u32>(delta), value); }
 
     // Appends a copy of the value; its address, or null when the heap gave no block.
     T* fPushBack(const T& value)

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -311,7 +313,27 @@ void tSceneGraph::fStartCoRender()
 
 void tSceneGraph::fJoinCoRender()
 {
+    fJoinWorkers();
+}
+
+void tSceneGraph::fJoinWorkers()
+{
+    if (!mWorkers->fHasPendingList())
+    {
+        // Ended by another wait, which did not time it.
+        mTimedList = -1;
+        return;
+    }
+    if (mTimedList < 0)
+    {
+        mWorkers->fWaitAll();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
     mWorkers->fWaitAll();
+    const f64 waited = std::chrono::duration<f64, std::nano>(std::chrono::steady_clock::now() - start).count();
+    mRunListCosts[mTimedList].fRecordWorkers(mTimedItems, mTimedThreads, mTimedStartNs + waited);
+    mTimedList = -1;
 }
 
 // ---- Run lists ----
@@ -327,15 +349,60 @@ void tSceneGraph::fRunListST(u32 index, f32 step)
 
 void tSceneGraph::fRunList(u32 index, f32 step)
 {
+    // Earlier work given to the workers must be over before the main thread takes a list, and
+    // before the pool is given the next one.
+    fJoinWorkers();
     if (gForceRunListsST || !fIsWorkerList(index))
     {
-        // Earlier work given to the workers must be over before the main thread takes a list.
-        mWorkers->fWaitAll();
         fRunListST(index, step);
         return;
     }
+    const tGrowableArray<tLogic*>& list = mRunLists[index];
+    const u32 items = list.fCount();
+    const u32 active = static_cast<u32>(std::popcount(mWorkers->fActiveMask()));
     const bool coRender = index == cRunListCoRenderMT;
-    mWorkers->fRunList(static_cast<s32>(index), step, mRunLists[index], coRender, !coRender);
+    if (items == 0 || active == 0)
+    {
+        // Nothing to weigh: the pool starts nothing, or runs the list here itself.
+        mWorkers->fRunList(static_cast<s32>(index), step, list, coRender, !coRender);
+        return;
+    }
+    // The co-render list spares two workers while others remain; an awaited list is shared
+    // with the main thread.
+    const u32 threads = coRender ? (active > 2 ? active - 2 : 1) : active + 1;
+    tRunListCosts& costs = mRunListCosts[index];
+    const tRunListCosts::tChoice choice = costs.fChoose(items, threads);
+    const auto start = choice.mTimed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    const auto elapsed = [&start]
+    { return std::chrono::duration<f64, std::nano>(std::chrono::steady_clock::now() - start).count(); };
+    if (choice.mInPlace)
+    {
+        // As the workers would: the length taken at the start.
+        tLogic* const* const logics = list.fBegin();
+        for (u32 position = 0; position < items; ++position)
+        {
+            logics[position]->fRunListCall(index, step);
+        }
+        if (choice.mTimed)
+        {
+            costs.fRecordInPlace(items, elapsed());
+        }
+        return;
+    }
+    mWorkers->fRunList(static_cast<s32>(index), step, list, coRender, !coRender);
+    if (!choice.mTimed)
+    {
+        return;
+    }
+    if (!coRender)
+    {
+        costs.fRecordWorkers(items, threads, elapsed());
+        return;
+    }
+    mTimedList = static_cast<s32>(index);
+    mTimedItems = items;
+    mTimedThreads = threads;
+    mTimedStartNs = elapsed();
 }
 
 void tSceneGraph::fRunParallel(const tLogicThreadCallback& job, u32 count)
@@ -345,7 +412,7 @@ void tSceneGraph::fRunParallel(const tLogicThreadCallback& job, u32 count)
 
 void tSceneGraph::fDisableWorkers(u32 mask)
 {
-    mWorkers->fWaitAll();
+    fJoinWorkers();
     mWorkers->fDisableWorkers(mask);
 }
 

@@ -16,6 +16,7 @@
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraphListCosts.hpp"
 #include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tSceneGraphSystems.hpp"
 #include "engine/scene/spatial/tSpatialSet.hpp"
@@ -81,9 +82,10 @@ public:
 
     // Runs a list on the calling thread; the length is read again at each position.
     void fRunListST(u32 index, f32 step);
-    // Splits the list over the workers (on the main thread while forced); waits unless it is
-    // the co-render list.
+    // Splits the list over the workers (on the main thread while forced, or when the list's
+    // costs say the hand-over costs more than it saves); waits unless it is the co-render list.
     void fRunList(u32 index, f32 step);
+    const tRunListCosts& fRunListCosts(u32 index) const noexcept { return mRunListCosts[index]; }
     // Runs a callback over 0 ... count - 1 on the workers and waits.
     void fRunParallel(const tLogicThreadCallback& job, u32 count);
     void fDisableWorkers(u32 mask);
@@ -221,6 +223,8 @@ private:
     void fDropQueues();
     // The one-shot logic-count requests of the dev variables, at the end of a tick.
     void fReportLogicCounts();
+    // Waits for the workers' outstanding list, recording what a timed one cost.
+    void fJoinWorkers();
 
     tGrowableArray<tViewEntity*> mViewEntities;
     tGrowableArray<tRenderableGroup*> mRenderableGroups;
@@ -230,6 +234,13 @@ private:
     tRefCounterPtr<tSceneVisibilitySets> mVisibilitySets;
     tGrowableArray<tLogic*> mRunLists[cRunListCount];
     tRefCounterPtr<tLogicThreadPool> mWorkers;
+    tRunListCosts mRunListCosts[cRunListCount];
+    // The outstanding list on the workers when its run is timed: its kind (-1: none timed), its
+    // length and threads, and what starting it cost.
+    s32 mTimedList = -1;
+    u32 mTimedItems = 0;
+    u32 mTimedThreads = 0;
+    f64 mTimedStartNs = 0.0;
     tGrowableArray<tLogic*> mLiveLogics;
     tGrowableArray<tReparent> mPendingReparents;
     tGrowableArray<tRefCounterPtr<tEntity>> mPendingDeletes;

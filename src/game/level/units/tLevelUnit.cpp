@@ -85,7 +85,8 @@ tEntity* tLevelUnit::fTriggerVolume(u32 index) const noexcept
 
 void tLevelUnit::fTriggerVolumesActST()
 {
-    if (mTriggerSet)
+    // A set without volumes has nothing to process (volumes are only added from outside it).
+    if (mTriggerSet && mTriggerSet->fVolumeCount() != 0)
     {
         // The volumes' script calls may delete the unit.
         const tRefCounterPtr<tTriggerVolumeSet> set(mTriggerSet);
@@ -95,7 +96,7 @@ void tLevelUnit::fTriggerVolumesActST()
 
 void tLevelUnit::fTriggerVolumesCoRenderMT(f32 frameTime)
 {
-    if (mTriggerSet)
+    if (mTriggerSet && mTriggerSet->fVolumeCount() != 0)
     {
         mTriggerSet->fStep(frameTime);
     }
