@@ -151,9 +151,17 @@ std::uint64_t fFloatBits(float value) noexcept
     return std::bit_cast<std::uint32_t>(value);
 }
 
+// The calls kept for `Test::fCalls`: a game that runs for hours posts millions, so past this
+// many the older half goes (the counts stay exact).
+constexpr std::size_t cMostRecordedCalls = std::size_t(1) << 16;
+
 // Records a call; true when an injected failure takes it. Called with the lock held.
 bool fRecord(tEngine& engine, eCall call, std::uint64_t a = 0, std::uint64_t b = 0, std::uint64_t c = 0)
 {
+    if (engine.mCalls.size() >= cMostRecordedCalls)
+    {
+        engine.mCalls.erase(engine.mCalls.begin(), engine.mCalls.begin() + cMostRecordedCalls / 2);
+    }
     engine.mCalls.push_back({call, a, b, c});
     ++engine.mCounts[std::size_t(call)];
     std::uint32_t& injected = engine.mInjected[std::size_t(call)];

@@ -9,7 +9,7 @@
 // render tops the device's queue up to 60 ms by as many frames as the device played since the
 // last mix, and for SDL's device a mixer thread does the same every 10 ms, so that what is
 // heard never depends on the game's frame rate. Every call is
-// recorded in order (`Test::fCalls`) and every call that can fail in the kit can be made to
+// counted, and the latest 65,536 recorded in order (`Test::fCalls`); every call that can fail in the kit can be made to
 // fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over
 // the lower-cased name.
 //

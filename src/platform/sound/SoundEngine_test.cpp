@@ -357,6 +357,28 @@ TEST_F(SoundEngine, EachStartCallFailsByInjectionAndIsRecordedInOrder)
     }
 }
 
+// A long run posts without end: the record keeps only the latest calls (at most 65,536, the
+// older half dropped when full), in order, while the counts stay exact.
+TEST_F(SoundEngine, TheCallRecordStaysBoundedAndKeepsTheLatestCalls)
+{
+    ASSERT_TRUE(fStart());
+    ASSERT_EQ(fRegisterGameObj(cObject, "Tower", 1), cSuccess);
+    Probe::fClearCalls();
+    constexpr std::uint32_t cTriggers = 200000;
+    for (std::uint32_t i = 0; i < cTriggers; ++i)
+    {
+        fPostTrigger(i, cObject);
+    }
+    const std::vector<Probe::tCall> calls = Probe::fCalls();
+    EXPECT_LE(calls.size(), std::size_t(65536));
+    EXPECT_GE(calls.size(), std::size_t(32768));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().mCall, eCall::cPostTrigger);
+    EXPECT_EQ(calls.back().mA, cTriggers - 1);
+    EXPECT_EQ(calls.front().mA, cTriggers - calls.size()) << "the latest, in order";
+    EXPECT_EQ(Probe::fCallCount(eCall::cPostTrigger), cTriggers);
+}
+
 TEST_F(SoundEngine, KeepsObjectsListenersSwitchesStatesAndParameters)
 {
     ASSERT_TRUE(fStart());
