@@ -30,21 +30,6 @@ public:
     tScoped mInstalled{*this};
 };
 
-// A scripted 200 reply carrying the JSON text.
-std::string fReply(const std::string& json)
-{
-    std::string body;
-    for (const char c : json)
-    {
-        if (c == '"' || c == '\\')
-        {
-            body += '\\';
-        }
-        body += c;
-    }
-    return R"([{"status": 200, "body": ")" + body + R"("}])";
-}
-
 std::string fAsset(const char* id, const std::string& url)
 {
     return std::string(R"({"id":")") + id + R"(","name":"n","url":")" + url + R"(","dependencies":[],)" +
@@ -71,7 +56,7 @@ protected:
     void fScriptManifest(const std::string& assets)
     {
         ASSERT_TRUE(sServer->fScript("GET", "/v2/game/content",
-                                     fReply(R"({"contentVersion":"3.1","assets":[)" + assets + "]}")));
+                                     Client::fScriptedReply(R"({"contentVersion":"3.1","assets":[)" + assets + "]}")));
     }
     tPlayerContentUpdate& fUpdate() { return mPlayer->fStoreCustomer().fContentUpdate(); }
     // The manifest of this client version holding b.sacb with the ten bytes' digest.
@@ -127,8 +112,8 @@ TEST_F(PlayerContentUpdate, AnIdenticalManifestFinishesWithoutSaving)
 TEST_F(PlayerContentUpdate, ANewManifestIsDownloadedStoredAndSaved)
 {
     fScriptManifest(fAsset("1", "https://cdn.example/a.sacb"));
-    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls",
-                                 fReply(R"([{"id":"1","url":")" + sServer->fUrl() + R"(/assets/a.sacb"}])")));
+    const std::string urls = R"([{"id":"1","url":")" + sServer->fUrl() + R"(/assets/a.sacb"}])";
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", Client::fScriptedReply(urls)));
     ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", Client::cTenBytes));
     tPlayerProfile::fSetSavingEnabled(false);
 

@@ -17,6 +17,21 @@
 
 namespace Gav::Client
 {
+// A scripted 200 reply of the backend carrying the JSON text as its body.
+inline std::string fScriptedReply(const std::string& json)
+{
+    std::string body;
+    for (const char c : json)
+    {
+        if (c == '"' || c == '\\')
+        {
+            body += '\\';
+        }
+        body += c;
+    }
+    return R"([{"status": 200, "body": ")" + body + R"("}])";
+}
+
 // "0123456789" and its MD5 (the RFC 1321 test suite's value for that text).
 inline constexpr const char* cTenBytes = "0123456789";
 inline constexpr const char* cTenBytesMd5 = "781e5e245d69b566979b86e28d23f2c7";

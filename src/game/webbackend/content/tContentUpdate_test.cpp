@@ -8,21 +8,6 @@ namespace
 {
 using tLines = std::vector<std::string>;
 
-// A scripted 200 reply carrying the JSON text.
-std::string fReply(const std::string& json)
-{
-    std::string body;
-    for (const char c : json)
-    {
-        if (c == '"' || c == '\\')
-        {
-            body += '\\';
-        }
-        body += c;
-    }
-    return R"([{"status": 200, "body": ")" + body + R"("}])";
-}
-
 std::string fAsset(const char* id, const char* url, const char* md5, const char* size)
 {
     return std::string(R"({"id":")") + id + R"(","name":"n","url":")" + url + R"(","dependencies":["d"],)" +
@@ -42,7 +27,7 @@ protected:
     void fScriptManifest(const std::string& assets)
     {
         ASSERT_TRUE(sServer->fScript("GET", "/v2/game/content",
-                                     fReply(R"({"contentVersion":"3.1","assets":[)" + assets + "]}")));
+                                     fScriptedReply(R"({"contentVersion":"3.1","assets":[)" + assets + "]}")));
     }
     tContentUpdatePtr fStart(Ekr::s32 gate)
     {
@@ -64,7 +49,7 @@ TEST_F(tContentUpdateTest, DownloadsWhatIsMissingAndTidiesLeftovers)
     const std::string assetUrl = sServer->fUrl() + "/assets/a.sacb";
     fScriptManifest(fAsset("1", "https://cdn.example/x/a.sacb", cTenBytesMd5, "10") + "," +
                     fAsset("2", "https://cdn.example/x/b.sacb", cTenBytesMd5, "10"));
-    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", fReply(R"([{"id":"1","url":")" + assetUrl +
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", fScriptedReply(R"([{"id":"1","url":")" + assetUrl +
                                                                         R"("},{"id":"9","url":"x"}])")));
     ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", cTenBytes));
     mFolder.fWriteRaw("content/b.sacb", cTenBytes);
@@ -124,7 +109,7 @@ TEST_F(tContentUpdateTest, GateTwoStopsOnceTheSizeIsKnown)
     EXPECT_EQ(job->fRecord()->mFiles.size(), 4u);
     EXPECT_EQ(fRequestLines().size(), 1u);
 
-    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", fReply("[]")));
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls", fScriptedReply("[]")));
     job->fSetMinState(6);
     ASSERT_TRUE(fFramesUntil([&] { return fRequestLines().size() == 2; }));
     EXPECT_EQ(fRequestLines()[1], "GET /v1/game/content/urls?ids=2%2C4");
@@ -146,7 +131,7 @@ TEST_F(tContentUpdateTest, ForcedFailuresEndInStateSixWith500)
         const std::string assetUrl = sServer->fUrl() + "/assets/a.sacb";
         fScriptManifest(fAsset("1", "https://cdn.example/a.sacb", cTenBytesMd5, "10"));
         ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls",
-                                     fReply(R"([{"id":"1","url":")" + assetUrl + R"("}])")));
+                                     fScriptedReply(R"([{"id":"1","url":")" + assetUrl + R"("}])")));
         ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", cTenBytes));
         fSetDevVar(name, "true");
         mCompletions.mStatuses.clear();
@@ -171,7 +156,7 @@ TEST_F(tContentUpdateTest, ManifestsThatCannotBeReadFetchNothing)
     };
     for (const char* body : bodies)
     {
-        ASSERT_TRUE(sServer->fScript("GET", "/v2/game/content", fReply(body)));
+        ASSERT_TRUE(sServer->fScript("GET", "/v2/game/content", fScriptedReply(body)));
         mCompletions.mStatuses.clear();
         const tContentUpdatePtr job = fStart(6);
         ASSERT_TRUE(job);
