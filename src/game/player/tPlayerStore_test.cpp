@@ -395,11 +395,7 @@ protected:
     {
         Client::tWebBackendTest::SetUp();
         ASSERT_TRUE(sServer->fRequireSession(false));
-        ASSERT_TRUE(sServer->fScript(
-            "GET", "/v2/game/steamoffers",
-            R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
-            R"(\"hasCompletedTransactions\": false, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
-            R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
+        ASSERT_TRUE(sServer->fScript("GET", "/v2/game/steamoffers", Client::fOffer77Reply(false)));
         ASSERT_TRUE(sServer->fScript("POST", "/v1/game/steamtransaction", R"([{"status": 500, "body": ""}])"));
         mDepot.fWriteTable("DataTables/Store.tabb", cStoreSource);
         mFile = mDepot.fQuery("DataTables/Store.tab");

@@ -421,11 +421,7 @@ protected:
     {
         Client::tWebBackendTest::SetUp();
         ASSERT_TRUE(sServer->fRequireSession(false));
-        ASSERT_TRUE(sServer->fScript(
-            "GET", "/v2/game/steamoffers",
-            R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", \"transactionFlags\": 0, )"
-            R"(\"hasCompletedTransactions\": true, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", )"
-            R"(\"displayListPrice\": \"5,99 EUR\"}]"}])"));
+        ASSERT_TRUE(sServer->fScript("GET", "/v2/game/steamoffers", Client::fOffer77Reply(true)));
         mDepot.fWriteRaw("data/DataTables/Store.tabb", Testing::fUidataFixtureImage("Store.tabb"));
         const Ekr::tResourcePtr file = mDepot.fQuery("DataTables/Store.tab");
         ASSERT_TRUE(file && mDepot.fLoad(file));

@@ -81,6 +81,16 @@ private:
     tClient::tFailureSlot mSlot;
 };
 
+// The backend's scripted price list: offer 77 at 4,99 EUR (list price 5,99), with or without
+// completed transactions to hand over.
+inline std::string fOffer77Reply(bool completedTransactions)
+{
+    return std::string(R"([{"status": 200, "body": "[{\"offerId\": \"77\", \"costInCents\": \"499\", )"
+                       R"(\"transactionFlags\": 0, \"hasCompletedTransactions\": )") +
+           (completedTransactions ? "true" : "false") +
+           R"(, \"currency\": \"EUR\", \"displayPrice\": \"4,99 EUR\", \"displayListPrice\": \"5,99 EUR\"}]"}])";
+}
+
 class tWebBackendTest : public ::testing::Test
 {
 protected:
