@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Gav
 {
 namespace
@@ -172,7 +174,14 @@ TEST_F(GameAppPreloads, TheHeroLookUpsReadTheAppsTables)
                                          "DEV_SITE_TURRET | units/site_turret.ekrml | gui/turret_wave.png | | "
                                          "gui/turret_3.png | gui/turret_4.png\n");
     fWrite("datatables/barrages.tab", "[table Barrages]\nrow | Name:s | BarrageEffect:s\n"
-                                      "strike | Strike | shells\ndud | Dud |\n");
+                                      "strike | Strike | shells\nsquad | Squad | drop\ndud | Dud |\n"
+                                      "[table BarrageEffects]\nrow | BarrageEffectType:s | EkrmlPath:f\n"
+                                      "shells | ARTILLERY |\ndrop | LAUNCHABLE_WAVE | units/drop_squad.ekrml\n");
+    // Generators: column 2 the country, column 3 the file a generator of it loads.
+    fWrite("datatables/generators.tab", "[table Generators]\nrow | DebugName:s | UnitID:s | Country:s | AnimPack:f\n"
+                                        "gate | gate | GEN | vardia | anims/gate.anipk\n"
+                                        "far | far | GEN | kurland | anims/far.anipk\n"
+                                        "bare | bare | GEN | vardia |\n");
     // The compiled names of the hero's scene, its turret's scene, wave icon and two icons.
     const char* const kept[] = {"units/soldier.ekrb", "units/site_turret.ekrb", "gui/turret_wave.pngb",
                                 "gui/turret_3.pngb", "gui/turret_4.pngb"};
@@ -208,18 +217,32 @@ TEST_F(GameAppPreloads, TheHeroLookUpsReadTheAppsTables)
     EXPECT_EQ(units.fIcon(turret, vardia, 4), tFilePathPtr("gui/turret_4.png"));
     EXPECT_TRUE(units.fIcon(turret, vardia, 1).fNull());
     EXPECT_TRUE(units.fIcon(turret, vardia, 5).fNull());
-    // A barrage names an effect only through a non-empty effect cell; the path stays null.
+    // A barrage names an effect only through a non-empty effect cell; the path is the effect's
+    // scene, null for an effect without one.
     const struct
     {
         const char* mRow;
         bool mNamesEffect;
-    } barrages[] = {{"strike", true}, {"dud", false}, {"absent", false}, {"", false}};
+        const char* mPath;
+    } barrages[] = {{"strike", true, nullptr},
+                    {"squad", true, "units/drop_squad.ekrml"},
+                    {"dud", false, nullptr},
+                    {"absent", false, nullptr},
+                    {"", false, nullptr}};
     for (const auto& c : barrages)
     {
         tFilePathPtr path("stale");
         EXPECT_EQ(units.fBarrageEffect(tStringPtr(c.mRow), path), c.mNamesEffect) << c.mRow;
-        EXPECT_TRUE(path.fNull()) << c.mRow;
+        EXPECT_EQ(path, c.mPath != nullptr ? tFilePathPtr(c.mPath) : tFilePathPtr()) << c.mRow;
     }
+    // The scene assets of a country: the generators' files of its rows, in row order, a row
+    // without a file as the null path.
+    std::vector<tFilePathPtr> assets;
+    units.fSceneAssets(vardia, [&](const tFilePathPtr& path) { assets.push_back(path); });
+    EXPECT_EQ(assets, (std::vector<tFilePathPtr>{tFilePathPtr("anims/gate.anipk"), tFilePathPtr()}));
+    assets.clear();
+    units.fSceneAssets(tStringPtr("nowhere"), [&](const tFilePathPtr& path) { assets.push_back(path); });
+    EXPECT_TRUE(assets.empty());
     mApp.fShutdownApp();
 }
 } // namespace

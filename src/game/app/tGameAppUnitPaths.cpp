@@ -53,8 +53,44 @@ bool tGameAppUnitPaths::fBarrageEffect(const tStringPtr& perkRow, tFilePathPtr& 
     {
         return false;
     }
-    return !effect->fReadStringPtr(static_cast<u32>(row)).fEmpty();
+    const tStringPtr effectName = effect->fReadStringPtr(static_cast<u32>(row));
+    if (effectName.fEmpty())
+    {
+        return false;
+    }
+    // The effect's scene: the units a wave barrage brings ("EkrmlPath"); none for the others.
+    const tRefCounterPtr<tDataTableViewBase>& effectsView = mApp.fRowView(tGameApp::cBarrageEffectsView);
+    if (effectsView)
+    {
+        const lip::tDataTable& effects = effectsView->fTable();
+        const s32 effectRow = effects.fRowIndex(effectName);
+        const lip::tDataTableCellArray* const scene = effects.fColumn(effects.fColIndex(tStringPtr("EkrmlPath")));
+        if (effectRow >= 0 && scene != nullptr)
+        {
+            path = scene->fReadFilePathPtr(static_cast<u32>(effectRow));
+        }
+    }
+    return true;
 }
 
-void tGameAppUnitPaths::fSceneAssets(const tStringPtr&, const std::function<void(const tFilePathPtr&)>&) const {}
+void tGameAppUnitPaths::fSceneAssets(const tStringPtr& country, const std::function<void(const tFilePathPtr&)>& add) const
+{
+    // The generators' table: column 2 the country, column 3 the file a generator of that
+    // country loads.
+    const lip::tDataTableFile* const file = mApp.fKeptTable(tGameApp::cGeneratorsTable);
+    const lip::tDataTable* const table = file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    const lip::tDataTableCellArray* const countries = table != nullptr ? table->fColumn(2) : nullptr;
+    const lip::tDataTableCellArray* const paths = table != nullptr ? table->fColumn(3) : nullptr;
+    if (countries == nullptr || paths == nullptr)
+    {
+        return;
+    }
+    for (u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        if (countries->fReadStringPtr(row) == country)
+        {
+            add(paths->fReadFilePathPtr(row));
+        }
+    }
+}
 } // namespace Gav

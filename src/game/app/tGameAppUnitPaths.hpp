@@ -20,10 +20,10 @@ public:
                             Ekr::u32 kind) const override;
     Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
     const Ekr::lip::tDataTable* fUpgrades() const override;
-    // True when the barrage row of that name names an effect row; the effect's file is not
-    // known to the application, so the path is left null.
+    // True when the barrage row of that name names an effect row; the path is that effect
+    // row's scene ("EkrmlPath"), null when it has none.
     bool fBarrageEffect(const Ekr::tStringPtr& perkRow, Ekr::tFilePathPtr& path) const override;
-    // The application keeps no scene-asset table: nothing is added.
+    // The generators' table's file (column 3) of every row of the country (column 2).
     void fSceneAssets(const Ekr::tStringPtr& country,
                       const std::function<void(const Ekr::tFilePathPtr&)>& add) const override;
 

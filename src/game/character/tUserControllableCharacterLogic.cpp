@@ -762,7 +762,7 @@ void tUserControllableCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind(
         "UserControllableCharacterLogic",
         Ekr::tScriptDerivedClass<tUserControllableCharacterLogic, tCharacterLogic,
-                                 Ekr::tScriptNoConstructor<tUserControllableCharacterLogic>>(vm.fVm())
+                                 Ekr::tScriptCountedAlloc<tUserControllableCharacterLogic>>(vm.fVm())
             .fProp("IKLegs", &fScriptIKLegs)
             .fProp("Sprinting", &fScriptSprinting, &fScriptSetSprinting)
             .fProp("ScopeInhibit", &fScriptScopeInhibit, &fScriptSetScopeInhibit)

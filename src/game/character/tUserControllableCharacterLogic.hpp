@@ -83,8 +83,8 @@ public:
     tUserControllableCharacterLogic() { fSetUserControllable(true); }
     ~tUserControllableCharacterLogic() override;
     bool fIsUserControllable() const override { return true; }
-    // Script class "UserControllableCharacterLogic", after "CharacterLogic"; script cannot make
-    // one.
+    // Script class "UserControllableCharacterLogic", after "CharacterLogic"; its constructor
+    // makes the native character, which the script instance counts (as "CharacterLogic" does).
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fUserControlBegan() const noexcept override { return mUserControlBegan; }
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;

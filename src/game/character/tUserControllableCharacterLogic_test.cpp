@@ -124,6 +124,26 @@ protected:
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHeroes;
 };
 
+// Script makes the character itself: an entity given the instance runs that native character,
+// which outlives the script's reference as long as the entity holds it.
+TEST_F(Heroes, ScriptMakesTheCharacterAndItsEntityRunsIt)
+{
+    tCharacterLogic::fExportScriptInterface(fVm());
+    tUserControllableCharacterLogic::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun("class Hero extends UserControllableCharacterLogic {}"
+                     "made <- Hero();"));
+    auto* const made = Ekr::fScriptInstancePointer<tUserControllableCharacterLogic>(
+        fVm().fRootTable().fGetSlot("made"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(fEval<bool>("made instanceof CharacterLogic && made.IsUserControllable()"));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAcquireLogic(Ekr::tLogicHolder(fVm().fRootTable().fGetSlot("made")));
+    EXPECT_EQ(entity->fLogic(), made);
+    ASSERT_TRUE(fRun("made = null;"));
+    EXPECT_EQ(tUnitLogic::fFromEntity(entity.fGetRawPtr()), made) << "the entity still holds it";
+    entity->fAcquireLogic(nullptr);
+}
+
 // A player who sees through a viewport follows the hero he takes with its third-person camera on
 // top of his stack; giving the hero back pops it.
 TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)

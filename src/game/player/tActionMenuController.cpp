@@ -104,7 +104,10 @@ void tActionMenuController::fCreate(tPlayer& player)
                                  &player.fGameController());
     mMenu->fCall("DefaultSetup", &player);
     mMenu->fCall("FinalizeIconSetup");
-    // Its canvas joins the in-game HUD layer at the centre of the player's viewport.
-    Gui::fAddToInGameLayerAtViewportCentre(*mMenu, player.fUser());
+    // Its canvas joins the in-game HUD layer at the centre of the player's viewport, and is
+    // told, as the other radial menus are, whether that viewport is shown on no screen.
+    const Ekr::tUser* const user = player.fUser();
+    Gui::fAddToInGameLayerAtViewportCentre(*mMenu, user);
+    mMenu->fCall("SetVirtualViewport", user != nullptr && user->fIsViewportVirtual());
 }
 } // namespace Gav

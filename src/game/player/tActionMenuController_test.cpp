@@ -49,7 +49,7 @@ TEST(ActionMenuController, TheMenuKeyOpensAndClosesTheMenuUnlessItIsLockedOpen)
     EXPECT_EQ(host.mTutorial, (std::vector<Ekr::s32>{11}));
     const std::string setup = menu.fMenu()->fCallText();
     EXPECT_EQ(setup.rfind("DefaultSetup(", 0), 0u) << setup;
-    EXPECT_NE(setup.find("FinalizeIconSetup()"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("FinalizeIconSetup() SetVirtualViewport(false)"), std::string::npos) << setup;
 
     menu.fUpdate(*player, idle);
     EXPECT_TRUE(menu.fIsOpen()) << "stays open without a press";

@@ -469,5 +469,33 @@ TEST_F(LevelPlayerBot, EachSpawnedHeroGetsAHeroBotThatHearsTheTeamsKillers)
     ASSERT_NE(mPlayer->fPlayerBot()->fHeroBot(), firstBot.fGetRawPtr());
     EXPECT_EQ(tHeroBot::fFromEntity(mPlayer->fPlayerBot()->fHeroBot())->fHero(), second);
 }
+// The hero bot's sticks are its hero's input: no target leaves the hero still; a killer 20
+// ahead of it moves it straight on at full length.
+TEST_F(LevelPlayerBot, TheHeroBotsSticksMoveItsHeroTowardTheKiller)
+{
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+    auto* const character = new tUserControllableCharacterLogic();
+    hero->fAcquireLogic(character);
+    hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKeep.push_back(hero);
+    mPlayer->fPlayerBot()->fOnHeroSpawned(*hero);
+    tHeroBot* const bot = tHeroBot::fFromEntity(mPlayer->fPlayerBot()->fHeroBot());
+    ASSERT_NE(bot, nullptr);
+    constexpr Ekr::f32 cFrame = 1.0f / 30.0f;
+    bot->fActST(cFrame);
+    character->fUserInput(cFrame, mPlayer.fGetRawPtr());
+    EXPECT_NEAR(character->fMoveInputMagnitude(), 0.0f, 1e-6f) << "no enemy";
+
+    Ekr::tEntity* const killer = fEnemy(tVec3f(0.0f, 0.0f, 20.0f));
+    tUnitLogic::fFromEntity(killer)->fSetHitPoints(10.0f);
+    mPlayer->fOnTeamUnitKilled(nullptr, killer);
+    bot->fActST(cFrame);
+    character->fUserInput(cFrame, mPlayer.fGetRawPtr());
+    EXPECT_NEAR(character->fMoveInputMagnitude(), 1.0f, 1e-4f);
+    EXPECT_NEAR(character->fLocalMoveDirection().z, 1.0f, 1e-4f);
+    EXPECT_NEAR(character->fLocalMoveDirection().x, 0.0f, 1e-4f);
+}
 } // namespace
 } // namespace Gav

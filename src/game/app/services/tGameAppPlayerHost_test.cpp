@@ -4,6 +4,7 @@
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/player/tFakeUnit_test.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -15,7 +16,11 @@
 #include "game/level/services/tLevelServices.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityScriptTestVm_test.hpp"
+#include "engine/user/tCameraController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +211,128 @@ TEST(tGameAppPlayerHost, ADeliveryBoxSpawnsBelowTheLevelAtTheGivenTransform)
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(spawned->fGetMatrix().fTranslation().x, 4.0f);
     EXPECT_EQ(spawned->fGetMatrix().fTranslation().z, -2.0f);
+    app.fSetCurrentLevel(tLevelLogicPtr());
+    Ekr::tEntity::fSetSceneFileSpawning({});
+}
+// The script instance the scripted delivery box gets as its logic.
+Ekr::tScriptObject gBoxLogic;
+Ekr::tEntity* fSpawnScriptedBox(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    entity->fAcquireLogic(Ekr::tLogicHolder(gBoxLogic));
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// A camera that stays where it is put.
+class tStillCamera final : public Ekr::tCameraController
+{
+public:
+    using tCameraController::tCameraController;
+    void fOnTick(Ekr::f32) override {}
+};
+
+using ScriptedDeliveryBox = Ekr::tEntityScriptTestVm;
+
+// With the identity asked for, a scripted box lands on the "heroVehicleDropPoint" below the
+// goal box of the player's team, its axes of unit length, turned level to look where the top
+// camera looks; it hears its player, its contents and the start name, in that order. A team
+// without a goal box keeps the identity.
+TEST_F(ScriptedDeliveryBox, TheBoxLandsOnTheTeamsDropPointFacingTheCamerasWay)
+{
+    tGameApp app;
+    tGameApp::fExportPlayerScript(fVm());
+    ASSERT_TRUE(fRun("calls <- [];"
+                     "class Box extends Logic {"
+                     "  function SetPlayer(p) { calls.append(p == null ? \"no player\" : \"player\"); }"
+                     "  function SetContentsEkrmlPath(path) { calls.append(path); }"
+                     "  function SetUnitPathStartName(name) { calls.append(name); } }"
+                     "function Joined() { local t = \"\"; foreach (c in calls) t += c + \" \"; return t; }"));
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnScriptedBox;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> root(new Ekr::tEntity);
+    tLevelLogic* const level = new tLevelLogic;
+    root->fAcquireLogic(level);
+    app.fSetCurrentLevel(tLevelLogicPtr(level));
+    // The goal box of team 0, its drop point below it: stretched axes at (7, 1, -3).
+    const Ekr::tRefCounterPtr<Ekr::tEntity> goal(new Ekr::tEntity);
+    goal->fAcquireLogic(new tFakeUnit(0, 100.0f, 0));
+    goal->fAttachAndSpawn(root.fGetRawPtr());
+    ASSERT_TRUE(level->fRegisterGoalBox(goal.fGetRawPtr()));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> spot(new Ekr::tEntity);
+    spot->fSetName(Ekr::tStringPtr("heroVehicleDropPoint"));
+    Ekr::Math::tMat3f spotAt(1.0f);
+    spotAt.fSetXAxis(Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f));
+    spotAt.fSetYAxis(Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    spotAt.fSetZAxis(Ekr::Math::tVec3f(0.0f, 0.0f, 0.5f));
+    spotAt.fSetTranslation(Ekr::Math::tVec3f(7.0f, 1.0f, -3.0f));
+    spot->fMoveToXForm(spotAt);
+    spot->fAttachAndSpawn(goal.fGetRawPtr());
+
+    const tPlayerPtr player(new tPlayer);
+    player->fSetTeam(0);
+    const Ekr::tFilePathPtr box("box.ekrml");
+    const Ekr::tFilePathPtr jeep("units/jeep.ekrml");
+    struct tCase
+    {
+        const char* mWhat;
+        bool mCamera;
+        Ekr::Math::tVec3f mZ;
+    };
+    // The camera's eye at (0, 20, 0) looks at (3, 0, 4): level, its way is (0.6, 0, 0.8).
+    const tCase cases[] = {{"no camera", false, {0.0f, 0.0f, 1.0f}}, {"camera", true, {0.6f, 0.0f, 0.8f}}};
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const Ekr::tRefCounterPtr<tStillCamera> camera(new tStillCamera(viewport.fGetRawPtr()));
+    for (const tCase& c : cases)
+    {
+        if (c.mCamera)
+        {
+            Ekr::Gfx::tTripod tripod;
+            tripod.mEye = Ekr::Math::tVec3f(0.0f, 20.0f, 0.0f);
+            tripod.mLookAt = Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f);
+            viewport->fCamera().fSetTripod(tripod);
+            player->fPushCamera(camera.fGetRawPtr());
+        }
+        ASSERT_TRUE(fRun("calls.clear(); box <- Box();"));
+        gBoxLogic = fEval<Ekr::tScriptObject>("box");
+        Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+        ASSERT_TRUE(fPlayerHost().fDeliverUnit(*player, box, jeep, at, Ekr::tStringPtr("road_b"))) << c.mWhat;
+        EXPECT_EQ(fEval<std::string>("Joined()"), "player units\\jeep.ekrml road_b ") << c.mWhat;
+        const Ekr::Math::tVec3f position = at.fTranslation();
+        EXPECT_FLOAT_EQ(position.x, 7.0f) << c.mWhat;
+        EXPECT_FLOAT_EQ(position.y, 1.0f) << c.mWhat;
+        EXPECT_FLOAT_EQ(position.z, -3.0f) << c.mWhat;
+        for (Ekr::u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(at.fColumn(axis).fLength(), 1.0f, 1e-5f) << c.mWhat << axis;
+        }
+        EXPECT_NEAR(at.fZAxis().x, c.mZ.x, 1e-5f) << c.mWhat;
+        EXPECT_NEAR(at.fZAxis().y, c.mZ.y, 1e-5f) << c.mWhat;
+        EXPECT_NEAR(at.fZAxis().z, c.mZ.z, 1e-5f) << c.mWhat;
+        const Ekr::tEntity* const spawned = root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false);
+        ASSERT_NE(spawned, nullptr);
+        EXPECT_FLOAT_EQ(spawned->fGetMatrix().fTranslation().x, 7.0f) << "the box stands where it is told";
+        root->fFirstChildWithName(Ekr::tStringPtr("box.ekrml"), false)->fDeleteImmediate();
+    }
+
+    // Team 1 has no goal box: the box takes the identity.
+    const tPlayerPtr other(new tPlayer);
+    other->fSetTeam(1);
+    ASSERT_TRUE(fRun("calls.clear(); box <- Box();"));
+    gBoxLogic = fEval<Ekr::tScriptObject>("box");
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    EXPECT_TRUE(fPlayerHost().fDeliverUnit(*other, box, jeep, at, {}));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "player units\\jeep.ekrml ") << "no start name, no call";
+    EXPECT_EQ(at.fTranslation().x, 0.0f);
+    EXPECT_EQ(at.fZAxis().z, 1.0f);
+
+    player->fClearCameraStack();
+    gBoxLogic = Ekr::tScriptObject();
+    ASSERT_TRUE(fRun("box = null;"));
+    root->fClearChildren();
     app.fSetCurrentLevel(tLevelLogicPtr());
     Ekr::tEntity::fSetSceneFileSpawning({});
 }
