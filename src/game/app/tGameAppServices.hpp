@@ -163,6 +163,12 @@ public:
     bool fIsLocalPlayer(const tPlayer& player) override;
     void fGiveMoney(Ekr::u32 player, Ekr::s32 money) override;
     tWaveDesc* fFirstPurchasableWave(Ekr::u32 player) override;
+    // The attacker's wave menu and purchase limit, and their end; the defender's input test
+    // (its game controller shows input) and its leaving the selection view.
+    void fSetUpWavePurchases(Ekr::u32 player, Ekr::u32 limit) override;
+    void fEndWavePurchases(Ekr::u32 player) override;
+    bool fHasActiveInput(Ekr::u32 player) override;
+    void fLeaveSelectionView(Ekr::u32 player) override;
     void fSpawnHero(Ekr::u32 player) override;
     // At the level's next think step (the hero spawned by then) the player leaves the selection
     // view and uses its hero, as a player uses any unit.

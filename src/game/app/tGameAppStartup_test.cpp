@@ -1972,7 +1972,8 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     app.fShutdown();
 }
 // The fixture "Barrages.tab" on the sample tree in the game root: its artillery barrage "SHELLS"
-// fires three shells with the dev rifle from the launcher "Guns".
+// fires three shells with the dev rifle from the launcher "Guns" and grants the perk "RAGE",
+// which the fixture "Perks.tab" holds.
 void GameAppStartup::fWriteTheBarrageTree()
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
@@ -1991,11 +1992,20 @@ void GameAppStartup::fWriteTheBarrageTree()
         << error;
     mFolder.fWrite("root/datatables/barrages.tabb",
                    std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    // perks.tab: the barrage's perk "RAGE", of no effects.
+    image.clear();
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource("[table Perks]\n"
+                                                "row | PerkEffects:s[]\n"
+                                                "RAGE | \n",
+                                                image, error))
+        << error;
+    mFolder.fWrite("root/datatables/perks.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 // A game on that tree: on the dev level the local player gets the table's barrage, which rolls
-// and begins at once from the units' generator put at the seed, and runs until it ends; the
-// shells it fired in their order.
+// and begins at once from the units' generator put at the seed (its perk on), and runs until it
+// ends (its perk off); the shells it fired in their order.
 void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended)
 {
     ended = false;
@@ -2046,9 +2056,12 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
             }
         }
     };
+    const Ekr::tStringPtr rage("RAGE");
+    EXPECT_FALSE(player->fPerkManager().fHasPerk(rage));
     tUnitLogic::fRandom().fSetState(seed);
     barrages.fGiveInstantBarrage(Ekr::tStringPtr(), false);
     EXPECT_EQ(barrages.fState(), tBarrageController::cActive);
+    EXPECT_TRUE(player->fPerkManager().fHasPerk(rage)) << "the barrage's perk is on while it runs";
     fScan();
     EXPECT_EQ(shells.size(), 1u) << "the launch fires the first step";
     for (Ekr::u32 frame = 0; frame < 600 && barrages.fState() != tBarrageController::cIdle; ++frame)
@@ -2057,6 +2070,7 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
         fScan();
     }
     ended = barrages.fState() == tBarrageController::cIdle && barrages.fCurrent().fNative() == nullptr;
+    EXPECT_FALSE(player->fPerkManager().fHasPerk(rage)) << "and off once it ended";
     app.fShutdown();
 }
 // A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
@@ -2221,8 +2235,6 @@ TEST_F(GameAppStartup, APlayerBotBuildsOnTheDevLevelsSiteAgainstTheWaveAlikeInTw
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
-// barrage, which rolls and begins at once, fires its three shells through the projectile code
 // The player in play on the dev level, playing the sample hero: its hero spawns at the level's
 // hero spawn point 0, its cursor buys the loadout turret on a build site (money spent, one more
 // turret built), it uses that turret, a second turret is built on a site to its right, and the
@@ -2405,7 +2417,10 @@ TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
     }
 }
 
-// from the launcher "Guns" down towards the zone, and ends.
+// The dev level with the fixture "Barrages.tab": the local player gets the table's artillery
+// barrage, which rolls and begins at once, switches its perk on, fires its three shells through
+// the projectile code from the launcher "Guns" down towards the zone, switches its perk off and
+// ends.
 TEST_F(GameAppStartup, ATableArtilleryBarrageShellsTheZone)
 {
     ASSERT_NO_FATAL_FAILURE(fWriteTheBarrageTree());

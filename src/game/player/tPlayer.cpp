@@ -514,6 +514,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     fTickOverchargeBarrage();
     mBarrageController->fUpdate(dt);
     fUpdateOverchargeState(dt);
+    fTickWaveMenuInput();
     fTickActionMenu();
     // The units tested the perks in their act steps; the marks they left are cleared here.
     mPerkManager->fResetActivatedTriggers();

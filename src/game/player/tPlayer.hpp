@@ -586,6 +586,18 @@ public:
     Gui::tRadialMenu* fWaveRadialMenu() const noexcept { return mWaveRadialMenu.fGetRawPtr(); }
     static constexpr Ekr::u32 cWaveMenuScript = 7;
     Gui::tRadialMenuPtr mWaveRadialMenu;
+    // A versus attacker's turn to buy waves: the wave menu opens (unless open) and the HUD
+    // shows how many waves it may buy; the end of its purchasing closes the menu.
+    void fBeginWavePurchases(Ekr::u32 limit);
+    void fEndWavePurchases() { fSetupWaveRadialMenu(false); }
+    // The player leaves the view of a versus round's selection: it is unlocked from its unit
+    // (its cameras stay) and the fly-to cameras the turn's end pushed leave its stack.
+    void fLeaveSelectionView();
+    // In versus play the wave menu follows the camera group's aim stick (its angle and
+    // magnitude highlight an icon) and its button 15 chooses the highlighted one; read at the
+    // open menu's input level.
+    void fTickWaveMenuInput();
+    static constexpr Ekr::u32 cWaveMenuSelect = 15;
 
     // Selection and lock-in (tPlayerWaves.cpp) -------------------------------------------
     // The unit the player points at. A change tells the old unit that it is no longer selected

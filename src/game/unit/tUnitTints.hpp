@@ -117,6 +117,8 @@ public:
     Ekr::u32 fCount() const noexcept { return static_cast<Ekr::u32>(mLayers.size()); }
     // Ticks every layer; whether any changed (the change flag also stays set until read).
     bool fTick(Ekr::f32 dt);
+    // A change the layers' ticks do not see (an intensity set from outside).
+    void fMarkChanged() noexcept { mChanged = true; }
     bool fTakeChanged() noexcept
     {
         const bool changed = mChanged;

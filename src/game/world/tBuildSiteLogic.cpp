@@ -82,6 +82,13 @@ void tBuildSiteLogic::fOnSpawn()
 {
     fOnPause(0);
     tUnitLogic::fOnSpawn();
+    // Offsets to the ring's colour: none until a layer blends in.
+    mTints.mBase = tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
+    mTints.fResize(2);
+    const tUnitTintLayerPtr highlight(new tUnitTintLayer(tVec4f(3.0f, 1.0f, 1.0f, 1.0f), 0.2f));
+    highlight->mIntensity = 0.0f;
+    highlight->fSetTarget(1.0f);
+    mTints.fSetLayer(cTintHighlight, highlight);
     tEntity* site = fOwnerEntity();
     if (site == nullptr)
     {
@@ -178,10 +185,22 @@ void tBuildSiteLogic::fOnDelete()
 void tBuildSiteLogic::fActST(f32 dt)
 {
     tUnitLogic::fActST(dt);
-    if (!mProximity.fUpdate(dt))
+    if (mProximity.fUpdate(dt))
     {
-        return;
+        fAnswerProximity();
     }
+    if (mCaptureRing != nullptr)
+    {
+        const bool ticked = mTints.fTick(dt);
+        if (mTints.fTakeChanged() || ticked)
+        {
+            Gfx::tRenderableEntity::fSetTintRecursive(*mCaptureRing, mTints.fColour());
+        }
+    }
+}
+
+void tBuildSiteLogic::fAnswerProximity()
+{
     tEntity* site = fOwnerEntity();
     const s32 ownTeam = tUnitLogic::fTeam();
     for (const tPlayerProximity::tPlayers::value_type& player : mProximity.fEntered())
@@ -207,6 +226,16 @@ void tBuildSiteLogic::fActST(f32 dt)
             mCaptureZoneEntity.fRelease();
         }
         fSetOwnerTeam(captured);
+    }
+}
+
+void tBuildSiteLogic::fSetHighlighted(bool on)
+{
+    mHighlighted = on;
+    if (tUnitTintLayer* layer = mTints.fLayer(cTintHighlight))
+    {
+        layer->mIntensity = on ? 1.0f : 0.0f;
+        mTints.fMarkChanged();
     }
 }
 
@@ -363,7 +392,7 @@ bool tBuildSiteLogic::fTryToUse(tPlayer& player)
     }
     tEntity* site = fOwnerEntity();
     level->fOnPlatformPurchased(site);
-    mHighlighted = false;
+    fSetHighlighted(false);
     return true;
 }
 
@@ -395,10 +424,10 @@ void tBuildSiteLogic::fRefreshRingState()
     mPreviousRingState = mRingState;
     mRingState = state;
     mRingColour = cRingColours[state];
-    if (mCaptureRing != nullptr)
-    {
-        Gfx::tRenderableEntity::fSetTintRecursive(*mCaptureRing, mRingColour);
-    }
+    // The new state's colour blends in from nothing; the ring takes it as the tints tick.
+    const tUnitTintLayerPtr ownership(new tUnitTintLayer(mRingColour, 0.5f));
+    ownership->fSetTarget(1.0f);
+    mTints.fSetLayer(cTintOwnership, ownership);
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "game/level/units/tDerivedLogic.hpp"
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitTints.hpp"
 #include "game/world/tPlayerProximity.hpp"
 
 #include <array>
@@ -67,7 +68,8 @@ public:
 
     tLevelBuildSite* fBuildSite() noexcept override { return this; }
     bool fIsFree() const override { return !fIsBusy(); }
-    void fSetHighlighted(bool on) override { mHighlighted = on; }
+    // The highlight layer of the site's tints shows while the site is highlighted.
+    void fSetHighlighted(bool on) override;
     void fRefreshLook() override { ++mLookRefreshes; }
     bool fHighlighted() const noexcept { return mHighlighted; }
     Ekr::u32 fLookRefreshes() const noexcept { return mLookRefreshes; }
@@ -111,6 +113,11 @@ public:
     const tPlayerProximity& fProximity() const noexcept { return mProximity; }
     const std::vector<Ekr::tEntity*>& fStateGroup(Ekr::u32 state) const noexcept { return mStateGroups[state]; }
     const Ekr::Math::tVec4f& fRingColour() const noexcept { return mRingColour; }
+    // The site's two tint layers: the ownership colour (capturable sites; each ring state blends
+    // its colour in anew) and the highlight. Their blend goes onto the ring as it changes.
+    static constexpr Ekr::u32 cTintOwnership = 0;
+    static constexpr Ekr::u32 cTintHighlight = 1;
+    const tUnitTintStack& fTints() const noexcept { return mTints; }
 
     // The site's replicated state in a networked level (its use lock below it), kept with the
     // site; null offline.
@@ -123,6 +130,8 @@ public:
     Ekr::tFilePathPtr mCaptureZonePath;
 
 private:
+    // The players the proximity found entering and leaving, and a capture that completed.
+    void fAnswerProximity();
     void fRefreshRingState();
     void fShowGroup(Ekr::u32 state, bool show);
 
@@ -138,6 +147,7 @@ private:
     Ekr::u32 mRingState = 0;
     Ekr::u32 mPreviousRingState = 0;
     Ekr::Math::tVec4f mRingColour{0.0f, 0.0f, 0.0f, 0.0f};
+    tUnitTintStack mTints;
     tCaptureZoneLogic* mCaptureZone = nullptr;
     Ekr::tRefCounterPtr<Ekr::tEntity> mCaptureZoneEntity;
     std::array<std::vector<Ekr::tEntity*>, 4> mStateGroups;

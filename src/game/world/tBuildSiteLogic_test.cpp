@@ -24,6 +24,7 @@ namespace Gav
 namespace
 {
 using Ekr::Math::tVec3f;
+using Ekr::Math::tVec4f;
 
 class BuildSite : public tLevelLogicTestVm
 {
@@ -298,6 +299,54 @@ TEST_F(CapturableSite, ATakenLargeSiteTellsEveryMenu)
     EXPECT_EQ(winner.fNearbyBuildSite(), site.fOwnerEntity());
     EXPECT_EQ(loser.fNearbyBuildSite(), nullptr);
 }
+// The ring takes the blend of the site's two tint layers as they tick: each ring state's colour
+// blends in from nothing, halfway with each update (blend 0.5); the highlight, (3, 1, 1, 1), covers
+// it fully once blended in and leaves it as soon as it is off. A site bought is no longer
+// highlighted.
+TEST_F(CapturableSite, TheRingBlendsItsOwnershipAndHighlightTints)
+{
+    const auto fNear = [](const tVec4f& a, const tVec4f& b)
+    {
+        return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f &&
+               std::fabs(a.w - b.w) < 1e-5f;
+    };
+    const auto fSettle = [](tBuildSiteLogic& site)
+    {
+        for (Ekr::u32 i = 0; i < 60; ++i)
+        {
+            site.fActST(0.0f);
+        }
+    };
+    tBuildSiteLogic& site = fSite(0, 2, true);
+    const tUnitTintStack& tints = site.fTints();
+    ASSERT_EQ(tints.fCount(), 2u);
+    ASSERT_NE(tints.fLayer(tBuildSiteLogic::cTintHighlight), nullptr);
+    EXPECT_EQ(tints.fLayer(tBuildSiteLogic::cTintHighlight)->mIntensity, 0.0f);
+    fSettle(site);
+    EXPECT_TRUE(fNear(tints.fColour(), tVec4f(0.0f, 0.0f, 0.0f, 0.0f))) << "neutral: no offset";
+
+    // No local player: an owner is the other team, red (0, -1, -1, 0).
+    site.fSetOwnerTeam(0);
+    EXPECT_EQ(site.fRingState(), tBuildSiteLogic::cRingOtherTeam);
+    site.fActST(0.0f);
+    EXPECT_TRUE(fNear(tints.fColour(), tVec4f(0.0f, -0.5f, -0.5f, 0.0f))) << "halfway after one update";
+    fSettle(site);
+    EXPECT_TRUE(fNear(tints.fColour(), tVec4f(0.0f, -1.0f, -1.0f, 0.0f)));
+
+    site.fSetHighlighted(true);
+    site.fActST(0.0f);
+    EXPECT_TRUE(fNear(tints.fColour(), tVec4f(3.0f, 1.0f, 1.0f, 1.0f)));
+    site.fSetHighlighted(false);
+    site.fActST(0.0f);
+    EXPECT_TRUE(fNear(tints.fColour(), tVec4f(0.0f, -1.0f, -1.0f, 0.0f)));
+
+    tPlayer& player = fPlayer(0, tVec3f(0.0f, 0.0f, 0.0f));
+    player.fAddInGameMoney(static_cast<Ekr::s32>(mLevel->mPlatformPrice));
+    site.fSetHighlighted(true);
+    ASSERT_TRUE(site.fTryToUse(player));
+    EXPECT_EQ(tints.fLayer(tBuildSiteLogic::cTintHighlight)->mIntensity, 0.0f);
+}
+
 // Using a site pays the level's platform price, truncated; without the money nothing changes.
 // A paid site is no longer highlighted.
 TEST_F(CapturableSite, UsingASitePaysThePlatformPrice)

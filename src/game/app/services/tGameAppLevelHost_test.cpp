@@ -23,6 +23,7 @@
 #include "game/level/services/tLevelServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -173,6 +174,49 @@ TEST_F(tGameAppLevelHost, AtTheTurnsEndTheViewCutsToTheOverviewCamera)
     Ekr::tCameraController* top = player.fTopCamera();
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
+}
+
+// A defender leaves the selection view once its controller shows input: the fly-to camera of
+// the turn's end leaves its stack, the camera below stays; an attacker's wave menu opens and
+// closes with its purchasing. A player that is not there does nothing.
+TEST_F(tGameAppLevelHost, ADefenderWithInputLeavesTheSelectionView)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    tPlayer& player = *mApp.fPlayer(0);
+    Ekr::tUser& user = *player.fUserPtr();
+    user.fSetViewport(nullptr, viewport.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(&user, 2));
+    ASSERT_TRUE(user.fBindGamepad(pad.fGetRawPtr()));
+    player.fGameController().fSetMode(tGameController::cModeGamepad);
+    EXPECT_FALSE(mHost.fHasActiveInput(0)) << "no input yet";
+    Ekr::tGamepadState pressed;
+    pressed.mButtons = 1;
+    pad->fPushState(pressed);
+    EXPECT_TRUE(mHost.fHasActiveInput(0));
+    EXPECT_FALSE(mHost.fHasActiveInput(1)) << "the other player's controller";
+    EXPECT_FALSE(mHost.fHasActiveInput(7));
+
+    player.fPushRTSCamera(nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> overview(new Ekr::tEntity);
+    mHost.fEndTurnView(0, overview.fGetRawPtr());
+    ASSERT_EQ(player.fCameraStack().fCount(), 2u);
+    mHost.fLeaveSelectionView(0);
+    ASSERT_EQ(player.fCameraStack().fCount(), 1u);
+    EXPECT_NE(player.fTopCamera()->fCast<tRTSCamera>(), nullptr);
+    mHost.fLeaveSelectionView(0);
+    EXPECT_EQ(player.fCameraStack().fCount(), 1u);
+    mHost.fLeaveSelectionView(7);
+
+    mHost.fSetUpWavePurchases(0, 3);
+    EXPECT_NE(player.fWaveRadialMenu(), nullptr);
+    mHost.fEndWavePurchases(0);
+    EXPECT_EQ(player.fWaveRadialMenu(), nullptr);
+    mHost.fSetUpWavePurchases(7, 3);
+    mHost.fEndWavePurchases(7);
+
+    user.fBindGamepad(nullptr);
+    player.fClearCameraStack();
+    user.fSetViewport(nullptr, nullptr);
 }
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view

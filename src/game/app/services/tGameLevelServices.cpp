@@ -710,6 +710,36 @@ tWaveDesc* tGameLevelServices::fFirstPurchasableWave(Ekr::u32 index)
     return nullptr;
 }
 
+void tGameLevelServices::fSetUpWavePurchases(Ekr::u32 index, Ekr::u32 limit)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fBeginWavePurchases(limit);
+    }
+}
+
+void tGameLevelServices::fEndWavePurchases(Ekr::u32 index)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fEndWavePurchases();
+    }
+}
+
+bool tGameLevelServices::fHasActiveInput(Ekr::u32 index)
+{
+    const tPlayer* const player = mApp.fPlayer(index);
+    return player != nullptr && player->fGameController().fAnyInput();
+}
+
+void tGameLevelServices::fLeaveSelectionView(Ekr::u32 index)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fLeaveSelectionView();
+    }
+}
+
 void tGameLevelServices::fSpawnHero(Ekr::u32 index)
 {
     if (tPlayer* player = mApp.fPlayer(index))

@@ -1,10 +1,12 @@
 // What the player buys and builds in a level: vehicles at a charger, the hero's equipment, turrets
 // on build sites, and the wave-selection menu that lists its waves.
 
+#include "game/camera/tFlyToCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/hud/base/HudPlacement.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Gav
 {
@@ -346,5 +349,38 @@ void tPlayer::fSetupWaveRadialMenu(bool create)
         }
     }
     menu.fFadeIn();
+}
+
+void tPlayer::fBeginWavePurchases(Ekr::u32 limit)
+{
+    fSetupWaveRadialMenu(true);
+    if (mInGameMenu)
+    {
+        mInGameMenu->fWaveSelectionIn(limit);
+    }
+}
+
+void tPlayer::fTickWaveMenuInput()
+{
+    if (!mWaveRadialMenu || !fPlayerHost().fGameMode().fIsVersus())
+    {
+        return;
+    }
+    Gui::tRadialMenu& menu = *mWaveRadialMenu;
+    const tGameController& controller = fGameController();
+    const Ekr::s32 level = menu.fIsOpen() ? menu.fInputLevel() : 0;
+    const Ekr::u32 group = tGameController::cProfileCamera;
+    const Ekr::Math::tVec2f stick = controller.fAimStick(group, level);
+    menu.fHighlightByAngle(std::atan2(stick.y, stick.x), controller.fAimStickMagnitude(group, level));
+    if (controller.fButtonDown(group, cWaveMenuSelect, level))
+    {
+        menu.fSelectActiveIcon();
+    }
+}
+
+void tPlayer::fLeaveSelectionView()
+{
+    fUnlockFromUnit(false);
+    fCameraStack().fRemoveOfClass(tFlyToCamera::fClassId());
 }
 } // namespace Gav

@@ -6,6 +6,7 @@
 #include "LoadedTable.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -13,6 +14,8 @@
 #include "game/uidata/tHeroTableRef.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +67,12 @@ public:
     }
     tGameMode fGameMode() const override { return mMode; }
     Ekr::tStringPtr fOnlyPlaceableUnit() const override { return mOnlyPlaceable; }
+    bool fLevelLoaded() const override { return mLoaded; }
 
     Ekr::tStringPtr mOnlyPlaceable;
     const Ekr::lip::tDataTable* mWaveSheet = nullptr;
     tGameMode mMode;
+    bool mLoaded = false;
     const Ekr::lip::tDataTableFile* mHeroFile = nullptr;
     mutable std::vector<Ekr::u32> mReequipped;
     mutable std::vector<Ekr::tStringPtr> mBuilt;
@@ -312,5 +317,82 @@ TEST_F(PlayerPurchases, TheWaveMenuLeavesOutAListWhoseFirstWaveHasNoUnits)
     EXPECT_NE(calls[2].find("true 0"), std::string::npos) << calls[2];
     mPlayer->fSetupWaveRadialMenu(false);
 }
+// A versus attacker's turn to buy: the wave menu opens with the purchasable waves and the HUD
+// shows the limit; a second set-up keeps the open menu; the end of its purchasing closes it.
+TEST_F(PlayerPurchases, AnAttackersTurnToBuyOpensTheWaveMenuAndShowsTheLimit)
+{
+    const Ekr::Testing::tLoadedTable waves("[table w]\nrow | c0:s\nw0 | \n");
+    ASSERT_TRUE(waves.fOk());
+    mHost.mWaveSheet = waves.fFile().fTable(0);
+    mHost.mLoaded = true;
+    mHost.mMode.fAdd(tGameMode::cRoundBased);
+    const tPlayerPtr attacker(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    attacker->fOnLevelReady();
+    ASSERT_NE(attacker->fInGameMenu(), nullptr);
+    attacker->fBuildWaveLists();
+    attacker->fInGameMenu()->fClearCalls();
+
+    attacker->fBeginWavePurchases(4);
+    Gui::tRadialMenu* const menu = attacker->fWaveRadialMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->fCalls().size(), 2u);
+    EXPECT_EQ(menu->fCalls()[1].mName, "AddPurchasableWave");
+    const std::vector<tInGameMenu::tCall> shown{{"tInGameRoot.fWaveSelectionIn", "4"}};
+    EXPECT_EQ(attacker->fInGameMenu()->fCalls(), shown);
+    attacker->fBeginWavePurchases(4);
+    EXPECT_EQ(attacker->fWaveRadialMenu(), menu) << "the open menu stays";
+
+    attacker->fEndWavePurchases();
+    EXPECT_EQ(attacker->fWaveRadialMenu(), nullptr);
+    attacker->fEndWavePurchases();
+    attacker->fOnLevelEnd();
+}
+
+// In versus play the wave menu follows the camera group's aim stick: a stick to the left
+// highlights the icon at angle pi with the stick's magnitude; button 15 of that group chooses
+// the highlighted icon. Outside versus play the menu hears nothing.
+TEST_F(PlayerPurchases, TheVersusWaveMenuFollowsTheAimStickAndItsButton)
+{
+    const Ekr::Testing::tLoadedTable waves("[table w]\nrow | c0:s\nw0 | \n");
+    ASSERT_TRUE(waves.fOk());
+    mHost.mWaveSheet = waves.fFile().fTable(0);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr attacker(new tPlayer(user));
+    attacker->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    attacker->fBuildWaveLists();
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(user.fGetRawPtr(), 2));
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    attacker->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, tPlayer::cWaveMenuSelect,
+                                                   0x1000);
+    attacker->fBeginWavePurchases(2);
+    Gui::tRadialMenu& menu = *attacker->fWaveRadialMenu();
+    const auto fLast = [&menu] { return menu.fCalls().back(); };
+    Ekr::tGamepadState left;
+    left.mRightStick = Ekr::Math::tVec2f(-0.5f, 0.0f);
+    left.mRightMagnitude = 0.5f;
+    pad->fPushState(left);
+    const std::size_t before = menu.fCalls().size();
+    attacker->fTickWaveMenuInput();
+    EXPECT_EQ(menu.fCalls().size(), before) << "not versus play";
+
+    mHost.mMode.fAdd(tGameMode::cVersus);
+    attacker->fTickWaveMenuInput();
+    ASSERT_EQ(fLast().mName, "HighlightByAngle");
+    ASSERT_EQ(fLast().mArguments.size(), 2u);
+    EXPECT_NEAR(std::stof(fLast().mArguments[0]), 3.14159265f, 1e-4f);
+    EXPECT_NEAR(std::stof(fLast().mArguments[1]), 0.5f, 1e-6f);
+
+    Ekr::tGamepadState pressed = left;
+    pressed.mButtons = 0x1000;
+    pad->fPushState(pressed);
+    attacker->fTickWaveMenuInput();
+    EXPECT_EQ(fLast().mName, "SelectActiveIcon");
+    pad->fPushState(pressed);
+    attacker->fTickWaveMenuInput();
+    EXPECT_EQ(fLast().mName, "HighlightByAngle") << "held, not pressed again";
+    attacker->fEndWavePurchases();
+    user->fBindGamepad(nullptr);
+}
+
 } // namespace
 } // namespace Gav
