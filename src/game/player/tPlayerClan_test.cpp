@@ -48,7 +48,12 @@ TEST(PlayerClan, BindingTakesTheUsersWebClient)
     EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(player->fUser()).fGetRawPtr());
     EXPECT_FALSE(player->fWebClient()->fConnection()) << "no host is configured by default";
     const Ekr::tRefCounterPtr<Ekr::tUser> other(new Ekr::tUser(false));
+    // The platform-link state is unknown again for the new user.
+    player->fPlatformLinkState() = true;
     player->fSetUser(other.fGetRawPtr());
+    EXPECT_FALSE(player->fPlatformLinkState().has_value());
+    EXPECT_EQ(player->fNetworkSessionWord(), 0);
+    EXPECT_EQ(player->fPlatformSessionRecord(), nullptr);
     EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(other.fGetRawPtr()).fGetRawPtr());
     EXPECT_EQ(Client::tClient::fFirst()->fNext(), nullptr) << "the first user's client went with it";
 }
