@@ -1001,6 +1001,12 @@ public:
     // Whether the user's platform account is linked, once known; a multiplayer join asks for a
     // known, linked state. Unknown again at every user change.
     std::optional<bool>& fPlatformLinkState() noexcept { return mPlatformLinkState; }
+    // The same state as the network manager's pair of words (known, linked): (1, 1) is a known,
+    // linked account.
+    std::array<Ekr::u32, 2> fPlatformStatePair() const noexcept
+    {
+        return {mPlatformLinkState.has_value() ? 1u : 0u, mPlatformLinkState.value_or(false) ? 1u : 0u};
+    }
 
     // Platform actions completed for the player, and the in-game menu's events.
     void fCompletePlatformAction(const Ekr::tStringPtr& id);

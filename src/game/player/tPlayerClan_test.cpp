@@ -50,7 +50,9 @@ TEST(PlayerClan, BindingTakesTheUsersWebClient)
     const Ekr::tRefCounterPtr<Ekr::tUser> other(new Ekr::tUser(false));
     // The platform-link state is unknown again for the new user.
     player->fPlatformLinkState() = true;
+    EXPECT_EQ(player->fPlatformStatePair(), (std::array<Ekr::u32, 2>{1, 1}));
     player->fSetUser(other.fGetRawPtr());
+    EXPECT_EQ(player->fPlatformStatePair(), (std::array<Ekr::u32, 2>{0, 0}));
     EXPECT_FALSE(player->fPlatformLinkState().has_value());
     EXPECT_EQ(player->fNetworkSessionWord(), 0);
     EXPECT_EQ(player->fPlatformSessionRecord(), nullptr);
