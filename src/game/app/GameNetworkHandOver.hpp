@@ -21,6 +21,8 @@ class tGameNetworkAppSide final : public tNetworkAppSide
 public:
     tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override;
     tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
+    // The application keeps no players for remote seats: their records hold the remote user.
+    tPlayer* fSeatRemotePlayer(Ekr::tUser&) override { return nullptr; }
     // The level root (tNetLevelSync), linked to the running level, whose owner registers the
     // level's units and build sites at once.
     tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;

@@ -1459,6 +1459,11 @@ void tGameApp::fShutdownApp()
     mFlashRoots.fSetCount(0);
 
     fLogStep("Shutdown", 4, "players");
+    // The network manager's session records hold this machine's players too: they go first.
+    if (mNetwork)
+    {
+        mNetwork->fResetInGame();
+    }
     mRoster.fRelease();
 
     fLogStep("Shutdown", 5, "post effects");
@@ -1499,6 +1504,7 @@ void tGameApp::fShutdownApp()
     {
         Ekr::tLeaderboard::fSetBoardTable(nullptr);
         tHudLeaderboard::fInstance().fSetTables(nullptr, nullptr);
+        tHudLeaderboard::fInstance().fSetHeroLevelBoardSource({});
         mSharedLeaderboards[0] = mSharedLeaderboards[1] = nullptr;
     }
     tHeroConfigInfo::fSetExperienceTable(nullptr);

@@ -237,8 +237,10 @@ public:
     void fSetDataTable(Ekr::u32 index, const Ekr::tResourcePtr& resource);
     tLevelTables fLevelTables() const { return tLevelTables(fLevelTable(cLevelResourcesTable)); }
     // The game's current difficulty setting, which new level records take.
-    Ekr::s32 fCurrentDifficulty() const noexcept { return mCurrentDifficulty; }
-    void fSetCurrentDifficulty(Ekr::s32 difficulty) noexcept { mCurrentDifficulty = difficulty; }
+    // The game's current difficulty: the dev variable "Game_InitialDifficulty" (1, normal, by
+    // default), which every level-load record is filled with.
+    static Ekr::s32 fCurrentDifficulty() noexcept;
+    static void fSetCurrentDifficulty(Ekr::s32 difficulty) noexcept;
     void fGetLevelLoadInfo(tLevelLoadInfo& record, Ekr::s32 mapType, Ekr::s32 row) const;
     // The level whose map is the path, preferring rows of the front-end player's country.
     void fFindLevelByPath(tLevelLoadInfo& record, const Ekr::tFilePathPtr& mapPath,
@@ -805,7 +807,6 @@ private:
     bool mOnlineServicesStarted = false;
     Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
-    Ekr::s32 mCurrentDifficulty = 1;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
     tGameLevelLoadStatePtr mLevelLoadState;

@@ -28,6 +28,8 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/data/tResourceSwaps.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/uidata/tLevelData.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,10 +83,34 @@ void tGameApp::fSetDataTable(u32 index, const tResourcePtr& resource)
     }
 }
 
+namespace
+{
+Ekr::tDevVarU32 gInitialDifficulty("Game_InitialDifficulty", 1);
+} // namespace
+
+s32 tGameApp::fCurrentDifficulty() noexcept
+{
+    return static_cast<s32>(gInitialDifficulty.mValue);
+}
+
+void tGameApp::fSetCurrentDifficulty(s32 difficulty) noexcept
+{
+    gInitialDifficulty.mValue = static_cast<u32>(difficulty);
+}
+
 void tGameApp::fGetLevelLoadInfo(tLevelLoadInfo& record, s32 mapType, s32 row) const
 {
     record = tLevelLoadInfo();
-    record.fFillFromTable(fLevelTable(cLevelResourcesTable), mapType, row, mCurrentDifficulty);
+    record.fFillFromTable(fLevelTable(cLevelResourcesTable), mapType, row, fCurrentDifficulty());
+    // A customised or online-ranked game lobby draws its environment among the teams' countries;
+    // the draw is the view's own (subjective), so the match's shared stream is not moved by it.
+    const tLevelData& lobby =
+        mNetwork ? mNetwork->fGameLobby().mLevelData : mSessionData->mLobbyInfos[1].mLevelData;
+    if ((lobby.fIsCustomizeMode() || lobby.fIsOnlineRankedMode()) && !record.mEnvironmentPath.fEmpty())
+    {
+        record.mEnvironmentPath =
+            fSwapEnvironmentPath(record.mEnvironmentPath, Ekr::tRandom::fSubjectiveRand());
+    }
     Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
     record.fBuildLeaderboards(fLevelTable(cLevelResourcesTable), boards != nullptr ? &boards->fTable() : nullptr);
 }
@@ -94,7 +120,7 @@ void tGameApp::fFindLevelByPath(tLevelLoadInfo& record, const tFilePathPtr& mapP
 {
     tPlayer* const frontEnd = mRoster.fFrontEndPlayer();
     const tStringPtr country = frontEnd != nullptr ? frontEnd->fCountry() : tStringPtr();
-    fLevelTables().fFindLevelByPath(record, mapPath, preferredMapType, country, mCurrentDifficulty);
+    fLevelTables().fFindLevelByPath(record, mapPath, preferredMapType, country, fCurrentDifficulty());
 }
 
 bool tGameApp::fIsFinalCampaignLevel() const

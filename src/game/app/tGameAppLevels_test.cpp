@@ -522,3 +522,64 @@ TEST_F(LevelScript, TheSpawnedLevelIsCurrentAndRunsTheTimedCallbacks)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A level-load record takes the difficulty from "Game_InitialDifficulty"; its environment is
+// drawn among the teams' countries only while the game lobby is customised or online ranked.
+class GameAppLevelRecords : public tGameAppOnRoot
+{
+};
+
+TEST_F(GameAppLevelRecords, DifficultyAndTheLobbysEnvironmentChoice)
+{
+    std::string levels;
+    for (const char* name : {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame"})
+    {
+        levels += std::string("[table ") + name + "]\nrow | Map:f\n";
+    }
+    levels +=
+        "[table Dev]\nrow | Map:f | EnvironmentEkrmlPath:f\nonly | levels/a/b.ekrml | levels/env.ekrml\n";
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/levelresources.tab", levels));
+    mApp.fSetDataTable(tGameApp::cResourceOverridesTable,
+                       fTable("datatables/resourceoverrides.tab",
+                              "[table IndividualResourceOverrideTable]\n"
+                              "row | SwapBehavior:n | GB:f\n"
+                              "levels/env.ekrml | 2 | levels/env_gb.ekrml\n"));
+    // Every team has one player, all of one country: whichever team is drawn, its country's.
+    for (Ekr::s32 team = 0; team < 3; ++team)
+    {
+        mApp.fAddPlayer(fPlayerOf(team, team, static_cast<Ekr::u32>(team), "GB"));
+    }
+    tLevelLoadInfo record;
+    mApp.fGetLevelLoadInfo(record, 5, 0);
+    EXPECT_EQ(record.mDifficulty, 1) << "the default";
+    EXPECT_EQ(record.mEnvironmentPath, Ekr::tFilePathPtr("levels/env.ekrml"))
+        << "no lobby mode asks for a choice";
+
+    tGameApp::fSetCurrentDifficulty(3);
+    tLevelData& lobby = mApp.fSecondLobbyInfo().mLevelData;
+    struct tCase
+    {
+        Ekr::u8 mFlags;
+        const char* mEnvironment;
+    } const cases[] = {
+        {tLevelData::cModeCustomised, "levels/env_gb.ekrml"},
+        {tLevelData::cModeOnline, "levels/env_gb.ekrml"},
+        {tLevelData::cModeOnline | tLevelData::cModeCoop, "levels/env.ekrml"},
+        {tLevelData::cModeCoop, "levels/env.ekrml"},
+    };
+    for (const tCase& c : cases)
+    {
+        lobby.mModeFlags = c.mFlags;
+        mApp.fGetLevelLoadInfo(record, 5, 0);
+        EXPECT_EQ(record.mDifficulty, 3) << int(c.mFlags);
+        EXPECT_EQ(record.mEnvironmentPath, Ekr::tFilePathPtr(c.mEnvironment)) << int(c.mFlags);
+    }
+    lobby.mModeFlags = 0;
+    tGameApp::fSetCurrentDifficulty(1);
+}
+} // namespace
+} // namespace Gav

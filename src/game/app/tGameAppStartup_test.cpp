@@ -660,6 +660,15 @@ TEST_F(GameAppStartup, TheLeaderboardTablesLiveFromThePreloadsToShutdown)
                                                            "row | GroupTitleLocId:s\n"
                                                            "Main | Lb_Main\n"
                                                            "Other | Lb_Other\n");
+    // A hero's campaign level lists its boards: the screen finds them by hero and level.
+    std::string levels = "[table FrontEnd]\nrow | Tags:s[]\nstart |\nfrontend |\n";
+    for (const char* name : {"HeadToHead", "Offense", "Survival", "MiniGame", "Dev", "War"})
+    {
+        levels += std::string("[table ") + name + "]\nrow | Tags:s[]\n";
+    }
+    levels += "[table Campaign]\nrow | Leaderboard:s[]\nfirst | Versus_Kills, Campaign_L1_Kills\n";
+    fWriteTable("root/datatables/levelresources.tabb", levels.c_str());
+    fWriteTable("root/datatables/heros.tabb", "[table Heros]\nrow | CampaignKey:s\nhero | Campaign\n");
     const tHudLeaderboard& screen = tHudLeaderboard::fInstance();
     {
         tTestGameApp app(fRoot());
@@ -670,10 +679,15 @@ TEST_F(GameAppStartup, TheLeaderboardTablesLiveFromThePreloadsToShutdown)
         EXPECT_EQ(screen.fGroupCount(), 2);
         EXPECT_EQ(screen.fBoardCount(0), 2);
         EXPECT_EQ(screen.fBoardCount(1), 1);
+        EXPECT_EQ(screen.fHeroLevelBoardCount(0, 0), 2);
+        EXPECT_EQ(screen.fHeroLevelBoardName(0, 0, "Kills"), "Campaign_L1_Kills");
+        EXPECT_EQ(screen.fHeroLevelBoardCount(1, 0), 0) << "no second hero";
+        EXPECT_EQ(screen.fHeroLevelBoardCount(0, 1), 0) << "no second level";
         app.fShutdown();
     }
     EXPECT_EQ(Ekr::tLeaderboard::fBoardTable(), nullptr);
     EXPECT_EQ(screen.fGroupCount(), 0);
+    EXPECT_EQ(screen.fHeroLevelBoardCount(0, 0), 0) << "the source goes with the application";
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)

@@ -317,6 +317,20 @@ void tGameApp::fSharePlayerTables()
             boards != nullptr ? new Ekr::tLeaderboardBoardTable(file, tStringPtr("Leaderboards")) : nullptr);
         Ekr::tLeaderboard::fSetBoardTable(view.fGetRawPtr());
         tHudLeaderboard::fInstance().fSetTables(view ? &view->fTable() : nullptr, groups);
+        // A hero level's boards are those of the level-load record of the hero's campaign
+        // table (-1 for an unknown hero) and the level's row.
+        tHudLeaderboard::fInstance().fSetHeroLevelBoardSource(
+            [this](s32 hero, s32 level)
+            {
+                tLevelLoadInfo record;
+                fGetLevelLoadInfo(record, tHeroTable::fInstance().fCampaignTableIndex(hero), level);
+                std::vector<tStringPtr> boards;
+                for (Ekr::u32 i = 0; i < record.mLeaderboards.fCount(); ++i)
+                {
+                    boards.push_back(record.mLeaderboards[i]);
+                }
+                return boards;
+            });
     }
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));

@@ -80,6 +80,10 @@ public:
     // id; null without one (this base has no players).
     virtual tPlayer* fPlayerOfUser(const Ekr::tUser*) const { return nullptr; }
     virtual tPlayer* fPlayerOfPlatformId(Ekr::u64) const { return nullptr; }
+    // A seat of another machine is seated: the application's player for the remote user made
+    // from the seat's identity, which the seat's record then holds; null while the
+    // application keeps no players for remote seats (this base records the user's id).
+    virtual tPlayer* fSeatRemotePlayer(Ekr::tUser& user);
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)
@@ -87,6 +91,7 @@ public:
         return tNetSyncComponentPtr(new tNetSyncComponent(authority, syncId));
     }
 
+    std::vector<Ekr::u64> mSeatedRemoteUsers;
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mLevelLoads = 0;
     Ekr::u32 mProfileSaves = 0;

@@ -25,6 +25,7 @@
 #include "game/multiplayer/tMultiplayerPlayerListService.hpp"
 #include "game/multiplayer/tNetworkAppSide.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
+#include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
@@ -495,14 +496,6 @@ public:
     bool fHostsGameLobby() const noexcept { return fHostsLobby(mGameLobby); }
 
     // Slot players and command streams ---------------------------------------------------
-    struct tSlotPlayer
-    {
-        Ekr::u64 mPlatformUserId = 0;
-        Ekr::s32 mMachineId = -1;
-        Ekr::s32 mTeam = 2;
-        Ekr::s32 mPlayerId = -1;
-        bool mLocal = false;
-    };
     // The replicated state roots of one machine's players (and its level root once the match
     // is set up), in creation order: this machine's own in the host list, each other
     // machine's in its peer list. A root's sync id names it on the wire.
@@ -512,9 +505,14 @@ public:
         bool mReady = false;
         std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mRoots;
     };
-    // A slot player for every slot held by a machine, numbered counter[team] + 2 x team.
+    // A session player record for every seat held by a machine whose user has none yet,
+    // numbered counter[team] + 2 x team in seat order: a seat of this machine binds the
+    // application's player of the seat's platform id (and its user); another machine's seat
+    // gets a remote user made from the seat's identity and the player the application seats
+    // for it (none while it keeps no players for remote seats).
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
-    const std::vector<tSlotPlayer>& fSlotPlayers() const noexcept { return mSlotPlayers; }
+    const std::vector<tSessionPlayerPtr>& fSlotPlayers() const noexcept { return mSessionPlayers.mRecords; }
+    // The records of the machine's seats are reset and leave the list.
     void fRemoveSlotPlayers(Ekr::s32 machine);
     // Clears the in-game flags, the slot players and the stream lists.
     void fResetInGame();
@@ -818,7 +816,7 @@ private:
     Ekr::u32 mPeakReceivedBytes = 0;
     Ekr::s32 mMasterObjectId = -1;
     Ekr::u64 mMasterGroup = 0;
-    std::vector<tSlotPlayer> mSlotPlayers;
+    tSessionPlayerList mSessionPlayers;
     tStreamList mHostList;
     std::vector<tStreamList> mPeerLists;
     Ekr::u32 mDebugSlotTarget = 0;

@@ -735,6 +735,12 @@ bool tOZMNetwork::fCreateMasterObject()
 
 // Slot players and streams ----------------------------------------------------------------
 
+tPlayer* tNetworkAppSide::fSeatRemotePlayer(Ekr::tUser& user)
+{
+    mSeatedRemoteUsers.push_back(user.fSteamId());
+    return nullptr;
+}
+
 void tOZMNetwork::fAttachSlotPlayers(const tLobbyInfo& lobby)
 {
     Ekr::s32 counters[3] = {0, 0, 0};
@@ -746,27 +752,49 @@ void tOZMNetwork::fAttachSlotPlayers(const tLobbyInfo& lobby)
         }
         const Ekr::s32 team = fTeamIndex(slot.mTeam);
         const Ekr::s32 id = counters[team]++ + team * 2;
-        const bool known = std::any_of(mSlotPlayers.begin(), mSlotPlayers.end(), [&](const tSlotPlayer& player)
-                                       { return player.mPlatformUserId == slot.mPlatformUserId; });
-        if (known)
+        // A seat's user that already has a record (its seat moved) keeps it.
+        const std::vector<tSessionPlayerPtr>& records = mSessionPlayers.mRecords;
+        if (std::any_of(records.begin(), records.end(),
+                        [&](const tSessionPlayerPtr& record)
+                        { return record->mPlatformUserId == slot.mPlatformUserId; }))
         {
             continue;
         }
-        tSlotPlayer player;
-        player.mPlatformUserId = slot.mPlatformUserId;
-        player.mMachineId = slot.mMachineId;
-        player.mTeam = team;
-        player.mPlayerId = id;
-        player.mLocal = slot.mMachineId == mGameMachineId;
-        mSlotPlayers.push_back(player);
+        const tSessionPlayerPtr record(new tSessionPlayer);
+        record->mMachineId = slot.mMachineId;
+        record->mPlatformUserId = slot.mPlatformUserId;
+        record->mTeam = team;
+        record->mPlayerId = id;
+        if (slot.mMachineId == mGameMachineId)
+        {
+            if (tPlayer* const player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
+            {
+                record->mPlayer = player;
+                record->mUser = player->fUserPtr();
+            }
+        }
+        else
+        {
+            Ekr::tUserInfo identity;
+            identity.mUserId = slot.mPlatformUserId;
+            record->mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(identity));
+            record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser);
+        }
+        mSessionPlayers.mRecords.push_back(record);
     }
 }
 
 void tOZMNetwork::fRemoveSlotPlayers(Ekr::s32 machine)
 {
-    mSlotPlayers.erase(std::remove_if(mSlotPlayers.begin(), mSlotPlayers.end(),
-                                      [&](const tSlotPlayer& player) { return player.mMachineId == machine; }),
-                       mSlotPlayers.end());
+    std::vector<tSessionPlayerPtr>& records = mSessionPlayers.mRecords;
+    const auto gone =
+        std::stable_partition(records.begin(), records.end(),
+                              [&](const tSessionPlayerPtr& record) { return record->mMachineId != machine; });
+    for (auto record = gone; record != records.end(); ++record)
+    {
+        (*record)->fReset();
+    }
+    records.erase(gone, records.end());
 }
 
 void tOZMNetwork::fResetInGame()
@@ -775,7 +803,12 @@ void tOZMNetwork::fResetInGame()
     mLevelReadyReported = false;
     mMatchSetUp = false;
     mSendAccumulatorMs = 0;
-    mSlotPlayers.clear();
+    // Remote players lose their users, local players keep theirs.
+    for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
+    {
+        record->fReset();
+    }
+    mSessionPlayers.mRecords.clear();
     mHostList = tStreamList();
     mPeerLists.clear();
 }
@@ -796,21 +829,25 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
 {
     tNetObjectRegistry::fInstance().fReset();
     mHostList.mMachineId = mGameMachineId;
-    for (const tSlotPlayer& player : mSlotPlayers)
+    for (const tSessionPlayerPtr& player : mSessionPlayers.mRecords)
     {
-        tStreamList* list = player.mLocal ? &mHostList : fPeerList(player.mMachineId);
+        const bool local = player->mMachineId == mGameMachineId;
+        tStreamList* list = local ? &mHostList : fPeerList(player->mMachineId);
         if (list == nullptr)
         {
             mPeerLists.emplace_back();
             list = &mPeerLists.back();
-            list->mMachineId = player.mMachineId;
+            list->mMachineId = player->mMachineId;
         }
-        const Ekr::u32 seed = base + static_cast<Ekr::u32>(player.mMachineId);
-        const tNetPlayerSyncPtr root(new tNetPlayerSync(player.mPlayerId, player.mLocal, seed));
+        const Ekr::u32 seed = base + static_cast<Ekr::u32>(player->mMachineId);
+        const tNetPlayerSyncPtr root(new tNetPlayerSync(player->mPlayerId, local, seed));
         list->mRoots.emplace_back(root.fGetRawPtr());
-        if (tPlayer* const owner = fAppSide().fPlayerOfPlatformId(player.mPlatformUserId))
+        // The record's player, else one the application took since the seat was seated.
+        tPlayer* const owner = player->mPlayer ? player->mPlayer.fGetRawPtr()
+                                               : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
+        if (owner != nullptr)
         {
-            owner->fSetNetSlotIndex(player.mPlayerId);
+            owner->fSetNetSlotIndex(player->mPlayerId);
             owner->fSetActionNode(root);
             tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, owner);
         }
@@ -1072,13 +1109,13 @@ void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave
             for (const Ekr::u64 id : ids)
             {
                 fAppSide().fDropPlayer(id);
-                for (const tSlotPlayer& player : mSlotPlayers)
+                for (const tSessionPlayerPtr& player : mSessionPlayers.mRecords)
                 {
-                    if (player.mPlatformUserId == id)
+                    if (player->mPlatformUserId == id)
                     {
                         for (const tNetSyncComponentPtr& root : mHostList.mRoots)
                         {
-                            root->fOnPlayerLeft(player.mPlayerId);
+                            root->fOnPlayerLeft(player->mPlayerId);
                         }
                     }
                 }

@@ -171,11 +171,31 @@ TEST(tOZMNetworkSessions, SlotPlayersAreNumberedPerTeam)
         ASSERT_EQ(network.fSlotPlayers().size(), 4u);
         for (Ekr::u32 i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(network.fSlotPlayers()[i].mPlayerId, c.mIds[i]) << i;
+            EXPECT_EQ(network.fSlotPlayers()[i]->mPlayerId, c.mIds[i]) << i;
         }
+        // Every seat is another machine's here: its record holds a remote user made from the
+        // seat's id, and no player while the application seats none.
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            const tSessionPlayer& record = *network.fSlotPlayers()[i];
+            ASSERT_TRUE(record.mUser) << i;
+            EXPECT_EQ(record.mUser->fSteamId(), 100u + i) << i;
+            EXPECT_FALSE(record.mUser->fIsLocal()) << i;
+            EXPECT_FALSE(record.mPlayer) << i;
+            EXPECT_EQ(record.mMachineId, Ekr::s32(i)) << i;
+        }
+        EXPECT_EQ(network.fAppSide().mSeatedRemoteUsers, (std::vector<Ekr::u64>{100, 101, 102, 103}));
         // A slot whose user already has a player gets no second one.
         network.fAttachSlotPlayers(lobby);
         EXPECT_EQ(network.fSlotPlayers().size(), 4u);
+        EXPECT_EQ(network.fAppSide().mSeatedRemoteUsers.size(), 4u);
+        // A machine's records go with it; the others keep their order.
+        const tSessionPlayerPtr leaving = network.fSlotPlayers()[1];
+        network.fRemoveSlotPlayers(1);
+        ASSERT_EQ(network.fSlotPlayers().size(), 3u);
+        EXPECT_EQ(network.fSlotPlayers()[1]->mMachineId, 2);
+        EXPECT_FALSE(leaving->mUser) << "a removed record is reset";
+        EXPECT_EQ(leaving->mMachineId, -1);
     }
 }
 
@@ -349,7 +369,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         ASSERT_EQ(n.fSlotPlayers().size(), 4u);
         for (Ekr::u32 i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(n.fSlotPlayers()[i].mPlayerId, ids[i]) << m << " " << i;
+            EXPECT_EQ(n.fSlotPlayers()[i]->mPlayerId, ids[i]) << m << " " << i;
         }
         // One root per player, named by its player id, the authority where it plays.
         ASSERT_EQ(n.fHostList().mRoots.size(), 1u);

@@ -5,6 +5,11 @@
 
 namespace Gav
 {
+tSessionPlayer::tSessionPlayer() noexcept
+{
+    fReset();
+}
+
 tSessionPlayer::~tSessionPlayer()
 {
     fReset();
@@ -21,6 +26,9 @@ void tSessionPlayer::fReset()
     }
     mUser = Ekr::tRefCounterPtr<Ekr::tUser>();
     mMachineId = -1;
+    mPlatformUserId = 0;
+    mTeam = 2;
+    mPlayerId = -1;
 }
 
 tSessionPlayer* tSessionPlayerList::fFindByUserId(Ekr::u64 userId) const noexcept

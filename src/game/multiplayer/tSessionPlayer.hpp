@@ -21,7 +21,7 @@ class tPlayer;
 class tSessionPlayer : public Ekr::tRefCounter
 {
 public:
-    tSessionPlayer() noexcept { fReset(); }
+    tSessionPlayer() noexcept;
     virtual ~tSessionPlayer();
     tSessionPlayer(const tSessionPlayer&) = delete;
     tSessionPlayer& operator=(const tSessionPlayer&) = delete;
@@ -33,6 +33,12 @@ public:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::s32 mMachineId = -1;
     Ekr::tRefCounterPtr<tPlayer> mPlayer;
+    // What the network manager seats the record with: the seat's platform user id (also for
+    // a seat of this machine whose player the application does not hold), its team and the
+    // player number it plays under in a match (counter of the team + 2 x team).
+    Ekr::u64 mPlatformUserId = 0;
+    Ekr::s32 mTeam = 2;
+    Ekr::s32 mPlayerId = -1;
 };
 using tSessionPlayerPtr = Ekr::tRefCounterPtr<tSessionPlayer>;
 

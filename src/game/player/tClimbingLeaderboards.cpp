@@ -11,6 +11,8 @@
 #include "game/player/tPlayer.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace Gav
 {
@@ -22,11 +24,49 @@ tDevVarBool gClimbingEnable("Gameplay_Stats_Leaderboards_Climbing_Enable", true)
 tDevVarU32 gClimbingMinShown("Gameplay_Stats_Leaderboards_Climbing_MinDurationShownS", 3);
 tDevVarU32 gClimbingMaxShown("Gameplay_Stats_Leaderboards_Climbing_MaxDurationShownS", 3);
 tDevVarU32 gClimbingBetween("Gameplay_Stats_Leaderboards_Climbing_MinDurationBetweenStatsS", 30);
+
+bool fIntOf(const tDataValue& value, s32& out) noexcept
+{
+    if (value.fType() != tDataValue::cInt32 || value.fPayload() == nullptr)
+    {
+        return false;
+    }
+    std::memcpy(&out, value.fPayload(), sizeof(out));
+    return true;
+}
 } // namespace
+
+tDataValue tClimbingLeaderboards::fAggregatedValue(uintptr_t, const tStringPtr& kind,
+                                                   const tDataValue& boardValue, const tDataValue& localValue)
+{
+    s32 board = 0;
+    s32 local = 0;
+    const bool hasBoard = fIntOf(boardValue, board);
+    const bool hasLocal = fIntOf(localValue, local);
+    tDataValue result;
+    if (hasBoard && hasLocal)
+    {
+        result.fSetS32(fAggregateScores(kind, board, local));
+    }
+    else if (hasBoard || hasLocal)
+    {
+        result.fSetS32(hasBoard ? board : local);
+    }
+    return result;
+}
 
 tClimbingLeaderboards& tClimbingLeaderboards::fInstance()
 {
-    static tClimbingLeaderboards* const instance = new tClimbingLeaderboards();
+    static tClimbingLeaderboards* const instance = []
+    {
+        // The leaderboard layer combines a board's score with the player's by the board's
+        // aggregation, unless a function is installed already.
+        if (fClimbingValueFunction() == nullptr)
+        {
+            fSetClimbingValueFunction(&fAggregatedValue, 0);
+        }
+        return new tClimbingLeaderboards();
+    }();
     return *instance;
 }
 

@@ -9,7 +9,9 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/user/tDataValue.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -32,6 +34,13 @@ public:
 
     // "Sum" and "HeroSum" add, "Max" keeps the larger, any other kind the newer score.
     static Ekr::s32 fAggregateScores(const Ekr::tStringPtr& kind, Ekr::s32 older, Ekr::s32 newer) noexcept;
+    // The value of the player's own row on a climbing board, which the first use of the
+    // instance installs in the leaderboard layer when it has none: the board's score (older)
+    // and the player's (newer) aggregated; only one of them an integer gives that one, neither
+    // no value.
+    static Ekr::tDataValue fAggregatedValue(uintptr_t context, const Ekr::tStringPtr& kind,
+                                            const Ekr::tDataValue& boardValue,
+                                            const Ekr::tDataValue& localValue);
     // The level's boards the panel shows, in order.
     static std::vector<Ekr::tStringPtr> fClimbingBoards(const std::vector<Ekr::tStringPtr>& levelBoards,
                                                         const Ekr::lip::tDataTable* boardTable);

@@ -1,6 +1,7 @@
 #include "game/player/tClimbingLeaderboards.hpp"
 
 #include "LoadedTable.hpp"
+#include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -8,6 +9,8 @@
 #include "game/player/tPlayer.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace Gav
 {
@@ -27,6 +30,39 @@ TEST(ClimbingLeaderboards, ScoresAggregateByKind)
         EXPECT_EQ(tClimbingLeaderboards::fAggregateScores(tStringPtr(c.mKind), c.mOlder, c.mNewer), c.mResult)
             << c.mKind;
     }
+}
+
+// The first use of the panel installs its aggregation in the leaderboard layer, which then
+// combines a board's score with the player's by the board's kind.
+TEST(ClimbingLeaderboards, TheLeaderboardLayerAggregatesThroughThePanel)
+{
+    tClimbingLeaderboards::fInstance();
+    const Ekr::tClimbingValueFunction function = Ekr::fClimbingValueFunction();
+    ASSERT_EQ(function, &tClimbingLeaderboards::fAggregatedValue);
+    const auto fInt = [](Ekr::s32 value)
+    {
+        Ekr::tDataValue result;
+        result.fSetS32(value);
+        return result;
+    };
+    const auto fRead = [](const Ekr::tDataValue& value)
+    {
+        Ekr::s32 out = -99;
+        if (value.fType() == Ekr::tDataValue::cInt32 && value.fPayload() != nullptr)
+        {
+            std::memcpy(&out, value.fPayload(), sizeof(out));
+        }
+        return out;
+    };
+    EXPECT_EQ(fRead(function(0, tStringPtr("HeroSum"), fInt(30), fInt(12))), 42);
+    EXPECT_EQ(fRead(function(0, tStringPtr("Max"), fInt(30), fInt(12))), 30);
+    EXPECT_EQ(fRead(function(0, tStringPtr("Other"), fInt(30), fInt(12))), 12);
+    EXPECT_EQ(fRead(function(0, tStringPtr("Sum"), Ekr::tDataValue(), fInt(12))), 12) << "no board score";
+    EXPECT_EQ(fRead(function(0, tStringPtr("Sum"), fInt(30), Ekr::tDataValue())), 30)
+        << "no score of the player";
+    EXPECT_EQ(function(0, tStringPtr("Sum"), Ekr::tDataValue(), Ekr::tDataValue()).fType(),
+              Ekr::tDataValue().fType())
+        << "neither";
 }
 
 class ClimbingBoards : public ::testing::Test

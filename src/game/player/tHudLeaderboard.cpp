@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/ui/FuiServices.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -283,6 +284,10 @@ void tHudLeaderboard::fSetGroup(u32 index)
 
 void tHudLeaderboard::fChangeBoardByName(const tStringPtr& board)
 {
+    static tDevVarEnum unknownBoard(cUnknownBoardReport, cFuiErrorWarning, fFuiErrorLevels());
+    static tDevVarEnum unknownGroup(cUnknownGroupReport, cFuiErrorWarning, fFuiErrorLevels());
+    static_cast<void>(unknownBoard);
+    static_cast<void>(unknownGroup);
     const tStringPtr group = fBoardCell(board, "Group");
     const s32 groupRow = mGroupTable != nullptr && !group.fEmpty() ? mGroupTable->fRowIndex(group) : -1;
     if (mBoardTable == nullptr || mBoardTable->fRowIndex(board) < 0 || groupRow < 0)
@@ -417,10 +422,46 @@ s32 tHudLeaderboard::fPlayerIndex() const
     return mLeaderboard && user != nullptr ? mLeaderboard->fRowIndexOfPlayer(user->fInfo().mUserId) : -1;
 }
 
+s32 tHudLeaderboard::fHeroLevelBoardCount(s32 hero, s32 level) const
+{
+    return mHeroLevelBoards ? static_cast<s32>(mHeroLevelBoards(hero, level).size()) : 0;
+}
+
+std::string tHudLeaderboard::fHeroLevelBoardName(s32 hero, s32 level, std::string_view name) const
+{
+    if (!mHeroLevelBoards)
+    {
+        return {};
+    }
+    for (const tStringPtr& board : mHeroLevelBoards(hero, level))
+    {
+        const std::string_view id = board.fView();
+        const bool kind = id.find("Campaign") != std::string_view::npos ||
+                          id.find("Coop") != std::string_view::npos ||
+                          id.find("Side_Mission_Survival") != std::string_view::npos;
+        if (kind && id.find(name) != std::string_view::npos)
+        {
+            return std::string(id);
+        }
+    }
+    return {};
+}
+
+void tHudLeaderboard::fShowGamerCard(s32 row) const
+{
+    tUser* const user = mUserSource ? mUserSource() : nullptr;
+    const u64 shown = mLeaderboard && user != nullptr ? mLeaderboard->fRowPlayerId(row) : 0;
+    if (shown != 0)
+    {
+        user->fShowPlayerProfile(nullptr, shown);
+    }
+}
+
 void tHudLeaderboard::fExportFuiInterface()
 {
     using tInt = tDataStoreFunction::tIntFunction;
     using tText = tDataStoreFunction::tTextFunction;
+    using tString = tDataStoreFunction::tStringFunction;
     using tVoid = tDataStoreFunction::tVoidFunction;
     const auto self = [](void* instance) -> tHudLeaderboard& { return *static_cast<tHudLeaderboard*>(instance); };
     tFuiDataStore& store = tFuiDataStore::fInstance();
@@ -464,14 +505,38 @@ void tHudLeaderboard::fExportFuiInterface()
         .fAddFunction({"NumColumns", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fNumColumns(); })})
         .fAddFunction({"GetColumnName", tText([self](void* i, tFuiFunctionArgs& a)
                                               { return self(i).fGetColumnName(a.fNextInt()); })})
-        .fAddFunction({"RowsAvailable", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fRowsAvailable(); })})
-        .fAddFunction({"RowsTotal", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fRowsTotal(); })})
-        .fAddFunction({"GetRowCol", tText([self](void* i, tFuiFunctionArgs& a)
-                                          {
-                                              const s32 row = a.fNextInt();
-                                              return self(i).fGetRowCol(row, a.fNextInt());
-                                          })})
-        .fAddFunction({"PlayerIndex", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fPlayerIndex(); })});
+        .fAddFunction(
+            {"RowsAvailable", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fRowsAvailable(); })})
+        .fAddFunction(
+            {"RowsTotal", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fRowsTotal(); })})
+        .fAddFunction({"GetRowCol", tText(
+                                        [self](void* i, tFuiFunctionArgs& a)
+                                        {
+                                            const s32 row = a.fNextInt();
+                                            return self(i).fGetRowCol(row, a.fNextInt());
+                                        })})
+        .fAddFunction(
+            {"PlayerIndex", tInt([self](void* i, tFuiFunctionArgs&) { return self(i).fPlayerIndex(); })})
+        .fAddFunction({"ShowGamerCardUI", tInt(
+                                              [self](void* i, tFuiFunctionArgs& a)
+                                              {
+                                                  self(i).fShowGamerCard(a.fNextInt());
+                                                  return 0;
+                                              })})
+        .fAddFunction({"HeroLevelBoardCount", tInt(
+                                                  [self](void* i, tFuiFunctionArgs& a)
+                                                  {
+                                                      const s32 hero = a.fNextInt();
+                                                      return self(i).fHeroLevelBoardCount(hero, a.fNextInt());
+                                                  })})
+        .fAddFunction({"HeroLevelBoardName", tString(
+                                                 [self](void* i, tFuiFunctionArgs& a)
+                                                 {
+                                                     const s32 hero = a.fNextInt();
+                                                     const s32 level = a.fNextInt();
+                                                     return self(i).fHeroLevelBoardName(hero, level,
+                                                                                        a.fNextString());
+                                                 })});
     store.fRegisterInstance(cInstanceName, cDataStoreName, &fInstance());
 }
 } // namespace Gav

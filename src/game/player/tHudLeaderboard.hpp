@@ -54,6 +54,22 @@ public:
     static Ekr::u64 fParseUserId(std::string_view text) noexcept;
     // Makes the leaderboard object of each read (a plain one by default).
     void fSetLeaderboardMaker(std::function<Ekr::tLeaderboardPtr()> maker) { mMaker = std::move(maker); }
+    // The leaderboards of the level-load record of a level row of a hero's campaign table (the
+    // application fills the record as it does for a level load); none without a source.
+    using tHeroLevelBoards = std::function<std::vector<Ekr::tStringPtr>(Ekr::s32 hero, Ekr::s32 level)>;
+    void fSetHeroLevelBoardSource(tHeroLevelBoards source) { mHeroLevelBoards = std::move(source); }
+    // "HeroLevelBoardCount": how many boards that record lists; "HeroLevelBoardName": the first
+    // of them that contains the name and one of "Campaign", "Coop" or "Side_Mission_Survival"
+    // (empty when none does).
+    Ekr::s32 fHeroLevelBoardCount(Ekr::s32 hero, Ekr::s32 level) const;
+    std::string fHeroLevelBoardName(Ekr::s32 hero, Ekr::s32 level, std::string_view name) const;
+    // "ShowGamerCardUI": the platform profile of the row's user, shown to the user; nothing
+    // without a read, a user or a row holding a user.
+    void fShowGamerCard(Ekr::s32 row) const;
+    // The two error-report variables of "ChangeBoardByName", made at its first call; no report
+    // is made through them.
+    static constexpr const char* cUnknownBoardReport = "HudLeaderboard_Errors_ChangeBoard_UnknownBoardName";
+    static constexpr const char* cUnknownGroupReport = "HudLeaderboard_Errors_ChangeBoard_UnknownGroupName";
 
     Ekr::s32 fRead();
     Ekr::s32 fReadUp();
@@ -112,5 +128,6 @@ private:
     std::function<Ekr::tUser*()> mUserSource;
     std::function<std::vector<std::string>()> mClanSource;
     std::function<Ekr::tLeaderboardPtr()> mMaker;
+    tHeroLevelBoards mHeroLevelBoards;
 };
 } // namespace Gav

@@ -4,8 +4,12 @@
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/user/tUser.hpp"
+#include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -123,6 +127,59 @@ TEST_F(HudLeaderboard, GroupsBoardsAndTimes)
     EXPECT_EQ(mBoard.mBoardIndex, 0u) << "one board wraps onto itself";
     EXPECT_EQ(mBoard.fRowsTotal(), 0) << "no read yet";
     EXPECT_EQ(mBoard.fPlayerIndex(), -1);
+}
+
+// A hero level's boards: counted whole, named by the first that holds the name and one of the
+// three kinds; no source (or an unknown hero's empty list) gives 0 and "".
+TEST_F(HudLeaderboard, HeroLevelBoardsAreFoundByNameAndKind)
+{
+    EXPECT_EQ(mBoard.fHeroLevelBoardCount(0, 0), 0);
+    EXPECT_EQ(mBoard.fHeroLevelBoardName(0, 0, "Kills"), "");
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> asked;
+    mBoard.fSetHeroLevelBoardSource(
+        [&asked](Ekr::s32 hero, Ekr::s32 level)
+        {
+            asked.emplace_back(hero, level);
+            if (hero != 1)
+            {
+                return std::vector<tStringPtr>();
+            }
+            return std::vector<tStringPtr>{tStringPtr("Versus_Kills"), tStringPtr("Campaign_L1_Time"),
+                                           tStringPtr("Coop_L1_Kills"),
+                                           tStringPtr("Side_Mission_Survival_Kills")};
+        });
+    struct tCase
+    {
+        Ekr::s32 mHero;
+        const char* mName;
+        const char* mBoard;
+    } const cases[] = {
+        {1, "Kills", "Coop_L1_Kills"},
+        {1, "Time", "Campaign_L1_Time"},
+        {1, "Survival", "Side_Mission_Survival_Kills"},
+        {1, "Versus", ""},
+        {1, "", "Campaign_L1_Time"},
+        {-1, "Kills", ""},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_EQ(mBoard.fHeroLevelBoardName(c.mHero, 3, c.mName), c.mBoard) << c.mHero << " " << c.mName;
+    }
+    EXPECT_EQ(mBoard.fHeroLevelBoardCount(1, 3), 4);
+    EXPECT_EQ(mBoard.fHeroLevelBoardCount(-1, 3), 0);
+    EXPECT_EQ(asked.front(), std::make_pair(1, 3));
+    mBoard.fSetHeroLevelBoardSource({});
+}
+
+// Without a read, or on a row that holds no user, no profile is shown.
+TEST_F(HudLeaderboard, AGamerCardNeedsARowWithAUser)
+{
+    const std::size_t before = Platform::Steam::Test::fOverlayCalls().size();
+    mBoard.fShowGamerCard(0);
+    mBoard.mLeaderboard = Ekr::tLeaderboardPtr(new Ekr::tLeaderboard());
+    mBoard.fShowGamerCard(0);
+    mBoard.fShowGamerCard(-1);
+    EXPECT_EQ(Platform::Steam::Test::fOverlayCalls().size(), before);
 }
 
 TEST(HudLeaderboardClan, MemberIdsAreUnsignedDecimalsAndStopAtAHundred)

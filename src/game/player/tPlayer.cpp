@@ -133,6 +133,8 @@ void tPlayer::fUnbindUser()
         mInGameMenu.fRelease();
     }
     mControl->mNotificationWords[0] = mControl->mNotificationWords[1] = 0;
+    mNetworkSessionWord = 0;
+    mPlatformLinkState.reset();
     for (tPlayerControlData::tUserListener& delegate : mControl->mServiceDelegates)
     {
         delegate.fDisconnectAll();
@@ -157,6 +159,7 @@ void tPlayer::fBindUser(Ekr::tUser* user)
     mWebClient = Client::tClient::fForUser(user);
     mWebClient->fConnectToConfiguredServer();
     mOnline->fBind(user);
+    mPlatformLinkState.reset();
     // The clan and platform-account delegates stay unconnected: their clients do not exist.
 }
 
@@ -686,6 +689,7 @@ void tPlayer::fOnLeaveGameplay()
     mControl->mCameraStack.fClear();
     mPathController.fRelease();
     mCurrentUnit = nullptr;
+    mCurrentWeapons.clear();
     mControl->mSelectedUnit.fUnlink();
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);
@@ -753,6 +757,7 @@ void tPlayer::fResetForLevel()
     mFirstCompletion = 0;
     mLevelScoreAndStats = Ekr::tScriptObject();
     mCurrentUnit = nullptr;
+    mCurrentWeapons.clear();
     mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;
     mLastKillValue = 0;

@@ -59,20 +59,28 @@
 #include "engine/script/tScriptObject.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
+#include "game/player/tPlayerHost.hpp"
 #include "game/player/tProfileLongTermStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace Ekr
 {
 class tCameraEntity;
+}
+
+namespace avuservices
+{
+struct OrviaAction;
 }
 
 namespace Gav
@@ -150,8 +158,15 @@ public:
     Ekr::tGameEffectViewer fEffectViewer(const Ekr::tEntity* target) const override;
     // The unit logic the player controls; null when none. Forgotten at every level reset.
     Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
-    // Only the pointer: for a unit that goes away under the player.
-    void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }
+    // Only the pointer: for a unit that goes away under the player (its weapons with it).
+    void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept
+    {
+        if (unit != mCurrentUnit)
+        {
+            mCurrentWeapons.clear();
+        }
+        mCurrentUnit = unit;
+    }
     // The player takes the unit (null: leaves its unit). The old unit's sound source hears that
     // the player let it go, the new one's that the player controls it; a turret gives the d-pad
     // switch when its station allows it, lets the combos count again and sets the combo meter
@@ -919,14 +934,12 @@ public:
     {
         return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
     }
-    // The weapons of the station the player holds, each with whether it is the one in use (the
-    // UI's "currentWeapon" and "currentWeaponInUse").
-    struct tCurrentWeapon
-    {
-        tWeapon* mWeapon = nullptr;
-        bool mInUse = false;
-    };
+    // The weapons of the unit the player holds, each with whether it is the one in use (the
+    // UI's "currentWeapon" and "currentWeaponInUse"): the list is made again each time the
+    // player takes or leaves a unit, and the HUD told to show the current weapon.
+    using tCurrentWeapon = tPlayerWeapon;
     std::vector<tCurrentWeapon> mCurrentWeapons;
+    void fRefreshWeapons();
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -979,6 +992,34 @@ public:
     void fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage);
     // Whether the player's profile records the campaign as finished.
     bool fCampaignFinished() const noexcept { return mCampaignFinished != 0; }
+    // Item keys and checks the store, the rewards and the cheats share ----------------------
+    // The three texts joined as "a_b_c", interned.
+    static Ekr::tStringPtr fMakeItemKey(std::string_view a, std::string_view b, std::string_view c);
+    // Logs the record's unlock lists, then whether every row of the kind's item table in the
+    // hero's data file other than `key` is unlocked in the record (true without the table).
+    static bool fAllOtherItemsUnlocked(tHeroRecord& record, Ekr::u32 kind, const Ekr::tStringPtr& key);
+    // The platform action search's test: the action's id is the text.
+    static bool fMatchActionId(const avuservices::OrviaAction& action, std::string_view id) noexcept;
+
+    // What the network manager asks of the player when it looks for the player's platform
+    // session record: this platform keeps none, so the first hook answers null and the code
+    // behind it never runs; the second reads the network-session word, the third does nothing.
+    const void* fPlatformSessionRecord() const noexcept { return nullptr; }
+    Ekr::s32 fNetworkSessionWord() const noexcept { return mNetworkSessionWord; }
+    void fOnPlatformSessionRecord() noexcept {}
+    // The web client's two flags (connected; the connection state known), set when the web
+    // server is chosen.
+    tPlayerControlData::tConnectionFlags& fConnectionFlags() noexcept { return mControl->mConnectionFlags; }
+    // Whether the user's platform account is linked, once known; a multiplayer join asks for a
+    // known, linked state. Unknown again at every user change.
+    std::optional<bool>& fPlatformLinkState() noexcept { return mPlatformLinkState; }
+    // The same state as the network manager's pair of words (known, linked): (1, 1) is a known,
+    // linked account.
+    std::array<Ekr::u32, 2> fPlatformStatePair() const noexcept
+    {
+        return {mPlatformLinkState.has_value() ? 1u : 0u, mPlatformLinkState.value_or(false) ? 1u : 0u};
+    }
+
     // Platform actions completed for the player, and the in-game menu's events.
     void fCompletePlatformAction(const Ekr::tStringPtr& id);
     Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
@@ -1301,6 +1342,9 @@ private:
     bool mJetpackFlag = false;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
+    // Zeroed at every user change, with the platform-link state.
+    Ekr::s32 mNetworkSessionWord = 0;
+    std::optional<bool> mPlatformLinkState;
 };
 using tPlayerPtr = Ekr::tRefCounterPtr<tPlayer>;
 } // namespace Gav

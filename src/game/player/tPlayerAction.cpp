@@ -7,12 +7,11 @@ namespace Gav
 {
 namespace
 {
-// Script makes records of its own, at their defaults; the player hands out its own records,
-// never copies.
+// Script makes records of its own, at their defaults, and gets copies of the player's records.
 struct tScriptMade
 {
     static constexpr bool cConstruct = true;
-    static constexpr bool cCopy = false;
+    static constexpr bool cCopy = true;
 };
 
 void fScriptUseAction(tPlayerAction* action)

@@ -36,7 +36,7 @@ public:
     void fUse() { mUseEvent.fFire(this); }
 
     // Script class "PlayerAction": "Icon", "LockedIcon", "GameDollarCost", "Index", "Name" and
-    // "UseAction"; scripts get the player's own records, and make records of their own.
+    // "UseAction"; scripts get copies of the player's records, and make records of their own.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     Ekr::tFilePathPtr mIcon;

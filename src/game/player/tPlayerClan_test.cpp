@@ -48,7 +48,14 @@ TEST(PlayerClan, BindingTakesTheUsersWebClient)
     EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(player->fUser()).fGetRawPtr());
     EXPECT_FALSE(player->fWebClient()->fConnection()) << "no host is configured by default";
     const Ekr::tRefCounterPtr<Ekr::tUser> other(new Ekr::tUser(false));
+    // The platform-link state is unknown again for the new user.
+    player->fPlatformLinkState() = true;
+    EXPECT_EQ(player->fPlatformStatePair(), (std::array<Ekr::u32, 2>{1, 1}));
     player->fSetUser(other.fGetRawPtr());
+    EXPECT_EQ(player->fPlatformStatePair(), (std::array<Ekr::u32, 2>{0, 0}));
+    EXPECT_FALSE(player->fPlatformLinkState().has_value());
+    EXPECT_EQ(player->fNetworkSessionWord(), 0);
+    EXPECT_EQ(player->fPlatformSessionRecord(), nullptr);
     EXPECT_EQ(player->fWebClient(), Client::tClient::fFind(other.fGetRawPtr()).fGetRawPtr());
     EXPECT_EQ(Client::tClient::fFirst()->fNext(), nullptr) << "the first user's client went with it";
 }

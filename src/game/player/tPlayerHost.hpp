@@ -49,6 +49,14 @@ class tPlayer;
 struct tContentManifest;
 class tPlayerBotWorld;
 class tTutorialEvent;
+class tWeapon;
+
+// A weapon of the unit a player holds, and whether it is the one in use.
+struct tPlayerWeapon
+{
+    tWeapon* mWeapon = nullptr;
+    bool mInUse = false;
+};
 
 class tPlayerHost : public tService<tPlayerHost>
 {
@@ -119,6 +127,9 @@ public:
         bool mQuickSwitchCamera = false;
     };
     virtual tUnitFacts fUnitFacts(const Ekr::tLogic&) const { return {}; }
+    // The unit's weapons, appended in station, bank and weapon order; one is in use while it
+    // and its bank are enabled. Nothing for a logic that is no unit.
+    virtual void fListUnitWeapons(const Ekr::tLogic&, std::vector<tPlayerWeapon>&) const {}
     // The hero and the quick switch: the level's hero spawn point of the index (false for none;
     // the level keeps 8); the player's current hero spawned under the level's entity, marked a
     // hero with its loadout and entity flag 2, owned by the player and moved to the transform

@@ -68,7 +68,7 @@ const avuservices::OrviaAction* fFindAction(const Online::tOrviaRewards& rewards
 {
     for (const avuservices::OrviaAction& action : rewards.mActions)
     {
-        if (id.fView() == std::string_view(action.id.getUtf8()))
+        if (tPlayer::fMatchActionId(action, id.fView()))
         {
             return &action;
         }
@@ -105,6 +105,11 @@ void tPlayerOnline::fEndFakeActions() noexcept
 Ekr::f32 tPlayerOnline::fFeedRefreshTime() noexcept
 {
     return gFeedRefreshTime.mValue;
+}
+
+bool tPlayer::fMatchActionId(const avuservices::OrviaAction& action, std::string_view id) noexcept
+{
+    return id == std::string_view(action.id.getUtf8());
 }
 
 tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
@@ -326,9 +331,9 @@ void tPlayerOnline::fSetWebServer(const Ekr::tStringPtr& named)
             clan->fRequestMyClan();
         }
     }
-    tPlayerControlData& control = mPlayer.fControlData();
-    control.mWebHostChosen = 1;
-    control.mWebConnectedWhenChosen = client != nullptr && client->fConnection() ? 1 : 0;
+    tPlayerControlData::tConnectionFlags& flags = mPlayer.fConnectionFlags();
+    flags.mKnown = 1;
+    flags.mConnected = client != nullptr && client->fConnection() ? 1 : 0;
 }
 
 Ekr::tStringPtr

@@ -277,8 +277,14 @@ TEST_F(PlayerOrvia, AChosenWebServerReloadsTheStoreAndAsksForTheClan)
 {
     const Client::tClanPtr clan(new Client::tClan());
     mPlayer->fSetClan(clan);
+    // The login's fallback chose a host already: the flags start over.
+    tPlayerControlData::tConnectionFlags& flags = mPlayer->fConnectionFlags();
+    flags = {};
     mPlayer->fOnline().fSetWebServer(Ekr::tStringPtr("backend.example"));
     EXPECT_EQ(mHost.mStoreReloads, 1u);
+    EXPECT_EQ(flags.mKnown, 1u);
+    EXPECT_EQ(flags.mConnected,
+              mPlayer->fWebClient() != nullptr && mPlayer->fWebClient()->fConnection() ? 1u : 0u);
     EXPECT_EQ(clan->fQueuedRequests(),
               (std::vector<Client::tClan::tRequest>{{"GET", "/v1/game/clans/me?includemembers=true"}}));
 }

@@ -878,6 +878,27 @@ public:
         }
         return facts;
     }
+    void fListUnitWeapons(const Ekr::tLogic& logic, std::vector<tPlayerWeapon>& weapons) const override
+    {
+        const tUnitLogic* const unit = tUnitLogic::fFromEntity(logic.fOwnerEntity());
+        if (unit == nullptr)
+        {
+            return;
+        }
+        for (Ekr::u32 s = 0; s < unit->fWeaponStationCount(); ++s)
+        {
+            const tWeaponStation* const station = unit->fWeaponStationPtr(s);
+            for (Ekr::u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+            {
+                const tWeaponBank* const bank = station->fBankPtr(b);
+                for (Ekr::u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
+                {
+                    tWeapon* const weapon = bank->fWeaponPtr(w);
+                    weapons.push_back({weapon, bank->fEnabled() && weapon != nullptr && weapon->fEnabled()});
+                }
+            }
+        }
+    }
     void fSetUnitControlled(Ekr::tLogic& logic, Ekr::f32 controlled) const override
     {
         const tUnitLogic* const unit = tUnitLogic::fFromEntity(logic.fOwnerEntity());

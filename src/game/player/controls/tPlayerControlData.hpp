@@ -76,8 +76,14 @@ public:
 
     // The application time of the last news-feed refresh, in seconds.
     Ekr::f32 mLastFeedRefresh = 0.0f;
-    Ekr::u32 mWebConnectedWhenChosen = 0;
-    Ekr::u32 mWebHostChosen = 0;
+    // The web client's flags, set when the player chooses its web server: whether the client
+    // had a connection then, and whether that is known yet.
+    struct tConnectionFlags
+    {
+        Ekr::u32 mConnected = 0;
+        Ekr::u32 mKnown = 0;
+    };
+    tConnectionFlags mConnectionFlags;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeld;
     tCameraControllerStack mCameraStack;
     tFocusEvent mFocusEvent;

@@ -85,3 +85,33 @@ TEST(PlayerControlData, CamerasOfAClassAreFoundFromTheTopAndRemovedInOrder)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A service delegate subscribed twice to one source hears it once; torn down, it leaves both of
+// the two sources it was subscribed to.
+TEST(PlayerControlDataDelegates, ASecondSubscriptionIsIgnoredAndTeardownLeavesEverySource)
+{
+    const tPlayerControlDataPtr control(new tPlayerControlData);
+    tPlayerControlData::tUserListener& delegate = control->mServiceDelegates[0];
+    Ekr::u32 heard = 0;
+    delegate.fBind(&heard, [](void* counter, Ekr::tUser*) { ++*static_cast<Ekr::u32*>(counter); });
+    Ekr::tCallbackEvent<Ekr::tUser*> first;
+    Ekr::tCallbackEvent<Ekr::tUser*> second;
+    first.fConnect(&delegate);
+    first.fConnect(&delegate);
+    second.fConnect(&delegate);
+    first.fFire(nullptr);
+    EXPECT_EQ(heard, 1u);
+    EXPECT_EQ(delegate.mEvents.fCount(), 2u);
+    delegate.fDisconnectAll();
+    EXPECT_EQ(first.mListeners.fCount(), 0u);
+    EXPECT_EQ(second.mListeners.fCount(), 0u);
+    EXPECT_EQ(delegate.mEvents.fCount(), 0u);
+    second.fFire(nullptr);
+    EXPECT_EQ(heard, 1u);
+}
+} // namespace
+} // namespace Gav

@@ -292,6 +292,37 @@ bool tPlayer::fIsHeroListItemUnlocked(Ekr::u32 kind, Ekr::s32 index) const
     return record != nullptr && index >= 0 && !record->fIsItemLocked(kind, static_cast<Ekr::u32>(index));
 }
 
+Ekr::tStringPtr tPlayer::fMakeItemKey(std::string_view a, std::string_view b, std::string_view c)
+{
+    std::string key;
+    key.reserve(a.size() + b.size() + c.size() + 2);
+    key.append(a).append(1, '_').append(b).append(1, '_').append(c);
+    return Ekr::tStringPtr(key.c_str());
+}
+
+bool tPlayer::fAllOtherItemsUnlocked(tHeroRecord& record, Ekr::u32 kind, const Ekr::tStringPtr& key)
+{
+    record.fUnlocks().fDump();
+    const Ekr::lip::tDataTableFile* const file = record.fConfig().fDataFile();
+    const Ekr::lip::tDataTable* const table = file != nullptr && kind < tHeroTableRef::cItemTableCount
+                                                  ? file->fFindTable(tHeroTableRef::fTableName(kind))
+                                                  : nullptr;
+    if (table == nullptr)
+    {
+        return true;
+    }
+    const Ekr::tStringPtr category = tHeroTableRef::fTableName(kind);
+    for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        const Ekr::tStringPtr item = table->fRowName(row);
+        if (item != key && record.fIsItemLocked(category, item))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void tPlayer::fSetupWaveRadialMenu(bool create)
 {
     if (!create)

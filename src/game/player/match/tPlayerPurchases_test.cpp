@@ -396,3 +396,49 @@ TEST_F(PlayerPurchases, TheVersusWaveMenuFollowsTheAimStickAndItsButton)
 
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Item keys join three texts, however long; "every other item unlocked" looks past the given
+// row of the kind's table only, and a table the hero's data file lacks has no other item.
+TEST(PlayerItemKeys, KeysAndTheOtherItemsOfAKind)
+{
+    EXPECT_EQ(tPlayer::fMakeItemKey("usa", "GI", "Helmet"), Ekr::tStringPtr("usa_GI_Helmet"));
+    EXPECT_EQ(tPlayer::fMakeItemKey("", "", ""), Ekr::tStringPtr("__"));
+    const std::string part(1500, 'x');
+    EXPECT_EQ(tPlayer::fMakeItemKey(part, part, "y"), Ekr::tStringPtr((part + "_" + part + "_y").c_str()));
+
+    const Ekr::Testing::tLoadedTable sheets("[table p0]\nrow | c0:s\na | \nb | \nc | \n");
+    ASSERT_TRUE(sheets.fOk());
+    struct tCase
+    {
+        std::vector<const char*> mUnlocked;
+        Ekr::u32 mKind;
+        const char* mKey;
+        bool mExpected;
+    };
+    const tCase cases[] = {
+        {{}, 0, "a", false},
+        {{"b", "c"}, 0, "a", true},
+        {{"b"}, 0, "a", false},
+        {{"a", "b"}, 0, "a", false},
+        {{"a", "b", "c"}, 0, "z", true},
+        {{}, 1, "a", true},
+        {{}, tHeroTableRef::cItemTableCount, "a", true},
+    };
+    for (const tCase& c : cases)
+    {
+        const Ekr::tRefCounterPtr<tHeroRecord> record = tHeroRecord::fCreateDefault();
+        record->fConfig().fSetDataFile(&sheets.fFile());
+        for (const char* item : c.mUnlocked)
+        {
+            record->fUnlockItem(Ekr::tStringPtr("p0"), Ekr::tStringPtr(item));
+        }
+        EXPECT_EQ(tPlayer::fAllOtherItemsUnlocked(*record, c.mKind, Ekr::tStringPtr(c.mKey)), c.mExpected)
+            << c.mKey << " of kind " << c.mKind << " with " << c.mUnlocked.size() << " unlocked";
+    }
+}
+} // namespace
+} // namespace Gav

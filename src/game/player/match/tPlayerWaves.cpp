@@ -231,8 +231,22 @@ void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)
             mScreenNotification->fSetVisible(false);
         }
     }
+    fRefreshWeapons();
     event.mValue = unit != nullptr ? 1 : 0;
     host.fOnPlayerEvent(*this, event);
+}
+
+void tPlayer::fRefreshWeapons()
+{
+    mCurrentWeapons.clear();
+    if (mCurrentUnit != nullptr)
+    {
+        fPlayerHost().fListUnitWeapons(*mCurrentUnit, mCurrentWeapons);
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fUpdateCurrentWeapon();
+    }
 }
 
 Ekr::tLogic* tPlayer::fLockInUnit(const Ekr::tStringPtr& name)

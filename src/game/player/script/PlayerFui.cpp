@@ -151,9 +151,18 @@ s32 fPurchaseTwo(tPlayer& player, s32 hero, s32 first, s32 second)
     return player.fPurchaseHeroItem(tKind, hero, first, second) ? 1 : 0;
 }
 
+// A native object goes to the UI as an instance of its class; while nobody registered that
+// class it goes as the generic "Instance", which offers no members (null stays null).
+constexpr const char* cGenericInstanceClass = "Instance";
 tDataStoreObject fObject(void* instance, const char* className)
 {
-    return Ekr::tFuiDataStore::fInstance().fObject(instance, className);
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    tDataStoreObject object = store.fObject(instance, className);
+    if (object.mInstance != nullptr && object.mClass == nullptr)
+    {
+        object.mClass = &store.fRegisterClass(cGenericInstanceClass);
+    }
+    return object;
 }
 
 // An entry of a list by index; null at or past the count, and for a negative index.

@@ -245,6 +245,10 @@ TEST_F(PlayerFuiMembers, ListsReadNullPastTheirEnd)
     EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 0);
     mPlayer->mCurrentWeapons = {{first, false}, {second, true}};
     EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {1}).mObject.mInstance, second);
+    // No weapon class is registered here: the weapon goes as the generic "Instance".
+    const Ekr::tDataStoreObject held = fAsk("currentWeapon", tDataStoreResult::cObject, {0}).mObject;
+    ASSERT_NE(held.mClass, nullptr);
+    EXPECT_EQ(held.mClass->fTypeName(), "Instance");
     EXPECT_EQ(fAsk("currentWeapon", tDataStoreResult::cObject, {2}).mObject.mInstance, nullptr);
     EXPECT_EQ(fAsk("currentWeaponInUse", tDataStoreResult::cInt).mInt, 1);
     mPlayer->mCurrentWeapons[1].mInUse = false;

@@ -251,6 +251,21 @@ tPlayerAction* fGetAction(tPlayer* player, Ekr::s32 index)
                ? &player->fGetAction(static_cast<Ekr::u32>(index))
                : nullptr;
 }
+// Script gets a copy of the bar's record, owned by its instance (its use still reaches the
+// player's listeners); null past the bar.
+Ekr::tScriptObject fScriptGetAction(tPlayer* player, Ekr::s32 index)
+{
+    HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+    const tPlayerAction* const action = fGetAction(player, index);
+    if (action == nullptr)
+    {
+        return {};
+    }
+    Ekr::fPushScriptCopy(vm, *action);
+    const Ekr::tScriptObject copy(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    return copy;
+}
 bool fActionLocked(tPlayer* player, Ekr::s32 index)
 {
     return index < 0 || player->fActionLocked(static_cast<Ekr::u32>(index));
@@ -458,7 +473,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("DidChooseSaveDeviceId", &fDidChooseSaveDeviceId)
         .fFunc("SetActionMeterPoints", &fSetActionMeterPoints)
         .fFunc("ActionCount", &fActionCount)
-        .fFunc("GetAction", &fGetAction)
+        .fFunc("GetAction", &fScriptGetAction)
         .fFunc("ActionLocked", &fActionLocked)
         .fFunc("ActionName", &fActionName)
         .fFunc("SetActionMenuIsLockedOpen", &fSetActionMenuIsLockedOpen)

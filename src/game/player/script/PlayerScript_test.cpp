@@ -135,7 +135,7 @@ function Run(p)
     vm.fReset();
 }
 
-// Scripts read the bar's records through "GetAction" and use them: a
+// Scripts read copies of the bar's records through "GetAction" (null past the bar) and use them: a
 // record dearer than the meter's points is locked and its use does nothing; an affordable
 // one's use reaches the player, which empties the meter.
 TEST_F(PlayerScriptVm, ScriptsReadAndUseTheActionBar)
@@ -153,6 +153,10 @@ function Run(p)
     p.SetActionMeterPoints(barrage.GameDollarCost)
     if (p.ActionLocked(0)) return -3;
     barrage.UseAction()
+    // The record is script's own copy: changing it leaves the bar's record as it was.
+    barrage.GameDollarCost = 99
+    if (p.GetAction(0).GameDollarCost != 5) return -4;
+    if (p.GetAction(2) != null || p.GetAction(-1) != null) return -5;
     return answer
 }
 )",

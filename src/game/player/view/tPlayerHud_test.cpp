@@ -44,6 +44,18 @@ public:
     {
         mLayers.push_back(layer);
     }
+    // The vehicle holds two weapons, the second in use; the other units none.
+    void fListUnitWeapons(const Ekr::tLogic& unit, std::vector<tPlayerWeapon>& weapons) const override
+    {
+        if (mFakes.size() == 3 && &unit == mFakes[2])
+        {
+            weapons.push_back({mWeapons[0], false});
+            weapons.push_back({mWeapons[1], true});
+        }
+    }
+    tWeapon* mWeapons[2] = {reinterpret_cast<tWeapon*>(&mWeaponStandIns[0]),
+                            reinterpret_cast<tWeapon*>(&mWeaponStandIns[1])};
+    int mWeaponStandIns[2] = {};
     // The fake units' types; a turret of team 1 overcharges.
     tUnitFacts fUnitFacts(const Ekr::tLogic& unit) const override
     {
@@ -298,12 +310,20 @@ TEST(PlayerHud, TakingAndLeavingUnitsShowsAndHidesTheirDisplays)
     player->fInGameMenu()->fClearCalls();
     player->fSetCurrentUnit(&overcharging);
     player->fSetCurrentUnit(&plain);
+    EXPECT_TRUE(player->mCurrentWeapons.empty());
     player->fSetCurrentUnit(&vehicle);
+    ASSERT_EQ(player->mCurrentWeapons.size(), 2u);
+    EXPECT_EQ(player->mCurrentWeapons[1].mWeapon, host.mWeapons[1]);
+    EXPECT_TRUE(player->mCurrentWeapons[1].mInUse);
+    // Each unit taken lists its weapons again and the menu shows the current one.
+    const tInGameMenu::tCall weapon{"tInGameRoot.fUpdateCurrentWeapon", ""};
     EXPECT_EQ(player->fInGameMenu()->fCalls(),
-              (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fSetIsVisibleUnitHUD", "true"}}));
+              (std::vector<tInGameMenu::tCall>{
+                  weapon, weapon, {"tInGameRoot.fSetIsVisibleUnitHUD", "true"}, weapon}));
     player->fSetCurrentUnit(nullptr);
     EXPECT_EQ(player->fPowerPool()->fCalls(), (std::vector<std::string>{"Show(1)", "Show(0)", "Show(0)"}));
     EXPECT_FALSE(player->fScreenNotificationPtr()->fVisible());
+    EXPECT_TRUE(player->mCurrentWeapons.empty()) << "no unit, no weapons";
     player->fOnLevelEnd();
 }
 
