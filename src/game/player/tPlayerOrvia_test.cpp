@@ -7,6 +7,7 @@
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/online/tClan.hpp"
+#include "game/player/tBoxStore_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
@@ -279,25 +280,8 @@ TEST_F(PlayerOrvia, WalletTransactionsReachTheTelemetry)
 // and the offer posted to the player's feed under its name.
 TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
 {
-    StoreClock::fSet([] { return Ekr::s64(1906502400); });
-    fWriteTable("DataTables/Store.tabb", R"([table StoreOffers]
-row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | BlindBoxProducts:s[]
-Box | Offer_Box | 10 | 2029-01-01 | 2031-01-01 | boxes | Box_USA
-
-[table StoreOfferCollections]
-row | Name:s
-boxes | Collection_Boxes
-
-[table StoreBlindBoxProducts]
-row | HeroIndex:s | BoxSize:s | OnPurchaseOrviaAction:s
-Box_USA | USA | Regular | buy_box
-
-[table StoreTokenPackProducts]
-row | Count:Int
-
-[table StoreHeroUnlockProducts]
-row | HeroIndex:s
-)");
+    StoreClock::fSet([] { return Ekr::s64(Testing::cBoxStoreNow); });
+    fWriteTable("DataTables/Store.tabb", Testing::cBoxStore);
     const Ekr::tResourcePtr file = fQuery("DataTables/Store.tab");
     ASSERT_TRUE(file && fLoad(file));
     tUserProfile& profile = *mPlayer->fGetUserProfile();

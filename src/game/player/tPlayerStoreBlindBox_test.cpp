@@ -2,6 +2,7 @@
 
 #include "ContentDepot.hpp"
 #include "LoadedTable.hpp"
+#include "game/player/tBoxStore_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -14,28 +15,8 @@ namespace Gav
 {
 namespace
 {
-// 2030-06-01, 00:00 UTC.
-constexpr Ekr::s64 cBoxJune = 1906502400;
-
-// One offer of one box for 10 tokens: the box grants the perk p0_a, then draws two items.
-constexpr const char* cBoxStore = R"([table StoreOffers]
-row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | BlindBoxProducts:s[]
-Box | Offer_Box | 10 | 2029-01-01 | 2031-01-01 | boxes | Box_USA
-
-[table StoreOfferCollections]
-row | Name:s
-boxes | Collection_Boxes
-
-[table StoreBlindBoxProducts]
-row | HeroIndex:s | BoxSize:s | SpecificRewards:ForeignKeyArray
-Box_USA | USA | Regular | x, p0, p0_a; x, p0, p0_none
-
-[table StoreTokenPackProducts]
-row | Count:Int
-
-[table StoreHeroUnlockProducts]
-row | HeroIndex:s
-)";
+using Testing::cBoxStore;
+constexpr Ekr::s64 cBoxJune = Testing::cBoxStoreNow;
 
 constexpr const char* cBoxFile = R"(
 [table Boxes]
