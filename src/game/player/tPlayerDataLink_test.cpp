@@ -21,10 +21,11 @@ namespace
 {
 using Ekr::tStringPtr;
 
-constexpr const char* cHeroes = "[table Heros]\n"
-                                "row | UnlockedByDefault:b | AvailableStart:dt | AvailableEnd:dt | StoreOfferId:s\n"
-                                "Able | true | 2000-01-01 | 2200-01-01 |\n"
-                                "Baker | false | 2000-01-01 | 2200-01-01 | BakerOffer\n";
+constexpr const char* cHeroes =
+    "[table Heros]\n"
+    "row | UnlockedByDefault:b | AvailableStart:dt | AvailableEnd:dt | StoreOfferId:s\n"
+    "Able | true | 2000-01-01 | 2200-01-01 |\n"
+    "Baker | false | 2000-01-01 | 2200-01-01 | BakerOffer\n";
 
 class PlayerDataLink : public Ekr::Testing::tContentDepot
 {

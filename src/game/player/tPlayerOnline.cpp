@@ -531,7 +531,8 @@ void tPlayerOnline::fRedeemOrviaRewards()
         {
             continue;
         }
-        Ekr::s64 due = static_cast<Ekr::s64>(reward.quantityPurchased) - record.fActionCount(fIdOf(reward.id));
+        Ekr::s64 due =
+            static_cast<Ekr::s64>(reward.quantityPurchased) - record.fActionCount(fIdOf(reward.id));
         if (fDevSwitch(gAlwaysRedeemSwitch) && due < 2)
         {
             due = 1;

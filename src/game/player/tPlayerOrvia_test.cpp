@@ -296,8 +296,8 @@ TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
     EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete|Action buy_box|15"});
     EXPECT_EQ(fCompleted(), std::vector<std::string>{"buy_box"});
     const std::vector<std::string>& events = mPlayer->fHeroHost().fEvents().fEvents();
-    EXPECT_NE(std::find(events.begin(), events.end(), "feed Store SocialFeed_OfferFullfilled OfferName=Offer_Box"),
-              events.end());
+    const std::string post = "feed Store SocialFeed_OfferFullfilled OfferName=Offer_Box";
+    EXPECT_NE(std::find(events.begin(), events.end(), post), events.end());
     StoreClock::fSet({});
 }
 

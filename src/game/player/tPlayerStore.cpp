@@ -450,7 +450,8 @@ void tPlayerStore::fDropWalletTransaction()
     }
 }
 
-void tPlayerStore::fRecordLastPurchase(const tStringPtr& analyticId, const tStringPtr& row, Ekr::f32 sessionTime)
+void tPlayerStore::fRecordLastPurchase(const tStringPtr& analyticId, const tStringPtr& row,
+                                       Ekr::f32 sessionTime)
 {
     // The telemetry reports the purchase by the offer's analytics number and its row; a cell
     // that is no number above 0 names none.

@@ -81,6 +81,7 @@ void fRemoveOrviaServices(const tGameApp& app)
 bool tGameApp::fHasNonMatchingOrviaId() const
 {
     const tUserProfile* const profile = fPrimaryProfile(*this);
-    return profile != nullptr && !Online::fOrviaAccountMatches(profile->mPlatformRewards.fPlatformAccountId().fView());
+    return profile != nullptr &&
+           !Online::fOrviaAccountMatches(profile->mPlatformRewards.fPlatformAccountId().fView());
 }
 } // namespace Gav

@@ -30,7 +30,8 @@ f32 fRatio(f32 a, f32 b) noexcept
 }
 
 // The tracker's stored result of the level, or null.
-tLevelScores* fFindLevelResult(tLevelProgress& tracker, const Ekr::tStringPtr& table, const Ekr::tStringPtr& row)
+tLevelScores* fFindLevelResult(tLevelProgress& tracker, const Ekr::tStringPtr& table,
+                               const Ekr::tStringPtr& row)
 {
     tLevelProgress::tStore& tables = tracker.fTables();
     const auto rows = tables.find(table);
@@ -245,8 +246,9 @@ void tPlayer::fStoreMedals(bool counted)
     Ekr::tStringPtr row;
     fPlayerHost().fCurrentLevelKeys(table, row);
     tProfileEventLog& events = fHeroHost().fEvents();
-    const char* const message = fPlayerHost().fCurrentWeeklyWarKey().fEmpty() ? "SocialFeed_CampaignLevelComplete"
-                                                                               : "SocialFeed_WarLevelComplete";
+    const char* const message = fPlayerHost().fCurrentWeeklyWarKey().fEmpty()
+                                    ? "SocialFeed_CampaignLevelComplete"
+                                    : "SocialFeed_WarLevelComplete";
     events.fPostToWall("Hero", message,
                        {{"MedalName", cMedalNames[medal]}, {"LevelName", std::string(row.fView())}});
     if (old == 0 && fPlayerHost().fIsFinalCampaignLevel())

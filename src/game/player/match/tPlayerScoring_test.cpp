@@ -517,7 +517,8 @@ TEST(PlayerScoring, AWeeklyWarMissionsResultsStayWithItsWarsTracker)
         const std::vector<std::string>& events = player->fHeroHost().fEvents().fEvents();
         const bool posted =
             std::find(events.begin(), events.end(),
-                      "feed Hero SocialFeed_WarLevelComplete MedalName=Silver LevelName=mission_a") != events.end();
+                      "feed Hero SocialFeed_WarLevelComplete MedalName=Silver LevelName=mission_a") !=
+            events.end();
         EXPECT_EQ(posted, test.mKept) << test.mWar;
         if (!test.mKept)
         {
