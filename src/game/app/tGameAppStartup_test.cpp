@@ -48,6 +48,7 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -688,6 +689,27 @@ TEST_F(GameAppStartup, TheLeaderboardTablesLiveFromThePreloadsToShutdown)
     EXPECT_EQ(Ekr::tLeaderboard::fBoardTable(), nullptr);
     EXPECT_EQ(screen.fGroupCount(), 0);
     EXPECT_EQ(screen.fHeroLevelBoardCount(0, 0), 0) << "the source goes with the application";
+}
+
+// The sample tree's weekly war has its week, and the week its one mission, the development
+// level in the WAR level table.
+TEST_F(GameAppStartup, TheSampleWeeklyWarListsItsMission)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    tWeeklyWarService& wars = tWeeklyWarService::fInstance();
+    wars.fUpdate();
+    EXPECT_EQ(wars.fCurrentWar().fView(), "DevWar");
+    EXPECT_EQ(wars.fCurrentWeek().fView(), "DevWeek1");
+    const tWeeklyWarMenuData* const menu = wars.fMenuData();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->fMissionCount(), 1);
+    EXPECT_EQ(menu->fMissionNames()[0].fView(), "war_dev_mission");
+    const tLevelRowRef level = menu->fMissionLevel(0);
+    ASSERT_TRUE(level.fIsValid());
+    EXPECT_EQ(level.mRow, 0);
+    app.fShutdown();
 }
 
 TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)

@@ -252,6 +252,14 @@ bool tGameApp::fReloadChangedTables()
     {
         fRebuildTracerRecords();
         fRebuildDebrisRecords();
+        // What the UI shows from the tables follows them: the shared tables first, then the
+        // weekly war and every player's UI data.
+        fSharePlayerTables();
+        tWeeklyWarService::fInstance().fRefresh();
+        for (const tPlayerPtr& player : mRoster.fPlayers())
+        {
+            player->fRebuildData();
+        }
     }
     return reloaded;
 }

@@ -7,6 +7,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tWeeklyWarService.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/records/tTracerRecord.hpp"
 
@@ -159,6 +160,38 @@ TEST_F(GameAppTables, DebrisRecordsTakeColumnEightBeforeSevenAndReloadWithTheirF
     fSetWriteTime("data/datatables/breakables.tabb", 2000000000);
     EXPECT_TRUE(mApp.fReloadChangedTables());
     EXPECT_EQ(mApp.fDebrisRecord(0)->mValues[7], 1008.0f);
+}
+
+// A weekly-war file changed on disk is read again with the other tables, and the weekly war
+// follows it at once: a war that has started since becomes current.
+TEST_F(GameAppTables, AReloadedWeeklyWarFileGivesTheCurrentWarAtOnce)
+{
+    const auto fWars = [](bool second)
+    {
+        std::string source = "[table Config]\nrow | StartDate:dtu | WarDuration:Int | MissionDuration:Int\n"
+                             "WarA | 2030-01-01 | 10080 | 1440\n";
+        if (second)
+        {
+            source += "WarB | 2030-02-01 | 10080 | 1440\n";
+        }
+        source += "\n[table WarA]\nrow | Missions:ForeignKeyArray\nWeekA1 |\n";
+        return source + "\n[table WarB]\nrow | Missions:ForeignKeyArray\nWeekB1 |\n";
+    };
+    tWeeklyWarService& wars = tWeeklyWarService::fInstance();
+    // 2030-03-01, 00:00 UTC: both wars have started.
+    wars.fSetClock([] { return Ekr::Time::tDateTime::fFromSeconds(1898553600, true); });
+    mApp.fSetKeptTable(tGameApp::cWeeklyWarTable, fTable("datatables/weeklywar.tab", fWars(false)));
+    mApp.fSharePlayerTables();
+    wars.fUpdate();
+    EXPECT_EQ(wars.fCurrentWar().fView(), "WarA");
+
+    fWriteRaw("data/datatables/weeklywar.tabb", fCompiledTable(fWars(true)));
+    fSetWriteTime("data/datatables/weeklywar.tabb", 2000000000);
+    EXPECT_TRUE(mApp.fReloadChangedTables());
+    EXPECT_EQ(wars.fCurrentWar().fView(), "WarB");
+    wars.fLoadTable(Ekr::tResourcePtr());
+    wars.fReset();
+    wars.fSetClock({});
 }
 
 TEST_F(GameAppTables, ComboValuesAndTheStoreCatalogue)

@@ -3,6 +3,7 @@
 
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/base/tHudTestScripts_test.hpp"
+#include "game/hud/elements/tFireworksUI.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/world/tUnitHealthBar.hpp"
@@ -46,6 +47,17 @@ TEST_F(SampleHudScripts, IndicatorsShowAndHideTheirCanvas)
     ASSERT_NE(capture->fCanvas().fNative(), nullptr);
     capture->fCapture(2);
     EXPECT_EQ(capture->fCurrentOwner(), 2);
+
+    // The fireworks show while the level's victory particles play.
+    tFireworksUI::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    fUseSampleScript("gui/scripts/hud/fireworksui.nut");
+    Ekr::tRefCounterPtr<tFireworksUI> fireworks(new tFireworksUI(mScript));
+    ASSERT_NE(fireworks->fCanvas().fNative(), nullptr);
+    EXPECT_TRUE(fireworks->fCanvas().fNative()->fInvisible());
+    fireworks->fSetActive(1);
+    EXPECT_FALSE(fireworks->fCanvas().fNative()->fInvisible());
+    fireworks->fSetActive(0);
+    EXPECT_TRUE(fireworks->fCanvas().fNative()->fInvisible());
 }
 
 TEST_F(SampleHudScripts, AHoverTimerFadesOutAndCanGo)

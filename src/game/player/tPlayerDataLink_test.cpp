@@ -4,6 +4,7 @@
 #include "ContentDepot.hpp"
 #include "game/player/script/PlayerFui.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -20,10 +21,11 @@ namespace
 {
 using Ekr::tStringPtr;
 
-constexpr const char* cHeroes = "[table Heros]\n"
-                                "row | UnlockedByDefault:b | AvailableStart:dt | AvailableEnd:dt\n"
-                                "Able | true | 2000-01-01 | 2200-01-01\n"
-                                "Baker | false | 2000-01-01 | 2200-01-01\n";
+constexpr const char* cHeroes =
+    "[table Heros]\n"
+    "row | UnlockedByDefault:b | AvailableStart:dt | AvailableEnd:dt | StoreOfferId:s\n"
+    "Able | true | 2000-01-01 | 2200-01-01 |\n"
+    "Baker | false | 2000-01-01 | 2200-01-01 | BakerOffer\n";
 
 class PlayerDataLink : public Ekr::Testing::tContentDepot
 {
@@ -150,6 +152,56 @@ Unused | Able
     ASSERT_NE(data.fHeroOfferAt(1), nullptr);
     EXPECT_EQ(data.fHeroOfferAt(1)->fHeroKey().fView(), "Baker");
     EXPECT_EQ(data.fHeroOfferAt(2), nullptr);
+    StoreClock::fSet({});
+}
+// The hero items follow the store and the profile: loading the store's tables gives the locked
+// hero its offer, and buying that offer unlocks the hero, whose item then has none; the unlock
+// recounts the player's collection once.
+TEST_F(PlayerDataLink, StoreTablesAndAPurchaseRebuildTheHeroItems)
+{
+    StoreClock::fSet([] { return Ekr::s64(1906502400); });
+    fWriteTable("DataTables/Store.tabb", R"([table StoreOffers]
+row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | UnlockProducts:s[]
+BakerOffer | Offer_Baker | 10 | 2029-01-01 | 2031-01-01 | Heroes | BakerUnlock
+
+[table StoreOfferCollections]
+row | Name:s | Sections:s
+Heroes | Collection_Heroes | heroes
+
+[table StoreBlindBoxProducts]
+row | HeroIndex:s
+
+[table StoreTokenPackProducts]
+row | Count:Int
+
+[table StoreHeroUnlockProducts]
+row | HeroIndex:s | UnlockHero:b
+BakerUnlock | Baker | true
+)");
+    const Ekr::tResourcePtr file = fQuery("DataTables/Store.tab");
+    ASSERT_TRUE(file && fLoad(file));
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fRefreshHeroRecords();
+    player->fRebuildData();
+    const auto baker = [&player] { return player->fData().fFindHero(tStringPtr("Baker")); };
+    ASSERT_NE(baker(), nullptr);
+    EXPECT_EQ(baker()->fOffer(), nullptr) << "the store has no tables yet";
+
+    player->fStoreCustomer().fLoadTables(file);
+    ASSERT_NE(baker(), nullptr);
+    ASSERT_NE(baker()->fOffer(), nullptr);
+    EXPECT_EQ(baker()->fOffer()->fRowName().fView(), "BakerOffer");
+
+    profile.fAddTokens(10);
+    const Ekr::u32 recounts = player->fHeroHost().mToySetRecounts;
+    ASSERT_TRUE(player->fStoreCustomer().fPurchaseOfferById(tStringPtr("BakerOffer")));
+    EXPECT_FALSE(profile.fHeroRecord(tStringPtr("Baker"))->fIsLocked());
+    ASSERT_NE(baker(), nullptr);
+    EXPECT_EQ(baker()->fOffer(), nullptr) << "an unlocked hero is offered no more";
+    EXPECT_EQ(player->fHeroHost().mToySetRecounts, recounts + 1);
     StoreClock::fSet({});
 }
 } // namespace

@@ -388,6 +388,8 @@ public:
     {
         return false;
     }
+    // The weekly war the current level is a mission of; empty for any other level.
+    virtual Ekr::tStringPtr fCurrentWeeklyWarKey() const { return {}; }
     // The current level is its campaign's final mission.
     virtual bool fIsFinalCampaignLevel() const { return false; }
     // The level's map type (the level tables' order: 0 front end, 1 head to head, 2 offense,

@@ -45,20 +45,6 @@ constexpr Ekr::s32 cRedeemableReward = 1;
 // a lying one must not hold the frame; the rest is redeemed with the next lists.
 constexpr Ekr::s64 cMaxRedemptionsPerList = 64;
 
-bool fHoldsCompleted(const tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
-{
-    return std::find(record.mCompletedActions.begin(), record.mCompletedActions.end(), id) !=
-           record.mCompletedActions.end();
-}
-
-void fRecordCompleted(tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
-{
-    if (!id.fEmpty() && !fHoldsCompleted(record, id))
-    {
-        record.mCompletedActions.push_back(id);
-    }
-}
-
 Ekr::tStringPtr fIdOf(const avuservices::String& text)
 {
     return Ekr::tStringPtr(text.getUtf8());
@@ -71,18 +57,6 @@ const avuservices::OrviaAction* fFindAction(const Online::tOrviaRewards& rewards
         if (tPlayer::fMatchActionId(action, id.fView()))
         {
             return &action;
-        }
-    }
-    return nullptr;
-}
-
-tPlatformReward* fRedemptions(tPlatformRewardRecord& record, const Ekr::tStringPtr& id)
-{
-    for (tPlatformReward& reward : record.mRewards)
-    {
-        if (reward.mId == id)
-        {
-            return &reward;
         }
     }
     return nullptr;
@@ -498,14 +472,14 @@ void tPlayerOnline::fSyncOrviaActions()
     for (const avuservices::OrviaAction& action : rewards->mActions)
     {
         const Ekr::tStringPtr id = fIdOf(action.id);
-        const bool recorded = fHoldsCompleted(record, id);
+        const bool recorded = record.fHasReward(id);
         if (recorded && !action.isCompleted)
         {
             again.push_back(id);
         }
         else if (!recorded && action.isCompleted)
         {
-            fRecordCompleted(record, id);
+            record.fAddReward(id);
         }
     }
     for (const Ekr::tStringPtr& id : again)
@@ -524,7 +498,7 @@ void tPlayerOnline::fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 c
     static const char* const cTitle = "Orvia_ActionComplete";
     for (Ekr::u32 i = 0; i < count; ++i)
     {
-        if (!fDevSwitch(gAlwaysShowSwitch) && fHoldsCompleted(record, ids[i]))
+        if (!fDevSwitch(gAlwaysShowSwitch) && record.fHasReward(ids[i]))
         {
             continue;
         }
@@ -543,10 +517,7 @@ void tPlayerOnline::fCompleteOrviaActions(const Ekr::tStringPtr* ids, Ekr::u32 c
         return;
     }
     mRewards->fCompleteActions(ids, count);
-    for (Ekr::u32 i = 0; i < count; ++i)
-    {
-        fRecordCompleted(record, ids[i]);
-    }
+    record.fAddReward(ids, count);
 }
 
 void tPlayerOnline::fRedeemOrviaRewards()
@@ -565,9 +536,8 @@ void tPlayerOnline::fRedeemOrviaRewards()
         {
             continue;
         }
-        const tPlatformReward* const redeemed = fRedemptions(record, fIdOf(reward.id));
         Ekr::s64 due =
-            static_cast<Ekr::s64>(reward.quantityPurchased) - (redeemed != nullptr ? redeemed->mRedeemed : 0);
+            static_cast<Ekr::s64>(reward.quantityPurchased) - record.fActionCount(fIdOf(reward.id));
         if (fDevSwitch(gAlwaysRedeemSwitch) && due < 2)
         {
             due = 1;
@@ -595,13 +565,7 @@ void tPlayerOnline::fRedeemOrviaReward(const avuservices::OrviaReward& reward)
     fPlayerHost().fShowNotification(mPlayer, "Orvia_RewardRedeemed", reward.name.getUtf8(), 0);
     tPlatformRewardRecord& record = mPlayer.fGetUserProfile()->mPlatformRewards;
     const Ekr::tStringPtr id = fIdOf(reward.id);
-    tPlatformReward* redeemed = fRedemptions(record, id);
-    if (redeemed == nullptr)
-    {
-        record.mRewards.push_back({0, id});
-        redeemed = &record.mRewards.back();
-    }
-    ++redeemed->mRedeemed;
+    record.fIncrementActionCount(id);
     // The store's offers that the reward names are granted inside the award's transaction.
     tProfileEventLog& events = mPlayer.fHeroHost().fEvents();
     const Ekr::u32 award =

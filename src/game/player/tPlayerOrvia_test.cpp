@@ -3,12 +3,15 @@
 // transactions of the hero progress and the web server's follow-ups. The online layer runs
 // without a services server: requests are refused at once, so only the player's side is seen.
 
+#include "ContentDepot.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
 #include "game/online/tClan.hpp"
+#include "game/player/tBoxStore_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "platform/orvia/Orvia.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,7 +81,7 @@ avuservices::OrviaReward fReward(const char* id, bool owned, Ekr::s32 bought, Ek
     return reward;
 }
 
-class PlayerOrvia : public ::testing::Test
+class PlayerOrvia : public Ekr::Testing::tContentDepot
 {
 protected:
     void SetUp() override
@@ -270,6 +274,31 @@ TEST_F(PlayerOrvia, WalletTransactionsReachTheTelemetry)
     EXPECT_EQ(telemetry.fOpenTransactionCount(), 1u);
     events.fCancelWalletTransaction(award);
     EXPECT_EQ(telemetry.fOpenTransactionCount(), 0u);
+}
+
+// A token purchase ends with the offer's platform actions completed (notified and recorded)
+// and the offer posted to the player's feed under its name.
+TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
+{
+    StoreClock::fSet([] { return Ekr::s64(Testing::cBoxStoreNow); });
+    fWriteTable("DataTables/Store.tabb", Testing::cBoxStore);
+    const Ekr::tResourcePtr file = fQuery("DataTables/Store.tab");
+    ASSERT_TRUE(file && fLoad(file));
+    tUserProfile& profile = *mPlayer->fGetUserProfile();
+    profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
+    profile.fAddTokens(10);
+    mPlayer->fStoreCustomer().fLoadTables(file);
+    fRewards().mActions = {fAction("buy_box", false, 15)};
+    mPlayer->fHeroHost().fEvents().fClear();
+
+    ASSERT_TRUE(mPlayer->fStoreCustomer().fPurchaseOfferById(Ekr::tStringPtr("Box")));
+    EXPECT_EQ(profile.fTokens(), 0u);
+    EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete|Action buy_box|15"});
+    EXPECT_EQ(fCompleted(), std::vector<std::string>{"buy_box"});
+    const std::vector<std::string>& events = mPlayer->fHeroHost().fEvents().fEvents();
+    const std::string post = "feed Store SocialFeed_OfferFullfilled OfferName=Offer_Box";
+    EXPECT_NE(std::find(events.begin(), events.end(), post), events.end());
+    StoreClock::fSet({});
 }
 
 // Pointing the web client at a server loads the store's tables again and asks for the clan.

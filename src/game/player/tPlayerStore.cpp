@@ -1,6 +1,7 @@
 #include "game/player/tPlayerStore.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -10,6 +11,9 @@
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <charconv>
+#include <string_view>
 
 namespace Gav
 {
@@ -84,6 +88,8 @@ void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
     if (file)
     {
         mStore->fLoad(tStoreTables::fFromFile(file));
+        // The hero items carry the store's offers for locked heroes.
+        mPlayer.fRebuildData();
     }
 }
 
@@ -196,6 +202,7 @@ void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStrin
         if (specific.mTableIndex >= 0 &&
             BlindBox::fGrantSpecificReward(*record, owner, static_cast<u32>(specific.mTableIndex), specific.mRow, reward))
         {
+            mPlayer.fData().fAddUnlockedItem(reward.mUnlockedItem);
             mOpenedBoxRewards.push_back(std::move(reward));
         }
     }
@@ -205,6 +212,7 @@ void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStrin
     for (tBlindBoxReward& reward : drawn)
     {
         rewards.push_back({static_cast<s32>(tHeroTableRef::fTableKind(reward.mKindCode)), reward.mItemKey});
+        mPlayer.fData().fAddUnlockedItem(reward.mUnlockedItem);
         mOpenedBoxRewards.push_back(std::move(reward));
     }
 }
@@ -221,6 +229,8 @@ void tPlayerStore::fAddBlindBoxReward(const tStoreReward& reward)
 
 void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)
 {
+    // The box's items are the only ones the UI data lists afterwards.
+    mPlayer.fData().fClearUnlockedItems();
     const tStringPtr hero = mPlayer.fGetUserProfile()->fSelectedHeroKey();
     const tStoreOfferCollection* const boxes = mStore->fOfferCollectionByKey(tStringPtr("boxes"));
     if (hero.fEmpty() || boxes == nullptr)
@@ -236,6 +246,7 @@ void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)
             if (box != nullptr && box->fHeroIndex() == hero && box->fBoxSize() == kind)
             {
                 box->fGrant(*this, false);
+                fOnProductsGranted();
                 return;
             }
         }
@@ -340,7 +351,15 @@ bool tPlayerStore::fUnlockHeroItem(const tStringPtr& hero, s32 table, const tStr
     return isNew;
 }
 
-void tPlayerStore::fRecountHeroCollection() {}
+void tPlayerStore::fRecountHeroCollection()
+{
+    mPlayer.fHeroHost().fRecountToySets();
+}
+
+void tPlayerStore::fOnProductsGranted()
+{
+    mPlayer.fRebuildData();
+}
 
 bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
 {
@@ -350,11 +369,11 @@ bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
     {
         mPlayer.fOnline().fCompleteOrviaActions(actions.data(), static_cast<u32>(actions.size()));
     }
-    const tStringPtr name = offer.fNameKey();
-    if (tSocialFeed* const feed = mPlayer.fOnline().fSocialFeed(); feed != nullptr && !name.fEmpty())
+    // Through the player's event record, which hands it to the user's social feed.
+    if (const tStringPtr name = offer.fNameKey(); !name.fEmpty())
     {
-        feed->fPostToWall(tStringPtr("SocialFeed_OfferFullfilled"), tStringPtr("Store"),
-                          {{"OfferName", std::string(name.fView()), false}});
+        mPlayer.fHeroHost().fEvents().fPostToWall("Store", "SocialFeed_OfferFullfilled",
+                                                  {{"OfferName", std::string(name.fView()), false}});
     }
     return true;
 }
@@ -431,7 +450,21 @@ void tPlayerStore::fDropWalletTransaction()
     }
 }
 
-void tPlayerStore::fRecordLastPurchase(const tStringPtr&, const tStringPtr&, Ekr::f32) {}
+void tPlayerStore::fRecordLastPurchase(const tStringPtr& analyticId, const tStringPtr& row,
+                                       Ekr::f32 sessionTime)
+{
+    // The telemetry reports the purchase by the offer's analytics number and its row; a cell
+    // that is no number above 0 names none.
+    Online::tTelemetry* const telemetry = mPlayer.fOnline().fTelemetry();
+    const std::string_view text = analyticId.fView();
+    u32 id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (telemetry == nullptr || error != std::errc() || end != text.data() + text.size() || id == 0)
+    {
+        return;
+    }
+    telemetry->fReportDlc({id, row}, sessionTime);
+}
 
 Ekr::f32 tPlayerStore::fSessionTotalTime()
 {

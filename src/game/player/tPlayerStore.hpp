@@ -112,6 +112,8 @@ public:
     // After a purchase's grant: the offer's platform actions are completed, and the offer is
     // posted to the user's social feed.
     bool fPostPurchase(tStoreOffer& offer) override;
+    // The player's UI data is rebuilt from the profile.
+    void fOnProductsGranted() override;
     Ekr::u32 fStoreTokens() override;
     bool fSpendStoreTokens(Ekr::u32 amount) override;
     void fAddTokenPack(Ekr::u32 amount) override;

@@ -2,6 +2,7 @@
 
 #include "ContentDepot.hpp"
 #include "LoadedTable.hpp"
+#include "game/player/tBoxStore_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -14,28 +15,8 @@ namespace Gav
 {
 namespace
 {
-// 2030-06-01, 00:00 UTC.
-constexpr Ekr::s64 cBoxJune = 1906502400;
-
-// One offer of one box for 10 tokens: the box grants the perk p0_a, then draws two items.
-constexpr const char* cBoxStore = R"([table StoreOffers]
-row | Name:s | TokenPrice:Int | AvailableStart:dtu | AvailableEnd:dtu | OfferCollection:s | BlindBoxProducts:s[]
-Box | Offer_Box | 10 | 2029-01-01 | 2031-01-01 | Main | Box_USA
-
-[table StoreOfferCollections]
-row | Name:s
-Main | Collection_Main
-
-[table StoreBlindBoxProducts]
-row | HeroIndex:s | BoxSize:s | SpecificRewards:ForeignKeyArray
-Box_USA | USA | Regular | x, p0, p0_a; x, p0, p0_none
-
-[table StoreTokenPackProducts]
-row | Count:Int
-
-[table StoreHeroUnlockProducts]
-row | HeroIndex:s
-)";
+using Testing::cBoxStore;
+constexpr Ekr::s64 cBoxJune = Testing::cBoxStoreNow;
 
 constexpr const char* cBoxFile = R"(
 [table Boxes]
@@ -101,6 +82,13 @@ TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
     EXPECT_EQ(rewards[2].mUnlockedItem.mXPGiven, 25);
     EXPECT_FALSE(hero.fIsItemLocked(Ekr::tStringPtr("p0"), Ekr::tStringPtr("p0_a")));
     EXPECT_EQ(profile.fTokens(), 140u);
+    // The player's UI data lists the box's items in grant order.
+    const std::vector<tUnlockedItemUI>& items = player->fData().fUnlockedItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].mNameId.fView(), "PERK_A");
+    EXPECT_EQ(items[0].mXPGiven, 0);
+    EXPECT_EQ(items[1].mXPGiven, 25);
+    EXPECT_EQ(items[2].mXPGiven, 25);
 
     // A box opened for the selected hero: none selected draws nothing, then two duplicates.
     tBlindBoxRewardList opened;
@@ -110,6 +98,16 @@ TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
     player->fStoreCustomer().fDrawBlindBoxForCurrentHero(Ekr::tStringPtr("Regular"), false, opened);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(profile.fTokens(), 190u);
+
+    // The end-game screen's box: the UI data forgets the last box's items first, then lists
+    // this one's three duplicates.
+    player->fStoreCustomer().fGrantBlindBox(Ekr::tStringPtr("Regular"));
+    ASSERT_EQ(items.size(), 3u);
+    for (const tUnlockedItemUI& item : items)
+    {
+        EXPECT_EQ(item.mXPGiven, 25);
+    }
+    EXPECT_EQ(profile.fTokens(), 265u);
 }
 } // namespace
 } // namespace Gav

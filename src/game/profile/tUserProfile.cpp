@@ -2,6 +2,7 @@
 
 #include "game/uidata/tHeroTable.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,49 @@ tVersionText tVersionText::fParse(std::string_view text)
     return version;
 }
 
+bool tPlatformRewardRecord::fHasReward(const Ekr::tStringPtr& key) const
+{
+    return std::find(mCompletedActions.begin(), mCompletedActions.end(), key) != mCompletedActions.end();
+}
+
+void tPlatformRewardRecord::fAddReward(const Ekr::tStringPtr& key)
+{
+    if (!key.fEmpty() && !fHasReward(key))
+    {
+        mCompletedActions.push_back(key);
+    }
+}
+
+void tPlatformRewardRecord::fAddReward(const Ekr::tStringPtr* keys, Ekr::u32 count)
+{
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        fAddReward(keys[i]);
+    }
+}
+
+void tPlatformRewardRecord::fIncrementActionCount(const Ekr::tStringPtr& key)
+{
+    auto found = std::find_if(mRewards.begin(), mRewards.end(),
+                              [&key](const tPlatformReward& reward) { return reward.mId == key; });
+    if (found == mRewards.end())
+    {
+        mRewards.push_back({0, key});
+        found = mRewards.end() - 1;
+    }
+    if (found->mRedeemed != 0xFFFFFFFFu)
+    {
+        ++found->mRedeemed;
+    }
+}
+
+Ekr::u32 tPlatformRewardRecord::fActionCount(const Ekr::tStringPtr& key) const
+{
+    const auto found = std::find_if(mRewards.begin(), mRewards.end(),
+                                    [&key](const tPlatformReward& reward) { return reward.mId == key; });
+    return found != mRewards.end() ? found->mRedeemed : 0u;
+}
+
 tUserProfile::tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWars,
                            const tWeeklyWarTablePtr& weeklyWarTable, const tLevelTablePtr& warLevels)
 {
@@ -57,7 +101,7 @@ tUserProfile::tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWars,
     }
 }
 
-tLevelProgressPtr tUserProfile::fWeeklyWarProgress(const Ekr::tStringPtr& war) const
+tLevelProgressPtr tUserProfile::fItem(const Ekr::tStringPtr& war) const
 {
     const auto found = mWeeklyWarProgress.find(war);
     return found != mWeeklyWarProgress.end() ? found->second : tLevelProgressPtr();

@@ -84,12 +84,27 @@ struct tPlatformReward
     Ekr::tStringPtr mId;
 };
 
-// Platform actions and rewards already taken into the game, and the account they belong to.
+// Platform actions and rewards already taken into the game, and the account they belong to:
+// a list of keys, each once, in the order taken (the actions completed), a count per key (the
+// times a reward was redeemed) and the platform account id, empty until stored.
 struct tPlatformRewardRecord
 {
     std::vector<Ekr::tStringPtr> mCompletedActions;
     std::vector<tPlatformReward> mRewards;
     Ekr::tStringPtr mAccountId;
+
+    // The key list: whether it holds the key; each key not yet held appended (an empty key
+    // never is); the keys as the platform client takes them.
+    bool fHasReward(const Ekr::tStringPtr& key) const;
+    void fAddReward(const Ekr::tStringPtr& key);
+    void fAddReward(const Ekr::tStringPtr* keys, Ekr::u32 count);
+    const std::vector<Ekr::tStringPtr>& fRewardKeys() const noexcept { return mCompletedActions; }
+    // The counts: a key not yet counted is appended at 0, then its count grows by 1 (up to
+    // 4294967295); the count of a key, 0 when absent.
+    void fIncrementActionCount(const Ekr::tStringPtr& key);
+    Ekr::u32 fActionCount(const Ekr::tStringPtr& key) const;
+    const Ekr::tStringPtr& fPlatformAccountId() const noexcept { return mAccountId; }
+    void fSetPlatformAccountId(const char* accountId) { mAccountId = Ekr::tStringPtr(accountId); }
 
     template <typename tArchive>
     void fArchive(tArchive& archive)
@@ -165,8 +180,9 @@ public:
     explicit tUserProfile(const std::vector<Ekr::tStringPtr>& weeklyWars = {},
                           const tWeeklyWarTablePtr& weeklyWarTable = tWeeklyWarTablePtr(),
                           const tLevelTablePtr& warLevels = tLevelTablePtr());
-    // The weekly-war tracker of the war; null when the profile follows no such war.
-    tLevelProgressPtr fWeeklyWarProgress(const Ekr::tStringPtr& war) const;
+    // The profile's item of the key: the weekly-war tracker of that war (one more reference);
+    // null when the profile follows no such war.
+    tLevelProgressPtr fItem(const Ekr::tStringPtr& war) const;
 
     // Settings ---------------------------------------------------------------------------------
     // Bit 16 stands for no setting (the UI profile's inversion and south paw): it always reads

@@ -349,6 +349,36 @@ TEST(UserProfile, TokensGameVariablesAndLongTermStatistics)
     EXPECT_FALSE(profile.fHeroHasStat(fKey("deaths")));
 }
 
+// The platform record keeps each key once, in the order given, and counts per key.
+TEST(UserProfile, ThePlatformRecordKeepsKeysOnceAndCountsPerKey)
+{
+    tPlatformRewardRecord record;
+    const Ekr::tStringPtr a("a");
+    const Ekr::tStringPtr b("b");
+    const Ekr::tStringPtr run[] = {b, a, Ekr::tStringPtr(), b};
+    EXPECT_FALSE(record.fHasReward(a));
+    record.fAddReward(a);
+    record.fAddReward(run, 4);
+    EXPECT_EQ(record.fRewardKeys(), (std::vector<Ekr::tStringPtr>{a, b})) << "no empty key, none twice";
+    EXPECT_TRUE(record.fHasReward(b));
+
+    EXPECT_EQ(record.fActionCount(a), 0u);
+    record.fIncrementActionCount(b);
+    record.fIncrementActionCount(a);
+    record.fIncrementActionCount(b);
+    EXPECT_EQ(record.fActionCount(a), 1u);
+    EXPECT_EQ(record.fActionCount(b), 2u);
+    ASSERT_EQ(record.mRewards.size(), 2u);
+    EXPECT_EQ(record.mRewards[0].mId, b) << "in the order first counted";
+    record.mRewards[0].mRedeemed = 0xFFFFFFFFu;
+    record.fIncrementActionCount(b);
+    EXPECT_EQ(record.fActionCount(b), 0xFFFFFFFFu) << "the count does not wrap";
+
+    EXPECT_TRUE(record.fPlatformAccountId().fEmpty());
+    record.fSetPlatformAccountId("76561197960287930");
+    EXPECT_EQ(record.fPlatformAccountId().fView(), "76561197960287930");
+}
+
 TEST(UserProfileArchive, VersionTexts)
 {
     struct tCase

@@ -653,6 +653,7 @@ void tStoreOffer::fGrantProducts(tStoreCustomer& player, bool purchased, bool ch
             product->fGrant(player, purchased);
         }
     }
+    player.fOnProductsGranted();
 }
 
 bool tStoreOffer::fGrant(tStoreCustomer& player)

@@ -213,6 +213,9 @@ public:
     // The hooks around a grant; the post-purchase step's answer is the grant's.
     virtual void fPreGrant(tStoreOffer& /*offer*/) {}
     virtual bool fPostPurchase(tStoreOffer& /*offer*/) { return true; }
+    // Once an offer's products are granted (a purchase, a repeated transaction, a reward):
+    // what the player shows of its heroes follows them.
+    virtual void fOnProductsGranted() {}
 
     // Wallet telemetry; all of it does nothing without an online-services object.
     virtual bool fHasOnlineServices() = 0;

@@ -50,14 +50,14 @@ public:
         {
             return false;
         }
-        accountId = profile->mPlatformRewards.mAccountId.fView();
+        accountId = profile->mPlatformRewards.fPlatformAccountId().fView();
         return true;
     }
     void fBindProfileAccountId(std::string_view accountId) override
     {
         if (tUserProfile* const profile = fPrimaryProfile(mApp))
         {
-            profile->mPlatformRewards.mAccountId = Ekr::tStringPtr(std::string(accountId).c_str());
+            profile->mPlatformRewards.fSetPlatformAccountId(std::string(accountId).c_str());
         }
     }
 
@@ -81,6 +81,7 @@ void fRemoveOrviaServices(const tGameApp& app)
 bool tGameApp::fHasNonMatchingOrviaId() const
 {
     const tUserProfile* const profile = fPrimaryProfile(*this);
-    return profile != nullptr && !Online::fOrviaAccountMatches(profile->mPlatformRewards.mAccountId.fView());
+    return profile != nullptr &&
+           !Online::fOrviaAccountMatches(profile->mPlatformRewards.fPlatformAccountId().fView());
 }
 } // namespace Gav

@@ -307,6 +307,7 @@ public:
         row = mApp.fCurrentLevelLoadInfo().mRowName;
         return !table.fEmpty() && !row.fEmpty();
     }
+    Ekr::tStringPtr fCurrentWeeklyWarKey() const override { return mApp.fCurrentLevelLoadInfo().mMissionId; }
     // The scoring sets of "DataTables/Scoring.tab", read through views made for the call.
     tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
                                          const tScoreTable::tInputs& inputs) const override

@@ -622,7 +622,7 @@ tLevelProgressPtr tGameLevelServices::fLevelProgress(const tLevelLoadInfo& recor
     if (!record.mMissionId.fEmpty())
     {
         const tUserProfile* const profile = first->fGetUserProfile();
-        return profile != nullptr ? profile->fWeeklyWarProgress(record.mMissionId) : tLevelProgressPtr();
+        return profile != nullptr ? profile->fItem(record.mMissionId) : tLevelProgressPtr();
     }
     tHeroRecord* const hero = first->fProfile().fCurrentHeroRecord();
     return hero != nullptr ? hero->fLevelProgressPtr() : tLevelProgressPtr();

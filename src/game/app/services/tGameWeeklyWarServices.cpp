@@ -27,7 +27,7 @@ tLevelProgress* tGameWeeklyWarServices::fWarTracker(const Ekr::tStringPtr& war)
 {
     tPlayer* const player = mApp.fFrontEndPlayer();
     const tUserProfile* const profile = player != nullptr ? player->fGetUserProfile() : nullptr;
-    return profile != nullptr ? profile->fWeeklyWarProgress(war).fGetRawPtr() : nullptr;
+    return profile != nullptr ? profile->fItem(war).fGetRawPtr() : nullptr;
 }
 
 tStoreOfferPtr tGameWeeklyWarServices::fFindStoreOffer(const Ekr::tStringPtr& key)

@@ -29,10 +29,11 @@ f32 fRatio(f32 a, f32 b) noexcept
     return b != 0.0f ? std::clamp(a / b, 0.0f, 1.0f) : 0.0f;
 }
 
-// The hero's stored result of the level, or null.
-tLevelScores* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table, const Ekr::tStringPtr& row)
+// The tracker's stored result of the level, or null.
+tLevelScores* fFindLevelResult(tLevelProgress& tracker, const Ekr::tStringPtr& table,
+                               const Ekr::tStringPtr& row)
 {
-    tLevelProgress::tStore& tables = hero.fLevelProgress().fTables();
+    tLevelProgress::tStore& tables = tracker.fTables();
     const auto rows = tables.find(table);
     if (rows == tables.end())
     {
@@ -171,12 +172,27 @@ tLevelScores* tPlayer::fStoredLevelScores(bool create)
 {
     Ekr::tStringPtr table;
     Ekr::tStringPtr row;
-    tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
-    if (hero == nullptr || !fPlayerHost().fCurrentLevelKeys(table, row) || table.fEmpty() || row.fEmpty())
+    if (!fPlayerHost().fCurrentLevelKeys(table, row) || table.fEmpty() || row.fEmpty())
     {
         return nullptr;
     }
-    return create ? &hero->fLevelProgress().fTables()[table][row] : fFindLevelResult(*hero, table, row);
+    // A weekly-war mission keeps its result in the profile's tracker of its war (a war the
+    // profile does not track keeps none); any other level in the current hero's progress.
+    tLevelProgress* tracker = nullptr;
+    const Ekr::tStringPtr war = fPlayerHost().fCurrentWeeklyWarKey();
+    if (!war.fEmpty())
+    {
+        tracker = fGetUserProfile()->fItem(war).fGetRawPtr();
+    }
+    else if (tHeroRecord* const hero = mProfile.fCurrentHeroRecord())
+    {
+        tracker = &hero->fLevelProgress();
+    }
+    if (tracker == nullptr)
+    {
+        return nullptr;
+    }
+    return create ? &tracker->fTables()[table][row] : fFindLevelResult(*tracker, table, row);
 }
 
 void tPlayer::fLoadStoredGoals()
@@ -230,7 +246,10 @@ void tPlayer::fStoreMedals(bool counted)
     Ekr::tStringPtr row;
     fPlayerHost().fCurrentLevelKeys(table, row);
     tProfileEventLog& events = fHeroHost().fEvents();
-    events.fPostToWall("Hero", "SocialFeed_CampaignLevelComplete",
+    const char* const message = fPlayerHost().fCurrentWeeklyWarKey().fEmpty()
+                                    ? "SocialFeed_CampaignLevelComplete"
+                                    : "SocialFeed_WarLevelComplete";
+    events.fPostToWall("Hero", message,
                        {{"MedalName", cMedalNames[medal]}, {"LevelName", std::string(row.fView())}});
     if (old == 0 && fPlayerHost().fIsFinalCampaignLevel())
     {
@@ -262,7 +281,7 @@ f32 tPlayer::fCampaignCompletion()
         {
             continue;
         }
-        const tLevelScores* const stored = fFindLevelResult(*hero, level.mTable, level.mRow);
+        const tLevelScores* const stored = fFindLevelResult(hero->fLevelProgress(), level.mTable, level.mRow);
         if (stored != nullptr && stored->fIsCompleteOn(cScoreSlot))
         {
             ++complete;

@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Gav
@@ -70,6 +72,7 @@ public:
         row = mLevelRow;
         return !mLevelRow.fEmpty();
     }
+    Ekr::tStringPtr fCurrentWeeklyWarKey() const override { return mWarKey; }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
     void fShowFloatingText(const tPlayer&, const tFloatingText& text) const override
     {
@@ -94,6 +97,7 @@ public:
     const char* mLevelAction = "";
     Ekr::tStringPtr mLevelTable;
     Ekr::tStringPtr mLevelRow;
+    Ekr::tStringPtr mWarKey;
     std::vector<tCampaignLevel> mCampaign;
     mutable std::vector<tPlayerEvent> mEvents;
     mutable std::vector<tFloatingText> mTexts;
@@ -466,6 +470,72 @@ TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
     EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
     EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);
     EXPECT_EQ(fought->fGetHighScore(tPlayer::cScoreSlot), -1) << "only a win keeps its score";
+}
+
+// A weekly-war mission keeps its medals, score and goals in the profile's tracker of its war
+// (the week as the table, the mission as the level), not with the hero, and its medal post is
+// the war's. A war the profile does not follow keeps nothing and posts nothing.
+TEST(PlayerScoring, AWeeklyWarMissionsResultsStayWithItsWarsTracker)
+{
+    const tHeroTableScope heroes("[table Heros]\nrow | CampaignsBeatStat:s\nusa |\n");
+    tScoringHost host;
+    host.mLevelTable = Ekr::tStringPtr("Week1");
+    host.mLevelRow = Ekr::tStringPtr("mission_a");
+    for (tScoreTable::tOutput& output : host.mOutputs)
+    {
+        output.mMedal = 2;
+    }
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    const Ekr::tStringPtr followed("WarA");
+    struct tCase
+    {
+        const char* mWar;
+        bool mKept;
+    };
+    for (const tCase test : {tCase{"WarA", true}, tCase{"WarB", false}})
+    {
+        host.mWarKey = Ekr::tStringPtr(test.mWar);
+        const tPlayerPtr player(new tPlayer(fSignedInUser()));
+        player->fResetProfile();
+        player->fSelectHero(Ekr::tStringPtr("usa"));
+        tUserProfile& profile = *player->fGetUserProfile();
+        const tLevelProgressPtr war = tWeeklyWarProgress::fCreate(followed, {}, {});
+        ASSERT_TRUE(war);
+        profile.mWeeklyWarProgress.emplace(followed, war);
+        player->fResetForLevel();
+        for (int i = 0; i < 3; ++i)
+        {
+            player->fOnWaveBonus(*unit, 100.0f);
+        }
+        player->fLevelScores().fSetGoalComplete(1);
+        tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+
+        ASSERT_NE(profile.fSelectedHeroRecord(), nullptr);
+        EXPECT_EQ(profile.fSelectedHeroRecord()->fLevelProgress().fFindTable(host.mLevelTable), nullptr)
+            << test.mWar << ": the hero keeps no war mission";
+        const tLevelScores* const stored = war->fScores(host.mLevelTable, host.mLevelRow);
+        const std::vector<std::string>& events = player->fHeroHost().fEvents().fEvents();
+        const bool posted =
+            std::find(events.begin(), events.end(),
+                      "feed Hero SocialFeed_WarLevelComplete MedalName=Silver LevelName=mission_a") !=
+            events.end();
+        EXPECT_EQ(posted, test.mKept) << test.mWar;
+        if (!test.mKept)
+        {
+            EXPECT_EQ(stored, nullptr) << test.mWar;
+            EXPECT_EQ(player->fStoredLevelScores(false), nullptr) << test.mWar;
+            continue;
+        }
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(player->fStoredLevelScores(false), stored);
+        for (Ekr::u32 category = 0; category < 4; ++category)
+        {
+            EXPECT_EQ(stored->fMedalProgress(tPlayer::cScoreSlot, category), 2u) << category;
+        }
+        EXPECT_EQ(stored->fGetHighScore(tPlayer::cScoreSlot), 1200);
+        EXPECT_TRUE(stored->fIsGoalComplete(1));
+        EXPECT_FALSE(stored->fIsGoalComplete(0));
+    }
 }
 // Of six campaign levels three count (shown in the level tab, not a side mission nor a
 // tutorial): winning the first gives 1/3, SESSION_STATS_PERCENTAGE_COMPLETE 33 (33.3 rounded);
