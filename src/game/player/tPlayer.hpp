@@ -928,6 +928,9 @@ public:
     void fRebuildData();
     void fSetHeroReward(const Ekr::tStringPtr& key);
     void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
+    // The last hero of the reward list becomes the UI data's reward hero; nothing for an empty
+    // list.
+    void fShowLastHeroReward();
     Ekr::u32 fHeroRewardCount() const noexcept { return static_cast<Ekr::u32>(mHeroRewards.size()); }
     // Null past the list.
     tHeroRewardUI* fHeroReward(Ekr::u32 index) noexcept

@@ -51,7 +51,7 @@ protected:
 };
 
 // The movies reach the UI data as the player's "data"; a reward lists only a hero the UI data
-// lists, and replaces the list.
+// lists, and replaces the list; the last one shown becomes the UI data's reward hero.
 TEST_F(PlayerDataLink, AHeroRewardReplacesTheListWithAListedHero)
 {
     constexpr const char* cClass = "class Gav::tPlayer of tPlayerDataLink_test";
@@ -71,6 +71,13 @@ TEST_F(PlayerDataLink, AHeroRewardReplacesTheListWithAListedHero)
     ASSERT_EQ(mPlayer->fHeroRewardCount(), 1u);
     EXPECT_EQ(mPlayer->fHeroReward(0)->mHeroKey.fView(), "Baker");
     EXPECT_EQ(mPlayer->fHeroReward(1), nullptr);
+
+    // Shown, the last reward becomes the UI data's reward hero; an empty list changes nothing.
+    mPlayer->fShowLastHeroReward();
+    EXPECT_EQ(mPlayer->fData().fRewardHero().fView(), "Baker");
+    mPlayer->fClearHeroRewards();
+    mPlayer->fShowLastHeroReward();
+    EXPECT_EQ(mPlayer->fData().fRewardHero().fView(), "Baker");
 }
 
 // The UI data's choice selects the hero, adds exactly 1 to SESSION_STATS_HEROS_CHOSEN and saves

@@ -345,4 +345,12 @@ void tPlayer::fSetHeroReward(const Ekr::tStringPtr& key)
     mHeroRewards.clear();
     mHeroRewards.push_back({key});
 }
+
+void tPlayer::fShowLastHeroReward()
+{
+    if (!mHeroRewards.empty())
+    {
+        mData->fSetRewardHero(mHeroRewards.back().mHeroKey);
+    }
+}
 } // namespace Gav

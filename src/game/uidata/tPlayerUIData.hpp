@@ -77,6 +77,10 @@ public:
     void fClearUnlockedItems() noexcept { mUnlockedItems.clear(); }
     const std::vector<tUnlockedItemUI>& fUnlockedItems() const noexcept { return mUnlockedItems; }
 
+    // The hero the end-game screen presents as the player's reward; empty when none was shown.
+    void fSetRewardHero(const Ekr::tStringPtr& key) { mRewardHero = key; }
+    const Ekr::tStringPtr& fRewardHero() const noexcept { return mRewardHero; }
+
     // Whether no hero's own campaign has an unlocked level at the index on the difficulty
     // (true with no heroes).
     bool fIsCampaignLevelLocked(Ekr::s32 level, Ekr::u32 difficulty) const;
@@ -107,6 +111,7 @@ private:
     // The hero-table row name of each hero item.
     std::vector<Ekr::tStringPtr> mHeroKeys;
     std::vector<tUnlockedItemUI> mUnlockedItems;
+    Ekr::tStringPtr mRewardHero;
     std::unique_ptr<tBlindBoxUIItem> mCachedBoxOffer;
     std::unique_ptr<tHeroStoreUIItem> mCachedHeroOffer;
     tPlayerUIDataOwner* mOwner = nullptr;
