@@ -63,8 +63,7 @@ constexpr tOption cOptions[] = {
     {"--state-hash", nullptr,
      "headless: log a hash of the match's simulation state every second of the level's game time"},
     {"--host", "[PORT]",
-     "host a co-op match on 127.0.0.1 (port 6210 by default, searches on the next), headless; it "
-     "starts once a player joins",
+     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless",
      true},
     {"--join", "127.0.0.1:PORT", "join the co-op match hosted on this machine on PORT, headless"},
     {"--version", nullptr, "print the version line and stop"},
