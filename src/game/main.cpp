@@ -63,8 +63,7 @@ constexpr tOption cOptions[] = {
     {"--state-hash", nullptr,
      "headless: log a hash of the match's simulation state every second of the level's game time"},
     {"--host", "[PORT]",
-     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless",
-     true},
+     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless", true},
     {"--join", "127.0.0.1:PORT", "join the co-op match hosted on this machine on PORT, headless"},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
@@ -224,8 +223,9 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         }
         if (option->mOptional && !hasValue)
         {
-            const bool number = i + 1 < argc && argv[i + 1][0] != '\0' &&
-                                std::string_view(argv[i + 1]).find_first_not_of("0123456789") == std::string_view::npos;
+            const bool number =
+                i + 1 < argc && argv[i + 1][0] != '\0' &&
+                std::string_view(argv[i + 1]).find_first_not_of("0123456789") == std::string_view::npos;
             hasValue = number;
             value = number ? std::string_view(argv[++i]) : std::string_view();
         }
@@ -275,7 +275,8 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         else if (name == "--join")
         {
             std::string why;
-            if (!Gav::tLoopbackSession::fReadJoinTarget(std::string(value), line.mJoinAddress, line.mPort, why))
+            if (!Gav::tLoopbackSession::fReadJoinTarget(std::string(value), line.mJoinAddress, line.mPort,
+                                                        why))
             {
                 return "gavrolt: --join is \"" + std::string(value) + "\"; " + why;
             }

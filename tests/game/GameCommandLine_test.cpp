@@ -14,10 +14,9 @@ namespace
 using namespace GameTests;
 
 // The options the program has, as its help must list them.
-const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
-                                           "--fast",     "--root",    "--save-frames", "--save-every",
-                                           "--log",      "--state-hash", "--host",    "--join",
-                                           "--version",  "--help"};
+const std::vector<std::string> cOptions = {
+    "--headless",   "--window", "--size",       "--frames", "--fast", "--root",    "--save-frames",
+    "--save-every", "--log",    "--state-hash", "--host",   "--join", "--version", "--help"};
 
 TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
 {

@@ -100,8 +100,10 @@ struct tView
 
 tView fView(const std::string& output)
 {
-    static const std::regex cCoop("Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
-    static const std::regex cResult("(won|lost) score [0-9]+ medal [a-z]+ time [0-9.]+ kills [0-9]+ goalbox ([0-9]+)\n");
+    static const std::regex cCoop(
+        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
+    static const std::regex cResult(
+        "(won|lost) score [0-9]+ medal [a-z]+ time [0-9.]+ kills [0-9]+ goalbox ([0-9]+)\n");
     tView view;
     std::smatch parts;
     if (std::regex_search(output, parts, cCoop))
@@ -129,9 +131,11 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     const tGameTree clientTree;
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting = std::async(
-        std::launch::async,
-        [&] { return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)})); });
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&] {
+                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+                   });
     const TestSupport::tChildResult client =
         TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();
@@ -168,9 +172,10 @@ TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
     const TestSupport::tChildResult client =
         TestSupport::fRunChild(fCoopRun(tree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {("gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)).c_str()}),
-              1)
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors, {("gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)).c_str()}),
+        1)
         << client.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
     EXPECT_EQ(client.mOutput, "");
@@ -186,9 +191,11 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     const tGameTree clientTree;
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting = std::async(
-        std::launch::async,
-        [&] { return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)})); });
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&] {
+                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+                   });
     TestSupport::tChildRun run = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
     run.mSignalWhen = "Co-op client: the match runs";
     run.mSignal = SIGKILL;

@@ -13,9 +13,8 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/kernel/Environment.hpp"
+#include "platform/process/Process.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,166 +158,179 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
     }
     switch (mStep)
     {
-    case tStep::cStart:
-    {
-        // Apart from the host's address, the joiner's LAN module does not take the searches.
-        const std::string bind = mHost ? std::string(cHostAddress) : std::string(cJoinerAddress);
-        network->fUseLoopback(bind, mPort, static_cast<Ekr::u16>(mPort + 1));
-        // A session is made with a Steam lobby first, which the Steam stand-in keeps in a folder:
-        // one of this process's own unless one is named, so that only the LAN module's search
-        // finds the host.
-        std::string folder;
-        if (!Platform::fEnvironmentVariable(Platform::Steam::cLobbyFolderVariable, folder) || folder.empty())
+        case tStep::cStart:
         {
-            char pattern[] = "/tmp/gavrolt-lobbies-XXXXXX";
-            if (::mkdtemp(pattern) != nullptr)
+            // Apart from the host's address, the joiner's LAN module does not take the searches.
+            const std::string bind = mHost ? std::string(cHostAddress) : std::string(cJoinerAddress);
+            network->fUseLoopback(bind, mPort, static_cast<Ekr::u16>(mPort + 1));
+            // A session is made with a Steam lobby first, which the Steam stand-in keeps in a folder:
+            // one of this process's own unless one is named, so that only the LAN module's search
+            // finds the host.
+            std::string folder;
+            if (!Platform::fEnvironmentVariable(Platform::Steam::cLobbyFolderVariable, folder) ||
+                folder.empty())
             {
-                mLobbyFolder = pattern;
-                Platform::fSetEnvironmentVariable(Platform::Steam::cLobbyFolderVariable, mLobbyFolder.c_str());
+                // Named by the process id: what a process of the same id left is gone first.
+                std::error_code error;
+                const std::filesystem::path made =
+                    std::filesystem::temp_directory_path(error) /
+                    ("gavrolt-lobbies-" + std::to_string(Platform::fCurrentProcessId()));
+                std::filesystem::remove_all(made, error);
+                if (std::filesystem::create_directory(made, error))
+                {
+                    mLobbyFolder = made.string();
+                    Platform::fSetEnvironmentVariable(Platform::Steam::cLobbyFolderVariable,
+                                                      mLobbyFolder.c_str());
+                }
             }
-        }
-        fNextStep(tStep::cSignIn);
-        network->fInitialize(0);
-        break;
-    }
-    case tStep::cSignIn:
-        if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
-        {
-            if (fOverdue(cStartLimit))
-            {
-                fFail(app, "the network did not start on " +
-                               std::string(mHost ? cHostAddress : cJoinerAddress) + ":" + std::to_string(mPort));
-            }
+            fNextStep(tStep::cSignIn);
+            network->fInitialize(0);
             break;
         }
-        {
-            // This process's player in the lobby: a user of the session's own, a platform id
-            // no other process of the machine has.
-            mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
-            mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) | static_cast<Ekr::u64>(::getpid());
-            tOZMNetwork::tLocalPlayer player;
-            player.mUser = mUser.fGetRawPtr();
-            player.mPlatformId = mPlatformId;
-            static const std::u16string cNames[] = {u"client", u"host"};
-            player.mName = cNames[mHost ? 1 : 0];
-            player.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
-            network->fOnLocalUserAdded(player);
-        }
-        mSearchStart = std::chrono::steady_clock::now();
-        fCreateParty(app, *network);
-        break;
-    case tStep::cParty:
-        if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStatePartyLobby))
-        {
-            if (fOverdue(cStartLimit))
+        case tStep::cSignIn:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
             {
-                fFail(app, "the network session was not made (network state " + std::to_string(network->fState()) + ")");
-            }
-            break;
-        }
-        if (mHost)
-        {
-            tLobbyInfo record = network->fPartyLobby();
-            tLevelData& level = record.mLevelData;
-            level.mModeFlags = tLevelData::cModeCoop | tLevelData::cModeOnline;
-            level.mLevelTableIndex = tLevelTables::cDebugMapType;
-            level.mLevelRow = 0;
-            if (!network->fTurnPartyIntoGameLobby(record))
-            {
-                fFail(app, "the game lobby could not be made");
+                if (fOverdue(cStartLimit))
+                {
+                    fFail(app, "the network did not start on " +
+                                   std::string(mHost ? cHostAddress : cJoinerAddress) + ":" +
+                                   std::to_string(mPort));
+                }
                 break;
             }
-            std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n", cHostAddress,
-                         static_cast<unsigned>(mPort));
-            fNextStep(tStep::cHosting);
-        }
-        else
-        {
-            if (!network->fScanSessions())
             {
-                fFail(app, "the search for a game could not start");
-                break;
+                // This process's player in the lobby: a user of the session's own, a platform id
+                // no other process of the machine has.
+                mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
+                mPlatformId =
+                    (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) | static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                tOZMNetwork::tLocalPlayer player;
+                player.mUser = mUser.fGetRawPtr();
+                player.mPlatformId = mPlatformId;
+                static const std::u16string cNames[] = {u"client", u"host"};
+                player.mName = cNames[mHost ? 1 : 0];
+                player.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+                network->fOnLocalUserAdded(player);
             }
-            fNextStep(tStep::cSearching);
-        }
-        break;
-    case tStep::cHosting:
-        if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) || fOtherMachine(*network) == -1)
-        {
-            if (fOverdue(cJoinerLimit))
-            {
-                fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
-            }
-            break;
-        }
-        for (tLobbySlot& slot : network->fGameLobby().mSlots)
-        {
-            slot.mReady = slot.fIsOccupied() ? 1 : 0;
-        }
-        if (!network->fStartMatchIfReady())
-        {
-            fFail(app, "the match did not start");
-            break;
-        }
-        std::fprintf(stderr, "A player joined; the match starts\n");
-        fNextStep(tStep::cInMatch);
-        break;
-    case tStep::cSearching:
-    {
-        const Ekr::u32 state = network->fState();
-        const bool inLobby = state == static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby);
-        if (inLobby && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
-        {
-            std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(), static_cast<unsigned>(mPort));
-            fNextStep(tStep::cJoined);
-        }
-        else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
-        {
-            fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
-        }
-        else if ((inLobby && network->fHostsGameLobby()) || state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
-        {
-            // The search found nothing (the host may still be starting) and the manager made a
-            // game lobby of its own: it is left for a new search.
-            network->fLeaveSessions();
+            mSearchStart = std::chrono::steady_clock::now();
             fCreateParty(app, *network);
-        }
-        break;
-    }
-    case tStep::cJoined:
-        if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame))
-        {
+            break;
+        case tStep::cParty:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStatePartyLobby))
+            {
+                if (fOverdue(cStartLimit))
+                {
+                    fFail(app, "the network session was not made (network state " +
+                                   std::to_string(network->fState()) + ")");
+                }
+                break;
+            }
+            if (mHost)
+            {
+                tLobbyInfo record = network->fPartyLobby();
+                tLevelData& level = record.mLevelData;
+                level.mModeFlags = tLevelData::cModeCoop | tLevelData::cModeOnline;
+                level.mLevelTableIndex = tLevelTables::cDebugMapType;
+                level.mLevelRow = 0;
+                if (!network->fTurnPartyIntoGameLobby(record))
+                {
+                    fFail(app, "the game lobby could not be made");
+                    break;
+                }
+                std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n",
+                             cHostAddress, static_cast<unsigned>(mPort));
+                fNextStep(tStep::cHosting);
+            }
+            else
+            {
+                if (!network->fScanSessions())
+                {
+                    fFail(app, "the search for a game could not start");
+                    break;
+                }
+                fNextStep(tStep::cSearching);
+            }
+            break;
+        case tStep::cHosting:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                fOtherMachine(*network) == -1)
+            {
+                if (fOverdue(cJoinerLimit))
+                {
+                    fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
+                }
+                break;
+            }
+            for (tLobbySlot& slot : network->fGameLobby().mSlots)
+            {
+                slot.mReady = slot.fIsOccupied() ? 1 : 0;
+            }
+            if (!network->fStartMatchIfReady())
+            {
+                fFail(app, "the match did not start");
+                break;
+            }
+            std::fprintf(stderr, "A player joined; the match starts\n");
             fNextStep(tStep::cInMatch);
-        }
-        else if (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby))
+            break;
+        case tStep::cSearching:
         {
-            fFail(app, "the host left before the match");
-        }
-        break;
-    case tStep::cInMatch:
-    {
-        tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
-        if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
-        {
+            const Ekr::u32 state = network->fState();
+            const bool inLobby = state == static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby);
+            if (inLobby && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
+            {
+                std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
+                             static_cast<unsigned>(mPort));
+                fNextStep(tStep::cJoined);
+            }
+            else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
+            {
+                fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
+            }
+            else if ((inLobby && network->fHostsGameLobby()) ||
+                     state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
+            {
+                // The search found nothing (the host may still be starting) and the manager made a
+                // game lobby of its own: it is left for a new search.
+                network->fLeaveSessions();
+                fCreateParty(app, *network);
+            }
             break;
         }
-        if (!mPlaying)
+        case tStep::cJoined:
+            if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame))
+            {
+                fNextStep(tStep::cInMatch);
+            }
+            else if (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby))
+            {
+                fFail(app, "the host left before the match");
+            }
+            break;
+        case tStep::cInMatch:
         {
-            mPlaying = true;
-            std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
+            tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
+            {
+                break;
+            }
+            if (!mPlaying)
+            {
+                mPlaying = true;
+                std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
+            }
+            if (level->mMatchEnded != 0)
+            {
+                std::printf("%s\n", fCoopLine(mHost, *level).c_str());
+                std::fflush(stdout);
+                std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
+                             static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
+                mStep = tStep::cEnded;
+            }
+            break;
         }
-        if (level->mMatchEnded != 0)
-        {
-            std::printf("%s\n", fCoopLine(mHost, *level).c_str());
-            std::fflush(stdout);
-            std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
-                         static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
-            mStep = tStep::cEnded;
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 } // namespace Gav

@@ -55,7 +55,8 @@ public:
 
     // Reads "127.0.0.1:PORT" ("localhost" for the address), the port from 1 to 65534; false
     // with the reason otherwise.
-    static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port, std::string& fault);
+    static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
+                                std::string& fault);
     // Reads a port from 1 to 65534 (the next one is the LAN module's).
     static bool fReadPort(const std::string& text, Ekr::u16& port);
 

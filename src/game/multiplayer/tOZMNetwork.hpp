@@ -647,7 +647,8 @@ public:
     // In the game lobby or its match, with the game session there.
     bool fInSession() const noexcept
     {
-        return mGameSession.sessionRefId != 0xFFFFFFFFu && (mState == cStateGameLobby || mState == cStateInGame);
+        return mGameSession.sessionRefId != 0xFFFFFFFFu &&
+               (mState == cStateGameLobby || mState == cStateInGame);
     }
     bool fIsConnected() const noexcept { return false; }
     // Whether this machine hosts the game session: outside a session the game is its own.

@@ -70,8 +70,8 @@ SQInteger fScriptLoadLevel(HSQUIRRELVM vm)
     }
     if (app->fScriptLevelLoadsHeld())
     {
-        Ekr::fLogRaw(0, "LoadLevel(%d, %d) left: the network session starts the match\n", static_cast<int>(mapType),
-                     static_cast<int>(row));
+        Ekr::fLogRaw(0, "LoadLevel(%d, %d) left: the network session starts the match\n",
+                     static_cast<int>(mapType), static_cast<int>(row));
         return 0;
     }
     app->fLoadLevel(mapType, row, adjust);

@@ -395,14 +395,16 @@ TEST(NetLevelSync, TheGoalBoxIsRegisteredFirstAndFoundAtItsKeyOnTheCopy)
     ASSERT_EQ(owner.mRoot->fQueue().size(), 2u);
     ASSERT_EQ(owner.mRoot->fQueue()[0].mType, tNetLevelSync::cTypeLevelUnit);
     // Truncated toward zero: (-6, 7).
-    const tPositionKey key = static_cast<const tNetRegisterLevelUnitPayload&>(*owner.mRoot->fQueue()[0].mPayload).mKey;
+    const tPositionKey key =
+        static_cast<const tNetRegisterLevelUnitPayload&>(*owner.mRoot->fQueue()[0].mPayload).mKey;
     EXPECT_EQ(key.mX, -6);
     EXPECT_EQ(key.mZ, 7);
     ASSERT_TRUE(fSendTree(owner, copy));
     ASSERT_EQ(copy.mRoot->fChildComponents().size(), 3u);
     for (std::size_t i = 1; i < 3; ++i)
     {
-        EXPECT_NE(dynamic_cast<const tNetLevelUnitSync*>(copy.mRoot->fChildComponents()[i].fGetRawPtr()), nullptr)
+        EXPECT_NE(dynamic_cast<const tNetLevelUnitSync*>(copy.mRoot->fChildComponents()[i].fGetRawPtr()),
+                  nullptr)
             << "child " << i << " is a placeholder";
     }
 }
