@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/tLoopbackSession.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -42,6 +43,8 @@ struct tOption
     // Shown after the name in the help; null for a switch without a value.
     const char* mValue;
     const char* mHelp;
+    // The value may be left out (then the next argument is the value only when it is a number).
+    bool mOptional = false;
 };
 
 constexpr tOption cOptions[] = {
@@ -59,6 +62,9 @@ constexpr tOption cOptions[] = {
     {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
     {"--state-hash", nullptr,
      "headless: log a hash of the match's simulation state every second of the level's game time"},
+    {"--host", "[PORT]",
+     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless", true},
+    {"--join", "127.0.0.1:PORT", "join the co-op match hosted on this machine on PORT, headless"},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
 };
@@ -79,6 +85,9 @@ struct tCommandLine
     std::string mSaveFolder;
     std::uint32_t mSaveEvery = 0;
     std::vector<Ekr::u32> mLogGroups;
+    bool mHost = false;
+    std::string mJoinAddress;
+    Ekr::u16 mPort = 0;
     // What follows "--": the engine's own options, handed to it as they are.
     std::vector<const char*> mEngineArguments;
 };
@@ -98,7 +107,7 @@ void fPrintHelp()
     {
         const std::string name = std::string(option.mName) + (option.mValue != nullptr ? " " : "") +
                                  (option.mValue != nullptr ? option.mValue : "");
-        std::printf("  %-19s %s\n", name.c_str(), option.mHelp);
+        std::printf("  %-21s %s\n", name.c_str(), option.mHelp);
     }
     std::printf(
         "\nKeys today: any key or mouse button in the front end brings in the first player; C held\n"
@@ -212,7 +221,15 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             return "gavrolt: " + name + " takes no value";
         }
-        if (option->mValue != nullptr && !hasValue)
+        if (option->mOptional && !hasValue)
+        {
+            const bool number =
+                i + 1 < argc && argv[i + 1][0] != '\0' &&
+                std::string_view(argv[i + 1]).find_first_not_of("0123456789") == std::string_view::npos;
+            hasValue = number;
+            value = number ? std::string_view(argv[++i]) : std::string_view();
+        }
+        if (option->mValue != nullptr && !hasValue && !option->mOptional)
         {
             if (i + 1 >= argc)
             {
@@ -245,6 +262,24 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         else if (name == "--state-hash")
         {
             line.mStateHash = true;
+        }
+        else if (name == "--host")
+        {
+            line.mHost = true;
+            line.mPort = Gav::tLoopbackSession::cDefaultPort;
+            if (hasValue && !Gav::tLoopbackSession::fReadPort(std::string(value), line.mPort))
+            {
+                return "gavrolt: --host is \"" + std::string(value) + "\"; it takes a port from 1 to 65534";
+            }
+        }
+        else if (name == "--join")
+        {
+            std::string why;
+            if (!Gav::tLoopbackSession::fReadJoinTarget(std::string(value), line.mJoinAddress, line.mPort,
+                                                        why))
+            {
+                return "gavrolt: --join is \"" + std::string(value) + "\"; " + why;
+            }
         }
         else if (name == "--size")
         {
@@ -297,6 +332,14 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     if (line.mHeadless && line.mWindow)
     {
         return std::string("gavrolt: --headless and --window exclude each other");
+    }
+    if (line.mHost && !line.mJoinAddress.empty())
+    {
+        return std::string("gavrolt: --host and --join exclude each other");
+    }
+    if ((line.mHost || !line.mJoinAddress.empty()) && line.mWindow)
+    {
+        return std::string("gavrolt: --host and --join play headless, without --window");
     }
     if (line.mSaveEvery != 0 && line.mSaveFolder.empty())
     {
@@ -404,6 +447,8 @@ int main(int argc, char** argv)
     Ekr::fAddLogOutput(&fWriteToStandardError);
     // Ctrl-C or a termination request closes the window, ending the game in order.
     Platform::fCloseOnTerminationSignals();
+    // A co-op match over the loopback is played by each process's player bot.
+    line.mHeadless = line.mHeadless || line.mHost || !line.mJoinAddress.empty();
     std::string displayNote;
     bool headless = true;
     if (!fChooseWindowSystem(line, displayNote, headless))
@@ -438,13 +483,19 @@ int main(int argc, char** argv)
         app->fSetBotTakesEmptySeat(true);
         match.emplace(line.mStateHash);
     }
+    std::optional<Gav::tLoopbackSession> session;
+    if (line.mHost || !line.mJoinAddress.empty())
+    {
+        session.emplace(line.mHost, line.mJoinAddress, line.mPort);
+        session->fPrepare(*app);
+    }
     const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
     // The folder as the user named it, before the game root became the working folder.
     std::error_code error;
     const std::filesystem::path folder =
         line.mSaveFolder.empty() ? std::filesystem::path() : std::filesystem::absolute(line.mSaveFolder, error);
     app->fSetFrameHook(
-        [app, every, folder, &match](Ekr::u32 frame)
+        [app, every, folder, &match, &session](Ekr::u32 frame)
         {
             const Ekr::Gfx::tAppScreenPtr& screen = app->fScreen();
             if (!folder.empty() && frame % every == 0 && screen)
@@ -453,7 +504,12 @@ int main(int argc, char** argv)
                 std::snprintf(name, sizeof(name), "frame-%06u.png", static_cast<unsigned>(frame));
                 screen->fSaveBackBuffer((folder / name).string(), Ekr::Gfx::cTextureFilePng);
             }
-            if (match)
+            // The co-op line comes before the match's result line, which ends the game.
+            if (session)
+            {
+                session->fOnFrame(*app);
+            }
+            if (match && !(session && session->fFailed()))
             {
                 match->fOnFrame(*app);
             }
@@ -462,7 +518,7 @@ int main(int argc, char** argv)
     std::vector<const char*> arguments{argv[0]};
     arguments.insert(arguments.end(), line.mEngineArguments.begin(), line.mEngineArguments.end());
     const int status = Ekr::fApplicationMain(app, static_cast<int>(arguments.size()), arguments.data());
-    if (status != 0)
+    if (status != 0 && !(session && session->fFailed()))
     {
         std::fprintf(stderr, "%s did not start (exit status %d)\n", Gav::tGameApp::cAppName, status & 0xFF);
     }

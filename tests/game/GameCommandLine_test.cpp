@@ -14,9 +14,9 @@ namespace
 using namespace GameTests;
 
 // The options the program has, as its help must list them.
-const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
-                                           "--fast",     "--root",    "--save-frames", "--save-every",
-                                           "--log",      "--state-hash", "--version", "--help"};
+const std::vector<std::string> cOptions = {
+    "--headless",   "--window", "--size",       "--frames", "--fast", "--root",    "--save-frames",
+    "--save-every", "--log",    "--state-hash", "--host",   "--join", "--version", "--help"};
 
 TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
 {
@@ -64,6 +64,14 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--root", "no such folder"}, {}, "--root is \"no such folder\""},
         {{"--log", "Client,Nonsense"}, {}, "--log names \"Nonsense\""},
         {{"--log", ""}, {}, "--log names \"\""},
+        {{"--host", "0"}, {}, "--host is \"0\""},
+        {{"--host=65535"}, {}, "--host is \"65535\""},
+        {{"--join"}, {}, "--join needs a value"},
+        {{"--join", "6210"}, {}, "--join is \"6210\""},
+        {{"--join", "127.0.0.1:"}, {}, "--join is \"127.0.0.1:\""},
+        {{"--join", "10.0.0.7:6210"}, {}, "--join is \"10.0.0.7:6210\""},
+        {{"--host", "--join", "127.0.0.1:6210"}, {}, "--host and --join exclude each other"},
+        {{"--host", "--window"}, {}, "--host and --join play headless"},
         {{"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=many"}, "GAVROLT_HEADLESS_CLOSE_FRAMES is \"many\""},
         {{"--headless"}, {"GAVROLT_HEADLESS_FAST_FRAMES=yes"}, "GAVROLT_HEADLESS_FAST_FRAMES is \"yes\""},
     };

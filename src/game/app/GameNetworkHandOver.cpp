@@ -55,6 +55,20 @@ tNetSyncComponentPtr tGameNetworkAppSide::fCreateLevelRoot(bool authority, Ekr::
     return tNetSyncComponentPtr(root.fGetRawPtr());
 }
 
+void tGameNetworkAppSide::fLoadLevel(const tMatchLevelLoad& load)
+{
+    tNetworkAppSide::fLoadLevel(load);
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr || load.mKind <= 0 || (load.mLoadFlags & tMatchLevelLoad::cFlagCoop) == 0)
+    {
+        return;
+    }
+    tLevelLoadInfo record;
+    app->fGetLevelLoadInfo(record, load.mKind, load.mValue);
+    record.mGameMode.fAdd(static_cast<Ekr::u8>(load.mLoadFlags & (tGameMode::cCoOp | tGameMode::cNetworked)));
+    app->fRequestLevelLoad(record);
+}
+
 tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const
 {
     const tGameApp* app = tGameApp::fInstance();

@@ -26,6 +26,9 @@ public:
     // The level root (tNetLevelSync), linked to the running level, whose owner registers the
     // level's units and build sites at once.
     tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;
+    // The match's level: the level table's row, in the load's co-op and online modes (a
+    // customised or head-to-head load is only kept, as the base does).
+    void fLoadLevel(const tMatchLevelLoad& load) override;
 };
 
 // The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four

@@ -544,6 +544,10 @@ public:
     // front-end player's hero, and its player bot plays it. Once seated it stays.
     void fSetBotTakesEmptySeat(bool on) noexcept { mBotTakesEmptySeat = on ? 1 : 0; }
     tPlayer* fBotSeat() const noexcept { return mBotSeat.fGetRawPtr(); }
+    // For a run whose match the network session starts: the scripts' "LoadLevel" calls are
+    // left (logged), so that the front end does not start a level of its own.
+    void fSetScriptLevelLoadsHeld(bool held) noexcept { mScriptLevelLoadsHeld = held ? 1 : 0; }
+    bool fScriptLevelLoadsHeld() const noexcept { return mScriptLevelLoadsHeld != 0; }
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mRoster.fPlayers(); }
     tPlayer* fFrontEndPlayer() const noexcept { return mRoster.fFrontEndPlayer(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept { return mRoster.fPlayerByUser(user); }
@@ -778,6 +782,7 @@ private:
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
     Ekr::u32 mBotTakesEmptySeat = 0;
+    Ekr::u32 mScriptLevelLoadsHeld = 0;
     tPlayerPtr mBotSeat;
     tTimedCallbacks mTimedCallbacks;
     tOZMNetworkPtr mNetwork;

@@ -421,7 +421,8 @@ public:
     // The first platform of that name, large platforms searched first; null when none.
     Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
-    // The registered level unit (fRegisterUnit) at the position key; null for none.
+    // The goal box, else the registered level unit (fRegisterUnit), at the position key; null
+    // for none.
     Ekr::tEntity* fFindLevelUnitAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
 
     // The level clock: seconds of play since the spawn, paused frames not counted. In a
@@ -434,8 +435,8 @@ public:
     void fSetNetLevelSync(const tNetSyncComponentPtr& root);
     tNetSyncComponent* fNetLevelSync() const noexcept { return mNetLevelSync.fGetRawPtr(); }
     tNetLevelRoot* fNetLevelRoot() const noexcept { return mNetLevelRoot; }
-    // On the root's owner only: every registered level unit in registration order, then every
-    // large and every small platform, gets its tree; the other machines follow from the
+    // On the root's owner only: every goal box and every registered level unit in registration
+    // order, then every large and every small platform, gets its tree; the other machines follow from the
     // registrations it sends.
     void fStartNetSync();
     // The placement menu's mode: in single-player and co-op play a free platform is

@@ -334,7 +334,8 @@ tEntity* tLevelLogic::fFindBuildSiteAt(s32 x, s32 z) const noexcept
 
 tEntity* tLevelLogic::fFindLevelUnitAt(s32 x, s32 z) const noexcept
 {
-    return fEntityAt(mCountedUnits, x, z);
+    tEntity* const box = fEntityAt(mGoalBoxes, x, z);
+    return box != nullptr ? box : fEntityAt(mCountedUnits, x, z);
 }
 
 // The level's replicated root ----------------------------------------------------------------
@@ -355,8 +356,16 @@ void tLevelLogic::fStartNetSync()
     {
         return;
     }
-    // Copies: adding a tree reaches the units, which may register or leave.
-    const tEntityRefs units = mCountedUnits;
+    // Copies: adding a tree reaches the units, which may register or leave. The goal boxes
+    // are level units too: the owner's hit points are every machine's.
+    tEntityRefs units = mGoalBoxes;
+    for (u32 i = 0; i < mCountedUnits.fCount(); ++i)
+    {
+        if (!fContains(units, mCountedUnits[i].fGetRawPtr()))
+        {
+            units.fPushBack(mCountedUnits[i]);
+        }
+    }
     for (u32 i = 0; i < units.fCount(); ++i)
     {
         mNetLevelRoot->fAddLevelUnitOf(*units[i]);

@@ -146,6 +146,17 @@ public:
 
     tOZMNetwork();
     explicit tOZMNetwork(const tSettings& settings);
+
+    // Sessions between processes of one machine, before `fInitialize`: the library's sockets
+    // and the LAN module's bind `address`, the library on `port`, and the LAN module (in its
+    // loopback mode, its searches going to 127.0.0.1) listens for searches on `lanPort`.
+    void fUseLoopback(const std::string& address, Ekr::u16 port, Ekr::u16 lanPort)
+    {
+        mSettings.mBindAddress = address;
+        mSettings.mLocalPort = port;
+        mSettings.mLanPort = lanPort;
+        mSettings.mLanLoopback = true;
+    }
     ~tOZMNetwork() override;
     tOZMNetwork(const tOZMNetwork&) = delete;
     tOZMNetwork& operator=(const tOZMNetwork&) = delete;
@@ -630,11 +641,16 @@ public:
     const nimbral::CoreSettings* fDispatcherParameters() const noexcept { return mDispatcherParams.get(); }
     const std::vector<Ekr::u32>& fStateEvents() const noexcept { return mStateEvents; }
 
-    // What the game application asks before sessions exist ----------------------------------
-    bool fInSession() const noexcept { return false; }
+    // What the game application asks of the sessions ---------------------------------------
+    // In the game lobby or its match, with the game session there.
+    bool fInSession() const noexcept
+    {
+        return mGameSession.sessionRefId != 0xFFFFFFFFu &&
+               (mState == cStateGameLobby || mState == cStateInGame);
+    }
     bool fIsConnected() const noexcept { return false; }
     // Whether this machine hosts the game session: outside a session the game is its own.
-    bool fIsGameSessionHost() const noexcept { return !fInSession(); }
+    bool fIsGameSessionHost() const noexcept { return !fInSession() || fHostsLobby(mGameLobby); }
     Ekr::u32 fState() const noexcept { return static_cast<Ekr::u32>(mState); }
     // The kind of session the lobby runs (4 for the one whose lobby is the first record); 0
     // while in none.

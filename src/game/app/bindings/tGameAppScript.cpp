@@ -3,6 +3,7 @@
 // players and rewinds.
 
 #include "game/app/tGameApp.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -66,6 +67,12 @@ SQInteger fScriptLoadLevel(HSQUIRRELVM vm)
         sq_getstackobj(vm, 1, &environment);
         sq_getstackobj(vm, 4, &closure);
         adjust = Ekr::tScriptFunction(vm, environment, closure);
+    }
+    if (app->fScriptLevelLoadsHeld())
+    {
+        Ekr::fLogRaw(0, "LoadLevel(%d, %d) left: the network session starts the match\n",
+                     static_cast<int>(mapType), static_cast<int>(row));
+        return 0;
     }
     app->fLoadLevel(mapType, row, adjust);
     return 0;

@@ -378,4 +378,34 @@ TEST(NetLevelSync, ALinkedLevelRegistersItsObjectsAndCarriesItsClockTicketsAndRo
     EXPECT_EQ(copy.mLevel->fLevelTime(), 42.25f);
 }
 } // namespace
+// The goal box is a level unit of the root: registered before the other units, and found at
+// its key on the copy, so that the owner's hit points are the copy's.
+TEST(NetLevelSync, TheGoalBoxIsRegisteredFirstAndFoundAtItsKeyOnTheCopy)
+{
+    tLinkedLevel owner(true);
+    tLinkedLevel copy(false);
+    for (tLinkedLevel* side : {&owner, &copy})
+    {
+        side->fUnit(tVec3f(3.5f, 0.0f, 4.5f));
+        Ekr::tEntity& box = side->fEntity(tVec3f(-6.2f, 0.0f, 7.9f));
+        box.fAcquireLogic(new tUnitLogic());
+        ASSERT_TRUE(side->mLevel->fRegisterGoalBox(&box));
+    }
+    owner.mLevel->fStartNetSync();
+    ASSERT_EQ(owner.mRoot->fQueue().size(), 2u);
+    ASSERT_EQ(owner.mRoot->fQueue()[0].mType, tNetLevelSync::cTypeLevelUnit);
+    // Truncated toward zero: (-6, 7).
+    const tPositionKey key =
+        static_cast<const tNetRegisterLevelUnitPayload&>(*owner.mRoot->fQueue()[0].mPayload).mKey;
+    EXPECT_EQ(key.mX, -6);
+    EXPECT_EQ(key.mZ, 7);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    ASSERT_EQ(copy.mRoot->fChildComponents().size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_NE(dynamic_cast<const tNetLevelUnitSync*>(copy.mRoot->fChildComponents()[i].fGetRawPtr()),
+                  nullptr)
+            << "child " << i << " is a placeholder";
+    }
+}
 } // namespace Gav

@@ -1,0 +1,336 @@
+#include "game/app/tLoopbackSession.hpp"
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tHeadlessMatch.hpp"
+#include "game/level/data/tLevelTables.hpp"
+#include "game/level/presentation/tLevelPresentation.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/units/tLevelUnit.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/user/tUser.hpp"
+#include "platform/kernel/Environment.hpp"
+#include "platform/process/Process.hpp"
+#include "platform/steam/SteamMatchmaking.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <string_view>
+
+namespace Gav
+{
+namespace
+{
+// A whole number from 1 to 65534, digits only.
+bool fReadNumber(const std::string& text, unsigned long& value)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    {
+        return false;
+    }
+    value = std::strtoul(text.c_str(), nullptr, 10);
+    return value >= 1 && value <= 65534;
+}
+
+const char* fSide(bool host) noexcept
+{
+    return host ? "host" : "client";
+}
+} // namespace
+
+tLoopbackSession::tLoopbackSession(bool host, const std::string& address, Ekr::u16 port)
+    : mHost(host), mAddress(address), mPort(port)
+{
+}
+
+tLoopbackSession::~tLoopbackSession()
+{
+    if (!mLobbyFolder.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mLobbyFolder, error);
+    }
+}
+
+bool tLoopbackSession::fReadPort(const std::string& text, Ekr::u16& port)
+{
+    unsigned long value = 0;
+    if (!fReadNumber(text, value))
+    {
+        return false;
+    }
+    port = static_cast<Ekr::u16>(value);
+    return true;
+}
+
+bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
+                                       std::string& fault)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || !fReadPort(text.substr(colon + 1), port))
+    {
+        fault = "it takes ADDRESS:PORT, the port 1 to 65534";
+        return false;
+    }
+    // The LAN module's searches in its loopback mode go to 127.0.0.1, where a host is.
+    const std::string host = text.substr(0, colon);
+    if (host != cHostAddress && host != "localhost")
+    {
+        fault = "\"" + host + "\" is not 127.0.0.1, where a game on this machine is hosted";
+        return false;
+    }
+    address = cHostAddress;
+    return true;
+}
+
+void tLoopbackSession::fPrepare(tGameApp& app)
+{
+    app.fSetScriptLevelLoadsHeld(true);
+}
+
+void tLoopbackSession::fNextStep(tStep step)
+{
+    mStep = step;
+    mStepStart = std::chrono::steady_clock::now();
+}
+
+bool tLoopbackSession::fOverdue(std::chrono::seconds limit) const
+{
+    return std::chrono::steady_clock::now() - mStepStart > limit;
+}
+
+void tLoopbackSession::fFail(tGameApp& app, const std::string& why)
+{
+    std::fprintf(stderr, "gavrolt: %s\n", why.c_str());
+    std::fflush(stderr);
+    mStep = tStep::cFailed;
+    app.fExitGame(cFailureStatus);
+}
+
+void tLoopbackSession::fCreateParty(tGameApp& app, tOZMNetwork& network)
+{
+    if (!network.fCreateSession())
+    {
+        fFail(app, "the network session could not be made");
+        return;
+    }
+    fNextStep(tStep::cParty);
+}
+
+Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
+{
+    for (const tLobbySlot& slot : network.fGameLobby().mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mPlatformUserId != mPlatformId)
+        {
+            return slot.mMachineId;
+        }
+    }
+    return -1;
+}
+
+std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
+{
+    const tPlayer* const player = tHeadlessMatch::fResultPlayer(*tGameApp::fInstance());
+    const Ekr::s32 team = player != nullptr ? player->fTeam() : 0;
+    Ekr::tEntity* const boxEntity = level.fGoalBoxOfTeam(team);
+    const tLevelUnit* const box = tLevelUnit::fFromEntity(boxEntity);
+    const bool fell = boxEntity != nullptr && level.fPresentation().mFinalUnit.fGetEntity() == boxEntity;
+    char line[160];
+    std::snprintf(line, sizeof(line), "Co-op %s: units spawned %d killed %d goalbox %.0f", fSide(host),
+                  static_cast<int>(level.fPresentation().mUnitsSpawned),
+                  static_cast<int>(level.fPresentation().mUnitsKilled),
+                  static_cast<double>(box != nullptr && !fell ? box->fHitPoints() : 0.0f));
+    return line;
+}
+
+void tLoopbackSession::fOnFrame(tGameApp& app)
+{
+    tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (network == nullptr || mStep == tStep::cFailed || mStep == tStep::cEnded)
+    {
+        return;
+    }
+    switch (mStep)
+    {
+        case tStep::cStart:
+        {
+            // Apart from the host's address, the joiner's LAN module does not take the searches.
+            const std::string bind = mHost ? std::string(cHostAddress) : std::string(cJoinerAddress);
+            network->fUseLoopback(bind, mPort, static_cast<Ekr::u16>(mPort + 1));
+            // A session is made with a Steam lobby first, which the Steam stand-in keeps in a folder:
+            // one of this process's own unless one is named, so that only the LAN module's search
+            // finds the host.
+            std::string folder;
+            if (!Platform::fEnvironmentVariable(Platform::Steam::cLobbyFolderVariable, folder) ||
+                folder.empty())
+            {
+                // Named by the process id: what a process of the same id left is gone first.
+                std::error_code error;
+                const std::filesystem::path made =
+                    std::filesystem::temp_directory_path(error) /
+                    ("gavrolt-lobbies-" + std::to_string(Platform::fCurrentProcessId()));
+                std::filesystem::remove_all(made, error);
+                if (std::filesystem::create_directory(made, error))
+                {
+                    mLobbyFolder = made.string();
+                    Platform::fSetEnvironmentVariable(Platform::Steam::cLobbyFolderVariable,
+                                                      mLobbyFolder.c_str());
+                }
+            }
+            fNextStep(tStep::cSignIn);
+            network->fInitialize(0);
+            break;
+        }
+        case tStep::cSignIn:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
+            {
+                if (fOverdue(cStartLimit))
+                {
+                    fFail(app, "the network did not start on " +
+                                   std::string(mHost ? cHostAddress : cJoinerAddress) + ":" +
+                                   std::to_string(mPort));
+                }
+                break;
+            }
+            {
+                // This process's player in the lobby: a user of the session's own, a platform id
+                // no other process of the machine has.
+                mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
+                mPlatformId =
+                    (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) | static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                tOZMNetwork::tLocalPlayer player;
+                player.mUser = mUser.fGetRawPtr();
+                player.mPlatformId = mPlatformId;
+                static const std::u16string cNames[] = {u"client", u"host"};
+                player.mName = cNames[mHost ? 1 : 0];
+                player.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+                network->fOnLocalUserAdded(player);
+            }
+            mSearchStart = std::chrono::steady_clock::now();
+            fCreateParty(app, *network);
+            break;
+        case tStep::cParty:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStatePartyLobby))
+            {
+                if (fOverdue(cStartLimit))
+                {
+                    fFail(app, "the network session was not made (network state " +
+                                   std::to_string(network->fState()) + ")");
+                }
+                break;
+            }
+            if (mHost)
+            {
+                tLobbyInfo record = network->fPartyLobby();
+                tLevelData& level = record.mLevelData;
+                level.mModeFlags = tLevelData::cModeCoop | tLevelData::cModeOnline;
+                level.mLevelTableIndex = tLevelTables::cDebugMapType;
+                level.mLevelRow = 0;
+                if (!network->fTurnPartyIntoGameLobby(record))
+                {
+                    fFail(app, "the game lobby could not be made");
+                    break;
+                }
+                std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n",
+                             cHostAddress, static_cast<unsigned>(mPort));
+                fNextStep(tStep::cHosting);
+            }
+            else
+            {
+                if (!network->fScanSessions())
+                {
+                    fFail(app, "the search for a game could not start");
+                    break;
+                }
+                fNextStep(tStep::cSearching);
+            }
+            break;
+        case tStep::cHosting:
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                fOtherMachine(*network) == -1)
+            {
+                if (fOverdue(cJoinerLimit))
+                {
+                    fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
+                }
+                break;
+            }
+            for (tLobbySlot& slot : network->fGameLobby().mSlots)
+            {
+                slot.mReady = slot.fIsOccupied() ? 1 : 0;
+            }
+            if (!network->fStartMatchIfReady())
+            {
+                fFail(app, "the match did not start");
+                break;
+            }
+            std::fprintf(stderr, "A player joined; the match starts\n");
+            fNextStep(tStep::cInMatch);
+            break;
+        case tStep::cSearching:
+        {
+            const Ekr::u32 state = network->fState();
+            const bool inLobby = state == static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby);
+            if (inLobby && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
+            {
+                std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
+                             static_cast<unsigned>(mPort));
+                fNextStep(tStep::cJoined);
+            }
+            else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
+            {
+                fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
+            }
+            else if ((inLobby && network->fHostsGameLobby()) ||
+                     state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
+            {
+                // The search found nothing (the host may still be starting) and the manager made a
+                // game lobby of its own: it is left for a new search.
+                network->fLeaveSessions();
+                fCreateParty(app, *network);
+            }
+            break;
+        }
+        case tStep::cJoined:
+            if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame))
+            {
+                fNextStep(tStep::cInMatch);
+            }
+            else if (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby))
+            {
+                fFail(app, "the host left before the match");
+            }
+            break;
+        case tStep::cInMatch:
+        {
+            tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
+            {
+                break;
+            }
+            if (!mPlaying)
+            {
+                mPlaying = true;
+                std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
+            }
+            if (level->mMatchEnded != 0)
+            {
+                std::printf("%s\n", fCoopLine(mHost, *level).c_str());
+                std::fflush(stdout);
+                std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
+                             static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
+                mStep = tStep::cEnded;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+} // namespace Gav

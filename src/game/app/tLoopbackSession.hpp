@@ -1,0 +1,110 @@
+#pragma once
+
+// A co-operative match between two game processes of one machine, hosted or joined from the
+// command line: the network manager starts on the local network (the LAN module in its
+// loopback mode), takes a player of its own for this process, and goes the manager's own way
+// to the match: the host makes a session and turns it into a co-operative game lobby on the
+// development level, waits for the other process to join and starts the match once both are
+// in; the joiner searches, joins the first session found and waits for the host's start. The
+// manager then loads the level on both (its match-level load), waits for each machine's level
+// and sets up the level's replicated root. A joiner that finds nothing (the host may still be
+// starting) leaves the session the manager then makes and searches again, for 15 s.
+//
+// The host is 127.0.0.1 on the game's port, its LAN module listening for searches on the port
+// after it; a joiner binds 127.0.0.2 (the LAN module's searches go to 127.0.0.1). What fails
+// (no network, no host found, nobody joined in time) ends the program with status 3 and one
+// line on standard error.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Ekr
+{
+class tUser;
+}
+
+namespace Gav
+{
+class tGameApp;
+class tLevelLogic;
+class tOZMNetwork;
+
+class tLoopbackSession
+{
+public:
+    // The game's port when none is given.
+    static constexpr Ekr::u16 cDefaultPort = 6210;
+    // The program's status when the session fails.
+    static constexpr int cFailureStatus = 3;
+    // The waits: the network's start, the joiner's search, the host's wait for a joiner.
+    static constexpr std::chrono::seconds cStartLimit{20};
+    static constexpr std::chrono::seconds cSearchLimit{15};
+    static constexpr std::chrono::seconds cJoinerLimit{120};
+    static constexpr const char* cHostAddress = "127.0.0.1";
+    static constexpr const char* cJoinerAddress = "127.0.0.2";
+
+    // `host`: host on `port`; else join the host at `address` (127.0.0.1) on `port`.
+    tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
+    ~tLoopbackSession();
+    tLoopbackSession(const tLoopbackSession&) = delete;
+    tLoopbackSession& operator=(const tLoopbackSession&) = delete;
+
+    // Reads "127.0.0.1:PORT" ("localhost" for the address), the port from 1 to 65534; false
+    // with the reason otherwise.
+    static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
+                                std::string& fault);
+    // Reads a port from 1 to 65534 (the next one is the LAN module's).
+    static bool fReadPort(const std::string& text, Ekr::u16& port);
+
+    // Before the application starts: its scripts start no level, the session does.
+    void fPrepare(tGameApp& app);
+    // Once a frame: the next step of the way to the match; in the match, once the level's
+    // match has ended, the co-op line (before the headless match's result line).
+    void fOnFrame(tGameApp& app);
+
+    bool fFailed() const noexcept { return mStep == tStep::cFailed; }
+    // "Co-op host: units spawned 16 killed 16 goalbox 100": the level's wave units and the
+    // playing team's goal box, as this process saw them at the match's end.
+    static std::string fCoopLine(bool host, tLevelLogic& level);
+
+private:
+    enum class tStep
+    {
+        cStart,
+        cSignIn,
+        cParty,
+        cHosting,
+        cSearching,
+        cJoined,
+        cInMatch,
+        cEnded,
+        cFailed,
+    };
+    void fFail(tGameApp& app, const std::string& why);
+    bool fOverdue(std::chrono::seconds limit) const;
+    void fNextStep(tStep step);
+    // A session of this process's own: the party from which the host hosts or the joiner
+    // searches.
+    void fCreateParty(tGameApp& app, tOZMNetwork& network);
+    // The machine of the game lobby's other occupied slot, or -1.
+    Ekr::s32 fOtherMachine(tOZMNetwork& network) const;
+
+    bool mHost;
+    std::string mAddress;
+    Ekr::u16 mPort;
+    tStep mStep = tStep::cStart;
+    std::chrono::steady_clock::time_point mStepStart;
+    // The joiner's first search: searches are made again until the host is found or the
+    // limit is reached.
+    std::chrono::steady_clock::time_point mSearchStart;
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
+    Ekr::u64 mPlatformId = 0;
+    bool mPlaying = false;
+    // The Steam stand-in's lobby folder this process made; removed with the session.
+    std::string mLobbyFolder;
+};
+} // namespace Gav

@@ -1,0 +1,212 @@
+// Two game programs of one machine in a co-operative match over the loopback, as a person
+// starts them: `gavrolt --headless --fast --host PORT` and `gavrolt --headless --fast --join
+// 127.0.0.1:PORT`, each in a tree of its own with the sample data. The host is authoritative:
+// the client's view of the match, as its co-op and result lines give it, is the host's. A join
+// where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
+// the host playing to the end.
+
+#include "GameTree.hpp"
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using GameTests::tGameTree;
+
+// Whether a UDP socket can bind the address and port now.
+bool fUdpFree(const char* address, int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (socket < 0)
+    {
+        return false;
+    }
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address, &at.sin_addr);
+    const bool free = ::bind(socket, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
+    ::close(socket);
+    return free;
+}
+
+// A game port whose next port is free too, on both addresses the two programs bind; apart for
+// each test process, so that runs side by side do not meet. 0 when none is.
+int fFreeGamePort()
+{
+    const int first = 30000 + static_cast<int>(::getpid() % 10000) * 2;
+    for (int port = first; port < first + 400 && port < 65534; port += 2)
+    {
+        bool free = true;
+        for (const char* address : {"127.0.0.1", "127.0.0.2"})
+        {
+            free = free && fUdpFree(address, port) && fUdpFree(address, port + 1);
+        }
+        if (free)
+        {
+            return port;
+        }
+    }
+    return 0;
+}
+
+// A tree with the sample data, which draws nothing of the world: the match is checked, not
+// its pictures.
+void fPrepareTree(const tGameTree& tree)
+{
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
+                              "Renderer_Settings_RenderShadowmaps = 0\n"
+                              "Renderer_Settings_RenderPostEffects = 0\n");
+}
+
+// A run of the program in the tree; the Steam stand-in keeps its lobbies in the tree (a folder
+// for each program: only the LAN module's search finds the host).
+TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::string>& arguments)
+{
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    std::vector<std::string> all = {"--headless", "--fast"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+}
+
+// What a program's standard output says of the match: its co-op line and its result line.
+struct tView
+{
+    std::string mSide;
+    long mSpawned = -1;
+    long mKilled = -1;
+    long mCoopGoalBox = -1;
+    std::string mOutcome;
+    long mGoalBox = -1;
+};
+
+tView fView(const std::string& output)
+{
+    static const std::regex cCoop(
+        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
+    static const std::regex cResult(
+        "(won|lost) score [0-9]+ medal [a-z]+ time [0-9.]+ kills [0-9]+ goalbox ([0-9]+)\n");
+    tView view;
+    std::smatch parts;
+    if (std::regex_search(output, parts, cCoop))
+    {
+        view.mSide = parts[1];
+        view.mSpawned = std::stol(parts[2]);
+        view.mKilled = std::stol(parts[3]);
+        view.mCoopGoalBox = std::stol(parts[4]);
+    }
+    if (std::regex_search(output, parts, cResult))
+    {
+        view.mOutcome = parts[1];
+        view.mGoalBox = std::stol(parts[2]);
+    }
+    return view;
+}
+
+// The dev level's three waves bring 3, 5 and 8 soldiers; the host's match decides, and the
+// client, which joined before the start, saw every one of them come and the same end.
+TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&] {
+                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+                   });
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors;
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    SCOPED_TRACE("host:\n" + host.mOutput + "client:\n" + client.mOutput);
+    EXPECT_EQ(hostView.mSide, "host");
+    EXPECT_EQ(clientView.mSide, "client");
+    EXPECT_EQ(hostView.mSpawned, 16);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
+    EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
+    // What the client saw came with the host's replicated state.
+    std::smatch packets;
+    ASSERT_TRUE(std::regex_search(client.mErrors, packets,
+                                  std::regex("Co-op client: ([0-9]+) replicated-state packets received")))
+        << client.mErrors;
+    EXPECT_GT(std::stol(packets[1]), 0);
+}
+
+// Nobody listens on the port: the search finds no game, and the program says so and ends.
+TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    fPrepareTree(tree);
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(tree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors, {("gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)).c_str()}),
+        1)
+        << client.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
+    EXPECT_EQ(client.mOutput, "");
+}
+
+// The client is killed once its match runs: the host's match goes on to its end and its
+// result line.
+TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&] {
+                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+                   });
+    TestSupport::tChildRun run = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    run.mSignalWhen = "Co-op client: the match runs";
+    run.mSignal = SIGKILL;
+    const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    const TestSupport::tChildResult host = hosting.get();
+    EXPECT_TRUE(client.fSignalled()) << client.mErrors;
+    EXPECT_EQ(client.fSignal(), SIGKILL) << client.mErrors;
+    EXPECT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    const tView hostView = fView(host.mOutput);
+    EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
+    EXPECT_EQ(hostView.mSpawned, 16) << host.mOutput;
+    EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
+}
+} // namespace
