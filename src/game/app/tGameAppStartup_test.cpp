@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tCameraControllerStack.hpp"
@@ -1567,7 +1568,14 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), true);
     ASSERT_TRUE(player->fCameraPathRunning());
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 0);
+    // A path camera flies the way-point camera, at the transition field of view (85 degrees).
+    ASSERT_NE(player->fTopCamera(), nullptr);
+    const tCameraPathController* const path = player->fTopCamera()->fCast<tCameraPathController>();
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->fFlight(), nullptr);
+    EXPECT_NE(path->fFlight()->fCast<Ekr::tFollowPathCameraController>(), nullptr);
     app.fStep(1.0f / 60.0f);
+    EXPECT_NEAR(viewport.fCamera().fLens().mFieldOfView, 85.0f * 3.14159265f / 180.0f, 1e-5f);
     const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
     EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
     Ekr::u32 frames = 1;

@@ -48,12 +48,30 @@ void tCameraPathController::fSetActive(bool active)
 {
     fRefreshDepthOfField();
     tCameraController::fSetActive(active);
+    if (mFlight)
+    {
+        mFlight->fSetActive(active);
+    }
 }
 
 void tCameraPathController::fOnTick(Ekr::f32 dt)
 {
     fRefreshDepthOfField();
     mElapsed += dt;
+    if (mFlight)
+    {
+        // The flight's end may take this camera off the player's stack.
+        const Ekr::tCameraControllerPtr keep(this);
+        mFlight->fOnTick(dt);
+    }
+}
+
+void tCameraPathController::fOnRemoved()
+{
+    if (mFlight)
+    {
+        mFlight->fOnRemoved();
+    }
 }
 Ekr::u32 tCameraPathController::fClassId() noexcept
 {
@@ -62,14 +80,20 @@ Ekr::u32 tCameraPathController::fClassId() noexcept
 }
 
 tCameraPathController::tCameraPathController(Ekr::Gfx::tViewport* viewport, tPlayer* player,
-                                             const Ekr::tStringPtr& name, bool skippable)
-    : tCameraController(viewport), mPlayer(player), mName(name), mDepthOfField(fDepthOfFieldSetting()),
-      mSkippable(skippable)
+                                             const Ekr::tStringPtr& name, bool skippable,
+                                             Ekr::tCameraControllerPtr flight)
+    : tCameraController(viewport), mPlayer(player), mName(name), mFlight(std::move(flight)),
+      mDepthOfField(fDepthOfFieldSetting()), mSkippable(skippable)
 {
 }
 
 Ekr::tCameraController* tCameraPathController::fQueryDerived(Ekr::u32 classId) noexcept
 {
-    return classId == fClassId() ? this : tCameraController::fQueryDerived(classId);
+    if (classId == fClassId())
+    {
+        return this;
+    }
+    Ekr::tCameraController* const base = tCameraController::fQueryDerived(classId);
+    return base != nullptr || !mFlight ? base : mFlight->fQueryDerived(classId);
 }
 } // namespace Gav
