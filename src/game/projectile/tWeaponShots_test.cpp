@@ -2,6 +2,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tShellCameraServices.hpp"
 #include "game/projectile/tBeamLogic.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -650,15 +651,19 @@ TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffec
 }
 
 // Effect scenes as the tests spawn them: an entity named by the path holding one effect
-// system; the laser's burn scene holds a box volume 2 units across instead. Each path spawned
-// is recorded.
+// system; the laser's burn scene holds a box volume 2 units across instead, and a laser beam's
+// scene carries a laser logic. Each path spawned is recorded.
 std::vector<std::string> gSpawnedScenes;
 Ekr::tEntity* fSpawnEffectScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
 {
     gSpawnedScenes.emplace_back(path.fView());
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
     entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
-    if (std::string(path.fView()).find("laser_burn") != std::string::npos)
+    if (std::string(path.fView()).find("laser_beam") != std::string::npos)
+    {
+        entity->fAcquireLogic(new tLaserLogic());
+    }
+    else if (std::string(path.fView()).find("laser_burn") != std::string::npos)
     {
         entity->fAddChild(new Ekr::tBoxEntity(
             Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
@@ -914,6 +919,41 @@ TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
     }
     EXPECT_TRUE(mMuzzles.empty()) << "a beam's tick spawns no projectile";
     EXPECT_EQ(weapon.fAmmoCount(), 9u) << "the first tick at once, one round";
+    weapon.fEndFire();
+    EXPECT_EQ(weapon.fBeamCount(), 0u);
+    mDesc->mContinuousFire = 0;
+    mDesc->mBeamFile = Ekr::tFilePathPtr();
+}
+
+// A beam scene that carries a laser logic takes the weapon's hit record as its fire record when
+// it spawns and, every update, its beam from the muzzle to the aim point.
+TEST_F(WeaponMuzzleFx, ALaserBeamTakesTheFireRecordOnceAndItsBeamEachUpdate)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mFireInterval = 0.25f;
+    mDesc->mBeamFile = Ekr::tFilePathPtr("fx/laser_beam.ekrml");
+    mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr();
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    weapon.fSetAIFireOverride(true);
+    const tScreenTargetPtr target = fTargetAt(tVec3f(0.0f, 1.0f, 20.0f));
+    weapon.fSetAITargetOverride(target->mEntity.fGet());
+    ASSERT_TRUE(weapon.fBeginFire(target.fGetRawPtr(), false));
+    ASSERT_EQ(weapon.fBeamCount(), 2u);
+    weapon.fUpdate(0.1f);
+    // Muzzle m stands at (m, 1, 0): the beam runs 20 (muzzle 0) or sqrt(401) (muzzle 1) long.
+    const f32 lengths[2] = {20.0f, std::sqrt(401.0f)};
+    for (u32 m = 0; m < 2; ++m)
+    {
+        Ekr::tEntity* beam = weapon.fBeam(m);
+        ASSERT_NE(beam, nullptr);
+        const tLaserLogic* laser = Ekr::fLogicCast<tLaserLogic>(beam->fLogic());
+        ASSERT_NE(laser, nullptr) << m;
+        EXPECT_EQ(laser->fFireRecord().fTeam(), 0);
+        EXPECT_EQ(laser->fOrigin(), tVec3f(static_cast<f32>(m), 1.0f, 0.0f));
+        EXPECT_NEAR(laser->fLength(), lengths[m], 1e-4f);
+        EXPECT_NEAR(laser->fDirection().x, -static_cast<f32>(m) / lengths[m], 1e-5f);
+        EXPECT_NEAR(laser->fDirection().z, 20.0f / lengths[m], 1e-5f);
+    }
     weapon.fEndFire();
     EXPECT_EQ(weapon.fBeamCount(), 0u);
     mDesc->mContinuousFire = 0;
