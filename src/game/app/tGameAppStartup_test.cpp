@@ -34,6 +34,7 @@
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/tBarrageController.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
@@ -56,6 +57,7 @@
 #include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -1271,6 +1273,28 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     EXPECT_NE(impactSmoke, nullptr) << "the sample smoke's scene";
     wall->fDelete();
     // The level's wave is out by now: its soldiers go with the level, before the scripts.
+    app.fShutdown();
+}
+
+// The sample's beam weapon, which no unit of the dev level carries: its beam scene (preloaded
+// with the weapons table, 0.25 wide, a tick every 0.25 s of continuous fire) spawns a laser logic.
+TEST_F(GameAppStartup, TheSamplesBeamWeaponSpawnsALaser)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    tWeaponDesc* const laser = tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("DEV_LASER"));
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->mContinuousFire, 1);
+    EXPECT_EQ(laser->fBeamWidth(), 0.25f);
+    EXPECT_EQ(laser->fFireInterval(), 0.25f);
+    EXPECT_EQ(std::string(laser->fBeamFile().fView()),
+              std::string(Ekr::tFilePathPtr("levels/dev/dev_laser.ekrml").fView()));
+    EXPECT_TRUE(laser->fProjectileFile().fNull());
+    ASSERT_NE(app.fLevelEntity(), nullptr);
+    Ekr::tEntity* const beam = app.fLevelEntity()->fSpawnChildImmediate(laser->fBeamFile());
+    ASSERT_NE(beam, nullptr);
+    EXPECT_NE(Ekr::fLogicCast<tLaserLogic>(beam->fLogic()), nullptr);
+    beam->fDelete();
     app.fShutdown();
 }
 
