@@ -1598,8 +1598,17 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     ASSERT_NE(path, nullptr);
     ASSERT_NE(path->fFlight(), nullptr);
     EXPECT_NE(path->fFlight()->fCast<Ekr::tFollowPathCameraController>(), nullptr);
+    // Its depth of field reaches the viewport's post effects, a script's change at the next step.
+    using Ekr::Math::tVec4f;
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(1.0f, 2.0f, 3.0f, 4.0f));
     app.fStep(1.0f / 60.0f);
     EXPECT_NEAR(viewport.fCamera().fLens().mFieldOfView, 85.0f * 3.14159265f / 180.0f, 1e-5f);
+    ASSERT_TRUE(app.fPostEffects());
+    EXPECT_EQ(app.fPostEffects()->fCurrentDepthOfField(0), tVec4f(1.0f, 2.0f, 3.0f, 4.0f));
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(app.fPostEffects()->fCurrentDepthOfField(0), tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(3.0f, 200.0f, 8.0f, 800.0f));
     const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
     EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
     Ekr::u32 frames = 1;

@@ -1,6 +1,9 @@
 #include "game/camera/tCameraPathController.hpp"
 
+#include "game/camera/tGamePostEffectManager.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -44,9 +47,24 @@ void tCameraPathController::fSetDepthOfFieldSetting(const Ekr::Math::tVec4f& val
     }
 }
 
+void tCameraPathController::fHandDepthOfField() const noexcept
+{
+    const Ekr::Gfx::tViewport* const viewport = fViewport();
+    tGamePostEffectManager* const effects = tGamePostEffectManager::fInstance();
+    if (viewport != nullptr && effects != nullptr && viewport->fIndex() >= 0 &&
+        static_cast<Ekr::u32>(viewport->fIndex()) < effects->fRowCount())
+    {
+        effects->fSetDepthOfField(static_cast<Ekr::u32>(viewport->fIndex()), mDepthOfField);
+    }
+}
+
 void tCameraPathController::fSetActive(bool active)
 {
     fRefreshDepthOfField();
+    if (active)
+    {
+        fHandDepthOfField();
+    }
     tCameraController::fSetActive(active);
     if (mFlight)
     {
@@ -57,6 +75,7 @@ void tCameraPathController::fSetActive(bool active)
 void tCameraPathController::fOnTick(Ekr::f32 dt)
 {
     fRefreshDepthOfField();
+    fHandDepthOfField();
     mElapsed += dt;
     if (mFlight)
     {

@@ -42,7 +42,8 @@ public:
     void fOnRemoved() override;
     Ekr::tCameraController* fFlight() const noexcept { return mFlight.fGetRawPtr(); }
 
-    // The depth of field handed to the post effects with this camera.
+    // The depth of field handed to the post effects with this camera: the row of its viewport
+    // takes it when the camera is switched on and at every update.
     const Ekr::Math::tVec4f& fDepthOfField() const noexcept { return mDepthOfField; }
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
@@ -58,6 +59,7 @@ public:
 
 private:
     void fRefreshDepthOfField() noexcept { mDepthOfField = fDepthOfFieldSetting(); }
+    void fHandDepthOfField() const noexcept;
 
     tPlayer* mPlayer;
     Ekr::tStringPtr mName;
