@@ -25,13 +25,7 @@ using namespace Ekr;
 
 namespace
 {
-// UI3DITEMTYPE.
-constexpr s32 cKindHero = 0;
-constexpr s32 cKindVehicle = 1;
-constexpr s32 cKindTurret = 2;
-constexpr s32 cKindWave = 3;
-constexpr s32 cKindBlindBox = 4;
-constexpr s32 cKindStoreHero = 5;
+using tKind = tDisplayCaseItem;
 
 constexpr u32 cRewardLoadPriority = 2;
 
@@ -144,17 +138,17 @@ void tGameFrontEnd3DSource::fHeroSubItems(s32 player, const char* list,
     const std::string name(list);
     if (name == "vehicles")
     {
-        fAddSubItems<tVehicleUIItem>([hero](u32 i) { return hero->fVehicle(i); }, cKindVehicle,
+        fAddSubItems<tVehicleUIItem>([hero](u32 i) { return hero->fVehicle(i); }, tKind::cKindVehicle,
                                      "tVehicleUIItem", out);
     }
     else if (name == "turrets")
     {
-        fAddSubItems<tTurretUIItem>([hero](u32 i) { return hero->fTurret(i); }, cKindTurret, "tTurretUIItem",
+        fAddSubItems<tTurretUIItem>([hero](u32 i) { return hero->fTurret(i); }, tKind::cKindTurret, "tTurretUIItem",
                                     out);
     }
     else if (name == "wave")
     {
-        fAddSubItems<tHeroWavesUIItem>([hero](u32 i) { return hero->fWave(i); }, cKindWave,
+        fAddSubItems<tHeroWavesUIItem>([hero](u32 i) { return hero->fWave(i); }, tKind::cKindWave,
                                        "tHeroWavesUIItem", out);
     }
 }
@@ -196,14 +190,14 @@ void tGameFrontEnd3DSource::fStoreOffers(s32 player, const char* collection,
 tDataStoreObject tGameFrontEnd3DSource::fMakeStoreItem(s32 kind, s32 number, const tOffer& offer)
 {
     tStoreOffer* const storeOffer = static_cast<tStoreOffer*>(offer.mOffer.mInstance);
-    if (storeOffer == nullptr || (kind != cKindBlindBox && kind != cKindStoreHero))
+    if (storeOffer == nullptr || (kind != tKind::cKindBlindBox && kind != tKind::cKindStoreHero))
     {
         return {};
     }
     std::unique_ptr<t3DUIItem>& item = mStoreItems[{kind, number, storeOffer}];
     if (!item)
     {
-        if (kind == cKindBlindBox)
+        if (kind == tKind::cKindBlindBox)
         {
             item = std::make_unique<tBlindBoxUIItem>(number, tStoreOfferPtr(storeOffer));
         }
@@ -212,7 +206,7 @@ tDataStoreObject tGameFrontEnd3DSource::fMakeStoreItem(s32 kind, s32 number, con
             item = std::make_unique<tHeroStoreUIItem>(number, tStoreOfferPtr(storeOffer));
         }
     }
-    return kind == cKindBlindBox ? fObject(static_cast<tBlindBoxUIItem*>(item.get()), "tBlindBoxUIItem")
+    return kind == tKind::cKindBlindBox ? fObject(static_cast<tBlindBoxUIItem*>(item.get()), "tBlindBoxUIItem")
                                  : fObject(static_cast<tHeroStoreUIItem*>(item.get()), "tHeroStoreUIItem");
 }
 
@@ -336,17 +330,17 @@ s32 tGameFrontEnd3DSource::fPurchase(s32 player, const tDisplayCaseItem& item)
     void* const instance = item.mObject.mInstance;
     switch (item.mKind)
     {
-        case cKindHero:
+        case tKind::cKindHero:
             return offer(static_cast<const tHeroUIItem*>(instance)->fOffer());
-        case cKindVehicle:
+        case tKind::cKindVehicle:
             return subItem(tPlayer::tHeroItem::cVehicle, *static_cast<const tVehicleUIItem*>(instance));
-        case cKindTurret:
+        case tKind::cKindTurret:
             return subItem(tPlayer::tHeroItem::cTurret, *static_cast<const tTurretUIItem*>(instance));
-        case cKindWave:
+        case tKind::cKindWave:
             return subItem(tPlayer::tHeroItem::cWave, *static_cast<const tHeroWavesUIItem*>(instance));
-        case cKindBlindBox:
+        case tKind::cKindBlindBox:
             return offer(static_cast<const tBlindBoxUIItem*>(instance)->fOffer());
-        case cKindStoreHero:
+        case tKind::cKindStoreHero:
             return offer(static_cast<const tHeroStoreUIItem*>(instance)->fOffer());
         default:
             return 0;

@@ -17,10 +17,9 @@ tDevVarFloat gBlindBoxVerticalOffset("Gameplay_BlindBoxReward_VerticalOffset", -
 tDevVarFloat gHeroRewardCamDepth("Gameplay_HeroReward_CamDepth", 2.25f);
 tDevVarFloat gHeroRewardVerticalOffset("Gameplay_HeroReward_VerticalOffset", -0.75f, -20.0f, 20.0f);
 
-// UI3DITEMTYPE of the store's items.
-constexpr s32 cKindHero = 0;
-constexpr s32 cKindBlindBox = 4;
-constexpr s32 cKindStoreHero = 5;
+constexpr s32 cKindHero = tDisplayCaseItem::cKindHero;
+constexpr s32 cKindBlindBox = tDisplayCaseItem::cKindBlindBox;
+constexpr s32 cKindStoreHero = tDisplayCaseItem::cKindStoreHero;
 // GAME_EVENT_REAPPLY_ONESHOT_MOTION_STATE: the purchase's motion on the model shown.
 constexpr u32 cReapplyOneShotMotionEvent = 38;
 
