@@ -6,6 +6,7 @@
 #include "engine/physics/agents/tCollisionAgentTable.hpp"
 #include "engine/physics/bodies/tConstraint.hpp"
 #include "engine/physics/bodies/tIsland.hpp"
+#include "engine/physics/bodies/tPersistentContactManifold.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/queries/tGjkRaycast.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
@@ -46,6 +47,7 @@ void tPhysicsWorld::fStep(f32 step)
     {
         return;
     }
+    fCountStep();
     const tObjectList& islands = fIslands();
     const tObjectList& bodies = fBodies();
     for (const tRefCounterPtr<tPhysicsObject>& island : islands)
@@ -93,6 +95,7 @@ void tPhysicsWorld::fStep(f32 step)
             pair->mAgent->fAddContacts(step);
         }
     }
+    fTellContacts(active);
 
     mSolver.fSolve(islands, mWorkers.fGetRawPtr(), step);
     for (const tRefCounterPtr<tPhysicsObject>& constraint : fConstraints())
@@ -106,6 +109,39 @@ void tPhysicsWorld::fStep(f32 step)
     for (const tRefCounterPtr<tPhysicsObject>& island : islands)
     {
         static_cast<tIsland*>(island.fGetRawPtr())->fEndStep();
+    }
+}
+
+void tPhysicsWorld::fTellContacts(const tGrowableArray<tCollisionPair*>& active)
+{
+    for (tCollisionPair* pair : active)
+    {
+        tBody* const bodyA = pair->mProxyA->fBody();
+        tBody* const bodyB = pair->mProxyB->fBody();
+        const bool listenerA = bodyA != nullptr && bodyA->fHasContactListener();
+        const bool listenerB = bodyB != nullptr && bodyB->fHasContactListener();
+        if (!pair->mAgent || (!listenerA && !listenerB))
+        {
+            continue;
+        }
+        tPersistentContactManifold* const manifold = pair->mAgent->fContactManifold();
+        if (manifold == nullptr || manifold->fCount() == 0)
+        {
+            continue;
+        }
+        if (listenerA)
+        {
+            bodyA->fTellContacts(*manifold);
+        }
+        if (listenerB && bodyB != bodyA)
+        {
+            bodyB->fTellContacts(*manifold);
+        }
+        if (manifold->fBodyA() == nullptr)
+        {
+            // No body's step clears a manifold between two static shapes.
+            manifold->fClear();
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 namespace Ekr
 {
 class tCollisionShape;
+struct tCollisionPair;
 
 // What a ray cast through the world met first: the shape, where on its surface, the surface
 // normal there (facing the segment's start) and the fraction of the segment.
@@ -74,6 +75,8 @@ public:
 
 private:
     static u32 fCollideItem(void* world, u32 index);
+    // The bodies with a contact listener hear of their pairs' manifolds that hold contacts.
+    static void fTellContacts(const tGrowableArray<tCollisionPair*>& active);
 
     tRefCounterPtr<tLogicThreadPool> mWorkers;
     tSequentialSolver mSolver;

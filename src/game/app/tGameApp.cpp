@@ -1183,6 +1183,15 @@ void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
 
 void tGameApp::fOnLocalUsersChanged()
 {
+    // A user signed in (or out) since its player took it: the player's display name follows the
+    // user's name now.
+    for (const tPlayerPtr& player : fPlayers())
+    {
+        if (player->fUserPtr() != nullptr && player->fUserPtr()->fIsLocal())
+        {
+            player->fRefreshDisplayName();
+        }
+    }
     mSessionData->mSession.fOnLocalUsersChanged();
     mSessionData->mUserStorage.fDropUnfinished();
     mSessionData->mLeaderboardWrites.fOnUsersChanged();

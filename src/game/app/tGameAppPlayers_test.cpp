@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace Gav
 {
@@ -66,6 +67,29 @@ TEST(tGameAppPlayers, LookUpsSecondaryPlayerAndTheControlIndex)
 }
 
 // Net ids are looked up only in a networked level; -1 is nobody's, even a player's unset id.
+// A local user that signs in after its player took it gives the player its name once the
+// application hears that the local users changed; a signed-out user leaves the name as it was.
+TEST(tGameAppPlayers, APlayersDisplayNameFollowsItsUsersSignIn)
+{
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    Ekr::tUserInfo& info = const_cast<Ekr::tUserInfo&>(user->fInfo());
+    info.mSignInState = Ekr::SIGN_IN_NONE;
+    const tPlayerPtr player(new tPlayer(user));
+    app.fAddPlayer(player);
+    const std::string before(player->fName().fView());
+
+    const char16_t name[] = u"Karla";
+    info.mName.fSet(name, 5);
+    app.fOnLocalUsersChanged();
+    EXPECT_EQ(std::string(player->fName().fView()), before) << "not signed in";
+
+    // The platform layer signs the user in in place.
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    app.fOnLocalUsersChanged();
+    EXPECT_EQ(std::string(player->fName().fView()), "Karla");
+}
+
 TEST(tGameAppPlayers, ByIdIsTheNetIdInANetworkedLevel)
 {
     tGameApp app;

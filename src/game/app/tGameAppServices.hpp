@@ -90,6 +90,7 @@ void fInstallHudServices(tGameApp& app);
 void fRemoveHudServices(const tGameApp& app);
 
 class tGameSessionHost;
+class tGameFrontEnd3DSource;
 // The application's answers to its session object (session/tGameSessionHost.hpp), made in
 // services/tGameAppSessionHost.cpp; the session data holds the object.
 std::unique_ptr<tGameSessionHost> fMakeGameSessionHost(tGameApp& app);
@@ -597,5 +598,6 @@ private:
     std::unique_ptr<tGameMenuServices> mMenuServices;
     std::unique_ptr<tGameLobbyServices> mLobbyServices;
     std::unique_ptr<tGameWeeklyWarServices> mWeeklyWarServices;
+    std::unique_ptr<tGameFrontEnd3DSource> mFrontEnd3DSource;
 };
 } // namespace Gav

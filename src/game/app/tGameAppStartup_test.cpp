@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/camera/tCameraControllerStack.hpp"
@@ -33,6 +34,7 @@
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/match/tBarrage.hpp"
 #include "game/player/tBarrageController.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/world/breakable/tBreakableLogic.hpp"
 #include "game/vehicle/tWheeledVehicleLogic.hpp"
@@ -56,6 +58,7 @@
 #include "game/projectile/kinds/tBulletLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -1309,6 +1312,28 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     app.fShutdown();
 }
 
+// The sample's beam weapon, which no unit of the dev level carries: its beam scene (preloaded
+// with the weapons table, 0.25 wide, a tick every 0.25 s of continuous fire) spawns a laser logic.
+TEST_F(GameAppStartup, TheSamplesBeamWeaponSpawnsALaser)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    tWeaponDesc* const laser = tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("DEV_LASER"));
+    ASSERT_NE(laser, nullptr);
+    EXPECT_EQ(laser->mContinuousFire, 1);
+    EXPECT_EQ(laser->fBeamWidth(), 0.25f);
+    EXPECT_EQ(laser->fFireInterval(), 0.25f);
+    EXPECT_EQ(std::string(laser->fBeamFile().fView()),
+              std::string(Ekr::tFilePathPtr("levels/dev/dev_laser.ekrml").fView()));
+    EXPECT_TRUE(laser->fProjectileFile().fNull());
+    ASSERT_NE(app.fLevelEntity(), nullptr);
+    Ekr::tEntity* const beam = app.fLevelEntity()->fSpawnChildImmediate(laser->fBeamFile());
+    ASSERT_NE(beam, nullptr);
+    EXPECT_NE(Ekr::fLogicCast<tLaserLogic>(beam->fLogic()), nullptr);
+    beam->fDelete();
+    app.fShutdown();
+}
+
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
     tTestGameApp app(fRoot());
@@ -1603,7 +1628,23 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), true);
     ASSERT_TRUE(player->fCameraPathRunning());
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 0);
+    // A path camera flies the way-point camera, at the transition field of view (85 degrees).
+    ASSERT_NE(player->fTopCamera(), nullptr);
+    const tCameraPathController* const path = player->fTopCamera()->fCast<tCameraPathController>();
+    ASSERT_NE(path, nullptr);
+    ASSERT_NE(path->fFlight(), nullptr);
+    EXPECT_NE(path->fFlight()->fCast<Ekr::tFollowPathCameraController>(), nullptr);
+    // Its depth of field reaches the viewport's post effects, a script's change at the next step.
+    using Ekr::Math::tVec4f;
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(1.0f, 2.0f, 3.0f, 4.0f));
     app.fStep(1.0f / 60.0f);
+    EXPECT_NEAR(viewport.fCamera().fLens().mFieldOfView, 85.0f * 3.14159265f / 180.0f, 1e-5f);
+    ASSERT_TRUE(app.fPostEffects());
+    EXPECT_EQ(app.fPostEffects()->fCurrentDepthOfField(0), tVec4f(1.0f, 2.0f, 3.0f, 4.0f));
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(app.fPostEffects()->fCurrentDepthOfField(0), tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    tCameraPathController::fSetDepthOfFieldSetting(tVec4f(3.0f, 200.0f, 8.0f, 800.0f));
     const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
     EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
     Ekr::u32 frames = 1;

@@ -20,10 +20,12 @@ tDevVarBool gRenderNegativeDepthContacts("Gameplay_Camera_Collider_RenderNegativ
 tCameraCollisionProbe::tCameraCollisionProbe() : mObject(new tStaticBody())
 {
     fMakeShape(Math::tCapsulef(Math::tVec3f(0.0f), Math::tVec3f(0.0f, 0.0f, 1.0f), 0.0f, 0.0f));
+    mObject->fSetContactListener(&fOnContacts, this);
 }
 
 tCameraCollisionProbe::~tCameraCollisionProbe()
 {
+    mObject->fSetContactListener(nullptr, nullptr);
     fSetWorld(nullptr);
     mObject->fRemoveAllShapes();
 }
@@ -82,6 +84,8 @@ void tCameraCollisionProbe::fSetSegment(const Math::tVec3f& p, const Math::tVec3
         mShape->fSetCapsule(capsule);
         mShape->fRefreshBounds();
     }
+    // The body stays put while its shape moves: marked moved, its broad-phase entry follows.
+    mObject->fSetTransformOnly(Math::tMat3f::cIdentity);
     mObject->fRefreshBroadPhase(Math::tVec3f(0.0f));
 }
 
@@ -92,43 +96,68 @@ bool tCameraCollisionProbe::fCountsKind(u8 kind) noexcept
            kind == tCollisionShape::cShapeBox;
 }
 
-void tCameraCollisionProbe::fForEachContact(tContactCallback callback, void* context) const
+void tCameraCollisionProbe::fOnContacts(void* self, const tPersistentContactManifold& manifold)
 {
-    if (callback == nullptr)
+    tCameraCollisionProbe& probe = *static_cast<tCameraCollisionProbe*>(self);
+    const tPhysicsSpace* const world = probe.mObject->fWorld();
+    if (world == nullptr)
     {
         return;
     }
-    tGrowableArray<tPersistentContactManifold*> manifolds;
-    mObject->fCollectManifolds(manifolds);
-    for (u32 i = 0; i < manifolds.fCount(); ++i)
+    if (probe.mContactStep != world->fStepSerial())
     {
-        const tPersistentContactManifold& manifold = *manifolds[i];
-        const bool probeIsA = manifold.fShapeA() == mShape.fGetRawPtr();
-        const bool probeIsB = manifold.fShapeB() == mShape.fGetRawPtr();
-        if (!probeIsA && !probeIsB)
-        {
-            continue;
-        }
-        const tCollisionShape* const other = probeIsA ? manifold.fShapeB() : manifold.fShapeA();
-        const u8 otherKind = other != nullptr ? other->fKind() : mShape->fKind();
-        if (!fCountsKind(mShape->fKind()) && !fCountsKind(otherKind))
-        {
-            continue;
-        }
-        for (u32 k = 0; k < manifold.fCount(); ++k)
-        {
-            const tContactPoint& point = manifold.fPoint(k);
-            const Math::tVec3f pointA =
-                manifold.fBodyA() != nullptr ? point.fWorldPointA(*manifold.fBodyA()) : point.mLocalA;
-            const Math::tVec3f pointB = point.fWorldPointB(manifold.fBodyB());
-            tContact contact;
-            contact.mProbePoint = probeIsA ? pointA : pointB;
-            contact.mOtherPoint = probeIsA ? pointB : pointA;
-            contact.mNormal = point.mNormal;
-            contact.mDepth = point.mDepth;
-            contact.mOtherKind = otherKind;
-            callback(context, contact);
-        }
+        probe.mContactStep = world->fStepSerial();
+        probe.mContacts.fSetCount(0);
+    }
+    const tCollisionShape* const shape = probe.mShape.fGetRawPtr();
+    const bool probeIsA = manifold.fShapeA() == shape;
+    const bool probeIsB = manifold.fShapeB() == shape;
+    if (!probeIsA && !probeIsB)
+    {
+        return;
+    }
+    const tCollisionShape* const other = probeIsA ? manifold.fShapeB() : manifold.fShapeA();
+    const u8 otherKind = other != nullptr ? other->fKind() : shape->fKind();
+    if (!fCountsKind(shape->fKind()) && !fCountsKind(otherKind))
+    {
+        return;
+    }
+    for (u32 k = 0; k < manifold.fCount(); ++k)
+    {
+        const tContactPoint& point = manifold.fPoint(k);
+        const Math::tVec3f pointA =
+            manifold.fBodyA() != nullptr ? point.fWorldPointA(*manifold.fBodyA()) : point.mLocalA;
+        const Math::tVec3f pointB = point.fWorldPointB(manifold.fBodyB());
+        tContact contact;
+        contact.mProbePoint = probeIsA ? pointA : pointB;
+        contact.mOtherPoint = probeIsA ? pointB : pointA;
+        contact.mNormal = point.mNormal;
+        contact.mDepth = point.mDepth;
+        contact.mOtherKind = otherKind;
+        probe.mContacts.fPushBack(contact);
+    }
+}
+
+bool tCameraCollisionProbe::fContactsCurrent() const noexcept
+{
+    const tPhysicsSpace* const world = mObject->fWorld();
+    return world != nullptr && mContactStep == world->fStepSerial();
+}
+
+u32 tCameraCollisionProbe::fContactCount() const noexcept
+{
+    return fContactsCurrent() ? mContacts.fCount() : 0u;
+}
+
+void tCameraCollisionProbe::fForEachContact(tContactCallback callback, void* context) const
+{
+    if (callback == nullptr || !fContactsCurrent())
+    {
+        return;
+    }
+    for (const tContact& contact : mContacts)
+    {
+        callback(context, contact);
     }
 }
 

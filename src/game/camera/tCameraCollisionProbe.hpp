@@ -4,6 +4,7 @@
 // point the camera looks at to the camera, to learn where world geometry touches that line. The
 // probe only gathers contacts; the resolver decides how the camera moves.
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
@@ -12,8 +13,9 @@
 
 namespace Ekr
 {
+class tPersistentContactManifold;
 class tPhysicsSpace;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -51,8 +53,10 @@ public:
     // near Q reaching back to about Q.
     void fSetSegment(const Ekr::Math::tVec3f& p, const Ekr::Math::tVec3f& q, Ekr::f32 radius);
     // Every point of every contact pair of the probe in which a shape of a counted kind (mesh,
-    // convex hull, height field, cylinder, box) takes part.
+    // convex hull, height field, cylinder, box) takes part, as the world's last step found
+    // them (the probe keeps them as its world tells them during the step).
     void fForEachContact(tContactCallback callback, void* context) const;
+    Ekr::u32 fContactCount() const noexcept;
     // Nothing while the scene is paused (a non-zero pause mask); else the capsule and the
     // contacts deeper than 0 (all of them with the dev switch
     // "Gameplay_Camera_Collider_RenderNegativeDepthContacts").
@@ -72,11 +76,17 @@ public:
 
 private:
     void fMakeShape(const Ekr::Math::tCapsulef& capsule);
+    // The world's step told of a manifold of the probe: the step's first starts the list anew.
+    static void fOnContacts(void* probe, const Ekr::tPersistentContactManifold& manifold);
+    bool fContactsCurrent() const noexcept;
 
     Ekr::Math::tVec3f mP{0.0f};
     Ekr::Math::tVec3f mQ{0.0f};
     Ekr::f32 mRadius = 0.0f;
     Ekr::tRefCounterPtr<Ekr::tStaticBody> mObject;
     Ekr::tRefCounterPtr<Ekr::tCapsuleShape> mShape;
+    Ekr::tGrowableArray<tContact> mContacts;
+    // The world's step the contacts are of.
+    Ekr::u32 mContactStep = 0;
 };
 } // namespace Gav

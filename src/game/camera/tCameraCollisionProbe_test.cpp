@@ -1,6 +1,8 @@
 #include "game/camera/tCameraCollisionProbe.hpp"
 
 #include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/physics/bodies/tRigidBody.hpp"
+#include "engine/physics/shapes/tBoxShape.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,60 @@ TEST(CameraCollisionProbe, OnlyWorldGeometryKindsCount)
     for (Ekr::u8 kind : {tCollisionShape::cShapeSphere, tCollisionShape::cShapeCapsule, tCollisionShape::cShapeRay})
     {
         EXPECT_FALSE(tCameraCollisionProbe::fCountsKind(kind)) << int(kind);
+    }
+}
+// Each step tells the probe its contacts, with the world's static ground (a box below y = 0) as
+// with a floating crate (a box of half size 0.5 at y = 5): the capsule from (0, -0.25, 0) to
+// (0, 8, 0) of radius 0.25 reaches both. They stay readable after the step, do not pile up from
+// step to step, and a probe moved clear has none after the next step.
+TEST(CameraCollisionProbe, EachStepTellsTheContactsWithStaticAndMovingGeometry)
+{
+    using namespace Ekr;
+    for (const bool ground : {true, false})
+    {
+        tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld());
+        tRefCounterPtr<tRigidBody> crate(new tRigidBody());
+        if (ground)
+        {
+            world->fWorldBody()->fAddShape(new tBoxShape(Math::tObbf(tVec3f(0.0f, -1.0f, 0.0f), tVec3f::cXAxis,
+                                                                     tVec3f::cYAxis, tVec3f::cZAxis,
+                                                                     tVec3f(20.0f, 1.0f, 20.0f))));
+        }
+        else
+        {
+            crate->fAddShape(new tBoxShape(
+                Math::tObbf(tVec3f(0.0f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis, tVec3f(0.5f))));
+            crate->fSetMassFromShapes(1.0f, 1.0f);
+            Math::tMat3f at(Math::tMat3f::cIdentity);
+            at.fSetTranslation(tVec3f(0.0f, 5.0f, 0.0f));
+            crate->fTeleport(at);
+            crate->fSetGravity(0.0f);
+            world->fAdd(crate.fGetRawPtr());
+        }
+        const char* const name = ground ? "ground" : "crate";
+        tCameraCollisionProbe probe;
+        probe.fSetWorld(world.fGetRawPtr());
+        probe.fSetSegment(tVec3f(0.0f, 8.0f, 0.0f), tVec3f(0.0f, -0.5f, 0.0f), 0.25f);
+        EXPECT_EQ(probe.fContactCount(), 0u) << name << ": before any step";
+        u32 firstCount = 0;
+        for (u32 step = 0; step < 3; ++step)
+        {
+            world->fUpdate(tPhysicsWorld::cStep);
+            u32 calls = 0;
+            probe.fForEachContact([](void* context, const tCameraCollisionProbe::tContact&)
+                                  { ++*static_cast<u32*>(context); },
+                                  &calls);
+            EXPECT_GE(calls, 1u) << name << ", step " << step;
+            EXPECT_EQ(calls, probe.fContactCount()) << name;
+            firstCount = step == 0 ? calls : firstCount;
+            EXPECT_EQ(calls, firstCount) << name << ": no pile-up, step " << step;
+        }
+        probe.fSetSegment(tVec3f(10.0f, 8.0f, 0.0f), tVec3f(10.0f, 6.0f, 0.0f), 0.25f);
+        EXPECT_EQ(probe.fContactCount(), firstCount) << name << ": the last step's until the next";
+        world->fUpdate(tPhysicsWorld::cStep);
+        EXPECT_EQ(probe.fContactCount(), 0u) << name;
+        probe.fSetWorld(nullptr);
+        EXPECT_EQ(probe.fContactCount(), 0u) << name << ": no world";
     }
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "game/camera/tCameraPathController.hpp"
 
+#include "game/camera/tGamePostEffectManager.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -44,16 +47,50 @@ void tCameraPathController::fSetDepthOfFieldSetting(const Ekr::Math::tVec4f& val
     }
 }
 
+void tCameraPathController::fHandDepthOfField() const noexcept
+{
+    const Ekr::Gfx::tViewport* const viewport = fViewport();
+    tGamePostEffectManager* const effects = tGamePostEffectManager::fInstance();
+    if (viewport != nullptr && effects != nullptr && viewport->fIndex() >= 0 &&
+        static_cast<Ekr::u32>(viewport->fIndex()) < effects->fRowCount())
+    {
+        effects->fSetDepthOfField(static_cast<Ekr::u32>(viewport->fIndex()), mDepthOfField);
+    }
+}
+
 void tCameraPathController::fSetActive(bool active)
 {
     fRefreshDepthOfField();
+    if (active)
+    {
+        fHandDepthOfField();
+    }
     tCameraController::fSetActive(active);
+    if (mFlight)
+    {
+        mFlight->fSetActive(active);
+    }
 }
 
 void tCameraPathController::fOnTick(Ekr::f32 dt)
 {
     fRefreshDepthOfField();
+    fHandDepthOfField();
     mElapsed += dt;
+    if (mFlight)
+    {
+        // The flight's end may take this camera off the player's stack.
+        const Ekr::tCameraControllerPtr keep(this);
+        mFlight->fOnTick(dt);
+    }
+}
+
+void tCameraPathController::fOnRemoved()
+{
+    if (mFlight)
+    {
+        mFlight->fOnRemoved();
+    }
 }
 Ekr::u32 tCameraPathController::fClassId() noexcept
 {
@@ -62,14 +99,20 @@ Ekr::u32 tCameraPathController::fClassId() noexcept
 }
 
 tCameraPathController::tCameraPathController(Ekr::Gfx::tViewport* viewport, tPlayer* player,
-                                             const Ekr::tStringPtr& name, bool skippable)
-    : tCameraController(viewport), mPlayer(player), mName(name), mDepthOfField(fDepthOfFieldSetting()),
-      mSkippable(skippable)
+                                             const Ekr::tStringPtr& name, bool skippable,
+                                             Ekr::tCameraControllerPtr flight)
+    : tCameraController(viewport), mPlayer(player), mName(name), mFlight(std::move(flight)),
+      mDepthOfField(fDepthOfFieldSetting()), mSkippable(skippable)
 {
 }
 
 Ekr::tCameraController* tCameraPathController::fQueryDerived(Ekr::u32 classId) noexcept
 {
-    return classId == fClassId() ? this : tCameraController::fQueryDerived(classId);
+    if (classId == fClassId())
+    {
+        return this;
+    }
+    Ekr::tCameraController* const base = tCameraController::fQueryDerived(classId);
+    return base != nullptr || !mFlight ? base : mFlight->fQueryDerived(classId);
 }
 } // namespace Gav

@@ -3,7 +3,8 @@
 // Flies a player's view along one of the level's camera paths. The path's nodes may hold the
 // camera at a node until released; the controller reports when the path has ended or was
 // skipped. This form keeps the path's name, whether it may be skipped, the node hold and the
-// time flown; the flight along the nodes comes with the level's camera paths. Every path camera
+// time flown, and flies the flight it is given (the level's way-point camera, which it switches,
+// ticks and lets go with itself; a cast to the flight's class finds it). Every path camera
 // takes its depth of field from the dev variable Renderer_PostEffects_FollowPathCam_DOF, which
 // the script class "FollowPathCamera" sets ("SetDepthOfField"), when it is switched on or off and
 // before each step, so a change reaches a running flight at its next update.
@@ -27,7 +28,7 @@ public:
     static Ekr::u32 fClassId() noexcept;
 
     tCameraPathController(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::tStringPtr& name,
-                          bool skippable);
+                          bool skippable, Ekr::tCameraControllerPtr flight = {});
 
     // Script class "FollowPathCamera" with its static "SetDepthOfField".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
@@ -38,8 +39,11 @@ public:
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     void fSetActive(bool active) override;
     void fOnTick(Ekr::f32 dt) override;
+    void fOnRemoved() override;
+    Ekr::tCameraController* fFlight() const noexcept { return mFlight.fGetRawPtr(); }
 
-    // The depth of field handed to the post effects with this camera.
+    // The depth of field handed to the post effects with this camera: the row of its viewport
+    // takes it when the camera is switched on and at every update.
     const Ekr::Math::tVec4f& fDepthOfField() const noexcept { return mDepthOfField; }
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
@@ -55,9 +59,11 @@ public:
 
 private:
     void fRefreshDepthOfField() noexcept { mDepthOfField = fDepthOfFieldSetting(); }
+    void fHandDepthOfField() const noexcept;
 
     tPlayer* mPlayer;
     Ekr::tStringPtr mName;
+    Ekr::tCameraControllerPtr mFlight;
     Ekr::Math::tVec4f mDepthOfField{0.0f};
     Ekr::f32 mElapsed = 0.0f;
     bool mSkippable;

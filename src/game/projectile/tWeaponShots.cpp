@@ -10,6 +10,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/projectile/tAreaDamageLogic.hpp"
 #include "game/projectile/tBeamLogic.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -170,6 +171,10 @@ public:
         if (tBeamLogic* logic = fLogicCast<tBeamLogic>(beam.fLogic()))
         {
             logic->fSetPoints(start, end);
+        }
+        else if (tLaserLogic* laser = fLogicCast<tLaserLogic>(beam.fLogic()))
+        {
+            laser->fSetBeam(start, end);
         }
     }
     void fSpawnMuzzleEffect(tWeapon& weapon, const tFilePathPtr& effect, const tMat3f& at) override
@@ -506,6 +511,15 @@ bool tWeaponShots::fSpawnBeams(tWeapon& weapon)
         tEntity* beam = muzzle != nullptr ? muzzle->fSpawnChildImmediate(file) : nullptr;
         if (beam == nullptr)
         {
+            continue;
+        }
+        // A laser's scene takes the weapon's shot as its fire record once; the weapon then
+        // sets its beam every frame.
+        if (tLaserLogic* laser = fLogicCast<tLaserLogic>(beam->fLogic()))
+        {
+            laser->fSetFireRecord(fMakeHitRecord(weapon, weapon.fDesc()));
+            weapon.fAddBeam(beam);
+            any = true;
             continue;
         }
         // A beam scene without a beam logic of its own gets one, so that it carries the hit.

@@ -2,6 +2,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tShellCameraServices.hpp"
 #include "game/projectile/tBeamLogic.hpp"
+#include "game/projectile/tLaserLogic.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -650,15 +651,19 @@ TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffec
 }
 
 // Effect scenes as the tests spawn them: an entity named by the path holding one effect
-// system; the laser's burn scene holds a box volume 2 units across instead. Each path spawned
-// is recorded.
+// system; the laser's burn scene holds a box volume 2 units across instead, and a laser beam's
+// scene carries a laser logic. Each path spawned is recorded.
 std::vector<std::string> gSpawnedScenes;
 Ekr::tEntity* fSpawnEffectScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
 {
     gSpawnedScenes.emplace_back(path.fView());
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
     entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
-    if (std::string(path.fView()).find("laser_burn") != std::string::npos)
+    if (std::string(path.fView()).find("laser_beam") != std::string::npos)
+    {
+        entity->fAcquireLogic(new tLaserLogic());
+    }
+    else if (std::string(path.fView()).find("laser_burn") != std::string::npos)
     {
         entity->fAddChild(new Ekr::tBoxEntity(
             Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
@@ -887,37 +892,57 @@ TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
 // it sits; a reload plays the reload effect at every muzzle and makes the rounds again.
 // A continuous beam weapon runs one beam below each muzzle entity while it fires: each beam's
 // logic carries the shooter's hit record and, every update, runs from its muzzle to the aim
-// point; ticks use rounds and spawn no projectile; ending fire deletes the beams.
+// point; ticks use rounds and spawn no projectile; ending fire deletes the beams. A beam scene
+// that carries a laser logic takes the hit record as its fire record and its beam from the
+// muzzle (m, 1, 0) to the aim point: 20 long for muzzle 0, sqrt(401) for muzzle 1.
 TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
 {
-    mDesc->mContinuousFire = 1;
-    mDesc->mFireInterval = 0.25f;
-    mDesc->mBeamFile = Ekr::tFilePathPtr("fx/beam.ekrml");
-    mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr();
-    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
-    weapon.fSetAIFireOverride(true);
-    const tScreenTargetPtr target = fTargetAt(tVec3f(0.0f, 1.0f, 20.0f));
-    weapon.fSetAITargetOverride(target->mEntity.fGet());
-    ASSERT_TRUE(weapon.fBeginFire(target.fGetRawPtr(), false));
-    ASSERT_EQ(weapon.fBeamCount(), 2u);
-    weapon.fUpdate(0.1f);
-    for (u32 m = 0; m < 2; ++m)
+    for (const bool laser : {false, true})
     {
-        Ekr::tEntity* beam = weapon.fBeam(m);
-        ASSERT_NE(beam, nullptr);
-        EXPECT_EQ(beam->fParent(), weapon.fMuzzleEntity(m));
-        const tBeamLogic* logic = Ekr::fLogicCast<tBeamLogic>(beam->fLogic());
-        ASSERT_NE(logic, nullptr) << m;
-        EXPECT_EQ(logic->fShotData().fTeam(), 0);
-        EXPECT_EQ(logic->fStart(), tVec3f(static_cast<f32>(m), 1.0f, 0.0f));
-        EXPECT_EQ(logic->fEnd(), tVec3f(0.0f, 1.0f, 20.0f));
+        mDesc->mContinuousFire = 1;
+        mDesc->mFireInterval = 0.25f;
+        mDesc->mBeamFile = Ekr::tFilePathPtr(laser ? "fx/laser_beam.ekrml" : "fx/beam.ekrml");
+        mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr();
+        tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+        weapon.fSetAIFireOverride(true);
+        const tScreenTargetPtr target = fTargetAt(tVec3f(0.0f, 1.0f, 20.0f));
+        weapon.fSetAITargetOverride(target->mEntity.fGet());
+        ASSERT_TRUE(weapon.fBeginFire(target.fGetRawPtr(), false)) << laser;
+        ASSERT_EQ(weapon.fBeamCount(), 2u) << laser;
+        weapon.fUpdate(0.1f);
+        const f32 lengths[2] = {20.0f, std::sqrt(401.0f)};
+        for (u32 m = 0; m < 2; ++m)
+        {
+            Ekr::tEntity* beam = weapon.fBeam(m);
+            ASSERT_NE(beam, nullptr);
+            EXPECT_EQ(beam->fParent(), weapon.fMuzzleEntity(m));
+            const tVec3f muzzle(static_cast<f32>(m), 1.0f, 0.0f);
+            if (laser)
+            {
+                const tLaserLogic* logic = Ekr::fLogicCast<tLaserLogic>(beam->fLogic());
+                ASSERT_NE(logic, nullptr) << m;
+                EXPECT_EQ(logic->fFireRecord().fTeam(), 0);
+                EXPECT_EQ(logic->fOrigin(), muzzle);
+                EXPECT_NEAR(logic->fLength(), lengths[m], 1e-4f);
+                EXPECT_NEAR(logic->fDirection().x, -static_cast<f32>(m) / lengths[m], 1e-5f);
+                EXPECT_NEAR(logic->fDirection().z, 20.0f / lengths[m], 1e-5f);
+            }
+            else
+            {
+                const tBeamLogic* logic = Ekr::fLogicCast<tBeamLogic>(beam->fLogic());
+                ASSERT_NE(logic, nullptr) << m;
+                EXPECT_EQ(logic->fShotData().fTeam(), 0);
+                EXPECT_EQ(logic->fStart(), muzzle);
+                EXPECT_EQ(logic->fEnd(), tVec3f(0.0f, 1.0f, 20.0f));
+            }
+        }
+        EXPECT_TRUE(mMuzzles.empty()) << "a beam's tick spawns no projectile";
+        EXPECT_EQ(weapon.fAmmoCount(), 9u) << "the first tick at once, one round";
+        weapon.fEndFire();
+        EXPECT_EQ(weapon.fBeamCount(), 0u);
+        mDesc->mContinuousFire = 0;
+        mDesc->mBeamFile = Ekr::tFilePathPtr();
     }
-    EXPECT_TRUE(mMuzzles.empty()) << "a beam's tick spawns no projectile";
-    EXPECT_EQ(weapon.fAmmoCount(), 9u) << "the first tick at once, one round";
-    weapon.fEndFire();
-    EXPECT_EQ(weapon.fBeamCount(), 0u);
-    mDesc->mContinuousFire = 0;
-    mDesc->mBeamFile = Ekr::tFilePathPtr();
 }
 
 TEST_F(WeaponMuzzleFx, AWeaponShowingRoundsFiresThemFirstAndAReloadMakesThemAgain)

@@ -58,6 +58,18 @@ tManifoldAgent::tManifoldAgent(tCollisionShape* shapeA, tCollisionShape* shapeB)
             second = rigidB;
         }
     }
+    const bool bothStatic = ownerA != nullptr && ownerA->fKind() == tPhysicsObject::cKindStaticBody &&
+                            ownerB != nullptr && ownerB->fKind() == tPhysicsObject::cKindStaticBody;
+    if (first == nullptr && bothStatic && ownerA != ownerB &&
+        fEitherHasFlag(*shapeA, *shapeB, tCollisionShape::cShapeFlagNoResponse))
+    {
+        // A sensor on a static body against static geometry: contacts in world space that no
+        // body keeps or solves; the world tells them to the bodies' listeners and clears them.
+        mManifold = new tPersistentContactManifold(nullptr, nullptr, shapeA, shapeB, false,
+                                                   tCollisionShape::fPairKey(*shapeA, *shapeB));
+        mManifold->fSetTransient(true);
+        return;
+    }
     if (first == nullptr)
     {
         return;

@@ -20,6 +20,7 @@ public:
     ~tManifoldAgent() override;
 
     tPersistentContactManifold* fManifold() const noexcept { return mManifold.fGetRawPtr(); }
+    tPersistentContactManifold* fContactManifold() const noexcept override { return mManifold.fGetRawPtr(); }
     tCollisionShape* fShapeA() const noexcept { return mShapeA; }
     tCollisionShape* fShapeB() const noexcept { return mShapeB; }
     tBody* fOwnerBody() const noexcept { return mOwner; }

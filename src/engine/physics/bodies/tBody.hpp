@@ -75,6 +75,24 @@ public:
     }
     bool fMoved() const noexcept { return mMoved != 0; }
 
+    // Told during each step of its world, once the step's contacts are in, of every manifold
+    // with contacts of a pair the body takes part in; the contacts of a pair without response
+    // are gone by the next step, so this is where they are read. Null tells nothing.
+    using tContactListener = void (*)(void* context, const tPersistentContactManifold& manifold);
+    void fSetContactListener(tContactListener listener, void* context) noexcept
+    {
+        mContactListener = listener;
+        mContactContext = context;
+    }
+    bool fHasContactListener() const noexcept { return mContactListener != nullptr; }
+    void fTellContacts(const tPersistentContactManifold& manifold) const
+    {
+        if (mContactListener != nullptr)
+        {
+            mContactListener(mContactContext, manifold);
+        }
+    }
+
 protected:
     // The identity transform, no shapes.
     explicit tBody(s32 kind) noexcept;
@@ -87,6 +105,8 @@ protected:
     s32 mInverseDirty = 0;
     // The island sleep last pushed to the proxies.
     s32 mSleepTag = 0;
+    tContactListener mContactListener = nullptr;
+    void* mContactContext = nullptr;
 };
 
 class tStaticBody : public tBody

@@ -102,8 +102,9 @@ tContactPoint tPersistentContactManifold::fMakePoint(const tNewContact& contact)
     {
         fDrawContact(contact, Math::tVec4f(0.f, 0.f, 1.f, 1.f));
     }
-    point.mLocalA =
-        mBodyA->fInverseTransform().fXformPoint(contact.mPoint - contact.mNormal * contact.mDepth);
+    // Without a body A (two static shapes) the point stays in world space.
+    const Math::tVec3f pointA = contact.mPoint - contact.mNormal * contact.mDepth;
+    point.mLocalA = mBodyA != nullptr ? mBodyA->fInverseTransform().fXformPoint(pointA) : pointA;
     point.mLocalB = contact.mPoint;
     point.mLocalNormalB = contact.mNormal;
     point.mNormal = contact.mNormal;

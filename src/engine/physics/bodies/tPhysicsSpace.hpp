@@ -42,10 +42,17 @@ public:
     const tObjectList& fConstraints() const noexcept { return mLists[tPhysicsObject::cKindConstraint]; }
     // Where shape entities put the static geometry of the scene.
     tStaticBody* fWorldBody() const noexcept { return mWorldBody.fGetRawPtr(); }
+    // How many steps the world has taken (wrapping): contacts told during a step are the
+    // world's until the next one.
+    u32 fStepSerial() const noexcept { return mStepSerial; }
+
+protected:
+    void fCountStep() noexcept { ++mStepSerial; }
 
 private:
     tSweepAndPrune mBroadPhase;
     tObjectList mLists[tPhysicsObject::cKindCount];
     tRefCounterPtr<tStaticBody> mWorldBody;
+    u32 mStepSerial = 0;
 };
 } // namespace Ekr

@@ -13,6 +13,8 @@
 
 namespace Ekr
 {
+class tPersistentContactManifold;
+
 class tCollisionAgent : public tRefCounter
 {
 public:
@@ -26,6 +28,8 @@ public:
     virtual void fAddContacts(f32 step);
     // Rebuilds what the agent made from its shapes' geometry.
     virtual void fRefreshShapes();
+    // The manifold the agent hands its contacts to; null for an agent that finds none.
+    virtual tPersistentContactManifold* fContactManifold() const noexcept { return nullptr; }
 
     bool fIsMoving() const noexcept { return mMoving != 0; }
 

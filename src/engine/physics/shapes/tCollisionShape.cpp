@@ -34,7 +34,9 @@ void tCollisionShape::fSetOwner(tBody* owner, const Math::tMat3f* ownerMatrix, b
 {
     mOwner = owner;
     mOwnerMatrix = owner != nullptr ? ownerMatrix : nullptr;
-    mOwnerStatic = owner != nullptr && ownerStatic;
+    // A shape that moves every step is no static geometry, even on a static body: it meets the
+    // static shapes too.
+    mOwnerStatic = owner != nullptr && ownerStatic && !fTestFlags(cShapeFlagMoving);
 }
 
 void tCollisionShape::fAttach(tSweepAndPrune& broadPhase)

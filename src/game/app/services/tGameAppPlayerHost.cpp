@@ -5,6 +5,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
@@ -19,6 +20,7 @@
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/view/tPathCameraSkipListener.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -64,19 +66,6 @@ namespace
 {
 // Ends a player's camera flight at once when the player presses SELECT in the camera controls.
 // The player owns the flight (its camera stack holds it), so it outlives this condition.
-class tPlayerSkipsCameraPath final : public Ekr::tFollowPathCameraSkipCondition
-{
-public:
-    explicit tPlayerSkipsCameraPath(const tPlayer& player) noexcept : mPlayer(player) {}
-    bool fShouldSkip() override
-    {
-        return mPlayer.fGameController().fButtonDown(tGameController::cProfileCamera, GAME_CONTROLS_SELECT);
-    }
-
-private:
-    const tPlayer& mPlayer;
-};
-
 // A statistic's bonus text (a styled text without a lifetime of its own) takes its scale, its
 // lifetime and its height above the point from these ranges.
 Ekr::tDevVarFloat gBonusScaleMin("Player_BonusText_ScaleMin", 0.25f);
@@ -521,8 +510,9 @@ public:
     }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
     // The way-point camera over the level's registered camera path start of that name, flying
-    // the player's viewport; it tells the player once when the path has ended. A skippable
-    // flight outside versus play ends when the player skips it.
+    // the player's viewport at the transition field of view inside a path camera (its depth of
+    // field); it tells the player once when the path has ended. A skippable flight ends when the player's skip listener hears the skip
+    // (never in versus play).
     Ekr::tCameraController* fMakeCameraPath(tPlayer& player, const Ekr::tStringPtr& name,
                                             bool skippable) const override
     {
@@ -544,12 +534,13 @@ public:
             Ekr::tFollowPathCameraController::fBuildPath(path, *root, *start);
             level->fPathCameraStarted();
             auto* const camera = new Ekr::tFollowPathCameraController(
-                name, *user, player.fMakeLens(tPlayer::fRTSFovRadians()), path, &fOnPathStep, &player);
-            if (skippable && !fMode().fIsVersus())
+                name, *user, player.fMakeLens(tPlayer::fTransitionFovRadians()), path, &fOnPathStep, &player);
+            if (skippable)
             {
-                camera->fAddSkipCondition(new tPlayerSkipsCameraPath(player));
+                camera->fAddSkipCondition(tPathCameraSkipListener::fFindOrCreate(player).fGetRawPtr());
             }
-            return camera;
+            return new tCameraPathController(user->fViewport(), &player, name, skippable,
+                                             Ekr::tCameraControllerPtr(camera));
         }
         return nullptr;
     }

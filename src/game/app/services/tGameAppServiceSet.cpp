@@ -2,6 +2,8 @@
 
 #include "game/app/tGameAppServices.hpp"
 
+#include "game/app/services/tGameFrontEnd3DSource.hpp"
+
 #include "game/cursor/tRtsCursorServices.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/tCargoNetSync.hpp"
@@ -29,6 +31,8 @@ tGameAppServiceSet::tGameAppServiceSet(tGameApp& app) : mApp(app)
     tLobbyServices::fInstall(*mLobbyServices);
     mWeeklyWarServices = std::make_unique<tGameWeeklyWarServices>(app);
     tWeeklyWarService::fInstance().fSetHost(mWeeklyWarServices.get());
+    mFrontEnd3DSource = std::make_unique<tGameFrontEnd3DSource>(app);
+    tFrontEnd3DSource::fInstall(mFrontEnd3DSource.get());
 }
 
 tGameAppServiceSet::~tGameAppServiceSet()
@@ -40,6 +44,10 @@ tGameAppServiceSet::~tGameAppServiceSet()
         tCargoNetSync::fSetDroppedUnitMaker(nullptr);
     }
     fRemoveWeaponServices();
+    if (&tFrontEnd3DSource::fGet() == mFrontEnd3DSource.get())
+    {
+        tFrontEnd3DSource::fInstall(nullptr);
+    }
     if (tWeeklyWarService::fInstance().fHost() == mWeeklyWarServices.get())
     {
         tWeeklyWarService::fInstance().fSetHost(nullptr);

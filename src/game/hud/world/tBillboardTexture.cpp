@@ -1,11 +1,16 @@
 #include "game/hud/world/tBillboardTexture.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tUser.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -60,8 +65,46 @@ Math::tMat3f tBillboardTexture::fCameraFrameIn(const Math::tMat3f& world, const 
 }
 
 tBillboardTexture::tBillboardTexture(f32 size, const Math::tVec3f& edgeA, const Math::tVec3f& edgeB)
-    : mSize(size), mEdgeA(edgeA * size), mEdgeB(edgeB * size)
+    : mSize(size), mEdgeA(edgeA * size), mEdgeB(edgeB * size), mSquareMaterial(new Gfx::tFullBrightMaterial())
 {
+    Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
+    mSquareMaterial->fSetMaterialFileResource(
+        allocators.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile].fGetRawPtr());
+    fSetup(nullptr, Gfx::tTextureReference(), nullptr, allocators.mFullBrightVerts.fGetRawPtr(),
+           allocators.mIndices.fGetRawPtr());
+    mSquareState.mFlags |= Gfx::tRenderState::cNoCulling;
+    fSetRenderStateOverride(&mSquareState);
+    fSetMaterial(mSquareMaterial.fGetRawPtr());
+    fWriteSquare();
+    fRebuildGeometry();
+}
+
+void tBillboardTexture::fWriteSquare()
+{
+    // Corners in the order the quad list draws them, texture (0, 0) at the corner where edge A
+    // starts and edge B has not yet gone.
+    static constexpr f32 cCorners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    // Edge B runs down (or edge A left) from the far side, so the square covers [0, size] on both
+    // axes of the frame whatever the edges' signs.
+    const Math::tVec3f start(mEdgeA.x < 0.0f ? -mEdgeA.x : 0.0f, mEdgeB.y < 0.0f ? -mEdgeB.y : 0.0f, 0.0f);
+    fSetQuadCount(1);
+    Math::tAabbf box(Math::tVec3f(1e10f), Math::tVec3f(-1e10f));
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const Math::tVec3f position = start + mEdgeA * cCorners[i][0] + mEdgeB * cCorners[i][1];
+        Gfx::tQuadListEntity::tVertex& vertex = fVertex(i);
+        vertex.mX = position.x;
+        vertex.mY = position.y;
+        vertex.mZ = position.z;
+        vertex.mColour = 0xFFFFFFFF;
+        vertex.mU = cCorners[i][0];
+        vertex.mV = cCorners[i][1];
+        box.mMin = Math::tVec3f(std::min(box.mMin.x, position.x), std::min(box.mMin.y, position.y),
+                                std::min(box.mMin.z, position.z));
+        box.mMax = Math::tVec3f(std::max(box.mMax.x, position.x), std::max(box.mMax.y, position.y),
+                                std::max(box.mMax.z, position.z));
+    }
+    fSetObjectSpaceBox(box);
 }
 
 tBillboardTexture::~tBillboardTexture()
@@ -122,23 +165,29 @@ void tBillboardTexture::fOnTextureLoaded(void* self, tResource& texture, u32 suc
     billboard.fSetTexture(binding);
 }
 
+const Gfx::tTextureReference& tBillboardTexture::fTexture() const noexcept
+{
+    return mSquareMaterial->mColorMap;
+}
+
 void tBillboardTexture::fSetTexture(const Gfx::tTextureReference& binding)
 {
-    if (!(binding == mTexture))
+    if (!(binding == mSquareMaterial->mColorMap))
     {
-        mTexture = binding;
+        mSquareMaterial->mColorMap = binding;
+        fSetMaterial(mSquareMaterial.fGetRawPtr());
     }
 }
 
 tLogic* tBillboardTexture::fQueryDerived(const tLogicClassToken& token)
 {
-    return &token == &cClassToken ? this : Gfx::tRenderableEntity::fQueryDerived(token);
+    return &token == &cClassToken ? this : Gfx::tQuadListEntity::fQueryDerived(token);
 }
 
 void tBillboardTexture::fOnSpawn()
 {
     fRunListInsert(cRunListPreRenderST);
-    Gfx::tRenderableEntity::fOnSpawn();
+    Gfx::tQuadListEntity::fOnSpawn();
 }
 
 void tBillboardTexture::fSetOwner(tUser* user)

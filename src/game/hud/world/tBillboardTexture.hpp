@@ -3,8 +3,8 @@
 // A square in the world that turns to face the camera of one user's viewport and is drawn in
 // that viewport alone (the name plates' team pictures). Every pre-render pass it takes the
 // camera's axes as its own, with the square centred on its anchor, and limits its view mask to
-// the owner's viewport; without an owner it is drawn nowhere. Its texture is bound once its file
-// has loaded; the square's material set-up for it is not built yet.
+// the owner's viewport; without an owner it is drawn nowhere. The square is one quad of the
+// full-bright kind, sampling the texture once its file has loaded.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -13,16 +13,21 @@
 #include "engine/math/tVector.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/render/tTextureReference.hpp"
-#include "engine/scene/world/tRenderableEntity.hpp"
+#include "engine/gfxscene/tQuadListEntity.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 
 namespace Ekr
 {
 class tUser;
+namespace Gfx
+{
+class tFullBrightMaterial;
 }
+} // namespace Ekr
 
 namespace Gav
 {
-class tBillboardTexture : public Ekr::Gfx::tRenderableEntity
+class tBillboardTexture : public Ekr::Gfx::tQuadListEntity
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -52,9 +57,10 @@ public:
     // The same for a texture resource: its load started when it has no data and none runs.
     void fLoadTextureResource(const Ekr::tResourcePtr& texture);
     const Ekr::tFilePathPtr& fTexturePath() const noexcept { return mTexturePath; }
-    // Keeps the binding (and so its texture) unless it is the one bound already.
+    // The square's material samples the binding (and keeps its texture) unless it is the one
+    // bound already.
     void fSetTexture(const Ekr::Gfx::tTextureReference& binding);
-    const Ekr::Gfx::tTextureReference& fTexture() const noexcept { return mTexture; }
+    const Ekr::Gfx::tTextureReference& fTexture() const noexcept;
     void fSetAnchorOffset(const Ekr::Math::tVec3f& offset) noexcept { mAnchorOffset = offset; }
 
     // The frame facing a camera of that camera-to-world matrix, relative to the parent's world
@@ -72,6 +78,10 @@ public:
     const Ekr::Math::tVec3f& fEdgeB() const noexcept { return mEdgeB; }
     Ekr::u32 fViewMask() const noexcept { return mViewMask; }
 
+    // The square's corners in the billboard's frame: edge A across and edge B down from the
+    // corner the frame stands at, so that the frame's corner offset centres it on the anchor.
+    void fWriteSquare();
+
 private:
     Ekr::f32 mSize;
     Ekr::Math::tVec3f mEdgeA;
@@ -79,7 +89,9 @@ private:
     Ekr::Math::tVec3f mAnchorOffset{0.0f};
     Ekr::tRefCounterPtr<Ekr::tUser> mOwner;
     Ekr::tFilePathPtr mTexturePath;
-    Ekr::Gfx::tTextureReference mTexture;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tFullBrightMaterial> mSquareMaterial;
+    // Both faces draw: the flip switches turn the square's winding round.
+    Ekr::Gfx::tRenderState mSquareState = Ekr::Gfx::tRenderState::fEngineDefault();
     Ekr::tResourcePtr mPendingTexture;
     Ekr::tResource::tObserver mTextureLoaded{this, &fOnTextureLoaded};
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -75,6 +76,34 @@ TEST(BillboardTexture, TheSquareFacesTheCameraCentredOnItsAnchor)
     fExpectNear(flipped.fYAxis(), facing.fYAxis(), "y kept");
     fExpectNear(flipped.fZAxis(), facing.fZAxis(), "z kept");
 }
+// The square the name plates make (size 2, edges (1, 0, 0) and (0, -1, 0)) covers [0, 2] on
+// both axes of its frame, from the top-left corner (texture 0, 0) round; with the frame's corner
+// at (-1, -1) its centre is the anchor. A texture bound later goes to the square's material.
+TEST(BillboardTexture, ItDrawsOneFullBrightSquareWithItsTexture)
+{
+    const Ekr::tRefCounterPtr<tBillboardTexture> billboard(
+        new tBillboardTexture(2.0f, tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, -1.0f, 0.0f)));
+    ASSERT_EQ(billboard->fQuadCount(), 1u);
+    const tVec3f corners[4] = {{0.0f, 2.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    const Ekr::f32 uv[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        const Ekr::Gfx::tQuadListEntity::tVertex& vertex = billboard->fVertex(i);
+        fExpectNear(tVec3f(vertex.mX, vertex.mY, vertex.mZ), corners[i], "corner");
+        EXPECT_EQ(vertex.mU, uv[i][0]) << i;
+        EXPECT_EQ(vertex.mV, uv[i][1]) << i;
+        EXPECT_EQ(vertex.mColour, 0xFFFFFFFFu);
+    }
+    ASSERT_NE(billboard->fMaterial(), nullptr);
+    EXPECT_NE(dynamic_cast<const Ekr::Gfx::tFullBrightMaterial*>(billboard->fMaterial()), nullptr);
+
+    const Ekr::tResourcePtr texture(new Ekr::tResource({1, Ekr::tFilePathPtr("gui/team.tga")}, {}));
+    Ekr::Gfx::tTextureReference binding;
+    binding.fSetResource(texture.fGetRawPtr());
+    billboard->fSetTexture(binding);
+    EXPECT_TRUE(static_cast<const Ekr::Gfx::tFullBrightMaterial*>(billboard->fMaterial())->mColorMap == binding);
+}
+
 // A texture file that ends without data binds nothing and is not waited for; a binding given
 // is kept with its texture.
 TEST(BillboardTexture, ATextureIsBoundOnlyOnceItHasLoaded)

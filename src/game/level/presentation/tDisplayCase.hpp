@@ -30,8 +30,15 @@ namespace Gav
 {
 struct tDisplayCaseItem
 {
-    // The UI item the entry stands for, with its item kind (UI3DITEMTYPE: 0 hero, 1 vehicle,
-    // 2 turret, 3 wave, 4 blind box, 5 store hero).
+    // The item kinds (UI3DITEMTYPE).
+    static constexpr Ekr::s32 cKindHero = 0;
+    static constexpr Ekr::s32 cKindVehicle = 1;
+    static constexpr Ekr::s32 cKindTurret = 2;
+    static constexpr Ekr::s32 cKindWave = 3;
+    static constexpr Ekr::s32 cKindBlindBox = 4;
+    static constexpr Ekr::s32 cKindStoreHero = 5;
+
+    // The UI item the entry stands for, with its item kind.
     Ekr::tDataStoreObject mObject;
     Ekr::s32 mKind = -1;
     Ekr::tFilePathPtr mModelPath;

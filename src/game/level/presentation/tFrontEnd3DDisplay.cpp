@@ -1,6 +1,7 @@
 #include "game/level/presentation/tFrontEnd3DDisplay.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 
 #include <map>
 #include <string>
@@ -16,10 +17,11 @@ tDevVarFloat gBlindBoxVerticalOffset("Gameplay_BlindBoxReward_VerticalOffset", -
 tDevVarFloat gHeroRewardCamDepth("Gameplay_HeroReward_CamDepth", 2.25f);
 tDevVarFloat gHeroRewardVerticalOffset("Gameplay_HeroReward_VerticalOffset", -0.75f, -20.0f, 20.0f);
 
-// UI3DITEMTYPE of the store's items.
-constexpr s32 cKindHero = 0;
-constexpr s32 cKindBlindBox = 4;
-constexpr s32 cKindStoreHero = 5;
+constexpr s32 cKindHero = tDisplayCaseItem::cKindHero;
+constexpr s32 cKindBlindBox = tDisplayCaseItem::cKindBlindBox;
+constexpr s32 cKindStoreHero = tDisplayCaseItem::cKindStoreHero;
+// GAME_EVENT_REAPPLY_ONESHOT_MOTION_STATE: the purchase's motion on the model shown.
+constexpr u32 cReapplyOneShotMotionEvent = 38;
 
 // The default source: no player, no scene.
 class tNoSource final : public tFrontEnd3DSource
@@ -42,8 +44,7 @@ public:
     bool fNamedObject(const char*, Math::tMat3f&) const override { return false; }
     Math::tMat3f fCameraMatrix(s32) const override { return Math::tMat3f::cIdentity; }
     void fMoveTo(tEntity&, const Math::tMat3f&) override {}
-    void fReapplyOneShotMotion(s32, s32) override {}
-    s32 fPurchase(s32, const tDataStoreObject&) override { return 0; }
+    s32 fPurchase(s32, const tDisplayCaseItem&) override { return 0; }
 };
 
 tFrontEnd3DSource*& fInstalled() noexcept
@@ -304,9 +305,12 @@ void tFrontEnd3DDisplay::fActivateHeroPurchase()
     tFrontEnd3DSource& source = tFrontEnd3DSource::fGet();
     if (mState < cStateInMatch)
     {
-        if (fCurrentCase() != nullptr)
+        const tDisplayCase* const current = fCurrentCase();
+        tEntity* const model =
+            current != nullptr ? current->fSlot(tDisplayCase::cMiddleSlot).mEntity.fGetRawPtr() : nullptr;
+        if (model != nullptr)
         {
-            source.fReapplyOneShotMotion(mPlayerIndex, mState);
+            model->fHandleLogicEvent(tLogicEvent(cReapplyOneShotMotionEvent));
         }
         return;
     }
@@ -329,7 +333,7 @@ s32 tFrontEnd3DDisplay::fPurchaseCurrentItem()
     {
         return 0;
     }
-    return source.fPurchase(mPlayerIndex, item->mObject);
+    return source.fPurchase(mPlayerIndex, *item);
 }
 
 void tFrontEnd3DDisplay::fPlaceFacingCamera(tEntity& model, const char* name, f32 depth, f32 height)

@@ -104,8 +104,7 @@ public:
         return camera;
     }
     void fMoveTo(Ekr::tEntity&, const Ekr::Math::tMat3f& xform) override { mMoves.push_back(xform); }
-    void fReapplyOneShotMotion(s32, s32) override {}
-    s32 fPurchase(s32, const Ekr::tDataStoreObject&) override { return 1; }
+    s32 fPurchase(s32, const tDisplayCaseItem&) override { return 1; }
 
     bool mUser = true;
     const char* mCurrent = nullptr;

@@ -77,10 +77,8 @@ public:
     virtual bool fNamedObject(const char* name, Ekr::Math::tMat3f& out) const = 0;
     virtual Ekr::Math::tMat3f fCameraMatrix(Ekr::s32 player) const = 0;
     virtual void fMoveTo(Ekr::tEntity& model, const Ekr::Math::tMat3f& xform) = 0;
-    // Replays the one-shot motion of the model in the middle slot of the case shown.
-    virtual void fReapplyOneShotMotion(Ekr::s32 player, Ekr::s32 state) = 0;
-    // The player buys the UI item; the purchase's result.
-    virtual Ekr::s32 fPurchase(Ekr::s32 player, const Ekr::tDataStoreObject& item) = 0;
+    // The player buys the UI item of the kind; the purchase's result.
+    virtual Ekr::s32 fPurchase(Ekr::s32 player, const tDisplayCaseItem& item) = 0;
 
     // The object the records use; the one that knows no player unless another is installed.
     static tFrontEnd3DSource& fGet() noexcept;
