@@ -3,7 +3,7 @@
 // display (xwd), input injected through the display (xdotool) as the engine's keyboard and
 // mouse see it (the "Input" log group), resizing it, and closing it as a user does.
 
-#include "GameTree.hpp"
+#include "GameWindow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,95 +24,6 @@
 namespace
 {
 using namespace GameTests;
-using tClock = std::chrono::steady_clock;
-
-// How long anything the test waits for may take (a software-drawn window under the sanitizers
-// is slow to come up).
-constexpr std::chrono::seconds cPatience{60};
-
-// An X display of our own for the test's life.
-// A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
-TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
-                                     std::vector<std::string> arguments);
-
-class tXvfb
-{
-public:
-    tXvfb()
-    {
-        TestSupport::tChildRun run;
-        run.mProgram = "Xvfb";
-        // A white root under the windows: what a window shows that nobody drew stands out from
-        // the black the game clears to. The server prints its display number once it listens;
-        // it does not reset when its last client leaves, so that one program run after another
-        // finds it as the first did.
-        run.mArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-wr", "-nolisten", "tcp", "-noreset"};
-        run.mTimeoutMs = 20000;
-        if (!mServer.fStart(run))
-        {
-            return;
-        }
-        mDisplay = ":" + mServer.fFirstLine();
-        // The display counts once a client gets its answer.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(mAnswers = fOnDisplay(mDisplay, "xwininfo", {"-root"}).fExitCode() == 0) &&
-               std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    // Empty when the server did not start.
-    const std::string& fDisplay() const noexcept { return mDisplay; }
-    // Whether a client got an answer on the display before the program's run.
-    bool fAnswers() const noexcept { return mAnswers; }
-
-private:
-    TestSupport::tServerProcess mServer;
-    std::string mDisplay;
-    bool mAnswers = false;
-};
-
-// A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
-TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
-                                     std::vector<std::string> arguments)
-{
-    TestSupport::tChildRun run;
-    run.mProgram = program;
-    run.mArguments = std::move(arguments);
-    run.mEnvironment = {"DISPLAY=" + display};
-    run.mTimeoutMs = 20000;
-    return TestSupport::fRunChild(run);
-}
-
-struct tWindowInfo
-{
-    unsigned long mId = 0;
-    int mX = 0;
-    int mY = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-};
-
-// The window of that title as xwininfo tells it; nothing while there is none.
-std::optional<tWindowInfo> fFindWindow(const std::string& display, const std::string& title)
-{
-    const TestSupport::tChildResult found = fOnDisplay(display, "xwininfo", {"-name", title});
-    if (found.fExitCode() != 0)
-    {
-        return std::nullopt;
-    }
-    tWindowInfo info;
-    std::istringstream lines(found.mOutput);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::sscanf(line.c_str(), "xwininfo: Window id: %lx", &info.mId);
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &info.mX);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &info.mY);
-        std::sscanf(line.c_str(), "  Width: %d", &info.mWidth);
-        std::sscanf(line.c_str(), "  Height: %d", &info.mHeight);
-    }
-    return info;
-}
 
 std::uint32_t fBigEndian(const std::string& bytes, std::size_t at)
 {
@@ -201,58 +112,6 @@ bool fReadWindowDump(const std::string& bytes, tFrame& frame, std::string& error
         }
     }
     return true;
-}
-
-// Asks the window to close as a window manager's close button does: the WM_DELETE_WINDOW
-// message of the window's protocols.
-bool fAskToClose(const std::string& display, unsigned long window)
-{
-    Display* connection = XOpenDisplay(display.c_str());
-    if (connection == nullptr)
-    {
-        return false;
-    }
-    XEvent event;
-    std::memset(&event, 0, sizeof(event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
-    XSync(connection, False);
-    XCloseDisplay(connection);
-    return sent;
-}
-
-// The newest frame the program saved in the folder, by its number; empty before the first.
-fs::path fNewestFrame(const fs::path& folder)
-{
-    fs::path newest;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    {
-        if (entry.path().extension() == ".png" && entry.path().filename() > newest.filename())
-        {
-            newest = entry.path();
-        }
-    }
-    return newest;
-}
-
-// Waits for a frame saved after the given one (the program has run the frames between).
-fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after)
-{
-    const auto deadline = tClock::now() + cPatience;
-    fs::path newest = fNewestFrame(folder);
-    while (newest.filename() <= after.filename() && tClock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        newest = fNewestFrame(folder);
-    }
-    // A frame is written whole before the next exists; the newest may still be being written.
-    return newest.filename() > after.filename() ? newest : fs::path();
 }
 
 // The game in a 320 x 180 window on the front end, which stays (its picture does not change),
@@ -382,8 +241,8 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
 
 // The front end's buttons clicked in the window, on a front end that stays (its script asks for
 // no level) with the player joined without input: "Play" loads the development level, which
-// plays on until a termination request ends the program; "Quit" ends the program at once. Both end with status 0 and no
-// close message. The 1280 x 720 stage at a quarter on the 320 x 180 window puts the middle of
+// plays on until a termination request ends the program; "Quit" ends the program at once. Both end with
+// status 0 and no close message. The 1280 x 720 stage at a quarter on the 320 x 180 window puts the middle of
 // "Play" (stage 640, 395) at window point 160, 99 and that of "Quit" (stage 640, 495) at 160, 124.
 TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
 {
@@ -410,9 +269,10 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
         tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
         const fs::path folder = tree.fTree() / "frames";
         const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-        TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
-                                                       "--save-frames", folder.string(), "--save-every", "20"},
-                                                      {"DISPLAY=" + xvfb.fDisplay()});
+        TestSupport::tChildRun run =
+            tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input", "--save-frames",
+                              folder.string(), "--save-every", "20"},
+                             {"DISPLAY=" + xvfb.fDisplay()});
         run.mTimeoutMs = 180000;
         std::optional<tWindowInfo> window;
         run.mWhileRunning = [&](pid_t pid)
@@ -440,10 +300,11 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             const std::string y = std::to_string(window->mY + c.mY);
             const std::string besideX = std::to_string(window->mX + 40);
             const std::string besideY = std::to_string(window->mY + 20);
-            for (const std::vector<std::string>& command : {std::vector<std::string>{"windowfocus", "--sync", id},
-                                                            {"mousemove", "--sync", besideX, besideY},
-                                                            {"click", "1"},
-                                                            {"mousemove", "--sync", x, y}})
+            for (const std::vector<std::string>& command :
+                 {std::vector<std::string>{"windowfocus", "--sync", id},
+                  {"mousemove", "--sync", besideX, besideY},
+                  {"click", "1"},
+                  {"mousemove", "--sync", x, y}})
             {
                 EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
                 fWaitForFrameAfter(folder, fNewestFrame(folder));
@@ -470,7 +331,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
         ASSERT_TRUE(window) << c.mButton << ": no window \"" << title << "\"\n" << result.mErrors;
         EXPECT_EQ(result.fExitCode(), 0) << c.mButton << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,"}), 1) << c.mButton << "\n"
-                                                                                 << result.mErrors;
+                                                                                  << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}),
                   c.mDevLevelLines)
             << c.mButton << "\n"

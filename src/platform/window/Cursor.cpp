@@ -41,6 +41,21 @@ void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept
     }
     if (fSdlCursor())
     {
+        // Over one of the game's windows: where that window's pointer events last put it. The
+        // global state alone lags there: SDL refreshes it only on the server's raw motion, which
+        // a warped pointer (a remote desktop, an input tool) never brings.
+        if (SDL_Window* const over = SDL_GetMouseFocus())
+        {
+            int inX = 0;
+            int inY = 0;
+            int left = 0;
+            int top = 0;
+            SDL_GetMouseState(&inX, &inY);
+            SDL_GetWindowPosition(over, &left, &top);
+            x = left + inX;
+            y = top + inY;
+            return;
+        }
         int sdlX = 0;
         int sdlY = 0;
         SDL_GetGlobalMouseState(&sdlX, &sdlY);

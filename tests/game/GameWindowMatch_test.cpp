@@ -1,0 +1,200 @@
+// The dev level played in the game's window on an X display of its own (Xvfb; the test is
+// skipped when it cannot start), driven only by input injected through the display as a person
+// gives it: the front end's "Play" clicked, the pointer put on a build site by the road, the
+// site's purchase menu opened and its turret bought with two clicks, and the turret hitting the
+// first wave.
+
+#include "GameWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GameTests;
+
+// The players' top-down camera as the option file below fixes it: it looks at the level's
+// camera point on the ground (5, 0, -8) from 10 back along its look direction (+z) and 14 up,
+// eye (5, 14, -18), with a field of view of 60 degrees over the window's height.
+const std::string cWindowMatchCamera = "Cameras_RTSCam_DistanceMin = 10\n"
+                                       "Cameras_RTSCam_LookAtHeightMin = 0\n"
+                                       "Cameras_RTSCam_EyeHeightMin = 14\n"
+                                       "Cameras_Defaults_RTSFOV = 60\n";
+
+// The window point of the build site "dev_site_south" (its pad's top, 12, 0.2, -6) in the
+// 320 x 180 window, worked out from that camera: relative to the eye the pad lies 7 to the
+// camera's left, at a depth of 18.20 and 1.74 above the view's axis, so it shows at
+// x = 160 (1 - 7 / (18.20 tan 30 * 16/9)) = 100 and y = 90 (1 - 1.74 / (18.20 tan 30)) = 75. The
+// camera's look-at point, which a cursor without a mouse takes, is by the site before the crate
+// ("dev_site", 5, 0, -6) instead, 7 away.
+constexpr int cSiteX = 100;
+constexpr int cSiteY = 75;
+
+// Whether the frame shows the level's HUD: the goal box's health bar, a green the front end and
+// the load screen do not show, in the frame's top-left corner.
+bool fShowsTheHud(const fs::path& frame)
+{
+    tFrame pixels;
+    std::string error;
+    if (frame.empty() || !fReadPngFrame(frame, pixels, error))
+    {
+        return false;
+    }
+    int green = 0;
+    for (std::uint32_t y = 0; y < std::min(45u, pixels.mHeight); ++y)
+    {
+        for (std::uint32_t x = 0; x < std::min(80u, pixels.mWidth); ++x)
+        {
+            const tRgb& pixel = pixels.fAt(x, y);
+            green += pixel.mGreen > 150 && pixel.mRed < 130 && pixel.mBlue < 130 ? 1 : 0;
+        }
+    }
+    return green >= 20;
+}
+
+// The frame number of a saved frame ("frame-NNNNNN.png"); 0 for none.
+unsigned long fSavedFrameNumber(const fs::path& frame)
+{
+    return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6));
+}
+
+// A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
+// joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
+// a quarter: window 160, 99), puts the pointer on the road's first build site while the level
+// loads, so that the camera, which pans with the mouse's movement, comes to rest with the
+// pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
+// opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
+// the camera's look-at point) and the second buys the menu's one choice, the sample hero's
+// turret. The player starts with 200 (the dev variable of the least starting money of player
+// 0) and the turret costs 100 (the hero's loadout): the turret stands on that site with 100
+// left. Its rifle then hits the first wave's soldiers on the road beside it (the hit's game
+// effect, "DevImpact", told by the dev variable that names effects as they play, within the
+// rifle's reach of 8 of the site and 2.5 or less off the road's first leg, x = 15) within four
+// seconds of the purchase; closing the window then ends the run with status 0 and no script
+// error.
+TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    // The level gives its players no money of their own: the first player starts with 200.
+    tree.fWrite("join.ini",
+                "Debug_Players_JoinWithoutInput = 1\nAAACheats_MinimumStartingMoneyPlayer0 = 200\n"
+                "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
+                    cWindowMatchCamera);
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "320x180", "--log", "Input", "--save-frames",
+                          folder.string(), "--save-every", "5"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    run.mTimeoutMs = 110000;
+    std::optional<tWindowInfo> window;
+    bool hud = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const auto deadline = tClock::now() + cPatience;
+        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!window)
+        {
+            return;
+        }
+        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+        window = fFindWindow(xvfb.fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
+        const auto fAt = [&](int x, int y) -> std::vector<std::string> {
+            return {"mousemove", "--sync", std::to_string(window->mX + x), std::to_string(window->mY + y)};
+        };
+        const auto fDo = [&](const std::vector<std::string>& command)
+        {
+            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
+            // A saved frame or more between the events: each shows in frames of its own.
+            fWaitForFrameAfter(folder, fNewestFrame(folder));
+        };
+        // A click beside the buttons gives the window the focus (there is no window manager).
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"windowfocus", "--sync", std::to_string(window->mId)},
+              fAt(40, 20),
+              {"click", "1"},
+              fAt(160, 99),
+              {"click", "1"},
+              fAt(cSiteX, cSiteY)})
+        {
+            fDo(command);
+        }
+        // The level's HUD, then 45 frames for the camera to come to rest.
+        const auto levelDeadline = tClock::now() + cPatience;
+        fs::path frame = fNewestFrame(folder);
+        while (!(hud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
+        {
+            frame = fWaitForFrameAfter(folder, frame);
+        }
+        if (!hud)
+        {
+            return;
+        }
+        const unsigned long shown = fSavedFrameNumber(frame);
+        while (fSavedFrameNumber(fNewestFrame(folder)) < shown + 45 && tClock::now() < levelDeadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        fDo({"click", "1"});
+        fDo({"click", "1"});
+        // Four seconds of the level more (the first wave walks past the site), then the window
+        // is closed.
+        const unsigned long bought = fSavedFrameNumber(fNewestFrame(folder));
+        while (fSavedFrameNumber(fNewestFrame(folder)) < bought + 240 && tClock::now() < levelDeadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+
+    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+    ASSERT_TRUE(hud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,75"}), 2) << result.mErrors;
+    // Bought once, on the road's site, and paid for.
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on "}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
+              1)
+        << result.mErrors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    // The turret's hits on the road beside its site.
+    const std::regex hit("Game effect 'DevImpact' played on '[^']*': [^\\n]* at \\((-?[0-9.]+), (-?[0-9.]+), "
+                         "(-?[0-9.]+)\\)");
+    int onTheRoad = 0;
+    for (std::sregex_iterator found(result.mErrors.begin(), result.mErrors.end(), hit), end; found != end;
+         ++found)
+    {
+        const double x = std::stod((*found)[1].str());
+        const double z = std::stod((*found)[3].str());
+        onTheRoad += std::hypot(x - 12.0, z + 6.0) <= 8.0 && std::abs(x - 15.0) <= 2.5 ? 1 : 0;
+    }
+    EXPECT_GE(onTheRoad, 1) << result.mErrors;
+}
+} // namespace
