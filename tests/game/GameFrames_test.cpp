@@ -1,8 +1,9 @@
-// What the saved frames of the development level show of its bodies: the goal box where the
-// level places it, and the soldiers on the road between the spawn gate and the box, each in the
-// colour its lit material gives it. Where a thing is on the frame comes from the level's source (its placements and its camera point) projected through the players'
-// top-down camera, whose settings the run fixes; what colour it is, from its texture's source
-// and the level's sun.
+// What the saved frames of the development level show of its bodies, from the match's start to
+// its end: the goal box where the level places it, and the soldiers on the road between the
+// spawn gate and the box, each in the colour its lit material gives it. Where a thing is on the
+// frame comes from the level's source (its placements and its camera point) projected through
+// the players' top-down camera, whose settings the run fixes; what colour it is, from its
+// texture's source and the level's sun.
 
 #include "GameTree.hpp"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -207,18 +209,46 @@ std::array<double, 2> fProject(const tCamera& camera, const tVec& point)
             cHeight / 2.0 * (1.0 - fDot(d, camera.mUp) / (depth * half))};
 }
 
-// The pixels in the frame's rectangle (clipped to it) that `match` takes.
+// The frame's rectangle round the boxes of the level (each from its low corner to its high one)
+// as they project, widened by `margin` pixels.
+struct tScreenRect
+{
+    double mLeft = cWidth, mTop = cHeight, mRight = 0.0, mBottom = 0.0;
+    bool fContains(double x, double y) const { return x >= mLeft && x < mRight && y >= mTop && y < mBottom; }
+};
+tScreenRect fProjectBoxes(const tCamera& camera, std::initializer_list<std::array<tVec, 2>> boxes,
+                          double margin)
+{
+    tScreenRect rect;
+    for (const auto& [low, high] : boxes)
+    {
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const tVec point{(corner & 1) != 0 ? high[0] : low[0], (corner & 2) != 0 ? high[1] : low[1],
+                             (corner & 4) != 0 ? high[2] : low[2]};
+            const auto [x, y] = fProject(camera, point);
+            rect.mLeft = std::min(rect.mLeft, x - margin);
+            rect.mRight = std::max(rect.mRight, x + margin);
+            rect.mTop = std::min(rect.mTop, y - margin);
+            rect.mBottom = std::max(rect.mBottom, y + margin);
+        }
+    }
+    return rect;
+}
+
+// The pixels in the frame's rectangle (clipped to it), outside the other one, that `match`
+// takes.
 template <typename tMatch>
-int fPixelsIn(const tFrame& frame, double left, double top, double right, double bottom, tMatch match)
+int fPixelsIn(const tFrame& frame, const tScreenRect& in, tMatch match, const tScreenRect& outside = {})
 {
     int count = 0;
     const auto clip = [](double v, std::uint32_t size)
     { return static_cast<std::uint32_t>(std::clamp(v, 0.0, double(size))); };
-    for (std::uint32_t y = clip(top, frame.mHeight); y < clip(bottom, frame.mHeight); ++y)
+    for (std::uint32_t y = clip(in.mTop, frame.mHeight); y < clip(in.mBottom, frame.mHeight); ++y)
     {
-        for (std::uint32_t x = clip(left, frame.mWidth); x < clip(right, frame.mWidth); ++x)
+        for (std::uint32_t x = clip(in.mLeft, frame.mWidth); x < clip(in.mRight, frame.mWidth); ++x)
         {
-            count += match(frame.fAt(x, y)) ? 1 : 0;
+            count += !outside.fContains(x, y) && match(frame.fAt(x, y)) ? 1 : 0;
         }
     }
     return count;
@@ -239,13 +269,16 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
     return pixel.mRed >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
 }
 
-// The dev level with a player joined, saved every half second at 640 x 360 for 15 s at most (the
-// game may end sooner). In the first frame 0.75 s after the level runs (the camera has come to
-// rest), each face below shows its lit colour round where its middle projects (within 12
-// pixels: the camera's rest is close to the fixed settings, not exact): the goal box's lid top,
-// and its side and front towards the camera. In
+// The dev level with a player joined (who builds nothing), saved every half second at 640 x 360
+// until the match ends: the waves' sixteen soldiers walk the road unopposed and the tenth to
+// arrive takes the goal box's last 10 (the result line says so). In the first frame 0.75 s
+// after the level runs (the camera has come to rest), each face below shows its lit colour
+// round where its middle projects (within 12 pixels: the camera's rest is close to the fixed
+// settings, not exact): the goal box's lid top, and its side and front towards the camera. In
 // some frame of the match the soldiers' red torsos show between the gate's spawn point and the
-// goal box, as they walk that road.
+// goal box, as they walk that road; in the last frame, saved as the match ends, they stand on
+// the road's last metres before the box, beside it (the box itself, tinted by their hits, not
+// counted).
 TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 {
     const tLevel level = fReadLevel();
@@ -261,12 +294,18 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraSettings);
+    // The colours checked are the lit materials' as drawn: without the post effects (which leave
+    // them as they are here, but take four fifths of a frame's drawing on the machine's software
+    // renderer), a run to the match's end costs what a run of half of it did.
+    tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
     const fs::path folder = tree.fTree() / "frames";
-    // A run of 15 s of game time at most, past the dev level's first wave.
+    // The match ends about 20 s into the level; the frame limit, 30 s of game time, is beyond it.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--frames", "900", "--size", "640x360", "--save-frames",
+        tree.fRunWith({"--headless", "--fast", "--frames", "1800", "--size", "640x360", "--save-frames",
                        folder.string(), "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(result.mOutput.starts_with("lost score 0 medal none time ")) << result.mOutput;
+    EXPECT_TRUE(result.mOutput.ends_with(" kills 0 goalbox 0\n")) << result.mOutput;
     const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
     const std::size_t at = result.mErrors.find(running);
     ASSERT_NE(at, std::string::npos) << result.mErrors;
@@ -299,26 +338,21 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     // The road: from the gate's spawn point (a metre before it) to the goal box, a soldier's
     // torso (0.86 to 1.45 high) within a metre of it either side.
     const tVec torso = fTextureColour("units/soldier/soldier_d.png");
-    double left = cWidth, top = cHeight, right = 0.0, bottom = 0.0;
-    for (const tVec& end : {gate + tVec{0, 0, 1}, box})
-    {
-        for (const tVec& corner :
-             {tVec{-1, 0.86, -1}, tVec{1, 0.86, -1}, tVec{-1, 1.45, 1}, tVec{1, 1.45, 1}, tVec{-1, 0.86, 1},
-              tVec{1, 0.86, 1}, tVec{-1, 1.45, -1}, tVec{1, 1.45, -1}})
-        {
-            const auto [x, y] = fProject(camera, end + corner);
-            left = std::min(left, x - 12);
-            right = std::max(right, x + 12);
-            top = std::min(top, y - 12);
-            bottom = std::max(bottom, y + 12);
-        }
-    }
+    const tScreenRect walk = fProjectBoxes(camera,
+                                           {{gate + tVec{-1, 0.86, 0}, gate + tVec{1, 1.45, 2}},
+                                            {box + tVec{-1, 0.86, -1}, box + tVec{1, 1.45, 1}}},
+                                           12.0);
+    // The goal box up to its lid, which their hits tint red: its pixels are no soldier's.
+    const tScreenRect goalBox =
+        fProjectBoxes(camera, {{box + tVec{-1.1, 0, -1.1}, box + tVec{1.1, 1.5, 1.1}}}, 2.0);
+    const auto soldier = [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); };
     // The frames from three quarters of a second after the level runs on (a fast frame is
     // 1/60 s), in order: by then the camera is at rest, and no soldier has reached the box yet
     // (a hit tints the box red).
     bool started = false;
     int most = 0;
-    for (std::uint32_t number = 30; number <= 900; number += 30)
+    std::uint32_t last = 0;
+    for (std::uint32_t number = 30; number <= 1800; number += 30)
     {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06u.png", number);
@@ -326,6 +360,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         {
             continue;
         }
+        last = number;
         tFrame frame;
         std::string error;
         ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
@@ -338,19 +373,32 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
             {
                 const tVec colour = fLit(level, fTextureColour(face.mTexture), face.mNormal);
                 const auto [x, y] = fProject(camera, face.mMiddle);
-                EXPECT_GE(fPixelsIn(frame, x - 12, y - 12, x + 12, y + 12,
+                EXPECT_GE(fPixelsIn(frame, tScreenRect{x - 12, y - 12, x + 12, y + 12},
                                     [&](const tRgb& pixel) { return fNearColour(pixel, colour, 3); }),
                           6)
                     << name << ", " << face.mFace << " at " << x << "," << y << ": (" << colour[0] << ", "
                     << colour[1] << ", " << colour[2] << ")";
             }
         }
-        most =
-            std::max(most, fPixelsIn(frame, left, top, right, bottom,
-                                     [&](const tRgb& pixel) { return fOfMaterial(level, pixel, torso, 4); }));
+        most = std::max(most, fPixelsIn(frame, walk, soldier, goalBox));
     }
     ASSERT_TRUE(started) << result.mErrors;
-    EXPECT_GE(most, 20) << "soldiers' torsos between " << left << "," << top << " and " << right << ","
-                        << bottom;
+    EXPECT_GE(most, 20) << "soldiers' torsos between " << walk.mLeft << "," << walk.mTop << " and "
+                        << walk.mRight << "," << walk.mBottom;
+
+    // The end: the road's last 4 m before the box's side (its second leg runs along x at the
+    // box's z), a metre and a half either side, at a torso's height.
+    ASSERT_NE(last, 0u);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.png", last);
+    tFrame end;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(folder / name, end, error)) << name << ": " << error;
+    const double side = gate[0] > box[0] ? 1.0 : -1.0;
+    const tScreenRect road =
+        fProjectBoxes(camera, {{box + tVec{1.1 * side, 0.86, -1.5}, box + tVec{5.1 * side, 1.45, 1.5}}}, 4.0);
+    EXPECT_GE(fPixelsIn(end, road, soldier, goalBox), 20)
+        << name << ": soldiers' torsos between " << road.mLeft << "," << road.mTop << " and " << road.mRight
+        << "," << road.mBottom;
 }
 } // namespace

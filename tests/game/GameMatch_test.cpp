@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -132,10 +131,9 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
 
 // A bot that buys nothing (the dev variable): the soldiers walk the road unopposed and the tenth
 // to arrive takes the goal box's last 10: the match is lost, with no kill, no medal and the box
-// at 0. The two runs agree on the result and on the state while the soldiers walk apart (the
-// first six seconds): once they crowd on the road's last stretch their positions can differ
-// between runs by fractions of a millimetre, which the hashes show (left to mend: some order
-// among crowding soldiers still follows their addresses, which differ from run to run).
+// at 0. The two runs agree on the result and on every hash, also once the soldiers crowd on the
+// road's last stretch (nothing they do draws from the unsynchronised generator, whose seed is
+// the clock's).
 TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
 {
     std::vector<tMatch> runs;
@@ -156,9 +154,6 @@ TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
         runs.push_back(std::move(match));
     }
     EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
-    const std::size_t arrival = std::min(runs[0].mHashesBeforeArrival, runs[1].mHashesBeforeArrival);
-    const std::size_t before = std::min<std::size_t>(6, arrival);
-    EXPECT_EQ(std::vector<std::string>(runs[0].mHashes.begin(), runs[0].mHashes.begin() + before),
-              std::vector<std::string>(runs[1].mHashes.begin(), runs[1].mHashes.begin() + before));
+    EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
 }
 } // namespace

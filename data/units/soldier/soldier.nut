@@ -21,6 +21,10 @@ class SoldierLogic extends CharacterLogic
         Animatable.MotionMap = SoldierMotionMap()
         Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
         MasterGoal = InfantryMotionBase()
+        // The soldier has no one-shot flavour animation: a one-shot test that came true would
+        // only hold it for a frame, at a draw of the run's own (unsynchronised) generator, so
+        // two runs of a match would walk their soldiers apart.
+        OneShotTestProbability = 0.0
         RegisterForLevelEvent(cUnitDestroyedEvent, RemoveTheBody)
     }
 }

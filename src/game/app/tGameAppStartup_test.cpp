@@ -2830,6 +2830,11 @@ TEST_F(GameAppStartup, TheSampleJetFliesItsPathsTurnsForTheGoalAndCrashesAlikeIn
 // lies within 1 of the points on each axis), then comes down over (-14, 3, 6) to the road's end
 // at (-14, 1.5, 14) (its lane a quarter there), where it stops within the path's tolerance of
 // 2 and holds its height with its probe, 2 below it, in the ground (whose top is at 0): landed.
+// Its height hold (climb 2 x (target - height) - 0.5 x vertical speed, damped at about 0.18 of
+// critical) swings more than half a step past a new height, so starting at 6 it swings past
+// its lane's height by more than half the lane: a lane near 1 up or down would take it beyond
+// 1.2. The lane is the path's draw from the objective generator, whose state is whatever the
+// tests before this one left: it is set here, so that the test flies one lane however it runs.
 TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
 {
     tTestGameApp app(fRoot());
@@ -2837,6 +2842,7 @@ TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
     Ekr::tEntity* const level = app.fLevelEntity();
     ASSERT_NE(level, nullptr);
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    tUnitLogic::fRandom().fSetState(7);
     tHoverLogic* const helicopter = fSpawnSampleFlyer<tHoverLogic>(*level, "units\\helicopter\\helicopter.ekrb",
                                                                    {-14.0f, 6.0f, -16.0f}, kept);
     ASSERT_NE(helicopter, nullptr) << "the scene's script made its entity a helicopter";
@@ -2849,6 +2855,7 @@ TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
     helicopter->fSetTeam(1);
     helicopter->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_heli"));
     ASSERT_NE(helicopter->fUnitPath()->fPathStart(), nullptr);
+    EXPECT_LE(std::fabs(helicopter->fUnitPath()->fLaneOffset().y), 0.5f) << "a lane the hold keeps within 1.2";
     // 3 m/s at its cruise share: 12 along the first leg takes 4 s; 30 s at the most.
     Ekr::f32 progress = -16.0f;
     for (Ekr::u32 frame = 0; frame < 1800 && progress < -4.0f; ++frame)
