@@ -107,6 +107,18 @@ inline std::optional<tWindowInfo> fFindWindow(const std::string& display, const 
     return info;
 }
 
+// The window of that title once it is there; nothing when it has not come in time.
+inline std::optional<tWindowInfo> fAwaitWindow(const std::string& display, const std::string& title)
+{
+    const auto deadline = tClock::now() + cPatience;
+    std::optional<tWindowInfo> window;
+    while (!(window = fFindWindow(display, title)) && tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return window;
+}
+
 // Asks the window to close as a window manager's close button does: the WM_DELETE_WINDOW
 // message of the window's protocols.
 inline bool fAskToClose(const std::string& display, unsigned long window)

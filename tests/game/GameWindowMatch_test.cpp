@@ -106,11 +106,7 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        const auto deadline = tClock::now() + cPatience;
-        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        window = fAwaitWindow(xvfb.fDisplay(), title);
         if (!window)
         {
             return;

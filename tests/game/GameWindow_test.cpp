@@ -148,11 +148,7 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        const auto deadline = tClock::now() + cPatience;
-        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        window = fAwaitWindow(xvfb.fDisplay(), title);
         if (!window)
         {
             return;
@@ -277,11 +273,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
         std::optional<tWindowInfo> window;
         run.mWhileRunning = [&](pid_t pid)
         {
-            const auto deadline = tClock::now() + cPatience;
-            while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
+            window = fAwaitWindow(xvfb.fDisplay(), title);
             if (!window)
             {
                 return;
@@ -373,11 +365,7 @@ TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        const auto deadline = tClock::now() + cPatience;
-        while (!(window = fFindWindow(xvfb.fDisplay(), title)) && tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        window = fAwaitWindow(xvfb.fDisplay(), title);
         if (!window)
         {
             return;
