@@ -277,7 +277,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
         {
             const Ekr::u32 state = network->fState();
             const bool inLobby = state == static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby);
-            if (inLobby && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
+            // A slow frame can see the lobby only once its match has started.
+            const bool inGame = state == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame);
+            if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
             {
                 std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
                              static_cast<unsigned>(mPort));
