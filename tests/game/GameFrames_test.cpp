@@ -94,6 +94,7 @@ std::optional<std::vector<double>> fNumbersAfter(const std::vector<std::string>&
 struct tLevel
 {
     std::map<std::string, tVec> mPlaced; // the first placement of each scene file, by file
+    std::map<std::string, tVec> mNamed;  // each named placement, by its name
     tVec mCameraPoint{};
     tVec mCameraForward{};
     tVec mSunDirection{};
@@ -105,6 +106,7 @@ tLevel fReadLevel()
 {
     tLevel level;
     bool inSun = false;
+    std::optional<tVec> placed; // the last placement's position, until its name
     for (const std::vector<std::string>& line :
          fSceneLines(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev.ekrml"))
     {
@@ -112,6 +114,15 @@ tLevel fReadLevel()
         if (line[0] == "place" && line.size() > 1 && pos && level.mPlaced.count(line[1]) == 0)
         {
             level.mPlaced[line[1]] = {(*pos)[0], (*pos)[1], (*pos)[2]};
+        }
+        if (line[0] == "name" && line.size() == 2 && placed)
+        {
+            level.mNamed[line[1]] = *placed;
+        }
+        placed.reset();
+        if (line[0] == "place" && pos)
+        {
+            placed = tVec{(*pos)[0], (*pos)[1], (*pos)[2]};
         }
         if (line[0] == "camera" && level.mCameraForward == tVec{})
         {
@@ -264,9 +275,11 @@ bool fNearColour(const tRgb& pixel, const tVec& colour, double tolerance)
 // faces take the sun at any angle).
 bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, double tolerance)
 {
-    const double share =
-        std::clamp((pixel.mRed / texture[0] - level.mAmbient[0]) / level.mSunColour[0], 0.0, 1.0);
-    return pixel.mRed >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
+    // The share from the texture's brightest channel.
+    const int c = texture[0] >= texture[1] && texture[0] >= texture[2] ? 0 : texture[1] >= texture[2] ? 1 : 2;
+    const double value = c == 0 ? pixel.mRed : c == 1 ? pixel.mGreen : pixel.mBlue;
+    const double share = std::clamp((value / texture[c] - level.mAmbient[c]) / level.mSunColour[c], 0.0, 1.0);
+    return value >= 40 && fNearColour(pixel, fLit(level, texture, {}, share), tolerance);
 }
 
 // The dev level with a player joined (who builds nothing), saved every half second at 640 x 360
@@ -400,5 +413,88 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     EXPECT_GE(fPixelsIn(end, road, soldier, goalBox), 20)
         << name << ": soldiers' torsos between " << road.mLeft << "," << road.mTop << " and " << road.mRight
         << "," << road.mBottom;
+}
+
+// The dev level nobody plays: the bot takes the empty seat, and the run shows that seat as it
+// would a user's (its strategy camera, with the settings above, in the first viewport, and its
+// HUD), saved every half second until the bot has won. In the middle frame of the match the
+// turret the bot built (on the site its script line names) stands on that site in its post's
+// lit colour, under any share of the sun; in the last, saved as the match ends, the goal box
+// stands, its lid's top in its lit colour round where its middle projects.
+TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd)
+{
+    const tLevel level = fReadLevel();
+    const char* const cGoalBox = "levels/dev/dev_goalbox.ekrml";
+    ASSERT_EQ(level.mPlaced.count(cGoalBox), 1u);
+    ASSERT_NE(level.mSunColour, tVec{});
+    const tCamera camera = fCamera(level);
+
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("camera.ini", cCameraSettings);
+    tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
+    const fs::path folder = tree.fTree() / "frames";
+    // The frame limit, 50 s of game time, is beyond the match's end.
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "3000", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    ASSERT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"HUD ", ": tInGameRoot.fShowHUD received"}), 1) << result.mErrors;
+    const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+    const std::size_t at = result.mErrors.find(running);
+    ASSERT_NE(at, std::string::npos) << result.mErrors;
+    const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+    const std::string built = "Turret DEV_SITE_TURRET built on ";
+    const std::size_t builtAt = result.mErrors.find(built);
+    ASSERT_NE(builtAt, std::string::npos) << result.mErrors;
+    const std::size_t siteAt = builtAt + built.size();
+    const std::string site = result.mErrors.substr(siteAt, result.mErrors.find(';', siteAt) - siteAt);
+    ASSERT_EQ(level.mNamed.count(site), 1u) << site;
+
+    // The frames saved once the camera is at rest (three quarters of a second after the level
+    // runs; a fast frame is 1/60 s).
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t number = 30; number <= 3000; number += 30)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        if (number >= (runningAt + 0.75) * 60.0 && fs::exists(folder / name))
+        {
+            numbers.push_back(number);
+        }
+    }
+    ASSERT_GE(numbers.size(), 3u) << result.mErrors;
+    const auto read = [&](std::uint32_t number, tFrame& frame)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+        ASSERT_EQ(frame.mWidth, cWidth);
+        ASSERT_EQ(frame.mHeight, cHeight);
+    };
+
+    // The turret on the site's point, from its scene's source: a post 0.8 wide on a plate from
+    // 0.1 up to a head of 0.6 round its gun a metre up (1.3 at the top).
+    const tVec point = level.mNamed.at(site);
+    const tScreenRect turretRect =
+        fProjectBoxes(camera, {{point + tVec{-0.4, 0.1, -0.4}, point + tVec{0.4, 1.3, 0.4}}}, 2.0);
+    const tVec post = fTextureColour("levels/dev/dev_turret_d.png");
+    tFrame middle;
+    read(numbers[numbers.size() / 2], middle);
+    EXPECT_GE(fPixelsIn(middle, turretRect, [&](const tRgb& pixel) { return fOfMaterial(level, pixel, post, 4); }),
+              20)
+        << "frame " << numbers[numbers.size() / 2] << ": turret on " << site << " between " << turretRect.mLeft
+        << "," << turretRect.mTop << " and " << turretRect.mRight << "," << turretRect.mBottom;
+
+    tFrame end;
+    read(numbers.back(), end);
+    const tVec lid = fLit(level, fTextureColour("levels/dev/dev_goalbox_lid_d.png"), {0, 1, 0});
+    const auto [x, y] = fProject(camera, level.mPlaced.at(cGoalBox) + tVec{0, 1.5, 0});
+    EXPECT_GE(fPixelsIn(end, tScreenRect{x - 12, y - 12, x + 12, y + 12},
+                        [&](const tRgb& pixel) { return fNearColour(pixel, lid, 3); }),
+              6)
+        << "frame " << numbers.back() << ": goal box lid at " << x << "," << y;
 }
 } // namespace

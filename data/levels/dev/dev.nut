@@ -181,14 +181,26 @@ function OnDevLevelCreate(entity)
     GameApp.AddTimedCallback(1.0, function() { ShowTheHuds() })
 }
 
-// A second into the level the HUD of each local user's player shows (a player its bot plays
-// has no user and no HUD).
+// A second into the level the HUD of each local user's player shows. When no local user
+// plays, the HUD of each player shown in a viewport here does (the seat its bot plays in a run
+// nobody plays); a player without one (a remote peer's) has an empty viewport rectangle.
 function ShowTheHuds()
 {
+    local playing = 0
     for (local i = 0; i < ::GameApp.LocalUserCount(); ++i)
     {
         local player = ::GameApp.GetPlayerByUser(::GameApp.GetLocalUser(i))
         if (player != null)
+        {
+            player.InGameMenu.ShowHUD()
+            ++playing
+        }
+    }
+    for (local i = 0; playing == 0 && i < ::GameApp.PlayerCount(); ++i)
+    {
+        local player = ::GameApp.GetPlayer(i)
+        local view = player.ComputeViewportRect()
+        if (view.Right > view.Left && view.Bottom > view.Top)
             player.InGameMenu.ShowHUD()
     }
 }

@@ -1401,6 +1401,12 @@ void tGameApp::fLayOutViewports()
             secondary->fUserPtr()->fSetViewport(screen, screen->fViewport(1));
         }
     }
+    // A run nobody plays shows the bot's seat in the first viewport, as it would a user's.
+    if (mBotSeat)
+    {
+        const bool shown = fLocalPlayerCount() == 0;
+        mBotSeat->fSetSeatViewport(screen, shown ? screen->fViewport(0) : nullptr);
+    }
 }
 
 Ekr::u32 tGameApp::fSoundEngineAffinityMask(Ekr::u32 processors) noexcept

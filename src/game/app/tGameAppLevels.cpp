@@ -616,6 +616,7 @@ void tGameApp::fSeatBotPlayer()
     }
     mBotSeat->fSetWantsBot(true);
     mRoster.fAddPlayer(mBotSeat);
+    fLayOutViewports();
 }
 
 void tGameApp::fEndLevelSpawn()

@@ -101,9 +101,8 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     fRecordCall(mCalls, tCall{"fCreate", {}});
     // The owner is not listed with the relay: the relay holds its players counted, and the
     // owner holds this menu. The movie is fitted to the owner's viewport (an owner without a
-    // user has an empty one).
-    const Ekr::tUser* const user = mOwner.fUserPtr();
-    const Ekr::Math::tRect rect = user != nullptr ? user->fComputeScissorRect() : Ekr::Math::tRect();
+    // user or a seat's viewport has an empty one).
+    const Ekr::Math::tRect rect = mOwner.fComputeScissorRect();
     tBaseInGameMenu::tViewportFit fit;
     fit.mPlayerIndex = static_cast<Ekr::u32>(std::max(mOwner.fLocalUserIndex(), 0));
     fit.mLocalPlayers = localPlayers;

@@ -16,6 +16,7 @@
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/scene/render/tViewportScreen.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -241,17 +242,53 @@ Ekr::s32 tPlayer::fLocalUserIndex() const
 
 std::string tPlayer::fHudLayerName() const
 {
-    return fUserPtr() != nullptr ? "viewport" + std::to_string(fUserPtr()->fViewportIndex()) : std::string();
+    if (fUserPtr() != nullptr)
+    {
+        return "viewport" + std::to_string(fUserPtr()->fViewportIndex());
+    }
+    const Ekr::Gfx::tViewport* const seat = fSeatViewport();
+    return seat != nullptr ? "viewport" + std::to_string(seat->fIndex()) : std::string();
 }
 
 Ekr::Math::tRect tPlayer::fComputeViewportRect() const
 {
-    return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportRect() : Ekr::Math::tRect();
+    if (fUserPtr() != nullptr)
+    {
+        return fUserPtr()->fComputeViewportRect();
+    }
+    const Ekr::Gfx::tViewport* const seat = fSeatViewport();
+    return seat != nullptr ? seat->fVirtualRect() : Ekr::Math::tRect();
 }
 
 Ekr::Math::tRect tPlayer::fComputeViewportSafeRect() const
 {
-    return fUserPtr() != nullptr ? fUserPtr()->fComputeViewportSafeRect() : Ekr::Math::tRect();
+    if (fUserPtr() != nullptr)
+    {
+        return fUserPtr()->fComputeViewportSafeRect();
+    }
+    const Ekr::Gfx::tViewport* const seat = fSeatViewport();
+    return seat != nullptr ? seat->fSafeRect() : Ekr::Math::tRect();
+}
+
+Ekr::Math::tRect tPlayer::fComputeScissorRect() const
+{
+    if (fUserPtr() != nullptr)
+    {
+        return fUserPtr()->fComputeScissorRect();
+    }
+    const Ekr::Gfx::tViewport* const seat = fSeatViewport();
+    if (seat == nullptr || mSeatScreen == nullptr)
+    {
+        return Ekr::Math::tRect();
+    }
+    return seat->fRectInPixels(static_cast<Ekr::f32>(mSeatScreen->fBackBufferWidth()),
+                               static_cast<Ekr::f32>(mSeatScreen->fBackBufferHeight()));
+}
+
+void tPlayer::fSetSeatViewport(const Ekr::Gfx::tViewportScreen* screen, Ekr::Gfx::tViewport* viewport) noexcept
+{
+    mSeatScreen = viewport != nullptr ? screen : nullptr;
+    mSeatViewport = viewport;
 }
 
 tPlayerViewInfo tPlayer::fViewInfo(const void* entity) const
@@ -343,7 +380,7 @@ void tPlayer::fOnLevelSpawned()
         fDeleteFromSceneGraph();
         fSpawn(*scene);
         fRunListInsert(Ekr::cRunListActST);
-        if (fUserPtr() != nullptr)
+        if (fUserPtr() != nullptr || fSeatViewport() != nullptr)
         {
             fRunListInsert(Ekr::cRunListCameraST);
         }
@@ -398,7 +435,8 @@ void tPlayer::fCreatePlayerBot()
 
 void tPlayer::fOnLevelReady()
 {
-    if (!fIsLocalUser() || !fPlayerHost().fLevelLoaded())
+    // A local user's player, or a seat shown here, gets its HUD.
+    if (!fHasLocalView() || !fPlayerHost().fLevelLoaded())
     {
         return;
     }
@@ -446,6 +484,16 @@ void tPlayer::fTick(Ekr::f32 dt)
     {
         fCompletePlatformAction(gFakeActionId.mValue);
         tPlayerOnline::fEndFakeActions();
+    }
+    if (Ekr::Gfx::tViewport* const seat = fSeatViewport())
+    {
+        // A seat's view: its cameras move as a local user's do (below), and it is what the
+        // player sees; the seat has no listener to place.
+        if (fRunListSlot(Ekr::cRunListCameraST) == cNotInList)
+        {
+            fTickCameraPath(dt);
+        }
+        mCamera.fCopy(seat->fCamera());
     }
     if (fIsLocalUser())
     {
@@ -652,7 +700,7 @@ void tPlayer::fFireTutorialInputEvents() const
 
 void tPlayer::fCameraST(Ekr::f32 dt)
 {
-    if (fIsLocalUser())
+    if (fHasLocalView())
     {
         fTickCameraPath(dt);
     }

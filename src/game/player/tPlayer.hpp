@@ -147,11 +147,23 @@ public:
     bool fIsLocalUser() const noexcept { return fUserPtr() != nullptr && fUserPtr()->fIsLocal(); }
     // The user's index among the local users; 0 without a user or when it is not local.
     Ekr::s32 fLocalUserIndex() const;
-    // "viewport" and the user's viewport index; "" without a user.
+    // "viewport" and the user's (or the seat's) viewport index; "" without either.
     std::string fHudLayerName() const;
-    // The user's viewport rectangle and safe rectangle; zero without a user.
+    // The user's (or the seat's) viewport rectangle and safe rectangle; zero without either.
     Ekr::Math::tRect fComputeViewportRect() const;
     Ekr::Math::tRect fComputeViewportSafeRect() const;
+    // The viewport's rectangle in the screen's pixels; zero without one.
+    Ekr::Math::tRect fComputeScissorRect() const;
+    // A seat without a user (the one its bot plays in a run nobody plays) may still be shown:
+    // the screen's viewport it is given stands in for a user's, and its cameras are stepped as
+    // a local user's are. Null for none; a player with a user ignores it.
+    void fSetSeatViewport(const Ekr::Gfx::tViewportScreen* screen, Ekr::Gfx::tViewport* viewport) noexcept;
+    Ekr::Gfx::tViewport* fSeatViewport() const noexcept
+    {
+        return fUserPtr() == nullptr ? mSeatViewport : nullptr;
+    }
+    // Whether the player's view is shown here: a local user's, or a seat with a viewport.
+    bool fHasLocalView() const noexcept { return fIsLocalUser() || fSeatViewport() != nullptr; }
     // About the current unit, unless the top camera rides a shell; else about the top camera.
     tPlayerViewInfo fViewInfo(const void* entity) const;
     // The game effects' view of the player: its view info, full strength on its own unit.
@@ -1298,6 +1310,8 @@ private:
     Ekr::tStringPtr mPostEffectSequence;
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
+    const Ekr::Gfx::tViewportScreen* mSeatScreen = nullptr;
+    Ekr::Gfx::tViewport* mSeatViewport = nullptr;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
     Ekr::tRefCounterPtr<Ekr::tEntity> mHeroUnit;
     tInGameMenuPtr mInGameMenu;

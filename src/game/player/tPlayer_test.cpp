@@ -129,6 +129,39 @@ TEST(Player, ANewPlayerWithoutAUserHasDefaultsAndNoView)
     EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE") << "a player without a hero";
 }
 
+// The viewport a seat is given (the bot's, in a run nobody plays) is the view of a player
+// without a user, in the virtual 1280 x 720 screen; a player with a user keeps its user's view.
+TEST(Player, ASeatsViewportIsTheViewOfAPlayerWithoutAUserOnly)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(1, nullptr));
+    Ekr::Math::tRect half;
+    half.mLeft = 0.5f;
+    half.mRight = 1.0f;
+    half.mBottom = 1.0f;
+    viewport->fSetRect(half);
+    const tPlayerPtr seat(new tPlayer);
+    seat->fSetSeatViewport(nullptr, viewport.fGetRawPtr());
+    EXPECT_EQ(seat->fSeatViewport(), viewport.fGetRawPtr());
+    EXPECT_TRUE(seat->fHasLocalView());
+    EXPECT_EQ(seat->fHudLayerName(), "viewport1");
+    const Ekr::Math::tRect rect = seat->fComputeViewportRect();
+    EXPECT_EQ(rect.mLeft, 640.0f);
+    EXPECT_EQ(rect.mRight, 1280.0f);
+    EXPECT_EQ(rect.mTop, 0.0f);
+    EXPECT_EQ(rect.mBottom, 720.0f);
+    EXPECT_EQ(seat->fComputeScissorRect().mRight, 0.0f) << "no screen to measure in pixels";
+    seat->fSetSeatViewport(nullptr, nullptr);
+    EXPECT_FALSE(seat->fHasLocalView());
+    EXPECT_EQ(seat->fHudLayerName(), "");
+
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const tPlayerPtr player(new tPlayer(user));
+    player->fSetSeatViewport(nullptr, viewport.fGetRawPtr());
+    EXPECT_EQ(player->fSeatViewport(), nullptr);
+    EXPECT_EQ(player->fHudLayerName(), "viewport0") << "its user's, which has none";
+    EXPECT_EQ(player->fComputeViewportRect().mRight, 0.0f);
+}
+
 TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
 {
     const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));

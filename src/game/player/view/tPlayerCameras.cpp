@@ -119,7 +119,8 @@ void tPlayer::fPushCamera(Ekr::tCameraController* controller)
 
 void tPlayer::fSetViewFromTransform(const Ekr::Math::tMat3f& transform)
 {
-    if (!fIsLocalUser() || fUserPtr()->fViewport() == nullptr)
+    Ekr::Gfx::tViewport* const viewport = fIsLocalUser() ? fUserPtr()->fViewport() : fSeatViewport();
+    if (viewport == nullptr)
     {
         return;
     }
@@ -127,12 +128,15 @@ void tPlayer::fSetViewFromTransform(const Ekr::Math::tMat3f& transform)
     tripod.mEye = transform.fTranslation();
     tripod.mLookAt = tripod.mEye + transform.fZAxis();
     tripod.mUp = Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f);
-    fUserPtr()->fViewport()->fSetCamera(Ekr::Gfx::tCamera(fMakeLens(fRTSFovRadians()), tripod));
+    viewport->fSetCamera(Ekr::Gfx::tCamera(fMakeLens(fRTSFovRadians()), tripod));
 }
 
 Ekr::Gfx::tLens tPlayer::fMakeLens(Ekr::f32 fieldOfView) const
 {
-    const Ekr::f32 aspect = fUserPtr() != nullptr ? fUserPtr()->fViewportAspect() : 1.0f;
+    const Ekr::Math::tRect seat = fComputeViewportRect();
+    const Ekr::f32 aspect = fUserPtr() != nullptr ? fUserPtr()->fViewportAspect()
+                            : seat.mBottom > seat.mTop ? (seat.mRight - seat.mLeft) / (seat.mBottom - seat.mTop)
+                                                       : 1.0f;
     const Ekr::f32 scale =
         fPlayerHost().fIsLocalSplitScreen() ? gSplitScreenScale.fValue() : gNormalScale.fValue();
     Ekr::Gfx::tLens lens;
@@ -179,10 +183,10 @@ void tPlayer::fPushRTSCamera(const Ekr::Math::tMat3f* start)
     Ekr::tUser* const user = fUserPtr();
     if (user == nullptr && mWantsBot != 0)
     {
-        // A player its bot plays has no view, but the bot places its turrets through the
-        // strategy camera's cursor.
+        // The bot places its turrets through the strategy camera's cursor; the camera shows
+        // in the seat's viewport when it has one.
         fSetViewFromTransform(start != nullptr ? *start : fDefaultViewTransform());
-        fPushCamera(new tRTSCamera(nullptr, this, false));
+        fPushCamera(new tRTSCamera(fSeatViewport(), this, false));
         return;
     }
     if (user == nullptr || user->fViewport() == nullptr)
