@@ -178,9 +178,10 @@ TEST(GameCommandLine, SavedFramesArePngFilesOfTheAskedSizeShowingTheFrontEnd)
 // bar (#5ad25a, stage 36..272 by 116..128) fills display pixels 18..135 by 58..63 exactly; the
 // money's glyphs (#ffd75a: red 165 above blue) stand in its field (stage 40..268 by 32..72,
 // display 20..133 by 16..35); and the middle of the frame shows the level, not the clear colour.
-// The money is the player's, which the HUD root hands the movie: 0, or 1234 with the cheat's
-// minimum starting money. DejaVu Sans's digits advance 0.636 em, 10.2 pixels at the field's
-// 16-pixel size, so "0" ends before display column 31 and "1234" reaches past column 50.
+// The money is the player's, which the HUD root hands the movie: the level's starting 200 (the
+// bot has bought nothing yet), or 1234 with the cheat's minimum starting money. DejaVu Sans's
+// digits advance 0.636 em, 10.2 pixels at the field's 16-pixel size, so "200" has its third
+// digit from display column 41 and ends before column 52, and "1234" reaches past column 50.
 TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
 {
     const auto fFrameOf = [](const char* money, tFrame& frame)
@@ -216,8 +217,8 @@ TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
         }
         return glyphs;
     };
-    tFrame none;
-    fFrameOf(nullptr, none);
+    tFrame level;
+    fFrameOf(nullptr, level);
     if (HasFatalFailure())
     {
         return;
@@ -225,11 +226,12 @@ TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
     const tRgb bar{0x5a, 0xd2, 0x5a};
     for (const auto& [x, y] : {std::pair{18u, 58u}, {135u, 63u}, {77u, 61u}})
     {
-        EXPECT_TRUE(fNear(none.fAt(x, y), bar, 1)) << x << "," << y << " " << none.fAt(x, y);
+        EXPECT_TRUE(fNear(level.fAt(x, y), bar, 1)) << x << "," << y << " " << level.fAt(x, y);
     }
-    EXPECT_GE(fGoldIn(none, 20, 31), 20) << "the money's 0";
-    EXPECT_EQ(fGoldIn(none, 31, 134), 0) << "one digit";
-    EXPECT_FALSE(fNear(none.fAt(320, 250), cClearColour, 8)) << none.fAt(320, 250);
+    EXPECT_GE(fGoldIn(level, 20, 31), 20) << "the money's 2";
+    EXPECT_GE(fGoldIn(level, 41, 51), 20) << "the 200's third digit";
+    EXPECT_EQ(fGoldIn(level, 52, 134), 0) << "three digits";
+    EXPECT_FALSE(fNear(level.fAt(320, 250), cClearColour, 8)) << level.fAt(320, 250);
 
     tFrame rich;
     fFrameOf("1234", rich);

@@ -69,8 +69,8 @@ unsigned long fSavedFrameNumber(const fs::path& frame)
 // pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
 // opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
 // the camera's look-at point) and the second buys the menu's one choice, the sample hero's
-// turret. The player starts with 200 (the dev variable of the least starting money of player
-// 0) and the turret costs 100 (the hero's loadout): the turret stands on that site with 100
+// turret. The player starts with 200 (the dev level's starting money in the levels table) and
+// the turret costs 100 (the hero's loadout): the turret stands on that site with 100
 // left. Its rifle then hits the first wave's soldiers on the road beside it (the hit's game
 // effect, "DevImpact", told by the dev variable that names effects as they play, within the
 // rifle's reach of 8 of the site and 2.5 or less off the road's first leg, x = 15) within four
@@ -89,9 +89,9 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
     ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
-    // The level gives its players no money of their own: the first player starts with 200.
+    // The level gives its players 200 each to start with: two turrets' worth.
     tree.fWrite("join.ini",
-                "Debug_Players_JoinWithoutInput = 1\nAAACheats_MinimumStartingMoneyPlayer0 = 200\n"
+                "Debug_Players_JoinWithoutInput = 1\n"
                 "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
                     cWindowMatchCamera);
     const fs::path folder = tree.fTree() / "frames";

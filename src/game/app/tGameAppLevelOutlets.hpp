@@ -24,6 +24,18 @@ private:
     tGameApp& mApp;
 };
 
+// The level's calls on a player's HUD (-1: every local player's), recorded. The goal box's
+// refreshes reach the player's in-game HUD, which reads the goal box's health again.
+class tGameAppLevelHud : public tLevelHud
+{
+public:
+    explicit tGameAppLevelHud(tGameApp& app) noexcept : mApp(app) {}
+    void fCall(Ekr::s32 player, const char* path, const std::string& argument = {}) override;
+
+private:
+    tGameApp& mApp;
+};
+
 class tGameAppMatchOutlets : public tLevelMatchOutlets
 {
 public:

@@ -179,6 +179,7 @@ public:
     void fEndTurnView(Ekr::u32 player, Ekr::tEntity* overviewCamera) override;
     tLevelProfile& fProfile() override;
     tLevelMatchOutlets& fMatchOutlets() override;
+    tLevelHud& fHud() override;
 
 private:
     tGameApp& mApp;

@@ -77,6 +77,7 @@ public:
     // The level's profile and match-end outlets.
     std::unique_ptr<tGameAppLevelProfile> mLevelProfile;
     std::unique_ptr<tGameAppMatchOutlets> mMatchOutlets;
+    std::unique_ptr<tGameAppLevelHud> mLevelHud;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

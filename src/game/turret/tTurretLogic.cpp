@@ -123,7 +123,9 @@ void tTurretLogic::fOnSpawn()
     const s32 creation = fCreationType();
     if (creation == cCreationGhost || creation == cCreationDisplayPurposes)
     {
-        // A ghost shows its owner's aim; nothing more of a placed turret applies.
+        // A ghost shows its owner's aim; nothing more of a placed turret applies, and it never
+        // shoots: its banks stay off and its goals do not run (`fActST`).
+        fSetStationsEnabled(false);
     }
     else
     {
@@ -353,6 +355,10 @@ void tTurretLogic::fActST(f32 frameTime)
 {
     tUnitLogic::fActST(frameTime);
     tUnitLogic::fPerkTick(frameTime);
+    if (fCreationType() == cCreationGhost || fCreationType() == cCreationDisplayPurposes)
+    {
+        return;
+    }
     // A copy: the goal may replace itself while it runs.
     const AI::tGoalRef master = mMasterGoal;
     if (AI::tGoal* goal = master.fGoal())

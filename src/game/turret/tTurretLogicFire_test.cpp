@@ -119,8 +119,9 @@ protected:
         tRoadTestLevel::TearDown();
     }
 
-    // The turret of team 0 at the origin facing +z with the rifle in bank 0 of station 0.
-    tListeningTurret* fTurret()
+    // The turret of team 0 at the origin facing +z with the rifle in bank 0 of station 0. Armed
+    // before it spawns, as a unit's scene script arms it, when given a creation type.
+    tListeningTurret* fTurret(s32 creation = -1)
     {
         mTurretEntity = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
         tListeningTurret* turret = new tListeningTurret();
@@ -128,11 +129,23 @@ protected:
         turret->fSetCountry(Ekr::tStringPtr("USA"));
         turret->fSetTeam(0);
         turret->fWeaponStation(0);
+        const auto fArm = [&]
+        {
+            EXPECT_NE(turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mDesc, Ekr::tStringPtr(""), false),
+                      nullptr);
+            turret->fWeaponStation(0)->fRecomputeSummary();
+        };
+        if (creation >= 0)
+        {
+            turret->fSetCreationType(creation);
+            fArm();
+        }
         mTurretEntity->fAcquireLogic(turret);
         mTurretEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        EXPECT_NE(turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mDesc, Ekr::tStringPtr(""), false),
-                  nullptr);
-        turret->fWeaponStation(0)->fRecomputeSummary();
+        if (creation < 0)
+        {
+            fArm();
+        }
         return turret;
     }
     // A soldier of team 1 walking the road from z = 80 toward the turret at 4 units a second,
@@ -261,6 +274,30 @@ TEST_F(TurretOnTheRoad, ATurretWithoutASkeletonTurnsItselfToShootASoldierBesideI
     EXPECT_EQ(soldier->fHitPoints(), 0.0f) << "four hits of 25";
     EXPECT_GE(mShots, 4u);
     idle.fOnSuspend();
+}
+
+// A purchase menu's ghost and a turret shown for display are armed as a placed turret is (the
+// unit's scene script arms it before it spawns), but their weapons stay off: neither can fire,
+// while a turret placed on the level can.
+TEST_F(TurretOnTheRoad, AGhostOrDisplayTurretsWeaponsStayOff)
+{
+    struct tCase
+    {
+        const char* mName;
+        s32 mCreation;
+        bool mCanFire;
+    };
+    for (const tCase& c : {tCase{"ghost", tUnitLogic::cCreationGhost, false},
+                           tCase{"display", tUnitLogic::cCreationDisplayPurposes, false},
+                           tCase{"level", tUnitLogic::cCreationFromLevel, true}})
+    {
+        tListeningTurret* turret = fTurret(c.mCreation);
+        ASSERT_NE(turret->fWeapon0(), nullptr) << c.mName;
+        EXPECT_EQ(turret->fWeapon0()->fCanFire(), c.mCanFire) << c.mName;
+        EXPECT_EQ(turret->fWeaponStation(0)->fBankPtr(0)->fEnabled(), c.mCanFire) << c.mName;
+        mTurretEntity->fDelete();
+        mTurretEntity.fRelease();
+    }
 }
 } // namespace
 } // namespace Gav

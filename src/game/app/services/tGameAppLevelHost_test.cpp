@@ -371,6 +371,63 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
     EXPECT_EQ(recorded.back(), (tLevelProfile::tLevelRecord{300, -1}));
 }
 
+// The level's goal-box refreshes reach the in-game HUDs: a player's own (the call names the
+// player) or every local player's (-1), with the goal box's team; an argument that is no team
+// reaches none. Each call is still recorded.
+TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
+{
+    mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fOnLevelReady();
+        ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
+    }
+    using tMenuCall = tInGameMenu::tCall;
+    const std::string own = "tInGameRoot.fRefreshToyBoxHealthUI";
+    const std::string enemy = "tInGameRoot.fRefreshEnemyToyBoxHealthUI";
+    struct tCase
+    {
+        Ekr::s32 mPlayer;
+        std::string mPath;
+        std::string mArgument;
+        std::vector<tMenuCall> mFirst, mSecond;
+    };
+    const tCase cases[] = {
+        {0, own, "1", {{own, "1"}}, {}},
+        {1, enemy, "0", {}, {{enemy, "0"}}},
+        {-1, own, "2", {{own, "2"}}, {{own, "2"}}},
+        {0, own, "", {}, {}},
+        {0, own, "1x", {}, {}},
+        {0, own, "-1", {}, {}},
+        {5, own, "0", {}, {}},
+    };
+    for (const tCase& c : cases)
+    {
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            mApp.fPlayer(i)->fInGameMenu()->fClearCalls();
+        }
+        tLevelLogic::fHud().mCalls.clear();
+        tLevelLogic::fHud().fCall(c.mPlayer, c.mPath.c_str(), c.mArgument);
+        const auto fRefreshes = [&](Ekr::u32 i)
+        {
+            std::vector<tMenuCall> refreshes;
+            for (const tMenuCall& call : mApp.fPlayer(i)->fInGameMenu()->fCalls())
+            {
+                if (call.mPath == own || call.mPath == enemy)
+                {
+                    refreshes.push_back(call);
+                }
+            }
+            return refreshes;
+        };
+        EXPECT_EQ(fRefreshes(0), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(fRefreshes(1), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(tLevelLogic::fHud().mCalls, (std::vector<tLevelHud::tCall>{{c.mPlayer, c.mPath, c.mArgument}}));
+    }
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
 // The end of a match reaches the application: the game session counts it, every local player
 // saves its profile and its statistics are frozen (a quit scores 0); a goal's statistic and
 // hero experience reach the player while the match runs.

@@ -39,6 +39,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <iterator>
 
@@ -134,6 +135,41 @@ void tGameAppMatchOutlets::fReportMatchEnd(const tReport& report)
     // The reporting player's own total play time.
     record.mPlayTime = found->fSessionTotalTime();
     found->fOnline().fReportGameResult(record);
+}
+
+void tGameAppLevelHud::fCall(Ekr::s32 player, const char* path, const std::string& argument)
+{
+    tLevelHud::fCall(player, path, argument);
+    const std::string_view call(path != nullptr ? path : "");
+    const bool own = call == "tInGameRoot.fRefreshToyBoxHealthUI";
+    if (!own && call != "tInGameRoot.fRefreshEnemyToyBoxHealthUI")
+    {
+        return;
+    }
+    // The argument is the goal box's team; one that is no team refreshes nothing.
+    Ekr::u32 team = 0;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), team);
+    if (error != std::errc() || end != argument.data() + argument.size())
+    {
+        return;
+    }
+    for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
+    {
+        tPlayer* const found = mApp.fPlayers()[i].fGetRawPtr();
+        tInGameMenu* const menu = found != nullptr ? found->fInGameMenu() : nullptr;
+        if (menu == nullptr || (player >= 0 ? static_cast<Ekr::u32>(player) != i : !found->fIsLocalUser()))
+        {
+            continue;
+        }
+        if (own)
+        {
+            menu->fRefreshToyBoxHealthUI(team);
+        }
+        else
+        {
+            menu->fRefreshEnemyToyBoxHealthUI(team);
+        }
+    }
 }
 
 void tGameAppMatchOutlets::fMatchLeft(Ekr::u32 player)
@@ -840,6 +876,11 @@ tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
     return *mApp.fSessionData().mMatchOutlets;
 }
 
+tLevelHud& tGameLevelServices::fHud()
+{
+    return *mApp.fSessionData().mLevelHud;
+}
+
 void tGameAppServiceSet::fInstallLevelServices()
 {
     // The profile's script asks the level tables which level opens a DLC; its saves run on the
@@ -849,6 +890,7 @@ void tGameAppServiceSet::fInstallLevelServices()
 
     mApp.fSessionData().mLevelProfile = std::make_unique<tGameAppLevelProfile>(mApp);
     mApp.fSessionData().mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(mApp);
+    mApp.fSessionData().mLevelHud = std::make_unique<tGameAppLevelHud>(mApp);
     mLevelServices = std::make_unique<tGameLevelServices>(mApp);
     tLevelServices::fInstall(*mLevelServices);
 }
