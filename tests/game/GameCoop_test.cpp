@@ -144,7 +144,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 
     const tView hostView = fView(host.mOutput);
     const tView clientView = fView(client.mOutput);
-    SCOPED_TRACE("host:\n" + host.mOutput + "client:\n" + client.mOutput);
+    SCOPED_TRACE("host:\n" + host.mOutput + "client:\n" + client.mOutput + client.mErrors);
     EXPECT_EQ(hostView.mSide, "host");
     EXPECT_EQ(clientView.mSide, "client");
     EXPECT_EQ(hostView.mSpawned, 16);
