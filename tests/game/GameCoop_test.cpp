@@ -140,11 +140,11 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();
     ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
-    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
 
     const tView hostView = fView(host.mOutput);
     const tView clientView = fView(client.mOutput);
-    SCOPED_TRACE("host:\n" + host.mOutput + "client:\n" + client.mOutput);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     EXPECT_EQ(hostView.mSide, "host");
     EXPECT_EQ(clientView.mSide, "client");
     EXPECT_EQ(hostView.mSpawned, 16);

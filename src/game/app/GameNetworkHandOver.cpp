@@ -5,7 +5,9 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/online/tOnlineServices.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/turret/TurretBuildActions.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
 #include "game/world/net/tNetLevelSync.hpp"
@@ -55,9 +57,54 @@ tNetSyncComponentPtr tGameNetworkAppSide::fCreateLevelRoot(bool authority, Ekr::
     return tNetSyncComponentPtr(root.fGetRawPtr());
 }
 
+tPlayer* tGameNetworkAppSide::fSeatPlayerWithoutUser(Ekr::s32 /*playerId*/, Ekr::s32 team, bool local)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    if (local)
+    {
+        tPlayer* const seat = app->fBotSeat();
+        return seat != nullptr && seat->fUserPtr() == nullptr && seat->fActionNode() == nullptr ? seat : nullptr;
+    }
+    const tPlayerPtr seat = app->fNewSeatPlayer();
+    seat->fSetTeam(team);
+    mRemoteSeats.push_back(seat);
+    return seat.fGetRawPtr();
+}
+
+struct tGameNetworkAppSide::tReplay
+{
+    tPlayerActionNodePtr mRoot;
+    TurretBuildActions::tReplayHandler mHandler;
+};
+
+void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root)
+{
+    // The replays of roots their players no longer hold (an earlier match's) go.
+    std::erase_if(mReplays,
+                  [](const std::shared_ptr<tReplay>& replay)
+                  {
+                      const tPlayer* const owner = replay->mHandler.fPlayer();
+                      if (owner != nullptr && owner->fActionNode() == replay->mRoot.fGetRawPtr())
+                      {
+                          return false;
+                      }
+                      replay->mRoot->fBuildActions().fSetReplayHandler(nullptr);
+                      return true;
+                  });
+    const std::shared_ptr<tReplay> replay(
+        new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player)});
+    root.fBuildActions().fSetReplayHandler(&replay->mHandler);
+    mReplays.push_back(replay);
+}
+
 void tGameNetworkAppSide::fLoadLevel(const tMatchLevelLoad& load)
 {
     tNetworkAppSide::fLoadLevel(load);
+    mRemoteSeats.clear();
     tGameApp* const app = tGameApp::fInstance();
     if (app == nullptr || load.mKind <= 0 || (load.mLoadFlags & tMatchLevelLoad::cFlagCoop) == 0)
     {

@@ -7,6 +7,7 @@
 
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,25 @@ public:
     tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
     // The application keeps no players for remote seats: their records hold the remote user.
     tPlayer* fSeatRemotePlayer(Ekr::tUser&) override { return nullptr; }
+    // A seat without a user: this machine's bot seat (once it holds no root), else for another
+    // machine's seat a player of the seat's team made as the bot seat is, in no roster, which
+    // the seat's record keeps.
+    tPlayer* fSeatPlayerWithoutUser(Ekr::s32 playerId, Ekr::s32 team, bool local) override;
+    // The root's build actions replay what the other machines send through the player.
+    void fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root) override;
     // The level root (tNetLevelSync), linked to the running level, whose owner registers the
     // level's units and build sites at once.
     tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;
     // The match's level: the level table's row, in the load's co-op and online modes (a
     // customised or head-to-head load is only kept, as the base does).
     void fLoadLevel(const tMatchLevelLoad& load) override;
+
+private:
+    struct tReplay;
+    // A root's replay of its player's build actions, for as long as the player holds the root.
+    std::vector<std::shared_ptr<tReplay>> mReplays;
+    // The players made for other machines' seats in the current match.
+    std::vector<Ekr::tRefCounterPtr<tPlayer>> mRemoteSeats;
 };
 
 // The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four

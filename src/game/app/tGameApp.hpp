@@ -533,6 +533,10 @@ public:
     void fApplySaveGameBeingLoaded();
     // Seats the bot's player when the run wants one and the level has nobody to play it.
     void fSeatBotPlayer();
+    // A player without a user as the bot's seat gets it (team 0, player 0, the front-end
+    // player's hero, else the heroes table's first), in no roster: also what a co-op match
+    // seats for another machine's user-less seat, whose hero the same data gives.
+    tPlayerPtr fNewSeatPlayer() const;
 
     // Players ----------------------------------------------------------------------------------
     // The application's players and local users (tGameAppPlayers): the look-ups are the roster's.

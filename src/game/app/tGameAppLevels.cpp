@@ -583,16 +583,11 @@ void tGameApp::fBeginLevelSpawn()
     fSeatBotPlayer();
 }
 
-void tGameApp::fSeatBotPlayer()
+tPlayerPtr tGameApp::fNewSeatPlayer() const
 {
-    if (mBotTakesEmptySeat == 0 || mBotSeat || mCurrentLevelLoadInfo.mMapType == 0 ||
-        mRoster.fLocalPlayerCount() != 0)
-    {
-        return;
-    }
-    mBotSeat = tPlayerPtr(new tPlayer());
-    mBotSeat->fSetTeam(0);
-    mBotSeat->fSetPlayerId(0);
+    tPlayerPtr seat(new tPlayer());
+    seat->fSetTeam(0);
+    seat->fSetPlayerId(0);
     // The front-end player's hero, else the heroes table's first.
     const tPlayer* const frontEnd = fFrontEndPlayer();
     Ekr::tStringPtr key = frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroKey() : Ekr::tStringPtr();
@@ -607,13 +602,24 @@ void tGameApp::fSeatBotPlayer()
     }
     if (!key.fEmpty())
     {
-        tHeroRecord& record = mBotSeat->fGetUserProfile()->fAddHeroRecord(key);
+        tHeroRecord& record = seat->fGetUserProfile()->fAddHeroRecord(key);
         if (!record.fConfig().fSetHero(key))
         {
             record.fConfig().fSetRow(row, key);
         }
-        mBotSeat->fGetUserProfile()->fSetSelectedHeroKey(key);
+        seat->fGetUserProfile()->fSetSelectedHeroKey(key);
     }
+    return seat;
+}
+
+void tGameApp::fSeatBotPlayer()
+{
+    if (mBotTakesEmptySeat == 0 || mBotSeat || mCurrentLevelLoadInfo.mMapType == 0 ||
+        mRoster.fLocalPlayerCount() != 0)
+    {
+        return;
+    }
+    mBotSeat = fNewSeatPlayer();
     mBotSeat->fSetWantsBot(true);
     mRoster.fAddPlayer(mBotSeat);
     fLayOutViewports();

@@ -22,6 +22,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+class tPlayerActionNode;
 
 // The level a match loads, as the game lobby's level data name it: the application turns the
 // (kind, value) pair into its level record and applies the rest.
@@ -84,6 +85,18 @@ public:
     // from the seat's identity, which the seat's record then holds; null while the
     // application keeps no players for remote seats (this base records the user's id).
     virtual tPlayer* fSeatRemotePlayer(Ekr::tUser& user);
+    // At the match's set-up, a seat whose record has no player (`local`: of this machine): the
+    // application's local player without a user that holds no root yet, else for another
+    // machine's seat a player it keeps for the seat's team; null for none (this base records
+    // the seat's player id and gives none).
+    virtual tPlayer* fSeatPlayerWithoutUser(Ekr::s32 playerId, Ekr::s32 /*team*/, bool local)
+    {
+        (local ? mLocalSeatsAsked : mRemoteSeatsAsked).push_back(playerId);
+        return nullptr;
+    }
+    // The player now holds the seat's root: what the application ties to it (its turret
+    // replays); nothing here.
+    virtual void fOnSeatRootGiven(tPlayer& /*player*/, tPlayerActionNode& /*root*/) {}
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)
@@ -92,6 +105,8 @@ public:
     }
 
     std::vector<Ekr::u64> mSeatedRemoteUsers;
+    std::vector<Ekr::s32> mLocalSeatsAsked;
+    std::vector<Ekr::s32> mRemoteSeatsAsked;
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mLevelLoads = 0;
     Ekr::u32 mProfileSaves = 0;

@@ -534,6 +534,11 @@ public:
     // The application's player of the slot takes the id as its network slot index, keeps the
     // root, and registers as a player, in slot-player order.
     void fCreateCommandStreams(Ekr::u32 base);
+    // At the match's set-up, once every machine's level is loaded: a record still without a
+    // player whose root no player holds takes the one the application seats without a user
+    // (this machine's bot seat, or a player it keeps for another machine's seat), which then
+    // holds the root as a player given at the match's start does. The players seated.
+    Ekr::u32 fSeatPlayersWithoutUser();
     // The level's root in the machine's list: the next sync id after the list's last root (0
     // for none), the authority on this machine.
     tNetSyncComponent& fCreateStreamFor(Ekr::s32 machine);
@@ -541,6 +546,9 @@ public:
     const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
     // The player root of the sync id in the list, null for none.
     static tPlayerActionNode* fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept;
+    // The player takes the root: its id as network slot index, the root as its action node, a
+    // registration as a player, and what the application ties to a seat's root.
+    void fGiveRoot(tPlayer& owner, tPlayerActionNode& root);
     // Each root of the host list and then of each peer list serialises its tree, ticks, and,
     // when it wrote, sends the tree as message 10: broadcast from the host list, to the list's
     // machine from a peer list.

@@ -847,11 +847,47 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
                                                : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
         if (owner != nullptr)
         {
-            owner->fSetNetSlotIndex(player->mPlayerId);
-            owner->fSetActionNode(root);
-            tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, owner);
+            fGiveRoot(*owner, *root);
         }
     }
+}
+
+void tOZMNetwork::fGiveRoot(tPlayer& owner, tPlayerActionNode& root)
+{
+    owner.fSetNetSlotIndex(root.fOwner());
+    owner.fSetActionNode(tPlayerActionNodePtr(&root));
+    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, &owner);
+    fAppSide().fOnSeatRootGiven(owner, root);
+}
+
+Ekr::u32 tOZMNetwork::fSeatPlayersWithoutUser()
+{
+    Ekr::u32 seated = 0;
+    for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
+    {
+        if (record->mPlayer || record->mPlayerId < 0)
+        {
+            continue;
+        }
+        const bool local = record->mMachineId == mGameMachineId;
+        const tStreamList* const list = local ? &mHostList : fPeerList(record->mMachineId);
+        tPlayerActionNode* const root =
+            list != nullptr ? fPlayerRoot(*list, static_cast<Ekr::u16>(record->mPlayerId)) : nullptr;
+        // A root a player took at the match's start keeps it.
+        if (root == nullptr || root->fPlayerLink() != nullptr)
+        {
+            continue;
+        }
+        tPlayer* const player = fAppSide().fSeatPlayerWithoutUser(record->mPlayerId, record->mTeam, local);
+        if (player == nullptr)
+        {
+            continue;
+        }
+        record->mPlayer = Ekr::tRefCounterPtr<tPlayer>(player);
+        fGiveRoot(*player, *root);
+        ++seated;
+    }
+    return seated;
 }
 
 tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
@@ -1185,6 +1221,7 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
             setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
             fSendMessageToSession(setUp, cGameSession);
             fCreateStreamFor(mGameMachineId);
+            fSeatPlayersWithoutUser();
         }
     }
     if (mNetworked == 0)

@@ -633,6 +633,36 @@ TEST(tOZMNetworkSessions, DebugCommandsDriveTheLobby)
     EXPECT_EQ(host.fState(), 10u);
 }
 
+// Seats whose records have no player at the set-up: the application is asked for each seat
+// that has a root nobody holds, this machine's as local, the others' as remote, in record
+// order; without roots (before the streams) nobody is asked.
+TEST(tOZMNetworkSessions, SeatsWithoutAPlayerAreOfferedTheirRootsAtTheSetUp)
+{
+    tFourMachines f;
+    tOZMNetwork& host = f[0];
+    host.fAttachSlotPlayers(host.fGameLobby());
+    EXPECT_EQ(host.fSeatPlayersWithoutUser(), 0u);
+    EXPECT_TRUE(host.fAppSide().mLocalSeatsAsked.empty());
+    EXPECT_TRUE(host.fAppSide().mRemoteSeatsAsked.empty());
+    host.fCreateCommandStreams(5);
+    std::vector<Ekr::s32> local;
+    std::vector<Ekr::s32> remote;
+    for (const tSessionPlayerPtr& record : host.fSlotPlayers())
+    {
+        (record->mMachineId == 0 ? local : remote).push_back(record->mPlayerId);
+    }
+    ASSERT_EQ(local.size(), 1u);
+    ASSERT_EQ(remote.size(), 3u);
+    // The base application seats nobody: every record stays without a player.
+    EXPECT_EQ(host.fSeatPlayersWithoutUser(), 0u);
+    EXPECT_EQ(host.fAppSide().mLocalSeatsAsked, local);
+    EXPECT_EQ(host.fAppSide().mRemoteSeatsAsked, remote);
+    for (const tSessionPlayerPtr& record : host.fSlotPlayers())
+    {
+        EXPECT_FALSE(record->mPlayer);
+    }
+}
+
 TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
 {
     tFourMachines f;

@@ -452,6 +452,7 @@ void tOZMNetwork::fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s
     if (sender != mGameMachineId)
     {
         fCreateStreamFor(sender);
+        fSeatPlayersWithoutUser();
         if (tLevelLogic* level = tLevelLogic::fCurrent())
         {
             level->fStartRoundsFromMessage(message.mLevelLogicValue);

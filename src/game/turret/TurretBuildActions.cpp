@@ -9,6 +9,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav::TurretBuildActions
@@ -48,6 +49,13 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
     if (site == nullptr)
     {
+        return;
+    }
+    // A site holds one turret: one standing there already (this machine's own player placed
+    // it first) keeps it.
+    if (fTurretAt(payload.mKey) != nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds its site taken; skipped.\n");
         return;
     }
     const tRefCounterPtr<tEntity> entity =

@@ -41,6 +41,7 @@ public:
     tUse fUseUnit(const tPositionKey& site) const override;
     bool fEndUse(const tPositionKey& site) const override;
     bool fRepairTurret(const tPositionKey& site) const override;
+    tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
 
 private:
     Ekr::tRefCounterPtr<tPlayer> mPlayer;

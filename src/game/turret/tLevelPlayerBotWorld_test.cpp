@@ -396,7 +396,7 @@ TEST_F(LevelPlayerBot, AnOccupiedSiteBuysNothingAndANetworkedBotQueuesThePlaceme
 // record's transform puts it, owned by him and the site's turret, with its state tree as his
 // build actions' first child (six children); no turret is bought (his money unchanged) and
 // nothing is queued again. A selection past the loadout, a key naming no site, and a player
-// without a hero record place nothing.
+// without a hero record place nothing, nor does a placement on a site already taken.
 TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 {
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
@@ -435,6 +435,16 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(tree->fTurretEntity(), cannon->fOwnerEntity());
     EXPECT_EQ(tree->fChildComponents().size(), 6u);
     EXPECT_NE(cannon->fStateEvents(), nullptr);
+
+    // The site is taken: a second placement there (this machine's own player was first) spawns
+    // nothing and leaves the cannon its site's turret.
+    const std::map<std::string, s32> spawns = mSpawns;
+    const Ekr::u32 children = platform->fChildCount();
+    replay.fPlaceTurret(payload);
+    EXPECT_EQ(mSpawns, spawns);
+    EXPECT_EQ(platform->fChildCount(), children);
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
+    EXPECT_EQ(actions.fChildComponents().size(), 1u);
 }
 
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
