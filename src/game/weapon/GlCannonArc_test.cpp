@@ -8,18 +8,10 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
-#include "engine/gfx/device/tDeviceFileTest_test.hpp"
-#include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
-#include "engine/gfx/drawing/RenderListDrawing.hpp"
-#include "engine/gfx/drawing/tDefaultAllocators.hpp"
-#include "engine/gfx/materials/tMaterialFile.hpp"
-#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/gfx/textures/TextureFixtures_test.hpp"
+#include "engine/gfx/drawing/tDefaultAllocatorsFrameTest_test.hpp"
 #include "engine/gfxscene/tLineListEntity.hpp"
 #include "engine/gfxscene/tQuadListEntity.hpp"
-#include "engine/resource/depot/LoadFailureReport.hpp"
-#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -34,38 +26,18 @@ namespace
 {
 using namespace Ekr;
 
-class GlCannonArc : public Gfx::tDeviceFileTest<Gfx::tGlFrameTest>
+class GlCannonArc : public Gfx::tDefaultAllocatorsFrameTest
 {
 protected:
     void SetUp() override
     {
-        tDeviceFileTest::SetUp();
+        tDefaultAllocatorsFrameTest::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
-        Gfx::fRegisterMaterialFileClasses();
-        Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
-        const std::pair<u32, const char*> files[] = {{Gfx::tDefaultAllocators::cFullBrightFile, "fullbright"},
-                                                     {Gfx::tDefaultAllocators::cSolidColorFile, "solidcolor"}};
-        for (const auto& [slot, name] : files)
-        {
-            const std::vector<u8> image = Gfx::fCompileEngineMaterial(std::string(name) + ".mtlml");
-            ASSERT_FALSE(image.empty());
-            fWriteRaw(std::string("data/shaders/engine/") + name + ".mtlb", std::string(image.begin(), image.end()));
-            tResourcePtr file = mDepot->fQuery(
-                {Rtti::FixedId::tMaterialFile, tFilePathPtr((std::string("shaders\\engine\\") + name + ".mtlb").c_str())});
-            file->fLoadDefault(nullptr);
-            file->fBlockUntilLoaded();
-            ASSERT_TRUE(file->fIsLoaded()) << fLoadFailureReason(file.fGetRawPtr());
-            allocators.mMaterialFiles[slot] = file;
-        }
-        // As the screen has it: the frame's start sends the ranges written since the last frame.
-        Gfx::fSetPendingUploadsEnabled(true);
-        const Gfx::tDefaultAllocatorSizes sizes{0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f};
-        allocators.fCreateAllocators(*mDevice, sizes);
-        const u8 white[4] = {255, 255, 255, 255};
-        ASSERT_TRUE(Gfx::fLoadTexels(mTexture, *mDevice, white, 1));
+        fMakeAllocators({{Gfx::tDefaultAllocators::cFullBrightFile, "fullbright"},
+                         {Gfx::tDefaultAllocators::cSolidColorFile, "solidcolor"}});
     }
     void TearDown() override
     {
@@ -74,35 +46,21 @@ protected:
         {
             mScene->fClear();
         }
-        if (mDevice)
-        {
-            mDevice->fSetBoundPass(nullptr);
-        }
-        Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
-        allocators.fDestroyAllocators();
-        Gfx::fSetPendingUploadsEnabled(false);
-        for (tResourcePtr& file : allocators.mMaterialFiles)
-        {
-            file.fRelease();
-        }
-        tDeviceFileTest::TearDown();
+        tDefaultAllocatorsFrameTest::TearDown();
     }
     // What the viewport shows of the arc: the frame cleared to black, then its lists drawn.
     void fDraw(const Gfx::tViewport& viewport)
     {
-        fBindTarget();
-        const f32 black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), black);
-        Gfx::tRenderableLists lists;
-        mArc->fRibbon().fAddToRenderLists(viewport, lists);
-        mArc->fEdge(0).fAddToRenderLists(viewport, lists);
-        mArc->fEdge(1).fAddToRenderLists(viewport, lists);
-        lists.fSort();
-        Gfx::fRenderAll(lists, *mDevice, mPass);
+        tDefaultAllocatorsFrameTest::fDraw(
+            [&](Gfx::tRenderableLists& lists)
+            {
+                mArc->fRibbon().fAddToRenderLists(viewport, lists);
+                mArc->fEdge(0).fAddToRenderLists(viewport, lists);
+                mArc->fEdge(1).fAddToRenderLists(viewport, lists);
+            });
     }
 
     tRefCounterPtr<tSceneGraph> mScene{new tSceneGraph(new tLogicThreadPool(0))};
-    Gfx::tPlatformTexture mTexture;
     tCannonArcPtr mArc;
 };
 
@@ -115,7 +73,8 @@ TEST_F(GlCannonArc, TheRibbonShowsInItsPlayersViewportAndInNoOther)
     const tScopedDevVar arrow("Gameplay_Weapon_CannonArc_ArrowLength", "0.4");
     const tScopedDevVar barrel("Gameplay_Weapon_CannonArc_BarrelWidth", "0.25");
     mArc = new tCannonArc(mScene->fRootEntity());
-    static_cast<Gfx::tFullBrightMaterial*>(mArc->fRibbon().fMaterial())->mColorMap.fSetPlatformHandle(mTexture.fHandle());
+    static_cast<Gfx::tFullBrightMaterial*>(mArc->fRibbon().fMaterial())
+        ->mColorMap.fSetPlatformHandle(mTexture.fHandle());
     const Math::tVec3f points[3] = {Math::tVec3f(0.0f, 0.0f, -0.9f), Math::tVec3f(0.0f, 0.0f, 0.0f),
                                     Math::tVec3f(0.0f, 0.0f, 0.9f)};
     mArc->fBuild(points, 3, 0.5f);

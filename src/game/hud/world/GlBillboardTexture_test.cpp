@@ -4,16 +4,8 @@
 
 #include "game/hud/world/tBillboardTexture.hpp"
 
-#include "engine/gfx/device/tDeviceFileTest_test.hpp"
-#include "engine/gfx/device/tGlFrameTest_test.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
-#include "engine/gfx/drawing/RenderListDrawing.hpp"
-#include "engine/gfx/drawing/tDefaultAllocators.hpp"
-#include "engine/gfx/materials/tMaterialFile.hpp"
-#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
-#include "engine/gfx/textures/TextureFixtures_test.hpp"
-#include "engine/resource/depot/LoadFailureReport.hpp"
-#include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/gfx/drawing/tDefaultAllocatorsFrameTest_test.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -29,32 +21,17 @@ namespace
 {
 using namespace Ekr;
 
-class GlBillboardTexture : public Gfx::tDeviceFileTest<Gfx::tGlFrameTest>
+class GlBillboardTexture : public Gfx::tDefaultAllocatorsFrameTest
 {
 protected:
     void SetUp() override
     {
-        tDeviceFileTest::SetUp();
+        tDefaultAllocatorsFrameTest::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
-        Gfx::fRegisterMaterialFileClasses();
-        Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
-        const std::vector<u8> image = Gfx::fCompileEngineMaterial("fullbright.mtlml");
-        ASSERT_FALSE(image.empty());
-        fWriteRaw("data/shaders/engine/fullbright.mtlb", std::string(image.begin(), image.end()));
-        tResourcePtr file =
-            mDepot->fQuery({Rtti::FixedId::tMaterialFile, tFilePathPtr("shaders\\engine\\fullbright.mtlb")});
-        file->fLoadDefault(nullptr);
-        file->fBlockUntilLoaded();
-        ASSERT_TRUE(file->fIsLoaded()) << fLoadFailureReason(file.fGetRawPtr());
-        allocators.mMaterialFiles[Gfx::tDefaultAllocators::cFullBrightFile] = file;
-        Gfx::fSetPendingUploadsEnabled(true);
-        const Gfx::tDefaultAllocatorSizes sizes{0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f};
-        allocators.fCreateAllocators(*mDevice, sizes);
-        const u8 white[4] = {255, 255, 255, 255};
-        ASSERT_TRUE(Gfx::fLoadTexels(mTexture, *mDevice, white, 1));
+        fMakeAllocators({{Gfx::tDefaultAllocators::cFullBrightFile, "fullbright"}});
     }
     void TearDown() override
     {
@@ -63,32 +40,15 @@ protected:
         {
             mScene->fClear();
         }
-        if (mDevice)
-        {
-            mDevice->fSetBoundPass(nullptr);
-        }
-        Gfx::tDefaultAllocators& allocators = Gfx::tDefaultAllocators::fInstance();
-        allocators.fDestroyAllocators();
-        Gfx::fSetPendingUploadsEnabled(false);
-        for (tResourcePtr& file : allocators.mMaterialFiles)
-        {
-            file.fRelease();
-        }
-        tDeviceFileTest::TearDown();
+        tDefaultAllocatorsFrameTest::TearDown();
     }
     void fDraw(const Gfx::tViewport& viewport)
     {
-        fBindTarget();
-        const f32 black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), black);
-        Gfx::tRenderableLists lists;
-        mBillboard->fAddToRenderLists(viewport, lists);
-        lists.fSort();
-        Gfx::fRenderAll(lists, *mDevice, mPass);
+        tDefaultAllocatorsFrameTest::fDraw([&](Gfx::tRenderableLists& lists)
+                                           { mBillboard->fAddToRenderLists(viewport, lists); });
     }
 
     tRefCounterPtr<tSceneGraph> mScene{new tSceneGraph(new tLogicThreadPool(0))};
-    Gfx::tPlatformTexture mTexture;
     tRefCounterPtr<tBillboardTexture> mBillboard;
 };
 
@@ -109,7 +69,8 @@ TEST_F(GlBillboardTexture, ItShowsInItsOwnersViewportFacingItsCamera)
     // Half the window wide, standing on the origin.
     mBillboard = new tBillboardTexture(1.0f, Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, -1.0f, 0.0f));
     mBillboard->fAttachAndSpawn(&mScene->fRootEntity());
-    static_cast<Gfx::tFullBrightMaterial*>(mBillboard->fMaterial())->mColorMap.fSetPlatformHandle(mTexture.fHandle());
+    static_cast<Gfx::tFullBrightMaterial*>(mBillboard->fMaterial())
+        ->mColorMap.fSetPlatformHandle(mTexture.fHandle());
     mBillboard->fSetOwner(owner.fGetRawPtr());
     mBillboard->fPreRenderST(0.0f);
     ASSERT_NE(mBillboard->fRenderBatch(), nullptr);
