@@ -157,10 +157,9 @@ std::vector<tResourceId> fPackedIds(const std::vector<std::pair<Rtti::tClassId, 
     return ids;
 }
 
-// Loads the packed copies of the small files and unloads them again.
-void fLoadFromPackage(const std::vector<tResourceId>& files)
+// Loads the files through the depot and unloads them again.
+void fLoadAndRelease(tResourceDepot& depot, const std::vector<tResourceId>& files)
 {
-    tResourceDepot& depot = fPackedDepot().mDepot;
     std::vector<tResourcePtr> resources;
     resources.reserve(files.size());
     for (const tResourceId& id : files)
@@ -180,6 +179,12 @@ void fLoadFromPackage(const std::vector<tResourceId>& files)
     depot.fUpdateLoads();
 }
 
+// Loads the packed copies of the small files and unloads them again.
+void fLoadFromPackage(const std::vector<tResourceId>& files)
+{
+    fLoadAndRelease(fPackedDepot().mDepot, files);
+}
+
 // A first level load: a depot of its own with its providers, the package opened, its entries
 // loaded, then everything let go. The ids are made once, as above.
 void fLoadFromFreshPackage(const std::vector<tResourceId>& files)
@@ -196,23 +201,7 @@ void fLoadFromFreshPackage(const std::vector<tResourceId>& files)
     {
         std::abort();
     }
-    std::vector<tResourcePtr> resources;
-    resources.reserve(files.size());
-    for (const tResourceId& id : files)
-    {
-        resources.push_back(depot.fQuery(id));
-        resources.back()->fLoadDefault(nullptr);
-    }
-    for (const tResourcePtr& resource : resources)
-    {
-        resource->fBlockUntilLoaded();
-        if (!resource->fIsLoaded())
-        {
-            std::abort();
-        }
-    }
-    resources.clear();
-    depot.fUpdateLoads();
+    fLoadAndRelease(depot, files);
 }
 
 // The entries' places in the package, from the table the package provider reads.
