@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
 
 namespace Gav
 {
@@ -142,6 +143,73 @@ TEST(CameraCollisionProbe, EachStepTellsTheContactsWithStaticAndMovingGeometry)
         EXPECT_EQ(probe.fContactCount(), 0u) << name;
         probe.fSetWorld(nullptr);
         EXPECT_EQ(probe.fContactCount(), 0u) << name << ": no world";
+    }
+}
+// Where the capsule reaches into a box the contact is at its deepest point. The segment from
+// (0.1, 8, 0) to (0.1, -0.5, 0) with radius 0.25 gives a capsule whose lower end centre is at
+// y = -0.25: 0.25 under the ground's top, so 0.5 deep, from (0.1, -0.5, 0) on the probe to
+// (0.1, 0, 0) on the ground. It crosses the crate (half size 0.5 at y = 5) 0.1 off its middle:
+// out through the side at x = 0.5 is 0.4, plus the radius 0.65, at the crate's height.
+TEST(CameraCollisionProbe, ItsContactsWithABoxAreAtItsDeepestPoint)
+{
+    using namespace Ekr;
+    struct tCase
+    {
+        const char* mName;
+        Math::tObbf mBox;
+        bool mStatic;
+        tVec3f mOnProbe;
+        tVec3f mOnBox;
+        f32 mDepth;
+    };
+    const tCase cases[] = {
+        {"ground",
+         Math::tObbf(tVec3f(0.0f, -1.0f, 0.0f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis,
+                     tVec3f(20.0f, 1.0f, 20.0f)),
+         true,
+         {0.1f, -0.5f, 0.0f},
+         {0.1f, 0.0f, 0.0f},
+         0.5f},
+        {"crate",
+         Math::tObbf(tVec3f(0.0f, 5.0f, 0.0f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis, tVec3f(0.5f)),
+         false,
+         {-0.15f, 5.0f, 0.0f},
+         {0.5f, 5.0f, 0.0f},
+         0.65f},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld());
+        tRefCounterPtr<tRigidBody> crate(new tRigidBody());
+        if (c.mStatic)
+        {
+            world->fWorldBody()->fAddShape(new tBoxShape(c.mBox));
+        }
+        else
+        {
+            crate->fAddShape(new tBoxShape(c.mBox));
+            crate->fSetMassFromShapes(1.0f, 1.0f);
+            crate->fSetGravity(0.0f);
+            world->fAdd(crate.fGetRawPtr());
+        }
+        tCameraCollisionProbe probe;
+        probe.fSetWorld(world.fGetRawPtr());
+        probe.fSetSegment(tVec3f(0.1f, 8.0f, 0.0f), tVec3f(0.1f, -0.5f, 0.0f), 0.25f);
+        world->fUpdate(tPhysicsWorld::cStep);
+        std::vector<tCameraCollisionProbe::tContact> contacts;
+        probe.fForEachContact(
+            [](void* context, const tCameraCollisionProbe::tContact& contact)
+            { static_cast<std::vector<tCameraCollisionProbe::tContact>*>(context)->push_back(contact); },
+            &contacts);
+        ASSERT_EQ(contacts.size(), 1u);
+        const tCameraCollisionProbe::tContact& contact = contacts[0];
+        EXPECT_NEAR(contact.mDepth, c.mDepth, 1e-4f);
+        EXPECT_TRUE(contact.mProbePoint.fEqual(c.mOnProbe, 1e-4f))
+            << contact.mProbePoint.x << " " << contact.mProbePoint.y << " " << contact.mProbePoint.z;
+        EXPECT_TRUE(contact.mOtherPoint.fEqual(c.mOnBox, 1e-4f))
+            << contact.mOtherPoint.x << " " << contact.mOtherPoint.y << " " << contact.mOtherPoint.z;
+        probe.fSetWorld(nullptr);
     }
 }
 } // namespace

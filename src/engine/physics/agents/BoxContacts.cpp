@@ -3,6 +3,7 @@
 #include "engine/physics/support/tObbSupportMapping.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace Ekr::BoxContacts
 {
@@ -344,6 +345,139 @@ u32 fFind(const tObbSupportMapping& mappingA, const tObbSupportMapping& mappingB
         contacts[i] = found[i];
     }
     return count;
+}
+
+bool fFindCapsule(const tObbSupportMapping& mapping, const tVec3f& start, const tVec3f& end, f32 radius,
+                  tNewContact& contact) noexcept
+{
+    const tBox box(mapping);
+    const tVec3f& core = mapping.fHalfExtents();
+    const tVec3f extent = end - start;
+    // The segment's ends and direction in the box's frame.
+    tVec3f a(0.f);
+    tVec3f d(0.f);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        a[i] = box.mAxes[i].fDot(start - box.mCentre);
+        d[i] = box.mAxes[i].fDot(extent);
+    }
+    // The part of the segment inside the box of those half extents, as fractions; false for none.
+    const auto inside = [&](const tVec3f& half, u32 skip, f32& first, f32& last) noexcept
+    {
+        first = 0.f;
+        last = 1.f;
+        for (u32 i = 0; i < 3; ++i)
+        {
+            if (i == skip)
+            {
+                continue;
+            }
+            if (std::fabs(d[i]) < 1e-12f)
+            {
+                if (std::fabs(a[i]) > half[i])
+                {
+                    return false;
+                }
+                continue;
+            }
+            f32 near = (-half[i] - a[i]) / d[i];
+            f32 far = (half[i] - a[i]) / d[i];
+            if (near > far)
+            {
+                std::swap(near, far);
+            }
+            first = std::fmax(first, near);
+            last = std::fmin(last, far);
+        }
+        return first <= last;
+    };
+    f32 coreFirst = 0.f;
+    f32 coreLast = 1.f;
+    if (!inside(core, 3, coreFirst, coreLast))
+    {
+        return false;
+    }
+    const tVec3f b = a + d;
+
+    // The way out along each face normal, towards the side that is nearer.
+    f32 face = 1e30f;
+    u32 faceAxis = 0;
+    f32 faceSide = 1.f;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const f32 up = box.mHalf[i] - std::fmin(a[i], b[i]);
+        const f32 down = std::fmax(a[i], b[i]) + box.mHalf[i];
+        if (std::fmin(up, down) < face)
+        {
+            face = std::fmin(up, down);
+            faceAxis = i;
+            faceSide = up <= down ? 1.f : -1.f;
+        }
+    }
+    // The way out across each edge direction, for a segment of some length.
+    f32 edge = 1e30f;
+    u32 edgeAxis = 0;
+    tVec3f edgeNormal(0.f);
+    const f32 length = d.fLength();
+    for (u32 i = 0; length > 1e-6f && i < 3; ++i)
+    {
+        tVec3f axis = d.fCross(tVec3f(i == 0 ? 1.f : 0.f, i == 1 ? 1.f : 0.f, i == 2 ? 1.f : 0.f));
+        const f32 crossing = axis.fLength();
+        if (crossing < cParallel * length)
+        {
+            continue;
+        }
+        axis /= crossing;
+        const f32 along = axis.fDot(a);
+        const f32 reach = box.mHalf.x * std::fabs(axis.x) + box.mHalf.y * std::fabs(axis.y) +
+                          box.mHalf.z * std::fabs(axis.z);
+        const f32 out = reach - std::fabs(along);
+        if (out < edge)
+        {
+            edge = out;
+            edgeAxis = i;
+            edgeNormal = along < 0.f ? -axis : axis;
+        }
+    }
+
+    const auto toWorld = [&](const tVec3f& local) noexcept
+    { return box.mAxes[0] * local.x + box.mAxes[1] * local.y + box.mAxes[2] * local.z; };
+    if (edge < cEdgeRelativeTolerance * face - cEdgeAbsoluteTolerance)
+    {
+        const tVec3f normal = toWorld(edgeNormal);
+        tVec3f onSegment;
+        tVec3f onEdge;
+        fClosestOnEdges((start + end) * 0.5f, extent / length, length * 0.5f,
+                        fEdgeCentre(box, edgeAxis, normal), box.mAxes[edgeAxis], box.mHalf[edgeAxis],
+                        onSegment, onEdge);
+        contact.mNormal = normal;
+        contact.mDepth = normal.fDot(onEdge - onSegment) + radius;
+        contact.mPoint = onEdge;
+        return true;
+    }
+    // The part under the face (within its sides), and its deepest end or its middle.
+    f32 first = coreFirst;
+    f32 last = coreLast;
+    if (!inside(box.mHalf, faceAxis, first, last))
+    {
+        first = coreFirst;
+        last = coreLast;
+    }
+    const tVec3f from = a + d * first;
+    const tVec3f to = a + d * last;
+    const f32 depthFrom = box.mHalf[faceAxis] - faceSide * from[faceAxis];
+    const f32 depthTo = box.mHalf[faceAxis] - faceSide * to[faceAxis];
+    constexpr f32 cLevel = 1e-4f;
+    const tVec3f deepest = std::fabs(depthFrom - depthTo) <= cLevel ? (from + to) * 0.5f
+                           : depthFrom > depthTo                    ? from
+                                                                    : to;
+    const f32 out = box.mHalf[faceAxis] - faceSide * deepest[faceAxis];
+    tVec3f onFace = deepest;
+    onFace[faceAxis] = faceSide * box.mHalf[faceAxis];
+    contact.mNormal = box.mAxes[faceAxis] * faceSide;
+    contact.mDepth = out + radius;
+    contact.mPoint = box.mCentre + toWorld(onFace);
+    return true;
 }
 
 bool fCastRay(const tObbSupportMapping& box, const Math::tRayf& segment, tNewContact& hit) noexcept

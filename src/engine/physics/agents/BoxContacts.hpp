@@ -35,6 +35,18 @@ inline constexpr u32 cMaxContacts = 4;
 // surface; returns how many it wrote, 0 only for boxes apart whose facing faces do not overlap
 // at all (apart across an edge or a corner).
 u32 fFind(const tObbSupportMapping& boxA, const tObbSupportMapping& boxB, tNewContact* contacts) noexcept;
+// A capsule against the box (placed in the world, of the same sharp size) once its core segment
+// (the end centres start and end, in the world) reaches into the box's core, where the distance
+// of the two cores says nothing of how deep the capsule lies: the axis, of the box's three face
+// normals and the crossings of the segment with the box's edges, along which the segment leaves
+// the box soonest (a face unless an edge is clearly sooner, as for two boxes) gives the normal,
+// from the box towards the capsule. On a face the contact is at the segment's deepest point
+// under it (the middle of the part over the face where the segment lies level with it), on an
+// edge where segment and edge come closest; the point is on the box's surface and the depth is
+// the way out along the normal plus the radius. False, writing nothing, while the segment
+// stays clear of the core.
+bool fFindCapsule(const tObbSupportMapping& box, const Math::tVec3f& start, const Math::tVec3f& end,
+                  f32 radius, tNewContact& contact) noexcept;
 // The segment against the box (placed in the world), of the same sharp size: where it enters,
 // with the normal of the face it enters through and the depth field holding the fraction along
 // the segment. False when it misses, or starts inside the box.

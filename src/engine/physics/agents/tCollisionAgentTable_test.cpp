@@ -6,7 +6,9 @@
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/bodies/tTestSpace_test.hpp"
+#include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
+#include "engine/physics/shapes/tCapsuleShape.hpp"
 #include "engine/physics/shapes/tCylinderShape.hpp"
 #include "engine/physics/shapes/tRayShape.hpp"
 #include "engine/physics/shapes/tSphereShape.hpp"
@@ -193,6 +195,108 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
         EXPECT_NEAR(contacts->fPoint(i).mNormal.y, 1.f, 1e-4f);
         EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.x), 0.5f, 1e-4f);
         EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.z), 0.5f, 1e-4f);
+    }
+}
+// A capsule of radius 0.5 against a static box of half size 1 at the origin (the box's margin
+// is inside that size), with the capsule's shape first or second: the point on the box, the
+// capsule's deepest point, the normal out of the box and the depth, worked out by hand. Once
+// the capsule's segment reaches into the box, the normal is the way the segment leaves the box
+// soonest and the depth that way out plus the radius.
+TEST(CollisionAgentTable, ACapsuleMeetsABoxAtItsDeepestPoint)
+{
+    const f32 diagonal = std::sqrt(0.5f);
+    struct tCase
+    {
+        const char* mName;
+        tVec3f mStart;
+        tVec3f mEnd;
+        tVec3f mOnBox;
+        tVec3f mOnCapsule;
+        tVec3f mNormal;
+        f32 mDepth;
+    };
+    const tCase cases[] = {
+        // 0.3 above the top face: 0.2 into the rounded end.
+        {"segment outside",
+         {0.3f, 1.3f, -0.2f},
+         {0.3f, 3.3f, -0.2f},
+         {0.3f, 1.f, -0.2f},
+         {0.3f, 0.8f, -0.2f},
+         {0.f, 1.f, 0.f},
+         0.2f},
+        // Its lower end 0.4 under the top face.
+        {"segment end inside",
+         {0.3f, 0.6f, -0.2f},
+         {0.3f, 2.6f, -0.2f},
+         {0.3f, 1.f, -0.2f},
+         {0.3f, 0.1f, -0.2f},
+         {0.f, 1.f, 0.f},
+         0.9f},
+        // Level, 0.8 under the top face, from x = -2 to 4: the middle of the part over the face.
+        {"segment crossing",
+         {-2.f, 0.2f, 0.1f},
+         {4.f, 0.2f, 0.1f},
+         {0.f, 1.f, 0.1f},
+         {0.f, -0.3f, 0.1f},
+         {0.f, 1.f, 0.f},
+         1.3f},
+        // Wholly inside, rising from y = 0.3 to 0.7: out through the top, 0.7 from its lower end.
+        {"segment inside",
+         {0.1f, 0.3f, 0.f},
+         {0.1f, 0.7f, 0.2f},
+         {0.1f, 1.f, 0.f},
+         {0.1f, -0.2f, 0.f},
+         {0.f, 1.f, 0.f},
+         1.2f},
+        // Level, at 45 degrees, cutting past the upright edge at (1, -1) 0.2 sqrt 2 inside it, where
+        // every face is at least 1 away: out across that edge, from (0.8, -0.8).
+        {"segment past an edge",
+         tVec3f(1.3f, -0.3f, 0.f) - tVec3f(3.f * diagonal, 3.f * diagonal, 0.f),
+         tVec3f(1.3f, -0.3f, 0.f) + tVec3f(3.f * diagonal, 3.f * diagonal, 0.f),
+         {1.f, -1.f, 0.f},
+         {0.8f - 0.5f * diagonal, -0.8f + 0.5f * diagonal, 0.f},
+         {diagonal, -diagonal, 0.f},
+         0.4f * diagonal + 0.5f},
+    };
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    for (const tCase& c : cases)
+    {
+        for (const bool capsuleFirst : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << c.mName << (capsuleFirst ? ", capsule first" : ", box first"));
+            tAgentFixture world;
+            tCollisionShape* box = world.fStatic(fNewBox(tVec3f(1.f)));
+            const tVec3f span = c.mEnd - c.mStart;
+            tRigidBody* body = world.fRigid(new tCapsuleShape(Math::tCapsulef(
+                (c.mStart + c.mEnd) * 0.5f, span / span.fLength(), span.fLength() * 0.5f, 0.5f)));
+            tCollisionShape* capsule = tAgentFixture::fShape(body);
+            tRefCounterPtr<tCollisionAgent> agent;
+            if (capsuleFirst)
+            {
+                agent = new tConvexAgent(ShapeMappings::fCreate(*capsule).fGetRawPtr(),
+                                         ShapeMappings::fCreate(*box).fGetRawPtr(), capsule, box);
+            }
+            else
+            {
+                agent = table.fCreate(box, capsule);
+            }
+            agent->fCollide(cStep);
+            agent->fAddContacts(cStep);
+            const tPersistentContactManifold* manifold =
+                static_cast<const tManifoldAgent*>(agent.fGetRawPtr())->fManifold();
+            ASSERT_NE(manifold, nullptr);
+            ASSERT_EQ(manifold->fCount(), 1u);
+            ASSERT_EQ(manifold->fBodyA(), body);
+            const tContactPoint& point = manifold->fPoint(0);
+            EXPECT_NEAR(point.mDepth, c.mDepth, 1e-4f);
+            EXPECT_TRUE(point.mNormal.fEqual(c.mNormal, 1e-4f)) << point.mNormal.x << " " << point.mNormal.y;
+            const tVec3f onBox = point.fWorldPointB(nullptr);
+            const tVec3f onCapsule = point.fWorldPointA(*body);
+            EXPECT_TRUE(onBox.fEqual(c.mOnBox, 1e-4f)) << onBox.x << " " << onBox.y << " " << onBox.z;
+            EXPECT_TRUE(onCapsule.fEqual(c.mOnCapsule, 1e-4f))
+                << onCapsule.x << " " << onCapsule.y << " " << onCapsule.z;
+        }
     }
 }
 } // namespace

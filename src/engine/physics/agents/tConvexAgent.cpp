@@ -2,6 +2,7 @@
 
 #include "engine/physics/agents/ShapeMappings.hpp"
 #include "engine/physics/support/tObbSupportMapping.hpp"
+#include "engine/physics/support/tPointCapsuleSupportMapping.hpp"
 
 namespace Ekr
 {
@@ -19,6 +20,14 @@ tConvexAgent::tConvexAgent(tSupportMapping* mappingA, tSupportMapping* mappingB,
     {
         mBoxA = nullptr;
         mBoxB = nullptr;
+    }
+    mCapsuleIsA = fMappingCast<tPointCapsuleSupportMapping>(mappingA) != nullptr;
+    mCapsule = fMappingCast<tPointCapsuleSupportMapping>(mCapsuleIsA ? mappingA : mappingB);
+    mCapsuleBox = fMappingCast<tObbSupportMapping>(mCapsuleIsA ? mappingB : mappingA);
+    if (mCapsule == nullptr || mCapsuleBox == nullptr)
+    {
+        mCapsule = nullptr;
+        mCapsuleBox = nullptr;
     }
 }
 
@@ -38,6 +47,22 @@ void tConvexAgent::fCollide(f32)
             mContact = mBoxContacts[0];
         }
         return;
+    }
+    if (mCapsule != nullptr)
+    {
+        tNewContact found;
+        if (BoxContacts::fFindCapsule(*mCapsuleBox, mCapsule->fPlusEnd(), mCapsule->fMinusEnd(),
+                                      mCapsule->fMargin(), found))
+        {
+            // Found with the box as B: turned round when the box is A.
+            mContact = found;
+            if (!mCapsuleIsA)
+            {
+                mContact.mPoint = found.mPoint - found.mNormal * found.mDepth;
+                mContact.mNormal = -found.mNormal;
+            }
+            return;
+        }
     }
     mQuery.fRefresh();
     mQuery.fCompute();

@@ -4,7 +4,9 @@
 // shapes' bodies are, runs the distance query warm-started from last step's simplex, and hands
 // the one contact it finds to the manifold. Two boxes are met by their separating axes instead,
 // and the up to four contacts found become the manifold's whole set of points
-// (BoxContacts.hpp).
+// (BoxContacts.hpp). A capsule whose core segment reaches into a box's core is met by the
+// box's axes too (`BoxContacts::fFindCapsule`): the distance query sees only that the cores
+// overlap.
 
 #include "engine/physics/agents/BoxContacts.hpp"
 #include "engine/physics/agents/tManifoldAgent.hpp"
@@ -12,6 +14,8 @@
 
 namespace Ekr
 {
+class tPointCapsuleSupportMapping;
+
 class tConvexAgent : public tManifoldAgent
 {
 public:
@@ -39,6 +43,10 @@ private:
     // Both mappings are boxes.
     const tObbSupportMapping* mBoxA = nullptr;
     const tObbSupportMapping* mBoxB = nullptr;
+    // A capsule and a box, in either order; mCapsuleIsA tells which.
+    const tPointCapsuleSupportMapping* mCapsule = nullptr;
+    const tObbSupportMapping* mCapsuleBox = nullptr;
+    bool mCapsuleIsA = false;
     tSupportMappingPtr mMappingA;
     tSupportMappingPtr mMappingB;
 };

@@ -27,6 +27,10 @@ public:
     tSupportPoint fLocalSupport(const Math::tVec3f& direction) const noexcept override;
     void fLocalVertex(tSupportPoint& point) const noexcept override;
 
+    // The core segment's + and - end in the world, as last placed.
+    Math::tVec3f fPlusEnd() const noexcept { return mTransform.fXformPoint(mHalfAxis); }
+    Math::tVec3f fMinusEnd() const noexcept { return mTransform.fXformPoint(-mHalfAxis); }
+
     // Takes a changed capsule (the transform follows at the next fSetTransform).
     void fRebuild(const Math::tCapsulef& capsule) noexcept;
 

@@ -1,5 +1,7 @@
 #include "game/app/settings/tAppGraphicsSettings.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
@@ -7,6 +9,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/gfx/DisplayGamma.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/window/Window.hpp"
 #include "support/TempFolder.hpp"
@@ -353,6 +356,32 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     EXPECT_EQ(read.mBrightness, 0.25f);
     tAppGraphicsSettings::fClearDisplayModes();
     tAppGraphicsSettings().fApplyGroundCover();
+}
+// A new brightness reaches the display's gamma at once; the one already set sends nothing.
+TEST(tAppGraphicsSettings, OnlyANewBrightnessReachesTheDisplay)
+{
+    Ekr::tDevVarBase* const ignoreGamma =
+        Ekr::tDevMenu::fInstance().fFindVariable("Renderer_Settings_IgnoreGamma");
+    ASSERT_NE(ignoreGamma, nullptr);
+    const Ekr::f32 off[1] = {0.0f};
+    const Ekr::f32 on[1] = {1.0f};
+    ignoreGamma->fSetFromNumbers(off);
+    Platform::DisplayGamma::fReset();
+    Ekr::Gfx::tScreenCreateOpts options;
+    options.mWidth = 640;
+    options.mHeight = 480;
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tScreen> screen(new Ekr::Gfx::tScreen(nullptr, nullptr, options));
+    tAppGraphicsSettings settings;
+    ASSERT_EQ(settings.mBrightness, 0.4f);
+    settings.fSetBrightness(0.4f, screen.fGetRawPtr());
+    EXPECT_EQ(Platform::DisplayGamma::fSetCount(), 0u) << "the default again";
+    settings.fSetBrightness(0.7f, screen.fGetRawPtr());
+    EXPECT_EQ(Platform::DisplayGamma::fSetCount(), 1u);
+    EXPECT_EQ(settings.mBrightness, 0.7f);
+    settings.fSetBrightness(0.7f, screen.fGetRawPtr());
+    EXPECT_EQ(Platform::DisplayGamma::fSetCount(), 1u) << "unchanged";
+    ignoreGamma->fSetFromNumbers(on);
+    Platform::DisplayGamma::fReset();
 }
 } // namespace
 } // namespace Gav

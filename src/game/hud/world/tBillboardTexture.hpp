@@ -5,6 +5,8 @@
 // camera's axes as its own, with the square centred on its anchor, and limits its view mask to
 // the owner's viewport; without an owner it is drawn nowhere. The square is one quad of the
 // full-bright kind, sampling the texture once its file has loaded.
+// The visibility groups hide it through the renderable's group-hidden pair (flag 0x100 and the
+// spatial-set refresh), which it keeps unchanged.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"

@@ -4,7 +4,9 @@
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/user/tUser.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,42 @@ TEST(BillboardTexture, ATextureIsBoundOnlyOnceItHasLoaded)
     billboard->fSetTexture(binding);
     EXPECT_TRUE(billboard->fTexture() == binding);
     EXPECT_EQ(missing->fRefCount(), 3u) << "held by the binding given and the billboard's";
+}
+// The visibility groups hide and show a spawned billboard through the renderable's flag pair:
+// set and clear touch bit 0x100 alone and take the square out of its rendered set and back,
+// and the test answers that bit.
+TEST(BillboardTexture, ItsGroupFlagHidesItAndTouchesNoOtherFlag)
+{
+    Ekr::tSceneGraph::fSetRenderedSets(0, 1);
+    {
+        const Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+        scene->fSetSpatialCube(64.0f, 0.0f, 0.0f, 0.0f, 6);
+        const Ekr::tRefCounterPtr<tBillboardTexture> billboard(
+            new tBillboardTexture(2.0f, tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, -1.0f, 0.0f)));
+        billboard->fAttachAndSpawn(&scene->fRootEntity());
+        ASSERT_TRUE(billboard->fSpatialObject().fIsRegistered());
+        // Flags of another meaning around the pair's bit, kept through both calls.
+        const Ekr::u32 others = Ekr::Gfx::tRenderableEntity::cFlagTintLocked | 0x200u;
+        billboard->fSetFlags(others, true);
+        const Ekr::u32 before = billboard->fFlags();
+        ASSERT_EQ(before & 0x100u, 0u);
+
+        Ekr::tVisibilityGroupMember& member = *billboard;
+        member.fSetGroupHidden(true);
+        EXPECT_EQ(billboard->fFlags(), before | 0x100u);
+        EXPECT_TRUE(billboard->fIsGroupHidden());
+        EXPECT_FALSE(billboard->fSpatialObject().fIsRegistered()) << "out of its set";
+        member.fSetGroupHidden(false);
+        EXPECT_EQ(billboard->fFlags(), before);
+        EXPECT_FALSE(billboard->fIsGroupHidden());
+        EXPECT_TRUE(billboard->fSpatialObject().fIsRegistered()) << "back in its set";
+
+        // Bit 0x100 set some other way is what the test reads.
+        billboard->fSetFlags(0x100u, true);
+        EXPECT_TRUE(billboard->fIsGroupHidden());
+        scene->fClear();
+    }
+    Ekr::tSceneGraph::fSetRenderedSets(-1, -1);
 }
 } // namespace
 } // namespace Gav

@@ -150,6 +150,9 @@ TEST(DisplayCase, TheSlotsLoadTheirModelsAndHandThemOnWhenTurning)
     EXPECT_FALSE(displayCase.fNext()) << "a model is missing and six are gliding";
 
     models.mLoaded.insert("m4");
+    displayCase.fTick(0.05f);
+    ASSERT_EQ(fModelName(displayCase, 6), "m4");
+    EXPECT_FALSE(displayCase.fNext()) << "all seven there, six still gliding";
     for (int frame = 0; frame < 200 && !displayCase.fIsReadyForToggle(); ++frame)
     {
         displayCase.fTick(0.05f);

@@ -1,5 +1,6 @@
 #include "game/player/view/tPathCameraSkipListener.hpp"
 
+#include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,21 @@ TEST(PathCameraSkipListener, OnePlayersCamerasShareOneListener)
         EXPECT_FALSE(a->fSkipRequested());
     }
     EXPECT_EQ(tPathCameraSkipListener::fCount(), before) << "gone with their last holder";
+}
+// In a versus match nobody skips a flight: the level says so, and so does every listener.
+class PathCameraSkipListenerInALevel : public tLevelLogicTestVm
+{
+};
+
+TEST_F(PathCameraSkipListenerInALevel, NobodySkipsInAVersusMatch)
+{
+    ASSERT_NE(fSpawnLevel("plain", "DevLevel()"), nullptr);
+    EXPECT_TRUE(tPathCameraSkipListener::fIsSkipAllowed());
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* const versus = fSpawnLevel("versus", "DevLevel()");
+    ASSERT_EQ(tLevelLogic::fCurrent(), versus);
+    EXPECT_EQ(fEval<Ekr::s32>("versus.IsFlyInSkippable()"), 0);
+    EXPECT_FALSE(tPathCameraSkipListener::fIsSkipAllowed());
 }
 } // namespace
 } // namespace Gav
