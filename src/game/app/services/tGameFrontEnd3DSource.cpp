@@ -260,7 +260,7 @@ tEntity* tGameFrontEnd3DSource::fSpawnReward(const tFilePathPtr& scene)
     {
         return nullptr;
     }
-    tResourcePtr resource = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fAddBinarySuffix(scene)});
+    tResourcePtr resource = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fReplaceMlWithB(scene)});
     if (!resource)
     {
         return nullptr;
