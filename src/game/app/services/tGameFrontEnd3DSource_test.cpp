@@ -10,6 +10,8 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,19 @@ TEST_F(FrontEnd3DSource, TheCasesGetTheHeroesModels)
     second.fSwitchDisplay(0);
     EXPECT_EQ(second.mHeroCase.fItemCount(), 0u);
     app.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// A case's model is named by its scene's source (".ekrml", as the tables write it); the depot
+// holds the scene compiled (".ekrb"), and that is the file the case asks for.
+TEST_F(FrontEnd3DSource, ACaseAsksForTheCompiledSceneOfTheSourceItNames)
+{
+    fWriteRaw("data/heroes/able.ekrb", "scene");
+    Ekr::fSetSceneDepot(&mDepot);
+    const Ekr::tResourcePtr scene =
+        tDisplayCaseModels::fGame().fRequestScene(Ekr::tFilePathPtr("heroes/able.ekrml"), this);
+    Ekr::fSetSceneDepot(nullptr);
+    ASSERT_TRUE(scene) << "no resource for the scene";
+    EXPECT_EQ(scene->fId().mPath, Ekr::tFilePathPtr("heroes/able.ekrb"));
 }
 } // namespace
 } // namespace Gav
