@@ -511,6 +511,76 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
     }
 }
 
+// The sample front end with its first player joined without input (its script replaced by one
+// that stays). The front-end movie's start reads what its options and credits screens read and
+// shows the player's heroes on the 3D carousel, and the game logs what it was answered. Expected,
+// from the texts and the sample's sources: ten graphics settings; shadow quality 0 as the tree's
+// settings file gives it and grass distance 3, the default (the file names none); three values a
+// credits line and the two lines of the sample's credits table; the heroes' state 0, with the
+// player's only hero, its current one, in the middle (item 0). The carousel's seven slots stand
+// around the front end's "unitSpawnAnchor" at (0, -12, 30): 3 apart sideways, each step from the
+// middle 2 nearer (z smaller); with one hero every slot shows its model, the soldier's scene. The
+// front end's script walks the level's children a second and a half in and names each soldier
+// (a model holding the soldier's torso) where it stands: each stands on a slot, and every slot
+// has one.
+TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreens)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd(
+        "::frontEnd <- entity\n"
+        "GameApp.AddTimedCallback(1.5, function() {\n"
+        "    ::frontEnd.ForEachChild(function(child) {\n"
+        "        if (child.FirstChildWithName(\"soldier_torso\") != null) {\n"
+        "            local at = child.GetPosition()\n"
+        "            LogOutput(0, \"soldier at \" + at.x + \" \" + at.y + \" \" + at.z, true)\n"
+        "        }\n"
+        "    })\n"
+        "    LogOutput(0, \"children walked\", true)\n"
+        "})");
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    const TestSupport::tChildResult result =
+        tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=180"});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Front end gui/flash/frontend.swf: gameFuiDataStore found, IsFrontEnd 1; "
+                                          "options: 10 settings, shadow quality 0, grass distance 3; "
+                                          "credits: 3 values, 2 lines; 3D state 0 at item 0"}),
+              1)
+        << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"children walked"}), 1) << result.mErrors;
+
+    constexpr double cAnchor[3] = {0.0, -12.0, 30.0};
+    int onSlot[7] = {};
+    std::istringstream lines(result.mErrors);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const std::size_t at = line.find("soldier at ");
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, "soldier at %lf %lf %lf", &x, &y, &z) != 3)
+        {
+            continue;
+        }
+        bool placed = false;
+        for (int position = -3; position <= 3; ++position)
+        {
+            const double slot[3] = {cAnchor[0] + 3.0 * position, cAnchor[1], cAnchor[2] - 2.0 * std::abs(position)};
+            if (std::fabs(x - slot[0]) < 0.01 && std::fabs(y - slot[1]) < 0.01 && std::fabs(z - slot[2]) < 0.01)
+            {
+                ++onSlot[position + 3];
+                placed = true;
+            }
+        }
+        EXPECT_TRUE(placed) << line;
+    }
+    for (int position = -3; position <= 3; ++position)
+    {
+        EXPECT_GE(onSlot[position + 3], 1) << "no soldier on the slot at " << position << "\n" << result.mErrors;
+    }
+}
+
 // A player who joins without input plays the development level with a HUD, which the level's
 // script shows a second in: the HUD movie hears "tInGameRoot.fShowHUD". Five seconds of the
 // level are enough (the program closes after 420 frames).

@@ -905,15 +905,19 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_TRUE(fRunUntilPlaying(app, 0));
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("frontend"));
+    // The crate, the hero carousel's anchor and the light its lit models stand in; the carousel
+    // itself has no models without a player.
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
-              (std::map<std::string, std::string>{{"menu_crate", "levels\\props\\crate.ekrb"}}));
+              (std::map<std::string, std::string>{{"frontend_light", ""},
+                                                  {"menu_crate", "levels\\props\\crate.ekrb"},
+                                                  {"unitSpawnAnchor", ""}}));
     ASSERT_TRUE(app.fCurrentLevel()) << "the front end has a level logic of its own";
     EXPECT_TRUE(app.fCurrentLevel()->fGameMode().fIsFrontEnd());
     EXPECT_FALSE(app.fCurrentLevel()->mWaveManager) << "the front end has no wave table";
     const Ekr::u32 resources = app.fResourceDepot().fResourceCount();
     const Ekr::u32 entities = fEntities();
-    // The level, the crate and the crate's mesh.
-    EXPECT_EQ(entities, 3u);
+    // The level, the crate and the crate's mesh, the anchor and the light.
+    EXPECT_EQ(entities, 5u);
     EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
 
     // Just short of two seconds the front end still runs; the request comes at two seconds and

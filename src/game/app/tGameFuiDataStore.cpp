@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace Gav
 {
@@ -215,8 +216,26 @@ void tGameFuiDataStore::fLogFrontEndAnswer() const
         Platform::Flash::fValueGetF64(answers, "storeFound", found) &&
         Platform::Flash::fValueGetF64(answers, "isFrontEnd", frontEnd))
     {
-        Ekr::fLogRaw(0, "Front end %s: gameFuiDataStore %s, IsFrontEnd %d\n", cFrontEndMoviePath,
-                     found != 0.0 ? "found" : "not found", static_cast<int>(frontEnd));
+        // What its options and credits screens and its heroes' carousel were answered, where the
+        // movie keeps them.
+        std::string screens;
+        double values[7] = {};
+        const char* const names[7] = {"settingCount", "shadowOption", "grassOption",  "creditValues",
+                                      "creditRows",   "carouselState", "carouselIndex"};
+        bool all = true;
+        for (int i = 0; i < 7; ++i)
+        {
+            all = all && Platform::Flash::fValueGetF64(answers, names[i], values[i]);
+        }
+        if (all)
+        {
+            const auto fInt = [&values](int i) { return std::to_string(static_cast<int>(values[i])); };
+            screens = "; options: " + fInt(0) + " settings, shadow quality " + fInt(1) + ", grass distance " +
+                      fInt(2) + "; credits: " + fInt(3) + " values, " + fInt(4) + " lines; 3D state " + fInt(5) +
+                      " at item " + fInt(6);
+        }
+        Ekr::fLogRaw(0, "Front end %s: gameFuiDataStore %s, IsFrontEnd %d%s\n", cFrontEndMoviePath,
+                     found != 0.0 ? "found" : "not found", static_cast<int>(frontEnd), screens.c_str());
     }
 }
 

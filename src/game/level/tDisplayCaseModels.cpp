@@ -35,7 +35,8 @@ public:
         {
             return {};
         }
-        tResourcePtr scene = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fAddBinarySuffix(path)});
+        // A table names the scene by its source (".ekrml"); the depot holds its compiled form.
+        tResourcePtr scene = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fReplaceMlWithB(path)});
         if (scene && !scene->fHasData() && !scene->fIsLoading())
         {
             scene->fLoad(cModelLoadPriority);

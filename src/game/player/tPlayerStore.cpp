@@ -313,7 +313,10 @@ void tPlayerStore::fForEachLockedHeroOffer(const std::function<void(tStoreOffer&
     }
 }
 
-void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr&, const std::vector<tStoreReward>&) {}
+void tPlayerStore::fAddOpenedBox(const Ekr::tFilePathPtr& boxPath, const std::vector<tStoreReward>& rewards)
+{
+    mOpenedBoxes.push_back({boxPath, rewards});
+}
 
 void tPlayerStore::fQueueHeroReward(const tStringPtr& hero)
 {

@@ -92,6 +92,14 @@ public:
         return index < mBlindBoxRewards.size() ? &mBlindBoxRewards[index] : nullptr;
     }
     void fClearBlindBoxRewards() noexcept { mBlindBoxRewards.clear(); }
+    // The blind boxes the player opened, in order: each box's scene ("BoxEkrmlPath") with the
+    // rewards it gave. The front end presents a box's scene as the model of its reward.
+    struct tOpenedBox
+    {
+        Ekr::tFilePathPtr mScene;
+        std::vector<tStoreReward> mRewards;
+    };
+    const std::vector<tOpenedBox>& fOpenedBoxes() const noexcept { return mOpenedBoxes; }
     // The UI class of a reward record: "key" and "icon" as strings, "table" as an Int.
     static constexpr const char* cBlindBoxRewardClass = "struct Gav::tPlayerStore::tShownBoxReward";
 
@@ -147,6 +155,7 @@ private:
     tPlayer& mPlayer;
     tStorePtr mStore;
     std::vector<tShownBoxReward> mBlindBoxRewards;
+    std::vector<tOpenedBox> mOpenedBoxes;
     tPlayerContentUpdate mContentUpdate;
     Client::tTextInputPtr mClanInput;
     Client::tRequestSlot mClanInputSlot;

@@ -183,9 +183,9 @@ boxes | Collection_Boxes | boxes
 heroes | Collection_Heroes | heroes
 
 [table StoreBlindBoxProducts]
-row | HeroIndex:s | BoxSize:s | SpecificRewards:ForeignKeyArray
-BigUSA | USA | Overstuffed | x, Vehicles, Tank
-SmallUSA | USA | Regular | x, Vehicles, Jeep; x, Vehicles, NoRow
+row | HeroIndex:s | BoxSize:s | BoxEkrmlPath:f | SpecificRewards:ForeignKeyArray
+BigUSA | USA | Overstuffed | boxes/big.ekrml | x, Vehicles, Tank
+SmallUSA | USA | Regular | boxes/small.ekrml | x, Vehicles, Jeep; x, Vehicles, NoRow
 
 [table StoreTokenPackProducts]
 row | Count:Int
@@ -253,6 +253,15 @@ TEST_F(PlayerStoreRewards, BlindBoxesOfTheCurrentHeroFillTheRewardList)
     ASSERT_EQ(store.fBlindBoxRewardCount(), 2u);
     EXPECT_EQ(store.fBlindBoxReward(1)->mKey, Ekr::tStringPtr("Tank"));
     EXPECT_EQ(store.fBlindBoxReward(2), nullptr);
+    // Each opened box is kept with its scene and what it gave, in the order opened.
+    const std::vector<tPlayerStore::tOpenedBox>& opened = store.fOpenedBoxes();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].mScene, Ekr::tFilePathPtr("boxes/small.ekrml"));
+    ASSERT_FALSE(opened[0].mRewards.empty());
+    EXPECT_EQ(opened[0].mRewards[0].mRow, Ekr::tStringPtr("Jeep"));
+    EXPECT_EQ(opened[1].mScene, Ekr::tFilePathPtr("boxes/big.ekrml"));
+    ASSERT_FALSE(opened[1].mRewards.empty());
+    EXPECT_EQ(opened[1].mRewards[0].mRow, Ekr::tStringPtr("Tank"));
 
     // The UI's view of the list: the record's key, null at the count and for a negative index.
     Ekr::tDataStoreObject player;

@@ -227,16 +227,22 @@ bool tGameFrontEnd3DSource::fButtonHeld(s32 player, const char* button, f32& mag
     return true;
 }
 
+// A blind box's reward is presented by the box's own scene: the entries of the player's opened
+// boxes carry it (the UI's list of rewards holds keys and icons only).
 u32 tGameFrontEnd3DSource::fBlindBoxRewardCount(s32 player) const
 {
     const tPlayer* const found = fPlayerAt(player);
-    return found != nullptr ? found->fStoreCustomer().fBlindBoxRewardCount() : 0u;
+    return found != nullptr ? static_cast<u32>(found->fStoreCustomer().fOpenedBoxes().size()) : 0u;
 }
 
-tFilePathPtr tGameFrontEnd3DSource::fBlindBoxRewardScene(s32, u32) const
+tFilePathPtr tGameFrontEnd3DSource::fBlindBoxRewardScene(s32 player, u32 index) const
 {
-    // The shown rewards keep their key, item table and icon, not a model scene.
-    return {};
+    const tPlayer* const found = fPlayerAt(player);
+    if (found == nullptr || index >= found->fStoreCustomer().fOpenedBoxes().size())
+    {
+        return {};
+    }
+    return found->fStoreCustomer().fOpenedBoxes()[index].mScene;
 }
 
 bool tGameFrontEnd3DSource::fHeroRewardScene(s32 player, tFilePathPtr& out) const
@@ -260,7 +266,7 @@ tEntity* tGameFrontEnd3DSource::fSpawnReward(const tFilePathPtr& scene)
     {
         return nullptr;
     }
-    tResourcePtr resource = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fAddBinarySuffix(scene)});
+    tResourcePtr resource = depot->fQuery({Rtti::FixedId::tSceneGraphFile, fReplaceMlWithB(scene)});
     if (!resource)
     {
         return nullptr;

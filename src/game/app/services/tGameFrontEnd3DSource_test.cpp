@@ -7,9 +7,12 @@
 #include "game/app/tGameApp.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerStore.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -107,6 +110,38 @@ TEST_F(FrontEnd3DSource, TheCasesGetTheHeroesModels)
     second.fSwitchDisplay(0);
     EXPECT_EQ(second.mHeroCase.fItemCount(), 0u);
     app.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// A blind-box reward is presented by its box's scene: the player's opened boxes, in order;
+// nothing past them or for a slot without a player.
+TEST_F(FrontEnd3DSource, ABlindBoxRewardIsShownByItsBoxsScene)
+{
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(player);
+    tGameFrontEnd3DSource source(app);
+    EXPECT_EQ(source.fBlindBoxRewardCount(0), 0u);
+    player->fStoreCustomer().fAddOpenedBox(Ekr::tFilePathPtr("boxes/small.ekrml"), {{9, tStringPtr("Jeep")}});
+    player->fStoreCustomer().fAddOpenedBox(Ekr::tFilePathPtr("boxes/big.ekrml"), {});
+    EXPECT_EQ(source.fBlindBoxRewardCount(0), 2u);
+    EXPECT_EQ(source.fBlindBoxRewardScene(0, 0), Ekr::tFilePathPtr("boxes/small.ekrml"));
+    EXPECT_EQ(source.fBlindBoxRewardScene(0, 1), Ekr::tFilePathPtr("boxes/big.ekrml"));
+    EXPECT_TRUE(source.fBlindBoxRewardScene(0, 2).fEmpty());
+    EXPECT_EQ(source.fBlindBoxRewardCount(1), 0u);
+    EXPECT_TRUE(source.fBlindBoxRewardScene(1, 0).fEmpty());
+}
+
+// A case's model is named by its scene's source (".ekrml", as the tables write it); the depot
+// holds the scene compiled (".ekrb"), and that is the file the case asks for.
+TEST_F(FrontEnd3DSource, ACaseAsksForTheCompiledSceneOfTheSourceItNames)
+{
+    fWriteRaw("data/heroes/able.ekrb", "scene");
+    Ekr::fSetSceneDepot(&mDepot);
+    const Ekr::tResourcePtr scene =
+        tDisplayCaseModels::fGame().fRequestScene(Ekr::tFilePathPtr("heroes/able.ekrml"), this);
+    Ekr::fSetSceneDepot(nullptr);
+    ASSERT_TRUE(scene) << "no resource for the scene";
+    EXPECT_EQ(scene->fId().mPath, Ekr::tFilePathPtr("heroes/able.ekrb"));
 }
 } // namespace
 } // namespace Gav

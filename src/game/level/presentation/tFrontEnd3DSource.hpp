@@ -62,8 +62,8 @@ public:
     virtual Ekr::tDataStoreObject fMakeStoreItem(Ekr::s32 kind, Ekr::s32 number, const tOffer& offer) = 0;
     // The gamepad button's magnitude while the player's gamepad holds it, else false.
     virtual bool fButtonHeld(Ekr::s32 player, const char* button, Ekr::f32& magnitude) const = 0;
-    // The player's blind-box rewards (their model scenes) and the model scene of the first hero
-    // reward (false without one).
+    // The player's blind-box rewards (the opened boxes, each presented by the box's scene) and
+    // the model scene of the first hero reward (false without one).
     virtual Ekr::u32 fBlindBoxRewardCount(Ekr::s32 player) const = 0;
     virtual Ekr::tFilePathPtr fBlindBoxRewardScene(Ekr::s32 player, Ekr::u32 index) const = 0;
     virtual bool fHeroRewardScene(Ekr::s32 player, Ekr::tFilePathPtr& out) const = 0;
