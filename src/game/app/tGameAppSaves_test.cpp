@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/tGameAppServices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,26 @@ TEST(tGameAppSaves, TheQueueLivesWhileSavesArePending)
     ASSERT_TRUE(app.fSessionData().mSaveUI);
     EXPECT_NE(app.fSessionData().mSaveUI, saveUI);
     EXPECT_FLOAT_EQ(app.fSessionData().mSaveUI->fTimeLeft(), 3.0f);
+}
+
+// The profile's saves are busy while the queue holds a task, not while the indicator only
+// finishes its time.
+TEST(tGameAppSaves, SavesAreBusyWhileTheQueueHoldsATask)
+{
+    tGameApp app;
+    const tGameProfileServices services(app);
+    EXPECT_FALSE(services.fSavesBusy()) << "no queue";
+    const Ekr::tSaveTaskPtr task(new Ekr::tSaveTask);
+    app.fQueueSaveTask(task.fGetRawPtr());
+    EXPECT_TRUE(services.fSavesBusy());
+    bool idleWhileShown = false;
+    for (int frame = 0; frame < 100 && app.fSessionData().mSaveUI; ++frame)
+    {
+        app.fTickSaveUI(0.5f);
+        idleWhileShown = idleWhileShown || (app.fSessionData().mSaveUI && !services.fSavesBusy());
+    }
+    EXPECT_TRUE(idleWhileShown);
+    EXPECT_FALSE(services.fSavesBusy());
 }
 } // namespace
 } // namespace Gav

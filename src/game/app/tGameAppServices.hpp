@@ -228,6 +228,8 @@ public:
     Ekr::s32 fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const override;
     bool fQueuesSaves() const override { return true; }
     void fQueueSave(Ekr::tSaveTask* task) override;
+    // The save queue holds tasks (the indicator's last seconds do not count).
+    bool fSavesBusy() const override;
 
 private:
     tGameApp& mApp;

@@ -2,6 +2,9 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
+#include "game/webbackend/client/tWebBackendFixture_test.hpp"
+#include "platform/steam/SteamUtils.hpp"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,74 @@ TEST(PlayerClan, RepliesNameOrLeaveTheClanAndAreAnnounced)
     EXPECT_FALSE(lone->fRequestLeaveClan()) << "no clan record";
     lone->fOnClanOperationComplete({200, false, "Wolves"});
     EXPECT_EQ(lone->fClan(), nullptr);
+}
+
+// "requestSetClan" through Steam's text input as the player would answer it.
+class PlayerClanRequest : public Client::tWebBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        Client::tWebBackendTest::SetUp();
+        ASSERT_TRUE(sServer->fRequireSession(false));
+        mPlayer = tPlayerPtr(new tPlayer(mUser));
+        ASSERT_EQ(mPlayer->fWebClient(), mClient.fGetRawPtr());
+        mPlayer->fSetClan(mClan);
+        mHost.mEvents.clear();
+    }
+    void TearDown() override
+    {
+        mPlayer.fRelease();
+        Client::tWebBackendTest::TearDown();
+        Platform::Steam::Test::fResetUtils();
+    }
+    // Asks, waits for Steam's input, answers it and waits for the request's end.
+    void fAnswer(bool submitted, const std::string& text)
+    {
+        // The stand-in forgets the last input's maximum, so that the wait sees this one open.
+        Platform::Steam::Test::fResetUtils();
+        Platform::Steam::Test::fSetBigPicture(true);
+        ASSERT_TRUE(mPlayer->fStoreCustomer().fRequestSetClan());
+        ASSERT_TRUE(fFramesUntil([] { return Platform::Steam::Test::fGamepadTextMaxCharacters() != 0; }));
+        EXPECT_EQ(Platform::Steam::Test::fGamepadTextMaxCharacters(), 4u) << "a clan name of four at most";
+        EXPECT_FALSE(mPlayer->fStoreCustomer().fRequestSetClan()) << "asked already";
+        ASSERT_TRUE(Platform::Steam::Test::fDismissGamepadTextInput(submitted, text));
+        ASSERT_TRUE(fFramesUntil([&] { return !mHost.mEvents.empty(); }));
+        ASSERT_TRUE(fFramesUntilIdle());
+    }
+
+    tClanHost mHost;
+    const Client::tClanPtr mClan{new Client::tClan()};
+    tPlayerPtr mPlayer;
+};
+
+// A verified name names the clan; then a new request may be made.
+TEST_F(PlayerClanRequest, AVerifiedNameNamesTheClan)
+{
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/verifystrings", R"([{"status": 200, "body": "[{\"isValid\": true}]"}])"));
+    fAnswer(true, "Wolf");
+    EXPECT_EQ(mClan->fName(), "Wolf");
+    EXPECT_EQ(fRequestLines(), (std::vector<std::string>{"GET /v1/game/verifystrings?strings=Wolf"}));
+    EXPECT_EQ(mHost.mEvents, (std::vector<std::string>{"OnClanOperationComplete"}));
+    EXPECT_TRUE(mHost.mShown.empty());
+    EXPECT_TRUE(mPlayer->fStoreCustomer().fRequestSetClan()) << "the first request has ended";
+}
+
+// A cancelled input asks the backend nothing and names nothing; a refused name shows the box.
+TEST_F(PlayerClanRequest, ACancelOrARefusedNameLeavesTheClan)
+{
+    fAnswer(false, "Wolf");
+    EXPECT_EQ(mClan->fName(), "");
+    EXPECT_TRUE(fRequestLines().empty());
+    EXPECT_TRUE(mHost.mShown.empty());
+    EXPECT_EQ(mHost.mEvents, (std::vector<std::string>{"OnClanOperationComplete"}));
+
+    mHost.mEvents.clear();
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/verifystrings", R"([{"status": 200, "body": "[{\"isValid\": false}]"}])"));
+    fAnswer(true, "Bad!");
+    EXPECT_EQ(mClan->fName(), "");
+    EXPECT_EQ(mHost.mShown, (std::vector<std::string>{"Clans_InvalidName/Clans_InvalidNameMsg"}));
+    EXPECT_EQ(mHost.mEvents, (std::vector<std::string>{"OnClanOperationComplete"}));
 }
 } // namespace
 } // namespace Gav

@@ -2,10 +2,14 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStore.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
+#include "game/profile/tProfileServices.hpp"
 #include "game/profile/tUserProfile.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tRunListEvents.hpp"
 
 #include <algorithm>
 
@@ -174,6 +178,29 @@ void tPlayerContentUpdate::fOnSaveEnded(bool saved)
 
 void tPlayerContentUpdate::fFinish(bool done)
 {
+    if (mFinishQueued)
+    {
+        return;
+    }
+    if (tProfileServices::fGet().fSavesBusy())
+    {
+        // The profile's manifest is handed on only once no save is writing it.
+        const tPlayerWeakPtr player(&mPlayer);
+        const auto retry = [player, done](Ekr::f32)
+        {
+            if (tPlayer* const target = player.fGet())
+            {
+                tPlayerContentUpdate& update = target->fStoreCustomer().fContentUpdate();
+                update.mFinishQueued = false;
+                update.fFinish(done);
+            }
+        };
+        mFinishQueued = Ekr::tDeferredCallLogic::fQueueCall(Ekr::cRunListActST, retry);
+        if (mFinishQueued)
+        {
+            return;
+        }
+    }
     mState = done ? cDone : cFailed;
     // An update that could not even make its job (no connection) ends quietly.
     if (mJob)

@@ -6,7 +6,9 @@
 // knows what is missing it is confirmed at once and goes on to download. A finished job whose
 // record equals the profile's stored manifest is done; another record is stored in the profile
 // and the update is done once the profile is saved. The packages downloaded are installed at
-// the next start only after their digests match the manifest. Main thread only.
+// the next start only after their digests match the manifest. An update ending while saves are
+// busy ends from the deferred-call queue once they are not (a player gone by then drops it).
+// Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "game/webbackend/content/tContentUpdate.hpp"
@@ -63,6 +65,8 @@ public:
 private:
     void fOnJobEvent(Client::tRequestBase* request);
     void fOnJobEnded();
+    // Ends the update, or, while saves are busy, queues the end to be tried again at the next
+    // tick (once: a later end meanwhile is dropped, the first result stands).
     void fFinish(bool done);
 
     tPlayer& mPlayer;
@@ -73,5 +77,7 @@ private:
     bool mConfirmed = false;
     // A save started for a new manifest is running.
     bool mAwaitingSave = false;
+    // The end is queued, waiting for the saves.
+    bool mFinishQueued = false;
 };
 } // namespace Gav

@@ -6,7 +6,9 @@
 #include "game/player/tPlayerContentUpdate.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerStore.hpp"
+#include "game/profile/tFakeProfileServices_test.hpp"
 #include "game/profile/tUserProfile.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "game/webbackend/content/tContentFixture_test.hpp"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,81 @@ TEST_F(PlayerContentUpdate, CancellingFailsTheUpdate)
     fFrames(3);
     EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cFailed);
     EXPECT_TRUE(mHost.mTaken.empty()) << "a profile without a manifest hands on no empty list";
+}
+
+// An update ending while saves are busy waits for them in the deferred-call queue, asking again
+// at each tick; the player it was queued for may be gone by then.
+class PlayerContentUpdateWhileSaving : public PlayerContentUpdate
+{
+protected:
+    void SetUp() override
+    {
+        PlayerContentUpdate::SetUp();
+        Ekr::tSceneGraph::fSetApplicationSceneGraph(mSceneGraph.fGetRawPtr());
+        mSaves.mSavesBusy = [this]
+        {
+            ++mAsked;
+            return mBusy;
+        };
+    }
+    void TearDown() override
+    {
+        Ekr::tSceneGraph::fSetApplicationSceneGraph(nullptr);
+        PlayerContentUpdate::TearDown();
+    }
+    // An update that finds everything installed, run until it has tried to end.
+    void fEndWhileBusy()
+    {
+        mFolder.fWriteRaw("content/b.sacb", Client::cTenBytes);
+        fScriptManifest(fAsset("2", "https://cdn.example/b.sacb"));
+        mPlayer->fGetUserProfile()->mContentManifest = fInstalledManifest();
+        fUpdate().fRequest();
+        ASSERT_TRUE(fFramesUntil([&] { return mAsked != 0; }));
+    }
+    void fTicks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            mSceneGraph->fTick(1.0f / 60.0f);
+        }
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> mSceneGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
+    tFakeProfileServices mSaves;
+    bool mBusy = true;
+    Ekr::u32 mAsked = 0;
+};
+
+TEST_F(PlayerContentUpdateWhileSaving, TheEndWaitsUntilSavesAreDone)
+{
+    fEndWhileBusy();
+    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    fTicks(2);
+    EXPECT_EQ(mAsked, 3u) << "asked once more at each tick";
+    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    EXPECT_TRUE(mHost.mTaken.empty());
+    fUpdate().fCancel();
+    EXPECT_EQ(mAsked, 3u) << "an end is already queued";
+
+    mBusy = false;
+    fTicks(1);
+    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cDone) << "the first end's result";
+    EXPECT_EQ(fUpdate().fJob(), nullptr);
+    ASSERT_EQ(mHost.mTaken.size(), 1u);
+    EXPECT_TRUE(tPlayerContentUpdate::fSameManifest(mHost.mTaken[0], fInstalledManifest()));
+    fTicks(2);
+    EXPECT_EQ(mHost.mTaken.size(), 1u) << "ended once";
+    EXPECT_EQ(mAsked, 4u);
+}
+
+TEST_F(PlayerContentUpdateWhileSaving, APlayerGoneDropsItsQueuedEnd)
+{
+    fEndWhileBusy();
+    mPlayer.fRelease();
+    mBusy = false;
+    fTicks(2);
+    EXPECT_EQ(mAsked, 1u);
+    EXPECT_TRUE(mHost.mTaken.empty());
 }
 } // namespace
 } // namespace Gav

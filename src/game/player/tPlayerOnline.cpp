@@ -592,8 +592,16 @@ Ekr::s32 tPlayerOnline::fOrviaRewardCost(std::string_view rewardId) const
 
 Ekr::u32 tPlayerOnline::fHandleOrviaAction(const Ekr::tStringPtr& item)
 {
+    // The bridge answers 0 or 3 today; 4 (also fine) and 1 (no internet) are the platform's
+    // other answers the player knows.
+    constexpr Ekr::u32 cOverlayAlsoFine = 4;
+    constexpr Ekr::u32 cOverlayNeedsInternet = 1;
     const Ekr::u32 answer = Online::fShowOrviaOverlay(item);
-    if (answer != Online::cOrviaOverlaySucceeded)
+    if (answer == cOverlayNeedsInternet)
+    {
+        fPlayerHost().fShowMessageBox("NeedPlatformInternet_Header", "NeedPlatformInternet_Msg");
+    }
+    else if (answer != Online::cOrviaOverlaySucceeded && answer != cOverlayAlsoFine)
     {
         fPlayerHost().fShowMessageBox("Orvia_OpenFailure_Header", "Orvia_OpenFailure_Msg");
     }

@@ -121,8 +121,9 @@ public:
     void fRedeemOrviaReward(const avuservices::OrviaReward& reward);
     // UI "getOrviaRewardCost": the value of the first reward with that id; -1 without one.
     Ekr::s32 fOrviaRewardCost(std::string_view rewardId) const;
-    // UI "handleOrviaAction": the platform's overlay on the item; an answer other than 0 shows
-    // the failure message box. The overlay's answer.
+    // UI "handleOrviaAction": the platform's overlay on the item; an answer of 1 shows the
+    // no-internet message box, any other answer but 0 and 4 the failure box. The overlay's
+    // answer.
     Ekr::u32 fHandleOrviaAction(const Ekr::tStringPtr& item);
     // UI "pushMessageShownEvent" and "pushMessageActionEvent".
     void fMessageShown(const Ekr::tStringPtr& key);

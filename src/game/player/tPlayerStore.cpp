@@ -219,12 +219,23 @@ void tPlayerStore::fGenerateBlindBoxRewards(const tStringPtr& hero, const tStrin
 
 void tPlayerStore::fShowUnlockedReward(const tStringPtr&, const tStoreReward& reward)
 {
+    // The icon is the drawn item's ("BlindBoxIcon" of its row, as the draw read it); a reward
+    // the last box did not draw has none.
+    for (const tBlindBoxReward& drawn : mOpenedBoxRewards)
+    {
+        if (drawn.mItemKey == reward.mRow &&
+            static_cast<s32>(tHeroTableRef::fTableKind(drawn.mKindCode)) == reward.mTableIndex)
+        {
+            fAddBlindBoxReward(reward, drawn.mUnlockedItem.mPreviewPath);
+            return;
+        }
+    }
     fAddBlindBoxReward(reward);
 }
 
-void tPlayerStore::fAddBlindBoxReward(const tStoreReward& reward)
+void tPlayerStore::fAddBlindBoxReward(const tStoreReward& reward, const Ekr::tFilePathPtr& icon)
 {
-    mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, {}});
+    mBlindBoxRewards.push_back({reward.mRow, reward.mTableIndex, icon});
 }
 
 void tPlayerStore::fGrantBlindBox(const tStringPtr& kind)

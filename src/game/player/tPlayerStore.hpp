@@ -80,7 +80,7 @@ public:
         Ekr::s32 mTable = -1;
         Ekr::tFilePathPtr mIcon;
     };
-    void fAddBlindBoxReward(const tStoreReward& reward);
+    void fAddBlindBoxReward(const tStoreReward& reward, const Ekr::tFilePathPtr& icon = {});
     Ekr::u32 fBlindBoxRewardCount() const noexcept { return static_cast<Ekr::u32>(mBlindBoxRewards.size()); }
     // Null at or past the count.
     const tShownBoxReward* fBlindBoxReward(Ekr::u32 index) const noexcept

@@ -30,8 +30,8 @@ row | p0:Int
 
 constexpr const char* cBoxHero = R"(
 [table p0]
-row | Name:s | UnlockAtLevel:Int | BlindBoxXpValue:Int
-p0_a | PERK_A | 1 | 25
+row | Name:s | UnlockAtLevel:Int | BlindBoxXpValue:Int | BlindBoxIcon:f
+p0_a | PERK_A | 1 | 25 | perk_a.png
 )";
 
 class PlayerStoreBlindBox : public Ekr::Testing::tContentDepot
@@ -89,6 +89,15 @@ TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
     EXPECT_EQ(items[0].mXPGiven, 0);
     EXPECT_EQ(items[1].mXPGiven, 25);
     EXPECT_EQ(items[2].mXPGiven, 25);
+    // The UI's reward list: each reward with its item's blind-box icon.
+    ASSERT_EQ(player->fStoreCustomer().fBlindBoxRewardCount(), 3u);
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        const tPlayerStore::tShownBoxReward& shown = *player->fStoreCustomer().fBlindBoxReward(i);
+        EXPECT_EQ(shown.mKey.fView(), "p0_a") << i;
+        EXPECT_EQ(shown.mTable, 0) << i;
+        EXPECT_EQ(shown.mIcon.fView(), "perk_a.png") << i;
+    }
 
     // A box opened for the selected hero: none selected draws nothing, then two duplicates.
     tBlindBoxRewardList opened;

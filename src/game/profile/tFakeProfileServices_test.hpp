@@ -14,6 +14,7 @@ public:
     using tFakeService::tFakeService;
 
     tFakeAnswer<void(Ekr::tSaveTask*)> mQueueSave;
+    tFakeAnswer<bool()> mSavesBusy;
 
     bool fQueuesSaves() const override { return mQueueSave ? true : fBase().fQueuesSaves(); }
     void fQueueSave(Ekr::tSaveTask* task) override
@@ -21,6 +22,10 @@ public:
         return fAnswer(
             mQueueSave, [&] { return fBase().fQueueSave(task); },
             [&] { return tProfileServices::fQueueSave(task); }, task);
+    }
+    bool fSavesBusy() const override
+    {
+        return fAnswer(mSavesBusy, [&] { return fBase().fSavesBusy(); }, [&] { return tProfileServices::fSavesBusy(); });
     }
     Ekr::u32 fLevelRowCount(Ekr::s32 table) const override { return fBase().fLevelRowCount(table); }
     Ekr::s32 fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) const override

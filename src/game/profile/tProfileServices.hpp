@@ -23,5 +23,7 @@ public:
     virtual bool fQueuesSaves() const { return false; }
     // Takes the save to run (holding it while it runs).
     virtual void fQueueSave(Ekr::tSaveTask* /*task*/) {}
+    // Whether saves are queued or running now (work that must follow them waits).
+    virtual bool fSavesBusy() const { return false; }
 };
 } // namespace Gav

@@ -308,7 +308,7 @@ bool fRunListSubscribeOnce(u32 list, tRunListDelegate* delegate)
     return events != nullptr;
 }
 
-bool fRunListPostCall(u32 list, tRunListPostedCall call)
+bool tRunListEvents::fQueueCall(u32 list, tRunListPostedCall call)
 {
     tRunListEvents* events = fApplicationEvents(list);
     if (events != nullptr)
@@ -316,5 +316,10 @@ bool fRunListPostCall(u32 list, tRunListPostedCall call)
         events->fPostCall(list, std::move(call));
     }
     return events != nullptr;
+}
+
+bool fRunListPostCall(u32 list, tRunListPostedCall call)
+{
+    return tRunListEvents::fQueueCall(list, std::move(call));
 }
 } // namespace Ekr

@@ -6,6 +6,10 @@
 // from any thread; each kind has its own re-entrant lock, held while its subscribers are
 // called, so the serving thread itself may subscribe and post again. Posted calls run without
 // a lock: a call posted from a call waits for the next run of its list.
+//
+// The posted calls are the scene graph's deferred-call queue (`tDeferredCallLogic`): work
+// handed to the main thread goes to list 0 (`cRunListActST`), whose run is on the main thread
+// once per tick.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
@@ -118,6 +122,9 @@ public:
     void fSubscribe(u32 list, tRunListDelegate* delegate);
     void fSubscribeOnce(u32 list, tRunListDelegate* delegate);
     void fPostCall(u32 list, tRunListPostedCall call);
+    // Appends the call to the list of the application's scene graph (as `fRunListPostCall`);
+    // false, and the call dropped, without one or for a list index past the last.
+    static bool fQueueCall(u32 list, tRunListPostedCall call);
     // Unsubscribing goes through the signal (or the delegate).
     tRunListSignal& fPersistentSignal(u32 list) noexcept { return mPersistent[list]; }
     tRunListSignal& fOneShotSignal(u32 list) noexcept { return mOneShot[list]; }
@@ -147,6 +154,9 @@ private:
     // Lists are served one at a time, so one array serves them all without a lock.
     std::vector<tRunListPostedCall> mRunningCalls;
 };
+
+// The scene graph's deferred-call queue is served by its run-list events logic.
+using tDeferredCallLogic = tRunListEvents;
 
 // Posting to the application's scene graph; false when it has none.
 bool fRunListSubscribe(u32 list, tRunListDelegate* delegate);

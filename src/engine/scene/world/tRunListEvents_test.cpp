@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -95,6 +97,47 @@ TEST_F(RunListEvents, ACallPostedFromACallWaitsForTheNextRun)
     EXPECT_EQ(ran, (std::vector<u32>{1, 2}));
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(ran.size(), 2u);
+}
+
+// Calls queued from several threads at once each run once, at the next tick, on the thread
+// that ticks; a list index past the last queues nothing.
+TEST_F(RunListEvents, DeferredCallsFromOtherThreadsRunOnceOnTheTickingThread)
+{
+    constexpr u32 cThreads = 4;
+    constexpr u32 cCallsEach = 250;
+    std::vector<u32> runs(cThreads * cCallsEach, 0);
+    std::atomic<u32> elsewhere{0};
+    const u32 ticking = fCurrentThreadId();
+    std::vector<std::thread> queuers;
+    for (u32 t = 0; t < cThreads; ++t)
+    {
+        queuers.emplace_back(
+            [&, t]
+            {
+                for (u32 i = 0; i < cCallsEach; ++i)
+                {
+                    const u32 slot = t * cCallsEach + i;
+                    EXPECT_TRUE(tDeferredCallLogic::fQueueCall(cRunListActST,
+                                                               [&, slot](f32)
+                                                               {
+                                                                   ++runs[slot];
+                                                                   if (fCurrentThreadId() != ticking)
+                                                                   {
+                                                                       elsewhere.fetch_add(1);
+                                                                   }
+                                                               }));
+                }
+            });
+    }
+    for (std::thread& queuer : queuers)
+    {
+        queuer.join();
+    }
+    EXPECT_FALSE(tDeferredCallLogic::fQueueCall(cRunListCount, [&](f32) { elsewhere.fetch_add(1); }));
+    mSceneGraph->fTick(0.1f);
+    mSceneGraph->fTick(0.1f);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1u), static_cast<std::ptrdiff_t>(runs.size()));
+    EXPECT_EQ(elsewhere.load(), 0u);
 }
 
 TEST_F(RunListEvents, SubscriptionsAndCallsSurviveClears)

@@ -11,6 +11,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/session/tSaveUI.hpp"
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -869,6 +870,12 @@ Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) con
 void tGameProfileServices::fQueueSave(Ekr::tSaveTask* task)
 {
     mApp.fQueueSaveTask(task);
+}
+
+bool tGameProfileServices::fSavesBusy() const
+{
+    const Gui::tSaveUIPtr& saves = mApp.fSessionData().mSaveUI;
+    return saves && !saves->fTasks().fIsEmpty();
 }
 
 tLevelMatchOutlets& tGameLevelServices::fMatchOutlets()
