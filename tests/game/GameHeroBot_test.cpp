@@ -1,8 +1,9 @@
 // The sample tree's skirmish level played by the program itself, headless, with nobody playing:
 // the player bot takes the empty seat, the level gives the seat's player the sample hero, and
 // the hero bot walks it toward the rifleman who killed the players' sentry, stopping short of
-// him, within the riflemen's reach, where their hits take the hero's hit points. What is read is the hero bot's own log lines (the player bot's log group) and the
-// level script's; two runs of the same tree log the same lines.
+// him, within the riflemen's reach, where their hits take the hero's hit points. What is read
+// is the hero bot's own log lines (the player bot's log group) and the level script's; two runs
+// of the same tree log the same lines.
 
 #include "GameTree.hpp"
 
@@ -31,7 +32,8 @@ struct tPoint
 
 double fDistance(const tPoint& a, const tPoint& b)
 {
-    return std::sqrt((a.mX - b.mX) * (a.mX - b.mX) + (a.mY - b.mY) * (a.mY - b.mY) + (a.mZ - b.mZ) * (a.mZ - b.mZ));
+    return std::sqrt((a.mX - b.mX) * (a.mX - b.mX) + (a.mY - b.mY) * (a.mY - b.mY) +
+                     (a.mZ - b.mZ) * (a.mZ - b.mZ));
 }
 
 // Where the level file places them (data/levels/skirmish/skirmish.ekrml): the hero's spawn
@@ -127,20 +129,22 @@ TEST(GameHeroBot, TheHeroWalksTowardTheRiflemanWhoKilledItsSentryAndStopsShortAl
         char name[64] = {};
         tPoint target;
         tPoint from;
-        ASSERT_EQ(std::sscanf(lines[after].c_str(), "Hero bot: goes after %63s at %lf %lf %lf from %lf %lf %lf", name,
-                              &target.mX, &target.mY, &target.mZ, &from.mX, &from.mY, &from.mZ),
+        ASSERT_EQ(std::sscanf(lines[after].c_str(),
+                              "Hero bot: goes after %63s at %lf %lf %lf from %lf %lf %lf", name, &target.mX,
+                              &target.mY, &target.mZ, &from.mX, &from.mY, &from.mZ),
                   7)
             << lines[after];
         EXPECT_STREQ(name, "skirmish_rifleman_0");
         EXPECT_NEAR(fDistance(target, cRifleman), 0.0, 0.01) << lines[after];
-        EXPECT_NEAR(fDistance(from, cHeroSpawn), 0.0, 0.01) << "the hero waited at its spawn point: " << lines[after];
+        EXPECT_NEAR(fDistance(from, cHeroSpawn), 0.0, 0.01)
+            << "the hero waited at its spawn point: " << lines[after];
 
         // It stops within the tolerance of the point short of the rifleman, at most a frame's
         // step inside it, on the line from its spawn point.
         tPoint at;
         double reported = 0.0;
-        ASSERT_EQ(std::sscanf(lines[arrived].c_str(), "Hero bot: arrived at %lf %lf %lf, %lf from %63s", &at.mX,
-                              &at.mY, &at.mZ, &reported, name),
+        ASSERT_EQ(std::sscanf(lines[arrived].c_str(), "Hero bot: arrived at %lf %lf %lf, %lf from %63s",
+                              &at.mX, &at.mY, &at.mZ, &reported, name),
                   5)
             << lines[arrived];
         EXPECT_STREQ(name, "skirmish_rifleman_0");
@@ -157,7 +161,9 @@ TEST(GameHeroBot, TheHeroWalksTowardTheRiflemanWhoKilledItsSentryAndStopsShortAl
         ASSERT_GT(end, arrived) << run.mErrors;
         int hitPoints = -1;
         int maximum = -1;
-        ASSERT_EQ(std::sscanf(lines[end].c_str(), "Skirmish: hero 0 has %d of %d hit points", &hitPoints, &maximum), 2)
+        ASSERT_EQ(
+            std::sscanf(lines[end].c_str(), "Skirmish: hero 0 has %d of %d hit points", &hitPoints, &maximum),
+            2)
             << lines[end];
         EXPECT_EQ(maximum, 5000);
         EXPECT_GT(hitPoints, 0) << lines[end];
@@ -178,12 +184,14 @@ TEST(GameHeroBot, ALevelNameTheTableLacksEndsTheGameWithStatusTwo)
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--level", "no_such_level"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=3000"});
+    const TestSupport::tChildResult result = tree.fRunWith(
+        {"--headless", "--fast", "--level", "no_such_level"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=3000"});
     EXPECT_EQ(result.fExitCode(), 2) << result.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"--level names \"no_such_level\", which is no level of the table Dev"}),
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors,
+                                    {"--level names \"no_such_level\", which is no level of the table Dev"}),
               1)
         << result.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"map type 5"}), 0) << "no level started: " << result.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"map type 5"}), 0)
+        << "no level started: " << result.mErrors;
 }
 } // namespace
