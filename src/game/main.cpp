@@ -60,6 +60,8 @@ constexpr tOption cOptions[] = {
     {"--save-every", "N",
      "with --save-frames: save every N-th frame, 1 to 4294967295 (by default every one)"},
     {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
+    {"--level", "NAME",
+     "the level the front end starts: a row of the level table Dev (dev_level by default)"},
     {"--state-hash", nullptr,
      "headless: log a hash of the match's simulation state every second of the level's game time"},
     {"--host", "[PORT]",
@@ -84,6 +86,7 @@ struct tCommandLine
     std::string mRoot;
     std::string mSaveFolder;
     std::uint32_t mSaveEvery = 0;
+    std::string mLevel;
     std::vector<Ekr::u32> mLogGroups;
     bool mHost = false;
     std::string mJoinAddress;
@@ -320,6 +323,14 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
             }
             line.mSaveFolder = std::string(value);
         }
+        else if (name == "--level")
+        {
+            if (value.empty())
+            {
+                return std::string("gavrolt: --level needs a level's name");
+            }
+            line.mLevel = std::string(value);
+        }
         else if (name == "--log")
         {
             if (!fReadLogGroups(value, line.mLogGroups, unknown))
@@ -340,6 +351,10 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     if ((line.mHost || !line.mJoinAddress.empty()) && line.mWindow)
     {
         return std::string("gavrolt: --host and --join play headless, without --window");
+    }
+    if ((line.mHost || !line.mJoinAddress.empty()) && !line.mLevel.empty())
+    {
+        return std::string("gavrolt: --host and --join play the dev level, without --level");
     }
     if (line.mSaveEvery != 0 && line.mSaveFolder.empty())
     {
@@ -475,6 +490,7 @@ int main(int argc, char** argv)
     {
         app->fSetFixedStep(cFastStep);
     }
+    app->fSetStartLevel(line.mLevel);
     // Headless, nobody plays: the player bot takes the empty seat, and the match's end (with
     // its result line) ends the game.
     std::optional<Gav::tHeadlessMatch> match;

@@ -14,9 +14,10 @@ namespace
 using namespace GameTests;
 
 // The options the program has, as its help must list them.
-const std::vector<std::string> cOptions = {
-    "--headless",   "--window", "--size",       "--frames", "--fast", "--root",    "--save-frames",
-    "--save-every", "--log",    "--state-hash", "--host",   "--join", "--version", "--help"};
+const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
+                                           "--fast",     "--root",    "--save-frames", "--save-every",
+                                           "--log",      "--level",   "--state-hash",  "--host",
+                                           "--join",     "--version", "--help"};
 
 TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
 {
@@ -72,6 +73,8 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--join", "10.0.0.7:6210"}, {}, "--join is \"10.0.0.7:6210\""},
         {{"--host", "--join", "127.0.0.1:6210"}, {}, "--host and --join exclude each other"},
         {{"--host", "--window"}, {}, "--host and --join play headless"},
+        {{"--level="}, {}, "--level needs a level's name"},
+        {{"--host", "--level", "skirmish_level"}, {}, "--host and --join play the dev level"},
         {{"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=many"}, "GAVROLT_HEADLESS_CLOSE_FRAMES is \"many\""},
         {{"--headless"}, {"GAVROLT_HEADLESS_FAST_FRAMES=yes"}, "GAVROLT_HEADLESS_FAST_FRAMES is \"yes\""},
     };

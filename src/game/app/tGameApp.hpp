@@ -552,6 +552,12 @@ public:
     // left (logged), so that the front end does not start a level of its own.
     void fSetScriptLevelLoadsHeld(bool held) noexcept { mScriptLevelLoadsHeld = held ? 1 : 0; }
     bool fScriptLevelLoadsHeld() const noexcept { return mScriptLevelLoadsHeld != 0; }
+    // The level the front end's script starts (script "StartLevelRow"): the row of the level
+    // table Dev of the name the command line gave (`gavrolt --level NAME`). Without a name the
+    // first row; for a name the table lacks -1, after a line naming it, and the game ends with
+    // status 2.
+    void fSetStartLevel(std::string row) { mStartLevel = std::move(row); }
+    Ekr::s32 fStartLevelRow();
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mRoster.fPlayers(); }
     tPlayer* fFrontEndPlayer() const noexcept { return mRoster.fFrontEndPlayer(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept { return mRoster.fPlayerByUser(user); }
@@ -787,6 +793,7 @@ private:
     Ekr::s32 mDifficultyOverride = -1;
     Ekr::u32 mBotTakesEmptySeat = 0;
     Ekr::u32 mScriptLevelLoadsHeld = 0;
+    std::string mStartLevel;
     tPlayerPtr mBotSeat;
     tTimedCallbacks mTimedCallbacks;
     tOZMNetworkPtr mNetwork;

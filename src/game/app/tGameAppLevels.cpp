@@ -371,6 +371,28 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunc
     fRequestLevelLoad(record);
 }
 
+Ekr::s32 tGameApp::fStartLevelRow()
+{
+    if (mStartLevel.empty())
+    {
+        return 0;
+    }
+    constexpr Ekr::s32 cDevMapType = 5;
+    const tLevelTables tables = fLevelTables();
+    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(cDevMapType));
+    for (Ekr::s32 row = 0; row < rows; ++row)
+    {
+        if (tables.fLevelNameInTable(cDevMapType, row).fView() == mStartLevel)
+        {
+            return row;
+        }
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "gavrolt: --level names \"%s\", which is no level of the table Dev\n",
+                 mStartLevel.c_str());
+    fExitGame(2);
+    return -1;
+}
+
 void tGameApp::fReloadCurrentLevel()
 {
     mCurrentLevelLoadInfo.mHighestRewindableWaveIndex = -1;

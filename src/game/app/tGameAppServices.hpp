@@ -500,6 +500,8 @@ public:
     Ekr::s32 fDifficulty() override;
     Ekr::s32 fDifficultyOverride() override;
     void fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 amount, tUnitLogic& unit) override;
+    // Every player of the unit's team hears of its killer (its hero bot goes after it).
+    void fUnitLost(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker) override;
     Ekr::tEntity* fSpawnEffect(const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point,
                                Ekr::f32 scale) override;
     Ekr::tRefCounterPtr<tUnitHealthBar> fCreateHealthBar(tUnitLogic& unit) override;

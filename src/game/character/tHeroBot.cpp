@@ -8,6 +8,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -23,6 +24,9 @@ Ekr::tDevVarFloat gStandOffDistance("Gameplay_PlayerBot__HeroBot_StandOffDistanc
 Ekr::tDevVarFloat gPositionTolerance("Gameplay_PlayerBot__HeroBot_PositionTolerance", 1.5f);
 // Draws the hero-to-goal line and the goal's axes through the debug geometry.
 Ekr::tDevVarBool gDebugRender("Gameplay_PlayerBot_DebugRender", false);
+
+// The player bot's log group (LOG_GROUP_PLAYER_BOT, "--log PlayerBot"), which the bot's lines go to.
+constexpr Ekr::u32 cPlayerBotLog = 29;
 
 // The direction of d, or the zero vector for a length within 0.000001 of 0.
 Ekr::Math::tVec3f fDirection(const Ekr::Math::tVec3f& d)
@@ -144,6 +148,18 @@ void tHeroBot::fUpdateTargets()
     Ekr::Math::tMat3f hero = mHero->fGetMatrix();
     hero.fSetTranslation(mHero->fGetPosition());
     mGoalTransforms[0] = hero;
+    if (mTargetCount != 0 && mTargets[0].mEntity.fGetRawPtr() != mFirstTarget)
+    {
+        mFirstTarget = mTargets[0].mEntity.fGetRawPtr();
+        const Ekr::Math::tVec3f at = mTargets[0].mEntity->fGetPosition();
+        const Ekr::Math::tVec3f from = hero.fTranslation();
+        Ekr::fLogRaw(cPlayerBotLog, "Hero bot: goes after %s at %.2f %.2f %.2f from %.2f %.2f %.2f\n",
+                     mTargets[0].mEntity->fGetName(), at.x, at.y, at.z, from.x, from.y, from.z);
+    }
+    else if (mTargetCount == 0)
+    {
+        mFirstTarget = nullptr;
+    }
     if (mTargetCount != 0)
     {
         mGoalTransforms[1] = mTargets[0].mEntity->fGetMatrix();
@@ -169,6 +185,14 @@ void tHeroBot::fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look)
     }
     else
     {
+        // Where the hero stops short of its first target, once per arrival.
+        if (mArrived == 0 && mGoalMode == cGoalApproach && mTargetCount != 0)
+        {
+            const Ekr::Math::tVec3f at = hero.fTranslation();
+            const Ekr::f32 distance = (mGoalTransforms[1].fTranslation() - at).fLength();
+            Ekr::fLogRaw(cPlayerBotLog, "Hero bot: arrived at %.2f %.2f %.2f, %.2f from %s\n", at.x, at.y, at.z,
+                         distance, mTargets[0].mEntity->fGetName());
+        }
         mArrived = 1;
     }
     if (Ekr::tDebugDraw* const draw = gDebugRender ? Ekr::tDebugDraw::fInstance() : nullptr)

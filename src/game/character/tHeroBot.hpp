@@ -6,7 +6,9 @@
 // target and the killers of the player's team), and works out where the hero should stand:
 // short of the first target, or where it is without one. The hero's character asks it for its
 // sticks (movement and look) in place of a game controller's; shooting is left to the hero's
-// weapons.
+// weapons. Its lines go to the player bot's log group: "Hero bot: goes after NAME at X Y Z from
+// X Y Z" when its first target changes (the target's and the hero's positions), "Hero bot:
+// arrived at X Y Z, D from NAME" when the hero stops short of it.
 //
 // It is a simple goal logic, so the hero-bot scene's script may give it goals through
 // "GoalDriven". The hero's movement frame is the hero entity's own matrix. Main thread only.
@@ -99,5 +101,7 @@ private:
     tPlayerWeakPtr mPlayer;
     Ekr::tRefCounterPtr<Ekr::tEntity> mHero;
     tUserControllableCharacterLogic* mHeroLogic = nullptr;
+    // The first target the log last named (compared only, never followed).
+    const Ekr::tEntity* mFirstTarget = nullptr;
 };
 } // namespace Gav

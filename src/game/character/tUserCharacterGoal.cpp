@@ -59,8 +59,15 @@ bool tUserCharacterGoal::fSendToOwner(Ekr::u32 eventId, Ekr::tEventContext* cont
 
 bool tUserCharacterGoal::fControlledLocally() const
 {
-    return mCharacter != nullptr && mCharacter->fControllingPlayer() >= 0 &&
-           tUnitServices::fGet().fIsLocalUser(mCharacter->fControllingPlayer());
+    if (mCharacter == nullptr || mCharacter->fControllingPlayer() < 0)
+    {
+        return false;
+    }
+    // A player bot plays its user-less player on this machine: its hero bot gives the sticks a
+    // local user's controller would.
+    const tPlayer* const owner = mCharacter->fOwningPlayerPtr();
+    return tUnitServices::fGet().fIsLocalUser(mCharacter->fControllingPlayer()) ||
+           (owner != nullptr && owner->fPlayerBot() != nullptr);
 }
 
 void tUserCharacterGoal::fOnActivate()

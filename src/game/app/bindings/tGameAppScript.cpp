@@ -559,6 +559,11 @@ void fScriptSetUnitUpgradeProgressionTable(tGameApp* app, const Ekr::tFilePathPt
 {
     app->fSetUnitUpgradeProgressionTable(path);
 }
+Ekr::s32 fScriptStartLevelRow(tGameApp* app)
+{
+    return app->fStartLevelRow();
+}
+
 // Players: script holds each through its one instance, cut off when the player goes.
 tPlayer* fScriptFrontEndPlayer(tGameApp* app)
 {
@@ -812,6 +817,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
     app.fFunc("GameMode", &fScriptGameMode)
         .fProp("CurrentLevel", &fScriptCurrentLevelGet, &fScriptCurrentLevelSet)
         .fFunc("SpawningCurrentLevel", &fScriptSpawningCurrentLevel)
+        .fFunc("StartLevelRow", &fScriptStartLevelRow)
         .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
         .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
         .fFunc("PlayerCount", &fScriptPlayerCount)

@@ -123,6 +123,16 @@ void tGameUnitServices::fKillCredit(Ekr::s32 team, const tHitRecord& hit, Ekr::f
     mApp.fCreditKill(team, hit, amount, unit);
 }
 
+void tGameUnitServices::fUnitLost(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    mApp.fTeamPlayers(team, members);
+    for (tPlayer* const player : members)
+    {
+        player->fOnTeamUnitKilled(unit.fOwnerEntity(), attacker);
+    }
+}
+
 Ekr::s32 tGameUnitServices::fMainPlayerTeam()
 {
     return mApp.fPlayers().fCount() != 0 && mApp.fPlayers()[0] ? mApp.fPlayers()[0]->fTeam() : -1;

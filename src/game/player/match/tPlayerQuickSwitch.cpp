@@ -106,7 +106,9 @@ void tPlayer::fAdoptUnit(Ekr::tEntity* unit)
     if (type == UNIT_TYPE_INFANTRY || type == UNIT_TYPE_HERO)
     {
         host.fAdoptUnit(*this, *unit, tPlayerHost::tAdoption::cHero, false);
-        mHeroUnit = unit;
+        // A hero a script spawned for the player is the player's hero as a spawned one is: its
+        // player bot hears of it.
+        fSetHeroUnit(unit);
         if (mActionNode)
         {
             host.fAddNetUnitState(*this, *unit, tPlayerHost::tAdoption::cHero);

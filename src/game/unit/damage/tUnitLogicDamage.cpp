@@ -345,7 +345,13 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     fFireLevelEvent(cLevelEventDied);
     tUnitServices& host = tUnitServices::fGet();
     host.fKillCredit(hit.mSource.mTeam, hit, amount, *this);
-    host.fUnitLost(mTeam, *this, hit.mSource.mAttacker.fGetEntity());
+    // The attacker's link names the attacking unit's logic or its entity.
+    Ekr::tEntity* attacker = hit.mSource.mAttacker.fGetEntity();
+    if (attacker == nullptr && hit.mSource.mAttacker.fGet() != nullptr)
+    {
+        attacker = hit.mSource.mAttacker.fGet()->fOwnerEntity();
+    }
+    host.fUnitLost(mTeam, *this, attacker);
 }
 
 void tUnitLogic::fLeaveWaveSpawn(s32 killer)

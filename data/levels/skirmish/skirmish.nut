@@ -1,0 +1,134 @@
+// The skirmish level's script: its level logic registers the ground and the hero's spawn point,
+// puts the players' cameras at the level's camera point and, half a second in, gives each
+// player the sample hero at the spawn point. The sentry and the riflemen get their logics here;
+// the riflemen carry the skirmish rifle and fire at what comes within its reach. The match is
+// won 20 s into the level, after a line giving each hero's hit points. Its lines: "Skirmish:
+// hero I at X Z" as a hero comes, "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit
+// points".
+//@import gameflags.nut
+//@standard 0 OnSkirmishLevelCreate
+
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
+const cScriptLogGroup = 8
+// The unit's "UNIT_DESTROYED" level event (LEVEL_EVENT_UNIT_DESTROYED).
+const cUnitDestroyedEvent = 0
+// A unit's creation type "from a generator" (CREATIONTYPE_FROMGENERATOR): weapons take a unit
+// the level placed as a target only while a player steers it, so the level's soldiers count as
+// generated ones.
+const cFromGenerator = 3
+// The hero's scene, and the seconds into the level that the hero comes and the match ends.
+const cHeroScene = "units/hero/hero.ekrml"
+const cHeroComes = 0.5
+const cMatchEnds = 20.0
+
+class SkirmishLevelLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        ::LevelLogic.OnSpawn.call(this)
+        local level = OwnerEntity
+        local ground = level.FirstChildWithName("skirmish_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("skirmish_level_bounds"))
+        RegisterHeroSpawner(level.FirstChildWithName("skirmish_hero_spawn"))
+        RegisterCameraPoint(level.FirstChildWithName("skirmish_start_camera"))
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+}
+
+// Each player's hero: the sample hero spawned for the player (which takes it as its hero) and
+// moved to the level's spawn point.
+function SpawnTheHeroes(level)
+{
+    local spawn = level.FirstChildWithName("skirmish_hero_spawn")
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+    {
+        local hero = ::GameApp.GetPlayer(i).SpawnSelectableUnit(cHeroScene)
+        if (hero == null)
+            continue
+        hero.MoveToXForm(spawn.GetMatrix())
+        local at = hero.GetPosition()
+        LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
+    }
+}
+
+// The match's end: each player's hero's hit points (what the riflemen's hits left), then the win.
+function EndTheMatch(logic)
+{
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+    {
+        local hero = ::GameApp.GetPlayer(i).Hero()
+        if (hero != null)
+            LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " has " + hero.Logic.HitPoints + " of " + hero.Logic.MaxHitPoints + " hit points", false)
+    }
+    logic.SetMatchWon()
+}
+
+// A soldier of the level: standing where it is placed, of the team given; a destroyed one says
+// so and leaves the level.
+class SkirmishSoldierLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = SkirmishMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        // It stands: the dummy goal keeps its run blend at idle.
+        MasterGoal = DummyInfantryGoal()
+        // Its weapons look for targets whenever it draws anew (a soldier's draw enables them
+        // half the time).
+        SetRandomlyEnabledTargettingChance(1.0)
+        RegisterForLevelEvent(cUnitDestroyedEvent, OnSkirmishSoldierDestroyed)
+    }
+}
+
+class SkirmishMotionMap extends Anim.MotionMap
+{
+}
+
+function OnSkirmishSoldierDestroyed(unit)
+{
+    LogOutput(cScriptLogGroup, "Skirmish: " + unit.OwnerEntity.GetName() + " destroyed", false)
+    unit.OwnerEntity.Delete()
+}
+
+function MakeSoldier(entity, unit, team)
+{
+    local logic = SkirmishSoldierLogic()
+    logic.SetUnitID(unit)
+    logic.SetCountry("vardia")
+    logic.Team = team
+    logic.CreationType = cFromGenerator
+    entity.Logic = logic
+    return logic
+}
+
+// The sentry: of the players' team (0), unarmed; it takes ten hits, so that it falls seconds
+// after the hero has come.
+function OnSkirmishSentryCreate(entity)
+{
+    MakeSoldier(entity, "SKIRMISH_SENTRY", 0)
+}
+
+// A rifleman: of the enemy (team 1), with the skirmish rifle in bank 0 of station 0, fired from
+// the soldier's right hand.
+function OnSkirmishRiflemanCreate(entity)
+{
+    local logic = MakeSoldier(entity, "SOLDIER", 1)
+    logic.WeaponStation(0).Bank(0).AddWeapon("SKIRMISH_RIFLE", "r_prop")
+}
+
+function OnSkirmishLevelCreate(entity)
+{
+    local logic = SkirmishLevelLogic()
+    entity.Logic = logic
+    GameApp.AddTimedCallback(cHeroComes, function() : (entity) { SpawnTheHeroes(entity) })
+    GameApp.AddTimedCallback(cMatchEnds, function() : (logic) { EndTheMatch(logic) })
+}
