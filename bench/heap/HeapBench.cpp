@@ -237,5 +237,5 @@ int main(int argc, char** argv)
         ratios.push_back({interfaceLabels[t], "BM_GlobalHeapInterface" + suffix, cReference + suffix});
     }
     ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
-    return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 5);
+    return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 7);
 }

@@ -2,7 +2,6 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/alloc/tHeap.hpp"
-#include "engine/base/core/tNeverDestroyed.hpp"
 
 #include <cstdio>
 #include <new>
@@ -41,13 +40,6 @@ tAllocStamp& tAllocStamp::operator=(const tAllocStamp& other) noexcept
 tAllocStamp::~tAllocStamp()
 {
     fFreeUserString();
-}
-
-const tAllocStamp& tAllocStamp::fNoContext() noexcept
-{
-    static tNeverDestroyed<tAllocStamp> stamp("INVALID TYPE", "src/engine/base/tAllocStamp.cpp", __LINE__,
-                                              "No Context", 0u);
-    return stamp.fGet();
 }
 
 void tAllocStamp::fFreeUserString() noexcept

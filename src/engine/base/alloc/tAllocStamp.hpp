@@ -25,8 +25,8 @@ public:
     {
         const char* mText;
     };
-    tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
-                tBorrowedText userText) noexcept
+    constexpr tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
+                          tBorrowedText userText) noexcept
         : mType(type), mFile(file), mLine(line), mContext(context), mSize(size),
           mBorrowedUserText(userText.mText)
     {
@@ -35,7 +35,8 @@ public:
     tAllocStamp& operator=(const tAllocStamp& other) noexcept;
     ~tAllocStamp();
 
-    // The stamp of nearly every allocation that does not build its own.
+    // The stamp of nearly every allocation that does not build its own: a constant, so that a
+    // heap call that passes it costs no call and no check of a first use.
     static const tAllocStamp& fNoContext() noexcept;
 
     // Graphics and resource code point this at their own stamp around an allocation; no heap
@@ -70,6 +71,31 @@ private:
     template <typename tSink>
     void fWriteLines(const char* indent, tSink&& sink) const;
 };
+
+namespace AllocStampDetail
+{
+// The stamp of fNoContext, built at compile time and never destroyed: code that runs during exit
+// still passes it.
+struct tNoContextStamp
+{
+    constexpr tNoContextStamp() noexcept
+        : mStamp("INVALID TYPE", "src/engine/base/tAllocStamp.cpp", 48, "No Context", 0u,
+                 tAllocStamp::tBorrowedText{nullptr})
+    {
+    }
+    ~tNoContextStamp() {}
+    union
+    {
+        tAllocStamp mStamp;
+    };
+};
+inline constinit const tNoContextStamp gNoContext;
+} // namespace AllocStampDetail
+
+inline const tAllocStamp& tAllocStamp::fNoContext() noexcept
+{
+    return AllocStampDetail::gNoContext.mStamp;
+}
 
 // Points `tAllocStamp::gCurrent` at a stamp for a scope, and back at the default stamp when the
 // scope ends.

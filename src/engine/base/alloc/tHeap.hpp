@@ -6,6 +6,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
 
+#include <atomic>
 #include <cstddef>
 
 namespace Ekr
@@ -36,10 +37,14 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* block) noexcept;
 
-    // The global heap, built on first use together with the named allocators (defined with the
-    // heaps, in memory/tGlobalHeap.cpp).
-    static tHeap* fInstance() noexcept;
-    static bool fInstanceExists() noexcept;
+    // The global heap, built on first use together with the named allocators (built with the
+    // heaps, in memory/tGlobalHeap.cpp). Once built it costs a load, no call.
+    static tHeap* fInstance() noexcept
+    {
+        tHeap* heap = sInstance.load(std::memory_order_acquire);
+        return heap != nullptr ? heap : fBuildInstance();
+    }
+    static bool fInstanceExists() noexcept { return sInstance.load(std::memory_order_acquire) != nullptr; }
 
     virtual void* fAlloc(u32 size, const tAllocStamp& stamp) = 0;
     virtual void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) = 0;
@@ -64,7 +69,13 @@ public:
     const char* fName() const noexcept { return mName; }
 
 protected:
+    // The global heap once built; set by the global heap as it is built.
+    static inline constinit std::atomic<tHeap*> sInstance{nullptr};
+
     const char* mName;
+
+private:
+    static tHeap* fBuildInstance() noexcept;
 };
 
 // Bytes as megabytes (bytes times 2^-20).

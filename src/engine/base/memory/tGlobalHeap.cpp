@@ -189,7 +189,7 @@ tGlobalHeap::~tGlobalHeap()
         // Each thread frees its own cache once it finds it orphaned, or when it ends.
         for (tThreadCache* cache = mCaches; cache != nullptr; cache = cache->mNextInHeap)
         {
-            cache->mHeap = nullptr;
+            cache->mHeap.store(nullptr, std::memory_order_relaxed);
         }
         mCaches = nullptr;
         fDropOrphans();
@@ -207,7 +207,7 @@ void tGlobalHeap::fDropOrphans() noexcept
     for (tThreadCache** link = &tsCaches; *link != nullptr;)
     {
         tThreadCache* cache = *link;
-        if (cache->mHeap == nullptr)
+        if (cache->mHeap.load(std::memory_order_relaxed) == nullptr)
         {
             *link = cache->mNextInThread;
             fFreeCache(cache);
@@ -267,7 +267,7 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     tCloser.mArmed = true;
     std::lock_guard<std::mutex> lock(fCacheLock());
     fDropOrphans();
-    cache->mHeap = this;
+    cache->mHeap.store(this, std::memory_order_relaxed);
     cache->mNextInHeap = mCaches;
     mCaches = cache;
     cache->mNextInThread = tsCaches;
@@ -482,7 +482,7 @@ void tGlobalHeap::fCloseThreadCaches() noexcept
     while (tThreadCache* cache = tsCaches)
     {
         tsCaches = cache->mNextInThread;
-        if (tGlobalHeap* heap = cache->mHeap)
+        if (tGlobalHeap* heap = cache->mHeap.load(std::memory_order_relaxed))
         {
             heap->fGiveBack(*cache);
             tThreadCache** link = &heap->mCaches;
@@ -561,6 +561,7 @@ tGlobalHeap& tGlobalHeap::fBuildGlobal() noexcept
         static tNeverDestroyed<tMallocHeap> fallback("tHeap::fInstance Large Alloc Fallback (tMallocHeap)");
         static tNeverDestroyed<tGlobalHeap> globalHeap("tGlobalHeap", &fallback.fGet());
         sGlobal.store(&globalHeap.fGet(), std::memory_order_release);
+        sInstance.store(&globalHeap.fGet(), std::memory_order_release);
         // The named allocators live in the global heap, which is now ready.
         Allocators::fInit();
         return &globalHeap.fGet();
@@ -568,14 +569,9 @@ tGlobalHeap& tGlobalHeap::fBuildGlobal() noexcept
     return *built;
 }
 
-tHeap* tHeap::fInstance() noexcept
+tHeap* tHeap::fBuildInstance() noexcept
 {
     return &tGlobalHeap::fGlobal();
-}
-
-bool tHeap::fInstanceExists() noexcept
-{
-    return tGlobalHeap::sGlobal.load(std::memory_order_acquire) != nullptr;
 }
 
 void fAppendMegabytes(tFixedString& text, u64 bytes) noexcept

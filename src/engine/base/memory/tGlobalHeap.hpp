@@ -36,15 +36,19 @@ public:
             tMagazine* mLoaded;
             tMagazine* mSpare;
             std::atomic<u32> mSpareCount;
+            // A bin to a cache line: its index is a shift, and no two bins share a line.
+            u8 mPadding[20];
         };
 
         u64 mSerial;
-        // Null once the heap is gone; changed under the cache lock.
-        tGlobalHeap* mHeap;
+        // Null once the heap is gone; changed under the cache lock. The fast paths tell their
+        // cache by it: a heap made at the address of one gone finds the old cache's null.
+        std::atomic<tGlobalHeap*> mHeap;
         tThreadCache* mNextInThread;
         tThreadCache* mNextInHeap;
         tBin mBins[cPoolCount];
     };
+    static_assert(sizeof(tThreadCache::tBin) == 64);
 
     tGlobalHeap(const char* name, tHeap* fallback) noexcept;
     // Only heaps made for a while (tests) are destroyed; no thread may use the heap then.
@@ -77,7 +81,7 @@ public:
             return;
         }
         tThreadCache* cache = tsCaches;
-        if (cache == nullptr || cache->mSerial != mSerial) [[unlikely]]
+        if (cache == nullptr || cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
         {
             fFreeUncached(static_cast<u32>(pool), block);
             return;
@@ -130,18 +134,26 @@ private:
     void* fAllocPooled(u32 pool) noexcept
     {
         tThreadCache* cache = tsCaches;
-        if (cache == nullptr || cache->mSerial != mSerial) [[unlikely]]
+        if (cache == nullptr || cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
         {
             return fAllocUncached(pool);
         }
         tThreadCache::tBin& bin = cache->mBins[pool];
         void** top = bin.mTop.load(std::memory_order_relaxed);
-        if (top == bin.mBase.load(std::memory_order_relaxed)) [[unlikely]]
+        void** const base = bin.mBase.load(std::memory_order_relaxed);
+        if (top == base) [[unlikely]]
         {
             return fAllocEmpty(*cache, pool);
         }
         --top;
         bin.mTop.store(top, std::memory_order_relaxed);
+        // The block the next request of this size gets is fetched for writing while the caller
+        // fills this one: most blocks are written at once, and a slot that waited in the cache
+        // has often left the first-level cache.
+        if (top != base)
+        {
+            __builtin_prefetch(top[-1], 1, 3);
+        }
         return *top;
     }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,6 +266,25 @@ TEST(GlobalHeapLifetime, AThreadOutlivingItsHeap)
     delete first;
     gone.set_value();
     worker.join();
+}
+
+TEST(GlobalHeapLifetime, AHeapMadeWhereTheLastOneWas)
+{
+    // The thread's cache of the first heap is still in front when the second is made at the same
+    // address: the second must not take it for its own.
+    tMallocHeap fallback("fallback");
+    void* storage = ::operator new(sizeof(tGlobalHeap), std::align_val_t(alignof(tGlobalHeap)));
+    auto* first = ::new (storage) tGlobalHeap("first", &fallback);
+    first->fFree(first->fAlloc(32, fStamp()));
+    first->~tGlobalHeap();
+    auto* second = ::new (storage) tGlobalHeap("second", &fallback);
+    void* block = second->fAlloc(32, fStamp());
+    EXPECT_EQ(second->fLiveCount(2), 1);
+    EXPECT_GT(second->fPool(2).fLiveCount(), 0) << "the block came from the second heap's pool";
+    second->fFree(block);
+    EXPECT_EQ(second->fLiveCount(2), 0);
+    second->~tGlobalHeap();
+    ::operator delete(storage, std::align_val_t(alignof(tGlobalHeap)));
 }
 
 TEST(EFAHeap, FreedBlocksWaitForTheirExactSize)

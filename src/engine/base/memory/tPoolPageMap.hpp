@@ -49,22 +49,21 @@ public:
         }
         const u64 word =
             leaf->mWords[(at >> cGranuleBits) & (cLeafWords - 1)].load(std::memory_order_acquire);
+        // Without branches, since blocks of one pool fall on either side of a granule at random:
+        // the end offset of an empty low part is 0 and the tag of an empty high part is 0, so that
+        // an address in neither page comes out as tag 0, cNoPool.
         const u64 offset = at & (cGranuleBytes - 1);
-        if (offset < (word & cOffsetMask) && (word >> cLowPoolShift & 0xFF) != 0)
-        {
-            return static_cast<s32>((word >> cLowPoolShift & 0xFF) - 1);
-        }
-        if (offset >= (word >> cHighStartShift & cOffsetMask) && (word >> cHighPoolShift & 0xFF) != 0)
-        {
-            return static_cast<s32>((word >> cHighPoolShift & 0xFF) - 1);
-        }
-        return cNoPool;
+        const u64 inLow = u64(0) - u64(offset < (word & cOffsetMask));
+        const u64 inHigh = u64(0) - u64(offset >= (word >> cHighStartShift & cOffsetMask));
+        const u64 tag = ((word >> cLowPoolShift & inLow) | (word >> cHighPoolShift & inHigh & ~inLow)) & 0xFF;
+        return static_cast<s32>(tag) - 1;
     }
 
 private:
     // A word: the end offset of the page that ends in the granule (bits 0-19) and its pool + 1
     // (bits 20-27), the start offset of the page that starts in it (bits 32-51) and its pool + 1
-    // (bits 52-59). Pool 0 in the word means no such page.
+    // (bits 52-59); bits 28-31 and 60-63 stay 0. Pool 0 in the word means no such page, and a low
+    // part's end offset is never 0 (a page that ends at a granule's start ends in the one before).
     static constexpr u32 cAddressBits = 48;
     static constexpr u32 cLeafShift = 32;
     static constexpr u32 cLeafWords = 1u << (cLeafShift - cGranuleBits);
