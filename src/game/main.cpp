@@ -511,6 +511,7 @@ int main(int argc, char** argv)
             }
             if (match && !(session && session->fFailed()))
             {
+                match->fHoldExit(session && session->fHoldsTheEnd());
                 match->fOnFrame(*app);
             }
         });

@@ -327,10 +327,26 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 std::fflush(stdout);
                 std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
                              static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
-                mStep = tStep::cEnded;
+                // The host's end goes out with the network's next frames; the client ends with it.
+                if (mHost)
+                {
+                    fNextStep(tStep::cHolding);
+                }
+                else
+                {
+                    mStep = tStep::cEnded;
+                }
             }
             break;
         }
+        case tStep::cHolding:
+            if (fOtherMachine(*network) == -1 || fOverdue(cEndHoldLimit))
+            {
+                std::fprintf(stderr, "Co-op host: %s\n",
+                             fOtherMachine(*network) == -1 ? "the client has left" : "the client is still in the game");
+                mStep = tStep::cEnded;
+            }
+            break;
         default:
             break;
     }

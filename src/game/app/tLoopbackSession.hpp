@@ -44,6 +44,8 @@ public:
     static constexpr std::chrono::seconds cStartLimit{20};
     static constexpr std::chrono::seconds cSearchLimit{15};
     static constexpr std::chrono::seconds cJoinerLimit{120};
+    // The host's hold after its match's end, for its end to reach the other machine.
+    static constexpr std::chrono::seconds cEndHoldLimit{10};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -67,6 +69,9 @@ public:
     void fOnFrame(tGameApp& app);
 
     bool fFailed() const noexcept { return mStep == tStep::cFailed; }
+    // The host's match has ended and the other machine is still in the session: the game goes
+    // on until it has left (it had the end) or the hold's limit.
+    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
     // "Co-op host: units spawned 16 killed 16 goalbox 100": the level's wave units and the
     // playing team's goal box, as this process saw them at the match's end.
     static std::string fCoopLine(bool host, tLevelLogic& level);
@@ -81,6 +86,7 @@ private:
         cSearching,
         cJoined,
         cInMatch,
+        cHolding,
         cEnded,
         cFailed,
     };
