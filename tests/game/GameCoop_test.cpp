@@ -3,7 +3,7 @@
 // 127.0.0.1:PORT`, each in a tree of its own with the sample data. The host is authoritative:
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
-// the host playing to the end.
+// the host playing to the end, and a host that goes away ends its client with status 3.
 
 #include "GameTree.hpp"
 
@@ -218,5 +218,34 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
     EXPECT_EQ(hostView.mSpawned, 16) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
+}
+
+// The host is killed once its match runs: the client hears that its host left, says so in one
+// line and ends with status 3, without a result line (nothing decided its match).
+TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting = std::async(
+        std::launch::async,
+        [&]
+        {
+            TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
+            run.mSignalWhen = "Co-op host: the match runs";
+            run.mSignal = SIGKILL;
+            return TestSupport::fRunChild(run);
+        });
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    EXPECT_TRUE(host.fSignalled()) << host.mErrors;
+    EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"gavrolt: the host left the match before its end"}), 1)
+        << client.mErrors;
+    EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
 }
 } // namespace

@@ -12,8 +12,8 @@
 //
 // The host is 127.0.0.1 on the game's port, its LAN module listening for searches on the port
 // after it; a joiner binds 127.0.0.2 (the LAN module's searches go to 127.0.0.1). What fails
-// (no network, no host found, nobody joined in time) ends the program with status 3 and one
-// line on standard error.
+// (no network, no host found, nobody joined in time, the host gone before its match's end)
+// ends the program with status 3 and one line on standard error.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -46,6 +46,9 @@ public:
     static constexpr std::chrono::seconds cJoinerLimit{120};
     // The host's hold after its match's end, for its end to reach the other machine.
     static constexpr std::chrono::seconds cEndHoldLimit{10};
+    // A client whose host sent no replicated state for this long (the host sends its level's
+    // clock at least every 5 s) takes it as gone: a host that died is not always reported.
+    static constexpr std::chrono::seconds cHostSilenceLimit{15};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -110,6 +113,9 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The replicated-state packets counted so far, and when the count last grew.
+    Ekr::u32 mHeardPackets = 0;
+    std::chrono::steady_clock::time_point mHeardAt;
     // The Steam stand-in's lobby folder this process made; removed with the session.
     std::string mLobbyFolder;
 };
