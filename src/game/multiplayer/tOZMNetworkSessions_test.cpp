@@ -1212,8 +1212,63 @@ public:
         }
         return nullptr;
     }
+    // Another machine's seat gets a player of its own, bound to the seat's remote user.
+    tPlayer* fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 team) override
+    {
+        mPlayers.emplace_back(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(&user)));
+        mPlayers.back()->fSetTeam(team);
+        return mPlayers.back().fGetRawPtr();
+    }
     std::vector<tPlayerPtr> mPlayers;
 };
+
+// A seat of another machine that the application seats: its record keeps the player (of the
+// seat's team, with the seat's remote user), the player holds its machine's copy of its root
+// once the streams are made, the set-up offers that seat nothing more, and leaving the session
+// unbinds it.
+TEST(tOZMNetworkPlayers, ARemoteSeatsPlayerHoldsItsMachinesRoot)
+{
+    tPlayersSide side;
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    network.fSetLocalMachineIds(1, 1);
+    tLobbyInfo lobby{tLobbyInfo::cGameLobby};
+    lobby.mHostMachineId = 2;
+    lobby.mSlots[0] = fSlot(2, 300);
+    lobby.mSlots[1] = fSlot(2, 200, 1);
+    lobby.mSlots[1].mTeam = 1;
+    lobby.mSlots[0].mTeam = 0;
+    network.fAttachSlotPlayers(lobby);
+    ASSERT_EQ(network.fSlotPlayers().size(), 2u);
+    ASSERT_EQ(side.mPlayers.size(), 2u);
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tSessionPlayer& record = *network.fSlotPlayers()[i];
+        EXPECT_EQ(record.mPlayer.fGetRawPtr(), side.mPlayers[i].fGetRawPtr()) << i;
+        EXPECT_EQ(record.mPlayer->fUserPtr(), record.mUser.fGetRawPtr()) << i;
+        EXPECT_EQ(record.mPlayer->fTeam(), Ekr::s32(i)) << i;
+    }
+    network.fCreateCommandStreams(5);
+    ASSERT_EQ(network.fPeerLists().size(), 1u);
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tSessionPlayer& record = *network.fSlotPlayers()[i];
+        const tPlayerActionNode* const root =
+            tOZMNetwork::fPlayerRoot(network.fPeerLists()[0], Ekr::u16(record.mPlayerId));
+        ASSERT_NE(root, nullptr) << i;
+        EXPECT_FALSE(root->fIsAuthority()) << i;
+        EXPECT_EQ(record.mPlayer->fActionNode(), root) << i;
+    }
+    EXPECT_EQ(network.fSeatPlayersWithoutUser(), 0u);
+    EXPECT_TRUE(side.mRemoteSeatsAsked.empty());
+    network.fRemoveSlotPlayers(2);
+    EXPECT_EQ(side.mPlayers[0]->fUserPtr(), nullptr) << "a remote player loses its user";
+}
 
 // The manager's players are the application's: its users' players, the game host's first slot's
 // and those of the game lobby's occupied slots in slot order, each by the slot's platform id.
