@@ -1270,6 +1270,51 @@ TEST(tOZMNetworkPlayers, ARemoteSeatsPlayerHoldsItsMachinesRoot)
     EXPECT_EQ(side.mPlayers[0]->fUserPtr(), nullptr) << "a remote player loses its user";
 }
 
+// A changed online session refreshes what the manager keeps of each local user's platform
+// state: its player's account status (0, unknown, for a user without online services) and
+// platform pair (known and linked: 1, 1), its local slot's status with it. A user whose
+// player the application does not know keeps its values.
+TEST(tOZMNetworkPlayers, TheOnlineSessionsChangeRefreshesTheUsersPlatformState)
+{
+    tPlayersSide side;
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    tPlayer& own = side.fAdd(100);
+    tOZMNetwork::tLocalPlayer first = fPlayer(own.fUserPtr(), 100, u"Al");
+    first.mAccountStatus = 2;
+    network.fOnLocalUserAdded(first);
+    const Ekr::tRefCounterPtr<Ekr::tUser> stranger(new Ekr::tUser(false));
+    tOZMNetwork::tLocalPlayer second = fPlayer(stranger.fGetRawPtr(), 200, u"Bo");
+    second.mAccountStatus = 1;
+    second.mPlatformState[0] = 1;
+    network.fOnLocalUserAdded(second);
+    own.fPlatformLinkState() = true;
+    network.fRefreshPlatformState();
+    ASSERT_NE(network.fLocalUser(0), nullptr);
+    EXPECT_EQ(network.fLocalUser(0)->mAccountStatus, 0);
+    EXPECT_EQ(network.fLocalUser(0)->mPlatformState[0], 1u);
+    EXPECT_EQ(network.fLocalUser(0)->mPlatformState[1], 1u);
+    ASSERT_NE(network.fLocalUser(1), nullptr);
+    EXPECT_EQ(network.fLocalUser(1)->mAccountStatus, 1);
+    EXPECT_EQ(network.fLocalUser(1)->mPlatformState[0], 1u);
+    std::vector<Ekr::s32> statuses;
+    for (const tLobbySlot& slot : network.fLocalLobby().mSlots)
+    {
+        if (slot.fIsOccupied())
+        {
+            statuses.push_back(slot.mAccountStatus);
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<Ekr::s32>{0, 1}));
+    network.fOnLocalUserRemoved(stranger.fGetRawPtr());
+    network.fOnLocalUserRemoved(own.fUserPtr());
+}
+
 // The manager's players are the application's: its users' players, the game host's first slot's
 // and those of the game lobby's occupied slots in slot order, each by the slot's platform id.
 TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
