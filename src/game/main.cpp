@@ -527,6 +527,7 @@ int main(int argc, char** argv)
             }
             if (match && !(session && session->fFailed()))
             {
+                match->fHoldExit(session && session->fHoldsTheEnd());
                 match->fOnFrame(*app);
             }
         });

@@ -3,7 +3,7 @@
 // 127.0.0.1:PORT`, each in a tree of its own with the sample data. The host is authoritative:
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
-// the host playing to the end.
+// the host playing to the end, and a host that goes away ends its client with status 3.
 
 #include "GameTree.hpp"
 
@@ -95,6 +95,7 @@ struct tView
     long mKilled = -1;
     long mCoopGoalBox = -1;
     std::string mOutcome;
+    double mTime = -1.0;
     long mGoalBox = -1;
 };
 
@@ -103,7 +104,7 @@ tView fView(const std::string& output)
     static const std::regex cCoop(
         "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
     static const std::regex cResult(
-        "(won|lost) score [0-9]+ medal [a-z]+ time [0-9.]+ kills [0-9]+ goalbox ([0-9]+)\n");
+        "(won|lost) score [0-9]+ medal [a-z]+ time ([0-9.]+) kills [0-9]+ goalbox ([0-9]+)\n");
     tView view;
     std::smatch parts;
     if (std::regex_search(output, parts, cCoop))
@@ -116,13 +117,16 @@ tView fView(const std::string& output)
     if (std::regex_search(output, parts, cResult))
     {
         view.mOutcome = parts[1];
-        view.mGoalBox = std::stol(parts[2]);
+        view.mTime = std::stod(parts[2]);
+        view.mGoalBox = std::stol(parts[3]);
     }
     return view;
 }
 
 // The dev level's three waves bring 3, 5 and 8 soldiers; the host's match decides, and the
-// client, which joined before the start, saw every one of them come and the same end.
+// client, which joined before the start, sees the same end: its match
+// ends when the host's end arrives, with the host's outcome and goal box, at the host's level
+// time (the score, medal and kills are each seat's own).
 TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 {
     const int port = fFreeGamePort();
@@ -150,8 +154,14 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_EQ(hostView.mSpawned, 16);
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
-    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
-    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    EXPECT_EQ(clientView.mGoalBox, hostView.mGoalBox);
+    // The client's clock is the host's; its end may come a frame (1/60 s) after the host's.
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1) << host.mErrors;
+    // The wave units are each machine's own simulation, and the client's started with its own
+    // level, a little later than the host's: at the host's end it has seen no more than the host.
+    EXPECT_LE(clientView.mSpawned, hostView.mSpawned);
+    EXPECT_LE(clientView.mKilled, clientView.mSpawned);
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
     // What the client saw came with the host's replicated state.
@@ -208,5 +218,34 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
     EXPECT_EQ(hostView.mSpawned, 16) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
+}
+
+// The host is killed once its match runs: the client hears that its host left, says so in one
+// line and ends with status 3, without a result line (nothing decided its match).
+TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting = std::async(
+        std::launch::async,
+        [&]
+        {
+            TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
+            run.mSignalWhen = "Co-op host: the match runs";
+            run.mSignal = SIGKILL;
+            return TestSupport::fRunChild(run);
+        });
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    EXPECT_TRUE(host.fSignalled()) << host.mErrors;
+    EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"gavrolt: the host left the match before its end"}), 1)
+        << client.mErrors;
+    EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
 }
 } // namespace

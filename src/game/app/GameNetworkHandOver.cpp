@@ -75,6 +75,20 @@ tPlayer* tGameNetworkAppSide::fSeatPlayerWithoutUser(Ekr::s32 /*playerId*/, Ekr:
     return seat.fGetRawPtr();
 }
 
+tPlayer* tGameNetworkAppSide::fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 team)
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (app == nullptr)
+    {
+        return nullptr;
+    }
+    const tPlayerPtr seat = app->fNewSeatPlayer();
+    seat->fSetTeam(team);
+    seat->fSetUser(&user);
+    mRemoteSeats.push_back(seat);
+    return seat.fGetRawPtr();
+}
+
 struct tGameNetworkAppSide::tReplay
 {
     tPlayerActionNodePtr mRoot;

@@ -22,8 +22,10 @@ class tGameNetworkAppSide final : public tNetworkAppSide
 public:
     tPlayer* fPlayerOfUser(const Ekr::tUser* user) const override;
     tPlayer* fPlayerOfPlatformId(Ekr::u64 platformId) const override;
-    // The application keeps no players for remote seats: their records hold the remote user.
-    tPlayer* fSeatRemotePlayer(Ekr::tUser&) override { return nullptr; }
+    // Another machine's seat: a player of the seat's team made as the bot seat is, in no
+    // roster, bound to the remote user; the seat's record keeps it, and what it does comes
+    // from its machine's root (its build actions replayed here).
+    tPlayer* fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 team) override;
     // A seat without a user: this machine's bot seat (once it holds no root), else for another
     // machine's seat a player of the seat's team made as the bot seat is, in no roster, which
     // the seat's record keeps.

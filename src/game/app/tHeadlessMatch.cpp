@@ -148,8 +148,17 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
 
 void tHeadlessMatch::fOnFrame(tGameApp& app)
 {
+    if (mEnded)
+    {
+        if (!mExitHeld && !mExited)
+        {
+            mExited = true;
+            app.fExitGame(0);
+        }
+        return;
+    }
     tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
-    if (mEnded || level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
+    if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
     {
         return;
     }
@@ -175,7 +184,11 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mEnded = true;
         std::printf("%s\n", fResultLine(app, *level).c_str());
         std::fflush(stdout);
-        app.fExitGame(0);
+        if (!mExitHeld)
+        {
+            mExited = true;
+            app.fExitGame(0);
+        }
     }
 }
 } // namespace Gav

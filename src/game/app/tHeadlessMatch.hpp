@@ -28,6 +28,8 @@ public:
     // Once a frame: the hash lines of the seconds the level's time has passed, then, once the
     // level's match has ended, the result line and the game's end.
     void fOnFrame(tGameApp& app);
+    // While held, the match's end prints its result line but does not end the game yet.
+    void fHoldExit(bool held) noexcept { mExitHeld = held; }
 
     // FNV-1a (64 bits) over the level's units in their registration order (position, hit
     // points, destroyed), the projectiles below the scene graph's root in tree order
@@ -43,6 +45,8 @@ public:
 private:
     bool mStateHashes;
     bool mEnded = false;
+    bool mExitHeld = false;
+    bool mExited = false;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;
     const tLevelLogic* mLevel = nullptr;

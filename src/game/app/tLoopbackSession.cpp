@@ -312,6 +312,27 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
         case tStep::cInMatch:
         {
             tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            // The host's machine left the game session before its match's end reached this one:
+            // the manager has left the match (and told the session object, whose message box says
+            // so); nothing decides this match any more.
+            const bool open = level == nullptr || level->mMatchEnded == 0;
+            if (!mHost && open && network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby))
+            {
+                fFail(app, "the host left the match before its end");
+                break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream); heard != mHeardPackets || !mPlaying)
+            {
+                mHeardPackets = heard;
+                mHeardAt = now;
+            }
+            else if (!mHost && open && now - mHeardAt > cHostSilenceLimit)
+            {
+                fFail(app, "the host left the match before its end (nothing heard from it for " +
+                               std::to_string(cHostSilenceLimit.count()) + " s)");
+                break;
+            }
             if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
             {
                 break;
@@ -327,10 +348,26 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 std::fflush(stdout);
                 std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
                              static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
-                mStep = tStep::cEnded;
+                // The host's end goes out with the network's next frames; the client ends with it.
+                if (mHost)
+                {
+                    fNextStep(tStep::cHolding);
+                }
+                else
+                {
+                    mStep = tStep::cEnded;
+                }
             }
             break;
         }
+        case tStep::cHolding:
+            if (fOtherMachine(*network) == -1 || fOverdue(cEndHoldLimit))
+            {
+                std::fprintf(stderr, "Co-op host: %s\n",
+                             fOtherMachine(*network) == -1 ? "the client has left" : "the client is still in the game");
+                mStep = tStep::cEnded;
+            }
+            break;
         default:
             break;
     }

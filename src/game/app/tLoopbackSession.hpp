@@ -12,8 +12,8 @@
 //
 // The host is 127.0.0.1 on the game's port, its LAN module listening for searches on the port
 // after it; a joiner binds 127.0.0.2 (the LAN module's searches go to 127.0.0.1). What fails
-// (no network, no host found, nobody joined in time) ends the program with status 3 and one
-// line on standard error.
+// (no network, no host found, nobody joined in time, the host gone before its match's end)
+// ends the program with status 3 and one line on standard error.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -44,6 +44,11 @@ public:
     static constexpr std::chrono::seconds cStartLimit{20};
     static constexpr std::chrono::seconds cSearchLimit{15};
     static constexpr std::chrono::seconds cJoinerLimit{120};
+    // The host's hold after its match's end, for its end to reach the other machine.
+    static constexpr std::chrono::seconds cEndHoldLimit{10};
+    // A client whose host sent no replicated state for this long (the host sends its level's
+    // clock at least every 5 s) takes it as gone: a host that died is not always reported.
+    static constexpr std::chrono::seconds cHostSilenceLimit{15};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -67,6 +72,9 @@ public:
     void fOnFrame(tGameApp& app);
 
     bool fFailed() const noexcept { return mStep == tStep::cFailed; }
+    // The host's match has ended and the other machine is still in the session: the game goes
+    // on until it has left (it had the end) or the hold's limit.
+    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
     // "Co-op host: units spawned 16 killed 16 goalbox 100": the level's wave units and the
     // playing team's goal box, as this process saw them at the match's end.
     static std::string fCoopLine(bool host, tLevelLogic& level);
@@ -81,6 +89,7 @@ private:
         cSearching,
         cJoined,
         cInMatch,
+        cHolding,
         cEnded,
         cFailed,
     };
@@ -104,6 +113,9 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The replicated-state packets counted so far, and when the count last grew.
+    Ekr::u32 mHeardPackets = 0;
+    std::chrono::steady_clock::time_point mHeardAt;
     // The Steam stand-in's lobby folder this process made; removed with the session.
     std::string mLobbyFolder;
 };

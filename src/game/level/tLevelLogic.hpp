@@ -180,8 +180,15 @@ public:
     // The nuke sound state and its exposure boost.
     void fNukeAudioState();
     // Ends the match once: quit leaves progression and victory flags alone; outcome 0 makes
-    // every player victorious, 1 none, 2 keeps their flags. A repeated call only reports.
+    // every player victorious, 1 none, 2 keeps their flags. A repeated call only reports. In a
+    // networked match the machine owning the level's replicated root sends its end on; a copy
+    // (a member of a session another machine hosts) holds its own simulation's end (a quit
+    // excepted) until the owner's arrives.
     void fEndMatch(bool quit, Ekr::s32 outcome);
+    // The owner's end reached this copy: the match ends with the owner's outcome.
+    void fFollowMatchEnd(bool quit, bool won);
+    // The copy's own simulation ended the match, which waits for the owner's end.
+    bool fMatchEndHeld() const noexcept { return mMatchEndHeld; }
     // Called once by the goal box whose first lethal hit ended the match.
     void fOnGoalBoxDestroyed(Ekr::tEntity* goalBox);
     // An enemy of the team celebrates inside a zone of the level: every local player of another
@@ -825,6 +832,10 @@ private:
     std::vector<Ekr::u32> fLocalPlayerList() const;
     Ekr::s32 fPlayerTeam(Ekr::u32 player) const;
     Ekr::u32 mRepeatedMatchEnds = 0;
+    bool mMatchEndHeld = false;
+    bool mFollowingMatchEnd = false;
+    // Whether the players win by the outcome: 0 yes, 1 no, 2 when any of them is victorious.
+    bool fWonBy(Ekr::s32 outcome) const;
     // The local players that may save statistics, in slot order.
     std::vector<Ekr::u32> fGoalPlayers() const;
     tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelGoalScores::cGoalCount];

@@ -6,6 +6,8 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
+#include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
@@ -154,10 +156,28 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
         }
         return;
     }
+    tLevelServices& host = tLevelServices::fGet();
+    // A copy: its level root is another machine's, or, before the root is set up, its networked
+    // match is hosted elsewhere. Once outside the host's session it decides its match itself.
+    const bool copy = (mNetLevelRoot != nullptr ? !mNetLevelSync->fIsAuthority() : mGameMode.fIsNetworked()) &&
+                      !host.fIsSessionHost();
+    if (copy && !quit && !mFollowingMatchEnd)
+    {
+        if (!mMatchEndHeld)
+        {
+            fLogRaw(0, "The match ended here (outcome %d); it ends with the host's end\n", outcome);
+        }
+        mMatchEndHeld = true;
+        return;
+    }
     mMatchEnded = 1;
     mEndGameStopTimer = gEndGameStopTimer;
-    tLevelServices& host = tLevelServices::fGet();
     tLevelMatchOutlets& outlets = fMatchOutlets();
+    // Queued before the network hears of the end: its last send takes the record along.
+    if (mNetLevelRoot != nullptr && !copy)
+    {
+        mNetLevelRoot->fSendMatchEnd(quit, !quit && fWonBy(outcome));
+    }
     const bool survival = mGameMode.fIsSurvival();
     const bool versus = mGameMode.fIsVersus();
     outlets.fNetworkMatchEnded();
@@ -229,6 +249,32 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
         mPresentation->mEndGameBeginTimer = fAtLeastZero(gBeginTransitionTime);
     }
     host.fEndMatch(quit ? 1 : 0, outcome);
+}
+
+bool tLevelLogic::fWonBy(s32 outcome) const
+{
+    if (outcome == 0 || outcome == 1)
+    {
+        return outcome == 0;
+    }
+    // Kept flags: the players won when any of them is victorious (a bot's seat counts too,
+    // though it is no local player).
+    tLevelServices& host = tLevelServices::fGet();
+    for (u32 player = 0; player < host.fPlayerCount(); ++player)
+    {
+        if (host.fVictorious(player) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tLevelLogic::fFollowMatchEnd(bool quit, bool won)
+{
+    mFollowingMatchEnd = true;
+    fEndMatch(quit, quit ? 2 : won ? 0 : 1);
+    mFollowingMatchEnd = false;
 }
 
 void tLevelLogic::fOnGoalBoxDestroyed(tEntity* goalBox)

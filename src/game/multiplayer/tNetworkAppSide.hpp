@@ -81,10 +81,10 @@ public:
     // id; null without one (this base has no players).
     virtual tPlayer* fPlayerOfUser(const Ekr::tUser*) const { return nullptr; }
     virtual tPlayer* fPlayerOfPlatformId(Ekr::u64) const { return nullptr; }
-    // A seat of another machine is seated: the application's player for the remote user made
-    // from the seat's identity, which the seat's record then holds; null while the
-    // application keeps no players for remote seats (this base records the user's id).
-    virtual tPlayer* fSeatRemotePlayer(Ekr::tUser& user);
+    // A seat of another machine is seated: the application's player of the seat's team for
+    // the remote user made from the seat's identity, which the seat's record then holds; null
+    // for none (this base records the user's id and gives none).
+    virtual tPlayer* fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 team);
     // At the match's set-up, a seat whose record has no player (`local`: of this machine): the
     // application's local player without a user that holds no root yet, else for another
     // machine's seat a player it keeps for the seat's team; null for none (this base records

@@ -419,6 +419,10 @@ public:
     void fBroadcastHeroConfigs();
     void fBroadcastPlayerNames();
     void fBroadcastAccountStatus();
+    // A player's online session changed: each local user takes its application player's
+    // account status and platform state pair again, its local lobby slot the status with it;
+    // a user without a player keeps its own. Nothing is sent.
+    void fRefreshPlatformState();
     void fBroadcastLevelData();
     // The state ticks of the sessions; counted until those come.
     // Joins the party an invitation names: event 9, the join marked as invited, and with a

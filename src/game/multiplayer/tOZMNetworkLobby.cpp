@@ -735,7 +735,7 @@ bool tOZMNetwork::fCreateMasterObject()
 
 // Slot players and streams ----------------------------------------------------------------
 
-tPlayer* tNetworkAppSide::fSeatRemotePlayer(Ekr::tUser& user)
+tPlayer* tNetworkAppSide::fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 /*team*/)
 {
     mSeatedRemoteUsers.push_back(user.fSteamId());
     return nullptr;
@@ -778,7 +778,7 @@ void tOZMNetwork::fAttachSlotPlayers(const tLobbyInfo& lobby)
             Ekr::tUserInfo identity;
             identity.mUserId = slot.mPlatformUserId;
             record->mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(identity));
-            record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser);
+            record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser, team);
         }
         mSessionPlayers.mRecords.push_back(record);
     }

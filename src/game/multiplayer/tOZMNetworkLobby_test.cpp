@@ -1,5 +1,6 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/base/files/tBinaryStream.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -459,6 +460,37 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     }
     f.fTickAll(0.1f);
     EXPECT_EQ(objectPackets(), 3u);
+
+    // Only the host reaches its level root's copies (the match's end comes that way): the same
+    // stream id from another member lands in that member's own list (machine 2's player root
+    // has id 1 too) or, as a list for this machine, in this machine's own, and never here.
+    {
+        tNetSyncEntry entry;
+        entry.mId = 1;
+        // No bytes: what the roots would read of it does not matter here.
+        Ekr::tBinaryStream tree;
+        entry.fWrite(tree);
+        const auto deliver = [&](Ekr::s32 sender, Ekr::u8 listFlag)
+        {
+            tCommandStreamMessage packet;
+            packet.mStreamId = 1;
+            packet.mListFlag = listFlag;
+            packet.mCommands.assign(tree.fBuffer().fBegin(), tree.fBuffer().fBegin() + tree.fBuffer().fCount());
+            const tNimbralMessage message(fWriteMessage(packet));
+            f[1].fOnNetObjectMessage(&message, 7, sender);
+        };
+        const tNetSyncComponent& levelCopy = *f[1].fPeerLists()[0].mRoots[1];
+        deliver(2, 1);
+        deliver(2, 0);
+        deliver(3, 1);
+        EXPECT_EQ(levelCopy.fPendingEntryCount(), 0u);
+        const tNetSyncComponent* const memberRoot = tOZMNetwork::fPlayerRoot(f[1].fPeerLists()[1], 1);
+        ASSERT_NE(memberRoot, nullptr);
+        EXPECT_EQ(f[1].fPeerLists()[1].mMachineId, 2);
+        EXPECT_EQ(memberRoot->fPendingEntryCount(), 1u) << "machine 2's own root";
+        deliver(0, 1);
+        EXPECT_EQ(levelCopy.fPendingEntryCount(), 1u);
+    }
 
     // The match ends: back to the lobby with the return countdown and no votes.
     f[0].fOnMatchEnded();

@@ -6,9 +6,12 @@
 #include "game/multiplayer/tLobbyUserSource.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "nimbral/sonvel/DefaultPlayer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace Gav
@@ -869,6 +872,29 @@ void tOZMNetwork::fBroadcastPlayerNames()
             fSendMessageToSession(message, cGameSession);
         }
         fQueueAppNotification(cNoteLobbyChanged);
+    }
+}
+
+void tOZMNetwork::fRefreshPlatformState()
+{
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tPlayer* const player = fLocalUser(i) != nullptr ? fAppSide().fPlayerOfUser(mUsers[i].mUser) : nullptr;
+        if (player == nullptr)
+        {
+            continue;
+        }
+        tLocalPlayer& user = mUsers[i];
+        user.mAccountStatus = player->fOnline().fOrviaAccountStatus();
+        const std::array<Ekr::u32, 2> pair = player->fPlatformStatePair();
+        std::copy(pair.begin(), pair.end(), user.mPlatformState);
+        for (tLobbySlot& slot : mLocalLobby.mSlots)
+        {
+            if (slot.fIsOccupied() && slot.mMachineId == -1 && slot.mLocalIndex == i)
+            {
+                slot.mAccountStatus = user.mAccountStatus;
+            }
+        }
     }
 }
 

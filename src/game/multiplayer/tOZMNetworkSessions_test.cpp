@@ -1212,8 +1212,108 @@ public:
         }
         return nullptr;
     }
+    // Another machine's seat gets a player of its own, bound to the seat's remote user.
+    tPlayer* fSeatRemotePlayer(Ekr::tUser& user, Ekr::s32 team) override
+    {
+        mPlayers.emplace_back(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(&user)));
+        mPlayers.back()->fSetTeam(team);
+        return mPlayers.back().fGetRawPtr();
+    }
     std::vector<tPlayerPtr> mPlayers;
 };
+
+// A seat of another machine that the application seats: its record keeps the player (of the
+// seat's team, with the seat's remote user), the player holds its machine's copy of its root
+// once the streams are made, the set-up offers that seat nothing more, and leaving the session
+// unbinds it.
+TEST(tOZMNetworkPlayers, ARemoteSeatsPlayerHoldsItsMachinesRoot)
+{
+    tPlayersSide side;
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    network.fSetLocalMachineIds(1, 1);
+    tLobbyInfo lobby{tLobbyInfo::cGameLobby};
+    lobby.mHostMachineId = 2;
+    lobby.mSlots[0] = fSlot(2, 300);
+    lobby.mSlots[1] = fSlot(2, 200, 1);
+    lobby.mSlots[1].mTeam = 1;
+    lobby.mSlots[0].mTeam = 0;
+    network.fAttachSlotPlayers(lobby);
+    ASSERT_EQ(network.fSlotPlayers().size(), 2u);
+    ASSERT_EQ(side.mPlayers.size(), 2u);
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tSessionPlayer& record = *network.fSlotPlayers()[i];
+        EXPECT_EQ(record.mPlayer.fGetRawPtr(), side.mPlayers[i].fGetRawPtr()) << i;
+        EXPECT_EQ(record.mPlayer->fUserPtr(), record.mUser.fGetRawPtr()) << i;
+        EXPECT_EQ(record.mPlayer->fTeam(), Ekr::s32(i)) << i;
+    }
+    network.fCreateCommandStreams(5);
+    ASSERT_EQ(network.fPeerLists().size(), 1u);
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tSessionPlayer& record = *network.fSlotPlayers()[i];
+        const tPlayerActionNode* const root =
+            tOZMNetwork::fPlayerRoot(network.fPeerLists()[0], Ekr::u16(record.mPlayerId));
+        ASSERT_NE(root, nullptr) << i;
+        EXPECT_FALSE(root->fIsAuthority()) << i;
+        EXPECT_EQ(record.mPlayer->fActionNode(), root) << i;
+    }
+    EXPECT_EQ(network.fSeatPlayersWithoutUser(), 0u);
+    EXPECT_TRUE(side.mRemoteSeatsAsked.empty());
+    network.fRemoveSlotPlayers(2);
+    EXPECT_EQ(side.mPlayers[0]->fUserPtr(), nullptr) << "a remote player loses its user";
+}
+
+// A changed online session refreshes what the manager keeps of each local user's platform
+// state: its player's account status (0, unknown, for a user without online services) and
+// platform pair (known and linked: 1, 1), its local slot's status with it. A user whose
+// player the application does not know keeps its values.
+TEST(tOZMNetworkPlayers, TheOnlineSessionsChangeRefreshesTheUsersPlatformState)
+{
+    tPlayersSide side;
+    nimbral::Testing::GlobalEngineScope scope;
+    tTestNetworkClock clock;
+    tOZMNetwork::tSettings settings;
+    settings.mCore = scope.core;
+    settings.mClock = &clock;
+    settings.mAppSide = &side;
+    tOZMNetwork network(settings);
+    tPlayer& own = side.fAdd(100);
+    tOZMNetwork::tLocalPlayer first = fPlayer(own.fUserPtr(), 100, u"Al");
+    first.mAccountStatus = 2;
+    network.fOnLocalUserAdded(first);
+    const Ekr::tRefCounterPtr<Ekr::tUser> stranger(new Ekr::tUser(false));
+    tOZMNetwork::tLocalPlayer second = fPlayer(stranger.fGetRawPtr(), 200, u"Bo");
+    second.mAccountStatus = 1;
+    second.mPlatformState[0] = 1;
+    network.fOnLocalUserAdded(second);
+    own.fPlatformLinkState() = true;
+    network.fRefreshPlatformState();
+    ASSERT_NE(network.fLocalUser(0), nullptr);
+    EXPECT_EQ(network.fLocalUser(0)->mAccountStatus, 0);
+    EXPECT_EQ(network.fLocalUser(0)->mPlatformState[0], 1u);
+    EXPECT_EQ(network.fLocalUser(0)->mPlatformState[1], 1u);
+    ASSERT_NE(network.fLocalUser(1), nullptr);
+    EXPECT_EQ(network.fLocalUser(1)->mAccountStatus, 1);
+    EXPECT_EQ(network.fLocalUser(1)->mPlatformState[0], 1u);
+    std::vector<Ekr::s32> statuses;
+    for (const tLobbySlot& slot : network.fLocalLobby().mSlots)
+    {
+        if (slot.fIsOccupied())
+        {
+            statuses.push_back(slot.mAccountStatus);
+        }
+    }
+    EXPECT_EQ(statuses, (std::vector<Ekr::s32>{0, 1}));
+    network.fOnLocalUserRemoved(stranger.fGetRawPtr());
+    network.fOnLocalUserRemoved(own.fUserPtr());
+}
 
 // The manager's players are the application's: its users' players, the game host's first slot's
 // and those of the game lobby's occupied slots in slot order, each by the slot's platform id.

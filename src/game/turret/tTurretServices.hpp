@@ -59,7 +59,7 @@ public:
     {
     }
     // In an online game, a turret that is on no vehicle and has no state tree yet joins the tree
-    // of this machine's session player.
+    // of the player it was placed for (his build actions), else of this machine's session player.
     virtual void fJoinOnlineTree(tTurretLogic& /*turret*/) {}
     // The clock scene of the player's hero (large or small) below the turret's entity (null
     // while not loaded); false where the game spawns no clocks.

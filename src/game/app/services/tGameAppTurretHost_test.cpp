@@ -90,6 +90,54 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     tNetObjectRegistry::fInstance().fReset();
 }
 
+// In an online match a turret placed for a player joins his tree below his build actions (where
+// the other machines replay his placement), whoever this machine's first player is; a turret
+// nobody placed joins the first player's tree; outside online play none joins.
+TEST(GameAppTurretHost, APlacedTurretJoinsItsPlayersTreeOnline)
+{
+    tGameApp app;
+    const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr placer(new tPlayer());
+    app.fAddPlayer(first);
+    const tPlayerActionNodePtr firstNode(new tPlayerActionNode(0, true));
+    const tPlayerActionNodePtr placerNode(new tPlayerActionNode(2, false));
+    first->fSetActionNode(firstNode);
+    placer->fSetActionNode(placerNode);
+    const tLevelLogicPtr level(new tLevelLogic());
+    const auto turretOf = [](const tPlayerPtr& owner)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity);
+        tTurretLogic* turret = new tTurretLogic;
+        entity->fAcquireLogic(turret);
+        turret->fSetOwnerPlayer(owner.fGetRawPtr());
+        return entity;
+    };
+    const std::size_t children = firstNode->fChildComponents().size();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> offline = turretOf(placer);
+    tTurretServices& host = tTurretServices::fGet();
+    host.fJoinOnlineTree(*tTurretLogic::fFromEntity(offline.fGetRawPtr()));
+    EXPECT_TRUE(placerNode->fBuildActions().fChildComponents().empty());
+    EXPECT_EQ(firstNode->fChildComponents().size(), children);
+
+    tLevelLoadInfo online = app.fCurrentLevelLoadInfo();
+    online.mGameMode.fAdd(tGameMode::cNetworked);
+    app.fSetCurrentLevelLoadInfo(online);
+    const tLevelLogicPtr onlineLevel(new tLevelLogic());
+    ASSERT_TRUE(onlineLevel->fGameMode().fIsNetworked());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> placed = turretOf(placer);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unplaced = turretOf(tPlayerPtr());
+    host.fJoinOnlineTree(*tTurretLogic::fFromEntity(placed.fGetRawPtr()));
+    host.fJoinOnlineTree(*tTurretLogic::fFromEntity(unplaced.fGetRawPtr()));
+    ASSERT_EQ(placerNode->fBuildActions().fChildComponents().size(), 1u);
+    EXPECT_EQ(static_cast<const tNetTurretSync&>(*placerNode->fBuildActions().fChildComponents()[0]).fTurretEntity(),
+              placed.fGetRawPtr());
+    EXPECT_TRUE(firstNode->fBuildActions().fChildComponents().empty());
+    ASSERT_EQ(firstNode->fChildComponents().size(), children + 1);
+    EXPECT_EQ(static_cast<const tNetTurretSync&>(*firstNode->fChildComponents().back()).fTurretEntity(),
+              unplaced.fGetRawPtr());
+    tNetObjectRegistry::fInstance().fReset();
+}
+
 TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded)
 {
     std::vector<tLevelHud::tCall> hudCalls;

@@ -190,10 +190,19 @@ void tGameTurretServices::fActionNode(tPlayer& player, tAction action, Ekr::s32 
     }
 }
 
-// An online game's turret joins the tree of this machine's primary player.
+// An online game's turret joins the tree of the player it was placed for, below his build
+// actions, where every other machine's replay of his placement puts it too; a turret nobody
+// placed joins the tree of this machine's primary player.
 void tGameTurretServices::fJoinOnlineTree(tTurretLogic& turret)
 {
     const tGameMode* mode = fMatchMode();
+    tPlayer* const owner = turret.fOwnerPlayer();
+    if (tPlayerActionNode* const placed = owner != nullptr ? owner->fActionNode() : nullptr;
+        placed != nullptr && mode != nullptr && mode->fIsNetworked() && turret.fOwnerEntity() != nullptr)
+    {
+        tNetTurretSync::fAddTurretTree(placed->fBuildActions(), *turret.fOwnerEntity(), owner->fNetId());
+        return;
+    }
     tPlayer* const player = mApp.fPlayer(0);
     tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
     if (mode != nullptr && mode->fIsNetworked() && node != nullptr && turret.fOwnerEntity() != nullptr)

@@ -3,7 +3,8 @@
 // What the level logic asks of its replicated root (tNetLevelSync, one layer up): the machine
 // that started the level owns it; it registers the level's units and build sites so that their
 // state trees get the same ids on every machine, passes ration-ticket awards on, and carries the
-// round state of round-based versus play from its owner to the other machines. The network
+// round state of round-based versus play and the match's end from its owner to the other
+// machines. The network
 // manager hands the root to the level logic; the level tells it when it goes away.
 
 #include "engine/base/core/Types.hpp"
@@ -29,6 +30,9 @@ public:
     virtual void fAwardTicket(Ekr::s32 ticket) = 0;
     // The owner queues the round state for the other machines; a copy, nothing.
     virtual void fSendRoundState(const tVersusRoundState& state) = 0;
+    // The owner queues the match's end (whether it was quit, whether the players won) for the
+    // other machines, whose levels end with it; a copy, nothing.
+    virtual void fSendMatchEnd(bool quit, bool won) = 0;
     // The level goes away: the root keeps its children but reaches the level no more.
     virtual void fDetachLevel() noexcept = 0;
 };

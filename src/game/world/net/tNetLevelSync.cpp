@@ -71,6 +71,8 @@ tNetActionRecordPtr fPayloadOf(u32 type)
             return tNetActionRecordPtr(new tNetAwardTicketPayload());
         case tNetLevelSync::cTypeRoundState:
             return tNetActionRecordPtr(new tNetRoundStatePayload());
+        case tNetLevelSync::cTypeMatchEnd:
+            return tNetActionRecordPtr(new tNetMatchEndPayload());
         default:
             return {};
     }
@@ -117,6 +119,7 @@ public:
         }
         return slots;
     }
+    void fFollowMatchEnd(bool quit, bool won) override { mLevel->fFollowMatchEnd(quit, won); }
     void fFollowRoundState(const tNetRoundStatePayload& state) override
     {
         mLevel->fFollowRoundState(state.mPhase, state.mAttackingSide, state.mFirstAttackingSide,
@@ -385,6 +388,18 @@ void tNetLevelSync::fSendRoundState(const tVersusRoundState& state)
     mQueue.push_back({cTypeRoundState, tNetActionRecordPtr(payload)});
 }
 
+void tNetLevelSync::fSendMatchEnd(bool quit, bool won)
+{
+    if (!fIsAuthority())
+    {
+        return;
+    }
+    auto* payload = new tNetMatchEndPayload();
+    payload->mQuit = quit ? 1 : 0;
+    payload->mWon = won ? 1 : 0;
+    mQueue.push_back({cTypeMatchEnd, tNetActionRecordPtr(payload)});
+}
+
 void tNetLevelSync::fLinkToLevel(tLevelLogic& level)
 {
     mLevelLink = std::make_unique<tLevelLogicLink>(level);
@@ -508,6 +523,16 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
                 else
                 {
                     fLogPrint(LOG_GROUP_NONE, "Warning: a round state out of range was ignored.\n");
+                }
+                break;
+            case cTypeMatchEnd:
+                if (const auto& end = static_cast<const tNetMatchEndPayload&>(*record.mPayload); end.fIsValid())
+                {
+                    link.fFollowMatchEnd(end.mQuit != 0, end.mWon != 0);
+                }
+                else
+                {
+                    fLogPrint(LOG_GROUP_NONE, "Warning: a match end out of range was ignored.\n");
                 }
                 break;
             default:

@@ -11,7 +11,9 @@
 // class id of its payload and the payload's fields, then the level time (f32). Types: 0
 // registers the level unit at a position key (with its unit type), 1 the build site at a key,
 // 2 awards a ration ticket, 3 carries the round state of round-based versus play (phase,
-// attacking side, first side, rounds played, phase timer; one out of range is ignored). A copy
+// attacking side, first side, rounds played, phase timer; one out of range is ignored), 4 the
+// owner's match end (quit and won, each 0 or 1; other values are ignored), which the copy's
+// level ends with. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
 // whose register record finds no object at its key still adds a placeholder child with that id,
 // so that the ids of the children after it stay the owner's; the miss is logged. A list that is
 // cut, lies about its count, names a class of no record of its type or carries a clock that is
@@ -88,6 +90,20 @@ public:
     Ekr::f32 mPhaseTimer = 0.0f;
 };
 
+class tNetMatchEndPayload : public tNetActionRecordOf<tNetMatchEndPayload, 0x3be0d5a1, 4>
+{
+public:
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mQuit);
+        archive.fS32(mWon);
+    }
+    bool fIsValid() const noexcept { return (mQuit == 0 || mQuit == 1) && (mWon == 0 || mWon == 1); }
+    Ekr::s32 mQuit = 0;
+    Ekr::s32 mWon = 0;
+};
+
 // What the level root and its vote ask of the level and of the session.
 class tNetLevelLink
 {
@@ -105,6 +121,8 @@ public:
     virtual std::vector<Ekr::s32> fLocalPlayerSlots() const = 0;
     // The owner's round state arrived (checked).
     virtual void fFollowRoundState(const tNetRoundStatePayload& /*state*/) {}
+    // The owner's match end arrived (checked).
+    virtual void fFollowMatchEnd(bool /*quit*/, bool /*won*/) {}
 };
 
 class tNetPlayerVoteSync : public tNetSyncComponent
@@ -173,6 +191,7 @@ public:
     static constexpr Ekr::u32 cTypeBuildSite = 1;
     static constexpr Ekr::u32 cTypeTicket = 2;
     static constexpr Ekr::u32 cTypeRoundState = 3;
+    static constexpr Ekr::u32 cTypeMatchEnd = 4;
 
     using tRecord = tNetBuildActionSync::tRecord;
 
@@ -201,6 +220,7 @@ public:
     void fAddLevelUnitOf(Ekr::tEntity& entity) override;
     void fAddBuildSiteOf(Ekr::tEntity& entity) override;
     void fSendRoundState(const tVersusRoundState& state) override;
+    void fSendMatchEnd(bool quit, bool won) override;
     void fDetachLevel() noexcept override;
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }

@@ -1,6 +1,7 @@
 #include "game/world/net/tNetLevelSync.hpp"
 
 #include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/level/services/tFakeLevelServices_test.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -63,8 +64,10 @@ struct tFakeLevel final : tNetLevelLink
     std::vector<s32> fPlayerSlots() const override { return mSlots; }
     std::vector<s32> fLocalPlayerSlots() const override { return mLocalSlots; }
     void fFollowRoundState(const tNetRoundStatePayload& state) override { mRounds.push_back(state.mPhase); }
+    void fFollowMatchEnd(bool quit, bool won) override { mEnds.push_back({quit, won}); }
 
     f32 mClock = 0.0f;
+    std::vector<std::pair<bool, bool>> mEnds;
     std::vector<s32> mRounds;
     std::vector<tUnitLogic*> mUnits;
     std::vector<tBuildSiteLogic*> mSites;
@@ -289,6 +292,61 @@ TEST(NetLevelSync, ARoundStateOutOfRangeIsIgnoredAndTheRestOfTheListApplies)
     EXPECT_EQ(copy.mLevel.mAwards, std::vector<s32>{2});
 }
 
+// The owner's match end reaches the copy as it was sent; a copy sends none, values other than 0
+// and 1 are dropped (the records after them still apply), and what reaches the owner is not read.
+TEST(NetLevelSync, OnlyTheOwnersMatchEndReachesTheCopy)
+{
+    struct tCase
+    {
+        bool mQuit, mWon;
+    };
+    for (const tCase end : {tCase{false, true}, tCase{false, false}, tCase{true, false}})
+    {
+        tSide owner(true);
+        tSide copy(false);
+        owner.mRoot->fSendMatchEnd(end.mQuit, end.mWon);
+        copy.mRoot->fSendMatchEnd(false, true);
+        EXPECT_TRUE(copy.mRoot->fQueue().empty());
+        ASSERT_TRUE(fSendTree(owner, copy));
+        EXPECT_EQ(copy.mLevel.mEnds, (std::vector<std::pair<bool, bool>>{{end.mQuit, end.mWon}}));
+        EXPECT_TRUE(owner.mLevel.mEnds.empty());
+    }
+
+    // A match-end record (type 4, class 0x3be0d5a1) with the given words, then a ticket award
+    // (type 2, class 0xf8ac055b, ticket 1), then the clock 0.
+    const auto list = [](u32 quit, u32 won)
+    {
+        tBytes bytes{2, 4, 0, 0, 0, 0xa1, 0xd5, 0xe0, 0x3b};
+        for (const u32 word : {quit, won})
+        {
+            for (u32 shift = 0; shift < 32; shift += 8)
+            {
+                bytes.push_back(static_cast<Ekr::u8>(word >> shift));
+            }
+        }
+        for (const Ekr::u8 byte : {2, 0, 0, 0, 0x5b, 0x05, 0xac, 0xf8, 1, 0, 0, 0, 0, 0, 0, 0})
+        {
+            bytes.push_back(byte);
+        }
+        return bytes;
+    };
+    tSide copy(false);
+    for (const auto& [quit, won] : {std::pair<u32, u32>{2, 0}, {0, 2}, {0xffffffff, 1}, {1, 0x100}})
+    {
+        NetSyncBytes::fGive(*copy.mRoot, list(quit, won));
+    }
+    EXPECT_TRUE(copy.mLevel.mEnds.empty());
+    EXPECT_EQ(copy.mLevel.mAwards.size(), 4u);
+    NetSyncBytes::fGive(*copy.mRoot, list(0, 1));
+    EXPECT_EQ(copy.mLevel.mEnds, (std::vector<std::pair<bool, bool>>{{false, true}}));
+
+    // A peer's list reaching the owner is not the owner's: nothing ends there.
+    tSide owner(true);
+    NetSyncBytes::fGive(*owner.mRoot, list(0, 1));
+    EXPECT_TRUE(owner.mLevel.mEnds.empty());
+    EXPECT_TRUE(owner.mLevel.mAwards.empty());
+}
+
 // Two machines' level logics, each with a linked root, as the application links them.
 struct tLinkedLevel
 {
@@ -376,6 +434,60 @@ TEST(NetLevelSync, ALinkedLevelRegistersItsObjectsAndCarriesItsClockTicketsAndRo
     owner.mLevel->fSetLevelTime(60.0f);
     EXPECT_TRUE(fSendTree(owner, copy));
     EXPECT_EQ(copy.mLevel->fLevelTime(), 42.25f);
+}
+
+// A copy's own simulation does not end its match; the owner's end does, with the owner's
+// outcome, and the copy's own quit ends it at once.
+TEST(NetLevelSync, ACopysMatchEndsWithTheOwnersEnd)
+{
+    tLinkedLevel owner(true);
+    tLinkedLevel copy(false);
+    copy.mLevel->fEndMatch(false, 0);
+    copy.mLevel->fEndMatch(false, 2);
+    EXPECT_EQ(copy.mLevel->mMatchEnded, 0);
+    EXPECT_TRUE(copy.mLevel->fMatchEndHeld());
+    EXPECT_EQ(copy.mLevel->fRepeatedMatchEnds(), 0u) << "a held end is no end";
+    EXPECT_TRUE(copy.mRoot->fQueue().empty());
+
+    owner.mLevel->fEndMatch(false, 1);
+    EXPECT_EQ(owner.mLevel->mMatchEnded, 1);
+    ASSERT_EQ(owner.mRoot->fQueue().size(), 1u);
+    EXPECT_EQ(owner.mRoot->fQueue()[0].mType, tNetLevelSync::cTypeMatchEnd);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel->mMatchEnded, 1);
+    EXPECT_FALSE(copy.mLevel->fIsLevelWon());
+    EXPECT_EQ(copy.mLevel->mProgression, tLevelLogic::cProgressionDefeat);
+
+    // The owner sends whether its players won: by the outcome, else by their kept flags.
+    struct tCase
+    {
+        bool mQuit;
+        s32 mOutcome;
+        std::vector<s32> mFlags;
+        s32 mWon;
+    };
+    std::vector<s32> flags;
+    tFakeLevelServices services{tFakeLevelServices::cOverInstalled};
+    services.mPlayerCount = [] { return 2u; };
+    services.mLocalPlayers = [] { return std::vector<u32>{0, 1}; };
+    services.mVictorious = [&flags](u32 player) { return flags[player]; };
+    services.mSetVictorious = [&flags](u32 player, s32 value) { flags[player] = value; };
+    for (const tCase& c : {tCase{false, 0, {0, 0}, 1}, tCase{false, 1, {1, 1}, 0}, tCase{false, 2, {0, 1}, 1},
+                           tCase{false, 2, {0, 0}, 0}, tCase{true, 0, {1, 1}, 0}})
+    {
+        flags = c.mFlags;
+        tLinkedLevel ending(true);
+        ending.mLevel->fEndMatch(c.mQuit, c.mOutcome);
+        ASSERT_EQ(ending.mRoot->fQueue().size(), 1u) << c.mOutcome;
+        const auto& sent = static_cast<const tNetMatchEndPayload&>(*ending.mRoot->fQueue()[0].mPayload);
+        EXPECT_EQ(sent.mQuit, c.mQuit ? 1 : 0) << c.mOutcome;
+        EXPECT_EQ(sent.mWon, c.mWon) << c.mOutcome << " " << c.mFlags[0] << c.mFlags[1];
+    }
+
+    tLinkedLevel leaving(false);
+    leaving.mLevel->fEndMatch(true, 2);
+    EXPECT_EQ(leaving.mLevel->mMatchEnded, 1);
+    EXPECT_FALSE(leaving.mLevel->fMatchEndHeld());
 }
 } // namespace
 // The goal box is a level unit of the root: registered before the other units, and found at
